@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/export.h"
+
+namespace platform {
+
+class EncodableValue;
+
+using EncodableList = std::vector<EncodableValue>;
+
+// A map that keeps insertion order, so that a message encodes the same way every time.
+class PLATFORM_EXPORT EncodableMap {
+ public:
+  using Entry = std::pair<EncodableValue, EncodableValue>;
+
+  EncodableMap() = default;
+  EncodableMap(std::initializer_list<Entry> entries);
+
+  // Replaces the value of an existing key, or appends the pair.
+  void set(EncodableValue key, EncodableValue value);
+  const EncodableValue* find(const EncodableValue& key) const;
+  const EncodableValue* find(const std::string& key) const;
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+  bool operator==(const EncodableMap& other) const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+using EncodableValueVariant =
+    std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, std::vector<uint8_t>,
+                 std::vector<int32_t>, std::vector<int64_t>, std::vector<double>, EncodableList,
+                 EncodableMap, std::vector<float>>;
+
+// One value of the standard message codec.
+class PLATFORM_EXPORT EncodableValue : public EncodableValueVariant {
+ public:
+  using EncodableValueVariant::EncodableValueVariant;
+  EncodableValue() = default;
+  // Without these a string literal would pick bool.
+  EncodableValue(const char* text) : EncodableValueVariant(std::string(text)) {}
+  EncodableValue(const std::string& text) : EncodableValueVariant(text) {}
+
+  bool isNull() const { return std::holds_alternative<std::monostate>(*this); }
+
+  template <typename T>
+  const T* get() const {
+    return std::get_if<T>(static_cast<const EncodableValueVariant*>(this));
+  }
+
+  bool operator==(const EncodableValue& other) const {
+    return static_cast<const EncodableValueVariant&>(*this) ==
+           static_cast<const EncodableValueVariant&>(other);
+  }
+};
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// Starts the built program the way a user would and checks what it reports.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+const QString kBin = QStringLiteral(ZELMORA_BIN_DIR);
+
+QProcessEnvironment offscreenEnv() {
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  return env;
+}
+
+TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
+  QTemporaryDir home;
+  auto env = offscreenEnv();
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.filePath("share"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(kBin + "/zelmora", {"--first", "a text with spaces"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray err;
+  QByteArray out;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        err += p.readAllStandardError();
+        out += p.readAllStandardOutput();
+        return err.contains("shown at") || p.state() == QProcess::NotRunning;
+      },
+      20000);
+  ASSERT_TRUE(shown) << err.constData();
+  ASSERT_EQ(p.state(), QProcess::Running) << err.constData();
+
+  const QString lib = QDir(kBin).filePath("data/app.so");
+  EXPECT_TRUE(err.contains(("loaded application library " + lib).toUtf8())) << err.constData();
+  EXPECT_TRUE(err.contains("window \"Zelmora\" shown at 10,10 size 1280x720")) << err.constData();
+
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  out += p.readAllStandardOutput();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  // The two arguments arrive as two texts; the program name is not among them.
+  EXPECT_TRUE(out.contains("started with 2 argument(s)")) << out.constData();
+}
+
+TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(kBin + "/zelmora", dir.filePath("zelmora")));
+  QFile::setPermissions(dir.filePath("zelmora"), QFile::ExeOwner | QFile::ReadOwner);
+  auto env = offscreenEnv();
+  env.insert("LD_LIBRARY_PATH", kBin);
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(dir.filePath("zelmora"), {});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_TRUE(err.contains("Failed to create view controller.")) << err.constData();
+  EXPECT_TRUE(err.contains("data/app.so")) << err.constData();
+}
+
+}  // namespace

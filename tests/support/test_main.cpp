@@ -1,0 +1,13 @@
+// Test entry point: every test executable gets a QApplication and a fixed time zone.
+#include <QtWidgets/QApplication>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("TZ")) setenv("TZ", "UTC", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
