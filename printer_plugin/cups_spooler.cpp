@@ -178,17 +178,16 @@ class CupsSpooler : public Spooler {
   uint32_t write(PrinterHandle handle, const uint8_t* data, uint32_t size) override {
     Queue* queue = find(handle);
     if (!queue || queue->jobId == 0 || queue->documentSent) return 0;
+    // cupsd takes no empty document: nothing is sent, and endDocument cancels the empty job.
+    if (size == 0) return 0;
     // The job's one and only document, sent in one piece.
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue->name.c_str(), queue->jobId,
                           queue->documentName.c_str(), CUPS_FORMAT_RAW,
                           1) != HTTP_STATUS_CONTINUE) {
       return 0;
     }
-    bool sent = true;
-    if (size > 0) {
-      sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data), size) ==
-             HTTP_STATUS_CONTINUE;
-    }
+    const bool sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data),
+                                           size) == HTTP_STATUS_CONTINUE;
     // Finishing also reads the answer, so the connection is ready for the next request.
     const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue->name.c_str()) <=
                           IPP_STATUS_OK_EVENTS_COMPLETE;
