@@ -24,9 +24,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // Device schemes of printers reached over the network, or found on it.
-constexpr std::string_view kNetworkSchemes[] = {"socket", "ipp",  "ipps",  "http", "https",
-                                                "lpd",    "smb",  "dnssd", "mdns", "snmp",
-                                                "ipp14",  "driverless"};
+constexpr std::string_view kNetworkSchemes[] = {"socket", "ipp", "ipps",  "http", "https",
+                                                "lpd",    "smb", "dnssd", "mdns", "snmp"};
 
 // cupsd's own rule for queue names: printable, no blank, slash, backslash, quote, '?' or '#'.
 bool isValidQueueName(const std::string& name) {
@@ -65,16 +64,23 @@ std::string defaultQueueName() {
 
 class CupsSpooler : public Spooler {
  public:
-  ~CupsSpooler() override {
-    // A job created but never given its document would hold up its queue.
-    for (auto& [handle, queue] : open_) cancelUnfinishedJob(queue);
+  CupsSpooler() {
+    // The default would ask for a password on the terminal and block the window; a queue that
+    // wants one simply fails instead.
+    cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*,
+                          void*) -> const char* { return nullptr; },
+                       nullptr);
   }
 
   std::vector<PrinterDescription> printers() override {
-    static const char* const kAttributes[] = {
-        "printer-name",  "printer-make-and-model", "device-uri",
-        "printer-location", "printer-type",        "printer-state",
-        "printer-is-accepting-jobs", "printer-state-reasons"};
+    static const char* const kAttributes[] = {"printer-name",
+                                              "printer-make-and-model",
+                                              "device-uri",
+                                              "printer-location",
+                                              "printer-type",
+                                              "printer-state",
+                                              "printer-is-accepting-jobs",
+                                              "printer-state-reasons"};
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
@@ -87,7 +93,8 @@ class CupsSpooler : public Spooler {
     std::vector<PrinterDescription> list;
     ipp_attribute_t* attr = ippFirstAttribute(response.get());
     while (attr) {
-      while (attr && ippGetGroupTag(attr) != IPP_TAG_PRINTER) attr = ippNextAttribute(response.get());
+      while (attr && ippGetGroupTag(attr) != IPP_TAG_PRINTER)
+        attr = ippNextAttribute(response.get());
       if (!attr) break;
       PrinterDescription p;
       std::string deviceUri;
@@ -95,7 +102,8 @@ class CupsSpooler : public Spooler {
       int state = IPP_PSTATE_IDLE;
       bool accepting = true;
       std::vector<std::string> reasons;
-      for (; attr && ippGetGroupTag(attr) == IPP_TAG_PRINTER; attr = ippNextAttribute(response.get())) {
+      for (; attr && ippGetGroupTag(attr) == IPP_TAG_PRINTER;
+           attr = ippNextAttribute(response.get())) {
         const std::string_view key = ippGetName(attr) ? ippGetName(attr) : "";
         if (key == "printer-name") {
           p.name = text(attr);
@@ -140,8 +148,8 @@ class CupsSpooler : public Spooler {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1,
-                  nullptr, kAttributes);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                  kAttributes);
     IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     if (!succeeded(response)) return std::nullopt;
     const PrinterHandle handle = nextHandle_++;
@@ -161,8 +169,8 @@ class CupsSpooler : public Spooler {
                      const std::string& dataType) override {
     Queue* queue = find(handle);
     if (!queue || queue->jobId != 0 || dataType != "RAW") return false;
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue->name.c_str(), documentName.c_str(),
-                                  0, nullptr);
+    const int job =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, queue->name.c_str(), documentName.c_str(), 0, nullptr);
     if (job <= 0) return false;
     queue->jobId = job;
     queue->documentName = documentName;
@@ -189,8 +197,8 @@ class CupsSpooler : public Spooler {
     const bool sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data),
                                            size) == HTTP_STATUS_CONTINUE;
     // Finishing also reads the answer, so the connection is ready for the next request.
-    const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue->name.c_str()) <=
-                          IPP_STATUS_OK_EVENTS_COMPLETE;
+    const bool finished =
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue->name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     if (!sent || !finished) return 0;
     queue->documentSent = true;
     return size;
@@ -271,7 +279,9 @@ bool isAvailableCupsQueue(int printerState, bool acceptingJobs,
   return true;
 }
 
-std::unique_ptr<Spooler> createSystemSpooler() { return std::make_unique<CupsSpooler>(); }
+std::unique_ptr<Spooler> createSystemSpooler() {
+  return std::make_unique<CupsSpooler>();
+}
 
 }  // namespace printer_plugin
 

@@ -21,7 +21,9 @@ using platform::EncodableList;
 using platform::EncodableMap;
 using platform::EncodableValue;
 
-EncodableValue code(bool ok) { return EncodableValue(int32_t{ok ? 1 : 0}); }
+EncodableValue code(bool ok) {
+  return EncodableValue(int32_t{ok ? 1 : 0});
+}
 
 // Reads one value of the argument map. A missing or null value is the empty value; a value of
 // another type makes the whole call unusable (nullopt).

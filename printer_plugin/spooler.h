@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace printer_plugin {
 
 // One printer as the channel lists it. Texts are UTF-8; an absent text is empty.

@@ -19,6 +19,8 @@ bool isListedWindowsPrinter(std::string_view shareName, std::string_view portNam
   return true;
 }
 
-bool isAvailableWindowsStatus(uint32_t status) { return (status & kCannotPrintStatus) == 0; }
+bool isAvailableWindowsStatus(uint32_t status) {
+  return (status & kCannotPrintStatus) == 0;
+}
 
 }  // namespace printer_plugin

@@ -35,7 +35,9 @@ std::wstring toUtf16(const std::string& text) {
   return out;
 }
 
-HANDLE toHandle(PrinterHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE toHandle(PrinterHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 // The user's default printer, or empty when there is none.
 std::wstring defaultPrinterName() {
@@ -120,7 +122,9 @@ class WindowsSpooler : public Spooler {
 
 }  // namespace
 
-std::unique_ptr<Spooler> createSystemSpooler() { return std::make_unique<WindowsSpooler>(); }
+std::unique_ptr<Spooler> createSystemSpooler() {
+  return std::make_unique<WindowsSpooler>();
+}
 
 }  // namespace printer_plugin
 

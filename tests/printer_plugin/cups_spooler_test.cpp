@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -14,7 +15,6 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "platform/method_channel.h"
 #include "platform/plugin_registrar.h"
@@ -172,8 +172,8 @@ class CupsServer {
     if (!writeFile(path, {}) || ::chown(QFile::encodeName(path).constData(), uid_, gid_) != 0) {
       return "cannot create " + path.toStdString();
     }
-    return run("lpadmin",
-                 {"-p", name, "-E", "-v", "testfile:" + path, "-m", "raw", "-L", location}).toStdString();
+    return run("lpadmin", {"-p", name, "-E", "-v", "testfile:" + path, "-m", "raw", "-L", location})
+        .toStdString();
   }
 
  private:
@@ -213,9 +213,9 @@ EncodableValue nameArg(const std::string& name) {
 }
 
 EncodableValue printArg(const std::string& name, const QByteArray& bytes) {
-  return EncodableValue(EncodableMap{
-      {"bytes", EncodableValue(std::vector<uint8_t>(bytes.begin(), bytes.end()))},
-      {"name", EncodableValue(name)}});
+  return EncodableValue(
+      EncodableMap{{"bytes", EncodableValue(std::vector<uint8_t>(bytes.begin(), bytes.end()))},
+                   {"name", EncodableValue(name)}});
 }
 
 EncodableValue printer(const std::string& name, const std::string& port,
@@ -263,9 +263,9 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
   ASSERT_EQ(cups.addFileQueue(QString::fromStdString(kitchen), "kitchen.bin", ""), "");
   ASSERT_EQ(cups.addFileQueue("Paused", "paused.bin", "Back office"), "");
   ASSERT_EQ(cups.admin("cupsdisable", {"Paused"}), "");
-  ASSERT_EQ(cups.admin("lpadmin", {"-p", "Network", "-E", "-v", "socket://127.0.0.1:9", "-m",
-                                   "raw"}),
-            "");
+  ASSERT_EQ(
+      cups.admin("lpadmin", {"-p", "Network", "-E", "-v", "socket://127.0.0.1:9", "-m", "raw"}),
+      "");
   ASSERT_EQ(cups.admin("lpadmin", {"-d", "Receipt"}), "");
 
   qunsetenv("LPDEST");
@@ -276,13 +276,14 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
   platform::MethodChannel client(&messenger, "com.quellix.printer_bridge/usb");
   {
     platform::PluginRegistry registry(&messenger);
-    PrinterBridgePluginRegisterWithRegistrar(registry.registrarForPlugin("PrinterBridgePlugin")->ref());
+    PrinterBridgePluginRegisterWithRegistrar(
+        registry.registrarForPlugin("PrinterBridgePlugin")->ref());
 
     const std::string receiptPort = "testfile:" + cups.outputPath("receipt.bin").toStdString();
     EXPECT_EQ(call(client, "getUsbDevices", {}),
               MethodResponse::success(EncodableValue(EncodableList{
-                  printer(kitchen, "testfile:" + cups.outputPath("kitchen.bin").toStdString(),
-                          "", false, true),
+                  printer(kitchen, "testfile:" + cups.outputPath("kitchen.bin").toStdString(), "",
+                          false, true),
                   printer("Paused", "testfile:" + cups.outputPath("paused.bin").toStdString(),
                           "Back office", false, false),
                   printer("Receipt", receiptPort, "Counter", true, true),

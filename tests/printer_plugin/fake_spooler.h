@@ -15,7 +15,7 @@ namespace printer_plugin {
 struct FakeSpoolerState {
   std::vector<PrinterDescription> printers;
   std::set<std::string> openable;             // names that open
-  std::map<std::string, int> opensLeft;      // names that open only so many more times
+  std::map<std::string, int> opensLeft;       // names that open only so many more times
   std::set<std::string> openAsInvalidHandle;  // names that "open" with the invalid handle
   std::set<PrinterHandle> refuseClose;
   bool failStartDocument = false;
@@ -55,8 +55,8 @@ class FakeSpooler : public Spooler {
 
   bool startDocument(PrinterHandle handle, const std::string& documentName,
                      const std::string& dataType) override {
-    s_->calls.push_back("startDocument " + std::to_string(handle) + " \"" + documentName +
-                        "\" " + dataType);
+    s_->calls.push_back("startDocument " + std::to_string(handle) + " \"" + documentName + "\" " +
+                        dataType);
     return !s_->failStartDocument;
   }
 

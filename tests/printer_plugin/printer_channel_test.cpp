@@ -1,8 +1,8 @@
 // The plug-in's channel contract, end to end through the messenger and the standard codec, on a
 // fake spooler that records what it was asked.
+#include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "fake_spooler.h"
@@ -32,7 +32,8 @@ void PrintTo(const EncodableValue& value, std::ostream* os) {
           *os << ']';
         } else if constexpr (std::is_same_v<T, EncodableMap>) {
           *os << '{';
-          for (const auto& [key, item] : v) PrintTo(key, os), *os << ": ", PrintTo(item, os), *os << ' ';
+          for (const auto& [key, item] : v)
+            PrintTo(key, os), *os << ": ", PrintTo(item, os), *os << ' ';
           *os << '}';
         } else if constexpr (std::is_same_v<T, double>) {
           *os << v;
@@ -75,7 +76,9 @@ const MethodResponse kNotImplemented = MethodResponse::notImplemented();
 EncodableValue map(std::initializer_list<EncodableMap::Entry> entries) {
   return EncodableValue(EncodableMap(entries));
 }
-EncodableValue nameArg(const char* name) { return map({{"name", name}}); }
+EncodableValue nameArg(const char* name) {
+  return map({{"name", name}});
+}
 EncodableValue printArg(const char* name, std::vector<uint8_t> bytes) {
   return map({{"bytes", EncodableValue(std::move(bytes))}, {"name", name}});
 }
@@ -129,7 +132,9 @@ class PrinterChannel : public ::testing::Test {
   std::unique_ptr<platform::Plugin> plugin_;
 };
 
-void openQ(FakeSpoolerState& s) { s.openable = {"Q", "R"}; }
+void openQ(FakeSpoolerState& s) {
+  s.openable = {"Q", "R"};
+}
 
 TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
   const std::vector<uint8_t> ticket{0x1B, 0x40, 'O', 'K', 0x00, 0xFF, 0x0A};
@@ -153,28 +158,40 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
         {"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
         {"printBytes", map({{"bytes", "text"}, {"name", "Q"}}), kFalse, {}},
         {"printBytes", map({{"bytes", EncodableList{int32_t{27}}}, {"name", "Q"}}), kFalse, {}},
-        {"printBytes", map({{"bytes", EncodableValue(ticket)}, {"name", int64_t{1}}}), kFalse,
+        {"printBytes",
+         map({{"bytes", EncodableValue(ticket)}, {"name", int64_t{1}}}),
+         kFalse,
          {}}}},
       {"a missing key is the empty value",
-       [](FakeSpoolerState& s) { s.openable = {"", "Q"}; },
+       [](FakeSpoolerState& s) {
+         s.openable = {"", "Q"};
+       },
        {{"connectPrinter", map({}), kOne, {"open "}},
-        {"printBytes", map({{"bytes", EncodableValue(ticket)}}), kOne,
-         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 7",
-          "endPage 100", "endDocument 100"}},
+        {"printBytes",
+         map({{"bytes", EncodableValue(ticket)}}),
+         kOne,
+         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 7", "endPage 100",
+          "endDocument 100"}},
         {"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
-        {"printBytes", map({{"name", "Q"}}), kOne,
-         {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 0",
-          "endPage 101", "endDocument 101"}},
+        {"printBytes",
+         map({{"name", "Q"}}),
+         kOne,
+         {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 0", "endPage 101",
+          "endDocument 101"}},
         {"closePrinter", map({{"name", EncodableValue()}}), kOne, {"close 100"}}}},
       {"open, print and close one printer",
        openQ,
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
-        {"printBytes", printArg("Q", ticket), kOne,
-         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 7",
-          "endPage 100", "endDocument 100"}},
-        {"printBytes", printArg("Q", {}), kOne,
-         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 0",
-          "endPage 100", "endDocument 100"}},
+        {"printBytes",
+         printArg("Q", ticket),
+         kOne,
+         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 7", "endPage 100",
+          "endDocument 100"}},
+        {"printBytes",
+         printArg("Q", {}),
+         kOne,
+         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 0", "endPage 100",
+          "endDocument 100"}},
         {"closePrinter", nameArg("Q"), kOne, {"close 100"}},
         {"printBytes", printArg("Q", ticket), kZero, {}},
         {"closePrinter", nameArg("Q"), kOne, {}}}},
@@ -193,9 +210,11 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
        openQ,
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
         {"connectPrinter", nameArg("Q"), kOne, {"close 100", "open Q"}},
-        {"printBytes", printArg("Q", ticket), kOne,
-         {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 7",
-          "endPage 101", "endDocument 101"}},
+        {"printBytes",
+         printArg("Q", ticket),
+         kOne,
+         {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 7", "endPage 101",
+          "endDocument 101"}},
         {"closePrinter", nameArg("Q"), kOne, {"close 101"}},
         {"closePrinter", nameArg("Q"), kOne, {}}}},
       {"a failed reopen closes the old handle and leaves the name closed",
@@ -215,9 +234,11 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
         {"connectPrinter", nameArg("R"), kOne, {"open R"}},
         {"closePrinter", nameArg("Q"), kOne, {"close 100"}},
-        {"printBytes", printArg("R", ticket), kOne,
-         {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 7",
-          "endPage 101", "endDocument 101"}},
+        {"printBytes",
+         printArg("R", ticket),
+         kOne,
+         {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 7", "endPage 101",
+          "endDocument 101"}},
         {"closePrinter", nameArg("R"), kOne, {"close 101"}}}},
       {"a close the spooler refuses replies 0 and still forgets the printer",
        [](FakeSpoolerState& s) {
@@ -241,24 +262,27 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
          s.writeShortBy = 1;
        },
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
-        {"printBytes", printArg("Q", ticket), kZero,
-         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 7",
-          "endPage 100", "endDocument 100"}}}},
+        {"printBytes",
+         printArg("Q", ticket),
+         kZero,
+         {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 7", "endPage 100",
+          "endDocument 100"}}}},
       {"a document the spooler refuses replies 0 without a page",
        [](FakeSpoolerState& s) {
          s.openable = {"Q"};
          s.failStartDocument = true;
        },
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
-        {"printBytes", printArg("Q", ticket), kZero,
-         {"startDocument 100 \"POS Print Job\" RAW"}}}},
+        {"printBytes", printArg("Q", ticket), kZero, {"startDocument 100 \"POS Print Job\" RAW"}}}},
       {"a page the spooler refuses ends the document and replies 0",
        [](FakeSpoolerState& s) {
          s.openable = {"Q"};
          s.failStartPage = true;
        },
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
-        {"printBytes", printArg("Q", ticket), kZero,
+        {"printBytes",
+         printArg("Q", ticket),
+         kZero,
          {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "endDocument 100"}}}},
   };
   for (const Scenario& scenario : scenarios) run(scenario);

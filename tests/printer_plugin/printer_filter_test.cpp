@@ -37,11 +37,17 @@ TEST(WindowsPrinterFilter, ListsOnlyUnsharedPrintersOnLocalPorts) {
 }
 
 TEST(WindowsPrinterFilter, OnlyPausedErrorOfflineAndNotAvailableStopPrinting) {
-  const std::pair<uint32_t, bool> cases[] = {
-      {0x0, true},     {0x10, true} /* paper out */, {0x200, true} /* busy */,
-      {0x400, true} /* printing */, {0x40000, true} /* toner low */,
-      {0x1, false},    {0x2, false},  {0x80, false}, {0x1000, false},
-      {0x1010, false}, {0xFFFFFFFF, false}};
+  const std::pair<uint32_t, bool> cases[] = {{0x0, true},
+                                             {0x10, true} /* paper out */,
+                                             {0x200, true} /* busy */,
+                                             {0x400, true} /* printing */,
+                                             {0x40000, true} /* toner low */,
+                                             {0x1, false},
+                                             {0x2, false},
+                                             {0x80, false},
+                                             {0x1000, false},
+                                             {0x1010, false},
+                                             {0xFFFFFFFF, false}};
   for (const auto& [status, available] : cases) {
     EXPECT_EQ(isAvailableWindowsStatus(status), available) << std::hex << status;
   }
