@@ -85,11 +85,13 @@ class CupsServer {
     for (const QString& entry : packaged.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
       if (entry != "backend") QFile::link(packaged.filePath(entry), serverBin + "/" + entry);
     }
-    // The network queue is only listed, never printed to; cupsd wants its backend to exist.
-    QFile::link(packaged.filePath("backend/socket"), serverBin + "/backend/socket");
-    const QString backend = serverBin + "/backend/testfile";
-    if (!writeFile(backend, kBackend)) return "cannot write the test backend";
-    ::chmod(QFile::encodeName(backend).constData(), 0755);
+    // cupsd takes a device scheme only when it has a backend for it. The network queue is
+    // listed, never printed to, so the test backend stands in for "socket" as well.
+    for (const char* scheme : {"testfile", "socket"}) {
+      const QString backend = serverBin + "/backend/" + scheme;
+      if (!writeFile(backend, kBackend)) return "cannot write the test backend";
+      ::chmod(QFile::encodeName(backend).constData(), 0755);
+    }
 
     const QString listen = QString("127.0.0.1:%1").arg(port_);
     writeFile(root + "/cupsd.conf", QString("Listen %1\n"
