@@ -27,6 +27,15 @@ TCPPrinterConnector::EpsonChannelInvoker& epsonInvoker() {
   return invoker;
 }
 
+// The chunk pause and the closing delay are promised durations: no coarse timer slack.
+QCoro::Task<> pause(std::chrono::milliseconds duration) {
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  timer.start(duration);
+  co_await timer;
+}
+
 QCoro::Task<bool> invokeEpson(QString method) {
   const auto invoker = epsonInvoker();
   if (!invoker) co_return false;
@@ -205,7 +214,7 @@ QCoro::Task<bool> TCPPrinterConnector::send(QByteArray bytes, DeviceConnectorPtr
   if (n > kChunkSize) {
     for (qsizetype offset = 0; ok && offset < n; offset += kChunkSize) {
       ok = co_await writeAll(bytes.mid(offset, kChunkSize), &error);
-      if (ok && offset + kChunkSize < n) co_await QCoro::sleepFor(kChunkPause);
+      if (ok && offset + kChunkSize < n) co_await pause(kChunkPause);
     }
   } else {
     ok = co_await writeAll(bytes, &error);
@@ -223,7 +232,7 @@ QCoro::Task<bool> TCPPrinterConnector::disconnect(std::optional<int> delayMs, De
     ok = co_await waitDrained(&error);
     if (!ok) consoleLine(kTag + QStringLiteral("flush failed to %1: %2").arg(printerKey_, error));
   }
-  co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, delayMs.value_or(kDefaultDisconnectDelayMs))));
+  co_await pause(std::chrono::milliseconds(std::max(0, delayMs.value_or(kDefaultDisconnectDelayMs))));
   listener_ = {};
   streamOpen_ = false;
   QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
