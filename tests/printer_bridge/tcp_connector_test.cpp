@@ -157,6 +157,18 @@ TEST(TcpConnectorConnect, RefusedConnectionRaisesTheSocketError) {
   EXPECT_FALSE(run(connector.disconnect(0)));
 }
 
+TEST(TcpConnectorConnect, PrinterThatNeverAcceptsTimesOut) {
+  zelmora_test::StuckPrinter printer;
+  TCPPrinterConnector first;
+  ASSERT_TRUE(run(first.connect(station(printer.port(), 300ms))));  // the one pending slot
+  TCPPrinterConnector second;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_THROW(run(second.connect(station(printer.port(), 300ms))), PrinterConnectionError);
+  EXPECT_GE(clock.elapsed(), 290);
+  EXPECT_LT(clock.elapsed(), 2000);
+}
+
 TEST(TcpConnectorConnect, OtherRecordKindsAreNotConnected) {
   TCPPrinterConnector connector;
   EXPECT_FALSE(run(connector.connect(std::make_shared<USBPrinterDeviceConnector>("Bar", "POS-80"))));
@@ -183,6 +195,25 @@ TEST(TcpConnectorSend, BytesArriveWholeInOrder) {
   }
   EXPECT_TRUE(run(connector.disconnect(0)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return printer.openConnections() == 0; }, 3000));
+}
+
+TEST(TcpConnectorSend, PrinterThatStopsTakingBytesFailsTheSendWithinTheTimeout) {
+  zelmora_test::StuckPrinter printer;
+  TCPPrinterConnector connector;
+  ASSERT_TRUE(run(connector.connect(station(printer.port(), 300ms))));
+  // Line-sized sends until the network stack's buffers are full (a few MB on loopback).
+  const QByteArray line(2048, 'x');
+  std::optional<qint64> failedAfterMs;
+  for (int i = 0; i < 8000 && !failedAfterMs; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!run(connector.send(line))) failedAfterMs = clock.elapsed();
+  }
+  ASSERT_TRUE(failedAfterMs.has_value()) << "16 MB were taken by a printer that reads nothing";
+  EXPECT_GE(*failedAfterMs, 290);
+  EXPECT_LT(*failedAfterMs, 2000);
+  // What is still queued was never written, so closing cannot report success either.
+  EXPECT_FALSE(run(connector.disconnect(0)));
 }
 
 TEST(TcpConnectorSend, DisconnectWaitsTheDelayBeforeClosing) {

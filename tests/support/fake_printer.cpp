@@ -1,6 +1,9 @@
 #include "tests/support/fake_printer.h"
 
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zelmora_test {
 
@@ -71,6 +74,25 @@ void FakePrinter::onReadyRead(QTcpSocket* socket) {
   }
   buf.remove(0, i);
 }
+
+StuckPrinter::StuckPrinter() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd_ < 0) throw std::runtime_error("stuck printer: no socket");
+  const int small = 2048;
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 0) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd_);
+    throw std::runtime_error("stuck printer cannot listen");
+  }
+  port_ = ntohs(addr.sin_port);
+}
+
+StuckPrinter::~StuckPrinter() { ::close(fd_); }
 
 quint16 unusedLoopbackPort() {
   QTcpServer probe;

@@ -47,6 +47,22 @@ class FakePrinter : public QObject {
   std::optional<QByteArray> asbReply_;
 };
 
+// A printer on 127.0.0.1 that is wedged: its listener never accepts and takes one pending
+// connection at most, with a small receive buffer. The first connection opens and soon stops
+// taking bytes; a second one never completes.
+class StuckPrinter {
+ public:
+  StuckPrinter();
+  ~StuckPrinter();
+  StuckPrinter(const StuckPrinter&) = delete;
+  StuckPrinter& operator=(const StuckPrinter&) = delete;
+  quint16 port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  quint16 port_ = 0;
+};
+
 // A port on 127.0.0.1 where nothing listens (bound once, then released).
 quint16 unusedLoopbackPort();
 

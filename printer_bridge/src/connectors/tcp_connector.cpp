@@ -182,10 +182,16 @@ QCoro::Task<bool> TCPPrinterConnector::waitDrained(QString* error) {
   const bool done = co_await waitUntil([&] { return written_ >= target || !isConnected(); },
                                        writeTimeout_);
   if (written_ >= target) co_return true;
-  *error = done ? (socket_ ? socket_->errorString() : QStringLiteral("socket closed"))
-                : QStringLiteral("write timeout: %1 bytes not taken after %2 ms")
-                      .arg(target - written_)
-                      .arg(writeTimeout_.count());
+  if (done) {
+    *error = socket_ ? socket_->errorString() : QStringLiteral("socket closed");
+    co_return false;
+  }
+  *error = QStringLiteral("write timeout: %1 bytes not taken after %2 ms")
+               .arg(target - written_)
+               .arg(writeTimeout_.count());
+  // A wedged printer must not print the rest of a ticket that was already reported failed.
+  socket_->abort();
+  closeStream();
   co_return false;
 }
 

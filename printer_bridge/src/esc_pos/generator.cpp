@@ -188,22 +188,28 @@ QByteArray Generator::image(const QImage& source, PosAlign align) {
   out[out.size() - 2] = ESC;
   out[out.size() - 1] = '2';
 
-  const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+  // The dot test works on the source: the inverted pixel's luma (rounded) is above 127 exactly
+  // when the source's weighted sum r*299 + g*587 + b*114 is at most 127500.
+  const bool hasAlpha = source.hasAlphaChannel();
+  const QImage pixels = source.convertToFormat(hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    uchar* data = reinterpret_cast<uchar*>(base + (y / kStripeDots) * stripeSize + 5);
-    const int bandRow = y % kStripeDots;
-    const int byteInColumn = bandRow / 8;
-    const uchar bit = static_cast<uchar>(0x80 >> (bandRow % 8));
+    const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    uchar* data = reinterpret_cast<uchar*>(base + (y / kStripeDots) * stripeSize + 5) + (y % kStripeDots) / 8;
+    const uchar bit = static_cast<uchar>(0x80 >> (y % 8));
     for (int x = 0; x < w; ++x) {
       const QRgb px = row[x];
-      // Transparent areas are paper: lay the pixel over white, then invert it.
-      const int a = qAlpha(px);
-      const int r = 255 - (qRed(px) * a + 255 * (255 - a)) / 255;
-      const int g = 255 - (qGreen(px) * a + 255 * (255 - a)) / 255;
-      const int b = 255 - (qBlue(px) * a + 255 * (255 - a)) / 255;
-      const int luma = (r * 299 + g * 587 + b * 114 + 500) / 1000;
-      if (luma > 127) data[x * 3 + byteInColumn] |= bit;
+      int r = qRed(px), g = qGreen(px), b = qBlue(px);
+      if (hasAlpha) {
+        // Transparent areas are paper: lay the pixel over white first.
+        const int a = qAlpha(px);
+        if (a != 255) {
+          r = (r * a + 255 * (255 - a)) / 255;
+          g = (g * a + 255 * (255 - a)) / 255;
+          b = (b * a + 255 * (255 - a)) / 255;
+        }
+      }
+      const bool dot = r * 299 + g * 587 + b * 114 <= 127500;
+      data[x * 3] |= static_cast<uchar>(bit & -static_cast<int>(dot));
     }
   }
   return out;
