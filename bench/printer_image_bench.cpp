@@ -68,7 +68,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times_;
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
   const auto image = reporter.times_.find("BM_ReceiptImageToEscPos");
   const auto copy = reporter.times_.find("BM_MemcpyOfTheImage");
   if (image != reporter.times_.end() && copy != reporter.times_.end() && copy->second > 0) {
-    std::printf("ESC/POS image conversion of %dx%d dots: %.1f x the memcpy of its %lld bytes\n", kWidth,
-                kHeight, image->second / copy->second,
+    std::printf("ESC/POS image conversion of %dx%d dots: %.1f x the memcpy of its %lld bytes\n",
+                kWidth, kHeight, image->second / copy->second,
                 static_cast<long long>(sharedImage().sizeInBytes()));
   }
   benchmark::Shutdown();

@@ -40,15 +40,16 @@ QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device) {
   const DeviceKind kind = device->kind();
   const auto it = factories().find(kind);
   if (it == factories().end()) {
-    log(LogLevel::error, QStringLiteral("[PRINTER] no transport for the printer %1").arg(device->name()));
+    log(LogLevel::error,
+        QStringLiteral("[PRINTER] no transport for the printer %1").arg(device->name()));
     co_return false;
   }
   connector_ = it->second();
   kind_ = kind;
   spoolerDevice_ = kind == DeviceKind::usb ? device : nullptr;
-  const bool connected = co_await connector_->connect(device);
-  if (connected) co_await reset();
-  co_return connected;
+  if (!co_await connector_->connect(device)) co_return false;
+  // Callers rely on a connected session having initialised the printer.
+  co_return co_await reset();
 }
 
 QCoro::Task<bool> PrinterManager::disconnect(std::optional<int> delayMs) {
@@ -66,18 +67,23 @@ QCoro::Task<bool> PrinterManager::write(QByteArray bytes) {
   co_return co_await connector_->send(std::move(bytes), spoolerDevice_);
 }
 
-QCoro::Task<bool> PrinterManager::reset() { return write(generator_.reset()); }
+QCoro::Task<bool> PrinterManager::reset() {
+  return write(generator_.reset());
+}
 
 QCoro::Task<bool> PrinterManager::text(QString text, PosStyles styles) {
   return write(generator_.text(removeDiacritics(trimEnd(text)), styles));
 }
 
-QCoro::Task<bool> PrinterManager::textAsRow(QString start, QString end, QString ch, PosStyles styles) {
-  return write(generator_.textAsRow(removeDiacritics(start), removeDiacritics(end), removeDiacritics(ch),
-                                    styles));
+QCoro::Task<bool> PrinterManager::textAsRow(QString start, QString end, QString ch,
+                                            PosStyles styles) {
+  return write(generator_.textAsRow(removeDiacritics(start), removeDiacritics(end),
+                                    removeDiacritics(ch), styles));
 }
 
-QCoro::Task<bool> PrinterManager::setStyles() { return write(generator_.setStyles(PosStyles::centered())); }
+QCoro::Task<bool> PrinterManager::setStyles() {
+  return write(generator_.setStyles(PosStyles::centered()));
+}
 
 QCoro::Task<bool> PrinterManager::image(QImage image, PosAlign align) {
   // The built-in printer takes no raster images.
@@ -85,17 +91,29 @@ QCoro::Task<bool> PrinterManager::image(QImage image, PosAlign align) {
   co_return co_await write(generator_.image(image, align));
 }
 
-QCoro::Task<bool> PrinterManager::rawBytes(QByteArray bytes) { return write(generator_.rawBytes(bytes)); }
+QCoro::Task<bool> PrinterManager::rawBytes(QByteArray bytes) {
+  return write(generator_.rawBytes(bytes));
+}
 
-QCoro::Task<bool> PrinterManager::cut() { return write(generator_.cut()); }
+QCoro::Task<bool> PrinterManager::cut() {
+  return write(generator_.cut());
+}
 
-QCoro::Task<bool> PrinterManager::feed(int n) { return write(generator_.feed(n)); }
+QCoro::Task<bool> PrinterManager::feed(int n) {
+  return write(generator_.feed(n));
+}
 
-QCoro::Task<bool> PrinterManager::beep() { return write(generator_.beep(2)); }
+QCoro::Task<bool> PrinterManager::beep() {
+  return write(generator_.beep(2));
+}
 
-QCoro::Task<bool> PrinterManager::drawer() { return write(generator_.drawer()); }
+QCoro::Task<bool> PrinterManager::drawer() {
+  return write(generator_.drawer());
+}
 
-QCoro::Task<bool> PrinterManager::send(QByteArray bytes) { return write(std::move(bytes)); }
+QCoro::Task<bool> PrinterManager::send(QByteArray bytes) {
+  return write(std::move(bytes));
+}
 
 void PrinterManager::setGlobalThermalPrinterSetting() {
   generator_.setSupportColor(false);

@@ -3,13 +3,13 @@
 // session for every job.
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "printer_bridge/src/connectors/printer_connecter.h"
 #include "printer_bridge/src/esc_pos/capability_profile.h"
@@ -47,7 +47,8 @@ class PrinterManager {
   // nothing and yield false.
   QCoro::Task<bool> reset();
   QCoro::Task<bool> text(QString text, PosStyles styles = PosStyles::defaults());
-  QCoro::Task<bool> textAsRow(QString start = {}, QString end = {}, QString ch = QStringLiteral(" "),
+  QCoro::Task<bool> textAsRow(QString start = {}, QString end = {},
+                              QString ch = QStringLiteral(" "),
                               PosStyles styles = PosStyles::defaults());
   QCoro::Task<bool> setStyles();
   QCoro::Task<bool> image(QImage image, PosAlign align = PosAlign::center);

@@ -11,7 +11,9 @@ using printer_test::hex;
 
 namespace {
 
-PosStyles style(PosStyles::Changes changes) { return PosStyles::defaults().copyWith(changes); }
+PosStyles style(PosStyles::Changes changes) {
+  return PosStyles::defaults().copyWith(changes);
+}
 
 Generator thermal80() {
   Generator g(PaperSize::mm80);
@@ -77,11 +79,13 @@ TEST(EscPosText, StyleCommandsFollowTheGeneratorFlags) {
        hex("1b 61 31 1b 45 01 1d 21 01 1c 2e")},
       {"big font off", false, false, false, centredBoldTall, hex("1b 61 31 1b 45 01 1c 2e")},
       {"font mode", true, true, false, centredBoldTall, hex("1b 61 31 1b 45 01 1b 21 10 1c 2e")},
-      {"font mode height 3", true, true, false, style({.height = 3, .width = 2}), hex("1b 21 20 1c 2e")},
+      {"font mode height 3", true, true, false, style({.height = 3, .width = 2}),
+       hex("1b 21 20 1c 2e")},
       {"GS ! 2x2", false, true, false, style({.height = 2, .width = 2}), hex("1d 21 11 1c 2e")},
       {"GS ! width 2", false, true, false, style({.width = 2}), hex("1d 21 10 1c 2e")},
       {"right", false, true, false, style({.align = PosAlign::right}), hex("1b 61 32 1c 2e")},
-      {"red with colour", false, true, true, style({.color = PosColor::red}), hex("1b 72 31 1c 2e")},
+      {"red with colour", false, true, true, style({.color = PosColor::red}),
+       hex("1b 72 31 1c 2e")},
       {"red without colour", false, true, false, style({.color = PosColor::red}), hex("1c 2e")},
   };
   for (const auto& c : cases) {
@@ -102,8 +106,9 @@ TEST(EscPosText, FontModeSendsNormalSizeOnlyAfterALargerOne) {
   EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 21 01 1c 2e"));
   // Back to red and black with colour on, then back to the default style field by field.
   g.setSupportColor(true);
-  EXPECT_BYTES(g.setStyles(style({.align = PosAlign::center, .bold = true, .color = PosColor::red})),
-               hex("1b 61 31 1b 45 01 1b 72 31 1c 2e"));
+  EXPECT_BYTES(
+      g.setStyles(style({.align = PosAlign::center, .bold = true, .color = PosColor::red})),
+      hex("1b 61 31 1b 45 01 1b 72 31 1c 2e"));
   EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 61 30 1b 45 00 1b 72 30 1c 2e"));
 }
 
@@ -126,7 +131,8 @@ TEST(EscPosText, ResetForgetsTheStyleOnTheWire) {
 TEST(EscPosText, CopyWithClearsTheFlagsThatNeverReachThePrinter) {
   PosStyles s;
   s.reverse = s.underline = s.turn90 = true;
-  const PosStyles copy = s.copyWith({.bold = true, .reverse = true, .turn90 = true, .underline = true});
+  const PosStyles copy =
+      s.copyWith({.bold = true, .reverse = true, .turn90 = true, .underline = true});
   EXPECT_TRUE(copy.bold);
   EXPECT_FALSE(copy.reverse);
   EXPECT_FALSE(copy.underline);
@@ -136,16 +142,26 @@ TEST(EscPosText, CopyWithClearsTheFlagsThatNeverReachThePrinter) {
 
 TEST(EscPosEncoding, TypographicMarksBecomeAsciiLatin1StaysAndOthersBecomeQuestionMarks) {
   Generator g = thermal80();
-  const QString text = QString::fromUtf8("caf\u00e9 \u2013 \u201cok\u201d \u2018a\u2019 \u2026\u00b4\u00bb\u00a0\u2022 \u1ea1");
-  EXPECT_BYTES(g.text(text), hex("1b 24 00 00 1c 2e") + hex("63 61 66 e9 20 2d 20 22 6f 6b 22 20 27 61 27 20 2e 2e 2e 27 22 20 2e 20 3f") + hex("0a"));
+  const QString text = QString::fromUtf8(
+      "caf\u00e9 \u2013 \u201cok\u201d \u2018a\u2019 \u2026\u00b4\u00bb\u00a0\u2022 \u1ea1");
+  EXPECT_BYTES(
+      g.text(text),
+      hex("1b 24 00 00 1c 2e") +
+          hex("63 61 66 e9 20 2d 20 22 6f 6b 22 20 27 61 27 20 2e 2e 2e 27 22 20 2e 20 3f") +
+          hex("0a"));
 }
 
 TEST(EscPosEncoding, OutsideTextCannotCarryCommands) {
   // A product name with ESC @, GS V, a carriage return, a line feed, DEL and a double quote.
   Generator g = thermal80();
-  const QString name = QString::fromLatin1("Pho\x1b@ \x1dV0\"Bo\"\r\nX\x7f" "Y\x10\x04\x01");
+  const QString name = QString::fromLatin1(
+      "Pho\x1b@ \x1dV0\"Bo\"\r\nX\x7f"
+      "Y\x10\x04\x01");
   EXPECT_BYTES(g.text(name), hex("1b 24 00 00 1c 2e") + ascii("Pho@ V0\"Bo\"XY") + hex("0a"));
-  EXPECT_BYTES(g.textAsRow("\x1b" "a", "b\n", "\x1d"), hex("1b 24 00 00 1c 2e 61 62 0a"));
+  EXPECT_BYTES(g.textAsRow("\x1b"
+                           "a",
+                           "b\n", "\x1d"),
+               hex("1b 24 00 00 1c 2e 61 62 0a"));
 }
 
 struct RowCase {
@@ -158,12 +174,31 @@ struct RowCase {
 
 TEST(EscPosRows, RowsArePaddedToTheCharactersPerLine) {
   const RowCase cases[] = {
-      {"58 mm", PaperSize::mm58, {}, "Total", "12.00", " ", ascii("Total") + QByteArray(22, ' ') + ascii("12.00")},
-      {"40 fixed", PaperSize::mm58, 40, "Total", "12.00", " ", ascii("Total") + QByteArray(30, ' ') + ascii("12.00")},
+      {"58 mm",
+       PaperSize::mm58,
+       {},
+       "Total",
+       "12.00",
+       " ",
+       ascii("Total") + QByteArray(22, ' ') + ascii("12.00")},
+      {"40 fixed", PaperSize::mm58, 40, "Total", "12.00", " ",
+       ascii("Total") + QByteArray(30, ' ') + ascii("12.00")},
       {"80 mm rule", PaperSize::mm80, {}, "", "", "-", QByteArray(48, '-')},
       {"76 mm rule", PaperSize::mm76, {}, "", "", "=", QByteArray(45, '=')},
-      {"no room", PaperSize::mm58, {}, QString(20, 'a'), QString(12, 'b'), " ", QByteArray(20, 'a') + QByteArray(12, 'b')},
-      {"too long", PaperSize::mm58, {}, QString(30, 'a'), QString(5, 'b'), "*", QByteArray(30, 'a') + QByteArray(5, 'b')},
+      {"no room",
+       PaperSize::mm58,
+       {},
+       QString(20, 'a'),
+       QString(12, 'b'),
+       " ",
+       QByteArray(20, 'a') + QByteArray(12, 'b')},
+      {"too long",
+       PaperSize::mm58,
+       {},
+       QString(30, 'a'),
+       QString(5, 'b'),
+       "*",
+       QByteArray(30, 'a') + QByteArray(5, 'b')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,9 +231,9 @@ QImage smallPicture() {
 TEST(EscPosImage, SmallPictureBecomesOneHandComputedBand) {
   Generator g = thermal80();
   EXPECT_BYTES(g.image(smallPicture()),
-               hex("1b 61 31 1c 2e"      // centred
-                   "1b 33 10"            // line spacing 16
-                   "1b 2a 21 03 00"      // 24-dot double density, 3 columns
+               hex("1b 61 31 1c 2e"  // centred
+                   "1b 33 10"        // line spacing 16
+                   "1b 2a 21 03 00"  // 24-dot double density, 3 columns
                    "ff c0 00  80 40 00  00 80 00"
                    "0a"
                    "1b 32"));
@@ -206,17 +241,17 @@ TEST(EscPosImage, SmallPictureBecomesOneHandComputedBand) {
 }
 
 TEST(EscPosImage, StripesFollowTheHeight) {
-  // 2 x 30: a dot at (0, 25) lands in the second stripe, row 1; (1, 23) is the first stripe's last row.
+  // 2 x 30: a dot at (0, 25) lands in the second stripe, row 1; (1, 23) is the first stripe's last
+  // row.
   QImage img(2, 30, QImage::Format_RGB32);
   img.fill(Qt::white);
   img.setPixel(0, 25, qRgb(0, 0, 0));
   img.setPixel(1, 23, qRgb(0, 0, 0));
   Generator g = thermal80();
-  EXPECT_BYTES(g.image(img, PosAlign::left),
-               hex("1c 2e 1b 33 10"
-                   "1b 2a 21 02 00 00 00 00 00 00 01 0a"
-                   "1b 2a 21 02 00 40 00 00 00 00 00 0a"
-                   "1b 32"));
+  EXPECT_BYTES(g.image(img, PosAlign::left), hex("1c 2e 1b 33 10"
+                                                 "1b 2a 21 02 00 00 00 00 00 00 01 0a"
+                                                 "1b 2a 21 02 00 40 00 00 00 00 00 0a"
+                                                 "1b 32"));
 
   const auto stripesOf = [](int height) {
     QImage blank(4, height, QImage::Format_RGB32);

@@ -51,7 +51,8 @@ class SessionWithRecorder : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const DeviceKind kind : {DeviceKind::usb, DeviceKind::sunmi})
-      PrinterManager::setConnectorFactory(kind, [this] { return std::make_unique<RecordingConnector>(rec); });
+      PrinterManager::setConnectorFactory(
+          kind, [this] { return std::make_unique<RecordingConnector>(rec); });
   }
   void TearDown() override {
     PrinterManager::setConnectorFactory(DeviceKind::usb, nullptr);
@@ -83,7 +84,10 @@ TEST_F(SessionWithRecorder, FailedConnectSendsNothingAndSendResultsPassThrough) 
   PrinterManager second(PaperSize::mm58, CapabilityProfile{"default", {}});
   rec.connectResult = true;
   rec.sendResult = false;
-  EXPECT_TRUE(run(second.connect(std::make_shared<USBPrinterDeviceConnector>("Counter", "POS-58"))));
+  // The transport opened but the initialise command did not go out: not connected.
+  EXPECT_FALSE(
+      run(second.connect(std::make_shared<USBPrinterDeviceConnector>("Counter", "POS-58"))));
+  EXPECT_EQ(rec.sent.back(), hex("1b 40"));
   EXPECT_FALSE(run(second.cut()));
   EXPECT_FALSE(run(second.textAsRow()));
   EXPECT_EQ(rec.sent.back(), hex("1b 24 00 00 1c 2e") + QByteArray(32, ' ') + hex("0a"));
@@ -106,7 +110,8 @@ TEST(PrinterSession, BeforeConnectNothingIsSent) {
   EXPECT_FALSE(run(session.disconnect()));
   EXPECT_EQ(run(session.checkStatus()), PrinterStatus::unknown);
   // A relay record without a registered transport is refused rather than sent over TCP.
-  EXPECT_FALSE(run(session.connect(std::make_shared<ProxyPrinterDeviceConnector>("Bar", "127.0.0.1", 19100, "p1"))));
+  EXPECT_FALSE(run(session.connect(
+      std::make_shared<ProxyPrinterDeviceConnector>("Bar", "127.0.0.1", 19100, "p1"))));
 }
 
 TEST(PrinterSession, GeneratorSettings) {
@@ -133,45 +138,50 @@ TEST(PrinterSession, SmallTicketReachesTheNetworkPrinterByteForByte) {
   printer.answerStatus(4, hex("12"));
   const CapabilityProfile profile = run(CapabilityProfile::load());
   PrinterManager session(PaperSize::mm58, profile);
-  const auto device = std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", printer.port());
+  const auto device =
+      std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", printer.port());
   ASSERT_TRUE(run(session.connect(device)));
   EXPECT_EQ(run(session.checkStatus()), PrinterStatus::ready);
 
-  const PosStyles title = PosStyles::defaults().copyWith({.align = PosAlign::center, .bold = true, .height = 2, .width = 2});
+  const PosStyles title = PosStyles::defaults().copyWith(
+      {.align = PosAlign::center, .bold = true, .height = 2, .width = 2});
   QImage logo(2, 3, QImage::Format_RGB32);
   logo.fill(Qt::white);
   logo.setPixel(0, 0, qRgb(0, 0, 0));
   logo.setPixel(1, 2, qRgb(0, 0, 0));
   EXPECT_TRUE(run(session.image(logo)));
   EXPECT_TRUE(run(session.text(QString::fromUtf8("B\u00e0n 5"), title)));
-  EXPECT_TRUE(run(session.textAsRow(QString::fromUtf8("2 x Ph\u1edf \u0111\u1eb7c bi\u1ec7t"), "90.000")));
+  EXPECT_TRUE(
+      run(session.textAsRow(QString::fromUtf8("2 x Ph\u1edf \u0111\u1eb7c bi\u1ec7t"), "90.000")));
   EXPECT_TRUE(run(session.textAsRow({}, {}, "-")));
-  EXPECT_TRUE(run(session.text(QString::fromLatin1("Note: \x1b" "d\x09" "no onion\r\n"))));
+  EXPECT_TRUE(
+      run(session.text(QString::fromLatin1("Note: \x1b"
+                                           "d\x09"
+                                           "no onion\r\n"))));
   EXPECT_TRUE(run(session.feed(2)));
   EXPECT_TRUE(run(session.cut()));
   EXPECT_TRUE(run(session.drawer()));
   EXPECT_TRUE(run(session.disconnect(0)));
 
   const QByteArray expected =
-      hex("1b 40")                                     // initialise on connect
-      + hex("10 04 01 10 04 04")                       // status: printer, paper
-      + hex("1b 61 31 1c 2e 1b 33 10")                 // centred image, line spacing 16
-      + hex("1b 2a 21 02 00 80 00 00 20 00 00 0a")     // one 24-dot stripe of 2 columns
-      + hex("1b 32")                                   // default line spacing
-      + hex("1b 24 00 00 1b 45 01 1d 21 11 1c 2e") + ascii("Ban 5\n")
-      + hex("1b 24 00 00 1b 61 30 1b 45 00 1d 21 00 1c 2e") + ascii("2 x Pho dac biet          90.000\n")
-      + hex("1b 24 00 00 1c 2e") + QByteArray(32, '-') + ascii("\n")
-      + hex("1b 24 00 00 1c 2e") + ascii("Note: dno onion\n")
-      + hex("1b 64 02")
-      + hex("0a 0a 0a 0a 0a 1d 56 30")
-      + hex("1b 70 30 33 30");
+      hex("1b 40")                                  // initialise on connect
+      + hex("10 04 01 10 04 04")                    // status: printer, paper
+      + hex("1b 61 31 1c 2e 1b 33 10")              // centred image, line spacing 16
+      + hex("1b 2a 21 02 00 80 00 00 20 00 00 0a")  // one 24-dot stripe of 2 columns
+      + hex("1b 32")                                // default line spacing
+      + hex("1b 24 00 00 1b 45 01 1d 21 11 1c 2e") + ascii("Ban 5\n") +
+      hex("1b 24 00 00 1b 61 30 1b 45 00 1d 21 00 1c 2e") +
+      ascii("2 x Pho dac biet          90.000\n") + hex("1b 24 00 00 1c 2e") + QByteArray(32, '-') +
+      ascii("\n") + hex("1b 24 00 00 1c 2e") + ascii("Note: dno onion\n") + hex("1b 64 02") +
+      hex("0a 0a 0a 0a 0a 1d 56 30") + hex("1b 70 30 33 30");
   ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().size() >= expected.size(); }, 3000));
   EXPECT_EQ(printer.received().toHex(' '), expected.toHex(' '));
 }
 
 TEST(PrinterSession, RefusedNetworkPrinterRaisesFromConnect) {
   PrinterManager session(PaperSize::mm80, CapabilityProfile{"default", {}});
-  const auto device = std::make_shared<TCPPrinterDeviceConnector>("Bar", "127.0.0.1", zelmora_test::unusedLoopbackPort());
+  const auto device = std::make_shared<TCPPrinterDeviceConnector>(
+      "Bar", "127.0.0.1", zelmora_test::unusedLoopbackPort());
   EXPECT_THROW(run(session.connect(device)), PrinterConnectionError);
 }
 
@@ -189,12 +199,14 @@ TEST(CapabilityProfileTest, LoadsTheDefaultProfile) {
     return f.fileName();
   };
   try {
-    run(CapabilityProfile::load(write("other.json", R"({"profiles":{"TM-T88":{"codePages":{}}}})")));
+    run(CapabilityProfile::load(
+        write("other.json", R"({"profiles":{"TM-T88":{"codePages":{}}}})")));
     FAIL() << "a file without a default profile loaded";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "The CapabilityProfile 'default' does not exist");
   }
-  EXPECT_THROW(run(CapabilityProfile::load(write("bad.json", R"({"profiles":{"default":{"codePages":{"x":"A"}}}})"))),
+  EXPECT_THROW(run(CapabilityProfile::load(
+                   write("bad.json", R"({"profiles":{"default":{"codePages":{"x":"A"}}}})"))),
                std::runtime_error);
   EXPECT_THROW(run(CapabilityProfile::load(write("broken.json", "{"))), std::runtime_error);
   EXPECT_THROW(run(CapabilityProfile::load(dir.filePath("missing.json"))), std::runtime_error);

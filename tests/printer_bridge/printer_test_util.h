@@ -1,18 +1,22 @@
 // Helpers of the printer tests: hex tables and running a coroutine to its end with a bound.
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QtCore/QByteArray>
 #include <QtTest/QTest>
 #include <exception>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 namespace printer_test {
 
 // "1b 40 0a" -> bytes; spaces and line breaks in the table are ignored.
-inline QByteArray hex(const char* table) { return QByteArray::fromHex(QByteArray(table)); }
-inline QByteArray ascii(const char* text) { return QByteArray(text); }
+inline QByteArray hex(const char* table) {
+  return QByteArray::fromHex(QByteArray(table));
+}
+inline QByteArray ascii(const char* text) {
+  return QByteArray(text);
+}
 
 // Runs the task on the event loop until it ends; rethrows its exception. Fails the run when the
 // task outlives `limitMs`.

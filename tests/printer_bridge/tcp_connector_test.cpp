@@ -14,7 +14,8 @@ using zelmora_test::FakePrinter;
 
 namespace {
 
-std::shared_ptr<TCPPrinterDeviceConnector> station(quint16 port, std::chrono::milliseconds timeout = 5000ms) {
+std::shared_ptr<TCPPrinterDeviceConnector> station(quint16 port,
+                                                   std::chrono::milliseconds timeout = 5000ms) {
   return std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", port, timeout);
 }
 
@@ -24,10 +25,14 @@ TEST(PrinterStatusTest, NamesAndBlocking) {
     const char* name;
     bool blocking;
   } cases[] = {
-      {PrinterStatus::ready, "ready", false},           {PrinterStatus::offline, "offline", true},
-      {PrinterStatus::coverOpen, "coverOpen", true},    {PrinterStatus::paperOut, "paperOut", true},
-      {PrinterStatus::paperNearEnd, "paperNearEnd", false}, {PrinterStatus::error, "error", true},
-      {PrinterStatus::notResponding, "notResponding", true}, {PrinterStatus::unknown, "unknown", false},
+      {PrinterStatus::ready, "ready", false},
+      {PrinterStatus::offline, "offline", true},
+      {PrinterStatus::coverOpen, "coverOpen", true},
+      {PrinterStatus::paperOut, "paperOut", true},
+      {PrinterStatus::paperNearEnd, "paperNearEnd", false},
+      {PrinterStatus::error, "error", true},
+      {PrinterStatus::notResponding, "notResponding", true},
+      {PrinterStatus::unknown, "unknown", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(name(c.status), c.name);
@@ -47,7 +52,8 @@ TEST(PrinterStatusTest, AutomaticStatusBackBlocks) {
       {"10 08 00 00", PrinterStatus::error},        {"18 00 00 00", PrinterStatus::offline},
       {"10 00 03 00", PrinterStatus::paperNearEnd}, {"10 00 00", PrinterStatus::unknown},
   };
-  for (const auto& c : cases) EXPECT_EQ(PrinterStatusParser::parseAsb(hex(c.block)), c.status) << c.block;
+  for (const auto& c : cases)
+    EXPECT_EQ(PrinterStatusParser::parseAsb(hex(c.block)), c.status) << c.block;
   EXPECT_TRUE(PrinterStatusParser::isAsbFirstByte(0x10));
   EXPECT_TRUE(PrinterStatusParser::isAsbFirstByte(0x7c));
   EXPECT_FALSE(PrinterStatusParser::isAsbFirstByte(0x12));
@@ -65,15 +71,42 @@ struct StatusCase {
 TEST(TcpConnectorStatus, DecodesThePrinterAnswers) {
   const StatusCase cases[] = {
       {"ready", {{1, "16"}, {4, "12"}}, nullptr, PrinterStatus::ready, "10 04 01 10 04 04"},
-      {"paper near end", {{1, "16"}, {4, "1e"}}, nullptr, PrinterStatus::paperNearEnd, "10 04 01 10 04 04"},
+      {"paper near end",
+       {{1, "16"}, {4, "1e"}},
+       nullptr,
+       PrinterStatus::paperNearEnd,
+       "10 04 01 10 04 04"},
       {"paper out", {{1, "16"}, {4, "72"}}, nullptr, PrinterStatus::paperOut, "10 04 01 10 04 04"},
-      {"cover open", {{1, "1e"}, {2, "16"}}, nullptr, PrinterStatus::coverOpen, "10 04 01 10 04 02"},
-      {"offline, paper out", {{1, "1e"}, {2, "12"}, {4, "72"}}, nullptr, PrinterStatus::paperOut,
+      {"cover open",
+       {{1, "1e"}, {2, "16"}},
+       nullptr,
+       PrinterStatus::coverOpen,
+       "10 04 01 10 04 02"},
+      {"offline, paper out",
+       {{1, "1e"}, {2, "12"}, {4, "72"}},
+       nullptr,
+       PrinterStatus::paperOut,
        "10 04 01 10 04 02 10 04 04"},
-      {"offline", {{1, "1e"}, {2, "12"}, {4, "12"}}, nullptr, PrinterStatus::offline, "10 04 01 10 04 02 10 04 04"},
-      {"offline by error", {{1, "1e"}, {2, "52"}}, nullptr, PrinterStatus::error, "10 04 01 10 04 02"},
-      {"matching byte after noise", {{1, "00 16"}, {4, "12"}}, nullptr, PrinterStatus::ready, "10 04 01 10 04 04"},
-      {"only automatic status back", {}, "10 00 0c 00", PrinterStatus::paperOut, "10 04 01 1d 61 ff 1d 61 00"},
+      {"offline",
+       {{1, "1e"}, {2, "12"}, {4, "12"}},
+       nullptr,
+       PrinterStatus::offline,
+       "10 04 01 10 04 02 10 04 04"},
+      {"offline by error",
+       {{1, "1e"}, {2, "52"}},
+       nullptr,
+       PrinterStatus::error,
+       "10 04 01 10 04 02"},
+      {"matching byte after noise",
+       {{1, "00 16"}, {4, "12"}},
+       nullptr,
+       PrinterStatus::ready,
+       "10 04 01 10 04 04"},
+      {"only automatic status back",
+       {},
+       "10 00 0c 00",
+       PrinterStatus::paperOut,
+       "10 04 01 1d 61 ff 1d 61 00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +116,8 @@ TEST(TcpConnectorStatus, DecodesThePrinterAnswers) {
     TCPPrinterConnector connector;
     ASSERT_TRUE(run(connector.connect(station(printer.port()))));
     EXPECT_EQ(run(connector.checkStatus(2000ms)), c.status);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().size() >= hex(c.queries).size(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return printer.received().size() >= hex(c.queries).size(); }, 3000));
     EXPECT_EQ(printer.received().toHex(' '), hex(c.queries).toHex(' '));
     EXPECT_TRUE(run(connector.disconnect(0)));
   }
@@ -171,7 +205,8 @@ TEST(TcpConnectorConnect, PrinterThatNeverAcceptsTimesOut) {
 
 TEST(TcpConnectorConnect, OtherRecordKindsAreNotConnected) {
   TCPPrinterConnector connector;
-  EXPECT_FALSE(run(connector.connect(std::make_shared<USBPrinterDeviceConnector>("Bar", "POS-80"))));
+  EXPECT_FALSE(
+      run(connector.connect(std::make_shared<USBPrinterDeviceConnector>("Bar", "POS-80"))));
   EXPECT_FALSE(run(connector.connect(nullptr)));
 }
 

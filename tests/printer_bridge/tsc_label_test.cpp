@@ -25,16 +25,17 @@ TEST_F(TscLabel, WholeLabelByteForByte) {
   tsc.text(QString::fromUtf8("  B\u00e1nh m\u00ec  "), 16, 16);
   tsc.print();
   tsc.cut();
-  const QByteArray expected = hex(
-      "49 4e 49 54 49 41 4c 50 52 49 4e 54 45 52 20 0d 0a"                          // INITIALPRINTER
-      "53 49 5a 45 20 35 30 2e 30 20 6d 6d 2c 33 30 2e 30 20 6d 6d 20 0d 0a"          // SIZE 50.0 mm,30.0 mm
-      "44 49 52 45 43 54 49 4f 4e 20 31 2e 30 20 0d 0a"                              // DIRECTION 1.0
-      "47 41 50 20 33 2e 30 20 6d 6d 2c 30 2e 30 20 6d 6d 20 0d 0a"                  // GAP 3.0 mm,0.0 mm
-      "43 4c 53 20 0d 0a"                                                            // CLS
-      "54 45 58 54 20 31 36 2c 31 36 2c 22 32 22 2c 30 2c 31 2c 31 2c"               // TEXT 16,16,"2",0,1,1,
-      "22 42 61 6e 68 20 6d 69 22 20 0d 0a"                                          // "Banh mi"
-      "50 52 49 4e 54 20 31 20 0d 0a"                                                // PRINT 1
-      "43 55 54 20 0d 0a");                                                          // CUT
+  const QByteArray expected =
+      hex("49 4e 49 54 49 41 4c 50 52 49 4e 54 45 52 20 0d 0a"                    // INITIALPRINTER
+          "53 49 5a 45 20 35 30 2e 30 20 6d 6d 2c 33 30 2e 30 20 6d 6d 20 0d 0a"  // SIZE 50.0
+                                                                                  // mm,30.0 mm
+          "44 49 52 45 43 54 49 4f 4e 20 31 2e 30 20 0d 0a"                       // DIRECTION 1.0
+          "47 41 50 20 33 2e 30 20 6d 6d 2c 30 2e 30 20 6d 6d 20 0d 0a"     // GAP 3.0 mm,0.0 mm
+          "43 4c 53 20 0d 0a"                                               // CLS
+          "54 45 58 54 20 31 36 2c 31 36 2c 22 32 22 2c 30 2c 31 2c 31 2c"  // TEXT 16,16,"2",0,1,1,
+          "22 42 61 6e 68 20 6d 69 22 20 0d 0a"                             // "Banh mi"
+          "50 52 49 4e 54 20 31 20 0d 0a"                                   // PRINT 1
+          "43 55 54 20 0d 0a");                                             // CUT
   EXPECT_EQ(tsc.build().toHex(' '), expected.toHex(' '));
   EXPECT_TRUE(tsc.build().isEmpty());
 }
@@ -62,7 +63,8 @@ TEST_F(TscLabel, OutsideTextStaysInsideItsQuotedString) {
   // A customer name with ESC, GS, a double quote, a backslash and a line feed that would
   // otherwise start a second command.
   tsc.text(QString::fromLatin1("Bo\x1b@\x1dV \"Big\" \\ Tom\nPRINT 9"), 8, 40);
-  EXPECT_EQ(tsc.build(), ascii("TEXT 8,40,\"2\",0,1,1,\"Bo@V \\[\"]Big\\[\"] \\\\ TomPRINT 9\" \r\n"));
+  EXPECT_EQ(tsc.build(),
+            ascii("TEXT 8,40,\"2\",0,1,1,\"Bo@V \\[\"]Big\\[\"] \\\\ TomPRINT 9\" \r\n"));
   tsc.text(QString::fromLatin1("\r\n \t x \x7f\r\n"), 0, 0);
   EXPECT_EQ(tsc.build(), ascii("TEXT 0,0,\"2\",0,1,1,\"x\" \r\n"));
 }

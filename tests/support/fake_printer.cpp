@@ -1,9 +1,9 @@
 #include "tests/support/fake_printer.h"
 
 #include <netinet/in.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <stdexcept>
 
 namespace zelmora_test {
 
@@ -63,7 +63,8 @@ void FakePrinter::onReadyRead(QTcpSocket* socket) {
     const auto b1 = static_cast<uint8_t>(buf[i + 1]);
     const auto b2 = static_cast<uint8_t>(buf[i + 2]);
     if (b == 0x10 && b1 == 0x04) {
-      if (const auto it = statusReplies_.find(b2); it != statusReplies_.end()) socket->write(it->second);
+      if (const auto it = statusReplies_.find(b2); it != statusReplies_.end())
+        socket->write(it->second);
       i += 3;
     } else if (b == 0x1D && b1 == 0x61 && b2 == 0xFF) {
       if (asbReply_) socket->write(*asbReply_);
@@ -92,7 +93,9 @@ StuckPrinter::StuckPrinter() {
   port_ = ntohs(addr.sin_port);
 }
 
-StuckPrinter::~StuckPrinter() { ::close(fd_); }
+StuckPrinter::~StuckPrinter() {
+  ::close(fd_);
+}
 
 quint16 unusedLoopbackPort() {
   QTcpServer probe;

@@ -2,10 +2,10 @@
 // the LAN relay and the built-in printer. All calls come from the UI event loop, one at a time.
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QtCore/QByteArray>
 #include <chrono>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 #include "printer_bridge/src/models/printer_device_connector.h"

@@ -1,8 +1,8 @@
 #include "printer_bridge/src/connectors/tcp_connector.h"
 
-#include <QtNetwork/QTcpSocket>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+#include <QtNetwork/QTcpSocket>
 
 #include "printer_bridge/src/utils/log_hook.h"
 
@@ -53,7 +53,9 @@ QByteArray PrinterStatusParser::queryCommand(int n) {
   return out;
 }
 
-bool PrinterStatusParser::isAsbFirstByte(uint8_t b) { return (b & 0x93) == 0x10; }
+bool PrinterStatusParser::isAsbFirstByte(uint8_t b) {
+  return (b & 0x93) == 0x10;
+}
 
 PrinterStatus PrinterStatusParser::parseAsb(const QByteArray& bytes) {
   if (bytes.size() < 4) return PrinterStatus::unknown;
@@ -103,7 +105,8 @@ QCoro::Task<bool> TCPPrinterConnector::waitUntil(std::function<bool()> done,
                                                  std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left <= 0ms) co_return false;
     co_await qCoro(events_.get(), &detail::SocketEvents::changed, left);
   }
@@ -148,11 +151,15 @@ QCoro::Task<bool> TCPPrinterConnector::connect(DeviceConnectorPtr device) {
   raw->connectToHost(tcp->address(), static_cast<quint16>(tcp->port()));
 
   const bool opened = co_await waitUntil(
-      [raw] { return raw->state() == QAbstractSocket::ConnectedState || raw->state() == QAbstractSocket::UnconnectedState; },
+      [raw] {
+        return raw->state() == QAbstractSocket::ConnectedState ||
+               raw->state() == QAbstractSocket::UnconnectedState;
+      },
       tcp->timeout());
   if (!opened || raw->state() != QAbstractSocket::ConnectedState) {
-    const QString error = opened ? raw->errorString()
-                                 : QStringLiteral("connect timeout after %1 ms").arg(tcp->timeout().count());
+    const QString error =
+        opened ? raw->errorString()
+               : QStringLiteral("connect timeout after %1 ms").arg(tcp->timeout().count());
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
     raw->abort();
     consoleLine(kTag + QStringLiteral("connect failed to %1:%2 (%3): %4")
@@ -179,8 +186,8 @@ QCoro::Task<bool> TCPPrinterConnector::connect(DeviceConnectorPtr device) {
 
 QCoro::Task<bool> TCPPrinterConnector::waitDrained(QString* error) {
   const qint64 target = requested_;
-  const bool done = co_await waitUntil([&] { return written_ >= target || !isConnected(); },
-                                       writeTimeout_);
+  const bool done =
+      co_await waitUntil([&] { return written_ >= target || !isConnected(); }, writeTimeout_);
   if (written_ >= target) co_return true;
   if (done) {
     *error = socket_ ? socket_->errorString() : QStringLiteral("socket closed");
@@ -197,8 +204,9 @@ QCoro::Task<bool> TCPPrinterConnector::waitDrained(QString* error) {
 
 QCoro::Task<bool> TCPPrinterConnector::writeAll(const QByteArray& bytes, QString* error) {
   if (!isConnected()) {
-    *error = socket_ && socket_->error() != QAbstractSocket::UnknownSocketError ? socket_->errorString()
-                                                                                : QStringLiteral("not connected");
+    *error = socket_ && socket_->error() != QAbstractSocket::UnknownSocketError
+                 ? socket_->errorString()
+                 : QStringLiteral("not connected");
     co_return false;
   }
   if (socket_->write(bytes) != bytes.size()) {
@@ -238,7 +246,8 @@ QCoro::Task<bool> TCPPrinterConnector::disconnect(std::optional<int> delayMs, De
     ok = co_await waitDrained(&error);
     if (!ok) consoleLine(kTag + QStringLiteral("flush failed to %1: %2").arg(printerKey_, error));
   }
-  co_await pause(std::chrono::milliseconds(std::max(0, delayMs.value_or(kDefaultDisconnectDelayMs))));
+  co_await pause(
+      std::chrono::milliseconds(std::max(0, delayMs.value_or(kDefaultDisconnectDelayMs))));
   listener_ = {};
   streamOpen_ = false;
   QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
@@ -257,7 +266,8 @@ QCoro::Task<std::optional<uint8_t>> TCPPrinterConnector::queryStatus(int n) {
   };
   QString error;
   const bool written = co_await writeAll(PrinterStatusParser::queryCommand(n), &error);
-  if (written) co_await waitUntil([&] { return match.has_value() || !isConnected(); }, kQueryTimeout);
+  if (written)
+    co_await waitUntil([&] { return match.has_value() || !isConnected(); }, kQueryTimeout);
   listener_ = {};
   if (!written) co_return std::nullopt;
   if (match) co_return match;
@@ -281,7 +291,8 @@ QCoro::Task<std::optional<PrinterStatus>> TCPPrinterConnector::queryAsbStatus() 
   QString error;
   const QByteArray enable{"\x1D\x61\xFF", 3};
   const bool written = co_await writeAll(enable, &error);
-  if (written) co_await waitUntil([&] { return block.has_value() || !isConnected(); }, kQueryTimeout);
+  if (written)
+    co_await waitUntil([&] { return block.has_value() || !isConnected(); }, kQueryTimeout);
   listener_ = {};
   // Automatic status back stays on only for this one query.
   QString ignored;
@@ -295,7 +306,8 @@ QCoro::Task<PrinterStatus> TCPPrinterConnector::checkStatus(std::chrono::millise
   const std::optional<uint8_t> s1 = co_await queryStatus(1);
   if (!s1) {
     if (const auto asb = co_await queryAsbStatus()) co_return *asb;
-    co_return dleEotCapable().count(printerKey_) ? PrinterStatus::notResponding : PrinterStatus::unknown;
+    co_return dleEotCapable().count(printerKey_) ? PrinterStatus::notResponding
+                                                 : PrinterStatus::unknown;
   }
   dleEotCapable().insert(printerKey_);
   if (*s1 & 0x08) {

@@ -11,7 +11,9 @@
 
 namespace printer_bridge {
 
-QString CapabilityProfile::defaultPath() { return QStringLiteral(PRINTER_BRIDGE_CAPABILITIES_PATH); }
+QString CapabilityProfile::defaultPath() {
+  return QStringLiteral(PRINTER_BRIDGE_CAPABILITIES_PATH);
+}
 
 QCoro::Task<CapabilityProfile> CapabilityProfile::load(QString path) {
   QFile file(path);
@@ -24,7 +26,8 @@ QCoro::Task<CapabilityProfile> CapabilityProfile::load(QString path) {
     throw std::runtime_error("Invalid capability file " + path.toStdString() + ": " +
                              parseError.errorString().toStdString());
   const QJsonValue profile = doc.object().value("profiles").toObject().value("default");
-  if (!profile.isObject()) throw std::runtime_error("The CapabilityProfile 'default' does not exist");
+  if (!profile.isObject())
+    throw std::runtime_error("The CapabilityProfile 'default' does not exist");
 
   CapabilityProfile result{QStringLiteral("default"), {}};
   const QJsonObject pages = profile.toObject().value("codePages").toObject();

@@ -144,7 +144,9 @@ QByteArray Generator::feed(int n) const {
   return bytes({ESC, 'd', n});
 }
 
-QByteArray Generator::cut() const { return emptyLines(5) + bytes({GS, 'V', '0'}); }
+QByteArray Generator::cut() const {
+  return emptyLines(5) + bytes({GS, 'V', '0'});
+}
 
 QByteArray Generator::beep(int n) const {
   QByteArray out;
@@ -156,9 +158,13 @@ QByteArray Generator::beep(int n) const {
   return out;
 }
 
-QByteArray Generator::drawer() const { return bytes({ESC, 'p', '0', '3', '0'}); }
+QByteArray Generator::drawer() const {
+  return bytes({ESC, 'p', '0', '3', '0'});
+}
 
-QByteArray Generator::rawBytes(const QByteArray& raw) const { return bytes({FS, '.'}) + raw; }
+QByteArray Generator::rawBytes(const QByteArray& raw) const {
+  return bytes({FS, '.'}) + raw;
+}
 
 QByteArray Generator::image(const QImage& source, PosAlign align) {
   const int w = source.width();
@@ -191,10 +197,12 @@ QByteArray Generator::image(const QImage& source, PosAlign align) {
   // The dot test works on the source: the inverted pixel's luma (rounded) is above 127 exactly
   // when the source's weighted sum r*299 + g*587 + b*114 is at most 127500.
   const bool hasAlpha = source.hasAlphaChannel();
-  const QImage pixels = source.convertToFormat(hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const QImage pixels =
+      source.convertToFormat(hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    uchar* data = reinterpret_cast<uchar*>(base + (y / kStripeDots) * stripeSize + 5) + (y % kStripeDots) / 8;
+    uchar* data =
+        reinterpret_cast<uchar*>(base + (y / kStripeDots) * stripeSize + 5) + (y % kStripeDots) / 8;
     const uchar bit = static_cast<uchar>(0x80 >> (y % 8));
     for (int x = 0; x < w; ++x) {
       const QRgb px = row[x];

@@ -32,7 +32,9 @@ class TCPPrinterDeviceConnector final : public PrinterDeviceConnector {
 
   TCPPrinterDeviceConnector(QString name, QString address, int port = kDefaultPort,
                             std::chrono::milliseconds timeout = kDefaultTimeout)
-      : PrinterDeviceConnector(std::move(name)), address_(std::move(address)), port_(port),
+      : PrinterDeviceConnector(std::move(name)),
+        address_(std::move(address)),
+        port_(port),
         timeout_(timeout) {}
 
   DeviceKind kind() const override { return DeviceKind::tcp; }
@@ -62,7 +64,9 @@ class USBPrinterDeviceConnector final : public PrinterDeviceConnector {
 class ProxyPrinterDeviceConnector final : public PrinterDeviceConnector {
  public:
   ProxyPrinterDeviceConnector(QString name, QString address, int port, QString remotePrinterId)
-      : PrinterDeviceConnector(std::move(name)), address_(std::move(address)), port_(port),
+      : PrinterDeviceConnector(std::move(name)),
+        address_(std::move(address)),
+        port_(port),
         remotePrinterId_(std::move(remotePrinterId)) {}
 
   DeviceKind kind() const override { return DeviceKind::proxy; }
@@ -79,7 +83,8 @@ class ProxyPrinterDeviceConnector final : public PrinterDeviceConnector {
 
 class SunmiPrinterDeviceConnector final : public PrinterDeviceConnector {
  public:
-  explicit SunmiPrinterDeviceConnector(QString name = {}) : PrinterDeviceConnector(std::move(name)) {}
+  explicit SunmiPrinterDeviceConnector(QString name = {})
+      : PrinterDeviceConnector(std::move(name)) {}
   DeviceKind kind() const override { return DeviceKind::sunmi; }
 };
 

@@ -6,11 +6,11 @@ namespace printer_bridge {
 namespace {
 // In declaration order, so the index is the value.
 constexpr std::array<std::string_view, 35> kSeries{
-    "UNKNOWN", "TM_M10", "TM_M30", "TM_P20", "TM_P60", "TM_P60II", "TM_P80", "TM_T20", "TM_T60",
-    "TM_T70", "TM_T81", "TM_T82", "TM_T83", "TM_T88", "TM_T90", "TM_T90KP", "TM_U220", "TM_U330",
-    "TM_L90", "TM_H6000", "TM_T83III", "TM_T100", "TM_M30II", "TS_100", "TM_M50", "TM_T88VII",
-    "TM_L90LFC", "EU_M30", "TM_L100", "TM_P20II", "TM_P80II", "TM_M30III", "TM_M50II", "TM_M55",
-    "SUNMI"};
+    "UNKNOWN", "TM_M10",   "TM_M30",   "TM_P20",    "TM_P60",    "TM_P60II",  "TM_P80",
+    "TM_T20",  "TM_T60",   "TM_T70",   "TM_T81",    "TM_T82",    "TM_T83",    "TM_T88",
+    "TM_T90",  "TM_T90KP", "TM_U220",  "TM_U330",   "TM_L90",    "TM_H6000",  "TM_T83III",
+    "TM_T100", "TM_M30II", "TS_100",   "TM_M50",    "TM_T88VII", "TM_L90LFC", "EU_M30",
+    "TM_L100", "TM_P20II", "TM_P80II", "TM_M30III", "TM_M50II",  "TM_M55",    "SUNMI"};
 static_assert(static_cast<size_t>(PrinterSeries::SUNMI) + 1 == kSeries.size());
 
 constexpr std::array<std::string_view, 5> kConnectionTypes{"tcp", "usb", "blt", "pax_internal",
@@ -26,7 +26,9 @@ std::optional<E> lookup(const std::array<std::string_view, N>& names, std::strin
 }
 }  // namespace
 
-std::string toJson(PrinterSeries series) { return std::string(kSeries.at(static_cast<size_t>(series))); }
+std::string toJson(PrinterSeries series) {
+  return std::string(kSeries.at(static_cast<size_t>(series)));
+}
 
 template <>
 std::optional<PrinterSeries> fromJson<PrinterSeries>(std::string_view name) {

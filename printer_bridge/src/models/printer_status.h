@@ -9,14 +9,25 @@
 
 namespace printer_bridge {
 
-enum class PrinterStatus { ready, offline, coverOpen, paperOut, paperNearEnd, error, notResponding, unknown };
+enum class PrinterStatus {
+  ready,
+  offline,
+  coverOpen,
+  paperOut,
+  paperNearEnd,
+  error,
+  notResponding,
+  unknown
+};
 
 // The value's name, used in log lines and on the relay wire.
 std::string toJson(PrinterStatus status);
 template <>
 std::optional<PrinterStatus> fromJson<PrinterStatus>(std::string_view name);
 
-inline std::string name(PrinterStatus status) { return toJson(status); }
+inline std::string name(PrinterStatus status) {
+  return toJson(status);
+}
 
 // A status that cannot be read is not blocking: such printers are printed to.
 bool isBlocking(PrinterStatus status);

@@ -10,7 +10,9 @@ LogHook& hookSlot() {
 }
 }  // namespace
 
-void setLogHook(LogHook hook) { hookSlot() = std::move(hook); }
+void setLogHook(LogHook hook) {
+  hookSlot() = std::move(hook);
+}
 
 void log(LogLevel level, const QString& message) {
   if (const auto& hook = hookSlot()) {

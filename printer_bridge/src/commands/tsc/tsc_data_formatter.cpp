@@ -22,7 +22,9 @@ QString decimal(double value) {
   return text;
 }
 
-QString millimetres(double value) { return decimal(value) + QStringLiteral(" mm"); }
+QString millimetres(double value) {
+  return decimal(value) + QStringLiteral(" mm");
+}
 
 QString quoted(const QString& text) {
   QString out;
@@ -56,30 +58,43 @@ void AbTscDataFormatter::appendCommand(const QString& word, const QStringList& a
   if (!present.isEmpty()) line += QLatin1Char(' ') + present.join(QLatin1Char(','));
   line += QStringLiteral(" \r\n");
   QByteArray& buffer = sharedBuffer();
-  for (const QChar c : line) buffer.append(c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?');
+  for (const QChar c : line)
+    buffer.append(c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?');
 }
 
-void TscDataFormatter::initialPrinter() { appendCommand(QStringLiteral("INITIALPRINTER")); }
+void TscDataFormatter::initialPrinter() {
+  appendCommand(QStringLiteral("INITIALPRINTER"));
+}
 
 void TscDataFormatter::sizeByMn(double width, double height) {
   appendCommand(QStringLiteral("SIZE"), {millimetres(width), millimetres(height)});
 }
 
-void TscDataFormatter::gapByMn() { appendCommand(QStringLiteral("GAP"), {millimetres(3), millimetres(0)}); }
+void TscDataFormatter::gapByMn() {
+  appendCommand(QStringLiteral("GAP"), {millimetres(3), millimetres(0)});
+}
 
-void TscDataFormatter::direction() { appendCommand(QStringLiteral("DIRECTION"), {QStringLiteral("1.0")}); }
+void TscDataFormatter::direction() {
+  appendCommand(QStringLiteral("DIRECTION"), {QStringLiteral("1.0")});
+}
 
-void TscDataFormatter::cls() { appendCommand(QStringLiteral("CLS")); }
+void TscDataFormatter::cls() {
+  appendCommand(QStringLiteral("CLS"));
+}
 
 void TscDataFormatter::text(const QString& text, int x, int y) {
   const QString clean = removeControlCharacters(removeDiacritics(text)).trimmed();
   appendCommand(QStringLiteral("TEXT"),
-                {QString::number(x), QString::number(y), QStringLiteral("\"2\""), QStringLiteral("0"),
-                 QStringLiteral("1"), QStringLiteral("1"), quoted(clean)});
+                {QString::number(x), QString::number(y), QStringLiteral("\"2\""),
+                 QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), quoted(clean)});
 }
 
-void TscDataFormatter::print() { appendCommand(QStringLiteral("PRINT"), {QStringLiteral("1"), QString()}); }
+void TscDataFormatter::print() {
+  appendCommand(QStringLiteral("PRINT"), {QStringLiteral("1"), QString()});
+}
 
-void TscDataFormatter::cut() { appendCommand(QStringLiteral("CUT")); }
+void TscDataFormatter::cut() {
+  appendCommand(QStringLiteral("CUT"));
+}
 
 }  // namespace printer_bridge

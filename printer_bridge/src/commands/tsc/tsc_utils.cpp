@@ -5,7 +5,9 @@
 
 namespace printer_bridge {
 
-int TscUtils::dpiToDotMm(int dpi) { return static_cast<int>(std::round(dpi * 0.03937007874)); }
+int TscUtils::dpiToDotMm(int dpi) {
+  return static_cast<int>(std::round(dpi * 0.03937007874));
+}
 
 QString TscUtils::textAsRow(int width, const QString& right, const QString& left) {
   const qsizetype n = std::max<qsizetype>(0, width - left.size() - right.size());
