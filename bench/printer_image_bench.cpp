@@ -1,0 +1,94 @@
+// Turning a 576 x 2000-dot receipt image into ESC/POS column bit-image bytes, against a plain
+// memcpy of the image's own size in the same run. Prints the ratio at the end.
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "printer_bridge/src/esc_pos/generator.h"
+
+namespace {
+
+constexpr int kWidth = 576;
+constexpr int kHeight = 2000;
+
+// Receipt-like content: text-sized dark strokes on white with a grey logo band.
+QImage receiptImage() {
+  QImage img(kWidth, kHeight, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < kWidth; ++x) {
+      if (y < 120) {
+        row[x] = qRgb((x * 3 + y) & 0xFF, (x + y * 2) & 0xFF, (x ^ y) & 0xFF);
+      } else if ((y / 4) % 8 < 5 && ((x * 7 + y * 13) % 11) < 5) {
+        row[x] = qRgb(20, 20, 20);
+      }
+    }
+  }
+  return img;
+}
+
+const QImage& sharedImage() {
+  static const QImage img = receiptImage();
+  return img;
+}
+
+void BM_ReceiptImageToEscPos(benchmark::State& state) {
+  const QImage& img = sharedImage();
+  printer_bridge::Generator generator(printer_bridge::PaperSize::mm80);
+  for (auto _ : state) {
+    generator.reset();
+    QByteArray bytes = generator.image(img);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * img.sizeInBytes());
+}
+BENCHMARK(BM_ReceiptImageToEscPos)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyOfTheImage(benchmark::State& state) {
+  const QImage& img = sharedImage();
+  const size_t size = static_cast<size_t>(img.sizeInBytes());
+  std::vector<char> target(size);
+  for (auto _ : state) {
+    std::memcpy(target.data(), img.constBits(), size);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_MemcpyOfTheImage)->Unit(benchmark::kMicrosecond);
+
+// Keeps the console output and remembers each benchmark's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto image = reporter.times_.find("BM_ReceiptImageToEscPos");
+  const auto copy = reporter.times_.find("BM_MemcpyOfTheImage");
+  if (image != reporter.times_.end() && copy != reporter.times_.end() && copy->second > 0) {
+    std::printf("ESC/POS image conversion of %dx%d dots: %.1f x the memcpy of its %lld bytes\n",
+                kWidth, kHeight, image->second / copy->second,
+                static_cast<long long>(sharedImage().sizeInBytes()));
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,125 @@
+#include "printer_bridge/printer_manager/printer_manager.h"
+
+#include <QtGui/QImage>
+#include <map>
+
+#include "printer_bridge/src/connectors/tcp_connector.h"
+#include "printer_bridge/src/utils/log_hook.h"
+#include "printer_bridge/src/utils/printable_text.h"
+
+namespace printer_bridge {
+namespace {
+std::map<DeviceKind, PrinterManager::ConnectorFactory>& factories() {
+  static std::map<DeviceKind, PrinterManager::ConnectorFactory> table{
+      {DeviceKind::tcp, [] { return std::make_unique<TCPPrinterConnector>(); }}};
+  return table;
+}
+
+QString trimEnd(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).isSpace()) --end;
+  return text.left(end);
+}
+}  // namespace
+
+PrinterManager::PrinterManager(PaperSize paperSize, CapabilityProfile profile)
+    : paperSize_(paperSize), profile_(std::move(profile)), generator_(paperSize) {}
+
+PrinterManager::~PrinterManager() = default;
+
+void PrinterManager::setConnectorFactory(DeviceKind kind, ConnectorFactory factory) {
+  if (factory) {
+    factories()[kind] = std::move(factory);
+  } else if (kind != DeviceKind::tcp) {
+    factories().erase(kind);
+  }
+}
+
+QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device) {
+  if (!device) co_return false;
+  const DeviceKind kind = device->kind();
+  const auto it = factories().find(kind);
+  if (it == factories().end()) {
+    log(LogLevel::error,
+        QStringLiteral("[PRINTER] no transport for the printer %1").arg(device->name()));
+    co_return false;
+  }
+  connector_ = it->second();
+  kind_ = kind;
+  spoolerDevice_ = kind == DeviceKind::usb ? device : nullptr;
+  if (!co_await connector_->connect(device)) co_return false;
+  // Callers rely on a connected session having initialised the printer.
+  co_return co_await reset();
+}
+
+QCoro::Task<bool> PrinterManager::disconnect(std::optional<int> delayMs) {
+  if (!connector_) co_return false;
+  co_return co_await connector_->disconnect(delayMs, spoolerDevice_);
+}
+
+QCoro::Task<PrinterStatus> PrinterManager::checkStatus() {
+  if (!connector_) co_return PrinterStatus::unknown;
+  co_return co_await connector_->checkStatus(kStatusTimeout);
+}
+
+QCoro::Task<bool> PrinterManager::write(QByteArray bytes) {
+  if (!connector_) co_return false;
+  co_return co_await connector_->send(std::move(bytes), spoolerDevice_);
+}
+
+QCoro::Task<bool> PrinterManager::reset() {
+  return write(generator_.reset());
+}
+
+QCoro::Task<bool> PrinterManager::text(QString text, PosStyles styles) {
+  return write(generator_.text(removeDiacritics(trimEnd(text)), styles));
+}
+
+QCoro::Task<bool> PrinterManager::textAsRow(QString start, QString end, QString ch,
+                                            PosStyles styles) {
+  return write(generator_.textAsRow(removeDiacritics(start), removeDiacritics(end),
+                                    removeDiacritics(ch), styles));
+}
+
+QCoro::Task<bool> PrinterManager::setStyles() {
+  return write(generator_.setStyles(PosStyles::centered()));
+}
+
+QCoro::Task<bool> PrinterManager::image(QImage image, PosAlign align) {
+  // The built-in printer takes no raster images.
+  if (!connector_ || kind_ == DeviceKind::sunmi) co_return false;
+  co_return co_await write(generator_.image(image, align));
+}
+
+QCoro::Task<bool> PrinterManager::rawBytes(QByteArray bytes) {
+  return write(generator_.rawBytes(bytes));
+}
+
+QCoro::Task<bool> PrinterManager::cut() {
+  return write(generator_.cut());
+}
+
+QCoro::Task<bool> PrinterManager::feed(int n) {
+  return write(generator_.feed(n));
+}
+
+QCoro::Task<bool> PrinterManager::beep() {
+  return write(generator_.beep(2));
+}
+
+QCoro::Task<bool> PrinterManager::drawer() {
+  return write(generator_.drawer());
+}
+
+QCoro::Task<bool> PrinterManager::send(QByteArray bytes) {
+  return write(std::move(bytes));
+}
+
+void PrinterManager::setGlobalThermalPrinterSetting() {
+  generator_.setSupportColor(false);
+  generator_.setMaxCharsPerLine(std::nullopt);
+  generator_.setFontMode(false);
+  generator_.setEnableBigFont(true);
+}
+
+}  // namespace printer_bridge

@@ -1,0 +1,79 @@
+// One printer session: one connection to one printer plus the ESC/POS generator that turns the
+// ticket composers' text and images into bytes for it. Connect once, print, disconnect; a new
+// session for every job.
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "printer_bridge/src/connectors/printer_connecter.h"
+#include "printer_bridge/src/esc_pos/capability_profile.h"
+#include "printer_bridge/src/esc_pos/generator.h"
+
+class QImage;
+
+namespace printer_bridge {
+
+class PrinterManager {
+ public:
+  static constexpr std::chrono::milliseconds kStatusTimeout{2000};
+
+  PrinterManager(PaperSize paperSize, CapabilityProfile profile);
+  ~PrinterManager();
+  PrinterManager(const PrinterManager&) = delete;
+  PrinterManager& operator=(const PrinterManager&) = delete;
+
+  // Makes the transport for a device record of one kind. The network transport is built in;
+  // the application registers the spooler, relay and built-in ones, which need its services.
+  using ConnectorFactory = std::function<std::unique_ptr<PrinterConnector>()>;
+  static void setConnectorFactory(DeviceKind kind, ConnectorFactory factory);
+
+  PaperSize paperSize() const { return paperSize_; }
+  const CapabilityProfile& profile() const { return profile_; }
+  const Generator& generator() const { return generator_; }
+
+  // True once the transport is open and the initialise command went out. The network
+  // transport raises PrinterConnectionError when its socket cannot be opened.
+  QCoro::Task<bool> connect(DeviceConnectorPtr device);
+  QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt);
+  QCoro::Task<PrinterStatus> checkStatus();
+
+  // Output operations yield the transport's send result. Called before connect they send
+  // nothing and yield false.
+  QCoro::Task<bool> reset();
+  QCoro::Task<bool> text(QString text, PosStyles styles = PosStyles::defaults());
+  QCoro::Task<bool> textAsRow(QString start = {}, QString end = {},
+                              QString ch = QStringLiteral(" "),
+                              PosStyles styles = PosStyles::defaults());
+  QCoro::Task<bool> setStyles();
+  QCoro::Task<bool> image(QImage image, PosAlign align = PosAlign::center);
+  QCoro::Task<bool> rawBytes(QByteArray bytes);
+  QCoro::Task<bool> cut();
+  QCoro::Task<bool> feed(int n);
+  QCoro::Task<bool> beep();
+  QCoro::Task<bool> drawer();
+  QCoro::Task<bool> send(QByteArray bytes);
+
+  void setEnableBigFont(bool value) { generator_.setEnableBigFont(value); }
+  void setFontMode(bool value) { generator_.setFontMode(value); }
+  void setSupportColor(bool value) { generator_.setSupportColor(value); }
+  void setMaxCharsPerLine() { generator_.setMaxCharsPerLine(40); }
+  void setGlobalThermalPrinterSetting();
+
+ private:
+  QCoro::Task<bool> write(QByteArray bytes);
+
+  PaperSize paperSize_;
+  CapabilityProfile profile_;
+  Generator generator_;
+  std::unique_ptr<PrinterConnector> connector_;
+  std::optional<DeviceKind> kind_;
+  DeviceConnectorPtr spoolerDevice_;
+};
+
+}  // namespace printer_bridge

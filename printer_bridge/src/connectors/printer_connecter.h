@@ -1,0 +1,42 @@
+// The transport of one printer session. Implementations: raw TCP, the spooler plug-in channel,
+// the LAN relay and the built-in printer. All calls come from the UI event loop, one at a time.
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QtCore/QByteArray>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+#include "printer_bridge/src/models/printer_device_connector.h"
+#include "printer_bridge/src/models/printer_status.h"
+
+namespace printer_bridge {
+
+// Raised by a transport whose connection cannot be opened (the TCP socket); others answer false.
+class PrinterConnectionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class PrinterConnector {
+ public:
+  virtual ~PrinterConnector() = default;
+
+  // True when the transport is open for this device. A device of the wrong kind gives false.
+  virtual QCoro::Task<bool> connect(DeviceConnectorPtr device) = 0;
+
+  // True only when every byte was handed over. `device` is the spooler record of the session
+  // (null for the other transports, which know their device from connect).
+  virtual QCoro::Task<bool> send(QByteArray bytes, DeviceConnectorPtr device = nullptr) = 0;
+
+  // Closes the transport after `delayMs` (the transport's default when absent). The relay
+  // transport delivers its job here and may raise.
+  virtual QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt,
+                                       DeviceConnectorPtr device = nullptr) = 0;
+
+  // Never raises; a transport without a status query answers unknown.
+  virtual QCoro::Task<PrinterStatus> checkStatus(std::chrono::milliseconds timeout) = 0;
+};
+
+}  // namespace printer_bridge

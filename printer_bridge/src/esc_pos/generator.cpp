@@ -1,0 +1,226 @@
+#include "printer_bridge/src/esc_pos/generator.h"
+
+#include <QtGui/QImage>
+#include <cstring>
+#include <stdexcept>
+
+#include "printer_bridge/src/utils/printable_text.h"
+
+namespace printer_bridge {
+namespace {
+constexpr char ESC = 0x1B;
+constexpr char GS = 0x1D;
+constexpr char FS = 0x1C;
+constexpr char LF = 0x0A;
+constexpr int kStripeDots = 24;
+
+QByteArray bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(values.size()));
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+}  // namespace
+
+int Generator::charsPerLine() const {
+  if (maxCharsPerLine_) return *maxCharsPerLine_;
+  switch (paperSize_) {
+    case PaperSize::mm58:
+      return 32;
+    case PaperSize::mm76:
+      return 45;
+    case PaperSize::mm80:
+      break;
+  }
+  return 48;
+}
+
+QByteArray Generator::encode(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    switch (u) {
+      case 0x2013:
+      case 0x2014:
+        out.append('-');
+        continue;
+      case 0x2018:
+      case 0x2019:
+      case 0x00B4:
+        out.append('\'');
+        continue;
+      case 0x201C:
+      case 0x201D:
+      case 0x00BB:
+        out.append('"');
+        continue;
+      case 0x2026:
+        out.append("...");
+        continue;
+      case 0x00A0:
+        out.append(' ');
+        continue;
+      case 0x2022:
+        out.append('.');
+        continue;
+      default:
+        break;
+    }
+    if (u < 0x20 || u == 0x7F) continue;
+    out.append(u < 0x100 ? static_cast<char>(u) : '?');
+  }
+  return out;
+}
+
+QByteArray Generator::intLowHigh(int value) {
+  if (value < 0 || value > 0xFFFF)
+    throw std::invalid_argument("value does not fit in two bytes: " + std::to_string(value));
+  return bytes({value & 0xFF, value >> 8});
+}
+
+QByteArray Generator::reset() {
+  currentStyles_ = PosStyles::defaults();
+  QByteArray out = bytes({ESC, '@'});
+  out += setGlobalCodeTable();
+  out += setGlobalFont();
+  return out;
+}
+
+QByteArray Generator::setStyles(const PosStyles& styles) {
+  QByteArray out;
+  if (styles.align != currentStyles_.align) {
+    out += bytes({ESC, 'a', '0' + static_cast<int>(styles.align)});
+    currentStyles_.align = styles.align;
+  }
+  if (styles.bold != currentStyles_.bold) {
+    out += bytes({ESC, 'E', styles.bold ? 1 : 0});
+    currentStyles_.bold = styles.bold;
+  }
+  if (supportColor_ && styles.color != currentStyles_.color) {
+    out += bytes({ESC, 'r', styles.color == PosColor::red ? '1' : '0'});
+    currentStyles_.color = styles.color;
+  }
+  if (enableBigFont_ &&
+      (styles.height != currentStyles_.height || styles.width != currentStyles_.width)) {
+    if (fontMode_) {
+      const int n = (styles.height == 1 && styles.width == 1) ? 1 : (styles.height - 1) * 16;
+      out += bytes({ESC, '!', n & 0xFF});
+    } else {
+      out += bytes({GS, '!', ((styles.width - 1) * 16 + (styles.height - 1)) & 0xFF});
+    }
+    currentStyles_.height = styles.height;
+    currentStyles_.width = styles.width;
+  }
+  out += bytes({FS, '.'});
+  return out;
+}
+
+QByteArray Generator::text(const QString& text, const PosStyles& styles) {
+  QByteArray out = bytes({ESC, '$', 0, 0});
+  out += setStyles(styles);
+  out += encode(text);
+  out.append(LF);
+  return out;
+}
+
+QByteArray Generator::textAsRow(const QString& start, const QString& end, const QString& ch,
+                                const PosStyles& styles) {
+  // Measure what will be printed: control characters never reach the paper.
+  const QString head = removeControlCharacters(start);
+  const QString tail = removeControlCharacters(end);
+  const QString fill = removeControlCharacters(ch);
+  const qsizetype n = std::max<qsizetype>(0, charsPerLine() - head.size() - tail.size());
+  return text(head + fill.repeated(n) + tail, styles);
+}
+
+QByteArray Generator::emptyLines(int n) const {
+  if (n < 1) return {};
+  return QByteArray(n, LF);
+}
+
+QByteArray Generator::feed(int n) const {
+  if (n < 0 || n > 255) return {};
+  return bytes({ESC, 'd', n});
+}
+
+QByteArray Generator::cut() const {
+  return emptyLines(5) + bytes({GS, 'V', '0'});
+}
+
+QByteArray Generator::beep(int n) const {
+  QByteArray out;
+  while (n > 0) {
+    const int k = std::min(n, 9);
+    out += bytes({ESC, 'B', k, 9});
+    n -= k;
+  }
+  return out;
+}
+
+QByteArray Generator::drawer() const {
+  return bytes({ESC, 'p', '0', '3', '0'});
+}
+
+QByteArray Generator::rawBytes(const QByteArray& raw) const {
+  return bytes({FS, '.'}) + raw;
+}
+
+QByteArray Generator::image(const QImage& source, PosAlign align) {
+  const int w = source.width();
+  const int h = source.height();
+  const QByteArray widthBytes = intLowHigh(w);
+
+  QByteArray out = setStyles(PosStyles::defaults().copyWith({.align = align}));
+  out += bytes({ESC, '3', 0x10});
+
+  // The height grows to the next multiple of 24 strictly above it; the extra rows print nothing.
+  const int stripes = h / kStripeDots + 1;
+  const qsizetype stripeData = static_cast<qsizetype>(w) * 3;
+  const qsizetype stripeSize = 5 + stripeData + 1;
+  const qsizetype body = out.size();
+  out.resize(body + stripes * stripeSize + 2);
+  char* base = out.data() + body;
+  std::memset(base, 0, static_cast<size_t>(stripes * stripeSize));
+  for (int s = 0; s < stripes; ++s) {
+    char* stripe = base + s * stripeSize;
+    stripe[0] = ESC;
+    stripe[1] = '*';
+    stripe[2] = 0x21;
+    stripe[3] = widthBytes[0];
+    stripe[4] = widthBytes[1];
+    stripe[stripeSize - 1] = LF;
+  }
+  out[out.size() - 2] = ESC;
+  out[out.size() - 1] = '2';
+
+  // The dot test works on the source: the inverted pixel's luma (rounded) is above 127 exactly
+  // when the source's weighted sum r*299 + g*587 + b*114 is at most 127500.
+  const bool hasAlpha = source.hasAlphaChannel();
+  const QImage pixels =
+      source.convertToFormat(hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    uchar* data =
+        reinterpret_cast<uchar*>(base + (y / kStripeDots) * stripeSize + 5) + (y % kStripeDots) / 8;
+    const uchar bit = static_cast<uchar>(0x80 >> (y % 8));
+    for (int x = 0; x < w; ++x) {
+      const QRgb px = row[x];
+      int r = qRed(px), g = qGreen(px), b = qBlue(px);
+      if (hasAlpha) {
+        // Transparent areas are paper: lay the pixel over white first.
+        const int a = qAlpha(px);
+        if (a != 255) {
+          r = (r * a + 255 * (255 - a)) / 255;
+          g = (g * a + 255 * (255 - a)) / 255;
+          b = (b * a + 255 * (255 - a)) / 255;
+        }
+      }
+      const bool dot = r * 299 + g * 587 + b * 114 <= 127500;
+      data[x * 3] |= static_cast<uchar>(bit & -static_cast<int>(dot));
+    }
+  }
+  return out;
+}
+
+}  // namespace printer_bridge

@@ -1,0 +1,65 @@
+// Builds ESC/POS bytes for receipt, kitchen and dot-matrix printers. It never selects a code
+// table or a font: text goes out as single bytes, and every line starts at column 0.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <optional>
+
+#include "printer_bridge/src/esc_pos/enums.h"
+#include "printer_bridge/src/esc_pos/pos_styles.h"
+
+class QImage;
+
+namespace printer_bridge {
+
+class Generator {
+ public:
+  explicit Generator(PaperSize paperSize) : paperSize_(paperSize) {}
+
+  PaperSize paperSize() const { return paperSize_; }
+
+  void setMaxCharsPerLine(std::optional<int> value) { maxCharsPerLine_ = value; }
+  void setSupportColor(bool value) { supportColor_ = value; }
+  void setFontMode(bool value) { fontMode_ = value; }
+  void setEnableBigFont(bool value) { enableBigFont_ = value; }
+  std::optional<int> maxCharsPerLine() const { return maxCharsPerLine_; }
+  bool supportColor() const { return supportColor_; }
+  bool fontMode() const { return fontMode_; }
+  bool enableBigFont() const { return enableBigFont_; }
+
+  // The style last put on the wire.
+  const PosStyles& currentStyles() const { return currentStyles_; }
+
+  QByteArray reset();
+  QByteArray text(const QString& text, const PosStyles& styles = PosStyles::defaults());
+  QByteArray textAsRow(const QString& start = {}, const QString& end = {},
+                       const QString& ch = QStringLiteral(" "),
+                       const PosStyles& styles = PosStyles::defaults());
+  QByteArray setStyles(const PosStyles& styles);
+  QByteArray emptyLines(int n) const;
+  QByteArray feed(int n) const;
+  QByteArray cut() const;
+  QByteArray beep(int n) const;
+  QByteArray drawer() const;
+  QByteArray rawBytes(const QByteArray& bytes) const;
+  // Throws std::invalid_argument for an image wider than 65535 dots, before producing anything.
+  QByteArray image(const QImage& image, PosAlign align = PosAlign::center);
+  QByteArray setGlobalCodeTable() const { return {}; }
+  QByteArray setGlobalFont() const { return {}; }
+
+ private:
+  int charsPerLine() const;
+  // One byte per character; control characters are dropped so outside text stays text.
+  static QByteArray encode(const QString& text);
+  static QByteArray intLowHigh(int value);
+
+  PaperSize paperSize_;
+  std::optional<int> maxCharsPerLine_;
+  bool supportColor_ = false;
+  bool fontMode_ = false;
+  bool enableBigFont_ = true;
+  PosStyles currentStyles_;
+};
+
+}  // namespace printer_bridge

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+
+#include "printer_bridge/src/esc_pos/generator.h"
+#include "printer_test_util.h"
+
+using namespace printer_bridge;
+using printer_test::ascii;
+using printer_test::hex;
+
+namespace {
+
+PosStyles style(PosStyles::Changes changes) {
+  return PosStyles::defaults().copyWith(changes);
+}
+
+Generator thermal80() {
+  Generator g(PaperSize::mm80);
+  g.reset();
+  return g;
+}
+
+#define EXPECT_BYTES(actual, expected) EXPECT_EQ((actual).toHex(' '), (expected).toHex(' '))
+
+TEST(EscPosCommands, FixedCommandsAreExactBytes) {
+  Generator g(PaperSize::mm80);
+  const struct {
+    const char* what;
+    QByteArray actual;
+    QByteArray expected;
+  } cases[] = {
+      {"reset", g.reset(), hex("1b 40")},
+      {"feed 3", g.feed(3), hex("1b 64 03")},
+      {"feed 0", g.feed(0), hex("1b 64 00")},
+      {"feed 255", g.feed(255), hex("1b 64 ff")},
+      {"feed 256", g.feed(256), {}},
+      {"feed -1", g.feed(-1), {}},
+      {"cut", g.cut(), hex("0a 0a 0a 0a 0a 1d 56 30")},
+      {"beep 2", g.beep(2), hex("1b 42 02 09")},
+      {"beep 0", g.beep(0), {}},
+      {"beep 12", g.beep(12), hex("1b 42 09 09 1b 42 03 09")},
+      {"drawer", g.drawer(), hex("1b 70 30 33 30")},
+      {"rawBytes", g.rawBytes(hex("01 02 1b")), hex("1c 2e 01 02 1b")},
+      {"emptyLines 3", g.emptyLines(3), hex("0a 0a 0a")},
+      {"emptyLines 0", g.emptyLines(0), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_BYTES(c.actual, c.expected);
+  }
+}
+
+TEST(EscPosText, EmptyLineAfterResetIsPositionStyleEndAndLineFeed) {
+  Generator g = thermal80();
+  EXPECT_BYTES(g.text(""), hex("1b 24 00 00 1c 2e 0a"));
+}
+
+TEST(EscPosText, SameStyleTwiceSendsOnlyTheStyleEnd) {
+  Generator g = thermal80();
+  const PosStyles bold = style({.bold = true});
+  EXPECT_BYTES(g.text("A", bold), hex("1b 24 00 00 1b 45 01 1c 2e 41 0a"));
+  EXPECT_BYTES(g.text("B", bold), hex("1b 24 00 00 1c 2e 42 0a"));
+}
+
+struct StyleCase {
+  const char* what;
+  bool fontMode;
+  bool enableBigFont;
+  bool supportColor;
+  PosStyles style;
+  QByteArray styleBytes;
+};
+
+TEST(EscPosText, StyleCommandsFollowTheGeneratorFlags) {
+  const PosStyles centredBoldTall = style({.align = PosAlign::center, .bold = true, .height = 2});
+  const StyleCase cases[] = {
+      {"thermal centred bold double height", false, true, false, centredBoldTall,
+       hex("1b 61 31 1b 45 01 1d 21 01 1c 2e")},
+      {"big font off", false, false, false, centredBoldTall, hex("1b 61 31 1b 45 01 1c 2e")},
+      {"font mode", true, true, false, centredBoldTall, hex("1b 61 31 1b 45 01 1b 21 10 1c 2e")},
+      {"font mode height 3", true, true, false, style({.height = 3, .width = 2}),
+       hex("1b 21 20 1c 2e")},
+      {"GS ! 2x2", false, true, false, style({.height = 2, .width = 2}), hex("1d 21 11 1c 2e")},
+      {"GS ! width 2", false, true, false, style({.width = 2}), hex("1d 21 10 1c 2e")},
+      {"right", false, true, false, style({.align = PosAlign::right}), hex("1b 61 32 1c 2e")},
+      {"red with colour", false, true, true, style({.color = PosColor::red}),
+       hex("1b 72 31 1c 2e")},
+      {"red without colour", false, true, false, style({.color = PosColor::red}), hex("1c 2e")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Generator g = thermal80();
+    g.setFontMode(c.fontMode);
+    g.setEnableBigFont(c.enableBigFont);
+    g.setSupportColor(c.supportColor);
+    EXPECT_BYTES(g.text("Hi", c.style), hex("1b 24 00 00") + c.styleBytes + ascii("Hi\n"));
+  }
+}
+
+TEST(EscPosText, FontModeSendsNormalSizeOnlyAfterALargerOne) {
+  Generator g = thermal80();
+  g.setFontMode(true);
+  EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1c 2e"));
+  EXPECT_BYTES(g.setStyles(style({.height = 2})), hex("1b 21 10 1c 2e"));
+  EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 21 01 1c 2e"));
+  // Back to red and black with colour on, then back to the default style field by field.
+  g.setSupportColor(true);
+  EXPECT_BYTES(
+      g.setStyles(style({.align = PosAlign::center, .bold = true, .color = PosColor::red})),
+      hex("1b 61 31 1b 45 01 1b 72 31 1c 2e"));
+  EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 61 30 1b 45 00 1b 72 30 1c 2e"));
+}
+
+TEST(EscPosText, BigFontOffKeepsTheRememberedSize) {
+  Generator g = thermal80();
+  g.setEnableBigFont(false);
+  g.setStyles(style({.height = 2, .width = 2}));
+  EXPECT_EQ(g.currentStyles().height, 1);
+  g.setEnableBigFont(true);
+  EXPECT_BYTES(g.setStyles(style({.height = 2, .width = 2})), hex("1d 21 11 1c 2e"));
+}
+
+TEST(EscPosText, ResetForgetsTheStyleOnTheWire) {
+  Generator g = thermal80();
+  g.text("x", style({.bold = true, .height = 2}));
+  EXPECT_BYTES(g.reset(), hex("1b 40"));
+  EXPECT_BYTES(g.text("x"), hex("1b 24 00 00 1c 2e 78 0a"));
+}
+
+TEST(EscPosText, CopyWithClearsTheFlagsThatNeverReachThePrinter) {
+  PosStyles s;
+  s.reverse = s.underline = s.turn90 = true;
+  const PosStyles copy =
+      s.copyWith({.bold = true, .reverse = true, .turn90 = true, .underline = true});
+  EXPECT_TRUE(copy.bold);
+  EXPECT_FALSE(copy.reverse);
+  EXPECT_FALSE(copy.underline);
+  EXPECT_FALSE(copy.turn90);
+  EXPECT_EQ(copy.align, PosAlign::left);
+}
+
+TEST(EscPosEncoding, TypographicMarksBecomeAsciiLatin1StaysAndOthersBecomeQuestionMarks) {
+  Generator g = thermal80();
+  const QString text = QString::fromUtf8(
+      "caf\u00e9 \u2013 \u201cok\u201d \u2018a\u2019 \u2026\u00b4\u00bb\u00a0\u2022 \u1ea1");
+  EXPECT_BYTES(
+      g.text(text),
+      hex("1b 24 00 00 1c 2e") +
+          hex("63 61 66 e9 20 2d 20 22 6f 6b 22 20 27 61 27 20 2e 2e 2e 27 22 20 2e 20 3f") +
+          hex("0a"));
+}
+
+TEST(EscPosEncoding, OutsideTextCannotCarryCommands) {
+  // A product name with ESC @, GS V, a carriage return, a line feed, DEL and a double quote.
+  Generator g = thermal80();
+  const QString name = QString::fromLatin1(
+      "Pho\x1b@ \x1dV0\"Bo\"\r\nX\x7f"
+      "Y\x10\x04\x01");
+  EXPECT_BYTES(g.text(name), hex("1b 24 00 00 1c 2e") + ascii("Pho@ V0\"Bo\"XY") + hex("0a"));
+  EXPECT_BYTES(g.textAsRow("\x1b"
+                           "a",
+                           "b\n", "\x1d"),
+               hex("1b 24 00 00 1c 2e 61 62 0a"));
+}
+
+struct RowCase {
+  const char* what;
+  PaperSize paper;
+  std::optional<int> maxChars;
+  QString start, end, ch;
+  QByteArray row;
+};
+
+TEST(EscPosRows, RowsArePaddedToTheCharactersPerLine) {
+  const RowCase cases[] = {
+      {"58 mm",
+       PaperSize::mm58,
+       {},
+       "Total",
+       "12.00",
+       " ",
+       ascii("Total") + QByteArray(22, ' ') + ascii("12.00")},
+      {"40 fixed", PaperSize::mm58, 40, "Total", "12.00", " ",
+       ascii("Total") + QByteArray(30, ' ') + ascii("12.00")},
+      {"80 mm rule", PaperSize::mm80, {}, "", "", "-", QByteArray(48, '-')},
+      {"76 mm rule", PaperSize::mm76, {}, "", "", "=", QByteArray(45, '=')},
+      {"no room",
+       PaperSize::mm58,
+       {},
+       QString(20, 'a'),
+       QString(12, 'b'),
+       " ",
+       QByteArray(20, 'a') + QByteArray(12, 'b')},
+      {"too long",
+       PaperSize::mm58,
+       {},
+       QString(30, 'a'),
+       QString(5, 'b'),
+       "*",
+       QByteArray(30, 'a') + QByteArray(5, 'b')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Generator g(c.paper);
+    g.reset();
+    g.setMaxCharsPerLine(c.maxChars);
+    EXPECT_BYTES(g.textAsRow(c.start, c.end, c.ch), hex("1b 24 00 00 1c 2e") + c.row + hex("0a"));
+  }
+  Generator g = thermal80();
+  EXPECT_BYTES(g.textAsRow(), hex("1b 24 00 00 1c 2e") + QByteArray(48, ' ') + hex("0a"));
+  // Double width still counts single-width characters.
+  EXPECT_BYTES(g.textAsRow("A", "B", ".", style({.width = 2})),
+               hex("1b 24 00 00 1d 21 10 1c 2e") + ascii("A") + QByteArray(46, '.') + ascii("B\n"));
+}
+
+// 3 x 10 dots: column 0 all black; column 1 black at rows 0 and 9; column 2 transparent black
+// at row 0, grey 127 at row 8 (dark enough) and grey 128 at row 9 (too light).
+QImage smallPicture() {
+  QImage img(3, 10, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  for (int y = 0; y < 10; ++y) img.setPixel(0, y, qRgb(0, 0, 0));
+  img.setPixel(1, 0, qRgb(0, 0, 0));
+  img.setPixel(1, 9, qRgb(10, 20, 30));
+  img.setPixel(2, 0, qRgba(0, 0, 0, 0));
+  img.setPixel(2, 8, qRgb(127, 127, 127));
+  img.setPixel(2, 9, qRgb(128, 128, 128));
+  return img;
+}
+
+TEST(EscPosImage, SmallPictureBecomesOneHandComputedBand) {
+  Generator g = thermal80();
+  EXPECT_BYTES(g.image(smallPicture()),
+               hex("1b 61 31 1c 2e"  // centred
+                   "1b 33 10"        // line spacing 16
+                   "1b 2a 21 03 00"  // 24-dot double density, 3 columns
+                   "ff c0 00  80 40 00  00 80 00"
+                   "0a"
+                   "1b 32"));
+  EXPECT_EQ(g.currentStyles().align, PosAlign::center);
+}
+
+TEST(EscPosImage, StripesFollowTheHeight) {
+  // 2 x 30: a dot at (0, 25) lands in the second stripe, row 1; (1, 23) is the first stripe's last
+  // row.
+  QImage img(2, 30, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  img.setPixel(0, 25, qRgb(0, 0, 0));
+  img.setPixel(1, 23, qRgb(0, 0, 0));
+  Generator g = thermal80();
+  EXPECT_BYTES(g.image(img, PosAlign::left), hex("1c 2e 1b 33 10"
+                                                 "1b 2a 21 02 00 00 00 00 00 00 01 0a"
+                                                 "1b 2a 21 02 00 40 00 00 00 00 00 0a"
+                                                 "1b 32"));
+
+  const auto stripesOf = [](int height) {
+    QImage blank(4, height, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    Generator gen(PaperSize::mm80);
+    return gen.image(blank, PosAlign::left).count(hex("1b 2a 21 04 00"));
+  };
+  EXPECT_EQ(stripesOf(23), 1);
+  EXPECT_EQ(stripesOf(24), 2);  // a full stripe gains one blank stripe
+  EXPECT_EQ(stripesOf(48), 3);
+
+  QImage receipt(576, 24, QImage::Format_RGB32);
+  receipt.fill(Qt::black);
+  const QByteArray bytes = Generator(PaperSize::mm80).image(receipt, PosAlign::left);
+  const qsizetype first = bytes.indexOf(hex("1b 2a 21 40 02"));
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(bytes.mid(first + 5, 1728), QByteArray(1728, char(0xff)));
+  EXPECT_EQ(bytes.at(first + 5 + 1728), '\n');
+  EXPECT_EQ(bytes.mid(first + 5 + 1729 + 5, 1728), QByteArray(1728, 0));
+}
+
+TEST(EscPosImage, CentredImageAfterABoldLeftLineResetsBoldFirst) {
+  Generator g = thermal80();
+  g.text("Total", style({.bold = true}));
+  QImage img(1, 1, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  EXPECT_TRUE(g.image(img).startsWith(hex("1b 61 31 1b 45 00 1c 2e 1b 33 10")));
+}
+
+TEST(EscPosImage, TooWideImageProducesNothing) {
+  Generator g = thermal80();
+  QImage img(65536, 1, QImage::Format_Mono);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_THROW(g.image(img), std::invalid_argument);
+  EXPECT_EQ(g.currentStyles(), PosStyles::defaults());
+}
+
+}  // namespace

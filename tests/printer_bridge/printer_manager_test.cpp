@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+#include "printer_bridge/printer_manager/printer_manager.h"
+#include "printer_test_util.h"
+#include "tests/support/fake_printer.h"
+
+using namespace printer_bridge;
+using namespace std::chrono_literals;
+using printer_test::ascii;
+using printer_test::hex;
+using printer_test::run;
+
+namespace {
+
+// A transport that records what the session hands it.
+struct Recording {
+  bool connectResult = true;
+  bool sendResult = true;
+  std::vector<QByteArray> sent;
+  std::vector<DeviceConnectorPtr> devices;
+  std::optional<int> disconnectDelay;
+  int disconnects = 0;
+};
+
+class RecordingConnector final : public PrinterConnector {
+ public:
+  explicit RecordingConnector(Recording& r) : r_(r) {}
+  QCoro::Task<bool> connect(DeviceConnectorPtr) override { co_return r_.connectResult; }
+  QCoro::Task<bool> send(QByteArray bytes, DeviceConnectorPtr device) override {
+    r_.sent.push_back(bytes);
+    r_.devices.push_back(device);
+    co_return r_.sendResult;
+  }
+  QCoro::Task<bool> disconnect(std::optional<int> delayMs, DeviceConnectorPtr) override {
+    r_.disconnectDelay = delayMs;
+    ++r_.disconnects;
+    co_return true;
+  }
+  QCoro::Task<PrinterStatus> checkStatus(std::chrono::milliseconds) override {
+    co_return PrinterStatus::unknown;
+  }
+
+ private:
+  Recording& r_;
+};
+
+class SessionWithRecorder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const DeviceKind kind : {DeviceKind::usb, DeviceKind::sunmi})
+      PrinterManager::setConnectorFactory(
+          kind, [this] { return std::make_unique<RecordingConnector>(rec); });
+  }
+  void TearDown() override {
+    PrinterManager::setConnectorFactory(DeviceKind::usb, nullptr);
+    PrinterManager::setConnectorFactory(DeviceKind::sunmi, nullptr);
+  }
+  Recording rec;
+  PrinterManager session{PaperSize::mm80, CapabilityProfile{"default", {}}};
+};
+
+TEST_F(SessionWithRecorder, SpoolerRecordTravelsWithEverySend) {
+  const auto device = std::make_shared<USBPrinterDeviceConnector>("Counter", "POS-80");
+  ASSERT_TRUE(run(session.connect(device)));
+  EXPECT_TRUE(run(session.text(QString::fromUtf8("  \u0110\u1eb7c bi\u1ec7t   "))));
+  EXPECT_TRUE(run(session.beep()));
+  EXPECT_TRUE(run(session.disconnect(250)));
+  ASSERT_EQ(rec.sent.size(), 3u);
+  EXPECT_EQ(rec.sent[0], hex("1b 40"));
+  EXPECT_EQ(rec.sent[1], hex("1b 24 00 00 1c 2e") + ascii("  Dac biet\n"));
+  EXPECT_EQ(rec.sent[2], hex("1b 42 02 09"));
+  for (const auto& d : rec.devices) EXPECT_EQ(d, device);
+  EXPECT_EQ(rec.disconnectDelay, 250);
+}
+
+TEST_F(SessionWithRecorder, FailedConnectSendsNothingAndSendResultsPassThrough) {
+  rec.connectResult = false;
+  EXPECT_FALSE(run(session.connect(std::make_shared<USBPrinterDeviceConnector>("Counter", ""))));
+  EXPECT_TRUE(rec.sent.empty());
+
+  PrinterManager second(PaperSize::mm58, CapabilityProfile{"default", {}});
+  rec.connectResult = true;
+  rec.sendResult = false;
+  // The transport opened but the initialise command did not go out: not connected.
+  EXPECT_FALSE(
+      run(second.connect(std::make_shared<USBPrinterDeviceConnector>("Counter", "POS-58"))));
+  EXPECT_EQ(rec.sent.back(), hex("1b 40"));
+  EXPECT_FALSE(run(second.cut()));
+  EXPECT_FALSE(run(second.textAsRow()));
+  EXPECT_EQ(rec.sent.back(), hex("1b 24 00 00 1c 2e") + QByteArray(32, ' ') + hex("0a"));
+}
+
+TEST_F(SessionWithRecorder, BuiltInPrinterTakesNoImages) {
+  ASSERT_TRUE(run(session.connect(std::make_shared<SunmiPrinterDeviceConnector>())));
+  rec.sent.clear();
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  EXPECT_FALSE(run(session.image(img)));
+  EXPECT_TRUE(rec.sent.empty());
+  EXPECT_TRUE(run(session.drawer()));
+  EXPECT_EQ(rec.devices.back(), nullptr);  // only spooler records travel with sends
+}
+
+TEST(PrinterSession, BeforeConnectNothingIsSent) {
+  PrinterManager session(PaperSize::mm80, CapabilityProfile{"default", {}});
+  EXPECT_FALSE(run(session.text("x")));
+  EXPECT_FALSE(run(session.disconnect()));
+  EXPECT_EQ(run(session.checkStatus()), PrinterStatus::unknown);
+  // A relay record without a registered transport is refused rather than sent over TCP.
+  EXPECT_FALSE(run(session.connect(
+      std::make_shared<ProxyPrinterDeviceConnector>("Bar", "127.0.0.1", 19100, "p1"))));
+}
+
+TEST(PrinterSession, GeneratorSettings) {
+  PrinterManager session(PaperSize::mm76, CapabilityProfile{"default", {}});
+  session.setMaxCharsPerLine();
+  session.setSupportColor(true);
+  session.setFontMode(true);
+  session.setEnableBigFont(false);
+  EXPECT_EQ(session.generator().maxCharsPerLine(), 40);
+  EXPECT_TRUE(session.generator().supportColor());
+  EXPECT_TRUE(session.generator().fontMode());
+  EXPECT_FALSE(session.generator().enableBigFont());
+  session.setGlobalThermalPrinterSetting();
+  EXPECT_EQ(session.generator().maxCharsPerLine(), std::nullopt);
+  EXPECT_FALSE(session.generator().supportColor());
+  EXPECT_FALSE(session.generator().fontMode());
+  EXPECT_TRUE(session.generator().enableBigFont());
+}
+
+// A kitchen-and-receipt ticket over a real socket: the printer receives exactly these bytes.
+TEST(PrinterSession, SmallTicketReachesTheNetworkPrinterByteForByte) {
+  zelmora_test::FakePrinter printer;
+  printer.answerStatus(1, hex("16"));
+  printer.answerStatus(4, hex("12"));
+  const CapabilityProfile profile = run(CapabilityProfile::load());
+  PrinterManager session(PaperSize::mm58, profile);
+  const auto device =
+      std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", printer.port());
+  ASSERT_TRUE(run(session.connect(device)));
+  EXPECT_EQ(run(session.checkStatus()), PrinterStatus::ready);
+
+  const PosStyles title = PosStyles::defaults().copyWith(
+      {.align = PosAlign::center, .bold = true, .height = 2, .width = 2});
+  QImage logo(2, 3, QImage::Format_RGB32);
+  logo.fill(Qt::white);
+  logo.setPixel(0, 0, qRgb(0, 0, 0));
+  logo.setPixel(1, 2, qRgb(0, 0, 0));
+  EXPECT_TRUE(run(session.image(logo)));
+  EXPECT_TRUE(run(session.text(QString::fromUtf8("B\u00e0n 5"), title)));
+  EXPECT_TRUE(
+      run(session.textAsRow(QString::fromUtf8("2 x Ph\u1edf \u0111\u1eb7c bi\u1ec7t"), "90.000")));
+  EXPECT_TRUE(run(session.textAsRow({}, {}, "-")));
+  EXPECT_TRUE(
+      run(session.text(QString::fromLatin1("Note: \x1b"
+                                           "d\x09"
+                                           "no onion\r\n"))));
+  EXPECT_TRUE(run(session.feed(2)));
+  EXPECT_TRUE(run(session.cut()));
+  EXPECT_TRUE(run(session.drawer()));
+  EXPECT_TRUE(run(session.disconnect(0)));
+
+  const QByteArray expected =
+      hex("1b 40")                                  // initialise on connect
+      + hex("10 04 01 10 04 04")                    // status: printer, paper
+      + hex("1b 61 31 1c 2e 1b 33 10")              // centred image, line spacing 16
+      + hex("1b 2a 21 02 00 80 00 00 20 00 00 0a")  // one 24-dot stripe of 2 columns
+      + hex("1b 32")                                // default line spacing
+      + hex("1b 24 00 00 1b 45 01 1d 21 11 1c 2e") + ascii("Ban 5\n") +
+      hex("1b 24 00 00 1b 61 30 1b 45 00 1d 21 00 1c 2e") +
+      ascii("2 x Pho dac biet          90.000\n") + hex("1b 24 00 00 1c 2e") + QByteArray(32, '-') +
+      ascii("\n") + hex("1b 24 00 00 1c 2e") + ascii("Note: dno onion\n") + hex("1b 64 02") +
+      hex("0a 0a 0a 0a 0a 1d 56 30") + hex("1b 70 30 33 30");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().size() >= expected.size(); }, 3000));
+  EXPECT_EQ(printer.received().toHex(' '), expected.toHex(' '));
+}
+
+TEST(PrinterSession, RefusedNetworkPrinterRaisesFromConnect) {
+  PrinterManager session(PaperSize::mm80, CapabilityProfile{"default", {}});
+  const auto device = std::make_shared<TCPPrinterDeviceConnector>(
+      "Bar", "127.0.0.1", zelmora_test::unusedLoopbackPort());
+  EXPECT_THROW(run(session.connect(device)), PrinterConnectionError);
+}
+
+TEST(CapabilityProfileTest, LoadsTheDefaultProfile) {
+  const CapabilityProfile profile = run(CapabilityProfile::load());
+  EXPECT_EQ(profile.name, "default");
+  EXPECT_NE(std::find(profile.codePages.begin(), profile.codePages.end(), CodePage{0, "CP437"}),
+            profile.codePages.end());
+
+  QTemporaryDir dir;
+  const auto write = [&](const char* name, const QByteArray& body) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(body);
+    return f.fileName();
+  };
+  try {
+    run(CapabilityProfile::load(
+        write("other.json", R"({"profiles":{"TM-T88":{"codePages":{}}}})")));
+    FAIL() << "a file without a default profile loaded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "The CapabilityProfile 'default' does not exist");
+  }
+  EXPECT_THROW(run(CapabilityProfile::load(
+                   write("bad.json", R"({"profiles":{"default":{"codePages":{"x":"A"}}}})"))),
+               std::runtime_error);
+  EXPECT_THROW(run(CapabilityProfile::load(write("broken.json", "{"))), std::runtime_error);
+  EXPECT_THROW(run(CapabilityProfile::load(dir.filePath("missing.json"))), std::runtime_error);
+}
+
+}  // namespace
