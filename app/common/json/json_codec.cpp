@@ -65,6 +65,9 @@ Json parseJson(std::string_view text) {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     throw JsonError(JsonError::Kind::syntax, "malformed JSON near byte " + std::to_string(e.byte));
+  } catch (const Json::exception&) {
+    // A number too large for a double ("1e400").
+    throw JsonError(JsonError::Kind::range, "number out of range in JSON text");
   }
 }
 

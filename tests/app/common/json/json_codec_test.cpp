@@ -220,6 +220,13 @@ TEST(JsonCodec, MalformedTextIsASyntaxErrorWithoutEchoingIt) {
       EXPECT_EQ(std::string(e.what()).find("1234"), std::string::npos);
     }
   }
+  try {
+    parseJson(R"({"total":1e400})");
+    ADD_FAILURE() << "parsed an overflowing number";
+  } catch (const JsonError& e) {
+    EXPECT_EQ(e.kind(), JsonError::Kind::range);
+    EXPECT_STREQ(e.what(), "JSON decode error: number out of range in JSON text");
+  }
   EXPECT_EQ(dumpJson(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
 }
 
