@@ -161,10 +161,11 @@ void MQTTClientManager::onSocketConnected() {
 }
 
 void MQTTClientManager::onSocketDisconnected() {
-  const QString reason = socket_ && socket_->closeCode() != QWebSocketProtocol::CloseCodeNormal &&
-                                 !socket_->closeReason().isEmpty()
-                             ? socket_->closeReason()
-                             : QStringLiteral("connection closed by the broker");
+  QString reason = QStringLiteral("connection closed by the broker");
+  if (socket_ && socket_->error() != QAbstractSocket::UnknownSocketError)
+    reason = socket_->errorString();
+  else if (socket_ && !socket_->closeReason().isEmpty())
+    reason = socket_->closeReason();
   if (state_ == MqttConnectionState::connected) connectionLost(reason);
   else attemptFailed(reason);
 }

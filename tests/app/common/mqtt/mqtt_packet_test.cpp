@@ -4,8 +4,7 @@
 
 #include <ostream>
 
-static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-static void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << bytes.toHex().toStdString(); }
+#include "tests/app/common/mqtt/mqtt_test_support.h"
 
 namespace zelmora {
 
