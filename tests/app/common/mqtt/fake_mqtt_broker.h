@@ -47,6 +47,10 @@ class FakeMqttBroker : public QObject {
     });
   }
 
+  ~FakeMqttBroker() override {
+    for (auto& connection : connections_) connection->socket->disconnect(this);
+  }
+
   QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(server_.serverPort()); }
   int connectionCount() const { return static_cast<int>(connections_.size()); }
   Connection& connection(int index) { return *connections_.at(index); }
