@@ -60,6 +60,7 @@ MQTTClientManager::MQTTClientManager(MqttClientOptions options, QObject* parent)
       currentReconnectDelay_(options_.reconnectDelay) {
   for (QTimer* timer : {attemptTimer_, keepAliveTimer_, reconnectTimer_, partialPacketTimer_})
     timer->setSingleShot(true);
+  attemptTimer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(attemptTimer_, &QTimer::timeout, this, [this] {
     attemptFailed(QStringLiteral("no connection acknowledgement within %1 ms")
                       .arg(options_.connectTimeout.count()));
