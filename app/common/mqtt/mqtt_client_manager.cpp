@@ -70,9 +70,7 @@ MQTTClientManager::MQTTClientManager(MqttClientOptions options, QObject* parent)
     if (reconnecting_) startAttempt();
   });
   QObject::connect(partialPacketTimer_, &QTimer::timeout, this, [this] {
-    const QString reason = QStringLiteral("malformed packet: cut off");
-    if (state_ == MqttConnectionState::connected) connectionLost(reason);
-    else attemptFailed(reason);
+    fail(QStringLiteral("malformed packet: cut off"));
   });
 }
 
@@ -125,9 +123,7 @@ void MQTTClientManager::startAttempt() {
   QObject::connect(socket_, &QWebSocket::binaryMessageReceived, this,
                    &MQTTClientManager::onBinaryMessage);
   QObject::connect(socket_, &QWebSocket::textMessageReceived, this, [this] {
-    const QString reason = QStringLiteral("malformed packet: text frame");
-    if (state_ == MqttConnectionState::connected) connectionLost(reason);
-    else attemptFailed(reason);
+    fail(QStringLiteral("malformed packet: text frame"));
   });
   QWebSocketHandshakeOptions handshake;
   handshake.setSubprotocols(
@@ -156,6 +152,11 @@ void MQTTClientManager::attemptFailed(const QString& error) {
   emit connectFinished();
 }
 
+void MQTTClientManager::fail(const QString& reason) {
+  if (state_ == MqttConnectionState::connected) connectionLost(reason);
+  else attemptFailed(reason);
+}
+
 void MQTTClientManager::onSocketConnected() {
   awaitingConnack_ = true;
   send(encodeMqttConnect(clientId_, static_cast<std::uint16_t>(options_.keepAlive.count()), true));
@@ -167,14 +168,11 @@ void MQTTClientManager::onSocketDisconnected() {
     reason = socket_->errorString();
   else if (socket_ && !socket_->closeReason().isEmpty())
     reason = socket_->closeReason();
-  if (state_ == MqttConnectionState::connected) connectionLost(reason);
-  else attemptFailed(reason);
+  fail(reason);
 }
 
 void MQTTClientManager::onSocketError(QAbstractSocket::SocketError) {
-  const QString reason = socket_ ? socket_->errorString() : QStringLiteral("socket error");
-  if (state_ == MqttConnectionState::connected) connectionLost(reason);
-  else attemptFailed(reason);
+  fail(socket_ ? socket_->errorString() : QStringLiteral("socket error"));
 }
 
 void MQTTClientManager::onBinaryMessage(const QByteArray& bytes) {
@@ -199,9 +197,7 @@ void MQTTClientManager::onBinaryMessage(const QByteArray& bytes) {
 
 void MQTTClientManager::handlePacket(const MqttIncoming& packet) {
   if (const auto* bad = std::get_if<MqttMalformed>(&packet)) {
-    const QString reason = QStringLiteral("malformed packet: ") + bad->reason;
-    if (state_ == MqttConnectionState::connected) connectionLost(reason);
-    else attemptFailed(reason);
+    fail(QStringLiteral("malformed packet: ") + bad->reason);
     return;
   }
   if (const auto* ack = std::get_if<MqttConnack>(&packet)) {

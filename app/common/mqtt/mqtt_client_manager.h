@@ -41,7 +41,9 @@ struct MqttReceivedMessage {
 
 // The broadcast stream of received messages: every slot connected to `messages` sees every
 // delivery, in arrival order, on the manager's thread. Each delivery is a list (in practice
-// of one message). Owned by the manager that hands it out.
+// of one message). Owned by the manager that hands it out; a slot that wants to drop the
+// manager uses deleteLater. (A signal rather than a pull-based generator: any
+// number of listeners, and messages arrive whether or not anyone is pulling.)
 class MqttMessageStream : public QObject {
   Q_OBJECT
  public:
@@ -121,6 +123,8 @@ class MQTTClientManager : public QObject {
   void log(const QString& line) const;
   void startAttempt();
   void attemptFailed(const QString& error);
+  // A broken connection: a failed attempt while connecting, a lost one once connected.
+  void fail(const QString& reason);
   void onSocketConnected();
   void onSocketDisconnected();
   void onSocketError(QAbstractSocket::SocketError error);

@@ -48,7 +48,10 @@ class FakeMqttBroker : public QObject {
   }
 
   ~FakeMqttBroker() override {
-    for (auto& connection : connections_) connection->socket->disconnect(this);
+    for (auto& connection : connections_) {
+      connection->socket->disconnect(this);
+      delete connection->socket;  // handed over by nextPendingConnection
+    }
   }
 
   QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(server_.serverPort()); }
