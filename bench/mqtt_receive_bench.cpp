@@ -36,10 +36,10 @@ QCoro::Task<void> connectAndMark(MQTTClientManager* manager, bool* done) {
 QByteArray payloadLines(int count) {
   QByteArray lines;
   for (int i = 0; i < count; ++i)
-    lines += QByteArrayLiteral(R"({"event":"waiting","data":{"orderId":"6f1c2a9e-0d4b-4b7e-9a51-)") +
-             QByteArray::number(100000 + i) +
-             QByteArrayLiteral(R"(","incrementId":)") + QByteArray::number(i) +
-             QByteArrayLiteral(R"(,"shopId":"bench","count":5}})") + '\n';
+    lines +=
+        QByteArrayLiteral(R"({"event":"waiting","data":{"orderId":"6f1c2a9e-0d4b-4b7e-9a51-)") +
+        QByteArray::number(100000 + i) + QByteArrayLiteral(R"(","incrementId":)") +
+        QByteArray::number(i) + QByteArrayLiteral(R"(,"shopId":"bench","count":5}})") + '\n';
   return lines;
 }
 
@@ -127,7 +127,8 @@ void BM_MqttReceive(benchmark::State& state) {
     }
     const int total = (count / kPublishers) * kPublishers;
     const bool all = waitUntil(
-        [&] { return clientReceived - clientBase >= total && subReceived - subBase >= total; }, 60s);
+        [&] { return clientReceived - clientBase >= total && subReceived - subBase >= total; },
+        60s);
     cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     for (auto& pub : publishers) pub->waitForFinished(10000);
     sub.kill();

@@ -90,7 +90,9 @@ MosquittoBroker::MosquittoBroker() {
   }
 }
 
-MosquittoBroker::~MosquittoBroker() { kill(); }
+MosquittoBroker::~MosquittoBroker() {
+  kill();
+}
 
 bool MosquittoBroker::start() {
   kill();
@@ -115,9 +117,13 @@ bool MosquittoBroker::start() {
   return true;
 }
 
-void MosquittoBroker::kill() { stopProcess(process_); }
+void MosquittoBroker::kill() {
+  stopProcess(process_);
+}
 
-QString MosquittoBroker::wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1").arg(wsPort_); }
+QString MosquittoBroker::wsUrl() const {
+  return QStringLiteral("ws://127.0.0.1:%1").arg(wsPort_);
+}
 
 bool MosquittoBroker::publish(const QString& topic, const QByteArray& payload, int qos) const {
   const QString file = dir_.filePath(QStringLiteral("payload.bin"));
@@ -132,7 +138,9 @@ bool MosquittoBroker::publish(const QString& topic, const QByteArray& payload, i
 
 TlsTerminator::TlsTerminator() = default;
 
-TlsTerminator::~TlsTerminator() { stopProcess(process_); }
+TlsTerminator::~TlsTerminator() {
+  stopProcess(process_);
+}
 
 bool TlsTerminator::start(quint16 targetPort) {
   const QString key = dir_.filePath(QStringLiteral("key.pem"));
@@ -173,9 +181,9 @@ bool TlsTerminator::start(quint16 targetPort) {
     error_ = process_->errorString();
     return false;
   }
-  const bool ready = waitUntil(
-      [&] { return process_->state() != QProcess::Running || loopbackPortOpen(port_); },
-      std::chrono::milliseconds(10000));
+  const bool ready =
+      waitUntil([&] { return process_->state() != QProcess::Running || loopbackPortOpen(port_); },
+                std::chrono::milliseconds(10000));
   if (!ready || process_->state() != QProcess::Running) {
     error_ = QString::fromUtf8(process_->readAll());
     return false;

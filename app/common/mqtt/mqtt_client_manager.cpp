@@ -22,13 +22,18 @@ constexpr auto kClosingSocketGrace = std::chrono::milliseconds(2000);
 
 // The broker of the environment record in force. The environment record is not part of
 // this tree yet; until it is, this is the one place that supplies the address.
-QString environmentMqttHost() { return QString(); }
+QString environmentMqttHost() {
+  return QString();
+}
 
 QString stateName(MqttConnectionState state) {
   switch (state) {
-    case MqttConnectionState::disconnected: return QStringLiteral("disconnected");
-    case MqttConnectionState::connecting: return QStringLiteral("connecting");
-    case MqttConnectionState::connected: return QStringLiteral("connected");
+    case MqttConnectionState::disconnected:
+      return QStringLiteral("disconnected");
+    case MqttConnectionState::connecting:
+      return QStringLiteral("connecting");
+    case MqttConnectionState::connected:
+      return QStringLiteral("connected");
   }
   return QString();
 }
@@ -69,9 +74,8 @@ MQTTClientManager::MQTTClientManager(MqttClientOptions options, QObject* parent)
   QObject::connect(reconnectTimer_, &QTimer::timeout, this, [this] {
     if (reconnecting_) startAttempt();
   });
-  QObject::connect(partialPacketTimer_, &QTimer::timeout, this, [this] {
-    fail(QStringLiteral("malformed packet: cut off"));
-  });
+  QObject::connect(partialPacketTimer_, &QTimer::timeout, this,
+                   [this] { fail(QStringLiteral("malformed packet: cut off")); });
 }
 
 MQTTClientManager::~MQTTClientManager() {
@@ -80,8 +84,10 @@ MQTTClientManager::~MQTTClientManager() {
 }
 
 void MQTTClientManager::log(const QString& line) const {
-  if (options_.debugLog) options_.debugLog(line);
-  else logger().d(line);
+  if (options_.debugLog)
+    options_.debugLog(line);
+  else
+    logger().d(line);
 }
 
 QCoro::Task<void> MQTTClientManager::connect() {
@@ -112,7 +118,8 @@ void MQTTClientManager::startAttempt() {
   socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   if (options_.brokerUrl.scheme() == QLatin1String("wss")) {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    if (!options_.extraCaCertificates.isEmpty()) ssl.addCaCertificates(options_.extraCaCertificates);
+    if (!options_.extraCaCertificates.isEmpty())
+      ssl.addCaCertificates(options_.extraCaCertificates);
     socket_->setSslConfiguration(ssl);
   }
   QObject::connect(socket_, &QWebSocket::connected, this, &MQTTClientManager::onSocketConnected);
@@ -122,9 +129,8 @@ void MQTTClientManager::startAttempt() {
                    &MQTTClientManager::onSocketError);
   QObject::connect(socket_, &QWebSocket::binaryMessageReceived, this,
                    &MQTTClientManager::onBinaryMessage);
-  QObject::connect(socket_, &QWebSocket::textMessageReceived, this, [this] {
-    fail(QStringLiteral("malformed packet: text frame"));
-  });
+  QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
+                   [this] { fail(QStringLiteral("malformed packet: text frame")); });
   QWebSocketHandshakeOptions handshake;
   handshake.setSubprotocols(
       {QStringLiteral("mqtt"), QStringLiteral("mqttv3.1"), QStringLiteral("mqttv3.11")});
@@ -153,8 +159,10 @@ void MQTTClientManager::attemptFailed(const QString& error) {
 }
 
 void MQTTClientManager::fail(const QString& reason) {
-  if (state_ == MqttConnectionState::connected) connectionLost(reason);
-  else attemptFailed(reason);
+  if (state_ == MqttConnectionState::connected)
+    connectionLost(reason);
+  else
+    attemptFailed(reason);
 }
 
 void MQTTClientManager::onSocketConnected() {
@@ -191,8 +199,10 @@ void MQTTClientManager::onBinaryMessage(const QByteArray& bytes) {
     // A handler (or a slot on the stream) may have closed the connection or dropped us.
     if (!self || socket_ != socket) return;
   }
-  if (reader_.hasPartialPacket()) partialPacketTimer_->start(options_.partialPacketTimeout);
-  else partialPacketTimer_->stop();
+  if (reader_.hasPartialPacket())
+    partialPacketTimer_->start(options_.partialPacketTimeout);
+  else
+    partialPacketTimer_->stop();
 }
 
 void MQTTClientManager::handlePacket(const MqttIncoming& packet) {
@@ -208,8 +218,10 @@ void MQTTClientManager::handlePacket(const MqttIncoming& packet) {
     attemptFailed(QStringLiteral("malformed packet: traffic before CONNACK"));
     return;
   }
-  if (const auto* ack = std::get_if<MqttSuback>(&packet)) onSuback(*ack);
-  else if (const auto* publish = std::get_if<MqttPublish>(&packet)) onPublish(*publish);
+  if (const auto* ack = std::get_if<MqttSuback>(&packet))
+    onSuback(*ack);
+  else if (const auto* publish = std::get_if<MqttPublish>(&packet))
+    onPublish(*publish);
   else if (std::holds_alternative<MqttPingresp>(packet)) {
     pingOutstanding_ = false;
     log(QStringLiteral("MQTT pongCallback"));
@@ -248,7 +260,8 @@ void MQTTClientManager::onConnack(const MqttConnack& ack) {
 
 void MQTTClientManager::onSuback(const MqttSuback& ack) {
   auto it = std::find_if(subscriptions_.begin(), subscriptions_.end(), [&](const auto& entry) {
-    return entry.second.state == SubscriptionState::pending && entry.second.packetId == ack.packetId;
+    return entry.second.state == SubscriptionState::pending &&
+           entry.second.packetId == ack.packetId;
   });
   if (it == subscriptions_.end()) return;
   const QString topic = it->first;
@@ -284,7 +297,8 @@ void MQTTClientManager::connectionLost(const QString& reason) {
   dropSocket();
   state_ = MqttConnectionState::connecting;
   reconnecting_ = true;
-  for (auto& [topic, subscription] : subscriptions_) subscription.state = SubscriptionState::pending;
+  for (auto& [topic, subscription] : subscriptions_)
+    subscription.state = SubscriptionState::pending;
   log(QStringLiteral("MQTT onDisconnected"));
   log(QStringLiteral("MQTT connection lost: ") + reason);
   currentReconnectDelay_ = options_.reconnectDelay;
@@ -298,8 +312,9 @@ void MQTTClientManager::scheduleReconnect() {
 
 void MQTTClientManager::subscribe(const QString& shopId, const QString& prefix) {
   if (state_ != MqttConnectionState::connected) {
-    throw MqttConnectionError(
-        QStringLiteral("MQTT client is not connected (state %1)").arg(stateName(state_)).toStdString());
+    throw MqttConnectionError(QStringLiteral("MQTT client is not connected (state %1)")
+                                  .arg(stateName(state_))
+                                  .toStdString());
   }
   const QString topic = prefix + QLatin1Char('_') + shopId;
   if (subscriptions_.contains(topic)) return;
@@ -318,9 +333,10 @@ std::uint16_t MQTTClientManager::nextPacketId() {
   for (;;) {
     ++lastPacketId_;
     if (lastPacketId_ == 0) lastPacketId_ = 1;
-    const bool inUse = std::any_of(subscriptions_.begin(), subscriptions_.end(), [&](const auto& e) {
-      return e.second.state == SubscriptionState::pending && e.second.packetId == lastPacketId_;
-    });
+    const bool inUse =
+        std::any_of(subscriptions_.begin(), subscriptions_.end(), [&](const auto& e) {
+          return e.second.state == SubscriptionState::pending && e.second.packetId == lastPacketId_;
+        });
     if (!inUse) return lastPacketId_;
   }
 }

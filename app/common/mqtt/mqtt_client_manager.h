@@ -9,8 +9,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
-#include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QAbstractSocket>
+#include <QtNetwork/QSslCertificate>
 
 #include <QCoro/QCoroTask>
 
@@ -154,7 +154,7 @@ class MQTTClientManager : public QObject {
   std::map<QString, Subscription> subscriptions_;
   std::uint16_t lastPacketId_ = 0;
   int attempt_ = 0;
-  bool reconnecting_ = false;   // connection lost after having been up; retry until it is back
+  bool reconnecting_ = false;  // connection lost after having been up; retry until it is back
   bool awaitingConnack_ = false;
   bool pingOutstanding_ = false;
   bool closing_ = false;  // a socket is being torn down on purpose

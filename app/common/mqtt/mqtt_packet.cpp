@@ -30,7 +30,9 @@ std::uint16_t readUint16(const QByteArray& bytes, qsizetype at) {
                                     static_cast<std::uint8_t>(bytes[at + 1]));
 }
 
-MqttMalformed malformed(const QString& reason) { return MqttMalformed{reason}; }
+MqttMalformed malformed(const QString& reason) {
+  return MqttMalformed{reason};
+}
 
 }  // namespace
 
@@ -70,9 +72,13 @@ QByteArray encodeMqttPuback(std::uint16_t packetId) {
   return packet(MqttPacketType::puback, 0, body);
 }
 
-QByteArray encodeMqttPingreq() { return packet(MqttPacketType::pingreq, 0, {}); }
+QByteArray encodeMqttPingreq() {
+  return packet(MqttPacketType::pingreq, 0, {});
+}
 
-QByteArray encodeMqttDisconnect() { return packet(MqttPacketType::disconnect, 0, {}); }
+QByteArray encodeMqttDisconnect() {
+  return packet(MqttPacketType::disconnect, 0, {});
+}
 
 void MqttPacketReader::append(const QByteArray& bytes) {
   if (offset_ > 0 && offset_ >= buffer_.size() / 2) {
@@ -118,7 +124,8 @@ MqttIncoming decodeMqttIncoming(const MqttRawPacket& p) {
   const QByteArray& body = p.body;
   switch (static_cast<MqttPacketType>(p.type)) {
     case MqttPacketType::connack:
-      if (body.size() != 2) return malformed(QStringLiteral("CONNACK of %1 bytes").arg(body.size()));
+      if (body.size() != 2)
+        return malformed(QStringLiteral("CONNACK of %1 bytes").arg(body.size()));
       return MqttConnack{static_cast<std::uint8_t>(body[1])};
     case MqttPacketType::suback: {
       if (body.size() < 3) return malformed(QStringLiteral("SUBACK of %1 bytes").arg(body.size()));
@@ -172,13 +179,20 @@ std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
 
 QString mqttConnackReason(std::uint8_t returnCode) {
   switch (returnCode) {
-    case 0: return QStringLiteral("accepted");
-    case 1: return QStringLiteral("unacceptable protocol version");
-    case 2: return QStringLiteral("identifier rejected");
-    case 3: return QStringLiteral("server unavailable");
-    case 4: return QStringLiteral("bad user name or password");
-    case 5: return QStringLiteral("not authorized");
-    default: return QStringLiteral("return code %1").arg(returnCode);
+    case 0:
+      return QStringLiteral("accepted");
+    case 1:
+      return QStringLiteral("unacceptable protocol version");
+    case 2:
+      return QStringLiteral("identifier rejected");
+    case 3:
+      return QStringLiteral("server unavailable");
+    case 4:
+      return QStringLiteral("bad user name or password");
+    case 5:
+      return QStringLiteral("not authorized");
+    default:
+      return QStringLiteral("return code %1").arg(returnCode);
   }
 }
 

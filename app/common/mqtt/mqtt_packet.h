@@ -97,7 +97,8 @@ struct MqttMalformed {
   bool operator==(const MqttMalformed&) const = default;
 };
 
-using MqttIncoming = std::variant<MqttConnack, MqttSuback, MqttPublish, MqttPingresp, MqttMalformed>;
+using MqttIncoming =
+    std::variant<MqttConnack, MqttSuback, MqttPublish, MqttPingresp, MqttMalformed>;
 
 // Decodes a packet a broker may send to a subscriber that never publishes above qos 1.
 // Anything else (a client-only type, reserved types, qos 2 or 3, lengths that do not add

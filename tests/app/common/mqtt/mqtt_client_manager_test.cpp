@@ -18,8 +18,8 @@ namespace {
 using namespace zelmora::testing;
 using ::testing::ElementsAre;
 
-const QRegularExpression kClientId(
-    QStringLiteral("^pos_client_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+const QRegularExpression kClientId(QStringLiteral(
+    "^pos_client_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 
 class MqttMosquittoTest : public ::testing::Test {
  protected:
@@ -39,7 +39,8 @@ class MqttMosquittoTest : public ::testing::Test {
   void connectAndSubscribe(MQTTClientManager& manager, QStringList& log, const QString& shop,
                            const QString& prefix) {
     ASSERT_TRUE(connectWithin(manager));
-    ASSERT_EQ(manager.connectionState(), MqttConnectionState::connected) << log.join('\n').toStdString();
+    ASSERT_EQ(manager.connectionState(), MqttConnectionState::connected)
+        << log.join('\n').toStdString();
     manager.subscribe(shop, prefix);
     ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed ") + prefix + '_' + shop))
         << log.join('\n').toStdString();
@@ -70,8 +71,8 @@ TEST_F(MqttMosquittoTest, ReceivesQos1AndQos0MessagesOnASubscribedTopic) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return received.messages.size() >= 2; }, 10000));
 
   EXPECT_EQ(received.deliveries, 2);
-  EXPECT_EQ(received.messages[0],
-            (MqttReceivedMessage{QStringLiteral("order_shop_42"), R"({"event":"waiting"})", 1, false}));
+  EXPECT_EQ(received.messages[0], (MqttReceivedMessage{QStringLiteral("order_shop_42"),
+                                                       R"({"event":"waiting"})", 1, false}));
   EXPECT_EQ(received.messages[1],
             (MqttReceivedMessage{QStringLiteral("order_shop_42"), "B\xc3\xa0n 7", 0, false}));
   EXPECT_EQ(received.messages[1].payloadText(), QStringLiteral("Bàn 7"));
@@ -142,8 +143,8 @@ TEST_F(MqttMosquittoTest, DisconnectWithoutAConnectionDoesNothing) {
   fresh.disconnect();
   EXPECT_EQ(fresh.connectionState(), MqttConnectionState::disconnected);
 
-  MqttClientOptions refused = localMqttOptions(
-      QStringLiteral("ws://127.0.0.1:%1").arg(freeLoopbackPort()), &log);
+  MqttClientOptions refused =
+      localMqttOptions(QStringLiteral("ws://127.0.0.1:%1").arg(freeLoopbackPort()), &log);
   MQTTClientManager failed(refused);
   ASSERT_TRUE(connectWithin(failed));
   ASSERT_EQ(log.size(), 1);
@@ -214,7 +215,8 @@ TEST(MqttBrokerRestartTest, MessagesResumeAfterTheBrokerComesBack) {
   broker.kill();
   ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onDisconnected")));
   EXPECT_EQ(manager.connectionState(), MqttConnectionState::connecting);
-  EXPECT_THROW(manager.subscribe(QStringLiteral("3"), QStringLiteral("paygate")), MqttConnectionError);
+  EXPECT_THROW(manager.subscribe(QStringLiteral("3"), QStringLiteral("paygate")),
+               MqttConnectionError);
   ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
 
   ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed product_shop_3"), 2, 20s))
@@ -249,7 +251,8 @@ TEST_F(MqttSecureTest, ReceivesOverWssWhenTheBrokerCertificateIsTrusted) {
   options.extraCaCertificates = tls_.caCertificates();
   MQTTClientManager manager(options);
   ASSERT_TRUE(connectWithin(manager));
-  ASSERT_EQ(manager.connectionState(), MqttConnectionState::connected) << log.join('\n').toStdString();
+  ASSERT_EQ(manager.connectionState(), MqttConnectionState::connected)
+      << log.join('\n').toStdString();
   manager.subscribe(QStringLiteral("8"), QStringLiteral("payment_shop"));
   ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed payment_shop_8")));
   received.attach(manager);
@@ -272,7 +275,8 @@ TEST_F(MqttSecureTest, AnUntrustedBrokerCertificateIsRefused) {
 }
 
 TEST(MqttProductionOptionsTest, UsesTheEnvironmentBrokerOnPort443) {
-  const MqttClientOptions options = productionMqttOptions(QStringLiteral("wss://broker.example.com:8884/mqtt"));
+  const MqttClientOptions options =
+      productionMqttOptions(QStringLiteral("wss://broker.example.com:8884/mqtt"));
   EXPECT_EQ(options.brokerUrl.toString(), QStringLiteral("wss://broker.example.com:443/mqtt"));
   EXPECT_EQ(productionMqttOptions(QStringLiteral("wss://broker.example.com")).brokerUrl.toString(),
             QStringLiteral("wss://broker.example.com:443"));

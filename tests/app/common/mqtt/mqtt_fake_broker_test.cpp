@@ -13,7 +13,9 @@ namespace {
 using namespace zelmora::testing;
 using ::testing::ElementsAre;
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+  return QByteArray::fromHex(text);
+}
 
 class MqttFakeBrokerTest : public ::testing::Test {
  protected:
@@ -21,7 +23,8 @@ class MqttFakeBrokerTest : public ::testing::Test {
 
   void connectAndSubscribe(MQTTClientManager& manager, const QString& shop, const QString& prefix) {
     ASSERT_TRUE(connectWithin(manager));
-    ASSERT_EQ(manager.connectionState(), MqttConnectionState::connected) << log_.join('\n').toStdString();
+    ASSERT_EQ(manager.connectionState(), MqttConnectionState::connected)
+        << log_.join('\n').toStdString();
     manager.subscribe(shop, prefix);
     ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed ") + prefix + '_' + shop));
   }
@@ -39,8 +42,14 @@ TEST_F(MqttFakeBrokerTest, OffersTheThreeSubprotocolsAndSendsAnMqtt31Connect) {
   ASSERT_EQ(broker_.connection(0).received.size(), 1);
   const QByteArray id = manager.clientIdentifier().toUtf8();
   ASSERT_EQ(id.size(), 47);
-  EXPECT_EQ(broker_.connection(0).received[0].toHex(),
-            (hex("103d" "00064d5149736470" "03" "02" "003c" "002f") + id).toHex());
+  EXPECT_EQ(broker_.connection(0).received[0].toHex(), (hex("103d"
+                                                            "00064d5149736470"
+                                                            "03"
+                                                            "02"
+                                                            "003c"
+                                                            "002f") +
+                                                        id)
+                                                           .toHex());
   EXPECT_THAT(log_, ElementsAre(QStringLiteral("MQTT onConnected")));
 }
 
@@ -50,9 +59,16 @@ TEST_F(MqttFakeBrokerTest, SubscribesEachTopicOnceAtQos1) {
   manager.subscribe(QStringLiteral("7"), QStringLiteral("order_shop"));
   manager.subscribe(QString(), QStringLiteral("order_shop"));
   ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed order_shop_")));
-  EXPECT_THAT(broker_.packetsOfType(0, 8),
-              ElementsAre(hex("8211" "0001" "000c" "6f726465725f73686f705f37" "01"),
-                          hex("8210" "0002" "000b" "6f726465725f73686f705f" "01")));
+  EXPECT_THAT(broker_.packetsOfType(0, 8), ElementsAre(hex("8211"
+                                                           "0001"
+                                                           "000c"
+                                                           "6f726465725f73686f705f37"
+                                                           "01"),
+                                                       hex("8210"
+                                                           "0002"
+                                                           "000b"
+                                                           "6f726465725f73686f705f"
+                                                           "01")));
 }
 
 TEST_F(MqttFakeBrokerTest, ARefusedSubscriptionIsLoggedAndCanBeTriedAgain) {
@@ -78,9 +94,19 @@ TEST_F(MqttFakeBrokerTest, AcknowledgesQos1AndDeliversPacketsAcrossMessageBounda
   received_.attach(manager);
   // qos 1 id 0x1234 alone; then a qos 0 packet and the first half of another in one
   // message, the rest in the next.
-  broker_.send(0, hex("3209" "0003" "615f32" "1234" "6f6b"));
-  broker_.send(0, hex("3007" "0003" "615f32" "7830") + hex("3007" "0003"));
-  broker_.send(0, hex("615f32" "7831"));
+  broker_.send(0, hex("3209"
+                      "0003"
+                      "615f32"
+                      "1234"
+                      "6f6b"));
+  broker_.send(0, hex("3007"
+                      "0003"
+                      "615f32"
+                      "7830") +
+                      hex("3007"
+                          "0003"));
+  broker_.send(0, hex("615f32"
+                      "7831"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return received_.messages.size() == 3; }, 5000));
   EXPECT_THAT(received_.messages,
               ElementsAre(MqttReceivedMessage{QStringLiteral("a_2"), "ok", 1, false},
@@ -117,7 +143,9 @@ struct BrokenInput {
   const char* reason;
 };
 
-[[maybe_unused]] void PrintTo(const BrokenInput& input, std::ostream* out) { *out << input.name; }
+[[maybe_unused]] void PrintTo(const BrokenInput& input, std::ostream* out) {
+  *out << input.name;
+}
 
 class MqttMalformedTest : public MqttFakeBrokerTest,
                           public ::testing::WithParamInterface<BrokenInput> {};
@@ -129,34 +157,43 @@ TEST_P(MqttMalformedTest, ClosesAndComesBackWithItsSubscriptions) {
   connectAndSubscribe(manager, QStringLiteral("6"), QStringLiteral("order_shop"));
   received_.attach(manager);
 
-  if (GetParam().bytes.isEmpty()) broker_.sendText(0, QStringLiteral("{}"));
-  else broker_.send(0, GetParam().bytes);
+  if (GetParam().bytes.isEmpty())
+    broker_.sendText(0, QStringLiteral("{}"));
+  else
+    broker_.send(0, GetParam().bytes);
   ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT connection lost: malformed packet: ") +
                                     QString::fromLatin1(GetParam().reason)))
       << log_.join('\n').toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return broker_.connection(0).closed; }, 5000));
   ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed order_shop_6"), 2));
   ASSERT_EQ(broker_.connectionCount(), 2);
-  EXPECT_THAT(broker_.packetsOfType(1, 8),
-              ElementsAre(hex("8211" "0002" "000c" "6f726465725f73686f705f36" "01")));
+  EXPECT_THAT(broker_.packetsOfType(1, 8), ElementsAre(hex("8211"
+                                                           "0002"
+                                                           "000c"
+                                                           "6f726465725f73686f705f36"
+                                                           "01")));
   EXPECT_TRUE(received_.messages.isEmpty());
 
-  broker_.send(1, hex("3010" "000c" "6f726465725f73686f705f36" "6f6b"));
+  broker_.send(1, hex("3010"
+                      "000c"
+                      "6f726465725f73686f705f36"
+                      "6f6b"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return received_.messages.size() == 1; }, 5000));
   EXPECT_EQ(received_.messages[0].payload, "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BrokenBroker, MqttMalformedTest,
-    ::testing::Values(
-        BrokenInput{"RemainingLengthTooLong", hex("30ffffffff01"), "remaining length longer than four bytes"},
-        BrokenInput{"ReservedType", hex("f000"), "unexpected packet type 15"},
-        BrokenInput{"ClientOnlyType", hex("8200"), "unexpected packet type 8"},
-        BrokenInput{"TopicPastTheEnd", hex("3003001061"), "PUBLISH topic runs past the packet"},
-        BrokenInput{"Qos2Publish", hex("34050001610001"), "PUBLISH at qos 2"},
-        BrokenInput{"CutOffPacket", hex("300a000361"), "cut off"},
-        BrokenInput{"SecondConnack", hex("20020000"), "second CONNACK"},
-        BrokenInput{"TextFrame", QByteArray(), "text frame"}),
+    ::testing::Values(BrokenInput{"RemainingLengthTooLong", hex("30ffffffff01"),
+                                  "remaining length longer than four bytes"},
+                      BrokenInput{"ReservedType", hex("f000"), "unexpected packet type 15"},
+                      BrokenInput{"ClientOnlyType", hex("8200"), "unexpected packet type 8"},
+                      BrokenInput{"TopicPastTheEnd", hex("3003001061"),
+                                  "PUBLISH topic runs past the packet"},
+                      BrokenInput{"Qos2Publish", hex("34050001610001"), "PUBLISH at qos 2"},
+                      BrokenInput{"CutOffPacket", hex("300a000361"), "cut off"},
+                      BrokenInput{"SecondConnack", hex("20020000"), "second CONNACK"},
+                      BrokenInput{"TextFrame", QByteArray(), "text frame"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MqttFakeBrokerTest, ABrokenAcknowledgementCostsOneAttempt) {
