@@ -1,0 +1,395 @@
+#include "app/common/mqtt/mqtt_client_manager.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtCore/QUuid>
+#include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslError>
+#include <QtWebSockets/QWebSocket>
+#include <QtWebSockets/QWebSocketHandshakeOptions>
+
+#include <QCoro/QCoroSignal>
+
+#include "app/common/utils/logger.h"
+
+namespace zelmora {
+
+namespace {
+
+constexpr std::uint8_t kSubscribeQos = 1;
+constexpr auto kClosingSocketGrace = std::chrono::milliseconds(2000);
+
+// The broker of the environment record in force. The environment record is not part of
+// this tree yet; until it is, this is the one place that supplies the address.
+QString environmentMqttHost() {
+  return QString();
+}
+
+QString stateName(MqttConnectionState state) {
+  switch (state) {
+    case MqttConnectionState::disconnected:
+      return QStringLiteral("disconnected");
+    case MqttConnectionState::connecting:
+      return QStringLiteral("connecting");
+    case MqttConnectionState::connected:
+      return QStringLiteral("connected");
+  }
+  return QString();
+}
+
+}  // namespace
+
+QString MqttReceivedMessage::payloadText() const {
+  return decodeUtf8Strict(payload).value_or(QString());
+}
+
+MqttClientOptions productionMqttOptions(const QString& mqttHost) {
+  MqttClientOptions options;
+  options.brokerUrl = QUrl(mqttHost);
+  options.brokerUrl.setPort(443);
+  return options;
+}
+
+MQTTClientManager::MQTTClientManager(QObject* parent)
+    : MQTTClientManager(productionMqttOptions(environmentMqttHost()), parent) {}
+
+MQTTClientManager::MQTTClientManager(MqttClientOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      clientId_(QStringLiteral("pos_client_") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      attemptTimer_(new QTimer(this)),
+      keepAliveTimer_(new QTimer(this)),
+      reconnectTimer_(new QTimer(this)),
+      partialPacketTimer_(new QTimer(this)),
+      currentReconnectDelay_(options_.reconnectDelay) {
+  for (QTimer* timer : {attemptTimer_, keepAliveTimer_, reconnectTimer_, partialPacketTimer_})
+    timer->setSingleShot(true);
+  attemptTimer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(attemptTimer_, &QTimer::timeout, this, [this] {
+    attemptFailed(QStringLiteral("no connection acknowledgement within %1 ms")
+                      .arg(options_.connectTimeout.count()));
+  });
+  QObject::connect(keepAliveTimer_, &QTimer::timeout, this, &MQTTClientManager::onKeepAliveTimer);
+  QObject::connect(reconnectTimer_, &QTimer::timeout, this, [this] {
+    if (reconnecting_) startAttempt();
+  });
+  QObject::connect(partialPacketTimer_, &QTimer::timeout, this,
+                   [this] { fail(QStringLiteral("malformed packet: cut off")); });
+}
+
+MQTTClientManager::~MQTTClientManager() {
+  reconnecting_ = false;
+  dropSocket();
+}
+
+void MQTTClientManager::log(const QString& line) const {
+  if (options_.debugLog)
+    options_.debugLog(line);
+  else
+    logger().d(line);
+}
+
+QCoro::Task<void> MQTTClientManager::connect() {
+  if (!stream_) stream_ = new MqttMessageStream(this);
+  if (state_ == MqttConnectionState::connected || reconnecting_) co_return;
+  if (state_ == MqttConnectionState::disconnected) {
+    const QUrl& url = options_.brokerUrl;
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))) {
+      log(QStringLiteral("MQTT Exception - invalid broker URL \"%1\"")
+              .arg(url.toString(QUrl::RemoveUserInfo)));
+      co_return;
+    }
+    state_ = MqttConnectionState::connecting;
+    attempt_ = 0;
+    startAttempt();
+  }
+  // A failure inside the first attempt's set-up may already have ended everything.
+  if (state_ == MqttConnectionState::connecting && !reconnecting_)
+    co_await qCoro(this, &MQTTClientManager::connectFinished);
+}
+
+void MQTTClientManager::startAttempt() {
+  dropSocket();
+  ++attempt_;
+  state_ = MqttConnectionState::connecting;
+  socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  if (options_.brokerUrl.scheme() == QLatin1String("wss")) {
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    if (!options_.extraCaCertificates.isEmpty())
+      ssl.addCaCertificates(options_.extraCaCertificates);
+    socket_->setSslConfiguration(ssl);
+  }
+  QObject::connect(socket_, &QWebSocket::connected, this, &MQTTClientManager::onSocketConnected);
+  QObject::connect(socket_, &QWebSocket::disconnected, this,
+                   &MQTTClientManager::onSocketDisconnected);
+  QObject::connect(socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                   &MQTTClientManager::onSocketError);
+  QObject::connect(socket_, &QWebSocket::binaryMessageReceived, this,
+                   &MQTTClientManager::onBinaryMessage);
+  QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
+                   [this] { fail(QStringLiteral("malformed packet: text frame")); });
+  QWebSocketHandshakeOptions handshake;
+  handshake.setSubprotocols(
+      {QStringLiteral("mqtt"), QStringLiteral("mqttv3.1"), QStringLiteral("mqttv3.11")});
+  attemptTimer_->start(options_.connectTimeout);
+  socket_->open(QNetworkRequest(options_.brokerUrl), handshake);
+}
+
+void MQTTClientManager::attemptFailed(const QString& error) {
+  if (state_ != MqttConnectionState::connecting) return;
+  attemptTimer_->stop();
+  dropSocket();
+  if (reconnecting_) {
+    scheduleReconnect();
+    return;
+  }
+  if (attempt_ < options_.maxConnectAttempts) {
+    startAttempt();
+    return;
+  }
+  state_ = MqttConnectionState::disconnected;
+  log(QStringLiteral("MQTT Exception - no connection to %1 after %2 attempts: %3")
+          .arg(options_.brokerUrl.toString(QUrl::RemoveUserInfo))
+          .arg(attempt_)
+          .arg(error));
+  emit connectFinished();
+}
+
+void MQTTClientManager::fail(const QString& reason) {
+  if (state_ == MqttConnectionState::connected)
+    connectionLost(reason);
+  else
+    attemptFailed(reason);
+}
+
+void MQTTClientManager::onSocketConnected() {
+  awaitingConnack_ = true;
+  send(encodeMqttConnect(clientId_, static_cast<std::uint16_t>(options_.keepAlive.count()), true));
+}
+
+void MQTTClientManager::onSocketDisconnected() {
+  QString reason = QStringLiteral("connection closed by the broker");
+  if (socket_ && socket_->error() != QAbstractSocket::UnknownSocketError)
+    reason = socket_->errorString();
+  else if (socket_ && !socket_->closeReason().isEmpty())
+    reason = socket_->closeReason();
+  fail(reason);
+}
+
+void MQTTClientManager::onSocketError(QAbstractSocket::SocketError) {
+  fail(socket_ ? socket_->errorString() : QStringLiteral("socket error"));
+}
+
+void MQTTClientManager::onBinaryMessage(const QByteArray& bytes) {
+  QPointer<MQTTClientManager> self(this);
+  QWebSocket* const socket = socket_;
+  reader_.append(bytes);
+  for (;;) {
+    MqttRawPacket raw;
+    QString error;
+    const auto status = reader_.next(raw, error);
+    if (status == MqttPacketReader::Status::incomplete) break;
+    MqttIncoming packet = status == MqttPacketReader::Status::malformed
+                              ? MqttIncoming(MqttMalformed{error})
+                              : decodeMqttIncoming(raw);
+    handlePacket(packet);
+    // A handler (or a slot on the stream) may have closed the connection or dropped us.
+    if (!self || socket_ != socket) return;
+  }
+  if (reader_.hasPartialPacket())
+    partialPacketTimer_->start(options_.partialPacketTimeout);
+  else
+    partialPacketTimer_->stop();
+}
+
+void MQTTClientManager::handlePacket(const MqttIncoming& packet) {
+  if (const auto* bad = std::get_if<MqttMalformed>(&packet)) {
+    fail(QStringLiteral("malformed packet: ") + bad->reason);
+    return;
+  }
+  if (const auto* ack = std::get_if<MqttConnack>(&packet)) {
+    onConnack(*ack);
+    return;
+  }
+  if (state_ != MqttConnectionState::connected) {
+    attemptFailed(QStringLiteral("malformed packet: traffic before CONNACK"));
+    return;
+  }
+  if (const auto* ack = std::get_if<MqttSuback>(&packet))
+    onSuback(*ack);
+  else if (const auto* publish = std::get_if<MqttPublish>(&packet))
+    onPublish(*publish);
+  else if (std::holds_alternative<MqttPingresp>(packet)) {
+    pingOutstanding_ = false;
+    log(QStringLiteral("MQTT pongCallback"));
+  }
+}
+
+void MQTTClientManager::onConnack(const MqttConnack& ack) {
+  if (!awaitingConnack_) {
+    connectionLost(QStringLiteral("malformed packet: second CONNACK"));
+    return;
+  }
+  awaitingConnack_ = false;
+  attemptTimer_->stop();
+  if (ack.returnCode != 0) {
+    attemptFailed(QStringLiteral("connection refused: ") + mqttConnackReason(ack.returnCode));
+    return;
+  }
+  state_ = MqttConnectionState::connected;
+  currentReconnectDelay_ = options_.reconnectDelay;
+  pingOutstanding_ = false;
+  keepAliveTimer_->start(options_.keepAlive);
+  log(QStringLiteral("MQTT onConnected"));
+  if (reconnecting_) {
+    reconnecting_ = false;
+    // A clean session starts with no subscriptions on the broker: restore ours.
+    QPointer<MQTTClientManager> self(this);
+    QWebSocket* const socket = socket_;
+    for (auto& [topic, subscription] : subscriptions_) {
+      sendSubscribe(topic);
+      if (!self || socket_ != socket) return;
+    }
+  } else {
+    emit connectFinished();
+  }
+}
+
+void MQTTClientManager::onSuback(const MqttSuback& ack) {
+  auto it = std::find_if(subscriptions_.begin(), subscriptions_.end(), [&](const auto& entry) {
+    return entry.second.state == SubscriptionState::pending &&
+           entry.second.packetId == ack.packetId;
+  });
+  if (it == subscriptions_.end()) return;
+  const QString topic = it->first;
+  if (ack.grantedQos.isEmpty() || ack.grantedQos.first() == 0x80) {
+    subscriptions_.erase(it);
+    log(QStringLiteral("MQTT onSubscribeFail ") + topic);
+    return;
+  }
+  it->second.state = SubscriptionState::active;
+  log(QStringLiteral("MQTT onSubscribed ") + topic);
+}
+
+void MQTTClientManager::onPublish(const MqttPublish& publish) {
+  if (publish.qos == 1) send(encodeMqttPuback(publish.packetId));
+  if (!stream_) return;
+  emit stream_->messages(
+      {MqttReceivedMessage{publish.topic, publish.payload, publish.qos, publish.retain}});
+}
+
+void MQTTClientManager::onKeepAliveTimer() {
+  if (state_ != MqttConnectionState::connected) return;
+  if (pingOutstanding_) {
+    connectionLost(QStringLiteral("no PINGRESP within the keep-alive period"));
+    return;
+  }
+  pingOutstanding_ = true;
+  send(encodeMqttPingreq());
+}
+
+void MQTTClientManager::connectionLost(const QString& reason) {
+  if (state_ != MqttConnectionState::connected) return;
+  keepAliveTimer_->stop();
+  dropSocket();
+  state_ = MqttConnectionState::connecting;
+  reconnecting_ = true;
+  for (auto& [topic, subscription] : subscriptions_)
+    subscription.state = SubscriptionState::pending;
+  log(QStringLiteral("MQTT onDisconnected"));
+  log(QStringLiteral("MQTT connection lost: ") + reason);
+  currentReconnectDelay_ = options_.reconnectDelay;
+  scheduleReconnect();
+}
+
+void MQTTClientManager::scheduleReconnect() {
+  reconnectTimer_->start(currentReconnectDelay_);
+  currentReconnectDelay_ = std::min(currentReconnectDelay_ * 2, options_.maxReconnectDelay);
+}
+
+void MQTTClientManager::subscribe(const QString& shopId, const QString& prefix) {
+  if (state_ != MqttConnectionState::connected) {
+    throw MqttConnectionError(QStringLiteral("MQTT client is not connected (state %1)")
+                                  .arg(stateName(state_))
+                                  .toStdString());
+  }
+  const QString topic = prefix + QLatin1Char('_') + shopId;
+  if (subscriptions_.contains(topic)) return;
+  subscriptions_[topic] = Subscription{};
+  sendSubscribe(topic);
+}
+
+void MQTTClientManager::sendSubscribe(const QString& topic) {
+  auto& subscription = subscriptions_[topic];
+  subscription.state = SubscriptionState::pending;
+  subscription.packetId = nextPacketId();
+  send(encodeMqttSubscribe(subscription.packetId, topic, kSubscribeQos));
+}
+
+std::uint16_t MQTTClientManager::nextPacketId() {
+  for (;;) {
+    ++lastPacketId_;
+    if (lastPacketId_ == 0) lastPacketId_ = 1;
+    const bool inUse =
+        std::any_of(subscriptions_.begin(), subscriptions_.end(), [&](const auto& e) {
+          return e.second.state == SubscriptionState::pending && e.second.packetId == lastPacketId_;
+        });
+    if (!inUse) return lastPacketId_;
+  }
+}
+
+bool MQTTClientManager::send(const QByteArray& packet) {
+  if (!socket_) return false;
+  const qint64 written = socket_->sendBinaryMessage(packet);
+  if (state_ == MqttConnectionState::connected) keepAliveTimer_->start(options_.keepAlive);
+  return written == packet.size();
+}
+
+void MQTTClientManager::disconnect() {
+  if (state_ == MqttConnectionState::connected) {
+    keepAliveTimer_->stop();
+    partialPacketTimer_->stop();
+    QWebSocket* socket = socket_;
+    socket_ = nullptr;
+    socket->disconnect(this);
+    const qint64 written = socket->sendBinaryMessage(encodeMqttDisconnect());
+    const QString error = written == 2 ? QString() : socket->errorString();
+    // Let the close handshake finish on its own; the socket deletes itself afterwards.
+    socket->setParent(nullptr);
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kClosingSocketGrace, socket, &QObject::deleteLater);
+    socket->close(QWebSocketProtocol::CloseCodeNormal);
+    state_ = MqttConnectionState::disconnected;
+    subscriptions_.clear();
+    reader_.clear();
+    if (!error.isEmpty()) log(QStringLiteral("MQTT Disconnect Error: ") + error);
+    log(QStringLiteral("MQTT onDisconnected"));
+    return;
+  }
+  if (reconnecting_) {
+    // The owner is done with a connection that dropped: stop trying to bring it back.
+    reconnecting_ = false;
+    reconnectTimer_->stop();
+    attemptTimer_->stop();
+    dropSocket();
+    state_ = MqttConnectionState::disconnected;
+    subscriptions_.clear();
+  }
+}
+
+void MQTTClientManager::dropSocket() {
+  partialPacketTimer_->stop();
+  reader_.clear();
+  awaitingConnack_ = false;
+  if (!socket_) return;
+  QWebSocket* socket = socket_;
+  socket_ = nullptr;
+  socket->disconnect(this);
+  socket->abort();
+  socket->deleteLater();
+}
+
+}  // namespace zelmora

@@ -1,0 +1,164 @@
+#pragma once
+
+// The realtime connection to the shop operator's MQTT broker: MQTT 3.1 over a (secure)
+// WebSocket, subscribe only. Everything runs on the thread that owns the manager (the UI
+// thread); each manager holds its own broker connection with its own client identifier.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtNetwork/QAbstractSocket>
+#include <QtNetwork/QSslCertificate>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "app/common/mqtt/mqtt_packet.h"
+
+class QTimer;
+class QWebSocket;
+
+namespace zelmora {
+
+// One message received on a subscribed topic.
+struct MqttReceivedMessage {
+  QString topic;
+  QByteArray payload;
+  std::uint8_t qos = 0;
+  bool retain = false;
+
+  // The payload as UTF-8 text; bytes that are not valid UTF-8 give the empty text.
+  QString payloadText() const;
+  bool operator==(const MqttReceivedMessage&) const = default;
+};
+
+// The broadcast stream of received messages: every slot connected to `messages` sees every
+// delivery, in arrival order, on the manager's thread. Each delivery is a list (in practice
+// of one message). Owned by the manager that hands it out; a slot that wants to drop the
+// manager uses deleteLater. (A signal rather than a pull-based generator: any
+// number of listeners, and messages arrive whether or not anyone is pulling.)
+class MqttMessageStream : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+ signals:
+  void messages(const QList<zelmora::MqttReceivedMessage>& messages);
+};
+
+// Raised by `subscribe` when the manager has no broker connection.
+class MqttConnectionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class MqttConnectionState { disconnected, connecting, connected };
+
+// Where and how a manager connects. Production values come from `productionMqttOptions`;
+// tests build their own (local broker, their own CA, short times).
+struct MqttClientOptions {
+  QUrl brokerUrl;  // "wss" or "ws", with the port to use
+  // Trusted in addition to the system's CA certificates. Verification itself is never relaxed.
+  QList<QSslCertificate> extraCaCertificates;
+  std::chrono::milliseconds connectTimeout{5000};  // per attempt: WebSocket open to CONNACK
+  int maxConnectAttempts = 3;
+  std::chrono::seconds keepAlive{60};
+  // Waits between reconnection tries after a lost connection; doubles up to the maximum.
+  std::chrono::milliseconds reconnectDelay{1000};
+  std::chrono::milliseconds maxReconnectDelay{30000};
+  // How long a packet may stay half-received with nothing more arriving before the
+  // connection counts as broken.
+  std::chrono::milliseconds partialPacketTimeout{5000};
+  // Debug-level log lines; the process logger when empty.
+  std::function<void(const QString&)> debugLog;
+};
+
+// The broker address of the environment record with the port forced to 443.
+MqttClientOptions productionMqttOptions(const QString& mqttHost);
+
+class MQTTClientManager : public QObject {
+  Q_OBJECT
+ public:
+  // Connects to the broker of the built-in environment record, port 443.
+  explicit MQTTClientManager(QObject* parent = nullptr);
+  explicit MQTTClientManager(MqttClientOptions options, QObject* parent = nullptr);
+  ~MQTTClientManager() override;
+
+  // Completes when the first connection succeeded or every attempt failed; never throws.
+  // A failure is logged and leaves the manager disconnected.
+  QCoro::Task<void> connect();
+
+  // Subscribes "<prefix>_<shopId>" at qos 1, once per topic. Throws MqttConnectionError
+  // and subscribes nothing when not connected.
+  void subscribe(const QString& shopId, const QString& prefix);
+
+  // Null until `connect` has been called once.
+  MqttMessageStream* messagesStream() const { return stream_; }
+
+  // An orderly DISCONNECT and close when connected; stops reconnecting when the connection
+  // was lost; otherwise nothing.
+  void disconnect();
+
+  MqttConnectionState connectionState() const { return state_; }
+  const QString& clientIdentifier() const { return clientId_; }
+  const QUrl& brokerUrl() const { return options_.brokerUrl; }
+
+ signals:
+  // Internal: the first connection's attempts have ended (either way).
+  void connectFinished();
+
+ private:
+  enum class SubscriptionState { pending, active };
+  struct Subscription {
+    SubscriptionState state = SubscriptionState::pending;
+    std::uint16_t packetId = 0;
+  };
+
+  void log(const QString& line) const;
+  void startAttempt();
+  void attemptFailed(const QString& error);
+  // A broken connection: a failed attempt while connecting, a lost one once connected.
+  void fail(const QString& reason);
+  void onSocketConnected();
+  void onSocketDisconnected();
+  void onSocketError(QAbstractSocket::SocketError error);
+  void onBinaryMessage(const QByteArray& bytes);
+  void handlePacket(const MqttIncoming& packet);
+  void onConnack(const MqttConnack& ack);
+  void onSuback(const MqttSuback& ack);
+  void onPublish(const MqttPublish& publish);
+  void onKeepAliveTimer();
+  void connectionLost(const QString& reason);
+  void scheduleReconnect();
+  void sendSubscribe(const QString& topic);
+  bool send(const QByteArray& packet);
+  void dropSocket();
+  std::uint16_t nextPacketId();
+
+  MqttClientOptions options_;
+  QString clientId_;
+  MqttConnectionState state_ = MqttConnectionState::disconnected;
+  MqttMessageStream* stream_ = nullptr;
+  QWebSocket* socket_ = nullptr;
+  QTimer* attemptTimer_ = nullptr;
+  QTimer* keepAliveTimer_ = nullptr;
+  QTimer* reconnectTimer_ = nullptr;
+  QTimer* partialPacketTimer_ = nullptr;
+  MqttPacketReader reader_;
+  std::map<QString, Subscription> subscriptions_;
+  std::uint16_t lastPacketId_ = 0;
+  int attempt_ = 0;
+  bool reconnecting_ = false;  // connection lost after having been up; retry until it is back
+  bool awaitingConnack_ = false;
+  bool pingOutstanding_ = false;
+  bool closing_ = false;  // a socket is being torn down on purpose
+  std::chrono::milliseconds currentReconnectDelay_{0};
+};
+
+}  // namespace zelmora

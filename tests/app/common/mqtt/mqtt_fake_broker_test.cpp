@@ -1,0 +1,263 @@
+// The realtime client against a scripted broker: exact packets on the wire, keep-alive,
+// acknowledgements and what happens when the broker sends something broken.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/common/mqtt/mqtt_client_manager.h"
+#include "tests/app/common/mqtt/fake_mqtt_broker.h"
+#include "tests/app/common/mqtt/mqtt_test_support.h"
+
+namespace zelmora {
+namespace {
+
+using namespace zelmora::testing;
+using ::testing::ElementsAre;
+
+QByteArray hex(const char* text) {
+  return QByteArray::fromHex(text);
+}
+
+class MqttFakeBrokerTest : public ::testing::Test {
+ protected:
+  MqttClientOptions options() { return localMqttOptions(broker_.url(), &log_); }
+
+  void connectAndSubscribe(MQTTClientManager& manager, const QString& shop, const QString& prefix) {
+    ASSERT_TRUE(connectWithin(manager));
+    ASSERT_EQ(manager.connectionState(), MqttConnectionState::connected)
+        << log_.join('\n').toStdString();
+    manager.subscribe(shop, prefix);
+    ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed ") + prefix + '_' + shop));
+  }
+
+  FakeMqttBroker broker_;
+  QStringList log_;
+  Received received_;
+};
+
+TEST_F(MqttFakeBrokerTest, OffersTheThreeSubprotocolsAndSendsAnMqtt31Connect) {
+  MQTTClientManager manager(options());
+  ASSERT_TRUE(connectWithin(manager));
+  ASSERT_EQ(broker_.connectionCount(), 1);
+  EXPECT_EQ(broker_.connection(0).offeredSubprotocols, "mqtt, mqttv3.1, mqttv3.11");
+  ASSERT_EQ(broker_.connection(0).received.size(), 1);
+  const QByteArray id = manager.clientIdentifier().toUtf8();
+  ASSERT_EQ(id.size(), 47);
+  EXPECT_EQ(broker_.connection(0).received[0].toHex(), (hex("103d"
+                                                            "00064d5149736470"
+                                                            "03"
+                                                            "02"
+                                                            "003c"
+                                                            "002f") +
+                                                        id)
+                                                           .toHex());
+  EXPECT_THAT(log_, ElementsAre(QStringLiteral("MQTT onConnected")));
+}
+
+TEST_F(MqttFakeBrokerTest, SubscribesEachTopicOnceAtQos1) {
+  MQTTClientManager manager(options());
+  connectAndSubscribe(manager, QStringLiteral("7"), QStringLiteral("order_shop"));
+  manager.subscribe(QStringLiteral("7"), QStringLiteral("order_shop"));
+  manager.subscribe(QString(), QStringLiteral("order_shop"));
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed order_shop_")));
+  EXPECT_THAT(broker_.packetsOfType(0, 8), ElementsAre(hex("8211"
+                                                           "0001"
+                                                           "000c"
+                                                           "6f726465725f73686f705f37"
+                                                           "01"),
+                                                       hex("8210"
+                                                           "0002"
+                                                           "000b"
+                                                           "6f726465725f73686f705f"
+                                                           "01")));
+}
+
+TEST_F(MqttFakeBrokerTest, ARefusedSubscriptionIsLoggedAndCanBeTriedAgain) {
+  bool refuse = true;
+  broker_.setHook([&](int index, const QByteArray& packet) {
+    if ((static_cast<quint8>(packet[0]) >> 4) != 8 || !refuse) return false;
+    broker_.send(index, hex("9003") + packet.mid(2, 2) + hex("80"));
+    return true;
+  });
+  MQTTClientManager manager(options());
+  ASSERT_TRUE(connectWithin(manager));
+  manager.subscribe(QStringLiteral("1"), QStringLiteral("ip_whitelist"));
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribeFail ip_whitelist_1")));
+  refuse = false;
+  manager.subscribe(QStringLiteral("1"), QStringLiteral("ip_whitelist"));
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed ip_whitelist_1")));
+  EXPECT_EQ(broker_.packetsOfType(0, 8).size(), 2);
+}
+
+TEST_F(MqttFakeBrokerTest, AcknowledgesQos1AndDeliversPacketsAcrossMessageBoundaries) {
+  MQTTClientManager manager(options());
+  connectAndSubscribe(manager, QStringLiteral("2"), QStringLiteral("a"));
+  received_.attach(manager);
+  // qos 1 id 0x1234 alone; then a qos 0 packet and the first half of another in one
+  // message, the rest in the next.
+  broker_.send(0, hex("3209"
+                      "0003"
+                      "615f32"
+                      "1234"
+                      "6f6b"));
+  broker_.send(0, hex("3007"
+                      "0003"
+                      "615f32"
+                      "7830") +
+                      hex("3007"
+                          "0003"));
+  broker_.send(0, hex("615f32"
+                      "7831"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received_.messages.size() == 3; }, 5000));
+  EXPECT_THAT(received_.messages,
+              ElementsAre(MqttReceivedMessage{QStringLiteral("a_2"), "ok", 1, false},
+                          MqttReceivedMessage{QStringLiteral("a_2"), "x0", 0, false},
+                          MqttReceivedMessage{QStringLiteral("a_2"), "x1", 0, false}));
+  EXPECT_EQ(received_.deliveries, 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !broker_.packetsOfType(0, 4).isEmpty(); }, 5000));
+  EXPECT_THAT(broker_.packetsOfType(0, 4), ElementsAre(hex("40021234")));
+}
+
+TEST_F(MqttFakeBrokerTest, PingsWhenIdleAndReconnectsWhenPingsGoUnanswered) {
+  bool answerPings = true;
+  broker_.setHook([&](int, const QByteArray& packet) {
+    return (static_cast<quint8>(packet[0]) >> 4) == 12 && !answerPings;
+  });
+  MqttClientOptions quick = options();
+  quick.keepAlive = std::chrono::seconds(1);
+  MQTTClientManager manager(quick);
+  connectAndSubscribe(manager, QStringLiteral("4"), QStringLiteral("kds"));
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT pongCallback")));
+  EXPECT_EQ(broker_.packetsOfType(0, 12).first(), hex("c000"));
+  EXPECT_EQ(broker_.connection(0).received[0].mid(12, 2), hex("0001"));  // keep-alive field
+
+  answerPings = false;
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT connection lost: no PINGRESP within the "
+                                               "keep-alive period")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return broker_.connectionCount() == 2; }, 5000));
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed kds_4"), 2));
+}
+
+struct BrokenInput {
+  const char* name;
+  QByteArray bytes;  // empty: a text frame instead
+  const char* reason;
+};
+
+[[maybe_unused]] void PrintTo(const BrokenInput& input, std::ostream* out) {
+  *out << input.name;
+}
+
+class MqttMalformedTest : public MqttFakeBrokerTest,
+                          public ::testing::WithParamInterface<BrokenInput> {};
+
+TEST_P(MqttMalformedTest, ClosesAndComesBackWithItsSubscriptions) {
+  MqttClientOptions quick = options();
+  quick.partialPacketTimeout = std::chrono::milliseconds(200);
+  MQTTClientManager manager(quick);
+  connectAndSubscribe(manager, QStringLiteral("6"), QStringLiteral("order_shop"));
+  received_.attach(manager);
+
+  if (GetParam().bytes.isEmpty())
+    broker_.sendText(0, QStringLiteral("{}"));
+  else
+    broker_.send(0, GetParam().bytes);
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT connection lost: malformed packet: ") +
+                                    QString::fromLatin1(GetParam().reason)))
+      << log_.join('\n').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return broker_.connection(0).closed; }, 5000));
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed order_shop_6"), 2));
+  ASSERT_EQ(broker_.connectionCount(), 2);
+  EXPECT_THAT(broker_.packetsOfType(1, 8), ElementsAre(hex("8211"
+                                                           "0002"
+                                                           "000c"
+                                                           "6f726465725f73686f705f36"
+                                                           "01")));
+  EXPECT_TRUE(received_.messages.isEmpty());
+
+  broker_.send(1, hex("3010"
+                      "000c"
+                      "6f726465725f73686f705f36"
+                      "6f6b"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received_.messages.size() == 1; }, 5000));
+  EXPECT_EQ(received_.messages[0].payload, "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenBroker, MqttMalformedTest,
+    ::testing::Values(BrokenInput{"RemainingLengthTooLong", hex("30ffffffff01"),
+                                  "remaining length longer than four bytes"},
+                      BrokenInput{"ReservedType", hex("f000"), "unexpected packet type 15"},
+                      BrokenInput{"ClientOnlyType", hex("8200"), "unexpected packet type 8"},
+                      BrokenInput{"TopicPastTheEnd", hex("3003001061"),
+                                  "PUBLISH topic runs past the packet"},
+                      BrokenInput{"Qos2Publish", hex("34050001610001"), "PUBLISH at qos 2"},
+                      BrokenInput{"CutOffPacket", hex("300a000361"), "cut off"},
+                      BrokenInput{"SecondConnack", hex("20020000"), "second CONNACK"},
+                      BrokenInput{"TextFrame", QByteArray(), "text frame"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MqttFakeBrokerTest, ABrokenAcknowledgementCostsOneAttempt) {
+  broker_.setHook([&](int index, const QByteArray& packet) {
+    if (index > 0 || (static_cast<quint8>(packet[0]) >> 4) != 1) return false;
+    broker_.send(index, hex("200100"));
+    return true;
+  });
+  MQTTClientManager manager(options());
+  ASSERT_TRUE(connectWithin(manager));
+  EXPECT_EQ(manager.connectionState(), MqttConnectionState::connected);
+  EXPECT_EQ(broker_.connectionCount(), 2);
+  EXPECT_THAT(log_, ElementsAre(QStringLiteral("MQTT onConnected")));
+}
+
+TEST_F(MqttFakeBrokerTest, ARefusingBrokerEndsConnectAfterThreeAttempts) {
+  broker_.setHook([&](int index, const QByteArray& packet) {
+    if ((static_cast<quint8>(packet[0]) >> 4) != 1) return false;
+    broker_.send(index, hex("20020005"));
+    return true;
+  });
+  MQTTClientManager manager(options());
+  ASSERT_TRUE(connectWithin(manager));
+  EXPECT_EQ(manager.connectionState(), MqttConnectionState::disconnected);
+  EXPECT_EQ(broker_.connectionCount(), 3);
+  EXPECT_THAT(log_, ElementsAre(QStringLiteral("MQTT Exception - no connection to %1 after 3 "
+                                               "attempts: connection refused: not authorized")
+                                    .arg(broker_.url())));
+}
+
+TEST_F(MqttFakeBrokerTest, DisconnectSendsDisconnectAndCloses) {
+  MQTTClientManager manager(options());
+  connectAndSubscribe(manager, QStringLiteral("1"), QStringLiteral("paygate"));
+  manager.disconnect();
+  EXPECT_EQ(manager.connectionState(), MqttConnectionState::disconnected);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return broker_.connection(0).closed; }, 5000));
+  EXPECT_EQ(broker_.connection(0).received.last(), hex("e000"));
+  EXPECT_THAT(log_, ElementsAre(QStringLiteral("MQTT onConnected"),
+                                QStringLiteral("MQTT onSubscribed paygate_1"),
+                                QStringLiteral("MQTT onDisconnected")));
+  manager.disconnect();
+  EXPECT_EQ(log_.size(), 3);
+  EXPECT_EQ(broker_.connectionCount(), 1);
+}
+
+TEST_F(MqttFakeBrokerTest, DisconnectWhileReconnectingStopsTheRetries) {
+  bool refuse = false;
+  broker_.setHook([&](int index, const QByteArray& packet) {
+    if ((static_cast<quint8>(packet[0]) >> 4) != 1 || !refuse) return false;
+    broker_.send(index, hex("20020003"));
+    return true;
+  });
+  MQTTClientManager manager(options());
+  connectAndSubscribe(manager, QStringLiteral("1"), QStringLiteral("order_shop"));
+  refuse = true;
+  broker_.connection(0).socket->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return broker_.connectionCount() >= 3; }, 5000));
+  manager.disconnect();
+  EXPECT_EQ(manager.connectionState(), MqttConnectionState::disconnected);
+  const int attempts = broker_.connectionCount();
+  QTest::qWait(500);  // several reconnection periods
+  EXPECT_EQ(broker_.connectionCount(), attempts);
+  EXPECT_EQ(log_.count(QStringLiteral("MQTT onDisconnected")), 1);
+}
+
+}  // namespace
+}  // namespace zelmora
