@@ -17,3 +17,21 @@ function(zelmora_sources out dir)
     "${dir}/*.cpp" "${dir}/*.h")
   set(${out} ${_files} PARENT_SCOPE)
 endfunction()
+
+# Globbed sources: when the file list changes, moc must rescan the target even in an existing
+# build folder (the autogen step does not notice new headers by itself).
+function(zelmora_track_sources target)
+  get_target_property(_srcs ${target} SOURCES)
+  list(SORT _srcs)
+  string(JOIN "\n" _content ${_srcs})
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  set(_old "")
+  if(EXISTS "${_file}")
+    file(READ "${_file}" _old)
+  endif()
+  if(NOT _old STREQUAL _content)
+    file(WRITE "${_file}" "${_content}")
+    # Forces the autogen step to run again at the next build.
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
