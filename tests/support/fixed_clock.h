@@ -6,7 +6,7 @@
 
 #include "app/common/utils/clock.h"
 
-namespace zelmora::testing {
+namespace zelmora {
 
 // A clock that stands still until a test moves it.
 class FixedClock final : public Clock {
@@ -38,4 +38,4 @@ class ScopedFixedClock {
   std::shared_ptr<FixedClock> clock_;
 };
 
-}  // namespace zelmora::testing
+}  // namespace zelmora

@@ -18,7 +18,9 @@ qint64 SystemClock::nowMicroseconds() const {
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-const Clock& Clock::instance() { return *current(); }
+const Clock& Clock::instance() {
+  return *current();
+}
 
 void Clock::setInstance(std::shared_ptr<const Clock> clock) {
   current() = clock ? std::move(clock) : std::make_shared<SystemClock>();

@@ -9,8 +9,9 @@
 #include <stdexcept>
 
 #include "app/common/utils/clock.h"
+#include "app/common/utils/currency.h"
 #include "app/common/utils/logger.h"
-#include "SESSION_SOURCE_HEADER"
+#include "app/common/utils/utils_context.h"
 
 namespace zelmora {
 
@@ -38,13 +39,13 @@ struct RelativeTimeTexts {
   const char* suffixAgo;
 };
 
-constexpr RelativeTimeTexts kEnglish{"a moment", "a minute", "minutes", "about an hour",
-                                     "hours",    "a day",    "days",    "about a month",
-                                     "months",   "about a year", "years", "ago"};
+constexpr RelativeTimeTexts kEnglish{"a moment", "a minute",     "minutes", "about an hour",
+                                     "hours",    "a day",        "days",    "about a month",
+                                     "months",   "about a year", "years",   "ago"};
 
-constexpr RelativeTimeTexts kVietnamese{
-    "một phút",      "khoảng một phút", "phút", "khoảng 1 tiếng", "tiếng", "một ngày", "ngày",
-    "khoảng 1 tháng", "tháng",         "khoảng 1 năm", "năm",        "trước"};
+constexpr RelativeTimeTexts kVietnamese{"một phút", "khoảng một phút", "phút", "khoảng 1 tiếng",
+                                        "tiếng",    "một ngày",        "ngày", "khoảng 1 tháng",
+                                        "tháng",    "khoảng 1 năm",    "năm",  "trước"};
 
 std::map<QString, const RelativeTimeTexts*>& relativeTimeLocales() {
   static std::map<QString, const RelativeTimeTexts*> locales{{QStringLiteral("en"), &kEnglish}};
@@ -61,11 +62,13 @@ QString padded(std::int64_t value, int width) {
   return QString::number(value).rightJustified(width, u'0');
 }
 
-DateTime parseOrThrow(const QString& text) { return DateTime::parse(text.toStdString()); }
+DateTime parseOrThrow(const QString& text) {
+  return DateTime::parse(text.toStdString());
+}
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 const char* const kWeekdayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                      "Friday", "Saturday", "Sunday"};
 
@@ -151,13 +154,14 @@ QString DateTimeUtils::getDate(const DateTime& value, const DateFormatOptions& o
   if (options.format) {
     pattern = *options.format;
   } else {
-    const Currency currency = options.currency ? *options.currency : SESSION_CURRENCY;
+    const Currency currency =
+        options.currency ? *options.currency : UtilsContext::current().currency();
     if (currency == Currency::vnd) {
-      pattern = options.isShowHhMM ? QStringLiteral("HH:mm, dd/MM/yyyy")
-                                   : QStringLiteral("dd/MM/yyyy");
+      pattern =
+          options.isShowHhMM ? QStringLiteral("HH:mm, dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy");
     } else {
-      pattern = options.isShowHhMM ? QStringLiteral("MM/dd/yyyy, HH:mm")
-                                   : QStringLiteral("MM/dd/yyyy");
+      pattern =
+          options.isShowHhMM ? QStringLiteral("MM/dd/yyyy, HH:mm") : QStringLiteral("MM/dd/yyyy");
     }
   }
   return formatPattern(value.toLocal(), pattern);
@@ -206,7 +210,7 @@ QString DateTimeUtils::formatDuration(DateTime::Duration duration) {
 }
 
 QString DateTimeUtils::timeAgo(const QString& isoText) {
-  return timeAgo(parseOrThrow(isoText), SESSION_LANGUAGE);
+  return timeAgo(parseOrThrow(isoText), UtilsContext::current().languageCode());
 }
 
 QString DateTimeUtils::timeAgo(const DateTime& time, const QString& languageCode) {
@@ -314,9 +318,13 @@ DateTime DateOnlyCompare::withoutSecond(const DateTime& value) {
   return value.subtract(microseconds(intoMinute));
 }
 
-int DateOnlyCompare::dayOfWeek(const DateTime& value) { return value.weekday() % 7; }
+int DateOnlyCompare::dayOfWeek(const DateTime& value) {
+  return value.weekday() % 7;
+}
 
-int DateOnlyCompare::dayOfWeek(const QDateTime& value) { return value.date().dayOfWeek() % 7; }
+int DateOnlyCompare::dayOfWeek(const QDateTime& value) {
+  return value.date().dayOfWeek() % 7;
+}
 
 int DateOnlyCompare::daysBetween(const QDateTime& a, const QDateTime& b) {
   const qint64 ms = midnightOf(a).msecsTo(midnightOf(b));

@@ -261,6 +261,8 @@ constexpr std::array<CountryCode, 246> kCountries{{
 
 }  // namespace
 
-std::span<const CountryCode> countryCodes() { return kCountries; }
+std::span<const CountryCode> countryCodes() {
+  return kCountries;
+}
 
 }  // namespace zelmora

@@ -1,21 +1,8 @@
 #include "app/common/utils/phone/country_phone_masks.h"
 
-#include "app/common/utils/phone/phone_digits.h"
+#include "app/common/utils/money_utils.h"
 
 namespace zelmora {
-
-namespace phone_detail {
-
-QString digitsOf(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    if (c >= u'0' && c <= u'9') out.append(c);
-  }
-  return out;
-}
-
-}  // namespace phone_detail
 
 std::optional<CountryPhoneFormat> countryPhoneFormatFor(const QString& isoCode) {
   if (isoCode == u"US") {
@@ -34,11 +21,13 @@ QString phoneMaskFor(const QString& isoCode) {
   return format ? format->mask : QString::fromLatin1(kFallbackPhoneMask);
 }
 
-int maskDigitSlots(const QString& mask) { return static_cast<int>(mask.count(u'0')); }
+int maskDigitSlots(const QString& mask) {
+  return static_cast<int>(mask.count(u'0'));
+}
 
 QString phoneMaskForDigits(const QString& isoCode, const QString& text) {
   const QString mask = phoneMaskFor(isoCode);
-  if (phone_detail::digitsOf(text).size() > maskDigitSlots(mask)) {
+  if (getOnlyNumbers(text).size() > maskDigitSlots(mask)) {
     return QString::fromLatin1(kFallbackPhoneMask);
   }
   return mask;

@@ -1,7 +1,7 @@
 #include "app/common/utils/phone/phone_number_format.h"
 
+#include "app/common/utils/money_utils.h"
 #include "app/common/utils/phone/country_phone_masks.h"
-#include "app/common/utils/phone/phone_digits.h"
 #include "app/common/utils/phone/phone_number_utils.h"
 
 namespace zelmora {
@@ -10,7 +10,7 @@ QString formatPhoneNumber(const QString& stored) {
   if (stored.isEmpty()) return stored;
 
   if (!stored.startsWith(u'+')) {
-    const QString digits = phone_detail::digitsOf(stored);
+    const QString digits = getOnlyNumbers(stored);
     if (digits.size() == 10) return applyPhoneMask(QStringLiteral("(000)-000-0000"), digits);
     return stored;
   }

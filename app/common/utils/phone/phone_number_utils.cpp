@@ -3,9 +3,9 @@
 #include <QtCore/QStringList>
 #include <algorithm>
 
+#include "app/common/utils/money_utils.h"
 #include "app/common/utils/phone/country_codes.h"
 #include "app/common/utils/phone/country_phone_masks.h"
-#include "app/common/utils/phone/phone_digits.h"
 
 namespace zelmora {
 
@@ -54,7 +54,7 @@ QString dialCodeFor(const QString& isoCode) {
 }
 
 QString joinE164(const QString& isoCode, const QString& typed) {
-  const QString national = stripTrunkPrefix(isoCode, phone_detail::digitsOf(typed));
+  const QString national = stripTrunkPrefix(isoCode, getOnlyNumbers(typed));
   if (national.isEmpty()) return QString();
   return dialCodeFor(isoCode) + national;
 }
@@ -64,7 +64,7 @@ PhoneNumberParts splitE164(const std::optional<QString>& text, const QString& de
   if (trimmed.isEmpty()) return partsFor(defaultIsoCode, QString());
 
   if (!trimmed.startsWith(u'+')) {
-    const QString digits = phone_detail::digitsOf(trimmed);
+    const QString digits = getOnlyNumbers(trimmed);
     const QString vn = QStringLiteral("VN");
     if (digits.size() == 11 && digits.startsWith(u"84")) return partsFor(vn, digits.mid(2));
     if (digits.size() == 10 && digits.startsWith(u'0')) return partsFor(vn, digits.mid(1));
@@ -75,11 +75,10 @@ PhoneNumberParts splitE164(const std::optional<QString>& text, const QString& de
 
   for (const QString& dial : dialCodesLongestFirst()) {
     if (trimmed.startsWith(dial)) {
-      return PhoneNumberParts{isoCodeForDial(dial), dial,
-                              phone_detail::digitsOf(trimmed.mid(dial.size()))};
+      return PhoneNumberParts{isoCodeForDial(dial), dial, getOnlyNumbers(trimmed.mid(dial.size()))};
     }
   }
-  return partsFor(defaultIsoCode, phone_detail::digitsOf(trimmed));
+  return partsFor(defaultIsoCode, getOnlyNumbers(trimmed));
 }
 
 bool isValidNationalNumber(const QString& isoCode, const QString& nationalDigits) {

@@ -2,12 +2,13 @@
 
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/common/utils/phone/phone_number_utils.h"
+#include "app/common/utils/utils_context.h"
 
 namespace zelmora {
 
-PhoneFieldValidator phoneNumberValidator(const QString& languageCode, bool allowEmpty) {
-  const bool english = languageCode == u"en";
-  return [english, allowEmpty](const std::optional<QString>& value) -> std::optional<QString> {
+FieldValidator phoneNumberValidator(bool allowEmpty) {
+  return [allowEmpty](const std::optional<QString>& value) -> std::optional<QString> {
+    const bool english = UtilsContext::current().isEnglish();
     const QString text = value.value_or(QString()).trimmed();
     if (text.isEmpty()) {
       if (allowEmpty) return std::nullopt;

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QtCore/QString>
-#include <functional>
-#include <optional>
+#include "app/common/utils/validator.h"
 
 namespace zelmora {
 
-// A form-field validator: none for valid input, else the message to show.
-using PhoneFieldValidator = std::function<std::optional<QString>(const std::optional<QString>&)>;
-
-// Checks a phone field against the default country (resolved at each check).
-// Messages are English for "en", Vietnamese otherwise.
-PhoneFieldValidator phoneNumberValidator(const QString& languageCode, bool allowEmpty);
+// Checks a phone field against the default country, resolved at each check. Messages follow
+// the language of the current translations (UtilsContext).
+FieldValidator phoneNumberValidator(bool allowEmpty);
 
 }  // namespace zelmora

@@ -8,6 +8,7 @@
 #include "app/common/utils/phone/phone_number_format.h"
 #include "app/common/utils/phone/phone_number_utils.h"
 #include "app/common/utils/phone/phone_validator.h"
+#include "utils/fake_utils_context.h"
 
 namespace zelmora {
 namespace {
@@ -17,11 +18,11 @@ TEST(CountryTable, StartsWithThePickerOrderAndIsWellFormed) {
   ASSERT_EQ(table.size(), 246u);
 
   const std::vector<std::pair<const char*, const char*>> head = {
-      {"AF", "+93"},   {"AX", "+358"},  {"AL", "+355"},  {"DZ", "+213"},  {"AS", "+1684"},
-      {"AD", "+376"},  {"AO", "+244"},  {"AI", "+1264"}, {"AQ", "+672"},  {"AG", "+1268"},
-      {"AR", "+54"},   {"AM", "+374"},  {"AW", "+297"},  {"AU", "+61"},   {"AT", "+43"},
-      {"AZ", "+994"},  {"BS", "+1242"}, {"BH", "+973"},  {"BD", "+880"},  {"BB", "+1246"},
-      {"BY", "+375"},  {"BE", "+32"},   {"BZ", "+501"},  {"BJ", "+229"},  {"BM", "+1441"},
+      {"AF", "+93"},  {"AX", "+358"},  {"AL", "+355"},  {"DZ", "+213"}, {"AS", "+1684"},
+      {"AD", "+376"}, {"AO", "+244"},  {"AI", "+1264"}, {"AQ", "+672"}, {"AG", "+1268"},
+      {"AR", "+54"},  {"AM", "+374"},  {"AW", "+297"},  {"AU", "+61"},  {"AT", "+43"},
+      {"AZ", "+994"}, {"BS", "+1242"}, {"BH", "+973"},  {"BD", "+880"}, {"BB", "+1246"},
+      {"BY", "+375"}, {"BE", "+32"},   {"BZ", "+501"},  {"BJ", "+229"}, {"BM", "+1441"},
       {"BT", "+975"}};
   for (size_t i = 0; i < head.size(); ++i) {
     EXPECT_STREQ(table[i].code, head[i].first) << "row " << i;
@@ -51,7 +52,8 @@ TEST(CountryTable, StartsWithThePickerOrderAndIsWellFormed) {
   EXPECT_EQ(QByteArray(row("VN").name), QByteArray("Vi\xe1\xbb\x87t Nam"));
   EXPECT_STREQ(row("VN").iso3Code, "VNM");
   EXPECT_STREQ(row("VN").dialCode, "+84");
-  EXPECT_EQ(QByteArray(row("AL").name), QByteArray("Shqip\xc3\xab" "ria"));
+  EXPECT_EQ(QByteArray(row("AL").name), QByteArray("Shqip\xc3\xab"
+                                                   "ria"));
   EXPECT_STREQ(row("US").iso3Code, "USA");
   EXPECT_STREQ(row("US").dialCode, "+1");
   EXPECT_STREQ(row("CA").dialCode, "+1");
@@ -72,7 +74,12 @@ TEST(PhoneMasks, MasksSlotsTrunkAndLayout) {
   EXPECT_EQ(phoneMaskForDigits("VN", "0912 345 678"), "0000 000 000");
   EXPECT_EQ(phoneMaskForDigits("VN", "09123456789"), "000000000000000");
 
-  struct Case { const char* iso; const char* digits; const char* stripped; const char* shown; };
+  struct Case {
+    const char* iso;
+    const char* digits;
+    const char* stripped;
+    const char* shown;
+  };
   const Case cases[] = {
       {"VN", "0912345678", "912345678", "0912345678"},
       {"VN", "912345678", "912345678", "0912345678"},
@@ -136,7 +143,11 @@ TEST(PhoneNumbers, SplitE164) {
 }
 
 TEST(PhoneNumbers, JoinDialCodeAndE164) {
-  struct Case { const char* iso; const char* typed; const char* e164; };
+  struct Case {
+    const char* iso;
+    const char* typed;
+    const char* e164;
+  };
   const Case cases[] = {
       {"VN", "0912 345 678", "+84912345678"},
       {"VN", "912345678", "+84912345678"},
@@ -160,7 +171,10 @@ TEST(PhoneNumbers, JoinDialCodeAndE164) {
 }
 
 TEST(PhoneNumbers, FormatForDisplay) {
-  struct Case { const char* stored; const char* shown; };
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
   const Case cases[] = {
       {"+84912345678", "+84 912 345 678"},
       {"+8491234", "+84 912 34"},
@@ -180,12 +194,23 @@ TEST(PhoneNumbers, FormatForDisplay) {
 }
 
 TEST(PhoneNumbers, NationalLengthRules) {
-  struct Case { const char* iso; const char* digits; bool valid; };
+  struct Case {
+    const char* iso;
+    const char* digits;
+    bool valid;
+  };
   const Case cases[] = {
-      {"VN", "912345678", true},  {"VN", "91234567", false},  {"VN", "9123456789", false},
-      {"US", "2125550123", true}, {"US", "212555012", false}, {"US", "21255501234", false},
-      {"FR", "1234567", true},    {"FR", "123456", false},    {"FR", "123456789012345", true},
-      {"FR", "1234567890123456", false}, {"XX", "", false},
+      {"VN", "912345678", true},
+      {"VN", "91234567", false},
+      {"VN", "9123456789", false},
+      {"US", "2125550123", true},
+      {"US", "212555012", false},
+      {"US", "21255501234", false},
+      {"FR", "1234567", true},
+      {"FR", "123456", false},
+      {"FR", "123456789012345", true},
+      {"FR", "1234567890123456", false},
+      {"XX", "", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isValidNationalNumber(c.iso, c.digits), c.valid) << c.iso << " " << c.digits;
@@ -199,9 +224,10 @@ TEST(DefaultCountry, ResolvesStoredThenPlatformThenVietnam) {
     const char* expected;
   };
   const Case cases[] = {
-      {"US", " vn ", "VN"},       {"US", "fr", "FR"},       {"US", "XX", "US"},
-      {" de ", std::nullopt, "DE"}, {"XX", "XX", "VN"},     {std::nullopt, std::nullopt, "VN"},
-      {"", "   ", "VN"},          {"us", "", "US"},
+      {"US", " vn ", "VN"}, {"US", "fr", "FR"},
+      {"US", "XX", "US"},   {" de ", std::nullopt, "DE"},
+      {"XX", "XX", "VN"},   {std::nullopt, std::nullopt, "VN"},
+      {"", "   ", "VN"},    {"us", "", "US"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(resolveDefaultIsoCodeFromInputs(c.platform, c.stored), c.expected)
@@ -229,6 +255,7 @@ TEST_F(DefaultCountryReaderTest, StoredCountryWinsAndIsReadEachTime) {
 }
 
 TEST_F(DefaultCountryReaderTest, ValidatorMessagesAndDefaultCountry) {
+  FakeUtilsContext context;
   QString stored = QStringLiteral("US");
   setDefaultPhoneCountryReader([&] { return std::optional<QString>(stored); });
 
@@ -240,7 +267,12 @@ TEST_F(DefaultCountryReaderTest, ValidatorMessagesAndDefaultCountry) {
   const QByteArray enInvalid("Please enter a valid phone number");
   const QByteArray ok;  // valid input: no message
 
-  struct Case { const char* lang; bool allowEmpty; std::optional<QString> text; QByteArray message; };
+  struct Case {
+    const char* lang;
+    bool allowEmpty;
+    std::optional<QString> text;
+    QByteArray message;
+  };
   const Case cases[] = {
       {"en", false, std::nullopt, enEmpty},
       {"en", false, "   ", enEmpty},
@@ -250,15 +282,17 @@ TEST_F(DefaultCountryReaderTest, ValidatorMessagesAndDefaultCountry) {
       {"en", false, "+84912345678", ok},
       {"en", false, "+8491234567", enInvalid},
       {"vi", false, "+8491234567", viInvalid},
-      {"en", false, "0912345678", ok},          // legacy Vietnamese number
-      {"en", false, "(212)-555-0123", ok},      // ten digits, no "+"
-      {"en", false, "12345678", enInvalid},     // US by default: needs ten digits
-      {"vi", true, "+33612345678", ok},         // other countries: 7 to 15 digits
+      {"en", false, "0912345678", ok},       // legacy Vietnamese number
+      {"en", false, "(212)-555-0123", ok},   // ten digits, no "+"
+      {"en", false, "12345678", enInvalid},  // US by default: needs ten digits
+      {"vi", true, "+33612345678", ok},      // other countries: 7 to 15 digits
       {"vi", true, "+33612", viInvalid},
   };
   for (const Case& c : cases) {
-    const auto message = phoneNumberValidator(c.lang, c.allowEmpty)(c.text);
-    const std::string label = std::string(c.lang) + " " + (c.text ? c.text->toStdString() : "<none>");
+    context.language_ = QString::fromLatin1(c.lang);
+    const auto message = phoneNumberValidator(c.allowEmpty)(c.text);
+    const std::string label =
+        std::string(c.lang) + " " + (c.text ? c.text->toStdString() : "<none>");
     if (c.message.isEmpty()) {
       EXPECT_FALSE(message.has_value()) << label << ": " << message->toStdString();
     } else {
@@ -268,7 +302,8 @@ TEST_F(DefaultCountryReaderTest, ValidatorMessagesAndDefaultCountry) {
   }
 
   // The default country is read at each validation, not when the validator is made.
-  const auto validate = phoneNumberValidator("en", false);
+  context.language_ = QStringLiteral("en");
+  const auto validate = phoneNumberValidator(false);
   EXPECT_EQ(validate(QStringLiteral("12345678")), enInvalid);
   stored = QStringLiteral("FR");
   EXPECT_EQ(validate(QStringLiteral("12345678")), std::nullopt);
