@@ -71,6 +71,8 @@ WebLocalImpl::ReadyAwaiter WebLocalImpl::ready() {
 
 QCoro::Task<> WebLocalImpl::loadOnce() {
   auto alive = alive_;
+  // A token file is left only by a run that could not use the keyring, so it is the newer word.
+  const bool fileSpeaks = file_.exists();
   const SessionTokens fromFile = file_.read().value_or(SessionTokens{});
   std::optional<SessionTokens> fromKeyring;
   if (keyring_) {
@@ -79,12 +81,9 @@ QCoro::Task<> WebLocalImpl::loadOnce() {
     if (answer) fromKeyring = std::move(*answer);
   }
   if (fromKeyring) {
-    SessionTokens merged = *fromKeyring;
-    if (fromFile.accessToken) merged.accessToken = fromFile.accessToken;
-    if (fromFile.refreshToken) merged.refreshToken = fromFile.refreshToken;
     useKeyring_ = true;
-    tokens_ = merged;
-    if (!fromFile.isEmpty()) dirty_ = true;  // the flush moves them into the keyring
+    tokens_ = fileSpeaks ? fromFile : *fromKeyring;
+    dirty_ = fileSpeaks;  // the flush moves the file's word into the keyring
   } else {
     if (keyring_) logger().w(QStringLiteral("No keyring answered; session tokens stay in the owner-only file"));
     tokens_ = fromFile;
@@ -106,7 +105,11 @@ QCoro::Task<> WebLocalImpl::flush() {
       const auto saved = co_await within(keyring_->save(snapshot), keyringWait_);
       if (!*alive) co_return;
       if (saved && *saved) {
-        if (QFile::exists(file_.path())) file_.write({});
+        // A token file left behind would outvote the keyring at the next start.
+        if (!file_.remove()) {
+          useKeyring_ = false;
+          dirty_ = true;
+        }
         continue;
       }
       logger().w(QStringLiteral("The keyring stopped answering; session tokens go to the owner-only file"));

@@ -115,13 +115,16 @@ std::optional<SessionTokens> FileTokenVault::read() const {
 }
 
 bool FileTokenVault::write(const SessionTokens& tokens) const {
-  if (tokens.isEmpty()) return !QFile::exists(path_) || QFile::remove(path_);
   Json json = Json::object();
   if (tokens.accessToken) json[kAccessKey] = tokens.accessToken->toStdString();
   if (tokens.refreshToken) json[kRefreshKey] = tokens.refreshToken->toStdString();
   return writeFileAtomically(path_, QByteArray::fromStdString(json.dump()),
                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+bool FileTokenVault::exists() const { return QFile::exists(path_); }
+
+bool FileTokenVault::remove() const { return !exists() || QFile::remove(path_); }
 
 QCoro::Task<std::optional<SessionTokens>> FileTokenVault::load() { co_return read(); }
 

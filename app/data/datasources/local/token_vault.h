@@ -42,8 +42,9 @@ class KeyringTokenVault : public TokenVault {
   std::chrono::milliseconds callTimeout_;
 };
 
-// A JSON file that only its owner can read and write (0600), replaced atomically on every save;
-// removed when no token is left.
+// A JSON file that only its owner can read and write (0600), replaced atomically on every save.
+// An empty session is written as an empty object, not removed: while the file exists it is the
+// latest word on the session, also over a keyring that holds older tokens.
 class FileTokenVault : public TokenVault {
  public:
   explicit FileTokenVault(QString path) : path_(std::move(path)) {}
@@ -54,6 +55,8 @@ class FileTokenVault : public TokenVault {
   // Synchronous forms: a missing file reads as no tokens, an unreadable one as none.
   std::optional<SessionTokens> read() const;
   bool write(const SessionTokens& tokens) const;
+  bool exists() const;
+  bool remove() const;
 
  private:
   QString path_;

@@ -109,8 +109,8 @@ TEST_F(TokenStoreTest, WithoutAnAnsweringKeyringTokensLiveInAnOwnerOnlyFile) {
   EXPECT_EQ(modeOf(tokenFile()), 0600u);
 
   next->clearAll();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(tokenFile()); }, 2000));
   EXPECT_EQ(finish(next->readAccessToken()), held(std::nullopt));
+  EXPECT_EQ(bytesOf(tokenFile()), "{}");
   EXPECT_EQ(bytesOf(main()), R"({"theirs":1})");
   expectNoTokenInPreferenceFiles();
 }
@@ -143,6 +143,24 @@ TEST_F(TokenStoreTest, AnAnsweringKeyringHoldsTheTokensAndTakesOverTheFile) {
   EXPECT_EQ(modeOf(tokenFile()), 0600u);
   EXPECT_FALSE(store->usesKeyring());
   expectNoTokenInPreferenceFiles();
+}
+
+TEST_F(TokenStoreTest, ALogoutWhileTheKeyringWasSilentHoldsWhenItIsBack) {
+  auto keyring = std::make_shared<FakeKeyring::Store>();
+  keyring->tokens = {QString(kAccess), QString(kRefresh)};
+  keyring->answers = false;
+  auto offline = storeWith(reopen(), keyring);
+  offline->deleteAccessToken();
+  offline->deleteRefreshToken();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tokenFile()); }, 2000));
+  offline.reset();
+
+  keyring->answers = true;
+  auto online = storeWith(reopen(), keyring);
+  EXPECT_EQ(finish(online->readAccessToken()), held(std::nullopt));
+  EXPECT_EQ(finish(online->readRefreshToken()), held(std::nullopt));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return keyring->tokens.isEmpty() && !QFile::exists(tokenFile()); }, 2000));
 }
 
 TEST_F(TokenStoreTest, TokensOfAnOldPreferencesFileMoveOutOfItAndItsBackup) {
