@@ -2,7 +2,9 @@
 
 namespace zelmora {
 
-std::string toJson(Currency value) { return value == Currency::vnd ? "vnd" : "usd"; }
+std::string toJson(Currency value) {
+  return value == Currency::vnd ? "vnd" : "usd";
+}
 
 std::optional<Currency> currencyFromJson(std::string_view text) {
   if (text == "usd") return Currency::usd;

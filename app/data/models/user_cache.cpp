@@ -5,7 +5,8 @@
 namespace zelmora {
 
 UserCache UserCache::fromJson(const nlohmann::ordered_json& json) {
-  return {record_json::optionalText(json, "brandCode"), record_json::textList(json, "phoneNumbers")};
+  return {record_json::optionalText(json, "brandCode"),
+          record_json::textList(json, "phoneNumbers")};
 }
 
 nlohmann::ordered_json UserCache::toJson() const {

@@ -37,17 +37,21 @@ std::optional<Record> readRecord(const SharedPreferences& prefs, const QString& 
   try {
     return Record::fromJson(Json::parse(text->toStdString()));
   } catch (const std::exception&) {
-    logger().w(QStringLiteral("Preference '%1' does not hold a valid record; using the default").arg(key));
+    logger().w(
+        QStringLiteral("Preference '%1' does not hold a valid record; using the default").arg(key));
     return std::nullopt;
   }
 }
 
 template <typename Record>
 QString recordText(const Record& record) {
-  return QString::fromStdString(record.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+  return QString::fromStdString(
+      record.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-QString countryCode(const QString& code) { return code.trimmed().toUpper(); }
+QString countryCode(const QString& code) {
+  return code.trimmed().toUpper();
+}
 
 }  // namespace
 
@@ -67,7 +71,9 @@ QString AppPreferencesImpl::getLanguage() const {
   return prefs_.getString(kLanguage).value_or(defaultLanguage_);
 }
 
-void AppPreferencesImpl::saveLanguage(const QString& language) { prefs_.setString(kLanguage, language); }
+void AppPreferencesImpl::saveLanguage(const QString& language) {
+  prefs_.setString(kLanguage, language);
+}
 
 DeviceInformation AppPreferencesImpl::getDeviceInfo() const {
   return readRecord<DeviceInformation>(prefs_, kDeviceInfo).value_or(DeviceInformation{});
@@ -82,7 +88,9 @@ QString AppPreferencesImpl::getPrinterName() const {
   return prefs_.getString(kPrinterName).value_or(QStringLiteral("Printer"));
 }
 
-void AppPreferencesImpl::setPrinterName(const QString& name) { prefs_.setString(kPrinterName, name); }
+void AppPreferencesImpl::setPrinterName(const QString& name) {
+  prefs_.setString(kPrinterName, name);
+}
 
 bool AppPreferencesImpl::getPriceIncludedTax() const {
   return prefs_.getBool(kPriceIncludedTax).value_or(false);
@@ -92,7 +100,9 @@ void AppPreferencesImpl::savePriceIncludedTax(bool included) {
   prefs_.setBool(kPriceIncludedTax, included);
 }
 
-void AppPreferencesImpl::removePriceIncludedTax() { prefs_.remove(kPriceIncludedTax); }
+void AppPreferencesImpl::removePriceIncludedTax() {
+  prefs_.remove(kPriceIncludedTax);
+}
 
 NotificationConfig AppPreferencesImpl::getNotificationConfig() const {
   return readRecord<NotificationConfig>(prefs_, kNotificationConfig).value_or(NotificationConfig{});
@@ -103,13 +113,17 @@ QCoro::Task<> AppPreferencesImpl::saveNotificationConfig(NotificationConfig conf
   co_return;
 }
 
-std::optional<QString> AppPreferencesImpl::getTerminal() const { return prefs_.getString(kTerminal); }
+std::optional<QString> AppPreferencesImpl::getTerminal() const {
+  return prefs_.getString(kTerminal);
+}
 
 void AppPreferencesImpl::saveTerminal(const QString& terminalId) {
   prefs_.setString(kTerminal, terminalId);
 }
 
-void AppPreferencesImpl::removeTerminal() { prefs_.remove(kTerminal); }
+void AppPreferencesImpl::removeTerminal() {
+  prefs_.remove(kTerminal);
+}
 
 std::optional<QString> AppPreferencesImpl::getKitchenPrintFailures() const {
   return prefs_.getString(kKitchenPrintFailures);
@@ -120,7 +134,9 @@ QCoro::Task<> AppPreferencesImpl::saveKitchenPrintFailures(QString failures) {
   co_return;
 }
 
-void AppPreferencesImpl::removeKitchenPrintFailures() { prefs_.remove(kKitchenPrintFailures); }
+void AppPreferencesImpl::removeKitchenPrintFailures() {
+  prefs_.remove(kKitchenPrintFailures);
+}
 
 std::optional<PrinterProfile> AppPreferencesImpl::getSelectedPrinterProfile() const {
   return readRecord<PrinterProfile>(prefs_, kSelectedPrinterProfile);
@@ -151,11 +167,17 @@ int AppPreferencesImpl::getHomeGridCount() const {
   return static_cast<int>(prefs_.getInt(kHomeGridCount).value_or(4));
 }
 
-void AppPreferencesImpl::saveHomeGridCount(int count) { prefs_.setInt(kHomeGridCount, count); }
+void AppPreferencesImpl::saveHomeGridCount(int count) {
+  prefs_.setInt(kHomeGridCount, count);
+}
 
-bool AppPreferencesImpl::isFirstOpenApp() const { return prefs_.getBool(kFirstOpen).value_or(true); }
+bool AppPreferencesImpl::isFirstOpenApp() const {
+  return prefs_.getBool(kFirstOpen).value_or(true);
+}
 
-void AppPreferencesImpl::saveFirstOpenApp() { prefs_.setBool(kFirstOpen, false); }
+void AppPreferencesImpl::saveFirstOpenApp() {
+  prefs_.setBool(kFirstOpen, false);
+}
 
 std::optional<UserCache> AppPreferencesImpl::getUserCache() const {
   return readRecord<UserCache>(prefs_, kUserCache);

@@ -48,10 +48,14 @@ struct WebLocalImpl::ReadyAwaiter {
 
 WebLocalImpl::WebLocalImpl(SharedPreferences& prefs, std::unique_ptr<TokenVault> keyring,
                            QString tokenFilePath, std::chrono::milliseconds keyringWait)
-    : prefs_(prefs), keyring_(std::move(keyring)), file_(std::move(tokenFilePath)),
+    : prefs_(prefs),
+      keyring_(std::move(keyring)),
+      file_(std::move(tokenFilePath)),
       keyringWait_(keyringWait) {}
 
-WebLocalImpl::~WebLocalImpl() { *alive_ = false; }
+WebLocalImpl::~WebLocalImpl() {
+  *alive_ = false;
+}
 
 std::unique_ptr<WebLocalImpl> WebLocalImpl::create(SharedPreferences& prefs,
                                                    const PreferencesFiles& files) {
@@ -85,7 +89,8 @@ QCoro::Task<> WebLocalImpl::loadOnce() {
     tokens_ = fileSpeaks ? fromFile : *fromKeyring;
     dirty_ = fileSpeaks;  // the flush moves the file's word into the keyring
   } else {
-    if (keyring_) logger().w(QStringLiteral("No keyring answered; session tokens stay in the owner-only file"));
+    if (keyring_)
+      logger().w(QStringLiteral("No keyring answered; session tokens stay in the owner-only file"));
     tokens_ = fromFile;
   }
   loaded_ = true;
@@ -112,7 +117,8 @@ QCoro::Task<> WebLocalImpl::flush() {
         }
         continue;
       }
-      logger().w(QStringLiteral("The keyring stopped answering; session tokens go to the owner-only file"));
+      logger().w(QStringLiteral(
+          "The keyring stopped answering; session tokens go to the owner-only file"));
       useKeyring_ = false;
     }
     if (!file_.write(snapshot)) logger().e(QStringLiteral("Cannot store the session tokens"));
@@ -141,8 +147,12 @@ QCoro::Task<> WebLocalImpl::setAll(SessionTokens tokens) {
   flush();
 }
 
-QCoro::Task<std::optional<QString>> WebLocalImpl::readAccessToken() { return read(Slot::access); }
-QCoro::Task<std::optional<QString>> WebLocalImpl::readRefreshToken() { return read(Slot::refresh); }
+QCoro::Task<std::optional<QString>> WebLocalImpl::readAccessToken() {
+  return read(Slot::access);
+}
+QCoro::Task<std::optional<QString>> WebLocalImpl::readRefreshToken() {
+  return read(Slot::refresh);
+}
 
 QCoro::Task<> WebLocalImpl::writeAccessToken(QString token) {
   return set(Slot::access, std::move(token));
@@ -151,8 +161,12 @@ QCoro::Task<> WebLocalImpl::writeRefreshToken(QString token) {
   return set(Slot::refresh, std::move(token));
 }
 
-void WebLocalImpl::deleteAccessToken() { set(Slot::access, std::nullopt); }
-void WebLocalImpl::deleteRefreshToken() { set(Slot::refresh, std::nullopt); }
+void WebLocalImpl::deleteAccessToken() {
+  set(Slot::access, std::nullopt);
+}
+void WebLocalImpl::deleteRefreshToken() {
+  set(Slot::refresh, std::nullopt);
+}
 
 void WebLocalImpl::clearAll() {
   prefs_.clear();

@@ -42,7 +42,8 @@ class WebLocalImpl : public AppSecure {
   ~WebLocalImpl() override;
 
   // The store over the standard keyring and the token file of `files`.
-  static std::unique_ptr<WebLocalImpl> create(SharedPreferences& prefs, const PreferencesFiles& files);
+  static std::unique_ptr<WebLocalImpl> create(SharedPreferences& prefs,
+                                              const PreferencesFiles& files);
 
   QCoro::Task<std::optional<QString>> readAccessToken() override;
   QCoro::Task<> writeAccessToken(QString token) override;

@@ -76,9 +76,15 @@ PreferencesFiles PreferencesFiles::standard() {
   return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
 }
 
-QString PreferencesFiles::mainPath() const { return QDir(folder).filePath(kMainName); }
-QString PreferencesFiles::backupPath() const { return QDir(folder).filePath(kBackupName); }
-QString PreferencesFiles::tokenFilePath() const { return QDir(folder).filePath(kTokenFileName); }
+QString PreferencesFiles::mainPath() const {
+  return QDir(folder).filePath(kMainName);
+}
+QString PreferencesFiles::backupPath() const {
+  return QDir(folder).filePath(kBackupName);
+}
+QString PreferencesFiles::tokenFilePath() const {
+  return QDir(folder).filePath(kTokenFileName);
+}
 
 QCoro::Task<SharedPreferences*> safeSharedPreferences(PreferencesFiles files) {
   QDir().mkpath(files.folder);

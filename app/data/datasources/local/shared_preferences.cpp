@@ -12,21 +12,26 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string prefixed(const QString& key) { return SharedPreferences::kKeyPrefix + key.toStdString(); }
+std::string prefixed(const QString& key) {
+  return SharedPreferences::kKeyPrefix + key.toStdString();
+}
 
 QHash<QString, std::shared_ptr<SharedPreferences>>& openStores() {
   static QHash<QString, std::shared_ptr<SharedPreferences>> stores;
   return stores;
 }
 
-QString storeKey(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString storeKey(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 }  // namespace
 
 SharedPreferences::SharedPreferences(QString path, Json document, DeviceWriter writer)
     : path_(std::move(path)), document_(std::move(document)), writer_(std::move(writer)) {}
 
-std::unique_ptr<SharedPreferences> SharedPreferences::load(const QString& path, DeviceWriter writer) {
+std::unique_ptr<SharedPreferences> SharedPreferences::load(const QString& path,
+                                                           DeviceWriter writer) {
   Json document = Json::object();
   QFile file(path);
   if (file.exists()) {
@@ -50,7 +55,8 @@ std::unique_ptr<SharedPreferences> SharedPreferences::load(const QString& path, 
       new SharedPreferences(path, std::move(document), std::move(writer)));
 }
 
-std::unique_ptr<SharedPreferences> SharedPreferences::empty(const QString& path, DeviceWriter writer) {
+std::unique_ptr<SharedPreferences> SharedPreferences::empty(const QString& path,
+                                                            DeviceWriter writer) {
   return std::unique_ptr<SharedPreferences>(
       new SharedPreferences(path, Json::object(), std::move(writer)));
 }
@@ -68,14 +74,18 @@ SharedPreferences& SharedPreferences::adopt(std::unique_ptr<SharedPreferences> s
   return *slot;
 }
 
-void SharedPreferences::releaseAll() { openStores().clear(); }
+void SharedPreferences::releaseAll() {
+  openStores().clear();
+}
 
 const Json* SharedPreferences::find(const QString& key) const {
   const auto it = document_.find(prefixed(key));
   return it == document_.end() ? nullptr : &*it;
 }
 
-bool SharedPreferences::containsKey(const QString& key) const { return find(key) != nullptr; }
+bool SharedPreferences::containsKey(const QString& key) const {
+  return find(key) != nullptr;
+}
 
 QStringList SharedPreferences::getKeys() const {
   QStringList keys;
@@ -126,9 +136,15 @@ std::optional<QStringList> SharedPreferences::getStringList(const QString& key) 
 bool SharedPreferences::setString(const QString& key, const QString& value) {
   return put(key, value.toStdString());
 }
-bool SharedPreferences::setBool(const QString& key, bool value) { return put(key, value); }
-bool SharedPreferences::setInt(const QString& key, qint64 value) { return put(key, value); }
-bool SharedPreferences::setDouble(const QString& key, double value) { return put(key, value); }
+bool SharedPreferences::setBool(const QString& key, bool value) {
+  return put(key, value);
+}
+bool SharedPreferences::setInt(const QString& key, qint64 value) {
+  return put(key, value);
+}
+bool SharedPreferences::setDouble(const QString& key, double value) {
+  return put(key, value);
+}
 
 bool SharedPreferences::setStringList(const QString& key, const QStringList& values) {
   Json list = Json::array();

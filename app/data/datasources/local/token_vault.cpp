@@ -4,8 +4,8 @@
 #include <QtCore/QTimer>
 #include <nlohmann/json.hpp>
 
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
+#include <QCoro/QCoroSignal>
 
 #include "app/data/datasources/local/atomic_file.h"
 
@@ -31,7 +31,8 @@ struct JobOutcome {
 // Starts the job and waits at most `limit` for it. The outcome is taken inside the finished signal,
 // before the job deletes itself; a job that has not answered in time is left to finish alone.
 // The wait rests on a timer of our own, so it ends even if the job goes away without a word.
-QCoro::Task<std::optional<JobOutcome>> runJob(QKeychain::Job* job, std::chrono::milliseconds limit) {
+QCoro::Task<std::optional<JobOutcome>> runJob(QKeychain::Job* job,
+                                              std::chrono::milliseconds limit) {
   struct Wait {
     std::optional<JobOutcome> outcome;
     QTimer wake;
@@ -41,7 +42,8 @@ QCoro::Task<std::optional<JobOutcome>> runJob(QKeychain::Job* job, std::chrono::
   wait->wake.start(limit);
   QObject::connect(job, &QKeychain::Job::finished, &wait->wake, [wait](QKeychain::Job* done) {
     JobOutcome result{done->error(), {}};
-    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done)) result.text = read->textData();
+    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+      result.text = read->textData();
     wait->outcome = result;
     wait->wake.start(0);
   });
@@ -122,12 +124,20 @@ bool FileTokenVault::write(const SessionTokens& tokens) const {
                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-bool FileTokenVault::exists() const { return QFile::exists(path_); }
+bool FileTokenVault::exists() const {
+  return QFile::exists(path_);
+}
 
-bool FileTokenVault::remove() const { return !exists() || QFile::remove(path_); }
+bool FileTokenVault::remove() const {
+  return !exists() || QFile::remove(path_);
+}
 
-QCoro::Task<std::optional<SessionTokens>> FileTokenVault::load() { co_return read(); }
+QCoro::Task<std::optional<SessionTokens>> FileTokenVault::load() {
+  co_return read();
+}
 
-QCoro::Task<bool> FileTokenVault::save(SessionTokens tokens) { co_return write(tokens); }
+QCoro::Task<bool> FileTokenVault::save(SessionTokens tokens) {
+  co_return write(tokens);
+}
 
 }  // namespace zelmora

@@ -1,10 +1,10 @@
 #include "app/common/queue/queue_manager.h"
 
+#include <gtest/gtest.h>
 #include <QtCore/QUuid>
 #include <QtTest/QTest>
 #include <chrono>
 #include <coroutine>
-#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,7 +62,9 @@ std::shared_ptr<Outcome<T>> watch(QCoro::Task<T> task) {
   return out;
 }
 
-QString freshQueue() { return "test_queue_" + QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString freshQueue() {
+  return "test_queue_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 struct Span {
   Clock::time_point start, end;
@@ -159,7 +161,9 @@ TEST(QueueManagerTest, ACallerThatStopsWaitingDoesNotLetTheNextTaskStartEarly) {
   // The caller's own time-out passes while the job still runs; it gives up on the completion.
   EXPECT_FALSE(QTest::qWaitFor([&] { return patient->done; }, 50));
   // Another caller drops its completion at once.
-  { auto dropped = queues.add(name, []() -> QCoro::Task<int> { co_return 7; }); }
+  {
+    auto dropped = queues.add(name, []() -> QCoro::Task<int> { co_return 7; });
+  }
   auto later = watch(queues.add(name, [&]() -> QCoro::Task<int> {
     next.start = Clock::now();
     nextStarted = true;

@@ -44,19 +44,20 @@ TEST_F(AppPreferencesTest, EveryTypedKeyRoundTripsThroughTheFile) {
     ASSERT_TRUE(finish(prefs.saveDefaultPhoneCountryIsoCode(" vn ")));
   }
 
-  EXPECT_EQ(bytesOf(main()),
-            R"({"zelmora.currency":"vnd","zelmora.language":"en",)"
-            R"("zelmora.deviceInfo":"{\"name\":\"Till 1\",\"uuid\":\"dev-42\"}",)"
-            R"("zelmora.printerName":"Kitchen","zelmora.isPriceIncludedTax":true,)"
-            R"("zelmora.notificationConfig":"{\"enableSound\":false,\"enableVoice\":true}",)"
-            R"("zelmora.payment_terminal":"term-7",)"
-            R"("zelmora.kitchenPrintFailures":"[{\"orderId\":\"o1\"}]",)"
-            R"("zelmora.selectedPrinterProfile":"{\"id\":\"p1\",\"name\":\"Bar\",)"
-            R"(\"printerIds\":[\"a\",\"b\"],\"printType\":\"receipt\",\"printers\":[{\"id\":\"a\"}]}",)"
-            R"("zelmora.printProgressPerDevice":true,"zelmora.proxyPrintServerEnabled":false,)"
-            R"("zelmora.homeGridCount":6,"zelmora.firstOpen":false,)"
-            R"("zelmora.userCache":"{\"brandCode\":\"BRAND\",\"phoneNumbers\":[\"0901\",\"0902\"]}",)"
-            R"("zelmora.appOrientation":"landscape","zelmora.defaultPhoneCountryIsoCode":"VN"})");
+  EXPECT_EQ(
+      bytesOf(main()),
+      R"({"zelmora.currency":"vnd","zelmora.language":"en",)"
+      R"("zelmora.deviceInfo":"{\"name\":\"Till 1\",\"uuid\":\"dev-42\"}",)"
+      R"("zelmora.printerName":"Kitchen","zelmora.isPriceIncludedTax":true,)"
+      R"("zelmora.notificationConfig":"{\"enableSound\":false,\"enableVoice\":true}",)"
+      R"("zelmora.payment_terminal":"term-7",)"
+      R"("zelmora.kitchenPrintFailures":"[{\"orderId\":\"o1\"}]",)"
+      R"("zelmora.selectedPrinterProfile":"{\"id\":\"p1\",\"name\":\"Bar\",)"
+      R"(\"printerIds\":[\"a\",\"b\"],\"printType\":\"receipt\",\"printers\":[{\"id\":\"a\"}]}",)"
+      R"("zelmora.printProgressPerDevice":true,"zelmora.proxyPrintServerEnabled":false,)"
+      R"("zelmora.homeGridCount":6,"zelmora.firstOpen":false,)"
+      R"("zelmora.userCache":"{\"brandCode\":\"BRAND\",\"phoneNumbers\":[\"0901\",\"0902\"]}",)"
+      R"("zelmora.appOrientation":"landscape","zelmora.defaultPhoneCountryIsoCode":"VN"})");
 
   AppPreferencesImpl again(reopen(), "vi");
   EXPECT_EQ(again.getCurrency(), Currency::vnd);
@@ -92,7 +93,8 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
     std::function<void(const AppPreferences&)> check;
   };
   const Case cases[] = {
-      {"", [](const AppPreferences& p) {
+      {"",
+       [](const AppPreferences& p) {
          EXPECT_EQ(p.getCurrency(), Currency::usd);
          EXPECT_EQ(p.getLanguage(), "vi");
          EXPECT_EQ(p.getDeviceInfo(), DeviceInformation{});
@@ -110,13 +112,15 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
          EXPECT_EQ(p.getAppOrientation(), AppOrientation::auto_);
          EXPECT_EQ(p.getDefaultPhoneCountryIsoCode(), std::nullopt);
        }},
-      {R"({"zelmora.currency":"eur","zelmora.language":""})", [](const AppPreferences& p) {
+      {R"({"zelmora.currency":"eur","zelmora.language":""})",
+       [](const AppPreferences& p) {
          EXPECT_EQ(p.getCurrency(), Currency::usd);
          EXPECT_EQ(p.getLanguage(), "");
        }},
       {R"({"zelmora.currency":"USD"})",
        [](const AppPreferences& p) { EXPECT_EQ(p.getCurrency(), Currency::usd); }},
-      {R"({"zelmora.deviceInfo":"   ","zelmora.notificationConfig":" "})", [](const AppPreferences& p) {
+      {R"({"zelmora.deviceInfo":"   ","zelmora.notificationConfig":" "})",
+       [](const AppPreferences& p) {
          EXPECT_EQ(p.getDeviceInfo(), DeviceInformation{});
          EXPECT_EQ(p.getNotificationConfig(), (NotificationConfig{true, false}));
        }},
@@ -146,7 +150,8 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
          EXPECT_EQ(p.getHomeGridCount(), 4);  // a text is not an integer
          EXPECT_FALSE(p.isFirstOpenApp());
        }},
-      {R"({"language":"en","currency":"vnd"})", [](const AppPreferences& p) {
+      {R"({"language":"en","currency":"vnd"})",
+       [](const AppPreferences& p) {
          EXPECT_EQ(p.getLanguage(), "vi");  // members without the prefix are not ours
          EXPECT_EQ(p.getCurrency(), Currency::usd);
        }},

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 
 #include <QCoro/QCoroTask>
 

@@ -45,7 +45,8 @@ TEST_F(SafeSharedPreferencesTest, ADamagedFileIsRestoredFromTheBackupOrStartsEmp
   const Case cases[] = {
       {"truncated main, good backup", truncated, QByteArray(kGood), QString("en"), false},
       {"garbage main, good backup", "\x01\x02 not json", QByteArray(kGood), QString("en"), false},
-      {"truncated main, backup without a quote", truncated, QByteArray("{ 12 }"), std::nullopt, true},
+      {"truncated main, backup without a quote", truncated, QByteArray("{ 12 }"), std::nullopt,
+       true},
       {"truncated main, no backup", truncated, std::nullopt, std::nullopt, true},
       {"both truncated", truncated, truncated, std::nullopt, true},
       {"main not an object", "[1,2]", QByteArray(kGood), std::nullopt, false},

@@ -68,9 +68,11 @@ class TokenStoreTest : public prefs_test::PrefsFolderTest {
     }
   }
 
-  std::unique_ptr<WebLocalImpl> storeWith(SharedPreferences& prefs, std::shared_ptr<FakeKeyring::Store> keyring) {
+  std::unique_ptr<WebLocalImpl> storeWith(SharedPreferences& prefs,
+                                          std::shared_ptr<FakeKeyring::Store> keyring) {
     return std::make_unique<WebLocalImpl>(
-        prefs, keyring ? std::make_unique<FakeKeyring>(keyring) : nullptr, tokenFile(), milliseconds(100));
+        prefs, keyring ? std::make_unique<FakeKeyring>(keyring) : nullptr, tokenFile(),
+        milliseconds(100));
   }
 };
 
@@ -91,7 +93,8 @@ TEST_F(TokenStoreTest, WithoutAnAnsweringKeyringTokensLiveInAnOwnerOnlyFile) {
 
   ASSERT_TRUE(finish(store->writeAccessToken(kAccess)));
   ASSERT_TRUE(finish(store->writeRefreshToken(kRefresh)));
-  EXPECT_EQ(bytesOf(tokenFile()), R"({"access_token":"acc-SECRET-1","refresh_token":"ref-SECRET-2"})");
+  EXPECT_EQ(bytesOf(tokenFile()),
+            R"({"access_token":"acc-SECRET-1","refresh_token":"ref-SECRET-2"})");
   EXPECT_EQ(modeOf(tokenFile()), 0600u);
   expectNoTokenInPreferenceFiles();
 
