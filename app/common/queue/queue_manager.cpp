@@ -1,9 +1,8 @@
 #include "app/common/queue/queue_manager.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 namespace zelmora {
 
@@ -31,28 +30,28 @@ void QueueManager::enqueue(const QString& name, Job job) {
 
 QCoro::Task<> QueueManager::drain(Queue* queue) {
   while (!queue->waiting.empty()) {
+    // Also a task added some time after the last one ended waits out the rest of the gap.
+    if (queue->sinceLastEnd.isValid()) co_await pauseAfter(queue->sinceLastEnd);
     Job job = std::move(queue->waiting.front());
     queue->waiting.pop_front();
     queue->running = true;
     co_await job.run();
     queue->running = false;
+    queue->sinceLastEnd.start();
     job.deliver();
-    // Tasks added during the pause wait for it too, so the gap holds whenever the next one comes.
-    co_await pause();
   }
-  queue->active = false;
+  queue->active = false;  // an idle queue keeps no timer and no suspended loop
 }
 
-QCoro::Task<> QueueManager::pause() {
-  QElapsedTimer elapsed;
-  elapsed.start();
+QCoro::Task<> QueueManager::pauseAfter(QElapsedTimer sinceLastEnd) {
   QTimer timer;
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   // A timer may wake a little early; never start the next task before the full gap has passed.
-  for (qint64 left = kTaskGap.count(); left > 0; left = kTaskGap.count() - elapsed.elapsed()) {
+  for (qint64 left = kTaskGap.count() - sinceLastEnd.elapsed(); left > 0;
+       left = kTaskGap.count() - sinceLastEnd.elapsed()) {
     timer.start(static_cast<int>(left));
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await timer;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <chrono>
@@ -77,8 +78,9 @@ class QueueManager {
 
   struct Queue {
     std::deque<Job> waiting;
-    bool running = false;  // a task of this queue is between its start and its end
-    bool active = false;   // the drain loop runs (a task or the pause after one)
+    bool running = false;        // a task of this queue is between its start and its end
+    bool active = false;         // the drain loop runs (a task, or the pause before the next one)
+    QElapsedTimer sinceLastEnd;  // invalid until the first task has ended
   };
 
   template <typename T, typename F>
@@ -104,7 +106,7 @@ class QueueManager {
 
   void enqueue(const QString& name, Job job);
   static QCoro::Task<> drain(Queue* queue);
-  static QCoro::Task<> pause();
+  static QCoro::Task<> pauseAfter(QElapsedTimer sinceLastEnd);
 
   QHash<QString, std::shared_ptr<Queue>> queues_;
 };

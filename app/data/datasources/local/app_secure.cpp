@@ -4,7 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/safe_shared_preferences.h"
@@ -33,7 +33,7 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, std::chrono::milliseco
     s->wake.start(0);
   };
   drive(std::move(task), state);
-  if (state->wake.isActive()) co_await qCoro(&state->wake, &QTimer::timeout);
+  co_await state->wake;  // returns at once if it has already fired
   co_return std::move(state->value);
 }
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <qt6keychain/keychain.h>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include "app/data/datasources/local/atomic_file.h"
 
@@ -49,7 +49,7 @@ QCoro::Task<std::optional<JobOutcome>> runJob(QKeychain::Job* job,
   });
   job->setInsecureFallback(false);  // never a plain-text copy of a secret
   job->start();
-  co_await qCoro(&wait->wake, &QTimer::timeout);
+  co_await wait->wake;
   co_return wait->outcome;
 }
 

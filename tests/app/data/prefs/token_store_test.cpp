@@ -15,30 +15,37 @@ using prefs_test::modeOf;
 using prefs_test::putBytes;
 using std::chrono::milliseconds;
 
-// Never resumes: a keyring call that gets no answer.
-struct Silence {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<>) const noexcept {}
-  void await_resume() const noexcept {}
-};
-
-// An in-memory keyring that can be switched to silence.
+// An in-memory keyring that can fall silent: its calls then get no answer until `release`.
 class FakeKeyring : public TokenVault {
  public:
   struct Store {
     SessionTokens tokens;
     bool answers = true;
+    std::vector<std::coroutine_handle<>> unanswered;
+
+    // Lets the calls that got no answer run to their end (after their waiters gave up).
+    void release() {
+      auto calls = std::move(unanswered);
+      for (auto h : calls) h.resume();
+    }
   };
+  struct Silence {
+    Store* store;
+    bool await_ready() const noexcept { return store->answers; }
+    void await_suspend(std::coroutine_handle<> h) const { store->unanswered.push_back(h); }
+    void await_resume() const noexcept {}
+  };
+
   explicit FakeKeyring(std::shared_ptr<Store> store) : store_(std::move(store)) {}
 
   QCoro::Task<std::optional<SessionTokens>> load() override {
     auto store = store_;
-    if (!store->answers) co_await Silence{};
+    co_await Silence{store.get()};
     co_return store->tokens;
   }
   QCoro::Task<bool> save(SessionTokens tokens) override {
     auto store = store_;
-    if (!store->answers) co_await Silence{};
+    co_await Silence{store.get()};
     store->tokens = tokens;
     co_return true;
   }
@@ -68,12 +75,20 @@ class TokenStoreTest : public prefs_test::PrefsFolderTest {
     }
   }
 
+  void TearDown() override {
+    for (auto& keyring : keyrings_) keyring->release();
+    PrefsFolderTest::TearDown();
+  }
+
   std::unique_ptr<WebLocalImpl> storeWith(SharedPreferences& prefs,
                                           std::shared_ptr<FakeKeyring::Store> keyring) {
+    if (keyring) keyrings_.push_back(keyring);
     return std::make_unique<WebLocalImpl>(
         prefs, keyring ? std::make_unique<FakeKeyring>(keyring) : nullptr, tokenFile(),
         milliseconds(100));
   }
+
+  std::vector<std::shared_ptr<FakeKeyring::Store>> keyrings_;
 };
 
 TEST_F(TokenStoreTest, WithoutAnAnsweringKeyringTokensLiveInAnOwnerOnlyFile) {
