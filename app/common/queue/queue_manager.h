@@ -62,7 +62,8 @@ class QueueManager {
     }
   };
 
-  // Awaited by value: the compiler may copy the awaiter, so it only points at the shared state.
+  // An awaited object may be copied into the coroutine frame (seen with g++ 12 and QCoro 0.8),
+  // so the awaiter only points at the shared state.
   template <typename T>
   struct CompletionAwaiter {
     Completion<T>* state;

@@ -128,7 +128,7 @@ QCoro::Task<> WebLocalImpl::flush() {
 
 QCoro::Task<std::optional<QString>> WebLocalImpl::read(Slot slot) {
   co_await ready();
-  // A named copy: g++ 12 moves from the operand of `co_return` even when it is a member.
+  // A named copy: QCoro 0.8 moves from any non-const lvalue given to `co_return`.
   std::optional<QString> value = slot == Slot::access ? tokens_.accessToken : tokens_.refreshToken;
   co_return value;
 }
