@@ -1,0 +1,58 @@
+#include "app/common/queue/queue_manager.h"
+
+#include <QtCore/QTimer>
+
+#include <QCoro/QCoroTimer>
+
+namespace zelmora {
+
+QueueManager& QueueManager::instance() {
+  static QueueManager manager;
+  return manager;
+}
+
+int QueueManager::pendingFor(const QString& name) const {
+  const auto it = queues_.constFind(name);
+  if (it == queues_.constEnd()) return 0;
+  const Queue& queue = **it;
+  return static_cast<int>(queue.waiting.size()) + (queue.running ? 1 : 0);
+}
+
+void QueueManager::enqueue(const QString& name, Job job) {
+  auto& slot = queues_[name];
+  if (!slot) slot = std::make_shared<Queue>();
+  slot->waiting.push_back(std::move(job));
+  if (!slot->active) {
+    slot->active = true;
+    drain(slot.get());  // runs on its own; queues live for the whole process
+  }
+}
+
+QCoro::Task<> QueueManager::drain(Queue* queue) {
+  while (!queue->waiting.empty()) {
+    // Also a task added some time after the last one ended waits out the rest of the gap.
+    if (queue->sinceLastEnd.isValid()) co_await pauseAfter(queue->sinceLastEnd);
+    Job job = std::move(queue->waiting.front());
+    queue->waiting.pop_front();
+    queue->running = true;
+    co_await job.run();
+    queue->running = false;
+    queue->sinceLastEnd.start();
+    job.deliver();
+  }
+  queue->active = false;  // an idle queue keeps no timer and no suspended loop
+}
+
+QCoro::Task<> QueueManager::pauseAfter(QElapsedTimer sinceLastEnd) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  // A timer may wake a little early; never start the next task before the full gap has passed.
+  for (qint64 left = kTaskGap.count() - sinceLastEnd.elapsed(); left > 0;
+       left = kTaskGap.count() - sinceLastEnd.elapsed()) {
+    timer.start(static_cast<int>(left));
+    co_await timer;
+  }
+}
+
+}  // namespace zelmora

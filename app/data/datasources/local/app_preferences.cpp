@@ -1,0 +1,210 @@
+#include "app/data/datasources/local/app_preferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/common/utils/logger.h"
+#include "app/data/datasources/local/shared_preferences.h"
+
+namespace zelmora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kCurrency = QStringLiteral("currency");
+const QString kLanguage = QStringLiteral("language");
+const QString kDeviceInfo = QStringLiteral("deviceInfo");
+const QString kPrinterName = QStringLiteral("printerName");
+const QString kPriceIncludedTax = QStringLiteral("isPriceIncludedTax");
+const QString kNotificationConfig = QStringLiteral("notificationConfig");
+const QString kTerminal = QStringLiteral("payment_terminal");
+const QString kKitchenPrintFailures = QStringLiteral("kitchenPrintFailures");
+const QString kSelectedPrinterProfile = QStringLiteral("selectedPrinterProfile");
+const QString kPrintProgressPerDevice = QStringLiteral("printProgressPerDevice");
+const QString kProxyPrintServerEnabled = QStringLiteral("proxyPrintServerEnabled");
+const QString kHomeGridCount = QStringLiteral("homeGridCount");
+const QString kFirstOpen = QStringLiteral("firstOpen");
+const QString kUserCache = QStringLiteral("userCache");
+const QString kAppOrientation = QStringLiteral("appOrientation");
+const QString kDefaultPhoneCountryIsoCode = QStringLiteral("defaultPhoneCountryIsoCode");
+
+// The record stored as JSON text under `key`; none when unset or blank. Text that is not the
+// record's JSON (edited by hand) also reads as none, with a warning.
+template <typename Record>
+std::optional<Record> readRecord(const SharedPreferences& prefs, const QString& key) {
+  const auto text = prefs.getString(key);
+  if (!text || text->trimmed().isEmpty()) return std::nullopt;
+  try {
+    return Record::fromJson(Json::parse(text->toStdString()));
+  } catch (const std::exception&) {
+    logger().w(
+        QStringLiteral("Preference '%1' does not hold a valid record; using the default").arg(key));
+    return std::nullopt;
+  }
+}
+
+template <typename Record>
+QString recordText(const Record& record) {
+  return QString::fromStdString(
+      record.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString countryCode(const QString& code) {
+  return code.trimmed().toUpper();
+}
+
+}  // namespace
+
+AppPreferencesImpl::AppPreferencesImpl(SharedPreferences& prefs, QString defaultLanguage)
+    : prefs_(prefs), defaultLanguage_(std::move(defaultLanguage)) {}
+
+Currency AppPreferencesImpl::getCurrency() const {
+  const auto text = prefs_.getString(kCurrency);
+  return (text ? currencyFromJson(text->toStdString()) : std::nullopt).value_or(Currency::usd);
+}
+
+void AppPreferencesImpl::saveCurrency(Currency currency) {
+  prefs_.setString(kCurrency, QString::fromStdString(toJson(currency)));
+}
+
+QString AppPreferencesImpl::getLanguage() const {
+  return prefs_.getString(kLanguage).value_or(defaultLanguage_);
+}
+
+void AppPreferencesImpl::saveLanguage(const QString& language) {
+  prefs_.setString(kLanguage, language);
+}
+
+DeviceInformation AppPreferencesImpl::getDeviceInfo() const {
+  return readRecord<DeviceInformation>(prefs_, kDeviceInfo).value_or(DeviceInformation{});
+}
+
+QCoro::Task<> AppPreferencesImpl::saveDeviceInfo(DeviceInformation info) {
+  prefs_.setString(kDeviceInfo, recordText(info));
+  co_return;
+}
+
+QString AppPreferencesImpl::getPrinterName() const {
+  return prefs_.getString(kPrinterName).value_or(QStringLiteral("Printer"));
+}
+
+void AppPreferencesImpl::setPrinterName(const QString& name) {
+  prefs_.setString(kPrinterName, name);
+}
+
+bool AppPreferencesImpl::getPriceIncludedTax() const {
+  return prefs_.getBool(kPriceIncludedTax).value_or(false);
+}
+
+void AppPreferencesImpl::savePriceIncludedTax(bool included) {
+  prefs_.setBool(kPriceIncludedTax, included);
+}
+
+void AppPreferencesImpl::removePriceIncludedTax() {
+  prefs_.remove(kPriceIncludedTax);
+}
+
+NotificationConfig AppPreferencesImpl::getNotificationConfig() const {
+  return readRecord<NotificationConfig>(prefs_, kNotificationConfig).value_or(NotificationConfig{});
+}
+
+QCoro::Task<> AppPreferencesImpl::saveNotificationConfig(NotificationConfig config) {
+  prefs_.setString(kNotificationConfig, recordText(config));
+  co_return;
+}
+
+std::optional<QString> AppPreferencesImpl::getTerminal() const {
+  return prefs_.getString(kTerminal);
+}
+
+void AppPreferencesImpl::saveTerminal(const QString& terminalId) {
+  prefs_.setString(kTerminal, terminalId);
+}
+
+void AppPreferencesImpl::removeTerminal() {
+  prefs_.remove(kTerminal);
+}
+
+std::optional<QString> AppPreferencesImpl::getKitchenPrintFailures() const {
+  return prefs_.getString(kKitchenPrintFailures);
+}
+
+QCoro::Task<> AppPreferencesImpl::saveKitchenPrintFailures(QString failures) {
+  prefs_.setString(kKitchenPrintFailures, failures);
+  co_return;
+}
+
+void AppPreferencesImpl::removeKitchenPrintFailures() {
+  prefs_.remove(kKitchenPrintFailures);
+}
+
+std::optional<PrinterProfile> AppPreferencesImpl::getSelectedPrinterProfile() const {
+  return readRecord<PrinterProfile>(prefs_, kSelectedPrinterProfile);
+}
+
+QCoro::Task<> AppPreferencesImpl::saveSelectedPrinterProfile(PrinterProfile profile) {
+  prefs_.setString(kSelectedPrinterProfile, recordText(profile));
+  co_return;
+}
+
+bool AppPreferencesImpl::getPrintProgressPerDevice() const {
+  return prefs_.getBool(kPrintProgressPerDevice).value_or(false);
+}
+
+void AppPreferencesImpl::savePrintProgressPerDevice(bool perDevice) {
+  prefs_.setBool(kPrintProgressPerDevice, perDevice);
+}
+
+bool AppPreferencesImpl::getProxyPrintServerEnabled() const {
+  return prefs_.getBool(kProxyPrintServerEnabled).value_or(true);
+}
+
+void AppPreferencesImpl::saveProxyPrintServerEnabled(bool enabled) {
+  prefs_.setBool(kProxyPrintServerEnabled, enabled);
+}
+
+int AppPreferencesImpl::getHomeGridCount() const {
+  return static_cast<int>(prefs_.getInt(kHomeGridCount).value_or(4));
+}
+
+void AppPreferencesImpl::saveHomeGridCount(int count) {
+  prefs_.setInt(kHomeGridCount, count);
+}
+
+bool AppPreferencesImpl::isFirstOpenApp() const {
+  return prefs_.getBool(kFirstOpen).value_or(true);
+}
+
+void AppPreferencesImpl::saveFirstOpenApp() {
+  prefs_.setBool(kFirstOpen, false);
+}
+
+std::optional<UserCache> AppPreferencesImpl::getUserCache() const {
+  return readRecord<UserCache>(prefs_, kUserCache);
+}
+
+QCoro::Task<> AppPreferencesImpl::saveUserCache(UserCache cache) {
+  prefs_.setString(kUserCache, recordText(cache));
+  co_return;
+}
+
+AppOrientation AppPreferencesImpl::getAppOrientation() const {
+  return appOrientationFromName(prefs_.getString(kAppOrientation).value_or(QString()));
+}
+
+void AppPreferencesImpl::saveAppOrientation(AppOrientation orientation) {
+  prefs_.setString(kAppOrientation, name(orientation));
+}
+
+std::optional<QString> AppPreferencesImpl::getDefaultPhoneCountryIsoCode() const {
+  const auto code = prefs_.getString(kDefaultPhoneCountryIsoCode);
+  if (!code) return std::nullopt;
+  return countryCode(*code);
+}
+
+QCoro::Task<> AppPreferencesImpl::saveDefaultPhoneCountryIsoCode(QString code) {
+  prefs_.setString(kDefaultPhoneCountryIsoCode, countryCode(code));
+  co_return;
+}
+
+}  // namespace zelmora

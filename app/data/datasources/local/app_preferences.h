@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app/data/models/app_orientation.h"
+#include "app/data/models/currency.h"
+#include "app/data/models/device_information.h"
+#include "app/data/models/notification_config.h"
+#include "app/data/models/printer_profile.h"
+#include "app/data/models/user_cache.h"
+
+namespace zelmora {
+
+class SharedPreferences;
+
+// Typed per-device preferences: each key with its type and default fixed here. Getters answer from
+// memory. Setters returning a task complete once the file has been rewritten; the others write
+// and return.
+class AppPreferences {
+ public:
+  virtual ~AppPreferences() = default;
+
+  virtual Currency getCurrency() const = 0;
+  virtual void saveCurrency(Currency currency) = 0;
+  virtual QString getLanguage() const = 0;
+  virtual void saveLanguage(const QString& language) = 0;
+  virtual DeviceInformation getDeviceInfo() const = 0;
+  virtual QCoro::Task<> saveDeviceInfo(DeviceInformation info) = 0;
+  virtual QString getPrinterName() const = 0;
+  virtual void setPrinterName(const QString& name) = 0;
+  virtual bool getPriceIncludedTax() const = 0;
+  virtual void savePriceIncludedTax(bool included) = 0;
+  virtual void removePriceIncludedTax() = 0;
+  virtual NotificationConfig getNotificationConfig() const = 0;
+  virtual QCoro::Task<> saveNotificationConfig(NotificationConfig config) = 0;
+  virtual std::optional<QString> getTerminal() const = 0;
+  virtual void saveTerminal(const QString& terminalId) = 0;
+  virtual void removeTerminal() = 0;
+  virtual std::optional<QString> getKitchenPrintFailures() const = 0;
+  virtual QCoro::Task<> saveKitchenPrintFailures(QString failures) = 0;
+  virtual void removeKitchenPrintFailures() = 0;
+  virtual std::optional<PrinterProfile> getSelectedPrinterProfile() const = 0;
+  virtual QCoro::Task<> saveSelectedPrinterProfile(PrinterProfile profile) = 0;
+  virtual bool getPrintProgressPerDevice() const = 0;
+  virtual void savePrintProgressPerDevice(bool perDevice) = 0;
+  virtual bool getProxyPrintServerEnabled() const = 0;
+  virtual void saveProxyPrintServerEnabled(bool enabled) = 0;
+  virtual int getHomeGridCount() const = 0;
+  virtual void saveHomeGridCount(int count) = 0;
+  virtual bool isFirstOpenApp() const = 0;
+  virtual void saveFirstOpenApp() = 0;
+  virtual std::optional<UserCache> getUserCache() const = 0;
+  virtual QCoro::Task<> saveUserCache(UserCache cache) = 0;
+  virtual AppOrientation getAppOrientation() const = 0;
+  virtual void saveAppOrientation(AppOrientation orientation) = 0;
+  virtual std::optional<QString> getDefaultPhoneCountryIsoCode() const = 0;
+  virtual QCoro::Task<> saveDefaultPhoneCountryIsoCode(QString code) = 0;
+};
+
+class AppPreferencesImpl : public AppPreferences {
+ public:
+  // `defaultLanguage` is the environment's built-in language, read while "language" is unset.
+  AppPreferencesImpl(SharedPreferences& prefs, QString defaultLanguage);
+
+  Currency getCurrency() const override;
+  void saveCurrency(Currency currency) override;
+  QString getLanguage() const override;
+  void saveLanguage(const QString& language) override;
+  DeviceInformation getDeviceInfo() const override;
+  QCoro::Task<> saveDeviceInfo(DeviceInformation info) override;
+  QString getPrinterName() const override;
+  void setPrinterName(const QString& name) override;
+  bool getPriceIncludedTax() const override;
+  void savePriceIncludedTax(bool included) override;
+  void removePriceIncludedTax() override;
+  NotificationConfig getNotificationConfig() const override;
+  QCoro::Task<> saveNotificationConfig(NotificationConfig config) override;
+  std::optional<QString> getTerminal() const override;
+  void saveTerminal(const QString& terminalId) override;
+  void removeTerminal() override;
+  std::optional<QString> getKitchenPrintFailures() const override;
+  QCoro::Task<> saveKitchenPrintFailures(QString failures) override;
+  void removeKitchenPrintFailures() override;
+  std::optional<PrinterProfile> getSelectedPrinterProfile() const override;
+  QCoro::Task<> saveSelectedPrinterProfile(PrinterProfile profile) override;
+  bool getPrintProgressPerDevice() const override;
+  void savePrintProgressPerDevice(bool perDevice) override;
+  bool getProxyPrintServerEnabled() const override;
+  void saveProxyPrintServerEnabled(bool enabled) override;
+  int getHomeGridCount() const override;
+  void saveHomeGridCount(int count) override;
+  bool isFirstOpenApp() const override;
+  void saveFirstOpenApp() override;
+  std::optional<UserCache> getUserCache() const override;
+  QCoro::Task<> saveUserCache(UserCache cache) override;
+  AppOrientation getAppOrientation() const override;
+  void saveAppOrientation(AppOrientation orientation) override;
+  std::optional<QString> getDefaultPhoneCountryIsoCode() const override;
+  QCoro::Task<> saveDefaultPhoneCountryIsoCode(QString code) override;
+
+ private:
+  SharedPreferences& prefs_;
+  QString defaultLanguage_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,143 @@
+#include "app/data/datasources/local/token_vault.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <nlohmann/json.hpp>
+
+#include <qt6keychain/keychain.h>
+#include <QCoro/QCoroTimer>
+
+#include "app/data/datasources/local/atomic_file.h"
+
+namespace zelmora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kAccessKey = "access_token";
+constexpr const char* kRefreshKey = "refresh_token";
+
+struct KeyringRead {
+  bool answered = false;
+  std::optional<QString> value;
+};
+
+struct JobOutcome {
+  QKeychain::Error error = QKeychain::OtherError;
+  QString text;
+};
+
+// Starts the job and waits at most `limit` for it. The outcome is taken inside the finished signal,
+// before the job deletes itself; a job that has not answered in time is left to finish alone.
+// The wait rests on a timer of our own, so it ends even if the job goes away without a word.
+QCoro::Task<std::optional<JobOutcome>> runJob(QKeychain::Job* job,
+                                              std::chrono::milliseconds limit) {
+  struct Wait {
+    std::optional<JobOutcome> outcome;
+    QTimer wake;
+  };
+  auto wait = std::make_shared<Wait>();
+  wait->wake.setSingleShot(true);
+  wait->wake.start(limit);
+  QObject::connect(job, &QKeychain::Job::finished, &wait->wake, [wait](QKeychain::Job* done) {
+    JobOutcome result{done->error(), {}};
+    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+      result.text = read->textData();
+    wait->outcome = result;
+    wait->wake.start(0);
+  });
+  job->setInsecureFallback(false);  // never a plain-text copy of a secret
+  job->start();
+  co_await wait->wake;
+  co_return wait->outcome;
+}
+
+QCoro::Task<KeyringRead> readKey(QString service, QString key, std::chrono::milliseconds limit) {
+  auto* job = new QKeychain::ReadPasswordJob(service);
+  job->setKey(key);
+  const auto outcome = co_await runJob(job, limit);
+  if (!outcome) co_return KeyringRead{};
+  if (outcome->error == QKeychain::NoError) co_return KeyringRead{true, outcome->text};
+  if (outcome->error == QKeychain::EntryNotFound) co_return KeyringRead{true, std::nullopt};
+  co_return KeyringRead{};
+}
+
+QCoro::Task<bool> storeKey(QString service, QString key, std::optional<QString> value,
+                           std::chrono::milliseconds limit) {
+  QKeychain::Job* job = nullptr;
+  if (value) {
+    auto* write = new QKeychain::WritePasswordJob(service);
+    write->setKey(key);
+    write->setTextData(*value);
+    job = write;
+  } else {
+    auto* remove = new QKeychain::DeletePasswordJob(service);
+    remove->setKey(key);
+    job = remove;
+  }
+  const auto outcome = co_await runJob(job, limit);
+  if (!outcome) co_return false;
+  co_return outcome->error == QKeychain::NoError ||
+      (!value && outcome->error == QKeychain::EntryNotFound);
+}
+
+}  // namespace
+
+KeyringTokenVault::KeyringTokenVault(QString service, std::chrono::milliseconds callTimeout)
+    : service_(std::move(service)), callTimeout_(callTimeout) {}
+
+QCoro::Task<std::optional<SessionTokens>> KeyringTokenVault::load() {
+  const KeyringRead access = co_await readKey(service_, kAccessKey, callTimeout_);
+  if (!access.answered) co_return std::nullopt;
+  const KeyringRead refresh = co_await readKey(service_, kRefreshKey, callTimeout_);
+  if (!refresh.answered) co_return std::nullopt;
+  co_return SessionTokens{access.value, refresh.value};
+}
+
+QCoro::Task<bool> KeyringTokenVault::save(SessionTokens tokens) {
+  const bool access = co_await storeKey(service_, kAccessKey, tokens.accessToken, callTimeout_);
+  if (!access) co_return false;
+  co_return co_await storeKey(service_, kRefreshKey, tokens.refreshToken, callTimeout_);
+}
+
+std::optional<SessionTokens> FileTokenVault::read() const {
+  if (!QFile::exists(path_)) return SessionTokens{};
+  const auto bytes = readWholeFile(path_);
+  if (!bytes) return std::nullopt;
+  const Json json = Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr,
+                                /*allow_exceptions=*/false);
+  if (!json.is_object()) return std::nullopt;
+  auto text = [&](const char* key) -> std::optional<QString> {
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+  };
+  return SessionTokens{text(kAccessKey), text(kRefreshKey)};
+}
+
+bool FileTokenVault::write(const SessionTokens& tokens) const {
+  Json json = Json::object();
+  if (tokens.accessToken) json[kAccessKey] = tokens.accessToken->toStdString();
+  if (tokens.refreshToken) json[kRefreshKey] = tokens.refreshToken->toStdString();
+  return writeFileAtomically(path_, QByteArray::fromStdString(json.dump()),
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool FileTokenVault::exists() const {
+  return QFile::exists(path_);
+}
+
+bool FileTokenVault::remove() const {
+  return !exists() || QFile::remove(path_);
+}
+
+QCoro::Task<std::optional<SessionTokens>> FileTokenVault::load() {
+  co_return read();
+}
+
+QCoro::Task<bool> FileTokenVault::save(SessionTokens tokens) {
+  co_return write(tokens);
+}
+
+}  // namespace zelmora
