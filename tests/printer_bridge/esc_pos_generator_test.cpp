@@ -143,11 +143,12 @@ TEST(EscPosText, CopyWithClearsTheFlagsThatNeverReachThePrinter) {
 TEST(EscPosEncoding, TypographicMarksBecomeAsciiLatin1StaysAndOthersBecomeQuestionMarks) {
   Generator g = thermal80();
   const QString text = QString::fromUtf8(
-      "caf\u00e9 \u2013 \u201cok\u201d \u2018a\u2019 \u2026\u00b4\u00bb\u00a0\u2022 \u1ea1");
+      "caf\u00e9 \u2013 \u201cok\u201d \u2018a\u2019 \u2026\u00b4\u00bb\u00a0\u2022 \u1ea1 "
+      "\U0001F355");
   EXPECT_BYTES(
       g.text(text),
       hex("1b 24 00 00 1c 2e") +
-          hex("63 61 66 e9 20 2d 20 22 6f 6b 22 20 27 61 27 20 2e 2e 2e 27 22 20 2e 20 3f") +
+          hex("63 61 66 e9 20 2d 20 22 6f 6b 22 20 27 61 27 20 2e 2e 2e 27 22 20 2e 20 3f 20 3f") +
           hex("0a"));
 }
 
@@ -184,6 +185,13 @@ TEST(EscPosRows, RowsArePaddedToTheCharactersPerLine) {
       {"40 fixed", PaperSize::mm58, 40, "Total", "12.00", " ",
        ascii("Total") + QByteArray(30, ' ') + ascii("12.00")},
       {"80 mm rule", PaperSize::mm80, {}, "", "", "-", QByteArray(48, '-')},
+      {"a character beyond two bytes prints as one",
+       PaperSize::mm58,
+       {},
+       QString::fromUtf8("\U0001F355 Pizza"),
+       "1",
+       " ",
+       ascii("? Pizza") + QByteArray(24, ' ') + ascii("1")},
       {"76 mm rule", PaperSize::mm76, {}, "", "", "=", QByteArray(45, '=')},
       {"no room",
        PaperSize::mm58,

@@ -203,6 +203,18 @@ TEST(TcpConnectorConnect, PrinterThatNeverAcceptsTimesOut) {
   EXPECT_LT(clock.elapsed(), 2000);
 }
 
+TEST(TcpConnectorConnect, PortOutsideTheTcpRangeIsRefusedNotWrapped) {
+  FakePrinter printer;
+  for (const int port : {printer.port() + 65536, -1, 0}) {
+    SCOPED_TRACE(port);
+    TCPPrinterConnector connector;
+    EXPECT_THROW(run(connector.connect(
+                     std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", port))),
+                 PrinterConnectionError);
+  }
+  EXPECT_EQ(printer.connectionCount(), 0);
+}
+
 TEST(TcpConnectorConnect, OtherRecordKindsAreNotConnected) {
   TCPPrinterConnector connector;
   EXPECT_FALSE(

@@ -64,7 +64,12 @@ TEST_F(TscLabel, OutsideTextStaysInsideItsQuotedString) {
   // otherwise start a second command.
   tsc.text(QString::fromLatin1("Bo\x1b@\x1dV \"Big\" \\ Tom\nPRINT 9"), 8, 40);
   EXPECT_EQ(tsc.build(),
-            ascii("TEXT 8,40,\"2\",0,1,1,\"Bo@V \\[\"]Big\\[\"] \\\\ TomPRINT 9\" \r\n"));
+            ascii("TEXT 8,40,\"2\",0,1,1,\"Bo@V \\[\"]Big\\[\"] \\ TomPRINT 9\" \r\n"));
+  // \["] is the only escape the printer reads in a string, so a backslash goes out as itself and
+  // prints as given, also before a quote, before "[" and last.
+  tsc.text(QString::fromLatin1("C:\\lbl\\ \\\" \\[\"] a\\["), 8, 40);
+  EXPECT_EQ(tsc.build(),
+            ascii("TEXT 8,40,\"2\",0,1,1,\"C:\\lbl\\ \\\\[\"] \\[\\[\"]] a\\[\" \r\n"));
   tsc.text(QString::fromLatin1("\r\n \t x \x7f\r\n"), 0, 0);
   EXPECT_EQ(tsc.build(), ascii("TEXT 0,0,\"2\",0,1,1,\"x\" \r\n"));
 }

@@ -143,6 +143,17 @@ QCoro::Task<bool> TCPPrinterConnector::connect(DeviceConnectorPtr device) {
   streamOpen_ = false;
   listener_ = {};
 
+  const auto fail = [&tcp](const QString& error) {
+    consoleLine(kTag + QStringLiteral("connect failed to %1:%2 (%3): %4")
+                           .arg(tcp->address())
+                           .arg(tcp->port())
+                           .arg(tcp->name(), error));
+    throw PrinterConnectionError(error.toStdString());
+  };
+  // A stored port outside the TCP range must not wrap round to some other service's port.
+  if (tcp->port() < 1 || tcp->port() > 65535)
+    fail(QStringLiteral("invalid port %1").arg(tcp->port()));
+
   auto socket = std::make_unique<QTcpSocket>();
   QTcpSocket* raw = socket.get();
   auto* events = events_.get();
@@ -162,11 +173,7 @@ QCoro::Task<bool> TCPPrinterConnector::connect(DeviceConnectorPtr device) {
                : QStringLiteral("connect timeout after %1 ms").arg(tcp->timeout().count());
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
     raw->abort();
-    consoleLine(kTag + QStringLiteral("connect failed to %1:%2 (%3): %4")
-                           .arg(tcp->address())
-                           .arg(tcp->port())
-                           .arg(tcp->name(), error));
-    throw PrinterConnectionError(error.toStdString());
+    fail(error);
   }
 
   socket_ = std::move(socket);

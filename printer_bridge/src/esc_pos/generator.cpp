@@ -38,8 +38,14 @@ int Generator::charsPerLine() const {
 QByteArray Generator::encode(const QString& text) {
   QByteArray out;
   out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text.at(i).unicode();
+    // A character outside the 16-bit range is one character on paper.
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      out.append('?');
+      ++i;
+      continue;
+    }
     switch (u) {
       case 0x2013:
       case 0x2014:
@@ -130,7 +136,8 @@ QByteArray Generator::textAsRow(const QString& start, const QString& end, const 
   const QString head = removeControlCharacters(start);
   const QString tail = removeControlCharacters(end);
   const QString fill = removeControlCharacters(ch);
-  const qsizetype n = std::max<qsizetype>(0, charsPerLine() - head.size() - tail.size());
+  const qsizetype n =
+      std::max<qsizetype>(0, charsPerLine() - head.toUcs4().size() - tail.toUcs4().size());
   return text(head + fill.repeated(n) + tail, styles);
 }
 

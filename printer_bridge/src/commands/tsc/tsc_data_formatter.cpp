@@ -26,6 +26,8 @@ QString millimetres(double value) {
   return decimal(value) + QStringLiteral(" mm");
 }
 
+// The printer's only escape inside a string is \["] for a double quote; a backslash is an
+// ordinary character. With every quote of the text escaped, nothing in it can close the string.
 QString quoted(const QString& text) {
   QString out;
   out.reserve(text.size() + 2);
@@ -33,8 +35,6 @@ QString quoted(const QString& text) {
   for (const QChar c : text) {
     if (c == QLatin1Char('"')) {
       out += QStringLiteral("\\[\"]");
-    } else if (c == QLatin1Char('\\')) {
-      out += QStringLiteral("\\\\");
     } else {
       out += c;
     }
