@@ -10,12 +10,13 @@
 //   zone        " "? ("Z" | "z" | [+-] HH (":"? mm)?)
 // A text with a zone gives a UTC value, one without a local value. Fractions longer than six
 // digits are cut to microseconds. Impossible fields (month 13, 30 February, 24:00, minute 60)
-// and instants beyond +-100,000,000 days from the epoch are rejected.
+// and instants beyond +-100,000,000 days from the epoch are rejected. A local time skipped by a
+// daylight-saving change reads as the same distance after the change (02:30 -> 03:30).
 //
 // Writing (toIso8601String): "yyyy-MM-ddTHH:mm:ss.mmm", three more digits when the
 // microseconds are not zero, "Z" for UTC values: 2024-03-01T00:00:00.000Z,
-// 2024-03-01T07:30:05.123456 (local). Years outside 0..9999 are written with a sign and six
-// digits (+275760, -000001).
+// 2024-03-01T07:30:05.123456 (local). Years -9999..-1 are written "-0001"; years beyond
+// +-9999 with a sign and six digits (+275760, -271821).
 //
 // Equality compares the instant and the flag; isBefore/isAfter/compareTo compare instants only.
 // Local conversions use the process's time zone (TZ). QDateTime is for display only.
