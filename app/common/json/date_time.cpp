@@ -335,6 +335,13 @@ DateTime DateTime::add(Duration duration) const {
   return fromMicrosecondsSinceEpoch(us, isUtc_);
 }
 
+DateTime::Duration DateTime::difference(const DateTime& other) const {
+  std::int64_t us = 0;
+  if (__builtin_sub_overflow(us_, other.us_, &us))
+    throw std::out_of_range("date-time difference out of range");
+  return Duration(us);
+}
+
 std::string DateTime::toIso8601String() const {
   const Fields f = fields();
   char year[16];

@@ -85,7 +85,8 @@ class DateTime {
   // Throw std::out_of_range when the result leaves the range.
   DateTime add(Duration duration) const;
   DateTime subtract(Duration duration) const { return add(-duration); }
-  Duration difference(const DateTime& other) const { return Duration(us_ - other.us_); }
+  // This minus other. Throws std::out_of_range when the distance does not fit in 64 bits.
+  Duration difference(const DateTime& other) const;
 
   bool isBefore(const DateTime& other) const { return us_ < other.us_; }
   bool isAfter(const DateTime& other) const { return us_ > other.us_; }

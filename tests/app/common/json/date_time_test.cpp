@@ -181,6 +181,10 @@ TEST(DateTime, FieldConstructorsCarryOverAndArithmeticStaysInRange) {
 
   const DateTime last = DateTime::fromMicrosecondsSinceEpoch(DateTime::kMaxMicroseconds, true);
   EXPECT_THROW(last.add(microseconds(1)), std::out_of_range);
+  // The two ends of the range are further apart than 64-bit microseconds can hold.
+  const DateTime first = DateTime::fromMicrosecondsSinceEpoch(-DateTime::kMaxMicroseconds, true);
+  EXPECT_THROW(last.difference(first), std::out_of_range);
+  EXPECT_EQ(last.difference(DateTime()), microseconds(DateTime::kMaxMicroseconds));
   EXPECT_THROW(DateTime::fromMicrosecondsSinceEpoch(-DateTime::kMaxMicroseconds - 1),
                std::out_of_range);
   EXPECT_THROW(DateTime::utc(300000, 1, 1), std::out_of_range);
