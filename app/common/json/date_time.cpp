@@ -89,6 +89,11 @@ std::int64_t wallMicroseconds(std::int64_t year, std::int64_t month, std::int64_
   return total;
 }
 
+std::int64_t localOffsetSeconds(std::int64_t us) {
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(us, kUsPerMs), Qt::LocalTime);
+  return local.isValid() ? local.offsetFromUtc() : 0;
+}
+
 // Local wall-clock microseconds to the instant, through the process's time zone.
 std::int64_t localWallToInstant(std::int64_t wall) {
   const std::int64_t ms = floorDiv(wall, kUsPerMs);
@@ -97,13 +102,13 @@ std::int64_t localWallToInstant(std::int64_t wall) {
   const QDateTime local(QDate::fromJulianDay(days + kJulianDayOfEpoch),
                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - days * kMsPerDay)),
                         Qt::LocalTime);
-  if (!local.isValid()) return wall;
-  return local.toMSecsSinceEpoch() * kUsPerMs + rest;
-}
-
-std::int64_t localOffsetSeconds(std::int64_t us) {
-  const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(us, kUsPerMs), Qt::LocalTime);
-  return local.isValid() ? local.offsetFromUtc() : 0;
+  if (local.isValid()) return local.toMSecsSinceEpoch() * kUsPerMs + rest;
+  // A wall time skipped when the clocks go forward (02:30 on a spring-forward night) does not
+  // exist; read it with the offset from before the change, which lands as far after the gap
+  // (03:30). Taking the wall time as UTC instead would be off by the whole offset.
+  const std::int64_t dayBefore = wall - kUsPerDay;
+  return wall - localOffsetSeconds(dayBefore - localOffsetSeconds(dayBefore) * kUsPerSecond) *
+                    kUsPerSecond;
 }
 
 // Cursor over a date-time text.
@@ -328,6 +333,13 @@ DateTime DateTime::add(Duration duration) const {
   if (__builtin_add_overflow(us_, duration.count(), &us))
     throw std::out_of_range("date-time out of range");
   return fromMicrosecondsSinceEpoch(us, isUtc_);
+}
+
+DateTime::Duration DateTime::difference(const DateTime& other) const {
+  std::int64_t us = 0;
+  if (__builtin_sub_overflow(us_, other.us_, &us))
+    throw std::out_of_range("date-time difference out of range");
+  return Duration(us);
 }
 
 std::string DateTime::toIso8601String() const {

@@ -10,12 +10,13 @@
 //   zone        " "? ("Z" | "z" | [+-] HH (":"? mm)?)
 // A text with a zone gives a UTC value, one without a local value. Fractions longer than six
 // digits are cut to microseconds. Impossible fields (month 13, 30 February, 24:00, minute 60)
-// and instants beyond +-100,000,000 days from the epoch are rejected.
+// and instants beyond +-100,000,000 days from the epoch are rejected. A local time skipped by a
+// daylight-saving change reads as the same distance after the change (02:30 -> 03:30).
 //
 // Writing (toIso8601String): "yyyy-MM-ddTHH:mm:ss.mmm", three more digits when the
 // microseconds are not zero, "Z" for UTC values: 2024-03-01T00:00:00.000Z,
-// 2024-03-01T07:30:05.123456 (local). Years outside 0..9999 are written with a sign and six
-// digits (+275760, -000001).
+// 2024-03-01T07:30:05.123456 (local). Years -9999..-1 are written "-0001"; years beyond
+// +-9999 with a sign and six digits (+275760, -271821).
 //
 // Equality compares the instant and the flag; isBefore/isAfter/compareTo compare instants only.
 // Local conversions use the process's time zone (TZ). QDateTime is for display only.
@@ -84,7 +85,8 @@ class DateTime {
   // Throw std::out_of_range when the result leaves the range.
   DateTime add(Duration duration) const;
   DateTime subtract(Duration duration) const { return add(-duration); }
-  Duration difference(const DateTime& other) const { return Duration(us_ - other.us_); }
+  // This minus other. Throws std::out_of_range when the distance does not fit in 64 bits.
+  Duration difference(const DateTime& other) const;
 
   bool isBefore(const DateTime& other) const { return us_ < other.us_; }
   bool isAfter(const DateTime& other) const { return us_ > other.us_; }

@@ -6,10 +6,12 @@
 namespace zelmora {
 namespace {
 
-// Strict base64: the standard or the URL-safe alphabet, padded to a multiple of four.
+// Strict base64: the standard or the URL-safe alphabet, padded to a multiple of four. The empty
+// text is the encoding of no bytes.
 bool isBase64(const QString& text) {
+  if (text.isEmpty()) return true;
   const QByteArray data = text.toLatin1();
-  if (data.isEmpty() || data.size() % 4 != 0 || text.size() != data.size()) return false;
+  if (data.size() % 4 != 0) return false;
   for (const auto options : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
     if (QByteArray::fromBase64Encoding(data, options | QByteArray::AbortOnBase64DecodingErrors))
       return true;

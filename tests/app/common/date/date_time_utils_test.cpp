@@ -125,6 +125,13 @@ TEST_F(DateTimeUtilsTest, StartAndEndOfTheLocalDay) {
   EXPECT_EQ(iso(DateTimeUtils::startOfDay()), "2024-03-06T00:00:00.000");
 }
 
+TEST_F(DateTimeUtilsTest, ADayWhoseMidnightIsSkippedStartsAfterTheGap) {
+  ScopedTimeZone tz("CST5CDT,M3.2.0/0,M11.1.0/1");  // clocks go from 00:00 to 01:00
+  const DateTime start = DateTimeUtils::startOfDay(DateTime::utc(2024, 3, 10, 12));
+  EXPECT_EQ(iso(start), "2024-03-10T01:00:00.000");
+  EXPECT_EQ(iso(start.toUtc()), "2024-03-10T05:00:00.000Z");
+}
+
 TEST_F(DateTimeUtilsTest, ParsingTexts) {
   struct Case {
     const char* text;

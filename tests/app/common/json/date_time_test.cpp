@@ -134,6 +134,28 @@ TEST(DateTime, LocalValuesFollowTheProcessTimeZone) {
   EXPECT_TRUE(fromServer.isAtSameMomentAs(fromServer.toUtc()));
 }
 
+TEST(DateTime, LocalTimesSkippedBySpringForwardLandAfterTheGap) {
+  // US Eastern rules: 02:00-03:00 is skipped on 10 March 2024.
+  ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+  const struct {
+    DateTime value;
+    const char* utc;
+    const char* local;
+  } cases[] = {
+      {DateTime::local(2024, 3, 10, 2, 30), "2024-03-10T07:30:00.000Z", "2024-03-10T03:30:00.000"},
+      {DateTime::parse("2024-03-10T02:00:00"), "2024-03-10T07:00:00.000Z",
+       "2024-03-10T03:00:00.000"},
+      {DateTime::local(2024, 3, 10, 1, 59), "2024-03-10T06:59:00.000Z", "2024-03-10T01:59:00.000"},
+      {DateTime::local(2024, 3, 10, 3, 0), "2024-03-10T07:00:00.000Z", "2024-03-10T03:00:00.000"},
+      // Fall back: the first of the two 01:30s.
+      {DateTime::local(2024, 11, 3, 1, 30), "2024-11-03T05:30:00.000Z", "2024-11-03T01:30:00.000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.value.toUtc().toIso8601String(), c.utc) << c.local;
+    EXPECT_EQ(c.value.toIso8601String(), c.local);
+  }
+}
+
 TEST(DateTime, FieldConstructorsCarryOverAndArithmeticStaysInRange) {
   EXPECT_EQ(DateTime::utc(2024, 13, 1), DateTime::utc(2025, 1, 1));
   EXPECT_EQ(DateTime::utc(2024, 3, 0), DateTime::utc(2024, 2, 29));
@@ -159,6 +181,10 @@ TEST(DateTime, FieldConstructorsCarryOverAndArithmeticStaysInRange) {
 
   const DateTime last = DateTime::fromMicrosecondsSinceEpoch(DateTime::kMaxMicroseconds, true);
   EXPECT_THROW(last.add(microseconds(1)), std::out_of_range);
+  // The two ends of the range are further apart than 64-bit microseconds can hold.
+  const DateTime first = DateTime::fromMicrosecondsSinceEpoch(-DateTime::kMaxMicroseconds, true);
+  EXPECT_THROW(last.difference(first), std::out_of_range);
+  EXPECT_EQ(last.difference(DateTime()), microseconds(DateTime::kMaxMicroseconds));
   EXPECT_THROW(DateTime::fromMicrosecondsSinceEpoch(-DateTime::kMaxMicroseconds - 1),
                std::out_of_range);
   EXPECT_THROW(DateTime::utc(300000, 1, 1), std::out_of_range);

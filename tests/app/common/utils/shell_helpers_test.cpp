@@ -28,8 +28,10 @@ TEST(PaymentQRPayload, ImagesAndLinks) {
        {.link = QStringLiteral("data:image/png;base64,not base64!")}},
       {QStringLiteral("data:image/;base64,AAAA"),
        {.link = QStringLiteral("data:image/;base64,AAAA")}},
+      // Nothing after the comma is valid base64 of no bytes: still an image, never a QR code
+      // of the data-URL header.
       {QStringLiteral("data:image/png;base64,"),
-       {.link = QStringLiteral("data:image/png;base64,")}},
+       {.imageUrl = QStringLiteral("data:image/png;base64,")}},
       {QStringLiteral("00020101021238570010A000000727"),
        {.link = QStringLiteral("00020101021238570010A000000727")}},
   };
