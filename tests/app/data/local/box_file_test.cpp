@@ -144,6 +144,28 @@ TEST_F(BoxFileTest, CompactionRunsAboveSixtyStaleFramesAndFifteenPercentOfLiveKe
   }
 }
 
+TEST_F(BoxFileTest, FailedCompactionIsReportedButTheWriteStays) {
+  auto box = store->openBox("t");
+  box->put("k", BoxValue::integer(0));
+  for (int r = 1; r <= 60; ++r) box->put("k", BoxValue::integer(r));
+  // a directory in the way of the compaction file makes the copy fail
+  ASSERT_TRUE(QDir(tmp.path()).mkdir(BoxStore::compactionFileName("t")));
+  try {
+    box->put("k", BoxValue::integer(61));
+    FAIL() << "the failed compaction was not reported";
+  } catch (const BoxError& e) {
+    EXPECT_TRUE(e.message().startsWith("Compaction of box 't' failed: ")) << e.message().toStdString();
+  }
+  EXPECT_EQ(*box->get("k"), BoxValue::integer(61));
+  const qint64 frameSize = qint64(frame("k", BoxValue::integer(0)).size());
+  EXPECT_EQ(QFileInfo(box->dataFilePath()).size(), 62 * frameSize);
+  ASSERT_TRUE(QDir(tmp.path()).rmdir(BoxStore::compactionFileName("t")));
+  box->put("k", BoxValue::integer(62));  // still due: compacts now
+  EXPECT_EQ(QFileInfo(box->dataFilePath()).size(), frameSize);
+  box->close();
+  EXPECT_EQ(*store->openBox("t")->get("k"), BoxValue::integer(62));
+}
+
 TEST_F(BoxFileTest, LeftoverCompactionFilesAreSettledAtOpen) {
   const QByteArray content = bytes(frame("cat", BoxValue::string("drinks")));
   // only the compaction file: it becomes the data file
@@ -228,6 +250,9 @@ TEST_F(BoxFileTest, IntegerKeysFollowTheHighestSeenAndClearStartsAgain) {
   box->close();
   box = store->openBox("printers");
   EXPECT_EQ(box->add(BoxValue::integer(12)), 41u);
+  box->put(0xFFFFFFFFu, BoxValue::integer(0));
+  EXPECT_THROW(box->add(BoxValue::integer(1)), BoxError);  // never wraps onto key 0
+  EXPECT_EQ(*box->get(0u), BoxValue::integer(10));
   box->clear();
   EXPECT_EQ(QFileInfo(box->dataFilePath()).size(), 0);
   EXPECT_EQ(box->size(), 0u);
@@ -259,7 +284,7 @@ TEST_F(BoxFileTest, RandomMutationsNeverYieldWrongValues) {
 
   std::mt19937 rng(20240611);
   auto below = [&](size_t n) { return size_t(rng() % std::max<size_t>(n, 1)); };
-  int refused = 0, matched = 0;
+  int recovered = 0;
   for (int round = 0; round < 3000; ++round) {
     std::string data = original;
     const int mutations = 1 + int(below(3));
@@ -283,18 +308,17 @@ TEST_F(BoxFileTest, RandomMutationsNeverYieldWrongValues) {
     try {
       box = store->openBox("fuzz");
     } catch (const BoxError&) {
-      ++refused;
-      continue;
+      continue;  // refused as a whole: nothing of it is used
     }
     const State state = stateOf(*box);
     box->close();
     const size_t size = size_t(QFileInfo(dataPath("fuzz")).size());
-    bool ok = false;
-    for (size_t k = 0; k < states.size() && !ok; ++k) ok = states[k] == state && ends[k] == size;
-    ASSERT_TRUE(ok) << "round " << round << ": a state that was never written";
-    ++matched;
+    size_t k = 0;
+    while (k < states.size() && !(states[k] == state && ends[k] == size)) ++k;
+    ASSERT_LT(k, states.size()) << "round " << round << ": a state that was never written";
+    if (k + 1 < states.size()) ++recovered;
   }
-  EXPECT_EQ(refused + matched, 3000);
+  EXPECT_GT(recovered, 1000);  // the damage really reached the frames
 }
 
 // --- a writer process that dies while writing ---
