@@ -72,7 +72,7 @@ class BenchProductAdapter : public RecordAdapter<BenchProduct> {
     w.writeBool(11, p.isTopping);
     w.writeBool(12, p.includesTax);
     w.writeStrings(13, p.tags);
-    w.writeRecords(14, std::optional(p.sizes));
+    w.writeRecords(14, p.sizes);
     w.writeInteger(15, std::nullopt);
   }
   BenchProduct read(BoxReader& r) const override {

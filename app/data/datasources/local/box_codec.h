@@ -133,12 +133,17 @@ class BoxWriter {
   }
   // A list of records or enums (tag 10, each element tagged with 32 + its type id).
   template <class T>
-  void writeRecords(uint8_t number, const std::optional<std::vector<T>>& value) {
+  void writeRecords(uint8_t number, const std::vector<T>& value) {
     writeByte(number);
-    if (!value) return writeByte(box_tag::null);
     writeByte(box_tag::list);
-    writeUint32(static_cast<uint32_t>(value->size()));
-    for (const T& element : *value) writeObject(element);
+    writeUint32(static_cast<uint32_t>(value.size()));
+    for (const T& element : value) writeObject(element);
+  }
+  template <class T>
+  void writeRecords(uint8_t number, const std::optional<std::vector<T>>& value) {
+    if (value) return writeRecords(number, *value);
+    writeByte(number);
+    writeByte(box_tag::null);
   }
 
   const std::string& bytes() const { return buffer_; }

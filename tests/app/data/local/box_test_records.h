@@ -67,7 +67,7 @@ class ItemAdapter : public RecordAdapter<Item> {
     w.writeBool(5, v.active);
     w.writeDateTime(6, v.updatedAt);
     w.writeStrings(7, v.tags);
-    w.writeRecords(8, std::optional(v.parts));
+    w.writeRecords(8, v.parts);
     w.writeRecord(9, v.shade);
   }
   Item read(BoxReader& r) const override {
