@@ -1,0 +1,430 @@
+#include "app/data/datasources/local/box_codec.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zelmora {
+
+namespace {
+
+// Deeper nesting than any stored record needs; a hostile file must not exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+// Integers and date-times travel as doubles; anything not finite or beyond int64 is no integer.
+bool toInt64(double d, int64_t& out) {
+  if (!std::isfinite(d)) return false;
+  const double t = std::trunc(d);
+  if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) return false;
+  out = static_cast<int64_t>(t);
+  return true;
+}
+
+}  // namespace
+
+bool isValidUtf8(const uint8_t* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+    else return false;
+    if (n - i < len) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+// --- AdapterRegistry ---
+
+void AdapterRegistry::registerAdapter(std::shared_ptr<const TypeAdapter> adapter) {
+  if (!adapter) throw BoxError("Cannot register a null adapter");
+  const uint8_t id = adapter->typeId();
+  if (id > kMaxBoxTypeId)
+    throw BoxError(QString("Type id %1 is outside 0-%2").arg(id).arg(kMaxBoxTypeId));
+  if (byId_[id])
+    throw BoxError(QString("There is already an adapter for type id %1 (%2)")
+                       .arg(id)
+                       .arg(QString::fromLatin1(boxTypeName(id).data(), boxTypeName(id).size())));
+  if (byType_.count(adapter->type()))
+    throw BoxError(QString("The type of adapter %1 already has an adapter").arg(id));
+  byType_[adapter->type()] = adapter.get();
+  byId_[id] = std::move(adapter);
+}
+
+const TypeAdapter* AdapterRegistry::byId(uint8_t typeId) const {
+  return typeId <= kMaxBoxTypeId ? byId_[typeId].get() : nullptr;
+}
+
+const TypeAdapter* AdapterRegistry::byType(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+// --- BoxWriter ---
+
+void BoxWriter::writeUint32(uint32_t v) {
+  const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 24)};
+  buffer_.append(b, 4);
+}
+
+void BoxWriter::writeDouble(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<char>(bits >> (8 * i));
+  buffer_.append(b, 8);
+}
+
+void BoxWriter::writeUtf8(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  writeUint32(static_cast<uint32_t>(utf8.size()));
+  buffer_.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+void BoxWriter::writeObjectBytes(std::type_index type, const void* value) {
+  const TypeAdapter* adapter = registry_.byType(type);
+  if (!adapter)
+    throw BoxError(QString("No adapter is registered for the type %1").arg(type.name()));
+  writeByte(kBoxObjectTagBase + adapter->typeId());
+  adapter->writeValue(value, *this);
+}
+
+void BoxWriter::writeValue(const BoxValue& value) {
+  using K = BoxValue::Kind;
+  switch (value.kind()) {
+    case K::null:
+      writeByte(box_tag::null);
+      return;
+    case K::integer:
+      writeByte(box_tag::integer);
+      writeDouble(static_cast<double>(*value.asInteger()));
+      return;
+    case K::real:
+      writeByte(box_tag::real);
+      writeDouble(*value.asReal());
+      return;
+    case K::boolean:
+      writeByte(box_tag::boolean);
+      writeByte(*value.asBoolean() ? 1 : 0);
+      return;
+    case K::string:
+      writeByte(box_tag::string);
+      writeUtf8(*value.asString());
+      return;
+    case K::stringList:
+      writeByte(box_tag::stringList);
+      writeUint32(static_cast<uint32_t>(value.asStringList()->size()));
+      for (const QString& s : *value.asStringList()) writeUtf8(s);
+      return;
+    case K::list:
+      writeByte(box_tag::list);
+      writeUint32(static_cast<uint32_t>(value.asList()->size()));
+      for (const BoxValue& e : *value.asList()) writeValue(e);
+      return;
+    case K::map:
+      writeByte(box_tag::map);
+      writeUint32(static_cast<uint32_t>(value.asMap()->size()));
+      for (const auto& [k, v] : *value.asMap()) {
+        writeValue(k);
+        writeValue(v);
+      }
+      return;
+    case K::dateTime:
+      writeByte(box_tag::dateTime);
+      writeDouble(static_cast<double>(value.asDateTime()->msSinceEpoch));
+      writeByte(value.asDateTime()->isUtc ? 1 : 0);
+      return;
+    case K::object:
+      writeObjectBytes(value.asObject()->type(), value.asObject()->get());
+      return;
+  }
+}
+
+void BoxWriter::writeField(uint8_t number, const BoxValue& value) {
+  writeByte(number);
+  writeValue(value);
+}
+
+void BoxWriter::writeString(uint8_t number, const std::optional<QString>& v) {
+  writeByte(number);
+  if (!v) return writeByte(box_tag::null);
+  writeByte(box_tag::string);
+  writeUtf8(*v);
+}
+
+void BoxWriter::writeInteger(uint8_t number, const std::optional<int64_t>& v) {
+  writeByte(number);
+  if (!v) return writeByte(box_tag::null);
+  writeByte(box_tag::integer);
+  writeDouble(static_cast<double>(*v));
+}
+
+void BoxWriter::writeReal(uint8_t number, const std::optional<double>& v) {
+  writeByte(number);
+  if (!v) return writeByte(box_tag::null);
+  writeByte(box_tag::real);
+  writeDouble(*v);
+}
+
+void BoxWriter::writeBool(uint8_t number, const std::optional<bool>& v) {
+  writeByte(number);
+  if (!v) return writeByte(box_tag::null);
+  writeByte(box_tag::boolean);
+  writeByte(*v ? 1 : 0);
+}
+
+void BoxWriter::writeDateTime(uint8_t number, const std::optional<BoxDateTime>& v) {
+  writeByte(number);
+  writeValue(v ? BoxValue::dateTime(*v) : BoxValue());
+}
+
+void BoxWriter::writeStrings(uint8_t number, const std::optional<QStringList>& v) {
+  writeByte(number);
+  writeValue(v ? BoxValue::stringList(*v) : BoxValue());
+}
+
+void BoxWriter::writeNullableStrings(uint8_t number,
+                                     const std::optional<std::vector<std::optional<QString>>>& v) {
+  writeByte(number);
+  if (!v) return writeByte(box_tag::null);
+  writeByte(box_tag::list);
+  writeUint32(static_cast<uint32_t>(v->size()));
+  for (const auto& s : *v) {
+    if (!s) {
+      writeByte(box_tag::null);
+      continue;
+    }
+    writeByte(box_tag::string);
+    writeUtf8(*s);
+  }
+}
+
+// --- BoxReader ---
+
+void BoxReader::need(size_t n) const {
+  if (size_ - pos_ < n)
+    throw BoxError(QString("Unexpected end of data at byte %1 (%2 more needed)").arg(pos_).arg(n));
+}
+
+uint8_t BoxReader::readByte() {
+  need(1);
+  return data_[pos_++];
+}
+
+uint32_t BoxReader::readUint32() {
+  need(4);
+  const uint8_t* p = data_ + pos_;
+  pos_ += 4;
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+double BoxReader::readDouble() {
+  need(8);
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | data_[pos_ + i];
+  pos_ += 8;
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
+QString BoxReader::readUtf8(uint32_t byteLength) {
+  need(byteLength);
+  const uint8_t* p = data_ + pos_;
+  if (!isValidUtf8(p, byteLength)) throw BoxError(QString("Invalid UTF-8 at byte %1").arg(pos_));
+  pos_ += byteLength;
+  return QString::fromUtf8(reinterpret_cast<const char*>(p), static_cast<qsizetype>(byteLength));
+}
+
+BoxValue BoxReader::readValue() {
+  if (depth_ >= kMaxDepth) throw BoxError("Values are nested too deeply");
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  } depth(depth_);
+
+  const size_t at = pos_;
+  const uint8_t tag = readByte();
+  switch (tag) {
+    case box_tag::null:
+      return BoxValue();
+    case box_tag::integer: {
+      int64_t i;
+      if (!toInt64(readDouble(), i)) throw BoxError(QString("Invalid integer at byte %1").arg(at));
+      return BoxValue::integer(i);
+    }
+    case box_tag::real:
+      return BoxValue::real(readDouble());
+    case box_tag::boolean:
+      return BoxValue::boolean(readByte() != 0);
+    case box_tag::string:
+      return BoxValue::string(readString());
+    case box_tag::stringList: {
+      const uint32_t n = readUint32();
+      need(static_cast<size_t>(n) * 4);  // every element has at least its length
+      QStringList list;
+      list.reserve(n);
+      for (uint32_t i = 0; i < n; ++i) list.push_back(readString());
+      return BoxValue::stringList(std::move(list));
+    }
+    case box_tag::list: {
+      const uint32_t n = readUint32();
+      need(n);  // every element has at least its tag
+      BoxValue::List list;
+      list.reserve(n);
+      for (uint32_t i = 0; i < n; ++i) list.push_back(readValue());
+      return BoxValue::list(std::move(list));
+    }
+    case box_tag::map: {
+      const uint32_t n = readUint32();
+      need(static_cast<size_t>(n) * 2);
+      BoxValue::Map map;
+      map.reserve(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        BoxValue k = readValue();
+        BoxValue v = readValue();
+        map.emplace_back(std::move(k), std::move(v));
+      }
+      return BoxValue::map(std::move(map));
+    }
+    case box_tag::dateTime: {
+      int64_t ms;
+      const double d = readDouble();
+      // Beyond ±8.64e15 ms no calendar date exists to hold it.
+      if (!toInt64(std::floor(d), ms) || ms > 8640000000000000LL || ms < -8640000000000000LL)
+        throw BoxError(QString("Invalid date and time at byte %1").arg(at));
+      const bool utc = readByte() != 0;
+      return BoxValue::dateTime({ms, utc});
+    }
+    default:
+      break;
+  }
+  if (tag >= kBoxObjectTagBase && tag <= kBoxObjectTagBase + kMaxBoxTypeId) {
+    const TypeAdapter* adapter = registry_.byId(tag - kBoxObjectTagBase);
+    if (!adapter)
+      throw BoxError(QString("No adapter is registered for type id %1 (byte %2)")
+                         .arg(tag - kBoxObjectTagBase)
+                         .arg(at));
+    return adapter->readValue(*this);
+  }
+  throw BoxError(QString("Unknown tag %1 at byte %2").arg(tag).arg(at));
+}
+
+// --- RecordFields ---
+
+RecordFields RecordFields::read(BoxReader& reader) {
+  RecordFields f;
+  const uint8_t n = reader.readByte();
+  f.fields_.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t number = reader.readByte();
+    BoxValue v = reader.readValue();
+    auto it = std::find_if(f.fields_.begin(), f.fields_.end(),
+                           [&](const auto& p) { return p.first == number; });
+    if (it != f.fields_.end()) it->second = std::move(v);
+    else f.fields_.emplace_back(number, std::move(v));
+  }
+  return f;
+}
+
+void RecordFields::mismatch(uint8_t number, const char* what) {
+  throw BoxError(QString("Field %1 holds %2").arg(number).arg(what));
+}
+
+const BoxValue* RecordFields::find(uint8_t number) const {
+  for (const auto& [n, v] : fields_)
+    if (n == number) return v.isNull() ? nullptr : &v;
+  return nullptr;
+}
+
+std::optional<QString> RecordFields::string(uint8_t number) const {
+  const BoxValue* v = find(number);
+  if (!v) return std::nullopt;
+  if (!v->asString()) mismatch(number, "a value that is not a string");
+  return *v->asString();
+}
+
+std::optional<int64_t> RecordFields::integer(uint8_t number) const {
+  const BoxValue* v = find(number);
+  if (!v) return std::nullopt;
+  if (v->asInteger()) return *v->asInteger();
+  int64_t i;
+  if (v->asReal() && toInt64(*v->asReal(), i)) return i;
+  mismatch(number, "a value that is not an integer");
+}
+
+std::optional<double> RecordFields::real(uint8_t number) const {
+  const BoxValue* v = find(number);
+  if (!v) return std::nullopt;
+  if (v->asReal()) return *v->asReal();
+  if (v->asInteger()) return static_cast<double>(*v->asInteger());
+  mismatch(number, "a value that is not a number");
+}
+
+std::optional<bool> RecordFields::boolean(uint8_t number) const {
+  const BoxValue* v = find(number);
+  if (!v) return std::nullopt;
+  if (!v->asBoolean()) mismatch(number, "a value that is not a boolean");
+  return *v->asBoolean();
+}
+
+std::optional<BoxDateTime> RecordFields::dateTime(uint8_t number) const {
+  const BoxValue* v = find(number);
+  if (!v) return std::nullopt;
+  if (!v->asDateTime()) mismatch(number, "a value that is not a date and time");
+  return *v->asDateTime();
+}
+
+std::optional<QStringList> RecordFields::strings(uint8_t number) const {
+  const BoxValue* v = find(number);
+  if (!v) return std::nullopt;
+  if (v->asStringList()) return *v->asStringList();
+  if (const BoxValue::List* list = v->asList()) {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(list->size()));
+    for (const BoxValue& e : *list) {
+      if (!e.asString()) mismatch(number, "a list element that is not a string");
+      out.push_back(*e.asString());
+    }
+    return out;
+  }
+  mismatch(number, "a value that is not a list of strings");
+}
+
+std::optional<std::vector<std::optional<QString>>> RecordFields::nullableStrings(
+    uint8_t number) const {
+  const BoxValue* v = find(number);
+  if (!v) return std::nullopt;
+  std::vector<std::optional<QString>> out;
+  if (const QStringList* l = v->asStringList()) {
+    for (const QString& s : *l) out.emplace_back(s);
+    return out;
+  }
+  if (const BoxValue::List* list = v->asList()) {
+    for (const BoxValue& e : *list) {
+      if (e.isNull()) out.emplace_back(std::nullopt);
+      else if (e.asString()) out.emplace_back(*e.asString());
+      else mismatch(number, "a list element that is not a string");
+    }
+    return out;
+  }
+  mismatch(number, "a value that is not a list of strings");
+}
+
+}  // namespace zelmora

@@ -1,0 +1,246 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "app/data/datasources/local/box_type_ids.h"
+#include "app/data/datasources/local/box_value.h"
+
+namespace zelmora {
+
+class AdapterRegistry;
+class BoxReader;
+class BoxWriter;
+
+// Tags of the tagged values in a box entry.
+namespace box_tag {
+inline constexpr uint8_t null = 0;
+inline constexpr uint8_t integer = 1;
+inline constexpr uint8_t real = 2;
+inline constexpr uint8_t boolean = 3;
+inline constexpr uint8_t string = 4;
+inline constexpr uint8_t stringList = 9;
+inline constexpr uint8_t list = 10;
+inline constexpr uint8_t map = 11;
+inline constexpr uint8_t dateTime = 18;
+}  // namespace box_tag
+
+// Writes and reads one stored record or enum type under its fixed type id. Adapters hold no
+// state. The store writes the tag (32 + type id) before `writeValue` and has consumed it before
+// `readValue`; the adapter writes and reads exactly its own bytes.
+class TypeAdapter {
+ public:
+  virtual ~TypeAdapter() = default;
+  virtual uint8_t typeId() const = 0;
+  virtual std::type_index type() const = 0;
+  virtual void writeValue(const void* value, BoxWriter& writer) const = 0;
+  virtual BoxValue readValue(BoxReader& reader) const = 0;
+
+  // Two adapters are equal when they are the same adapter class.
+  bool operator==(const TypeAdapter& other) const { return typeid(*this) == typeid(other); }
+  size_t hash() const { return std::hash<int>()(typeId()); }
+};
+
+// Base of a record adapter: one byte with the field count, then per field its number and its
+// tagged value (`BoxWriter::write*Field`); reading goes through `RecordFields`.
+template <class T>
+class RecordAdapter : public TypeAdapter {
+ public:
+  virtual void write(const T& value, BoxWriter& writer) const = 0;
+  virtual T read(BoxReader& reader) const = 0;
+
+  std::type_index type() const final { return std::type_index(typeid(T)); }
+  void writeValue(const void* value, BoxWriter& writer) const final {
+    write(*static_cast<const T*>(value), writer);
+  }
+  BoxValue readValue(BoxReader& reader) const final { return BoxValue::of(read(reader)); }
+};
+
+// Base of an enum adapter: exactly one byte, the value's number in the enum's table. A byte the
+// table does not list reads as the enum's fallback value.
+template <class E>
+class EnumAdapter : public TypeAdapter {
+ public:
+  virtual uint8_t toByte(E value) const = 0;
+  virtual E fromByte(uint8_t byte) const = 0;
+
+  std::type_index type() const final { return std::type_index(typeid(E)); }
+  void writeValue(const void* value, BoxWriter& writer) const final;
+  BoxValue readValue(BoxReader& reader) const final;
+};
+
+// The adapters known to one store, by type id and by the C++ type they keep.
+class AdapterRegistry {
+ public:
+  // Refuses an id outside 0-44, an id already in use, and a second adapter for one type.
+  void registerAdapter(std::shared_ptr<const TypeAdapter> adapter);
+  const TypeAdapter* byId(uint8_t typeId) const;
+  const TypeAdapter* byType(std::type_index type) const;
+  size_t size() const { return byType_.size(); }
+
+ private:
+  std::shared_ptr<const TypeAdapter> byId_[kMaxBoxTypeId + 1];
+  std::map<std::type_index, const TypeAdapter*> byType_;
+};
+
+// Appends the little-endian bytes of tagged values to a buffer.
+class BoxWriter {
+ public:
+  explicit BoxWriter(const AdapterRegistry& registry) : registry_(registry) {}
+
+  void writeByte(uint8_t byte) { buffer_.push_back(static_cast<char>(byte)); }
+  void writeUint32(uint32_t value);
+  void writeDouble(double value);
+  // Byte length (unsigned 32-bit) and the UTF-8 bytes, without a tag.
+  void writeUtf8(const QString& text);
+  void writeValue(const BoxValue& value);
+
+  // A value of a type that has an adapter: tag 32 + type id, then the adapter's bytes.
+  template <class T>
+  void writeObject(const T& value) {
+    writeObjectBytes(std::type_index(typeid(T)), &value);
+  }
+
+  // Record fields: the field number, then the value tagged by its declared kind; none is tag 0.
+  void writeField(uint8_t number, const BoxValue& value);
+  void writeString(uint8_t number, const std::optional<QString>& value);
+  void writeInteger(uint8_t number, const std::optional<int64_t>& value);
+  void writeReal(uint8_t number, const std::optional<double>& value);
+  void writeBool(uint8_t number, const std::optional<bool>& value);
+  void writeDateTime(uint8_t number, const std::optional<BoxDateTime>& value);
+  // A list of texts that are never null (tag 9).
+  void writeStrings(uint8_t number, const std::optional<QStringList>& value);
+  // A list of texts where an element may be null (tag 10 of tag 4 / tag 0).
+  void writeNullableStrings(uint8_t number,
+                            const std::optional<std::vector<std::optional<QString>>>& value);
+  template <class T>
+  void writeRecord(uint8_t number, const std::optional<T>& value) {
+    writeByte(number);
+    if (value) writeObject(*value);
+    else writeByte(box_tag::null);
+  }
+  template <class T>
+  void writeRecord(uint8_t number, const T* value) {
+    writeByte(number);
+    if (value) writeObject(*value);
+    else writeByte(box_tag::null);
+  }
+  // A list of records or enums (tag 10, each element tagged with 32 + its type id).
+  template <class T>
+  void writeRecords(uint8_t number, const std::vector<T>& value) {
+    writeByte(number);
+    writeByte(box_tag::list);
+    writeUint32(static_cast<uint32_t>(value.size()));
+    for (const T& element : value) writeObject(element);
+  }
+  template <class T>
+  void writeRecords(uint8_t number, const std::optional<std::vector<T>>& value) {
+    if (value) return writeRecords(number, *value);
+    writeByte(number);
+    writeByte(box_tag::null);
+  }
+
+  const std::string& bytes() const { return buffer_; }
+  std::string take() { return std::move(buffer_); }
+
+ private:
+  void writeObjectBytes(std::type_index type, const void* value);
+  const AdapterRegistry& registry_;
+  std::string buffer_;
+};
+
+// Reads tagged values from a byte range. Every read is checked: running out of bytes, an
+// unknown tag, a type id without an adapter or text that is not UTF-8 throws BoxError.
+class BoxReader {
+ public:
+  BoxReader(const uint8_t* data, size_t size, const AdapterRegistry& registry)
+      : data_(data), size_(size), registry_(registry) {}
+
+  uint8_t readByte();
+  uint32_t readUint32();
+  double readDouble();
+  QString readUtf8(uint32_t byteLength);
+  QString readString() { return readUtf8(readUint32()); }
+  BoxValue readValue();
+
+  size_t position() const { return pos_; }
+  size_t remaining() const { return size_ - pos_; }
+  const AdapterRegistry& registry() const { return registry_; }
+
+ private:
+  void need(size_t n) const;
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  const AdapterRegistry& registry_;
+};
+
+// The fields of one record as read: field number to value, the last of a repeated number wins.
+// The getters give none for a missing number or a null value, convert integer and real numbers
+// as a record field needs, and throw BoxError for a value of another kind.
+class RecordFields {
+ public:
+  static RecordFields read(BoxReader& reader);
+
+  const BoxValue* find(uint8_t number) const;
+  std::optional<QString> string(uint8_t number) const;
+  std::optional<int64_t> integer(uint8_t number) const;  // a real number truncates toward zero
+  std::optional<double> real(uint8_t number) const;
+  std::optional<bool> boolean(uint8_t number) const;
+  std::optional<BoxDateTime> dateTime(uint8_t number) const;
+  std::optional<QStringList> strings(uint8_t number) const;
+  std::optional<std::vector<std::optional<QString>>> nullableStrings(uint8_t number) const;
+
+  template <class T>
+  std::optional<T> record(uint8_t number) const {
+    const BoxValue* v = find(number);
+    if (!v) return std::nullopt;
+    const T* r = v->as<T>();
+    if (!r) mismatch(number, "a record of another type");
+    return *r;
+  }
+  template <class T>
+  std::optional<std::vector<T>> records(uint8_t number) const {
+    const BoxValue* v = find(number);
+    if (!v) return std::nullopt;
+    const BoxValue::List* list = v->asList();
+    if (!list) {
+      if (v->asStringList() && v->asStringList()->isEmpty()) return std::vector<T>();
+      mismatch(number, "a value that is not a list of records");
+    }
+    std::vector<T> out;
+    out.reserve(list->size());
+    for (const BoxValue& element : *list) {
+      const T* r = element.as<T>();
+      if (!r) mismatch(number, "a list element of another type");
+      out.push_back(*r);
+    }
+    return out;
+  }
+
+ private:
+  [[noreturn]] static void mismatch(uint8_t number, const char* what);
+  std::vector<std::pair<uint8_t, BoxValue>> fields_;
+};
+
+// UTF-8 as the box files require it: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const uint8_t* data, size_t size);
+
+template <class E>
+void EnumAdapter<E>::writeValue(const void* value, BoxWriter& writer) const {
+  writer.writeByte(toByte(*static_cast<const E*>(value)));
+}
+
+template <class E>
+BoxValue EnumAdapter<E>::readValue(BoxReader& reader) const {
+  return BoxValue::of(fromByte(reader.readByte()));
+}
+
+}  // namespace zelmora

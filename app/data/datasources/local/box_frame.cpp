@@ -1,0 +1,87 @@
+#include "app/data/datasources/local/box_frame.h"
+
+#include <zlib.h>
+
+namespace zelmora {
+
+namespace {
+constexpr uint8_t kIntegerKey = 0;
+constexpr uint8_t kTextKey = 1;
+
+uint32_t readLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+}  // namespace
+
+uint32_t boxCrc32(const uint8_t* data, size_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    const uInt chunk = size > 0x40000000 ? 0x40000000 : static_cast<uInt>(size);
+    crc = crc32(crc, data, chunk);
+    data += chunk;
+    size -= chunk;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value, const AdapterRegistry& registry) {
+  BoxWriter w(registry);
+  w.writeUint32(0);  // length, filled in below
+  if (key.isText()) {
+    const QByteArray utf8 = key.text().toUtf8();
+    if (static_cast<size_t>(utf8.size()) > kMaxTextKeyBytes)
+      throw BoxError(QString("Key is %1 bytes long; at most %2 bytes of UTF-8 are allowed")
+                         .arg(utf8.size())
+                         .arg(kMaxTextKeyBytes));
+    w.writeByte(kTextKey);
+    w.writeByte(static_cast<uint8_t>(utf8.size()));
+    for (char c : utf8) w.writeByte(static_cast<uint8_t>(c));
+  } else {
+    w.writeByte(kIntegerKey);
+    w.writeUint32(key.integer());
+  }
+  if (value) w.writeValue(*value);
+  std::string frame = w.take();
+  const uint64_t length = frame.size() + 4;
+  if (length > UINT32_MAX) throw BoxError("Value is too large for one frame");
+  for (int i = 0; i < 4; ++i) frame[i] = static_cast<char>(length >> (8 * i));
+  const uint32_t crc = boxCrc32(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+  for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>(crc >> (8 * i)));
+  return frame;
+}
+
+BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& registry) {
+  BoxScan scan;
+  size_t pos = 0;
+  while (size - pos >= 4) {
+    const uint32_t length = readLe32(data + pos);
+    if (length < 8 || length > size - pos) break;
+    const uint8_t* frame = data + pos;
+    if (boxCrc32(frame, length - 4) != readLe32(frame + length - 4)) break;
+
+    BoxReader r(frame + 4, length - 8, registry);
+    const uint8_t keyType = r.readByte();
+    std::optional<BoxKey> key;
+    if (keyType == kIntegerKey) {
+      key = BoxKey(r.readUint32());
+    } else if (keyType == kTextKey) {
+      key = BoxKey(r.readUtf8(r.readByte()));
+    } else {
+      throw BoxError(QString("Unknown key type %1 in the frame at byte %2").arg(keyType).arg(pos));
+    }
+    BoxFrame f{*key, std::nullopt, pos, length};
+    if (r.remaining() > 0) {
+      f.value = r.readValue();
+      if (r.remaining() > 0)
+        throw BoxError(QString("%1 bytes left over after the value of the frame at byte %2")
+                           .arg(r.remaining())
+                           .arg(pos));
+    }
+    scan.frames.push_back(std::move(f));
+    pos += length;
+  }
+  scan.validEnd = pos;
+  return scan;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+
+#include "app/data/datasources/local/box_codec.h"
+#include "app/data/datasources/local/box_frame.h"
+#include "box_test_records.h"
+
+using namespace zelmora;
+using namespace zelmora::box_test;
+
+namespace {
+
+class BoxCodecTest : public ::testing::Test {
+ protected:
+  void SetUp() override { registerTestAdapters(registry); }
+
+  QByteArray encode(const BoxValue& v) {
+    BoxWriter w(registry);
+    w.writeValue(v);
+    return bytes(w.bytes());
+  }
+  BoxValue decode(const QByteArray& data) {
+    BoxReader r(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), registry);
+    BoxValue v = r.readValue();
+    EXPECT_EQ(r.remaining(), 0u);
+    return v;
+  }
+  AdapterRegistry registry;
+};
+
+struct TagCase {
+  const char* name;
+  BoxValue value;
+  const char* hex;
+};
+
+TEST_F(BoxCodecTest, EveryTagHasItsBytesAndRoundTrips) {
+  const TagCase cases[] = {
+      {"null", BoxValue(), "00"},
+      {"integer", BoxValue::integer(5), "01" "0000000000001440"},
+      {"negative integer", BoxValue::integer(-1), "01" "000000000000f0bf"},
+      {"real", BoxValue::real(2.5), "02" "0000000000000440"},
+      {"true", BoxValue::boolean(true), "0301"},
+      {"false", BoxValue::boolean(false), "0300"},
+      {"string", BoxValue::string("abc"), "04" "03000000" "616263"},
+      {"utf-8 string", BoxValue::string(QString::fromUtf8("đ")), "04" "02000000" "c491"},
+      {"empty string", BoxValue::string(""), "04" "00000000"},
+      {"list of strings", BoxValue::stringList({"a", "bc"}),
+       "09" "02000000" "01000000" "61" "02000000" "6263"},
+      {"list", BoxValue::list({BoxValue(), BoxValue::integer(1)}),
+       "0a" "02000000" "00" "01" "000000000000f03f"},
+      {"empty list", BoxValue::list({}), "0a" "00000000"},
+      {"map", BoxValue::map({{BoxValue::string("k"), BoxValue::boolean(true)}}),
+       "0b" "01000000" "04" "01000000" "6b" "0301"},
+      {"utc date-time", BoxValue::dateTime({1000, true}), "12" "0000000000408f40" "01"},
+      {"local date-time", BoxValue::dateTime({1700000000123, false}), "12" "00b08756febc7842" "00"},
+      {"enum", BoxValue::of(Shade::archived), "22" "02"},
+      {"record", BoxValue::of(Part{QString("S"), 2.5}),
+       "21" "02" "00" "04" "01000000" "53" "01" "02" "0000000000000440"},
+      {"record with null field", BoxValue::of(Part{std::nullopt, 0}),
+       "21" "02" "00" "00" "01" "02" "0000000000000000"},
+  };
+  for (const TagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(encode(c.value).toHex(), QByteArray(c.hex));
+    EXPECT_EQ(decode(fromHex(c.hex)), c.value);
+  }
+}
+
+TEST_F(BoxCodecTest, NestedRecordRoundTrips) {
+  const Item original = item("p1");
+  const BoxValue v = decode(encode(BoxValue::list({BoxValue::of(original), BoxValue::of(item("p2", 7))})));
+  ASSERT_TRUE(v.asList());
+  ASSERT_EQ(v.asList()->size(), 2u);
+  ASSERT_TRUE(v.asList()->at(0).as<Item>());
+  EXPECT_EQ(*v.asList()->at(0).as<Item>(), original);
+  EXPECT_EQ(v.asList()->at(1).as<Item>()->price, 7);
+}
+
+TEST_F(BoxCodecTest, RecordReadRules) {
+  struct Case {
+    const char* name;
+    const char* hex;  // record bytes of an Item after its tag (0x20)
+    Item expected;
+  };
+  Item defaults;
+  Item older = defaults;
+  older.id = "a";
+  Item skipped = defaults;
+  skipped.name = "n";
+  Item truncated = defaults;
+  truncated.quantity = 2;
+  Item repeated = defaults;
+  repeated.price = 3;
+  Item fallback = defaults;
+  fallback.shade = Shade::visible;
+  Item mixedList = defaults;
+  mixedList.tags = {"x"};
+  const Case cases[] = {
+      // an older layout with only field 0: the rest take their defaults
+      {"fewer fields", "01" "00" "04" "01000000" "61", older},
+      // field 40 is not in the table: skipped, the rest still reads
+      {"unknown field", "02" "28" "0301" "01" "04" "01000000" "6e", skipped},
+      // integer field stored as a real number truncates toward zero
+      {"real into integer", "01" "03" "02" "3333333333330740", truncated},
+      {"repeated number keeps the last", "02" "02" "02" "0000000000000040" "02" "01" "0000000000000840",
+       repeated},
+      // an enum byte outside the table reads as the fallback
+      {"enum fallback", "01" "09" "22" "07", fallback},
+      // null lists read as the field's default
+      {"null list", "02" "07" "00" "08" "00", defaults},
+      // a list field accepts tag 10 as well as tag 9
+      {"tag-10 list of strings", "01" "07" "0a" "01000000" "04" "01000000" "78", mixedList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoxValue v = decode(fromHex("20") + fromHex(c.hex));
+    ASSERT_TRUE(v.as<Item>());
+    EXPECT_EQ(*v.as<Item>(), c.expected);
+  }
+}
+
+TEST_F(BoxCodecTest, NumbersAndDatesKeepTheirStoredPrecision) {
+  // 2^53 + 1 is not a double: it reads back as 2^53.
+  const int64_t big = (int64_t(1) << 53) + 1;
+  EXPECT_EQ(*decode(encode(BoxValue::integer(big))).asInteger(), int64_t(1) << 53);
+  const BoxValue local = decode(encode(BoxValue::dateTime({-1500, false})));
+  EXPECT_EQ(*local.asDateTime(), (BoxDateTime{-1500, false}));
+  // A fractional millisecond from the file is dropped toward the earlier instant.
+  EXPECT_EQ(*decode(fromHex("12" "0000000000408f40" "01").replace(1, 8, fromHex("0000000000488f40"))).asDateTime(),
+            (BoxDateTime{1001, true}));
+}
+
+TEST_F(BoxCodecTest, BadBytesFailTheRead) {
+  const struct {
+    const char* name;
+    const char* hex;
+  } cases[] = {
+      {"empty", ""},
+      {"short double", "01" "00000000"},
+      {"string past the end", "04" "05000000" "6162"},
+      {"huge list count", "0a" "ffffffff" "00"},
+      {"huge string list count", "09" "ffffffff"},
+      {"unknown tag", "05"},
+      {"tag 77", "4d"},
+      {"type id without adapter", "23"},
+      {"invalid utf-8", "04" "02000000" "c328"},
+      {"surrogate in utf-8", "04" "03000000" "eda080"},
+      {"overlong utf-8", "04" "02000000" "c0af"},
+      {"not-a-number integer", "01" "000000000000f87f"},
+      {"record cut short", "21" "02" "00" "04" "01000000"},
+      {"string where a number is expected", "21" "01" "01" "04" "01000000" "61"},
+      {"record of another type in a list", "20" "01" "08" "0a" "01000000" "2201"},
+      {"date beyond any calendar", "12" "000000000000f07f" "01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray data = fromHex(c.hex);
+    BoxReader r(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), registry);
+    EXPECT_THROW(r.readValue(), BoxError);
+  }
+}
+
+TEST_F(BoxCodecTest, DeepNestingIsRefusedNotOverflowed) {
+  QByteArray data;
+  for (int i = 0; i < 100000; ++i) data += fromHex("0a01000000");
+  data += fromHex("00");
+  BoxReader r(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), registry);
+  EXPECT_THROW(r.readValue(), BoxError);
+}
+
+TEST_F(BoxCodecTest, ValueWithoutAdapterCannotBeWritten) {
+  struct Unregistered {
+    bool operator==(const Unregistered&) const = default;
+  };
+  BoxWriter w(registry);
+  EXPECT_THROW(w.writeValue(BoxValue::of(Unregistered{})), BoxError);
+}
+
+TEST(BoxAdapterRegistry, RefusesTakenIdsAndIdsOutOfRange) {
+  AdapterRegistry registry;
+  registry.registerAdapter(std::make_shared<ShadeAdapter>());
+  EXPECT_EQ(registry.byId(2)->typeId(), 2);
+  EXPECT_EQ(registry.byType(typeid(Shade)), registry.byId(2));
+  EXPECT_EQ(registry.byId(0), nullptr);
+
+  try {
+    registry.registerAdapter(std::make_shared<ShadeAdapter>());
+    FAIL() << "a second adapter under id 2 was accepted";
+  } catch (const BoxError& e) {
+    EXPECT_EQ(e.message(), "There is already an adapter for type id 2 (ItemVisibilityEnum)");
+  }
+  class OutOfRange : public EnumAdapter<int> {
+   public:
+    uint8_t typeId() const override { return 45; }
+    uint8_t toByte(int v) const override { return uint8_t(v); }
+    int fromByte(uint8_t b) const override { return b; }
+  };
+  EXPECT_THROW(registry.registerAdapter(std::make_shared<OutOfRange>()), BoxError);
+  EXPECT_TRUE(ShadeAdapter() == ShadeAdapter());
+  EXPECT_FALSE(ShadeAdapter() == PartAdapter());
+  EXPECT_EQ(ShadeAdapter().hash(), std::hash<int>()(2));
+}
+
+TEST(BoxTypeIds, TableNamesTheFixedIds) {
+  EXPECT_EQ(boxTypeName(0), "Product");
+  EXPECT_EQ(boxTypeName(static_cast<uint8_t>(BoxTypeId::POSPrinterDevice)), "POSPrinterDevice");
+  EXPECT_EQ(static_cast<int>(BoxTypeId::TableShapeEnum), 44);
+  EXPECT_EQ(boxTypeName(30), "Category");
+  EXPECT_EQ(boxTypeName(45), "");
+}
+
+// --- frames ---
+
+TEST_F(BoxCodecTest, FramesHaveTheirExactBytes) {
+  // text key of 3 bytes, value true: 4 + 1 + 1 + 3 + 2 + 4 = 15 bytes
+  const BoxValue yes = BoxValue::boolean(true);
+  const QByteArray frame = bytes(encodeBoxFrame(BoxKey("abc"), &yes, registry));
+  EXPECT_EQ(frame.toHex(), QByteArray("0f000000" "01" "03" "616263" "0301" "694b5afb"));
+  // deletion of integer key 5: 4 + 1 + 4 + 4 = 13 bytes
+  const QByteArray deletion = bytes(encodeBoxFrame(BoxKey(5u), nullptr, registry));
+  EXPECT_EQ(deletion.toHex(), QByteArray("0d000000" "00" "05000000" "cb039820"));
+}
+
+TEST_F(BoxCodecTest, ChecksumIsZlibCrc32OverTheFrame) {
+  const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(boxCrc32(check, sizeof check), 0xCBF43926u);
+  const BoxValue v = BoxValue::of(item("p"));
+  const std::string frame = encodeBoxFrame(BoxKey("shop-1"), &v, registry);
+  const auto* p = reinterpret_cast<const uint8_t*>(frame.data());
+  const uLong z = crc32(crc32(0L, Z_NULL, 0), p, uInt(frame.size() - 4));
+  const uint32_t stored = uint32_t(p[frame.size() - 4]) | uint32_t(p[frame.size() - 3]) << 8 |
+                          uint32_t(p[frame.size() - 2]) << 16 | uint32_t(p[frame.size() - 1]) << 24;
+  EXPECT_EQ(stored, static_cast<uint32_t>(z));
+}
+
+TEST_F(BoxCodecTest, TextKeysAreLimitedTo255BytesNeverTruncated) {
+  const BoxValue v = BoxValue::integer(1);
+  const QString fits = QString(85, QChar(0x1EA1));  // "ạ" is 3 bytes: 255 bytes
+  EXPECT_EQ(encodeBoxFrame(BoxKey(fits), &v, registry).size(), 4u + 1 + 1 + 255 + 9 + 4);
+  try {
+    encodeBoxFrame(BoxKey(fits + "a"), &v, registry);
+    FAIL() << "a 256-byte key was accepted";
+  } catch (const BoxError& e) {
+    EXPECT_EQ(e.message(), "Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed");
+  }
+}
+
+TEST(BoxKeyOrder, IntegersFirstThenTextsByUtf16Units) {
+  std::vector<BoxKey> keys = {BoxKey("b"), BoxKey(QString::fromUtf8("😀")), BoxKey(10u),
+                              BoxKey(QString::fromUtf8("\xef\xbd\xa1")), BoxKey(2u), BoxKey("a")};
+  std::sort(keys.begin(), keys.end());
+  // U+1F600 is the surrogate pair D83D DE00, which sorts before U+FF61 by code units.
+  const std::vector<BoxKey> expected = {BoxKey(2u), BoxKey(10u), BoxKey("a"), BoxKey("b"),
+                                        BoxKey(QString::fromUtf8("😀")),
+                                        BoxKey(QString::fromUtf8("\xef\xbd\xa1"))};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST_F(BoxCodecTest, ScanStopsAtTheFirstBadFrameAndRejectsCheckedGarbage) {
+  const BoxValue one = BoxValue::integer(1);
+  const std::string a = encodeBoxFrame(BoxKey("a"), &one, registry);
+  const std::string b = encodeBoxFrame(BoxKey(7u), &one, registry);
+  std::string file = a + b + b.substr(0, 5);
+  BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(file.data()), file.size(), registry);
+  ASSERT_EQ(scan.frames.size(), 2u);
+  EXPECT_EQ(scan.validEnd, a.size() + b.size());
+  EXPECT_EQ(scan.frames[1].key, BoxKey(7u));
+  EXPECT_EQ(scan.frames[1].offset, a.size());
+
+  // A frame with a good checksum but an unknown key type is bad data, not a torn tail.
+  std::string bad("\x0e\x00\x00\x00\x02\x05\x00\x00\x00\x00", 10);
+  const uint32_t crc = boxCrc32(reinterpret_cast<const uint8_t*>(bad.data()), bad.size());
+  for (int i = 0; i < 4; ++i) bad.push_back(char(crc >> (8 * i)));
+  file = a + bad;
+  EXPECT_THROW(scanBoxFrames(reinterpret_cast<const uint8_t*>(file.data()), file.size(), registry),
+               BoxError);
+}
+
+}  // namespace
