@@ -53,11 +53,13 @@ bool succeeded(const IppPtr& response) {
   return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
-// The user's default queue; an instance ("name/instance") names its queue.
+// The user's default queue: LPDEST or PRINTER, else the user's own choice in lpoptions, else
+// the server's default. An instance ("name/instance") names its queue.
 std::string defaultQueueName() {
-  const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
-  if (!name) return {};
-  std::string queue(name);
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) return {};
+  std::string queue = dest->name ? dest->name : "";
+  cupsFreeDests(1, dest);
   if (const auto slash = queue.find('/'); slash != std::string::npos) queue.resize(slash);
   return queue;
 }
