@@ -53,11 +53,13 @@ bool succeeded(const IppPtr& response) {
   return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
-// The user's default queue; an instance ("name/instance") names its queue.
+// The user's default queue: LPDEST or PRINTER, else the user's own choice in lpoptions, else
+// the server's default. An instance ("name/instance") names its queue.
 std::string defaultQueueName() {
-  const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
-  if (!name) return {};
-  std::string queue(name);
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) return {};
+  std::string queue = dest->name ? dest->name : "";
+  cupsFreeDests(1, dest);
   if (const auto slash = queue.find('/'); slash != std::string::npos) queue.resize(slash);
   return queue;
 }
@@ -239,14 +241,17 @@ class CupsSpooler : public Spooler {
 }  // namespace
 
 // How the listing rule of the Windows spooler reads on CUPS:
-// - a printer shared from another machine: a remote queue (CUPS_PRINTER_REMOTE) or one that CUPS
-//   found on the network (CUPS_PRINTER_DISCOVERED);
+// - a printer shared from another machine: a remote queue (CUPS_PRINTER_REMOTE), one that CUPS
+//   found on the network (CUPS_PRINTER_DISCOVERED), or a local queue that cups-browsed made for
+//   it (implicitclass device);
 // - network ports (TCP, WSD): devices reached over the network (socket, ipp, lpd, smb, dnssd, ...);
 // - fax ports: fax queues (CUPS_PRINTER_FAX) and fax devices;
 // - parallel ports (LPT): parallel devices;
 // - the print-to-file prompt and the null port: file devices, /dev/null included.
 // Classes are groups of queues, not printers, and are not listed either. Everything else (usb,
-// serial, local backends) is a local printer. URI schemes are compared without case.
+// serial, local backends) is a local printer. A device behind the error-handling wrapper
+// (beh:/dont-disable/attempts/delay/uri) is judged by the device it wraps. URI schemes are
+// compared without case.
 bool isListedCupsQueue(int printerType, std::string_view deviceUri) {
   constexpr int kNotLocal =
       CUPS_PRINTER_REMOTE | CUPS_PRINTER_DISCOVERED | CUPS_PRINTER_FAX | CUPS_PRINTER_CLASS;
@@ -254,6 +259,17 @@ bool isListedCupsQueue(int printerType, std::string_view deviceUri) {
   const auto colon = deviceUri.find(':');
   if (colon == std::string_view::npos) return true;
   const std::string_view scheme = deviceUri.substr(0, colon);
+  if (equalsIgnoringCase(scheme, "beh")) {
+    std::string_view wrapped = deviceUri.substr(colon + 1);
+    if (wrapped.starts_with('/')) wrapped.remove_prefix(1);
+    for (int field = 0; field < 3; ++field) {
+      const auto slash = wrapped.find('/');
+      if (slash == std::string_view::npos) return true;
+      wrapped.remove_prefix(slash + 1);
+    }
+    return isListedCupsQueue(printerType, wrapped);
+  }
+  if (equalsIgnoringCase(scheme, "implicitclass")) return false;
   for (std::string_view network : kNetworkSchemes) {
     if (equalsIgnoringCase(scheme, network)) return false;
   }

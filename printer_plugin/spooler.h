@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/export.h"
+
 namespace printer_plugin {
 
 // One printer as the channel lists it. Texts are UTF-8; an absent text is empty.
@@ -45,6 +47,6 @@ class Spooler {
 };
 
 // The spooler of this system: the Windows print spooler on Windows, CUPS elsewhere.
-std::unique_ptr<Spooler> createSystemSpooler();
+PLATFORM_EXPORT std::unique_ptr<Spooler> createSystemSpooler();
 
 }  // namespace printer_plugin

@@ -15,10 +15,12 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
+#include <thread>
 
 #include "platform/method_channel.h"
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
+#include "printer_plugin/spooler.h"
 
 namespace printer_plugin {
 namespace {
@@ -329,6 +331,39 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
     EXPECT_EQ(call(client, "connectPrinter", nameArg("")), kZero);
   }
   cupsSetServer(nullptr);
+  cups.stop();
+}
+
+TEST(CupsSpooler, TheUsersOwnDefaultWinsOverTheServerDefault) {
+  CupsServer cups;
+  if (const QString why = cups.start(); !why.isEmpty()) {
+    GTEST_SKIP() << "no private CUPS scheduler here, so the CUPS test cannot run: "
+                 << why.toStdString();
+  }
+  ASSERT_EQ(cups.addFileQueue("Receipt", "receipt.bin", ""), "");
+  ASSERT_EQ(cups.addFileQueue("Kitchen", "kitchen.bin", ""), "");
+  ASSERT_EQ(cups.admin("lpadmin", {"-d", "Receipt"}), "");
+  // The user's choice, as "lpoptions -d Kitchen/ticket" keeps it.
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir().mkpath(home.filePath(".cups")));
+  ASSERT_TRUE(writeFile(home.filePath(".cups/lpoptions"), "Default Kitchen/ticket\n"));
+
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("CUPS_SERVER", cups.server().toUtf8());
+  qunsetenv("LPDEST");
+  qunsetenv("PRINTER");
+  // The client library reads HOME and CUPS_SERVER once per thread: a fresh thread sees these.
+  std::vector<PrinterDescription> printers;
+  std::thread([&] { printers = createSystemSpooler()->printers(); }).join();
+  qputenv("HOME", oldHome);
+  qunsetenv("CUPS_SERVER");
+
+  ASSERT_EQ(printers.size(), 2u);
+  EXPECT_EQ(printers[0].name, "Kitchen");
+  EXPECT_TRUE(printers[0].isDefault);
+  EXPECT_EQ(printers[1].name, "Receipt");
+  EXPECT_FALSE(printers[1].isDefault);
   cups.stop();
 }
 

@@ -80,6 +80,12 @@ TEST(CupsQueueFilter, ListsOnlyLocalQueuesOfThisMachine) {
       {kLocalPrinter, "parallel:/dev/lp0", false},
       {kLocalPrinter, "file:/dev/null", false},
       {kLocalPrinter, "fax://5551234", false},
+      // cups-browsed's queue for printers that other machines share
+      {kLocalPrinter, "implicitclass://Kitchen_server/", false},
+      // the error-handling wrapper is judged by the device it wraps
+      {kLocalPrinter, "beh:/1/3/5/socket://10.1.2.3:9100", false},
+      {kLocalPrinter, "beh:/0/0/60/ipp://printer.local/ipp/print", false},
+      {kLocalPrinter, "beh:/1/3/5/usb://EPSON/TM-T20III", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isListedCupsQueue(c.type, c.uri), c.listed)
