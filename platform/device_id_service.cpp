@@ -15,8 +15,8 @@ std::optional<std::string> LinuxDeviceIdService::deviceId() {
     QFile file(QString::fromStdString(path));
     if (!file.exists()) continue;
     if (!file.open(QIODevice::ReadOnly))
-      throw PlatformException("UNAVAILABLE", "cannot read " + path + ": " +
-                                                 file.errorString().toStdString());
+      throw PlatformException("UNAVAILABLE",
+                              "cannot read " + path + ": " + file.errorString().toStdString());
     return file.readAll().toStdString();
   }
   return std::nullopt;

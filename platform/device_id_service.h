@@ -23,8 +23,8 @@ class PLATFORM_EXPORT DeviceIdService {
 // Linux: the systemd/D-Bus machine id and the host name.
 class PLATFORM_EXPORT LinuxDeviceIdService final : public DeviceIdService {
  public:
-  explicit LinuxDeviceIdService(
-      std::vector<std::string> idFiles = {"/etc/machine-id", "/var/lib/dbus/machine-id"});
+  explicit LinuxDeviceIdService(std::vector<std::string> idFiles = {"/etc/machine-id",
+                                                                    "/var/lib/dbus/machine-id"});
   // The first id file that exists; none when none does. A file that exists but cannot be
   // read is a PlatformException.
   std::optional<std::string> deviceId() override;

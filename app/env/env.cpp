@@ -12,7 +12,8 @@ const EnvModel& builtInEnv() {
       .defaultLang = QStringLiteral("vi"),
       .resourceUrl = QStringLiteral("https://cdn.zelmora.example"),
       .mqttHost = QStringLiteral("wss://mqtt.zelmora.example/mqtt"),
-      .sentryDSN = QStringLiteral("https://5f0c2e9a7b3d41c68e1a2b4c6d8e0f13@ingest.zelmora.example/4821"),
+      .sentryDSN =
+          QStringLiteral("https://5f0c2e9a7b3d41c68e1a2b4c6d8e0f13@ingest.zelmora.example/4821"),
       .environment = QStringLiteral("prod"),
       .projectName = QStringLiteral("zelmora"),
       .portalWebUrl = QStringLiteral("https://{tenant}.portal.zelmora.example"),
@@ -31,8 +32,12 @@ const Env& Env::instance() {
   return env;
 }
 
-bool isProd() { return Env::instance().environment == QLatin1String("prod"); }
-bool isDev() { return Env::instance().environment == QLatin1String("dev"); }
+bool isProd() {
+  return Env::instance().environment == QLatin1String("prod");
+}
+bool isDev() {
+  return Env::instance().environment == QLatin1String("dev");
+}
 
 bool Project::isItemBasedExtraFeeTax() {
   return Env::instance().projectName == QLatin1String("zelmora");

@@ -1,11 +1,11 @@
 // The running program writes its daily log file under the application data folder.
+#include <gtest/gtest.h>
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <csignal>
 
 namespace {

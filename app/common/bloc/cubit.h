@@ -101,7 +101,7 @@ class CubitCore {
       const S current = std::move(pending_.front());
       pending_.pop_front();
       std::vector<std::pair<std::uint64_t, std::shared_ptr<Listener>>> round(listeners_.begin(),
-                                                                            listeners_.end());
+                                                                             listeners_.end());
       for (const auto& [id, listener] : round) {
         if (closed_) break;
         if (listeners_.count(id)) (*listener)(current);

@@ -3,6 +3,8 @@
 
 namespace zelmora {
 
-QCoro::Task<> ApiModule::provides(ServiceLocator&) { co_return; }
+QCoro::Task<> ApiModule::provides(ServiceLocator&) {
+  co_return;
+}
 
 }  // namespace zelmora

@@ -3,6 +3,8 @@
 
 namespace zelmora {
 
-QCoro::Task<> BlocModule::provides(ServiceLocator&) { co_return; }
+QCoro::Task<> BlocModule::provides(ServiceLocator&) {
+  co_return;
+}
 
 }  // namespace zelmora

@@ -3,6 +3,8 @@
 
 namespace zelmora {
 
-QCoro::Task<> CrmModule::provides(ServiceLocator&) { co_return; }
+QCoro::Task<> CrmModule::provides(ServiceLocator&) {
+  co_return;
+}
 
 }  // namespace zelmora

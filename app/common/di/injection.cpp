@@ -9,7 +9,9 @@
 
 namespace zelmora {
 
-QCoro::Task<> Injection::inject() { co_await inject(ServiceLocator::instance()); }
+QCoro::Task<> Injection::inject() {
+  co_await inject(ServiceLocator::instance());
+}
 
 QCoro::Task<> Injection::inject(ServiceLocator& locator) {
   co_await ComponentsModule().provides(locator);

@@ -3,6 +3,8 @@
 
 namespace zelmora {
 
-QCoro::Task<> RepositoryModule::provides(ServiceLocator&) { co_return; }
+QCoro::Task<> RepositoryModule::provides(ServiceLocator&) {
+  co_return;
+}
 
 }  // namespace zelmora

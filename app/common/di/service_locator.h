@@ -85,6 +85,8 @@ class ServiceLocator {
 };
 
 // The process-wide locator.
-inline ServiceLocator& getIt() { return ServiceLocator::instance(); }
+inline ServiceLocator& getIt() {
+  return ServiceLocator::instance();
+}
 
 }  // namespace zelmora

@@ -4,9 +4,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <atomic>
 #include <chrono>
 #include <functional>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -144,6 +144,8 @@ class Logger {
   std::mutex startMutex_;
 };
 
-inline Logger& logger() { return Logger::instance(); }
+inline Logger& logger() {
+  return Logger::instance();
+}
 
 }  // namespace zelmora

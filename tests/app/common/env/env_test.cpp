@@ -34,10 +34,9 @@ TEST(EnvModelCodec, EdgeCases) {
   EnvModel allDefaults;
   for (QString* text : {&allDefaults.baseUrl, &allDefaults.inventoryBaseUrl,
                         &allDefaults.defaultLang, &allDefaults.resourceUrl, &allDefaults.mqttHost,
-                        &allDefaults.sentryDSN, &allDefaults.environment,
-                        &allDefaults.projectName, &allDefaults.portalWebUrl,
-                        &allDefaults.portalUrl, &allDefaults.crmUrl, &allDefaults.configUrl,
-                        &allDefaults.invoiceUrl})
+                        &allDefaults.sentryDSN, &allDefaults.environment, &allDefaults.projectName,
+                        &allDefaults.portalWebUrl, &allDefaults.portalUrl, &allDefaults.crmUrl,
+                        &allDefaults.configUrl, &allDefaults.invoiceUrl})
     *text = "";
   allDefaults.enablePrinterV2 = true;
   allDefaults.debugVisibleReceipt = false;
@@ -49,7 +48,8 @@ TEST(EnvModelCodec, EdgeCases) {
       {"empty map: thirteen empty texts, printer v2 on, preview off", "{}", allDefaults},
       {"null printer switch stays on", R"({"enablePrinterV2":null,"defaultLang":null})",
        allDefaults},
-      {"values are taken", R"({"baseUrl":"https://a.test","defaultLang":"vi","projectName":"zelmora","enablePrinterV2":false,"debugVisibleReceipt":true})",
+      {"values are taken",
+       R"({"baseUrl":"https://a.test","defaultLang":"vi","projectName":"zelmora","enablePrinterV2":false,"debugVisibleReceipt":true})",
        noPreview},
       {"number for a text key fails", R"({"defaultLang":5})", std::nullopt, "defaultLang"},
       {"text for a bool key fails", R"({"enablePrinterV2":"true"})", std::nullopt,
@@ -76,8 +76,9 @@ TEST(EnvModelCodec, EdgeCases) {
 
   const auto& builtIn = zelmora::builtInEnv();
   EXPECT_EQ(EnvModel::fromJson(Json::parse(builtIn.toJson().dump())), builtIn);
-  EXPECT_EQ(sample().toJson().dump(),
-            R"({"baseUrl":"https://a.test","inventoryBaseUrl":"","defaultLang":"vi","resourceUrl":"","mqttHost":"","sentryDSN":"","environment":"","projectName":"zelmora","portalWebUrl":"","portalUrl":"","crmUrl":"","configUrl":"","invoiceUrl":"","enablePrinterV2":true,"debugVisibleReceipt":false})");
+  EXPECT_EQ(
+      sample().toJson().dump(),
+      R"({"baseUrl":"https://a.test","inventoryBaseUrl":"","defaultLang":"vi","resourceUrl":"","mqttHost":"","sentryDSN":"","environment":"","projectName":"zelmora","portalWebUrl":"","portalUrl":"","crmUrl":"","configUrl":"","invoiceUrl":"","enablePrinterV2":true,"debugVisibleReceipt":false})");
 }
 
 TEST(BuiltInEnvironment, RecordAndDerivedConstants) {
