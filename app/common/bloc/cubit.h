@@ -5,9 +5,11 @@
 //
 // Publishing is called emitState here because `emit` is a Qt keyword macro.
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 #include <concepts>
 #include <cstdint>
 #include <deque>
@@ -68,6 +70,8 @@ class CubitCore {
   bool closed() const { return closed_; }
 
   void publish(S next) {
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
     if (closed_) return;
     if constexpr (kStateHasEquality<S>) {
       if (next == state_) return;

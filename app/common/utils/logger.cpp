@@ -262,7 +262,10 @@ void Logger::startFileOutput() {
   if (!app || QThread::currentThread() != app->thread()) return;
   fileStarted_ = true;
   file_.init();
-  QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { file_.flushBuffer(); });
+  // What is still buffered when the application quits is written, not lost.
+  context_ = std::make_unique<QObject>();
+  QObject::connect(app, &QCoreApplication::aboutToQuit, context_.get(),
+                   [this] { file_.flushBuffer(); });
 }
 
 void Logger::log(LogLevel level, const QString& message, const std::optional<QString>& error,

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QFile;
+class QObject;
 class QTimer;
 
 namespace zelmora {
@@ -142,6 +143,7 @@ class Logger {
   AdvancedFileOutput file_;
   std::atomic<bool> fileStarted_{false};
   std::mutex startMutex_;
+  std::unique_ptr<QObject> context_;  // ends the application hook with this logger
 };
 
 inline Logger& logger() {
