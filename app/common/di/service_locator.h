@@ -85,7 +85,7 @@ class ServiceLocator {
 };
 
 // The process-wide locator.
-inline ServiceLocator& getIt() {
+inline ServiceLocator& serviceLocator() {
   return ServiceLocator::instance();
 }
 
