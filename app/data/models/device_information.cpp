@@ -1,15 +1,17 @@
 #include "app/data/models/device_information.h"
 
-#include "app/data/models/record_json.h"
-
 namespace zelmora {
 
-DeviceInformation DeviceInformation::fromJson(const nlohmann::ordered_json& json) {
-  return {record_json::text(json, "name"), record_json::text(json, "uuid")};
+DeviceInformation DeviceInformation::fromJson(const Json& json) {
+  const JsonReader r(json);
+  DeviceInformation d;
+  d.name = r.get<QString>("name", {});
+  d.uuid = r.get<QString>("uuid", {});
+  return d;
 }
 
-nlohmann::ordered_json DeviceInformation::toJson() const {
-  return {{"name", name.toStdString()}, {"uuid", uuid.toStdString()}};
+Json DeviceInformation::toJson() const {
+  return JsonWriter().put("name", name).put("uuid", uuid).take();
 }
 
 }  // namespace zelmora

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <nlohmann/json.hpp>
+
+#include "app/common/json/json_codec.h"
 
 namespace zelmora {
 
-// This device's name and unique id.
+// The device's name and unique id as the platform reports them; both empty when unknown.
 struct DeviceInformation {
   QString name;
   QString uuid;
 
   bool operator==(const DeviceInformation&) const = default;
-  static DeviceInformation fromJson(const nlohmann::ordered_json& json);
-  nlohmann::ordered_json toJson() const;
+
+  static DeviceInformation fromJson(const Json& json);
+  Json toJson() const;
 };
 
 }  // namespace zelmora
