@@ -1,30 +1,169 @@
 #include "printer_plugin/printer_bridge_plugin.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/method_channel.h"
+#include "printer_plugin/plugin_factory.h"
+#include "printer_plugin/spooler.h"
 
+namespace printer_plugin {
 namespace {
 
 constexpr const char* kChannelName = "com.quellix.printer_bridge/usb";
+constexpr const char* kDocumentName = "POS Print Job";
+constexpr const char* kRawDataType = "RAW";
+
+using platform::EncodableList;
+using platform::EncodableMap;
+using platform::EncodableValue;
+
+EncodableValue code(bool ok) {
+  return EncodableValue(int32_t{ok ? 1 : 0});
+}
+
+// Reads one value of the argument map. A missing or null value is the empty value; a value of
+// another type makes the whole call unusable (nullopt).
+template <typename T>
+std::optional<T> argument(const EncodableMap& map, const char* key) {
+  const EncodableValue* value = map.find(std::string(key));
+  if (!value || value->isNull()) return T{};
+  if (const T* typed = value->get<T>()) return *typed;
+  return std::nullopt;
+}
 
 class PrinterBridgePlugin : public platform::Plugin {
  public:
-  explicit PrinterBridgePlugin(platform::BinaryMessenger* messenger)
-      : channel_(messenger, kChannelName) {
+  PrinterBridgePlugin(platform::BinaryMessenger* messenger, std::unique_ptr<Spooler> spooler)
+      : channel_(messenger, kChannelName), spooler_(std::move(spooler)) {
     channel_.setMethodCallHandler(
-        [](const platform::MethodCall&, platform::MethodResult result) { result.notImplemented(); });
+        [this](const platform::MethodCall& call, platform::MethodResult result) {
+          handleMethodCall(call, std::move(result));
+        });
   }
+
+  // Handles still open stay open: the table is dropped with the plug-in, as at unload.
   ~PrinterBridgePlugin() override { channel_.setMethodCallHandler({}); }
 
  private:
+  struct OpenPrinter {
+    std::string name;
+    PrinterHandle handle;
+  };
+
+  void handleMethodCall(const platform::MethodCall& call, platform::MethodResult result) {
+    const std::string& method = call.method;
+    if (method == "getUsbDevices") {
+      result.success(listPrinters());
+      return;
+    }
+    if (method != "connectPrinter" && method != "closePrinter" && method != "printBytes") {
+      result.notImplemented();
+      return;
+    }
+    // Arguments that cannot be read, whatever the reason, get the same plain "false".
+    const auto* map = call.arguments.get<EncodableMap>();
+    std::optional<std::string> name = map ? argument<std::string>(*map, "name") : std::nullopt;
+    if (!name) {
+      result.success(EncodableValue(false));
+      return;
+    }
+    if (method == "connectPrinter") {
+      result.success(code(connect(*name)));
+    } else if (method == "closePrinter") {
+      result.success(code(close(*name)));
+    } else {
+      const auto bytes = argument<std::vector<uint8_t>>(*map, "bytes");
+      if (!bytes) {
+        result.success(EncodableValue(false));
+        return;
+      }
+      result.success(code(print(*name, *bytes)));
+    }
+  }
+
+  EncodableValue listPrinters() {
+    EncodableList list;
+    for (const PrinterDescription& p : spooler_->printers()) {
+      list.emplace_back(EncodableMap{
+          {EncodableValue("name"), EncodableValue(p.name)},
+          {EncodableValue("model"), EncodableValue(p.model)},
+          {EncodableValue("portName"), EncodableValue(p.portName)},
+          {EncodableValue("location"), EncodableValue(p.location)},
+          {EncodableValue("default"), EncodableValue(p.isDefault)},
+          {EncodableValue("available"), EncodableValue(p.available)},
+      });
+    }
+    return EncodableValue(std::move(list));
+  }
+
+  std::vector<OpenPrinter>::iterator find(const std::string& name) {
+    return std::find_if(open_.begin(), open_.end(),
+                        [&](const OpenPrinter& p) { return p.name == name; });
+  }
+
+  // Closes and forgets the entry; true when the spooler closed a real handle.
+  bool closeEntry(std::vector<OpenPrinter>::iterator entry) {
+    const PrinterHandle handle = entry->handle;
+    open_.erase(entry);
+    return handle != kInvalidPrinterHandle && spooler_->close(handle);
+  }
+
+  bool connect(const std::string& name) {
+    // Reopening a name replaces its handle; a failed reopen leaves the name closed.
+    if (auto entry = find(name); entry != open_.end()) closeEntry(entry);
+    const std::optional<PrinterHandle> handle = spooler_->open(name);
+    if (!handle) return false;
+    open_.push_back({name, *handle});
+    return true;
+  }
+
+  bool close(const std::string& name) {
+    auto entry = find(name);
+    if (entry == open_.end()) return true;
+    return closeEntry(entry);
+  }
+
+  bool print(const std::string& name, const std::vector<uint8_t>& bytes) {
+    auto entry = find(name);
+    if (entry == open_.end() || entry->handle == kInvalidPrinterHandle) return false;
+    const PrinterHandle handle = entry->handle;
+    if (!spooler_->startDocument(handle, kDocumentName, kRawDataType)) return false;
+    if (!spooler_->startPage(handle)) {
+      spooler_->endDocument(handle);
+      return false;
+    }
+    // The codec cannot carry more than 32 bits of length, so the count always fits.
+    const auto size = static_cast<uint32_t>(bytes.size());
+    const uint32_t written = spooler_->write(handle, bytes.data(), size);
+    spooler_->endPage(handle);
+    spooler_->endDocument(handle);
+    return written == size;
+  }
+
   platform::MethodChannel channel_;
+  std::unique_ptr<Spooler> spooler_;
+  // Open printers in the order they were opened, at most one per name (compared byte for byte).
+  std::vector<OpenPrinter> open_;
 };
 
 }  // namespace
 
+std::unique_ptr<platform::Plugin> createPrinterBridgePlugin(platform::BinaryMessenger* messenger,
+                                                            std::unique_ptr<Spooler> spooler) {
+  if (!messenger || !spooler) return nullptr;
+  return std::make_unique<PrinterBridgePlugin>(messenger, std::move(spooler));
+}
+
+}  // namespace printer_plugin
+
 void PrinterBridgePluginRegisterWithRegistrar(PlatformPluginRegistrarRef ref) {
   auto* registrar = platform::PluginRegistrar::fromRef(ref);
   if (!registrar) return;
-  registrar->addPlugin(std::make_unique<PrinterBridgePlugin>(registrar->messenger()));
+  auto plugin = printer_plugin::createPrinterBridgePlugin(registrar->messenger(),
+                                                          printer_plugin::createSystemSpooler());
+  if (plugin) registrar->addPlugin(std::move(plugin));
 }

@@ -1,0 +1,288 @@
+// CUPS behind the plug-in's spooler interface, for every system but Windows.
+#ifndef _WIN32
+
+#include "printer_plugin/cups_spooler.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "printer_plugin/spooler.h"
+
+namespace printer_plugin {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Device schemes of printers reached over the network, or found on it.
+constexpr std::string_view kNetworkSchemes[] = {"socket", "ipp", "ipps",  "http", "https",
+                                                "lpd",    "smb", "dnssd", "mdns", "snmp"};
+
+// cupsd's own rule for queue names: printable, no blank, slash, backslash, quote, '?' or '#'.
+bool isValidQueueName(const std::string& name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (unsigned char c : name) {
+    if (c <= ' ' || c == 127 || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' ||
+        c == '#') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string text(ipp_attribute_t* attr) {
+  const char* value = ippGetString(attr, 0, nullptr);
+  return value ? std::string(value) : std::string();
+}
+
+struct IppDeleter {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
+
+bool succeeded(const IppPtr& response) {
+  return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+// The user's default queue; an instance ("name/instance") names its queue.
+std::string defaultQueueName() {
+  const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+  if (!name) return {};
+  std::string queue(name);
+  if (const auto slash = queue.find('/'); slash != std::string::npos) queue.resize(slash);
+  return queue;
+}
+
+class CupsSpooler : public Spooler {
+ public:
+  CupsSpooler() {
+    // The default would ask for a password on the terminal and block the window; a queue that
+    // wants one simply fails instead.
+    cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*,
+                          void*) -> const char* { return nullptr; },
+                       nullptr);
+  }
+
+  std::vector<PrinterDescription> printers() override {
+    static const char* const kAttributes[] = {"printer-name",
+                                              "printer-make-and-model",
+                                              "device-uri",
+                                              "printer-location",
+                                              "printer-type",
+                                              "printer-state",
+                                              "printer-is-accepting-jobs",
+                                              "printer-state-reasons"};
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (!succeeded(response)) return {};
+
+    const std::string defaultName = defaultQueueName();
+    std::vector<PrinterDescription> list;
+    ipp_attribute_t* attr = ippFirstAttribute(response.get());
+    while (attr) {
+      while (attr && ippGetGroupTag(attr) != IPP_TAG_PRINTER)
+        attr = ippNextAttribute(response.get());
+      if (!attr) break;
+      PrinterDescription p;
+      std::string deviceUri;
+      int type = 0;
+      int state = IPP_PSTATE_IDLE;
+      bool accepting = true;
+      std::vector<std::string> reasons;
+      for (; attr && ippGetGroupTag(attr) == IPP_TAG_PRINTER;
+           attr = ippNextAttribute(response.get())) {
+        const std::string_view key = ippGetName(attr) ? ippGetName(attr) : "";
+        if (key == "printer-name") {
+          p.name = text(attr);
+        } else if (key == "printer-make-and-model") {
+          p.model = text(attr);
+        } else if (key == "device-uri") {
+          deviceUri = text(attr);
+        } else if (key == "printer-location") {
+          p.location = text(attr);
+        } else if (key == "printer-type") {
+          type = ippGetInteger(attr, 0);
+        } else if (key == "printer-state") {
+          state = ippGetInteger(attr, 0);
+        } else if (key == "printer-is-accepting-jobs") {
+          accepting = ippGetBoolean(attr, 0) != 0;
+        } else if (key == "printer-state-reasons") {
+          for (int i = 0; i < ippGetCount(attr); ++i) {
+            if (const char* r = ippGetString(attr, i, nullptr)) reasons.emplace_back(r);
+          }
+        }
+      }
+      if (p.name.empty() || !isListedCupsQueue(type, deviceUri)) continue;
+      p.portName = deviceUri;
+      p.isDefault = !defaultName.empty() && p.name == defaultName;
+      p.available = isAvailableCupsQueue(state, accepting, reasons);
+      list.push_back(std::move(p));
+    }
+    return list;
+  }
+
+  std::optional<PrinterHandle> open(const std::string& name) override {
+    // The name goes into a request path: anything cupsd would not accept as a queue name is
+    // refused here instead.
+    if (!isValidQueueName(name)) return std::nullopt;
+    char uri[HTTP_MAX_URI];
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                         ippPort(), "/printers/%s", name.c_str()) != HTTP_URI_STATUS_OK) {
+      return std::nullopt;
+    }
+    static const char* const kAttributes[] = {"printer-name"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                  kAttributes);
+    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (!succeeded(response)) return std::nullopt;
+    const PrinterHandle handle = nextHandle_++;
+    open_[handle] = Queue{name};
+    return handle;
+  }
+
+  bool close(PrinterHandle handle) override {
+    auto it = open_.find(handle);
+    if (it == open_.end()) return false;
+    cancelUnfinishedJob(it->second);
+    open_.erase(it);
+    return true;
+  }
+
+  bool startDocument(PrinterHandle handle, const std::string& documentName,
+                     const std::string& dataType) override {
+    Queue* queue = find(handle);
+    if (!queue || queue->jobId != 0 || dataType != "RAW") return false;
+    const int job =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, queue->name.c_str(), documentName.c_str(), 0, nullptr);
+    if (job <= 0) return false;
+    queue->jobId = job;
+    queue->documentName = documentName;
+    queue->documentSent = false;
+    return true;
+  }
+
+  bool startPage(PrinterHandle handle) override {
+    const Queue* queue = find(handle);
+    return queue && queue->jobId != 0 && !queue->documentSent;
+  }
+
+  uint32_t write(PrinterHandle handle, const uint8_t* data, uint32_t size) override {
+    Queue* queue = find(handle);
+    if (!queue || queue->jobId == 0 || queue->documentSent) return 0;
+    // cupsd takes no empty document: nothing is sent, and endDocument cancels the empty job.
+    if (size == 0) return 0;
+    // The job's one and only document, sent in one piece.
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue->name.c_str(), queue->jobId,
+                          queue->documentName.c_str(), CUPS_FORMAT_RAW,
+                          1) != HTTP_STATUS_CONTINUE) {
+      return 0;
+    }
+    const bool sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data),
+                                           size) == HTTP_STATUS_CONTINUE;
+    // Finishing also reads the answer, so the connection is ready for the next request.
+    const bool finished =
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue->name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (!sent || !finished) return 0;
+    queue->documentSent = true;
+    return size;
+  }
+
+  void endPage(PrinterHandle) override {}
+
+  void endDocument(PrinterHandle handle) override {
+    if (Queue* queue = find(handle)) cancelUnfinishedJob(*queue);
+  }
+
+ private:
+  struct Queue {
+    std::string name;
+    int jobId = 0;  // the job between startDocument and endDocument
+    std::string documentName;
+    bool documentSent = false;
+  };
+
+  Queue* find(PrinterHandle handle) {
+    auto it = open_.find(handle);
+    return it == open_.end() ? nullptr : &it->second;
+  }
+
+  // Ends the current job; one whose document never arrived is cancelled.
+  static void cancelUnfinishedJob(Queue& queue) {
+    if (queue.jobId != 0 && !queue.documentSent) {
+      cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.name.c_str(), queue.jobId, 0);
+    }
+    queue.jobId = 0;
+    queue.documentSent = false;
+  }
+
+  std::map<PrinterHandle, Queue> open_;
+  PrinterHandle nextHandle_ = 1;
+};
+
+}  // namespace
+
+// How the listing rule of the Windows spooler reads on CUPS:
+// - a printer shared from another machine: a remote queue (CUPS_PRINTER_REMOTE) or one that CUPS
+//   found on the network (CUPS_PRINTER_DISCOVERED);
+// - network ports (TCP, WSD): devices reached over the network (socket, ipp, lpd, smb, dnssd, ...);
+// - fax ports: fax queues (CUPS_PRINTER_FAX) and fax devices;
+// - parallel ports (LPT): parallel devices;
+// - the print-to-file prompt and the null port: file devices, /dev/null included.
+// Classes are groups of queues, not printers, and are not listed either. Everything else (usb,
+// serial, local backends) is a local printer. URI schemes are compared without case.
+bool isListedCupsQueue(int printerType, std::string_view deviceUri) {
+  constexpr int kNotLocal =
+      CUPS_PRINTER_REMOTE | CUPS_PRINTER_DISCOVERED | CUPS_PRINTER_FAX | CUPS_PRINTER_CLASS;
+  if (printerType & kNotLocal) return false;
+  const auto colon = deviceUri.find(':');
+  if (colon == std::string_view::npos) return true;
+  const std::string_view scheme = deviceUri.substr(0, colon);
+  for (std::string_view network : kNetworkSchemes) {
+    if (equalsIgnoringCase(scheme, network)) return false;
+  }
+  for (std::string_view other : {"fax", "parallel", "file"}) {
+    if (equalsIgnoringCase(scheme, other)) return false;
+  }
+  return true;
+}
+
+bool isAvailableCupsQueue(int printerState, bool acceptingJobs,
+                          const std::vector<std::string>& stateReasons) {
+  if (printerState == IPP_PSTATE_STOPPED || !acceptingJobs) return false;
+  for (std::string_view reason : stateReasons) {
+    // Reasons come with a severity suffix: "offline-report", "paused-error", ...
+    for (std::string_view suffix : {"-error", "-warning", "-report"}) {
+      if (reason.size() > suffix.size() && reason.ends_with(suffix)) {
+        reason.remove_suffix(suffix.size());
+        break;
+      }
+    }
+    if (reason == "offline" || reason == "paused") return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Spooler> createSystemSpooler() {
+  return std::make_unique<CupsSpooler>();
+}
+
+}  // namespace printer_plugin
+
+#endif  // !_WIN32

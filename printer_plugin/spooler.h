@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace printer_plugin {
+
+// One printer as the channel lists it. Texts are UTF-8; an absent text is empty.
+struct PrinterDescription {
+  std::string name;
+  std::string model;
+  std::string portName;
+  std::string location;
+  bool isDefault = false;
+  bool available = false;
+  bool operator==(const PrinterDescription&) const = default;
+};
+
+// An open spooler printer. All bits set is the spooler's "invalid handle" value.
+using PrinterHandle = std::uintptr_t;
+inline constexpr PrinterHandle kInvalidPrinterHandle = ~PrinterHandle{0};
+
+// The few spooler operations the plug-in needs. Every call is synchronous and reports its
+// outcome as a return value; none throws.
+class Spooler {
+ public:
+  virtual ~Spooler() = default;
+
+  // The local printers a receipt printer can be, in the spooler's order.
+  virtual std::vector<PrinterDescription> printers() = 0;
+
+  virtual std::optional<PrinterHandle> open(const std::string& name) = 0;
+  virtual bool close(PrinterHandle handle) = 0;
+
+  virtual bool startDocument(PrinterHandle handle, const std::string& documentName,
+                             const std::string& dataType) = 0;
+  virtual bool startPage(PrinterHandle handle) = 0;
+  // Returns the number of bytes the spooler took.
+  virtual uint32_t write(PrinterHandle handle, const uint8_t* data, uint32_t size) = 0;
+  virtual void endPage(PrinterHandle handle) = 0;
+  virtual void endDocument(PrinterHandle handle) = 0;
+};
+
+// The spooler of this system: the Windows print spooler on Windows, CUPS elsewhere.
+std::unique_ptr<Spooler> createSystemSpooler();
+
+}  // namespace printer_plugin

@@ -1,0 +1,336 @@
+// The plug-in on a real CUPS scheduler: started here, on loopback, with its own files and a test
+// backend that appends each job to a file.
+#include <cups/cups.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+
+#include "platform/method_channel.h"
+#include "platform/plugin_registrar.h"
+#include "printer_plugin/printer_bridge_plugin.h"
+
+namespace printer_plugin {
+namespace {
+
+using platform::EncodableList;
+using platform::EncodableMap;
+using platform::EncodableValue;
+using platform::MethodResponse;
+
+const MethodResponse kOne = MethodResponse::success(EncodableValue(int32_t{1}));
+const MethodResponse kZero = MethodResponse::success(EncodableValue(int32_t{0}));
+
+// Appends the job (the file in argument 6, else standard input) to the path of its device URI.
+constexpr const char* kBackend = R"(#!/bin/sh
+[ $# -eq 0 ] && exit 0
+out="${DEVICE_URI#testfile:}"
+if [ -n "$6" ]; then cat "$6" >> "$out"; else cat >> "$out"; fi
+)";
+
+bool writeFile(const QString& path, const QByteArray& content) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A private cupsd on 127.0.0.1 that lets anyone on loopback administer it.
+class CupsServer {
+ public:
+  ~CupsServer() { stop(); }
+
+  // Empty on success, else why it could not start.
+  QString start() {
+    if (geteuid() != 0) return "cupsd must start as root to switch to its user";
+    const QString cupsd =
+        QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/sbin", "/usr/local/sbin"});
+    if (cupsd.isEmpty()) return "cupsd is not installed";
+    const passwd* user = getpwnam("lp");
+    if (!user) return "there is no user lp to run cupsd's jobs";
+    if (!dir_.isValid()) return "no temporary folder";
+    uid_ = user->pw_uid;
+    gid_ = user->pw_gid;
+
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return "no free loopback port";
+    port_ = probe.serverPort();
+    probe.close();
+
+    const QString root = dir_.path();
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    for (const char* sub : {"spool", "cache", "state", "tmp", "log", "out"}) {
+      const QString path = root + "/" + sub;
+      if (!QDir().mkpath(path) || ::chown(QFile::encodeName(path).constData(), uid_, gid_) != 0) {
+        return "cannot prepare " + path;
+      }
+    }
+    // The package's helpers, with a backend folder of our own.
+    const QString serverBin = root + "/bin";
+    QDir().mkpath(serverBin + "/backend");
+    const QDir packaged(systemServerBin());
+    for (const QString& entry : packaged.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+      if (entry != "backend") QFile::link(packaged.filePath(entry), serverBin + "/" + entry);
+    }
+    // cupsd takes a device scheme only when it has a backend for it. The network queue is
+    // listed, never printed to, so the test backend stands in for "socket" as well.
+    for (const char* scheme : {"testfile", "socket"}) {
+      const QString backend = serverBin + "/backend/" + scheme;
+      if (!writeFile(backend, kBackend)) return "cannot write the test backend";
+      ::chmod(QFile::encodeName(backend).constData(), 0755);
+    }
+
+    const QString listen = QString("127.0.0.1:%1").arg(port_);
+    writeFile(root + "/cupsd.conf", QString("Listen %1\n"
+                                            "Listen %2/cups.sock\n"
+                                            "Browsing No\n"
+                                            "WebInterface No\n"
+                                            "DefaultAuthType None\n"
+                                            "LogLevel warn\n"
+                                            "<Location />\n  Order allow,deny\n"
+                                            "  Allow from 127.0.0.1\n</Location>\n"
+                                            "<Policy default>\n  <Limit All>\n"
+                                            "    Order deny,allow\n  </Limit>\n</Policy>\n")
+                                        .arg(listen, root)
+                                        .toUtf8());
+    writeFile(root + "/cups-files.conf", QString("User lp\nGroup %1\n"
+                                                 "ServerRoot %2\nServerBin %2/bin\n"
+                                                 "RequestRoot %2/spool\nCacheDir %2/cache\n"
+                                                 "StateDir %2/state\nTempDir %2/tmp\n"
+                                                 "AccessLog %2/log/access_log\n"
+                                                 "ErrorLog %2/log/error_log\n"
+                                                 "PageLog %2/log/page_log\n")
+                                             .arg(groupName(), root)
+                                             .toUtf8());
+
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(cupsd, {"-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"});
+    const bool up = QTest::qWaitFor(
+        [&] {
+          if (process_.state() == QProcess::NotRunning) return true;
+          QTcpSocket socket;
+          socket.connectToHost(QHostAddress::LocalHost, port_);
+          return socket.waitForConnected(200);
+        },
+        15000);
+    if (!up || process_.state() != QProcess::Running) {
+      const QString why = QString::fromLocal8Bit(process_.readAll()) + " " +
+                          QString::fromLocal8Bit(readFile(root + "/log/error_log"));
+      stop();
+      return "cupsd did not start: " + why.trimmed();
+    }
+    return {};
+  }
+
+  void stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+      process_.kill();
+      process_.waitForFinished(2000);
+    }
+  }
+
+  QString server() const { return QString("127.0.0.1:%1").arg(port_); }
+  QString outputPath(const QString& name) const { return dir_.path() + "/out/" + name; }
+
+  // Runs one CUPS client command against this server; empty on success, else its output.
+  std::string admin(const QString& program, const QStringList& arguments) {
+    return run(program, arguments).toStdString();
+  }
+
+  QString run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", server());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(20000)) {
+      p.kill();
+      p.waitForFinished(2000);
+      return program + " timed out";
+    }
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return {};
+    return program + " " + arguments.join(' ') + ": " + QString::fromLocal8Bit(p.readAll());
+  }
+
+  // A raw queue whose jobs land in out/<file>.
+  std::string addFileQueue(const QString& name, const QString& file, const QString& location) {
+    const QString path = outputPath(file);
+    if (!writeFile(path, {}) || ::chown(QFile::encodeName(path).constData(), uid_, gid_) != 0) {
+      return "cannot create " + path.toStdString();
+    }
+    return run("lpadmin", {"-p", name, "-E", "-v", "testfile:" + path, "-m", "raw", "-L", location})
+        .toStdString();
+  }
+
+ private:
+  static QString systemServerBin() {
+    QProcess p;
+    p.start("cups-config", {"--serverbin"});
+    if (p.waitForFinished(5000) && p.exitCode() == 0) {
+      const QString dir = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+      if (!dir.isEmpty()) return dir;
+    }
+    return "/usr/lib/cups";
+  }
+
+  QString groupName() const {
+    const group* g = getgrgid(gid_);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString("lp");
+  }
+
+  QTemporaryDir dir_{QDir::tempPath() + "/zelmora-cups-XXXXXX"};
+  QProcess process_;
+  quint16 port_ = 0;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+};
+
+MethodResponse call(platform::MethodChannel& channel, const std::string& method,
+                    const EncodableValue& arguments) {
+  std::optional<MethodResponse> response;
+  channel.invokeMethod(method, arguments, [&](const MethodResponse& r) { response = r; });
+  // A spooler call blocks the loop while it lasts; the reply comes right after.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30000)) << method;
+  return response.value_or(MethodResponse::error("no reply"));
+}
+
+EncodableValue nameArg(const std::string& name) {
+  return EncodableValue(EncodableMap{{"name", EncodableValue(name)}});
+}
+
+EncodableValue printArg(const std::string& name, const QByteArray& bytes) {
+  return EncodableValue(
+      EncodableMap{{"bytes", EncodableValue(std::vector<uint8_t>(bytes.begin(), bytes.end()))},
+                   {"name", EncodableValue(name)}});
+}
+
+EncodableValue printer(const std::string& name, const std::string& port,
+                       const std::string& location, bool isDefault, bool available) {
+  return EncodableValue(EncodableMap{{"name", EncodableValue(name)},
+                                     {"model", "Local Raw Printer"},
+                                     {"portName", EncodableValue(port)},
+                                     {"location", EncodableValue(location)},
+                                     {"default", isDefault},
+                                     {"available", available}});
+}
+
+// The queue's jobs, oldest first, as "title, format, state" (the format only once printed).
+std::vector<std::string> jobsOf(const char* queue) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  std::vector<std::string> list;
+  for (int i = 0; i < count; ++i) {
+    const cups_job_t& job = jobs[i];
+    std::string line = std::string(job.title ? job.title : "") + ", ";
+    if (job.state == IPP_JSTATE_COMPLETED) {
+      const std::string format = job.format ? job.format : "";
+      line += (format == CUPS_FORMAT_RAW ? std::string("raw") : format) + ", completed";
+    } else {
+      line += job.state == IPP_JSTATE_CANCELED ? "canceled" : "state " + std::to_string(job.state);
+    }
+    list.push_back(std::move(line));
+  }
+  cupsFreeJobs(count, jobs);
+  return list;
+}
+
+bool waitForFile(const QString& path, const QByteArray& expected) {
+  return QTest::qWaitFor([&] { return readFile(path).size() >= expected.size(); }, 20000);
+}
+
+TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
+  CupsServer cups;
+  if (const QString why = cups.start(); !why.isEmpty()) {
+    GTEST_SKIP() << "no private CUPS scheduler here, so the CUPS test cannot run: "
+                 << why.toStdString();
+  }
+  const std::string kitchen = "Bếp";  // non-ASCII names open as they are listed
+  ASSERT_EQ(cups.addFileQueue("Receipt", "receipt.bin", "Counter"), "");
+  ASSERT_EQ(cups.addFileQueue(QString::fromStdString(kitchen), "kitchen.bin", ""), "");
+  ASSERT_EQ(cups.addFileQueue("Paused", "paused.bin", "Back office"), "");
+  ASSERT_EQ(cups.admin("cupsdisable", {"Paused"}), "");
+  ASSERT_EQ(
+      cups.admin("lpadmin", {"-p", "Network", "-E", "-v", "socket://127.0.0.1:9", "-m", "raw"}),
+      "");
+  ASSERT_EQ(cups.admin("lpadmin", {"-d", "Receipt"}), "");
+
+  qunsetenv("LPDEST");
+  qunsetenv("PRINTER");
+  cupsSetServer(cups.server().toUtf8().constData());
+
+  platform::BinaryMessenger messenger;
+  platform::MethodChannel client(&messenger, "com.quellix.printer_bridge/usb");
+  {
+    platform::PluginRegistry registry(&messenger);
+    PrinterBridgePluginRegisterWithRegistrar(
+        registry.registrarForPlugin("PrinterBridgePlugin")->ref());
+
+    const std::string receiptPort = "testfile:" + cups.outputPath("receipt.bin").toStdString();
+    EXPECT_EQ(call(client, "getUsbDevices", {}),
+              MethodResponse::success(EncodableValue(EncodableList{
+                  printer(kitchen, "testfile:" + cups.outputPath("kitchen.bin").toStdString(), "",
+                          false, true),
+                  printer("Paused", "testfile:" + cups.outputPath("paused.bin").toStdString(),
+                          "Back office", false, false),
+                  printer("Receipt", receiptPort, "Counter", true, true),
+              })));
+
+    QByteArray first;
+    for (int i = 0; i < 256; ++i) first.append(static_cast<char>(i));
+    first.append("\x1b@Zelmora\n\x1dV\x00", 13);
+    const QByteArray second("\x1b@second job\n", 13);
+
+    ASSERT_EQ(call(client, "connectPrinter", nameArg("Receipt")), kOne);
+    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", first)), kOne);
+    ASSERT_TRUE(waitForFile(cups.outputPath("receipt.bin"), first));
+    EXPECT_EQ(readFile(cups.outputPath("receipt.bin")), first);
+
+    // The handle stays open for the next document.
+    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", second)), kOne);
+    ASSERT_TRUE(waitForFile(cups.outputPath("receipt.bin"), first + second));
+    EXPECT_EQ(readFile(cups.outputPath("receipt.bin")), first + second);
+    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", QByteArray())), kOne);
+    EXPECT_EQ(call(client, "closePrinter", nameArg("Receipt")), kOne);
+    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", second)), kZero);
+
+    // Each document is one raw job under the one name. cupsd takes no empty document, so the
+    // empty one is cancelled instead of waiting in the queue.
+    const std::vector<std::string> expectedJobs{"POS Print Job, raw, completed",
+                                                "POS Print Job, raw, completed",
+                                                "POS Print Job, canceled"};
+    const bool settled = QTest::qWaitFor([&] { return jobsOf("Receipt") == expectedJobs; }, 20000);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(jobsOf("Receipt"), expectedJobs);
+
+    ASSERT_EQ(call(client, "connectPrinter", nameArg(kitchen)), kOne);
+    EXPECT_EQ(call(client, "printBytes", printArg(kitchen, second)), kOne);
+    ASSERT_TRUE(waitForFile(cups.outputPath("kitchen.bin"), second));
+    EXPECT_EQ(readFile(cups.outputPath("kitchen.bin")), second);
+    EXPECT_EQ(call(client, "closePrinter", nameArg(kitchen)), kOne);
+
+    EXPECT_EQ(call(client, "connectPrinter", nameArg("NoSuchQueue")), kZero);
+    EXPECT_EQ(call(client, "connectPrinter", nameArg("../Receipt")), kZero);
+    EXPECT_EQ(call(client, "connectPrinter", nameArg("")), kZero);
+  }
+  cupsSetServer(nullptr);
+  cups.stop();
+}
+
+}  // namespace
+}  // namespace printer_plugin
