@@ -22,7 +22,7 @@ std::string_view textKey(OrderDiscountTypeEnum type) {
 }
 QString toName(OrderDiscountTypeEnum type) { return modelText(textKey(type)); }
 
-std::string_view name(AppOrientation orientation) {
+std::string_view valueName(AppOrientation orientation) {
   switch (orientation) {
     case AppOrientation::automatic: return "auto";
     case AppOrientation::portrait: return "portrait";
@@ -33,7 +33,7 @@ std::string_view name(AppOrientation orientation) {
 
 AppOrientation appOrientationFromName(std::string_view text) {
   for (AppOrientation o : {AppOrientation::automatic, AppOrientation::portrait, AppOrientation::landscape})
-    if (name(o) == text) return o;
+    if (valueName(o) == text) return o;
   return AppOrientation::automatic;
 }
 
@@ -50,7 +50,7 @@ QString logText(CountryEnum country) { return joined("CountryEnum", zelmora::toJ
 QString logText(OrderDiscountTypeEnum type) {
   return joined("OrderDiscountTypeEnum", type == OrderDiscountTypeEnum::discount ? "discount" : "coupon");
 }
-QString logText(AppOrientation orientation) { return joined("AppOrientation", name(orientation)); }
+QString logText(AppOrientation orientation) { return joined("AppOrientation", valueName(orientation)); }
 QString logText(WithdrawalType type) {
   return joined("WithdrawalType",
                 type == WithdrawalType::managerWithdrawal ? "managerWithdrawal" : "purchasePayout");

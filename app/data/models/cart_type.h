@@ -64,7 +64,7 @@ std::string_view textKey(OrderDiscountTypeEnum type);
 QString toName(OrderDiscountTypeEnum type);
 
 // "auto", "portrait", "landscape".
-std::string_view name(AppOrientation orientation);
+std::string_view valueName(AppOrientation orientation);
 // The value whose name is exactly `text`; anything else, the empty text included, is auto.
 AppOrientation appOrientationFromName(std::string_view text);
 

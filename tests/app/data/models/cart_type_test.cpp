@@ -3,6 +3,7 @@
 #include "app/data/models/cart_type.h"
 #include "app/data/models/model_texts.h"
 #include "app/data/models/order_type_config.h"
+#include "app/data/models/user_role.h"
 #include "tests/app/data/models/model_test_support.h"
 
 namespace zelmora {
@@ -56,9 +57,14 @@ TEST(ValueEnumsTest, LabelsByLanguage) {
 }
 
 TEST(ValueEnumsTest, InstalledLookupReplacesTheBuiltInTexts) {
-  setModelTextLookup([](std::string_view key) { return qs("T:") + QString::fromUtf8(key.data(), key.size()); });
-  EXPECT_EQ(toName(CartType::toGo), qs("T:common.toGo"));
-  setModelTextLookup({});
+  {
+    struct Restore {
+      ~Restore() { setModelTextLookup({}); }
+    } restore;
+    setModelTextLookup([](std::string_view key) { return qs("T:") + QString::fromUtf8(key.data(), key.size()); });
+    EXPECT_EQ(toName(CartType::toGo), qs("T:common.toGo"));
+    EXPECT_EQ(toName(UserRole::admin), qs("T:common.roleAdmin"));
+  }
   test::ScopedLanguage en("en");
   EXPECT_EQ(toName(CartType::toGo), qs("To go"));
   EXPECT_EQ(modelText("common.nothingHere"), qs("common.nothingHere"));
@@ -75,7 +81,7 @@ TEST(ValueEnumsTest, OrientationSortAndLogText) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(appOrientationFromName(row.text), row.expected);
   }
-  EXPECT_EQ(name(AppOrientation::automatic), "auto");
+  EXPECT_EQ(valueName(AppOrientation::automatic), "auto");
 
   EXPECT_EQ(toggled(Sort::asc), Sort::desc);
   EXPECT_EQ(toggled(Sort::desc), Sort::asc);
