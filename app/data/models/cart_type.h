@@ -42,7 +42,11 @@ struct EnumWire<CountryEnum> {
 enum class OrderDiscountTypeEnum { discount, coupon };
 
 // Screen orientation chosen on the device; stored by value name.
-enum class AppOrientation { automatic, portrait, landscape };  // named "auto", "portrait", "landscape"
+enum class AppOrientation {
+  automatic,
+  portrait,
+  landscape
+};  // named "auto", "portrait", "landscape"
 
 // Kind of a cash withdrawal from the till ("type" of a withdrawal body).
 enum class WithdrawalType { managerWithdrawal, purchasePayout };

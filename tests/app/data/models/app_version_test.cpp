@@ -17,9 +17,9 @@ TEST(AppVersionTest, CompareToPreferred) {
     bool lower;
   };
   const Row rows[] = {
-      {"1.2.3", "1.2.4", true},  {"1.3.0", "1.2.9", false}, {"1.2.3", "1.2.3", false},
+      {"1.2.3", "1.2.4", true},  {"1.3.0", "1.2.9", false},     {"1.2.3", "1.2.3", false},
       {"1.2", "1.2.1", false},   {"1.2.3.4", "1.2.3.5", false}, {"1.x.0", "1.1.0", true},
-      {"2.0.0", "10.0.0", true}, {"1.2.10", "1.2.9", false},  {"", "1.0.0", false},
+      {"2.0.0", "10.0.0", true}, {"1.2.10", "1.2.9", false},    {"", "1.0.0", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.mine) + " vs " + row.preferred);
@@ -32,13 +32,16 @@ TEST(AppVersionTest, CompareToPreferred) {
 }
 
 TEST(AppVersionTest, ConfigCodecAndDefaults) {
-  const char* text = R"({"version":"1.5.0","updateUrl":"https://content.test/releases/appcast.xml"})";
+  const char* text =
+      R"({"version":"1.5.0","updateUrl":"https://content.test/releases/appcast.xml"})";
   const AppVersionConfig config = AppVersionConfig::fromJson(parseJson(text));
-  EXPECT_EQ(config, (AppVersionConfig{qs("1.5.0"), qs("https://content.test/releases/appcast.xml")}));
+  EXPECT_EQ(config,
+            (AppVersionConfig{qs("1.5.0"), qs("https://content.test/releases/appcast.xml")}));
   EXPECT_EQ(dumpJson(config.toJson()), text);
   EXPECT_EQ(AppVersionConfig::fromJson(Json::object()), AppVersionConfig{});
   EXPECT_EQ(AppVersionConfig::fromJson(parseJson(R"({"version":null})")).version, qs(""));
-  EXPECT_EQ(decodeFailure([] { AppVersionConfig::fromJson(parseJson(R"({"version":1.5})")); }), "type at version");
+  EXPECT_EQ(decodeFailure([] { AppVersionConfig::fromJson(parseJson(R"({"version":1.5})")); }),
+            "type at version");
 }
 
 TEST(AppVersionTest, MinimumVersionCheck) {
@@ -48,7 +51,7 @@ TEST(AppVersionTest, MinimumVersionCheck) {
     bool required_;
   };
   const Row rows[] = {
-      {"1.4.6", "1.5.0", true}, {"1.4.6", "1.4.6", false}, {"1.4.6", "1.4", false},
+      {"1.4.6", "1.5.0", true},  {"1.4.6", "1.4.6", false}, {"1.4.6", "1.4", false},
       {"1.4.6", "1.x.9", false}, {"1.4.6", "", false},
   };
   for (const Row& row : rows) {
@@ -64,8 +67,9 @@ TEST(AppUpdateStatusTest, CopyKeepsTheRequiredFlagAndEncoderKeepsOrder) {
   EXPECT_EQ(status.copyWith(true, true, qs("b")), (AppUpdateStatus{true, true, true, qs("b")}));
   EXPECT_EQ((AppUpdateStatus{false, true, true, qs("c")}.copyWith(false, false, qs(""))),
             (AppUpdateStatus{false, false, false, qs("")}));
-  EXPECT_EQ(dumpJson(status.toJson()),
-            R"({"isRequiredUpdate":true,"isUpdateAvailable":false,"canPerformImmediateUpdate":false,"updateUrl":"a"})");
+  EXPECT_EQ(
+      dumpJson(status.toJson()),
+      R"({"isRequiredUpdate":true,"isUpdateAvailable":false,"canPerformImmediateUpdate":false,"updateUrl":"a"})");
 }
 
 TEST(DeviceInformationTest, CodecAndDefaults) {
@@ -75,7 +79,8 @@ TEST(DeviceInformationTest, CodecAndDefaults) {
   EXPECT_EQ(dumpJson(device.toJson()), text);
   EXPECT_EQ(DeviceInformation::fromJson(device.toJson()), device);
   EXPECT_EQ(DeviceInformation::fromJson(parseJson("{}")), (DeviceInformation{qs(""), qs("")}));
-  EXPECT_EQ(decodeFailure([] { DeviceInformation::fromJson(parseJson(R"({"uuid":42})")); }), "type at uuid");
+  EXPECT_EQ(decodeFailure([] { DeviceInformation::fromJson(parseJson(R"({"uuid":42})")); }),
+            "type at uuid");
 }
 
 }  // namespace

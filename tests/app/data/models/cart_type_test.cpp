@@ -37,12 +37,16 @@ TEST(ValueEnumsTest, LabelsByLanguage) {
     const char* vietnamese;
   };
   const Row rows[] = {
-      {[] { return textKey(CartType::dineIn); }, [] { return toName(CartType::dineIn); }, "common.dineIn", "Dine in", "Tại quán"},
-      {[] { return textKey(CartType::toGo); }, [] { return toName(CartType::toGo); }, "common.toGo", "To go", "Mang đi"},
-      {[] { return textKey(OrderDiscountTypeEnum::discount); }, [] { return toName(OrderDiscountTypeEnum::discount); },
-       "common.discount", "Discount", "Giảm giá"},
-      {[] { return textKey(OrderDiscountTypeEnum::coupon); }, [] { return toName(OrderDiscountTypeEnum::coupon); },
-       "common.coupon", "Coupon", "Phiếu giảm giá"},
+      {[] { return textKey(CartType::dineIn); }, [] { return toName(CartType::dineIn); },
+       "common.dineIn", "Dine in", "Tại quán"},
+      {[] { return textKey(CartType::toGo); }, [] { return toName(CartType::toGo); }, "common.toGo",
+       "To go", "Mang đi"},
+      {[] { return textKey(OrderDiscountTypeEnum::discount); },
+       [] { return toName(OrderDiscountTypeEnum::discount); }, "common.discount", "Discount",
+       "Giảm giá"},
+      {[] { return textKey(OrderDiscountTypeEnum::coupon); },
+       [] { return toName(OrderDiscountTypeEnum::coupon); }, "common.coupon", "Coupon",
+       "Phiếu giảm giá"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.expectedKey);
@@ -61,7 +65,8 @@ TEST(ValueEnumsTest, InstalledLookupReplacesTheBuiltInTexts) {
     struct Restore {
       ~Restore() { setModelTextLookup({}); }
     } restore;
-    setModelTextLookup([](std::string_view key) { return qs("T:") + QString::fromUtf8(key.data(), key.size()); });
+    setModelTextLookup(
+        [](std::string_view key) { return qs("T:") + QString::fromUtf8(key.data(), key.size()); });
     EXPECT_EQ(toName(CartType::toGo), qs("T:common.toGo"));
     EXPECT_EQ(toName(UserRole::admin), qs("T:common.roleAdmin"));
   }
@@ -75,9 +80,10 @@ TEST(ValueEnumsTest, OrientationSortAndLogText) {
     const char* text;
     AppOrientation expected;
   };
-  for (const Row& row : {Row{"landscape", AppOrientation::landscape}, Row{"portrait", AppOrientation::portrait},
-                         Row{"auto", AppOrientation::automatic}, Row{"Landscape", AppOrientation::automatic},
-                         Row{"", AppOrientation::automatic}, Row{"landscape ", AppOrientation::automatic}}) {
+  for (const Row& row :
+       {Row{"landscape", AppOrientation::landscape}, Row{"portrait", AppOrientation::portrait},
+        Row{"auto", AppOrientation::automatic}, Row{"Landscape", AppOrientation::automatic},
+        Row{"", AppOrientation::automatic}, Row{"landscape ", AppOrientation::automatic}}) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(appOrientationFromName(row.text), row.expected);
   }
@@ -102,16 +108,20 @@ TEST(OrderTypeConfigTest, CodecDefaultsAndUnknownDefault) {
   const OrderTypeConfig config = OrderTypeConfig::fromJson(parseJson(text));
   EXPECT_EQ(config, (OrderTypeConfig{true, false, CartType::dineIn}));
   EXPECT_EQ(dumpJson(config.toJson()), text);
-  EXPECT_EQ(OrderTypeConfig::fromJson(Json::object()), (OrderTypeConfig{false, false, std::nullopt}));
-  EXPECT_EQ(dumpJson(OrderTypeConfig{}.toJson()), R"({"dineIn":false,"toGo":false,"orderDefault":null})");
+  EXPECT_EQ(OrderTypeConfig::fromJson(Json::object()),
+            (OrderTypeConfig{false, false, std::nullopt}));
+  EXPECT_EQ(dumpJson(OrderTypeConfig{}.toJson()),
+            R"({"dineIn":false,"toGo":false,"orderDefault":null})");
   for (const char* other : {R"("dineIn")", R"("DINE_IN")", R"("")", "null"}) {
     SCOPED_TRACE(other);
-    EXPECT_EQ(OrderTypeConfig::fromJson(parseJson(std::string(R"({"orderDefault":)") + other + "}")).orderDefault,
+    EXPECT_EQ(OrderTypeConfig::fromJson(parseJson(std::string(R"({"orderDefault":)") + other + "}"))
+                  .orderDefault,
               std::nullopt);
   }
   EXPECT_EQ(decodeFailure([] { OrderTypeConfig::fromJson(parseJson(R"({"orderDefault":1})")); }),
             "type at orderDefault");
-  EXPECT_EQ(decodeFailure([] { OrderTypeConfig::fromJson(parseJson(R"({"dineIn":"true"})")); }), "type at dineIn");
+  EXPECT_EQ(decodeFailure([] { OrderTypeConfig::fromJson(parseJson(R"({"dineIn":"true"})")); }),
+            "type at dineIn");
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ TEST(GeneralSettingTest, DecodesTheServerSettingsAndWritesTheSameText) {
   expected.tenantId = qs("tn1");
   expected.appUrl = qs("https://pho.test");
   expected.currency = Currency::vnd;
-  expected.currencyConfig = {qs("Dong"), Currency::vnd,
-                             {qs("đ"), qs("#,###"), qs("dd/MM/yyyy"), qs("vi-VN"),
-                              qs("dd/MM/yyyy HH:mm"), qs("HH:mm")}};
+  expected.currencyConfig = {
+      qs("Dong"),
+      Currency::vnd,
+      {qs("đ"), qs("#,###"), qs("dd/MM/yyyy"), qs("vi-VN"), qs("dd/MM/yyyy HH:mm"), qs("HH:mm")}};
   expected.logoForPrint = qs("https://cdn.test/print.png");
   expected.businessType = BusinessType::FNB;
   EXPECT_EQ(g, expected);
@@ -49,12 +50,13 @@ TEST(GeneralSettingTest, EmptyObjectGivesDefaults) {
   EXPECT_FALSE(g.currency.has_value());
   EXPECT_EQ(g.currencyConfig, (CurrencyConfig{std::nullopt, Currency::usd, CurrencySetting{}}));
   EXPECT_EQ(g.businessType, BusinessType::UNKNOWN);
-  EXPECT_EQ(dumpJson(g.toJson()),
-            R"({"id":null,"code":null,"branchName":null,"registrationDate":null,"logo":null,)"
-            R"("banner":null,"horizontalLogo":null,"tenantId":null,"appUrl":null,"currency":null,)"
-            R"("currencyConfig":{"name":null,"code":"usd","config":{"symbol":null,"currencyFormat":null,)"
-            R"("dateFormat":null,"localeString":null,"dateTimeFormat":null,"timeFormat":null}},)"
-            R"("logoForPrint":null,"businessType":"UNKNOWN"})");
+  EXPECT_EQ(
+      dumpJson(g.toJson()),
+      R"({"id":null,"code":null,"branchName":null,"registrationDate":null,"logo":null,)"
+      R"("banner":null,"horizontalLogo":null,"tenantId":null,"appUrl":null,"currency":null,)"
+      R"("currencyConfig":{"name":null,"code":"usd","config":{"symbol":null,"currencyFormat":null,)"
+      R"("dateFormat":null,"localeString":null,"dateTimeFormat":null,"timeFormat":null}},)"
+      R"("logoForPrint":null,"businessType":"UNKNOWN"})");
 }
 
 TEST(GeneralSettingTest, FieldEdgeCases) {
@@ -64,15 +66,20 @@ TEST(GeneralSettingTest, FieldEdgeCases) {
   };
   const Case cases[] = {
       {R"({"currency":"eur"})", [](const GeneralSetting& g) { return !g.currency; }},
-      {R"({"currency":"usd"})", [](const GeneralSetting& g) { return g.currency == Currency::usd; }},
+      {R"({"currency":"usd"})",
+       [](const GeneralSetting& g) { return g.currency == Currency::usd; }},
       {R"({"currencyConfig":{"code":"VND"}})",
        [](const GeneralSetting& g) { return g.currencyConfig.code == Currency::usd; }},
-      {R"({"businessType":"fnb"})", [](const GeneralSetting& g) { return g.businessType == BusinessType::UNKNOWN; }},
-      {R"({"businessType":"RETAIL"})", [](const GeneralSetting& g) { return g.businessType == BusinessType::RETAIL; }},
-      {R"({"logo":"a.png","logoForPrint":""})", [](const GeneralSetting& g) { return g.receiptLogo() == qs("a.png"); }},
+      {R"({"businessType":"fnb"})",
+       [](const GeneralSetting& g) { return g.businessType == BusinessType::UNKNOWN; }},
+      {R"({"businessType":"RETAIL"})",
+       [](const GeneralSetting& g) { return g.businessType == BusinessType::RETAIL; }},
+      {R"({"logo":"a.png","logoForPrint":""})",
+       [](const GeneralSetting& g) { return g.receiptLogo() == qs("a.png"); }},
       {R"({"logo":"a.png","logoForPrint":"p.png"})",
        [](const GeneralSetting& g) { return g.receiptLogo() == qs("p.png"); }},
-      {R"({"logo":"a.png"})", [](const GeneralSetting& g) { return g.receiptLogo() == qs("a.png"); }},
+      {R"({"logo":"a.png"})",
+       [](const GeneralSetting& g) { return g.receiptLogo() == qs("a.png"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -98,7 +105,8 @@ TEST(GeneralSettingTest, WrongTypesFailWithTheKeyPath) {
 TEST(CurrencyTest, RulesPerCurrency) {
   EXPECT_EQ(formatDateTimeShort(Currency::vnd), qs("HH:mm dd/MM/yy"));
   EXPECT_EQ(formatDateTimeShort(Currency::usd), qs("MM/dd/yy HH:mm"));
-  EXPECT_EQ(suggestMoneys(Currency::vnd), (std::vector<double>{10000, 20000, 50000, 100000, 200000, 500000}));
+  EXPECT_EQ(suggestMoneys(Currency::vnd),
+            (std::vector<double>{10000, 20000, 50000, 100000, 200000, 500000}));
   EXPECT_EQ(suggestMoneys(Currency::usd), (std::vector<double>{1, 5, 10, 20, 50, 100}));
 
   struct Case {
@@ -116,11 +124,13 @@ TEST(CurrencyTest, RulesPerCurrency) {
 
 TEST(NotificationConfigTest, DefaultsAndCodec) {
   EXPECT_EQ(NotificationConfig::fromJson(Json::object()), (NotificationConfig{true, false}));
-  const NotificationConfig c = NotificationConfig::fromJson(parseJson(R"({"enableSound":false,"enableVoice":true})"));
+  const NotificationConfig c =
+      NotificationConfig::fromJson(parseJson(R"({"enableSound":false,"enableVoice":true})"));
   EXPECT_EQ(c, (NotificationConfig{false, true}));
   EXPECT_EQ(dumpJson(c.toJson()), R"({"enableSound":false,"enableVoice":true})");
-  EXPECT_EQ(decodeFailure([] { NotificationConfig::fromJson(parseJson(R"({"enableVoice":"on"})")); }),
-            "type at enableVoice");
+  EXPECT_EQ(
+      decodeFailure([] { NotificationConfig::fromJson(parseJson(R"({"enableVoice":"on"})")); }),
+      "type at enableVoice");
 }
 
 TEST(RefundSettingTest, DefaultsAndCodec) {
@@ -128,7 +138,8 @@ TEST(RefundSettingTest, DefaultsAndCodec) {
   const RefundSetting r = RefundSetting::fromJson(parseJson(R"({"id":"r1","reason":"Cold food"})"));
   EXPECT_EQ(r, (RefundSetting{qs("r1"), qs("Cold food")}));
   EXPECT_EQ(dumpJson(r.toJson()), R"({"id":"r1","reason":"Cold food"})");
-  EXPECT_EQ(decodeFailure([] { RefundSetting::fromJson(parseJson(R"({"reason":{}})")); }), "type at reason");
+  EXPECT_EQ(decodeFailure([] { RefundSetting::fromJson(parseJson(R"({"reason":{}})")); }),
+            "type at reason");
 }
 
 }  // namespace

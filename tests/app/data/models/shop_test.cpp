@@ -9,14 +9,14 @@ namespace {
 using test::decodeFailure;
 using test::qs;
 
-#define ZELMORA_SETTING_TEXT                                                                      \
-  R"({"isCountGuest":true,"hasTicketNumber":true,)"                                               \
-  R"("orderType":{"dineIn":true,"toGo":true,"orderDefault":"to_go"},"payNow":true,)"              \
-  R"("isAlcoholDistribution":true,"ipWhitelist":["10.0.0.7",null],"isCheckIpWhitelist":true,)"    \
-  R"("layout":{"expandAddOnModifier":false},"getOrderByEmployee":true,"isSeatingNumber":true,)"   \
+#define ZELMORA_SETTING_TEXT                                                                    \
+  R"({"isCountGuest":true,"hasTicketNumber":true,)"                                             \
+  R"("orderType":{"dineIn":true,"toGo":true,"orderDefault":"to_go"},"payNow":true,)"            \
+  R"("isAlcoholDistribution":true,"ipWhitelist":["10.0.0.7",null],"isCheckIpWhitelist":true,)"  \
+  R"("layout":{"expandAddOnModifier":false},"getOrderByEmployee":true,"isSeatingNumber":true,)" \
   R"("isAutoGenerateTicketNumber":true,"accountSwitchTimeout":90.5})"
-#define ZELMORA_VISIBILITY_TEXT                                                              \
-  R"({"showLooseItems":true,"enableHandedView":true,"enableSortView":false,)"                \
+#define ZELMORA_VISIBILITY_TEXT                                               \
+  R"({"showLooseItems":true,"enableHandedView":true,"enableSortView":false,)" \
   R"("allowViewResizing":false,"showImages":true})"
 
 constexpr const char* kShopText =
@@ -80,15 +80,16 @@ TEST(ShopTest, EmptyObjectsGiveTheDefaultSettings) {
   EXPECT_EQ(shop.tax, 0.0);
   EXPECT_FALSE(shop.isPriceIncludedTax);
   EXPECT_EQ(shop.role, UserRole::unknown);
-  EXPECT_EQ(dumpJson(Shop{}.toJson()),
-            R"({"shopId":null,"shopName":null,"address":null,"phone":null,"taxCode":null,)"
-            R"("staticQrLink":null,"tax":0.0,"isPriceIncludedTax":false,"role":"unknown","setting":)"
-            R"({"isCountGuest":false,"hasTicketNumber":false,"orderType":{"dineIn":false,"toGo":false,)"
-            R"("orderDefault":null},"payNow":false,"isAlcoholDistribution":false,"ipWhitelist":[],)"
-            R"("isCheckIpWhitelist":false,"layout":{"expandAddOnModifier":true},"getOrderByEmployee":false,)"
-            R"("isSeatingNumber":false,"isAutoGenerateTicketNumber":false,"accountSwitchTimeout":null},)"
-            R"("visibilitySetting":{"showLooseItems":false,"enableHandedView":false,"enableSortView":true,)"
-            R"("allowViewResizing":true,"showImages":false},"timeZone":null,"passwordWifi":null})");
+  EXPECT_EQ(
+      dumpJson(Shop{}.toJson()),
+      R"({"shopId":null,"shopName":null,"address":null,"phone":null,"taxCode":null,)"
+      R"("staticQrLink":null,"tax":0.0,"isPriceIncludedTax":false,"role":"unknown","setting":)"
+      R"({"isCountGuest":false,"hasTicketNumber":false,"orderType":{"dineIn":false,"toGo":false,)"
+      R"("orderDefault":null},"payNow":false,"isAlcoholDistribution":false,"ipWhitelist":[],)"
+      R"("isCheckIpWhitelist":false,"layout":{"expandAddOnModifier":true},"getOrderByEmployee":false,)"
+      R"("isSeatingNumber":false,"isAutoGenerateTicketNumber":false,"accountSwitchTimeout":null},)"
+      R"("visibilitySetting":{"showLooseItems":false,"enableHandedView":false,"enableSortView":true,)"
+      R"("allowViewResizing":true,"showImages":false},"timeZone":null,"passwordWifi":null})");
 }
 
 TEST(ShopTest, FieldEdgeCases) {
@@ -97,9 +98,13 @@ TEST(ShopTest, FieldEdgeCases) {
     std::function<bool(const Shop&)> holds;
   };
   const Case cases[] = {
-      {R"({"role":"owner"})", [](const Shop& s) { return s.role == UserRole::unknown && s.toJson()["role"] == "unknown"; }},
+      {R"({"role":"owner"})",
+       [](const Shop& s) {
+         return s.role == UserRole::unknown && s.toJson()["role"] == "unknown";
+       }},
       {R"({"role":"food_runner"})", [](const Shop& s) { return s.role == UserRole::food_runner; }},
-      {R"({"tax":10})", [](const Shop& s) { return s.tax == 10.0 && dumpJson(s.toJson()["tax"]) == "10.0"; }},
+      {R"({"tax":10})",
+       [](const Shop& s) { return s.tax == 10.0 && dumpJson(s.toJson()["tax"]) == "10.0"; }},
       {R"({"setting":{"orderType":{"orderDefault":"takeaway"}}})",
        [](const Shop& s) { return !s.setting.orderType.orderDefault; }},
       {R"({"setting":{"orderType":{"orderDefault":"dine_in"}}})",
@@ -112,7 +117,8 @@ TEST(ShopTest, FieldEdgeCases) {
        [](const Shop& s) { return !s.setting.effectiveAccountSwitchTimeout(); }},
       {R"({"setting":{"accountSwitchTimeout":-5}})",
        [](const Shop& s) { return !s.setting.effectiveAccountSwitchTimeout(); }},
-      {R"({"setting":{}})", [](const Shop& s) { return !s.setting.effectiveAccountSwitchTimeout(); }},
+      {R"({"setting":{}})",
+       [](const Shop& s) { return !s.setting.effectiveAccountSwitchTimeout(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -129,7 +135,8 @@ TEST(ShopTest, WrongTypesFailWithTheKeyPath) {
       {R"({"setting":{"ipWhitelist":{"a":1}}})", "type at setting.ipWhitelist"},
       {R"({"setting":{"ipWhitelist":["1.1.1.1",5]}})", "type at setting.ipWhitelist[1]"},
       {R"({"setting":{"orderType":{"toGo":"yes"}}})", "type at setting.orderType.toGo"},
-      {R"({"setting":{"layout":{"expandAddOnModifier":0}}})", "type at setting.layout.expandAddOnModifier"},
+      {R"({"setting":{"layout":{"expandAddOnModifier":0}}})",
+       "type at setting.layout.expandAddOnModifier"},
       {R"({"visibilitySetting":{"showImages":"false"}})", "type at visibilitySetting.showImages"},
   };
   for (const auto& [json, failure] : cases) {

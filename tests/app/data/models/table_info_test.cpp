@@ -55,11 +55,12 @@ TEST(TableInfoTest, EmptyObjectGivesZerosAndNoValues) {
   EXPECT_EQ(table.ratioX, 0.0);
   EXPECT_EQ(table.rotation, 0.0);
   EXPECT_FALSE(table.isVisualize);
-  EXPECT_EQ(dumpJson(table.toJson()),
-            R"({"id":null,"name":null,"pax":null,"status":null,"isHelp":false,"ratioX":0.0,)"
-            R"("ratioY":0.0,"ratioWidth":0.0,"ratioHeight":0.0,"rotation":0.0,"isVisualize":false,)"
-            R"("shape":null,"seatTime":null,"isPrinted":false,"totalAmount":null,"lastAddedItem":null,)"
-            R"("paxCount":null,"totalItems":null,"pendingItems":null,"tableGroupId":null})");
+  EXPECT_EQ(
+      dumpJson(table.toJson()),
+      R"({"id":null,"name":null,"pax":null,"status":null,"isHelp":false,"ratioX":0.0,)"
+      R"("ratioY":0.0,"ratioWidth":0.0,"ratioHeight":0.0,"rotation":0.0,"isVisualize":false,)"
+      R"("shape":null,"seatTime":null,"isPrinted":false,"totalAmount":null,"lastAddedItem":null,)"
+      R"("paxCount":null,"totalItems":null,"pendingItems":null,"tableGroupId":null})");
 }
 
 TEST(TableInfoTest, FieldEdgeCases) {
@@ -68,13 +69,18 @@ TEST(TableInfoTest, FieldEdgeCases) {
     std::function<bool(const TableInfo&)> holds;
   };
   const Case cases[] = {
-      {R"({"status":"needHelp"})", [](const TableInfo& t) { return t.status == TableStatusEnum::needHelp; }},
+      {R"({"status":"needHelp"})",
+       [](const TableInfo& t) { return t.status == TableStatusEnum::needHelp; }},
       {R"({"status":"need_help"})", [](const TableInfo& t) { return !t.status; }},
-      {R"({"status":"printed"})", [](const TableInfo& t) { return t.status == TableStatusEnum::printed; }},
+      {R"({"status":"printed"})",
+       [](const TableInfo& t) { return t.status == TableStatusEnum::printed; }},
       {R"({"shape":"square"})", [](const TableInfo& t) { return !t.shape; }},
-      {R"({"shape":"rectangle"})", [](const TableInfo& t) { return t.shape == TableShapeEnum::rectangle; }},
-      {R"({"pax":6.9,"paxCount":-1.5})", [](const TableInfo& t) { return t.pax == 6 && t.paxCount == -1; }},
-      {R"({"rotation":45,"ratioX":1})", [](const TableInfo& t) { return t.rotation == 45.0 && t.ratioX == 1.0; }},
+      {R"({"shape":"rectangle"})",
+       [](const TableInfo& t) { return t.shape == TableShapeEnum::rectangle; }},
+      {R"({"pax":6.9,"paxCount":-1.5})",
+       [](const TableInfo& t) { return t.pax == 6 && t.paxCount == -1; }},
+      {R"({"rotation":45,"ratioX":1})",
+       [](const TableInfo& t) { return t.rotation == 45.0 && t.ratioX == 1.0; }},
       {R"({"seatTime":"2024-03-01 18:30"})",
        [](const TableInfo& t) { return t.seatTime == DateTime::local(2024, 3, 1, 18, 30); }},
   };
@@ -179,8 +185,9 @@ TEST(KioskTableManagementTest, CountsAndTablesOfTheListCall) {
   const KioskTableManagement empty = KioskTableManagement::fromJson(Json::object());
   EXPECT_FALSE(empty.freeTables || empty.occupiedTables || empty.bookedTables || empty.doneTables);
   EXPECT_FALSE(empty.tables.has_value());
-  EXPECT_EQ(dumpJson(empty.toJson()),
-            R"({"freeTables":null,"occupiedTables":null,"bookedTables":null,"doneTables":null,"tables":null})");
+  EXPECT_EQ(
+      dumpJson(empty.toJson()),
+      R"({"freeTables":null,"occupiedTables":null,"bookedTables":null,"doneTables":null,"tables":null})");
 
   const auto response = BaseResponse<KioskTableManagement>::fromJson(
       parseJson(std::string(R"({"isSuccess":true,"data":)") + text + "}"));
@@ -188,13 +195,16 @@ TEST(KioskTableManagementTest, CountsAndTablesOfTheListCall) {
 }
 
 TEST(KioskCountTableByStatusTest, EmptyObjectGivesZeros) {
-  EXPECT_EQ(KioskCountTableByStatus::fromJson(Json::object()), (KioskCountTableByStatus{0, 0, 0, 0}));
+  EXPECT_EQ(KioskCountTableByStatus::fromJson(Json::object()),
+            (KioskCountTableByStatus{0, 0, 0, 0}));
   const char* text = R"({"freeTables":4,"occupiedTables":2,"bookedTables":1,"doneTables":0})";
-  const auto counts = KioskCountTableByStatus::fromJson(parseJson(R"({"freeTables":4.8,"occupiedTables":2,"bookedTables":1,"doneTables":null})"));
+  const auto counts = KioskCountTableByStatus::fromJson(
+      parseJson(R"({"freeTables":4.8,"occupiedTables":2,"bookedTables":1,"doneTables":null})"));
   EXPECT_EQ(counts, (KioskCountTableByStatus{4, 2, 1, 0}));
   EXPECT_EQ(dumpJson(counts.toJson()), text);
-  EXPECT_EQ(decodeFailure([] { KioskCountTableByStatus::fromJson(parseJson(R"({"doneTables":[]})")); }),
-            "type at doneTables");
+  EXPECT_EQ(
+      decodeFailure([] { KioskCountTableByStatus::fromJson(parseJson(R"({"doneTables":[]})")); }),
+      "type at doneTables");
 }
 
 }  // namespace

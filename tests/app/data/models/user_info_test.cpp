@@ -25,8 +25,14 @@ UserInfo withRights(UserRole role, std::vector<UserPermissionEnum> rights) {
 
 TEST(UserInfoTest, DecodesTheServerUserAndWritesTheSameText) {
   const UserInfo u = UserInfo::fromJson(parseJson(kUserText));
-  EXPECT_EQ(u, (UserInfo{qs("u1"), qs("Lan"), qs("Tran"), qs("0901234567"), qs("tn1"), qs("s1"),
-                         {kiosk_create_order, kiosk_payment, kiosk_staff_bank}, UserRole::host}));
+  EXPECT_EQ(u, (UserInfo{qs("u1"),
+                         qs("Lan"),
+                         qs("Tran"),
+                         qs("0901234567"),
+                         qs("tn1"),
+                         qs("s1"),
+                         {kiosk_create_order, kiosk_payment, kiosk_staff_bank},
+                         UserRole::host}));
   EXPECT_EQ(dumpJson(u.toJson()), kUserText);
   EXPECT_EQ(UserInfo::fromJson(u.toJson()), u);
 
@@ -38,11 +44,13 @@ TEST(UserInfoTest, DecodesTheServerUserAndWritesTheSameText) {
 }
 
 TEST(UserInfoTest, UnreadableRightsAndRolesBecomeUnknown) {
-  const UserInfo u = UserInfo::fromJson(
-      parseJson(R"({"rights":["kiosk_void_order","kiosk_teleport",null,"tax_list"],"role":"owner"})"));
-  EXPECT_EQ(u.rights, (std::vector<UserPermissionEnum>{kiosk_void_order, unknown, unknown, tax_list}));
+  const UserInfo u = UserInfo::fromJson(parseJson(
+      R"({"rights":["kiosk_void_order","kiosk_teleport",null,"tax_list"],"role":"owner"})"));
+  EXPECT_EQ(u.rights,
+            (std::vector<UserPermissionEnum>{kiosk_void_order, unknown, unknown, tax_list}));
   EXPECT_EQ(u.role, UserRole::unknown);
-  EXPECT_EQ(dumpJson(u.toJson()["rights"]), R"(["kiosk_void_order","unknown","unknown","tax_list"])");
+  EXPECT_EQ(dumpJson(u.toJson()["rights"]),
+            R"(["kiosk_void_order","unknown","unknown","tax_list"])");
   EXPECT_EQ(dumpJson(u.toJson()["role"]), R"("unknown")");
   EXPECT_FALSE(u.isKioskManager());
   EXPECT_FALSE(u.hasRight(unknown));
@@ -196,8 +204,9 @@ TEST(UserInfoTest, MissingUserAndUnknownIdsPassNothing) {
     bool expected;
   };
   const Row rows[] = {
-      {qs("u1"), qs("u1"), true},   {qs("u1"), qs("u2"), false}, {qs("u1"), std::nullopt, false},
-      {std::nullopt, qs("u1"), false}, {std::nullopt, std::nullopt, false}, {qs(""), qs(""), false},
+      {qs("u1"), qs("u1"), true},          {qs("u1"), qs("u2"), false},
+      {qs("u1"), std::nullopt, false},     {std::nullopt, qs("u1"), false},
+      {std::nullopt, std::nullopt, false}, {qs(""), qs(""), false},
   };
   for (const Row& row : rows) {
     UserInfo u;
@@ -266,9 +275,11 @@ TEST(UserCacheTest, CodecDefaultsAndCopy) {
   EXPECT_EQ(cache, (UserCache{qs("PHO"), {qs("0901"), qs("0902")}}));
   EXPECT_EQ(dumpJson(cache.toJson()), text);
   EXPECT_EQ(UserCache::fromJson(Json::object()), UserCache{});
-  EXPECT_EQ(decodeFailure([] { UserCache::fromJson(parseJson(R"({"phoneNumbers":["0901",901]})")); }),
-            "type at phoneNumbers[1]");
-  EXPECT_EQ(decodeFailure([] { UserCache::fromJson(parseJson(R"({"brandCode":1})")); }), "type at brandCode");
+  EXPECT_EQ(
+      decodeFailure([] { UserCache::fromJson(parseJson(R"({"phoneNumbers":["0901",901]})")); }),
+      "type at phoneNumbers[1]");
+  EXPECT_EQ(decodeFailure([] { UserCache::fromJson(parseJson(R"({"brandCode":1})")); }),
+            "type at brandCode");
   // The copy keeps nothing of the old record.
   EXPECT_EQ(cache.copyWith(std::nullopt, {qs("0903")}), (UserCache{std::nullopt, {qs("0903")}}));
 }
@@ -282,8 +293,9 @@ TEST(LoginResTest, LoginProfileAndVerifyAnswers) {
   EXPECT_EQ(LoginRes::fromJson(Json::object()), LoginRes{});
   EXPECT_EQ(dumpJson(LoginRes{}.toJson()), R"({"token":null,"user":null})");
 
-  const ProfileDto profile = ProfileDto::fromJson(parseJson(
-      std::string(R"({"user":)") + kUserText + R"(,"token":"jwt-2","shop":{"shopId":"s1","role":"admin"}})"));
+  const ProfileDto profile =
+      ProfileDto::fromJson(parseJson(std::string(R"({"user":)") + kUserText +
+                                     R"(,"token":"jwt-2","shop":{"shopId":"s1","role":"admin"}})"));
   EXPECT_EQ(profile.user.id, qs("u1"));
   EXPECT_EQ(profile.token, qs("jwt-2"));
   ASSERT_TRUE(profile.shop.has_value());
@@ -312,7 +324,8 @@ TEST(LoginResTest, LoginProfileAndVerifyAnswers) {
   EXPECT_EQ(verify.userId, qs("m9"));
   EXPECT_EQ(dumpJson(verify.toJson()), R"({"userId":"m9"})");
   EXPECT_EQ(VerifyManagerRes::fromJson(Json::object()), VerifyManagerRes{});
-  EXPECT_EQ(decodeFailure([] { VerifyManagerRes::fromJson(parseJson(R"({"userId":9})")); }), "type at userId");
+  EXPECT_EQ(decodeFailure([] { VerifyManagerRes::fromJson(parseJson(R"({"userId":9})")); }),
+            "type at userId");
 }
 
 }  // namespace
