@@ -1,16 +1,17 @@
 #include "app/data/models/notification_config.h"
 
-#include "app/data/models/record_json.h"
-
 namespace zelmora {
 
-NotificationConfig NotificationConfig::fromJson(const nlohmann::ordered_json& json) {
-  return {record_json::boolean(json, "enableSound", true),
-          record_json::boolean(json, "enableVoice", false)};
+NotificationConfig NotificationConfig::fromJson(const Json& json) {
+  const JsonReader r(json);
+  NotificationConfig c;
+  c.enableSound = r.get<bool>("enableSound", true);
+  c.enableVoice = r.get<bool>("enableVoice", false);
+  return c;
 }
 
-nlohmann::ordered_json NotificationConfig::toJson() const {
-  return {{"enableSound", enableSound}, {"enableVoice", enableVoice}};
+Json NotificationConfig::toJson() const {
+  return JsonWriter().put("enableSound", enableSound).put("enableVoice", enableVoice).take();
 }
 
 }  // namespace zelmora

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "app/common/json/json_codec.h"
 
 namespace zelmora {
 
-// The device's switches for the notification sound and the spoken notification.
+// The device's notification switches.
 struct NotificationConfig {
   bool enableSound = true;
   bool enableVoice = false;
 
   bool operator==(const NotificationConfig&) const = default;
-  static NotificationConfig fromJson(const nlohmann::ordered_json& json);
-  nlohmann::ordered_json toJson() const;
+
+  static NotificationConfig fromJson(const Json& json);
+  Json toJson() const;
 };
 
 }  // namespace zelmora

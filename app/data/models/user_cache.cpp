@@ -1,17 +1,22 @@
 #include "app/data/models/user_cache.h"
 
-#include "app/data/models/record_json.h"
-
 namespace zelmora {
 
-UserCache UserCache::fromJson(const nlohmann::ordered_json& json) {
-  return {record_json::optionalText(json, "brandCode"),
-          record_json::textList(json, "phoneNumbers")};
+UserCache UserCache::fromJson(const Json& json) {
+  const JsonReader r(json);
+  UserCache c;
+  c.brandCode = r.opt<QString>("brandCode");
+  c.phoneNumbers = r.list<QString>("phoneNumbers");
+  return c;
 }
 
-nlohmann::ordered_json UserCache::toJson() const {
-  return {{"brandCode", record_json::toJson(brandCode)},
-          {"phoneNumbers", record_json::toJson(phoneNumbers)}};
+Json UserCache::toJson() const {
+  return JsonWriter().put("brandCode", brandCode).put("phoneNumbers", phoneNumbers).take();
+}
+
+UserCache UserCache::copyWith(std::optional<QString> brandCode,
+                              std::vector<QString> phoneNumbers) const {
+  return UserCache{std::move(brandCode), std::move(phoneNumbers)};
 }
 
 }  // namespace zelmora

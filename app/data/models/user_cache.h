@@ -1,20 +1,27 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <QtCore/QStringList>
-#include <nlohmann/json.hpp>
+
 #include <optional>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
 
 namespace zelmora {
 
-// The brand code and recent phone numbers offered on the sign-in screen.
+// What the sign-in screen remembers: the brand code and recent phone numbers.
 struct UserCache {
   std::optional<QString> brandCode;
-  QStringList phoneNumbers;
+  std::vector<QString> phoneNumbers;
 
   bool operator==(const UserCache&) const = default;
-  static UserCache fromJson(const nlohmann::ordered_json& json);
-  nlohmann::ordered_json toJson() const;
+
+  static UserCache fromJson(const Json& json);
+  Json toJson() const;
+
+  // A new record from exactly these two values; nothing of this one is kept (no brand code given
+  // means none).
+  UserCache copyWith(std::optional<QString> brandCode, std::vector<QString> phoneNumbers) const;
 };
 
 }  // namespace zelmora
