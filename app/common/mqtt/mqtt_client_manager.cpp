@@ -13,6 +13,8 @@
 
 #include "app/common/utils/logger.h"
 
+#include "app/env/env.h"
+
 namespace zelmora {
 
 namespace {
@@ -20,10 +22,9 @@ namespace {
 constexpr std::uint8_t kSubscribeQos = 1;
 constexpr auto kClosingSocketGrace = std::chrono::milliseconds(2000);
 
-// The broker of the environment record in force. The environment record is not part of
-// this tree yet; until it is, this is the one place that supplies the address.
+// The broker of the built-in environment record.
 QString environmentMqttHost() {
-  return QString();
+  return builtInEnv().mqttHost;
 }
 
 QString stateName(MqttConnectionState state) {

@@ -186,3 +186,22 @@ TEST(MqttPacketTest, StrictUtf8AcceptsOnlyValidText) {
 
 }  // namespace
 }  // namespace zelmora
+
+#include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/env/env.h"
+
+namespace zelmora {
+namespace {
+
+TEST(MqttProductionBroker, TakesTheEnvironmentBrokerOnPort443) {
+  MQTTClientManager manager;
+  const QUrl env(builtInEnv().mqttHost);
+  EXPECT_EQ(manager.brokerUrl().scheme(), QStringLiteral("wss"));
+  EXPECT_EQ(manager.brokerUrl().host(), env.host());
+  EXPECT_FALSE(env.host().isEmpty());
+  EXPECT_EQ(manager.brokerUrl().port(), 443);
+  EXPECT_EQ(manager.brokerUrl().path(), env.path());
+}
+
+}  // namespace
+}  // namespace zelmora
