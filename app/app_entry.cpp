@@ -5,6 +5,7 @@
 #include <QtWidgets/QWidget>
 
 #include "app/common/di/injection.h"
+#include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/logger.h"
 
 namespace {
@@ -14,6 +15,8 @@ QCoro::Task<> startUp() {
   try {
     co_await zelmora::Injection::inject();
     zelmora::logger().i(QStringLiteral("[APP] services registered"));
+    // Time zones and the relative-time texts, used later by the screens.
+    zelmora::DateTimeUtils::init();
   } catch (const std::exception& error) {
     zelmora::logger().e(QStringLiteral("[APP] start-up failed"), QString::fromUtf8(error.what()));
   }
