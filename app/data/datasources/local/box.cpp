@@ -358,11 +358,14 @@ void Box::write(const std::vector<Op>& ops) {
 
 void Box::clear() {
   ensureOpen();
-  if (::ftruncate(fd_, 0) != 0 || ::fdatasync(fd_) != 0) fail(QString("Cannot clear box '%1'").arg(name_));
+  if (::ftruncate(fd_, 0) != 0) fail(QString("Cannot clear box '%1'").arg(name_));
+  // The file is empty now even if the sync fails: the index follows it, or the next append
+  // would land behind a hole and be lost with everything after it at the next open.
   entries_.clear();
   fileEnd_ = 0;
   stale_ = 0;
   nextKey_ = 0;
+  if (::fdatasync(fd_) != 0) fail(QString("Cannot clear box '%1'").arg(name_));
 }
 
 void Box::compactIfDue() {

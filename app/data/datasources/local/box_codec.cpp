@@ -11,10 +11,15 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 // Integers and date-times travel as doubles; anything not finite or beyond int64 is no integer.
+// The largest integers round up to 2^63 when written and come back as the largest int64.
 bool toInt64(double d, int64_t& out) {
   if (!std::isfinite(d)) return false;
   const double t = std::trunc(d);
-  if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) return false;
+  if (t == 9223372036854775808.0) {
+    out = INT64_MAX;
+    return true;
+  }
+  if (t < -9223372036854775808.0 || t > 9223372036854775808.0) return false;
   out = static_cast<int64_t>(t);
   return true;
 }

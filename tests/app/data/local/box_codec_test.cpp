@@ -126,6 +126,10 @@ TEST_F(BoxCodecTest, NumbersAndDatesKeepTheirStoredPrecision) {
   // 2^53 + 1 is not a double: it reads back as 2^53.
   const int64_t big = (int64_t(1) << 53) + 1;
   EXPECT_EQ(*decode(encode(BoxValue::integer(big))).asInteger(), int64_t(1) << 53);
+  // The largest integers become the double 2^63, one past the range; they read back as the
+  // largest integer instead of making the value (and with it the whole box) unreadable.
+  EXPECT_EQ(*decode(encode(BoxValue::integer(INT64_MAX))).asInteger(), INT64_MAX);
+  EXPECT_EQ(*decode(encode(BoxValue::integer(INT64_MIN))).asInteger(), INT64_MIN);
   const BoxValue local = decode(encode(BoxValue::dateTime({-1500, false})));
   EXPECT_EQ(*local.asDateTime(), (BoxDateTime{-1500, false}));
   // A fractional millisecond from the file is dropped toward the earlier instant.
@@ -150,6 +154,7 @@ TEST_F(BoxCodecTest, BadBytesFailTheRead) {
       {"surrogate in utf-8", "04" "03000000" "eda080"},
       {"overlong utf-8", "04" "02000000" "c0af"},
       {"not-a-number integer", "01" "000000000000f87f"},
+      {"integer beyond 64 bits", "01" "000000000000f043"},
       {"record cut short", "21" "02" "00" "04" "01000000"},
       {"string where a number is expected", "21" "01" "01" "04" "01000000" "61"},
       {"record of another type in a list", "20" "01" "08" "0a" "01000000" "2201"},

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,20 @@
 
 using namespace zelmora;
 using namespace zelmora::box_test;
+
+namespace {
+// Number of coming data syncs of this process that fail with EIO, as a failing disk would.
+int failingSyncs = 0;
+}  // namespace
+
+extern "C" int fdatasync(int fd) {
+  if (failingSyncs > 0) {
+    --failingSyncs;
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -257,6 +272,21 @@ TEST_F(BoxFileTest, IntegerKeysFollowTheHighestSeenAndClearStartsAgain) {
   EXPECT_EQ(QFileInfo(box->dataFilePath()).size(), 0);
   EXPECT_EQ(box->size(), 0u);
   EXPECT_EQ(box->add(BoxValue::integer(13)), 0u);
+}
+
+TEST_F(BoxFileTest, ClearWhoseSyncFailsLeavesTheIndexMatchingTheEmptiedFile) {
+  auto box = store->openBox("t");
+  box->putAll({{"a", BoxValue::integer(1)}, {"b", BoxValue::integer(2)}});
+  failingSyncs = 1;
+  EXPECT_THROW(box->clear(), BoxError);
+  failingSyncs = 0;
+  EXPECT_EQ(QFileInfo(box->dataFilePath()).size(), 0);
+  EXPECT_EQ(box->size(), 0u);
+  // the next write starts the file again instead of landing behind a hole
+  box->put("c", BoxValue::integer(3));
+  box->close();
+  EXPECT_EQ(readFile(dataPath("t")), bytes(frame("c", BoxValue::integer(3))));
+  EXPECT_EQ(store->openBox("t")->keys(), (std::vector<BoxKey>{"c"}));
 }
 
 // Random damage to a valid file never yields a value that was not written: the box either
