@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
   HostWindow window(project);
   window.create(QStringLiteral("Zelmora"), QPoint(10, 10), QSize(1280, 720));
 
+  // Before the application starts, so an early terminate still closes it cleanly.
+  closeOnSignals(&window);
+
   QLibrary library(project.libraryPath);
   if (!library.load()) {
     std::fprintf(stderr, "Failed to create view controller.\nzelmora: cannot load %s: %s\n",
@@ -101,7 +104,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  closeOnSignals(&window);
   window.show();
   const QRect frame = window.frameGeometry();
   std::fprintf(stderr, "zelmora: window \"%s\" shown at %d,%d size %dx%d\n",
