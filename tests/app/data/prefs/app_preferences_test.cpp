@@ -1,5 +1,7 @@
 #include "app/data/datasources/local/app_preferences.h"
 
+#include "app/data/models/cart_type.h"
+
 #include <functional>
 
 #include "prefs_test_support.h"
@@ -75,6 +77,7 @@ TEST_F(AppPreferencesTest, EveryTypedKeyRoundTripsThroughTheFile) {
   EXPECT_FALSE(again.isFirstOpenApp());
   EXPECT_EQ(again.getUserCache(), (UserCache{"BRAND", {"0901", "0902"}}));
   EXPECT_EQ(again.getAppOrientation(), AppOrientation::landscape);
+  EXPECT_EQ(logText(again.getAppOrientation()), "AppOrientation.landscape");
   EXPECT_EQ(again.getDefaultPhoneCountryIsoCode(), QString("VN"));
 
   again.removePriceIncludedTax();
@@ -109,7 +112,7 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
          EXPECT_EQ(p.getHomeGridCount(), 4);
          EXPECT_TRUE(p.isFirstOpenApp());
          EXPECT_EQ(p.getUserCache(), std::nullopt);
-         EXPECT_EQ(p.getAppOrientation(), AppOrientation::auto_);
+         EXPECT_EQ(p.getAppOrientation(), AppOrientation::automatic);
          EXPECT_EQ(p.getDefaultPhoneCountryIsoCode(), std::nullopt);
        }},
       {R"({"zelmora.currency":"eur","zelmora.language":""})",
@@ -141,7 +144,7 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
        }},
       {R"({"zelmora.appOrientation":"Landscape","zelmora.defaultPhoneCountryIsoCode":" vn "})",
        [](const AppPreferences& p) {
-         EXPECT_EQ(p.getAppOrientation(), AppOrientation::auto_);
+         EXPECT_EQ(p.getAppOrientation(), AppOrientation::automatic);
          EXPECT_EQ(p.getDefaultPhoneCountryIsoCode(), QString("VN"));
        }},
       {R"({"zelmora.appOrientation":"portrait","zelmora.homeGridCount":"6","zelmora.firstOpen":false})",
