@@ -21,7 +21,7 @@ PrinterProfile barProfile() {
   profile.name = "Bar";
   profile.printerIds = {"a", "b"};
   profile.printType = "receipt";
-  profile.printers = nlohmann::ordered_json::array({{{"id", "a"}}});
+  profile.printers = {Json{{"id", "a"}}};
   return profile;
 }
 
@@ -137,6 +137,10 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
          EXPECT_EQ(p.getUserCache(), (UserCache{"B1", {}}));
          EXPECT_EQ(p.getSelectedPrinterProfile(), std::nullopt);
        }},
+      {R"({"zelmora.selectedPrinterProfile":"{\"id\":\"p2\",\"printType\":5}"})",
+       [](const AppPreferences& p) { EXPECT_EQ(p.getSelectedPrinterProfile(), std::nullopt); }},
+      {R"({"zelmora.selectedPrinterProfile":"{\"id\":\"p2\",\"printers\":[1]}"})",
+       [](const AppPreferences& p) { EXPECT_EQ(p.getSelectedPrinterProfile(), std::nullopt); }},
       {R"({"zelmora.deviceInfo":"not json","zelmora.userCache":"{\"phoneNumbers\":[1]}"})",
        [](const AppPreferences& p) {
          EXPECT_EQ(p.getDeviceInfo(), DeviceInformation{});
@@ -165,6 +169,18 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
     AppPreferencesImpl prefs(reopen(), "vi");
     c.check(prefs);
   }
+}
+
+TEST_F(AppPreferencesTest, AProfileWithoutListsIsStoredWithEmptyLists) {
+  AppPreferencesImpl prefs(reopen(), "vi");
+  PrinterProfile sparse;
+  sparse.id = "p3";
+  ASSERT_TRUE(finish(prefs.saveSelectedPrinterProfile(sparse)));
+  EXPECT_EQ(
+      bytesOf(main()).toStdString(),
+      R"({"zelmora.selectedPrinterProfile":)"
+      R"("{\"id\":\"p3\",\"name\":null,\"printerIds\":[],\"printType\":null,\"printers\":[]}"})");
+  EXPECT_EQ(AppPreferencesImpl(reopen(), "vi").getSelectedPrinterProfile(), sparse);
 }
 
 TEST_F(AppPreferencesTest, AFailedRewriteLeavesTheOldFileWhole) {
