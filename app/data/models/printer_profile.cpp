@@ -1,28 +1,32 @@
 #include "app/data/models/printer_profile.h"
 
-#include "app/data/models/record_json.h"
-
 namespace zelmora {
 
-PrinterProfile PrinterProfile::fromJson(const nlohmann::ordered_json& json) {
+PrinterProfile PrinterProfile::fromJson(const Json& json) {
+  const JsonReader r(json);
   PrinterProfile profile;
-  profile.id = record_json::optionalText(json, "id");
-  profile.name = record_json::optionalText(json, "name");
-  profile.printerIds = record_json::textList(json, "printerIds");
-  if (const auto* type = record_json::field(json, "printType")) profile.printType = *type;
-  if (const auto* printers = record_json::field(json, "printers")) {
-    if (!printers->is_array()) throw record_json::DecodeError("printers: expected a list");
-    profile.printers = *printers;
+  profile.id = r.opt<QString>("id");
+  profile.name = r.opt<QString>("name");
+  profile.printerIds = r.list<QString>("printerIds");
+  profile.printType = r.opt<QString>("printType");
+  profile.printers = r.list<Json>("printers");
+  for (size_t i = 0; i < profile.printers.size(); ++i) {
+    if (!profile.printers[i].is_object()) {
+      throw JsonError(JsonError::Kind::type, "expected an object",
+                      "printers[" + std::to_string(i) + "]");
+    }
   }
   return profile;
 }
 
-nlohmann::ordered_json PrinterProfile::toJson() const {
-  return {{"id", record_json::toJson(id)},
-          {"name", record_json::toJson(name)},
-          {"printerIds", record_json::toJson(printerIds)},
-          {"printType", printType},
-          {"printers", printers}};
+Json PrinterProfile::toJson() const {
+  return JsonWriter()
+      .put("id", id)
+      .put("name", name)
+      .put("printerIds", printerIds)
+      .put("printType", printType)
+      .put("printers", printers)
+      .take();
 }
 
 }  // namespace zelmora

@@ -1,24 +1,25 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <QtCore/QStringList>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
 
 namespace zelmora {
 
-// A printer profile chosen on this device. Its print type and printer list are carried as the
-// server sent them until the printer-station records exist.
+// A printer profile chosen on this device. Its printers are carried as the station objects the
+// server sent until the printer-station records exist.
 struct PrinterProfile {
   std::optional<QString> id;
   std::optional<QString> name;
-  QStringList printerIds;
-  nlohmann::ordered_json printType;  // null when absent
-  nlohmann::ordered_json printers;   // null when absent, else a JSON list
+  std::vector<QString> printerIds;
+  std::optional<QString> printType;
+  std::vector<Json> printers;  // each a JSON object
 
   bool operator==(const PrinterProfile&) const = default;
-  static PrinterProfile fromJson(const nlohmann::ordered_json& json);
-  nlohmann::ordered_json toJson() const;
+  static PrinterProfile fromJson(const Json& json);
+  Json toJson() const;
 };
 
 }  // namespace zelmora

@@ -189,11 +189,13 @@ QCoro::Task<> AppPreferencesImpl::saveUserCache(UserCache cache) {
 }
 
 AppOrientation AppPreferencesImpl::getAppOrientation() const {
-  return appOrientationFromName(prefs_.getString(kAppOrientation).value_or(QString()));
+  return appOrientationFromName(
+      prefs_.getString(kAppOrientation).value_or(QString()).toStdString());
 }
 
 void AppPreferencesImpl::saveAppOrientation(AppOrientation orientation) {
-  prefs_.setString(kAppOrientation, name(orientation));
+  const std::string_view text = valueName(orientation);
+  prefs_.setString(kAppOrientation, QString::fromLatin1(text.data(), qsizetype(text.size())));
 }
 
 std::optional<QString> AppPreferencesImpl::getDefaultPhoneCountryIsoCode() const {

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/data/models/app_orientation.h"
+#include "app/data/models/cart_type.h"
 #include "app/data/models/currency.h"
 #include "app/data/models/device_information.h"
 #include "app/data/models/notification_config.h"

@@ -1,5 +1,7 @@
 #include "app/data/datasources/local/app_preferences.h"
 
+#include "app/data/models/cart_type.h"
+
 #include <functional>
 
 #include "prefs_test_support.h"
@@ -19,7 +21,7 @@ PrinterProfile barProfile() {
   profile.name = "Bar";
   profile.printerIds = {"a", "b"};
   profile.printType = "receipt";
-  profile.printers = nlohmann::ordered_json::array({{{"id", "a"}}});
+  profile.printers = {Json{{"id", "a"}}};
   return profile;
 }
 
@@ -75,6 +77,7 @@ TEST_F(AppPreferencesTest, EveryTypedKeyRoundTripsThroughTheFile) {
   EXPECT_FALSE(again.isFirstOpenApp());
   EXPECT_EQ(again.getUserCache(), (UserCache{"BRAND", {"0901", "0902"}}));
   EXPECT_EQ(again.getAppOrientation(), AppOrientation::landscape);
+  EXPECT_EQ(logText(again.getAppOrientation()), "AppOrientation.landscape");
   EXPECT_EQ(again.getDefaultPhoneCountryIsoCode(), QString("VN"));
 
   again.removePriceIncludedTax();
@@ -109,7 +112,7 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
          EXPECT_EQ(p.getHomeGridCount(), 4);
          EXPECT_TRUE(p.isFirstOpenApp());
          EXPECT_EQ(p.getUserCache(), std::nullopt);
-         EXPECT_EQ(p.getAppOrientation(), AppOrientation::auto_);
+         EXPECT_EQ(p.getAppOrientation(), AppOrientation::automatic);
          EXPECT_EQ(p.getDefaultPhoneCountryIsoCode(), std::nullopt);
        }},
       {R"({"zelmora.currency":"eur","zelmora.language":""})",
@@ -134,6 +137,10 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
          EXPECT_EQ(p.getUserCache(), (UserCache{"B1", {}}));
          EXPECT_EQ(p.getSelectedPrinterProfile(), std::nullopt);
        }},
+      {R"({"zelmora.selectedPrinterProfile":"{\"id\":\"p2\",\"printType\":5}"})",
+       [](const AppPreferences& p) { EXPECT_EQ(p.getSelectedPrinterProfile(), std::nullopt); }},
+      {R"({"zelmora.selectedPrinterProfile":"{\"id\":\"p2\",\"printers\":[1]}"})",
+       [](const AppPreferences& p) { EXPECT_EQ(p.getSelectedPrinterProfile(), std::nullopt); }},
       {R"({"zelmora.deviceInfo":"not json","zelmora.userCache":"{\"phoneNumbers\":[1]}"})",
        [](const AppPreferences& p) {
          EXPECT_EQ(p.getDeviceInfo(), DeviceInformation{});
@@ -141,7 +148,7 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
        }},
       {R"({"zelmora.appOrientation":"Landscape","zelmora.defaultPhoneCountryIsoCode":" vn "})",
        [](const AppPreferences& p) {
-         EXPECT_EQ(p.getAppOrientation(), AppOrientation::auto_);
+         EXPECT_EQ(p.getAppOrientation(), AppOrientation::automatic);
          EXPECT_EQ(p.getDefaultPhoneCountryIsoCode(), QString("VN"));
        }},
       {R"({"zelmora.appOrientation":"portrait","zelmora.homeGridCount":"6","zelmora.firstOpen":false})",
@@ -162,6 +169,18 @@ TEST_F(AppPreferencesTest, UnsetAndOddStoredValuesReadAsTheirDefaults) {
     AppPreferencesImpl prefs(reopen(), "vi");
     c.check(prefs);
   }
+}
+
+TEST_F(AppPreferencesTest, AProfileWithoutListsIsStoredWithEmptyLists) {
+  AppPreferencesImpl prefs(reopen(), "vi");
+  PrinterProfile sparse;
+  sparse.id = "p3";
+  ASSERT_TRUE(finish(prefs.saveSelectedPrinterProfile(sparse)));
+  EXPECT_EQ(
+      bytesOf(main()).toStdString(),
+      R"({"zelmora.selectedPrinterProfile":)"
+      R"("{\"id\":\"p3\",\"name\":null,\"printerIds\":[],\"printType\":null,\"printers\":[]}"})");
+  EXPECT_EQ(AppPreferencesImpl(reopen(), "vi").getSelectedPrinterProfile(), sparse);
 }
 
 TEST_F(AppPreferencesTest, AFailedRewriteLeavesTheOldFileWhole) {
