@@ -87,18 +87,24 @@ QCoro::Task<bool> storeKey(QString service, QString key, std::optional<QString> 
 KeyringTokenVault::KeyringTokenVault(QString service, std::chrono::milliseconds callTimeout)
     : service_(std::move(service)), callTimeout_(callTimeout) {}
 
+// Both operations copy what they need before the first wait: the vault may be gone by the time
+// a slow keyring answers.
 QCoro::Task<std::optional<SessionTokens>> KeyringTokenVault::load() {
-  const KeyringRead access = co_await readKey(service_, kAccessKey, callTimeout_);
+  const QString service = service_;
+  const auto timeout = callTimeout_;
+  const KeyringRead access = co_await readKey(service, kAccessKey, timeout);
   if (!access.answered) co_return std::nullopt;
-  const KeyringRead refresh = co_await readKey(service_, kRefreshKey, callTimeout_);
+  const KeyringRead refresh = co_await readKey(service, kRefreshKey, timeout);
   if (!refresh.answered) co_return std::nullopt;
   co_return SessionTokens{access.value, refresh.value};
 }
 
 QCoro::Task<bool> KeyringTokenVault::save(SessionTokens tokens) {
-  const bool access = co_await storeKey(service_, kAccessKey, tokens.accessToken, callTimeout_);
+  const QString service = service_;
+  const auto timeout = callTimeout_;
+  const bool access = co_await storeKey(service, kAccessKey, tokens.accessToken, timeout);
   if (!access) co_return false;
-  co_return co_await storeKey(service_, kRefreshKey, tokens.refreshToken, callTimeout_);
+  co_return co_await storeKey(service, kRefreshKey, tokens.refreshToken, timeout);
 }
 
 std::optional<SessionTokens> FileTokenVault::read() const {
