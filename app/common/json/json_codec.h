@@ -1,0 +1,385 @@
+#pragma once
+
+// The codec kit: the one way records read and write the server's JSON.
+//
+// A record is a struct with `static T fromJson(const Json&)` and `Json toJson() const`, each a
+// list of field lines:
+//
+//   Order Order::fromJson(const Json& json) {
+//     const JsonReader r(json);                          // not an object -> JsonError
+//     Order o;
+//     o.id = r.opt<QString>("id");                       // absent/null -> none
+//     o.pax = r.get<int>("pax", 1);                      // absent/null -> 1; 2.9 -> 2
+//     o.grandTotal = r.get<double>("grandTotal", 0.0);   // 12500 or 12500.0
+//     o.status = r.opt<OrderStatusEnum>("status");       // unknown text -> none
+//     o.createdAt = r.opt<DateTime>("createdAt");        // ISO-8601; bad text -> JsonError
+//     o.coupon = r.opt<Coupon>("coupon");                // nested record (Coupon::fromJson)
+//     o.orderItems = r.list<OrderItem>("orderItems");    // absent/null -> empty list
+//     o.shopId = r.require<QString>("shopId");           // absent/null -> JsonError
+//     return o;
+//   }
+//
+//   Json Order::toJson() const {
+//     return JsonWriter()
+//         .put("id", id)                 // std::optional: none -> null
+//         .put("pax", pax)               // 2
+//         .put("grandTotal", grandTotal) // 12500.0 (a double keeps ".0"), 12.5
+//         .put("status", status)         // wire string, or null
+//         .put("createdAt", createdAt)   // "2024-03-01T00:00:00.000Z"
+//         .put("coupon", coupon)         // nested object via Coupon::toJson, or null
+//         .put("orderItems", orderItems) // array of objects
+//         .putIfPresent("approvedById", approvedById)  // key left out when none
+//         .take();
+//   }
+//
+// Rules of every reader: absent and null are alike; a value of the wrong JSON type throws
+// JsonError naming the key path ("orderItems[2].price") and the whole decode fails; a double
+// field takes any number; an integer field takes any number, truncates a real towards zero and
+// rejects values outside its type (use std::int64_t / qint64 for 64-bit values).
+// Keys are written in the order of the put() calls.
+//
+// Supported field types: bool, integers, float/double, QString, std::string, DateTime, Json
+// (taken as it is), enums with a wire table, records, std::vector<T>, std::optional<T>, and
+// std::shared_ptr<const std::vector<T>> (lists compared by identity), nested freely.
+//
+// Enum wire table, one per enum, beside the enum:
+//
+//   enum class Currency { usd, vnd };
+//   template <> struct EnumWire<Currency> {
+//     using enum Currency;
+//     static constexpr WireEntry<Currency> table[] = {{usd, "usd"}, {vnd, "vnd"}};
+//   };
+//
+// gives zelmora::toJson(Currency::vnd) == "vnd" and zelmora::fromJson<Currency>("x") == none
+// (qualify both inside a record's own toJson/fromJson, whose names hide them).
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QString>
+
+#include <cmath>
+#include <concepts>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/common/json/date_time.h"
+#include "app/common/json/json_error.h"
+
+namespace zelmora {
+
+using Json = nlohmann::ordered_json;
+
+// ---- enum wire tables ----------------------------------------------------------------------
+
+template <class E>
+struct EnumWire;  // specialised once per enum with `static constexpr WireEntry<E> table[]`
+
+template <class E>
+using WireEntry = std::pair<E, std::string_view>;
+
+template <class E>
+concept WireEnum = std::is_enum_v<E> && requires { std::size(EnumWire<E>::table); };
+
+template <WireEnum E>
+std::string toJson(E value) {
+  for (const auto& [entry, name] : EnumWire<E>::table)
+    if (entry == value) return std::string(name);
+  return {};
+}
+
+template <WireEnum E>
+std::optional<E> fromJson(std::string_view text) {
+  for (const auto& [entry, name] : EnumWire<E>::table)
+    if (name == text) return entry;
+  return std::nullopt;
+}
+
+// ---- value codecs --------------------------------------------------------------------------
+
+namespace json_detail {
+[[noreturn]] void throwType(const char* expected, const Json& got);
+[[noreturn]] void throwRange(const Json& got);
+[[noreturn]] void throwFormat(const char* what, const Json& got);
+}  // namespace json_detail
+
+template <class T>
+concept JsonDecodableRecord = requires(const Json& j) {
+  { T::fromJson(j) } -> std::same_as<T>;
+};
+template <class T>
+concept JsonEncodableRecord = requires(const T& t) {
+  { t.toJson() } -> std::convertible_to<Json>;
+};
+
+// JsonCodec<T>::decode(const Json&) -> T (throws JsonError without a path; readers add it) and
+// JsonCodec<T>::encode(const T&) -> Json.
+template <class T>
+struct JsonCodec;
+
+template <>
+struct JsonCodec<bool> {
+  static bool decode(const Json& j) {
+    if (!j.is_boolean()) json_detail::throwType("a boolean", j);
+    return j.get<bool>();
+  }
+  static Json encode(bool v) { return Json(v); }
+};
+
+template <class T>
+  requires(std::integral<T> && !std::same_as<T, bool>)
+struct JsonCodec<T> {
+  static T decode(const Json& j) {
+    if (j.is_number_unsigned()) {
+      const auto u = j.get<std::uint64_t>();
+      if (!std::in_range<T>(u)) json_detail::throwRange(j);
+      return static_cast<T>(u);
+    }
+    if (j.is_number_integer()) {
+      const auto i = j.get<std::int64_t>();
+      if (!std::in_range<T>(i)) json_detail::throwRange(j);
+      return static_cast<T>(i);
+    }
+    if (j.is_number_float()) {
+      const double d = std::trunc(j.get<double>());
+      const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+      const double low = std::is_signed_v<T> ? -limit : 0.0;
+      if (!(d >= low && d < limit)) json_detail::throwRange(j);
+      return static_cast<T>(d);
+    }
+    json_detail::throwType("a number", j);
+  }
+  static Json encode(T v) {
+    if constexpr (std::is_signed_v<T>)
+      return Json(static_cast<std::int64_t>(v));
+    else
+      return Json(static_cast<std::uint64_t>(v));
+  }
+};
+
+template <std::floating_point T>
+struct JsonCodec<T> {
+  static T decode(const Json& j) {
+    if (!j.is_number()) json_detail::throwType("a number", j);
+    return static_cast<T>(j.get<double>());
+  }
+  static Json encode(T v) { return Json(static_cast<double>(v)); }
+};
+
+template <>
+struct JsonCodec<std::string> {
+  static std::string decode(const Json& j) {
+    if (!j.is_string()) json_detail::throwType("a string", j);
+    return j.get<std::string>();
+  }
+  static Json encode(const std::string& v) { return Json(v); }
+};
+
+template <>
+struct JsonCodec<QString> {
+  static QString decode(const Json& j) {
+    if (!j.is_string()) json_detail::throwType("a string", j);
+    return QString::fromStdString(j.get_ref<const std::string&>());
+  }
+  static Json encode(const QString& v) { return Json(v.toStdString()); }
+};
+
+template <>
+struct JsonCodec<Json> {
+  static Json decode(const Json& j) { return j; }
+  static Json encode(const Json& v) { return v; }
+};
+
+template <>
+struct JsonCodec<DateTime> {
+  static DateTime decode(const Json& j) {
+    if (!j.is_string()) json_detail::throwType("an ISO-8601 text", j);
+    if (auto value = DateTime::tryParse(j.get_ref<const std::string&>())) return *value;
+    json_detail::throwFormat("an ISO-8601 date-time", j);
+  }
+  static Json encode(const DateTime& v) { return Json(v.toIso8601String()); }
+};
+
+template <WireEnum E>
+struct JsonCodec<E> {
+  static E decode(const Json& j) {
+    if (!j.is_string()) json_detail::throwType("a string", j);
+    if (auto value = fromJson<E>(j.get_ref<const std::string&>())) return *value;
+    json_detail::throwFormat("a known value", j);
+  }
+  static Json encode(E v) { return Json(zelmora::toJson(v)); }
+};
+
+template <class T>
+  requires(JsonDecodableRecord<T> || JsonEncodableRecord<T>)
+struct JsonCodec<T> {
+  static T decode(const Json& j)
+    requires JsonDecodableRecord<T>
+  {
+    if (!j.is_object()) json_detail::throwType("an object", j);
+    return T::fromJson(j);
+  }
+  static Json encode(const T& v)
+    requires JsonEncodableRecord<T>
+  {
+    return Json(v.toJson());
+  }
+};
+
+template <class T>
+struct JsonCodec<std::vector<T>> {
+  static std::vector<T> decode(const Json& j) {
+    if (!j.is_array()) json_detail::throwType("a list", j);
+    std::vector<T> out;
+    out.reserve(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        out.push_back(JsonCodec<T>::decode(j[i]));
+      } catch (JsonError& e) {
+        e.prependIndex(i);
+        throw;
+      }
+    }
+    return out;
+  }
+  static Json encode(const std::vector<T>& v) {
+    Json out = Json::array();
+    for (const T& item : v) out.push_back(JsonCodec<T>::encode(item));
+    return out;
+  }
+};
+
+// null <-> none. For an enum an unknown text is none as well.
+template <class T>
+struct JsonCodec<std::optional<T>> {
+  static std::optional<T> decode(const Json& j) {
+    if (j.is_null()) return std::nullopt;
+    if constexpr (WireEnum<T>) {
+      if (!j.is_string()) json_detail::throwType("a string", j);
+      return fromJson<T>(j.get_ref<const std::string&>());
+    } else {
+      return JsonCodec<T>::decode(j);
+    }
+  }
+  static Json encode(const std::optional<T>& v) { return v ? JsonCodec<T>::encode(*v) : Json(); }
+};
+
+template <class T>
+struct JsonCodec<std::shared_ptr<const std::vector<T>>> {
+  static std::shared_ptr<const std::vector<T>> decode(const Json& j) {
+    return std::make_shared<const std::vector<T>>(JsonCodec<std::vector<T>>::decode(j));
+  }
+  static Json encode(const std::shared_ptr<const std::vector<T>>& v) {
+    return v ? JsonCodec<std::vector<T>>::encode(*v) : Json();
+  }
+};
+
+// ---- reader and writer ---------------------------------------------------------------------
+
+class JsonReader {
+ public:
+  // Throws JsonError (type) unless `object` is a JSON object. Keeps a reference to it.
+  explicit JsonReader(const Json& object);
+  JsonReader(Json&&) = delete;
+
+  const Json& json() const { return json_; }
+  // The value under `key`, or nullptr when it is absent or null.
+  const Json* find(std::string_view key) const;
+  bool has(std::string_view key) const { return find(key) != nullptr; }
+
+  // Absent or null -> none.
+  template <class T>
+  std::optional<T> opt(std::string_view key) const {
+    const Json* value = find(key);
+    if (!value) return std::nullopt;
+    return at(key, [&] { return JsonCodec<std::optional<T>>::decode(*value); });
+  }
+
+  // Absent or null (or an unknown enum text) -> fallback.
+  template <class T>
+  T get(std::string_view key, T fallback) const {
+    std::optional<T> value = opt<T>(key);
+    return value ? std::move(*value) : std::move(fallback);
+  }
+
+  // Absent or null -> JsonError (missing).
+  template <class T>
+  T require(std::string_view key) const {
+    const Json* value = find(key);
+    if (!value) throw JsonError(JsonError::Kind::missing, "required value is absent", std::string(key));
+    return at(key, [&] { return JsonCodec<T>::decode(*value); });
+  }
+
+  // Absent or null -> empty list.
+  template <class T>
+  std::vector<T> list(std::string_view key) const {
+    return get<std::vector<T>>(key, {});
+  }
+  template <class T>
+  std::shared_ptr<const std::vector<T>> sharedList(std::string_view key) const {
+    return std::make_shared<const std::vector<T>>(list<T>(key));
+  }
+
+ private:
+  template <class F>
+  static auto at(std::string_view key, F&& read) -> decltype(read()) {
+    try {
+      return read();
+    } catch (JsonError& e) {
+      e.prependKey(key);
+      throw;
+    }
+  }
+
+  const Json& json_;
+};
+
+class JsonWriter {
+ public:
+  template <class T>
+  JsonWriter& put(std::string_view key, const T& value) {
+    json_[std::string(key)] = JsonCodec<T>::encode(value);
+    return *this;
+  }
+  JsonWriter& put(std::string_view key, const char* text) {
+    json_[std::string(key)] = Json(std::string(text));
+    return *this;
+  }
+  // Leaves the key out when the value is none.
+  template <class T>
+  JsonWriter& putIfPresent(std::string_view key, const std::optional<T>& value) {
+    if (value) put(key, *value);
+    return *this;
+  }
+  Json take() { return std::move(json_); }
+
+ private:
+  Json json_ = Json::object();
+};
+
+// ---- whole documents -----------------------------------------------------------------------
+
+// Throws JsonError (syntax) naming the byte offset; the text itself is not echoed.
+Json parseJson(std::string_view text);
+// Compact text; invalid UTF-8 in strings is replaced rather than thrown on.
+std::string dumpJson(const Json& json);
+
+template <class T>
+T decodeJson(const Json& json) {
+  return JsonCodec<T>::decode(json);
+}
+template <class T>
+T decodeJsonText(std::string_view text) {
+  return JsonCodec<T>::decode(parseJson(text));
+}
+template <class T>
+Json encodeJson(const T& value) {
+  return JsonCodec<T>::encode(value);
+}
+
+}  // namespace zelmora
