@@ -1,17 +1,122 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <chrono>
+#include <functional>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
+
+class QFile;
+class QTimer;
 
 namespace zelmora {
 
 enum class LogLevel { trace, debug, info, warning, error, fatal };
 
-// The process-wide logger. Events below info are dropped.
+// Area tags that start a message ("[AUTH] token refreshed").
+namespace logtag {
+inline constexpr const char* auth = "[AUTH]";
+inline constexpr const char* shift = "[SHIFT]";
+inline constexpr const char* printer = "[PRINTER]";
+inline constexpr const char* proxyPrint = "[PROXY-PRINT]";
+inline constexpr const char* routeObserver = "[ROUTE OBSERVER]";
+inline constexpr const char* receiptRepository = "[ReceiptRepository]";
+}  // namespace logtag
+
+struct LogEvent {
+  LogLevel level = LogLevel::info;
+  QString message;
+  std::optional<QString> error;
+  std::optional<QString> stack;  // frames one per line; none: the caller's stack
+};
+
+// Keeps events at or above the minimum level, in every build kind.
+class AppLogFilter {
+ public:
+  explicit AppLogFilter(LogLevel minimum = LogLevel::info) : minimum_(minimum) {}
+  bool shouldLog(LogLevel level) const { return level >= minimum_; }
+
+ private:
+  LogLevel minimum_;
+};
+
+// Renders an event as the boxed block of lines that both outputs write: borders, the error,
+// the stack (2 frames, 8 with an error), the time of day with the time since start, and the
+// message, each line in the level's colour.
+class LogPrinter {
+ public:
+  static constexpr int kLineLength = 120;
+  static constexpr int kFrames = 2;
+  static constexpr int kErrorFrames = 8;
+
+  QStringList render(const LogEvent& event, const QTime& timeOfDay,
+                     std::chrono::microseconds sinceStart) const;
+};
+
+// The lines of one rendered event.
+struct OutputEvent {
+  LogLevel level = LogLevel::info;
+  QStringList lines;
+};
+
+// Appends rendered events to "<support dir>/logs/<yyyy>-<MM>-<dd>.log" (the local date when
+// it starts, fixed for the process). Events are buffered and written every flush interval,
+// as soon as the buffer already held the limit, and at once for errors. A missing folder, an
+// unopenable file or a failed write never reaches the caller: events stay buffered.
+class AdvancedFileOutput {
+ public:
+  struct Options {
+    QString supportDir;  // empty: the application's data location
+    std::function<QDate()> today;
+    std::chrono::milliseconds flushInterval{2000};
+    int bufferLimit = 2000;
+    // While no file can be written, the oldest events beyond this are dropped.
+    int maxBuffered = 10000;
+  };
+
+  explicit AdvancedFileOutput(Options options);
+  ~AdvancedFileOutput();
+
+  void init();
+  void output(const OutputEvent& event);
+  void flushBuffer();
+
+  // The file in use; empty until resolved.
+  QString logFile() const;
+  int buffered() const;
+
+ private:
+  Options options_;
+  mutable std::recursive_mutex mutex_;
+  std::vector<OutputEvent> buffer_;
+  QString logFile_;
+  std::unique_ptr<QFile> sink_;
+  std::unique_ptr<QTimer> timer_;
+};
+
 class Logger {
  public:
+  struct Options {
+    LogLevel minimum = LogLevel::info;
+    std::function<QDateTime()> now;                      // default: the system clock
+    std::function<std::chrono::microseconds()> elapsed;  // default: a monotonic clock
+    std::function<void(const QByteArray&)> console;      // default: standard output
+    AdvancedFileOutput::Options file;
+  };
+
+  // The process-wide logger, created at its first use.
   static Logger& instance();
 
+  explicit Logger(Options options);
+  ~Logger();
+
+  // Never throws. Tokens in bearer headers and JWTs are masked from message and error.
   void log(LogLevel level, const QString& message,
            const std::optional<QString>& error = std::nullopt,
            const std::optional<QString>& stack = std::nullopt);
@@ -26,8 +131,17 @@ class Logger {
     log(LogLevel::error, message, error, stack);
   }
 
+  AdvancedFileOutput& fileOutput() { return file_; }
+
  private:
-  Logger() = default;
+  void startFileOutput();
+
+  Options options_;
+  AppLogFilter filter_;
+  LogPrinter printer_;
+  AdvancedFileOutput file_;
+  std::atomic<bool> fileStarted_{false};
+  std::mutex startMutex_;
 };
 
 inline Logger& logger() { return Logger::instance(); }

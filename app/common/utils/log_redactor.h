@@ -1,0 +1,47 @@
+#pragma once
+
+// Masks secrets before anything reaches the log: tokens, passwords, PINs and payment secrets
+// in request and response bodies (JSON or form-encoded), headers, URLs and free text.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <nlohmann/json_fwd.hpp>
+
+class QUrl;
+
+namespace zelmora {
+
+class LogRedactor {
+ public:
+  // What a masked value is replaced by.
+  static const QString& mask();
+
+  // A key, form field, query item or header whose value is a secret: names containing token,
+  // password, secret, authorization, cookie, api key, private key or credential; PIN fields
+  // (pin, pinCode, managerPin, ...); passcode, otp, cvv/cvc, cardNumber. `extraKeys` adds
+  // names that are secret for one caller only (compared the same way).
+  static bool isSensitiveKey(const QString& key, const QStringList& extraKeys = {});
+
+  // Every value under a sensitive key (at any depth) becomes the mask; strings elsewhere go
+  // through scrubText.
+  static nlohmann::ordered_json json(const nlohmann::ordered_json& value,
+                                     const QStringList& extraKeys = {});
+
+  // A body as text safe to log: JSON is masked and written compactly in its key order,
+  // a form-encoded body is masked field by field, anything else goes through scrubText.
+  static QString body(const QByteArray& body, const QStringList& extraKeys = {});
+
+  // The value of a header safe to log: "Bearer ***" for credentials with a scheme, the mask
+  // for other sensitive headers, the value itself otherwise.
+  static QString header(const QString& name, const QString& value);
+
+  // The URL without its password and with sensitive query items masked.
+  static QString url(const QUrl& url);
+
+  // Masks bearer/basic credentials, JWTs and "key=value" / "key": "value" pairs whose key is
+  // sensitive inside free text. The logger applies it to every message.
+  static QString scrubText(const QString& text);
+};
+
+}  // namespace zelmora

@@ -1,0 +1,211 @@
+#include "app/common/utils/logger.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using zelmora::AdvancedFileOutput;
+using zelmora::LogEvent;
+using zelmora::Logger;
+using zelmora::LogLevel;
+using zelmora::LogPrinter;
+
+namespace {
+
+const QString kTop = QStringLiteral("┌") + QString(119, u'─');
+const QString kDivider = QStringLiteral("├") + QString(119, u'┄');
+const QString kBottom = QStringLiteral("└") + QString(119, u'─');
+
+QStringList coloured(int colour, QStringList lines) {
+  for (QString& line : lines)
+    line = QStringLiteral("\x1b[38;5;%1m").arg(colour) + line + QStringLiteral("\x1b[0m");
+  return lines;
+}
+
+// One info event with two frames of its given stack.
+QStringList expectedInfoBlock() {
+  return coloured(12, {kTop, "│ #0   main (a.cpp:1)", "│ #1   run (b.cpp:2)", kDivider,
+                       "│ 09:05:03.007 (+1:02:03.000045)", kDivider, "│ 💡 [AUTH] signed in",
+                       kBottom});
+}
+
+const QString kInfoStack = QStringLiteral("#0      main (a.cpp:1)\n\n#1   run (b.cpp:2)\n#2 third");
+
+TEST(LogPrinterLayout, InfoEventBlock) {
+  LogPrinter printer;
+  const auto lines = printer.render(
+      LogEvent{LogLevel::info, QStringLiteral("[AUTH] signed in"), std::nullopt, kInfoStack},
+      QTime(9, 5, 3, 7), std::chrono::microseconds(3'723'000'045LL));
+  EXPECT_EQ(lines, expectedInfoBlock());
+}
+
+TEST(LogPrinterLayout, ErrorEventBlockShowsErrorAndEightFrames) {
+  QStringList frames;
+  for (int i = 0; i < 9; ++i) frames << QStringLiteral("#%1      f%1 (x.cpp:%1)").arg(i);
+  LogPrinter printer;
+  const auto lines =
+      printer.render(LogEvent{LogLevel::error, QStringLiteral("[PRINTER] print failed\nretry off"),
+                              QStringLiteral("socket closed\nat connect"), frames.join('\n')},
+                     QTime(23, 59, 59, 999), std::chrono::microseconds(5));
+  QStringList expected{kTop, "│ socket closed", "│ at connect", kDivider};
+  for (int i = 0; i < 8; ++i) expected << QStringLiteral("│ #%1   f%1 (x.cpp:%1)").arg(i);
+  expected << kDivider << "│ 23:59:59.999 (+0:00:00.000005)" << kDivider
+           << "│ ⛔ [PRINTER] print failed" << "│ ⛔ retry off" << kBottom;
+  EXPECT_EQ(lines, coloured(196, expected));
+}
+
+TEST(AppLogFilter, KeepsInfoAndAbove) {
+  zelmora::AppLogFilter filter;
+  EXPECT_FALSE(filter.shouldLog(LogLevel::trace));
+  EXPECT_FALSE(filter.shouldLog(LogLevel::debug));
+  EXPECT_TRUE(filter.shouldLog(LogLevel::info));
+  EXPECT_TRUE(filter.shouldLog(LogLevel::warning));
+  EXPECT_TRUE(filter.shouldLog(LogLevel::error));
+  EXPECT_TRUE(filter.shouldLog(LogLevel::fatal));
+}
+
+class LoggerFixture : public testing::Test {
+ protected:
+  std::unique_ptr<Logger> makeLogger(QDate day, std::chrono::milliseconds interval = 1h,
+                                     QString supportDir = {}) {
+    Logger::Options options;
+    options.now = [] { return QDateTime(QDate(2025, 3, 7), QTime(9, 5, 3, 7)); };
+    options.elapsed = [] { return std::chrono::microseconds(3'723'000'045LL); };
+    options.console = [this](const QByteArray& bytes) { console_ += bytes; };
+    options.file.supportDir = supportDir.isEmpty() ? dir_.path() : supportDir;
+    options.file.today = [this, day] { return today_.value_or(day); };
+    options.file.flushInterval = interval;
+    return std::make_unique<Logger>(options);
+  }
+
+  QByteArray fileBytes(const QString& name) {
+    QFile file(QDir(dir_.path()).filePath(QStringLiteral("logs/") + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+
+  static QByteArray onDisk(const QStringList& lines) {
+    return lines.join(QStringLiteral("\r\n")).toUtf8() + '\n';
+  }
+
+  QTemporaryDir dir_;
+  QByteArray console_;
+  std::optional<QDate> today_;
+};
+
+TEST_F(LoggerFixture, FileIsNamedByTheStartDayAndKeptForTheProcess) {
+  ASSERT_FALSE(QDir(dir_.path()).exists("logs"));
+  auto first = makeLogger(QDate(2025, 3, 7));
+  EXPECT_EQ(first->fileOutput().logFile(), dir_.path() + "/logs/2025-03-07.log");
+  first->e(QStringLiteral("[AUTH] signed in"), std::nullopt, kInfoStack);
+  today_ = QDate(2025, 3, 8);  // past midnight the running process keeps its file
+  first->e(QStringLiteral("[AUTH] signed in"), std::nullopt, kInfoStack);
+  EXPECT_EQ(fileBytes("2025-03-08.log"), "<missing>");
+  today_.reset();
+  first.reset();
+
+  auto nextDay = makeLogger(QDate(2025, 3, 8));
+  EXPECT_EQ(nextDay->fileOutput().logFile(), dir_.path() + "/logs/2025-03-08.log");
+  nextDay->e(QStringLiteral("next"));
+  EXPECT_NE(fileBytes("2025-03-08.log"), "<missing>");
+  nextDay.reset();
+
+  // A second start on the first day appends; the earlier content stays.
+  const QByteArray before = fileBytes("2025-03-07.log");
+  auto again = makeLogger(QDate(2025, 3, 7));
+  again->e(QStringLiteral("again"), std::nullopt, QStringLiteral("f"));
+  const QByteArray after = fileBytes("2025-03-07.log");
+  EXPECT_TRUE(after.startsWith(before));
+  EXPECT_GT(after.size(), before.size());
+  EXPECT_EQ(QDir(dir_.path() + "/logs").entryList(QDir::Files),
+            QStringList({"2025-03-07.log", "2025-03-08.log"}));
+}
+
+TEST_F(LoggerFixture, ErrorFlushesAtOnceWithEverythingBeforeItInOrder) {
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  logger->i(QStringLiteral("[AUTH] signed in"));
+  logger->w(QStringLiteral("[SHIFT] late"));
+  EXPECT_EQ(fileBytes("2025-03-07.log"), "");
+  logger->e(QStringLiteral("[PRINTER] failed"), QStringLiteral("timeout"));
+  const QString text = QString::fromUtf8(fileBytes("2025-03-07.log"));
+  const auto auth = text.indexOf("[AUTH] signed in");
+  const auto shift = text.indexOf("[SHIFT] late");
+  const auto printer = text.indexOf("[PRINTER] failed");
+  EXPECT_TRUE(auth >= 0 && auth < shift && shift < printer) << text.toStdString();
+  EXPECT_EQ(logger->fileOutput().buffered(), 0);
+}
+
+TEST_F(LoggerFixture, InfoEventIsWrittenAsItsBlockWithCrLfAndOneLf) {
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  logger->log(LogLevel::info, QStringLiteral("[AUTH] signed in"), std::nullopt, kInfoStack);
+  logger->fileOutput().flushBuffer();
+  EXPECT_EQ(fileBytes("2025-03-07.log"), onDisk(expectedInfoBlock()));
+  EXPECT_EQ(console_, expectedInfoBlock().join('\n').toUtf8() + '\n');
+}
+
+TEST_F(LoggerFixture, The2001stEventForcesAFlush) {
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  for (int i = 0; i < 2000; ++i) logger->i(QStringLiteral("event %1").arg(i));
+  EXPECT_EQ(fileBytes("2025-03-07.log"), "");
+  EXPECT_EQ(logger->fileOutput().buffered(), 2000);
+  logger->i(QStringLiteral("event 2000"));
+  EXPECT_EQ(logger->fileOutput().buffered(), 0);
+  EXPECT_EQ(QString::fromUtf8(fileBytes("2025-03-07.log")).count(QStringLiteral("💡 event ")), 2001);
+}
+
+TEST_F(LoggerFixture, TheTimerFlushesOrdinaryEvents) {
+  auto logger = makeLogger(QDate(2025, 3, 7), 20ms);
+  logger->i(QStringLiteral("[SHIFT] opened"));
+  EXPECT_EQ(fileBytes("2025-03-07.log"), "");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fileBytes("2025-03-07.log").contains("[SHIFT] opened"); },
+                              2000));
+}
+
+TEST_F(LoggerFixture, DebugReachesNeitherConsoleNorFile) {
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  logger->d(QStringLiteral("noise"));
+  logger->e(QStringLiteral("flush"));
+  EXPECT_FALSE(console_.contains("noise"));
+  EXPECT_FALSE(fileBytes("2025-03-07.log").contains("noise"));
+  EXPECT_TRUE(console_.contains("flush"));
+}
+
+TEST_F(LoggerFixture, SecretsInMessagesAreMasked) {
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  logger->e(QStringLiteral("[AUTH] refresh failed token=abc123 header Bearer eyJx.y.z"),
+            QStringLiteral("{\"pin\":\"1234\"}"));
+  const QByteArray file = fileBytes("2025-03-07.log");
+  EXPECT_TRUE(file.contains("[AUTH] refresh failed token=*** header Bearer ***")) << file.data();
+  EXPECT_TRUE(file.contains("{\"pin\":\"***\"}"));
+  EXPECT_FALSE(file.contains("abc123"));
+  EXPECT_FALSE(file.contains("1234"));
+}
+
+TEST_F(LoggerFixture, NoFolderMeansConsoleOnlyAndBufferedEvents) {
+  const QString blocker = dir_.filePath("not-a-dir");
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  auto logger = makeLogger(QDate(2025, 3, 7), 1h, blocker);
+  EXPECT_EQ(logger->fileOutput().logFile(), "");
+  logger->e(QStringLiteral("still on console"));
+  EXPECT_TRUE(console_.contains("still on console"));
+  EXPECT_EQ(logger->fileOutput().buffered(), 1);
+}
+
+TEST_F(LoggerFixture, FailedWritesKeepTheEventsBuffered) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("logs"));
+  ASSERT_EQ(::symlink("/dev/full", qPrintable(dir_.filePath("logs/2025-03-07.log"))), 0);
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  logger->i(QStringLiteral("one"));
+  logger->e(QStringLiteral("two"));
+  EXPECT_EQ(logger->fileOutput().buffered(), 2);
+  EXPECT_TRUE(console_.contains("two"));
+}
+
+}  // namespace
