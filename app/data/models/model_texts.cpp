@@ -1,0 +1,59 @@
+#include "app/data/models/model_texts.h"
+
+#include "app/common/utils/utils_context.h"
+
+#include <utility>
+
+namespace zelmora {
+namespace {
+
+struct LabelText {
+  std::string_view key;
+  const char* english;
+  const char* vietnamese;
+};
+
+constexpr LabelText kLabels[] = {
+    {"common.usd", "Dollar", "Đô la"},
+    {"common.vnd", "Dong", "Đồng"},
+    {"common.dineIn", "Dine in", "Tại quán"},
+    {"common.toGo", "To go", "Mang đi"},
+    {"common.discount", "Discount", "Giảm giá"},
+    {"common.coupon", "Coupon", "Phiếu giảm giá"},
+    {"common.roleAdmin", "Admin", "Quản trị viên"},
+    {"common.roleManager", "Manager", "Quản lý"},
+    {"common.roleFoodRunner", "Food Runner", "N.V chuyển đồ ằn"},
+    {"common.roleHost", "Host", "Thu ngân"},
+    {"common.roleKitchen", "Kitchen", "Bếp"},
+    {"common.roleUnknown", "Employee", "Employee"},
+    {"common.tableStatusFree", "Free", "Trống"},
+    {"common.tableStatusOccupied", "Occupied", "Đang ăn"},
+    {"common.tableStatusBooked", "Booked", "Đặt trước"},
+    {"common.tableStatusDone", "Done", "Hoàn thành"},
+    {"common.helpLabel", "Help", "Trợ giúp"},
+    {"common.printed", "Printed", "Đã in"},
+};
+
+TextLookup& installedLookup() {
+  static TextLookup lookup;
+  return lookup;
+}
+
+}  // namespace
+
+std::optional<QString> builtInModelText(std::string_view key, bool english) {
+  for (const LabelText& label : kLabels)
+    if (label.key == key) return QString::fromUtf8(english ? label.english : label.vietnamese);
+  return std::nullopt;
+}
+
+QString modelText(std::string_view key) {
+  if (const TextLookup& lookup = installedLookup()) return lookup(key);
+  // A key without a text shows as the key itself, like a missing translation.
+  return builtInModelText(key, UtilsContext::current().isEnglish())
+      .value_or(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+}
+
+void setModelTextLookup(TextLookup lookup) { installedLookup() = std::move(lookup); }
+
+}  // namespace zelmora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "app/common/json/json_codec.h"
+#include "app/common/utils/utils_context.h"
+
+namespace zelmora::test {
+
+inline QString qs(const char* text) { return QString::fromUtf8(text); }
+
+// "type at data[1].price", or "no error" when `decode` succeeds.
+template <class F>
+std::string decodeFailure(F&& decode) {
+  try {
+    decode();
+  } catch (const JsonError& e) {
+    const char* kind = e.kind() == JsonError::Kind::type      ? "type"
+                       : e.kind() == JsonError::Kind::format  ? "format"
+                       : e.kind() == JsonError::Kind::missing ? "missing"
+                       : e.kind() == JsonError::Kind::range   ? "range"
+                                                              : "syntax";
+    return std::string(kind) + " at " + e.path();
+  }
+  return "no error";
+}
+
+// Puts the utilities' language to "en" or "vi" for the life of the object.
+class ScopedLanguage : public UtilsContext {
+ public:
+  explicit ScopedLanguage(const char* code) : code_(QString::fromLatin1(code)) { setCurrent(this); }
+  ~ScopedLanguage() override { setCurrent(nullptr); }
+  QString languageCode() const override { return code_; }
+
+ private:
+  QString code_;
+};
+
+}  // namespace zelmora::test
