@@ -24,8 +24,8 @@ QString CronSchedule::toCronString() const {
     for (int v : *values) parts << QString::number(v);
     return parts.join(QLatin1Char(','));
   };
-  return QStringList{field(minutes), field(hours), field(days), field(months), field(weekdays)}.join(
-      QLatin1Char(' '));
+  return QStringList{field(minutes), field(hours), field(days), field(months), field(weekdays)}
+      .join(QLatin1Char(' '));
 }
 
 }  // namespace zelmora

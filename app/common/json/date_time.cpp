@@ -20,7 +20,9 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
-std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+std::int64_t floorMod(std::int64_t a, std::int64_t b) {
+  return a - floorDiv(a, b) * b;
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date (astronomical years: 0 is 1 BC).
 std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
@@ -49,7 +51,9 @@ Civil civilFromDays(std::int64_t z) {
   return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
-bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(std::int64_t y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int daysInMonth(std::int64_t y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
@@ -71,8 +75,10 @@ std::int64_t wallMicroseconds(std::int64_t year, std::int64_t month, std::int64_
   const std::int64_t days = daysFromCivil(year, static_cast<int>(month), 1) + (day - 1);
   std::int64_t total = 0;
   bool overflow = __builtin_mul_overflow(days, kUsPerDay, &total);
-  const std::int64_t parts[][2] = {{hour, kUsPerHour},   {minute, kUsPerMinute},
-                                   {second, kUsPerSecond}, {millisecond, kUsPerMs},
+  const std::int64_t parts[][2] = {{hour, kUsPerHour},
+                                   {minute, kUsPerMinute},
+                                   {second, kUsPerSecond},
+                                   {millisecond, kUsPerMs},
                                    {microsecond, 1}};
   for (const auto& [count, unit] : parts) {
     std::int64_t product = 0;
@@ -117,7 +123,8 @@ class Scanner {
     return true;
   }
   bool isDigitAhead(size_t offset = 0) const {
-    return pos_ + offset < text_.size() && text_[pos_ + offset] >= '0' && text_[pos_ + offset] <= '9';
+    return pos_ + offset < text_.size() && text_[pos_ + offset] >= '0' &&
+           text_[pos_ + offset] <= '9';
   }
   // Exactly `count` digits.
   std::optional<int> digits(size_t count) {
@@ -276,7 +283,9 @@ DateTime DateTime::systemNow() {
   return {duration_cast<microseconds>(system_clock::now().time_since_epoch()).count(), false};
 }
 
-std::optional<DateTime> DateTime::tryParse(std::string_view text) { return parseText(text); }
+std::optional<DateTime> DateTime::tryParse(std::string_view text) {
+  return parseText(text);
+}
 
 DateTime DateTime::parse(std::string_view text) {
   if (auto value = parseText(text)) return *value;
@@ -329,7 +338,8 @@ std::string DateTime::toIso8601String() const {
   else if (f.year < 0 && f.year >= -9999)
     std::snprintf(year, sizeof year, "-%04d", -f.year);
   else
-    std::snprintf(year, sizeof year, "%c%06d", f.year < 0 ? '-' : '+', f.year < 0 ? -f.year : f.year);
+    std::snprintf(year, sizeof year, "%c%06d", f.year < 0 ? '-' : '+',
+                  f.year < 0 ? -f.year : f.year);
   char out[64];
   const int n = std::snprintf(out, sizeof out, "%s-%02d-%02dT%02d:%02d:%02d.%03d", year, f.month,
                               f.day, f.hour, f.minute, f.second, f.microOfSecond / 1000);

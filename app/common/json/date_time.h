@@ -89,7 +89,9 @@ class DateTime {
   bool isBefore(const DateTime& other) const { return us_ < other.us_; }
   bool isAfter(const DateTime& other) const { return us_ > other.us_; }
   bool isAtSameMomentAs(const DateTime& other) const { return us_ == other.us_; }
-  int compareTo(const DateTime& other) const { return us_ < other.us_ ? -1 : us_ > other.us_ ? 1 : 0; }
+  int compareTo(const DateTime& other) const {
+    return us_ < other.us_ ? -1 : us_ > other.us_ ? 1 : 0;
+  }
   bool operator==(const DateTime&) const = default;
 
   // The same instant as a QDateTime in UTC or local time (milliseconds; for display).

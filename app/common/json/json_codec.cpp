@@ -6,15 +6,22 @@ namespace {
 
 std::string describe(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::string:
+      return "a string";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list";
-    default: return "an unsupported value";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "a list";
+    default:
+      return "an unsupported value";
   }
 }
 
@@ -29,7 +36,8 @@ std::string shown(const Json& j) {
 }  // namespace
 
 void throwType(const char* expected, const Json& got) {
-  throw JsonError(JsonError::Kind::type, std::string("expected ") + expected + ", got " + describe(got));
+  throw JsonError(JsonError::Kind::type,
+                  std::string("expected ") + expected + ", got " + describe(got));
 }
 
 void throwRange(const Json& got) {
@@ -56,8 +64,10 @@ Json parseJson(std::string_view text) {
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
-    throw JsonError(JsonError::Kind::syntax,
-                    "malformed JSON near byte " + std::to_string(e.byte));
+    throw JsonError(JsonError::Kind::syntax, "malformed JSON near byte " + std::to_string(e.byte));
+  } catch (const Json::exception&) {
+    // A number too large for a double ("1e400").
+    throw JsonError(JsonError::Kind::range, "number out of range in JSON text");
   }
 }
 

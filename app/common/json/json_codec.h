@@ -84,7 +84,9 @@ template <class E>
 using WireEntry = std::pair<E, std::string_view>;
 
 template <class E>
-concept WireEnum = std::is_enum_v<E> && requires { std::size(EnumWire<E>::table); };
+concept WireEnum = std::is_enum_v<E> && requires {
+  std::size(EnumWire<E>::table);
+};
 
 template <WireEnum E>
 std::string toJson(E value) {
@@ -132,8 +134,7 @@ struct JsonCodec<bool> {
 };
 
 template <class T>
-  requires(std::integral<T> && !std::same_as<T, bool>)
-struct JsonCodec<T> {
+requires(std::integral<T> && !std::same_as<T, bool>) struct JsonCodec<T> {
   static T decode(const Json& j) {
     if (j.is_number_unsigned()) {
       const auto u = j.get<std::uint64_t>();
@@ -216,19 +217,12 @@ struct JsonCodec<E> {
 };
 
 template <class T>
-  requires(JsonDecodableRecord<T> || JsonEncodableRecord<T>)
-struct JsonCodec<T> {
-  static T decode(const Json& j)
-    requires JsonDecodableRecord<T>
-  {
+requires(JsonDecodableRecord<T> || JsonEncodableRecord<T>) struct JsonCodec<T> {
+  static T decode(const Json& j) requires JsonDecodableRecord<T> {
     if (!j.is_object()) json_detail::throwType("an object", j);
     return T::fromJson(j);
   }
-  static Json encode(const T& v)
-    requires JsonEncodableRecord<T>
-  {
-    return Json(v.toJson());
-  }
+  static Json encode(const T& v) requires JsonEncodableRecord<T> { return Json(v.toJson()); }
 };
 
 template <class T>
@@ -311,7 +305,8 @@ class JsonReader {
   template <class T>
   T require(std::string_view key) const {
     const Json* value = find(key);
-    if (!value) throw JsonError(JsonError::Kind::missing, "required value is absent", std::string(key));
+    if (!value)
+      throw JsonError(JsonError::Kind::missing, "required value is absent", std::string(key));
     return at(key, [&] { return JsonCodec<T>::decode(*value); });
   }
 

@@ -15,8 +15,8 @@ std::string formatDouble(double value) {
 
   // Shortest round-trip digits in scientific form, e.g. "-1.25e+01".
   std::array<char, 64> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                                 std::chars_format::scientific);
+  const auto res =
+      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
   const std::string_view sci(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
   const bool negative = sci.front() == '-';
   const size_t ePos = sci.find('e');
@@ -107,11 +107,12 @@ std::optional<double> tryParseDouble(std::string_view text) {
     text.remove_prefix(1);
   }
   // from_chars would also take "inf", "nan" and a second sign; only digits and '.' may start.
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+  if (text.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
     return std::nullopt;
   double value = 0;
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), value,
-                                   std::chars_format::general);
+  const auto res =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value))
     return std::nullopt;
   return negative ? -value : value;

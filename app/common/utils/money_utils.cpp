@@ -62,7 +62,8 @@ QString formatCurrencyShort(double cents, std::optional<Currency> currency) {
   const Currency c = currencyOr(currency);
   const double value = cents / 100;
   double b = std::fabs(value);
-  if (!(b >= 1000)) return formatCurrency(value, {.currency = c, .hasSymbol = true, .isCent = false});
+  if (!(b >= 1000))
+    return formatCurrency(value, {.currency = c, .hasSymbol = true, .isCent = false});
 
   QString unit;
   if (b >= 1'000'000'000) {
@@ -76,15 +77,16 @@ QString formatCurrencyShort(double cents, std::optional<Currency> currency) {
     b /= 1'000;
   }
   const double rounded = std::round(b * 10) / 10;
-  const QString number = QString::fromStdString(
-      fixedHalfAway(rounded, rounded == std::floor(rounded) ? 0 : 1));
+  const QString number =
+      QString::fromStdString(fixedHalfAway(rounded, rounded == std::floor(rounded) ? 0 : 1));
   const QString sign = value < 0 ? QStringLiteral("-") : QString();
   if (c == Currency::vnd) return sign + number + unit + QLatin1Char(' ') + kDongSymbol;
   return sign + QLatin1Char('$') + number + unit;
 }
 
 QString roundWithCurrency(double amount, std::optional<Currency> currency) {
-  if (currencyOr(currency) == Currency::vnd) return QString::fromStdString(fixedHalfAway(amount, 0));
+  if (currencyOr(currency) == Currency::vnd)
+    return QString::fromStdString(fixedHalfAway(amount, 0));
   return QString::fromStdString(formatDouble(amount));
 }
 
@@ -163,9 +165,13 @@ QString formatNumber(double number) {
   return (number < 0 ? QStringLiteral("-") : QString()) + QString::fromStdString(text) + unit;
 }
 
-double Ex::toPrecision(double value) { return roundHalfAway(value, 2); }
+double Ex::toPrecision(double value) {
+  return roundHalfAway(value, 2);
+}
 
-double Ex::toCent(double amount) { return std::round(toPrecision(amount) * 100); }
+double Ex::toCent(double amount) {
+  return std::round(toPrecision(amount) * 100);
+}
 
 QString Ex::toQuantityFormat(double quantity) {
   QString text = QString::fromStdString(fixedHalfAway(quantity, 2));

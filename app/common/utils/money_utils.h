@@ -33,7 +33,8 @@ QString formatCurrencyShort(double cents, std::optional<Currency> currency = std
 QString roundWithCurrency(double amount, std::optional<Currency> currency = std::nullopt);
 
 // Typed money text reduced to what parses: vnd getOnlyNumbers, usd getOnlyDoubles.
-QString cleanTextInputCurrency(const QString& text, std::optional<Currency> currency = std::nullopt);
+QString cleanTextInputCurrency(const QString& text,
+                               std::optional<Currency> currency = std::nullopt);
 // Only the ASCII digits.
 QString getOnlyNumbers(const QString& text);
 // Digits before the last "." (other points dropped), ".", digits after it: "1.234.56" ->

@@ -9,12 +9,14 @@ namespace zelmora {
 bool reportMissingShopId(const QString& shopId, const QString& operationName) {
   if (!shopId.isEmpty()) return false;
   UtilsContext& context = UtilsContext::current();
-  const QString message = QStringLiteral("[Shop] ") + operationName + QStringLiteral(" ran without a shop id");
+  const QString message =
+      QStringLiteral("[Shop] ") + operationName + QStringLiteral(" ran without a shop id");
   context.logError(message);
   try {
     context.captureError(message);
   } catch (const std::exception& e) {
-    context.logError(QStringLiteral("[Shop] Resolve tracking service error: ") + QString::fromUtf8(e.what()));
+    context.logError(QStringLiteral("[Shop] Resolve tracking service error: ") +
+                     QString::fromUtf8(e.what()));
   } catch (...) {
     context.logError(QStringLiteral("[Shop] Resolve tracking service error: unknown error"));
   }

@@ -8,13 +8,20 @@ namespace {
 // Letters whose stroke or slash does not decompose.
 QChar strokeFree(QChar c) {
   switch (c.unicode()) {
-    case 0x0111: return QLatin1Char('d');  // đ
-    case 0x0110: return QLatin1Char('D');  // Đ
-    case 0x00F8: return QLatin1Char('o');  // ø
-    case 0x00D8: return QLatin1Char('O');  // Ø
-    case 0x0142: return QLatin1Char('l');  // ł
-    case 0x0141: return QLatin1Char('L');  // Ł
-    default: return c;
+    case 0x0111:
+      return QLatin1Char('d');  // đ
+    case 0x0110:
+      return QLatin1Char('D');  // Đ
+    case 0x00F8:
+      return QLatin1Char('o');  // ø
+    case 0x00D8:
+      return QLatin1Char('O');  // Ø
+    case 0x0142:
+      return QLatin1Char('l');  // ł
+    case 0x0141:
+      return QLatin1Char('L');  // Ł
+    default:
+      return c;
   }
 }
 
@@ -86,8 +93,8 @@ QString Utils::capitalize(const QString& text) {
 QString getImageUrl(const QString& path) {
   const QString trimmed = path.trimmed();
   if (trimmed.isEmpty()) return {};
-  if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://")) ||
-      trimmed.startsWith(QLatin1String("data:")))
+  if (trimmed.startsWith(QLatin1String("http://")) ||
+      trimmed.startsWith(QLatin1String("https://")) || trimmed.startsWith(QLatin1String("data:")))
     return trimmed;
   QString base = UtilsContext::current().resourceUrl();
   if (base.isEmpty()) return trimmed;

@@ -2,6 +2,8 @@
 
 namespace zelmora {
 
-std::intptr_t findWindowW() { return 0; }
+std::intptr_t findWindowW() {
+  return 0;
+}
 
 }  // namespace zelmora

@@ -17,8 +17,12 @@ void UtilsContext::logError(const QString& message, const std::optional<QString>
   logger().e(message, error);
 }
 
-UtilsContext& UtilsContext::current() { return installed ? *installed : defaultContext(); }
+UtilsContext& UtilsContext::current() {
+  return installed ? *installed : defaultContext();
+}
 
-void UtilsContext::setCurrent(UtilsContext* context) { installed = context; }
+void UtilsContext::setCurrent(UtilsContext* context) {
+  installed = context;
+}
 
 }  // namespace zelmora

@@ -24,11 +24,14 @@ const QRegularExpression& ipPattern() {
 const QRegularExpression& emailPattern() {
   static const QRegularExpression pattern([] {
     const QString ext = QStringLiteral("\\x{00A0}-\\x{D7FF}\\x{F900}-\\x{FDCF}\\x{FDF0}-\\x{FFEF}");
-    const QString atom = QStringLiteral("[a-z0-9!#$%&'*+\\-/=?^_`{|}~") + ext + QStringLiteral("]+");
+    const QString atom =
+        QStringLiteral("[a-z0-9!#$%&'*+\\-/=?^_`{|}~") + ext + QStringLiteral("]+");
     const QString dotAtom = atom + QStringLiteral("(\\.") + atom + QStringLiteral(")*");
     const QString fws = QStringLiteral("(([ \\t]*\\r\\n)?[ \\t]+)");
-    const QString qtext = QStringLiteral("[\\x{01}-\\x{08}\\x{0b}\\x{0c}\\x{0e}-\\x{1f}\\x{7f}\\x{21}"
-                                         "\\x{23}-\\x{5b}\\x{5d}-\\x{7e}") + ext + QStringLiteral("]");
+    const QString qtext = QStringLiteral(
+                              "[\\x{01}-\\x{08}\\x{0b}\\x{0c}\\x{0e}-\\x{1f}\\x{7f}\\x{21}"
+                              "\\x{23}-\\x{5b}\\x{5d}-\\x{7e}") +
+                          ext + QStringLiteral("]");
     const QString quotedPair =
         QStringLiteral("\\\\[\\x{01}-\\x{09}\\x{0b}-\\x{7f}") + ext + QStringLiteral("]");
     const QString quoted = QStringLiteral("\"(") + fws + QStringLiteral("?(") + qtext +
@@ -41,9 +44,9 @@ const QRegularExpression& emailPattern() {
     const QString letter = QStringLiteral("[a-z") + ext + QStringLiteral("]");
     const QString last = QStringLiteral("(") + letter + QStringLiteral("|") + letter + middle +
                          letter + QStringLiteral(")");
-    return QRegularExpression::anchoredPattern(QStringLiteral("((") + dotAtom + QStringLiteral(")|(") +
-                                               quoted + QStringLiteral("))@(") + label +
-                                               QStringLiteral("\\.)+") + last);
+    return QRegularExpression::anchoredPattern(
+        QStringLiteral("((") + dotAtom + QStringLiteral(")|(") + quoted + QStringLiteral("))@(") +
+        label + QStringLiteral("\\.)+") + last);
   }());
   return pattern;
 }
@@ -73,13 +76,18 @@ FieldValidator Validator::emailFormat(bool allowEmpty) {
 
 std::optional<QString> Validator::validateMobile(const std::optional<QString>& text) {
   if (!text || text->isEmpty() || containsPhone(*text)) return std::nullopt;
-  return byLanguage("Please enter a valid phone number",
-                    QStringLiteral("Vui l\u00F2ng nh\u1EADp s\u1ED1 \u0111i\u1EC7n tho\u1EA1i h\u1EE3p l\u1EC7"));
+  return byLanguage(
+      "Please enter a valid phone number",
+      QStringLiteral("Vui l\u00F2ng nh\u1EADp s\u1ED1 \u0111i\u1EC7n tho\u1EA1i h\u1EE3p l\u1EC7"));
 }
 
-bool Validator::ip(const QString& text) { return ipPattern().match(text).hasMatch(); }
+bool Validator::ip(const QString& text) {
+  return ipPattern().match(text).hasMatch();
+}
 
-bool ValidatingUtils::isPhoneNumber(const QString& text) { return containsPhone(text); }
+bool ValidatingUtils::isPhoneNumber(const QString& text) {
+  return containsPhone(text);
+}
 
 bool ValidatingUtils::isEmail(const QString& text) {
   return emailPattern().match(text.toLower()).hasMatch();

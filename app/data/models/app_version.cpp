@@ -16,7 +16,9 @@ Json AppVersion::toJson() const {
   return JsonWriter().put("version", version).put("buildNumber", buildNumber).take();
 }
 
-QStringList AppVersion::splitVersion() const { return version.split(u'.'); }
+QStringList AppVersion::splitVersion() const {
+  return version.split(u'.');
+}
 
 bool AppVersion::compareToPreferred(const AppVersion& preferred) const {
   const QStringList mine = splitVersion();

@@ -55,7 +55,8 @@ struct AppUpdateStatus {
 
   // The minimum-version check: compares `installed` with the configuration's version only when
   // that has three integer parts; the address is the configuration's either way.
-  static AppUpdateStatus fromMinimumVersion(const AppVersion& installed, const AppVersionConfig& config);
+  static AppUpdateStatus fromMinimumVersion(const AppVersion& installed,
+                                            const AppVersionConfig& config);
 };
 
 }  // namespace zelmora

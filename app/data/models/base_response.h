@@ -150,9 +150,9 @@ struct NetworkError {
   std::optional<DateTime> timestamp;
   std::optional<QString> path;
   std::optional<QString> method;
-  std::optional<QString> error;    // the server's error key, e.g. "not_in_shift"
+  std::optional<QString> error;  // the server's error key, e.g. "not_in_shift"
   std::optional<QString> message;
-  std::optional<Json> response;    // as the server sent it
+  std::optional<Json> response;  // as the server sent it
 
   bool operator==(const NetworkError&) const = default;
 

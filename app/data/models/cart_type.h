@@ -42,7 +42,11 @@ struct EnumWire<CountryEnum> {
 enum class OrderDiscountTypeEnum { discount, coupon };
 
 // Screen orientation chosen on the device; stored by value name.
-enum class AppOrientation { automatic, portrait, landscape };  // named "auto", "portrait", "landscape"
+enum class AppOrientation {
+  automatic,
+  portrait,
+  landscape
+};  // named "auto", "portrait", "landscape"
 
 // Kind of a cash withdrawal from the till ("type" of a withdrawal body).
 enum class WithdrawalType { managerWithdrawal, purchasePayout };
@@ -64,7 +68,7 @@ std::string_view textKey(OrderDiscountTypeEnum type);
 QString toName(OrderDiscountTypeEnum type);
 
 // "auto", "portrait", "landscape".
-std::string_view name(AppOrientation orientation);
+std::string_view valueName(AppOrientation orientation);
 // The value whose name is exactly `text`; anything else, the empty text included, is auto.
 AppOrientation appOrientationFromName(std::string_view text);
 

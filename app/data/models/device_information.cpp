@@ -10,6 +10,8 @@ DeviceInformation DeviceInformation::fromJson(const Json& json) {
   return d;
 }
 
-Json DeviceInformation::toJson() const { return JsonWriter().put("name", name).put("uuid", uuid).take(); }
+Json DeviceInformation::toJson() const {
+  return JsonWriter().put("name", name).put("uuid", uuid).take();
+}
 
 }  // namespace zelmora

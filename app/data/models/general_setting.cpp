@@ -8,10 +8,13 @@ std::string_view textKey(Currency currency) {
   return currency == Currency::vnd ? "common.vnd" : "common.usd";
 }
 
-QString displayName(Currency currency) { return modelText(textKey(currency)); }
+QString displayName(Currency currency) {
+  return modelText(textKey(currency));
+}
 
 QString formatDateTimeShort(Currency currency) {
-  return currency == Currency::vnd ? QStringLiteral("HH:mm dd/MM/yy") : QStringLiteral("MM/dd/yy HH:mm");
+  return currency == Currency::vnd ? QStringLiteral("HH:mm dd/MM/yy")
+                                   : QStringLiteral("MM/dd/yy HH:mm");
 }
 
 std::vector<double> suggestMoneys(Currency currency) {

@@ -17,9 +17,9 @@ enum class BusinessType { NET, OTHER, COMBO, RETAIL, FNB, UNKNOWN };
 template <>
 struct EnumWire<BusinessType> {
   using enum BusinessType;
-  static constexpr WireEntry<BusinessType> table[] = {{NET, "NET"},       {OTHER, "OTHER"},
-                                                      {COMBO, "COMBO"},   {RETAIL, "RETAIL"},
-                                                      {FNB, "FNB"},       {UNKNOWN, "UNKNOWN"}};
+  static constexpr WireEntry<BusinessType> table[] = {{NET, "NET"},     {OTHER, "OTHER"},
+                                                      {COMBO, "COMBO"}, {RETAIL, "RETAIL"},
+                                                      {FNB, "FNB"},     {UNKNOWN, "UNKNOWN"}};
 };
 
 // Rules that test the currency test vnd; every other value takes the usd branch.

@@ -10,7 +10,9 @@ LoginRes LoginRes::fromJson(const Json& json) {
   return l;
 }
 
-Json LoginRes::toJson() const { return JsonWriter().put("token", token).put("user", user).take(); }
+Json LoginRes::toJson() const {
+  return JsonWriter().put("token", token).put("user", user).take();
+}
 
 ProfileDto ProfileDto::fromJson(const Json& json) {
   const JsonReader r(json);
@@ -32,6 +34,8 @@ VerifyManagerRes VerifyManagerRes::fromJson(const Json& json) {
   return v;
 }
 
-Json VerifyManagerRes::toJson() const { return JsonWriter().put("userId", userId).take(); }
+Json VerifyManagerRes::toJson() const {
+  return JsonWriter().put("userId", userId).take();
+}
 
 }  // namespace zelmora

@@ -54,6 +54,8 @@ QString modelText(std::string_view key) {
       .value_or(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
 }
 
-void setModelTextLookup(TextLookup lookup) { installedLookup() = std::move(lookup); }
+void setModelTextLookup(TextLookup lookup) {
+  installedLookup() = std::move(lookup);
+}
 
 }  // namespace zelmora

@@ -12,7 +12,11 @@ OrderTypeConfig OrderTypeConfig::fromJson(const Json& json) {
 }
 
 Json OrderTypeConfig::toJson() const {
-  return JsonWriter().put("dineIn", dineIn).put("toGo", toGo).put("orderDefault", orderDefault).take();
+  return JsonWriter()
+      .put("dineIn", dineIn)
+      .put("toGo", toGo)
+      .put("orderDefault", orderDefault)
+      .take();
 }
 
 }  // namespace zelmora

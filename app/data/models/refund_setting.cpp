@@ -10,6 +10,8 @@ RefundSetting RefundSetting::fromJson(const Json& json) {
   return s;
 }
 
-Json RefundSetting::toJson() const { return JsonWriter().put("id", id).put("reason", reason).take(); }
+Json RefundSetting::toJson() const {
+  return JsonWriter().put("id", id).put("reason", reason).take();
+}
 
 }  // namespace zelmora

@@ -6,17 +6,25 @@ namespace zelmora {
 
 std::string_view textKey(TableStatusEnum status) {
   switch (status) {
-    case TableStatusEnum::empty: return "common.tableStatusFree";
-    case TableStatusEnum::occupied: return "common.tableStatusOccupied";
-    case TableStatusEnum::booked: return "common.tableStatusBooked";
-    case TableStatusEnum::done: return "common.tableStatusDone";
-    case TableStatusEnum::needHelp: return "common.helpLabel";
-    case TableStatusEnum::printed: return "common.printed";
+    case TableStatusEnum::empty:
+      return "common.tableStatusFree";
+    case TableStatusEnum::occupied:
+      return "common.tableStatusOccupied";
+    case TableStatusEnum::booked:
+      return "common.tableStatusBooked";
+    case TableStatusEnum::done:
+      return "common.tableStatusDone";
+    case TableStatusEnum::needHelp:
+      return "common.helpLabel";
+    case TableStatusEnum::printed:
+      return "common.printed";
   }
   return "common.tableStatusFree";
 }
 
-QString toName(TableStatusEnum status) { return modelText(textKey(status)); }
+QString toName(TableStatusEnum status) {
+  return modelText(textKey(status));
+}
 
 TableInfo TableInfo::fromJson(const Json& json) {
   const JsonReader r(json);
@@ -69,7 +77,8 @@ Json TableInfo::toJson() const {
       .take();
 }
 
-TableInfo TableInfo::copyWith(std::optional<bool> isHelp, std::optional<QString> tableGroupId) const {
+TableInfo TableInfo::copyWith(std::optional<bool> isHelp,
+                              std::optional<QString> tableGroupId) const {
   TableInfo copy = *this;
   if (isHelp) copy.isHelp = *isHelp;
   if (tableGroupId) copy.tableGroupId = std::move(tableGroupId);

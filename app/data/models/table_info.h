@@ -34,7 +34,8 @@ enum class TableShapeEnum { circle, rectangle };
 template <>
 struct EnumWire<TableShapeEnum> {
   using enum TableShapeEnum;
-  static constexpr WireEntry<TableShapeEnum> table[] = {{circle, "circle"}, {rectangle, "rectangle"}};
+  static constexpr WireEntry<TableShapeEnum> table[] = {{circle, "circle"},
+                                                        {rectangle, "rectangle"}};
 };
 
 struct TableInfo {

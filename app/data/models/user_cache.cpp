@@ -14,7 +14,8 @@ Json UserCache::toJson() const {
   return JsonWriter().put("brandCode", brandCode).put("phoneNumbers", phoneNumbers).take();
 }
 
-UserCache UserCache::copyWith(std::optional<QString> brandCode, std::vector<QString> phoneNumbers) const {
+UserCache UserCache::copyWith(std::optional<QString> brandCode,
+                              std::vector<QString> phoneNumbers) const {
   return UserCache{std::move(brandCode), std::move(phoneNumbers)};
 }
 

@@ -58,7 +58,8 @@ bool UserInfo::isCreator(const std::optional<QString>& createdBy) const {
 }
 
 QString UserInfo::name() const {
-  const QString full = (firstname.value_or(QString()) + u' ' + lastname.value_or(QString())).trimmed();
+  const QString full =
+      (firstname.value_or(QString()) + u' ' + lastname.value_or(QString())).trimmed();
   if (!full.isEmpty()) return full;
   return phoneNumber.value_or(QString()).trimmed();
 }

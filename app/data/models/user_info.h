@@ -98,14 +98,22 @@ struct UserInfo {
   bool canVoidOrder() const { return overrideOr(UserPermissionEnum::kiosk_void_order); }
   bool canCancelOrder() const { return overrideOr(UserPermissionEnum::kiosk_cancel_order); }
   bool canRefundOrder() const { return overrideOr(UserPermissionEnum::kiosk_refund_order); }
-  bool canApprovalRejectOrder() const { return overrideOr(UserPermissionEnum::kiosk_approval_reject_order); }
+  bool canApprovalRejectOrder() const {
+    return overrideOr(UserPermissionEnum::kiosk_approval_reject_order);
+  }
   bool canAdjustTip() const { return overrideOr(UserPermissionEnum::kiosk_adjust_tip); }
   bool canRecallPayment() const { return overrideOr(UserPermissionEnum::kiosk_recall_payment); }
-  bool canEditOrderAfterPayment() const { return overrideOr(UserPermissionEnum::kiosk_edit_order_after_payment); }
-  bool canEditBillableTime() const { return overrideOr(UserPermissionEnum::kiosk_change_time_service); }
+  bool canEditOrderAfterPayment() const {
+    return overrideOr(UserPermissionEnum::kiosk_edit_order_after_payment);
+  }
+  bool canEditBillableTime() const {
+    return overrideOr(UserPermissionEnum::kiosk_change_time_service);
+  }
   bool canCloseBatch() const { return overrideOr(UserPermissionEnum::kiosk_close_batch); }
   bool canViewKitchen() const { return overrideOr(UserPermissionEnum::kiosk_kitchen); }
-  bool canUseHardwareSetting() const { return overrideOr(UserPermissionEnum::kiosk_hardware_setting); }
+  bool canUseHardwareSetting() const {
+    return overrideOr(UserPermissionEnum::kiosk_hardware_setting);
+  }
   bool canViewReport() const { return overrideOr(UserPermissionEnum::pos_report_list); }
   bool canByPassPIN() const { return overrideOr(UserPermissionEnum::kiosk_by_pass_verify_pin); }
   bool canEditCustomer() const { return isKioskManager(); }

@@ -15,9 +15,9 @@ enum class UserRole { admin, manager, food_runner, host, kitchen, unknown };
 template <>
 struct EnumWire<UserRole> {
   using enum UserRole;
-  static constexpr WireEntry<UserRole> table[] = {{admin, "admin"},           {manager, "manager"},
-                                                  {food_runner, "food_runner"}, {host, "host"},
-                                                  {kitchen, "kitchen"},       {unknown, "unknown"}};
+  static constexpr WireEntry<UserRole> table[] = {
+      {admin, "admin"}, {manager, "manager"}, {food_runner, "food_runner"},
+      {host, "host"},   {kitchen, "kitchen"}, {unknown, "unknown"}};
 };
 
 // "common.roleAdmin" ... and the label in the current language ("Employee" for unknown).

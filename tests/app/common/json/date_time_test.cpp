@@ -174,7 +174,8 @@ TEST(DateTime, ConvertsToAndFromQDateTimeForDisplay) {
   const std::optional<DateTime> back = DateTime::fromQDateTime(q);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->toIso8601String(), "2024-03-01T10:15:30.123Z");
-  EXPECT_EQ(DateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime))->isUtc(), false);
+  EXPECT_EQ(DateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(0, Qt::LocalTime))->isUtc(),
+            false);
   EXPECT_FALSE(DateTime::fromQDateTime(QDateTime()).has_value());
 }
 

@@ -13,12 +13,14 @@ enum class SampleStatus { draft, refund_failed };
 template <>
 struct EnumWire<LineKind> {
   using enum LineKind;
-  static constexpr WireEntry<LineKind> table[] = {{food, "food"}, {drink, "drink"}, {gift_card, "gift_card"}};
+  static constexpr WireEntry<LineKind> table[] = {
+      {food, "food"}, {drink, "drink"}, {gift_card, "gift_card"}};
 };
 template <>
 struct EnumWire<SampleStatus> {
   using enum SampleStatus;
-  static constexpr WireEntry<SampleStatus> table[] = {{draft, "draft"}, {refund_failed, "refund_failed"}};
+  static constexpr WireEntry<SampleStatus> table[] = {{draft, "draft"},
+                                                      {refund_failed, "refund_failed"}};
 };
 
 namespace {
@@ -40,7 +42,12 @@ struct Line {
     return l;
   }
   Json toJson() const {
-    return JsonWriter().put("name", name).put("price", price).put("qty", qty).put("kind", kind).take();
+    return JsonWriter()
+        .put("name", name)
+        .put("price", price)
+        .put("qty", qty)
+        .put("kind", kind)
+        .take();
   }
 };
 
@@ -59,9 +66,9 @@ struct Sample {
   Json extra;
   std::optional<QString> approvedById;
   bool operator==(const Sample& o) const {
-    return std::tie(id, pax, total, big, flag, at, status, main, lines, tags, extra, approvedById) ==
-               std::tie(o.id, o.pax, o.total, o.big, o.flag, o.at, o.status, o.main, o.lines,
-                        o.tags, o.extra, o.approvedById) &&
+    return std::tie(id, pax, total, big, flag, at, status, main, lines, tags, extra,
+                    approvedById) == std::tie(o.id, o.pax, o.total, o.big, o.flag, o.at, o.status,
+                                              o.main, o.lines, o.tags, o.extra, o.approvedById) &&
            *seats == *o.seats;
   }
 
@@ -116,7 +123,7 @@ TEST(JsonCodec, DecodesAFullRecordAndWritesItBackInDeclarationOrder) {
   EXPECT_EQ(s.big, 9223372036854775807);
   ASSERT_EQ(s.lines.size(), 2u);
   EXPECT_EQ(s.lines[0].name.toUtf8(), QByteArray("Ph\xe1\xbb\x9f b\xc3\xb2"));
-  EXPECT_EQ(s.lines[0].qty, 2);           // a real truncates towards zero
+  EXPECT_EQ(s.lines[0].qty, 2);              // a real truncates towards zero
   EXPECT_EQ(s.lines[1].kind, std::nullopt);  // "tea" is not in the table
   EXPECT_EQ(s.main->qty, -2);
   EXPECT_EQ(s.main->price, 0.0);
@@ -171,6 +178,10 @@ TEST(JsonCodec, WrongTypesFailTheWholeDecodeNamingThePath) {
        "JSON decode error at big: number 18446744073709551615 is out of range"},
       {R"({"at":"yesterday"})", "at", Kind::format,
        "JSON decode error at at: expected an ISO-8601 date-time, got \"yesterday\""},
+      {R"({"at":"2024-02-30T10:00:00Z"})", "at", Kind::format,
+       "JSON decode error at at: expected an ISO-8601 date-time, got \"2024-02-30T10:00:00Z\""},
+      {R"({"at":"+275761-01-01T00:00:00Z"})", "at", Kind::format,
+       "JSON decode error at at: expected an ISO-8601 date-time, got \"+275761-01-01T00:00:00Z\""},
       {R"({"at":1709251200000})", "at", Kind::type,
        "JSON decode error at at: expected an ISO-8601 text, got a number"},
       {R"({"tags":["a",1]})", "tags[1]", Kind::type,
@@ -179,7 +190,8 @@ TEST(JsonCodec, WrongTypesFailTheWholeDecodeNamingThePath) {
        "JSON decode error at flag: expected a boolean, got a number"},
       {R"({"status":3})", "status", Kind::type,
        "JSON decode error at status: expected a string, got a number"},
-      {R"({"id":{}})", "id", Kind::type, "JSON decode error at id: expected a string, got an object"},
+      {R"({"id":{}})", "id", Kind::type,
+       "JSON decode error at id: expected a string, got an object"},
       {R"([])", "", Kind::type, "JSON decode error: expected an object, got a list"},
   };
   for (const auto& c : cases) {
@@ -195,7 +207,8 @@ TEST(JsonCodec, WrongTypesFailTheWholeDecodeNamingThePath) {
 }
 
 TEST(JsonCodec, MalformedTextIsASyntaxErrorWithoutEchoingIt) {
-  const char* bad[] = {"", "{", R"({"a":})", "[1,]", "{\"pin\":\"1234\"", "nul", "{\"a\":\"\xff\"}"};
+  const char* bad[] = {
+      "", "{", R"({"a":})", "[1,]", "{\"pin\":\"1234\"", "nul", "{\"a\":\"\xff\"}"};
   for (const char* text : bad) {
     try {
       parseJson(text);
@@ -206,6 +219,13 @@ TEST(JsonCodec, MalformedTextIsASyntaxErrorWithoutEchoingIt) {
           << e.what();
       EXPECT_EQ(std::string(e.what()).find("1234"), std::string::npos);
     }
+  }
+  try {
+    parseJson(R"({"total":1e400})");
+    ADD_FAILURE() << "parsed an overflowing number";
+  } catch (const JsonError& e) {
+    EXPECT_EQ(e.kind(), JsonError::Kind::range);
+    EXPECT_STREQ(e.what(), "JSON decode error: number out of range in JSON text");
   }
   EXPECT_EQ(dumpJson(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
 }
@@ -219,8 +239,9 @@ TEST(JsonCodec, NumbersKeepTheirKindOnTheWire) {
                      .put("text", "x")
                      .put("none", std::optional<double>())
                      .take();
-  EXPECT_EQ(dumpJson(j),
-            R"({"double":12500.0,"int":12500,"real":12.5,"big":9007199254740993,"text":"x","none":null})");
+  EXPECT_EQ(
+      dumpJson(j),
+      R"({"double":12500.0,"int":12500,"real":12.5,"big":9007199254740993,"text":"x","none":null})");
   const JsonReader r(j);
   EXPECT_EQ(r.get<std::int64_t>("big", 0), 9007199254740993);  // not squeezed through a double
   EXPECT_EQ(r.get<double>("int", 0.0), 12500.0);

@@ -45,24 +45,17 @@ TEST(NumberText, FixedHalfAwayRoundsTheExactBinaryValue) {
     int decimals;
     const char* text;
   } cases[] = {
-      {0.125, 2, "0.13"},     // exactly representable tie: away from zero
-      {-0.125, 2, "-0.13"},
-      {2.675, 2, "2.67"},     // 2.67499999... in binary
-      {1.005, 2, "1.00"},     // 1.00499999...
+      {0.125, 2, "0.13"},                           // exactly representable tie: away from zero
+      {-0.125, 2, "-0.13"},    {2.675, 2, "2.67"},  // 2.67499999... in binary
+      {1.005, 2, "1.00"},                           // 1.00499999...
       {999.995, 2, "1000.00"},  // 999.99500000000000455 in binary: carries into a new digit
-      {9.995, 2, "9.99"},
-      {1234.5, 2, "1234.50"},
-      {0.5, 0, "1"},
-      {1.5, 0, "2"},
-      {2.5, 0, "3"},
-      {-2.5, 0, "-3"},
-      {0.0, 2, "0.00"},
-      {-0.001, 2, "0.00"},  // no "-0.00"
-      {5e-324, 2, "0.00"},
-      {0.05, 1, "0.1"},     // 0.05000000000000000277
-      {0.15, 1, "0.1"},     // 0.14999999999999999445
-      {1e21, 2, "1e+21"},
-      {std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
+      {9.995, 2, "9.99"},      {1234.5, 2, "1234.50"},
+      {0.5, 0, "1"},           {1.5, 0, "2"},
+      {2.5, 0, "3"},           {-2.5, 0, "-3"},
+      {0.0, 2, "0.00"},        {-0.001, 2, "0.00"},  // no "-0.00"
+      {5e-324, 2, "0.00"},     {0.05, 1, "0.1"},     // 0.05000000000000000277
+      {0.15, 1, "0.1"},                              // 0.14999999999999999445
+      {1e21, 2, "1e+21"},      {std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fixedHalfAway(c.value, c.decimals), c.text) << formatDouble(c.value);
@@ -77,11 +70,15 @@ TEST(NumberText, TryParseDoubleAcceptsDecimalTextOnly) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"12.5", 12.5}, {" 12 ", 12.0}, {"12.", 12.0}, {".5", 0.5},       {"-3", -3.0},
-      {"+4", 4.0},    {"1e3", 1000.0}, {"", std::nullopt}, {".", std::nullopt},
-      {"abc", std::nullopt}, {"1,5", std::nullopt}, {"inf", std::nullopt},
-      {"nan", std::nullopt}, {"1e400", std::nullopt}, {"--1", std::nullopt},
-      {"+-1", std::nullopt}, {"0x10", std::nullopt}, {"12 5", std::nullopt},
+      {"12.5", 12.5},         {" 12 ", 12.0},
+      {"12.", 12.0},          {".5", 0.5},
+      {"-3", -3.0},           {"+4", 4.0},
+      {"1e3", 1000.0},        {"", std::nullopt},
+      {".", std::nullopt},    {"abc", std::nullopt},
+      {"1,5", std::nullopt},  {"inf", std::nullopt},
+      {"nan", std::nullopt},  {"1e400", std::nullopt},
+      {"--1", std::nullopt},  {"+-1", std::nullopt},
+      {"0x10", std::nullopt}, {"12 5", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(tryParseDouble(c.text), c.value) << '"' << c.text << '"';
 }
@@ -91,7 +88,8 @@ std::vector<double> generatedDoubles() {
   std::mt19937_64 rng(20240301);
   std::vector<double> out;
   for (int i = 0; i < 150; ++i) {
-    const double cents = static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000) - 1'000'000'000);
+    const double cents =
+        static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000) - 1'000'000'000);
     out.push_back(cents);
     out.push_back(cents / 100.0);
   }

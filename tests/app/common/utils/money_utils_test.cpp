@@ -52,10 +52,10 @@ TEST(MoneyUtils, FormatCurrencyShortSwitchesToUnitsFromOneThousand) {
     Currency currency;
     const char* text;
   } cases[] = {
-      {99999, usd, "$999.99"},       {100000, usd, "$1K"},        {100000, vnd, "1K đ"},
-      {150000000, usd, "$1.5M"},     {-250000, usd, "-$2.5K"},    {-250000, vnd, "-2.5K đ"},
-      {99999, vnd, "1.000\u00A0đ"},  {123456, usd, "$1.2K"},      {250000000000, usd, "$2.5B"},
-      {-99999, usd, "-$999.99"},     {125000, usd, "$1.3K"},      {0, vnd, "0\u00A0đ"},
+      {99999, usd, "$999.99"},      {100000, usd, "$1K"},     {100000, vnd, "1K đ"},
+      {150000000, usd, "$1.5M"},    {-250000, usd, "-$2.5K"}, {-250000, vnd, "-2.5K đ"},
+      {99999, vnd, "1.000\u00A0đ"}, {123456, usd, "$1.2K"},   {250000000000, usd, "$2.5B"},
+      {-99999, usd, "-$999.99"},    {125000, usd, "$1.3K"},   {0, vnd, "0\u00A0đ"},
   };
   for (const auto& c : cases) expectUtf8(formatCurrencyShort(c.cents, c.currency), c.text);
   context.currency_ = vnd;
@@ -69,8 +69,12 @@ TEST(MoneyUtils, RoundWithCurrencyAndTypedText) {
     Currency currency;
     const char* text;
   } rounded[] = {
-      {12500.4, vnd, "12500"}, {12500.5, vnd, "12501"}, {-2.5, vnd, "-3"},
-      {1250000, vnd, "1250000"}, {12.0, usd, "12.0"}, {12.5, usd, "12.5"},
+      {12500.4, vnd, "12500"},
+      {12500.5, vnd, "12501"},
+      {-2.5, vnd, "-3"},
+      {1250000, vnd, "1250000"},
+      {12.0, usd, "12.0"},
+      {12.5, usd, "12.5"},
       {0.1 + 0.2, usd, "0.30000000000000004"},
   };
   for (const auto& c : rounded) EXPECT_EQ(roundWithCurrency(c.amount, c.currency), c.text);
@@ -80,9 +84,10 @@ TEST(MoneyUtils, RoundWithCurrencyAndTypedText) {
   const struct {
     const char* typed;
     const char* doubles;
-  } cleaned[] = {{"1.234.56", "1234.56"}, {"12.", "12."}, {"abc", ""},      {"", ""},
+  } cleaned[] = {{"1.234.56", "1234.56"}, {"12.", "12."}, {"abc", ""},     {"", ""},
                  {"$1,234.5", "1234.5"},  {"a.b", "."},   {"1.2.", "12."}, {"..5", ".5"}};
-  for (const auto& c : cleaned) EXPECT_EQ(getOnlyDoubles(QString::fromUtf8(c.typed)), c.doubles) << c.typed;
+  for (const auto& c : cleaned)
+    EXPECT_EQ(getOnlyDoubles(QString::fromUtf8(c.typed)), c.doubles) << c.typed;
   EXPECT_EQ(cleanTextInputCurrency(QStringLiteral("1.234.56"), vnd), "123456");
   EXPECT_EQ(cleanTextInputCurrency(QStringLiteral("1.234.56"), usd), "1234.56");
 
@@ -91,11 +96,14 @@ TEST(MoneyUtils, RoundWithCurrencyAndTypedText) {
     Currency currency;
     const char* text;
   } inputs[] = {
-      {"abc", usd, "0.00"},   {"abc", vnd, "0"},        {"", usd, "0.00"},     {".", usd, "0.00"},
-      {"12.", usd, "12.00"},  {"1,234.5", usd, "1,234.50"}, {"12.500", vnd, "12.500"},
-      {"1.005", usd, "1.00"}, {"0.125", usd, "0.13"},   {"99999999", vnd, "99.999.999"},
+      {"abc", usd, "0.00"},      {"abc", vnd, "0"},
+      {"", usd, "0.00"},         {".", usd, "0.00"},
+      {"12.", usd, "12.00"},     {"1,234.5", usd, "1,234.50"},
+      {"12.500", vnd, "12.500"}, {"1.005", usd, "1.00"},
+      {"0.125", usd, "0.13"},    {"99999999", vnd, "99.999.999"},
   };
-  for (const auto& c : inputs) expectUtf8(formatInputCurrency(QString::fromUtf8(c.typed), c.currency), c.text);
+  for (const auto& c : inputs)
+    expectUtf8(formatInputCurrency(QString::fromUtf8(c.typed), c.currency), c.text);
 }
 
 TEST(MoneyUtils, CentsAndUnitsConversions) {
@@ -110,8 +118,8 @@ TEST(MoneyUtils, CentsAndUnitsConversions) {
     double precision;
     double cents;
   } cases[] = {
-      {1.005, 1.0, 100}, {0.125, 0.13, 13}, {2.675, 2.67, 267}, {12.34, 12.34, 1234},
-      {19.99, 19.99, 1999}, {-0.125, -0.13, -13}, {0.0, 0.0, 0}, {125000, 125000, 12500000},
+      {1.005, 1.0, 100},    {0.125, 0.13, 13},    {2.675, 2.67, 267}, {12.34, 12.34, 1234},
+      {19.99, 19.99, 1999}, {-0.125, -0.13, -13}, {0.0, 0.0, 0},      {125000, 125000, 12500000},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Ex::toPrecision(c.units), c.precision) << c.units;
@@ -121,9 +129,10 @@ TEST(MoneyUtils, CentsAndUnitsConversions) {
   const struct {
     double quantity;
     const char* text;
-  } quantities[] = {{2.0, "2"},   {2.5, "2.5"}, {2.25, "2.25"}, {2.999, "3"},
-                    {0.0, "0"},   {10.1, "10.1"}, {-1.5, "-1.5"}, {100, "100"}, {0.125, "0.13"}};
-  for (const auto& c : quantities) EXPECT_EQ(Ex::toQuantityFormat(c.quantity), c.text) << c.quantity;
+  } quantities[] = {{2.0, "2"},     {2.5, "2.5"},   {2.25, "2.25"}, {2.999, "3"},   {0.0, "0"},
+                    {10.1, "10.1"}, {-1.5, "-1.5"}, {100, "100"},   {0.125, "0.13"}};
+  for (const auto& c : quantities)
+    EXPECT_EQ(Ex::toQuantityFormat(c.quantity), c.text) << c.quantity;
 }
 
 TEST(MoneyUtils, FormatNumberIsCompact) {
@@ -131,10 +140,10 @@ TEST(MoneyUtils, FormatNumberIsCompact) {
     double number;
     const char* text;
   } cases[] = {
-      {0, "0"},          {999, "999"},      {1000, "1K"},        {1234, "1.23K"},
-      {1500, "1.5K"},    {12345, "12.3K"},  {123456, "123K"},    {999999, "1M"},
-      {1500000, "1.5M"}, {2e9, "2B"},       {3.4e12, "3.4T"},    {-1234, "-1.23K"},
-      {12.345, "12.3"},  {0.5, "0.5"},      {0.001234, "0.00123"}, {42, "42"},
+      {0, "0"},          {999, "999"},     {1000, "1K"},          {1234, "1.23K"},
+      {1500, "1.5K"},    {12345, "12.3K"}, {123456, "123K"},      {999999, "1M"},
+      {1500000, "1.5M"}, {2e9, "2B"},      {3.4e12, "3.4T"},      {-1234, "-1.23K"},
+      {12.345, "12.3"},  {0.5, "0.5"},     {0.001234, "0.00123"}, {42, "42"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.number), c.text) << c.number;
 }

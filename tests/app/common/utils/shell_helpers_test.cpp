@@ -22,13 +22,19 @@ TEST(PaymentQRPayload, ImagesAndLinks) {
       {std::nullopt, {}},
       {QString(), {}},
       {image, {.imageUrl = image}},
-      {QStringLiteral("data:image/png;base64,iVBORw0KGgo"), {.link = QStringLiteral("data:image/png;base64,iVBORw0KGgo")}},
-      {QStringLiteral("data:image/png;base64,not base64!"), {.link = QStringLiteral("data:image/png;base64,not base64!")}},
-      {QStringLiteral("data:image/;base64,AAAA"), {.link = QStringLiteral("data:image/;base64,AAAA")}},
-      {QStringLiteral("data:image/png;base64,"), {.link = QStringLiteral("data:image/png;base64,")}},
-      {QStringLiteral("00020101021238570010A000000727"), {.link = QStringLiteral("00020101021238570010A000000727")}},
+      {QStringLiteral("data:image/png;base64,iVBORw0KGgo"),
+       {.link = QStringLiteral("data:image/png;base64,iVBORw0KGgo")}},
+      {QStringLiteral("data:image/png;base64,not base64!"),
+       {.link = QStringLiteral("data:image/png;base64,not base64!")}},
+      {QStringLiteral("data:image/;base64,AAAA"),
+       {.link = QStringLiteral("data:image/;base64,AAAA")}},
+      {QStringLiteral("data:image/png;base64,"),
+       {.link = QStringLiteral("data:image/png;base64,")}},
+      {QStringLiteral("00020101021238570010A000000727"),
+       {.link = QStringLiteral("00020101021238570010A000000727")}},
   };
-  for (const auto& c : cases) EXPECT_EQ(PaymentQRPayload::from(c.text), c.payload) << c.text.value_or("<none>").toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(PaymentQRPayload::from(c.text), c.payload) << c.text.value_or("<none>").toStdString();
 }
 
 TEST(RetryOptions, BackOffDoublesWithJitterAndCap) {
@@ -41,11 +47,11 @@ TEST(RetryOptions, BackOffDoublesWithJitterAndCap) {
     double r;
     std::chrono::microseconds delay;
   } cases[] = {
-      {0, 0.5, 0us},     {-3, 0.5, 0us},     {1, 0.0, 600ms},    {1, 0.5, 800ms},
-      {2, 0.0, 1200ms},  {8, 0.5, 102400ms}, {9, 0.0, 120s},     {40, 0.0, 120s},
-      {1, 0.75, 900ms},
+      {0, 0.5, 0us},      {-3, 0.5, 0us}, {1, 0.0, 600ms}, {1, 0.5, 800ms},  {2, 0.0, 1200ms},
+      {8, 0.5, 102400ms}, {9, 0.0, 120s}, {40, 0.0, 120s}, {1, 0.75, 900ms},
   };
-  for (const auto& c : cases) EXPECT_EQ(options.delay(c.attempt, c.r), c.delay) << c.attempt << " " << c.r;
+  for (const auto& c : cases)
+    EXPECT_EQ(options.delay(c.attempt, c.r), c.delay) << c.attempt << " " << c.r;
   EXPECT_EQ(options.delay(0), 0us);
   EXPECT_EQ(options.delay(40), 120s);
   for (int i = 0; i < 200; ++i) {
@@ -68,8 +74,10 @@ TEST(ShopGuard, ReportsOnlyAMissingShopId) {
   context.logs_.clear();
   context.trackingFails_ = true;
   EXPECT_TRUE(reportMissingShopId(QString(), QStringLiteral("getTables")));
-  EXPECT_EQ(context.logs_, (QStringList{"[Shop] getTables ran without a shop id",
-                                        "[Shop] Resolve tracking service error: tracking service is not registered"}));
+  EXPECT_EQ(
+      context.logs_,
+      (QStringList{"[Shop] getTables ran without a shop id",
+                   "[Shop] Resolve tracking service error: tracking service is not registered"}));
 }
 
 TEST(AppConstants, CatalogueRefreshRunsAtFixedMinutes) {

@@ -6,7 +6,9 @@
 namespace zelmora {
 namespace {
 
-QString nfd(const char* text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_D); }
+QString nfd(const char* text) {
+  return QString::fromUtf8(text).normalized(QString::NormalizationForm_D);
+}
 
 TEST(StringUtils, RemoveDiacriticsIncludingTheStrokedD) {
   const struct {
@@ -53,7 +55,8 @@ TEST(StringUtils, SearchKeysComparisonAndChunks) {
   EXPECT_EQ(PhoneNumberStringExt::compare(QString::fromUtf8("Ấ"), QStringLiteral("A")), 0);
   EXPECT_LT(PhoneNumberStringExt::compare(QStringLiteral("a"), QStringLiteral("b")), 0);
   EXPECT_GT(PhoneNumberStringExt::compare(QStringLiteral("b"), QString::fromUtf8("á")), 0);
-  EXPECT_LT(PhoneNumberStringExt::compare(QStringLiteral("B"), QStringLiteral("a")), 0);  // by code unit
+  EXPECT_LT(PhoneNumberStringExt::compare(QStringLiteral("B"), QStringLiteral("a")),
+            0);  // by code unit
 
   const struct {
     QString text;
@@ -67,7 +70,8 @@ TEST(StringUtils, SearchKeysComparisonAndChunks) {
       {QStringLiteral("  ab "), 0, {"ab"}},
       {QStringLiteral("   "), 0, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(PhoneNumberStringExt::splitByLength(c.text, c.n), c.chunks) << c.text.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(PhoneNumberStringExt::splitByLength(c.text, c.n), c.chunks) << c.text.toStdString();
   EXPECT_EQ(PhoneNumberStringExt::splitByLength(nfd("Phở bò"), 3),
             (QStringList{QString::fromUtf8("Phở"), QString::fromUtf8("bò")}));
 }

@@ -24,26 +24,40 @@ TEST(Validator, RequiredAndEmailMessagesInBothLanguages) {
   EXPECT_EQ(emailOrEmpty(QString()), std::nullopt);
   EXPECT_EQ(emailOrEmpty(std::nullopt), std::nullopt);
   EXPECT_EQ(emailOrEmpty(QStringLiteral("nope")), "Invalid email address");
-  EXPECT_EQ(Validator::validateMobile(QStringLiteral("0912345678")), "Please enter a valid phone number");
+  EXPECT_EQ(Validator::validateMobile(QStringLiteral("0912345678")),
+            "Please enter a valid phone number");
 
   context.language_ = QStringLiteral("vi");
   expectUtf8(*required(QString()), "Không để trống");
   expectUtf8(*email(QStringLiteral("nope")), "Email không hợp lệ");
-  expectUtf8(*Validator::validateMobile(QStringLiteral("0912345678")), "Vui lòng nhập số điện thoại hợp lệ");
+  expectUtf8(*Validator::validateMobile(QStringLiteral("0912345678")),
+             "Vui lòng nhập số điện thoại hợp lệ");
 }
 
 TEST(Validator, EmailPattern) {
   const char* valid[] = {
-      "a@b.co", "user.name+tag@example.com", "User.Name@Example.COM", "\"john doe\"@example.com",
-      "\"a\\\"b\"@example.com", "x@sub.domain.vn", "a@b.c", "nguyễn@ví.dụ", "o'neil@shop.io",
-      "a@b-c.d_e.com", "{x}|~@a.b",
+      "a@b.co",
+      "user.name+tag@example.com",
+      "User.Name@Example.COM",
+      "\"john doe\"@example.com",
+      "\"a\\\"b\"@example.com",
+      "x@sub.domain.vn",
+      "a@b.c",
+      "nguyễn@ví.dụ",
+      "o'neil@shop.io",
+      "a@b-c.d_e.com",
+      "{x}|~@a.b",
   };
-  for (const char* text : valid) EXPECT_TRUE(ValidatingUtils::isEmail(QString::fromUtf8(text))) << text;
+  for (const char* text : valid)
+    EXPECT_TRUE(ValidatingUtils::isEmail(QString::fromUtf8(text))) << text;
   const char* invalid[] = {
-      "", "plain", "a@b", "a@b.1", "a..b@c.com", ".a@b.com", "a.@b.com", "a@-b.com", "a@b.com ",
-      " a@b.com", "a b@c.com", "a@b.com\n", "a@@b.com", "a@b..com", "\"unclosed@b.com", "a@b.c-",
+      "",          "plain",     "a@b",      "a@b.1",    "a..b@c.com",
+      ".a@b.com",  "a.@b.com",  "a@-b.com", "a@b.com ", " a@b.com",
+      "a b@c.com", "a@b.com\n", "a@@b.com", "a@b..com", "\"unclosed@b.com",
+      "a@b.c-",
   };
-  for (const char* text : invalid) EXPECT_FALSE(ValidatingUtils::isEmail(QString::fromUtf8(text))) << text;
+  for (const char* text : invalid)
+    EXPECT_FALSE(ValidatingUtils::isEmail(QString::fromUtf8(text))) << text;
 
   // A long near-miss must answer promptly rather than backtrack for ever.
   QString nearMiss = QStringLiteral("a@");
@@ -68,12 +82,15 @@ TEST(Validator, PhoneAndIpPatterns) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"010.0.0.1", true},  {"127.0.0.1", true},   {"255.255.255.255", true}, {"0.0.0.0", true},
-      {"1.2.3.04", true},   {"256.1.1.1", false},  {"1.2.3", false},          {" 1.2.3.4", false},
-      {"1.2.3.4 ", false},  {"1.2.3.4\n", false},  {"1.2.3.4.5", false},      {"+1.2.3.4", false},
-      {"0001.2.3.4", false}, {"1..2.3", false},    {"", false},               {"a.b.c.d", false},
+      {"010.0.0.1", true},   {"127.0.0.1", true},  {"255.255.255.255", true},
+      {"0.0.0.0", true},     {"1.2.3.04", true},   {"256.1.1.1", false},
+      {"1.2.3", false},      {" 1.2.3.4", false},  {"1.2.3.4 ", false},
+      {"1.2.3.4\n", false},  {"1.2.3.4.5", false}, {"+1.2.3.4", false},
+      {"0001.2.3.4", false}, {"1..2.3", false},    {"", false},
+      {"a.b.c.d", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Validator::ip(QString::fromLatin1(c.text)), c.valid) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(Validator::ip(QString::fromLatin1(c.text)), c.valid) << c.text;
 }
 
 }  // namespace

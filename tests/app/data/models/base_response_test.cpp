@@ -14,8 +14,9 @@ TEST(BaseResponseTest, DecodesServerEnvelopesOfEachShape) {
   const Json single = parseJson(R"({"data":{"id":"g1","name":"Patio","isVisualize":true},
       "errors":null,"isSuccess":true,"traceId":"ignored"})");
   const auto one = BaseResponse<TableGroup>::fromJson(single);
-  EXPECT_EQ(one, (BaseResponse<TableGroup>{
-                     .data = TableGroup{qs("g1"), qs("Patio"), true}, .errors = {}, .isSuccess = true}));
+  EXPECT_EQ(one,
+            (BaseResponse<TableGroup>{
+                .data = TableGroup{qs("g1"), qs("Patio"), true}, .errors = {}, .isSuccess = true}));
 
   const Json list = parseJson(R"({"data":[{"id":"a"},{"id":"b","isVisualize":true}],
       "errors":["shop_closed"],"isSuccess":false})");
@@ -29,12 +30,15 @@ TEST(BaseResponseTest, DecodesServerEnvelopesOfEachShape) {
       "pageSize":20},"isSuccess":true})");
   const auto page = BaseResponse<PaginationResponse<TableGroup>>::fromJson(paged);
   ASSERT_TRUE(page.data.has_value());
-  EXPECT_EQ(*page.data, (PaginationResponse<TableGroup>{
-                            .data = std::vector<TableGroup>{{qs("t1"), {}, false}},
-                            .total = 41, .pageIndex = 2, .pageSize = 20}));
+  EXPECT_EQ(*page.data,
+            (PaginationResponse<TableGroup>{.data = std::vector<TableGroup>{{qs("t1"), {}, false}},
+                                            .total = 41,
+                                            .pageIndex = 2,
+                                            .pageSize = 20}));
   EXPECT_TRUE(page.isSuccess);
 
-  EXPECT_EQ(BaseResponse<bool>::fromJson(parseJson(R"({"data":true,"isSuccess":true})")).data, true);
+  EXPECT_EQ(BaseResponse<bool>::fromJson(parseJson(R"({"data":true,"isSuccess":true})")).data,
+            true);
   EXPECT_EQ(BaseResponse<QString>::fromJson(parseJson(R"({"data":"ok"})")).data, qs("ok"));
 }
 
@@ -50,10 +54,12 @@ TEST(BaseResponseTest, AbsentOrNullValuesTakeDefaultsWithoutCallingTheDecoder) {
     EXPECT_EQ(response, BaseResponse<int>{});
     EXPECT_FALSE(called);
     EXPECT_EQ(BaseListResponse<int>::fromJson(parseJson(text), decoder), BaseListResponse<int>{});
-    EXPECT_EQ(PaginationResponse<int>::fromJson(parseJson(text), decoder), PaginationResponse<int>{});
+    EXPECT_EQ(PaginationResponse<int>::fromJson(parseJson(text), decoder),
+              PaginationResponse<int>{});
     EXPECT_FALSE(called);
   }
-  const auto successWithoutData = BaseResponse<int>::fromJson(parseJson(R"({"isSuccess":true,"data":null})"), decoder);
+  const auto successWithoutData =
+      BaseResponse<int>::fromJson(parseJson(R"({"isSuccess":true,"data":null})"), decoder);
   EXPECT_TRUE(successWithoutData.isSuccess);
   EXPECT_FALSE(successWithoutData.data.has_value());
   EXPECT_FALSE(called);
@@ -79,10 +85,10 @@ TEST(BaseResponseTest, ListAndPageEdgeCases) {
     std::optional<std::int64_t> pageIndex;
     std::optional<std::int64_t> pageSize;
   };
-  for (const Case& c : {Case{R"({"data":[]})", 0, {}, {}},
-                        Case{R"({"total":12.9,"pageIndex":1})", 12, 1, {}},
-                        Case{R"({"total":-3.7,"pageSize":10.2})", -3, {}, 10},
-                        Case{R"({"total":null,"pageIndex":null,"pageSize":null})", 0, {}, {}}}) {
+  for (const Case& c :
+       {Case{R"({"data":[]})", 0, {}, {}}, Case{R"({"total":12.9,"pageIndex":1})", 12, 1, {}},
+        Case{R"({"total":-3.7,"pageSize":10.2})", -3, {}, 10},
+        Case{R"({"total":null,"pageIndex":null,"pageSize":null})", 0, {}, {}}}) {
     SCOPED_TRACE(c.inner);
     const auto page = PaginationResponse<TableGroup>::fromJson(parseJson(c.inner));
     EXPECT_EQ(page.total, c.total);
@@ -100,7 +106,8 @@ TEST(BaseResponseTest, CustomDecodersSeeEachValueAndTheirFailuresCarryThePath) {
   EXPECT_EQ(page.data->data, std::vector<int>{10});
   EXPECT_EQ(decodeFailure([&] {
               BaseResponse<PaginationResponse<int>>::fromJson(
-                  parseJson(R"({"data":{"data":[5,"x"]}})"), PaginationResponse<int>::decoder(twice));
+                  parseJson(R"({"data":{"data":[5,"x"]}})"),
+                  PaginationResponse<int>::decoder(twice));
             }),
             "type at data.data[1]");
 }
@@ -113,7 +120,9 @@ TEST(BaseResponseTest, WrongTypesFailTheWholeDecodeNamingTheKey) {
   };
   const auto single = [](const Json& j) { BaseResponse<TableGroup>::fromJson(j); };
   const auto list = [](const Json& j) { BaseListResponse<TableGroup>::fromJson(j); };
-  const auto paged = [](const Json& j) { BaseResponse<PaginationResponse<TableGroup>>::fromJson(j); };
+  const auto paged = [](const Json& j) {
+    BaseResponse<PaginationResponse<TableGroup>>::fromJson(j);
+  };
   const auto flag = [](const Json& j) { BaseResponse<bool>::fromJson(j); };
   const auto error = [](const Json& j) { NetworkError::fromJson(j); };
   const Case cases[] = {
@@ -156,14 +165,16 @@ TEST(NetworkErrorTest, DecodesTheServerBodyAndWritesItBackInOrder) {
             R"("response":{"shiftId":["s1"]}})");
   EXPECT_EQ(NetworkError::fromJson(e.toJson()), e);
 
-  const NetworkError local = NetworkError::fromJson(parseJson(R"({"timestamp":"2024-03-01 07:30:05"})"));
+  const NetworkError local =
+      NetworkError::fromJson(parseJson(R"({"timestamp":"2024-03-01 07:30:05"})"));
   EXPECT_EQ(local.timestamp, DateTime::local(2024, 3, 1, 7, 30, 5));
   EXPECT_FALSE(local.timestamp->isUtc());
 
   const NetworkError empty = NetworkError::fromJson(Json::object());
   EXPECT_EQ(empty, NetworkError{});
-  EXPECT_EQ(dumpJson(empty.toJson()),
-            R"({"code":null,"timestamp":null,"path":null,"method":null,"error":null,"message":null,"response":null})");
+  EXPECT_EQ(
+      dumpJson(empty.toJson()),
+      R"({"code":null,"timestamp":null,"path":null,"method":null,"error":null,"message":null,"response":null})");
 }
 
 }  // namespace

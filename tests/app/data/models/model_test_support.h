@@ -7,7 +7,9 @@
 
 namespace zelmora::test {
 
-inline QString qs(const char* text) { return QString::fromUtf8(text); }
+inline QString qs(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 // "type at data[1].price", or "no error" when `decode` succeeds.
 template <class F>
