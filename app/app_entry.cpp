@@ -4,7 +4,22 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include "app/common/di/injection.h"
 #include "app/common/utils/logger.h"
+
+namespace {
+
+// Fills the service locator; a failure stops the start-up there and is logged.
+QCoro::Task<> startUp() {
+  try {
+    co_await zelmora::Injection::inject();
+    zelmora::logger().i(QStringLiteral("[APP] services registered"));
+  } catch (const std::exception& error) {
+    zelmora::logger().e(QStringLiteral("[APP] start-up failed"), QString::fromUtf8(error.what()));
+  }
+}
+
+}  // namespace
 
 int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger* messenger,
                    QWidget* content) {
@@ -12,6 +27,7 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromUtf8(argv[i]);
   zelmora::logger().i(QStringLiteral("[APP] started with %1 argument(s)").arg(args.size()));
+  startUp();
 
   auto* layout = new QVBoxLayout(content);
   auto* title = new QLabel(QStringLiteral("Zelmora"), content);

@@ -126,8 +126,8 @@ class Bloc : public Cubit<S> {
   void on(Handler<E> handler, EventPolicy policy = EventPolicy::concurrent()) {
     const std::type_index key(typeid(E));
     if (channels_.count(key)) throw std::logic_error("handler registered twice");
-    channels_.emplace(key, std::make_shared<Channel<E>>(this->core(), std::move(handler), policy,
-                                                        timers_));
+    channels_.emplace(
+        key, std::make_shared<Channel<E>>(this->core(), std::move(handler), policy, timers_));
   }
 
   template <typename E, typename B>

@@ -5,9 +5,11 @@
 //
 // Publishing is called emitState here because `emit` is a Qt keyword macro.
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 #include <concepts>
 #include <cstdint>
 #include <deque>
@@ -68,6 +70,8 @@ class CubitCore {
   bool closed() const { return closed_; }
 
   void publish(S next) {
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
     if (closed_) return;
     if constexpr (kStateHasEquality<S>) {
       if (next == state_) return;
@@ -101,7 +105,7 @@ class CubitCore {
       const S current = std::move(pending_.front());
       pending_.pop_front();
       std::vector<std::pair<std::uint64_t, std::shared_ptr<Listener>>> round(listeners_.begin(),
-                                                                            listeners_.end());
+                                                                             listeners_.end());
       for (const auto& [id, listener] : round) {
         if (closed_) break;
         if (listeners_.count(id)) (*listener)(current);

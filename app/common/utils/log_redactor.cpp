@@ -21,8 +21,8 @@ QString maskPairs(const QString& text, const QStringList& extraKeys) {
   for (QString& part : parts) {
     const auto eq = part.indexOf(QLatin1Char('='));
     const QString rawName = eq < 0 ? part : part.left(eq);
-    const QString name =
-        QUrl::fromPercentEncoding(QString(rawName).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+    const QString name = QUrl::fromPercentEncoding(
+        QString(rawName).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
     if (eq >= 0 && LogRedactor::isSensitiveKey(name, extraKeys))
       part = rawName + QLatin1Char('=') + LogRedactor::mask();
   }
@@ -30,8 +30,7 @@ QString maskPairs(const QString& text, const QStringList& extraKeys) {
 }
 
 bool looksFormEncoded(const QString& text) {
-  static const QRegularExpression form(
-      QStringLiteral(R"(^[^=&\s]+=[^&\s]*(&[^=&\s]+=[^&\s]*)*$)"));
+  static const QRegularExpression form(QStringLiteral(R"(^[^=&\s]+=[^&\s]*(&[^=&\s]+=[^&\s]*)*$)"));
   return form.match(text).hasMatch();
 }
 
@@ -45,12 +44,12 @@ const QString& LogRedactor::mask() {
 bool LogRedactor::isSensitiveKey(const QString& key, const QStringList& extraKeys) {
   const QString k = normalized(key);
   if (k.isEmpty()) return false;
-  static const char* const kContains[] = {"token",         "password",   "passwd",
-                                          "secret",        "authorization", "cookie",
-                                          "apikey",        "privatekey", "credential"};
+  static const char* const kContains[] = {"token",  "password",      "passwd",
+                                          "secret", "authorization", "cookie",
+                                          "apikey", "privatekey",    "credential"};
   for (const char* part : kContains)
     if (k.contains(QLatin1String(part))) return true;
-  static const char* const kExact[] = {"pin", "pincode", "passcode", "pwd",        "otp",
+  static const char* const kExact[] = {"pin", "pincode", "passcode", "pwd",       "otp",
                                        "cvv", "cvc",     "cvv2",     "cardnumber"};
   for (const char* name : kExact)
     if (k == QLatin1String(name)) return true;
@@ -87,7 +86,8 @@ QString LogRedactor::body(const QByteArray& body, const QStringList& extraKeys) 
   const auto parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
   if (!parsed.is_discarded())
     return QString::fromStdString(
-        json(parsed, extraKeys).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        json(parsed, extraKeys)
+            .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   const QString text = QString::fromUtf8(body);
   if (looksFormEncoded(text)) return maskPairs(text, extraKeys);
   return scrubText(text);
@@ -105,7 +105,8 @@ QString LogRedactor::header(const QString& name, const QString& value) {
 QString LogRedactor::url(const QUrl& url) {
   QUrl copy(url);
   if (!copy.password().isEmpty()) copy.setPassword(mask());
-  if (copy.hasQuery()) copy.setQuery(maskPairs(copy.query(QUrl::FullyEncoded), {}), QUrl::TolerantMode);
+  if (copy.hasQuery())
+    copy.setQuery(maskPairs(copy.query(QUrl::FullyEncoded), {}), QUrl::TolerantMode);
   return copy.toString();
 }
 
@@ -140,7 +141,8 @@ QString LogRedactor::scrubText(const QString& text) {
     qsizetype end = valueStart;
     if (end < out.size() && out[end] == QLatin1Char('"')) {
       ++end;
-      while (end < out.size() && out[end] != QLatin1Char('"')) end += out[end] == QLatin1Char('\\') ? 2 : 1;
+      while (end < out.size() && out[end] != QLatin1Char('"'))
+        end += out[end] == QLatin1Char('\\') ? 2 : 1;
       end = std::min<qsizetype>(end + 1, out.size());
       result += QLatin1Char('"') + mask() + QLatin1Char('"');
     } else {

@@ -22,26 +22,39 @@ namespace {
 
 const QString kVertical = QStringLiteral("│ ");
 
-QString repeated(QChar c, int n) { return QString(n, c); }
+QString repeated(QChar c, int n) {
+  return QString(n, c);
+}
 
 int colourOf(LogLevel level) {
   switch (level) {
-    case LogLevel::info: return 12;
-    case LogLevel::warning: return 208;
-    case LogLevel::error: return 196;
-    case LogLevel::fatal: return 199;
-    default: return -1;
+    case LogLevel::info:
+      return 12;
+    case LogLevel::warning:
+      return 208;
+    case LogLevel::error:
+      return 196;
+    case LogLevel::fatal:
+      return 199;
+    default:
+      return -1;
   }
 }
 
 QString emojiOf(LogLevel level) {
   switch (level) {
-    case LogLevel::debug: return QStringLiteral("🐛");
-    case LogLevel::info: return QStringLiteral("💡");
-    case LogLevel::warning: return QStringLiteral("⚠️");
-    case LogLevel::error: return QStringLiteral("⛔");
-    case LogLevel::fatal: return QStringLiteral("👾");
-    default: return {};
+    case LogLevel::debug:
+      return QStringLiteral("🐛");
+    case LogLevel::info:
+      return QStringLiteral("💡");
+    case LogLevel::warning:
+      return QStringLiteral("⚠️");
+    case LogLevel::error:
+      return QStringLiteral("⛔");
+    case LogLevel::fatal:
+      return QStringLiteral("👾");
+    default:
+      return {};
   }
 }
 
@@ -75,7 +88,8 @@ QString captureStack() {
   char** symbols = ::backtrace_symbols(frames, count);
   if (!symbols) return {};
   QStringList lines;
-  static const QRegularExpression pattern(QStringLiteral(R"(^(.*)\((.*?)(\+0x[0-9a-f]+)?\)\s*\[(.*)\]$)"));
+  static const QRegularExpression pattern(
+      QStringLiteral(R"(^(.*)\((.*?)(\+0x[0-9a-f]+)?\)\s*\[(.*)\]$)"));
   for (int i = 1; i < count; ++i) {
     const QString raw = QString::fromLocal8Bit(symbols[i]);
     const auto match = pattern.match(raw);
@@ -231,9 +245,7 @@ Logger::Logger(Options options)
   if (!options_.elapsed) {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    options_.elapsed = [clock] {
-      return std::chrono::microseconds(clock->nsecsElapsed() / 1000);
-    };
+    options_.elapsed = [clock] { return std::chrono::microseconds(clock->nsecsElapsed() / 1000); };
   }
   if (!options_.console) options_.console = writeToStdout;
   startFileOutput();
@@ -250,7 +262,10 @@ void Logger::startFileOutput() {
   if (!app || QThread::currentThread() != app->thread()) return;
   fileStarted_ = true;
   file_.init();
-  QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { file_.flushBuffer(); });
+  // What is still buffered when the application quits is written, not lost.
+  context_ = std::make_unique<QObject>();
+  QObject::connect(app, &QCoreApplication::aboutToQuit, context_.get(),
+                   [this] { file_.flushBuffer(); });
 }
 
 void Logger::log(LogLevel level, const QString& message, const std::optional<QString>& error,

@@ -4,15 +4,16 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <atomic>
 #include <chrono>
 #include <functional>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 class QFile;
+class QObject;
 class QTimer;
 
 namespace zelmora {
@@ -142,8 +143,11 @@ class Logger {
   AdvancedFileOutput file_;
   std::atomic<bool> fileStarted_{false};
   std::mutex startMutex_;
+  std::unique_ptr<QObject> context_;  // ends the application hook with this logger
 };
 
-inline Logger& logger() { return Logger::instance(); }
+inline Logger& logger() {
+  return Logger::instance();
+}
 
 }  // namespace zelmora

@@ -89,8 +89,7 @@ TEST(BlocPolicy, SequentialRunsOneAtATimeInArrivalOrder) {
   bloc.gate(2).open();
   EXPECT_THAT(bloc.trace, ElementsAre("start 1"));
   bloc.gate(1).open();
-  EXPECT_THAT(bloc.trace,
-              ElementsAre("start 1", "end 1", "start 2", "end 2", "start 3", "end 3"));
+  EXPECT_THAT(bloc.trace, ElementsAre("start 1", "end 1", "start 2", "end 2", "start 3", "end 3"));
   EXPECT_THAT(bloc.published, ElementsAre(1, 2, 3));
   EXPECT_EQ(bloc.maxRunning, 1);
 }
@@ -239,11 +238,13 @@ class StreamBloc : public Bloc<ProbeState> {
       co_await zelmora::emitEach(out, cacheThenServer(), [](int v) { return ProbeState{v}; });
       finished = true;
     });
-    on<Fail>([this](const Fail&, Emitter<ProbeState>) -> QCoro::Task<> {
-      ++failures;
-      throw std::runtime_error("boom");
-      co_return;
-    }, EventPolicy::sequential());
+    on<Fail>(
+        [this](const Fail&, Emitter<ProbeState>) -> QCoro::Task<> {
+          ++failures;
+          throw std::runtime_error("boom");
+          co_return;
+        },
+        EventPolicy::sequential());
   }
   CoroGate server;
   bool finished = false;
@@ -330,13 +331,11 @@ TEST(CubitListeners, OrderIsKeptWhenAListenerEmitsAndEndsWithSubscriptionOrConte
     seen.push_back(QStringLiteral("a%1").arg(s.last));
     if (s.last == 1) counter.set(2);
   });
-  auto second = counter.listen([&](const ProbeState& s) {
-    seen.push_back(QStringLiteral("b%1").arg(s.last));
-  });
+  auto second = counter.listen(
+      [&](const ProbeState& s) { seen.push_back(QStringLiteral("b%1").arg(s.last)); });
   auto context = std::make_unique<QObject>();
-  counter.listen(context.get(), [&](const ProbeState& s) {
-    seen.push_back(QStringLiteral("c%1").arg(s.last));
-  });
+  counter.listen(context.get(),
+                 [&](const ProbeState& s) { seen.push_back(QStringLiteral("c%1").arg(s.last)); });
   counter.set(1);
   EXPECT_THAT(seen, ElementsAre("a1", "b1", "c1", "a2", "b2", "c2"));
 

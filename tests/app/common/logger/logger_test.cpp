@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using zelmora::AdvancedFileOutput;
@@ -30,9 +30,9 @@ QStringList coloured(int colour, QStringList lines) {
 
 // One info event with two frames of its given stack.
 QStringList expectedInfoBlock() {
-  return coloured(12, {kTop, "│ #0   main (a.cpp:1)", "│ #1   run (b.cpp:2)", kDivider,
-                       "│ 09:05:03.007 (+1:02:03.000045)", kDivider, "│ 💡 [AUTH] signed in",
-                       kBottom});
+  return coloured(12,
+                  {kTop, "│ #0   main (a.cpp:1)", "│ #1   run (b.cpp:2)", kDivider,
+                   "│ 09:05:03.007 (+1:02:03.000045)", kDivider, "│ 💡 [AUTH] signed in", kBottom});
 }
 
 const QString kInfoStack = QStringLiteral("#0      main (a.cpp:1)\n\n#1   run (b.cpp:2)\n#2 third");
@@ -56,7 +56,8 @@ TEST(LogPrinterLayout, ErrorEventBlockShowsErrorAndEightFrames) {
   QStringList expected{kTop, "│ socket closed", "│ at connect", kDivider};
   for (int i = 0; i < 8; ++i) expected << QStringLiteral("│ #%1   f%1 (x.cpp:%1)").arg(i);
   expected << kDivider << "│ 23:59:59.999 (+0:00:00.000005)" << kDivider
-           << "│ ⛔ [PRINTER] print failed" << "│ ⛔ retry off" << kBottom;
+           << "│ ⛔ [PRINTER] print failed"
+           << "│ ⛔ retry off" << kBottom;
   EXPECT_EQ(lines, coloured(196, expected));
 }
 
@@ -162,8 +163,8 @@ TEST_F(LoggerFixture, TheTimerFlushesOrdinaryEvents) {
   auto logger = makeLogger(QDate(2025, 3, 7), 20ms);
   logger->i(QStringLiteral("[SHIFT] opened"));
   EXPECT_EQ(fileBytes("2025-03-07.log"), "");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fileBytes("2025-03-07.log").contains("[SHIFT] opened"); },
-                              2000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return fileBytes("2025-03-07.log").contains("[SHIFT] opened"); }, 2000));
 }
 
 TEST_F(LoggerFixture, DebugReachesNeitherConsoleNorFile) {

@@ -1,0 +1,24 @@
+#include "app/common/di/injection.h"
+
+#include "app/common/di/api_module.h"
+#include "app/common/di/bloc_module.h"
+#include "app/common/di/components_module.h"
+#include "app/common/di/crm_module.h"
+#include "app/common/di/repository_module.h"
+#include "app/common/di/service_locator.h"
+
+namespace zelmora {
+
+QCoro::Task<> Injection::inject() {
+  co_await inject(ServiceLocator::instance());
+}
+
+QCoro::Task<> Injection::inject(ServiceLocator& locator) {
+  co_await ComponentsModule().provides(locator);
+  co_await ApiModule().provides(locator);
+  co_await RepositoryModule().provides(locator);
+  co_await BlocModule().provides(locator);
+  co_await CrmModule().provides(locator);
+}
+
+}  // namespace zelmora

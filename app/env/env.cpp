@@ -1,0 +1,77 @@
+#include "app/env/env.h"
+
+#include "app/common/utils/logger.h"
+#include "platform/device_id_service.h"
+
+namespace zelmora {
+
+const EnvModel& builtInEnv() {
+  static const EnvModel env{
+      .baseUrl = QStringLiteral("https://pos-api.zelmora.example"),
+      .inventoryBaseUrl = QString(),
+      .defaultLang = QStringLiteral("vi"),
+      .resourceUrl = QStringLiteral("https://cdn.zelmora.example"),
+      .mqttHost = QStringLiteral("wss://mqtt.zelmora.example/mqtt"),
+      .sentryDSN =
+          QStringLiteral("https://5f0c2e9a7b3d41c68e1a2b4c6d8e0f13@ingest.zelmora.example/4821"),
+      .environment = QStringLiteral("prod"),
+      .projectName = QStringLiteral("zelmora"),
+      .portalWebUrl = QStringLiteral("https://{tenant}.portal.zelmora.example"),
+      .portalUrl = QStringLiteral("https://portal-api.zelmora.example"),
+      .crmUrl = QStringLiteral("https://crm-api.zelmora.example"),
+      .configUrl = QStringLiteral("https://cdn.zelmora.example/releases/config.json"),
+      .invoiceUrl = QString(),
+      .enablePrinterV2 = true,
+      .debugVisibleReceipt = false,
+  };
+  return env;
+}
+
+const Env& Env::instance() {
+  static const Env env{QStringLiteral("prod"), QStringLiteral("zelmora")};
+  return env;
+}
+
+bool isProd() {
+  return Env::instance().environment == QLatin1String("prod");
+}
+bool isDev() {
+  return Env::instance().environment == QLatin1String("dev");
+}
+
+bool Project::isItemBasedExtraFeeTax() {
+  return Env::instance().projectName == QLatin1String("zelmora");
+}
+
+QCoro::Task<DeviceInformation> getDeviceInfo(platform::DeviceIdService& service) {
+  try {
+    std::optional<std::string> id;
+    std::string name;
+    try {
+      id = service.deviceId();
+      name = service.computerName();
+    } catch (const platform::PlatformException&) {
+      co_return DeviceInformation{};
+    }
+    co_return DeviceInformation{QString::fromStdString(name).trimmed(),
+                                id ? QString::fromStdString(*id).trimmed() : QString()};
+  } catch (const std::exception& error) {
+    logger().e(QStringLiteral("getDeviceInfo failed"), QString::fromUtf8(error.what()));
+  }
+  co_return DeviceInformation{};
+}
+
+QCoro::Task<DeviceInformation> getDeviceInfo() {
+  static platform::LinuxDeviceIdService service;
+  co_return co_await getDeviceInfo(service);
+}
+
+QString versionName(const QString& version, const QString& buildNumber) {
+  return version + QLatin1Char('.') + buildNumber;
+}
+
+QCoro::Task<QString> getVersionName() {
+  co_return versionName(QStringLiteral(ZELMORA_VERSION), QStringLiteral(ZELMORA_BUILD_NUMBER));
+}
+
+}  // namespace zelmora

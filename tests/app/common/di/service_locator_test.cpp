@@ -1,0 +1,102 @@
+#include "app/common/di/service_locator.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/common/di/injection.h"
+#include "app/common/wrappers/firebase_services/firebase_service.h"
+#include "app/common/wrappers/tracking_service/tracking_service.h"
+#include "tests/support/coro_wait.h"
+
+using testing::HasSubstr;
+using zelmora::ServiceLocator;
+using zelmora::ServiceLocatorError;
+
+namespace {
+
+struct Client {
+  explicit Client(bool handles401) : handles401(handles401) {}
+  bool handles401;
+};
+struct Repository {
+  explicit Repository(std::shared_ptr<Client> client) : client(std::move(client)) {}
+  std::shared_ptr<Client> client;
+};
+struct Screen {};
+struct Relay {};
+struct Loop {};
+
+TEST(ServiceLocator, RegistrationKinds) {
+  ServiceLocator locator;
+  int relaysBuilt = 0;
+  locator.registerSingleton<Client>(std::make_shared<Client>(true), "pos");
+  locator.registerSingleton<Client>(std::make_shared<Client>(false), "crm");
+  locator.registerFactory<Repository>(
+      [&] { return std::make_shared<Repository>(locator.get<Client>("pos")); });
+  locator.registerFactory<Screen>([] { return std::make_shared<Screen>(); });
+  locator.registerLazySingleton<Relay>([&] {
+    ++relaysBuilt;
+    return std::make_shared<Relay>();
+  });
+
+  EXPECT_TRUE(locator.get<Client>("pos")->handles401);
+  EXPECT_FALSE(locator.get<Client>("crm")->handles401);
+  EXPECT_EQ(locator.get<Client>("pos"), locator.get<Client>("pos"));
+  EXPECT_NE(locator.get<Screen>(), locator.get<Screen>());
+
+  const auto first = locator.get<Repository>();
+  const auto second = locator.get<Repository>();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->client, locator.get<Client>("pos"));
+
+  EXPECT_EQ(relaysBuilt, 0);
+  const auto relay = locator.get<Relay>();
+  EXPECT_EQ(locator.get<Relay>(), relay);
+  EXPECT_EQ(relaysBuilt, 1);
+}
+
+TEST(ServiceLocator, MistakesAreReportedByType) {
+  ServiceLocator locator;
+  locator.registerSingleton<Client>(std::make_shared<Client>(true), "pos");
+  try {
+    locator.get<Client>();
+    FAIL() << "lookup without the name succeeded";
+  } catch (const ServiceLocatorError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("Client is not registered"));
+  }
+  EXPECT_THROW(locator.registerSingleton<Client>(std::make_shared<Client>(false), "pos"),
+               ServiceLocatorError);
+  EXPECT_TRUE(locator.get<Client>("pos")->handles401);  // the first registration stays
+
+  locator.registerLazySingleton<Loop>([&] {
+    locator.get<Loop>();
+    return std::make_shared<Loop>();
+  });
+  try {
+    locator.get<Loop>();
+    FAIL() << "a lazy singleton built itself";
+  } catch (const ServiceLocatorError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("Loop depends on itself"));
+  }
+}
+
+TEST(Injection, RegistersThePlatformServicesOfThisBuild) {
+  ServiceLocator locator;
+  testsupport::awaitTask(zelmora::Injection::inject(locator));
+
+  const auto firebase = locator.get<zelmora::FirebaseService>();
+  EXPECT_EQ(locator.get<zelmora::FirebaseService>(), firebase);
+  testsupport::awaitTask(firebase->init());
+
+  const auto remote = locator.get<zelmora::FirebaseRemoteConfigInteractor>();
+  EXPECT_EQ(testsupport::awaitTask(remote->getMinimumVersion()), zelmora::AppVersionConfig{});
+
+  const auto tracking = locator.get<zelmora::TrackingService>();
+  EXPECT_EQ(locator.get<zelmora::TrackingService>(), tracking);
+  testsupport::awaitTask(tracking->captureException("boom"));
+
+  // A second run would register everything twice.
+  EXPECT_THROW(testsupport::awaitTask(zelmora::Injection::inject(locator)), ServiceLocatorError);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The running program writes its daily log file under the application data folder.
+#include <gtest/gtest.h>
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <csignal>
+
+namespace {
+
+TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
+  QTemporaryDir home;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.filePath("share"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  const QDate day = QDate::currentDate();
+  p.start(QStringLiteral(ZELMORA_BIN_DIR) + "/zelmora", {});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray out;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        out += p.readAllStandardOutput();
+        return out.contains("[APP] services registered") || p.state() == QProcess::NotRunning;
+      },
+      20000))
+      << out.constData();
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+
+  const QDir logs(home.filePath("share/zelmora/zelmora/logs"));
+  const QStringList files = logs.entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1) << logs.path().toStdString();
+  EXPECT_TRUE(files[0] == day.toString("yyyy-MM-dd") + ".log" ||
+              files[0] == day.addDays(1).toString("yyyy-MM-dd") + ".log")
+      << files[0].toStdString();
+  QFile file(logs.filePath(files[0]));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.contains("💡 [APP] started with 0 argument(s)\x1b[0m\r\n")) << text.constData();
+  EXPECT_TRUE(text.contains("💡 [APP] services registered")) << text.constData();
+}
+
+}  // namespace
