@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
 namespace zelmora_test {
@@ -83,7 +84,28 @@ HttpTestServer::~HttpTestServer() {
 }
 
 QString HttpTestServer::baseUrl() const {
-  return QStringLiteral("http://127.0.0.1:%1").arg(port());
+  return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? "https" : "http").arg(port());
+}
+
+void HttpTestServer::useTls(QSslCertificate certificate, QSslKey key) {
+  tls_.emplace(std::move(certificate), std::move(key));
+}
+
+void HttpTestServer::Listener::incomingConnection(qintptr descriptor) {
+  if (!owner_.tls_) {
+    QTcpServer::incomingConnection(descriptor);
+    return;
+  }
+  auto* socket = new QSslSocket;
+  if (!socket->setSocketDescriptor(descriptor)) {
+    delete socket;
+    return;
+  }
+  socket->setLocalCertificate(owner_.tls_->first);
+  socket->setPrivateKey(owner_.tls_->second);
+  socket->setPeerVerifyMode(QSslSocket::VerifyNone);  // the server asks no client certificate
+  addPendingConnection(socket);
+  socket->startServerEncryption();
 }
 
 void HttpTestServer::route(const QByteArray& method, const QByteArray& path,

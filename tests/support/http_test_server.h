@@ -7,6 +7,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslKey>
 #include <QtNetwork/QTcpServer>
 #include <functional>
 #include <map>
@@ -53,8 +55,11 @@ class HttpTestServer : public QObject {
   HttpTestServer();
   ~HttpTestServer() override;
 
+  // From now on connections speak TLS with this certificate ("https" base URL).
+  void useTls(QSslCertificate certificate, QSslKey key);
+
   quint16 port() const { return server_.serverPort(); }
-  QString baseUrl() const;  // "http://127.0.0.1:<port>"
+  QString baseUrl() const;  // "http://127.0.0.1:<port>", or https after useTls
 
   void route(const QByteArray& method, const QByteArray& path, CannedResponse response);
   void route(const QByteArray& method, const QByteArray& path, Handler handler);
@@ -81,7 +86,19 @@ class HttpTestServer : public QObject {
   void answer(QTcpSocket* socket, const RecordedRequest& request);
   void write(QTcpSocket* socket, const CannedResponse& response);
 
-  QTcpServer server_;
+  class Listener : public QTcpServer {
+   public:
+    explicit Listener(HttpTestServer& owner) : owner_(owner) {}
+
+   protected:
+    void incomingConnection(qintptr descriptor) override;
+
+   private:
+    HttpTestServer& owner_;
+  };
+
+  Listener server_{*this};
+  std::optional<std::pair<QSslCertificate, QSslKey>> tls_;
   std::map<QTcpSocket*, Connection*> connections_;
   std::map<Key, Handler> routes_;
   std::map<Key, bool> held_;
