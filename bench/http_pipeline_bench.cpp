@@ -36,7 +36,9 @@ class MemoryTokens : public TokenStorage {
 class FixedDevice : public DeviceLookup {
  public:
   QCoro::Task<std::optional<QString>> wifiIp() override { co_return QStringLiteral("127.0.0.2"); }
-  QCoro::Task<std::optional<QString>> appVersion() override { co_return QStringLiteral("1.4.6.49"); }
+  QCoro::Task<std::optional<QString>> appVersion() override {
+    co_return QStringLiteral("1.4.6.49");
+  }
 };
 
 struct Rig {

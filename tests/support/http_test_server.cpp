@@ -17,18 +17,30 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -133,7 +145,9 @@ void HttpTestServer::release(const QByteArray& method, const QByteArray& path) {
   }
 }
 
-int HttpTestServer::heldCount() const { return static_cast<int>(parked_.size()); }
+int HttpTestServer::heldCount() const {
+  return static_cast<int>(parked_.size());
+}
 
 std::vector<RecordedRequest> HttpTestServer::requestsTo(const QByteArray& method,
                                                         const QByteArray& path) const {
@@ -182,9 +196,8 @@ void HttpTestServer::processNext(QTcpSocket* socket) {
 
 void HttpTestServer::answer(QTcpSocket* socket, const RecordedRequest& request) {
   const auto route = routes_.find({request.method, request.path});
-  const CannedResponse response = route != routes_.end()
-                                      ? route->second(request)
-                                      : CannedResponse::json(404, "{}");
+  const CannedResponse response =
+      route != routes_.end() ? route->second(request) : CannedResponse::json(404, "{}");
   if (response.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(response.delayMs, this, [this, guard, response] {

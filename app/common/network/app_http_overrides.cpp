@@ -19,7 +19,9 @@ OverridesState& state() {
 
 }  // namespace
 
-void AppHttpOverrides::install(const Options& options) { state().options = options; }
+void AppHttpOverrides::install(const Options& options) {
+  state().options = options;
+}
 
 QNetworkAccessManager* AppHttpOverrides::networkAccessManager() {
   auto& s = state();

@@ -27,7 +27,8 @@ class PendingAwaiter {
 
 // Waiters go on from the event loop, after the refreshing call has stored the token and
 // returned, never inside it.
-void finish(AuthSharedState& shared, const std::shared_ptr<AuthSharedState::PendingRefresh>& pending,
+void finish(AuthSharedState& shared,
+            const std::shared_ptr<AuthSharedState::PendingRefresh>& pending,
             std::optional<QString> token) {
   pending->done = true;
   pending->token = std::move(token);
@@ -42,8 +43,7 @@ void finish(AuthSharedState& shared, const std::shared_ptr<AuthSharedState::Pend
 std::optional<QString> optionalText(const Json& data, const char* key) {
   const auto it = data.find(key);
   if (it == data.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string())
-    throw JsonError(JsonError::Kind::type, "expected a string", key);
+  if (!it->is_string()) throw JsonError(JsonError::Kind::type, "expected a string", key);
   return QString::fromStdString(it->get<std::string>());
 }
 
@@ -99,8 +99,9 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   if (isAuthEndpoint(path)) co_return ErrorStep::next(std::move(error));
 
   if (error.request().extra.value(QLatin1String(kRetryKey)).toBool()) {
-    logger().w(QStringLiteral("[AUTH] Request failed 401 after retry: %1 -> logging out to prevent loop")
-                   .arg(path));
+    logger().w(
+        QStringLiteral("[AUTH] Request failed 401 after retry: %1 -> logging out to prevent loop")
+            .arg(path));
     if (context_.session) context_.session->logout();
     co_return ErrorStep::next(std::move(error));
   }
@@ -117,7 +118,8 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
                      .arg(QString::fromUtf8(failure.what())));
     }
     if (token && !token->isEmpty()) {
-      logger().i(QStringLiteral("[AUTH] Token refreshed successfully, retrying request: %1").arg(path));
+      logger().i(
+          QStringLiteral("[AUTH] Token refreshed successfully, retrying request: %1").arg(path));
       co_return co_await retryRequest(std::move(error), *token);
     }
   }

@@ -6,11 +6,11 @@
 namespace zelmora {
 
 std::shared_ptr<HttpClient> DioClient::setup(const NetworkServices& services, Args args) {
-  auto client = std::make_shared<HttpClient>(HttpClient::Options{
-      .baseUrl = args.url.value_or(services.defaultBaseUrl),
-      .timeout = std::nullopt,
-      .network = services.network,
-      .ssl = services.ssl});
+  auto client = std::make_shared<HttpClient>(
+      HttpClient::Options{.baseUrl = args.url.value_or(services.defaultBaseUrl),
+                          .timeout = std::nullopt,
+                          .network = services.network,
+                          .ssl = services.ssl});
   client->addInterceptor(
       std::make_shared<AuthInterceptor>(*client, args.handleUnauthorized, services.auth));
   client->addInterceptor(std::make_shared<ShiftInterceptor>(services.auth.session));

@@ -14,10 +14,12 @@ constexpr int kMaxRedirects = 5;
 
 HttpErrorKind transportKind(QNetworkReply::NetworkError code, bool hasTimeout) {
   switch (code) {
-    case QNetworkReply::TimeoutError: return HttpErrorKind::connectionTimeout;
+    case QNetworkReply::TimeoutError:
+      return HttpErrorKind::connectionTimeout;
     case QNetworkReply::OperationCanceledError:
       return hasTimeout ? HttpErrorKind::connectionTimeout : HttpErrorKind::cancel;
-    case QNetworkReply::SslHandshakeFailedError: return HttpErrorKind::badCertificate;
+    case QNetworkReply::SslHandshakeFailedError:
+      return HttpErrorKind::badCertificate;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -29,7 +31,8 @@ HttpErrorKind transportKind(QNetworkReply::NetworkError code, bool hasTimeout) {
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
       return HttpErrorKind::connectionError;
-    default: return HttpErrorKind::unknown;
+    default:
+      return HttpErrorKind::unknown;
   }
 }
 
@@ -41,7 +44,9 @@ QString describe(const HttpRequest& request) {
 
 }  // namespace
 
-QCoro::Task<> Interceptor::onRequest(HttpRequest&) { co_return; }
+QCoro::Task<> Interceptor::onRequest(HttpRequest&) {
+  co_return;
+}
 
 QCoro::Task<ErrorStep> Interceptor::onError(HttpError error) {
   co_return ErrorStep::next(std::move(error));
@@ -78,9 +83,13 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
   for (const auto& interceptor : interceptors_) {
     ErrorStep step = co_await interceptor->onError(std::move(*failure));
     switch (step.action) {
-      case ErrorStep::Action::resolve: co_return std::move(*step.response);
-      case ErrorStep::Action::reject: throw std::move(*step.error);
-      case ErrorStep::Action::next: failure = std::move(step.error); break;
+      case ErrorStep::Action::resolve:
+        co_return std::move(*step.response);
+      case ErrorStep::Action::reject:
+        throw std::move(*step.error);
+      case ErrorStep::Action::next:
+        failure = std::move(step.error);
+        break;
     }
   }
   throw std::move(*failure);
@@ -94,8 +103,12 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
 
   QNetworkRequest netRequest(url);
   for (const auto& [name, value] : request.headers) netRequest.setRawHeader(name, value);
+  // Redirects never go from https to http, and a request that carries the bearer token follows
+  // them only to its own origin: the headers travel with a redirect.
+  const bool carriesToken = request.header("authorization").has_value();
   netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          QNetworkRequest::NoLessSafeRedirectPolicy);
+                          carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
+                                       : QNetworkRequest::NoLessSafeRedirectPolicy);
   netRequest.setMaximumRedirectsAllowed(kMaxRedirects);
   if (request.timeout) netRequest.setTransferTimeout(static_cast<int>(request.timeout->count()));
   if (url.scheme() == u"https")
@@ -104,9 +117,9 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
 
   QNetworkAccessManager* network =
       options_.network ? options_.network : AppHttpOverrides::networkAccessManager();
-  QNetworkReply* rawReply = request.body
-                                ? network->sendCustomRequest(netRequest, request.method, *request.body)
-                                : network->sendCustomRequest(netRequest, request.method);
+  QNetworkReply* rawReply =
+      request.body ? network->sendCustomRequest(netRequest, request.method, *request.body)
+                   : network->sendCustomRequest(netRequest, request.method);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
       rawReply, [](QNetworkReply* r) { r->deleteLater(); });
   co_await reply.get();
@@ -121,7 +134,8 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
 
   HttpResponse response;
   response.statusCode = status.toInt();
-  for (const auto& [name, value] : reply->rawHeaderPairs()) response.headers.emplace_back(name, value);
+  for (const auto& [name, value] : reply->rawHeaderPairs())
+    response.headers.emplace_back(name, value);
   response.body = reply->readAll();
   response.request = request;
   if (response.statusCode < 200 || response.statusCode > 299) {

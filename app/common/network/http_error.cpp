@@ -4,12 +4,18 @@ namespace zelmora {
 
 QString httpErrorKindName(HttpErrorKind kind) {
   switch (kind) {
-    case HttpErrorKind::connectionTimeout: return QStringLiteral("connectionTimeout");
-    case HttpErrorKind::badCertificate: return QStringLiteral("badCertificate");
-    case HttpErrorKind::badResponse: return QStringLiteral("badResponse");
-    case HttpErrorKind::connectionError: return QStringLiteral("connectionError");
-    case HttpErrorKind::cancel: return QStringLiteral("cancel");
-    case HttpErrorKind::unknown: break;
+    case HttpErrorKind::connectionTimeout:
+      return QStringLiteral("connectionTimeout");
+    case HttpErrorKind::badCertificate:
+      return QStringLiteral("badCertificate");
+    case HttpErrorKind::badResponse:
+      return QStringLiteral("badResponse");
+    case HttpErrorKind::connectionError:
+      return QStringLiteral("connectionError");
+    case HttpErrorKind::cancel:
+      return QStringLiteral("cancel");
+    case HttpErrorKind::unknown:
+      break;
   }
   return QStringLiteral("unknown");
 }

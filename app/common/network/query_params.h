@@ -16,7 +16,9 @@ namespace zelmora {
 class QueryParams {
  public:
   QueryParams& add(const QString& key, const QString& value);
-  QueryParams& add(const QString& key, const char* value) { return add(key, QString::fromUtf8(value)); }
+  QueryParams& add(const QString& key, const char* value) {
+    return add(key, QString::fromUtf8(value));
+  }
   QueryParams& add(const QString& key, const std::string& value) {
     return add(key, QString::fromStdString(value));
   }
@@ -24,8 +26,7 @@ class QueryParams {
     return add(key, QString::fromLatin1(value ? "true" : "false"));
   }
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  QueryParams& add(const QString& key, T value) {
+  requires(!std::same_as<T, bool>) QueryParams& add(const QString& key, T value) {
     return add(key, QString::number(value));
   }
   QueryParams& add(const QString& key, double value);

@@ -46,8 +46,7 @@ QCoro::Task<Json> RestApi::sendRequest(std::shared_ptr<HttpClient> client, HttpR
   const ResponseType responseType = request.responseType;
   const HttpResponse response = co_await client->fetch(std::move(request));
   if (responseType == ResponseType::plain) co_return Json(response.body.toStdString());
-  if (response.body.isEmpty())
-    throw JsonError(JsonError::Kind::syntax, "the response has no body");
+  if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
   Json json = Json::parse(response.body.constData(),
                           response.body.constData() + response.body.size(), nullptr, false);
   if (json.is_discarded()) throw JsonError(JsonError::Kind::syntax, "the response is not JSON");

@@ -37,8 +37,9 @@ namespace rest_decode {
 
 // A list payload: an array is decoded element by element; any other value gives an empty list.
 template <class T>
-PayloadDecoder<std::vector<T>> listOrEmpty(
-    PayloadDecoder<T> element = [](const Json& v) { return JsonCodec<T>::decode(v); }) {
+PayloadDecoder<std::vector<T>> listOrEmpty(PayloadDecoder<T> element = [](const Json& v) {
+  return JsonCodec<T>::decode(v);
+}) {
   return [element = std::move(element)](const Json& value) {
     std::vector<T> items;
     if (!value.is_array()) return items;
@@ -79,7 +80,6 @@ class RestApi {
   static QCoro::Task<Json> sendRequest(std::shared_ptr<HttpClient> client, HttpRequest request);
 
  protected:
-
   std::shared_ptr<HttpClient> client_;
   QString baseUrl_;
 };

@@ -8,9 +8,9 @@
 namespace zelmora {
 namespace {
 
-constexpr std::array kShiftClosedKeys = {"not_in_shift",   "your_shift_closed",
+constexpr std::array kShiftClosedKeys = {"not_in_shift",         "your_shift_closed",
                                          "shift_already_closed", "shift_has_ended",
-                                         "shift_not_found", "order_shift_not_found"};
+                                         "shift_not_found",      "order_shift_not_found"};
 
 NetworkError readErrorBody(const HttpResponse& response) {
   const Json body = response.data();

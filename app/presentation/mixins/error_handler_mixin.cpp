@@ -58,8 +58,7 @@ QString ErrorHandlerMixin::failureText(const std::exception_ptr& failure) {
   return QStringLiteral("Unknown error");
 }
 
-void ErrorHandlerMixin::handleError(std::exception_ptr failure,
-                                    const std::optional<QString>& stack,
+void ErrorHandlerMixin::handleError(std::exception_ptr failure, const std::optional<QString>& stack,
                                     const HandleErrorOptions& options) const {
   if (failure) {
     try {

@@ -30,18 +30,27 @@ TEST_F(ApiTest, AuthOperationsPostTheCallersMapUnchanged) {
     const char* path;
     std::function<QCoro::Task<bool>(AuthApi&, Json)> call;
   };
-  const Json body = Json::parse(R"({"brandCode":"ZEL","phone":"0901","pin":"1234","amount":12500.0})");
+  const Json body =
+      Json::parse(R"({"brandCode":"ZEL","phone":"0901","pin":"1234","amount":12500.0})");
   const std::vector<Case> cases = {
       {"/api/v1/auth/kiosk/login",
        [](AuthApi& a, Json b) -> QCoro::Task<bool> { co_return (co_await a.login(b)).isSuccess; }},
       {"/api/v1/auth/kiosk/select-shop",
-       [](AuthApi& a, Json b) -> QCoro::Task<bool> { co_return (co_await a.selectShop(b)).isSuccess; }},
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.selectShop(b)).isSuccess;
+       }},
       {"/api/v1/auth/kiosk/switch-account",
-       [](AuthApi& a, Json b) -> QCoro::Task<bool> { co_return (co_await a.switchAccount(b)).isSuccess; }},
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.switchAccount(b)).isSuccess;
+       }},
       {"/api/v1/auth/kiosk/verify-manager",
-       [](AuthApi& a, Json b) -> QCoro::Task<bool> { co_return (co_await a.verifyManager(b)).isSuccess; }},
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.verifyManager(b)).isSuccess;
+       }},
       {"/api/v1/auth/kiosk/verify",
-       [](AuthApi& a, Json b) -> QCoro::Task<bool> { co_return (co_await a.verifyPassword(b)).isSuccess; }},
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.verifyPassword(b)).isSuccess;
+       }},
   };
   for (const Case& c : cases) {
     server.clearRequests();
@@ -50,23 +59,29 @@ TEST_F(ApiTest, AuthOperationsPostTheCallersMapUnchanged) {
     const RecordedRequest& sent = only();
     EXPECT_EQ(sent.method, QByteArray("POST")) << c.path;
     EXPECT_EQ(sent.target, QByteArray(c.path));
-    EXPECT_EQ(sent.body, QByteArray(R"({"brandCode":"ZEL","phone":"0901","pin":"1234","amount":12500.0})"));
+    EXPECT_EQ(sent.body,
+              QByteArray(R"({"brandCode":"ZEL","phone":"0901","pin":"1234","amount":12500.0})"));
     EXPECT_EQ(sent.header("Content-Type"), QByteArray("application/json"));
     EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer access-A"));
   }
 }
 
 TEST_F(ApiTest, AuthAnswersDecodeIntoTheirRecords) {
-  server.route("POST", "/api/v1/auth/kiosk/login",
-               CannedResponse::json(200, R"({"data":[{"shopId":"s1","shopName":"One"},{"shopId":"s2"}],"isSuccess":true})"));
-  server.route("POST", "/api/v1/auth/kiosk/select-shop",
-               CannedResponse::json(200, R"({"data":{"token":"t-1","user":{"id":"u1"}},"isSuccess":true})"));
+  server.route(
+      "POST", "/api/v1/auth/kiosk/login",
+      CannedResponse::json(
+          200, R"({"data":[{"shopId":"s1","shopName":"One"},{"shopId":"s2"}],"isSuccess":true})"));
+  server.route(
+      "POST", "/api/v1/auth/kiosk/select-shop",
+      CannedResponse::json(200, R"({"data":{"token":"t-1","user":{"id":"u1"}},"isSuccess":true})"));
   server.route("POST", "/api/v1/auth/kiosk/verify-manager",
                CannedResponse::json(200, R"({"data":{"userId":"m1"},"isSuccess":true})"));
   server.route("POST", "/api/v1/auth/kiosk/verify",
                CannedResponse::json(200, R"({"data":true,"isSuccess":true})"));
-  server.route("GET", "/api/v1/auth/kiosk/profile",
-               CannedResponse::json(200, R"({"data":{"user":{"id":"u1","firstname":"An"}},"errors":null,"isSuccess":true})"));
+  server.route(
+      "GET", "/api/v1/auth/kiosk/profile",
+      CannedResponse::json(
+          200, R"({"data":{"user":{"id":"u1","firstname":"An"}},"errors":null,"isSuccess":true})"));
 
   const auto shops = runTask(auth.login(Json::object()));
   ASSERT_TRUE(shops.data);
@@ -89,7 +104,8 @@ TEST_F(ApiTest, AuthAnswersDecodeIntoTheirRecords) {
 
 TEST_F(ApiTest, LoginRefusedWithUnauthorizedLeavesTheSessionAlone) {
   tokens->refresh = QStringLiteral("refresh-R");
-  server.route("POST", "/api/v1/auth/kiosk/login", CannedResponse::json(401, R"({"message":"wrong_pin"})"));
+  server.route("POST", "/api/v1/auth/kiosk/login",
+               CannedResponse::json(401, R"({"message":"wrong_pin"})"));
   server.route("POST", "/api/v1/auth/kiosk/verify-manager", CannedResponse::json(401, "{}"));
   EXPECT_THROW(runTask(auth.login(Json::object())), HttpError);
   EXPECT_THROW(runTask(auth.verifyManager(Json::object())), HttpError);
@@ -118,17 +134,25 @@ TEST_F(ApiTest, ShopManagementOperationsAreBodylessGets) {
   };
   const std::vector<Case> cases = {
       {"/api/v1/kiosk/management/general-setting",
-       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getGeneralSetting()).isSuccess; }},
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getGeneralSetting()).isSuccess;
+       }},
       {"/api/v1/kiosk/management/payment-settings",
-       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getPaymentSetting()).isSuccess; }},
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getPaymentSetting()).isSuccess;
+       }},
       {"/api/v1/kiosk/management/refund-setting",
        [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getRefundSetting()).isSuccess; }},
       {"/api/v1/kiosk/management/extra-fees",
        [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getExtraFees()).isSuccess; }},
       {"/api/v1/kiosk/management/printer-profiles",
-       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getPrinterProfiles()).isSuccess; }},
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getPrinterProfiles()).isSuccess;
+       }},
       {"/api/v1/kiosk/order/print/ord-7",
-       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getOrderPrint("ord-7")).isSuccess; }},
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getOrderPrint("ord-7")).isSuccess;
+       }},
       {"/api/v1/kiosk/management/ip",
        [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getPublicIP()).isSuccess; }},
       {"/api/v1/kiosk/management/employee/payouts",
@@ -148,8 +172,9 @@ TEST_F(ApiTest, ShopManagementOperationsAreBodylessGets) {
 }
 
 TEST_F(ApiTest, GeneralSettingSendsOriginOnlyWhenGiven) {
-  server.route("GET", "/api/v1/kiosk/management/general-setting",
-               CannedResponse::json(200, R"({"data":{"code":"ZEL","currency":"vnd"},"isSuccess":true})"));
+  server.route(
+      "GET", "/api/v1/kiosk/management/general-setting",
+      CannedResponse::json(200, R"({"data":{"code":"ZEL","currency":"vnd"},"isSuccess":true})"));
   const auto setting = runTask(app.getGeneralSetting(QStringLiteral("https://portal.example")));
   EXPECT_EQ(setting.data->code, QString("ZEL"));
   EXPECT_EQ(setting.data->currency, Currency::vnd);
@@ -163,8 +188,10 @@ TEST_F(ApiTest, PathParameterCannotAddASegmentOrAQuery) {
 }
 
 TEST_F(ApiTest, ListEnvelopesDecodeArraysAndToleranceForOtherValues) {
-  server.route("GET", "/api/v1/kiosk/management/refund-setting",
-               CannedResponse::json(200, R"({"data":[{"id":"r1","reason":"Broken"},{"id":"r2"}],"isSuccess":true})"));
+  server.route(
+      "GET", "/api/v1/kiosk/management/refund-setting",
+      CannedResponse::json(
+          200, R"({"data":[{"id":"r1","reason":"Broken"},{"id":"r2"}],"isSuccess":true})"));
   const auto refunds = runTask(app.getRefundSetting());
   ASSERT_EQ(refunds.data->size(), 2u);
   EXPECT_EQ((*refunds.data)[0].reason, QString("Broken"));
@@ -218,12 +245,14 @@ TEST_F(ApiTest, SuccessWithoutABodyFailsWithADecodingError) {
 }
 
 TEST(RestApiBaseUrl, OwnBaseUrlBlankAbsoluteOrRelative) {
-  auto client = std::make_shared<HttpClient>(HttpClient::Options{.baseUrl = "https://api.example.com/v1/"});
+  auto client =
+      std::make_shared<HttpClient>(HttpClient::Options{.baseUrl = "https://api.example.com/v1/"});
   EXPECT_EQ(AppApiImpl(client).effectiveBaseUrl(), QString("https://api.example.com/v1/"));
   EXPECT_EQ(AppApiImpl(client, "  ").effectiveBaseUrl(), QString("https://api.example.com/v1/"));
   EXPECT_EQ(AppApiImpl(client, "https://other.example.com").effectiveBaseUrl(),
             QString("https://other.example.com"));
-  EXPECT_EQ(AppApiImpl(client, "pos").effectiveBaseUrl(), QString("https://api.example.com/v1/pos"));
+  EXPECT_EQ(AppApiImpl(client, "pos").effectiveBaseUrl(),
+            QString("https://api.example.com/v1/pos"));
 }
 
 }  // namespace

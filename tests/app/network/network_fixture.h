@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 #include "app/common/network/auth_interceptor.h"

@@ -57,17 +57,17 @@ TEST_F(PipelineTest, ForeignHostGetsDeviceHeadersButNeverTheTokenAndItsUnauthori
 }
 
 TEST_F(PipelineTest, SameHostOnAnotherPortOrPathOutsideTheBaseIsForeign) {
-  EXPECT_TRUE(isUnderBaseUrl(QUrl("https://api.example.com/api/v1/x"),
-                             QUrl("https://api.example.com")));
-  EXPECT_TRUE(isUnderBaseUrl(QUrl("https://API.example.com:443/v2/a"),
-                             QUrl("https://api.example.com/v2")));
+  EXPECT_TRUE(
+      isUnderBaseUrl(QUrl("https://api.example.com/api/v1/x"), QUrl("https://api.example.com")));
+  EXPECT_TRUE(
+      isUnderBaseUrl(QUrl("https://API.example.com:443/v2/a"), QUrl("https://api.example.com/v2")));
   EXPECT_FALSE(isUnderBaseUrl(QUrl("https://api.example.com.other.net/api"),
                               QUrl("https://api.example.com")));
-  EXPECT_FALSE(isUnderBaseUrl(QUrl("https://api.example.com:8443/api"),
-                              QUrl("https://api.example.com")));
+  EXPECT_FALSE(
+      isUnderBaseUrl(QUrl("https://api.example.com:8443/api"), QUrl("https://api.example.com")));
   EXPECT_FALSE(isUnderBaseUrl(QUrl("http://api.example.com/api"), QUrl("https://api.example.com")));
-  EXPECT_FALSE(isUnderBaseUrl(QUrl("https://api.example.com/v20/a"),
-                              QUrl("https://api.example.com/v2")));
+  EXPECT_FALSE(
+      isUnderBaseUrl(QUrl("https://api.example.com/v20/a"), QUrl("https://api.example.com/v2")));
 }
 
 TEST_F(PipelineTest, BeforeSignInNoTokenAndTheDeviceIpIsAskedUntilKnown) {
@@ -181,7 +181,8 @@ TEST_F(PipelineTest, TransportFailureHasNoResponseAndIsLoggedWithItsKind) {
     probe.listen(QHostAddress::LocalHost, 0);
     closedPort = probe.serverPort();
   }
-  auto client = DioClient::setup(services(), {.url = QStringLiteral("http://127.0.0.1:%1").arg(closedPort)});
+  auto client =
+      DioClient::setup(services(), {.url = QStringLiteral("http://127.0.0.1:%1").arg(closedPort)});
   StdoutCapture capture;
   try {
     runTask(client->fetch(request("GET", "/api/v1/kiosk/profile")));
@@ -208,13 +209,40 @@ TEST_F(PipelineTest, TimeoutOfARequestFailsAsConnectionTimeout) {
 
 TEST_F(PipelineTest, RedirectsAreFollowedUpToFive) {
   for (int i = 0; i < 6; ++i)
-    server.route("GET", "/r" + QByteArray::number(i),
-                 CannedResponse{302, {}, {{"Location", "/r" + QByteArray::number(i + 1)}}, 0, false});
+    server.route(
+        "GET", "/r" + QByteArray::number(i),
+        CannedResponse{302, {}, {{"Location", "/r" + QByteArray::number(i + 1)}}, 0, false});
   server.route("GET", "/r6", CannedResponse::json(200, R"({"at":6})"));
   server.route("GET", "/r5", CannedResponse{302, {}, {{"Location", "/r6"}}, 0, false});
   const HttpResponse viaFive = runTask(pos()->fetch(request("GET", "/r1")));
   EXPECT_EQ(viaFive.body, QByteArray(R"({"at":6})"));
   EXPECT_THROW(runTask(pos()->fetch(request("GET", "/r0"))), HttpError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PipelineTest, SignedRequestDoesNotFollowARedirectToAnotherHost) {
+  HttpTestServer foreign;
+  foreign.route("GET", "/landing", CannedResponse::json(200, R"({"at":"foreign"})"));
+  const QByteArray location = (foreign.baseUrl() + "/landing").toUtf8();
+  server.route("GET", "/moved", CannedResponse{302, {}, {{"Location", location}}, 0, false});
+
+  tokens->access = QStringLiteral("access-A");
+  try {
+    runTask(pos()->fetch(request("GET", "/moved")));
+    FAIL() << "the redirect must be refused";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.statusCode(), 302);  // the redirect itself is the answer
+  }
+  EXPECT_TRUE(foreign.requests().empty());
+
+  tokens->access.reset();  // unsigned requests may follow it
+  EXPECT_EQ(runTask(pos()->fetch(request("GET", "/moved"))).body,
+            QByteArray(R"({"at":"foreign"})"));
+  ASSERT_EQ(foreign.requests().size(), 1u);
+  EXPECT_FALSE(foreign.requests()[0].header("Authorization"));
 }
 
 }  // namespace

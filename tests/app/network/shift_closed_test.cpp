@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ShiftClosedTest,
     ::testing::Values(
         ShiftCase{"NotInShift", 400, R"({"message":"not_in_shift"})", "not_in_shift"},
-        ShiftCase{"YourShiftClosed", 400, R"({"message":"your_shift_closed"})", "your_shift_closed"},
+        ShiftCase{"YourShiftClosed", 400, R"({"message":"your_shift_closed"})",
+                  "your_shift_closed"},
         ShiftCase{"AlreadyClosed", 400, R"({"message":"shift_already_closed"})",
                   "shift_already_closed"},
         ShiftCase{"HasEnded", 404, R"({"message":"shift_has_ended"})", "shift_has_ended"},

@@ -14,7 +14,9 @@ using namespace zelmora_test;
 
 #if defined(__SANITIZE_ADDRESS__)
 // OpenSSL keeps per-process state that it never frees before exit; none of it is ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libcrypto.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libcrypto.so\n";
+}
 #endif
 
 namespace {
@@ -25,9 +27,10 @@ class TlsTest : public NetworkFixture {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
     ASSERT_TRUE(dir_.isValid());
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
-                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                              "-keyout", dir_.filePath("key.pem"), "-out", dir_.filePath("cert.pem")});
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                   dir_.filePath("key.pem"), "-out", dir_.filePath("cert.pem")});
     ASSERT_TRUE(openssl.waitForFinished(30000));
     ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
     QFile certFile(dir_.filePath("cert.pem"));

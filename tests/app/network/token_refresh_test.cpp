@@ -56,7 +56,8 @@ TEST_F(TokenRefreshTest, FiveConcurrentUnauthorizedCallsShareOneRefreshAndEachRe
   const auto replays = server.requestsTo("GET", "/api/v1/kiosk/orders");
   ASSERT_EQ(replays.size(), 10u);
   int withNewToken = 0;
-  for (const auto& r : replays) withNewToken += r.header("Authorization") == QByteArray("Bearer new-access");
+  for (const auto& r : replays)
+    withNewToken += r.header("Authorization") == QByteArray("Bearer new-access");
   EXPECT_EQ(withNewToken, 5);
 
   const RecordedRequest refresh = server.requestsTo("POST", kRefresh)[0];
@@ -134,14 +135,13 @@ TEST_P(RefreshFailureTest, EndsTheSessionAndPassesTheFirstUnauthorizedOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefreshFailureTest,
-    ::testing::Values(
-        RefreshFailure{"Created", 201, R"({"data":{"token":"new-access"}})", false},
-        RefreshFailure{"ServerError", 500, R"({"message":"boom"})", true},
-        RefreshFailure{"NoToken", 200, R"({"data":{"refreshToken":"r2"}})", false},
-        RefreshFailure{"EmptyToken", 200, R"({"data":{"token":""}})", false},
-        RefreshFailure{"DataNotAnObject", 200, R"({"data":"new-access"})", true},
-        RefreshFailure{"TokenNotAText", 200, R"({"data":{"token":42}})", true},
-        RefreshFailure{"NotJson", 200, "new-access", false}),
+    ::testing::Values(RefreshFailure{"Created", 201, R"({"data":{"token":"new-access"}})", false},
+                      RefreshFailure{"ServerError", 500, R"({"message":"boom"})", true},
+                      RefreshFailure{"NoToken", 200, R"({"data":{"refreshToken":"r2"}})", false},
+                      RefreshFailure{"EmptyToken", 200, R"({"data":{"token":""}})", false},
+                      RefreshFailure{"DataNotAnObject", 200, R"({"data":"new-access"})", true},
+                      RefreshFailure{"TokenNotAText", 200, R"({"data":{"token":42}})", true},
+                      RefreshFailure{"NotJson", 200, "new-access", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TokenRefreshTest, AfterAFailedRefreshTheNextUnauthorizedStartsANewOne) {
@@ -177,9 +177,9 @@ TEST_F(TokenRefreshTest, NoStoredTokenEndsTheSessionWithoutARefresh) {
 }
 
 TEST_F(TokenRefreshTest, UnauthorizedOnSignInPathsIsPassedOnWithoutRefreshOrLogout) {
-  for (const char* path : {"/api/v1/auth/kiosk/login", "/api/v1/auth/kiosk/select-shop",
-                           "/api/v1/auth/kiosk/verify", "/api/v1/auth/kiosk/verify-manager",
-                           "/api/v1/auth/pos/login"}) {
+  for (const char* path :
+       {"/api/v1/auth/kiosk/login", "/api/v1/auth/kiosk/select-shop", "/api/v1/auth/kiosk/verify",
+        "/api/v1/auth/kiosk/verify-manager", "/api/v1/auth/pos/login"}) {
     server.route("POST", path, CannedResponse::json(401, R"({"message":"wrong_pin"})"));
     HttpRequest call = request("POST", path);
     call.body = "{}";
