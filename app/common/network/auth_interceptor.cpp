@@ -13,6 +13,12 @@ constexpr std::array kAuthPaths = {"/auth/kiosk/login", "/auth/kiosk/select-shop
                                    "/auth/kiosk/verify", "/auth/pos/login",
                                    "/auth/kiosk/refresh-token"};
 
+// Sent even when empty; a null value would drop the header altogether.
+QByteArray headerText(const QString& value) {
+  QByteArray bytes = value.toUtf8();
+  return bytes.isNull() ? QByteArray("") : bytes;
+}
+
 class PendingAwaiter {
  public:
   explicit PendingAwaiter(std::shared_ptr<AuthSharedState::PendingRefresh> pending)
@@ -67,7 +73,7 @@ QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request) {
   const auto token = context_.tokens->readAccessToken();
   if (token && !token->isEmpty() && isUnderBaseUrl(request.url(), QUrl(client_.baseUrl())))
     request.setHeader("Authorization", "Bearer " + token->toUtf8());
-  request.setHeader("device-id", context_.tokens->deviceId().toUtf8());
+  request.setHeader("device-id", headerText(context_.tokens->deviceId()));
 
   auto& shared = *context_.shared;
   if (!shared.deviceIp && context_.device) {
@@ -157,7 +163,7 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QStri
   HttpRequest request;
   request.method = "POST";
   request.path = QString::fromLatin1(kRefreshPath);
-  request.setHeader("device-id", context_.tokens->deviceId().toUtf8());
+  request.setHeader("device-id", headerText(context_.tokens->deviceId()));
   request.setHeader("Authorization", "Bearer " + presented.toUtf8());
   const Json body = {{"token", presented.toStdString()}};
   request.body = QByteArray::fromStdString(body.dump());

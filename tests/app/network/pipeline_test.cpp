@@ -72,6 +72,7 @@ TEST_F(PipelineTest, SameHostOnAnotherPortOrPathOutsideTheBaseIsForeign) {
 
 TEST_F(PipelineTest, BeforeSignInNoTokenAndTheDeviceIpIsAskedUntilKnown) {
   device->ip.reset();
+  tokens->device = QString();  // no device information stored
   server.route("GET", "/ping", CannedResponse::json(200, "{}"));
   auto client = pos();
   runTask(client->fetch(request("GET", "/ping")));
@@ -81,6 +82,7 @@ TEST_F(PipelineTest, BeforeSignInNoTokenAndTheDeviceIpIsAskedUntilKnown) {
 
   ASSERT_EQ(server.requests().size(), 3u);
   EXPECT_FALSE(server.requests()[0].header("Authorization"));
+  EXPECT_EQ(server.requests()[0].header("device-id"), QByteArray(""));
   EXPECT_FALSE(server.requests()[0].header("x-device-ip"));
   EXPECT_EQ(server.requests()[0].header("x-app-version"), QByteArray("1.4.6.49"));
   EXPECT_EQ(server.requests()[1].header("x-device-ip"), QByteArray("127.0.0.78"));
