@@ -7,8 +7,16 @@ namespace zelmora {
 class ServiceLocator;
 
 // The HTTP clients "pos" and "crm" and one singleton per REST API class.
+//
+// The clients read tokens and the device id through the TokenStorage that the storage facade
+// registers in ComponentsModule; they are built at their first lookup, so a build without that
+// registration fails there, by name, instead of sending unsigned requests. The SessionSignals
+// registered here are what the sign-in state connects to for logout and shift renewal.
 class ApiModule {
  public:
+  static constexpr const char* kPosClient = "pos";
+  static constexpr const char* kCrmClient = "crm";
+
   QCoro::Task<> provides(ServiceLocator& locator);
 };
 

@@ -1,0 +1,205 @@
+#include "app/common/network/auth_interceptor.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
+#include <array>
+
+#include "app/common/utils/logger.h"
+
+namespace zelmora {
+namespace {
+
+constexpr std::array kAuthPaths = {"/auth/kiosk/login", "/auth/kiosk/select-shop",
+                                   "/auth/kiosk/verify", "/auth/pos/login",
+                                   "/auth/kiosk/refresh-token"};
+
+// Sent even when empty; a null value would drop the header altogether.
+QByteArray headerText(const QString& value) {
+  QByteArray bytes = value.toUtf8();
+  return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+class PendingAwaiter {
+ public:
+  explicit PendingAwaiter(std::shared_ptr<AuthSharedState::PendingRefresh> pending)
+      : pending_(std::move(pending)) {}
+  bool await_ready() const noexcept { return pending_->done; }
+  void await_suspend(std::coroutine_handle<> handle) { pending_->waiters.push_back(handle); }
+  std::optional<QString> await_resume() const { return pending_->token; }
+
+ private:
+  std::shared_ptr<AuthSharedState::PendingRefresh> pending_;
+};
+
+// Waiters go on from the event loop, after the refreshing call has stored the token and
+// returned, never inside it.
+void finish(AuthSharedState& shared,
+            const std::shared_ptr<AuthSharedState::PendingRefresh>& pending,
+            std::optional<QString> token) {
+  pending->done = true;
+  pending->token = std::move(token);
+  if (shared.pending == pending) shared.pending.reset();
+  auto waiters = std::move(pending->waiters);
+  pending->waiters.clear();
+  for (auto handle : waiters)
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+std::optional<QString> optionalText(const Json& data, const char* key) {
+  const auto it = data.find(key);
+  if (it == data.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) throw JsonError(JsonError::Kind::type, "expected a string", key);
+  return QString::fromStdString(it->get<std::string>());
+}
+
+}  // namespace
+
+std::shared_ptr<AuthSharedState> AuthSharedState::process() {
+  static const auto shared = std::make_shared<AuthSharedState>();
+  return shared;
+}
+
+AuthInterceptor::AuthInterceptor(HttpClient& client, bool handleUnauthorized, AuthContext context)
+    : client_(client), handleUnauthorized_(handleUnauthorized), context_(std::move(context)) {}
+
+bool AuthInterceptor::isAuthEndpoint(const QString& path) {
+  for (const char* authPath : kAuthPaths)
+    if (path.contains(QLatin1String(authPath))) return true;
+  return false;
+}
+
+QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request) {
+  const auto token = context_.tokens->readAccessToken();
+  if (token && !token->isEmpty() && isUnderBaseUrl(request.url(), QUrl(client_.baseUrl())))
+    request.setHeader("Authorization", "Bearer " + token->toUtf8());
+  request.setHeader("device-id", headerText(context_.tokens->deviceId()));
+
+  auto& shared = *context_.shared;
+  if (!shared.deviceIp && context_.device) {
+    try {
+      if (auto ip = co_await context_.device->wifiIp()) shared.deviceIp = std::move(ip);
+    } catch (...) {
+      // Left out of this request; asked again on the next one.
+    }
+  }
+  if (!shared.appVersion && context_.device) {
+    try {
+      if (auto version = co_await context_.device->appVersion())
+        shared.appVersion = std::move(version);
+    } catch (...) {
+    }
+  }
+  if (shared.deviceIp && !shared.deviceIp->isEmpty())
+    request.setHeader("x-device-ip", shared.deviceIp->toUtf8());
+  if (shared.appVersion && !shared.appVersion->isEmpty())
+    request.setHeader("x-app-version", shared.appVersion->toUtf8());
+}
+
+QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
+  if (!handleUnauthorized_ || !error.response() || error.response()->statusCode != 401 ||
+      !isUnderBaseUrl(error.request().url(), QUrl(client_.baseUrl())))
+    co_return ErrorStep::next(std::move(error));
+
+  const QString path = error.request().path;
+  if (isAuthEndpoint(path)) co_return ErrorStep::next(std::move(error));
+
+  if (error.request().extra.value(QLatin1String(kRetryKey)).toBool()) {
+    logger().w(
+        QStringLiteral("[AUTH] Request failed 401 after retry: %1 -> logging out to prevent loop")
+            .arg(path));
+    if (context_.session) context_.session->logout();
+    co_return ErrorStep::next(std::move(error));
+  }
+
+  const QString access = context_.tokens->readAccessToken().value_or(QString());
+  const QString refresh = context_.tokens->readRefreshToken().value_or(QString());
+  const QString presented = refresh.isEmpty() ? access : refresh;
+  if (!presented.isEmpty()) {
+    std::optional<QString> token;
+    try {
+      token = co_await getOrRefreshToken(presented);
+    } catch (const std::exception& failure) {
+      logger().e(QStringLiteral("[AUTH] Token refresh failed with error: %1")
+                     .arg(QString::fromUtf8(failure.what())));
+    }
+    if (token && !token->isEmpty()) {
+      logger().i(
+          QStringLiteral("[AUTH] Token refreshed successfully, retrying request: %1").arg(path));
+      co_return co_await retryRequest(std::move(error), *token);
+    }
+  }
+
+  logger().w(QStringLiteral("[AUTH] Unauthorized (401) on %1 with no valid session -> logging out")
+                 .arg(path));
+  if (context_.session) context_.session->logout();
+  co_return ErrorStep::next(std::move(error));
+}
+
+QCoro::Task<std::optional<QString>> AuthInterceptor::getOrRefreshToken(QString presented) {
+  auto& shared = *context_.shared;
+  if (shared.pending) co_return co_await PendingAwaiter(shared.pending);
+
+  auto pending = std::make_shared<AuthSharedState::PendingRefresh>();
+  shared.pending = pending;
+  std::optional<QString> token;
+  try {
+    token = co_await requestNewToken(presented);
+  } catch (const std::exception& failure) {
+    logger().e(QStringLiteral("[AUTH] _getOrRefreshToken error: %1")
+                   .arg(QString::fromUtf8(failure.what())));
+    token.reset();
+  }
+  finish(shared, pending, token);
+  co_return token;
+}
+
+QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QString& presented) {
+  // A bare client: no interceptors, so no headers of ours and no log line about the request.
+  HttpClient refreshClient({.baseUrl = client_.baseUrl(),
+                            .timeout = kRefreshTimeout,
+                            .network = client_.options().network,
+                            .ssl = client_.options().ssl});
+  HttpRequest request;
+  request.method = "POST";
+  request.path = QString::fromLatin1(kRefreshPath);
+  request.setHeader("device-id", headerText(context_.tokens->deviceId()));
+  request.setHeader("Authorization", "Bearer " + presented.toUtf8());
+  const Json body = {{"token", presented.toStdString()}};
+  request.body = QByteArray::fromStdString(body.dump());
+
+  const HttpResponse response = co_await refreshClient.fetch(std::move(request));
+  const Json json = response.data();
+  if (response.statusCode != 200 || !json.is_object()) co_return std::nullopt;
+  const auto data = json.find("data");
+  if (data == json.end() || !data->is_object())
+    throw JsonError(JsonError::Kind::type, "expected an object", "data");
+
+  std::optional<QString> accessToken = optionalText(*data, "token");
+  if (!accessToken) accessToken = optionalText(*data, "accessToken");
+  const std::optional<QString> refreshToken = optionalText(*data, "refreshToken");
+  if (!accessToken || accessToken->isEmpty()) co_return std::nullopt;
+
+  co_await context_.tokens->writeAccessToken(*accessToken);
+  if (refreshToken && !refreshToken->isEmpty())
+    co_await context_.tokens->writeRefreshToken(*refreshToken);
+  co_return accessToken;
+}
+
+QCoro::Task<ErrorStep> AuthInterceptor::retryRequest(HttpError error, QString token) {
+  HttpRequest replay = error.request();
+  replay.setHeader("Authorization", "Bearer " + token.toUtf8());
+  replay.extra.insert(QLatin1String(kRetryKey), true);
+  try {
+    co_return ErrorStep::resolve(co_await client_.fetch(std::move(replay)));
+  } catch (const HttpError& replayError) {
+    // The replay went through the whole chain itself (shift step and log line included), so
+    // its error ends this call without running the later steps a second time.
+    co_return ErrorStep::reject(replayError);
+  } catch (const std::exception& failure) {
+    co_return ErrorStep::next(
+        HttpError(HttpErrorKind::unknown, QString::fromUtf8(failure.what()), error.request()));
+  }
+}
+
+}  // namespace zelmora

@@ -1,0 +1,66 @@
+#pragma once
+
+// The request step that adds the bearer token and the device headers, and the 401 step that
+// renews the sign-in once (single flight) and replays the failed call once.
+
+#include <QtCore/QString>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/common/network/http_client.h"
+#include "app/common/network/network_session.h"
+
+namespace zelmora {
+
+// Values shared by every AuthInterceptor of the process: the device facts once known, and the
+// refresh in flight.
+class AuthSharedState {
+ public:
+  struct PendingRefresh {
+    bool done = false;
+    std::optional<QString> token;
+    std::vector<std::coroutine_handle<>> waiters;
+  };
+
+  std::optional<QString> deviceIp;
+  std::optional<QString> appVersion;
+  std::shared_ptr<PendingRefresh> pending;
+
+  static std::shared_ptr<AuthSharedState> process();
+};
+
+struct AuthContext {
+  std::shared_ptr<TokenStorage> tokens;
+  std::shared_ptr<DeviceLookup> device;
+  std::shared_ptr<SessionSignals> session;
+  std::shared_ptr<AuthSharedState> shared = AuthSharedState::process();
+};
+
+class AuthInterceptor : public Interceptor {
+ public:
+  static constexpr const char* kRetryKey = "is_retry";
+  static constexpr const char* kRefreshPath = "/api/v1/auth/kiosk/refresh-token";
+  static constexpr std::chrono::milliseconds kRefreshTimeout{10000};
+
+  // The client owns the interceptor and outlives it.
+  AuthInterceptor(HttpClient& client, bool handleUnauthorized, AuthContext context);
+
+  QCoro::Task<> onRequest(HttpRequest& request) override;
+  QCoro::Task<ErrorStep> onError(HttpError error) override;
+
+  // Sign-in paths whose 401 means a wrong PIN or a refused check, never an expired session.
+  static bool isAuthEndpoint(const QString& path);
+
+ private:
+  QCoro::Task<std::optional<QString>> getOrRefreshToken(QString presented);
+  QCoro::Task<std::optional<QString>> requestNewToken(const QString& presented);
+  QCoro::Task<ErrorStep> retryRequest(HttpError error, QString token);
+
+  HttpClient& client_;
+  bool handleUnauthorized_;
+  AuthContext context_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,21 @@
+#include "app/common/network/dio_client.h"
+
+#include "app/common/network/logger_interceptor.h"
+#include "app/common/network/shift_interceptor.h"
+
+namespace zelmora {
+
+std::shared_ptr<HttpClient> DioClient::setup(const NetworkServices& services, Args args) {
+  auto client = std::make_shared<HttpClient>(
+      HttpClient::Options{.baseUrl = args.url.value_or(services.defaultBaseUrl),
+                          .timeout = std::nullopt,
+                          .network = services.network,
+                          .ssl = services.ssl});
+  client->addInterceptor(
+      std::make_shared<AuthInterceptor>(*client, args.handleUnauthorized, services.auth));
+  client->addInterceptor(std::make_shared<ShiftInterceptor>(services.auth.session));
+  client->addInterceptor(std::make_shared<LoggerInterceptor>());
+  return client;
+}
+
+}  // namespace zelmora

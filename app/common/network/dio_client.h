@@ -1,0 +1,38 @@
+#pragma once
+
+// Makes the application's HTTP clients: "pos" for the shop operator's API (401 handling on)
+// and "crm" for the customer API (off), both with the same interceptor chain.
+
+#include <QtNetwork/QSslConfiguration>
+#include <memory>
+#include <optional>
+
+#include "app/common/network/auth_interceptor.h"
+#include "app/common/network/http_client.h"
+
+class QNetworkAccessManager;
+
+namespace zelmora {
+
+struct NetworkServices {
+  QString defaultBaseUrl;  // the environment's base URL
+  AuthContext auth;
+  QNetworkAccessManager* network = nullptr;  // none: the process-wide manager
+  std::optional<QSslConfiguration> ssl;      // none: the process-wide TLS settings
+};
+
+class DioClient {
+ public:
+  struct Args {
+    std::optional<QString> url;  // none: the environment's base URL
+    bool handleUnauthorized = true;
+  };
+
+  // Chain: AuthInterceptor, ShiftInterceptor, LoggerInterceptor.
+  static std::shared_ptr<HttpClient> setup(const NetworkServices& services, Args args);
+  static std::shared_ptr<HttpClient> setup(const NetworkServices& services) {
+    return setup(services, Args{});
+  }
+};
+
+}  // namespace zelmora

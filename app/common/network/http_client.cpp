@@ -1,0 +1,150 @@
+#include "app/common/network/http_client.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include "app/common/network/app_http_overrides.h"
+
+namespace zelmora {
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+HttpErrorKind transportKind(QNetworkReply::NetworkError code, bool hasTimeout) {
+  switch (code) {
+    case QNetworkReply::TimeoutError:
+      return HttpErrorKind::connectionTimeout;
+    case QNetworkReply::OperationCanceledError:
+      return hasTimeout ? HttpErrorKind::connectionTimeout : HttpErrorKind::cancel;
+    case QNetworkReply::SslHandshakeFailedError:
+      return HttpErrorKind::badCertificate;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+      return HttpErrorKind::connectionError;
+    default:
+      return HttpErrorKind::unknown;
+  }
+}
+
+// Method and path only: the query may carry personal data and is no help in a log line.
+QString describe(const HttpRequest& request) {
+  return QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method),
+                                     request.url().path(QUrl::FullyDecoded));
+}
+
+}  // namespace
+
+QCoro::Task<> Interceptor::onRequest(HttpRequest&) {
+  co_return;
+}
+
+QCoro::Task<ErrorStep> Interceptor::onError(HttpError error) {
+  co_return ErrorStep::next(std::move(error));
+}
+
+HttpClient::HttpClient(Options options) : options_(std::move(options)) {}
+
+void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
+  interceptors_.push_back(std::move(interceptor));
+}
+
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
+  if (request.baseUrl.isEmpty()) request.baseUrl = options_.baseUrl;
+  if (!request.timeout) request.timeout = options_.timeout;
+  if (request.body && !request.header("content-type"))
+    request.setHeader("Content-Type", "application/json");
+
+  std::optional<HttpError> failure;
+  try {
+    for (const auto& interceptor : interceptors_) co_await interceptor->onRequest(request);
+  } catch (const HttpError& error) {
+    failure = error;
+  } catch (const std::exception& error) {
+    failure = HttpError(HttpErrorKind::unknown, QString::fromUtf8(error.what()), request);
+  }
+  if (!failure) {
+    try {
+      co_return co_await send(request);
+    } catch (const HttpError& error) {
+      failure = error;
+    }
+  }
+
+  for (const auto& interceptor : interceptors_) {
+    ErrorStep step = co_await interceptor->onError(std::move(*failure));
+    switch (step.action) {
+      case ErrorStep::Action::resolve:
+        co_return std::move(*step.response);
+      case ErrorStep::Action::reject:
+        throw std::move(*step.error);
+      case ErrorStep::Action::next:
+        failure = std::move(step.error);
+        break;
+    }
+  }
+  throw std::move(*failure);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
+  const QUrl url = request.url();
+  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+    throw HttpError(HttpErrorKind::unknown,
+                    QStringLiteral("Invalid URL for %1").arg(describe(request)), request);
+
+  QNetworkRequest netRequest(url);
+  for (const auto& [name, value] : request.headers) netRequest.setRawHeader(name, value);
+  // Redirects never go from https to http, and a request that carries the bearer token follows
+  // them only to its own origin: the headers travel with a redirect.
+  const bool carriesToken = request.header("authorization").has_value();
+  netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
+                                       : QNetworkRequest::NoLessSafeRedirectPolicy);
+  netRequest.setMaximumRedirectsAllowed(kMaxRedirects);
+  if (request.timeout) netRequest.setTransferTimeout(static_cast<int>(request.timeout->count()));
+  if (url.scheme() == u"https")
+    netRequest.setSslConfiguration(options_.ssl ? *options_.ssl
+                                                : AppHttpOverrides::sslConfiguration());
+
+  QNetworkAccessManager* network =
+      options_.network ? options_.network : AppHttpOverrides::networkAccessManager();
+  QNetworkReply* rawReply =
+      request.body ? network->sendCustomRequest(netRequest, request.method, *request.body)
+                   : network->sendCustomRequest(netRequest, request.method);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+      rawReply, [](QNetworkReply* r) { r->deleteLater(); });
+  co_await reply.get();
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) {
+    const auto code = reply->error();
+    throw HttpError(transportKind(code, request.timeout.has_value()),
+                    QStringLiteral("%1 on %2").arg(reply->errorString(), describe(request)),
+                    request);
+  }
+
+  HttpResponse response;
+  response.statusCode = status.toInt();
+  for (const auto& [name, value] : reply->rawHeaderPairs())
+    response.headers.emplace_back(name, value);
+  response.body = reply->readAll();
+  response.request = request;
+  if (response.statusCode < 200 || response.statusCode > 299) {
+    const int statusCode = response.statusCode;
+    throw HttpError(HttpErrorKind::badResponse,
+                    QStringLiteral("Status %1 on %2").arg(statusCode).arg(describe(request)),
+                    request, std::move(response));
+  }
+  co_return response;
+}
+
+}  // namespace zelmora

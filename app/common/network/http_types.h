@@ -1,0 +1,65 @@
+#pragma once
+
+// One request and one response of the HTTP pipeline, as the interceptors see them.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtCore/QVariantMap>
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
+#include "app/common/network/query_params.h"
+
+namespace zelmora {
+
+using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// Header names compare without regard to case; setting one replaces every earlier value.
+std::optional<QByteArray> headerValue(const HttpHeaders& headers, const QByteArray& name);
+void setHeaderValue(HttpHeaders& headers, const QByteArray& name, const QByteArray& value);
+void removeHeaderValue(HttpHeaders& headers, const QByteArray& name);
+
+enum class ResponseType { json, plain };
+
+// The base joined with the path; a path that is an absolute URL stands alone.
+QUrl joinUrl(const QString& baseUrl, const QString& path);
+// Same scheme, host and port, and a path at or below the base's path.
+bool isUnderBaseUrl(const QUrl& url, const QUrl& base);
+
+struct HttpRequest {
+  QByteArray method = "GET";
+  QString baseUrl;  // the base this request resolves against
+  QString path;     // as the operation gave it: the fixed path with its path parameters
+  QueryParams query;
+  HttpHeaders headers;
+  std::optional<QByteArray> body;
+  QVariantMap extra;  // local metadata: travels with the request, never sent
+  ResponseType responseType = ResponseType::json;
+  // No byte for this long fails the call; none: wait until the transport gives up.
+  std::optional<std::chrono::milliseconds> timeout;
+
+  QUrl url() const;
+  std::optional<QByteArray> header(const QByteArray& name) const {
+    return headerValue(headers, name);
+  }
+  void setHeader(const QByteArray& name, const QByteArray& value) {
+    setHeaderValue(headers, name, value);
+  }
+};
+
+struct HttpResponse {
+  int statusCode = 0;
+  HttpHeaders headers;
+  QByteArray body;
+  HttpRequest request;
+
+  // The body as read for the request's response type: JSON text decodes to its value, an
+  // empty body to null, and anything else (or any body of a plain request) to a JSON string.
+  Json data() const;
+};
+
+}  // namespace zelmora

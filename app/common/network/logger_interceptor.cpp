@@ -1,0 +1,20 @@
+#include "app/common/network/logger_interceptor.h"
+
+#include "app/common/utils/log_redactor.h"
+#include "app/common/utils/logger.h"
+
+namespace zelmora {
+
+QCoro::Task<ErrorStep> LoggerInterceptor::onError(HttpError error) {
+  const QString prefix = QString::fromLatin1(kPrefix) + httpErrorKindName(error.kind());
+  const auto& response = error.response();
+  if (error.kind() == HttpErrorKind::badResponse && response && !response->body.isEmpty()) {
+    logger().e(prefix + QStringLiteral(" ║ ") + error.message(), LogRedactor::body(response->body),
+               error.stack());
+  } else {
+    logger().e(prefix, LogRedactor::scrubText(error.message()), error.stack());
+  }
+  co_return ErrorStep::next(std::move(error));
+}
+
+}  // namespace zelmora

@@ -1,0 +1,27 @@
+#include "app/common/network/platform_device_lookup.h"
+
+#include <QtNetwork/QNetworkInterface>
+
+#include "app/env/env.h"
+
+namespace zelmora {
+
+QCoro::Task<std::optional<QString>> PlatformDeviceLookup::wifiIp() {
+  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+    if (iface.type() != QNetworkInterface::Wifi) continue;
+    if (!iface.flags().testFlag(QNetworkInterface::IsUp) ||
+        !iface.flags().testFlag(QNetworkInterface::IsRunning))
+      continue;
+    for (const QNetworkAddressEntry& entry : iface.addressEntries())
+      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) co_return entry.ip().toString();
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> PlatformDeviceLookup::appVersion() {
+  const QString version = co_await getVersionName();
+  if (version.isEmpty()) co_return std::nullopt;
+  co_return version;
+}
+
+}  // namespace zelmora

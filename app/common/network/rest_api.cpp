@@ -1,0 +1,56 @@
+#include "app/common/network/rest_api.h"
+
+#include <QtCore/QUrl>
+
+namespace zelmora {
+
+QString pathParam(const QString& value) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+PayloadDecoder<Json> rest_decode::object() {
+  return [](const Json& value) {
+    if (!value.is_object()) json_detail::throwType("an object", value);
+    return value;
+  };
+}
+
+RestApi::RestApi(std::shared_ptr<HttpClient> client, QString baseUrl)
+    : client_(std::move(client)), baseUrl_(std::move(baseUrl)) {}
+
+QString RestApi::effectiveBaseUrl() const {
+  if (baseUrl_.trimmed().isEmpty()) return client_->baseUrl();
+  const QUrl own(baseUrl_);
+  if (own.isRelative()) return QUrl(client_->baseUrl()).resolved(own).toString();
+  return baseUrl_;
+}
+
+// Builds the request before any suspension, so nothing of the caller's call is needed later.
+QCoro::Task<Json> RestApi::send(const RestCall& call) const {
+  HttpRequest request;
+  request.method = call.method;
+  request.baseUrl = effectiveBaseUrl();
+  request.path = call.path;
+  request.query = call.query;
+  request.responseType = call.responseType;
+  for (const auto& [name, value] : call.headers)
+    if (value) request.setHeader(name, value->toUtf8());
+  if (call.body) {
+    request.setHeader("Content-Type", "application/json");
+    request.body = QByteArray::fromStdString(call.body->dump());
+  }
+  return sendRequest(client_, std::move(request));
+}
+
+QCoro::Task<Json> RestApi::sendRequest(std::shared_ptr<HttpClient> client, HttpRequest request) {
+  const ResponseType responseType = request.responseType;
+  const HttpResponse response = co_await client->fetch(std::move(request));
+  if (responseType == ResponseType::plain) co_return Json(response.body.toStdString());
+  if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
+  Json json = Json::parse(response.body.constData(),
+                          response.body.constData() + response.body.size(), nullptr, false);
+  if (json.is_discarded()) throw JsonError(JsonError::Kind::syntax, "the response is not JSON");
+  co_return json;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,87 @@
+#pragma once
+
+// The shape every REST operation shares: verb and path (path parameters appended as text),
+// query without null entries, optional header parameters, a JSON body copied from the caller's
+// map, and the answer decoded into an envelope. HTTP and decoding errors reach the caller.
+
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/common/network/http_client.h"
+#include "app/common/network/query_params.h"
+#include "app/data/models/base_response.h"
+
+namespace zelmora {
+
+// Header parameters; entries without a value are not sent.
+using HeaderParams = std::vector<std::pair<QByteArray, std::optional<QString>>>;
+
+struct RestCall {
+  QByteArray method = "GET";
+  QString path;
+  QueryParams query = {};
+  std::optional<Json> body = std::nullopt;
+  HeaderParams headers = {};
+  ResponseType responseType = ResponseType::json;
+};
+
+// A path parameter as it is appended to a path: percent-encoded, so that an id can never add
+// a path segment or a query.
+QString pathParam(const QString& value);
+
+// Payload decoders beside the envelopes' own (records, booleans, texts).
+namespace rest_decode {
+
+// A list payload: an array is decoded element by element; any other value gives an empty list.
+template <class T>
+PayloadDecoder<std::vector<T>> listOrEmpty(PayloadDecoder<T> element = [](const Json& v) {
+  return JsonCodec<T>::decode(v);
+}) {
+  return [element = std::move(element)](const Json& value) {
+    std::vector<T> items;
+    if (!value.is_array()) return items;
+    items.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+      try {
+        items.push_back(element(value[i]));
+      } catch (JsonError& e) {
+        e.prependIndex(i);
+        throw;
+      }
+    }
+    return items;
+  };
+}
+
+// A record payload kept as its JSON object (for records whose codec lives elsewhere).
+PayloadDecoder<Json> object();
+
+}  // namespace rest_decode
+
+class RestApi {
+ public:
+  virtual ~RestApi() = default;
+
+  // Where this object's calls go: its own base URL when it has one (absolute replaces the
+  // client's, relative resolves against it), else the client's.
+  QString effectiveBaseUrl() const;
+
+ protected:
+  explicit RestApi(std::shared_ptr<HttpClient> client, QString baseUrl = {});
+
+  // The decoded JSON body of a successful call (a JSON string for plain calls). A body that is
+  // empty or not JSON throws JsonError.
+  QCoro::Task<Json> send(const RestCall& call) const;
+
+ private:
+  static QCoro::Task<Json> sendRequest(std::shared_ptr<HttpClient> client, HttpRequest request);
+
+ protected:
+  std::shared_ptr<HttpClient> client_;
+  QString baseUrl_;
+};
+
+}  // namespace zelmora

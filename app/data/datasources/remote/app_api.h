@@ -1,0 +1,48 @@
+#pragma once
+
+// The shop's management data: general, payment and refund settings, extra fees, printer
+// profiles, the print data of an order, the public IP as the server sees it, employee payouts.
+
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/common/network/rest_api.h"
+#include "app/data/datasources/remote/pending_records.h"
+#include "app/data/models/base_response.h"
+#include "app/data/models/general_setting.h"
+#include "app/data/models/refund_setting.h"
+
+namespace zelmora {
+
+class AppApi {
+ public:
+  virtual ~AppApi() = default;
+  virtual QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting(
+      std::optional<QString> origin = std::nullopt) = 0;
+  virtual QCoro::Task<BaseResponse<PaymentSettingData>> getPaymentSetting() = 0;
+  virtual QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<ExtraFeeData>>> getExtraFees() = 0;
+  virtual QCoro::Task<BaseListResponse<PrinterProfileData>> getPrinterProfiles() = 0;
+  virtual QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) = 0;
+  virtual QCoro::Task<BaseResponse<QString>> getPublicIP() = 0;
+  virtual QCoro::Task<BaseResponse<UserPayoutData>> getUserPayouts() = 0;
+};
+
+class AppApiImpl final : public AppApi, public RestApi {
+ public:
+  explicit AppApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl = {});
+
+  QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting(
+      std::optional<QString> origin = std::nullopt) override;
+  QCoro::Task<BaseResponse<PaymentSettingData>> getPaymentSetting() override;
+  QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override;
+  QCoro::Task<BaseResponse<std::vector<ExtraFeeData>>> getExtraFees() override;
+  QCoro::Task<BaseListResponse<PrinterProfileData>> getPrinterProfiles() override;
+  QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) override;
+  QCoro::Task<BaseResponse<QString>> getPublicIP() override;
+  QCoro::Task<BaseResponse<UserPayoutData>> getUserPayouts() override;
+};
+
+}  // namespace zelmora

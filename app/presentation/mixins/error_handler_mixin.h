@@ -1,0 +1,38 @@
+#pragma once
+
+// Turns a failure caught by a state holder into one message for its completion callback and
+// one error-level log line. A server error body gives its "message", else its "error", else
+// "error"; a "not_in_shift" answer is left to the HTTP layer's shift step and reported nowhere.
+
+#include <QtCore/QString>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "app/common/json/json_codec.h"
+
+namespace zelmora {
+
+struct HandleErrorOptions {
+  // The message for the user.
+  std::function<void(const QString& message)> callback;
+  // Runs after the message has been delivered.
+  std::function<void()> additionalCallback;
+  // Runs first, and only for failures that are not HTTP errors.
+  std::function<void()> additionalCallbackWithoutDio;
+  // Receives decoded server errors (the body's "response" and the message) in place of callback.
+  std::function<void(const Json& response, const QString& error)> errorParser;
+};
+
+class ErrorHandlerMixin {
+ public:
+  // Everything happens before it returns. A callback that throws on the generic path reaches
+  // the caller.
+  void handleError(std::exception_ptr failure, const std::optional<QString>& stack = std::nullopt,
+                   const HandleErrorOptions& options = {}) const;
+
+  // The text form of any failure.
+  static QString failureText(const std::exception_ptr& failure);
+};
+
+}  // namespace zelmora

@@ -1,0 +1,258 @@
+// The sign-in and shop-management operations against the rig: verb, path, body bytes, headers
+// and the decoding of their envelopes.
+#include <gtest/gtest.h>
+
+#include "app/data/datasources/remote/app_api.h"
+#include "app/data/datasources/remote/auth_api.h"
+#include "network_fixture.h"
+
+using namespace zelmora;
+using namespace zelmora_test;
+
+namespace {
+
+class ApiTest : public NetworkFixture {
+ protected:
+  ApiTest() { tokens->access = QStringLiteral("access-A"); }
+
+  const RecordedRequest& only() {
+    EXPECT_EQ(server.requests().size(), 1u);
+    return server.requests().back();
+  }
+
+  std::shared_ptr<HttpClient> client = pos();
+  AuthApiImpl auth{client};
+  AppApiImpl app{client, client->baseUrl()};
+};
+
+TEST_F(ApiTest, AuthOperationsPostTheCallersMapUnchanged) {
+  struct Case {
+    const char* path;
+    std::function<QCoro::Task<bool>(AuthApi&, Json)> call;
+  };
+  const Json body =
+      Json::parse(R"({"brandCode":"ZEL","phone":"0901","pin":"1234","amount":12500.0})");
+  const std::vector<Case> cases = {
+      {"/api/v1/auth/kiosk/login",
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> { co_return (co_await a.login(b)).isSuccess; }},
+      {"/api/v1/auth/kiosk/select-shop",
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.selectShop(b)).isSuccess;
+       }},
+      {"/api/v1/auth/kiosk/switch-account",
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.switchAccount(b)).isSuccess;
+       }},
+      {"/api/v1/auth/kiosk/verify-manager",
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.verifyManager(b)).isSuccess;
+       }},
+      {"/api/v1/auth/kiosk/verify",
+       [](AuthApi& a, Json b) -> QCoro::Task<bool> {
+         co_return (co_await a.verifyPassword(b)).isSuccess;
+       }},
+  };
+  for (const Case& c : cases) {
+    server.clearRequests();
+    server.route("POST", c.path, CannedResponse::json(200, R"({"isSuccess":true})"));
+    EXPECT_TRUE(runTask(c.call(auth, body))) << c.path;
+    const RecordedRequest& sent = only();
+    EXPECT_EQ(sent.method, QByteArray("POST")) << c.path;
+    EXPECT_EQ(sent.target, QByteArray(c.path));
+    EXPECT_EQ(sent.body,
+              QByteArray(R"({"brandCode":"ZEL","phone":"0901","pin":"1234","amount":12500.0})"));
+    EXPECT_EQ(sent.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer access-A"));
+  }
+}
+
+TEST_F(ApiTest, AuthAnswersDecodeIntoTheirRecords) {
+  server.route(
+      "POST", "/api/v1/auth/kiosk/login",
+      CannedResponse::json(
+          200, R"({"data":[{"shopId":"s1","shopName":"One"},{"shopId":"s2"}],"isSuccess":true})"));
+  server.route(
+      "POST", "/api/v1/auth/kiosk/select-shop",
+      CannedResponse::json(200, R"({"data":{"token":"t-1","user":{"id":"u1"}},"isSuccess":true})"));
+  server.route("POST", "/api/v1/auth/kiosk/verify-manager",
+               CannedResponse::json(200, R"({"data":{"userId":"m1"},"isSuccess":true})"));
+  server.route("POST", "/api/v1/auth/kiosk/verify",
+               CannedResponse::json(200, R"({"data":true,"isSuccess":true})"));
+  server.route(
+      "GET", "/api/v1/auth/kiosk/profile",
+      CannedResponse::json(
+          200, R"({"data":{"user":{"id":"u1","firstname":"An"}},"errors":null,"isSuccess":true})"));
+
+  const auto shops = runTask(auth.login(Json::object()));
+  ASSERT_TRUE(shops.data);
+  ASSERT_EQ(shops.data->size(), 2u);
+  EXPECT_EQ((*shops.data)[0].shopName, QString("One"));
+  EXPECT_EQ((*shops.data)[1].shopId, QString("s2"));
+  const auto selected = runTask(auth.selectShop(Json::object()));
+  EXPECT_EQ(selected.data->token, QString("t-1"));
+  EXPECT_EQ(selected.data->user->id, QString("u1"));
+  EXPECT_EQ(runTask(auth.verifyManager(Json::object())).data->userId, QString("m1"));
+  EXPECT_EQ(runTask(auth.verifyPassword(Json::object())).data, true);
+
+  const auto profile = runTask(auth.getUserInfo());
+  EXPECT_EQ(profile.data->user.firstname, QString("An"));
+  EXPECT_TRUE(profile.isSuccess);
+  const RecordedRequest& get = server.requests().back();
+  EXPECT_EQ(get.method, QByteArray("GET"));
+  EXPECT_TRUE(get.body.isEmpty());
+}
+
+TEST_F(ApiTest, LoginRefusedWithUnauthorizedLeavesTheSessionAlone) {
+  tokens->refresh = QStringLiteral("refresh-R");
+  server.route("POST", "/api/v1/auth/kiosk/login",
+               CannedResponse::json(401, R"({"message":"wrong_pin"})"));
+  server.route("POST", "/api/v1/auth/kiosk/verify-manager", CannedResponse::json(401, "{}"));
+  EXPECT_THROW(runTask(auth.login(Json::object())), HttpError);
+  EXPECT_THROW(runTask(auth.verifyManager(Json::object())), HttpError);
+  EXPECT_EQ(server.countOf("POST", "/api/v1/auth/kiosk/refresh-token"), 0);
+  EXPECT_EQ(logouts, 0);
+  EXPECT_EQ(tokens->access, QString("access-A"));
+  EXPECT_EQ(tokens->refresh, QString("refresh-R"));
+}
+
+TEST_F(ApiTest, ProfileUnauthorizedGoesThroughTheRefresh) {
+  server.route("POST", "/api/v1/auth/kiosk/refresh-token",
+               CannedResponse::json(200, R"({"data":{"token":"new"}})"));
+  server.route("GET", "/api/v1/auth/kiosk/profile", [](const RecordedRequest& r) {
+    return r.header("Authorization") == QByteArray("Bearer new")
+               ? CannedResponse::json(200, R"({"data":{"user":{"id":"u9"}},"isSuccess":true})")
+               : CannedResponse::json(401, "{}");
+  });
+  EXPECT_EQ(runTask(auth.getUserInfo()).data->user.id, QString("u9"));
+  EXPECT_EQ(server.countOf("POST", "/api/v1/auth/kiosk/refresh-token"), 1);
+}
+
+TEST_F(ApiTest, ShopManagementOperationsAreBodylessGets) {
+  struct Case {
+    const char* target;
+    std::function<QCoro::Task<bool>(AppApi&)> call;
+  };
+  const std::vector<Case> cases = {
+      {"/api/v1/kiosk/management/general-setting",
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getGeneralSetting()).isSuccess;
+       }},
+      {"/api/v1/kiosk/management/payment-settings",
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getPaymentSetting()).isSuccess;
+       }},
+      {"/api/v1/kiosk/management/refund-setting",
+       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getRefundSetting()).isSuccess; }},
+      {"/api/v1/kiosk/management/extra-fees",
+       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getExtraFees()).isSuccess; }},
+      {"/api/v1/kiosk/management/printer-profiles",
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getPrinterProfiles()).isSuccess;
+       }},
+      {"/api/v1/kiosk/order/print/ord-7",
+       [](AppApi& a) -> QCoro::Task<bool> {
+         co_return (co_await a.getOrderPrint("ord-7")).isSuccess;
+       }},
+      {"/api/v1/kiosk/management/ip",
+       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getPublicIP()).isSuccess; }},
+      {"/api/v1/kiosk/management/employee/payouts",
+       [](AppApi& a) -> QCoro::Task<bool> { co_return (co_await a.getUserPayouts()).isSuccess; }},
+  };
+  for (const Case& c : cases) {
+    server.clearRequests();
+    server.route("GET", c.target, CannedResponse::json(200, R"({"isSuccess":true})"));
+    EXPECT_TRUE(runTask(c.call(app))) << c.target;
+    const RecordedRequest& sent = only();
+    EXPECT_EQ(sent.method, QByteArray("GET"));
+    EXPECT_EQ(sent.target, QByteArray(c.target));
+    EXPECT_TRUE(sent.body.isEmpty()) << c.target;
+    EXPECT_FALSE(sent.header("Content-Type")) << c.target;
+    EXPECT_FALSE(sent.header("origin")) << c.target;
+  }
+}
+
+TEST_F(ApiTest, GeneralSettingSendsOriginOnlyWhenGiven) {
+  server.route(
+      "GET", "/api/v1/kiosk/management/general-setting",
+      CannedResponse::json(200, R"({"data":{"code":"ZEL","currency":"vnd"},"isSuccess":true})"));
+  const auto setting = runTask(app.getGeneralSetting(QStringLiteral("https://portal.example")));
+  EXPECT_EQ(setting.data->code, QString("ZEL"));
+  EXPECT_EQ(setting.data->currency, Currency::vnd);
+  EXPECT_EQ(server.requests().back().header("origin"), QByteArray("https://portal.example"));
+}
+
+TEST_F(ApiTest, PathParameterCannotAddASegmentOrAQuery) {
+  server.route("GET", "/api/v1/kiosk/order/print/a%2Fb%3Fx%3D1", CannedResponse::json(200, "{}"));
+  runTask(app.getOrderPrint("a/b?x=1"));
+  EXPECT_EQ(server.requests().back().target, QByteArray("/api/v1/kiosk/order/print/a%2Fb%3Fx%3D1"));
+}
+
+TEST_F(ApiTest, ListEnvelopesDecodeArraysAndToleranceForOtherValues) {
+  server.route(
+      "GET", "/api/v1/kiosk/management/refund-setting",
+      CannedResponse::json(
+          200, R"({"data":[{"id":"r1","reason":"Broken"},{"id":"r2"}],"isSuccess":true})"));
+  const auto refunds = runTask(app.getRefundSetting());
+  ASSERT_EQ(refunds.data->size(), 2u);
+  EXPECT_EQ((*refunds.data)[0].reason, QString("Broken"));
+
+  server.route("GET", "/api/v1/kiosk/management/extra-fees",
+               CannedResponse::json(200, R"({"data":[{"id":"f1"},{"id":"f2"}],"isSuccess":true})"));
+  const auto fees = runTask(app.getExtraFees());
+  ASSERT_EQ(fees.data->size(), 2u);
+  EXPECT_EQ((*fees.data)[1]["id"], "f2");
+
+  server.route("GET", "/api/v1/kiosk/management/extra-fees",
+               CannedResponse::json(200, R"({"data":{"id":"f1"},"isSuccess":true})"));
+  const auto notAList = runTask(app.getExtraFees());
+  ASSERT_TRUE(notAList.data);
+  EXPECT_TRUE(notAList.data->empty());
+
+  server.route("GET", "/api/v1/kiosk/management/extra-fees",
+               CannedResponse::json(200, R"({"data":null,"isSuccess":true})"));
+  EXPECT_FALSE(runTask(app.getExtraFees()).data);
+
+  // The list envelope itself requires an array.
+  server.route("GET", "/api/v1/kiosk/management/refund-setting",
+               CannedResponse::json(200, R"({"data":{"id":"r1"},"isSuccess":true})"));
+  EXPECT_THROW(runTask(app.getRefundSetting()), JsonError);
+}
+
+TEST_F(ApiTest, PayloadsOfTheWrongTypeFailTheCall) {
+  server.route("POST", "/api/v1/auth/kiosk/verify",
+               CannedResponse::json(200, R"({"data":"true","isSuccess":true})"));
+  EXPECT_THROW(runTask(auth.verifyPassword(Json::object())), JsonError);
+  server.route("GET", "/api/v1/kiosk/management/ip", CannedResponse::json(200, R"({"data":17})"));
+  EXPECT_THROW(runTask(app.getPublicIP()), JsonError);
+  server.route("GET", "/api/v1/kiosk/management/ip",
+               CannedResponse::json(200, R"({"data":"203.0.113.5","isSuccess":true})"));
+  EXPECT_EQ(runTask(app.getPublicIP()).data, QString("203.0.113.5"));
+  server.route("GET", "/api/v1/kiosk/management/payment-settings",
+               CannedResponse::json(200, R"({"data":[1],"isSuccess":true})"));
+  EXPECT_THROW(runTask(app.getPaymentSetting()), JsonError);
+}
+
+TEST_F(ApiTest, SuccessWithoutABodyFailsWithADecodingError) {
+  server.route("GET", "/api/v1/kiosk/management/ip", CannedResponse{200, {}, {}, 0, false});
+  try {
+    runTask(app.getPublicIP());
+    FAIL() << "an empty body must fail";
+  } catch (const JsonError& error) {
+    EXPECT_EQ(error.kind(), JsonError::Kind::syntax);
+  }
+  server.route("GET", "/api/v1/kiosk/management/ip", CannedResponse{204, {}, {}, 0, false});
+  EXPECT_THROW(runTask(app.getPublicIP()), JsonError);
+}
+
+TEST(RestApiBaseUrl, OwnBaseUrlBlankAbsoluteOrRelative) {
+  auto client =
+      std::make_shared<HttpClient>(HttpClient::Options{.baseUrl = "https://api.example.com/v1/"});
+  EXPECT_EQ(AppApiImpl(client).effectiveBaseUrl(), QString("https://api.example.com/v1/"));
+  EXPECT_EQ(AppApiImpl(client, "  ").effectiveBaseUrl(), QString("https://api.example.com/v1/"));
+  EXPECT_EQ(AppApiImpl(client, "https://other.example.com").effectiveBaseUrl(),
+            QString("https://other.example.com"));
+  EXPECT_EQ(AppApiImpl(client, "pos").effectiveBaseUrl(),
+            QString("https://api.example.com/v1/pos"));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Token refresh on 401: one refresh for any number of concurrent failures, one replay per call,
+// and the ways a session ends.
+#include <gtest/gtest.h>
+
+#include "network_fixture.h"
+
+using namespace zelmora;
+using namespace zelmora_test;
+
+namespace {
+
+constexpr const char* kRefresh = "/api/v1/auth/kiosk/refresh-token";
+
+class TokenRefreshTest : public NetworkFixture {
+ protected:
+  TokenRefreshTest() {
+    tokens->access = QStringLiteral("old-access");
+    tokens->refresh = QStringLiteral("old-refresh");
+    // The protected route answers 401 to anything but the new token.
+    server.route("GET", "/api/v1/kiosk/orders", [](const RecordedRequest& r) {
+      if (r.header("Authorization") == QByteArray("Bearer new-access"))
+        return CannedResponse::json(200, R"({"data":"ok:)" + r.query + R"(","isSuccess":true})");
+      return CannedResponse::json(401, R"({"message":"expired"})");
+    });
+  }
+
+  void refreshAnswers(int status, const QByteArray& body) {
+    server.route("POST", kRefresh, CannedResponse::json(status, body));
+  }
+
+  HttpRequest orders(int n) {
+    HttpRequest r = request("GET", "/api/v1/kiosk/orders");
+    r.query.add("n", n);
+    return r;
+  }
+};
+
+TEST_F(TokenRefreshTest, FiveConcurrentUnauthorizedCallsShareOneRefreshAndEachReplaysOnce) {
+  refreshAnswers(200, R"({"data":{"token":"new-access","refreshToken":"new-refresh"}})");
+  server.hold("POST", kRefresh);
+  auto client = pos();
+  std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> calls;
+  for (int i = 0; i < 5; ++i) calls.push_back(start(client->fetch(orders(i))));
+
+  // Every call has seen its 401 and is waiting before the refresh answers.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return tokens->refreshReads == 5 && server.countOf("POST", kRefresh) == 1; }, 5000));
+  server.release("POST", kRefresh);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c->done; }); },
+      5000));
+
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(calls[i]->get().data()["data"], "ok:n=" + std::to_string(i));
+  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  const auto replays = server.requestsTo("GET", "/api/v1/kiosk/orders");
+  ASSERT_EQ(replays.size(), 10u);
+  int withNewToken = 0;
+  for (const auto& r : replays)
+    withNewToken += r.header("Authorization") == QByteArray("Bearer new-access");
+  EXPECT_EQ(withNewToken, 5);
+
+  const RecordedRequest refresh = server.requestsTo("POST", kRefresh)[0];
+  EXPECT_EQ(refresh.body, QByteArray(R"({"token":"old-refresh"})"));
+  EXPECT_EQ(refresh.header("Authorization"), QByteArray("Bearer old-refresh"));
+  EXPECT_EQ(refresh.header("device-id"), QByteArray("dev-1"));
+  EXPECT_EQ(refresh.header("Content-Type"), QByteArray("application/json"));
+  EXPECT_FALSE(refresh.header("x-app-version"));  // the refresh client has no interceptors
+  EXPECT_EQ(tokens->accessWrites, std::vector<QString>{"new-access"});
+  EXPECT_EQ(tokens->refreshWrites, std::vector<QString>{"new-refresh"});
+  EXPECT_EQ(logouts, 0);
+  EXPECT_FALSE(shared->pending);
+}
+
+TEST_F(TokenRefreshTest, AccessTokenIsPresentedWhenNoRefreshTokenAndAccessTokenKeyIsAccepted) {
+  tokens->refresh = QString();
+  refreshAnswers(200, R"({"data":{"accessToken":"new-access"}})");
+  const HttpResponse response = runTask(pos()->fetch(orders(1)));
+  EXPECT_EQ(response.data()["data"], "ok:n=1");
+  EXPECT_EQ(server.requestsTo("POST", kRefresh)[0].body, QByteArray(R"({"token":"old-access"})"));
+  EXPECT_TRUE(tokens->refreshWrites.empty());  // absent: the stored one stays
+  EXPECT_EQ(tokens->refresh, QString());
+}
+
+TEST_F(TokenRefreshTest, ReplayThatGetsUnauthorizedAgainEndsTheSessionOnce) {
+  refreshAnswers(200, R"({"data":{"token":"still-bad"}})");
+  StdoutCapture capture;
+  try {
+    runTask(pos()->fetch(orders(1)));
+    FAIL() << "the second 401 must reach the caller";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.statusCode(), 401);
+    EXPECT_EQ(error.request().header("Authorization"), QByteArray("Bearer still-bad"));
+  }
+  const QByteArray log = capture.stop();
+  EXPECT_EQ(logouts, 1);
+  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/orders"), 2);
+  EXPECT_TRUE(log.contains("after retry"));
+  EXPECT_FALSE(log.contains("old-refresh"));
+  EXPECT_FALSE(log.contains("still-bad"));
+}
+
+struct RefreshFailure {
+  const char* name;
+  int status;
+  const char* body;
+  bool logsRefreshError;
+};
+
+class RefreshFailureTest : public TokenRefreshTest,
+                           public ::testing::WithParamInterface<RefreshFailure> {};
+
+TEST_P(RefreshFailureTest, EndsTheSessionAndPassesTheFirstUnauthorizedOn) {
+  const RefreshFailure& c = GetParam();
+  refreshAnswers(c.status, c.body);
+  StdoutCapture capture;
+  try {
+    runTask(pos()->fetch(orders(1)));
+    FAIL() << "the 401 must reach the caller";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.statusCode(), 401);
+    EXPECT_EQ(error.request().header("Authorization"), QByteArray("Bearer old-access"));
+  }
+  const QByteArray log = capture.stop();
+  EXPECT_EQ(logouts, 1);
+  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/orders"), 1);  // no replay
+  EXPECT_TRUE(tokens->accessWrites.empty());
+  EXPECT_EQ(log.contains("_getOrRefreshToken error"), c.logsRefreshError);
+  EXPECT_TRUE(log.contains("with no valid session -> logging out"));
+  EXPECT_FALSE(log.contains("old-refresh"));
+  EXPECT_FALSE(shared->pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshFailureTest,
+    ::testing::Values(RefreshFailure{"Created", 201, R"({"data":{"token":"new-access"}})", false},
+                      RefreshFailure{"ServerError", 500, R"({"message":"boom"})", true},
+                      RefreshFailure{"NoToken", 200, R"({"data":{"refreshToken":"r2"}})", false},
+                      RefreshFailure{"EmptyToken", 200, R"({"data":{"token":""}})", false},
+                      RefreshFailure{"DataNotAnObject", 200, R"({"data":"new-access"})", true},
+                      RefreshFailure{"TokenNotAText", 200, R"({"data":{"token":42}})", true},
+                      RefreshFailure{"NotJson", 200, "new-access", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TokenRefreshTest, AfterAFailedRefreshTheNextUnauthorizedStartsANewOne) {
+  refreshAnswers(500, "{}");
+  EXPECT_THROW(runTask(pos()->fetch(orders(1))), HttpError);
+  refreshAnswers(200, R"({"data":{"token":"new-access"}})");
+  EXPECT_EQ(runTask(pos()->fetch(orders(2))).data()["data"], "ok:n=2");
+  EXPECT_EQ(server.countOf("POST", kRefresh), 2);
+}
+
+TEST_F(TokenRefreshTest, ConcurrentCallsAllEndTheSessionWhenTheSharedRefreshFails) {
+  refreshAnswers(500, "{}");
+  server.hold("POST", kRefresh);
+  auto client = pos();
+  std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> calls;
+  for (int i = 0; i < 3; ++i) calls.push_back(start(client->fetch(orders(i))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tokens->refreshReads == 3; }, 5000));
+  server.release("POST", kRefresh);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c->done; }); },
+      5000));
+  for (auto& call : calls) EXPECT_THROW(call->get(), HttpError);
+  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(logouts, 3);  // each waiting call ends the session itself
+}
+
+TEST_F(TokenRefreshTest, NoStoredTokenEndsTheSessionWithoutARefresh) {
+  tokens->access.reset();
+  tokens->refresh.reset();
+  EXPECT_THROW(runTask(pos()->fetch(orders(1))), HttpError);
+  EXPECT_EQ(server.countOf("POST", kRefresh), 0);
+  EXPECT_EQ(logouts, 1);
+}
+
+TEST_F(TokenRefreshTest, UnauthorizedOnSignInPathsIsPassedOnWithoutRefreshOrLogout) {
+  for (const char* path :
+       {"/api/v1/auth/kiosk/login", "/api/v1/auth/kiosk/select-shop", "/api/v1/auth/kiosk/verify",
+        "/api/v1/auth/kiosk/verify-manager", "/api/v1/auth/pos/login"}) {
+    server.route("POST", path, CannedResponse::json(401, R"({"message":"wrong_pin"})"));
+    HttpRequest call = request("POST", path);
+    call.body = "{}";
+    try {
+      runTask(pos()->fetch(call));
+      ADD_FAILURE() << path;
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.statusCode(), 401) << path;
+    }
+  }
+  EXPECT_EQ(server.countOf("POST", kRefresh), 0);
+  EXPECT_EQ(logouts, 0);
+  EXPECT_EQ(tokens->access, QString("old-access"));
+}
+
+}  // namespace
