@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include "app/common/json/json_codec.h"
+#include "app/data/models/app_version_config.h"
 
 namespace zelmora {
 
@@ -22,20 +23,6 @@ struct AppVersion {
   // True when this version is below `preferred`. Both must have exactly three parts, else false;
   // a part that is not a decimal integer counts as 0.
   bool compareToPreferred(const AppVersion& preferred) const;
-};
-
-// The minimum version the remote configuration may demand.
-struct AppVersionConfig {
-  QString version;
-  QString updateUrl;
-
-  bool operator==(const AppVersionConfig&) const = default;
-
-  static AppVersionConfig fromJson(const Json& json);
-  Json toJson() const;
-
-  // Exactly three parts, each a decimal integer: only then is the installed version compared.
-  bool hasComparableVersion() const;
 };
 
 // The outcome of an update check. Written to JSON only.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/common/wrappers/firebase_services/firebase_service.h"
 #include "app/data/models/app_version.h"
 #include "app/data/models/device_information.h"
 #include "tests/app/data/models/model_test_support.h"
+#include "tests/support/coro_wait.h"
 
 namespace zelmora {
 namespace {
@@ -60,6 +62,16 @@ TEST(AppVersionTest, MinimumVersionCheck) {
         AppVersion{qs(row.installed), 0}, AppVersionConfig{qs(row.required), qs("https://u.test")});
     EXPECT_EQ(status, (AppUpdateStatus{row.required_, row.required_, false, qs("https://u.test")}));
   }
+}
+
+TEST(AppVersionTest, DesktopRemoteConfigurationRequiresNoUpdate) {
+  // The record the remote configuration hands over is the one the check reads.
+  FirebaseRemoteConfigWindowsImpl remote;
+  const AppVersionConfig config = testsupport::awaitTask(remote.getMinimumVersion());
+  EXPECT_EQ(config, AppVersionConfig::fromJson(Json::object()));
+  EXPECT_FALSE(config.hasComparableVersion());
+  EXPECT_EQ(AppUpdateStatus::fromMinimumVersion(AppVersion{qs("1.4.6"), 0}, config),
+            (AppUpdateStatus{false, false, false, qs("")}));
 }
 
 TEST(AppUpdateStatusTest, CopyKeepsTheRequiredFlagAndEncoderKeepsOrder) {
