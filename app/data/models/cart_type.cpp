@@ -26,6 +26,25 @@ QString toName(OrderDiscountTypeEnum type) {
   return modelText(textKey(type));
 }
 
+std::string_view valueName(AppOrientation orientation) {
+  switch (orientation) {
+    case AppOrientation::automatic:
+      return "auto";
+    case AppOrientation::portrait:
+      return "portrait";
+    case AppOrientation::landscape:
+      return "landscape";
+  }
+  return "auto";
+}
+
+AppOrientation appOrientationFromName(std::string_view text) {
+  for (AppOrientation o :
+       {AppOrientation::automatic, AppOrientation::portrait, AppOrientation::landscape})
+    if (valueName(o) == text) return o;
+  return AppOrientation::automatic;
+}
+
 Sort toggled(Sort sort) {
   return sort == Sort::asc ? Sort::desc : Sort::asc;
 }
@@ -49,7 +68,7 @@ QString logText(OrderDiscountTypeEnum type) {
                 type == OrderDiscountTypeEnum::discount ? "discount" : "coupon");
 }
 QString logText(AppOrientation orientation) {
-  return QStringLiteral("AppOrientation.") + name(orientation);
+  return joined("AppOrientation", valueName(orientation));
 }
 QString logText(WithdrawalType type) {
   return joined("WithdrawalType",

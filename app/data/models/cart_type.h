@@ -1,14 +1,13 @@
 #pragma once
 
 // CartType and the other small sale and display enums: ChannelEnum, CountryEnum,
-// OrderDiscountTypeEnum, WithdrawalType, Sort (AppOrientation is in app_orientation.h).
+// OrderDiscountTypeEnum, AppOrientation, WithdrawalType, Sort.
 
 #include <QtCore/QString>
 
 #include <string_view>
 
 #include "app/common/json/json_codec.h"
-#include "app/data/models/app_orientation.h"
 
 namespace zelmora {
 
@@ -42,6 +41,13 @@ struct EnumWire<CountryEnum> {
 // The active tab of the discount picker; screen only, no wire form.
 enum class OrderDiscountTypeEnum { discount, coupon };
 
+// Screen orientation chosen on the device; stored by value name.
+enum class AppOrientation {
+  automatic,
+  portrait,
+  landscape
+};  // named "auto", "portrait", "landscape"
+
 // Kind of a cash withdrawal from the till ("type" of a withdrawal body).
 enum class WithdrawalType { managerWithdrawal, purchasePayout };
 
@@ -60,6 +66,11 @@ std::string_view textKey(CartType type);
 QString toName(CartType type);
 std::string_view textKey(OrderDiscountTypeEnum type);
 QString toName(OrderDiscountTypeEnum type);
+
+// "auto", "portrait", "landscape".
+std::string_view valueName(AppOrientation orientation);
+// The value whose name is exactly `text`; anything else, the empty text included, is auto.
+AppOrientation appOrientationFromName(std::string_view text);
 
 // The other direction, for the sort button.
 Sort toggled(Sort sort);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/data/models/app_orientation.h"
 #include "app/data/models/cart_type.h"
 #include "app/data/models/model_texts.h"
 #include "app/data/models/order_type_config.h"
@@ -83,13 +82,12 @@ TEST(ValueEnumsTest, OrientationSortAndLogText) {
   };
   for (const Row& row :
        {Row{"landscape", AppOrientation::landscape}, Row{"portrait", AppOrientation::portrait},
-        Row{"auto", AppOrientation::auto_}, Row{"Landscape", AppOrientation::auto_},
-        Row{"", AppOrientation::auto_}, Row{"landscape ", AppOrientation::auto_}}) {
+        Row{"auto", AppOrientation::automatic}, Row{"Landscape", AppOrientation::automatic},
+        Row{"", AppOrientation::automatic}, Row{"landscape ", AppOrientation::automatic}}) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(appOrientationFromName(qs(row.text)), row.expected);
+    EXPECT_EQ(appOrientationFromName(row.text), row.expected);
   }
-  EXPECT_EQ(name(AppOrientation::auto_), qs("auto"));
-  EXPECT_EQ(name(AppOrientation::landscape), qs("landscape"));
+  EXPECT_EQ(valueName(AppOrientation::automatic), "auto");
 
   EXPECT_EQ(toggled(Sort::asc), Sort::desc);
   EXPECT_EQ(toggled(Sort::desc), Sort::asc);
@@ -100,7 +98,7 @@ TEST(ValueEnumsTest, OrientationSortAndLogText) {
   EXPECT_EQ(logText(ChannelEnum::pos), qs("ChannelEnum.pos"));
   EXPECT_EQ(logText(CountryEnum::US), qs("CountryEnum.US"));
   EXPECT_EQ(logText(OrderDiscountTypeEnum::coupon), qs("OrderDiscountTypeEnum.coupon"));
-  EXPECT_EQ(logText(AppOrientation::auto_), qs("AppOrientation.auto"));
+  EXPECT_EQ(logText(AppOrientation::automatic), qs("AppOrientation.auto"));
   EXPECT_EQ(logText(WithdrawalType::purchasePayout), qs("WithdrawalType.purchasePayout"));
   EXPECT_EQ(logText(Sort::desc), qs("Sort.desc"));
 }
