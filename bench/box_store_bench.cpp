@@ -126,7 +126,9 @@ const std::vector<BenchProduct>& products() {
   return list;
 }
 
-QString keyOf(int i) { return products()[size_t(i)].id; }
+QString keyOf(int i) {
+  return products()[size_t(i)].id;
+}
 
 // --- box store ---
 
@@ -137,7 +139,8 @@ void boxWrite(const QString& dir, bool oneBatch) {
   if (oneBatch) {
     std::vector<std::pair<BoxKey, BoxValue>> entries;
     entries.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) entries.emplace_back(keyOf(i), BoxValue::of(products()[size_t(i)]));
+    for (int i = 0; i < kRecords; ++i)
+      entries.emplace_back(keyOf(i), BoxValue::of(products()[size_t(i)]));
     box->putAll(entries);
   } else {
     for (int i = 0; i < kRecords; ++i) box->put(keyOf(i), BoxValue::of(products()[size_t(i)]));
@@ -194,17 +197,22 @@ void check(int rc, sqlite3* db) {
 sqlite3* openDb(const QString& dir) {
   sqlite3* db = nullptr;
   check(sqlite3_open((dir + "/bench.db").toUtf8().constData(), &db), db);
-  check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db);
-  check(sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY, value BLOB NOT NULL)",
-                     nullptr, nullptr, nullptr),
+  check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                     nullptr),
         db);
+  check(
+      sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY, value BLOB NOT NULL)",
+                   nullptr, nullptr, nullptr),
+      db);
   return db;
 }
 
 void sqliteWrite(const QString& dir, bool oneBatch, const AdapterRegistry& registry) {
   sqlite3* db = openDb(dir);
   sqlite3_stmt* insert = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO box (key, value) VALUES (?, ?)", -1, &insert, nullptr), db);
+  check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO box (key, value) VALUES (?, ?)", -1, &insert,
+                           nullptr),
+        db);
   if (oneBatch) check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   for (int i = 0; i < kRecords; ++i) {
     BoxWriter w(registry);
@@ -223,7 +231,8 @@ void sqliteWrite(const QString& dir, bool oneBatch, const AdapterRegistry& regis
 size_t sqliteRead(const QString& dir, const AdapterRegistry& registry) {
   sqlite3* db = openDb(dir);
   sqlite3_stmt* select = nullptr;
-  check(sqlite3_prepare_v2(db, "SELECT key, value FROM box ORDER BY key", -1, &select, nullptr), db);
+  check(sqlite3_prepare_v2(db, "SELECT key, value FROM box ORDER BY key", -1, &select, nullptr),
+        db);
   std::map<BoxKey, BoxValue> index;
   while (sqlite3_step(select) == SQLITE_ROW) {
     const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -268,7 +277,8 @@ void BM_SqliteReadBack(benchmark::State& state) {
   QTemporaryDir dir;
   sqliteWrite(dir.path(), true, benchRegistry());
   for (auto _ : state)
-    if (sqliteRead(dir.path(), benchRegistry()) != size_t(kRecords)) state.SkipWithError("records missing");
+    if (sqliteRead(dir.path(), benchRegistry()) != size_t(kRecords))
+      state.SkipWithError("records missing");
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -286,13 +296,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void printRatios() const {
-    const char* pairs[][3] = {{"write, one batch", "BM_BoxWriteOneBatch", "BM_SqliteWriteOneBatch"},
-                              {"write, one commit per record", "BM_BoxWriteEachRecord", "BM_SqliteWriteEachRecord"},
-                              {"read back", "BM_BoxReadBack", "BM_SqliteReadBack"}};
+    const char* pairs[][3] = {
+        {"write, one batch", "BM_BoxWriteOneBatch", "BM_SqliteWriteOneBatch"},
+        {"write, one commit per record", "BM_BoxWriteEachRecord", "BM_SqliteWriteEachRecord"},
+        {"read back", "BM_BoxReadBack", "BM_SqliteReadBack"}};
     for (const auto& p : pairs) {
       auto box = find(p[1]), sql = find(p[2]);
-      if (box > 0 && sql > 0)
-        std::printf("%-30s box store / SQLite WAL = %.2f\n", p[0], box / sql);
+      if (box > 0 && sql > 0) std::printf("%-30s box store / SQLite WAL = %.2f\n", p[0], box / sql);
     }
   }
 

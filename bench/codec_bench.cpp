@@ -8,8 +8,9 @@ using namespace platform;
 static MethodCall printCall() {
   std::vector<uint8_t> data(64 * 1024);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31);
-  return {"printBytes", EncodableValue(EncodableMap{{EncodableValue("name"), EncodableValue("POS-80")},
-                                                    {EncodableValue("bytes"), EncodableValue(data)}})};
+  return {"printBytes",
+          EncodableValue(EncodableMap{{EncodableValue("name"), EncodableValue("POS-80")},
+                                      {EncodableValue("bytes"), EncodableValue(data)}})};
 }
 
 static void BM_EncodePrintBytes(benchmark::State& state) {

@@ -6,10 +6,10 @@
 
 // What the host hands to the application library: where it lives and its arguments.
 struct EngineProject {
-  QString dataDir;       // "data" beside the program
-  QString assetsPath;    // data/assets
-  QString libraryPath;   // data/app.so
-  QStringList arguments; // the command line without the program name
+  QString dataDir;        // "data" beside the program
+  QString assetsPath;     // data/assets
+  QString libraryPath;    // data/app.so
+  QStringList arguments;  // the command line without the program name
 };
 
 // The main window. Its content area is filled by the application library.

@@ -1,5 +1,7 @@
 // The host program: opens the main window, loads the application library from "data" beside
 // the executable, registers the plug-ins and runs the event loop until the window closes.
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLibrary>
@@ -9,8 +11,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 #include "host/host_window.h"
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   for (const auto& a : utf8) argPointers.push_back(a.constData());
   if (appMain(static_cast<int>(argPointers.size()), argPointers.data(), messenger.get(),
               window.content()) != 0) {
-    std::fprintf(stderr, "Failed to create view controller.\nzelmora: application start-up failed\n");
+    std::fprintf(stderr,
+                 "Failed to create view controller.\nzelmora: application start-up failed\n");
     return 1;
   }
 

@@ -27,6 +27,8 @@ const EncodableValue* EncodableMap::find(const std::string& key) const {
   return find(EncodableValue(key));
 }
 
-bool EncodableMap::operator==(const EncodableMap& other) const { return entries_ == other.entries_; }
+bool EncodableMap::operator==(const EncodableMap& other) const {
+  return entries_ == other.entries_;
+}
 
 }  // namespace platform

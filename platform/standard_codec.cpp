@@ -82,7 +82,8 @@ class Reader {
   std::vector<T> readTypedList() {
     const size_t count = readSize();
     skipAlignment(sizeof(T));
-    if (count > remaining() / sizeof(T)) throw CodecError("list size beyond the end of the message");
+    if (count > remaining() / sizeof(T))
+      throw CodecError("list size beyond the end of the message");
     std::vector<T> list(count);
     if (count) std::memcpy(list.data(), take(count * sizeof(T)), count * sizeof(T));
     return list;
@@ -260,7 +261,9 @@ MethodResponse MethodResponse::error(std::string code, std::optional<std::string
   return r;
 }
 
-MethodResponse MethodResponse::notImplemented() { return MethodResponse{}; }
+MethodResponse MethodResponse::notImplemented() {
+  return MethodResponse{};
+}
 
 Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call) {
   Bytes out;
@@ -303,8 +306,7 @@ Bytes StandardMethodCodec::encodeResponse(const MethodResponse& response) {
     case MethodResponse::Kind::success:
       return encodeSuccessEnvelope(response.result);
     case MethodResponse::Kind::error:
-      return encodeErrorEnvelope(response.errorCode, response.errorMessage,
-                                 response.errorDetails);
+      return encodeErrorEnvelope(response.errorCode, response.errorMessage, response.errorDetails);
     case MethodResponse::Kind::notImplemented:
       break;
   }

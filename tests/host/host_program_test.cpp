@@ -1,10 +1,10 @@
 // Starts the built program the way a user would and checks what it reports.
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <csignal>
 
 namespace {

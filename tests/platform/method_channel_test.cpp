@@ -1,7 +1,7 @@
 #include "platform/method_channel.h"
 
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <QtTest/QTest>
 
 #include "platform/plugin_registrar.h"
 
@@ -47,7 +47,8 @@ TEST(MethodChannel, RoundTripThroughTheMessenger) {
 
   auto fail = invokeAndWait(client, "fail", EncodableValue());
   ASSERT_TRUE(fail);
-  EXPECT_EQ(*fail, MethodResponse::error("bad", std::string("it failed"), EncodableValue(int32_t{3})));
+  EXPECT_EQ(*fail,
+            MethodResponse::error("bad", std::string("it failed"), EncodableValue(int32_t{3})));
 
   auto silent = invokeAndWait(client, "silent", EncodableValue());
   ASSERT_TRUE(silent);

@@ -14,7 +14,9 @@ Bytes hex(std::initializer_list<int> values) {
   return out;
 }
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -78,9 +80,8 @@ TEST(StandardMessageCodec, AlignsFloatsFromTheStartOfTheMessage) {
   EXPECT_EQ(StandardMessageCodec::decode(bytes), value);
 
   // Already aligned: no padding.
-  Bytes inner = StandardMessageCodec::encode(
-      EncodableValue(EncodableList{EncodableValue(int32_t{0}), EncodableValue(int32_t{0}),
-                                   EncodableValue(1.0)}));
+  Bytes inner = StandardMessageCodec::encode(EncodableValue(
+      EncodableList{EncodableValue(int32_t{0}), EncodableValue(int32_t{0}), EncodableValue(1.0)}));
   // 0C 02? no: list of 3 -> 0C 03, int32 5 bytes at 2..6, int32 at 7..11, float type at 12,
   // pad 13..15, value 16..23
   EXPECT_EQ(inner.size(), 24u);
@@ -129,9 +130,9 @@ TEST(StandardMethodCodec, ByteExamples) {
 
 TEST(StandardMethodCodec, RoundTripsCallsAndEnvelopes) {
   MethodCall call{"printBytes",
-                  EncodableValue(EncodableMap{
-                      {EncodableValue("name"), EncodableValue("Máy in")},
-                      {EncodableValue("bytes"), EncodableValue(std::vector<uint8_t>{0x1B, 0x40})}})};
+                  EncodableValue(EncodableMap{{EncodableValue("name"), EncodableValue("Máy in")},
+                                              {EncodableValue("bytes"),
+                                               EncodableValue(std::vector<uint8_t>{0x1B, 0x40})}})};
   EXPECT_EQ(StandardMethodCodec::decodeMethodCall(StandardMethodCodec::encodeMethodCall(call)),
             call);
 

@@ -1,8 +1,8 @@
 // Test entry point: every test executable gets a QApplication and a fixed time zone.
-#include <QtWidgets/QApplication>
-#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QtWidgets/QApplication>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -60,8 +60,8 @@ void AppHiveImpl::initNow() {
   shopMeta_ = openBox(s.shopMeta);
   printer_ = openBox(s.printer);
 
-  const std::shared_ptr<Box> boxes[] = {product_, category_,  menu_,     tableGroup_,
-                                        table_,   shop_,      shopMeta_, printer_};
+  const std::shared_ptr<Box> boxes[] = {product_, category_, menu_,     tableGroup_,
+                                        table_,   shop_,     shopMeta_, printer_};
   const std::vector<HiveBoxSpec> specs = s.all();
   QStringList missing;
   for (size_t i = 0; i < specs.size(); ++i)
@@ -189,7 +189,8 @@ QCoro::Task<std::optional<BoxValue>> AppHiveImpl::getProduct(QString id, QString
 
 QCoro::Task<> AppHiveImpl::saveProducts(std::vector<BoxValue> products, QString shopId) {
   if (product_)
-    guardWrite("Save products", [&] { product_->put(shopId, BoxValue::list(std::move(products))); });
+    guardWrite("Save products",
+               [&] { product_->put(shopId, BoxValue::list(std::move(products))); });
   co_return;
 }
 
@@ -199,8 +200,10 @@ void AppHiveImpl::mergeProducts(const std::vector<BoxValue>& products, const QSt
     const std::optional<QString> id = idOf(options_.productId, p);
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const BoxValue& e) { return idOf(options_.productId, e) == id; });
-    if (it != list.end()) *it = p;
-    else list.push_back(p);
+    if (it != list.end())
+      *it = p;
+    else
+      list.push_back(p);
   }
   product_->put(shopId, BoxValue::list(std::move(list)));
 }
@@ -244,7 +247,8 @@ QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getMenus(QString shopId) {
 }
 
 QCoro::Task<> AppHiveImpl::saveMenus(std::vector<BoxValue> menus, QString shopId) {
-  if (menu_) guardWrite("Save menus", [&] { menu_->put(shopId, BoxValue::list(std::move(menus))); });
+  if (menu_)
+    guardWrite("Save menus", [&] { menu_->put(shopId, BoxValue::list(std::move(menus))); });
   co_return;
 }
 
@@ -298,8 +302,9 @@ QCoro::Task<bool> AppHiveImpl::updatePrinter(BoxValue device) {
     printer_->add(device);
   });
   bool present = false;
-  for (const BoxValue& v : printer_->values()) present = present || idOf(options_.printerId, v) == id;
-  co_return ok && present;
+  for (const BoxValue& v : printer_->values())
+    present = present || idOf(options_.printerId, v) == id;
+  co_return ok&& present;
 }
 
 QCoro::Task<bool> AppHiveImpl::deletePrinter(QString id) {
@@ -309,7 +314,8 @@ QCoro::Task<bool> AppHiveImpl::deletePrinter(QString id) {
       if (idOf(options_.printerId, *printer_->get(key)) == id) return printer_->remove(key);
   });
   bool present = false;
-  for (const BoxValue& v : printer_->values()) present = present || idOf(options_.printerId, v) == id;
+  for (const BoxValue& v : printer_->values())
+    present = present || idOf(options_.printerId, v) == id;
   co_return ok && !present;
 }
 

@@ -1,12 +1,12 @@
 #include "app/data/datasources/local/box.h"
 
-#include <QtCore/QDir>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QtCore/QDir>
+#include <cerrno>
+#include <cstring>
 
 #include "app/common/utils/logger.h"
 
@@ -21,11 +21,17 @@ constexpr const char* kLockContent = "{\"isolated\":false}";
 constexpr size_t kMaxStaleFrames = 60;
 constexpr size_t kStalePercent = 15;
 
-QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString lastError() {
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) {
+  return QFile::encodeName(path);
+}
 
-[[noreturn]] void fail(const QString& what) { throw BoxError(what + ": " + lastError()); }
+[[noreturn]] void fail(const QString& what) {
+  throw BoxError(what + ": " + lastError());
+}
 
 bool writeAll(int fd, const char* data, size_t size, uint64_t offset) {
   while (size > 0) {
@@ -82,7 +88,8 @@ int acquireLock(const QString& path, const QString& boxName) {
       const int err = errno;
       ::close(fd);
       if (err == EWOULDBLOCK)
-        throw BoxError(QString("Box '%1' is already open elsewhere (its lock is held)").arg(boxName));
+        throw BoxError(
+            QString("Box '%1' is already open elsewhere (its lock is held)").arg(boxName));
       errno = err;
       fail(QString("Cannot lock box '%1'").arg(boxName));
     }
@@ -120,9 +127,15 @@ BoxStore::~BoxStore() {
     }
 }
 
-QString BoxStore::dataFileName(const QString& name) { return name.toLower() + kDataExt; }
-QString BoxStore::compactionFileName(const QString& name) { return name.toLower() + kCompactionExt; }
-QString BoxStore::lockFileName(const QString& name) { return name.toLower() + kLockExt; }
+QString BoxStore::dataFileName(const QString& name) {
+  return name.toLower() + kDataExt;
+}
+QString BoxStore::compactionFileName(const QString& name) {
+  return name.toLower() + kCompactionExt;
+}
+QString BoxStore::lockFileName(const QString& name) {
+  return name.toLower() + kLockExt;
+}
 
 std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
   auto it = open_.find(name.toLower());
@@ -174,7 +187,9 @@ Box::~Box() {
   }
 }
 
-QString Box::dataFilePath() const { return dir_ + '/' + BoxStore::dataFileName(name_); }
+QString Box::dataFilePath() const {
+  return dir_ + '/' + BoxStore::dataFileName(name_);
+}
 
 void Box::load() {
   const QString dataPath = dataFilePath();
@@ -198,7 +213,8 @@ void Box::load() {
     struct stat st;
     if (::fstat(fd_, &st) != 0) fail(QString("Cannot read box '%1'").arg(name_));
     std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (!readAll(fd_, bytes.data(), bytes.size(), 0)) fail(QString("Cannot read box '%1'").arg(name_));
+    if (!readAll(fd_, bytes.data(), bytes.size(), 0))
+      fail(QString("Cannot read box '%1'").arg(name_));
 
     BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                  store_->adapters());
@@ -269,7 +285,9 @@ std::vector<BoxValue> Box::values() const {
   return out;
 }
 
-void Box::put(const BoxKey& key, const BoxValue& value) { write({Op{key, value}}); }
+void Box::put(const BoxKey& key, const BoxValue& value) {
+  write({Op{key, value}});
+}
 
 void Box::putAll(const std::vector<std::pair<BoxKey, BoxValue>>& entries) {
   std::vector<Op> ops;
@@ -278,7 +296,9 @@ void Box::putAll(const std::vector<std::pair<BoxKey, BoxValue>>& entries) {
   write(ops);
 }
 
-uint32_t Box::add(const BoxValue& value) { return addAll({value}).front(); }
+uint32_t Box::add(const BoxValue& value) {
+  return addAll({value}).front();
+}
 
 std::vector<uint32_t> Box::addAll(const std::vector<BoxValue>& values) {
   ensureOpen();
@@ -294,7 +314,9 @@ std::vector<uint32_t> Box::addAll(const std::vector<BoxValue>& values) {
   return keys;
 }
 
-void Box::remove(const BoxKey& key) { write({Op{key, std::nullopt}}); }
+void Box::remove(const BoxKey& key) {
+  write({Op{key, std::nullopt}});
+}
 
 void Box::removeAll(const std::vector<BoxKey>& keys) {
   std::vector<Op> ops;
@@ -310,8 +332,10 @@ void Box::write(const std::vector<Op>& ops) {
   std::vector<std::pair<BoxKey, std::optional<Entry>>> undo;
   auto rollback = [&] {
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-      if (it->second) entries_[it->first] = std::move(*it->second);
-      else entries_.erase(it->first);
+      if (it->second)
+        entries_[it->first] = std::move(*it->second);
+      else
+        entries_.erase(it->first);
     }
     stale_ = oldStale;
     nextKey_ = oldNextKey;
@@ -323,20 +347,24 @@ void Box::write(const std::vector<Op>& ops) {
     for (const Op& op : ops) {
       auto it = entries_.find(op.key);
       if (!op.value && it == entries_.end()) continue;  // nothing to delete
-      std::string frame = encodeBoxFrame(op.key, op.value ? &*op.value : nullptr, store_->adapters());
+      std::string frame =
+          encodeBoxFrame(op.key, op.value ? &*op.value : nullptr, store_->adapters());
       const uint64_t offset = oldEnd + bytes.size();
       const auto length = static_cast<uint32_t>(frame.size());
       bytes += frame;
       if (it != entries_.end()) {
         ++stale_;
         undo.emplace_back(op.key, it->second);
-        if (op.value) it->second = Entry{*op.value, offset, length};
-        else entries_.erase(it);
+        if (op.value)
+          it->second = Entry{*op.value, offset, length};
+        else
+          entries_.erase(it);
       } else {
         undo.emplace_back(op.key, std::nullopt);
         entries_.emplace(op.key, Entry{*op.value, offset, length});
       }
-      if (!op.key.isText() && op.key.integer() >= nextKey_) nextKey_ = uint64_t(op.key.integer()) + 1;
+      if (!op.key.isText() && op.key.integer() >= nextKey_)
+        nextKey_ = uint64_t(op.key.integer()) + 1;
     }
   } catch (...) {
     rollback();
@@ -349,8 +377,9 @@ void Box::write(const std::vector<Op>& ops) {
     // Cut the file back too: whole frames of this write would otherwise return at the next open.
     const bool cut = ::ftruncate(fd_, static_cast<off_t>(oldEnd)) == 0;
     rollback();
-    throw BoxError(QString("Write to box '%1' failed: %2%3")
-                       .arg(name_, error, cut ? QString() : QString(" (the file could not be cut back)")));
+    throw BoxError(
+        QString("Write to box '%1' failed: %2%3")
+            .arg(name_, error, cut ? QString() : QString(" (the file could not be cut back)")));
   }
   fileEnd_ = oldEnd + bytes.size();
   compactIfDue();
@@ -380,11 +409,13 @@ void Box::compact() {
   std::vector<Entry*> live;
   live.reserve(entries_.size());
   for (auto& [k, e] : entries_) live.push_back(&e);
-  std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+  std::sort(live.begin(), live.end(),
+            [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
 
   std::vector<uint64_t> newOffsets;
   newOffsets.reserve(live.size());
-  const int out = ::open(nativeCompaction.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int out =
+      ::open(nativeCompaction.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) fail(QString("Compaction of box '%1' failed").arg(name_));
   uint64_t written = 0;
   std::string chunk;
@@ -419,7 +450,8 @@ void Box::compact() {
 
   ::close(fd_);
   fd_ = -1;
-  const bool renamed = ::rename(nativeCompaction.constData(), nativePath(dataPath).constData()) == 0;
+  const bool renamed =
+      ::rename(nativeCompaction.constData(), nativePath(dataPath).constData()) == 0;
   const QString renameError = renamed ? QString() : lastError();
   if (!renamed) ::unlink(nativeCompaction.constData());
   syncDirectory(dir_);
@@ -427,7 +459,8 @@ void Box::compact() {
   if (fd_ < 0) {
     const QString error = lastError();
     close();
-    throw BoxError(QString("Box '%1' could not be reopened after compaction: %2").arg(name_, error));
+    throw BoxError(
+        QString("Box '%1' could not be reopened after compaction: %2").arg(name_, error));
   }
   if (!renamed)
     throw BoxError(QString("Compaction of box '%1' failed: cannot replace the data file: %2")

@@ -36,10 +36,14 @@ bool isValidUtf8(const uint8_t* s, size_t n) {
     }
     size_t len;
     uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF)
+      len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+      len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
     if (n - i < len) return false;
     for (size_t k = 1; k < len; ++k) {
       if ((s[i + k] & 0xC0) != 0x80) return false;
@@ -342,8 +346,10 @@ RecordFields RecordFields::read(BoxReader& reader) {
     BoxValue v = reader.readValue();
     auto it = std::find_if(f.fields_.begin(), f.fields_.end(),
                            [&](const auto& p) { return p.first == number; });
-    if (it != f.fields_.end()) it->second = std::move(v);
-    else f.fields_.emplace_back(number, std::move(v));
+    if (it != f.fields_.end())
+      it->second = std::move(v);
+    else
+      f.fields_.emplace_back(number, std::move(v));
   }
   return f;
 }
@@ -423,9 +429,12 @@ std::optional<std::vector<std::optional<QString>>> RecordFields::nullableStrings
   }
   if (const BoxValue::List* list = v->asList()) {
     for (const BoxValue& e : *list) {
-      if (e.isNull()) out.emplace_back(std::nullopt);
-      else if (e.asString()) out.emplace_back(*e.asString());
-      else mismatch(number, "a list element that is not a string");
+      if (e.isNull())
+        out.emplace_back(std::nullopt);
+      else if (e.asString())
+        out.emplace_back(*e.asString());
+      else
+        mismatch(number, "a list element that is not a string");
     }
     return out;
   }

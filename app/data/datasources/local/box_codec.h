@@ -122,14 +122,18 @@ class BoxWriter {
   template <class T>
   void writeRecord(uint8_t number, const std::optional<T>& value) {
     writeByte(number);
-    if (value) writeObject(*value);
-    else writeByte(box_tag::null);
+    if (value)
+      writeObject(*value);
+    else
+      writeByte(box_tag::null);
   }
   template <class T>
   void writeRecord(uint8_t number, const T* value) {
     writeByte(number);
-    if (value) writeObject(*value);
-    else writeByte(box_tag::null);
+    if (value)
+      writeObject(*value);
+    else
+      writeByte(box_tag::null);
   }
   // A list of records or enums (tag 10, each element tagged with 32 + its type id).
   template <class T>

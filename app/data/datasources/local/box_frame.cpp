@@ -24,7 +24,8 @@ uint32_t boxCrc32(const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(crc);
 }
 
-std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value, const AdapterRegistry& registry) {
+std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
+                           const AdapterRegistry& registry) {
   BoxWriter w(registry);
   w.writeUint32(0);  // length, filled in below
   if (key.isText()) {

@@ -15,7 +15,7 @@ namespace zelmora {
 // Integer keys sort before text keys; texts sort by their UTF-16 code units.
 class BoxKey {
  public:
-  BoxKey(uint32_t key) : key_(key) {}  // NOLINT: keys read naturally as 5 or "s1"
+  BoxKey(uint32_t key) : key_(key) {}            // NOLINT: keys read naturally as 5 or "s1"
   BoxKey(QString key) : key_(std::move(key)) {}  // NOLINT
   BoxKey(const char* key) : key_(QString::fromUtf8(key)) {}  // NOLINT
 
@@ -38,7 +38,8 @@ uint32_t boxCrc32(const uint8_t* data, size_t size);
 
 // One frame: length, key, the tagged value (none for a deletion), checksum. Throws BoxError for
 // a text key longer than 255 UTF-8 bytes or a value of a type without an adapter.
-std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value, const AdapterRegistry& registry);
+std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
+                           const AdapterRegistry& registry);
 
 struct BoxFrame {
   BoxKey key;

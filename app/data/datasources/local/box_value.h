@@ -46,7 +46,8 @@ class BoxObject {
     return type_ == std::type_index(typeid(T)) ? static_cast<const T*>(value_.get()) : nullptr;
   }
   bool operator==(const BoxObject& other) const {
-    return type_ == other.type_ && (value_ == other.value_ || equals_(value_.get(), other.value_.get()));
+    return type_ == other.type_ &&
+           (value_ == other.value_ || equals_(value_.get(), other.value_.get()));
   }
 
  private:
@@ -79,7 +80,9 @@ class BoxValue {
     return BoxValue(Data(std::in_place_index<7>, std::make_shared<const Map>(std::move(v))));
   }
   static BoxValue dateTime(BoxDateTime v) { return BoxValue(Data(std::in_place_index<8>, v)); }
-  static BoxValue object(BoxObject v) { return BoxValue(Data(std::in_place_index<9>, std::move(v))); }
+  static BoxValue object(BoxObject v) {
+    return BoxValue(Data(std::in_place_index<9>, std::move(v)));
+  }
   template <class T>
   static BoxValue of(T record) {
     return object(BoxObject::of(std::move(record)));
@@ -113,9 +116,9 @@ class BoxValue {
   bool operator==(const BoxValue& other) const;
 
  private:
-  using Data = std::variant<std::monostate, int64_t, double, bool, QString, QStringList,
-                            std::shared_ptr<const List>, std::shared_ptr<const Map>, BoxDateTime,
-                            BoxObject>;
+  using Data =
+      std::variant<std::monostate, int64_t, double, bool, QString, QStringList,
+                   std::shared_ptr<const List>, std::shared_ptr<const Map>, BoxDateTime, BoxObject>;
   explicit BoxValue(Data d) : data_(std::move(d)) {}
   Data data_;
 };

@@ -21,7 +21,8 @@ std::optional<QString> idOfItem(const BoxValue& v) {
 
 std::vector<QString> ids(const std::vector<BoxValue>& values) {
   std::vector<QString> out;
-  for (const BoxValue& v : values) out.push_back(idOfItem(v).value_or("<none>") + "=" + QString::number(v.as<Item>()->price));
+  for (const BoxValue& v : values)
+    out.push_back(idOfItem(v).value_or("<none>") + "=" + QString::number(v.as<Item>()->price));
   return out;
 }
 
@@ -60,10 +61,11 @@ TEST_F(AppHiveTest, InitOpensTheEightVersionedBoxesAndTheSchemaBox) {
   auto hive = start();
   EXPECT_EQ(reports, QStringList());
   QStringList files = QDir(tmp.path()).entryList({"*.box"}, QDir::Files);
-  EXPECT_EQ(files, (QStringList{"pos.category.byshop.v1.box", "pos.menu.byshop.v1.box",
-                                "pos.printer_device.v1.box", "pos.product.byshop.v1.box",
-                                "pos.schema.meta.box", "pos.shop.byid.v1.box", "pos.shop.meta.v1.box",
-                                "pos.table.byshopgroup.v1.box", "pos.table_group.byshop.v1.box"}));
+  EXPECT_EQ(files,
+            (QStringList{"pos.category.byshop.v1.box", "pos.menu.byshop.v1.box",
+                         "pos.printer_device.v1.box", "pos.product.byshop.v1.box",
+                         "pos.schema.meta.box", "pos.shop.byid.v1.box", "pos.shop.meta.v1.box",
+                         "pos.table.byshopgroup.v1.box", "pos.table_group.byshop.v1.box"}));
   // all versions at 1: the schema box is not written
   EXPECT_EQ(QFile(file("pos.schema.meta")).size(), 0);
 }
@@ -114,7 +116,8 @@ TEST_F(AppHiveTest, UnreadableBoxIsDeletedAndStartsEmptyWhileADamagedTailIsOnlyC
   }
   auto hive = start();
   ASSERT_EQ(reports.size(), 1);
-  EXPECT_TRUE(reports[0].startsWith("Open box 'pos.category.byshop.v1' error: No adapter is registered for type id 9"))
+  EXPECT_TRUE(reports[0].startsWith(
+      "Open box 'pos.category.byshop.v1' error: No adapter is registered for type id 9"))
       << reports[0].toStdString();
   EXPECT_TRUE(QCoro::waitFor(hive->getCategories("s1")).empty());
   EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"p=100"}));
@@ -128,7 +131,8 @@ TEST_F(AppHiveTest, BoxLockedElsewhereStaysUnopenedAndIsNotWiped) {
 
   auto hive = start();
   const QString locked = "Box 'pos.shop.meta.v1' is already open elsewhere (its lock is held)";
-  EXPECT_EQ(reports, (QStringList{"Open box 'pos.shop.meta.v1' error: " + locked, "Delete box error: " + locked,
+  EXPECT_EQ(reports, (QStringList{"Open box 'pos.shop.meta.v1' error: " + locked,
+                                  "Delete box error: " + locked,
                                   "Reopen box 'pos.shop.meta.v1' error: " + locked,
                                   "Boxes unavailable: pos.shop.meta.v1"}));
   EXPECT_EQ(*held->get(kCurrentShopIdKey), BoxValue::string("s1"));
@@ -148,7 +152,8 @@ TEST_F(AppHiveTest, FailedInitLeavesEveryOperationEmptyAndQuiet) {
   };
   AppHiveImpl hive(o);
   QCoro::waitFor(hive.init());
-  EXPECT_EQ(reports, QStringList{"Init error: There is already an adapter for type id 0 (Product)"});
+  EXPECT_EQ(reports,
+            QStringList{"Init error: There is already an adapter for type id 0 (Product)"});
   EXPECT_TRUE(QDir(tmp.path()).isEmpty());
   QCoro::waitFor(hive.saveProducts({BoxValue::of(item("p"))}, "s1"));
   EXPECT_TRUE(QCoro::waitFor(hive.getProducts("s1")).empty());
@@ -185,7 +190,9 @@ TEST_F(AppHiveTest, CurrentShop) {
   hive = start();
   EXPECT_EQ(hive->getShop(), std::nullopt);
   EXPECT_EQ(hive->getShop(), std::nullopt);
-  EXPECT_EQ(reports, QStringList{"Cannot resolve current shop: current shop 'gone' is missing from the shop box"});
+  EXPECT_EQ(
+      reports,
+      QStringList{"Cannot resolve current shop: current shop 'gone' is missing from the shop box"});
 
   // a shop id too long for a key reaches the caller of saveShop
   auto attempt = [&]() -> QCoro::Task<QString> {
@@ -196,19 +203,23 @@ TEST_F(AppHiveTest, CurrentShop) {
     }
     co_return QString();
   };
-  EXPECT_EQ(QCoro::waitFor(attempt()), "Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed");
+  EXPECT_EQ(QCoro::waitFor(attempt()),
+            "Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed");
 }
 
 TEST_F(AppHiveTest, ProductsAreReplacedMergedAndDeletedPerShop) {
   {
     auto hive = start();
-    QCoro::waitFor(hive->saveProducts({BoxValue::of(item("a", 1)), BoxValue::of(item("b", 2))}, "s1"));
+    QCoro::waitFor(
+        hive->saveProducts({BoxValue::of(item("a", 1)), BoxValue::of(item("b", 2))}, "s1"));
     QCoro::waitFor(hive->saveProducts({BoxValue::of(item("z", 9))}, "s2"));
-    QCoro::waitFor(hive->updateProducts({BoxValue::of(item("b", 20)), BoxValue::of(item("c", 3))}, "s1"));
+    QCoro::waitFor(
+        hive->updateProducts({BoxValue::of(item("b", 20)), BoxValue::of(item("c", 3))}, "s1"));
     QCoro::waitFor(hive->updateProduct(BoxValue::of(item("a", 10)), "s1"));
   }
   auto hive = start();  // everything above survived a restart
-  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"a=10", "b=20", "c=3"}));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))),
+            (std::vector<QString>{"a=10", "b=20", "c=3"}));
   EXPECT_EQ(QCoro::waitFor(hive->getProduct("c", "s1"))->as<Item>()->price, 3);
   EXPECT_EQ(QCoro::waitFor(hive->getProduct("z", "s1")), std::nullopt);
   QCoro::waitFor(hive->deleteProductByIds({"a", "c", "q"}, "s1"));
@@ -223,8 +234,11 @@ TEST_F(AppHiveTest, GuardedWriteTurnsAStorageErrorIntoALogLine) {
   const QString longId(256, 's');
   QCoro::waitFor(hive->saveProducts({BoxValue::of(item("a"))}, longId));
   QCoro::waitFor(hive->saveCategories({BoxValue::of(item("c"))}, longId));
-  EXPECT_EQ(reports, (QStringList{"Save products error: Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed",
-                                  "Save categories error: Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed"}));
+  EXPECT_EQ(
+      reports,
+      (QStringList{
+          "Save products error: Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed",
+          "Save categories error: Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed"}));
   EXPECT_TRUE(QCoro::waitFor(hive->getProducts(longId)).empty());
   EXPECT_EQ(QFile(file("pos.product.byshop.v1")).size(), 0);
 }
@@ -235,8 +249,10 @@ TEST_F(AppHiveTest, CatalogueAndTableListsUseTheirKeys) {
     QCoro::waitFor(hive->saveCategories({BoxValue::of(item("c"))}, "s1"));
     QCoro::waitFor(hive->saveMenus({BoxValue::of(item("m"))}, "s1"));
     QCoro::waitFor(hive->saveTableGroups({BoxValue::of(item("g1"))}, "s1"));
-    QCoro::waitFor(hive->saveTables({BoxValue::of(item("t1")), BoxValue::of(item("t2"))}, "g1", "s1"));
-    EXPECT_EQ(ids(QCoro::waitFor(hive->getTables("g1", "s1"))), (std::vector<QString>{"t1=100", "t2=100"}));
+    QCoro::waitFor(
+        hive->saveTables({BoxValue::of(item("t1")), BoxValue::of(item("t2"))}, "g1", "s1"));
+    EXPECT_EQ(ids(QCoro::waitFor(hive->getTables("g1", "s1"))),
+              (std::vector<QString>{"t1=100", "t2=100"}));
     EXPECT_TRUE(QCoro::waitFor(hive->getTables("g2", "s1")).empty());
     EXPECT_EQ(ids(QCoro::waitFor(hive->getCategories("s1"))), (std::vector<QString>{"c=100"}));
     EXPECT_EQ(ids(QCoro::waitFor(hive->getMenus("s1"))), (std::vector<QString>{"m=100"}));
@@ -252,7 +268,8 @@ TEST_F(AppHiveTest, PrinterStationsKeepInsertionOrder) {
   QCoro::waitFor(hive->savePrinters({BoxValue::of(item("d1", 1)), BoxValue::of(item("d2", 2))}));
   EXPECT_TRUE(QCoro::waitFor(hive->updatePrinter(BoxValue::of(item("d1", 10)))));
   EXPECT_TRUE(QCoro::waitFor(hive->updatePrinter(BoxValue::of(item("d3", 3)))));
-  EXPECT_EQ(ids(QCoro::waitFor(hive->getPrinters())), (std::vector<QString>{"d1=10", "d2=2", "d3=3"}));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getPrinters())),
+            (std::vector<QString>{"d1=10", "d2=2", "d3=3"}));
   EXPECT_TRUE(QCoro::waitFor(hive->deletePrinter("d2")));
   EXPECT_TRUE(QCoro::waitFor(hive->deletePrinter("nope")));
   EXPECT_EQ(ids(QCoro::waitFor(hive->getPrinters())), (std::vector<QString>{"d1=10", "d3=3"}));

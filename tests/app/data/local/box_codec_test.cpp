@@ -39,28 +39,80 @@ struct TagCase {
 TEST_F(BoxCodecTest, EveryTagHasItsBytesAndRoundTrips) {
   const TagCase cases[] = {
       {"null", BoxValue(), "00"},
-      {"integer", BoxValue::integer(5), "01" "0000000000001440"},
-      {"negative integer", BoxValue::integer(-1), "01" "000000000000f0bf"},
-      {"real", BoxValue::real(2.5), "02" "0000000000000440"},
+      {"integer", BoxValue::integer(5),
+       "01"
+       "0000000000001440"},
+      {"negative integer", BoxValue::integer(-1),
+       "01"
+       "000000000000f0bf"},
+      {"real", BoxValue::real(2.5),
+       "02"
+       "0000000000000440"},
       {"true", BoxValue::boolean(true), "0301"},
       {"false", BoxValue::boolean(false), "0300"},
-      {"string", BoxValue::string("abc"), "04" "03000000" "616263"},
-      {"utf-8 string", BoxValue::string(QString::fromUtf8("đ")), "04" "02000000" "c491"},
-      {"empty string", BoxValue::string(""), "04" "00000000"},
+      {"string", BoxValue::string("abc"),
+       "04"
+       "03000000"
+       "616263"},
+      {"utf-8 string", BoxValue::string(QString::fromUtf8("đ")),
+       "04"
+       "02000000"
+       "c491"},
+      {"empty string", BoxValue::string(""),
+       "04"
+       "00000000"},
       {"list of strings", BoxValue::stringList({"a", "bc"}),
-       "09" "02000000" "01000000" "61" "02000000" "6263"},
+       "09"
+       "02000000"
+       "01000000"
+       "61"
+       "02000000"
+       "6263"},
       {"list", BoxValue::list({BoxValue(), BoxValue::integer(1)}),
-       "0a" "02000000" "00" "01" "000000000000f03f"},
-      {"empty list", BoxValue::list({}), "0a" "00000000"},
+       "0a"
+       "02000000"
+       "00"
+       "01"
+       "000000000000f03f"},
+      {"empty list", BoxValue::list({}),
+       "0a"
+       "00000000"},
       {"map", BoxValue::map({{BoxValue::string("k"), BoxValue::boolean(true)}}),
-       "0b" "01000000" "04" "01000000" "6b" "0301"},
-      {"utc date-time", BoxValue::dateTime({1000, true}), "12" "0000000000408f40" "01"},
-      {"local date-time", BoxValue::dateTime({1700000000123, false}), "12" "00b08756febc7842" "00"},
-      {"enum", BoxValue::of(Shade::archived), "22" "02"},
+       "0b"
+       "01000000"
+       "04"
+       "01000000"
+       "6b"
+       "0301"},
+      {"utc date-time", BoxValue::dateTime({1000, true}),
+       "12"
+       "0000000000408f40"
+       "01"},
+      {"local date-time", BoxValue::dateTime({1700000000123, false}),
+       "12"
+       "00b08756febc7842"
+       "00"},
+      {"enum", BoxValue::of(Shade::archived),
+       "22"
+       "02"},
       {"record", BoxValue::of(Part{QString("S"), 2.5}),
-       "21" "02" "00" "04" "01000000" "53" "01" "02" "0000000000000440"},
+       "21"
+       "02"
+       "00"
+       "04"
+       "01000000"
+       "53"
+       "01"
+       "02"
+       "0000000000000440"},
       {"record with null field", BoxValue::of(Part{std::nullopt, 0}),
-       "21" "02" "00" "00" "01" "02" "0000000000000000"},
+       "21"
+       "02"
+       "00"
+       "00"
+       "01"
+       "02"
+       "0000000000000000"},
   };
   for (const TagCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,7 +123,8 @@ TEST_F(BoxCodecTest, EveryTagHasItsBytesAndRoundTrips) {
 
 TEST_F(BoxCodecTest, NestedRecordRoundTrips) {
   const Item original = item("p1");
-  const BoxValue v = decode(encode(BoxValue::list({BoxValue::of(original), BoxValue::of(item("p2", 7))})));
+  const BoxValue v =
+      decode(encode(BoxValue::list({BoxValue::of(original), BoxValue::of(item("p2", 7))})));
   ASSERT_TRUE(v.asList());
   ASSERT_EQ(v.asList()->size(), 2u);
   ASSERT_TRUE(v.asList()->at(0).as<Item>());
@@ -100,19 +153,64 @@ TEST_F(BoxCodecTest, RecordReadRules) {
   mixedList.tags = {"x"};
   const Case cases[] = {
       // an older layout with only field 0: the rest take their defaults
-      {"fewer fields", "01" "00" "04" "01000000" "61", older},
+      {"fewer fields",
+       "01"
+       "00"
+       "04"
+       "01000000"
+       "61",
+       older},
       // field 40 is not in the table: skipped, the rest still reads
-      {"unknown field", "02" "28" "0301" "01" "04" "01000000" "6e", skipped},
+      {"unknown field",
+       "02"
+       "28"
+       "0301"
+       "01"
+       "04"
+       "01000000"
+       "6e",
+       skipped},
       // integer field stored as a real number truncates toward zero
-      {"real into integer", "01" "03" "02" "3333333333330740", truncated},
-      {"repeated number keeps the last", "02" "02" "02" "0000000000000040" "02" "01" "0000000000000840",
+      {"real into integer",
+       "01"
+       "03"
+       "02"
+       "3333333333330740",
+       truncated},
+      {"repeated number keeps the last",
+       "02"
+       "02"
+       "02"
+       "0000000000000040"
+       "02"
+       "01"
+       "0000000000000840",
        repeated},
       // an enum byte outside the table reads as the fallback
-      {"enum fallback", "01" "09" "22" "07", fallback},
+      {"enum fallback",
+       "01"
+       "09"
+       "22"
+       "07",
+       fallback},
       // null lists read as the field's default
-      {"null list", "02" "07" "00" "08" "00", defaults},
+      {"null list",
+       "02"
+       "07"
+       "00"
+       "08"
+       "00",
+       defaults},
       // a list field accepts tag 10 as well as tag 9
-      {"tag-10 list of strings", "01" "07" "0a" "01000000" "04" "01000000" "78", mixedList},
+      {"tag-10 list of strings",
+       "01"
+       "07"
+       "0a"
+       "01000000"
+       "04"
+       "01000000"
+       "78",
+       mixedList},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +231,11 @@ TEST_F(BoxCodecTest, NumbersAndDatesKeepTheirStoredPrecision) {
   const BoxValue local = decode(encode(BoxValue::dateTime({-1500, false})));
   EXPECT_EQ(*local.asDateTime(), (BoxDateTime{-1500, false}));
   // A fractional millisecond from the file is dropped toward the earlier instant.
-  EXPECT_EQ(*decode(fromHex("12" "0000000000408f40" "01").replace(1, 8, fromHex("0000000000488f40"))).asDateTime(),
+  EXPECT_EQ(*decode(fromHex("12"
+                            "0000000000408f40"
+                            "01")
+                        .replace(1, 8, fromHex("0000000000488f40")))
+                 .asDateTime(),
             (BoxDateTime{1001, true}));
 }
 
@@ -143,22 +245,65 @@ TEST_F(BoxCodecTest, BadBytesFailTheRead) {
     const char* hex;
   } cases[] = {
       {"empty", ""},
-      {"short double", "01" "00000000"},
-      {"string past the end", "04" "05000000" "6162"},
-      {"huge list count", "0a" "ffffffff" "00"},
-      {"huge string list count", "09" "ffffffff"},
+      {"short double",
+       "01"
+       "00000000"},
+      {"string past the end",
+       "04"
+       "05000000"
+       "6162"},
+      {"huge list count",
+       "0a"
+       "ffffffff"
+       "00"},
+      {"huge string list count",
+       "09"
+       "ffffffff"},
       {"unknown tag", "05"},
       {"tag 77", "4d"},
       {"type id without adapter", "23"},
-      {"invalid utf-8", "04" "02000000" "c328"},
-      {"surrogate in utf-8", "04" "03000000" "eda080"},
-      {"overlong utf-8", "04" "02000000" "c0af"},
-      {"not-a-number integer", "01" "000000000000f87f"},
-      {"integer beyond 64 bits", "01" "000000000000f043"},
-      {"record cut short", "21" "02" "00" "04" "01000000"},
-      {"string where a number is expected", "21" "01" "01" "04" "01000000" "61"},
-      {"record of another type in a list", "20" "01" "08" "0a" "01000000" "2201"},
-      {"date beyond any calendar", "12" "000000000000f07f" "01"},
+      {"invalid utf-8",
+       "04"
+       "02000000"
+       "c328"},
+      {"surrogate in utf-8",
+       "04"
+       "03000000"
+       "eda080"},
+      {"overlong utf-8",
+       "04"
+       "02000000"
+       "c0af"},
+      {"not-a-number integer",
+       "01"
+       "000000000000f87f"},
+      {"integer beyond 64 bits",
+       "01"
+       "000000000000f043"},
+      {"record cut short",
+       "21"
+       "02"
+       "00"
+       "04"
+       "01000000"},
+      {"string where a number is expected",
+       "21"
+       "01"
+       "01"
+       "04"
+       "01000000"
+       "61"},
+      {"record of another type in a list",
+       "20"
+       "01"
+       "08"
+       "0a"
+       "01000000"
+       "2201"},
+      {"date beyond any calendar",
+       "12"
+       "000000000000f07f"
+       "01"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,10 +368,18 @@ TEST_F(BoxCodecTest, FramesHaveTheirExactBytes) {
   // text key of 3 bytes, value true: 4 + 1 + 1 + 3 + 2 + 4 = 15 bytes
   const BoxValue yes = BoxValue::boolean(true);
   const QByteArray frame = bytes(encodeBoxFrame(BoxKey("abc"), &yes, registry));
-  EXPECT_EQ(frame.toHex(), QByteArray("0f000000" "01" "03" "616263" "0301" "694b5afb"));
+  EXPECT_EQ(frame.toHex(), QByteArray("0f000000"
+                                      "01"
+                                      "03"
+                                      "616263"
+                                      "0301"
+                                      "694b5afb"));
   // deletion of integer key 5: 4 + 1 + 4 + 4 = 13 bytes
   const QByteArray deletion = bytes(encodeBoxFrame(BoxKey(5u), nullptr, registry));
-  EXPECT_EQ(deletion.toHex(), QByteArray("0d000000" "00" "05000000" "cb039820"));
+  EXPECT_EQ(deletion.toHex(), QByteArray("0d000000"
+                                         "00"
+                                         "05000000"
+                                         "cb039820"));
 }
 
 TEST_F(BoxCodecTest, ChecksumIsZlibCrc32OverTheFrame) {
@@ -254,11 +407,15 @@ TEST_F(BoxCodecTest, TextKeysAreLimitedTo255BytesNeverTruncated) {
 }
 
 TEST(BoxKeyOrder, IntegersFirstThenTextsByUtf16Units) {
-  std::vector<BoxKey> keys = {BoxKey("b"), BoxKey(QString::fromUtf8("😀")), BoxKey(10u),
-                              BoxKey(QString::fromUtf8("\xef\xbd\xa1")), BoxKey(2u), BoxKey("a")};
+  std::vector<BoxKey> keys = {BoxKey("b"), BoxKey(QString::fromUtf8("😀")),
+                              BoxKey(10u), BoxKey(QString::fromUtf8("\xef\xbd\xa1")),
+                              BoxKey(2u),  BoxKey("a")};
   std::sort(keys.begin(), keys.end());
   // U+1F600 is the surrogate pair D83D DE00, which sorts before U+FF61 by code units.
-  const std::vector<BoxKey> expected = {BoxKey(2u), BoxKey(10u), BoxKey("a"), BoxKey("b"),
+  const std::vector<BoxKey> expected = {BoxKey(2u),
+                                        BoxKey(10u),
+                                        BoxKey("a"),
+                                        BoxKey("b"),
                                         BoxKey(QString::fromUtf8("😀")),
                                         BoxKey(QString::fromUtf8("\xef\xbd\xa1"))};
   EXPECT_EQ(keys, expected);
@@ -269,7 +426,8 @@ TEST_F(BoxCodecTest, ScanStopsAtTheFirstBadFrameAndRejectsCheckedGarbage) {
   const std::string a = encodeBoxFrame(BoxKey("a"), &one, registry);
   const std::string b = encodeBoxFrame(BoxKey(7u), &one, registry);
   std::string file = a + b + b.substr(0, 5);
-  BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(file.data()), file.size(), registry);
+  BoxScan scan =
+      scanBoxFrames(reinterpret_cast<const uint8_t*>(file.data()), file.size(), registry);
   ASSERT_EQ(scan.frames.size(), 2u);
   EXPECT_EQ(scan.validEnd, a.size() + b.size());
   EXPECT_EQ(scan.frames[1].key, BoxKey(7u));

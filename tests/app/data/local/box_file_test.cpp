@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <csignal>
-#include <poll.h>
 #include <random>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/data/datasources/local/box.h"
 #include "box_test_records.h"
@@ -71,8 +71,9 @@ TEST_F(BoxFileTest, WritesAppendFramesAndReopenReadsThemInKeyOrder) {
   }
   EXPECT_FALSE(QFile::exists(path("pos.test.v1.lock")));
   const QByteArray expected =
-      bytes(frame("s2", BoxValue::list({BoxValue::of(item("a"))})) + frame(7u, BoxValue::string("seven")) +
-            frame("s1", BoxValue::integer(1)) + frame("s2", BoxValue::integer(2)) + frame("s1", std::nullopt));
+      bytes(frame("s2", BoxValue::list({BoxValue::of(item("a"))})) +
+            frame(7u, BoxValue::string("seven")) + frame("s1", BoxValue::integer(1)) +
+            frame("s2", BoxValue::integer(2)) + frame("s1", std::nullopt));
   EXPECT_EQ(readFile(dataPath("pos.test.v1")), expected);
 
   auto box = store->openBox("pos.test.v1");
@@ -118,7 +119,8 @@ TEST_F(BoxFileTest, CheckedFrameThatCannotBeDecodedFailsTheOpen) {
     bare.openBox("t");
     FAIL() << "opened";
   } catch (const BoxError& e) {
-    EXPECT_TRUE(e.message().startsWith("No adapter is registered for type id 0")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().startsWith("No adapter is registered for type id 0"))
+        << e.message().toStdString();
   }
   EXPECT_FALSE(QFile::exists(path("t.lock")));  // the failed open let go of the lock
 }
@@ -140,7 +142,8 @@ TEST_F(BoxFileTest, CompactionRunsAboveSixtyStaleFramesAndFifteenPercentOfLiveKe
     const QString name = QString("c%1_%2").arg(c.liveKeys).arg(c.replacements);
     auto box = store->openBox(name);
     std::vector<std::pair<BoxKey, BoxValue>> initial;
-    for (int i = 0; i < c.liveKeys; ++i) initial.emplace_back(BoxKey(uint32_t(i)), BoxValue::integer(i));
+    for (int i = 0; i < c.liveKeys; ++i)
+      initial.emplace_back(BoxKey(uint32_t(i)), BoxValue::integer(i));
     box->putAll(initial);
     for (int r = 1; r <= c.replacements; ++r) box->put(0u, BoxValue::integer(-r));
     const qint64 frameSize = qint64(frame(0u, BoxValue::integer(0)).size());
@@ -154,7 +157,8 @@ TEST_F(BoxFileTest, CompactionRunsAboveSixtyStaleFramesAndFifteenPercentOfLiveKe
     EXPECT_EQ(*box->get(0u), BoxValue::integer(-c.replacements));
     EXPECT_EQ(box->size(), size_t(c.liveKeys));
     if (c.compacted && c.liveKeys > 1) {
-      EXPECT_EQ(readFile(box->dataFilePath()).left(int(frameSize)), bytes(frame(1u, BoxValue::integer(1))));
+      EXPECT_EQ(readFile(box->dataFilePath()).left(int(frameSize)),
+                bytes(frame(1u, BoxValue::integer(1))));
     }
   }
 }
@@ -169,7 +173,8 @@ TEST_F(BoxFileTest, FailedCompactionIsReportedButTheWriteStays) {
     box->put("k", BoxValue::integer(61));
     FAIL() << "the failed compaction was not reported";
   } catch (const BoxError& e) {
-    EXPECT_TRUE(e.message().startsWith("Compaction of box 't' failed: ")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().startsWith("Compaction of box 't' failed: "))
+        << e.message().toStdString();
   }
   EXPECT_EQ(*box->get("k"), BoxValue::integer(61));
   const qint64 frameSize = qint64(frame("k", BoxValue::integer(0)).size());
@@ -193,7 +198,8 @@ TEST_F(BoxFileTest, LeftoverCompactionFilesAreSettledAtOpen) {
   EXPECT_EQ(readFile(dataPath("pos.category.byshop.v1")), content);
 
   // both: the data file wins and the compaction file is dropped
-  writeFile(path(BoxStore::compactionFileName("pos.category.byshop.v1")), bytes(frame("x", BoxValue())));
+  writeFile(path(BoxStore::compactionFileName("pos.category.byshop.v1")),
+            bytes(frame("x", BoxValue())));
   auto box = store->openBox("pos.category.byshop.v1");
   EXPECT_EQ(box->keys(), (std::vector<BoxKey>{"cat"}));
   EXPECT_FALSE(QFile::exists(path(BoxStore::compactionFileName("pos.category.byshop.v1"))));
@@ -259,7 +265,8 @@ TEST_F(BoxFileTest, FailedAppendIsCutOffTheFileAndUndone) {
 
 TEST_F(BoxFileTest, IntegerKeysFollowTheHighestSeenAndClearStartsAgain) {
   auto box = store->openBox("printers");
-  EXPECT_EQ(box->addAll({BoxValue::integer(10), BoxValue::integer(11)}), (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(box->addAll({BoxValue::integer(10), BoxValue::integer(11)}),
+            (std::vector<uint32_t>{0, 1}));
   box->put(40u, BoxValue::integer(40));
   box->remove(40u);
   box->close();
@@ -296,17 +303,23 @@ TEST_F(BoxFileTest, RandomMutationsNeverYieldWrongValues) {
   std::vector<std::pair<BoxKey, std::optional<BoxValue>>> ops;
   for (int i = 0; i < 24; ++i) {
     const BoxKey key = i % 3 == 0 ? BoxKey(uint32_t(i % 5)) : BoxKey(QString("k%1").arg(i % 7));
-    if (i % 8 == 7) ops.emplace_back(key, std::nullopt);
-    else if (i % 2) ops.emplace_back(key, BoxValue::of(item(QString::number(i), i * 1.5)));
-    else ops.emplace_back(key, BoxValue::list({BoxValue::string(QString("v%1").arg(i)), BoxValue::real(i)}));
+    if (i % 8 == 7)
+      ops.emplace_back(key, std::nullopt);
+    else if (i % 2)
+      ops.emplace_back(key, BoxValue::of(item(QString::number(i), i * 1.5)));
+    else
+      ops.emplace_back(
+          key, BoxValue::list({BoxValue::string(QString("v%1").arg(i)), BoxValue::real(i)}));
   }
   std::string original;
   std::vector<State> states{State()};
   std::vector<size_t> ends{0};
   for (const auto& [key, value] : ops) {
     State s = states.back();
-    if (value) s[key] = *value;
-    else if (!s.erase(key)) continue;
+    if (value)
+      s[key] = *value;
+    else if (!s.erase(key))
+      continue;
     original += frame(key, value);
     states.push_back(std::move(s));
     ends.push_back(original.size());
@@ -320,16 +333,26 @@ TEST_F(BoxFileTest, RandomMutationsNeverYieldWrongValues) {
     const int mutations = 1 + int(below(3));
     for (int m = 0; m < mutations; ++m) {
       switch (below(6)) {
-        case 0: data[below(data.size())] ^= char(1 << below(8)); break;
-        case 1: data[below(data.size())] = char(rng()); break;
-        case 2: data.resize(below(data.size())); break;
-        case 3: data.insert(below(data.size() + 1), std::string(1 + below(6), char(rng()))); break;
+        case 0:
+          data[below(data.size())] ^= char(1 << below(8));
+          break;
+        case 1:
+          data[below(data.size())] = char(rng());
+          break;
+        case 2:
+          data.resize(below(data.size()));
+          break;
+        case 3:
+          data.insert(below(data.size() + 1), std::string(1 + below(6), char(rng())));
+          break;
         case 4: {
           const size_t at = below(data.size());
           data.erase(at, 1 + below(12));
           break;
         }
-        default: data.append(std::string(1 + below(20), char(rng()))); break;
+        default:
+          data.append(std::string(1 + below(20), char(rng())));
+          break;
       }
       if (data.empty()) data.push_back(char(rng()));
     }
@@ -403,7 +426,8 @@ TEST_F(BoxFileTest, WriterKilledMidFrameLosesOnlyThatWrite) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
 
-  const qint64 threeFrames = qint64(3 * frame("k0", BoxValue::string(QString(64 * 1024, 'z') + "0")).size());
+  const qint64 threeFrames =
+      qint64(3 * frame("k0", BoxValue::string(QString(64 * 1024, 'z') + "0")).size());
   EXPECT_EQ(QFileInfo(dataPath("crash")).size(), threeFrames + 1000);  // a torn fourth frame
   auto box = store->openBox("crash");
   expectPrefix(*box, 3);
@@ -418,7 +442,9 @@ TEST_F(BoxFileTest, WriterKilledAtAnyMomentKeepsEveryReportedWrite) {
   ::close(fds[1]);
   int last = -1, value;
   pollfd p{fds[0], POLLIN, 0};
-  while (last < 40 && poll(&p, 1, 10000) > 0 && ::read(fds[0], &value, sizeof value) == sizeof value) last = value;
+  while (last < 40 && poll(&p, 1, 10000) > 0 &&
+         ::read(fds[0], &value, sizeof value) == sizeof value)
+    last = value;
   kill(pid, SIGKILL);
   while (::read(fds[0], &value, sizeof value) == sizeof value) last = value;
   ::close(fds[0]);

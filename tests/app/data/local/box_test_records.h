@@ -37,7 +37,9 @@ class ShadeAdapter : public EnumAdapter<Shade> {
  public:
   uint8_t typeId() const override { return 2; }
   uint8_t toByte(Shade v) const override { return static_cast<uint8_t>(v); }
-  Shade fromByte(uint8_t b) const override { return b <= 2 ? static_cast<Shade>(b) : Shade::visible; }
+  Shade fromByte(uint8_t b) const override {
+    return b <= 2 ? static_cast<Shade>(b) : Shade::visible;
+  }
 };
 
 class PartAdapter : public RecordAdapter<Part> {
@@ -106,8 +108,12 @@ inline Item item(const QString& id, double price = 100) {
   return v;
 }
 
-inline QByteArray fromHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex)); }
-inline QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+inline QByteArray fromHex(const char* hex) {
+  return QByteArray::fromHex(QByteArray(hex));
+}
+inline QByteArray bytes(const std::string& s) {
+  return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 inline QByteArray readFile(const QString& path) {
   QFile f(path);
