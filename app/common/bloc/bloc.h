@@ -217,9 +217,12 @@ class Bloc : public Cubit<S> {
       });
     }
 
+    // The new run is the latest before its handler starts: an event the handler adds before
+    // its first await must supersede it.
     void startLatest(E event) {
       if (latest_) latest_->active = false;
-      latest_ = start(std::move(event));
+      latest_ = std::make_shared<detail::RunToken>();
+      start(std::move(event), latest_);
     }
 
     void drain() {
@@ -233,11 +236,10 @@ class Bloc : public Cubit<S> {
       draining_ = false;
     }
 
-    std::shared_ptr<detail::RunToken> start(E event) {
-      auto token = std::make_shared<detail::RunToken>();
+    void start(E event,
+               std::shared_ptr<detail::RunToken> token = std::make_shared<detail::RunToken>()) {
       ++running_;
-      run(this->shared_from_this(), std::move(event), token);
-      return token;
+      run(this->shared_from_this(), std::move(event), std::move(token));
     }
 
     void finished(const std::shared_ptr<detail::RunToken>& token) {

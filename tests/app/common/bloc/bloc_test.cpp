@@ -123,6 +123,34 @@ TEST(BlocPolicy, RestartableSupersededRunCannotEmit) {
   EXPECT_EQ(bloc.state().last, 2);
 }
 
+TEST(BlocPolicy, RestartableEventAddedByTheRunningHandlerSupersedesIt) {
+  struct Again {
+    int id;
+  };
+  struct Holder : Bloc<ProbeState> {
+    Holder() : Bloc(ProbeState{}) {
+      on<Again>(
+          [this](const Again& e, Emitter<ProbeState> out) -> QCoro::Task<> {
+            if (e.id == 1) add(Again{2});  // before its first await
+            co_await gates[e.id].wait();
+            out(ProbeState{e.id});
+          },
+          EventPolicy::restartable());
+    }
+    std::map<int, CoroGate> gates;
+  };
+  Holder bloc;
+  std::vector<int> published;
+  auto sub = bloc.listen([&](const ProbeState& s) { published.push_back(s.last); });
+  bloc.add(Again{1});
+  bloc.add(Again{3});
+  bloc.gates[1].open();
+  bloc.gates[2].open();
+  EXPECT_THAT(published, IsEmpty());
+  bloc.gates[3].open();
+  EXPECT_THAT(published, ElementsAre(3));
+}
+
 TEST(BlocPolicy, DebounceWaitsForQuietThenLatestWins) {
   auto timers = std::make_shared<ManualTimerScheduler>();
   ProbeBloc bloc(EventPolicy::debounce(300ms), timers);
