@@ -182,8 +182,9 @@ class Bloc : public Cubit<S> {
           if (windowOpen_) {
             held_ = std::move(event);
           } else {
-            startLatest(std::move(event));
+            // The window opens first so that an event the handler adds is held, not passed.
             openWindow();
+            startLatest(std::move(event));
           }
           break;
       }
@@ -211,8 +212,8 @@ class Bloc : public Cubit<S> {
       timer_ = schedule([](Channel& c) {
         c.windowOpen_ = false;
         if (auto e = std::exchange(c.held_, std::nullopt)) {
-          c.startLatest(std::move(*e));
           c.openWindow();
+          c.startLatest(std::move(*e));
         }
       });
     }

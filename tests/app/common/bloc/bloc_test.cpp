@@ -205,6 +205,35 @@ TEST(BlocPolicy, ThrottlePassesFirstAndKeepsTrailingEvent) {
   EXPECT_THAT(bloc.published, ElementsAre(3, 4, 5));
 }
 
+TEST(BlocPolicy, ThrottleHoldsAnEventTheRunningHandlerAdds) {
+  struct Again {
+    int id;
+  };
+  struct Holder : Bloc<ProbeState> {
+    explicit Holder(std::shared_ptr<zelmora::TimerScheduler> timers)
+        : Bloc(ProbeState{}, std::move(timers)) {
+      on<Again>(
+          [this](const Again& e, Emitter<ProbeState>) -> QCoro::Task<> {
+            started.push_back(e.id);
+            if (e.id < 3) add(Again{e.id + 1});
+            co_return;
+          },
+          EventPolicy::throttle(500ms));
+    }
+    std::vector<int> started;
+  };
+  auto timers = std::make_shared<ManualTimerScheduler>();
+  Holder bloc(timers);
+  bloc.add(Again{1});
+  EXPECT_THAT(bloc.started, ElementsAre(1));
+  timers->advance(500ms);
+  EXPECT_THAT(bloc.started, ElementsAre(1, 2));
+  timers->advance(500ms);
+  EXPECT_THAT(bloc.started, ElementsAre(1, 2, 3));
+  timers->advance(500ms);
+  EXPECT_EQ(timers->pending(), 0u);
+}
+
 TEST(BlocClose, RunsInFlightCannotEmitAndNothingNewStarts) {
   auto timers = std::make_shared<ManualTimerScheduler>();
   ProbeBloc bloc(EventPolicy::concurrent(), timers);
