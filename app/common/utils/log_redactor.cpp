@@ -139,12 +139,12 @@ QString LogRedactor::scrubText(const QString& text) {
     }
     result += QStringView(out).mid(from, valueStart - from);
     qsizetype end = valueStart;
-    if (end < out.size() && out[end] == QLatin1Char('"')) {
+    if (end < out.size() && (out[end] == QLatin1Char('"') || out[end] == QLatin1Char('\''))) {
+      const QChar quote = out[end];
       ++end;
-      while (end < out.size() && out[end] != QLatin1Char('"'))
-        end += out[end] == QLatin1Char('\\') ? 2 : 1;
+      while (end < out.size() && out[end] != quote) end += out[end] == QLatin1Char('\\') ? 2 : 1;
       end = std::min<qsizetype>(end + 1, out.size());
-      result += QLatin1Char('"') + mask() + QLatin1Char('"');
+      result += quote + mask() + quote;
     } else {
       const auto schemeMatch = scheme.match(QStringView(out).mid(valueStart));
       if (schemeMatch.hasMatch()) {
