@@ -182,8 +182,9 @@ class Bloc : public Cubit<S> {
           if (windowOpen_) {
             held_ = std::move(event);
           } else {
-            startLatest(std::move(event));
+            // The window opens first so that an event the handler adds is held, not passed.
             openWindow();
+            startLatest(std::move(event));
           }
           break;
       }
@@ -211,15 +212,18 @@ class Bloc : public Cubit<S> {
       timer_ = schedule([](Channel& c) {
         c.windowOpen_ = false;
         if (auto e = std::exchange(c.held_, std::nullopt)) {
-          c.startLatest(std::move(*e));
           c.openWindow();
+          c.startLatest(std::move(*e));
         }
       });
     }
 
+    // The new run is the latest before its handler starts: an event the handler adds before
+    // its first await must supersede it.
     void startLatest(E event) {
       if (latest_) latest_->active = false;
-      latest_ = start(std::move(event));
+      latest_ = std::make_shared<detail::RunToken>();
+      start(std::move(event), latest_);
     }
 
     void drain() {
@@ -233,11 +237,10 @@ class Bloc : public Cubit<S> {
       draining_ = false;
     }
 
-    std::shared_ptr<detail::RunToken> start(E event) {
-      auto token = std::make_shared<detail::RunToken>();
+    void start(E event,
+               std::shared_ptr<detail::RunToken> token = std::make_shared<detail::RunToken>()) {
       ++running_;
-      run(this->shared_from_this(), std::move(event), token);
-      return token;
+      run(this->shared_from_this(), std::move(event), std::move(token));
     }
 
     void finished(const std::shared_ptr<detail::RunToken>& token) {

@@ -117,7 +117,7 @@ QString LogRedactor::scrubText(const QString& text) {
   static const QRegularExpression jwt(
       QStringLiteral(R"(eyJ[A-Za-z0-9_\-]{4,}\.[A-Za-z0-9_\-]{4,}\.[A-Za-z0-9_\-]*)"));
   static const QRegularExpression keyThenSeparator(
-      QStringLiteral(R"((["']?)([A-Za-z][A-Za-z0-9_\-]*)\1\s*[:=]\s*)"));
+      QStringLiteral(R"((\\?["']?)([A-Za-z][A-Za-z0-9_\-]*)\1\s*[:=]\s*)"));
   static const QRegularExpression scheme(QStringLiteral(R"(^(Bearer|Basic)\s+)"),
                                          QRegularExpression::CaseInsensitiveOption);
 
@@ -139,12 +139,19 @@ QString LogRedactor::scrubText(const QString& text) {
     }
     result += QStringView(out).mid(from, valueStart - from);
     qsizetype end = valueStart;
-    if (end < out.size() && out[end] == QLatin1Char('"')) {
+    static const QString escapedQuote = QStringLiteral("\\\"");
+    if (QStringView(out).mid(end).startsWith(escapedQuote)) {
+      // JSON that was itself written into a string: {\"pin\":\"1234\"}
+      const auto close = out.indexOf(escapedQuote, end + 2);
+      end = close < 0 ? out.size() : close + 2;
+      result += escapedQuote + mask() + escapedQuote;
+    } else if (end < out.size() &&
+               (out[end] == QLatin1Char('"') || out[end] == QLatin1Char('\''))) {
+      const QChar quote = out[end];
       ++end;
-      while (end < out.size() && out[end] != QLatin1Char('"'))
-        end += out[end] == QLatin1Char('\\') ? 2 : 1;
+      while (end < out.size() && out[end] != quote) end += out[end] == QLatin1Char('\\') ? 2 : 1;
       end = std::min<qsizetype>(end + 1, out.size());
-      result += QLatin1Char('"') + mask() + QLatin1Char('"');
+      result += quote + mask() + quote;
     } else {
       const auto schemeMatch = scheme.match(QStringView(out).mid(valueStart));
       if (schemeMatch.hasMatch()) {

@@ -123,6 +123,34 @@ TEST(BlocPolicy, RestartableSupersededRunCannotEmit) {
   EXPECT_EQ(bloc.state().last, 2);
 }
 
+TEST(BlocPolicy, RestartableEventAddedByTheRunningHandlerSupersedesIt) {
+  struct Again {
+    int id;
+  };
+  struct Holder : Bloc<ProbeState> {
+    Holder() : Bloc(ProbeState{}) {
+      on<Again>(
+          [this](const Again& e, Emitter<ProbeState> out) -> QCoro::Task<> {
+            if (e.id == 1) add(Again{2});  // before its first await
+            co_await gates[e.id].wait();
+            out(ProbeState{e.id});
+          },
+          EventPolicy::restartable());
+    }
+    std::map<int, CoroGate> gates;
+  };
+  Holder bloc;
+  std::vector<int> published;
+  auto sub = bloc.listen([&](const ProbeState& s) { published.push_back(s.last); });
+  bloc.add(Again{1});
+  bloc.add(Again{3});
+  bloc.gates[1].open();
+  bloc.gates[2].open();
+  EXPECT_THAT(published, IsEmpty());
+  bloc.gates[3].open();
+  EXPECT_THAT(published, ElementsAre(3));
+}
+
 TEST(BlocPolicy, DebounceWaitsForQuietThenLatestWins) {
   auto timers = std::make_shared<ManualTimerScheduler>();
   ProbeBloc bloc(EventPolicy::debounce(300ms), timers);
@@ -175,6 +203,35 @@ TEST(BlocPolicy, ThrottlePassesFirstAndKeepsTrailingEvent) {
   bloc.add(Job{5, {}});
   EXPECT_THAT(bloc.trace.back(), "end 5");
   EXPECT_THAT(bloc.published, ElementsAre(3, 4, 5));
+}
+
+TEST(BlocPolicy, ThrottleHoldsAnEventTheRunningHandlerAdds) {
+  struct Again {
+    int id;
+  };
+  struct Holder : Bloc<ProbeState> {
+    explicit Holder(std::shared_ptr<zelmora::TimerScheduler> timers)
+        : Bloc(ProbeState{}, std::move(timers)) {
+      on<Again>(
+          [this](const Again& e, Emitter<ProbeState>) -> QCoro::Task<> {
+            started.push_back(e.id);
+            if (e.id < 3) add(Again{e.id + 1});
+            co_return;
+          },
+          EventPolicy::throttle(500ms));
+    }
+    std::vector<int> started;
+  };
+  auto timers = std::make_shared<ManualTimerScheduler>();
+  Holder bloc(timers);
+  bloc.add(Again{1});
+  EXPECT_THAT(bloc.started, ElementsAre(1));
+  timers->advance(500ms);
+  EXPECT_THAT(bloc.started, ElementsAre(1, 2));
+  timers->advance(500ms);
+  EXPECT_THAT(bloc.started, ElementsAre(1, 2, 3));
+  timers->advance(500ms);
+  EXPECT_EQ(timers->pending(), 0u);
 }
 
 TEST(BlocClose, RunsInFlightCannotEmitAndNothingNewStarts) {

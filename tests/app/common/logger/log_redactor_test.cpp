@@ -64,6 +64,10 @@ TEST(LogRedactor, HeadersUrlsAndText) {
             "https://u:***@h.test/api?token=***&page=1");
   EXPECT_EQ(LogRedactor::scrubText(R"(saved {"access_token":"a\"b","qty":2})"),
             R"(saved {"access_token":"***","qty":2})");
+  EXPECT_EQ(LogRedactor::scrubText("login {'password': 'hunter2', 'pin': '1234', 'shop': 'a'}"),
+            "login {'password': '***', 'pin': '***', 'shop': 'a'}");
+  EXPECT_EQ(LogRedactor::scrubText(R"(body "{\"pin\":\"1234\",\"qty\":2}")"),
+            R"(body "{\"pin\":\"***\",\"qty\":2}")");
   EXPECT_EQ(LogRedactor::scrubText("Authorization: Basic dXNlcjpwYXNz"),
             "Authorization: Basic ***");
   EXPECT_EQ(LogRedactor::scrubText("GET https://h.test/x?refreshToken=r1 200"),
