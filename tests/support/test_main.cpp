@@ -9,5 +9,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("TZ")) setenv("TZ", "UTC", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Objects a test handed to deleteLater() go now, so leak checks see only real leaks.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return result;
 }
