@@ -52,8 +52,7 @@ const QRegularExpression& emailPattern() {
 }
 
 bool containsPhone(const QString& text) {
-  // Compiled per call, like the form field that uses it.
-  const QRegularExpression pattern(QStringLiteral("(\\(\\d{3}\\)-\\d{3}-\\d{4})"));
+  static const QRegularExpression pattern(QStringLiteral("\\(\\d{3}\\)-\\d{3}-\\d{4}"));
   return pattern.match(text).hasMatch();
 }
 
