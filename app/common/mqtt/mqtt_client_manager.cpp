@@ -12,6 +12,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "app/common/utils/logger.h"
+#include "app/common/utils/utf8.h"
 
 #include "app/env/env.h"
 

@@ -1,6 +1,6 @@
 #include "app/common/mqtt/mqtt_packet.h"
 
-#include <QtCore/QStringDecoder>
+#include "app/common/utils/utf8.h"
 
 namespace zelmora {
 
@@ -167,14 +167,6 @@ MqttIncoming decodeMqttIncoming(const MqttRawPacket& p) {
     default:
       return malformed(QStringLiteral("unexpected packet type %1").arg(p.type));
   }
-}
-
-std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8,
-                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  QString text = decoder(bytes);
-  if (decoder.hasError()) return std::nullopt;
-  return text;
 }
 
 QString mqttConnackReason(std::uint8_t returnCode) {

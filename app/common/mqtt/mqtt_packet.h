@@ -105,10 +105,6 @@ using MqttIncoming =
 // up, a topic that is not UTF-8) is malformed.
 MqttIncoming decodeMqttIncoming(const MqttRawPacket& packet);
 
-// Strict UTF-8: none when the bytes are not valid UTF-8 (overlong forms, surrogates,
-// cut-off sequences). A leading byte-order mark is kept as U+FEFF.
-std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
-
 // The text of CONNACK return codes, for the log.
 QString mqttConnackReason(std::uint8_t returnCode);
 

@@ -280,6 +280,12 @@ QCoro::Task<> AppHiveImpl::saveTables(std::vector<BoxValue> tables, QString tabl
 
 // --- printer stations ---
 
+std::optional<BoxKey> AppHiveImpl::printerKey(const std::optional<QString>& id) const {
+  for (const BoxKey& key : printer_->keys())
+    if (idOf(options_.printerId, *printer_->get(key)) == id) return key;
+  return std::nullopt;
+}
+
 QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getPrinters() {
   co_return printer_ ? printer_->values() : std::vector<BoxValue>();
 }
@@ -297,26 +303,20 @@ QCoro::Task<bool> AppHiveImpl::updatePrinter(BoxValue device) {
   if (!printer_) co_return false;
   const std::optional<QString> id = idOf(options_.printerId, device);
   const bool ok = guardWrite("Update printer", [&] {
-    for (const BoxKey& key : printer_->keys())
-      if (idOf(options_.printerId, *printer_->get(key)) == id) return printer_->put(key, device);
-    printer_->add(device);
+    if (const auto key = printerKey(id))
+      printer_->put(*key, device);
+    else
+      printer_->add(device);
   });
-  bool present = false;
-  for (const BoxValue& v : printer_->values())
-    present = present || idOf(options_.printerId, v) == id;
-  co_return ok&& present;
+  co_return ok&& printerKey(id).has_value();
 }
 
 QCoro::Task<bool> AppHiveImpl::deletePrinter(QString id) {
   if (!printer_) co_return false;
   const bool ok = guardWrite("Delete printer", [&] {
-    for (const BoxKey& key : printer_->keys())
-      if (idOf(options_.printerId, *printer_->get(key)) == id) return printer_->remove(key);
+    if (const auto key = printerKey(id)) printer_->remove(*key);
   });
-  bool present = false;
-  for (const BoxValue& v : printer_->values())
-    present = present || idOf(options_.printerId, v) == id;
-  co_return ok && !present;
+  co_return ok && !printerKey(id);
 }
 
 }  // namespace zelmora

@@ -9,6 +9,7 @@ namespace zelmora {
 
 class AdapterRegistry;
 class Box;
+class BoxKey;
 class BoxStore;
 
 // The eight boxes in their fixed order; opening, purging and reporting follow it.
@@ -89,6 +90,8 @@ class AppHiveImpl : public AppHive {
   std::optional<QString> idOf(const std::function<std::optional<QString>(const BoxValue&)>& f,
                               const BoxValue& v) const;
   void mergeProducts(const std::vector<BoxValue>& products, const QString& shopId);
+  // The key of the first printer station whose id is `id`.
+  std::optional<BoxKey> printerKey(const std::optional<QString>& id) const;
 
   AppHiveOptions options_;
   std::unique_ptr<BoxStore> store_;

@@ -1,15 +1,12 @@
 #include "app/data/datasources/local/app_preferences.h"
 
-#include <nlohmann/json.hpp>
-
+#include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/shared_preferences.h"
 
 namespace zelmora {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 const QString kCurrency = QStringLiteral("currency");
 const QString kLanguage = QStringLiteral("language");
@@ -35,7 +32,7 @@ std::optional<Record> readRecord(const SharedPreferences& prefs, const QString& 
   const auto text = prefs.getString(key);
   if (!text || text->trimmed().isEmpty()) return std::nullopt;
   try {
-    return Record::fromJson(Json::parse(text->toStdString()));
+    return Record::fromJson(parseJson(text->toStdString()));
   } catch (const std::exception&) {
     logger().w(
         QStringLiteral("Preference '%1' does not hold a valid record; using the default").arg(key));
@@ -45,8 +42,7 @@ std::optional<Record> readRecord(const SharedPreferences& prefs, const QString& 
 
 template <typename Record>
 QString recordText(const Record& record) {
-  return QString::fromStdString(
-      record.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+  return QString::fromStdString(dumpJson(record.toJson()));
 }
 
 QString countryCode(const QString& code) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/common/utils/utf8.h"
+
 namespace zelmora {
 
 namespace {
@@ -25,37 +27,6 @@ bool toInt64(double d, int64_t& out) {
 }
 
 }  // namespace
-
-bool isValidUtf8(const uint8_t* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    const uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF)
-      len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-      len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-      len = 4, cp = c & 0x07;
-    else
-      return false;
-    if (n - i < len) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
 
 // --- AdapterRegistry ---
 
@@ -254,10 +225,11 @@ double BoxReader::readDouble() {
 
 QString BoxReader::readUtf8(uint32_t byteLength) {
   need(byteLength);
-  const uint8_t* p = data_ + pos_;
-  if (!isValidUtf8(p, byteLength)) throw BoxError(QString("Invalid UTF-8 at byte %1").arg(pos_));
+  // Box files hold UTF-8 without overlong forms, surrogates or anything above U+10FFFF.
+  auto text = decodeUtf8Strict(QByteArrayView(data_ + pos_, static_cast<qsizetype>(byteLength)));
+  if (!text) throw BoxError(QString("Invalid UTF-8 at byte %1").arg(pos_));
   pos_ += byteLength;
-  return QString::fromUtf8(reinterpret_cast<const char*>(p), static_cast<qsizetype>(byteLength));
+  return std::move(*text);
 }
 
 BoxValue BoxReader::readValue() {

@@ -234,9 +234,6 @@ class RecordFields {
   std::vector<std::pair<uint8_t, BoxValue>> fields_;
 };
 
-// UTF-8 as the box files require it: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const uint8_t* data, size_t size);
-
 template <class E>
 void EnumAdapter<E>::writeValue(const void* value, BoxWriter& writer) const {
   writer.writeByte(toByte(*static_cast<const E*>(value)));

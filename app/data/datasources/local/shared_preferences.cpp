@@ -4,13 +4,12 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
+#include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 
 namespace zelmora {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string prefixed(const QString& key) {
   return SharedPreferences::kKeyPrefix + key.toStdString();
@@ -173,7 +172,7 @@ bool SharedPreferences::clear() {
 }
 
 QByteArray SharedPreferences::encode() const {
-  return QByteArray::fromStdString(document_.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return QByteArray::fromStdString(dumpJson(document_));
 }
 
 bool SharedPreferences::persist() {

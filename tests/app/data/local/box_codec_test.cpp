@@ -58,6 +58,10 @@ TEST_F(BoxCodecTest, EveryTagHasItsBytesAndRoundTrips) {
        "04"
        "02000000"
        "c491"},
+      {"string led by a byte-order mark", BoxValue::string(QString(QChar(0xFEFF)) + "A"),
+       "04"
+       "04000000"
+       "efbbbf41"},
       {"empty string", BoxValue::string(""),
        "04"
        "00000000"},
