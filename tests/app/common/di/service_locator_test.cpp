@@ -6,7 +6,7 @@
 #include "app/common/di/injection.h"
 #include "app/common/wrappers/firebase_services/firebase_service.h"
 #include "app/common/wrappers/tracking_service/tracking_service.h"
-#include "tests/support/coro_wait.h"
+#include "tests/support/task_runner.h"
 
 using testing::HasSubstr;
 using zelmora::ServiceLocator;
@@ -82,21 +82,21 @@ TEST(ServiceLocator, MistakesAreReportedByType) {
 
 TEST(Injection, RegistersThePlatformServicesOfThisBuild) {
   ServiceLocator locator;
-  testsupport::awaitTask(zelmora::Injection::inject(locator));
+  zelmora_test::runTask(zelmora::Injection::inject(locator));
 
   const auto firebase = locator.get<zelmora::FirebaseService>();
   EXPECT_EQ(locator.get<zelmora::FirebaseService>(), firebase);
-  testsupport::awaitTask(firebase->init());
+  zelmora_test::runTask(firebase->init());
 
   const auto remote = locator.get<zelmora::FirebaseRemoteConfigInteractor>();
-  EXPECT_EQ(testsupport::awaitTask(remote->getMinimumVersion()), zelmora::AppVersionConfig{});
+  EXPECT_EQ(zelmora_test::runTask(remote->getMinimumVersion()), zelmora::AppVersionConfig{});
 
   const auto tracking = locator.get<zelmora::TrackingService>();
   EXPECT_EQ(locator.get<zelmora::TrackingService>(), tracking);
-  testsupport::awaitTask(tracking->captureException("boom"));
+  zelmora_test::runTask(tracking->captureException("boom"));
 
   // A second run would register everything twice.
-  EXPECT_THROW(testsupport::awaitTask(zelmora::Injection::inject(locator)), ServiceLocatorError);
+  EXPECT_THROW(zelmora_test::runTask(zelmora::Injection::inject(locator)), ServiceLocatorError);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QtCore/QUrl>
 
 #include "platform/device_id_service.h"
-#include "tests/support/coro_wait.h"
+#include "tests/support/task_runner.h"
 
 using zelmora::EnvModel;
 using zelmora::Json;
@@ -140,7 +140,7 @@ TEST(DeviceInfo, EdgeCases) {
       {"other failure empties both", {"8f2c1d", "POS-1", Fails::other}, {"", ""}},
   };
   for (auto& c : cases)
-    EXPECT_EQ(testsupport::awaitTask(zelmora::getDeviceInfo(c.service)), c.expected) << c.name;
+    EXPECT_EQ(zelmora_test::runTask(zelmora::getDeviceInfo(c.service)), c.expected) << c.name;
 }
 
 TEST(DeviceInfo, LinuxServiceReadsTheFirstMachineIdFile) {
@@ -151,7 +151,7 @@ TEST(DeviceInfo, LinuxServiceReadsTheFirstMachineIdFile) {
   id.close();
   platform::LinuxDeviceIdService service(
       {dir.filePath("missing").toStdString(), id.fileName().toStdString()});
-  const auto info = testsupport::awaitTask(zelmora::getDeviceInfo(service));
+  const auto info = zelmora_test::runTask(zelmora::getDeviceInfo(service));
   EXPECT_EQ(info.uuid, "4c4c4544004d");
   EXPECT_FALSE(info.name.isEmpty());
 
@@ -159,13 +159,13 @@ TEST(DeviceInfo, LinuxServiceReadsTheFirstMachineIdFile) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
   platform::LinuxDeviceIdService unreadable({dir.filePath("folder").toStdString()});
   EXPECT_THROW(unreadable.deviceId(), platform::PlatformException);
-  EXPECT_EQ(testsupport::awaitTask(zelmora::getDeviceInfo(unreadable)),
+  EXPECT_EQ(zelmora_test::runTask(zelmora::getDeviceInfo(unreadable)),
             zelmora::DeviceInformation{});
 }
 
 TEST(VersionName, VersionAndBuildNumberJoinedByADot) {
   EXPECT_EQ(zelmora::versionName("1.4.2", "57"), "1.4.2.57");
-  EXPECT_EQ(testsupport::awaitTask(zelmora::getVersionName()),
+  EXPECT_EQ(zelmora_test::runTask(zelmora::getVersionName()),
             QStringLiteral(ZELMORA_VERSION "." ZELMORA_BUILD_NUMBER));
 }
 

@@ -4,7 +4,7 @@
 #include "app/data/models/app_version.h"
 #include "app/data/models/device_information.h"
 #include "tests/app/data/models/model_test_support.h"
-#include "tests/support/coro_wait.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora {
 namespace {
@@ -67,7 +67,7 @@ TEST(AppVersionTest, MinimumVersionCheck) {
 TEST(AppVersionTest, DesktopRemoteConfigurationRequiresNoUpdate) {
   // The record the remote configuration hands over is the one the check reads.
   FirebaseRemoteConfigWindowsImpl remote;
-  const AppVersionConfig config = testsupport::awaitTask(remote.getMinimumVersion());
+  const AppVersionConfig config = zelmora_test::runTask(remote.getMinimumVersion());
   EXPECT_EQ(config, AppVersionConfig::fromJson(Json::object()));
   EXPECT_FALSE(config.hasComparableVersion());
   EXPECT_EQ(AppUpdateStatus::fromMinimumVersion(AppVersion{qs("1.4.6"), 0}, config),
