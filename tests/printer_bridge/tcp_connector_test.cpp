@@ -35,7 +35,7 @@ TEST(PrinterStatusTest, NamesAndBlocking) {
       {PrinterStatus::unknown, "unknown", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(name(c.status), c.name);
+    EXPECT_EQ(toJson(c.status), c.name);
     EXPECT_EQ(fromJson<PrinterStatus>(c.name), c.status);
     EXPECT_EQ(isBlocking(c.status), c.blocking) << c.name;
   }
