@@ -19,6 +19,18 @@ std::shared_ptr<TCPPrinterDeviceConnector> station(quint16 port,
   return std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", port, timeout);
 }
 
+// One status read over a connection of its own, closed again afterwards.
+std::optional<PrinterStatus> statusOnNewConnection(const FakePrinter& printer) {
+  TCPPrinterConnector connector;
+  if (!run(connector.connect(station(printer.port())))) {
+    ADD_FAILURE() << "connect to the fake printer failed";
+    return std::nullopt;
+  }
+  const PrinterStatus status = run(connector.checkStatus(2000ms));
+  run(connector.disconnect(0));
+  return status;
+}
+
 TEST(PrinterStatusTest, NamesAndBlocking) {
   const struct {
     PrinterStatus status;
@@ -35,7 +47,7 @@ TEST(PrinterStatusTest, NamesAndBlocking) {
       {PrinterStatus::unknown, "unknown", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(name(c.status), c.name);
+    EXPECT_EQ(toJson(c.status), c.name);
     EXPECT_EQ(fromJson<PrinterStatus>(c.name), c.status);
     EXPECT_EQ(isBlocking(c.status), c.blocking) << c.name;
   }
@@ -128,10 +140,7 @@ TEST(TcpConnectorStatus, NonMatchingFirstByteIsUsedWhenNothingBetterArrives) {
   printer.answerStatus(1, hex("08"));  // offline bit, but not a status byte under the mask
   printer.answerStatus(2, hex("12"));
   printer.answerStatus(4, hex("12"));
-  TCPPrinterConnector connector;
-  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
-  EXPECT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::offline);
-  run(connector.disconnect(0));
+  EXPECT_EQ(statusOnNewConnection(printer), PrinterStatus::offline);
 }
 
 TEST(TcpConnectorStatus, SilentPrinterIsUnknownUntilItOnceAnswered) {
@@ -151,17 +160,9 @@ TEST(TcpConnectorStatus, SilentPrinterIsUnknownUntilItOnceAnswered) {
   }
   printer.answerStatus(1, hex("16"));
   printer.answerStatus(4, hex("12"));
-  {
-    TCPPrinterConnector connector;
-    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
-    EXPECT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::ready);
-    run(connector.disconnect(0));
-  }
+  EXPECT_EQ(statusOnNewConnection(printer), PrinterStatus::ready);
   printer.goSilent();
-  TCPPrinterConnector connector;
-  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
-  EXPECT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::notResponding);
-  run(connector.disconnect(0));
+  EXPECT_EQ(statusOnNewConnection(printer), PrinterStatus::notResponding);
 }
 
 TEST(TcpConnectorStatus, PrinterThatHangsUpAnswersAtOnce) {

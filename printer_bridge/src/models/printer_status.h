@@ -25,10 +25,6 @@ std::string toJson(PrinterStatus status);
 template <>
 std::optional<PrinterStatus> fromJson<PrinterStatus>(std::string_view name);
 
-inline std::string name(PrinterStatus status) {
-  return toJson(status);
-}
-
 // A status that cannot be read is not blocking: such printers are printed to.
 bool isBlocking(PrinterStatus status);
 
