@@ -1,15 +1,18 @@
 #include "app/common/network/app_http_overrides.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QSslSocket>
-#include <memory>
 
 namespace zelmora {
 namespace {
 
 struct OverridesState {
   AppHttpOverrides::Options options;
-  std::unique_ptr<QNetworkAccessManager> manager;
+  // Owned by the application object, so it goes while Qt is still alive (a static destroyed
+  // after the application would strand the connections it still holds).
+  QPointer<QNetworkAccessManager> manager;
 };
 
 OverridesState& state() {
@@ -26,10 +29,10 @@ void AppHttpOverrides::install(const Options& options) {
 QNetworkAccessManager* AppHttpOverrides::networkAccessManager() {
   auto& s = state();
   if (!s.manager) {
-    s.manager = std::make_unique<QNetworkAccessManager>();
+    s.manager = new QNetworkAccessManager(QCoreApplication::instance());
     s.manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
   }
-  return s.manager.get();
+  return s.manager.data();
 }
 
 QSslConfiguration AppHttpOverrides::sslConfiguration() {
