@@ -30,7 +30,7 @@ TEST(EscPosCommands, FixedCommandsAreExactBytes) {
     QByteArray actual;
     QByteArray expected;
   } cases[] = {
-      {"reset", g.reset(), hex("1b 40")},
+      {"reset selects Windows-1252", g.reset(), hex("1b 40 1b 74 10")},
       {"feed 3", g.feed(3), hex("1b 64 03")},
       {"feed 0", g.feed(0), hex("1b 64 00")},
       {"feed 255", g.feed(255), hex("1b 64 ff")},
@@ -78,7 +78,8 @@ TEST(EscPosText, StyleCommandsFollowTheGeneratorFlags) {
       {"thermal centred bold double height", false, true, false, centredBoldTall,
        hex("1b 61 31 1b 45 01 1d 21 01 1c 2e")},
       {"big font off", false, false, false, centredBoldTall, hex("1b 61 31 1b 45 01 1c 2e")},
-      {"font mode", true, true, false, centredBoldTall, hex("1b 61 31 1b 45 01 1b 21 10 1c 2e")},
+      // ESC ! switches bold off too, so bold follows it.
+      {"font mode", true, true, false, centredBoldTall, hex("1b 61 31 1b 21 10 1b 45 01 1c 2e")},
       {"font mode height 3", true, true, false, style({.height = 3, .width = 2}),
        hex("1b 21 20 1c 2e")},
       {"GS ! 2x2", false, true, false, style({.height = 2, .width = 2}), hex("1d 21 11 1c 2e")},
@@ -124,7 +125,7 @@ TEST(EscPosText, BigFontOffKeepsTheRememberedSize) {
 TEST(EscPosText, ResetForgetsTheStyleOnTheWire) {
   Generator g = thermal80();
   g.text("x", style({.bold = true, .height = 2}));
-  EXPECT_BYTES(g.reset(), hex("1b 40"));
+  EXPECT_BYTES(g.reset(), hex("1b 40 1b 74 10"));
   EXPECT_BYTES(g.text("x"), hex("1b 24 00 00 1c 2e 78 0a"));
 }
 
@@ -135,9 +136,36 @@ TEST(EscPosText, CopyWithClearsTheFlagsThatNeverReachThePrinter) {
       s.copyWith({.bold = true, .reverse = true, .turn90 = true, .underline = true});
   EXPECT_TRUE(copy.bold);
   EXPECT_FALSE(copy.reverse);
-  EXPECT_FALSE(copy.underline);
+  EXPECT_TRUE(copy.underline);
   EXPECT_FALSE(copy.turn90);
   EXPECT_EQ(copy.align, PosAlign::left);
+  EXPECT_TRUE(s.copyWith({}).underline);
+  EXPECT_FALSE(s.copyWith({.underline = false}).underline);
+}
+
+TEST(EscPosText, UnderlineIsSwitchedOnAndOff) {
+  Generator g = thermal80();
+  EXPECT_BYTES(g.text("A", style({.underline = true})),
+               hex("1b 24 00 00 1b 2d 01 1c 2e") + ascii("A\n"));
+  EXPECT_BYTES(g.text("B", style({.underline = true})), hex("1b 24 00 00 1c 2e") + ascii("B\n"));
+  EXPECT_BYTES(g.text("C"), hex("1b 24 00 00 1b 2d 00 1c 2e") + ascii("C\n"));
+  // After a reset the printer's underline is off, and so is the remembered one.
+  g.text("D", style({.underline = true}));
+  g.reset();
+  EXPECT_BYTES(g.text("E"), hex("1b 24 00 00 1c 2e") + ascii("E\n"));
+}
+
+TEST(EscPosText, FontModeSizeChangeReappliesBoldAndUnderline) {
+  // ESC ! also carries emphasis and underline, so it goes first and they follow it.
+  Generator g = thermal80();
+  g.setFontMode(true);
+  const PosStyles boldUnderlined = style({.bold = true, .underline = true});
+  EXPECT_BYTES(g.setStyles(boldUnderlined), hex("1b 45 01 1b 2d 01 1c 2e"));
+  EXPECT_BYTES(g.setStyles(style({.bold = true, .height = 2, .underline = true})),
+               hex("1b 21 10 1b 45 01 1b 2d 01 1c 2e"));
+  // Dropping both while the size changes needs nothing beyond ESC !.
+  EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 21 01 1c 2e"));
+  EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1c 2e"));
 }
 
 TEST(EscPosEncoding, TypographicMarksBecomeAsciiLatin1StaysAndOthersBecomeQuestionMarks) {
@@ -152,17 +180,42 @@ TEST(EscPosEncoding, TypographicMarksBecomeAsciiLatin1StaysAndOthersBecomeQuesti
           hex("0a"));
 }
 
-TEST(EscPosEncoding, OutsideTextCannotCarryCommands) {
-  // A product name with ESC @, GS V, a carriage return, a line feed, DEL and a double quote.
+TEST(EscPosEncoding, LatinSignsPrintFromWindows1252) {
+  // In the printer's factory table these bytes would print as box-drawing characters.
   Generator g = thermal80();
-  const QString name = QString::fromLatin1(
-      "Pho\x1b@ \x1dV0\"Bo\"\r\nX\x7f"
-      "Y\x10\x04\x01");
-  EXPECT_BYTES(g.text(name), hex("1b 24 00 00 1c 2e") + ascii("Pho@ V0\"Bo\"XY") + hex("0a"));
-  EXPECT_BYTES(g.textAsRow("\x1b"
-                           "a",
-                           "b\n", "\x1d"),
-               hex("1b 24 00 00 1c 2e 61 62 0a"));
+  const QString text =
+      QString::fromUtf8("\u00bd\u00a3\u00b0\u20ac \u0152\u2122\u0161\u0178 \u0100");
+  EXPECT_BYTES(g.text(text), hex("1b 24 00 00 1c 2e bd a3 b0 80 20 8c 99 9a 9f 20 3f 0a"));
+}
+
+TEST(EscPosEncoding, ControlRunsBecomeOneSpace) {
+  const struct {
+    const char* what;
+    QString text;
+    QByteArray printed;
+  } cases[] = {
+      {"line feed", QStringLiteral("Extra shot\nNo sugar"), ascii("Extra shot No sugar")},
+      {"carriage return and line feed", QStringLiteral("Extra shot\r\nNo sugar"),
+       ascii("Extra shot No sugar")},
+      {"tabs", QStringLiteral("Qty\t\t2\tLarge"), ascii("Qty 2 Large")},
+      {"commands", QString::fromLatin1("Pho\x1b@\x1dV0\"Bo\"\x7fX\x10\x04\x01"),
+       ascii("Pho @ V0\"Bo\" X ")},
+      {"C1 codes and line separators", QString::fromUtf8("a\u0085b\u009b1m\u2028c"),
+       ascii("a b 1m c")},
+      {"spaces around a break stay", QStringLiteral("a \n b"), ascii("a   b")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Generator g = thermal80();
+    EXPECT_BYTES(g.text(c.text), hex("1b 24 00 00 1c 2e") + c.printed + hex("0a"));
+  }
+  Generator g(PaperSize::mm58);
+  g.reset();
+  EXPECT_BYTES(
+      g.textAsRow(QString::fromLatin1("\x1b"
+                                      "a"),
+                  QStringLiteral("b\n"), QString::fromLatin1("\x1d")),
+      hex("1b 24 00 00 1c 2e") + ascii(" a") + QByteArray(28, ' ') + ascii("b ") + hex("0a"));
 }
 
 struct RowCase {
@@ -193,6 +246,27 @@ TEST(EscPosRows, RowsArePaddedToTheCharactersPerLine) {
        " ",
        ascii("? Pizza") + QByteArray(24, ' ') + ascii("1")},
       {"76 mm rule", PaperSize::mm76, {}, "", "", "=", QByteArray(45, '=')},
+      {"an ellipsis counts as the three dots it prints",
+       PaperSize::mm58,
+       {},
+       QString::fromUtf8("Tea\u2026"),
+       "12.00",
+       " ",
+       ascii("Tea...") + QByteArray(21, ' ') + ascii("12.00")},
+      {"a fill of several characters still fills the line exactly",
+       PaperSize::mm58,
+       {},
+       "ab",
+       "cd",
+       "-=",
+       ascii("ab") + QByteArray("-=").repeated(14) + ascii("cd")},
+      {"a fill that prints as three dots",
+       PaperSize::mm58,
+       {},
+       "a",
+       "b",
+       QString::fromUtf8("\u2026"),
+       ascii("a") + QByteArray(30, '.') + ascii("b")},
       {"no room",
        PaperSize::mm58,
        {},
@@ -217,9 +291,41 @@ TEST(EscPosRows, RowsArePaddedToTheCharactersPerLine) {
   }
   Generator g = thermal80();
   EXPECT_BYTES(g.textAsRow(), hex("1b 24 00 00 1c 2e") + QByteArray(48, ' ') + hex("0a"));
-  // Double width still counts single-width characters.
-  EXPECT_BYTES(g.textAsRow("A", "B", ".", style({.width = 2})),
-               hex("1b 24 00 00 1d 21 10 1c 2e") + ascii("A") + QByteArray(46, '.') + ascii("B\n"));
+}
+
+TEST(EscPosRows, WideCharactersHalveTheColumns) {
+  const struct {
+    const char* what;
+    PaperSize paper;
+    bool fontMode;
+    bool enableBigFont;
+    PosStyles style;
+    QByteArray styleBytes;
+    int columns;
+  } cases[] = {
+      {"double width on 80 mm", PaperSize::mm80, false, true, style({.width = 2}),
+       hex("1d 21 10 1c 2e"), 24},
+      {"double size on 76 mm", PaperSize::mm76, false, true, style({.height = 2, .width = 2}),
+       hex("1d 21 11 1c 2e"), 22},
+      {"double height only", PaperSize::mm58, false, true, style({.height = 2}),
+       hex("1d 21 01 1c 2e"), 32},
+      {"big font off prints single width", PaperSize::mm80, false, false, style({.width = 2}),
+       hex("1c 2e"), 48},
+      {"ESC ! ignores the width", PaperSize::mm80, true, true, style({.height = 2, .width = 2}),
+       hex("1b 21 10 1c 2e"), 48},
+      {"ESC ! 20 is double width", PaperSize::mm80, true, true, style({.height = 3}),
+       hex("1b 21 20 1c 2e"), 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Generator g(c.paper);
+    g.reset();
+    g.setFontMode(c.fontMode);
+    g.setEnableBigFont(c.enableBigFont);
+    EXPECT_BYTES(g.textAsRow("A", "B", ".", c.style),
+                 hex("1b 24 00 00") + c.styleBytes + ascii("A") + QByteArray(c.columns - 2, '.') +
+                     ascii("B\n"));
+  }
 }
 
 // 3 x 10 dots: column 0 all black; column 1 black at rows 0 and 9; column 2 transparent black
@@ -240,11 +346,11 @@ TEST(EscPosImage, SmallPictureBecomesOneHandComputedBand) {
   Generator g = thermal80();
   EXPECT_BYTES(g.image(smallPicture()),
                hex("1b 61 31 1c 2e"  // centred
-                   "1b 33 10"        // line spacing 16
+                   "1b 33 18"        // line spacing of one band
                    "1b 2a 21 03 00"  // 24-dot double density, 3 columns
                    "ff c0 00  80 40 00  00 80 00"
                    "0a"
-                   "1b 32"));
+                   "1b 32"));  // default line spacing again
   EXPECT_EQ(g.currentStyles().align, PosAlign::center);
 }
 
@@ -256,7 +362,7 @@ TEST(EscPosImage, StripesFollowTheHeight) {
   img.setPixel(0, 25, qRgb(0, 0, 0));
   img.setPixel(1, 23, qRgb(0, 0, 0));
   Generator g = thermal80();
-  EXPECT_BYTES(g.image(img, PosAlign::left), hex("1c 2e 1b 33 10"
+  EXPECT_BYTES(g.image(img, PosAlign::left), hex("1c 2e 1b 33 18"
                                                  "1b 2a 21 02 00 00 00 00 00 00 01 0a"
                                                  "1b 2a 21 02 00 40 00 00 00 00 00 0a"
                                                  "1b 32"));
@@ -267,9 +373,11 @@ TEST(EscPosImage, StripesFollowTheHeight) {
     Generator gen(PaperSize::mm80);
     return gen.image(blank, PosAlign::left).count(hex("1b 2a 21 04 00"));
   };
+  EXPECT_EQ(stripesOf(1), 1);
   EXPECT_EQ(stripesOf(23), 1);
-  EXPECT_EQ(stripesOf(24), 2);  // a full stripe gains one blank stripe
-  EXPECT_EQ(stripesOf(48), 3);
+  EXPECT_EQ(stripesOf(24), 1);
+  EXPECT_EQ(stripesOf(25), 2);
+  EXPECT_EQ(stripesOf(48), 2);
 
   QImage receipt(576, 24, QImage::Format_RGB32);
   receipt.fill(Qt::black);
@@ -277,8 +385,19 @@ TEST(EscPosImage, StripesFollowTheHeight) {
   const qsizetype first = bytes.indexOf(hex("1b 2a 21 40 02"));
   ASSERT_GE(first, 0);
   EXPECT_EQ(bytes.mid(first + 5, 1728), QByteArray(1728, char(0xff)));
-  EXPECT_EQ(bytes.at(first + 5 + 1728), '\n');
-  EXPECT_EQ(bytes.mid(first + 5 + 1729 + 5, 1728), QByteArray(1728, 0));
+  EXPECT_EQ(bytes.mid(first + 5 + 1728), hex("0a 1b 32"));  // no blank band after a full one
+}
+
+TEST(EscPosImage, FortyEightRowsAreTwoFullBands) {
+  // 1 x 48: dots on rows 0, 23, 24 and 47, the first and last row of each band.
+  QImage img(1, 48, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  for (int y : {0, 23, 24, 47}) img.setPixel(0, y, qRgb(0, 0, 0));
+  Generator g = thermal80();
+  EXPECT_BYTES(g.image(img, PosAlign::left), hex("1c 2e 1b 33 18"
+                                                 "1b 2a 21 01 00 80 00 01 0a"
+                                                 "1b 2a 21 01 00 80 00 01 0a"
+                                                 "1b 32"));
 }
 
 TEST(EscPosImage, CentredImageAfterABoldLeftLineResetsBoldFirst) {
@@ -286,7 +405,7 @@ TEST(EscPosImage, CentredImageAfterABoldLeftLineResetsBoldFirst) {
   g.text("Total", style({.bold = true}));
   QImage img(1, 1, QImage::Format_RGB32);
   img.fill(Qt::white);
-  EXPECT_TRUE(g.image(img).startsWith(hex("1b 61 31 1b 45 00 1c 2e 1b 33 10")));
+  EXPECT_TRUE(g.image(img).startsWith(hex("1b 61 31 1b 45 00 1c 2e 1b 33 18")));
 }
 
 TEST(EscPosImage, TooWideImageProducesNothing) {

@@ -69,7 +69,7 @@ TEST_F(SessionWithRecorder, SpoolerRecordTravelsWithEverySend) {
   EXPECT_TRUE(run(session.beep()));
   EXPECT_TRUE(run(session.disconnect(250)));
   ASSERT_EQ(rec.sent.size(), 3u);
-  EXPECT_EQ(rec.sent[0], hex("1b 40"));
+  EXPECT_EQ(rec.sent[0], hex("1b 40 1b 74 10"));
   EXPECT_EQ(rec.sent[1], hex("1b 24 00 00 1c 2e") + ascii("  Dac biet\n"));
   EXPECT_EQ(rec.sent[2], hex("1b 42 02 09"));
   for (const auto& d : rec.devices) EXPECT_EQ(d, device);
@@ -87,7 +87,7 @@ TEST_F(SessionWithRecorder, FailedConnectSendsNothingAndSendResultsPassThrough) 
   // The transport opened but the initialise command did not go out: not connected.
   EXPECT_FALSE(
       run(second.connect(std::make_shared<USBPrinterDeviceConnector>("Counter", "POS-58"))));
-  EXPECT_EQ(rec.sent.back(), hex("1b 40"));
+  EXPECT_EQ(rec.sent.back(), hex("1b 40 1b 74 10"));
   EXPECT_FALSE(run(second.cut()));
   EXPECT_FALSE(run(second.textAsRow()));
   EXPECT_EQ(rec.sent.back(), hex("1b 24 00 00 1c 2e") + QByteArray(32, ' ') + hex("0a"));
@@ -164,15 +164,15 @@ TEST(PrinterSession, SmallTicketReachesTheNetworkPrinterByteForByte) {
   EXPECT_TRUE(run(session.disconnect(0)));
 
   const QByteArray expected =
-      hex("1b 40")                                  // initialise on connect
+      hex("1b 40 1b 74 10")                         // initialise on connect, Windows-1252
       + hex("10 04 01 10 04 04")                    // status: printer, paper
-      + hex("1b 61 31 1c 2e 1b 33 10")              // centred image, line spacing 16
+      + hex("1b 61 31 1c 2e 1b 33 18")              // centred image, line spacing of a band
       + hex("1b 2a 21 02 00 80 00 00 20 00 00 0a")  // one 24-dot stripe of 2 columns
       + hex("1b 32")                                // default line spacing
       + hex("1b 24 00 00 1b 45 01 1d 21 11 1c 2e") + ascii("Ban 5\n") +
       hex("1b 24 00 00 1b 61 30 1b 45 00 1d 21 00 1c 2e") +
       ascii("2 x Pho dac biet          90.000\n") + hex("1b 24 00 00 1c 2e") + QByteArray(32, '-') +
-      ascii("\n") + hex("1b 24 00 00 1c 2e") + ascii("Note: dno onion\n") + hex("1b 64 02") +
+      ascii("\n") + hex("1b 24 00 00 1c 2e") + ascii("Note:  d no onion\n") + hex("1b 64 02") +
       hex("0a 0a 0a 0a 0a 1d 56 30") + hex("1b 70 30 33 30");
   ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().size() >= expected.size(); }, 3000));
   EXPECT_EQ(printer.received().toHex(' '), expected.toHex(' '));

@@ -1,10 +1,9 @@
 #include "printer_bridge/src/esc_pos/generator.h"
 
 #include <QtGui/QImage>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
-
-#include "printer_bridge/src/utils/printable_text.h"
 
 namespace printer_bridge {
 namespace {
@@ -13,6 +12,24 @@ constexpr char GS = 0x1D;
 constexpr char FS = 0x1C;
 constexpr char LF = 0x0A;
 constexpr int kStripeDots = 24;
+// ESC t 16: Windows-1252.
+constexpr int kCodeTable = 16;
+
+bool isControl(char32_t u) {
+  return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029;
+}
+
+// The Windows-1252 byte of a code point; '?' when the table has no such character.
+int toCp1252(char32_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
+  static constexpr char16_t upper[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  for (int i = 0; i < 32; ++i)
+    if (upper[i] != 0 && upper[i] == u) return 0x80 + i;
+  return '?';
+}
 
 QByteArray bytes(std::initializer_list<int> values) {
   QByteArray out;
@@ -38,14 +55,19 @@ int Generator::charsPerLine() const {
 QByteArray Generator::encode(const QString& text) {
   QByteArray out;
   out.reserve(text.size());
+  bool inControlRun = false;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t u = text.at(i).unicode();
-    // A character outside the 16-bit range is one character on paper.
+    char32_t u = text.at(i).unicode();
     if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-      out.append('?');
+      u = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
       ++i;
+    }
+    if (isControl(u)) {
+      if (!inControlRun) out.append(' ');
+      inControlRun = true;
       continue;
     }
+    inControlRun = false;
     switch (u) {
       case 0x2013:
       case 0x2014:
@@ -73,8 +95,7 @@ QByteArray Generator::encode(const QString& text) {
       default:
         break;
     }
-    if (u < 0x20 || u == 0x7F) continue;
-    out.append(u < 0x100 ? static_cast<char>(u) : '?');
+    out.append(static_cast<char>(toCp1252(u)));
   }
   return out;
 }
@@ -85,6 +106,10 @@ QByteArray Generator::intLowHigh(int value) {
   return bytes({value & 0xFF, value >> 8});
 }
 
+QByteArray Generator::setGlobalCodeTable() const {
+  return bytes({ESC, 't', kCodeTable});
+}
+
 QByteArray Generator::reset() {
   currentStyles_ = PosStyles::defaults();
   QByteArray out = bytes({ESC, '@'});
@@ -93,12 +118,44 @@ QByteArray Generator::reset() {
   return out;
 }
 
+namespace {
+int fontModeByte(const PosStyles& styles) {
+  return ((styles.height == 1 && styles.width == 1) ? 1 : (styles.height - 1) * 16) & 0xFF;
+}
+}  // namespace
+
+QByteArray Generator::sizeCommand(const PosStyles& styles) {
+  if (!enableBigFont_ ||
+      (styles.height == currentStyles_.height && styles.width == currentStyles_.width))
+    return {};
+  QByteArray out;
+  if (fontMode_) {
+    out = bytes({ESC, '!', fontModeByte(styles)});
+    // ESC ! also switches emphasis and underline off; their own commands follow when wanted.
+    currentStyles_.bold = false;
+    currentStyles_.underline = false;
+  } else {
+    out = bytes({GS, '!', ((styles.width - 1) * 16 + (styles.height - 1)) & 0xFF});
+  }
+  currentStyles_.height = styles.height;
+  currentStyles_.width = styles.width;
+  return out;
+}
+
+int Generator::columnsOnWire() const {
+  // ESC ! doubles the width only through its bit 5; GS ! carries the width multiplier itself.
+  const int widthFactor = fontMode_ ? ((fontModeByte(currentStyles_) & 0x20) ? 2 : 1)
+                                    : std::clamp(currentStyles_.width, 1, 8);
+  return charsPerLine() / widthFactor;
+}
+
 QByteArray Generator::setStyles(const PosStyles& styles) {
   QByteArray out;
   if (styles.align != currentStyles_.align) {
     out += bytes({ESC, 'a', '0' + static_cast<int>(styles.align)});
     currentStyles_.align = styles.align;
   }
+  if (fontMode_) out += sizeCommand(styles);
   if (styles.bold != currentStyles_.bold) {
     out += bytes({ESC, 'E', styles.bold ? 1 : 0});
     currentStyles_.bold = styles.bold;
@@ -107,16 +164,10 @@ QByteArray Generator::setStyles(const PosStyles& styles) {
     out += bytes({ESC, 'r', styles.color == PosColor::red ? '1' : '0'});
     currentStyles_.color = styles.color;
   }
-  if (enableBigFont_ &&
-      (styles.height != currentStyles_.height || styles.width != currentStyles_.width)) {
-    if (fontMode_) {
-      const int n = (styles.height == 1 && styles.width == 1) ? 1 : (styles.height - 1) * 16;
-      out += bytes({ESC, '!', n & 0xFF});
-    } else {
-      out += bytes({GS, '!', ((styles.width - 1) * 16 + (styles.height - 1)) & 0xFF});
-    }
-    currentStyles_.height = styles.height;
-    currentStyles_.width = styles.width;
+  if (!fontMode_) out += sizeCommand(styles);
+  if (styles.underline != currentStyles_.underline) {
+    out += bytes({ESC, '-', styles.underline ? 1 : 0});
+    currentStyles_.underline = styles.underline;
   }
   out += bytes({FS, '.'});
   return out;
@@ -132,13 +183,18 @@ QByteArray Generator::text(const QString& text, const PosStyles& styles) {
 
 QByteArray Generator::textAsRow(const QString& start, const QString& end, const QString& ch,
                                 const PosStyles& styles) {
-  // Measure what will be printed: control characters never reach the paper.
-  const QString head = removeControlCharacters(start);
-  const QString tail = removeControlCharacters(end);
-  const QString fill = removeControlCharacters(ch);
-  const qsizetype n =
-      std::max<qsizetype>(0, charsPerLine() - head.toUcs4().size() - tail.toUcs4().size());
-  return text(head + fill.repeated(n) + tail, styles);
+  QByteArray out = bytes({ESC, '$', 0, 0});
+  out += setStyles(styles);
+  // Measured as printed: one byte is one column, and the style on the wire sets the width.
+  const QByteArray head = encode(start);
+  const QByteArray tail = encode(end);
+  const QByteArray fill = encode(ch);
+  const qsizetype n = std::max<qsizetype>(0, columnsOnWire() - head.size() - tail.size());
+  out += head;
+  if (!fill.isEmpty()) out += fill.repeated((n + fill.size() - 1) / fill.size()).left(n);
+  out += tail;
+  out.append(LF);
+  return out;
 }
 
 QByteArray Generator::emptyLines(int n) const {
@@ -179,10 +235,12 @@ QByteArray Generator::image(const QImage& source, PosAlign align) {
   const QByteArray widthBytes = intLowHigh(w);
 
   QByteArray out = setStyles(PosStyles::defaults().copyWith({.align = align}));
-  out += bytes({ESC, '3', 0x10});
+  // Line spacing of one band, so bands neither overlap nor leave gaps. The generator sets no other
+  // spacing, so the default (ESC 2) is what was in force before and what comes back after.
+  out += bytes({ESC, '3', kStripeDots});
 
-  // The height grows to the next multiple of 24 strictly above it; the extra rows print nothing.
-  const int stripes = h / kStripeDots + 1;
+  // The last band is padded to 24 rows; the extra rows print nothing.
+  const int stripes = (h + kStripeDots - 1) / kStripeDots;
   const qsizetype stripeData = static_cast<qsizetype>(w) * 3;
   const qsizetype stripeSize = 5 + stripeData + 1;
   const qsizetype body = out.size();

@@ -1,5 +1,6 @@
-// Builds ESC/POS bytes for receipt, kitchen and dot-matrix printers. It never selects a code
-// table or a font: text goes out as single bytes, and every line starts at column 0.
+// Builds ESC/POS bytes for receipt, kitchen and dot-matrix printers. Text goes out as single
+// bytes of Windows-1252, the table `reset` selects; no font is ever selected, and every line
+// starts at column 0.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -45,12 +46,18 @@ class Generator {
   QByteArray rawBytes(const QByteArray& bytes) const;
   // Throws std::invalid_argument for an image wider than 65535 dots, before producing anything.
   QByteArray image(const QImage& image, PosAlign align = PosAlign::center);
-  QByteArray setGlobalCodeTable() const { return {}; }
+  // Selects the table that `encode` writes for (Windows-1252), whatever the printer's factory
+  // table is.
+  QByteArray setGlobalCodeTable() const;
   QByteArray setGlobalFont() const { return {}; }
 
  private:
   int charsPerLine() const;
-  // One byte per character; control characters are dropped so outside text stays text.
+  // The columns of a line at the character width now on the wire.
+  int columnsOnWire() const;
+  QByteArray sizeCommand(const PosStyles& styles);
+  // One Windows-1252 byte per printed column. Each run of control characters (line breaks, tabs,
+  // C0/C1 codes, DEL) becomes one space, so outside text stays text and words stay apart.
   static QByteArray encode(const QString& text);
   static QByteArray intLowHigh(int value);
 

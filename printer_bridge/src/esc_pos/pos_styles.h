@@ -6,7 +6,7 @@
 
 namespace printer_bridge {
 
-// reverse, underline and turn90 never reach the printer; copyWith always clears them.
+// reverse and turn90 never reach the printer; copyWith always clears them.
 struct PosStyles {
   bool bold = false;
   bool reverse = false;
@@ -32,8 +32,8 @@ struct PosStyles {
     std::optional<bool> underline;
   };
 
-  // Keeps align, bold, color, height and width from `changes`; the other fields go back to
-  // their defaults whatever is passed.
+  // Keeps align, bold, color, height, width and underline from `changes`; the other fields go
+  // back to their defaults whatever is passed.
   PosStyles copyWith(const Changes& changes) const {
     PosStyles out;
     out.align = changes.align.value_or(align);
@@ -41,6 +41,7 @@ struct PosStyles {
     out.color = changes.color.value_or(color);
     out.height = changes.height.value_or(height);
     out.width = changes.width.value_or(width);
+    out.underline = changes.underline.value_or(underline);
     return out;
   }
 
