@@ -99,6 +99,26 @@ TEST_F(MqttMosquittoTest, InvalidUtf8PayloadArrivesWithItsBytesAndAsEmptyText) {
   EXPECT_EQ(received.messages[0].payloadText(), QString());
 }
 
+TEST_F(MqttMosquittoTest, ATwoMiBMessageClosesAndTheClientComesBackSubscribed) {
+  QStringList log, warnings;
+  Received received;
+  MQTTClientManager manager(localMqttOptions(broker_->wsUrl(), &log, &warnings));
+  connectAndSubscribe(manager, log, QStringLiteral("11"), QStringLiteral("order_shop"));
+  received.attach(manager);
+  QByteArray big;
+  while (big.size() < 2 * 1024 * 1024) big.append("PAYLOAD-MARKER ");
+  ASSERT_TRUE(broker_->publish(QStringLiteral("order_shop_11"), big, 0));
+  ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed order_shop_11"), 2))
+      << log.join('\n').toStdString();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("MQTT connection lost: malformed packet: ")))
+      << warnings[0].toStdString();
+  ASSERT_TRUE(broker_->publish(QStringLiteral("order_shop_11"), "small", 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received.messages.size() == 1; }, 10000));
+  EXPECT_EQ(received.messages[0].payload, "small");
+  for (const QString& line : log) EXPECT_FALSE(line.contains(QStringLiteral("PAYLOAD-MARKER")));
+}
+
 TEST_F(MqttMosquittoTest, TwoManagersHoldTwoConnectionsAndBothReceive) {
   QStringList rootLog, paymentLog;
   Received rootReceived, paymentReceived;
