@@ -68,7 +68,7 @@ void BM_MqttReceive(benchmark::State& state) {
     QStringList log;
     MqttClientOptions options;
     options.brokerUrl = QUrl(broker.wsUrl());
-    options.debugLog = [&log](const QString& line) { log.append(line); };
+    options.logSink = [&log](LogLevel, const QString& line) { log.append(line); };
     MQTTClientManager manager(options);
     bool connected = false;
     connectAndMark(&manager, &connected);

@@ -1,6 +1,7 @@
 #include "app/common/mqtt/mqtt_client_manager.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtNetwork/QNetworkRequest>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::uint8_t kSubscribeQos = 1;
 constexpr auto kClosingSocketGrace = std::chrono::milliseconds(2000);
+// Type byte and a four-byte remaining length.
+constexpr quint64 kMaxFixedHeaderSize = 5;
 
 // The broker of the built-in environment record.
 QString environmentMqttHost() {
@@ -64,10 +67,11 @@ MQTTClientManager::MQTTClientManager(MqttClientOptions options, QObject* parent)
       keepAliveTimer_(new QTimer(this)),
       reconnectTimer_(new QTimer(this)),
       partialPacketTimer_(new QTimer(this)),
-      currentReconnectDelay_(options_.reconnectDelay) {
+      reader_(options_.maxIncomingPacketSize) {
   for (QTimer* timer : {attemptTimer_, keepAliveTimer_, reconnectTimer_, partialPacketTimer_})
     timer->setSingleShot(true);
   attemptTimer_->setTimerType(Qt::PreciseTimer);
+  reconnectTimer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(attemptTimer_, &QTimer::timeout, this, [this] {
     attemptFailed(QStringLiteral("no connection acknowledgement within %1 ms")
                       .arg(options_.connectTimeout.count()));
@@ -85,11 +89,11 @@ MQTTClientManager::~MQTTClientManager() {
   dropSocket();
 }
 
-void MQTTClientManager::log(const QString& line) const {
-  if (options_.debugLog)
-    options_.debugLog(line);
+void MQTTClientManager::log(LogLevel level, const QString& line) const {
+  if (options_.logSink)
+    options_.logSink(level, line);
   else
-    logger().d(line);
+    logger().log(level, line);
 }
 
 QCoro::Task<void> MQTTClientManager::connect() {
@@ -100,12 +104,13 @@ QCoro::Task<void> MQTTClientManager::connect() {
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))) {
-      log(QStringLiteral("MQTT Exception - invalid broker URL \"%1\"")
-              .arg(url.toString(QUrl::RemoveUserInfo)));
+      debug(QStringLiteral("MQTT Exception - invalid broker URL \"%1\"")
+                .arg(url.toString(QUrl::RemoveUserInfo)));
       co_return;
     }
     state_ = MqttConnectionState::connecting;
     attempt_ = 0;
+    reconnectStep_ = 0;
     startAttempt();
   }
   // A failure inside the first attempt's set-up may already have ended everything.
@@ -133,6 +138,10 @@ void MQTTClientManager::startAttempt() {
                    &MQTTClientManager::onBinaryMessage);
   QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
                    [this] { fail(QStringLiteral("malformed packet: text frame")); });
+  // Realtime payloads are small: refuse big messages before they are buffered.
+  const quint64 maxMessage = quint64(options_.maxIncomingPacketSize) + kMaxFixedHeaderSize;
+  socket_->setMaxAllowedIncomingFrameSize(maxMessage);
+  socket_->setMaxAllowedIncomingMessageSize(maxMessage);
   QWebSocketHandshakeOptions handshake;
   handshake.setSubprotocols(
       {QStringLiteral("mqtt"), QStringLiteral("mqttv3.1"), QStringLiteral("mqttv3.11")});
@@ -145,6 +154,8 @@ void MQTTClientManager::attemptFailed(const QString& error) {
   attemptTimer_->stop();
   dropSocket();
   if (reconnecting_) {
+    log(LogLevel::warning, QStringLiteral("MQTT reconnection attempt %1 failed: %2")
+                               .arg(QString::number(attempt_), error));
     scheduleReconnect();
     return;
   }
@@ -153,10 +164,10 @@ void MQTTClientManager::attemptFailed(const QString& error) {
     return;
   }
   state_ = MqttConnectionState::disconnected;
-  log(QStringLiteral("MQTT Exception - no connection to %1 after %2 attempts: %3")
-          .arg(options_.brokerUrl.toString(QUrl::RemoveUserInfo))
-          .arg(attempt_)
-          .arg(error));
+  debug(QStringLiteral("MQTT Exception - no connection to %1 after %2 attempts: %3")
+            .arg(options_.brokerUrl.toString(QUrl::RemoveUserInfo))
+            .arg(attempt_)
+            .arg(error));
   emit connectFinished();
 }
 
@@ -174,7 +185,11 @@ void MQTTClientManager::onSocketConnected() {
 
 void MQTTClientManager::onSocketDisconnected() {
   QString reason = QStringLiteral("connection closed by the broker");
-  if (socket_ && socket_->error() != QAbstractSocket::UnknownSocketError)
+  if (socket_ && socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+    // The socket refused a frame or message above its limits.
+    reason = QStringLiteral("malformed packet: WebSocket message above %1 bytes")
+                 .arg(socket_->maxAllowedIncomingMessageSize());
+  else if (socket_ && socket_->error() != QAbstractSocket::UnknownSocketError)
     reason = socket_->errorString();
   else if (socket_ && !socket_->closeReason().isEmpty())
     reason = socket_->closeReason();
@@ -226,7 +241,7 @@ void MQTTClientManager::handlePacket(const MqttIncoming& packet) {
     onPublish(*publish);
   else if (std::holds_alternative<MqttPingresp>(packet)) {
     pingOutstanding_ = false;
-    log(QStringLiteral("MQTT pongCallback"));
+    debug(QStringLiteral("MQTT pongCallback"));
   }
 }
 
@@ -242,12 +257,15 @@ void MQTTClientManager::onConnack(const MqttConnack& ack) {
     return;
   }
   state_ = MqttConnectionState::connected;
-  currentReconnectDelay_ = options_.reconnectDelay;
+  connectedSince_.start();
   pingOutstanding_ = false;
   keepAliveTimer_->start(options_.keepAlive);
-  log(QStringLiteral("MQTT onConnected"));
+  debug(QStringLiteral("MQTT onConnected"));
   if (reconnecting_) {
     reconnecting_ = false;
+    log(LogLevel::info,
+        attempt_ == 1 ? QStringLiteral("MQTT connection restored after 1 attempt")
+                      : QStringLiteral("MQTT connection restored after %1 attempts").arg(attempt_));
     // A clean session starts with no subscriptions on the broker: restore ours.
     QPointer<MQTTClientManager> self(this);
     QWebSocket* const socket = socket_;
@@ -269,11 +287,11 @@ void MQTTClientManager::onSuback(const MqttSuback& ack) {
   const QString topic = it->first;
   if (ack.grantedQos.isEmpty() || ack.grantedQos.first() == 0x80) {
     subscriptions_.erase(it);
-    log(QStringLiteral("MQTT onSubscribeFail ") + topic);
+    debug(QStringLiteral("MQTT onSubscribeFail ") + topic);
     return;
   }
   it->second.state = SubscriptionState::active;
-  log(QStringLiteral("MQTT onSubscribed ") + topic);
+  debug(QStringLiteral("MQTT onSubscribed ") + topic);
 }
 
 void MQTTClientManager::onPublish(const MqttPublish& publish) {
@@ -301,15 +319,35 @@ void MQTTClientManager::connectionLost(const QString& reason) {
   reconnecting_ = true;
   for (auto& [topic, subscription] : subscriptions_)
     subscription.state = SubscriptionState::pending;
-  log(QStringLiteral("MQTT onDisconnected"));
-  log(QStringLiteral("MQTT connection lost: ") + reason);
-  currentReconnectDelay_ = options_.reconnectDelay;
+  debug(QStringLiteral("MQTT onDisconnected"));
+  log(LogLevel::warning, QStringLiteral("MQTT connection lost: ") + reason);
+  // Only a connection that held for a while proves the broker healthy again; one dropped
+  // right after its CONNACK keeps backing off.
+  if (connectedSince_.isValid() &&
+      connectedSince_.elapsed() >= static_cast<qint64>(options_.stableConnectionTime.count()))
+    reconnectStep_ = 0;
+  connectedSince_.invalidate();
+  attempt_ = 0;
   scheduleReconnect();
 }
 
 void MQTTClientManager::scheduleReconnect() {
-  reconnectTimer_->start(currentReconnectDelay_);
-  currentReconnectDelay_ = std::min(currentReconnectDelay_ * 2, options_.maxReconnectDelay);
+  const std::chrono::milliseconds delay = nextReconnectDelay();
+  debug(QStringLiteral("MQTT reconnecting in %1 ms").arg(delay.count()));
+  reconnectTimer_->start(delay);
+}
+
+std::chrono::milliseconds MQTTClientManager::nextReconnectDelay() {
+  const qint64 initial = std::max<qint64>(options_.reconnectDelay.count(), 1);
+  const qint64 cap = std::max<qint64>(options_.maxReconnectDelay.count(), initial);
+  qint64 step = initial;
+  for (int i = 0; i < reconnectStep_ && step < cap; ++i) step = std::min(step * 2, cap);
+  if (step < cap) ++reconnectStep_;
+  double random = options_.reconnectJitter ? options_.reconnectJitter()
+                                           : QRandomGenerator::global()->generateDouble();
+  random = std::clamp(random, 0.0, 1.0);
+  const qint64 half = step / 2;
+  return std::chrono::milliseconds(half + static_cast<qint64>(random * double(step - half)));
 }
 
 void MQTTClientManager::subscribe(const QString& shopId, const QString& prefix) {
@@ -367,8 +405,8 @@ void MQTTClientManager::disconnect() {
     state_ = MqttConnectionState::disconnected;
     subscriptions_.clear();
     reader_.clear();
-    if (!error.isEmpty()) log(QStringLiteral("MQTT Disconnect Error: ") + error);
-    log(QStringLiteral("MQTT onDisconnected"));
+    if (!error.isEmpty()) debug(QStringLiteral("MQTT Disconnect Error: ") + error);
+    debug(QStringLiteral("MQTT onDisconnected"));
     return;
   }
   if (reconnecting_) {

@@ -5,6 +5,7 @@
 // thread); each manager holds its own broker connection with its own client identifier.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -21,6 +22,7 @@
 #include <stdexcept>
 
 #include "app/common/mqtt/mqtt_packet.h"
+#include "app/common/utils/logger.h"
 
 class QTimer;
 class QWebSocket;
@@ -69,14 +71,24 @@ struct MqttClientOptions {
   std::chrono::milliseconds connectTimeout{5000};  // per attempt: WebSocket open to CONNACK
   int maxConnectAttempts = 3;
   std::chrono::seconds keepAlive{60};
-  // Waits between reconnection tries after a lost connection; doubles up to the maximum.
+  // Waits between reconnection tries after a lost connection. The step doubles from
+  // `reconnectDelay` up to `maxReconnectDelay`; each wait is a random point in the upper half
+  // of its step, so that the clients of a restarted broker do not all come back at once.
   std::chrono::milliseconds reconnectDelay{1000};
-  std::chrono::milliseconds maxReconnectDelay{30000};
+  std::chrono::milliseconds maxReconnectDelay{5000};
+  // A connection that ends sooner than this after its CONNACK does not reset the back-off,
+  // so a broker that accepts and drops every connection is not hammered.
+  std::chrono::milliseconds stableConnectionTime{10000};
+  // Random values in [0, 1) for the waits; the process generator when empty.
+  std::function<double()> reconnectJitter;
+  // Largest packet body (remaining length) accepted; a bigger packet, or a WebSocket message
+  // that cannot hold one packet of that size, closes the connection.
+  std::uint32_t maxIncomingPacketSize = 1024 * 1024;
   // How long a packet may stay half-received with nothing more arriving before the
   // connection counts as broken.
   std::chrono::milliseconds partialPacketTimeout{5000};
-  // Debug-level log lines; the process logger when empty.
-  std::function<void(const QString&)> debugLog;
+  // Log lines with their level; the process logger when empty.
+  std::function<void(LogLevel, const QString&)> logSink;
 };
 
 // The broker address of the environment record with the port forced to 443.
@@ -120,7 +132,8 @@ class MQTTClientManager : public QObject {
     std::uint16_t packetId = 0;
   };
 
-  void log(const QString& line) const;
+  void log(LogLevel level, const QString& line) const;
+  void debug(const QString& line) const { log(LogLevel::debug, line); }
   void startAttempt();
   void attemptFailed(const QString& error);
   // A broken connection: a failed attempt while connecting, a lost one once connected.
@@ -136,6 +149,7 @@ class MQTTClientManager : public QObject {
   void onKeepAliveTimer();
   void connectionLost(const QString& reason);
   void scheduleReconnect();
+  std::chrono::milliseconds nextReconnectDelay();
   void sendSubscribe(const QString& topic);
   bool send(const QByteArray& packet);
   void dropSocket();
@@ -157,8 +171,9 @@ class MQTTClientManager : public QObject {
   bool reconnecting_ = false;  // connection lost after having been up; retry until it is back
   bool awaitingConnack_ = false;
   bool pingOutstanding_ = false;
-  bool closing_ = false;  // a socket is being torn down on purpose
-  std::chrono::milliseconds currentReconnectDelay_{0};
+  bool closing_ = false;          // a socket is being torn down on purpose
+  int reconnectStep_ = 0;         // waits since the back-off was last reset
+  QElapsedTimer connectedSince_;  // since the CONNACK of the current connection
 };
 
 }  // namespace zelmora

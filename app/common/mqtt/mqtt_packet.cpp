@@ -106,6 +106,12 @@ MqttPacketReader::Status MqttPacketReader::next(MqttRawPacket& out, QString& err
     multiplier *= 128;
     if ((digit & 0x80) == 0) break;
   }
+  if (length > maxRemainingLength_) {
+    error = QStringLiteral("remaining length %1 above the limit of %2 bytes")
+                .arg(length)
+                .arg(maxRemainingLength_);
+    return Status::malformed;
+  }
   if (available - at < static_cast<qsizetype>(length)) return Status::incomplete;
   out.type = data[0] >> 4;
   out.flags = data[0] & 0x0F;

@@ -55,6 +55,11 @@ class MqttPacketReader {
  public:
   enum class Status { packet, incomplete, malformed };
 
+  // A packet whose remaining length is above the limit is malformed as soon as its length
+  // field has arrived, before its body is buffered.
+  explicit MqttPacketReader(std::uint32_t maxRemainingLength = kMqttMaxRemainingLength)
+      : maxRemainingLength_(maxRemainingLength) {}
+
   void append(const QByteArray& bytes);
   // Takes the next whole packet. After `malformed` the stream is unusable; `error` says why.
   Status next(MqttRawPacket& packet, QString& error);
@@ -63,6 +68,7 @@ class MqttPacketReader {
   void clear();
 
  private:
+  std::uint32_t maxRemainingLength_;
   QByteArray buffer_;
   qsizetype offset_ = 0;
 };

@@ -5,6 +5,7 @@
 // CONNECT and SUBSCRIBE unless a test takes over.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtWebSockets/QWebSocket>
@@ -23,6 +24,7 @@ class FakeMqttBroker : public QObject {
     QWebSocket* socket = nullptr;
     QList<QByteArray> received;
     QByteArray offeredSubprotocols;  // the handshake's Sec-WebSocket-Protocol
+    qint64 acceptedAtMs = 0;         // on the broker's clock, started with the broker
     bool closed = false;
   };
 
@@ -30,6 +32,7 @@ class FakeMqttBroker : public QObject {
   using Hook = std::function<bool(int connection, const QByteArray& packet)>;
 
   FakeMqttBroker() : server_(QStringLiteral("fake"), QWebSocketServer::NonSecureMode) {
+    clock_.start();
     server_.setSupportedSubprotocols({QStringLiteral("mqtt")});
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QWebSocketServer::newConnection, this, [this] {
@@ -38,6 +41,7 @@ class FakeMqttBroker : public QObject {
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         connection->offeredSubprotocols = socket->request().rawHeader("Sec-WebSocket-Protocol");
+        connection->acceptedAtMs = clock_.elapsed();
         connections_.push_back(std::move(connection));
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                          [this, index](const QByteArray& bytes) { onPacket(index, bytes); });
@@ -89,6 +93,7 @@ class FakeMqttBroker : public QObject {
     if (type == 12) send(index, QByteArray::fromHex("d000"));
   }
 
+  QElapsedTimer clock_;
   QWebSocketServer server_;
   std::vector<std::unique_ptr<Connection>> connections_;
   Hook hook_;

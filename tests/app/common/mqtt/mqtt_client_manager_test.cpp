@@ -99,6 +99,26 @@ TEST_F(MqttMosquittoTest, InvalidUtf8PayloadArrivesWithItsBytesAndAsEmptyText) {
   EXPECT_EQ(received.messages[0].payloadText(), QString());
 }
 
+TEST_F(MqttMosquittoTest, ATwoMiBMessageClosesAndTheClientComesBackSubscribed) {
+  QStringList log, warnings;
+  Received received;
+  MQTTClientManager manager(localMqttOptions(broker_->wsUrl(), &log, &warnings));
+  connectAndSubscribe(manager, log, QStringLiteral("11"), QStringLiteral("order_shop"));
+  received.attach(manager);
+  QByteArray big;
+  while (big.size() < 2 * 1024 * 1024) big.append("PAYLOAD-MARKER ");
+  ASSERT_TRUE(broker_->publish(QStringLiteral("order_shop_11"), big, 0));
+  ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed order_shop_11"), 2))
+      << log.join('\n').toStdString();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("MQTT connection lost: malformed packet: ")))
+      << warnings[0].toStdString();
+  ASSERT_TRUE(broker_->publish(QStringLiteral("order_shop_11"), "small", 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received.messages.size() == 1; }, 10000));
+  EXPECT_EQ(received.messages[0].payload, "small");
+  for (const QString& line : log) EXPECT_FALSE(line.contains(QStringLiteral("PAYLOAD-MARKER")));
+}
+
 TEST_F(MqttMosquittoTest, TwoManagersHoldTwoConnectionsAndBothReceive) {
   QStringList rootLog, paymentLog;
   Received rootReceived, paymentReceived;
@@ -198,12 +218,16 @@ TEST(MqttUnreachableTest, ASilentPeerUsesThreeTimedAttempts) {
                         .arg(silent.serverPort()));
 }
 
-TEST(MqttBrokerRestartTest, MessagesResumeAfterTheBrokerComesBack) {
+TEST(MqttBrokerRestartTest, MessagesResumeWithinTheCapAfterAnOutage) {
   MosquittoBroker broker;
   ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
-  QStringList log;
+  QStringList log, warnings;
   Received received;
-  MQTTClientManager manager(localMqttOptions(broker.wsUrl(), &log));
+  MqttClientOptions options = localMqttOptions(broker.wsUrl(), &log, &warnings);
+  options.reconnectDelay = 50ms;
+  options.maxReconnectDelay = 400ms;
+  options.reconnectJitter = [] { return 0.999; };  // the longest waits
+  MQTTClientManager manager(options);
   ASSERT_TRUE(connectWithin(manager));
   manager.subscribe(QStringLiteral("3"), QStringLiteral("product_shop"));
   manager.subscribe(QStringLiteral("3"), QStringLiteral("ip_whitelist"));
@@ -217,10 +241,18 @@ TEST(MqttBrokerRestartTest, MessagesResumeAfterTheBrokerComesBack) {
   EXPECT_EQ(manager.connectionState(), MqttConnectionState::connecting);
   EXPECT_THROW(manager.subscribe(QStringLiteral("3"), QStringLiteral("paygate")),
                MqttConnectionError);
+  // Out long enough for the back-off to reach its cap: waits of 49, 99, 199, 399 ms.
+  ASSERT_TRUE(waitForLine(warnings, QStringLiteral("MQTT reconnection attempt 5 failed: Connection "
+                                                   "refused")))
+      << log.join('\n').toStdString();
   ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
+  QElapsedTimer back;
+  back.start();
 
   ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed product_shop_3"), 2, 20s))
       << log.join('\n').toStdString();
+  // One capped wait and a connection set-up on loopback.
+  EXPECT_LT(back.elapsed(), 400 + 1000);
   ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed ip_whitelist_3"), 2));
   EXPECT_EQ(manager.connectionState(), MqttConnectionState::connected);
   ASSERT_TRUE(broker.publish(QStringLiteral("product_shop_3"), "after", 1));
@@ -229,6 +261,15 @@ TEST(MqttBrokerRestartTest, MessagesResumeAfterTheBrokerComesBack) {
   EXPECT_EQ(received.messages[1].payload, "after");
   EXPECT_EQ(received.messages[2].topic, QStringLiteral("ip_whitelist_3"));
   EXPECT_EQ(log.count(QStringLiteral("MQTT onConnected")), 2);
+  EXPECT_THAT(
+      warnings.mid(0, 3),
+      ElementsAre(QStringLiteral("MQTT connection lost: The remote host closed the "
+                                 "connection"),
+                  QStringLiteral("MQTT reconnection attempt 1 failed: Connection refused"),
+                  QStringLiteral("MQTT reconnection attempt 2 failed: Connection refused")));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("MQTT connection restored after %1 attempts").arg(warnings.size())))
+      << log.join('\n').toStdString();
 }
 
 class MqttSecureTest : public ::testing::Test {
@@ -284,6 +325,10 @@ TEST(MqttProductionOptionsTest, UsesTheEnvironmentBrokerOnPort443) {
   EXPECT_EQ(options.maxConnectAttempts, 3);
   EXPECT_EQ(options.keepAlive, 60s);
   EXPECT_TRUE(options.extraCaCertificates.isEmpty());
+  // A broker back after an outage is heard from within a few seconds.
+  EXPECT_LE(options.maxReconnectDelay, 5s);
+  EXPECT_GE(options.stableConnectionTime, 5s);
+  EXPECT_EQ(options.maxIncomingPacketSize, 1024u * 1024u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
+
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "tests/app/common/mqtt/fake_mqtt_broker.h"
 #include "tests/app/common/mqtt/mqtt_test_support.h"
@@ -17,9 +19,31 @@ QByteArray hex(const char* text) {
   return QByteArray::fromHex(text);
 }
 
+int packetType(const QByteArray& packet) {
+  return packet.isEmpty() ? 0 : static_cast<quint8>(packet[0]) >> 4;
+}
+
+// A packet announcing a body of 2 MiB: a PUBLISH on "order_shop_6" whose payload starts with
+// a marker that must never reach the log. `bodyBytes` of its body are included.
+QByteArray twoMiBPublish(qsizetype bodyBytes) {
+  QByteArray body = hex("000c") + "order_shop_6";
+  while (body.size() < bodyBytes) body.append("PAYLOAD-MARKER ");
+  return hex("3080808001") + body.left(bodyBytes);
+}
+
+// The waits the manager announced, in order.
+QList<qint64> reconnectDelays(const QStringList& log) {
+  static const QRegularExpression line(QStringLiteral("^MQTT reconnecting in (\\d+) ms$"));
+  QList<qint64> delays;
+  for (const QString& entry : log)
+    if (const auto match = line.match(entry); match.hasMatch())
+      delays.append(match.captured(1).toLongLong());
+  return delays;
+}
+
 class MqttFakeBrokerTest : public ::testing::Test {
  protected:
-  MqttClientOptions options() { return localMqttOptions(broker_.url(), &log_); }
+  MqttClientOptions options() { return localMqttOptions(broker_.url(), &log_, &warnings_); }
 
   void connectAndSubscribe(MQTTClientManager& manager, const QString& shop, const QString& prefix) {
     ASSERT_TRUE(connectWithin(manager));
@@ -31,6 +55,7 @@ class MqttFakeBrokerTest : public ::testing::Test {
 
   FakeMqttBroker broker_;
   QStringList log_;
+  QStringList warnings_;
   Received received_;
 };
 
@@ -161,9 +186,10 @@ TEST_P(MqttMalformedTest, ClosesAndComesBackWithItsSubscriptions) {
     broker_.sendText(0, QStringLiteral("{}"));
   else
     broker_.send(0, GetParam().bytes);
-  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT connection lost: malformed packet: ") +
-                                    QString::fromLatin1(GetParam().reason)))
-      << log_.join('\n').toStdString();
+  const QString lost = QStringLiteral("MQTT connection lost: malformed packet: ") +
+                       QString::fromLatin1(GetParam().reason);
+  ASSERT_TRUE(waitForLine(log_, lost)) << log_.join('\n').toStdString();
+  EXPECT_THAT(warnings_, ElementsAre(lost));
   ASSERT_TRUE(QTest::qWaitFor([&] { return broker_.connection(0).closed; }, 5000));
   ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed order_shop_6"), 2));
   ASSERT_EQ(broker_.connectionCount(), 2);
@@ -180,6 +206,7 @@ TEST_P(MqttMalformedTest, ClosesAndComesBackWithItsSubscriptions) {
                       "6f6b"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return received_.messages.size() == 1; }, 5000));
   EXPECT_EQ(received_.messages[0].payload, "ok");
+  for (const QString& line : log_) EXPECT_FALSE(line.contains(QStringLiteral("PAYLOAD-MARKER")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenInput{"Qos2Publish", hex("34050001610001"), "PUBLISH at qos 2"},
                       BrokenInput{"CutOffPacket", hex("300a000361"), "cut off"},
                       BrokenInput{"SecondConnack", hex("20020000"), "second CONNACK"},
-                      BrokenInput{"TextFrame", QByteArray(), "text frame"}),
+                      BrokenInput{"TextFrame", QByteArray(), "text frame"},
+                      // Refused from the length field alone, not after the cut-off time.
+                      BrokenInput{"AnnouncesTwoMiB", twoMiBPublish(64),
+                                  "remaining length 2097152 above the limit of 1048576 bytes"},
+                      BrokenInput{"TwoMiBMessage", twoMiBPublish(2 * 1024 * 1024),
+                                  "WebSocket message above 1048581 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MqttFakeBrokerTest, ABrokenAcknowledgementCostsOneAttempt) {
@@ -258,6 +290,87 @@ TEST_F(MqttFakeBrokerTest, DisconnectWhileReconnectingStopsTheRetries) {
   EXPECT_EQ(broker_.connectionCount(), attempts);
   EXPECT_EQ(log_.count(QStringLiteral("MQTT onDisconnected")), 1);
 }
+
+// A broker that accepts every new connection and drops it again, before or right after
+// its CONNACK.
+struct FlakyBroker {
+  const char* name;
+  bool acknowledgeFirst;
+  const char* failureWarning;  // the warning of each failed reconnection, with its attempt
+};
+
+[[maybe_unused]] void PrintTo(const FlakyBroker& broker, std::ostream* out) {
+  *out << broker.name;
+}
+
+class MqttBackoffTest : public MqttFakeBrokerTest,
+                        public ::testing::WithParamInterface<FlakyBroker> {};
+
+TEST_P(MqttBackoffTest, BacksOffUnderTheCapAndStartsOverAfterAConnectionThatHeld) {
+  bool flaky = false;
+  broker_.setHook([&](int index, const QByteArray& packet) {
+    if (!flaky || packetType(packet) != 1) return false;
+    if (GetParam().acknowledgeFirst) broker_.send(index, hex("20020000"));
+    broker_.connection(index).socket->close();
+    return true;
+  });
+  MqttClientOptions quick = options();
+  quick.reconnectDelay = 40ms;
+  quick.maxReconnectDelay = 200ms;
+  quick.stableConnectionTime = 500ms;
+  quick.reconnectJitter = [] { return 0.5; };
+  MQTTClientManager manager(quick);
+  connectAndSubscribe(manager, QStringLiteral("3"), QStringLiteral("order_shop"));
+
+  flaky = true;
+  broker_.connection(0).socket->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reconnectDelays(log_).size() >= 6; }, 10000))
+      << log_.join('\n').toStdString();
+  ASSERT_GE(broker_.connectionCount(), 6);
+  // Steps 40, 80, 160, then the cap of 200; each wait three quarters of its step.
+  const QList<qint64> delays = reconnectDelays(log_).mid(0, 6);
+  EXPECT_THAT(delays, ElementsAre(30, 60, 120, 150, 150, 150));
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_GE(broker_.connection(i + 1).acceptedAtMs - broker_.connection(i).acceptedAtMs,
+              delays[i] - 1)
+        << "wait " << i;
+  }
+  ASSERT_GE(warnings_.size(), 6);
+  EXPECT_TRUE(warnings_[0].startsWith(QStringLiteral("MQTT connection lost: ")));
+  for (int i = 1; i < 6; ++i) {
+    const QString expected = QString::fromLatin1(GetParam().failureWarning)
+                                 .replace(QLatin1String("%1"), QString::number(i));
+    EXPECT_TRUE(warnings_[i].startsWith(expected)) << warnings_[i].toStdString();
+  }
+
+  flaky = false;
+  // Back on a connection that stays up, with the subscription restored.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const int last = broker_.connectionCount() - 1;
+        return !broker_.connection(last).closed && broker_.packetsOfType(last, 8).size() == 1 &&
+               manager.connectionState() == MqttConnectionState::connected;
+      },
+      10000))
+      << log_.join('\n').toStdString();
+  const int held = broker_.connectionCount() - 1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return log_.last() == QStringLiteral("MQTT onSubscribed order_shop_3"); }, 5000));
+  QTest::qWait(700);  // longer than the stable-connection time
+  const qsizetype announced = reconnectDelays(log_).size();
+  broker_.connection(held).socket->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reconnectDelays(log_).size() > announced; }, 5000));
+  EXPECT_EQ(reconnectDelays(log_)[announced], 30);
+  ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed order_shop_3"), 3));
+  EXPECT_EQ(manager.connectionState(), MqttConnectionState::connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DroppingBroker, MqttBackoffTest,
+                         ::testing::Values(FlakyBroker{"DropsBeforeConnack", false,
+                                                       "MQTT reconnection attempt %1 failed: "},
+                                           FlakyBroker{"DropsRightAfterConnack", true,
+                                                       "MQTT connection lost: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelmora

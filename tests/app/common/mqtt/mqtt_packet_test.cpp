@@ -110,6 +110,22 @@ TEST(MqttPacketTest, ReaderRejectsAFiveByteRemainingLength) {
   EXPECT_EQ(error, QStringLiteral("remaining length longer than four bytes"));
 }
 
+TEST(MqttPacketTest, ReaderRefusesALengthAboveItsLimitBeforeTheBodyArrives) {
+  MqttRawPacket packet;
+  QString error;
+  MqttPacketReader atLimit(16);
+  atLimit.append(hex("3010") + QByteArray(15, 'x'));
+  EXPECT_EQ(atLimit.next(packet, error), MqttPacketReader::Status::incomplete);
+  atLimit.append("x");
+  ASSERT_EQ(atLimit.next(packet, error), MqttPacketReader::Status::packet);
+  EXPECT_EQ(packet.body, QByteArray(16, 'x'));
+
+  MqttPacketReader aboveLimit(16);
+  aboveLimit.append(hex("3011"));
+  EXPECT_EQ(aboveLimit.next(packet, error), MqttPacketReader::Status::malformed);
+  EXPECT_EQ(error, QStringLiteral("remaining length 17 above the limit of 16 bytes"));
+}
+
 MqttIncoming decode(const char* packetHex) {
   MqttPacketReader reader;
   reader.append(hex(packetHex));

@@ -32,11 +32,16 @@ namespace zelmora::testing {
 
 using namespace std::chrono_literals;
 
-// Options for a local broker: the log goes to `log`, reconnection is quick.
-inline MqttClientOptions localMqttOptions(const QString& url, QStringList* log) {
+// Options for a local broker: every log line goes to `log`, the warning-level ones also to
+// `warnings`; reconnection is quick.
+inline MqttClientOptions localMqttOptions(const QString& url, QStringList* log,
+                                          QStringList* warnings = nullptr) {
   MqttClientOptions options;
   options.brokerUrl = QUrl(url);
-  options.debugLog = [log](const QString& line) { log->append(line); };
+  options.logSink = [log, warnings](LogLevel level, const QString& line) {
+    log->append(line);
+    if (warnings && level == LogLevel::warning) warnings->append(line);
+  };
   options.reconnectDelay = 50ms;
   options.maxReconnectDelay = 200ms;
   return options;
