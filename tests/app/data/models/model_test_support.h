@@ -15,7 +15,9 @@ inline QString qs(const char* text) {
 
 // A fixture of tests/app/data/models/fixtures as compact JSON text (its key order kept).
 inline std::string fixtureText(const char* name) {
-  std::ifstream in(std::string(TEST_FIXTURES_DIR) + "/models/fixtures/" + name);
+  std::string path = TEST_FIXTURES_DIR;
+  path.append("/models/fixtures/").append(name);
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return dumpJson(parseJson(text.str()));
