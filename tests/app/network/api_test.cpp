@@ -200,7 +200,7 @@ TEST_F(ApiTest, ListEnvelopesDecodeArraysAndToleranceForOtherValues) {
                CannedResponse::json(200, R"({"data":[{"id":"f1"},{"id":"f2"}],"isSuccess":true})"));
   const auto fees = runTask(app.getExtraFees());
   ASSERT_EQ(fees.data->size(), 2u);
-  EXPECT_EQ((*fees.data)[1]["id"], "f2");
+  EXPECT_EQ((*fees.data)[1].id, QString("f2"));
 
   server.route("GET", "/api/v1/kiosk/management/extra-fees",
                CannedResponse::json(200, R"({"data":{"id":"f1"},"isSuccess":true})"));

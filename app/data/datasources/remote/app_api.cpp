@@ -13,10 +13,10 @@ QCoro::Task<BaseResponse<GeneralSetting>> AppApiImpl::getGeneralSetting(
   co_return BaseResponse<GeneralSetting>::fromJson(json);
 }
 
-QCoro::Task<BaseResponse<PaymentSettingData>> AppApiImpl::getPaymentSetting() {
+QCoro::Task<BaseResponse<PaymentSetting>> AppApiImpl::getPaymentSetting() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/payment-settings")};
   const Json json = co_await send(call);
-  co_return BaseResponse<PaymentSettingData>::fromJson(json, rest_decode::object());
+  co_return BaseResponse<PaymentSetting>::fromJson(json);
 }
 
 QCoro::Task<BaseListResponse<RefundSetting>> AppApiImpl::getRefundSetting() {
@@ -25,11 +25,11 @@ QCoro::Task<BaseListResponse<RefundSetting>> AppApiImpl::getRefundSetting() {
   co_return BaseListResponse<RefundSetting>::fromJson(json);
 }
 
-QCoro::Task<BaseResponse<std::vector<ExtraFeeData>>> AppApiImpl::getExtraFees() {
+QCoro::Task<BaseResponse<std::vector<ExtraFee>>> AppApiImpl::getExtraFees() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/extra-fees")};
   const Json json = co_await send(call);
-  co_return BaseResponse<std::vector<ExtraFeeData>>::fromJson(
-      json, rest_decode::listOrEmpty<ExtraFeeData>(rest_decode::object()));
+  co_return BaseResponse<std::vector<ExtraFee>>::fromJson(json,
+                                                          rest_decode::listOrEmpty<ExtraFee>());
 }
 
 QCoro::Task<BaseListResponse<PrinterProfileData>> AppApiImpl::getPrinterProfiles() {

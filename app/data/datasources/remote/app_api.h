@@ -11,7 +11,9 @@
 #include "app/common/network/rest_api.h"
 #include "app/data/datasources/remote/pending_records.h"
 #include "app/data/models/base_response.h"
+#include "app/data/models/extra_fee.h"
 #include "app/data/models/general_setting.h"
+#include "app/data/models/payment_setting.h"
 #include "app/data/models/refund_setting.h"
 
 namespace zelmora {
@@ -21,9 +23,9 @@ class AppApi {
   virtual ~AppApi() = default;
   virtual QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting(
       std::optional<QString> origin = std::nullopt) = 0;
-  virtual QCoro::Task<BaseResponse<PaymentSettingData>> getPaymentSetting() = 0;
+  virtual QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() = 0;
   virtual QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() = 0;
-  virtual QCoro::Task<BaseResponse<std::vector<ExtraFeeData>>> getExtraFees() = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<ExtraFee>>> getExtraFees() = 0;
   virtual QCoro::Task<BaseListResponse<PrinterProfileData>> getPrinterProfiles() = 0;
   virtual QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) = 0;
   virtual QCoro::Task<BaseResponse<QString>> getPublicIP() = 0;
@@ -36,9 +38,9 @@ class AppApiImpl final : public AppApi, public RestApi {
 
   QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting(
       std::optional<QString> origin = std::nullopt) override;
-  QCoro::Task<BaseResponse<PaymentSettingData>> getPaymentSetting() override;
+  QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override;
   QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override;
-  QCoro::Task<BaseResponse<std::vector<ExtraFeeData>>> getExtraFees() override;
+  QCoro::Task<BaseResponse<std::vector<ExtraFee>>> getExtraFees() override;
   QCoro::Task<BaseListResponse<PrinterProfileData>> getPrinterProfiles() override;
   QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) override;
   QCoro::Task<BaseResponse<QString>> getPublicIP() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/common/json/json_codec.h"
@@ -9,6 +11,16 @@ namespace zelmora::test {
 
 inline QString qs(const char* text) {
   return QString::fromUtf8(text);
+}
+
+// A fixture of tests/app/data/models/fixtures as compact JSON text (its key order kept).
+inline std::string fixtureText(const char* name) {
+  std::string path = TEST_FIXTURES_DIR;
+  path.append("/models/fixtures/").append(name);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return dumpJson(parseJson(text.str()));
 }
 
 // "type at data[1].price", or "no error" when `decode` succeeds.
