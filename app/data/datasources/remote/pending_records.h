@@ -10,7 +10,6 @@ namespace zelmora {
 
 using PaymentSettingData = Json;  // PaymentSetting
 using ExtraFeeData = Json;        // ExtraFee
-using PrinterProfileData = Json;  // PrinterProfile
 using OrderPrintData = Json;      // OrderPrint
 using UserPayoutData = Json;      // UserPayout
 
