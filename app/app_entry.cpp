@@ -4,6 +4,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include "app/common/di/app_utils_context.h"
 #include "app/common/di/injection.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/logger.h"
@@ -30,6 +31,8 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromUtf8(argv[i]);
   zelmora::logger().i(QStringLiteral("[APP] started with %1 argument(s)").arg(args.size()));
+  // Before anything runs: the shared helpers (image addresses, money, texts) read it.
+  zelmora::AppUtilsContext::install();
   startUp();
 
   auto* layout = new QVBoxLayout(content);

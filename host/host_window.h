@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QIcon>
 #include <QtWidgets/QMainWindow>
 
 // What the host hands to the application library: where it lives and its arguments.
@@ -12,7 +13,8 @@ struct EngineProject {
   QStringList arguments;  // the command line without the program name
 };
 
-// The main window. Its content area is filled by the application library.
+// The main window. Its content area is filled by the application library. Closing it ends
+// the program, whatever other windows are open.
 class HostWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -22,6 +24,16 @@ class HostWindow : public QMainWindow {
   void create(const QString& title, const QPoint& origin, const QSize& size);
   const EngineProject& project() const { return project_; }
   QWidget* content() const { return content_; }
+
+  // The application's icon, drawn at the usual icon sizes.
+  static QIcon applicationIcon();
+
+ signals:
+  // The window was closed (the close was not refused).
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   EngineProject project_;

@@ -1,5 +1,5 @@
 // The host program: opens the main window, loads the application library from "data" beside
-// the executable, registers the plug-ins and runs the event loop until the window closes.
+// the executable, registers the plug-ins and runs the event loop until the main window closes.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QtCore/QDir>
@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zelmora"));
   QApplication::setOrganizationName(QStringLiteral("zelmora"));
+  QApplication::setWindowIcon(HostWindow::applicationIcon());
+  // The main window alone decides: another window left open (a receipt preview) must neither
+  // keep the program running nor be needed to end it.
+  QApplication::setQuitOnLastWindowClosed(false);
 
   const QDir dataDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
   EngineProject project{dataDir.path(), dataDir.filePath(QStringLiteral("assets")),
@@ -71,6 +75,8 @@ int main(int argc, char** argv) {
 
   HostWindow window(project);
   window.create(QStringLiteral("Zelmora"), QPoint(10, 10), QSize(1280, 720));
+  QObject::connect(&window, &HostWindow::closed, &application, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
 
   // Before the application starts, so an early terminate still closes it cleanly.
   closeOnSignals(&window);

@@ -51,6 +51,52 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   EXPECT_TRUE(out.contains("started with 2 argument(s)")) << out.constData();
 }
 
+TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
+  // The real program beside a stand-in library that opens a second visible window.
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(kBin + "/zelmora", dir.filePath("zelmora")));
+  QFile::setPermissions(dir.filePath("zelmora"), QFile::ExeOwner | QFile::ReadOwner);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_STAND_IN_APP), dir.filePath("data/app.so")));
+  auto env = offscreenEnv();
+  env.insert("LD_LIBRARY_PATH", kBin);
+  env.insert("HOME", dir.filePath("home"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(dir.filePath("zelmora"), {});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray err;
+  QByteArray out;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        err += p.readAllStandardError();
+        out += p.readAllStandardOutput();
+        return err.contains("shown at") || p.state() == QProcess::NotRunning;
+      },
+      20000);
+  ASSERT_TRUE(shown) << err.constData();
+  ASSERT_EQ(p.state(), QProcess::Running) << err.constData();
+  out += p.readAllStandardOutput();
+  EXPECT_TRUE(out.contains("stand-in: second window visible")) << out.constData();
+  // The main window carries the application's icon, at the usual sizes.
+  EXPECT_TRUE(
+      out.contains("stand-in: main window icon 16x16,24x24,32x32,48x48,64x64,128x128,"
+                   "256x256\n"))
+      << out.constData();
+
+  // A terminate closes the main window as the user would; the open preview must not keep
+  // the program alive.
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  const bool finished = p.waitForFinished(10000);
+  if (!finished) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  ASSERT_TRUE(finished) << "still running with the second window open";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+}
+
 TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
   QTemporaryDir dir;
   ASSERT_TRUE(QFile::copy(kBin + "/zelmora", dir.filePath("zelmora")));

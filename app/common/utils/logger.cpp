@@ -14,6 +14,7 @@
 #include <QtCore/QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "app/common/utils/log_redactor.h"
 
@@ -266,6 +267,19 @@ void Logger::startFileOutput() {
   context_ = std::make_unique<QObject>();
   QObject::connect(app, &QCoreApplication::aboutToQuit, context_.get(),
                    [this] { file_.flushBuffer(); });
+}
+
+QString Logger::jsonMessage(const nlohmann::ordered_json& message) noexcept {
+  try {
+    // log() scrubs the text as it does every message.
+    if (message.is_string()) return QString::fromStdString(message.get<std::string>());
+    const nlohmann::ordered_json masked = LogRedactor::json(message);
+    const int indent = masked.is_structured() ? 2 : -1;
+    return QString::fromStdString(
+        masked.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  } catch (...) {
+    return {};
+  }
 }
 
 void Logger::log(LogLevel level, const QString& message, const std::optional<QString>& error,

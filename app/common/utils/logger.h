@@ -6,11 +6,14 @@
 #include <QtCore/QStringList>
 #include <atomic>
 #include <chrono>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 class QFile;
 class QObject;
@@ -132,9 +135,36 @@ class Logger {
     log(LogLevel::error, message, error, stack);
   }
 
+  // A map or list message is written as JSON indented by two blanks, its secrets masked; any
+  // other JSON value as its text. (Templates, so that a text never converts to JSON.)
+  template <std::same_as<nlohmann::ordered_json> M>
+  void log(LogLevel level, const M& message, const std::optional<QString>& error = std::nullopt,
+           const std::optional<QString>& stack = std::nullopt) {
+    log(level, jsonMessage(message), error, stack);
+  }
+  template <std::same_as<nlohmann::ordered_json> M>
+  void d(const M& message) {
+    log(LogLevel::debug, message);
+  }
+  template <std::same_as<nlohmann::ordered_json> M>
+  void i(const M& message) {
+    log(LogLevel::info, message);
+  }
+  template <std::same_as<nlohmann::ordered_json> M>
+  void w(const M& message, const std::optional<QString>& error = std::nullopt) {
+    log(LogLevel::warning, message, error);
+  }
+  template <std::same_as<nlohmann::ordered_json> M>
+  void e(const M& message, const std::optional<QString>& error = std::nullopt,
+         const std::optional<QString>& stack = std::nullopt) {
+    log(LogLevel::error, message, error, stack);
+  }
+
   AdvancedFileOutput& fileOutput() { return file_; }
 
  private:
+  // The text of a JSON message, masked; empty when it cannot be written.
+  static QString jsonMessage(const nlohmann::ordered_json& message) noexcept;
   void startFileOutput();
 
   Options options_;

@@ -1,6 +1,7 @@
 #include "app/common/utils/money_utils.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "app/common/json/number_text.h"
 #include "app/common/utils/utils_context.h"
@@ -65,18 +66,18 @@ QString formatCurrencyShort(double cents, std::optional<Currency> currency) {
   if (!(b >= 1000))
     return formatCurrency(value, {.currency = c, .hasSymbol = true, .isCent = false});
 
-  QString unit;
-  if (b >= 1'000'000'000) {
-    unit = QStringLiteral("B");
-    b /= 1'000'000'000;
-  } else if (b >= 1'000'000) {
-    unit = QStringLiteral("M");
-    b /= 1'000'000;
-  } else {
-    unit = QStringLiteral("K");
-    b /= 1'000;
+  static constexpr struct {
+    double divisor;
+    const char* unit;
+  } kUnits[] = {{1e3, "K"}, {1e6, "M"}, {1e9, "B"}};
+  size_t u = b >= 1e9 ? 2 : b >= 1e6 ? 1 : 0;
+  double rounded = std::round(b / kUnits[u].divisor * 10) / 10;
+  // The unit follows the rounded number: 999.95K is 1M, not 1000K.
+  if (rounded >= 1000 && u + 1 < std::size(kUnits)) {
+    ++u;
+    rounded = std::round(b / kUnits[u].divisor * 10) / 10;
   }
-  const double rounded = std::round(b * 10) / 10;
+  const QString unit = QLatin1String(kUnits[u].unit);
   const QString number =
       QString::fromStdString(fixedHalfAway(rounded, rounded == std::floor(rounded) ? 0 : 1));
   const QString sign = value < 0 ? QStringLiteral("-") : QString();

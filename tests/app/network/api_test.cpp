@@ -218,6 +218,35 @@ TEST_F(ApiTest, ListEnvelopesDecodeArraysAndToleranceForOtherValues) {
   EXPECT_THROW(runTask(app.getRefundSetting()), JsonError);
 }
 
+TEST_F(ApiTest, PrinterProfilesDecodeAsRecords) {
+  server.route("GET", "/api/v1/kiosk/management/printer-profiles",
+               CannedResponse::json(200, R"({"data":[{"id":"p1","name":"Bar","printerIds":["s1"],)"
+                                         R"("printType":"kitchen","printers":[{"id":"s1"}]},)"
+                                         R"({"id":"p2"}],"isSuccess":true})"));
+  const BaseListResponse<PrinterProfile> profiles = runTask(app.getPrinterProfiles());
+  EXPECT_TRUE(profiles.isSuccess);
+  ASSERT_TRUE(profiles.data);
+  PrinterProfile bar;
+  bar.id = QStringLiteral("p1");
+  bar.name = QStringLiteral("Bar");
+  bar.printerIds = {QStringLiteral("s1")};
+  bar.printType = QStringLiteral("kitchen");
+  bar.printers = {Json::parse(R"({"id":"s1"})")};
+  PrinterProfile bare;
+  bare.id = QStringLiteral("p2");
+  EXPECT_EQ(*profiles.data, (std::vector<PrinterProfile>{bar, bare}));
+
+  // A profile whose field has the wrong type fails the call, naming where.
+  server.route("GET", "/api/v1/kiosk/management/printer-profiles",
+               CannedResponse::json(200, R"({"data":[{"id":"p1"},{"printerIds":"s1"}]})"));
+  try {
+    runTask(app.getPrinterProfiles());
+    FAIL() << "a malformed profile must fail";
+  } catch (const JsonError& error) {
+    EXPECT_EQ(error.path(), "data[1].printerIds");
+  }
+}
+
 TEST_F(ApiTest, PayloadsOfTheWrongTypeFailTheCall) {
   server.route("POST", "/api/v1/auth/kiosk/verify",
                CannedResponse::json(200, R"({"data":"true","isSuccess":true})"));

@@ -2,6 +2,7 @@
 
 #include <QtCore/QStringList>
 #include <algorithm>
+#include <utility>
 
 #include "app/common/utils/money_utils.h"
 #include "app/common/utils/phone/country_codes.h"
@@ -26,9 +27,17 @@ const QStringList& dialCodesLongestFirst() {
   return codes;
 }
 
+// The main country of a dial code that several rows share; the first row with it in the
+// table's order is often a territory (+44 would be Guernsey, +7 Kazakhstan).
+constexpr std::pair<const char*, const char*> kMainCountryOfDial[] = {
+    {"+1", "US"},   {"+7", "RU"},   {"+39", "IT"},  {"+44", "GB"},  {"+47", "NO"},  {"+61", "AU"},
+    {"+212", "MA"}, {"+262", "RE"}, {"+290", "SH"}, {"+358", "FI"}, {"+590", "GP"}, {"+599", "CW"},
+};
+
 QString isoCodeForDial(const QString& dialCode) {
-  // "+1" is shared by the whole North American plan; the first row with it is not the US.
-  if (dialCode == u"+1") return QStringLiteral("US");
+  for (const auto& [dial, iso] : kMainCountryOfDial) {
+    if (dialCode == QLatin1String(dial)) return QString::fromLatin1(iso);
+  }
   for (const CountryCode& country : countryCodes()) {
     if (dialCode == QLatin1String(country.dialCode)) return QString::fromLatin1(country.code);
   }

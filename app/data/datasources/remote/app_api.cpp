@@ -32,10 +32,10 @@ QCoro::Task<BaseResponse<std::vector<ExtraFee>>> AppApiImpl::getExtraFees() {
                                                           rest_decode::listOrEmpty<ExtraFee>());
 }
 
-QCoro::Task<BaseListResponse<PrinterProfileData>> AppApiImpl::getPrinterProfiles() {
+QCoro::Task<BaseListResponse<PrinterProfile>> AppApiImpl::getPrinterProfiles() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/printer-profiles")};
   const Json json = co_await send(call);
-  co_return BaseListResponse<PrinterProfileData>::fromJson(json, rest_decode::object());
+  co_return BaseListResponse<PrinterProfile>::fromJson(json);
 }
 
 QCoro::Task<BaseResponse<OrderPrintData>> AppApiImpl::getOrderPrint(QString id) {

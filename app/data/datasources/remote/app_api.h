@@ -14,6 +14,7 @@
 #include "app/data/models/extra_fee.h"
 #include "app/data/models/general_setting.h"
 #include "app/data/models/payment_setting.h"
+#include "app/data/models/printer_profile.h"
 #include "app/data/models/refund_setting.h"
 
 namespace zelmora {
@@ -26,7 +27,7 @@ class AppApi {
   virtual QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() = 0;
   virtual QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() = 0;
   virtual QCoro::Task<BaseResponse<std::vector<ExtraFee>>> getExtraFees() = 0;
-  virtual QCoro::Task<BaseListResponse<PrinterProfileData>> getPrinterProfiles() = 0;
+  virtual QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() = 0;
   virtual QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) = 0;
   virtual QCoro::Task<BaseResponse<QString>> getPublicIP() = 0;
   virtual QCoro::Task<BaseResponse<UserPayoutData>> getUserPayouts() = 0;
@@ -41,7 +42,7 @@ class AppApiImpl final : public AppApi, public RestApi {
   QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override;
   QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override;
   QCoro::Task<BaseResponse<std::vector<ExtraFee>>> getExtraFees() override;
-  QCoro::Task<BaseListResponse<PrinterProfileData>> getPrinterProfiles() override;
+  QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override;
   QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) override;
   QCoro::Task<BaseResponse<QString>> getPublicIP() override;
   QCoro::Task<BaseResponse<UserPayoutData>> getUserPayouts() override;

@@ -8,7 +8,6 @@
 
 namespace zelmora {
 
-using PrinterProfileData = Json;  // PrinterProfile
 using OrderPrintData = Json;      // OrderPrint
 using UserPayoutData = Json;      // UserPayout
 

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 
@@ -143,17 +144,38 @@ TEST(DeviceInfo, EdgeCases) {
     EXPECT_EQ(zelmora_test::runTask(zelmora::getDeviceInfo(c.service)), c.expected) << c.name;
 }
 
-TEST(DeviceInfo, LinuxServiceReadsTheFirstMachineIdFile) {
+TEST(DeviceInfo, LinuxServiceSendsAnAppSpecificIdNotTheMachineId) {
   QTemporaryDir dir;
-  QFile id(dir.filePath("dbus-machine-id"));
-  ASSERT_TRUE(id.open(QIODevice::WriteOnly));
-  id.write("4c4c4544004d\n");
-  id.close();
-  platform::LinuxDeviceIdService service(
-      {dir.filePath("missing").toStdString(), id.fileName().toStdString()});
+  const auto writeId = [&](const QString& name, const QByteArray& content) {
+    QFile id(dir.filePath(name));
+    EXPECT_TRUE(id.open(QIODevice::WriteOnly));
+    id.write(content);
+    return id.fileName().toStdString();
+  };
+  const std::string raw = "4c4c4544004d8010804bc4c04f4e3332";
+  const std::string idFile = writeId("dbus-machine-id", QByteArray::fromStdString(raw) + "\n");
+  platform::LinuxDeviceIdService service({dir.filePath("missing").toStdString(), idFile});
   const auto info = zelmora_test::runTask(zelmora::getDeviceInfo(service));
-  EXPECT_EQ(info.uuid, "4c4c4544004d");
   EXPECT_FALSE(info.name.isEmpty());
+  // A keyed hash of the machine id, formatted as a version-4 UUID without dashes. The fixed
+  // value is what the server has seen so far: a change here gives every till a new identity.
+  EXPECT_EQ(info.uuid, "23ef0c482d2a49f38afe6ef27a716152");
+  EXPECT_NE(info.uuid.toStdString(), raw);
+  EXPECT_FALSE(info.uuid.contains(QString::fromStdString(raw)));
+  EXPECT_TRUE(QRegularExpression("^[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}$")
+                  .match(info.uuid)
+                  .hasMatch())
+      << info.uuid.toStdString();
+  // Stable: another service over the same file, and the id without its line break, agree.
+  platform::LinuxDeviceIdService again({idFile});
+  EXPECT_EQ(again.deviceId(), info.uuid.toStdString());
+  EXPECT_EQ(platform::LinuxDeviceIdService::appSpecificId(raw), info.uuid.toStdString());
+  EXPECT_NE(platform::LinuxDeviceIdService::appSpecificId("4c4c4544004d8010804bc4c04f4e3333"),
+            info.uuid.toStdString());
+
+  // A blank id file is no id (its hash would be the same on every machine).
+  platform::LinuxDeviceIdService blank({writeId("blank-id", " \n")});
+  EXPECT_EQ(blank.deviceId(), std::nullopt);
 
   // An id path that cannot be read (a folder) is a platform error.
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));

@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
 using zelmora::AdvancedFileOutput;
@@ -185,6 +186,41 @@ TEST_F(LoggerFixture, SecretsInMessagesAreMasked) {
   EXPECT_TRUE(file.contains("{\"pin\":\"***\"}"));
   EXPECT_FALSE(file.contains("abc123"));
   EXPECT_FALSE(file.contains("1234"));
+}
+
+TEST_F(LoggerFixture, MapAndListMessagesAreJsonIndentedByTwoBlanksAndMasked) {
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  const auto map = nlohmann::ordered_json::parse(
+      R"({"shop":"s1","pin":"1234","items":[1,{"accessToken":"abc123"}],"note":"Bearer eyJx.y.z"})");
+  logger->log(LogLevel::info, map, std::nullopt, kInfoStack);
+  const QStringList mapBlock =
+      coloured(12, {kTop, "│ #0   main (a.cpp:1)", "│ #1   run (b.cpp:2)", kDivider,
+                    "│ 09:05:03.007 (+1:02:03.000045)", kDivider, "│ 💡 {",
+                    "│ 💡   \"shop\": \"s1\",", "│ 💡   \"pin\": \"***\",", "│ 💡   \"items\": [",
+                    "│ 💡     1,", "│ 💡     {", "│ 💡       \"accessToken\": \"***\"", "│ 💡     }",
+                    "│ 💡   ],", "│ 💡   \"note\": \"Bearer ***\"", "│ 💡 }", kBottom});
+  EXPECT_EQ(console_, mapBlock.join('\n').toUtf8() + '\n');
+
+  console_.clear();
+  const auto list = nlohmann::ordered_json::parse(R"(["a",{"password":"hunter2"}])");
+  logger->e(list, QStringLiteral("failed"), QStringLiteral("f"));
+  EXPECT_TRUE(console_.contains("│ ⛔ [\x1b[0m\n"));
+  EXPECT_TRUE(console_.contains("│ ⛔   \"a\",\x1b[0m\n"));
+  EXPECT_TRUE(console_.contains("│ ⛔     \"password\": \"***\"\x1b[0m\n")) << console_.data();
+  EXPECT_TRUE(console_.contains("│ ⛔ ]\x1b[0m\n"));
+  const QByteArray file = fileBytes("2025-03-07.log");
+  EXPECT_TRUE(file.contains("│ 💡   \"pin\": \"***\",\x1b[0m\r\n")) << file.data();
+  for (const char* secret : {"1234", "abc123", "eyJx", "hunter2"}) {
+    EXPECT_FALSE(console_.contains(secret)) << secret;
+    EXPECT_FALSE(file.contains(secret)) << secret;
+  }
+
+  // A JSON text is written as its text, not quoted; a plain text message is unchanged.
+  console_.clear();
+  logger->i(nlohmann::ordered_json("[AUTH] token=abc123"));
+  logger->i(QStringLiteral("{\"a\":1}"));
+  EXPECT_TRUE(console_.contains("│ 💡 [AUTH] token=***\x1b[0m\n")) << console_.data();
+  EXPECT_TRUE(console_.contains("│ 💡 {\"a\":1}\x1b[0m\n")) << console_.data();
 }
 
 TEST_F(LoggerFixture, NoFolderMeansConsoleOnlyAndBufferedEvents) {

@@ -113,10 +113,6 @@ TEST(PhoneNumbers, SplitE164) {
       {"+16845551234", "VN", {"AS", "+1684", "5551234"}},
       {"+12125550123", "VN", {"US", "+1", "2125550123"}},
       {"+17875550123", "VN", {"PR", "+1787", "5550123"}},
-      // Shared codes go to the first row that carries them.
-      {"+447911123456", "VN", {"GG", "+44", "7911123456"}},
-      {"+79161234567", "VN", {"KZ", "+7", "9161234567"}},
-      {"+358401234567", "VN", {"AX", "+358", "401234567"}},
       {"+33612345678", "VN", {"FR", "+33", "612345678"}},
       {"+84", "US", {"VN", "+84", ""}},
       // No dial code matches: everything stays under the default country.
@@ -140,6 +136,46 @@ TEST(PhoneNumbers, SplitE164) {
     EXPECT_EQ(parts.dialCode, c.expected.dialCode) << label;
     EXPECT_EQ(parts.nationalNumber, c.expected.nationalNumber) << label;
   }
+}
+
+TEST(PhoneNumbers, SharedDialCodesGoToTheirMainCountry) {
+  struct Case {
+    const char* text;
+    const char* iso;  // the main country, not the first row with the code
+    const char* firstRow;
+  };
+  const Case cases[] = {
+      {"+12125550123", "US", "CA"},
+      {"+79161234567", "RU", "KZ"},
+      {"+390612345678", "IT", nullptr},
+      {"+447911123456", "GB", "GG"},
+      {"+4712345678", "NO", "SJ"},
+      {"+61412345678", "AU", "CX"},
+      {"+212612345678", "MA", "EH"},
+      {"+262692123456", "RE", "TF"},
+      {"+2902222", "SH", nullptr},
+      {"+358401234567", "FI", "AX"},
+      {"+590690123456", "GP", "BL"},
+      {"+5999123456", "CW", "BQ"},
+      // Shared codes without a main country keep the first row.
+      {"+50012345", "FK", "GS"},
+      {"+6421123456", "NZ", "PN"},
+      {"+672321234", "AQ", "NF"},
+  };
+  for (const Case& c : cases) {
+    const PhoneNumberParts parts = splitE164(QString::fromLatin1(c.text), "VN");
+    EXPECT_EQ(parts.isoCode, c.iso) << c.text;
+    EXPECT_TRUE(QString::fromLatin1(c.text).startsWith(parts.dialCode)) << c.text;
+    EXPECT_EQ(parts.e164(), QString::fromLatin1(c.text)) << c.text;
+    // The table itself keeps its rows: the other country still carries the code.
+    if (c.firstRow) {
+      EXPECT_EQ(dialCodeFor(c.firstRow), parts.dialCode) << c.text;
+    }
+  }
+  // The Holy See keeps its own code; +39 is Italy's.
+  EXPECT_EQ(dialCodeFor("VA"), "+379");
+  EXPECT_EQ(dialCodeFor("IT"), "+39");
+  EXPECT_EQ(splitE164(QStringLiteral("+379123456"), "VN").isoCode, "VA");
 }
 
 TEST(PhoneNumbers, JoinDialCodeAndE164) {

@@ -62,6 +62,33 @@ TEST(MoneyUtils, FormatCurrencyShortSwitchesToUnitsFromOneThousand) {
   expectUtf8(formatCurrencyShort(150000000), "1.5M đ");
 }
 
+TEST(MoneyUtils, FormatCurrencyShortChoosesTheUnitAfterRounding) {
+  FakeUtilsContext context;
+  const struct {
+    double cents;
+    Currency currency;
+    const char* text;
+  } cases[] = {
+      // Rounding up to the next thousand moves to the next unit.
+      {99999999, usd, "$1M"},
+      {99995000, usd, "$1M"},
+      {-99995000, usd, "-$1M"},
+      {99995000, vnd, "1M đ"},
+      {99994999, usd, "$999.9K"},
+      {99999999999, usd, "$1B"},
+      {99995000000, usd, "$1B"},
+      {99994999999, usd, "$999.9M"},
+      // Within a unit the rounding only carries into the next digit.
+      {999950, usd, "$10K"},
+      {994999, usd, "$9.9K"},
+      {100000000, usd, "$1M"},
+      {100000000000, usd, "$1B"},
+      // B is the largest unit.
+      {99999999999999, usd, "$1000B"},
+  };
+  for (const auto& c : cases) expectUtf8(formatCurrencyShort(c.cents, c.currency), c.text);
+}
+
 TEST(MoneyUtils, RoundWithCurrencyAndTypedText) {
   FakeUtilsContext context;
   const struct {
