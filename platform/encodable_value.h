@@ -24,6 +24,9 @@ class PLATFORM_EXPORT EncodableMap {
 
   // Replaces the value of an existing key, or appends the pair.
   void set(EncodableValue key, EncodableValue value);
+  // The map that calling set() on each pair in turn would give (a repeated key keeps its first
+  // place and takes its last value), in n·log n time instead of set()'s quadratic time.
+  static EncodableMap fromEntries(std::vector<Entry> entries);
   const EncodableValue* find(const EncodableValue& key) const;
   const EncodableValue* find(const std::string& key) const;
 

@@ -1,8 +1,11 @@
 #include "platform/standard_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <type_traits>
 
 namespace platform {
@@ -12,6 +15,9 @@ static_assert(std::endian::native == std::endian::little, "the codec assumes a l
 
 // Deep nesting would exhaust the stack while decoding hostile input.
 constexpr int kMaxDepth = 256;
+// Elements reserved up front for a list or map; a longer one grows as its elements arrive, so
+// memory follows what the message really holds rather than what it announces.
+constexpr size_t kMaxReserve = 4096;
 
 template <typename T>
 void writeRaw(Bytes& out, T v) {
@@ -128,23 +134,27 @@ class Reader {
         return EncodableValue(readTypedList<float>());
       case StandardMessageCodec::kList: {
         const size_t n = readSize();
-        // Every value takes at least one byte: a larger count cannot be real.
-        if (n > remaining()) throw CodecError("list size beyond the end of the message");
+        claim(n, 1, "list size beyond the end of the message");
         EncodableList list;
-        list.reserve(n);
-        for (size_t i = 0; i < n; ++i) list.push_back(readValue(depth + 1));
+        list.reserve(std::min(n, kMaxReserve));
+        for (size_t i = 0; i < n; ++i) {
+          release(1);
+          list.push_back(readValue(depth + 1));
+        }
         return EncodableValue(std::move(list));
       }
       case StandardMessageCodec::kMap: {
         const size_t n = readSize();
-        if (n > remaining() / 2) throw CodecError("map size beyond the end of the message");
-        EncodableMap map;
+        claim(n, 2, "map size beyond the end of the message");
+        std::vector<EncodableMap::Entry> entries;
+        entries.reserve(std::min(n, kMaxReserve));
         for (size_t i = 0; i < n; ++i) {
+          release(2);
           EncodableValue key = readValue(depth + 1);
           EncodableValue value = readValue(depth + 1);
-          map.set(std::move(key), std::move(value));
+          entries.emplace_back(std::move(key), std::move(value));
         }
-        return EncodableValue(std::move(map));
+        return EncodableValue(EncodableMap::fromEntries(std::move(entries)));
       }
       default:
         throw CodecError("unknown type byte " + std::to_string(type) + " at offset " +
@@ -153,6 +163,17 @@ class Reader {
   }
 
  private:
+  // Every value takes at least one byte (a map entry two), and the elements that the lists and
+  // maps being read still expect must all fit in what is left. So a count is checked against
+  // the bytes not yet promised to an enclosing list or map: nested lists that each announce the
+  // rest of the message are refused at the second one.
+  void claim(size_t count, size_t bytesEach, const char* error) {
+    const size_t left = remaining();
+    if (promised_ > left || count > (left - promised_) / bytesEach) throw CodecError(error);
+    promised_ += count * bytesEach;
+  }
+  void release(size_t bytes) { promised_ -= bytes; }
+
   void need(size_t n) const {
     if (n > size_ - pos_) throw CodecError("message truncated at offset " + std::to_string(pos_));
   }
@@ -160,7 +181,20 @@ class Reader {
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
+  size_t promised_ = 0;  // bytes that announced, unread list and map elements need at least
 };
+
+// Every failure of a decode is the codec's own error, a message too large for memory included.
+template <typename F>
+auto guarded(F&& decode) -> decltype(decode()) {
+  try {
+    return decode();
+  } catch (const std::bad_alloc&) {
+    throw CodecError("message too large to decode");
+  } catch (const std::length_error&) {
+    throw CodecError("message too large to decode");
+  }
+}
 
 }  // namespace
 
@@ -234,10 +268,12 @@ Bytes StandardMessageCodec::encode(const EncodableValue& value) {
 }
 
 EncodableValue StandardMessageCodec::decode(const uint8_t* data, size_t size) {
-  Reader reader(data, size);
-  EncodableValue value = reader.readValue();
-  if (!reader.atEnd()) throw CodecError("trailing bytes after the value");
-  return value;
+  return guarded([&] {
+    Reader reader(data, size);
+    EncodableValue value = reader.readValue();
+    if (!reader.atEnd()) throw CodecError("trailing bytes after the value");
+    return value;
+  });
 }
 
 EncodableValue StandardMessageCodec::decode(const Bytes& bytes) {
@@ -273,16 +309,18 @@ Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call) {
 }
 
 MethodCall StandardMethodCodec::decodeMethodCall(const Bytes& bytes) {
-  Reader reader(bytes.data(), bytes.size());
-  EncodableValue name = reader.readValue();
-  const auto* method = name.get<std::string>();
-  if (!method) throw CodecError("method name is not a string");
-  MethodCall call;
-  call.method = *method;
-  // A call without arguments may also leave them out entirely.
-  if (!reader.atEnd()) call.arguments = reader.readValue();
-  if (!reader.atEnd()) throw CodecError("trailing bytes after the method call");
-  return call;
+  return guarded([&] {
+    Reader reader(bytes.data(), bytes.size());
+    EncodableValue name = reader.readValue();
+    const auto* method = name.get<std::string>();
+    if (!method) throw CodecError("method name is not a string");
+    MethodCall call;
+    call.method = *method;
+    // A call without arguments may also leave them out entirely.
+    if (!reader.atEnd()) call.arguments = reader.readValue();
+    if (!reader.atEnd()) throw CodecError("trailing bytes after the method call");
+    return call;
+  });
 }
 
 Bytes StandardMethodCodec::encodeSuccessEnvelope(const EncodableValue& result) {
@@ -313,8 +351,9 @@ Bytes StandardMethodCodec::encodeResponse(const MethodResponse& response) {
   return {};
 }
 
-MethodResponse StandardMethodCodec::decodeEnvelope(const Bytes& bytes) {
-  if (bytes.empty()) return MethodResponse::notImplemented();
+namespace {
+
+MethodResponse decodeEnvelopeBody(const Bytes& bytes) {
   Reader reader(bytes.data(), bytes.size());
   const uint8_t flag = reader.readByte();
   if (flag == 0) {
@@ -336,6 +375,13 @@ MethodResponse StandardMethodCodec::decodeEnvelope(const Bytes& bytes) {
     throw CodecError("error message is not a string");
   }
   return MethodResponse::error(*codeText, messageText, std::move(details));
+}
+
+}  // namespace
+
+MethodResponse StandardMethodCodec::decodeEnvelope(const Bytes& bytes) {
+  if (bytes.empty()) return MethodResponse::notImplemented();
+  return guarded([&] { return decodeEnvelopeBody(bytes); });
 }
 
 }  // namespace platform

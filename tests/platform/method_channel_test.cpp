@@ -80,6 +80,23 @@ TEST(MethodChannel, MalformedMessagesGetAnErrorReply) {
   EXPECT_EQ(response.kind, MethodResponse::Kind::error);
   EXPECT_EQ(response.errorCode, "malformed_call");
 
+  // Arguments nested in lists that each announce the rest of the message: the codec's error
+  // reaches the caller as the same reply.
+  Bytes call = StandardMethodCodec::encodeMethodCall(MethodCall{"m", EncodableValue()});
+  call.pop_back();
+  for (int level = 0; level < 200; ++level) {
+    const auto rest = static_cast<uint32_t>((199 - level) * 6 + 1000000);
+    call.insert(call.end(), {StandardMessageCodec::kList, 255, static_cast<uint8_t>(rest),
+                             static_cast<uint8_t>(rest >> 8), static_cast<uint8_t>(rest >> 16),
+                             static_cast<uint8_t>(rest >> 24)});
+  }
+  call.resize(call.size() + 1000000, StandardMessageCodec::kNull);
+  reply.reset();
+  messenger.send("test/channel", std::move(call), [&](const Bytes& b) { reply = b; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 2000));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(StandardMethodCodec::decodeEnvelope(*reply).errorCode, "malformed_call");
+
   // A reply that is not an envelope reaches the caller as an error, not an exception.
   messenger.setMessageHandler("raw", [](const Bytes&, BinaryReply r) { r(Bytes{0x09}); });
   MethodChannel raw(&messenger, "raw");

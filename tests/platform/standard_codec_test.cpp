@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <new>
+#include <string>
 
 namespace platform {
 namespace {
@@ -190,6 +198,145 @@ TEST(StandardMethodCodec, MalformedCallsAndEnvelopes) {
   EXPECT_THROW(StandardMethodCodec::decodeEnvelope(hex({0x01, 0x03, 1, 0, 0, 0, 0x00, 0x00})),
                CodecError);
   EXPECT_THROW(StandardMethodCodec::decodeEnvelope(hex({0x00})), CodecError);
+}
+
+// A map message with the given pairs as they are, repeated keys included.
+Bytes rawMap(const std::vector<EncodableMap::Entry>& entries) {
+  Bytes out{StandardMessageCodec::kMap};
+  StandardMessageCodec::writeSize(out, entries.size());
+  for (const auto& [key, value] : entries) {
+    StandardMessageCodec::writeValue(out, key);
+    StandardMessageCodec::writeValue(out, value);
+  }
+  return out;
+}
+
+TEST(StandardMessageCodec, RepeatedMapKeysKeepTheirFirstPlaceAndTheirLastValue) {
+  const EncodableValue a("a"), b("b"), one32(int32_t{1}), one64(int64_t{1});
+  const EncodableValue list12(EncodableList{one32, EncodableValue(int32_t{2})});
+  const EncodableValue list1(EncodableList{one32});
+  const EncodableValue mapKey(EncodableMap{{a, one32}});
+  const EncodableValue otherMapKey(EncodableMap{{a, one64}});
+  const struct {
+    const char* name;
+    std::vector<EncodableMap::Entry> entries;
+  } cases[] = {
+      {"text keys", {{a, one32}, {b, one32}, {a, EncodableValue(int32_t{3})}}},
+      {"int32 and int64 are different keys", {{one32, a}, {one64, b}, {one32, b}}},
+      {"zero and minus zero are one key", {{EncodableValue(0.0), a}, {EncodableValue(-0.0), b}}},
+      {"list keys",
+       {{list12, a},
+        {list1, a},
+        {EncodableValue(EncodableList{one32, EncodableValue(int32_t{2})}), b}}},
+      {"map keys", {{mapKey, a}, {otherMapKey, a}, {EncodableValue(EncodableMap{{a, one32}}), b}}},
+      {"typed list keys",
+       {{EncodableValue(std::vector<int64_t>{1, 2}), a},
+        {EncodableValue(std::vector<int64_t>{1}), a},
+        {EncodableValue(std::vector<int64_t>{1, 2}), b}}},
+      {"null and booleans",
+       {{EncodableValue(), a}, {EncodableValue(true), a}, {EncodableValue(), b}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncodableMap bySet;
+    for (const auto& [key, value] : c.entries) bySet.set(key, value);
+    const EncodableValue decoded = StandardMessageCodec::decode(rawMap(c.entries));
+    ASSERT_NE(decoded.get<EncodableMap>(), nullptr);
+    EXPECT_EQ(*decoded.get<EncodableMap>(), bySet);
+    EXPECT_LT(bySet.size(), c.entries.size());  // every case repeats a key
+  }
+
+  // NaN equals nothing, itself included: every NaN key stays a pair of its own.
+  const double nan = std::nan("");
+  const EncodableValue decoded =
+      StandardMessageCodec::decode(rawMap({{EncodableValue(nan), a},
+                                           {EncodableValue(nan), b},
+                                           {EncodableValue(std::vector<double>{nan}), a},
+                                           {EncodableValue(std::vector<double>{nan}), b}}));
+  const EncodableMap& map = *decoded.get<EncodableMap>();
+  ASSERT_EQ(map.size(), 4u);
+  EXPECT_EQ((map.begin() + 1)->second, b);
+}
+
+TEST(StandardMessageCodec, ALargeMapDecodesInLinearTime) {
+  constexpr int32_t kKeys = 100000;
+  EncodableMap source;
+  std::vector<EncodableMap::Entry> entries;
+  entries.reserve(kKeys);
+  for (int32_t i = 0; i < kKeys; ++i)
+    entries.emplace_back(EncodableValue("key-" + std::to_string(i)), EncodableValue(i));
+  const Bytes message = rawMap(entries);
+  ASSERT_GT(message.size(), 600000u);
+
+  const auto start = std::chrono::steady_clock::now();
+  const EncodableValue decoded = StandardMessageCodec::decode(message);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
+
+  const EncodableMap& map = *decoded.get<EncodableMap>();
+  ASSERT_EQ(map.size(), static_cast<size_t>(kKeys));
+  EXPECT_EQ(map.begin()->first, EncodableValue("key-0"));
+  EXPECT_EQ((map.end() - 1)->first, EncodableValue("key-99999"));
+  EXPECT_EQ(*map.find(std::string("key-54321")), EncodableValue(int32_t{54321}));
+}
+
+// 200 lists, each announcing as many elements as bytes follow its header, around 10 MB of
+// nulls: a real message cannot hold that many elements at every level.
+Bytes nestedListsClaimingTheRest() {
+  constexpr size_t kLevels = 200;
+  constexpr size_t kHeader = 6;  // type, 255, 32-bit count
+  constexpr size_t kPayload = 10 * 1024 * 1024;
+  Bytes out;
+  out.reserve(kLevels * kHeader + kPayload);
+  for (size_t level = 0; level < kLevels; ++level) {
+    out.push_back(StandardMessageCodec::kList);
+    out.push_back(255);
+    const auto count = static_cast<uint32_t>((kLevels - level - 1) * kHeader + kPayload);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(count >> (8 * i)));
+  }
+  out.resize(out.size() + kPayload, StandardMessageCodec::kNull);
+  return out;
+}
+
+size_t virtualMemoryBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Exits 0 when the decode fails with the codec's error under the address-space limit.
+[[noreturn]] void decodeUnderLimitAndExit(const Bytes& message, size_t limit) {
+  const rlimit cap{limit, limit};
+  setrlimit(RLIMIT_AS, &cap);
+  try {
+    StandardMessageCodec::decode(message);
+  } catch (const CodecError&) {
+    std::_Exit(0);
+  } catch (const std::bad_alloc&) {
+    std::_Exit(2);
+  }
+  std::_Exit(3);
+}
+
+TEST(StandardMessageCodec, NestedListCountsCannotReserveBeyondTheMessage) {
+  const Bytes message = nestedListsClaimingTheRest();
+  EXPECT_THROW(StandardMessageCodec::decode(message), CodecError);
+
+  // Under a memory limit (1 GiB above what the process holds) the decode must still end in the
+  // codec's own error, not in std::bad_alloc escaping to the caller.
+  const size_t limit = virtualMemoryBytes() + (size_t{1} << 30);
+  ASSERT_GT(limit, size_t{1} << 30);
+  EXPECT_EXIT(decodeUnderLimitAndExit(message, limit), ::testing::ExitedWithCode(0), "");
+
+  // Counts that the bytes can just hold still decode, however deep the lists.
+  EncodableValue nested(std::vector<uint8_t>(300));
+  for (int32_t i = 0; i < 100; ++i)
+    nested = EncodableValue(EncodableList{EncodableValue(),
+                                          EncodableValue(EncodableMap{{EncodableValue(i), nested}}),
+                                          EncodableValue("x")});
+  EXPECT_EQ(StandardMessageCodec::decode(StandardMessageCodec::encode(nested)), nested);
 }
 
 }  // namespace

@@ -60,7 +60,60 @@ const Json* JsonReader::find(std::string_view key) const {
   return &*it;
 }
 
+namespace {
+
+[[noreturn]] void throwTooDeep() {
+  throw JsonError(JsonError::Kind::depth, "arrays and objects nested deeper than " +
+                                              std::to_string(kMaxJsonDepth) + " levels");
+}
+
+// The deepest nesting of brackets outside strings. Exact for valid JSON; for invalid text the
+// parser reports the syntax error unless the text is too deep anyway.
+size_t textDepth(std::string_view text) {
+  size_t depth = 0;
+  size_t deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > kMaxJsonDepth) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+void checkJsonDepth(const Json& json) {
+  if (!json.is_structured()) return;
+  std::vector<std::pair<Json::const_iterator, Json::const_iterator>> open;
+  open.emplace_back(json.cbegin(), json.cend());
+  while (!open.empty()) {
+    auto& [next, end] = open.back();
+    if (next == end) {
+      open.pop_back();
+      continue;
+    }
+    const Json& child = *next;
+    ++next;
+    if (!child.is_structured()) continue;
+    if (open.size() >= kMaxJsonDepth) throwTooDeep();
+    open.emplace_back(child.cbegin(), child.cend());
+  }
+}
+
 Json parseJson(std::string_view text) {
+  if (textDepth(text) > kMaxJsonDepth) throwTooDeep();
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
@@ -72,6 +125,7 @@ Json parseJson(std::string_view text) {
 }
 
 std::string dumpJson(const Json& json) {
+  checkJsonDepth(json);
   return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

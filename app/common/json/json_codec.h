@@ -104,6 +104,14 @@ std::optional<E> fromJson(std::string_view text) {
 
 // ---- value codecs --------------------------------------------------------------------------
 
+// The deepest nesting of arrays and objects accepted anywhere: parsing, copying and writing a
+// value all recurse once per level, and outside input must not be able to exhaust the stack.
+inline constexpr size_t kMaxJsonDepth = 256;
+
+// Throws JsonError (depth) when `json` nests arrays and objects deeper than kMaxJsonDepth.
+// Walks the value without recursion.
+void checkJsonDepth(const Json& json);
+
 namespace json_detail {
 [[noreturn]] void throwType(const char* expected, const Json& got);
 [[noreturn]] void throwRange(const Json& got);
@@ -190,10 +198,17 @@ struct JsonCodec<QString> {
   static Json encode(const QString& v) { return Json(v.toStdString()); }
 };
 
+// Taken as it is, after the depth check: the copy recurses once per level.
 template <>
 struct JsonCodec<Json> {
-  static Json decode(const Json& j) { return j; }
-  static Json encode(const Json& v) { return v; }
+  static Json decode(const Json& j) {
+    checkJsonDepth(j);
+    return j;
+  }
+  static Json encode(const Json& v) {
+    checkJsonDepth(v);
+    return v;
+  }
 };
 
 template <>
@@ -359,9 +374,12 @@ class JsonWriter {
 
 // ---- whole documents -----------------------------------------------------------------------
 
-// Throws JsonError (syntax) naming the byte offset; the text itself is not echoed.
+// The one parse of JSON text from outside. Throws JsonError: syntax (naming the byte offset; the
+// text itself is not echoed), range (a number beyond a double) or depth (nesting deeper than
+// kMaxJsonDepth).
 Json parseJson(std::string_view text);
-// Compact text; invalid UTF-8 in strings is replaced rather than thrown on.
+// Compact text; invalid UTF-8 in strings is replaced rather than thrown on. Throws JsonError
+// (depth) for a value nested deeper than kMaxJsonDepth.
 std::string dumpJson(const Json& json);
 
 template <class T>

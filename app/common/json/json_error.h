@@ -17,6 +17,7 @@ class JsonError : public std::exception {
     format,   // a text that should hold a date-time (or another format) does not
     missing,  // a required key is absent or null
     range,    // a number outside the field's range
+    depth,    // arrays and objects nested deeper than kMaxJsonDepth
   };
 
   JsonError(Kind kind, std::string reason, std::string path = {});

@@ -63,8 +63,11 @@ QUrl HttpRequest::url() const {
 Json HttpResponse::data() const {
   if (body.isEmpty()) return Json();
   if (request.responseType == ResponseType::json) {
-    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!parsed.is_discarded()) return parsed;
+    try {
+      return parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+    } catch (const JsonError&) {
+      // Not JSON (or nested too deeply to be taken as JSON): kept as text.
+    }
   }
   return Json(body.toStdString());
 }

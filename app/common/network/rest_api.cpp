@@ -47,9 +47,14 @@ QCoro::Task<Json> RestApi::sendRequest(std::shared_ptr<HttpClient> client, HttpR
   const HttpResponse response = co_await client->fetch(std::move(request));
   if (responseType == ResponseType::plain) co_return Json(response.body.toStdString());
   if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
-  Json json = Json::parse(response.body.constData(),
-                          response.body.constData() + response.body.size(), nullptr, false);
-  if (json.is_discarded()) throw JsonError(JsonError::Kind::syntax, "the response is not JSON");
+  Json json;
+  try {
+    json = parseJson(
+        std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
+  } catch (const JsonError& e) {
+    if (e.kind() == JsonError::Kind::depth) throw;
+    throw JsonError(JsonError::Kind::syntax, "the response is not JSON");
+  }
   co_return json;
 }
 

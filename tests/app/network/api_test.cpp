@@ -259,6 +259,16 @@ TEST_F(ApiTest, PayloadsOfTheWrongTypeFailTheCall) {
   server.route("GET", "/api/v1/kiosk/management/payment-settings",
                CannedResponse::json(200, R"({"data":[1],"isSuccess":true})"));
   EXPECT_THROW(runTask(app.getPaymentSetting()), JsonError);
+  // A body nested past the codec kit's limit is refused as such, not taken as some JSON.
+  const QByteArray deep = QByteArray(300, '[') + QByteArray(300, ']');
+  server.route("GET", "/api/v1/kiosk/management/ip",
+               CannedResponse::json(200, R"({"data":"203.0.113.5","extra":)" + deep + "}"));
+  try {
+    runTask(app.getPublicIP());
+    ADD_FAILURE() << "a body nested too deeply was decoded";
+  } catch (const JsonError& error) {
+    EXPECT_EQ(error.kind(), JsonError::Kind::depth);
+  }
 }
 
 TEST_F(ApiTest, SuccessWithoutABodyFailsWithADecodingError) {

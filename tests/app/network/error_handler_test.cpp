@@ -150,6 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {std::string("callback:") + kBad, "additional"},
                    kBad},
+        HandleCase{"BodyNestedTooDeeplyIsNotTakenAsJson",
+                   [] {
+                     const QByteArray deep = QByteArray(20000, '[') + QByteArray(20000, ']');
+                     return std::make_exception_ptr(
+                         httpError(R"({"message":"m","response":)" + deep + "}"));
+                   },
+                   true,
+                   false,
+                   {std::string("callback:") + kBad, "additional"},
+                   kBad},
         HandleCase{"FieldOfTheWrongType",
                    [] { return bodyError(R"({"message":12})"); },
                    false,

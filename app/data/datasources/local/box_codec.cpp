@@ -9,9 +9,6 @@ namespace zelmora {
 
 namespace {
 
-// Deeper nesting than any stored record needs; a hostile file must not exhaust the stack.
-constexpr int kMaxDepth = 64;
-
 // Integers and date-times travel as doubles; anything not finite or beyond int64 is no integer.
 // The largest integers round up to 2^63 when written and come back as the largest int64.
 bool toInt64(double d, int64_t& out) {
@@ -76,7 +73,19 @@ void BoxWriter::writeUtf8(const QString& text) {
   buffer_.append(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
+BoxWriter::Level::Level(BoxWriter& writer) : writer_(writer) {
+  if (writer_.depth_ >= kMaxBoxValueDepth)
+    throw BoxError(QString("Values are nested more than %1 levels deep").arg(kMaxBoxValueDepth));
+  ++writer_.depth_;
+}
+
+void BoxWriter::writeNull() {
+  const Level level(*this);
+  writeByte(box_tag::null);
+}
+
 void BoxWriter::writeObjectBytes(std::type_index type, const void* value) {
+  const Level level(*this);
   const TypeAdapter* adapter = registry_.byType(type);
   if (!adapter)
     throw BoxError(QString("No adapter is registered for the type %1").arg(type.name()));
@@ -86,6 +95,9 @@ void BoxWriter::writeObjectBytes(std::type_index type, const void* value) {
 
 void BoxWriter::writeValue(const BoxValue& value) {
   using K = BoxValue::Kind;
+  if (value.kind() == K::object)  // counted once, by writeObjectBytes
+    return writeObjectBytes(value.asObject()->type(), value.asObject()->get());
+  const Level level(*this);
   switch (value.kind()) {
     case K::null:
       writeByte(box_tag::null);
@@ -124,14 +136,18 @@ void BoxWriter::writeValue(const BoxValue& value) {
         writeValue(v);
       }
       return;
-    case K::dateTime:
+    case K::dateTime: {
+      const int64_t ms = value.asDateTime()->msSinceEpoch;
+      if (ms > kMaxBoxDateTimeMs || ms < -kMaxBoxDateTimeMs)
+        throw BoxError(
+            QString("Date and time %1 ms from the epoch is beyond any calendar date").arg(ms));
       writeByte(box_tag::dateTime);
-      writeDouble(static_cast<double>(value.asDateTime()->msSinceEpoch));
+      writeDouble(static_cast<double>(ms));
       writeByte(value.asDateTime()->isUtc ? 1 : 0);
       return;
+    }
     case K::object:
-      writeObjectBytes(value.asObject()->type(), value.asObject()->get());
-      return;
+      return;  // written above
   }
 }
 
@@ -142,6 +158,7 @@ void BoxWriter::writeField(uint8_t number, const BoxValue& value) {
 
 void BoxWriter::writeString(uint8_t number, const std::optional<QString>& v) {
   writeByte(number);
+  const Level level(*this);
   if (!v) return writeByte(box_tag::null);
   writeByte(box_tag::string);
   writeUtf8(*v);
@@ -149,6 +166,7 @@ void BoxWriter::writeString(uint8_t number, const std::optional<QString>& v) {
 
 void BoxWriter::writeInteger(uint8_t number, const std::optional<int64_t>& v) {
   writeByte(number);
+  const Level level(*this);
   if (!v) return writeByte(box_tag::null);
   writeByte(box_tag::integer);
   writeDouble(static_cast<double>(*v));
@@ -156,6 +174,7 @@ void BoxWriter::writeInteger(uint8_t number, const std::optional<int64_t>& v) {
 
 void BoxWriter::writeReal(uint8_t number, const std::optional<double>& v) {
   writeByte(number);
+  const Level level(*this);
   if (!v) return writeByte(box_tag::null);
   writeByte(box_tag::real);
   writeDouble(*v);
@@ -163,6 +182,7 @@ void BoxWriter::writeReal(uint8_t number, const std::optional<double>& v) {
 
 void BoxWriter::writeBool(uint8_t number, const std::optional<bool>& v) {
   writeByte(number);
+  const Level level(*this);
   if (!v) return writeByte(box_tag::null);
   writeByte(box_tag::boolean);
   writeByte(*v ? 1 : 0);
@@ -181,10 +201,12 @@ void BoxWriter::writeStrings(uint8_t number, const std::optional<QStringList>& v
 void BoxWriter::writeNullableStrings(uint8_t number,
                                      const std::optional<std::vector<std::optional<QString>>>& v) {
   writeByte(number);
+  const Level level(*this);
   if (!v) return writeByte(box_tag::null);
   writeByte(box_tag::list);
   writeUint32(static_cast<uint32_t>(v->size()));
   for (const auto& s : *v) {
+    const Level element(*this);
     if (!s) {
       writeByte(box_tag::null);
       continue;
@@ -233,7 +255,8 @@ QString BoxReader::readUtf8(uint32_t byteLength) {
 }
 
 BoxValue BoxReader::readValue() {
-  if (depth_ >= kMaxDepth) throw BoxError("Values are nested too deeply");
+  // Deeper nesting than any stored record needs; a hostile file must not exhaust the stack.
+  if (depth_ >= kMaxBoxValueDepth) throw BoxError("Values are nested too deeply");
   struct Depth {
     int& d;
     explicit Depth(int& x) : d(x) { ++d; }
@@ -287,8 +310,7 @@ BoxValue BoxReader::readValue() {
     case box_tag::dateTime: {
       int64_t ms;
       const double d = readDouble();
-      // Beyond ±8.64e15 ms no calendar date exists to hold it.
-      if (!toInt64(std::floor(d), ms) || ms > 8640000000000000LL || ms < -8640000000000000LL)
+      if (!toInt64(std::floor(d), ms) || ms > kMaxBoxDateTimeMs || ms < -kMaxBoxDateTimeMs)
         throw BoxError(QString("Invalid date and time at byte %1").arg(at));
       const bool utc = readByte() != 0;
       return BoxValue::dateTime({ms, utc});

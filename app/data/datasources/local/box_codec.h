@@ -31,6 +31,13 @@ inline constexpr uint8_t map = 11;
 inline constexpr uint8_t dateTime = 18;
 }  // namespace box_tag
 
+// Limits the reader enforces, so the writer refuses the same values instead of saving a record
+// that would make the whole box fail to open. Every tagged value (a record field, a list or map
+// element, a record inside a value) is one level below the value holding it.
+inline constexpr int kMaxBoxValueDepth = 64;
+// Milliseconds from the epoch of the earliest and latest date a calendar can hold.
+inline constexpr int64_t kMaxBoxDateTimeMs = 8640000000000000LL;
+
 // Writes and reads one stored record or enum type under its fixed type id. Adapters hold no
 // state. The store writes the tag (32 + type id) before `writeValue` and has consumed it before
 // `readValue`; the adapter writes and reads exactly its own bytes.
@@ -89,7 +96,9 @@ class AdapterRegistry {
   std::map<std::type_index, const TypeAdapter*> byType_;
 };
 
-// Appends the little-endian bytes of tagged values to a buffer.
+// Appends the little-endian bytes of tagged values to a buffer. Throws BoxError for a value the
+// reader would refuse: nesting deeper than kMaxBoxValueDepth, or a date-time beyond
+// ±kMaxBoxDateTimeMs.
 class BoxWriter {
  public:
   explicit BoxWriter(const AdapterRegistry& registry) : registry_(registry) {}
@@ -125,7 +134,7 @@ class BoxWriter {
     if (value)
       writeObject(*value);
     else
-      writeByte(box_tag::null);
+      writeNull();
   }
   template <class T>
   void writeRecord(uint8_t number, const T* value) {
@@ -133,12 +142,13 @@ class BoxWriter {
     if (value)
       writeObject(*value);
     else
-      writeByte(box_tag::null);
+      writeNull();
   }
   // A list of records or enums (tag 10, each element tagged with 32 + its type id).
   template <class T>
   void writeRecords(uint8_t number, const std::vector<T>& value) {
     writeByte(number);
+    const Level level(*this);
     writeByte(box_tag::list);
     writeUint32(static_cast<uint32_t>(value.size()));
     for (const T& element : value) writeObject(element);
@@ -147,16 +157,30 @@ class BoxWriter {
   void writeRecords(uint8_t number, const std::optional<std::vector<T>>& value) {
     if (value) return writeRecords(number, *value);
     writeByte(number);
-    writeByte(box_tag::null);
+    writeNull();
   }
 
   const std::string& bytes() const { return buffer_; }
   std::string take() { return std::move(buffer_); }
 
  private:
+  // Held while one tagged value and everything inside it is written, as the reader counts it.
+  class Level {
+   public:
+    explicit Level(BoxWriter& writer);
+    ~Level() { --writer_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    BoxWriter& writer_;
+  };
+
+  void writeNull();
   void writeObjectBytes(std::type_index type, const void* value);
   const AdapterRegistry& registry_;
   std::string buffer_;
+  int depth_ = 0;
 };
 
 // Reads tagged values from a byte range. Every read is checked: running out of bytes, an

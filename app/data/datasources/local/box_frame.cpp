@@ -29,6 +29,9 @@ std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
   BoxWriter w(registry);
   w.writeUint32(0);  // length, filled in below
   if (key.isText()) {
+    // UTF-8 cannot carry a lone surrogate: it would be stored as another key and never found.
+    if (!key.text().isValidUtf16())
+      throw BoxError("Key is not valid text: it holds a lone UTF-16 surrogate");
     const QByteArray utf8 = key.text().toUtf8();
     if (static_cast<size_t>(utf8.size()) > kMaxTextKeyBytes)
       throw BoxError(QString("Key is %1 bytes long; at most %2 bytes of UTF-8 are allowed")

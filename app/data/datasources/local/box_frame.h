@@ -37,7 +37,8 @@ inline constexpr size_t kMaxTextKeyBytes = 255;
 uint32_t boxCrc32(const uint8_t* data, size_t size);
 
 // One frame: length, key, the tagged value (none for a deletion), checksum. Throws BoxError for
-// a text key longer than 255 UTF-8 bytes or a value of a type without an adapter.
+// a text key longer than 255 UTF-8 bytes or holding a lone surrogate, and for a value the reader
+// would refuse (see BoxWriter) or of a type without an adapter.
 std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
                            const AdapterRegistry& registry);
 

@@ -42,10 +42,10 @@ std::unique_ptr<SharedPreferences> SharedPreferences::load(const QString& path,
     if (!bytes.trimmed().isEmpty()) {
       Json parsed;
       try {
-        parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-      } catch (const Json::parse_error& e) {
-        // The parser's own text quotes the input, which may hold secrets: give the place only.
-        throw PreferencesOpenError("not valid JSON near byte " + std::to_string(e.byte));
+        parsed = parseJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+      } catch (const JsonError& e) {
+        // The codec kit's reason gives the place only, never the input, which may hold secrets.
+        throw PreferencesOpenError("not valid JSON: " + e.reason());
       }
       if (parsed.is_object()) document = std::move(parsed);
     }

@@ -2,18 +2,16 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
-#include <nlohmann/json.hpp>
 
 #include <qt6keychain/keychain.h>
 #include <QCoro/QCoroTimer>
 
+#include "app/common/json/json_codec.h"
 #include "app/data/datasources/local/atomic_file.h"
 
 namespace zelmora {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr const char* kAccessKey = "access_token";
 constexpr const char* kRefreshKey = "refresh_token";
@@ -111,8 +109,12 @@ std::optional<SessionTokens> FileTokenVault::read() const {
   if (!QFile::exists(path_)) return SessionTokens{};
   const auto bytes = readWholeFile(path_);
   if (!bytes) return std::nullopt;
-  const Json json = Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr,
-                                /*allow_exceptions=*/false);
+  Json json;
+  try {
+    json = parseJson(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())));
+  } catch (const JsonError&) {
+    return std::nullopt;
+  }
   if (!json.is_object()) return std::nullopt;
   auto text = [&](const char* key) -> std::optional<QString> {
     const auto it = json.find(key);

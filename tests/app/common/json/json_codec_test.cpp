@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/common/json/json_codec.h"
 
 namespace zelmora {
@@ -228,6 +230,71 @@ TEST(JsonCodec, MalformedTextIsASyntaxErrorWithoutEchoingIt) {
     EXPECT_STREQ(e.what(), "JSON decode error: number out of range in JSON text");
   }
   EXPECT_EQ(dumpJson(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
+}
+
+std::string nestedText(size_t levels, bool closed = true) {
+  std::string text(levels, '[');
+  if (closed) text.append(levels, ']');
+  return text;
+}
+
+// Built in place: every step moves, nothing recurses.
+Json nestedValue(size_t levels) {
+  Json value = Json::array();
+  for (size_t i = 1; i < levels; ++i) {
+    Json outer = Json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  return value;
+}
+
+void expectTooDeep(const std::function<void()>& action, const char* path = "") {
+  try {
+    action();
+    ADD_FAILURE() << "accepted a value nested too deeply";
+  } catch (const JsonError& e) {
+    EXPECT_EQ(e.kind(), JsonError::Kind::depth);
+    EXPECT_EQ(e.path(), path);
+    EXPECT_EQ(e.reason(), "arrays and objects nested deeper than 256 levels");
+  }
+}
+
+TEST(JsonCodec, TextNestedDeeperThanTheLimitIsRefused) {
+  std::string objects;
+  for (int i = 0; i < 20000; ++i) objects += R"({"a":)";
+  const std::string refused[] = {nestedText(20000, false), nestedText(20000), objects,
+                                 nestedText(kMaxJsonDepth + 1),
+                                 "[" + nestedText(kMaxJsonDepth) + ",1]"};
+  for (const std::string& text : refused) {
+    SCOPED_TRACE(text.substr(0, 40));
+    expectTooDeep([&] { parseJson(text); });
+  }
+  expectTooDeep([&] { decodeJsonText<Sample>(R"({"extra":)" + nestedText(20000) + "}"); });
+
+  EXPECT_EQ(dumpJson(parseJson(nestedText(kMaxJsonDepth))), nestedText(kMaxJsonDepth));
+  // Brackets inside strings are text, escaped quotes included.
+  const std::string inString = R"(["\"\\)" + nestedText(300, false) + R"(", {"k": "}}]"}])";
+  EXPECT_EQ(parseJson(inString)[0], Json("\"\\" + nestedText(300, false)));
+}
+
+TEST(JsonCodec, ValuesNestedDeeperThanTheLimitAreNeitherCopiedNorWritten) {
+  // (Only moved here: a copy of the test's own would overflow the stack before the code runs.)
+  expectTooDeep([] { dumpJson(nestedValue(70000)); });
+  Json holder = Json::object();
+  holder["extra"] = nestedValue(70000);
+  expectTooDeep([&] { Sample::fromJson(holder); }, "extra");  // an optional Json field
+  Sample sample;
+  sample.extra = nestedValue(70000);
+  expectTooDeep([&] { sample.toJson(); });
+
+  const Json atLimit = nestedValue(kMaxJsonDepth);
+  EXPECT_EQ(dumpJson(atLimit), nestedText(kMaxJsonDepth));
+  holder["extra"] = atLimit;
+  EXPECT_EQ(Sample::fromJson(holder).extra, atLimit);
+  Json overLimit = Json::array();
+  overLimit.push_back(nestedValue(kMaxJsonDepth));
+  expectTooDeep([&] { dumpJson(overLimit); });
 }
 
 TEST(JsonCodec, NumbersKeepTheirKindOnTheWire) {

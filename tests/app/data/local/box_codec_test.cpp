@@ -325,6 +325,112 @@ TEST_F(BoxCodecTest, DeepNestingIsRefusedNotOverflowed) {
   EXPECT_THROW(r.readValue(), BoxError);
 }
 
+// A record that uses the field writers the test records leave out.
+struct Note {
+  std::vector<std::optional<QString>> lines;
+  std::optional<Part> part;
+  bool operator==(const Note&) const = default;
+};
+
+class NoteAdapter : public RecordAdapter<Note> {
+ public:
+  uint8_t typeId() const override { return 3; }
+  void write(const Note& n, BoxWriter& w) const override {
+    w.writeByte(4);
+    w.writeNullableStrings(0, n.lines);
+    w.writeRecord(1, n.part);
+    w.writeRecords(2, std::optional<std::vector<Part>>());
+    w.writeField(3, BoxValue::map({{BoxValue::string("k"), BoxValue::list({BoxValue()})}}));
+  }
+  Note read(BoxReader& r) const override {
+    const RecordFields f = RecordFields::read(r);
+    return Note{f.nullableStrings(0).value_or(std::vector<std::optional<QString>>()),
+                f.record<Part>(1)};
+  }
+};
+
+// Whether the reader takes these bytes as one whole value.
+bool readable(const QByteArray& data, const AdapterRegistry& registry) {
+  try {
+    BoxReader r(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), registry);
+    r.readValue();
+    return r.remaining() == 0;
+  } catch (const BoxError&) {
+    return false;
+  }
+}
+
+// The writer's bytes, or none when it refuses the value.
+std::optional<QByteArray> written(const BoxValue& value, const AdapterRegistry& registry) {
+  try {
+    BoxWriter w(registry);
+    w.writeValue(value);
+    return bytes(w.bytes());
+  } catch (const BoxError&) {
+    return std::nullopt;
+  }
+}
+
+TEST_F(BoxCodecTest, WriterRefusesExactlyTheNestingTheReaderRefuses) {
+  registry.registerAdapter(std::make_shared<NoteAdapter>());
+  const struct {
+    const char* name;
+    BoxValue inner;
+  } cases[] = {
+      {"null", BoxValue()},
+      {"text list", BoxValue::stringList({"a"})},
+      {"map", BoxValue::map({{BoxValue::list({BoxValue::integer(1)}), BoxValue::boolean(true)}})},
+      {"record with records and an enum", BoxValue::of(item("x"))},
+      {"record with nullable texts and absent records",
+       BoxValue::of(Note{{QString("a"), std::nullopt}, std::nullopt})},
+      {"record holding a record", BoxValue::of(Note{{}, Part{QString("p"), 1.5}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray innerBytes = *written(c.inner, registry);
+    bool accepted = false, refused = false;
+    BoxValue value = c.inner;
+    QByteArray wrapped = innerBytes;
+    for (int lists = 0; lists <= kMaxBoxValueDepth; ++lists) {
+      SCOPED_TRACE(lists);
+      const std::optional<QByteArray> out = written(value, registry);
+      EXPECT_EQ(out.has_value(), readable(wrapped, registry));
+      if (out) {
+        EXPECT_EQ(*out, wrapped);
+      }
+      (out ? accepted : refused) = true;
+      value = BoxValue::list({value});
+      wrapped.prepend(fromHex("0a01000000"));
+    }
+    EXPECT_TRUE(accepted && refused);
+  }
+}
+
+TEST_F(BoxCodecTest, WriterRefusesDatesBeyondTheCalendarAsTheReaderDoes) {
+  const int64_t limits[] = {kMaxBoxDateTimeMs,  kMaxBoxDateTimeMs + 1,
+                            -kMaxBoxDateTimeMs, -kMaxBoxDateTimeMs - 1,
+                            INT64_MAX,          INT64_MIN};
+  for (const int64_t ms : limits) {
+    SCOPED_TRACE(ms);
+    BoxWriter raw(registry);
+    raw.writeByte(box_tag::dateTime);
+    raw.writeDouble(static_cast<double>(ms));
+    raw.writeByte(1);
+    const bool inRange = ms >= -kMaxBoxDateTimeMs && ms <= kMaxBoxDateTimeMs;
+    EXPECT_EQ(readable(bytes(raw.bytes()), registry), inRange);
+    const std::optional<QByteArray> out = written(BoxValue::dateTime({ms, true}), registry);
+    EXPECT_EQ(out.has_value(), inRange);
+    if (out) {
+      EXPECT_EQ(*out, bytes(raw.bytes()));
+    }
+
+    // The same through a record field.
+    Item record = item("x");
+    record.updatedAt = BoxDateTime{ms, false};
+    EXPECT_EQ(written(BoxValue::of(record), registry).has_value(), inRange);
+  }
+}
+
 TEST_F(BoxCodecTest, ValueWithoutAdapterCannotBeWritten) {
   struct Unregistered {
     bool operator==(const Unregistered&) const = default;
@@ -408,6 +514,22 @@ TEST_F(BoxCodecTest, TextKeysAreLimitedTo255BytesNeverTruncated) {
   } catch (const BoxError& e) {
     EXPECT_EQ(e.message(), "Key is 256 bytes long; at most 255 bytes of UTF-8 are allowed");
   }
+}
+
+TEST_F(BoxCodecTest, TextKeysWithALoneSurrogateAreRefused) {
+  const BoxValue v = BoxValue::integer(1);
+  const QChar high(0xD83D), low(0xDE00);  // the two halves of "😀"
+  const QString lone[] = {QString("a") + high, QString(low) + "b", QString(high) + "x" + low};
+  for (const QString& key : lone) {
+    try {
+      encodeBoxFrame(BoxKey(key), &v, registry);
+      ADD_FAILURE() << "a key with a lone surrogate was accepted";
+    } catch (const BoxError& e) {
+      EXPECT_EQ(e.message(), "Key is not valid text: it holds a lone UTF-16 surrogate");
+    }
+  }
+  const std::string frame = encodeBoxFrame(BoxKey(QString(high) + low), &v, registry);
+  EXPECT_EQ(bytes(frame).mid(4, 6), fromHex("0104f09f9880"));
 }
 
 TEST(BoxKeyOrder, IntegersFirstThenTextsByUtf16Units) {

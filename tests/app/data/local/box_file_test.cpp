@@ -263,6 +263,46 @@ TEST_F(BoxFileTest, FailedAppendIsCutOffTheFileAndUndone) {
   EXPECT_EQ(readFile(dataPath("t")), before + bytes(frame("c", BoxValue::boolean(true))));
 }
 
+TEST_F(BoxFileTest, ValuesTheReaderWouldRefuseAreNeverWritten) {
+  {
+    auto box = store->openBox("t");
+    box->put("a", BoxValue::of(item("a")));
+    box->put(3u, BoxValue::string("three"));
+  }
+  const QByteArray before = readFile(dataPath("t"));
+
+  BoxValue deep = BoxValue::integer(1);
+  for (int i = 0; i < kMaxBoxValueDepth; ++i) deep = BoxValue::list({deep});
+  Item lateItem = item("late");
+  lateItem.updatedAt = BoxDateTime{kMaxBoxDateTimeMs + 1, true};
+  const struct {
+    const char* name;
+    BoxKey key;
+    BoxValue value;
+  } cases[] = {
+      {"date beyond the calendar", "d", BoxValue::dateTime({-kMaxBoxDateTimeMs - 1, true})},
+      {"record with a date beyond the calendar", "a", BoxValue::of(lateItem)},
+      {"nesting the reader refuses", 3u, deep},
+      {"key with a lone surrogate", BoxKey(QString("k") + QChar(0xD800)), BoxValue::integer(1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto box = store->openBox("t");
+    EXPECT_THROW(box->put(c.key, c.value), BoxError);
+    // Nor in a batch: the good entry before the bad one is not written either.
+    EXPECT_THROW(box->putAll({{"fine", BoxValue::integer(2)}, {c.key, c.value}}), BoxError);
+    EXPECT_EQ(box->keys(), (std::vector<BoxKey>{3u, "a"}));
+    EXPECT_EQ(*box->get("a"), BoxValue::of(item("a")));
+    box->close();
+    EXPECT_EQ(readFile(dataPath("t")), before);
+
+    // The box still opens at the next start with its records.
+    auto reopened = store->openBox("t");
+    EXPECT_EQ(*reopened->get(3u), BoxValue::string("three"));
+    EXPECT_EQ(*reopened->get("a"), BoxValue::of(item("a")));
+  }
+}
+
 TEST_F(BoxFileTest, IntegerKeysFollowTheHighestSeenAndClearStartsAgain) {
   auto box = store->openBox("printers");
   EXPECT_EQ(box->addAll({BoxValue::integer(10), BoxValue::integer(11)}),

@@ -42,7 +42,12 @@ TEST_F(SafeSharedPreferencesTest, ADamagedFileIsRestoredFromTheBackupOrStartsEmp
     bool logsBothUnreadable;
   };
   const QByteArray truncated = QByteArray(kGood).left(30);
+  const QByteArray tooDeep =
+      R"({"zelmora.language":"xx","deep":)" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}";
   const Case cases[] = {
+      {"main nested too deeply, good backup", tooDeep, QByteArray(kGood), QString("en"), false},
+      {"main with a number beyond a double, good backup", R"({"zelmora.language":1e400})",
+       QByteArray(kGood), QString("en"), false},
       {"truncated main, good backup", truncated, QByteArray(kGood), QString("en"), false},
       {"garbage main, good backup", "\x01\x02 not json", QByteArray(kGood), QString("en"), false},
       {"truncated main, backup without a quote", truncated, QByteArray("{ 12 }"), std::nullopt,
