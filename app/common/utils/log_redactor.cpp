@@ -423,8 +423,10 @@ QString LogRedactor::bodyExcerpt(const QByteArray& body, qsizetype maxBytes,
       redactBody(body, extraKeys, static_cast<std::size_t>(std::max<qsizetype>(maxBytes, 0)) * 2);
   const QByteArray utf8 = redacted.text.toUtf8();
   if (utf8.size() <= maxBytes && !redacted.stoppedEarly) return redacted.text;
-  return QString::fromUtf8(utf8Prefix(utf8, maxBytes)) +
-         QStringLiteral("… [cut; %1 bytes in all]").arg(body.size());
+  // The note goes first: the logger masks the line once more, and an excerpt cut inside a
+  // quoted secret is masked from there to the end of the text.
+  return QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size()) +
+         QString::fromUtf8(utf8Prefix(utf8, maxBytes)) + QStringLiteral("…");
 }
 
 QString LogRedactor::header(const QString& name, const QString& value) {

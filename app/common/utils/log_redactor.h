@@ -42,9 +42,9 @@ class LogRedactor {
   static QString body(const QByteArray& body, const QStringList& extraKeys = {});
 
   // What a log line carries of a body: the masked body cut to at most `maxBytes` of UTF-8 on a
-  // character boundary (the cut comes after masking, so no secret is cut in half), followed by
-  // "… [cut; <size of the body> bytes in all]" when anything was left out. A long JSON body is
-  // masked only as far as the excerpt needs.
+  // character boundary (the cut comes after masking, so no secret is cut in half); when anything
+  // was left out, it is "[cut; <size of the body> bytes in all]", a line break, the excerpt and
+  // "…". A long JSON body is masked only as far as the excerpt needs.
   static QString bodyExcerpt(const QByteArray& body, qsizetype maxBytes = kLoggedBodyBytes,
                              const QStringList& extraKeys = {});
 

@@ -165,9 +165,10 @@ TEST(LogRedactor, ExcerptOfALargeBodyIsCutAfterMaskingWithItsSize) {
   const QString whole = LogRedactor::body(body);
   EXPECT_LT(timer.elapsed(), 3000);
 
-  const QString suffix = QStringLiteral("… [cut; %1 bytes in all]").arg(body.size());
-  ASSERT_TRUE(excerpt.endsWith(suffix)) << excerpt.right(60).toStdString();
-  const QByteArray shown = excerpt.chopped(suffix.size()).toUtf8();
+  const QString note = QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size());
+  ASSERT_TRUE(excerpt.startsWith(note)) << excerpt.left(60).toStdString();
+  ASSERT_TRUE(excerpt.endsWith(u"…"));
+  const QByteArray shown = excerpt.mid(note.size()).chopped(1).toUtf8();
   EXPECT_LE(shown.size(), LogRedactor::kLoggedBodyBytes);
   EXPECT_GT(shown.size(), LogRedactor::kLoggedBodyBytes - 4);  // cut only back to a boundary
   EXPECT_TRUE(whole.toUtf8().startsWith(shown));
@@ -176,6 +177,9 @@ TEST(LogRedactor, ExcerptOfALargeBodyIsCutAfterMaskingWithItsSize) {
   EXPECT_FALSE(excerpt.contains("SECRET"));
   EXPECT_TRUE(whole.contains(R"("note":"password: ***")"));
   EXPECT_FALSE(whole.contains("password: p1"));
+
+  // The cut backs up to the start of a character.
+  EXPECT_EQ(LogRedactor::bodyExcerpt(R"("ééé")", 4), "[cut; 8 bytes in all]\n\"é…");
 
   // Small bodies come whole, without a note.
   EXPECT_EQ(LogRedactor::bodyExcerpt(R"({"pin":"1"})"), R"({"pin":"***"})");
