@@ -149,6 +149,10 @@ int HttpTestServer::heldCount() const {
   return static_cast<int>(parked_.size());
 }
 
+void HttpTestServer::stallAfterHeaders(const QByteArray& method, const QByteArray& path) {
+  stalled_[{method, path}] = true;
+}
+
 std::vector<RecordedRequest> HttpTestServer::requestsTo(const QByteArray& method,
                                                         const QByteArray& path) const {
   std::vector<RecordedRequest> matching;
@@ -198,17 +202,18 @@ void HttpTestServer::answer(QTcpSocket* socket, const RecordedRequest& request) 
   const auto route = routes_.find({request.method, request.path});
   const CannedResponse response =
       route != routes_.end() ? route->second(request) : CannedResponse::json(404, "{}");
+  const bool stall = stalled_.count({request.method, request.path}) > 0;
   if (response.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(response.delayMs, this, [this, guard, response] {
-      if (guard && connections_.count(guard.data())) write(guard.data(), response);
+    QTimer::singleShot(response.delayMs, this, [this, guard, response, stall] {
+      if (guard && connections_.count(guard.data())) write(guard.data(), response, stall);
     });
   } else {
-    write(socket, response);
+    write(socket, response, stall);
   }
 }
 
-void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response) {
+void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response, bool stall) {
   if (response.closeWithoutAnswer) {
     socket->disconnectFromHost();
     return;
@@ -218,6 +223,10 @@ void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response) {
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   out += "Connection: keep-alive\r\n\r\n";
+  if (stall) {
+    socket->write(out + response.body.left(response.body.size() / 2));
+    return;  // the connection stays busy: nothing more is read or written on it
+  }
   out += response.body;
   socket->write(out);
   connections_[socket]->busy = false;
