@@ -332,8 +332,24 @@ struct Redacted {
   bool stoppedEarly = false;
 };
 
-// `stopAfter`: a JSON body is written only until this many bytes are out.
-Redacted redactBody(const QByteArray& body, const QStringList& extraKeys, std::size_t stopAfter) {
+// A body that is not JSON, masked as text.
+QString redactText(const QByteArray& body, const QStringList& extraKeys) {
+  const QString text = QString::fromUtf8(body);
+  if (looksFormEncoded(text))
+    return SecretRegistry::maskIn(maskPairs(text, extraKeys), LogRedactor::mask());
+  return LogRedactor::scrubText(text);
+}
+
+// How far past the end of an excerpt a text body must have been masked. Masking is local: what
+// is this far before the end of the masked window cannot come from a secret cut in two at the
+// window's edge (a masked value grows to at most three times its length).
+constexpr qsizetype kTextMargin = 16 * 1024;
+
+// `stopAfter`: a JSON body is written only until this many bytes are out. `textWindow`: a text
+// body longer than this is masked only this far when that yields `stopAfter` bytes beyond the
+// margin.
+Redacted redactBody(const QByteArray& body, const QStringList& extraKeys, std::size_t stopAfter,
+                    qsizetype textWindow = -1) {
   if (body.isEmpty()) return {};
   RedactingWriter writer(extraKeys, stopAfter);
   bool parsed = false;
@@ -345,10 +361,12 @@ Redacted redactBody(const QByteArray& body, const QStringList& extraKeys, std::s
   if (parsed || writer.stoppedEarly)
     return {SecretRegistry::maskIn(QString::fromStdString(writer.out), LogRedactor::mask()),
             writer.stoppedEarly};
-  const QString text = QString::fromUtf8(body);
-  if (looksFormEncoded(text))
-    return {SecretRegistry::maskIn(maskPairs(text, extraKeys), LogRedactor::mask()), false};
-  return {LogRedactor::scrubText(text), false};
+  if (textWindow > 0 && body.size() > textWindow) {
+    QString head = redactText(body.left(textWindow), extraKeys);
+    if (head.toUtf8().size() >= static_cast<qsizetype>(stopAfter) + kTextMargin)
+      return {std::move(head), true};
+  }
+  return {redactText(body, extraKeys), false};
 }
 
 ordered_json redactJson(const ordered_json& value, const QStringList& extraKeys, int depth) {
@@ -419,8 +437,9 @@ QString LogRedactor::body(const QByteArray& body, const QStringList& extraKeys) 
 QString LogRedactor::bodyExcerpt(const QByteArray& body, qsizetype maxBytes,
                                  const QStringList& extraKeys) {
   // Twice the room: masking can still shorten what was written.
+  const qsizetype room = std::max<qsizetype>(maxBytes, 0) * 2;
   const Redacted redacted =
-      redactBody(body, extraKeys, static_cast<std::size_t>(std::max<qsizetype>(maxBytes, 0)) * 2);
+      redactBody(body, extraKeys, static_cast<std::size_t>(room), 4 * (room + kTextMargin));
   const QByteArray utf8 = redacted.text.toUtf8();
   if (utf8.size() <= maxBytes && !redacted.stoppedEarly) return redacted.text;
   // The note goes first: the logger masks the line once more, and an excerpt cut inside a

@@ -84,6 +84,14 @@ namespace {
 
 using zelmora::SecretRegistry;
 
+// Holds one secret as the current access token for a scope.
+struct SecretRegistryGuard {
+  explicit SecretRegistryGuard(const QString& token) {
+    SecretRegistry::set(SecretRegistry::Slot::accessToken, token);
+  }
+  ~SecretRegistryGuard() { SecretRegistry::clear(); }
+};
+
 QByteArray nested(int depth, const QByteArray& inner = {}) {
   return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
 }
@@ -184,6 +192,33 @@ TEST(LogRedactor, ExcerptOfALargeBodyIsCutAfterMaskingWithItsSize) {
   // Small bodies come whole, without a note.
   EXPECT_EQ(LogRedactor::bodyExcerpt(R"({"pin":"1"})"), R"({"pin":"***"})");
   EXPECT_EQ(LogRedactor::bodyExcerpt("x=1&pin=2"), "x=1&pin=***");
+}
+
+// An excerpt masks a huge body only as far as it needs: 20 MB, JSON or text, cost no more than
+// a small one.
+TEST(LogRedactor, ExcerptsOfHugeBodiesTakeNoLongerThanSmallOnes) {
+  QByteArray text;
+  while (text.size() < 20 * 1024 * 1024) text += "line 12: value=abc pin=1234 more words\n";
+  QByteArray json = R"({"items":[)";
+  while (json.size() < 20 * 1024 * 1024) json += R"({"name":"row","pin":"9876"},)";
+  json += "{}]}";
+  for (const QByteArray* body : {&text, &json}) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString excerpt = LogRedactor::bodyExcerpt(*body);
+    EXPECT_LT(timer.elapsed(), 500);  // the whole body: seconds
+    EXPECT_TRUE(excerpt.startsWith(QStringLiteral("[cut; %1 bytes in all]").arg(body->size())));
+    EXPECT_TRUE(excerpt.contains(u"pin=***") || excerpt.contains(u"\"pin\":\"***\""));
+    EXPECT_FALSE(excerpt.contains(u"1234") || excerpt.contains(u"9876"));
+  }
+
+  // A masked value that takes up the start of a long text: the rest is masked as well.
+  SecretRegistryGuard guard(QStringLiteral("opaque-7f3a9c1e5b2d8f4a6c0e"));
+  QByteArray shrinking = "password=" + QByteArray(1024 * 1024, 'S');
+  while (shrinking.size() < 2 * 1024 * 1024) shrinking += " seen opaque-7f3a9c1e5b2d8f4a6c0e";
+  const QString excerpt = LogRedactor::bodyExcerpt(shrinking);
+  EXPECT_TRUE(excerpt.contains(u"password=*** seen *** seen ***"));
+  EXPECT_FALSE(excerpt.contains(u"SSS") || excerpt.contains(u"opaque"));
 }
 
 class CurrentSecretsTest : public ::testing::Test {
