@@ -149,8 +149,9 @@ int HttpTestServer::heldCount() const {
   return static_cast<int>(parked_.size());
 }
 
-void HttpTestServer::stallAfterHeaders(const QByteArray& method, const QByteArray& path) {
-  stalled_[{method, path}] = true;
+void HttpTestServer::stallAfterHeaders(const QByteArray& method, const QByteArray& path,
+                                       bool thenHangUp) {
+  stalled_[{method, path}] = thenHangUp;
 }
 
 std::vector<RecordedRequest> HttpTestServer::requestsTo(const QByteArray& method,
@@ -202,7 +203,10 @@ void HttpTestServer::answer(QTcpSocket* socket, const RecordedRequest& request) 
   const auto route = routes_.find({request.method, request.path});
   const CannedResponse response =
       route != routes_.end() ? route->second(request) : CannedResponse::json(404, "{}");
-  const bool stall = stalled_.count({request.method, request.path}) > 0;
+  const auto stalled = stalled_.find({request.method, request.path});
+  const Cut stall = stalled == stalled_.end() ? Cut::none
+                    : stalled->second         ? Cut::hangUp
+                                              : Cut::stall;
   if (response.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(response.delayMs, this, [this, guard, response, stall] {
@@ -213,7 +217,7 @@ void HttpTestServer::answer(QTcpSocket* socket, const RecordedRequest& request) 
   }
 }
 
-void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response, bool stall) {
+void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response, Cut cut) {
   if (response.closeWithoutAnswer) {
     socket->disconnectFromHost();
     return;
@@ -223,8 +227,9 @@ void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response, b
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   out += "Connection: keep-alive\r\n\r\n";
-  if (stall) {
+  if (cut != Cut::none) {
     socket->write(out + response.body.left(response.body.size() / 2));
+    if (cut == Cut::hangUp) socket->disconnectFromHost();
     return;  // the connection stays busy: nothing more is read or written on it
   }
   out += response.body;

@@ -70,8 +70,9 @@ class HttpTestServer : public QObject {
   void release(const QByteArray& method, const QByteArray& path);
   int heldCount() const;
 
-  // Answers to this route stop after the headers and the first half of the body.
-  void stallAfterHeaders(const QByteArray& method, const QByteArray& path);
+  // Answers to this route stop after the headers and the first half of the body; with
+  // `thenHangUp` the server closes the connection there.
+  void stallAfterHeaders(const QByteArray& method, const QByteArray& path, bool thenHangUp = false);
 
   const std::vector<RecordedRequest>& requests() const { return requests_; }
   std::vector<RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
@@ -88,7 +89,8 @@ class HttpTestServer : public QObject {
   void onReadyRead(QTcpSocket* socket);
   void processNext(QTcpSocket* socket);
   void answer(QTcpSocket* socket, const RecordedRequest& request);
-  void write(QTcpSocket* socket, const CannedResponse& response, bool stall = false);
+  enum class Cut { none, stall, hangUp };
+  void write(QTcpSocket* socket, const CannedResponse& response, Cut cut = Cut::none);
 
   class Listener : public QTcpServer {
    public:
@@ -106,7 +108,7 @@ class HttpTestServer : public QObject {
   std::map<QTcpSocket*, Connection*> connections_;
   std::map<Key, Handler> routes_;
   std::map<Key, bool> held_;
-  std::map<Key, bool> stalled_;
+  std::map<Key, bool> stalled_;  // the value: hang up after the half body
   std::vector<std::pair<QTcpSocket*, RecordedRequest>> parked_;
   std::vector<RecordedRequest> requests_;
 };

@@ -136,7 +136,9 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
                         .arg(describe(request)),
                     request);
   }
-  if (!status.isValid())
+  // A connection that breaks after the headers leaves a status but only part of the body: that
+  // is a failed call, not an answer.
+  if (!status.isValid() || kind == HttpErrorKind::connectionError)
     throw HttpError(kind, QStringLiteral("%1 on %2").arg(reply->errorString(), describe(request)),
                     request);
 

@@ -83,6 +83,18 @@ TEST_F(CallTimeoutTest, SixSilentCallsTimeOutAndFreeTheConnectionsForTheSeventh)
   EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/fast"), 1);
 }
 
+// Not a time-out, but the same cut: a status with half a body is no answer.
+TEST_F(CallTimeoutTest, AConnectionClosedAfterTheHeadersFailsTheCall) {
+  server.stallAfterHeaders("GET", "/api/v1/kiosk/quiet", true);
+  try {
+    runTask(client(milliseconds(5000))->fetch(request("GET", "/api/v1/kiosk/quiet")));
+    FAIL() << "half a body must not pass for an answer";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::connectionError);
+    EXPECT_FALSE(error.response());
+  }
+}
+
 TEST_F(CallTimeoutTest, ACallThatWaitsForAPersonGetsTheLongerLimit) {
   server.route("GET", "/api/v1/kiosk/quiet",
                CannedResponse::json(200, R"({"data":"tapped"})").after(600));
