@@ -149,6 +149,11 @@ int HttpTestServer::heldCount() const {
   return static_cast<int>(parked_.size());
 }
 
+void HttpTestServer::stallAfterHeaders(const QByteArray& method, const QByteArray& path,
+                                       bool thenHangUp) {
+  stalled_[{method, path}] = thenHangUp;
+}
+
 std::vector<RecordedRequest> HttpTestServer::requestsTo(const QByteArray& method,
                                                         const QByteArray& path) const {
   std::vector<RecordedRequest> matching;
@@ -198,17 +203,21 @@ void HttpTestServer::answer(QTcpSocket* socket, const RecordedRequest& request) 
   const auto route = routes_.find({request.method, request.path});
   const CannedResponse response =
       route != routes_.end() ? route->second(request) : CannedResponse::json(404, "{}");
+  const auto stalled = stalled_.find({request.method, request.path});
+  const Cut stall = stalled == stalled_.end() ? Cut::none
+                    : stalled->second         ? Cut::hangUp
+                                              : Cut::stall;
   if (response.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(response.delayMs, this, [this, guard, response] {
-      if (guard && connections_.count(guard.data())) write(guard.data(), response);
+    QTimer::singleShot(response.delayMs, this, [this, guard, response, stall] {
+      if (guard && connections_.count(guard.data())) write(guard.data(), response, stall);
     });
   } else {
-    write(socket, response);
+    write(socket, response, stall);
   }
 }
 
-void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response) {
+void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response, Cut cut) {
   if (response.closeWithoutAnswer) {
     socket->disconnectFromHost();
     return;
@@ -218,6 +227,11 @@ void HttpTestServer::write(QTcpSocket* socket, const CannedResponse& response) {
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   out += "Connection: keep-alive\r\n\r\n";
+  if (cut != Cut::none) {
+    socket->write(out + response.body.left(response.body.size() / 2));
+    if (cut == Cut::hangUp) socket->disconnectFromHost();
+    return;  // the connection stays busy: nothing more is read or written on it
+  }
   out += response.body;
   socket->write(out);
   connections_[socket]->busy = false;

@@ -1,7 +1,8 @@
 // An HTTP/1.1 server on 127.0.0.1 (a free port) for tests. Tests give it routes (method and
 // path) with a canned response or a handler, optional delays, and can hold a route's answers
 // until they release them. It records every request it receives: method, path, query, headers
-// and body bytes. Unrouted requests get 404 with an empty JSON object.
+// and body bytes. Unrouted requests get 404 with an empty JSON object. A route can also stall:
+// it sends the status line, the headers and half the body, then nothing more.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -69,6 +70,10 @@ class HttpTestServer : public QObject {
   void release(const QByteArray& method, const QByteArray& path);
   int heldCount() const;
 
+  // Answers to this route stop after the headers and the first half of the body; with
+  // `thenHangUp` the server closes the connection there.
+  void stallAfterHeaders(const QByteArray& method, const QByteArray& path, bool thenHangUp = false);
+
   const std::vector<RecordedRequest>& requests() const { return requests_; }
   std::vector<RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
   int countOf(const QByteArray& method, const QByteArray& path) const {
@@ -84,7 +89,8 @@ class HttpTestServer : public QObject {
   void onReadyRead(QTcpSocket* socket);
   void processNext(QTcpSocket* socket);
   void answer(QTcpSocket* socket, const RecordedRequest& request);
-  void write(QTcpSocket* socket, const CannedResponse& response);
+  enum class Cut { none, stall, hangUp };
+  void write(QTcpSocket* socket, const CannedResponse& response, Cut cut = Cut::none);
 
   class Listener : public QTcpServer {
    public:
@@ -102,6 +108,7 @@ class HttpTestServer : public QObject {
   std::map<QTcpSocket*, Connection*> connections_;
   std::map<Key, Handler> routes_;
   std::map<Key, bool> held_;
+  std::map<Key, bool> stalled_;  // the value: hang up after the half body
   std::vector<std::pair<QTcpSocket*, RecordedRequest>> parked_;
   std::vector<RecordedRequest> requests_;
 };

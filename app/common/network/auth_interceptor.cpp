@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
+#include <QtNetwork/QNetworkAccessManager>
 #include <array>
 
 #include "app/common/utils/logger.h"
@@ -54,6 +55,20 @@ std::optional<QString> optionalText(const Json& data, const char* key) {
 }
 
 }  // namespace
+
+AuthSharedState::~AuthSharedState() {
+  delete refreshNetwork_.data();
+}
+
+QNetworkAccessManager* AuthSharedState::refreshNetwork() {
+  if (!refreshNetwork_) {
+    // Owned by the application object, so that the process-wide state (a static) never
+    // destroys it after Qt is gone.
+    refreshNetwork_ = new QNetworkAccessManager(QCoreApplication::instance());
+    refreshNetwork_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+  }
+  return refreshNetwork_.data();
+}
 
 std::shared_ptr<AuthSharedState> AuthSharedState::process() {
   static const auto shared = std::make_shared<AuthSharedState>();
@@ -114,20 +129,41 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
 
   const QString access = context_.tokens->readAccessToken().value_or(QString());
   const QString refresh = context_.tokens->readRefreshToken().value_or(QString());
+
+  // Sent before a refresh that has completed since (it waited in the connection pool, or the
+  // server was slow): its 401 is about the old token, and a second refresh would only spend
+  // the new refresh token.
+  const QByteArray sentWith = error.request().header("authorization").value_or(QByteArray());
+  if (!access.isEmpty() && sentWith.startsWith("Bearer ") && sentWith.mid(7) != access.toUtf8() &&
+      !context_.shared->pending) {
+    logger().i(
+        QStringLiteral("[AUTH] Token was renewed meanwhile, retrying request: %1").arg(path));
+    co_return co_await retryRequest(std::move(error), access);
+  }
+
   const QString presented = refresh.isEmpty() ? access : refresh;
+  bool ranRefresh = true;
   if (!presented.isEmpty()) {
-    std::optional<QString> token;
+    Refreshed refreshed{std::nullopt, true};  // a refresh that threw ends the session here
     try {
-      token = co_await getOrRefreshToken(presented);
+      refreshed = co_await getOrRefreshToken(presented);
     } catch (const std::exception& failure) {
       logger().e(QStringLiteral("[AUTH] Token refresh failed with error: %1")
                      .arg(QString::fromUtf8(failure.what())));
     }
-    if (token && !token->isEmpty()) {
+    ranRefresh = refreshed.ranRefresh;
+    if (refreshed.token && !refreshed.token->isEmpty()) {
       logger().i(
           QStringLiteral("[AUTH] Token refreshed successfully, retrying request: %1").arg(path));
-      co_return co_await retryRequest(std::move(error), *token);
+      co_return co_await retryRequest(std::move(error), *refreshed.token);
     }
+  }
+
+  if (!ranRefresh) {
+    // The call that ran the failed refresh ends the session; one sign-out, not one per call.
+    logger().w(QStringLiteral("[AUTH] Unauthorized (401) on %1 after a failed shared token refresh")
+                   .arg(path));
+    co_return ErrorStep::next(std::move(error));
   }
 
   logger().w(QStringLiteral("[AUTH] Unauthorized (401) on %1 with no valid session -> logging out")
@@ -136,9 +172,13 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   co_return ErrorStep::next(std::move(error));
 }
 
-QCoro::Task<std::optional<QString>> AuthInterceptor::getOrRefreshToken(QString presented) {
+QCoro::Task<AuthInterceptor::Refreshed> AuthInterceptor::getOrRefreshToken(QString presented) {
   auto& shared = *context_.shared;
-  if (shared.pending) co_return co_await PendingAwaiter(shared.pending);
+  if (shared.pending) {
+    // Awaited on its own line: g++ 12 mishandles a co_await inside a braced initializer.
+    std::optional<QString> token = co_await PendingAwaiter(shared.pending);
+    co_return Refreshed{token, false};
+  }
 
   auto pending = std::make_shared<AuthSharedState::PendingRefresh>();
   shared.pending = pending;
@@ -151,14 +191,16 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::getOrRefreshToken(QString p
     token.reset();
   }
   finish(shared, pending, token);
-  co_return token;
+  co_return Refreshed{token, true};
 }
 
 QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QString& presented) {
   // A bare client: no interceptors, so no headers of ours and no log line about the request.
+  // Its own connections: it goes out at once, and its limit runs from then.
   HttpClient refreshClient({.baseUrl = client_.baseUrl(),
                             .timeout = kRefreshTimeout,
-                            .network = client_.options().network,
+                            .personTimeout = std::nullopt,
+                            .network = context_.shared->refreshNetwork(),
                             .ssl = client_.options().ssl});
   HttpRequest request;
   request.method = "POST";

@@ -1,8 +1,11 @@
 #pragma once
 
 // The request step that adds the bearer token and the device headers, and the 401 step that
-// renews the sign-in once (single flight) and replays the failed call once.
+// renews the sign-in once (single flight) and replays the failed call once. A 401 to a request
+// sent with an access token that has been renewed since is replayed with the current one, not
+// refreshed again; the calls that waited on one failed refresh end the session once.
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <coroutine>
 #include <memory>
@@ -12,10 +15,12 @@
 #include "app/common/network/http_client.h"
 #include "app/common/network/network_session.h"
 
+class QNetworkAccessManager;
+
 namespace zelmora {
 
-// Values shared by every AuthInterceptor of the process: the device facts once known, and the
-// refresh in flight.
+// Values shared by every AuthInterceptor of the process: the device facts once known, the
+// refresh in flight, and the connections refreshes go out on.
 class AuthSharedState {
  public:
   struct PendingRefresh {
@@ -24,11 +29,24 @@ class AuthSharedState {
     std::vector<std::coroutine_handle<>> waiters;
   };
 
+  AuthSharedState() = default;
+  AuthSharedState(const AuthSharedState&) = delete;
+  AuthSharedState& operator=(const AuthSharedState&) = delete;
+  ~AuthSharedState();
+
   std::optional<QString> deviceIp;
   std::optional<QString> appVersion;
   std::shared_ptr<PendingRefresh> pending;
 
+  // A manager of its own for token refreshes, made on first use: the calls a refresh rescues
+  // may hold every pooled connection to the host, and a refresh queued behind them would spend
+  // its time limit waiting instead of being sent.
+  QNetworkAccessManager* refreshNetwork();
+
   static std::shared_ptr<AuthSharedState> process();
+
+ private:
+  QPointer<QNetworkAccessManager> refreshNetwork_;
 };
 
 struct AuthContext {
@@ -54,7 +72,12 @@ class AuthInterceptor : public Interceptor {
   static bool isAuthEndpoint(const QString& path);
 
  private:
-  QCoro::Task<std::optional<QString>> getOrRefreshToken(QString presented);
+  struct Refreshed {
+    std::optional<QString> token;
+    bool ranRefresh = false;  // false: waited on the refresh of another call
+  };
+
+  QCoro::Task<Refreshed> getOrRefreshToken(QString presented);
   QCoro::Task<std::optional<QString>> requestNewToken(const QString& presented);
   QCoro::Task<ErrorStep> retryRequest(HttpError error, QString token);
 

@@ -8,7 +8,8 @@ namespace zelmora {
 std::shared_ptr<HttpClient> DioClient::setup(const NetworkServices& services, Args args) {
   auto client = std::make_shared<HttpClient>(
       HttpClient::Options{.baseUrl = args.url.value_or(services.defaultBaseUrl),
-                          .timeout = std::nullopt,
+                          .timeout = services.callTimeout,
+                          .personTimeout = services.personWaitTimeout,
                           .network = services.network,
                           .ssl = services.ssl});
   client->addInterceptor(

@@ -4,6 +4,7 @@
 // and "crm" for the customer API (off), both with the same interceptor chain.
 
 #include <QtNetwork/QSslConfiguration>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,9 @@ struct NetworkServices {
   AuthContext auth;
   QNetworkAccessManager* network = nullptr;  // none: the process-wide manager
   std::optional<QSslConfiguration> ssl;      // none: the process-wide TLS settings
+  // No byte for this long ends a call; tests shorten them.
+  std::chrono::milliseconds callTimeout = HttpClient::kCallTimeout;
+  std::chrono::milliseconds personWaitTimeout = HttpClient::kPersonWaitTimeout;
 };
 
 class DioClient {

@@ -60,7 +60,8 @@ void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
 
 QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
   if (request.baseUrl.isEmpty()) request.baseUrl = options_.baseUrl;
-  if (!request.timeout) request.timeout = options_.timeout;
+  if (!request.timeout)
+    request.timeout = request.waitsForPerson ? options_.personTimeout : options_.timeout;
   if (request.body && !request.header("content-type"))
     request.setHeader("Content-Type", "application/json");
 
@@ -125,12 +126,21 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
   co_await reply.get();
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) {
-    const auto code = reply->error();
-    throw HttpError(transportKind(code, request.timeout.has_value()),
-                    QStringLiteral("%1 on %2").arg(reply->errorString(), describe(request)),
+  const auto code = reply->error();
+  const HttpErrorKind kind = transportKind(code, request.timeout.has_value());
+  if (kind == HttpErrorKind::connectionTimeout && request.timeout) {
+    // Also after the headers: a body that stops coming is as dead as no answer.
+    throw HttpError(kind,
+                    QStringLiteral("No data from the server for %1 ms on %2")
+                        .arg(request.timeout->count())
+                        .arg(describe(request)),
                     request);
   }
+  // A connection that breaks after the headers leaves a status but only part of the body: that
+  // is a failed call, not an answer.
+  if (!status.isValid() || kind == HttpErrorKind::connectionError)
+    throw HttpError(kind, QStringLiteral("%1 on %2").arg(reply->errorString(), describe(request)),
+                    request);
 
   HttpResponse response;
   response.statusCode = status.toInt();

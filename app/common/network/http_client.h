@@ -48,10 +48,21 @@ class Interceptor {
 
 class HttpClient {
  public:
+  // No byte from the server for this long ends a call with HttpErrorKind::connectionTimeout: a
+  // server that never answers, or stalls after the headers, would otherwise hold one of the
+  // few connections to its host for good, and the calls queued behind it would never go out.
+  static constexpr std::chrono::milliseconds kCallTimeout{60'000};
+  // The limit of calls that wait for a person at a payment terminal (tap or insert the card,
+  // enter the PIN, sign): long enough for the terminal's own prompts, which give up sooner.
+  static constexpr std::chrono::milliseconds kPersonWaitTimeout{300'000};
+
   struct Options {
     QString baseUrl;
-    // Applies to every request that sets none of its own.
+    // The inactivity limit of every request that sets none of its own; none: wait until the
+    // transport gives up.
     std::optional<std::chrono::milliseconds> timeout;
+    // The same for requests that wait for a person (HttpRequest::waitsForPerson).
+    std::optional<std::chrono::milliseconds> personTimeout;
     // None: the process-wide manager of AppHttpOverrides.
     QNetworkAccessManager* network = nullptr;
     // None: AppHttpOverrides::sslConfiguration().

@@ -39,8 +39,11 @@ struct HttpRequest {
   std::optional<QByteArray> body;
   QVariantMap extra;  // local metadata: travels with the request, never sent
   ResponseType responseType = ResponseType::json;
-  // No byte for this long fails the call; none: wait until the transport gives up.
+  // No byte for this long fails the call; none: the client's limit (see HttpClient::Options).
   std::optional<std::chrono::milliseconds> timeout;
+  // The server answers only once a person has acted (a card tapped on a payment terminal, a
+  // signature): the client's longer limit applies.
+  bool waitsForPerson = false;
 
   QUrl url() const;
   std::optional<QByteArray> header(const QByteArray& name) const {

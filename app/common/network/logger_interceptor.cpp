@@ -9,8 +9,10 @@ QCoro::Task<ErrorStep> LoggerInterceptor::onError(HttpError error) {
   const QString prefix = QString::fromLatin1(kPrefix) + httpErrorKindName(error.kind());
   const auto& response = error.response();
   if (error.kind() == HttpErrorKind::badResponse && response && !response->body.isEmpty()) {
-    logger().e(prefix + QStringLiteral(" ║ ") + error.message(), LogRedactor::body(response->body),
-               error.stack());
+    // Only the start of the body: a large error body would otherwise be masked and written in
+    // full on the UI thread.
+    logger().e(prefix + QStringLiteral(" ║ ") + error.message(),
+               LogRedactor::bodyExcerpt(response->body), error.stack());
   } else {
     logger().e(prefix, LogRedactor::scrubText(error.message()), error.stack());
   }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Writes one error line for every failed call: the error kind and message, and for a bad
-// status the response body with its secrets masked. Nothing of the request is written.
+// status the start of the response body with its secrets masked (LogRedactor::bodyExcerpt).
+// Nothing of the request is written.
 
 #include "app/common/network/http_client.h"
 

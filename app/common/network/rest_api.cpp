@@ -33,6 +33,8 @@ QCoro::Task<Json> RestApi::send(const RestCall& call) const {
   request.path = call.path;
   request.query = call.query;
   request.responseType = call.responseType;
+  request.waitsForPerson = call.waitsForPerson;
+  request.timeout = call.timeout;
   for (const auto& [name, value] : call.headers)
     if (value) request.setHeader(name, value->toUtf8());
   if (call.body) {

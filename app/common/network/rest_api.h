@@ -5,6 +5,7 @@
 // map, and the answer decoded into an envelope. HTTP and decoding errors reach the caller.
 
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,6 +27,11 @@ struct RestCall {
   std::optional<Json> body = std::nullopt;
   HeaderParams headers = {};
   ResponseType responseType = ResponseType::json;
+  // The server answers only once a person has acted at a payment terminal: the client's longer
+  // limit (HttpClient::kPersonWaitTimeout by default) applies instead of the usual one.
+  bool waitsForPerson = false;
+  // This operation's own inactivity limit, over both of the client's.
+  std::optional<std::chrono::milliseconds> timeout = std::nullopt;
 };
 
 // A path parameter as it is appended to a path: percent-encoded, so that an id can never add

@@ -3,9 +3,15 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/common/utils/secret_registry.h"
 
 namespace zelmora {
 namespace {
+
+using ordered_json = nlohmann::ordered_json;
 
 QString normalized(const QString& key) {
   QString out;
@@ -13,6 +19,23 @@ QString normalized(const QString& key) {
   for (const QChar c : key)
     if (c.isLetterOrNumber()) out += c.toLower();
   return out;
+}
+
+bool isAsciiLetter(QChar c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
+// The characters of a key name and of a JWT segment.
+bool isNameChar(QChar c) {
+  return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'-';
+}
+bool isAsciiSpace(QChar c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+bool isQuote(QChar c) {
+  return c == u'"' || c == u'\'';
 }
 
 // "a=1&b=2" with the values of sensitive names masked; everything else kept as written.
@@ -29,9 +52,352 @@ QString maskPairs(const QString& text, const QStringList& extraKeys) {
   return parts.join(QLatin1Char('&'));
 }
 
+// name=value pairs joined by "&": names without "=" or white space, values without white space.
 bool looksFormEncoded(const QString& text) {
-  static const QRegularExpression form(QStringLiteral(R"(^[^=&\s]+=[^&\s]*(&[^=&\s]+=[^&\s]*)*$)"));
-  return form.match(text).hasMatch();
+  if (text.isEmpty()) return false;
+  for (const QStringView part : QStringView(text).split(u'&')) {
+    const auto eq = part.indexOf(u'=');
+    if (eq <= 0) return false;
+    for (const QChar c : part)
+      if (isAsciiSpace(c)) return false;
+  }
+  return true;
+}
+
+// "eyJ<4+>.<4+>.<any>" anywhere in the text. A hand scan: every position is looked at a bounded
+// number of times, however long a run of letters and digits is.
+QString maskJwts(const QString& text) {
+  const qsizetype n = text.size();
+  auto runEnd = [&](qsizetype i) {
+    while (i < n && isNameChar(text[i])) ++i;
+    return i;
+  };
+  QString out;
+  qsizetype copied = 0;
+  qsizetype i = 0;
+  while (i < n) {
+    if (!isNameChar(text[i])) {
+      ++i;
+      continue;
+    }
+    const qsizetype end = runEnd(i);
+    // The earliest "eyJ" of the run leaves the most room after it: when it cannot start a token,
+    // no later one in the same run can.
+    const qsizetype start = QStringView(text).mid(i, end - i).indexOf(u"eyJ");
+    if (start >= 0) {
+      const qsizetype head = i + start;
+      if (end - (head + 3) >= 4 && end < n && text[end] == u'.') {
+        const qsizetype second = runEnd(end + 1);
+        if (second - (end + 1) >= 4 && second < n && text[second] == u'.') {
+          const qsizetype third = runEnd(second + 1);
+          out += QStringView(text).mid(copied, head - copied);
+          out += LogRedactor::mask();
+          copied = third;
+          i = third;
+          continue;
+        }
+      }
+    }
+    i = end;
+  }
+  if (copied == 0) return text;
+  out += QStringView(text).mid(copied);
+  return out;
+}
+
+// Where the value after the key text[keyStart, keyEnd) begins when a ":" or "=" follows it
+// (the key optionally quoted, also with escaped quotes), or -1. `from` is where the search
+// started: an opening quote before it does not count.
+qsizetype valueAfterKey(const QString& text, qsizetype from, qsizetype runStart, qsizetype keyStart,
+                        qsizetype keyEnd) {
+  const qsizetype n = text.size();
+  auto close = [&](QStringView quote) -> qsizetype {
+    if (!QStringView(text).mid(keyEnd).startsWith(quote)) return -1;
+    qsizetype i = keyEnd + quote.size();
+    while (i < n && isAsciiSpace(text[i])) ++i;
+    if (i >= n || (text[i] != u':' && text[i] != u'=')) return -1;
+    ++i;
+    while (i < n && isAsciiSpace(text[i])) ++i;
+    return i;
+  };
+  if (keyStart == runStart) {
+    if (runStart - 2 >= from && text[runStart - 2] == u'\\' && isQuote(text[runStart - 1])) {
+      const qsizetype at = close(QStringView(text).mid(runStart - 2, 2));
+      if (at >= 0) return at;
+    }
+    if (runStart - 1 >= from && isQuote(text[runStart - 1])) {
+      const qsizetype at = close(QStringView(text).mid(runStart - 1, 1));
+      if (at >= 0) return at;
+    }
+  }
+  return close(QStringView());
+}
+
+// "Bearer " or "Basic " (any case, one or more spaces) at `at`; its length, or 0.
+qsizetype schemeAt(const QString& text, qsizetype at) {
+  const QStringView rest = QStringView(text).mid(at);
+  qsizetype length = 0;
+  if (rest.startsWith(u"Bearer", Qt::CaseInsensitive))
+    length = 6;
+  else if (rest.startsWith(u"Basic", Qt::CaseInsensitive))
+    length = 5;
+  else
+    return 0;
+  const qsizetype spaces = length;
+  while (length < rest.size() && isAsciiSpace(rest[length])) ++length;
+  return length > spaces ? length : 0;
+}
+
+// The value after every sensitive "key:" or "key=" (quoted keys too) masked. One pass: a key
+// is a run of name characters from its first letter, looked at once.
+QString maskKeyValues(const QString& text) {
+  const qsizetype n = text.size();
+  QString result;
+  qsizetype from = 0;  // copied up to here
+  qsizetype pos = 0;   // searching from here
+  while (pos < n) {
+    qsizetype runStart = pos;
+    while (runStart < n && !isNameChar(text[runStart])) ++runStart;
+    if (runStart >= n) break;
+    qsizetype runEnd = runStart;
+    while (runEnd < n && isNameChar(text[runEnd])) ++runEnd;
+    qsizetype keyStart = runStart;
+    while (keyStart < runEnd && !isAsciiLetter(text[keyStart])) ++keyStart;
+    const qsizetype valueStart =
+        keyStart < runEnd ? valueAfterKey(text, pos, runStart, keyStart, runEnd) : -1;
+    if (valueStart < 0) {
+      pos = runEnd;
+      continue;
+    }
+    result += QStringView(text).mid(from, valueStart - from);
+    from = valueStart;
+    pos = valueStart;
+    if (!LogRedactor::isSensitiveKey(text.mid(keyStart, runEnd - keyStart))) continue;
+
+    qsizetype end = valueStart;
+    static const QString escapedQuote = QStringLiteral("\\\"");
+    if (QStringView(text).mid(end).startsWith(escapedQuote)) {
+      // JSON that was itself written into a string: {\"pin\":\"1234\"}
+      const auto closing = text.indexOf(escapedQuote, end + 2);
+      end = closing < 0 ? n : closing + 2;
+      result += escapedQuote + LogRedactor::mask() + escapedQuote;
+    } else if (end < n && isQuote(text[end])) {
+      const QChar quote = text[end];
+      ++end;
+      while (end < n && text[end] != quote) end += text[end] == u'\\' ? 2 : 1;
+      end = std::min<qsizetype>(end + 1, n);
+      result += quote + LogRedactor::mask() + quote;
+    } else {
+      const qsizetype scheme = schemeAt(text, end);
+      result += QStringView(text).mid(end, scheme);
+      end += scheme;
+      const qsizetype tokenStart = end;
+      static const QString stops = QStringLiteral("&,;}\"'");
+      while (end < n && !text[end].isSpace() && !stops.contains(text[end])) ++end;
+      if (end > tokenStart) result += LogRedactor::mask();
+    }
+    from = end;
+    pos = end;
+  }
+  if (from == 0) return text;
+  result += QStringView(text).mid(from);
+  return result;
+}
+
+std::string jsonString(const std::string& text) {
+  return ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+// Writes a JSON text back compactly, in its own order, as it is read: values under sensitive
+// keys become the mask, strings elsewhere go through scrubText. Nothing recurses: nesting is
+// a counter, and text nested deeper than the limit stops the pass (the caller then masks it as
+// plain text).
+class RedactingWriter {
+ public:
+  using number_integer_t = ordered_json::number_integer_t;
+  using number_unsigned_t = ordered_json::number_unsigned_t;
+  using number_float_t = ordered_json::number_float_t;
+  using string_t = ordered_json::string_t;
+  using binary_t = ordered_json::binary_t;
+
+  RedactingWriter(const QStringList& extraKeys, std::size_t stopAfter)
+      : extraKeys_(extraKeys), stopAfter_(stopAfter) {}
+
+  std::string out;
+  bool stoppedEarly = false;
+
+  bool null() { return scalar("null", true); }
+  bool boolean(bool value) { return scalar(value ? "true" : "false", false); }
+  bool number_integer(number_integer_t value) { return scalar(std::to_string(value), false); }
+  bool number_unsigned(number_unsigned_t value) { return scalar(std::to_string(value), false); }
+  bool number_float(number_float_t, const string_t& text) { return scalar(text, false); }
+  bool string(string_t& value) {
+    if (skipping_ || maskNext_) return scalar({}, false);
+    return scalar(jsonString(LogRedactor::scrubText(QString::fromStdString(value)).toStdString()),
+                  false);
+  }
+  bool binary(binary_t&) { return scalar(jsonString(LogRedactor::mask().toStdString()), false); }
+
+  bool start_object(std::size_t) { return open('{'); }
+  bool end_object() { return closeLevel('}'); }
+  bool start_array(std::size_t) { return open('['); }
+  bool end_array() { return closeLevel(']'); }
+
+  bool key(string_t& name) {
+    if (skipping_) return true;
+    Level& level = levels_.back();
+    if (!level.first) out += ',';
+    level.first = false;
+    out += jsonString(name);
+    out += ':';
+    maskNext_ = LogRedactor::isSensitiveKey(QString::fromStdString(name), extraKeys_);
+    return more();
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+ private:
+  struct Level {
+    bool object = false;
+    bool first = true;
+  };
+
+  // The comma before a list element; in an object the key wrote it already.
+  void separate() {
+    if (levels_.empty() || levels_.back().object) return;
+    Level& level = levels_.back();
+    if (!level.first) out += ',';
+    level.first = false;
+  }
+
+  bool more() {
+    if (out.size() <= stopAfter_) return true;
+    stoppedEarly = true;
+    return false;
+  }
+
+  bool scalar(const std::string& text, bool isNull) {
+    if (skipping_) return true;
+    if (maskNext_) {
+      maskNext_ = false;
+      out += isNull ? std::string("null") : jsonString(LogRedactor::mask().toStdString());
+      return more();
+    }
+    separate();
+    out += text;
+    return more();
+  }
+
+  bool open(char bracket) {
+    if (depth_ >= LogRedactor::kMaxJsonDepth) return false;
+    ++depth_;
+    if (skipping_) {
+      ++skipping_;
+      return true;
+    }
+    if (maskNext_) {  // a whole object or list under a sensitive key becomes one mask
+      maskNext_ = false;
+      skipping_ = 1;
+      return true;
+    }
+    separate();
+    out += bracket;
+    levels_.push_back({bracket == '{', true});
+    return more();
+  }
+
+  bool closeLevel(char bracket) {
+    --depth_;
+    if (skipping_) {
+      if (--skipping_ == 0) out += jsonString(LogRedactor::mask().toStdString());
+      return more();
+    }
+    levels_.pop_back();
+    out += bracket;
+    return more();
+  }
+
+  const QStringList& extraKeys_;
+  std::size_t stopAfter_;
+  std::vector<Level> levels_;
+  int depth_ = 0;
+  int skipping_ = 0;  // nesting inside a value that is masked whole
+  bool maskNext_ = false;
+};
+
+struct Redacted {
+  QString text;
+  bool stoppedEarly = false;
+};
+
+// A body that is not JSON, masked as text.
+QString redactText(const QByteArray& body, const QStringList& extraKeys) {
+  const QString text = QString::fromUtf8(body);
+  if (looksFormEncoded(text))
+    return SecretRegistry::maskIn(maskPairs(text, extraKeys), LogRedactor::mask());
+  return LogRedactor::scrubText(text);
+}
+
+// How far past the end of an excerpt a text body must have been masked. Masking is local: what
+// is this far before the end of the masked window cannot come from a secret cut in two at the
+// window's edge (a masked value grows to at most three times its length).
+constexpr qsizetype kTextMargin = 16 * 1024;
+
+// `stopAfter`: a JSON body is written only until this many bytes are out. `textWindow`: a text
+// body longer than this is masked only this far when that yields `stopAfter` bytes beyond the
+// margin.
+Redacted redactBody(const QByteArray& body, const QStringList& extraKeys, std::size_t stopAfter,
+                    qsizetype textWindow = -1) {
+  if (body.isEmpty()) return {};
+  RedactingWriter writer(extraKeys, stopAfter);
+  bool parsed = false;
+  try {
+    parsed = ordered_json::sax_parse(body.constData(), body.constData() + body.size(), &writer);
+  } catch (const std::exception&) {
+    parsed = false;
+  }
+  if (parsed || writer.stoppedEarly)
+    return {SecretRegistry::maskIn(QString::fromStdString(writer.out), LogRedactor::mask()),
+            writer.stoppedEarly};
+  if (textWindow > 0 && body.size() > textWindow) {
+    QString head = redactText(body.left(textWindow), extraKeys);
+    if (head.toUtf8().size() >= static_cast<qsizetype>(stopAfter) + kTextMargin)
+      return {std::move(head), true};
+  }
+  return {redactText(body, extraKeys), false};
+}
+
+ordered_json redactJson(const ordered_json& value, const QStringList& extraKeys, int depth) {
+  if (depth >= LogRedactor::kMaxJsonDepth && (value.is_object() || value.is_array()))
+    return LogRedactor::mask().toStdString();
+  if (value.is_object()) {
+    ordered_json out = ordered_json::object();
+    for (const auto& [key, item] : value.items()) {
+      if (LogRedactor::isSensitiveKey(QString::fromStdString(key), extraKeys))
+        out[key] = item.is_null() ? item : ordered_json(LogRedactor::mask().toStdString());
+      else
+        out[key] = redactJson(item, extraKeys, depth + 1);
+    }
+    return out;
+  }
+  if (value.is_array()) {
+    ordered_json out = ordered_json::array();
+    for (const auto& item : value) out.push_back(redactJson(item, extraKeys, depth + 1));
+    return out;
+  }
+  if (value.is_string())
+    return LogRedactor::scrubText(QString::fromStdString(value.get<std::string>())).toStdString();
+  return value;
+}
+
+// The longest prefix of `utf8` of at most `limit` bytes that ends on a character boundary.
+QByteArray utf8Prefix(const QByteArray& utf8, qsizetype limit) {
+  if (utf8.size() <= limit) return utf8;
+  qsizetype cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  return utf8.left(cut);
 }
 
 }  // namespace
@@ -61,36 +427,25 @@ bool LogRedactor::isSensitiveKey(const QString& key, const QStringList& extraKey
 
 nlohmann::ordered_json LogRedactor::json(const nlohmann::ordered_json& value,
                                          const QStringList& extraKeys) {
-  if (value.is_object()) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [key, item] : value.items()) {
-      if (isSensitiveKey(QString::fromStdString(key), extraKeys))
-        out[key] = item.is_null() ? item : nlohmann::ordered_json(mask().toStdString());
-      else
-        out[key] = json(item, extraKeys);
-    }
-    return out;
-  }
-  if (value.is_array()) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const auto& item : value) out.push_back(json(item, extraKeys));
-    return out;
-  }
-  if (value.is_string())
-    return scrubText(QString::fromStdString(value.get<std::string>())).toStdString();
-  return value;
+  return redactJson(value, extraKeys, 0);
 }
 
 QString LogRedactor::body(const QByteArray& body, const QStringList& extraKeys) {
-  if (body.isEmpty()) return {};
-  const auto parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
-  if (!parsed.is_discarded())
-    return QString::fromStdString(
-        json(parsed, extraKeys)
-            .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  const QString text = QString::fromUtf8(body);
-  if (looksFormEncoded(text)) return maskPairs(text, extraKeys);
-  return scrubText(text);
+  return redactBody(body, extraKeys, std::string::npos).text;
+}
+
+QString LogRedactor::bodyExcerpt(const QByteArray& body, qsizetype maxBytes,
+                                 const QStringList& extraKeys) {
+  // Twice the room: masking can still shorten what was written.
+  const qsizetype room = std::max<qsizetype>(maxBytes, 0) * 2;
+  const Redacted redacted =
+      redactBody(body, extraKeys, static_cast<std::size_t>(room), 4 * (room + kTextMargin));
+  const QByteArray utf8 = redacted.text.toUtf8();
+  if (utf8.size() <= maxBytes && !redacted.stoppedEarly) return redacted.text;
+  // The note goes first: the logger masks the line once more, and an excerpt cut inside a
+  // quoted secret is masked from there to the end of the text.
+  return QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size()) +
+         QString::fromUtf8(utf8Prefix(utf8, maxBytes)) + QStringLiteral("…");
 }
 
 QString LogRedactor::header(const QString& name, const QString& value) {
@@ -107,67 +462,16 @@ QString LogRedactor::url(const QUrl& url) {
   if (!copy.password().isEmpty()) copy.setPassword(mask());
   if (copy.hasQuery())
     copy.setQuery(maskPairs(copy.query(QUrl::FullyEncoded), {}), QUrl::TolerantMode);
-  return copy.toString();
+  return SecretRegistry::maskIn(copy.toString(), mask());
 }
 
 QString LogRedactor::scrubText(const QString& text) {
   if (text.isEmpty()) return text;
   static const QRegularExpression bearer(QStringLiteral(R"(\b(Bearer)\s+[A-Za-z0-9\-._~+/]+=*)"),
                                          QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression jwt(
-      QStringLiteral(R"(eyJ[A-Za-z0-9_\-]{4,}\.[A-Za-z0-9_\-]{4,}\.[A-Za-z0-9_\-]*)"));
-  static const QRegularExpression keyThenSeparator(
-      QStringLiteral(R"((\\?["']?)([A-Za-z][A-Za-z0-9_\-]*)\1\s*[:=]\s*)"));
-  static const QRegularExpression scheme(QStringLiteral(R"(^(Bearer|Basic)\s+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-
-  QString out = text;
+  QString out = SecretRegistry::maskIn(text, mask());
   out.replace(bearer, QStringLiteral("\\1 ") + mask());
-  out.replace(jwt, mask());
-
-  // Mask the value after every sensitive "key:" or "key=".
-  QString result;
-  qsizetype from = 0;
-  auto match = keyThenSeparator.match(out, 0);
-  while (match.hasMatch()) {
-    const qsizetype valueStart = match.capturedEnd();
-    if (!isSensitiveKey(match.captured(2))) {
-      result += QStringView(out).mid(from, valueStart - from);
-      from = valueStart;
-      match = keyThenSeparator.match(out, valueStart);
-      continue;
-    }
-    result += QStringView(out).mid(from, valueStart - from);
-    qsizetype end = valueStart;
-    static const QString escapedQuote = QStringLiteral("\\\"");
-    if (QStringView(out).mid(end).startsWith(escapedQuote)) {
-      // JSON that was itself written into a string: {\"pin\":\"1234\"}
-      const auto close = out.indexOf(escapedQuote, end + 2);
-      end = close < 0 ? out.size() : close + 2;
-      result += escapedQuote + mask() + escapedQuote;
-    } else if (end < out.size() &&
-               (out[end] == QLatin1Char('"') || out[end] == QLatin1Char('\''))) {
-      const QChar quote = out[end];
-      ++end;
-      while (end < out.size() && out[end] != quote) end += out[end] == QLatin1Char('\\') ? 2 : 1;
-      end = std::min<qsizetype>(end + 1, out.size());
-      result += quote + mask() + quote;
-    } else {
-      const auto schemeMatch = scheme.match(QStringView(out).mid(valueStart));
-      if (schemeMatch.hasMatch()) {
-        result += schemeMatch.captured(0);
-        end += schemeMatch.capturedLength(0);
-      }
-      const qsizetype tokenStart = end;
-      static const QString stops = QStringLiteral("&,;}\"'");
-      while (end < out.size() && !out[end].isSpace() && !stops.contains(out[end])) ++end;
-      if (end > tokenStart) result += mask();
-    }
-    from = end;
-    match = keyThenSeparator.match(out, end);
-  }
-  result += QStringView(out).mid(from);
-  return result;
+  return maskKeyValues(maskJwts(out));
 }
 
 }  // namespace zelmora

@@ -1,7 +1,10 @@
 #pragma once
 
 // Masks secrets before anything reaches the log: tokens, passwords, PINs and payment secrets
-// in request and response bodies (JSON or form-encoded), headers, URLs and free text.
+// in request and response bodies (JSON or form-encoded), headers, URLs and free text, and the
+// session's current tokens (SecretRegistry) in any shape. Every pass is linear in the text and
+// nothing recurses with the nesting of a body, so a hostile error body cannot stall or crash
+// the caller.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -14,6 +17,11 @@ namespace zelmora {
 
 class LogRedactor {
  public:
+  // A body nested deeper than this is masked as plain text instead of as JSON.
+  static constexpr int kMaxJsonDepth = 256;
+  // How much of a body a log line carries.
+  static constexpr qsizetype kLoggedBodyBytes = 4096;
+
   // What a masked value is replaced by.
   static const QString& mask();
 
@@ -24,13 +32,21 @@ class LogRedactor {
   static bool isSensitiveKey(const QString& key, const QStringList& extraKeys = {});
 
   // Every value under a sensitive key (at any depth) becomes the mask; strings elsewhere go
-  // through scrubText.
+  // through scrubText. An object or list nested deeper than kMaxJsonDepth becomes the mask.
   static nlohmann::ordered_json json(const nlohmann::ordered_json& value,
                                      const QStringList& extraKeys = {});
 
   // A body as text safe to log: JSON is masked and written compactly in its key order,
   // a form-encoded body is masked field by field, anything else goes through scrubText.
+  // A body that is not JSON, or nested too deeply, is masked as text.
   static QString body(const QByteArray& body, const QStringList& extraKeys = {});
+
+  // What a log line carries of a body: the masked body cut to at most `maxBytes` of UTF-8 on a
+  // character boundary (the cut comes after masking, so no secret is cut in half); when anything
+  // was left out, it is "[cut; <size of the body> bytes in all]", a line break, the excerpt and
+  // "…". A long JSON body is masked only as far as the excerpt needs.
+  static QString bodyExcerpt(const QByteArray& body, qsizetype maxBytes = kLoggedBodyBytes,
+                             const QStringList& extraKeys = {});
 
   // The value of a header safe to log: "Bearer ***" for credentials with a scheme, the mask
   // for other sensitive headers, the value itself otherwise.
@@ -39,8 +55,9 @@ class LogRedactor {
   // The URL without its password and with sensitive query items masked.
   static QString url(const QUrl& url);
 
-  // Masks bearer/basic credentials, JWTs and "key=value" / "key": "value" pairs whose key is
-  // sensitive inside free text. The logger applies it to every message.
+  // Masks the current secrets of SecretRegistry, bearer/basic credentials, JWTs and
+  // "key=value" / "key": "value" pairs whose key is sensitive inside free text. The logger
+  // applies it to every message.
   static QString scrubText(const QString& text);
 };
 

@@ -176,6 +176,43 @@ TEST_F(PipelineTest, BadStatusCarriesItsResponseAndIsLoggedWithTheBodyMasked) {
   EXPECT_FALSE(log.contains("1234"));
 }
 
+// Hostile or huge error bodies: the log line carries the start of the masked body and its
+// size, and the call still fails normally.
+TEST_F(PipelineTest, DeepOrLargeErrorBodiesAreLoggedMaskedAndCut) {
+  QByteArray large = R"({"token":"tok-SECRET","rows":[)";
+  while (large.size() < 1024 * 1024) large += R"({"name":"row","pin":"9876"},)";
+  large += "{}]}";
+  const struct {
+    const char* name;
+    int status;
+    QByteArray body;
+  } cases[] = {
+      {"20,000 open lists", 500, R"({"token":"tok-SECRET","x":)" + QByteArray(20'000, '[')},
+      {"20,000 closed lists", 400,
+       R"({"token":"tok-SECRET","x":)" + QByteArray(20'000, '[') + QByteArray(20'000, ']') + "}"},
+      {"1 MB", 500, large},
+  };
+  for (const auto& c : cases) {
+    server.route("GET", "/api/v1/kiosk/report", CannedResponse::json(c.status, c.body));
+    StdoutCapture capture;
+    try {
+      runTask(pos()->fetch(request("GET", "/api/v1/kiosk/report")));
+      ADD_FAILURE() << c.name;
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.statusCode(), c.status) << c.name;
+      EXPECT_EQ(error.response()->body.size(), c.body.size()) << c.name;
+    }
+    const QByteArray log = capture.stop();
+    EXPECT_TRUE(log.contains(R"({"token":"***","x)") || log.contains(R"({"token":"***","rows)"))
+        << c.name;
+    EXPECT_FALSE(log.contains("SECRET")) << c.name;
+    EXPECT_FALSE(log.contains("9876")) << c.name;
+    EXPECT_TRUE(log.contains("[cut; " + QByteArray::number(c.body.size()) + " bytes in all]"))
+        << c.name;
+    EXPECT_LT(log.size(), 16 * 1024) << c.name;
+  }
+}
+
 TEST_F(PipelineTest, TransportFailureHasNoResponseAndIsLoggedWithItsKind) {
   quint16 closedPort = 0;
   {

@@ -33,6 +33,29 @@ class TokenRefreshTest : public NetworkFixture {
     r.query.add("n", n);
     return r;
   }
+
+  // `count` calls to a route that answers the old token with 401 after 150 ms.
+  std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> startSlowCalls(int count) {
+    server.route("GET", "/api/v1/kiosk/slow", [](const RecordedRequest& r) {
+      if (r.header("Authorization") == QByteArray("Bearer new-access"))
+        return CannedResponse::json(200, R"({"data":"ok:)" + r.query + R"("})");
+      return CannedResponse::json(401, R"({"message":"expired"})").after(150);
+    });
+    client_ = pos();
+    std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> calls;
+    for (int i = 0; i < count; ++i) {
+      HttpRequest r = request("GET", "/api/v1/kiosk/slow");
+      r.query.add("n", i);
+      calls.push_back(start(client_->fetch(std::move(r))));
+    }
+    return calls;
+  }
+
+  static bool allDone(const std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>>& calls) {
+    return std::all_of(calls.begin(), calls.end(), [](const auto& c) { return c->done; });
+  }
+
+  std::shared_ptr<HttpClient> client_;
 };
 
 TEST_F(TokenRefreshTest, FiveConcurrentUnauthorizedCallsShareOneRefreshAndEachReplaysOnce) {
@@ -152,20 +175,42 @@ TEST_F(TokenRefreshTest, AfterAFailedRefreshTheNextUnauthorizedStartsANewOne) {
   EXPECT_EQ(server.countOf("POST", kRefresh), 2);
 }
 
-TEST_F(TokenRefreshTest, ConcurrentCallsAllEndTheSessionWhenTheSharedRefreshFails) {
+// Slow calls answered 401 fill every pooled connection to the host; the refresh has its own,
+// so it reaches the server at once, and the 401s of calls sent with the old token after it
+// are replayed with the new token instead of refreshing again.
+TEST_F(TokenRefreshTest, FiftySlowUnauthorizedCallsAllSucceedAfterOneRefreshSentAtOnce) {
+  refreshAnswers(200, R"({"data":{"token":"new-access","refreshToken":"new-refresh"}})");
+  auto calls = startSlowCalls(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(calls); }, 30000));
+
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(calls[i]->get().data()["data"], "ok:n=" + std::to_string(i)) << i;
+  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  const auto& seen = server.requests();
+  const auto refreshAt =
+      std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.path == kRefresh; });
+  const auto lastOldToken = std::find_if(seen.rbegin(), seen.rend(), [](const auto& r) {
+    return r.header("Authorization") == QByteArray("Bearer old-access");
+  });
+  ASSERT_NE(refreshAt, seen.end());
+  EXPECT_LT(refreshAt - seen.begin(), seen.rend() - lastOldToken - 1)
+      << "the refresh waited behind the calls it was to rescue";
+  EXPECT_EQ(tokens->refreshWrites, std::vector<QString>{"new-refresh"});
+  EXPECT_EQ(logouts, 0);
+}
+
+TEST_F(TokenRefreshTest, CallsWaitingOnOneFailedRefreshEndTheSessionOnce) {
   refreshAnswers(500, "{}");
   server.hold("POST", kRefresh);
-  auto client = pos();
-  std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> calls;
-  for (int i = 0; i < 3; ++i) calls.push_back(start(client->fetch(orders(i))));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tokens->refreshReads == 3; }, 5000));
-  server.release("POST", kRefresh);
+  auto calls = startSlowCalls(50);
+  // Every call has seen its 401 and waits on the one refresh.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c->done; }); },
-      5000));
+      [&] { return tokens->refreshReads == 50 && server.countOf("POST", kRefresh) == 1; }, 30000));
+  server.release("POST", kRefresh);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(calls); }, 10000));
   for (auto& call : calls) EXPECT_THROW(call->get(), HttpError);
   EXPECT_EQ(server.countOf("POST", kRefresh), 1);
-  EXPECT_EQ(logouts, 3);  // each waiting call ends the session itself
+  EXPECT_EQ(logouts, 1);
 }
 
 TEST_F(TokenRefreshTest, NoStoredTokenEndsTheSessionWithoutARefresh) {

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/common/utils/logger.h"
+#include "app/common/utils/secret_registry.h"
 #include "app/data/datasources/local/safe_shared_preferences.h"
 #include "app/data/datasources/local/shared_preferences.h"
 
@@ -37,6 +38,12 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, std::chrono::milliseco
   co_return std::move(state->value);
 }
 
+// The log masks the tokens this store holds, in whatever shape they are echoed.
+void publish(const SessionTokens& tokens) {
+  SecretRegistry::set(SecretRegistry::Slot::accessToken, tokens.accessToken);
+  SecretRegistry::set(SecretRegistry::Slot::refreshToken, tokens.refreshToken);
+}
+
 }  // namespace
 
 struct WebLocalImpl::ReadyAwaiter {
@@ -55,6 +62,7 @@ WebLocalImpl::WebLocalImpl(SharedPreferences& prefs, std::unique_ptr<TokenVault>
 
 WebLocalImpl::~WebLocalImpl() {
   *alive_ = false;
+  publish({});
 }
 
 std::unique_ptr<WebLocalImpl> WebLocalImpl::create(SharedPreferences& prefs,
@@ -93,6 +101,7 @@ QCoro::Task<> WebLocalImpl::loadOnce() {
       logger().w(QStringLiteral("No keyring answered; session tokens stay in the owner-only file"));
     tokens_ = fromFile;
   }
+  publish(tokens_);
   loaded_ = true;
   auto waiting = std::move(waiting_);
   for (auto h : waiting) h.resume();
@@ -136,6 +145,7 @@ QCoro::Task<std::optional<QString>> WebLocalImpl::read(Slot slot) {
 QCoro::Task<> WebLocalImpl::set(Slot slot, std::optional<QString> value) {
   co_await ready();
   (slot == Slot::access ? tokens_.accessToken : tokens_.refreshToken) = std::move(value);
+  publish(tokens_);
   dirty_ = true;
   flush();  // writes behind; the caller sees the new value at once
 }
@@ -143,6 +153,7 @@ QCoro::Task<> WebLocalImpl::set(Slot slot, std::optional<QString> value) {
 QCoro::Task<> WebLocalImpl::setAll(SessionTokens tokens) {
   co_await ready();
   tokens_ = std::move(tokens);
+  publish(tokens_);
   dirty_ = true;
   flush();
 }

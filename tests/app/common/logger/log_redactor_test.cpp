@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
+#include <nlohmann/json.hpp>
+
+#include "app/common/utils/secret_registry.h"
 
 using zelmora::LogRedactor;
 
@@ -72,6 +76,215 @@ TEST(LogRedactor, HeadersUrlsAndText) {
             "Authorization: Basic ***");
   EXPECT_EQ(LogRedactor::scrubText("GET https://h.test/x?refreshToken=r1 200"),
             "GET https://h.test/x?refreshToken=*** 200");
+}
+
+}  // namespace
+
+namespace {
+
+using zelmora::SecretRegistry;
+
+// Holds one secret as the current access token for a scope.
+struct SecretRegistryGuard {
+  explicit SecretRegistryGuard(const QString& token) {
+    SecretRegistry::set(SecretRegistry::Slot::accessToken, token);
+  }
+  ~SecretRegistryGuard() { SecretRegistry::clear(); }
+};
+
+QByteArray nested(int depth, const QByteArray& inner = {}) {
+  return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+}
+
+TEST(LogRedactor, BodiesNestedTooDeeplyAreMaskedAsText) {
+  // Unclosed, closed with a secret around it, and a valid JSON just over the limit.
+  const QByteArray unclosed(20'000, '[');
+  EXPECT_EQ(LogRedactor::body(unclosed), QString::fromLatin1(unclosed));
+
+  const QByteArray deep = R"({"password":"hunter2","list":)" + nested(20'000) + "}";
+  const QString masked = LogRedactor::body(deep);
+  EXPECT_TRUE(masked.startsWith(R"({"password":"***","list":[[[)"))
+      << masked.left(40).toStdString();
+  EXPECT_FALSE(masked.contains("hunter2"));
+
+  const QByteArray overLimit = nested(LogRedactor::kMaxJsonDepth + 1, R"({"pin":"1234"})");
+  EXPECT_FALSE(LogRedactor::body(overLimit).contains("1234"));
+  EXPECT_EQ(LogRedactor::body(nested(LogRedactor::kMaxJsonDepth - 1, R"({"pin":"1234"})")),
+            QString::fromLatin1(nested(LogRedactor::kMaxJsonDepth - 1, R"({"pin":"***"})")));
+
+  // A value built in memory is cut at the limit instead of being walked to the bottom.
+  nlohmann::ordered_json value = nlohmann::ordered_json::array();
+  for (int i = 0; i < 20'000; ++i) {
+    nlohmann::ordered_json outer = nlohmann::ordered_json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  const auto redacted = LogRedactor::json(value);
+  EXPECT_LE(redacted.dump().size(), std::size_t(2 * LogRedactor::kMaxJsonDepth + 8));
+}
+
+TEST(LogRedactor, ObjectsAndListsUnderSensitiveKeysAreMaskedWhole) {
+  EXPECT_EQ(
+      LogRedactor::body(R"({"a":[1,{"b":2.50}],"credentials":{"user":"u","pw":[1,2]},"c":true})"),
+      R"({"a":[1,{"b":2.50}],"credentials":"***","c":true})");
+}
+
+// Inputs that made the old pattern search take time quadratic in their length.
+TEST(LogRedactor, RunsOfLettersAndDigitsTakeLinearTime) {
+  const QString run64k(64 * 1024, u'a');
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"letters", run64k},
+      {"letters and digits", QString::fromLatin1("a1b2c3d4").repeated(8 * 1024)},
+      {"sensitive names without a separator", QStringLiteral("password").repeated(8 * 1024)},
+      {"JWT heads", QStringLiteral("eyJ").repeated(22 * 1024)},
+      {"quote before a long name", QStringLiteral("\"") + run64k},
+      {"name then spaces", run64k + QString(64 * 1024, u' ') + QStringLiteral("x")},
+  };
+  for (const auto& c : cases) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString out = LogRedactor::scrubText(c.text);
+    EXPECT_LT(timer.elapsed(), 1000) << c.name;  // quadratic: tens of seconds
+    EXPECT_EQ(out, c.text) << c.name;
+  }
+
+  // The same run with a secret at its end is still found.
+  EXPECT_EQ(LogRedactor::scrubText(run64k + QStringLiteral(" pin=1234")), run64k + " pin=***");
+}
+
+QByteArray largeJsonBody(qsizetype bytes) {
+  QByteArray body = R"({"token":"tok-SECRET","items":[)";
+  for (int i = 0; body.size() < bytes; ++i) {
+    if (i) body += ',';
+    body += R"({"id":)" + QByteArray::number(i) +
+            R"(,"name":"Trà sữa size L","note":"password: p)" + QByteArray::number(i) + R"("})";
+  }
+  return body + "]}";
+}
+
+TEST(LogRedactor, ExcerptOfALargeBodyIsCutAfterMaskingWithItsSize) {
+  const QByteArray body = largeJsonBody(1024 * 1024);
+  QElapsedTimer timer;
+  timer.start();
+  const QString excerpt = LogRedactor::bodyExcerpt(body);
+  const QString whole = LogRedactor::body(body);
+  EXPECT_LT(timer.elapsed(), 3000);
+
+  const QString note = QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size());
+  ASSERT_TRUE(excerpt.startsWith(note)) << excerpt.left(60).toStdString();
+  ASSERT_TRUE(excerpt.endsWith(u"…"));
+  const QByteArray shown = excerpt.mid(note.size()).chopped(1).toUtf8();
+  EXPECT_LE(shown.size(), LogRedactor::kLoggedBodyBytes);
+  EXPECT_GT(shown.size(), LogRedactor::kLoggedBodyBytes - 4);  // cut only back to a boundary
+  EXPECT_TRUE(whole.toUtf8().startsWith(shown));
+  EXPECT_FALSE(excerpt.contains(QChar::ReplacementCharacter));
+  EXPECT_TRUE(shown.startsWith(R"({"token":"***","items":[{"id":0,"name":"Trà sữa size L")"));
+  EXPECT_FALSE(excerpt.contains("SECRET"));
+  EXPECT_TRUE(whole.contains(R"("note":"password: ***")"));
+  EXPECT_FALSE(whole.contains("password: p1"));
+
+  // The cut backs up to the start of a character.
+  EXPECT_EQ(LogRedactor::bodyExcerpt(R"("ééé")", 4), "[cut; 8 bytes in all]\n\"é…");
+
+  // Small bodies come whole, without a note.
+  EXPECT_EQ(LogRedactor::bodyExcerpt(R"({"pin":"1"})"), R"({"pin":"***"})");
+  EXPECT_EQ(LogRedactor::bodyExcerpt("x=1&pin=2"), "x=1&pin=***");
+}
+
+// An excerpt masks a huge body only as far as it needs: 20 MB, JSON or text, cost no more than
+// a small one.
+TEST(LogRedactor, ExcerptsOfHugeBodiesTakeNoLongerThanSmallOnes) {
+  QByteArray text;
+  while (text.size() < 20 * 1024 * 1024) text += "line 12: value=abc pin=1234 more words\n";
+  QByteArray json = R"({"items":[)";
+  while (json.size() < 20 * 1024 * 1024) json += R"({"name":"row","pin":"9876"},)";
+  json += "{}]}";
+  for (const QByteArray* body : {&text, &json}) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString excerpt = LogRedactor::bodyExcerpt(*body);
+    EXPECT_LT(timer.elapsed(), 500);  // the whole body: seconds
+    EXPECT_TRUE(excerpt.startsWith(QStringLiteral("[cut; %1 bytes in all]").arg(body->size())));
+    EXPECT_TRUE(excerpt.contains(u"pin=***") || excerpt.contains(u"\"pin\":\"***\""));
+    EXPECT_FALSE(excerpt.contains(u"1234") || excerpt.contains(u"9876"));
+  }
+
+  // A masked value that takes up the start of a long text: the rest is masked as well.
+  SecretRegistryGuard guard(QStringLiteral("opaque-7f3a9c1e5b2d8f4a6c0e"));
+  QByteArray shrinking = "password=" + QByteArray(1024 * 1024, 'S');
+  while (shrinking.size() < 2 * 1024 * 1024) shrinking += " seen opaque-7f3a9c1e5b2d8f4a6c0e";
+  const QString excerpt = LogRedactor::bodyExcerpt(shrinking);
+  EXPECT_TRUE(excerpt.contains(u"password=*** seen *** seen ***"));
+  EXPECT_FALSE(excerpt.contains(u"SSS") || excerpt.contains(u"opaque"));
+}
+
+class CurrentSecretsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SecretRegistry::clear(); }
+};
+
+// A server that echoes the current tokens in shapes no key or pattern gives away.
+TEST_F(CurrentSecretsTest, TheCurrentTokensAreMaskedInEveryShapeTheyAreEchoedIn) {
+  const QString access = QStringLiteral("Zk9pQm7+Xs/4LdTq2vNw");
+  const QString refresh = QStringLiteral("r3fr-9b1c4e77d2a0");
+  SecretRegistry::set(SecretRegistry::Slot::accessToken, access);
+  SecretRegistry::set(SecretRegistry::Slot::refreshToken, refresh);
+  const QString accessB64 = QString::fromLatin1(access.toUtf8().toBase64());
+  const QString accessB64Url = QString::fromLatin1(
+      access.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+
+  const struct {
+    const char* name;
+    QString text;
+    QString expected;
+  } texts[] = {
+      {"raw in a sentence", "session " + access + " expired", "session *** expired"},
+      {"in a URL query under an unknown key",
+       "GET https://h.test/cb?sid=" + QString::fromLatin1(QUrl::toPercentEncoding(access)) +
+           "&page=2",
+       "GET https://h.test/cb?sid=***&page=2"},
+      {"JSON with escaped slashes written into a message",
+       R"(echo {"s":")" + QString(access).replace("/", "\\/") + R"("})", R"(echo {"s":"***"})"},
+      {"base64", "ctx=" + accessB64 + ";", "ctx=***;"},
+      {"base64url", "ctx " + accessB64Url, "ctx ***"},
+      {"refresh token glued into a word", "rt:[" + refresh + "]", "rt:[***]"},
+  };
+  for (const auto& c : texts) EXPECT_EQ(LogRedactor::scrubText(c.text), c.expected) << c.name;
+
+  EXPECT_EQ(LogRedactor::body(R"({"echo":")" + access.toUtf8() + R"(","n":1})"),
+            R"({"echo":"***","n":1})");
+  EXPECT_EQ(LogRedactor::body("a=1&sid=" + QUrl::toPercentEncoding(refresh)), "a=1&sid=***");
+  EXPECT_EQ(LogRedactor::url(QUrl("https://h.test/x?s=" + refresh)), "https://h.test/x?s=***");
+}
+
+// Masked before the cut: a token across the cut shows no half of itself.
+TEST_F(CurrentSecretsTest, ATokenAcrossTheCutOfAnExcerptIsMaskedWhole) {
+  const QString token = QStringLiteral("opaque-7f3a9c1e5b2d8f4a6c0e");
+  SecretRegistry::set(SecretRegistry::Slot::accessToken, token);
+  const QByteArray filler(LogRedactor::kLoggedBodyBytes - 20, 'f');
+  for (const QByteArray& body : {"note " + filler + " " + token.toUtf8() + " end " + filler,
+                                 R"({"echo":")" + filler + token.toUtf8() + filler + R"("})"}) {
+    ASSERT_LT(body.indexOf(token.toUtf8()), LogRedactor::kLoggedBodyBytes);
+    ASSERT_GT(body.indexOf(token.toUtf8()) + token.size(), LogRedactor::kLoggedBodyBytes);
+    const QString excerpt = LogRedactor::bodyExcerpt(body);
+    EXPECT_TRUE(excerpt.contains(u"***")) << body.left(10).toStdString();
+    EXPECT_FALSE(excerpt.contains(token.left(8))) << body.left(10).toStdString();
+  }
+}
+
+TEST_F(CurrentSecretsTest, OnlyTheValuesHeldNowAreMaskedAndShortOnesNever) {
+  SecretRegistry::set(SecretRegistry::Slot::accessToken, QStringLiteral("first-token-1"));
+  SecretRegistry::set(SecretRegistry::Slot::accessToken, QStringLiteral("second-token-2"));
+  EXPECT_EQ(LogRedactor::scrubText("first-token-1 second-token-2"), "first-token-1 ***");
+
+  SecretRegistry::set(SecretRegistry::Slot::accessToken, std::nullopt);
+  EXPECT_EQ(LogRedactor::scrubText("second-token-2"), "second-token-2");
+
+  SecretRegistry::set(SecretRegistry::Slot::refreshToken, QStringLiteral("a"));
+  EXPECT_EQ(LogRedactor::scrubText("a banana"), "a banana");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/data/datasources/local/app_secure.h"
 
+#include "app/common/utils/log_redactor.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcessEnvironment>
 #include <coroutine>
@@ -210,6 +212,27 @@ TEST_F(TokenStoreTest, TokensOfAnOldPreferencesFileMoveOutOfItAndItsBackup) {
     EXPECT_EQ(finish(store->readRefreshToken()), held(QString(kRefresh)));
     EXPECT_EQ(prefs.getString("language"), QString("en"));
   }
+}
+
+// The log masks exactly the tokens the store holds now: loaded, written, and no longer once
+// replaced or cleared.
+TEST_F(TokenStoreTest, TheLogMasksTheTokensTheStoreHoldsNow) {
+  ASSERT_TRUE(FileTokenVault(tokenFile()).write({QString(kAccess), QString(kRefresh)}));
+  const QString echo = QStringLiteral("seen %1 and %2").arg(kAccess, kRefresh);
+  auto store = storeWith(reopen(), nullptr);
+  EXPECT_EQ(finish(store->readAccessToken()), held(QString(kAccess)));
+  EXPECT_EQ(LogRedactor::scrubText(echo), "seen *** and ***");
+
+  ASSERT_TRUE(finish(store->writeAccessToken("acc-SECRET-3")));
+  EXPECT_EQ(LogRedactor::scrubText(echo + " acc-SECRET-3"),
+            QStringLiteral("seen %1 and *** ***").arg(kAccess));
+
+  store->clearAll();
+  EXPECT_EQ(LogRedactor::scrubText(echo), echo);
+
+  ASSERT_TRUE(finish(store->writeRefreshToken(kRefresh)));
+  store.reset();
+  EXPECT_EQ(LogRedactor::scrubText(echo), echo);
 }
 
 TEST(KeyringTokenVaultTest, AnAbsentKeyringServiceIsDecidedWithinTheBound) {
