@@ -157,7 +157,7 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::getOrRefreshToken(QString p
 QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QString& presented) {
   // A bare client: no interceptors, so no headers of ours and no log line about the request.
   HttpClient refreshClient({.baseUrl = client_.baseUrl(),
-                            .timeout = kRefreshTimeout,
+                            .timeout = refreshTimeout_,
                             .network = client_.options().network,
                             .ssl = client_.options().ssl});
   HttpRequest request;
