@@ -1,5 +1,5 @@
-# A stand-in application library that opens a second window, for the host program tests.
 if(TARGET host_tests)
+  # A stand-in application library that opens a second window, for the host program tests.
   add_library(host_stand_in_app MODULE "${CMAKE_CURRENT_LIST_DIR}/stand_in_app/stand_in_app.cc")
   target_include_directories(host_stand_in_app PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(host_stand_in_app PRIVATE Qt6::Widgets)
@@ -9,4 +9,17 @@ if(TARGET host_tests)
   add_dependencies(host_tests host_stand_in_app)
   target_compile_definitions(host_tests PRIVATE
     HOST_STAND_IN_APP="$<TARGET_FILE:host_stand_in_app>")
+
+  # The stand-in application library of the argument test: a module of its own, left out of
+  # host_tests; the test copies it next to a copy of the program as data/app.so.
+  set(_echo_app "${CMAKE_CURRENT_LIST_DIR}/fixtures/echo_arguments_app.cpp")
+  get_target_property(_host_sources host_tests SOURCES)
+  list(REMOVE_ITEM _host_sources "${_echo_app}")
+  set_property(TARGET host_tests PROPERTY SOURCES ${_host_sources})
+  add_library(host_echo_app MODULE "${_echo_app}")
+  set_target_properties(host_echo_app PROPERTIES PREFIX "" OUTPUT_NAME "echo_arguments_app"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/host_fixtures")
+  zelmora_strict(host_echo_app)
+  add_dependencies(host_tests host_echo_app)
+  target_compile_definitions(host_tests PRIVATE ECHO_APP_LIBRARY="$<TARGET_FILE:host_echo_app>")
 endif()

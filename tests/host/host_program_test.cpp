@@ -114,4 +114,34 @@ TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
   EXPECT_TRUE(err.contains("data/app.so")) << err.constData();
 }
 
+// The host hands the application exactly the arguments it was given, in order, without the
+// program name; a stand-in library in data/ prints what it received.
+TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(kBin + "/zelmora", dir.filePath("zelmora")));
+  QFile::setPermissions(dir.filePath("zelmora"), QFile::ExeOwner | QFile::ReadOwner);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ECHO_APP_LIBRARY), dir.filePath("data/app.so")));
+  auto env = offscreenEnv();
+  env.insert("LD_LIBRARY_PATH", kBin);
+  env.insert("HOME", dir.path());
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(dir.filePath("zelmora"), {"--first", "a text with spaces", "", "Phở"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray err;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        err += p.readAllStandardError();
+        return err.contains("shown at") || p.state() == QProcess::NotRunning;
+      },
+      20000))
+      << err.constData();
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0) << err.constData();
+  EXPECT_EQ(p.readAllStandardOutput().toStdString(),
+            "argc=4\narg[0]=--first\narg[1]=a text with spaces\narg[2]=\narg[3]=Phở\n");
+}
+
 }  // namespace

@@ -294,4 +294,33 @@ TEST(TcpConnectorEpson, WithoutAServiceTheSwitchesAnswerFalse) {
   TCPPrinterConnector::setEpsonChannelInvoker({});
 }
 
+// A status byte has bits 1 and 4 set and bits 0 and 7 clear. Noise that breaks any one of these
+// rules, and would change the answer if taken, is passed over for the valid byte behind it.
+TEST(TcpConnectorStatus, OnlyAValidStatusByteEndsAQuery) {
+  const struct {
+    const char* what;
+    const char* status1;
+    const char* status4;
+  } cases[] = {
+      {"bit 0 set", "1b 16", "12"},           {"bit 7 set", "9a 16", "12"},
+      {"bit 1 clear", "18 16", "12"},         {"bit 4 clear", "0a 16", "12"},
+      {"paper bits in noise", "16", "6c 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePrinter printer;
+    printer.answerStatus(1, hex(c.status1));
+    printer.answerStatus(2, hex("12"));
+    printer.answerStatus(4, hex(c.status4));
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::ready);
+    EXPECT_LT(clock.elapsed(), 1500);  // the valid byte ended each wait, not the 2 s limit
+    EXPECT_EQ(printer.received().toHex(' '), hex("10 04 01 10 04 04").toHex(' '));
+    EXPECT_TRUE(run(connector.disconnect(0)));
+  }
+}
+
 }  // namespace

@@ -9,12 +9,17 @@
 
 namespace zelmora {
 
+ApiModule::ApiModule() : env_(builtInEnv()) {}
+
 QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   locator.registerSingleton<SessionSignals>(std::make_shared<SessionSignals>());
   locator.registerSingleton<DeviceLookup>(std::make_shared<PlatformDeviceLookup>());
 
-  auto services = [&locator] {
-    return NetworkServices{.defaultBaseUrl = builtInEnv().baseUrl,
+  // Copies: the clients are built at their first lookup, after this module is gone.
+  const QString posUrl = env_.baseUrl;
+  const QString crmUrl = env_.crmUrl;
+  auto services = [&locator, posUrl] {
+    return NetworkServices{.defaultBaseUrl = posUrl,
                            .auth = {.tokens = locator.get<TokenStorage>(),
                                     .device = locator.get<DeviceLookup>(),
                                     .session = locator.get<SessionSignals>()},
@@ -26,9 +31,8 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   locator.registerLazySingleton<HttpClient>([services] { return DioClient::setup(services()); },
                                             pos);
   locator.registerLazySingleton<HttpClient>(
-      [services] {
-        return DioClient::setup(services(),
-                                {.url = builtInEnv().crmUrl, .handleUnauthorized = false});
+      [services, crmUrl] {
+        return DioClient::setup(services(), {.url = crmUrl, .handleUnauthorized = false});
       },
       crm);
 

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/env/env_model.h"
+
 namespace zelmora {
 
 class ServiceLocator;
@@ -17,7 +19,15 @@ class ApiModule {
   static constexpr const char* kPosClient = "pos";
   static constexpr const char* kCrmClient = "crm";
 
+  // The clients' base URLs come from the built-in environment, or from `env` (tests point them
+  // at local servers).
+  ApiModule();
+  explicit ApiModule(EnvModel env) : env_(std::move(env)) {}
+
   QCoro::Task<> provides(ServiceLocator& locator);
+
+ private:
+  EnvModel env_;
 };
 
 }  // namespace zelmora

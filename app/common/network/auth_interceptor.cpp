@@ -198,7 +198,7 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QStri
   // A bare client: no interceptors, so no headers of ours and no log line about the request.
   // Its own connections: it goes out at once, and its limit runs from then.
   HttpClient refreshClient({.baseUrl = client_.baseUrl(),
-                            .timeout = kRefreshTimeout,
+                            .timeout = refreshTimeout_,
                             .personTimeout = std::nullopt,
                             .network = context_.shared->refreshNetwork(),
                             .ssl = client_.options().ssl});

@@ -65,6 +65,10 @@ class AuthInterceptor : public Interceptor {
   // The client owns the interceptor and outlives it.
   AuthInterceptor(HttpClient& client, bool handleUnauthorized, AuthContext context);
 
+  // How long a refresh may take before it counts as failed; tests shorten it.
+  void setRefreshTimeout(std::chrono::milliseconds limit) { refreshTimeout_ = limit; }
+  std::chrono::milliseconds refreshTimeout() const { return refreshTimeout_; }
+
   QCoro::Task<> onRequest(HttpRequest& request) override;
   QCoro::Task<ErrorStep> onError(HttpError error) override;
 
@@ -84,6 +88,7 @@ class AuthInterceptor : public Interceptor {
   HttpClient& client_;
   bool handleUnauthorized_;
   AuthContext context_;
+  std::chrono::milliseconds refreshTimeout_ = kRefreshTimeout;
 };
 
 }  // namespace zelmora

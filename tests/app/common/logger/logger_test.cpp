@@ -245,4 +245,35 @@ TEST_F(LoggerFixture, FailedWritesKeepTheEventsBuffered) {
   EXPECT_TRUE(console_.contains("two"));
 }
 
+TEST_F(LoggerFixture, ErrorAndFatalWriteAtOnceLowerLevelsWaitForTheTimer) {
+  const struct {
+    LogLevel level;
+    bool atOnce;
+  } cases[] = {{LogLevel::info, false},
+               {LogLevel::warning, false},
+               {LogLevel::error, true},
+               {LogLevel::fatal, true}};
+  auto logger = makeLogger(QDate(2025, 3, 7));
+  for (const auto& c : cases) {
+    const QString message = QStringLiteral("level %1").arg(static_cast<int>(c.level));
+    SCOPED_TRACE(message.toStdString());
+    logger->log(c.level, message, std::nullopt, kInfoStack);
+    EXPECT_EQ(logger->fileOutput().buffered(), c.atOnce ? 0 : 1);
+    EXPECT_EQ(fileBytes("2025-03-07.log").contains(message.toUtf8()), c.atOnce);
+    logger->fileOutput().flushBuffer();
+  }
+}
+
+TEST_F(LoggerFixture, WithoutAnIntervalGivenTheTimerFlushesAfterTwoSeconds) {
+  Logger::Options options;
+  options.console = [](const QByteArray&) {};
+  options.file.supportDir = dir_.path();
+  options.file.today = [] { return QDate(2025, 3, 7); };
+  Logger logger(options);
+  logger.i(QStringLiteral("[SHIFT] opened"));
+  const auto written = [&] { return fileBytes("2025-03-07.log").contains("[SHIFT] opened"); };
+  EXPECT_FALSE(QTest::qWaitFor(written, 1800));
+  EXPECT_TRUE(QTest::qWaitFor(written, 3000));
+}
+
 }  // namespace

@@ -98,5 +98,42 @@ TEST_F(SafeSharedPreferencesTest, ClearingKeepsForeignMembersAndWritesOnlyTheOth
   EXPECT_TRUE(prefs.getKeys().isEmpty());
 }
 
+// Backups that would open cleanly if restored: each check decides alone. A refused backup leaves
+// the main file deleted and the store empty.
+TEST_F(SafeSharedPreferencesTest, ABackupIsRestoredOnlyWithADoubleQuoteAndALetter) {
+  struct Case {
+    const char* name;
+    QByteArray backupFile;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"quote, no letter", R"({"1":2})", false},
+      {"letter, no quote", "[true]", false},
+      {"quote and 'A'", R"({"A":1})", true},
+      {"quote and 'z'", R"({"z":1})", true},
+      {"quote and '_', inside the range, not a letter", R"({"_":1})", true},
+      {"quote and '@' only", R"({"@":1})", false},
+      {"quote and '{' only", R"({"{":1})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putBytes(main(), "{\"zelmora.language\":");
+    putBytes(backup(), c.backupFile);
+
+    testing::internal::CaptureStdout();
+    SharedPreferences& prefs = reopen();
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(prefs.getKeys().isEmpty());
+    if (c.restored) {
+      EXPECT_EQ(bytesOf(main()), c.backupFile);
+      EXPECT_THAT(log, Not(HasSubstr(kUnreadableBoth)));
+    } else {
+      EXPECT_FALSE(QFile::exists(main()));
+      EXPECT_THAT(log, HasSubstr(kUnreadableBoth));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelmora
