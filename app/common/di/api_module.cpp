@@ -11,7 +11,7 @@ namespace zelmora {
 
 QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   locator.registerSingleton<SessionSignals>(std::make_shared<SessionSignals>());
-  locator.registerSingleton<DeviceLookup>(std::make_shared<PlatformDeviceLookup>());
+  locator.registerSingleton<DeviceLookup>(std::make_shared<PlatformDeviceLookup>(&getVersionName));
 
   auto services = [&locator] {
     return NetworkServices{.defaultBaseUrl = builtInEnv().baseUrl,
