@@ -73,7 +73,7 @@ void AppHiveImpl::initNow() {
 
 void AppHiveImpl::purgeStaleBoxes() {
   try {
-    schema_ = store_->openBox(kSchemaBoxName);
+    schema_ = store_->openBox(QString::fromLatin1(kSchemaBoxName));
   } catch (const std::exception& e) {
     logError(u"Open schema meta box error: "_s + errorText(e));
     return;

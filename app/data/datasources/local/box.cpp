@@ -129,13 +129,13 @@ BoxStore::~BoxStore() {
 }
 
 QString BoxStore::dataFileName(const QString& name) {
-  return name.toLower() + kDataExt;
+  return name.toLower() + QLatin1StringView(kDataExt);
 }
 QString BoxStore::compactionFileName(const QString& name) {
-  return name.toLower() + kCompactionExt;
+  return name.toLower() + QLatin1StringView(kCompactionExt);
 }
 QString BoxStore::lockFileName(const QString& name) {
-  return name.toLower() + kLockExt;
+  return name.toLower() + QLatin1StringView(kLockExt);
 }
 
 std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
@@ -377,7 +377,7 @@ void Box::write(const std::vector<Op>& ops) {
     const bool cut = ::ftruncate(fd_, static_cast<off_t>(oldEnd)) == 0;
     rollback();
     throw BoxError(u"Write to box '%1' failed: %2%3"_s.arg(
-        name_, error, cut ? QString() : QString(" (the file could not be cut back)")));
+        name_, error, cut ? QString() : u" (the file could not be cut back)"_s));
   }
   fileEnd_ = oldEnd + bytes.size();
   compactIfDue();

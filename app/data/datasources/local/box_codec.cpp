@@ -79,7 +79,9 @@ void BoxWriter::writeUtf8(const QString& text) {
 
 void BoxWriter::writeObjectBytes(std::type_index type, const void* value) {
   const TypeAdapter* adapter = registry_.byType(type);
-  if (!adapter) throw BoxError(u"No adapter is registered for the type %1"_s.arg(type.name()));
+  if (!adapter)
+    throw BoxError(
+        u"No adapter is registered for the type %1"_s.arg(QLatin1StringView(type.name())));
   writeByte(kBoxObjectTagBase + adapter->typeId());
   adapter->writeValue(value, *this);
 }
@@ -327,7 +329,7 @@ RecordFields RecordFields::read(BoxReader& reader) {
 }
 
 void RecordFields::mismatch(uint8_t number, const char* what) {
-  throw BoxError(u"Field %1 holds %2"_s.arg(number).arg(what));
+  throw BoxError(u"Field %1 holds %2"_s.arg(number).arg(QLatin1StringView(what)));
 }
 
 const BoxValue* RecordFields::find(uint8_t number) const {
