@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace zelmora::testing {
+namespace zelmora_test {
 
 class FakeMqttBroker : public QObject {
   Q_OBJECT
@@ -94,4 +94,4 @@ class FakeMqttBroker : public QObject {
   Hook hook_;
 };
 
-}  // namespace zelmora::testing
+}  // namespace zelmora_test
