@@ -22,7 +22,7 @@
 
 using namespace std::chrono_literals;
 using namespace zelmora;
-using namespace zelmora::testing;
+using namespace zelmora_test;
 
 namespace {
 

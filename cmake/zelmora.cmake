@@ -1,8 +1,17 @@
 # Shared settings for our own targets.
 
 # Warnings are errors in our code; third-party headers come in as system includes.
+# Product code also allows no implicit conversion between bytes, 8-bit text, QString and QUrl:
+# the encoding of every literal is spelled out (u"..."_s, "..."_L1), so a UTF-8 name or a URL
+# text cannot be misread. Test code (zelmora_strict(target TEST_CODE)) keeps the conversions:
+# its literals are expected values, and the product headers it includes compile either way.
 function(zelmora_strict target)
+  cmake_parse_arguments(PARSE_ARGV 1 _strict "TEST_CODE" "" "")
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  if(NOT _strict_TEST_CODE)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+      QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
+  endif()
 endfunction()
 
 # One precompiled header of the heavy, stable includes, shared by all our targets.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <variant>
@@ -30,10 +31,11 @@ class PLATFORM_EXPORT EncodableMap {
   const EncodableValue* find(const EncodableValue& key) const;
   const EncodableValue* find(const std::string& key) const;
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  // Defined below EncodableValue: they need the entry type complete.
+  size_t size() const;
+  bool empty() const;
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
 
   bool operator==(const EncodableMap& other) const;
 
@@ -67,5 +69,18 @@ class PLATFORM_EXPORT EncodableValue : public EncodableValueVariant {
            static_cast<const EncodableValueVariant&>(other);
   }
 };
+
+inline size_t EncodableMap::size() const {
+  return entries_.size();
+}
+inline bool EncodableMap::empty() const {
+  return entries_.empty();
+}
+inline std::vector<EncodableMap::Entry>::const_iterator EncodableMap::begin() const {
+  return entries_.begin();
+}
+inline std::vector<EncodableMap::Entry>::const_iterator EncodableMap::end() const {
+  return entries_.end();
+}
 
 }  // namespace platform

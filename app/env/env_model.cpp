@@ -1,5 +1,7 @@
 #include "app/env/env_model.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 EnvModel EnvModel::fromJson(const Json& json) {

@@ -6,7 +6,7 @@
 #include <coroutine>
 #include <vector>
 
-namespace testsupport {
+namespace zelmora_test {
 
 class CoroGate {
  public:
@@ -36,4 +36,4 @@ class CoroGate {
   std::vector<std::coroutine_handle<>> waiters_;
 };
 
-}  // namespace testsupport
+}  // namespace zelmora_test

@@ -12,7 +12,7 @@
 
 #include "app/common/bloc/timer_scheduler.h"
 
-namespace testsupport {
+namespace zelmora_test {
 
 class ManualTimerScheduler final : public zelmora::TimerScheduler {
  public:
@@ -43,4 +43,4 @@ class ManualTimerScheduler final : public zelmora::TimerScheduler {
   std::map<Key, std::function<void()>> calls_;
 };
 
-}  // namespace testsupport
+}  // namespace zelmora_test

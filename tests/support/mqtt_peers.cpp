@@ -8,7 +8,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
-namespace zelmora::testing {
+namespace zelmora_test {
 
 namespace {
 
@@ -191,4 +191,4 @@ bool TlsTerminator::start(quint16 targetPort) {
   return true;
 }
 
-}  // namespace zelmora::testing
+}  // namespace zelmora_test

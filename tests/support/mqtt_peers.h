@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-namespace zelmora::testing {
+namespace zelmora_test {
 
 // Runs the event loop until `done` holds or `timeout` passes; returns `done()`.
 bool waitUntil(const std::function<bool()>& done,
@@ -77,4 +77,4 @@ class TlsTerminator {
 bool runProgram(const QString& program, const QStringList& arguments, QString* output = nullptr,
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
 
-}  // namespace zelmora::testing
+}  // namespace zelmora_test

@@ -13,7 +13,7 @@ ApiModule::ApiModule() : env_(builtInEnv()) {}
 
 QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   locator.registerSingleton<SessionSignals>(std::make_shared<SessionSignals>());
-  locator.registerSingleton<DeviceLookup>(std::make_shared<PlatformDeviceLookup>());
+  locator.registerSingleton<DeviceLookup>(std::make_shared<PlatformDeviceLookup>(&getVersionName));
 
   // Copies: the clients are built at their first lookup, after this module is gone.
   const QString posUrl = env_.baseUrl;

@@ -2,6 +2,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/wrappers/firebase_services/firebase_service.h"
 #include "app/common/wrappers/tracking_service/tracking_service.h"
+#include "app/data/datasources/remote/firebase_remote_config.h"
 
 namespace zelmora {
 

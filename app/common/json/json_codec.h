@@ -70,18 +70,13 @@
 
 #include "app/common/json/date_time.h"
 #include "app/common/json/json_error.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 
-using Json = nlohmann::ordered_json;
-
 // ---- enum wire tables ----------------------------------------------------------------------
 
-template <class E>
-struct EnumWire;  // specialised once per enum with `static constexpr WireEntry<E> table[]`
-
-template <class E>
-using WireEntry = std::pair<E, std::string_view>;
+// EnumWire and WireEntry are declared in json_fwd.h.
 
 template <class E>
 concept WireEnum = std::is_enum_v<E> && requires {

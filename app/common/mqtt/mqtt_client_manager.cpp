@@ -15,8 +15,6 @@
 #include "app/common/utils/logger.h"
 #include "app/common/utils/utf8.h"
 
-#include "app/env/env.h"
-
 namespace zelmora {
 
 namespace {
@@ -25,11 +23,6 @@ constexpr std::uint8_t kSubscribeQos = 1;
 constexpr auto kClosingSocketGrace = std::chrono::milliseconds(2000);
 // Type byte and a four-byte remaining length.
 constexpr quint64 kMaxFixedHeaderSize = 5;
-
-// The broker of the built-in environment record.
-QString environmentMqttHost() {
-  return builtInEnv().mqttHost;
-}
 
 QString stateName(MqttConnectionState state) {
   switch (state) {
@@ -55,9 +48,6 @@ MqttClientOptions productionMqttOptions(const QString& mqttHost) {
   options.brokerUrl.setPort(443);
   return options;
 }
-
-MQTTClientManager::MQTTClientManager(QObject* parent)
-    : MQTTClientManager(productionMqttOptions(environmentMqttHost()), parent) {}
 
 MQTTClientManager::MQTTClientManager(MqttClientOptions options, QObject* parent)
     : QObject(parent),

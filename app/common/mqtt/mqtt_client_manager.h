@@ -97,8 +97,7 @@ MqttClientOptions productionMqttOptions(const QString& mqttHost);
 class MQTTClientManager : public QObject {
   Q_OBJECT
  public:
-  // Connects to the broker of the built-in environment record, port 443.
-  explicit MQTTClientManager(QObject* parent = nullptr);
+  // The composition root passes productionMqttOptions(builtInEnv().mqttHost).
   explicit MQTTClientManager(MqttClientOptions options, QObject* parent = nullptr);
   ~MQTTClientManager() override;
 

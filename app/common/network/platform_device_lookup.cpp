@@ -2,9 +2,12 @@
 
 #include <QtNetwork/QNetworkInterface>
 
-#include "app/env/env.h"
+#include <utility>
 
 namespace zelmora {
+
+PlatformDeviceLookup::PlatformDeviceLookup(VersionName versionName)
+    : versionName_(std::move(versionName)) {}
 
 QCoro::Task<std::optional<QString>> PlatformDeviceLookup::wifiIp() {
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
@@ -19,7 +22,8 @@ QCoro::Task<std::optional<QString>> PlatformDeviceLookup::wifiIp() {
 }
 
 QCoro::Task<std::optional<QString>> PlatformDeviceLookup::appVersion() {
-  const QString version = co_await getVersionName();
+  if (!versionName_) co_return std::nullopt;
+  const QString version = co_await versionName_();
   if (version.isEmpty()) co_return std::nullopt;
   co_return version;
 }

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/network/base_response.h"
 #include "app/common/network/http_client.h"
 #include "app/common/network/query_params.h"
-#include "app/data/models/base_response.h"
 
 namespace zelmora {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "app/common/network/base_response.h"
 #include "app/common/utils/logger.h"
-#include "app/data/models/base_response.h"
 
 namespace zelmora {
 namespace {

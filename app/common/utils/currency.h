@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 

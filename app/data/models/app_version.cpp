@@ -1,5 +1,7 @@
 #include "app/data/models/app_version.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 #include "app/data/models/app_version_config.h"
 
 namespace zelmora {

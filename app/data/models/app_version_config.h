@@ -2,7 +2,7 @@
 
 #include <QtCore/QString>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 

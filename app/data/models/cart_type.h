@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/common/json/json_codec.h"
 #include "app/common/utils/currency.h"
 
 namespace zelmora {

@@ -1,5 +1,7 @@
 #include "app/data/models/device_information.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 DeviceInformation DeviceInformation::fromJson(const Json& json) {

@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/date_time.h"
+#include "app/common/json/json_fwd.h"
 #include "app/common/utils/currency.h"
 
 namespace zelmora {

@@ -1,5 +1,7 @@
 #include "app/data/models/login_res.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 LoginRes LoginRes::fromJson(const Json& json) {

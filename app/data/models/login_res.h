@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 #include "app/data/models/shop.h"
 #include "app/data/models/user_info.h"
 

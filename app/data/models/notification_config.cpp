@@ -1,5 +1,7 @@
 #include "app/data/models/notification_config.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 NotificationConfig NotificationConfig::fromJson(const Json& json) {

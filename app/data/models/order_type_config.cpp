@@ -1,5 +1,7 @@
 #include "app/data/models/order_type_config.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 OrderTypeConfig OrderTypeConfig::fromJson(const Json& json) {

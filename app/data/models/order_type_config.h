@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 #include "app/data/models/cart_type.h"
 
 namespace zelmora {

@@ -1,5 +1,7 @@
 #include "app/data/models/refund_setting.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 RefundSetting RefundSetting::fromJson(const Json& json) {

@@ -1,5 +1,7 @@
 #include "app/data/models/shop.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 LayoutSetting LayoutSetting::fromJson(const Json& json) {

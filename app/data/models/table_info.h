@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/date_time.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 

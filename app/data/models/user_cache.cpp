@@ -1,5 +1,7 @@
 #include "app/data/models/user_cache.h"
 
+#include "app/common/json/json_codec.h"
+
 namespace zelmora {
 
 UserCache UserCache::fromJson(const Json& json) {

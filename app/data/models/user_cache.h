@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 

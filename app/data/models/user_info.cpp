@@ -1,5 +1,7 @@
 #include "app/data/models/user_info.h"
 
+#include "app/common/json/json_codec.h"
+
 #include <algorithm>
 
 namespace zelmora {

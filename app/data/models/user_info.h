@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 #include "app/data/models/user_role.h"
 
 namespace zelmora {

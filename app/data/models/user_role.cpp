@@ -1,5 +1,6 @@
 #include "app/data/models/user_role.h"
 
+#include "app/common/json/json_codec.h"
 #include "app/data/models/model_texts.h"
 
 namespace zelmora {

@@ -1,8 +1,9 @@
 #include "app/presentation/mixins/error_handler_mixin.h"
 
+#include "app/common/json/json_codec.h"
+#include "app/common/network/base_response.h"
 #include "app/common/network/http_error.h"
 #include "app/common/utils/logger.h"
-#include "app/data/models/base_response.h"
 
 namespace zelmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 

@@ -9,6 +9,8 @@
 #define PRINTER_BRIDGE_CAPABILITIES_PATH ":/printer_bridge/capabilities.json"
 #endif
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace printer_bridge {
 
 QString CapabilityProfile::defaultPath() {
@@ -25,12 +27,12 @@ QCoro::Task<CapabilityProfile> CapabilityProfile::load(QString path) {
   if (parseError.error != QJsonParseError::NoError || !doc.isObject())
     throw std::runtime_error("Invalid capability file " + path.toStdString() + ": " +
                              parseError.errorString().toStdString());
-  const QJsonValue profile = doc.object().value("profiles").toObject().value("default");
+  const QJsonValue profile = doc.object().value("profiles"_L1).toObject().value("default"_L1);
   if (!profile.isObject())
     throw std::runtime_error("The CapabilityProfile 'default' does not exist");
 
   CapabilityProfile result{QStringLiteral("default"), {}};
-  const QJsonObject pages = profile.toObject().value("codePages").toObject();
+  const QJsonObject pages = profile.toObject().value("codePages"_L1).toObject();
   for (auto it = pages.begin(); it != pages.end(); ++it) {
     bool ok = false;
     const int id = it.key().toInt(&ok);

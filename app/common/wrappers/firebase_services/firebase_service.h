@@ -2,8 +2,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/data/models/app_version_config.h"
-
 namespace zelmora {
 
 // Start-up of the hosted analytics/configuration SDK.
@@ -17,19 +15,6 @@ class FirebaseService {
 class FirebaseServiceWindowsImpl final : public FirebaseService {
  public:
   QCoro::Task<> init() override { co_return; }
-};
-
-// The minimum-version lookup of the hosted remote configuration.
-class FirebaseRemoteConfigInteractor {
- public:
-  virtual ~FirebaseRemoteConfigInteractor() = default;
-  virtual QCoro::Task<AppVersionConfig> getMinimumVersion() = 0;
-};
-
-// No remote configuration on the desktop: always the record with empty fields.
-class FirebaseRemoteConfigWindowsImpl final : public FirebaseRemoteConfigInteractor {
- public:
-  QCoro::Task<AppVersionConfig> getMinimumVersion() override { co_return AppVersionConfig{}; }
 };
 
 }  // namespace zelmora

@@ -14,7 +14,7 @@ namespace zelmora {
 struct HiveBoxSpec {
   QString baseName;
   int version = 1;
-  QString name() const { return baseName + ".v" + QString::number(version); }
+  QString name() const { return baseName + QStringLiteral(".v") + QString::number(version); }
   bool operator==(const HiveBoxSpec&) const = default;
 };
 

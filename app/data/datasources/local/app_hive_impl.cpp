@@ -5,6 +5,8 @@
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/box.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace zelmora {
 
 namespace {
@@ -39,12 +41,12 @@ void AppHiveImpl::initNow() {
   try {
     QString dir = options_.directory;
     if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty()) throw BoxError("There is no application support directory");
+    if (dir.isEmpty()) throw BoxError(u"There is no application support directory"_s);
     auto store = std::make_unique<BoxStore>(dir);
     if (options_.registerAdapters) options_.registerAdapters(store->adapters());
     store_ = std::move(store);
   } catch (const std::exception& e) {
-    logError("Init error: " + errorText(e));
+    logError(u"Init error: "_s + errorText(e));
     return;
   }
 
@@ -66,14 +68,14 @@ void AppHiveImpl::initNow() {
   QStringList missing;
   for (size_t i = 0; i < specs.size(); ++i)
     if (!boxes[i]) missing << specs[i].name();
-  if (!missing.isEmpty()) logError("Boxes unavailable: " + missing.join(", "));
+  if (!missing.isEmpty()) logError(u"Boxes unavailable: "_s + missing.join(u", "_s));
 }
 
 void AppHiveImpl::purgeStaleBoxes() {
   try {
-    schema_ = store_->openBox(kSchemaBoxName);
+    schema_ = store_->openBox(QString::fromLatin1(kSchemaBoxName));
   } catch (const std::exception& e) {
-    logError("Open schema meta box error: " + errorText(e));
+    logError(u"Open schema meta box error: "_s + errorText(e));
     return;
   }
   for (const HiveBoxSpec& spec : options_.specs.all()) {
@@ -81,14 +83,14 @@ void AppHiveImpl::purgeStaleBoxes() {
     const int64_t stored = v && v->asInteger() ? *v->asInteger() : 1;
     if (stored >= spec.version) continue;
     for (int64_t version = stored; version < spec.version; ++version) {
-      const QString name = spec.baseName + ".v" + QString::number(version);
-      logger().i(kTag + "Purging stale box '" + name + "'");
+      const QString name = spec.baseName + u".v"_s + QString::number(version);
+      logger().i(kTag + u"Purging stale box '"_s + name + u"'"_s);
       deleteBox(name);
     }
     try {
       schema_->put(spec.baseName, BoxValue::integer(spec.version));
     } catch (const std::exception& e) {
-      logError("Record schema version error: " + errorText(e));
+      logError(u"Record schema version error: "_s + errorText(e));
     }
   }
 }
@@ -98,13 +100,13 @@ std::shared_ptr<Box> AppHiveImpl::openBox(const HiveBoxSpec& spec) {
   try {
     return store_->openBox(name);
   } catch (const std::exception& e) {
-    logError("Open box '" + name + "' error: " + errorText(e));
+    logError(u"Open box '"_s + name + u"' error: "_s + errorText(e));
   }
   deleteBox(name);
   try {
     return store_->openBox(name);
   } catch (const std::exception& e) {
-    logError("Reopen box '" + name + "' error: " + errorText(e));
+    logError(u"Reopen box '"_s + name + u"' error: "_s + errorText(e));
   }
   return nullptr;
 }
@@ -113,7 +115,7 @@ void AppHiveImpl::deleteBox(const QString& name) {
   try {
     store_->deleteBoxFromDisk(name);
   } catch (const std::exception& e) {
-    logError("Delete box error: " + errorText(e));
+    logError(u"Delete box error: "_s + errorText(e));
   }
 }
 
@@ -122,7 +124,7 @@ bool AppHiveImpl::guardWrite(const QString& label, const std::function<void()>& 
     action();
     return true;
   } catch (const std::exception& e) {
-    logError(label + " error: " + errorText(e));
+    logError(label + u" error: "_s + errorText(e));
     return false;
   }
 }
@@ -130,7 +132,7 @@ bool AppHiveImpl::guardWrite(const QString& label, const std::function<void()>& 
 void AppHiveImpl::reportMissingShop(const QString& reason) {
   if (missingShopReported_) return;
   missingShopReported_ = true;
-  logError("Cannot resolve current shop: " + reason);
+  logError(u"Cannot resolve current shop: "_s + reason);
 }
 
 std::optional<QString> AppHiveImpl::idOf(
@@ -150,14 +152,14 @@ std::vector<BoxValue> AppHiveImpl::readList(const std::shared_ptr<Box>& box,
 
 std::optional<BoxValue> AppHiveImpl::getShop() {
   if (!shop_ || !shopMeta_) {
-    reportMissingShop("shop boxes are unavailable");
+    reportMissingShop(u"shop boxes are unavailable"_s);
     return std::nullopt;
   }
   const BoxValue* id = shopMeta_->get(kCurrentShopIdKey);
   if (!id || !id->asString() || id->asString()->isEmpty()) return std::nullopt;
   const BoxValue* shop = shop_->get(*id->asString());
   if (!shop) {
-    reportMissingShop("current shop '" + *id->asString() + "' is missing from the shop box");
+    reportMissingShop(u"current shop '"_s + *id->asString() + u"' is missing from the shop box"_s);
     return std::nullopt;
   }
   return *shop;
@@ -171,7 +173,7 @@ QCoro::Task<> AppHiveImpl::saveShop(BoxValue shop) {
 }
 
 QCoro::Task<> AppHiveImpl::removeShop() {
-  if (shopMeta_) guardWrite("Remove shop", [&] { shopMeta_->remove(kCurrentShopIdKey); });
+  if (shopMeta_) guardWrite(u"Remove shop"_s, [&] { shopMeta_->remove(kCurrentShopIdKey); });
   co_return;
 }
 
@@ -189,7 +191,7 @@ QCoro::Task<std::optional<BoxValue>> AppHiveImpl::getProduct(QString id, QString
 
 QCoro::Task<> AppHiveImpl::saveProducts(std::vector<BoxValue> products, QString shopId) {
   if (product_)
-    guardWrite("Save products",
+    guardWrite(u"Save products"_s,
                [&] { product_->put(shopId, BoxValue::list(std::move(products))); });
   co_return;
 }
@@ -209,18 +211,18 @@ void AppHiveImpl::mergeProducts(const std::vector<BoxValue>& products, const QSt
 }
 
 QCoro::Task<> AppHiveImpl::updateProducts(std::vector<BoxValue> products, QString shopId) {
-  if (product_) guardWrite("Update products", [&] { mergeProducts(products, shopId); });
+  if (product_) guardWrite(u"Update products"_s, [&] { mergeProducts(products, shopId); });
   co_return;
 }
 
 QCoro::Task<> AppHiveImpl::updateProduct(BoxValue product, QString shopId) {
-  if (product_) guardWrite("Update product", [&] { mergeProducts({product}, shopId); });
+  if (product_) guardWrite(u"Update product"_s, [&] { mergeProducts({product}, shopId); });
   co_return;
 }
 
 QCoro::Task<> AppHiveImpl::deleteProductByIds(QStringList ids, QString shopId) {
   if (product_)
-    guardWrite("Delete products by ids", [&] {
+    guardWrite(u"Delete products by ids"_s, [&] {
       std::vector<BoxValue> kept;
       for (const BoxValue& p : readList(product_, shopId)) {
         const std::optional<QString> id = idOf(options_.productId, p);
@@ -237,7 +239,7 @@ QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getCategories(QString shopId) {
 
 QCoro::Task<> AppHiveImpl::saveCategories(std::vector<BoxValue> categories, QString shopId) {
   if (category_)
-    guardWrite("Save categories",
+    guardWrite(u"Save categories"_s,
                [&] { category_->put(shopId, BoxValue::list(std::move(categories))); });
   co_return;
 }
@@ -248,7 +250,7 @@ QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getMenus(QString shopId) {
 
 QCoro::Task<> AppHiveImpl::saveMenus(std::vector<BoxValue> menus, QString shopId) {
   if (menu_)
-    guardWrite("Save menus", [&] { menu_->put(shopId, BoxValue::list(std::move(menus))); });
+    guardWrite(u"Save menus"_s, [&] { menu_->put(shopId, BoxValue::list(std::move(menus))); });
   co_return;
 }
 
@@ -260,20 +262,20 @@ QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getTableGroups(QString shopId) {
 
 QCoro::Task<> AppHiveImpl::saveTableGroups(std::vector<BoxValue> groups, QString shopId) {
   if (tableGroup_)
-    guardWrite("Save table groups",
+    guardWrite(u"Save table groups"_s,
                [&] { tableGroup_->put(shopId, BoxValue::list(std::move(groups))); });
   co_return;
 }
 
 QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getTables(QString tableGroupId, QString shopId) {
-  co_return readList(table_, shopId + ':' + tableGroupId);
+  co_return readList(table_, shopId + u':' + tableGroupId);
 }
 
 QCoro::Task<> AppHiveImpl::saveTables(std::vector<BoxValue> tables, QString tableGroupId,
                                       QString shopId) {
   if (table_)
-    guardWrite("Save tables", [&] {
-      table_->put(shopId + ':' + tableGroupId, BoxValue::list(std::move(tables)));
+    guardWrite(u"Save tables"_s, [&] {
+      table_->put(shopId + u':' + tableGroupId, BoxValue::list(std::move(tables)));
     });
   co_return;
 }
@@ -292,7 +294,7 @@ QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getPrinters() {
 
 QCoro::Task<> AppHiveImpl::savePrinters(std::vector<BoxValue> devices) {
   if (printer_)
-    guardWrite("Save printers", [&] {
+    guardWrite(u"Save printers"_s, [&] {
       printer_->clear();
       printer_->addAll(devices);
     });
@@ -302,7 +304,7 @@ QCoro::Task<> AppHiveImpl::savePrinters(std::vector<BoxValue> devices) {
 QCoro::Task<bool> AppHiveImpl::updatePrinter(BoxValue device) {
   if (!printer_) co_return false;
   const std::optional<QString> id = idOf(options_.printerId, device);
-  const bool ok = guardWrite("Update printer", [&] {
+  const bool ok = guardWrite(u"Update printer"_s, [&] {
     if (const auto key = printerKey(id))
       printer_->put(*key, device);
     else
@@ -313,7 +315,7 @@ QCoro::Task<bool> AppHiveImpl::updatePrinter(BoxValue device) {
 
 QCoro::Task<bool> AppHiveImpl::deletePrinter(QString id) {
   if (!printer_) co_return false;
-  const bool ok = guardWrite("Delete printer", [&] {
+  const bool ok = guardWrite(u"Delete printer"_s, [&] {
     if (const auto key = printerKey(id)) printer_->remove(*key);
   });
   co_return ok && !printerKey(id);

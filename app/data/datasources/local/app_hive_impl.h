@@ -14,14 +14,14 @@ class BoxStore;
 
 // The eight boxes in their fixed order; opening, purging and reporting follow it.
 struct HiveBoxSpecs {
-  HiveBoxSpec product{"pos.product.byshop", 1};
-  HiveBoxSpec category{"pos.category.byshop", 1};
-  HiveBoxSpec menu{"pos.menu.byshop", 1};
-  HiveBoxSpec tableGroup{"pos.table_group.byshop", 1};
-  HiveBoxSpec table{"pos.table.byshopgroup", 1};
-  HiveBoxSpec shop{"pos.shop.byid", 1};
-  HiveBoxSpec shopMeta{"pos.shop.meta", 1};
-  HiveBoxSpec printer{"pos.printer_device", 1};
+  HiveBoxSpec product{QStringLiteral("pos.product.byshop"), 1};
+  HiveBoxSpec category{QStringLiteral("pos.category.byshop"), 1};
+  HiveBoxSpec menu{QStringLiteral("pos.menu.byshop"), 1};
+  HiveBoxSpec tableGroup{QStringLiteral("pos.table_group.byshop"), 1};
+  HiveBoxSpec table{QStringLiteral("pos.table.byshopgroup"), 1};
+  HiveBoxSpec shop{QStringLiteral("pos.shop.byid"), 1};
+  HiveBoxSpec shopMeta{QStringLiteral("pos.shop.meta"), 1};
+  HiveBoxSpec printer{QStringLiteral("pos.printer_device"), 1};
   std::vector<HiveBoxSpec> all() const {
     return {product, category, menu, tableGroup, table, shop, shopMeta, printer};
   }

@@ -10,6 +10,8 @@
 
 #include "app/common/utils/logger.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace zelmora {
 
 namespace {
@@ -30,7 +32,7 @@ QByteArray nativePath(const QString& path) {
 }
 
 [[noreturn]] void fail(const QString& what) {
-  throw BoxError(what + ": " + lastError());
+  throw BoxError(what + u": "_s + lastError());
 }
 
 bool writeAll(int fd, const char* data, size_t size, uint64_t offset) {
@@ -74,7 +76,7 @@ void syncDirectory(const QString& dir) {
 
 void removeFile(const QString& path) {
   if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
-    fail(QString("Cannot delete '%1'").arg(path));
+    fail(u"Cannot delete '%1'"_s.arg(path));
 }
 
 // Takes the exclusive lock of a box. The lock file may be deleted by the holder on close, so
@@ -83,15 +85,14 @@ int acquireLock(const QString& path, const QString& boxName) {
   const QByteArray native = nativePath(path);
   for (int attempt = 0; attempt < 20; ++attempt) {
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fail(QString("Cannot open the lock file of box '%1'").arg(boxName));
+    if (fd < 0) fail(u"Cannot open the lock file of box '%1'"_s.arg(boxName));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
       ::close(fd);
       if (err == EWOULDBLOCK)
-        throw BoxError(
-            QString("Box '%1' is already open elsewhere (its lock is held)").arg(boxName));
+        throw BoxError(u"Box '%1' is already open elsewhere (its lock is held)"_s.arg(boxName));
       errno = err;
-      fail(QString("Cannot lock box '%1'").arg(boxName));
+      fail(u"Cannot lock box '%1'"_s.arg(boxName));
     }
     struct stat held, named;
     if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
@@ -99,13 +100,13 @@ int acquireLock(const QString& path, const QString& boxName) {
       const size_t len = std::strlen(kLockContent);
       if (::ftruncate(fd, 0) != 0 || !writeAll(fd, kLockContent, len, 0)) {
         ::close(fd);
-        fail(QString("Cannot write the lock file of box '%1'").arg(boxName));
+        fail(u"Cannot write the lock file of box '%1'"_s.arg(boxName));
       }
       return fd;
     }
     ::close(fd);
   }
-  throw BoxError(QString("Cannot lock box '%1': its lock file keeps changing").arg(boxName));
+  throw BoxError(u"Cannot lock box '%1': its lock file keeps changing"_s.arg(boxName));
 }
 
 void releaseLock(int fd, const QString& path) {
@@ -128,13 +129,13 @@ BoxStore::~BoxStore() {
 }
 
 QString BoxStore::dataFileName(const QString& name) {
-  return name.toLower() + kDataExt;
+  return name.toLower() + QLatin1StringView(kDataExt);
 }
 QString BoxStore::compactionFileName(const QString& name) {
-  return name.toLower() + kCompactionExt;
+  return name.toLower() + QLatin1StringView(kCompactionExt);
 }
 QString BoxStore::lockFileName(const QString& name) {
-  return name.toLower() + kLockExt;
+  return name.toLower() + QLatin1StringView(kLockExt);
 }
 
 std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
@@ -144,7 +145,7 @@ std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
     open_.erase(it);
   }
   if (!QDir().mkpath(directory_))
-    throw BoxError(QString("Cannot create the box directory '%1'").arg(directory_));
+    throw BoxError(u"Cannot create the box directory '%1'"_s.arg(directory_));
   std::shared_ptr<Box> box(new Box(*this, name, directory_));
   box->load();
   open_[name.toLower()] = box;
@@ -157,7 +158,7 @@ void BoxStore::deleteBoxFromDisk(const QString& name) {
     if (auto box = it->second.lock()) box->close();
     open_.erase(it);
   }
-  const QString dir = directory_ + '/';
+  const QString dir = directory_ + u'/';
   if (!exists(dir + dataFileName(name)) && !exists(dir + compactionFileName(name)) &&
       !exists(dir + lockFileName(name)))
     return;
@@ -188,13 +189,13 @@ Box::~Box() {
 }
 
 QString Box::dataFilePath() const {
-  return dir_ + '/' + BoxStore::dataFileName(name_);
+  return dir_ + u'/' + BoxStore::dataFileName(name_);
 }
 
 void Box::load() {
   const QString dataPath = dataFilePath();
-  const QString compactionPath = dir_ + '/' + BoxStore::compactionFileName(name_);
-  const QString lockPath = dir_ + '/' + BoxStore::lockFileName(name_);
+  const QString compactionPath = dir_ + u'/' + BoxStore::compactionFileName(name_);
+  const QString lockPath = dir_ + u'/' + BoxStore::lockFileName(name_);
 
   // Lock before touching the data files, so an opener never disturbs a box in use.
   lockFd_ = acquireLock(lockPath, name_);
@@ -203,29 +204,27 @@ void Box::load() {
       removeFile(compactionPath);
     } else if (exists(compactionPath)) {
       if (::rename(nativePath(compactionPath).constData(), nativePath(dataPath).constData()) != 0)
-        fail(QString("Cannot restore the compacted copy of box '%1'").arg(name_));
+        fail(u"Cannot restore the compacted copy of box '%1'"_s.arg(name_));
       syncDirectory(dir_);
-      logger().i(QString("[BoxStore] Restored the compacted copy of box '%1'.").arg(name_));
+      logger().i(u"[BoxStore] Restored the compacted copy of box '%1'."_s.arg(name_));
     }
     fd_ = ::open(nativePath(dataPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) fail(QString("Cannot open box '%1'").arg(name_));
+    if (fd_ < 0) fail(u"Cannot open box '%1'"_s.arg(name_));
 
     struct stat st;
-    if (::fstat(fd_, &st) != 0) fail(QString("Cannot read box '%1'").arg(name_));
+    if (::fstat(fd_, &st) != 0) fail(u"Cannot read box '%1'"_s.arg(name_));
     std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (!readAll(fd_, bytes.data(), bytes.size(), 0))
-      fail(QString("Cannot read box '%1'").arg(name_));
+    if (!readAll(fd_, bytes.data(), bytes.size(), 0)) fail(u"Cannot read box '%1'"_s.arg(name_));
 
     BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                  store_->adapters());
     if (scan.validEnd < bytes.size()) {
-      logger().w("[BoxStore] Recovering corrupted box.",
-                 QString("box '%1': %2 bytes cut off at byte %3")
-                     .arg(name_)
+      logger().w(u"[BoxStore] Recovering corrupted box."_s,
+                 u"box '%1': %2 bytes cut off at byte %3"_s.arg(name_)
                      .arg(bytes.size() - scan.validEnd)
                      .arg(scan.validEnd));
       if (::ftruncate(fd_, static_cast<off_t>(scan.validEnd)) != 0 || ::fdatasync(fd_) != 0)
-        fail(QString("Cannot cut off the damaged tail of box '%1'").arg(name_));
+        fail(u"Cannot cut off the damaged tail of box '%1'"_s.arg(name_));
     }
     fileEnd_ = scan.validEnd;
     for (BoxFrame& f : scan.frames) {
@@ -252,7 +251,7 @@ void Box::load() {
 void Box::releaseFiles() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (lockFd_ >= 0) releaseLock(lockFd_, dir_ + '/' + BoxStore::lockFileName(name_));
+  if (lockFd_ >= 0) releaseLock(lockFd_, dir_ + u'/' + BoxStore::lockFileName(name_));
   lockFd_ = -1;
 }
 
@@ -263,7 +262,7 @@ void Box::close() {
 }
 
 void Box::ensureOpen() const {
-  if (fd_ < 0) throw BoxError(QString("Box '%1' is not open").arg(name_));
+  if (fd_ < 0) throw BoxError(u"Box '%1' is not open"_s.arg(name_));
 }
 
 const BoxValue* Box::get(const BoxKey& key) const {
@@ -303,7 +302,7 @@ uint32_t Box::add(const BoxValue& value) {
 std::vector<uint32_t> Box::addAll(const std::vector<BoxValue>& values) {
   ensureOpen();
   if (nextKey_ + values.size() > uint64_t(UINT32_MAX) + 1)
-    throw BoxError(QString("Box '%1' has no integer keys left").arg(name_));
+    throw BoxError(u"Box '%1' has no integer keys left"_s.arg(name_));
   std::vector<Op> ops;
   std::vector<uint32_t> keys;
   for (size_t i = 0; i < values.size(); ++i) {
@@ -377,9 +376,8 @@ void Box::write(const std::vector<Op>& ops) {
     // Cut the file back too: whole frames of this write would otherwise return at the next open.
     const bool cut = ::ftruncate(fd_, static_cast<off_t>(oldEnd)) == 0;
     rollback();
-    throw BoxError(
-        QString("Write to box '%1' failed: %2%3")
-            .arg(name_, error, cut ? QString() : QString(" (the file could not be cut back)")));
+    throw BoxError(u"Write to box '%1' failed: %2%3"_s.arg(
+        name_, error, cut ? QString() : u" (the file could not be cut back)"_s));
   }
   fileEnd_ = oldEnd + bytes.size();
   compactIfDue();
@@ -387,14 +385,14 @@ void Box::write(const std::vector<Op>& ops) {
 
 void Box::clear() {
   ensureOpen();
-  if (::ftruncate(fd_, 0) != 0) fail(QString("Cannot clear box '%1'").arg(name_));
+  if (::ftruncate(fd_, 0) != 0) fail(u"Cannot clear box '%1'"_s.arg(name_));
   // The file is empty now even if the sync fails: the index follows it, or the next append
   // would land behind a hole and be lost with everything after it at the next open.
   entries_.clear();
   fileEnd_ = 0;
   stale_ = 0;
   nextKey_ = 0;
-  if (::fdatasync(fd_) != 0) fail(QString("Cannot clear box '%1'").arg(name_));
+  if (::fdatasync(fd_) != 0) fail(u"Cannot clear box '%1'"_s.arg(name_));
 }
 
 void Box::compactIfDue() {
@@ -403,7 +401,7 @@ void Box::compactIfDue() {
 
 void Box::compact() {
   const QString dataPath = dataFilePath();
-  const QString compactionPath = dir_ + '/' + BoxStore::compactionFileName(name_);
+  const QString compactionPath = dir_ + u'/' + BoxStore::compactionFileName(name_);
   const QByteArray nativeCompaction = nativePath(compactionPath);
 
   std::vector<Entry*> live;
@@ -416,7 +414,7 @@ void Box::compact() {
   newOffsets.reserve(live.size());
   const int out =
       ::open(nativeCompaction.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) fail(QString("Compaction of box '%1' failed").arg(name_));
+  if (out < 0) fail(u"Compaction of box '%1' failed"_s.arg(name_));
   uint64_t written = 0;
   std::string chunk;
   bool ok = true;
@@ -444,7 +442,7 @@ void Box::compact() {
     const QString error = lastError();
     ::close(out);
     ::unlink(nativeCompaction.constData());
-    throw BoxError(QString("Compaction of box '%1' failed: %2").arg(name_, error));
+    throw BoxError(u"Compaction of box '%1' failed: %2"_s.arg(name_, error));
   }
   ::close(out);
 
@@ -459,12 +457,11 @@ void Box::compact() {
   if (fd_ < 0) {
     const QString error = lastError();
     close();
-    throw BoxError(
-        QString("Box '%1' could not be reopened after compaction: %2").arg(name_, error));
+    throw BoxError(u"Box '%1' could not be reopened after compaction: %2"_s.arg(name_, error));
   }
   if (!renamed)
-    throw BoxError(QString("Compaction of box '%1' failed: cannot replace the data file: %2")
-                       .arg(name_, renameError));
+    throw BoxError(u"Compaction of box '%1' failed: cannot replace the data file: %2"_s.arg(
+        name_, renameError));
   for (size_t i = 0; i < live.size(); ++i) live[i]->offset = newOffsets[i];
   fileEnd_ = written;
   stale_ = 0;

@@ -5,6 +5,8 @@
 
 #include "app/common/utils/utf8.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace zelmora {
 
 namespace {
@@ -28,16 +30,15 @@ bool toInt64(double d, int64_t& out) {
 // --- AdapterRegistry ---
 
 void AdapterRegistry::registerAdapter(std::shared_ptr<const TypeAdapter> adapter) {
-  if (!adapter) throw BoxError("Cannot register a null adapter");
+  if (!adapter) throw BoxError(u"Cannot register a null adapter"_s);
   const uint8_t id = adapter->typeId();
   if (id > kMaxBoxTypeId)
-    throw BoxError(QString("Type id %1 is outside 0-%2").arg(id).arg(kMaxBoxTypeId));
+    throw BoxError(u"Type id %1 is outside 0-%2"_s.arg(id).arg(kMaxBoxTypeId));
   if (byId_[id])
-    throw BoxError(QString("There is already an adapter for type id %1 (%2)")
-                       .arg(id)
-                       .arg(QString::fromLatin1(boxTypeName(id).data(), boxTypeName(id).size())));
+    throw BoxError(u"There is already an adapter for type id %1 (%2)"_s.arg(id).arg(
+        QString::fromLatin1(boxTypeName(id).data(), boxTypeName(id).size())));
   if (byType_.count(adapter->type()))
-    throw BoxError(QString("The type of adapter %1 already has an adapter").arg(id));
+    throw BoxError(u"The type of adapter %1 already has an adapter"_s.arg(id));
   byType_[adapter->type()] = adapter.get();
   byId_[id] = std::move(adapter);
 }
@@ -75,7 +76,7 @@ void BoxWriter::writeUtf8(const QString& text) {
 
 BoxWriter::Level::Level(BoxWriter& writer) : writer_(writer) {
   if (writer_.depth_ >= kMaxBoxValueDepth)
-    throw BoxError(QString("Values are nested more than %1 levels deep").arg(kMaxBoxValueDepth));
+    throw BoxError(u"Values are nested more than %1 levels deep"_s.arg(kMaxBoxValueDepth));
   ++writer_.depth_;
 }
 
@@ -88,7 +89,8 @@ void BoxWriter::writeObjectBytes(std::type_index type, const void* value) {
   const Level level(*this);
   const TypeAdapter* adapter = registry_.byType(type);
   if (!adapter)
-    throw BoxError(QString("No adapter is registered for the type %1").arg(type.name()));
+    throw BoxError(
+        u"No adapter is registered for the type %1"_s.arg(QLatin1StringView(type.name())));
   writeByte(kBoxObjectTagBase + adapter->typeId());
   adapter->writeValue(value, *this);
 }
@@ -140,7 +142,7 @@ void BoxWriter::writeValue(const BoxValue& value) {
       const int64_t ms = value.asDateTime()->msSinceEpoch;
       if (ms > kMaxBoxDateTimeMs || ms < -kMaxBoxDateTimeMs)
         throw BoxError(
-            QString("Date and time %1 ms from the epoch is beyond any calendar date").arg(ms));
+            u"Date and time %1 ms from the epoch is beyond any calendar date"_s.arg(ms));
       writeByte(box_tag::dateTime);
       writeDouble(static_cast<double>(ms));
       writeByte(value.asDateTime()->isUtc ? 1 : 0);
@@ -220,7 +222,7 @@ void BoxWriter::writeNullableStrings(uint8_t number,
 
 void BoxReader::need(size_t n) const {
   if (size_ - pos_ < n)
-    throw BoxError(QString("Unexpected end of data at byte %1 (%2 more needed)").arg(pos_).arg(n));
+    throw BoxError(u"Unexpected end of data at byte %1 (%2 more needed)"_s.arg(pos_).arg(n));
 }
 
 uint8_t BoxReader::readByte() {
@@ -249,14 +251,14 @@ QString BoxReader::readUtf8(uint32_t byteLength) {
   need(byteLength);
   // Box files hold UTF-8 without overlong forms, surrogates or anything above U+10FFFF.
   auto text = decodeUtf8Strict(QByteArrayView(data_ + pos_, static_cast<qsizetype>(byteLength)));
-  if (!text) throw BoxError(QString("Invalid UTF-8 at byte %1").arg(pos_));
+  if (!text) throw BoxError(u"Invalid UTF-8 at byte %1"_s.arg(pos_));
   pos_ += byteLength;
   return std::move(*text);
 }
 
 BoxValue BoxReader::readValue() {
   // Deeper nesting than any stored record needs; a hostile file must not exhaust the stack.
-  if (depth_ >= kMaxBoxValueDepth) throw BoxError("Values are nested too deeply");
+  if (depth_ >= kMaxBoxValueDepth) throw BoxError(u"Values are nested too deeply"_s);
   struct Depth {
     int& d;
     explicit Depth(int& x) : d(x) { ++d; }
@@ -270,7 +272,7 @@ BoxValue BoxReader::readValue() {
       return BoxValue();
     case box_tag::integer: {
       int64_t i;
-      if (!toInt64(readDouble(), i)) throw BoxError(QString("Invalid integer at byte %1").arg(at));
+      if (!toInt64(readDouble(), i)) throw BoxError(u"Invalid integer at byte %1"_s.arg(at));
       return BoxValue::integer(i);
     }
     case box_tag::real:
@@ -311,7 +313,7 @@ BoxValue BoxReader::readValue() {
       int64_t ms;
       const double d = readDouble();
       if (!toInt64(std::floor(d), ms) || ms > kMaxBoxDateTimeMs || ms < -kMaxBoxDateTimeMs)
-        throw BoxError(QString("Invalid date and time at byte %1").arg(at));
+        throw BoxError(u"Invalid date and time at byte %1"_s.arg(at));
       const bool utc = readByte() != 0;
       return BoxValue::dateTime({ms, utc});
     }
@@ -321,12 +323,12 @@ BoxValue BoxReader::readValue() {
   if (tag >= kBoxObjectTagBase && tag <= kBoxObjectTagBase + kMaxBoxTypeId) {
     const TypeAdapter* adapter = registry_.byId(tag - kBoxObjectTagBase);
     if (!adapter)
-      throw BoxError(QString("No adapter is registered for type id %1 (byte %2)")
-                         .arg(tag - kBoxObjectTagBase)
-                         .arg(at));
+      throw BoxError(
+          u"No adapter is registered for type id %1 (byte %2)"_s.arg(tag - kBoxObjectTagBase)
+              .arg(at));
     return adapter->readValue(*this);
   }
-  throw BoxError(QString("Unknown tag %1 at byte %2").arg(tag).arg(at));
+  throw BoxError(u"Unknown tag %1 at byte %2"_s.arg(tag).arg(at));
 }
 
 // --- RecordFields ---
@@ -349,7 +351,7 @@ RecordFields RecordFields::read(BoxReader& reader) {
 }
 
 void RecordFields::mismatch(uint8_t number, const char* what) {
-  throw BoxError(QString("Field %1 holds %2").arg(number).arg(what));
+  throw BoxError(u"Field %1 holds %2"_s.arg(number).arg(QLatin1StringView(what)));
 }
 
 const BoxValue* RecordFields::find(uint8_t number) const {

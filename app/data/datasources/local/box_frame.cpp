@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace zelmora {
 
 namespace {
@@ -34,9 +36,9 @@ std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
       throw BoxError("Key is not valid text: it holds a lone UTF-16 surrogate");
     const QByteArray utf8 = key.text().toUtf8();
     if (static_cast<size_t>(utf8.size()) > kMaxTextKeyBytes)
-      throw BoxError(QString("Key is %1 bytes long; at most %2 bytes of UTF-8 are allowed")
-                         .arg(utf8.size())
-                         .arg(kMaxTextKeyBytes));
+      throw BoxError(
+          u"Key is %1 bytes long; at most %2 bytes of UTF-8 are allowed"_s.arg(utf8.size())
+              .arg(kMaxTextKeyBytes));
     w.writeByte(kTextKey);
     w.writeByte(static_cast<uint8_t>(utf8.size()));
     for (char c : utf8) w.writeByte(static_cast<uint8_t>(c));
@@ -47,7 +49,7 @@ std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
   if (value) w.writeValue(*value);
   std::string frame = w.take();
   const uint64_t length = frame.size() + 4;
-  if (length > UINT32_MAX) throw BoxError("Value is too large for one frame");
+  if (length > UINT32_MAX) throw BoxError(u"Value is too large for one frame"_s);
   for (int i = 0; i < 4; ++i) frame[i] = static_cast<char>(length >> (8 * i));
   const uint32_t crc = boxCrc32(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
   for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>(crc >> (8 * i)));
@@ -71,15 +73,15 @@ BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& r
     } else if (keyType == kTextKey) {
       key = BoxKey(r.readUtf8(r.readByte()));
     } else {
-      throw BoxError(QString("Unknown key type %1 in the frame at byte %2").arg(keyType).arg(pos));
+      throw BoxError(u"Unknown key type %1 in the frame at byte %2"_s.arg(keyType).arg(pos));
     }
     BoxFrame f{*key, std::nullopt, pos, length};
     if (r.remaining() > 0) {
       f.value = r.readValue();
       if (r.remaining() > 0)
-        throw BoxError(QString("%1 bytes left over after the value of the frame at byte %2")
-                           .arg(r.remaining())
-                           .arg(pos));
+        throw BoxError(
+            u"%1 bytes left over after the value of the frame at byte %2"_s.arg(r.remaining())
+                .arg(pos));
     }
     scan.frames.push_back(std::move(f));
     pos += length;

@@ -77,13 +77,13 @@ PreferencesFiles PreferencesFiles::standard() {
 }
 
 QString PreferencesFiles::mainPath() const {
-  return QDir(folder).filePath(kMainName);
+  return QDir(folder).filePath(QString::fromLatin1(kMainName));
 }
 QString PreferencesFiles::backupPath() const {
-  return QDir(folder).filePath(kBackupName);
+  return QDir(folder).filePath(QString::fromLatin1(kBackupName));
 }
 QString PreferencesFiles::tokenFilePath() const {
-  return QDir(folder).filePath(kTokenFileName);
+  return QDir(folder).filePath(QString::fromLatin1(kTokenFileName));
 }
 
 QCoro::Task<SharedPreferences*> safeSharedPreferences(PreferencesFiles files) {

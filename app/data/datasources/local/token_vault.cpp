@@ -90,9 +90,9 @@ KeyringTokenVault::KeyringTokenVault(QString service, std::chrono::milliseconds 
 QCoro::Task<std::optional<SessionTokens>> KeyringTokenVault::load() {
   const QString service = service_;
   const auto timeout = callTimeout_;
-  const KeyringRead access = co_await readKey(service, kAccessKey, timeout);
+  const KeyringRead access = co_await readKey(service, QString::fromLatin1(kAccessKey), timeout);
   if (!access.answered) co_return std::nullopt;
-  const KeyringRead refresh = co_await readKey(service, kRefreshKey, timeout);
+  const KeyringRead refresh = co_await readKey(service, QString::fromLatin1(kRefreshKey), timeout);
   if (!refresh.answered) co_return std::nullopt;
   co_return SessionTokens{access.value, refresh.value};
 }
@@ -100,9 +100,11 @@ QCoro::Task<std::optional<SessionTokens>> KeyringTokenVault::load() {
 QCoro::Task<bool> KeyringTokenVault::save(SessionTokens tokens) {
   const QString service = service_;
   const auto timeout = callTimeout_;
-  const bool access = co_await storeKey(service, kAccessKey, tokens.accessToken, timeout);
+  const bool access =
+      co_await storeKey(service, QString::fromLatin1(kAccessKey), tokens.accessToken, timeout);
   if (!access) co_return false;
-  co_return co_await storeKey(service, kRefreshKey, tokens.refreshToken, timeout);
+  co_return co_await storeKey(service, QString::fromLatin1(kRefreshKey), tokens.refreshToken,
+                              timeout);
 }
 
 std::optional<SessionTokens> FileTokenVault::read() const {

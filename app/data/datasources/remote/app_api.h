@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
 #include "app/data/datasources/remote/pending_records.h"
-#include "app/data/models/base_response.h"
 #include "app/data/models/extra_fee.h"
 #include "app/data/models/general_setting.h"
 #include "app/data/models/payment_setting.h"

@@ -6,8 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <memory>
 
+#include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
-#include "app/data/models/base_response.h"
 #include "app/data/models/login_res.h"
 #include "app/data/models/shop.h"
 

@@ -4,7 +4,7 @@
 // be an object, as a record decoder would). Each alias gives way to its record when it lands;
 // callers then change only the type they read.
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_fwd.h"
 
 namespace zelmora {
 

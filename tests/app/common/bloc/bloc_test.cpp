@@ -13,12 +13,12 @@
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
-using testsupport::CoroGate;
-using testsupport::ManualTimerScheduler;
 using zelmora::Bloc;
 using zelmora::Cubit;
 using zelmora::Emitter;
 using zelmora::EventPolicy;
+using zelmora_test::CoroGate;
+using zelmora_test::ManualTimerScheduler;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "app/common/di/injection.h"
 #include "app/common/wrappers/firebase_services/firebase_service.h"
 #include "app/common/wrappers/tracking_service/tracking_service.h"
+#include "app/data/datasources/remote/firebase_remote_config.h"
 #include "tests/support/task_runner.h"
 
 using testing::HasSubstr;

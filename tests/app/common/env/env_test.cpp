@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 
+#include "app/common/json/json_codec.h"
 #include "platform/device_id_service.h"
 #include "tests/support/task_runner.h"
 

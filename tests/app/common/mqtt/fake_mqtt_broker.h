@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace zelmora::testing {
+namespace zelmora_test {
 
 class FakeMqttBroker : public QObject {
   Q_OBJECT
@@ -99,4 +99,4 @@ class FakeMqttBroker : public QObject {
   Hook hook_;
 };
 
-}  // namespace zelmora::testing
+}  // namespace zelmora_test

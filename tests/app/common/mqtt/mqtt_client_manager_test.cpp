@@ -15,7 +15,7 @@
 namespace zelmora {
 namespace {
 
-using namespace zelmora::testing;
+using namespace zelmora_test;
 using ::testing::ElementsAre;
 
 const QRegularExpression kClientId(QStringLiteral(

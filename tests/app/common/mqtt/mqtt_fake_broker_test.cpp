@@ -12,7 +12,7 @@
 namespace zelmora {
 namespace {
 
-using namespace zelmora::testing;
+using namespace zelmora_test;
 using ::testing::ElementsAre;
 
 QByteArray hex(const char* text) {

@@ -200,7 +200,7 @@ namespace zelmora {
 namespace {
 
 TEST(MqttProductionBroker, TakesTheEnvironmentBrokerOnPort443) {
-  MQTTClientManager manager;
+  MQTTClientManager manager(productionMqttOptions(builtInEnv().mqttHost));
   const QUrl env(builtInEnv().mqttHost);
   EXPECT_EQ(manager.brokerUrl().scheme(), QStringLiteral("wss"));
   EXPECT_EQ(manager.brokerUrl().host(), env.host());

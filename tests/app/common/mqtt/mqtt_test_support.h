@@ -28,32 +28,34 @@ namespace zelmora {
 }
 }  // namespace zelmora
 
-namespace zelmora::testing {
+namespace zelmora_test {
 
 using namespace std::chrono_literals;
 
 // Options for a local broker: every log line goes to `log`, the warning-level ones also to
 // `warnings`; reconnection is quick.
-inline MqttClientOptions localMqttOptions(const QString& url, QStringList* log,
-                                          QStringList* warnings = nullptr) {
-  MqttClientOptions options;
+inline zelmora::MqttClientOptions localMqttOptions(const QString& url, QStringList* log,
+                                                   QStringList* warnings = nullptr) {
+  zelmora::MqttClientOptions options;
   options.brokerUrl = QUrl(url);
-  options.logSink = [log, warnings](LogLevel level, const QString& line) {
+  options.logSink = [log, warnings](zelmora::LogLevel level, const QString& line) {
     log->append(line);
-    if (warnings && level == LogLevel::warning) warnings->append(line);
+    if (warnings && level == zelmora::LogLevel::warning) warnings->append(line);
   };
   options.reconnectDelay = 50ms;
   options.maxReconnectDelay = 200ms;
   return options;
 }
 
-inline QCoro::Task<void> connectAndMark(MQTTClientManager* manager, std::shared_ptr<bool> done) {
+inline QCoro::Task<void> connectAndMark(zelmora::MQTTClientManager* manager,
+                                        std::shared_ptr<bool> done) {
   co_await manager->connect();
   *done = true;
 }
 
 // Runs `connect` to its end; false when it did not end within the time-out.
-inline bool connectWithin(MQTTClientManager& manager, std::chrono::milliseconds timeout = 20s) {
+inline bool connectWithin(zelmora::MQTTClientManager& manager,
+                          std::chrono::milliseconds timeout = 20s) {
   auto done = std::make_shared<bool>(false);
   connectAndMark(&manager, done);
   return QTest::qWaitFor([&] { return *done; }, static_cast<int>(timeout.count()));
@@ -61,11 +63,11 @@ inline bool connectWithin(MQTTClientManager& manager, std::chrono::milliseconds 
 
 // Collects every delivery of a manager's message stream.
 struct Received {
-  QList<MqttReceivedMessage> messages;
+  QList<zelmora::MqttReceivedMessage> messages;
   int deliveries = 0;
-  void attach(MQTTClientManager& manager) {
-    QObject::connect(manager.messagesStream(), &MqttMessageStream::messages,
-                     [this](const QList<MqttReceivedMessage>& list) {
+  void attach(zelmora::MQTTClientManager& manager) {
+    QObject::connect(manager.messagesStream(), &zelmora::MqttMessageStream::messages,
+                     [this](const QList<zelmora::MqttReceivedMessage>& list) {
                        ++deliveries;
                        messages.append(list);
                      });
@@ -78,4 +80,4 @@ inline bool waitForLine(const QStringList& log, const QString& line, int occurre
                          static_cast<int>(timeout.count()));
 }
 
-}  // namespace zelmora::testing
+}  // namespace zelmora_test

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/common/wrappers/firebase_services/firebase_service.h"
+#include "app/data/datasources/remote/firebase_remote_config.h"
 #include "app/data/models/app_version.h"
 #include "app/data/models/device_information.h"
 #include "tests/app/data/models/model_test_support.h"

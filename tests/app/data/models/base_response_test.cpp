@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/data/models/base_response.h"
+#include "app/common/network/base_response.h"
 #include "app/data/models/table_info.h"
 #include "tests/app/data/models/model_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/base_response.h"
+#include "app/common/network/base_response.h"
 
 namespace zelmora {
 

@@ -1,4 +1,4 @@
-#include "app/app_entry.h"
+#include "app/presentation/app/app_entry.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+namespace zelmora {
+
+// The deepest nesting of arrays and objects accepted anywhere: parsing, copying, writing and
+// masking a value all recurse once per level, and outside input must not exhaust the stack.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+}  // namespace zelmora
