@@ -71,6 +71,7 @@
 #include "app/common/json/date_time.h"
 #include "app/common/json/json_error.h"
 #include "app/common/json/json_fwd.h"
+#include "app/common/json/json_limits.h"
 
 namespace zelmora {
 
@@ -98,10 +99,6 @@ std::optional<E> fromJson(std::string_view text) {
 }
 
 // ---- value codecs --------------------------------------------------------------------------
-
-// The deepest nesting of arrays and objects accepted anywhere: parsing, copying and writing a
-// value all recurse once per level, and outside input must not be able to exhaust the stack.
-inline constexpr size_t kMaxJsonDepth = 256;
 
 // Throws JsonError (depth) when `json` nests arrays and objects deeper than kMaxJsonDepth.
 // Walks the value without recursion.

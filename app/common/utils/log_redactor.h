@@ -11,6 +11,8 @@
 #include <QtCore/QStringList>
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/common/json/json_limits.h"
+
 class QUrl;
 
 namespace zelmora {
@@ -18,7 +20,7 @@ namespace zelmora {
 class LogRedactor {
  public:
   // A body nested deeper than this is masked as plain text instead of as JSON.
-  static constexpr int kMaxJsonDepth = 256;
+  static constexpr int kMaxJsonDepth = static_cast<int>(zelmora::kMaxJsonDepth);
   // How much of a body a log line carries.
   static constexpr qsizetype kLoggedBodyBytes = 4096;
 
