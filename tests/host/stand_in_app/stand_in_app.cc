@@ -6,7 +6,7 @@
 #include <QtWidgets/QWidget>
 #include <cstdio>
 
-#include "app/app_entry.h"
+#include "app/presentation/app/app_entry.h"
 
 int zelmoraAppMain(int, const char* const*, platform::BinaryMessenger*, QWidget* content) {
   if (!content) return 1;

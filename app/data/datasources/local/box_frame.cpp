@@ -33,7 +33,7 @@ std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
   if (key.isText()) {
     // UTF-8 cannot carry a lone surrogate: it would be stored as another key and never found.
     if (!key.text().isValidUtf16())
-      throw BoxError("Key is not valid text: it holds a lone UTF-16 surrogate");
+      throw BoxError(u"Key is not valid text: it holds a lone UTF-16 surrogate"_s);
     const QByteArray utf8 = key.text().toUtf8();
     if (static_cast<size_t>(utf8.size()) > kMaxTextKeyBytes)
       throw BoxError(
