@@ -6,16 +6,28 @@
 
 #include "app/common/di/app_utils_context.h"
 #include "app/common/di/injection.h"
+#include "app/common/di/service_locator.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/logger.h"
+#include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
+#include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
+#include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
+#include "app/common/wrappers/platform_services.h"
 
 namespace {
 
 // Fills the service locator; a failure stops the start-up there and is logged.
-QCoro::Task<> startUp() {
+QCoro::Task<> startUp(QWidget* window) {
   try {
     co_await zelmora::Injection::inject();
+    auto& locator = zelmora::ServiceLocator::instance();
+    // The badge draws on the main window's icon, which only the entry point knows.
+    locator.registerSingleton<zelmora::NotificationBadgeService>(
+        std::make_shared<zelmora::NotificationBadgeWindowServiceImpl>(
+            zelmora::windowIconBadge(window), zelmora::sessionBusLauncherCount()));
     zelmora::logger().i(QStringLiteral("[APP] services registered"));
+    co_await zelmora::startOptionalServices(*locator.get<zelmora::NotificationSoundService>(),
+                                            *locator.get<zelmora::NotificationVoiceService>());
     // Time zones and the relative-time texts, used later by the screens.
     zelmora::DateTimeUtils::init();
   } catch (const std::exception& error) {
@@ -33,7 +45,7 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::logger().i(QStringLiteral("[APP] started with %1 argument(s)").arg(args.size()));
   // Before anything runs: the shared helpers (image addresses, money, texts) read it.
   zelmora::AppUtilsContext::install();
-  startUp();
+  startUp(content->window());
 
   auto* layout = new QVBoxLayout(content);
   auto* title = new QLabel(QStringLiteral("Zelmora"), content);
