@@ -1,6 +1,7 @@
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QVariant>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusError>
 #include <QtDBus/QDBusMessage>
@@ -8,7 +9,6 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QWidget>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -18,19 +18,19 @@ namespace {
 
 class QtWindowIconBadge final : public WindowIconBadge {
  public:
-  explicit QtWindowIconBadge(QWidget* window) : window_(window) {}
+  explicit QtWindowIconBadge(QObject* window) : window_(window) {}
 
   void setBadge(const std::optional<QString>& label) override {
     if (!window_) return;
     if (!label) {
-      if (base_) window_->setWindowIcon(*base_);
+      if (base_) setIcon(*base_);
       base_.reset();
       return;
     }
-    if (!base_) base_ = window_->windowIcon();
+    if (!base_) base_ = window_->property("windowIcon").value<QIcon>();
     QIcon badged;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) badged.addPixmap(draw(size, *label));
-    window_->setWindowIcon(badged);
+    setIcon(badged);
   }
 
  private:
@@ -61,7 +61,9 @@ class QtWindowIconBadge final : public WindowIconBadge {
     return pixmap;
   }
 
-  QPointer<QWidget> window_;
+  // Through the widget's property, so this layer needs no widget headers.
+  void setIcon(const QIcon& icon) { window_->setProperty("windowIcon", QVariant::fromValue(icon)); }
+  QPointer<QObject> window_;
   std::optional<QIcon> base_;  // the icon before the badge, while one is shown
 };
 
@@ -90,7 +92,7 @@ std::optional<QString> badgeLabel(int count) {
   return QString::number(count);
 }
 
-std::shared_ptr<WindowIconBadge> windowIconBadge(QWidget* window) {
+std::shared_ptr<WindowIconBadge> windowIconBadge(QObject* window) {
   return std::make_shared<QtWindowIconBadge>(window);
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/common/utils/logger.h"
 
-class QWidget;
+class QObject;
 
 namespace zelmora {
 
@@ -41,7 +41,7 @@ class LauncherCount {
 };
 
 // Draws the badge in the lower right corner of the window's icon.
-std::shared_ptr<WindowIconBadge> windowIconBadge(QWidget* window);
+std::shared_ptr<WindowIconBadge> windowIconBadge(QObject* window);
 // The launcher entry signal on the session bus, for the desktop file "zelmora.desktop";
 // supported while a session bus answers.
 std::shared_ptr<LauncherCount> sessionBusLauncherCount();

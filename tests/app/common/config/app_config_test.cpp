@@ -1,4 +1,4 @@
-#include "app/common/wrappers/app_config/app_config.h"
+#include "app/data/app_config/app_config.h"
 
 #include <gtest/gtest.h>
 
@@ -287,7 +287,7 @@ TEST_F(ConfigTest, StalledContentHostGivesUpAfterTenSecondsOfVirtualTime) {
   server_.hold("GET", "/releases/config.json");
   serve(CannedResponse::json(200, R"({"featureConfig": {"crm": true}})"));
   putCache(kKdsOn, kNowMs, kVersion);
-  auto timers = std::make_shared<testsupport::ManualTimerScheduler>();
+  auto timers = std::make_shared<zelmora_test::ManualTimerScheduler>();
   auto o = options();
   o.timers = timers;
 

@@ -1,4 +1,4 @@
-#include "app/common/wrappers/app_update_services/app_update_service.h"
+#include "app/data/app_update_services/app_update_service.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,8 @@ class FeedUpdateCheckerTest : public ::testing::Test {
   QString feedUrl() const { return server_.baseUrl() + "/releases/appcast.xml"; }
 
   zelmora_test::HttpTestServer server_;
-  std::shared_ptr<testsupport::ManualTimerScheduler> timers_ =
-      std::make_shared<testsupport::ManualTimerScheduler>();
+  std::shared_ptr<zelmora_test::ManualTimerScheduler> timers_ =
+      std::make_shared<zelmora_test::ManualTimerScheduler>();
 };
 
 TEST_F(FeedUpdateCheckerTest, ReportsWhatTheFeedSaysAndDownloadsNothing) {

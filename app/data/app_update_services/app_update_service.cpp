@@ -1,4 +1,4 @@
-#include "app/common/wrappers/app_update_services/app_update_service.h"
+#include "app/data/app_update_services/app_update_service.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QXmlStreamReader>
@@ -6,7 +6,7 @@
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/utils/logger.h"
-#include "app/common/wrappers/app_config/app_config.h"
+#include "app/data/app_config/app_config.h"
 
 namespace zelmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/common/wrappers/app_config/feature_config.h"
+#include "app/data/app_config/feature_config.h"
 
 namespace zelmora {
 

@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/common/utils/logger.h"
-#include "app/common/wrappers/app_config/feature_config.h"
+#include "app/data/app_config/feature_config.h"
 
 class QNetworkAccessManager;
 

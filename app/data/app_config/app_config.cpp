@@ -1,4 +1,4 @@
-#include "app/common/wrappers/app_config/app_config.h"
+#include "app/data/app_config/app_config.h"
 
 #include <QtCore/QFile>
 #include <exception>
