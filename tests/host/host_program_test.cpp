@@ -17,6 +17,25 @@ QProcessEnvironment offscreenEnv() {
   return env;
 }
 
+// A copy of the built program in `dir`, with `library` (when given) as its data/app.so.
+bool copyProgram(const QTemporaryDir& dir, const QString& library = {}) {
+  if (!QFile::copy(kBin + "/zelmora", dir.filePath("zelmora"))) return false;
+  QFile::setPermissions(dir.filePath("zelmora"), QFile::ExeOwner | QFile::ReadOwner);
+  if (library.isEmpty()) return true;
+  return QDir(dir.path()).mkdir("data") && QFile::copy(library, dir.filePath("data/app.so"));
+}
+
+// Collects the program's output until it reports its window shown or ends; true when shown.
+bool waitUntilShown(QProcess& p, QByteArray& err, QByteArray& out) {
+  return QTest::qWaitFor(
+      [&] {
+        err += p.readAllStandardError();
+        out += p.readAllStandardOutput();
+        return err.contains("shown at") || p.state() == QProcess::NotRunning;
+      },
+      20000);
+}
+
 TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   QTemporaryDir home;
   auto env = offscreenEnv();
@@ -28,13 +47,7 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
   QByteArray out;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        err += p.readAllStandardError();
-        out += p.readAllStandardOutput();
-        return err.contains("shown at") || p.state() == QProcess::NotRunning;
-      },
-      20000);
+  const bool shown = waitUntilShown(p, err, out);
   ASSERT_TRUE(shown) << err.constData();
   ASSERT_EQ(p.state(), QProcess::Running) << err.constData();
 
@@ -54,10 +67,7 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
 TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
   // The real program beside a stand-in library that opens a second visible window.
   QTemporaryDir dir;
-  ASSERT_TRUE(QFile::copy(kBin + "/zelmora", dir.filePath("zelmora")));
-  QFile::setPermissions(dir.filePath("zelmora"), QFile::ExeOwner | QFile::ReadOwner);
-  ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_STAND_IN_APP), dir.filePath("data/app.so")));
+  ASSERT_TRUE(copyProgram(dir, QStringLiteral(HOST_STAND_IN_APP)));
   auto env = offscreenEnv();
   env.insert("LD_LIBRARY_PATH", kBin);
   env.insert("HOME", dir.filePath("home"));
@@ -67,13 +77,7 @@ TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
   QByteArray out;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        err += p.readAllStandardError();
-        out += p.readAllStandardOutput();
-        return err.contains("shown at") || p.state() == QProcess::NotRunning;
-      },
-      20000);
+  const bool shown = waitUntilShown(p, err, out);
   ASSERT_TRUE(shown) << err.constData();
   ASSERT_EQ(p.state(), QProcess::Running) << err.constData();
   out += p.readAllStandardOutput();
@@ -99,8 +103,7 @@ TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
 
 TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
   QTemporaryDir dir;
-  ASSERT_TRUE(QFile::copy(kBin + "/zelmora", dir.filePath("zelmora")));
-  QFile::setPermissions(dir.filePath("zelmora"), QFile::ExeOwner | QFile::ReadOwner);
+  ASSERT_TRUE(copyProgram(dir));
   auto env = offscreenEnv();
   env.insert("LD_LIBRARY_PATH", kBin);
   QProcess p;
@@ -118,10 +121,7 @@ TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
 // program name; a stand-in library in data/ prints what it received.
 TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
   QTemporaryDir dir;
-  ASSERT_TRUE(QFile::copy(kBin + "/zelmora", dir.filePath("zelmora")));
-  QFile::setPermissions(dir.filePath("zelmora"), QFile::ExeOwner | QFile::ReadOwner);
-  ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ECHO_APP_LIBRARY), dir.filePath("data/app.so")));
+  ASSERT_TRUE(copyProgram(dir, QStringLiteral(ECHO_APP_LIBRARY)));
   auto env = offscreenEnv();
   env.insert("LD_LIBRARY_PATH", kBin);
   env.insert("HOME", dir.path());
@@ -130,17 +130,13 @@ TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
   p.start(dir.filePath("zelmora"), {"--first", "a text with spaces", "", "Phở"});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        err += p.readAllStandardError();
-        return err.contains("shown at") || p.state() == QProcess::NotRunning;
-      },
-      20000))
-      << err.constData();
+  QByteArray out;
+  ASSERT_TRUE(waitUntilShown(p, err, out)) << err.constData();
   ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0) << err.constData();
-  EXPECT_EQ(p.readAllStandardOutput().toStdString(),
+  out += p.readAllStandardOutput();
+  EXPECT_EQ(out.toStdString(),
             "argc=4\narg[0]=--first\narg[1]=a text with spaces\narg[2]=\narg[3]=Phở\n");
 }
 

@@ -11,6 +11,7 @@
 #include "app/common/utils/currency.h"
 #include "app/common/utils/date_time_utils.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/scoped_time_zone.h"
 #include "utils/fake_utils_context.h"
 
 namespace zelmora {
@@ -21,26 +22,7 @@ using std::chrono::microseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-// Runs a block under another process time zone.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_.empty()) {
-      unsetenv("TZ");
-    } else {
-      setenv("TZ", old_.c_str(), 1);
-    }
-    tzset();
-  }
-
- private:
-  std::string old_;
-};
+using zelmora_test::ScopedTimeZone;
 
 std::string iso(const DateTime& value) {
   return value.toIso8601String();

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/common/json/date_time.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace zelmora {
 namespace {
@@ -14,25 +15,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::microseconds;
 
-// Runs a block under another process time zone (POSIX rule, no tz database needed).
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_.empty())
-      unsetenv("TZ");
-    else
-      setenv("TZ", old_.c_str(), 1);
-    tzset();
-  }
-
- private:
-  std::string old_;
-};
+using zelmora_test::ScopedTimeZone;
 
 TEST(DateTime, ParsesServerTextsAndWritesThemBack) {
   // Test processes run with TZ=UTC, so local values keep their wall-clock fields.

@@ -6,6 +6,7 @@
 #include "app/data/models/gift_card.h"
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace zelmora {
 namespace {
@@ -13,25 +14,7 @@ namespace {
 using test::decodeFailure;
 using test::qs;
 
-// Runs a block under another process time zone (POSIX rule, no tz database needed).
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_.empty())
-      unsetenv("TZ");
-    else
-      setenv("TZ", old_.c_str(), 1);
-    tzset();
-  }
-
- private:
-  std::string old_;
-};
+using zelmora_test::ScopedTimeZone;
 
 GiftCard card(std::optional<std::int64_t> n, std::optional<PeriodTimeType> unit) {
   GiftCard g;
