@@ -145,6 +145,10 @@ Product cartLine() {
   Product p = Product::fromJson(parseJson(fixtureText("product_full.json")));
   p.productSizes[0].isSelected = true;
   (*p.productOptionTypes[0].productOptions)[0].isSelected = true;
+  LinkedProduct jelly;
+  jelly.name = qs("Jelly");
+  jelly.quantity = 1;
+  (*p.productSizes[0].linkedProductGroups)[0].linkedProducts.push_back(jelly);
   p.uuid = qs("line-1");
   p.note = qs("no ice");
   p.metaData = BillableProductMetadata{DateTime::utc(2024, 3, 1, 10)};
@@ -171,12 +175,8 @@ TEST(ProductComparisonFormTest, WhichDifferencesKeepTwoLinesTheSameItem) {
        [](Product& p) { p.linkedProductGroups[0].linkedProducts[0].metaData.reset(); }},
       {"size group metadata", true,
        [](Product& p) {
-         LinkedProduct extra;
-         extra.name = qs("Jelly");
-         extra.metaData = LinkedProductMetadata{1.0, 2.0, 3.0};
-         (*p.productSizes[0].linkedProductGroups)[0].linkedProducts.push_back(extra);
-         LinkedProduct& same = (*p.productSizes[0].linkedProductGroups)[0].linkedProducts[0];
-         same.metaData = LinkedProductMetadata{9.0, {}, {}};
+         (*p.productSizes[0].linkedProductGroups)[0].linkedProducts[0].metaData =
+             LinkedProductMetadata{1.0, 2.0, 3.0};
        }},
       {"description, visibility, detail, priorities", true,
        [](Product& p) {
