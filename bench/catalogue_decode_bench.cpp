@@ -80,4 +80,15 @@ static void BM_DecodeProducts(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The record decode alone, from an already parsed document.
+static void BM_DecodeParsedProducts(benchmark::State& state) {
+  const Json document = Json::parse(catalogueText());
+  for (auto _ : state) {
+    auto products = zelmora::decodeJson<std::vector<zelmora::Product>>(document);
+    if (products.size() != 50'000) state.SkipWithError("wrong product count");
+    benchmark::DoNotOptimize(products);
+  }
+}
+BENCHMARK(BM_DecodeParsedProducts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 BENCHMARK_MAIN();
