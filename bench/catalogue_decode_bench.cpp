@@ -11,8 +11,10 @@
 using zelmora::Json;
 
 static const std::string& catalogueText() {
+  // Written one product at a time: the text arrives from the network, and a 50,000-product
+  // document built here first would leave the heap fragmented for every measurement.
   static const std::string text = [] {
-    Json list = Json::array();
+    std::string out = "[";
     for (int i = 0; i < 50'000; ++i) {
       const std::string id = "p" + std::to_string(i);
       Json p = Json::object();
@@ -55,9 +57,11 @@ static const std::string& catalogueText() {
       }
       p["productOptionTypes"] = types;
       p["priority"] = Json::array({{{"shopId", "s1"}, {"channel", "pos"}, {"priority", i}}});
-      list.push_back(std::move(p));
+      if (i > 0) out += ',';
+      out += zelmora::dumpJson(p);
     }
-    return zelmora::dumpJson(list);
+    out += ']';
+    return out;
   }();
   return text;
 }
@@ -67,7 +71,7 @@ static void BM_BareParse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 static void BM_DecodeProducts(benchmark::State& state) {
   const std::string& text = catalogueText();
@@ -78,7 +82,7 @@ static void BM_DecodeProducts(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // The record decode alone, from an already parsed document.
 static void BM_DecodeParsedProducts(benchmark::State& state) {
@@ -89,6 +93,6 @@ static void BM_DecodeParsedProducts(benchmark::State& state) {
     benchmark::DoNotOptimize(products);
   }
 }
-BENCHMARK(BM_DecodeParsedProducts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeParsedProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 BENCHMARK_MAIN();
