@@ -51,6 +51,16 @@ constexpr LabelText kLabels[] = {
     {"common.transactionRecalledTip", "Recalled (Tip)", "Đã thu hồi (Tip)"},
     {"common.refundTypeItem", "Items", "Sản phẩm"},
     {"common.refundTypeAmount", "Amount", "Giá trị tiền hoàn"},
+    {"common.combo", "Combo", "Combo"},
+    {"common.service", "Service", "Dịch vụ"},
+    {"common.productErrorExpired", "{items} not available for sale",
+     "{items} đã hết thời gian bán"},
+    {"common.productErrorOutOfStock", "{items} out of stock", "{items} đã hết hàng"},
+    {"common.productInvalidStartTime", "{items} invalid start time!",
+     "{items} thời gian bắt đầu không phù hợp!"},
+    {"common.productHasChanged", "{products} has changed!", "Sản phẩm {products} đã bị thay đổi!"},
+    {"common.productBillableProcessing", "{product} is processing in the order or table!",
+     "{product} đang được phục vụ trong đơn hàng hoặc bàn hiện tại!"},
 };
 
 TextLookup& installedLookup() {
