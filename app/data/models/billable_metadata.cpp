@@ -1,27 +1,6 @@
 #include "app/data/models/billable_metadata.h"
 
-#include "app/data/models/raw_json_fields.h"
-
 namespace zelmora {
-
-std::vector<Json> readObjectList(const JsonReader& r, std::string_view key) {
-  std::vector<Json> out;
-  const std::optional<Json> list = raw_json::array(r, key);
-  if (!list) return out;
-  out.reserve(list->size());
-  for (size_t i = 0; i < list->size(); ++i) {
-    const Json& element = (*list)[i];
-    if (!element.is_object()) {
-      JsonError error(JsonError::Kind::type,
-                      std::string("expected an object, got ") + element.type_name());
-      error.prependIndex(i);
-      error.prependKey(key);
-      throw error;
-    }
-    out.push_back(element);
-  }
-  return out;
-}
 
 LinkedProductMetadata LinkedProductMetadata::fromJson(const Json& json) {
   const JsonReader r(json);
@@ -45,8 +24,8 @@ BillableMetadataLog BillableMetadataLog::fromJson(const Json& json) {
   BillableMetadataLog l;
   l.startTime = r.opt<DateTime>("startTime");
   l.endTime = r.opt<DateTime>("endTime");
-  l.productSettingPrices = readObjectList(r, "productSettingPrices");
-  l.setting = readObjectList(r, "setting");
+  l.productSettingPrices = r.list<TimeRange>("productSettingPrices");
+  l.setting = r.list<ProductSettingPrice>("setting");
   l.note = r.opt<QString>("note");
   return l;
 }

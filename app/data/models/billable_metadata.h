@@ -6,22 +6,12 @@
 #include <QtCore/QString>
 
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/data/models/opening_hour.h"
 
 namespace zelmora {
-
-// Catalogue records the order side carries but does not own. Each is held as its JSON object
-// (checked to be an object when read, written back unchanged) until the catalogue type is in
-// this tree; the price rules read the fields they need from it.
-using TimeRangeJson = Json;            // TimeRange: id, fromHour, toHour, price, sizePrices
-using ProductSettingPriceJson = Json;  // ProductSettingPrice: id, name, startAt, endAt, ...
-using OpeningHourJson = Json;          // OpeningHour: type, name, timeRanges
-
-// The list under `key` with every element checked to be an object; absent or null -> empty.
-std::vector<Json> readObjectList(const JsonReader& r, std::string_view key);
 
 struct LinkedProductMetadata {
   std::optional<double> discountedPrice;  // cents
@@ -37,8 +27,8 @@ struct LinkedProductMetadata {
 struct BillableMetadataLog {
   std::optional<DateTime> startTime;
   std::optional<DateTime> endTime;
-  std::vector<TimeRangeJson> productSettingPrices;  // time ranges, despite the key
-  std::vector<ProductSettingPriceJson> setting;     // price settings
+  std::vector<TimeRange> productSettingPrices;  // time ranges, despite the key
+  std::vector<ProductSettingPrice> setting;     // price settings
   std::optional<QString> note;
 
   bool operator==(const BillableMetadataLog&) const = default;

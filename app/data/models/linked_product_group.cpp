@@ -46,11 +46,11 @@ LinkedProduct LinkedProduct::fromJson(const Json& json) {
   p.extraPrice = r.opt<double>("extraPrice");
   p.originPrice = r.opt<double>("originPrice");
   p.tax = r.opt<double>("tax");
-  p.discount = r.opt<DiscountModelJson>("discount");
+  p.discount = r.opt<DiscountModel>("discount");
   p.visibility = entryVisibility(r);
   p.quantity = r.get<std::int64_t>("qty", 0);
   p.isInventoryTracking = r.get<bool>("isInventoryTracking", false);
-  p.discounts = r.list<DiscountModelJson>("discounts");
+  p.discounts = r.list<DiscountModel>("discounts");
   p.metaData = r.opt<LinkedProductMetadata>("metaData");
   p.productOptionTypes = r.list<ProductOptionType>("productOptionTypes");
   return p;

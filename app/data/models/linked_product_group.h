@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/data/models/billable_metadata.h"
 #include "app/data/models/catalogue_enums.h"
-#include "app/data/models/order_line_parts.h"
+#include "app/data/models/discount.h"
+#include "app/data/models/order_item.h"
 #include "app/data/models/product_option.h"
 
 namespace zelmora {
@@ -39,11 +41,11 @@ struct LinkedProduct {
   std::optional<double> extraPrice;
   std::optional<double> originPrice;
   std::optional<double> tax;  // percent
-  std::optional<DiscountModelJson> discount;
+  std::optional<DiscountModel> discount;
   ItemVisibilityEnum visibility = ItemVisibilityEnum::visible;
   std::int64_t quantity = 0;  // "qty"
   bool isInventoryTracking = false;
-  std::vector<DiscountModelJson> discounts;
+  std::vector<DiscountModel> discounts;
   std::optional<LinkedProductMetadata> metaData;
   std::vector<ProductOptionType> productOptionTypes;  // options of a combo part
 

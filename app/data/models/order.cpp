@@ -166,13 +166,13 @@ double unpaid(double grandTotal, const std::vector<OrderTransaction>& transactio
 
 bool onlyBillableOrGiftCard(const std::vector<OrderItem>& items) {
   for (const OrderItem& item : items)
-    if (!item.isType(product_type::billable) && !item.isType(product_type::gift_card)) return false;
+    if (!item.isType(ProductType::billable) && !item.isType(ProductType::gift_card)) return false;
   return true;
 }
 
 bool anyBillableOrGiftCard(const std::vector<OrderItem>& items) {
   for (const OrderItem& item : items)
-    if (item.isType(product_type::billable) || item.isType(product_type::gift_card)) return true;
+    if (item.isType(ProductType::billable) || item.isType(ProductType::gift_card)) return true;
   return false;
 }
 
@@ -229,7 +229,7 @@ bool Order::hasBillableOrGiftCard() const {
 std::vector<OrderItem> Order::kitchenItems() const {
   std::vector<OrderItem> out;
   for (const OrderItem& item : orderItems)
-    if (!item.deletedAt && !item.isType(product_type::billable)) out.push_back(item);
+    if (!item.deletedAt && !item.isType(ProductType::billable)) out.push_back(item);
   return out;
 }
 

@@ -5,27 +5,11 @@
 namespace zelmora {
 
 namespace {
-constexpr const char* kProductTypes[] = {product_type::product,  product_type::gift_card,
-                                         product_type::bundle,   product_type::simple,
-                                         product_type::billable, product_type::configurable};
-
 template <class T>
 double orZero(const std::optional<T>& value) {
   return value ? static_cast<double>(*value) : 0.0;
 }
 }  // namespace
-
-std::optional<ProductTypeText> readProductType(const JsonReader& r, std::string_view key) {
-  const std::optional<QString> text = r.opt<QString>(key);
-  if (!text) return std::nullopt;
-  for (const char* wire : kProductTypes)
-    if (*text == QLatin1String(wire)) return text;
-  return std::nullopt;
-}
-
-bool isProductType(const std::optional<ProductTypeText>& type, const char* wire) {
-  return type && *type == QLatin1String(wire);
-}
 
 // ---- options, linked products, discounts, fees ----------------------------------------------
 
@@ -182,11 +166,11 @@ OrderItem OrderItem::fromJson(const Json& json) {
   i.discounts = r.list<OrderItemDiscount>("discounts");
   i.qtyRefunded = r.get<std::int64_t>("qtyRefunded", 0);
   i.isInventoryTracking = r.get<bool>("isInventoryTracking", false);
-  i.productType = readProductType(r, "productType");
+  i.productType = r.opt<ProductType>("productType");
   i.createdAt = r.opt<DateTime>("createdAt");
   i.metaData = r.opt<BillableProductMetadata>("metaData");
   i.originPrice = r.get<double>("originPrice", 0.0);
-  i.settingPrices = readObjectList(r, "settingPrices");
+  i.settingPrices = r.list<ProductSettingPrice>("settingPrices");
   i.seat = r.opt<QString>("seat");
   return i;
 }
@@ -275,18 +259,17 @@ std::optional<double> OrderItem::comboTaxAmount(bool pricesIncludeTax) const {
 
 double OrderItem::billablePrice(const OrderSession& session) const {
   double base = metaData && metaData->price ? *metaData->price : originPrice;
-  if (!isType(product_type::billable)) return base;
+  if (!isType(ProductType::billable)) return base;
 
   const std::optional<BillableMetadataLog>& log =
       metaData ? metaData->log : std::optional<BillableMetadataLog>();
   if (log && log->productSettingPrices.size() == 1 && !isUpdateMetadata) {
-    const Json& range = log->productSettingPrices.front();
-    const auto found = range.find("price");
-    if (found != range.end() && found->is_number()) base = found->get<double>();
+    if (const std::optional<double> rangePrice = log->productSettingPrices.front().price)
+      base = *rangePrice;
   }
-  const std::vector<ProductSettingPriceJson>& settings = isUpdateMetadata ? settingPrices
-                                                         : log            ? log->setting
-                                                                          : settingPrices;
+  const std::vector<ProductSettingPrice>& settings = isUpdateMetadata ? settingPrices
+                                                     : log            ? log->setting
+                                                                      : settingPrices;
   return ProductUtils::calBillablePrice(metaData, settings, base, session.timeZone(),
                                         session.now());
 }
@@ -294,10 +277,10 @@ double OrderItem::billablePrice(const OrderSession& session) const {
 double OrderItem::taxAmountAndBillable(const OrderSession& session) const {
   const bool inc = session.shop && session.shop->isPriceIncludedTax;
   const double t = productTax ? *productTax : session.shop ? session.shop->tax : 0.0;
-  if (isType(product_type::bundle))
+  if (isType(ProductType::bundle))
     if (const std::optional<double> combo = comboTaxAmount(inc)) return *combo;
   const double g = calculateGroupTax(t);
-  if (isType(product_type::billable)) {
+  if (isType(ProductType::billable)) {
     const double billed = billablePrice(session);
     if (inc) return billed / (100 + t) * t + g;
     return billed / 100 * t + g;
@@ -312,7 +295,7 @@ double OrderItem::totalPrice(const OrderSession& session) const {
 }
 
 double OrderItem::totalPriceAndBillable(const OrderSession& session) const {
-  return isType(product_type::billable) ? billablePrice(session) : totalPrice(session);
+  return isType(ProductType::billable) ? billablePrice(session) : totalPrice(session);
 }
 
 double OrderItem::itemPrice(const OrderSession& session) const {
@@ -334,7 +317,7 @@ std::optional<OrderItemDiscount> OrderItem::manualDiscount() const {
 }
 
 bool OrderItem::isBillableProcessing() const {
-  return isType(product_type::billable) && !(metaData && metaData->endTime);
+  return isType(ProductType::billable) && !(metaData && metaData->endTime);
 }
 
 std::vector<OrderLinkedProductGroup> OrderItem::linkedProductGroupWithoutQtyRefund() const {
@@ -346,7 +329,7 @@ std::vector<OrderLinkedProductGroup> OrderItem::linkedProductGroupWithoutQtyRefu
 }
 
 bool OrderItem::isInventoryTrackingCombo() const {
-  if (!isInventoryTracking || !isType(product_type::bundle) || !linkedProductGroups) return false;
+  if (!isInventoryTracking || !isType(ProductType::bundle) || !linkedProductGroups) return false;
   for (const OrderLinkedProductGroup& group : *linkedProductGroups)
     for (const OrderLinkProduct& p : group.linkedProducts)
       if (p.isInventoryTracking) return true;

@@ -11,28 +11,11 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/models/billable_metadata.h"
+#include "app/data/models/catalogue_enums.h"
 #include "app/data/models/discount.h"
 #include "app/data/models/order_session.h"
 
 namespace zelmora {
-
-// The catalogue's product kind held as its wire text: "product", "gift_card", "bundle",
-// "simple", "billable" or "configurable"; any other text reads as none. Text until the
-// catalogue's enum is in this tree.
-using ProductTypeText = QString;
-
-namespace product_type {
-inline constexpr const char* product = "product";
-inline constexpr const char* gift_card = "gift_card";
-inline constexpr const char* bundle = "bundle";
-inline constexpr const char* simple = "simple";
-inline constexpr const char* billable = "billable";
-inline constexpr const char* configurable = "configurable";
-}  // namespace product_type
-
-// Absent, null or unknown -> none; a value that is not a text throws JsonError (type).
-std::optional<ProductTypeText> readProductType(const JsonReader& r, std::string_view key);
-bool isProductType(const std::optional<ProductTypeText>& type, const char* wire);
 
 struct OrderOption {
   std::optional<QString> id;
@@ -143,13 +126,13 @@ struct OrderItem {
   std::optional<std::int64_t> deleteQty;
   std::int64_t qtyRefundIngredient = 0;
   bool isInventoryTracking = false;
-  std::optional<ProductTypeText> productType;
+  std::optional<ProductType> productType;  // an unknown text reads as none
   std::optional<DateTime> createdAt;
   std::optional<BillableProductMetadata> metaData;
   bool isUpdateMetadata = false;   // local: edited billing times differ from the logged ones
   double originPrice = 0;          // original unit price, cents
   std::optional<QString> splitId;  // local: the line's id after a table split
-  std::vector<ProductSettingPriceJson> settingPrices;
+  std::vector<ProductSettingPrice> settingPrices;
   std::optional<double> productTax;  // local: the catalogue's tax percent
   std::optional<QString> seat;
 
@@ -157,7 +140,7 @@ struct OrderItem {
   static OrderItem fromJson(const Json& json);
   Json toJson() const;
 
-  bool isType(const char* wire) const { return isProductType(productType, wire); }
+  bool isType(ProductType type) const { return productType == type; }
 
   // Tax of one unit: a combo by its components, a time-billed line by its elapsed time.
   double taxAmountAndBillable(const OrderSession& session) const;

@@ -10,10 +10,10 @@ ProductSize ProductSize::fromJson(const Json& json) {
   s.size = r.opt<QString>("size");
   s.price = r.get<double>("price", 0.0);
   s.linkedProductGroups = r.opt<std::vector<LinkedProductGroup>>("linkedProductGroups");
-  s.discount = r.opt<DiscountModelJson>("discount");
+  s.discount = r.opt<DiscountModel>("discount");
   s.sizeDescription = r.opt<QString>("sizeDescription");
   s.visibility = strictEnum<ItemVisibilityEnum>(r, "visibility");
-  s.discounts = r.list<DiscountModelJson>("discounts");
+  s.discounts = r.list<DiscountModel>("discounts");
   return s;
 }
 
@@ -53,14 +53,14 @@ Product Product::fromJson(const Json& json) {
   p.totalPrice = r.get<double>("totalPrice", 0.0);
   p.priceWithoutDiscount = r.get<double>("priceWithoutDiscount", 0.0);
   p.taxAmount = r.get<double>("taxAmount", 0.0);
-  p.discount = r.opt<DiscountModelJson>("discount");
+  p.discount = r.opt<DiscountModel>("discount");
   p.type = r.get<ProductType>("type", ProductType::simple);
   p.isCreateQuickly = r.get<bool>("isCreateQuickly", false);
   p.isInventoryTracking = r.get<bool>("isInventoryTracking", false);
   p.openingHours = r.list<OpeningHour>("openingHours");
   p.settingPrices = r.list<ProductSettingPrice>("settingPrices");
   p.priority = r.list<ProductPriority>("priority");
-  p.discounts = r.list<DiscountModelJson>("discounts");
+  p.discounts = r.list<DiscountModel>("discounts");
   p.skuCode = r.opt<QString>("skuCode");
   p.seat = r.opt<std::int64_t>("seat");
   p.backgroundColor = r.opt<QString>("backgroundColor");

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/data/models/billable_metadata.h"
 #include "app/data/models/catalogue_enums.h"
 #include "app/data/models/category.h"
+#include "app/data/models/discount.h"
 #include "app/data/models/linked_product_group.h"
 #include "app/data/models/opening_hour.h"
-#include "app/data/models/order_line_parts.h"
 #include "app/data/models/product_option.h"
 
 namespace zelmora {
@@ -28,14 +29,14 @@ struct ProductSize {
   double price = 0;
   // The groups of this size when the product applies toppings by size; none when not sent.
   std::optional<std::vector<LinkedProductGroup>> linkedProductGroups;
-  std::optional<DiscountModelJson> discount;
+  std::optional<DiscountModel> discount;
   // For a configurable product: the optionIds making up this variant, joined by "_".
   std::optional<QString> sizeDescription;
   std::optional<ItemVisibilityEnum> visibility;  // an unknown text fails the decode
-  std::vector<DiscountModelJson> discounts;
+  std::vector<DiscountModel> discounts;
   // Line state, never in JSON.
   bool isSelected = false;
-  std::optional<DiscountModelJson> manualDiscount;
+  std::optional<DiscountModel> manualDiscount;
 
   bool operator==(const ProductSize&) const = default;
   static ProductSize fromJson(const Json& json);
@@ -65,9 +66,9 @@ struct Product {
   double taxAmount = 0;
   std::optional<QString> uuid;         // not in JSON: line id given by the cart
   std::optional<QString> orderItemId;  // not in JSON: order item the line was rebuilt from
-  std::optional<DiscountModelJson> discount;
-  std::optional<DiscountModelJson> manualDiscount;  // not in JSON
-  bool isDetail = false;                            // not in JSON: holds the full detail
+  std::optional<DiscountModel> discount;
+  std::optional<DiscountModel> manualDiscount;  // not in JSON
+  bool isDetail = false;                        // not in JSON: holds the full detail
   ProductType type = ProductType::simple;
   bool isCreateQuickly = false;
   std::optional<BillableProductMetadata> metaData;  // not in JSON
@@ -75,7 +76,7 @@ struct Product {
   std::vector<OpeningHour> openingHours;
   std::vector<ProductSettingPrice> settingPrices;
   std::vector<ProductPriority> priority;
-  std::vector<DiscountModelJson> discounts;
+  std::vector<DiscountModel> discounts;
   std::optional<QString> skuCode;
   std::optional<std::int64_t> seat;
   std::optional<QString> backgroundColor;

@@ -19,72 +19,6 @@ namespace {
 
 constexpr qint64 kMinuteMs = 60'000;
 
-// What the rules read of the catalogue's opening hours and price settings. Reading goes
-// through the codec kit, so a value of the wrong type throws and the rule falls back.
-struct RangeView {
-  std::optional<TimeOfDay> from;
-  std::optional<TimeOfDay> to;
-  std::optional<double> price;
-  std::vector<std::pair<std::optional<QString>, std::optional<double>>> sizePrices;
-};
-
-struct HourView {
-  std::optional<std::int64_t> type;
-  std::vector<RangeView> ranges;
-};
-
-struct SettingView {
-  std::optional<DateTime> startAt;
-  std::optional<DateTime> endAt;
-  std::vector<HourView> hours;
-};
-
-std::optional<TimeOfDay> readHour(const JsonReader& r, std::string_view key) {
-  const std::optional<QString> text = r.opt<QString>(key);
-  return text ? DateTimeUtils::stringToTimeOfDay(*text) : std::nullopt;
-}
-
-RangeView readRange(const Json& json) {
-  const JsonReader r(json);
-  RangeView v;
-  v.from = readHour(r, "fromHour");
-  v.to = readHour(r, "toHour");
-  v.price = r.opt<double>("price");
-  for (const Json& size : readObjectList(r, "sizePrices")) {
-    const JsonReader s(size);
-    v.sizePrices.emplace_back(s.opt<QString>("sizeId"), s.opt<double>("price"));
-  }
-  return v;
-}
-
-HourView readHourEntry(const Json& json) {
-  const JsonReader r(json);
-  HourView v;
-  v.type = r.opt<std::int64_t>("type");
-  for (const Json& range : readObjectList(r, "timeRanges")) v.ranges.push_back(readRange(range));
-  return v;
-}
-
-std::vector<HourView> readHours(const std::vector<Json>& hours) {
-  std::vector<HourView> out;
-  out.reserve(hours.size());
-  for (const Json& hour : hours) out.push_back(readHourEntry(hour));
-  return out;
-}
-
-SettingView readSetting(const Json& json) {
-  const JsonReader r(json);
-  SettingView v;
-  v.startAt = r.opt<DateTime>("startAt");
-  v.endAt = r.opt<DateTime>("endAt");
-  v.hours = readHours(readObjectList(r, "jsonOpeningHourPrices"));
-  return v;
-}
-
-bool appliesOn(const HourView& hour, int weekday) {
-  return hour.type && (*hour.type == weekday || *hour.type == 99);
-}
-
 QTimeZone requireZone(const QString& name) {
   const std::optional<QTimeZone> zone = DateTimeUtils::timeZone(name);
   if (!zone) throw std::runtime_error("unknown time zone " + name.toStdString());
@@ -139,14 +73,22 @@ class BilledSpans {
   std::vector<std::pair<qint64, qint64>> spans_;
 };
 
-double zonedBillablePrice(const DateTime& start, const DateTime& end,
-                          const std::vector<ProductSettingPriceJson>& settingPrices,
-                          double basePrice, const QString& timeZone) {
-  const QTimeZone zone = requireZone(timeZone);
-  std::vector<SettingView> settings;
-  settings.reserve(settingPrices.size());
-  for (const Json& setting : settingPrices) settings.push_back(readSetting(setting));
+// The instants [from, to) of `day` that a price window covers; a window running over midnight
+// covers the start of the day up to its end and its start up to the next midnight.
+std::vector<std::pair<qint64, qint64>> windowSpans(const QDate& day, const ClockWindow& window,
+                                                   const QTimeZone& zone) {
+  const auto at = [&](int minuteOfDay) {
+    return wallClockMs(day, minuteOfDay / 60, minuteOfDay % 60, zone);
+  };
+  if (!window.crossesMidnight()) return {{at(window.fromMinute), at(window.toMinute)}};
+  return {{wallClockMs(day, 0, 0, zone), at(window.toMinute)},
+          {at(window.fromMinute), wallClockMs(day.addDays(1), 0, 0, zone)}};
+}
 
+double zonedBillablePrice(const DateTime& start, const DateTime& end,
+                          const std::vector<ProductSettingPrice>& settingPrices, double basePrice,
+                          const QString& timeZone) {
+  const QTimeZone zone = requireZone(timeZone);
   const QDateTime zonedStart = DateTimeUtils::inTimeZone(start, zone);
   const QDateTime zonedEnd = DateTimeUtils::inTimeZone(end, zone);
   const int days = DateOnlyCompare::daysBetween(zonedStart, zonedEnd);
@@ -155,8 +97,8 @@ double zonedBillablePrice(const DateTime& start, const DateTime& end,
   const qint64 endMs = end.microsecondsSinceEpoch() / 1000;
 
   // Settings apply by the whole period, not by the segment.
-  std::vector<const SettingView*> applicable;
-  for (const SettingView& s : settings) {
+  std::vector<const ProductSettingPrice*> applicable;
+  for (const ProductSettingPrice& s : settingPrices) {
     if (s.startAt && start.isBefore(DateOnlyCompare::withoutSecond(*s.startAt))) continue;
     if (s.endAt && end.isAfter(DateOnlyCompare::withoutSecond(*s.endAt))) continue;
     applicable.push_back(&s);
@@ -170,16 +112,17 @@ double zonedBillablePrice(const DateTime& start, const DateTime& end,
     qint64 remaining = std::max<qint64>(0, (finish - begin) / kMinuteMs);
     const int weekday = day.dayOfWeek() % 7;
     BilledSpans billed;
-    for (const SettingView* setting : applicable) {
-      const auto hour = std::find_if(setting->hours.begin(), setting->hours.end(),
-                                     [&](const HourView& h) { return appliesOn(h, weekday); });
-      if (hour == setting->hours.end()) continue;
-      for (const RangeView& range : hour->ranges) {
-        if (!range.from || !range.to || !range.price) continue;
-        const qint64 rangeBegin = wallClockMs(day, range.from->hour, range.from->minute, zone);
-        const qint64 rangeEnd = wallClockMs(day, range.to->hour, range.to->minute, zone);
-        const qint64 fresh = billed.take(std::max(begin, rangeBegin), std::min(finish, rangeEnd));
-        const qint64 minutes = fresh / kMinuteMs;
+    for (const ProductSettingPrice* setting : applicable) {
+      const auto& hours = setting->jsonOpeningHourPrices;
+      const auto hour = std::find_if(hours.begin(), hours.end(),
+                                     [&](const OpeningHour& h) { return h.appliesOn(weekday); });
+      if (hour == hours.end()) continue;
+      for (const TimeRange& range : hour->timeRanges) {
+        const std::optional<ClockWindow> window = range.window();
+        if (!window || !range.price) continue;
+        qint64 minutes = 0;
+        for (const auto& [spanBegin, spanEnd] : windowSpans(day, *window, zone))
+          minutes += billed.take(std::max(begin, spanBegin), std::min(finish, spanEnd)) / kMinuteMs;
         if (minutes < 1) continue;
         remaining -= minutes;
         total += static_cast<double>(minutes) / 60.0 * *range.price;
@@ -193,7 +136,7 @@ double zonedBillablePrice(const DateTime& start, const DateTime& end,
 }  // namespace
 
 double ProductUtils::calBillablePrice(const std::optional<BillableProductMetadata>& metadata,
-                                      const std::vector<ProductSettingPriceJson>& settingPrices,
+                                      const std::vector<ProductSettingPrice>& settingPrices,
                                       double basePrice, const std::optional<QString>& timeZone,
                                       const Clock& clock) {
   const DateTime now = nowUtc(clock);
@@ -211,7 +154,7 @@ double ProductUtils::calBillablePrice(const std::optional<BillableProductMetadat
   }
 }
 
-DynamicPrice ProductUtils::getDynamicPrice(const std::vector<OpeningHourJson>& openingHours,
+DynamicPrice ProductUtils::getDynamicPrice(const std::vector<OpeningHour>& openingHours,
                                            const std::optional<QString>& sizeId,
                                            const std::optional<QString>& timeZone,
                                            const Clock& clock) {
@@ -219,20 +162,17 @@ DynamicPrice ProductUtils::getDynamicPrice(const std::vector<OpeningHourJson>& o
   try {
     const QTimeZone zone = requireZone(*timeZone);
     const QDateTime now = DateTimeUtils::inTimeZone(nowUtc(clock), zone);
-    const double t = now.time().hour() + now.time().minute() / 60.0;
+    const int minuteOfDay = now.time().hour() * 60 + now.time().minute();
     const int weekday = now.date().dayOfWeek() % 7;
-    for (const HourView& hour : readHours(openingHours)) {
-      if (!appliesOn(hour, weekday)) continue;
-      for (const RangeView& range : hour.ranges) {
-        if (!range.from || !range.to) continue;
-        const double from = range.from->hour + range.from->minute / 60.0;
-        const double to = range.to->hour + range.to->minute / 60.0;
-        if (from > t || t > to) continue;
+    for (const OpeningHour& hour : openingHours) {
+      if (!hour.appliesOn(weekday)) continue;
+      for (const TimeRange& range : hour.timeRanges) {
+        if (!range.includes(minuteOfDay)) continue;
         std::optional<double> sizePrice;
         if (sizeId) {
-          for (const auto& [id, price] : range.sizePrices) {
-            if (id == sizeId) {
-              sizePrice = price;
+          for (const SizePrice& size : range.sizePrices) {
+            if (size.sizeId == sizeId) {
+              sizePrice = size.price;
               break;
             }
           }
@@ -247,7 +187,7 @@ DynamicPrice ProductUtils::getDynamicPrice(const std::vector<OpeningHourJson>& o
   }
 }
 
-bool ProductUtils::validateOpeningHour(const std::vector<OpeningHourJson>& openingHours,
+bool ProductUtils::validateOpeningHour(const std::vector<OpeningHour>& openingHours,
                                        const std::optional<QString>& timeZone, const Clock& clock) {
   return getDynamicPrice(openingHours, std::nullopt, timeZone, clock).valid;
 }

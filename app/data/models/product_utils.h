@@ -14,6 +14,7 @@
 #include "app/data/models/billable_metadata.h"
 #include "app/data/models/cart_type.h"
 #include "app/data/models/discount.h"
+#include "app/data/models/opening_hour.h"
 
 namespace zelmora {
 
@@ -28,18 +29,20 @@ struct DynamicPrice {
 struct ProductUtils {
   // The amount for the billed span of `metadata` (cents, unrounded); `basePrice` is per hour.
   // A missing start or end is now; seconds are ignored. Every minute is billed once: by the
-  // first range, in setting and range order, that covers it, else at the base price.
+  // first range, in setting and range order, that covers it, else at the base price. A range
+  // whose start is after its end runs over midnight; one with an unreadable bound bills nothing.
   static double calBillablePrice(const std::optional<BillableProductMetadata>& metadata,
-                                 const std::vector<ProductSettingPriceJson>& settingPrices,
+                                 const std::vector<ProductSettingPrice>& settingPrices,
                                  double basePrice, const std::optional<QString>& timeZone,
                                  const Clock& clock = Clock::instance());
 
-  static DynamicPrice getDynamicPrice(const std::vector<OpeningHourJson>& openingHours,
+  // The first range of the hours applying today that includes the current minute.
+  static DynamicPrice getDynamicPrice(const std::vector<OpeningHour>& openingHours,
                                       const std::optional<QString>& sizeId,
                                       const std::optional<QString>& timeZone,
                                       const Clock& clock = Clock::instance());
 
-  static bool validateOpeningHour(const std::vector<OpeningHourJson>& openingHours,
+  static bool validateOpeningHour(const std::vector<OpeningHour>& openingHours,
                                   const std::optional<QString>& timeZone,
                                   const Clock& clock = Clock::instance());
   static bool validateDiscount(const std::optional<DiscountModel>& discount,

@@ -36,7 +36,9 @@ TEST(ProductCodecTest, FullFixtureDecodesEveryFieldAndWritesTheSameJson) {
   EXPECT_EQ(p.productSizes[0].visibility, ItemVisibilityEnum::unavailable);
   ASSERT_TRUE(p.productSizes[0].linkedProductGroups);
   EXPECT_EQ(p.productSizes[0].linkedProductGroups->at(0).minTopping, 1);
-  EXPECT_EQ(p.productSizes[0].discount->value.at("price"), 1000.0);
+  EXPECT_EQ(p.productSizes[0].discount->price, 1000.0);
+  EXPECT_EQ(p.discount->discountAction, DiscountAction::fixed_amount);
+  EXPECT_EQ(p.discount->jsonOpeningHours.at(0).type, OpeningHour::kEveryDay);
   const LinkedProduct& entry = p.linkedProductGroups.at(0).linkedProducts.at(0);
   EXPECT_EQ(p.linkedProductGroups[0].type, LinkedProductType::modifiers);
   EXPECT_EQ(entry.quantity, 2);
@@ -126,7 +128,7 @@ TEST(ProductCodecTest, EncodingACartLineDropsItsLineState) {
   line.note = qs("no ice");
   line.uuid = qs("line-1");
   line.orderItemId = qs("oi-1");
-  line.manualDiscount = DiscountModelJson{parseJson(R"({"id":"m"})")};
+  line.manualDiscount = DiscountModel{.id = qs("m")};
   line.isDetail = true;
   line.metaData = BillableProductMetadata{DateTime::utc(2024, 3, 1, 10)};
   Product expected;
@@ -192,7 +194,7 @@ TEST(ProductComparisonFormTest, WhichDifferencesKeepTwoLinesTheSameItem) {
       {"chosen option", false,
        [](Product& p) { (*p.productOptionTypes[0].productOptions)[1].isSelected = true; }},
       {"manual discount", false,
-       [](Product& p) { p.manualDiscount = DiscountModelJson{parseJson(R"({"id":"m"})")}; }},
+       [](Product& p) { p.manualDiscount = DiscountModel{.id = qs("m")}; }},
       {"linked quantity", false,
        [](Product& p) { p.linkedProductGroups[0].linkedProducts[0].quantity = 1; }},
       {"billing state", false, [](Product& p) { p.metaData.reset(); }},

@@ -83,7 +83,7 @@ TEST(OrderItemCodecTest, AbsentKeysTakeTheirDefaultsAndLocalFieldsNeverReachJson
 
 TEST(OrderItemCodecTest, UnknownProductTypeIsNoneAndWrongTypesFailTheDecode) {
   EXPECT_FALSE(line(R"({"productType":"service"})").productType.has_value());
-  EXPECT_EQ(line(R"({"productType":"billable"})").productType, qs("billable"));
+  EXPECT_EQ(line(R"({"productType":"billable"})").productType, ProductType::billable);
 
   const struct {
     const char* json;
@@ -117,7 +117,8 @@ TEST(BillableMetadataTest, EmptyLogsDatesAndTheReducedForm) {
 
   const char* text =
       R"({"startTime":"2026-12-14T03:00:00.000Z","endTime":null,"price":60000.0,)"
-      R"("log":{"startTime":null,"endTime":null,"productSettingPrices":[{"price":1}],"setting":[],"note":null},)"
+      R"("log":{"startTime":null,"endTime":null,"productSettingPrices":[{"id":null,"fromHour":null,)"
+      R"("toHour":null,"price":1.0,"sizePrices":[]}],"setting":[],"note":null},)"
       R"("discountedPrice":500.5,"priceApplyManualDiscount":null})";
   const BillableProductMetadata m = BillableProductMetadata::fromJson(parseJson(text));
   EXPECT_TRUE(m.startTime->isUtc());

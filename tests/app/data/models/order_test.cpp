@@ -28,7 +28,7 @@ TEST(OrderCodecTest, FullFixtureRoundTripsByteForByte) {
   EXPECT_EQ(o.pax, 4);
   ASSERT_EQ(o.orderItems.size(), 1u);
   const OrderItem& item = o.orderItems[0];
-  EXPECT_EQ(item.productType, qs("billable"));
+  EXPECT_EQ(item.productType, ProductType::billable);
   EXPECT_EQ(item.metaData->log->setting.size(), 1u);
   EXPECT_EQ(item.linkedProductGroups->at(0).linkedProducts[0].metaData->taxAmount, 200.0);
   EXPECT_EQ(item.discounts[0].discountType, DiscountType::kiosk);

@@ -29,8 +29,9 @@ BillableProductMetadata span(const DateTime& start, const DateTime& end) {
 }
 
 // A price setting with one opening-hour entry of `type` and ranges "from-to@price".
-Json setting(int type, std::initializer_list<std::tuple<const char*, const char*, double>> ranges,
-             const char* startAt = nullptr, const char* endAt = nullptr) {
+ProductSettingPrice setting(
+    int type, std::initializer_list<std::tuple<const char*, const char*, double>> ranges,
+    const char* startAt = nullptr, const char* endAt = nullptr) {
   Json list = Json::array();
   for (const auto& [from, to, price] : ranges)
     list.push_back({{"fromHour", from}, {"toHour", to}, {"price", price}});
@@ -38,7 +39,7 @@ Json setting(int type, std::initializer_list<std::tuple<const char*, const char*
             {"startAt", startAt ? Json(startAt) : Json()},
             {"endAt", endAt ? Json(endAt) : Json()},
             {"jsonOpeningHourPrices", Json::array({{{"type", type}, {"timeRanges", list}}})}};
-  return s;
+  return ProductSettingPrice::fromJson(s);
 }
 
 // 2026-12-14 is a Monday.
@@ -47,7 +48,7 @@ TEST(BillablePriceTest, WorkedExamplesAndMinuteRules) {
   const struct {
     const char* name;
     std::optional<BillableProductMetadata> metadata;
-    std::vector<Json> settings;
+    std::vector<ProductSettingPrice> settings;
     std::optional<QString> zone;
     double expected;
   } cases[] = {
@@ -66,11 +67,11 @@ TEST(BillablePriceTest, WorkedExamplesAndMinuteRules) {
        {setting(2, {{"00:00", "01:00", 120000}})},
        kSaigon,
        30000 + 90000},
-      {"a range whose end lies before its begin bills nothing",
-       span(at(kSaigon, 2026, 12, 14, 21, 0), at(kSaigon, 2026, 12, 14, 23, 0)),
-       {setting(99, {{"22:00", "02:00", 120000}})},
+      {"a range whose start lies after its end runs over midnight on each day",
+       span(at(kSaigon, 2026, 12, 14, 21, 0), at(kSaigon, 2026, 12, 15, 1, 30)),
+       {setting(99, {{"22:00", "01:00", 120000}})},
        kSaigon,
-       120000},
+       60000 + 240000 + 120000 + 30000},
       {"seconds are ignored: 10:00:59 to 10:01:00 is one minute",
        span(at(kSaigon, 2026, 12, 14, 10, 0, 59), at(kSaigon, 2026, 12, 14, 10, 1, 0)),
        {setting(99, {{"20:00", "21:00", 120000}})},
@@ -112,23 +113,14 @@ TEST(BillablePriceTest, WorkedExamplesAndMinuteRules) {
        {setting(99, {{"11:00", "12:00", 120000}})},
        qs("Mars/Olympus"),
        150000},
-      {"malformed data falls back to minutes at base",
-       span(at(kSaigon, 2026, 12, 14, 10, 0), at(kSaigon, 2026, 12, 14, 12, 30)),
-       {Json{{"jsonOpeningHourPrices",
-              Json::array({{{"type", 99},
-                            {"timeRanges", Json::array({{{"fromHour", "11:00"},
-                                                         {"toHour", "12:00"},
-                                                         {"price", "120000"}}})}}})}}},
-       kSaigon,
-       150000},
       {"unreadable hours and a missing price skip the range",
        span(at(kSaigon, 2026, 12, 14, 10, 0), at(kSaigon, 2026, 12, 14, 11, 0)),
-       {Json{
+       {ProductSettingPrice::fromJson(Json{
            {"jsonOpeningHourPrices",
             Json::array({{{"type", 99},
                           {"timeRanges",
                            Json::array({{{"fromHour", "24:00"}, {"toHour", "25:00"}, {"price", 1}},
-                                        {{"fromHour", "10:00"}, {"toHour", "11:00"}}})}}})}}},
+                                        {{"fromHour", "10:00"}, {"toHour", "11:00"}}})}}})}})},
        kSaigon,
        60000},
   };
@@ -145,7 +137,7 @@ TEST(BillablePriceTest, MinutesCoveredTwiceAreBilledOnceByTheFirstRange) {
       span(at(kSaigon, 2026, 12, 14, 10, 0), at(kSaigon, 2026, 12, 14, 13, 0));
   const struct {
     const char* name;
-    std::vector<Json> settings;
+    std::vector<ProductSettingPrice> settings;
     double expected;
   } cases[] = {
       // 11:00-12:00 at the first price, 12:00-12:30 at the second, 90 minutes at base.
@@ -187,12 +179,13 @@ TEST(DynamicPriceTest, RangeEdgesSizesAndMissingData) {
                       {{"fromHour", "08:00"},
                        {"toHour", "12:00"},
                        {"price", 5000},
-                       {"sizePrices", Json::array({{{"sizeId", "L"}, {"price", 7000}}})}}})}}});
-  const std::vector<Json> list(hours.begin(), hours.end());
+                       {"sizePrices", Json::array({{{"sizeId", "L"}, {"price", 7000}}})}},
+                      {{"fromHour", "22:00"}, {"toHour", "02:00"}, {"price", 9000}}})}}});
+  const std::vector<OpeningHour> list = decodeJson<std::vector<OpeningHour>>(hours);
   const struct {
     const char* name;
     DateTime now;
-    std::vector<Json> hours;
+    std::vector<OpeningHour> hours;
     std::optional<QString> sizeId;
     std::optional<QString> zone;
     DynamicPrice expected;
@@ -217,6 +210,24 @@ TEST(DynamicPriceTest, RangeEdgesSizesAndMissingData) {
        {false, {}, {}}},
       {"before the start",
        at(kSaigon, 2026, 12, 14, 7, 59),
+       list,
+       std::nullopt,
+       kSaigon,
+       {false, {}, {}}},
+      {"a window over midnight includes the late evening",
+       at(kSaigon, 2026, 12, 14, 23, 30),
+       list,
+       std::nullopt,
+       kSaigon,
+       {true, 9000, {}}},
+      {"and the early morning of the same day",
+       at(kSaigon, 2026, 12, 14, 2, 0),
+       list,
+       std::nullopt,
+       kSaigon,
+       {true, 9000, {}}},
+      {"but not the hours between",
+       at(kSaigon, 2026, 12, 14, 2, 1),
        list,
        std::nullopt,
        kSaigon,
@@ -273,7 +284,7 @@ TEST(DynamicPriceTest, RangeEdgesSizesAndMissingData) {
 
 DiscountModel discount(const char* id, std::optional<std::int64_t> priority,
                        std::optional<DiscountAction> action, double price,
-                       std::vector<Json> hours = {}) {
+                       std::vector<OpeningHour> hours = {}) {
   DiscountModel d;
   d.id = qs(id);
   d.priority = priority;
@@ -285,8 +296,8 @@ DiscountModel discount(const char* id, std::optional<std::int64_t> priority,
 
 TEST(DiscountChoiceTest, PriorityThenFixedPriceThenLowerPrice) {
   using enum DiscountAction;
-  const Json closedNow = {
-      {"type", 99}, {"timeRanges", Json::array({{{"fromHour", "01:00"}, {"toHour", "02:00"}}})}};
+  const OpeningHour closedNow = OpeningHour::fromJson(
+      {{"type", 99}, {"timeRanges", Json::array({{{"fromHour", "01:00"}, {"toHour", "02:00"}}})}});
   const FixedClock clock(at(kSaigon, 2026, 12, 14, 9, 0).microsecondsSinceEpoch());
   const struct {
     const char* name;
