@@ -1,57 +1,11 @@
 #include "app/data/models/model_texts.h"
 
-#include "app/common/utils/utils_context.h"
-
 #include <utility>
+
+#include "app/i18n/locale_settings.h"
 
 namespace zelmora {
 namespace {
-
-struct LabelText {
-  std::string_view key;
-  const char* english;
-  const char* vietnamese;
-};
-
-constexpr LabelText kLabels[] = {
-    {"common.usd", "Dollar", "Đô la"},
-    {"common.vnd", "Dong", "Đồng"},
-    {"common.dineIn", "Dine in", "Tại quán"},
-    {"common.toGo", "To go", "Mang đi"},
-    {"common.discount", "Discount", "Giảm giá"},
-    {"common.coupon", "Coupon", "Phiếu giảm giá"},
-    {"common.roleAdmin", "Admin", "Quản trị viên"},
-    {"common.roleManager", "Manager", "Quản lý"},
-    {"common.roleFoodRunner", "Food Runner", "N.V chuyển đồ ằn"},
-    {"common.roleHost", "Host", "Thu ngân"},
-    {"common.roleKitchen", "Kitchen", "Bếp"},
-    {"common.roleUnknown", "Employee", "Employee"},
-    {"common.tableStatusFree", "Free", "Trống"},
-    {"common.tableStatusOccupied", "Occupied", "Đang ăn"},
-    {"common.tableStatusBooked", "Booked", "Đặt trước"},
-    {"common.tableStatusDone", "Done", "Hoàn thành"},
-    {"common.helpLabel", "Help", "Trợ giúp"},
-    {"common.printed", "Printed", "Đã in"},
-    {"common.paymentCash", "Cash", "Tiền mặt"},
-    {"common.paymentTerminal", "Traditional Terminal", "Cổng thanh toán"},
-    {"common.paymentCredit", "Credit", "Thẻ tín dụng / ATM"},
-    {"common.paymentGiftCard", "Gift card", "Thẻ quà tặng"},
-    {"common.paymentPayLater", "Pay later", "Trả sau"},
-    {"common.paymentDeduct", "Deduct", "Deduct"},
-    {"common.providerMomo", "MoMo e-wallet", "Ví điện tử MoMo"},
-    {"common.providerSkyPay", "SkyPay e-wallet", "Ví điện tử SkyPay"},
-    {"common.providerZaloPay", "ZaloPay e-wallet", "Ví điện tử ZaloPay"},
-    {"common.providerViettelMoney", "Viettel Money e-wallet", "Ví điện tử Viettel Money"},
-    {"common.providerDomestic", "Domestic card and bank account", "Thẻ và tài khoản ngân hàng"},
-    {"common.providerInternational", "International cards", "Thẻ thanh toán quốc tế"},
-    {"common.transactionPayment", "Payment", "Thanh toán"},
-    {"common.transactionAdjust", "Adjust", "Thay đổi"},
-    {"common.transactionRefund", "Refund", "Hoàn tiền"},
-    {"common.transactionRecalled", "Recalled", "Đã thu hồi"},
-    {"common.transactionRecalledTip", "Recalled (Tip)", "Đã thu hồi (Tip)"},
-    {"common.refundTypeItem", "Items", "Sản phẩm"},
-    {"common.refundTypeAmount", "Amount", "Giá trị tiền hoàn"},
-};
 
 TextLookup& installedLookup() {
   static TextLookup lookup;
@@ -60,17 +14,11 @@ TextLookup& installedLookup() {
 
 }  // namespace
 
-std::optional<QString> builtInModelText(std::string_view key, bool english) {
-  for (const LabelText& label : kLabels)
-    if (label.key == key) return QString::fromUtf8(english ? label.english : label.vietnamese);
-  return std::nullopt;
-}
-
 QString modelText(std::string_view key) {
   if (const TextLookup& lookup = installedLookup()) return lookup(key);
-  // A key without a text shows as the key itself, like a missing translation.
-  return builtInModelText(key, UtilsContext::current().isEnglish())
-      .value_or(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+  const QString flatKey = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+  const TextEntry entry = t()[flatKey];
+  return entry.isText() ? entry.text() : flatKey;
 }
 
 void setModelTextLookup(TextLookup lookup) {
