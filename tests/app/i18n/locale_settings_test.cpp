@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/i18n/translation_provider.h"
-#include "support/task_runner.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora {
 namespace {
@@ -114,6 +114,12 @@ TEST_F(LocaleSettingsTest, ProvidersAreFoundFromBelowAndFollowEverySwitch) {
   EXPECT_EQ(other->translations().locale(), AppLocale::vi);
 }
 
+// The application passes a posted LanguageChange on to its windows by posting again.
+void deliverPosted() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+}
+
 // A widget that counts the language changes it is told about.
 class Labelled : public QWidget {
  public:
@@ -127,16 +133,19 @@ class Labelled : public QWidget {
 };
 
 TEST_F(LocaleSettingsTest, EveryWidgetIsToldOfASwitch) {
+  // Changes posted by earlier switches are delivered before counting.
+  deliverPosted();
   Labelled window;
   auto* child = new Labelled();
   child->setParent(&window);
   runTask(settings.setLocaleRaw(u"vi"_s));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.changes > 0 && child->changes > 0; }, 5000));
+  deliverPosted();
   const int before = child->changes;
 
   // Choosing the locale already in force changes nothing.
   runTask(settings.setLocaleRaw(u"vi-VN"_s));
-  QCoreApplication::processEvents();
+  deliverPosted();
   EXPECT_EQ(child->changes, before);
 
   runTask(settings.setLocaleRaw(u"en"_s));

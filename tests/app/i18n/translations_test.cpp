@@ -9,7 +9,7 @@
 
 #include "app/i18n/app_locale.h"
 #include "app/i18n/text_catalog.h"
-#include "support/task_runner.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/utils_context.h"
 #include "app/i18n/locale_settings.h"
-#include "support/task_runner.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora::test {
 
