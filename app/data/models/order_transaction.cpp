@@ -1,6 +1,7 @@
 #include "app/data/models/order_transaction.h"
 
 #include "app/data/models/model_texts.h"
+#include "app/i18n/locale_settings.h"
 
 namespace zelmora {
 namespace {
@@ -35,8 +36,11 @@ bool isFinalStatusForPayment(OrderTransactionStatus status) {
 }
 
 QString toName(RefundTypeEnum type) {
-  return modelText(type == RefundTypeEnum::item ? "common.refundTypeItem"
-                                                : "common.refundTypeAmount");
+  // These two labels have no key in the text tables.
+  const bool vietnamese = t().locale() == AppLocale::vi;
+  if (type == RefundTypeEnum::item)
+    return vietnamese ? QStringLiteral("Sản phẩm") : QStringLiteral("Items");
+  return vietnamese ? QStringLiteral("Giá trị tiền hoàn") : QStringLiteral("Amount");
 }
 
 PaymentTransaction PaymentTransaction::fromJson(const Json& json) {
@@ -263,13 +267,13 @@ QString OrderTransaction::toTypeName() const {
   const bool isTip = transactionType == TransactionTypeEnum::tip;
   switch (*status) {
     case OrderTransactionStatus::succeeded:
-      return modelText(isTip ? "common.transactionAdjust" : "common.transactionPayment");
+      return modelText(isTip ? "common.adjust" : "common.payment");
     case OrderTransactionStatus::refunded:
-      return modelText("common.transactionRefund");
+      return modelText("common.refund");
     case OrderTransactionStatus::adjusted:
-      return modelText("common.transactionAdjust");
+      return modelText("common.adjust");
     case OrderTransactionStatus::recalled:
-      return modelText(isTip ? "common.transactionRecalledTip" : "common.transactionRecalled");
+      return modelText(isTip ? "common.tipRecalled" : "common.recalled");
     default:
       return {};
   }

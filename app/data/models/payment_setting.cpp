@@ -96,19 +96,19 @@ QString PaymentMethodModel::displayName(const PaymentSettingsSource& settings) c
   if (!type) return {};
   switch (*type) {
     case PaymentMethodTypeEnum::cash:
-      return text("common.paymentCash");
+      return text("common.cash");
     case PaymentMethodTypeEnum::traditional_terminal:
-      return text("common.paymentTerminal");
+      return text("common.traditionalTerminal");
     case PaymentMethodTypeEnum::gift_card:
-      return text("common.paymentGiftCard");
+      return text("common.giftCard");
     case PaymentMethodTypeEnum::pay_later:
-      return text("common.paymentPayLater");
+      return text("common.payLater");
     case PaymentMethodTypeEnum::credit:
       if (provider) {
         if (auto mapped = mapProviderToDisplayName()) return *mapped;
         if (auto titled = providerMethodDisplayName()) return *titled;
       }
-      return text("common.paymentCredit");
+      return text("common.credit");
     case PaymentMethodTypeEnum::deduct:
     case PaymentMethodTypeEnum::custom:
       return {};
@@ -143,7 +143,7 @@ std::optional<QString> PaymentMethodModel::mapProviderToDisplayName() const {
       case PaymentProviderMethod::finix:
         return QStringLiteral("Quellix");
       case PaymentProviderMethod::momo:
-        return text("common.providerMomo");
+        return text("common.paymentMethodMomo");
       case PaymentProviderMethod::vcb:
         return QStringLiteral("Vietcombank");
       case PaymentProviderMethod::gpay:
@@ -153,9 +153,9 @@ std::optional<QString> PaymentMethodModel::mapProviderToDisplayName() const {
   if (!provider->service) return std::nullopt;
   switch (*provider->service) {
     case PaymentProviderServiceEnum::DOMESTIC:
-      return text("common.providerDomestic");
+      return text("common.paymentMethodDomestic");
     case PaymentProviderServiceEnum::INTERNATIONAL:
-      return text("common.providerInternational");
+      return text("common.paymentMethodInternational");
     case PaymentProviderServiceEnum::WALLET:
     case PaymentProviderServiceEnum::QRPAY:
       return mapServiceProviderName();
@@ -169,13 +169,13 @@ std::optional<QString> PaymentMethodModel::mapServiceProviderName() const {
   if (!provider || !provider->provider) return std::nullopt;
   switch (*provider->provider) {
     case ProviderTypeEnum::MOMO:
-      return text("common.providerMomo");
+      return text("common.paymentMethodMomo");
     case ProviderTypeEnum::GALAXYPAY:
-      return text("common.providerSkyPay");
+      return text("common.paymentMethodGalaxyPay");
     case ProviderTypeEnum::ZALOPAY:
-      return text("common.providerZaloPay");
+      return text("common.paymentMethodZaloPay");
     case ProviderTypeEnum::VIETTEL:
-      return text("common.providerViettelMoney");
+      return text("common.paymentMethodViettelMoney");
     case ProviderTypeEnum::QRPAY:
       return QStringLiteral("VIET QR");
     case ProviderTypeEnum::VNPAY:
@@ -285,17 +285,17 @@ QString toName(PaymentMethodTypeEnum type, const PaymentSettingsSource& settings
     if (auto configured = trimmedNonBlank(setting->paymentMethodName(type))) return *configured;
   switch (type) {
     case PaymentMethodTypeEnum::cash:
-      return text("common.paymentCash");
+      return text("common.cash");
     case PaymentMethodTypeEnum::traditional_terminal:
-      return text("common.paymentTerminal");
+      return text("common.traditionalTerminal");
     case PaymentMethodTypeEnum::credit:
-      return text("common.paymentCredit");
+      return text("common.credit");
     case PaymentMethodTypeEnum::gift_card:
-      return text("common.paymentGiftCard");
+      return text("common.giftCard");
     case PaymentMethodTypeEnum::pay_later:
-      return text("common.paymentPayLater");
+      return text("common.payLater");
     case PaymentMethodTypeEnum::deduct:
-      return text("common.paymentDeduct");
+      return QStringLiteral("Deduct");  // the same in both languages
     case PaymentMethodTypeEnum::custom:
       return {};
   }

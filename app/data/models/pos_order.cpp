@@ -35,17 +35,17 @@ std::vector<PosOrderStatusEnum> availableStatus() {
 QString toName(PosOrderStatusEnum status) {
   switch (status) {
     case PosOrderStatusEnum::all:
-      return modelText("posOrder.filterAll");
+      return modelText("common.all");
     case PosOrderStatusEnum::waiting:
-      return modelText("posOrder.filterOnline");
+      return modelText("common.posOrderStatusWaiting");
     case PosOrderStatusEnum::serving:
-      return modelText("posOrder.filterOpen");
+      return modelText("common.posOrderStatusServing");
     case PosOrderStatusEnum::completed:
-      return modelText("posOrder.filterCompleted");
+      return modelText("common.posOrderStatusCompleted");
     case PosOrderStatusEnum::refunded:
-      return modelText("posOrder.filterRefunded");
+      return modelText("common.posOrderStatusRefunded");
     case PosOrderStatusEnum::failed:
-      return modelText("posOrder.filterCanceled");
+      return modelText("common.posOrderStatusFailed");
   }
   return {};
 }
@@ -53,11 +53,11 @@ QString toName(PosOrderStatusEnum status) {
 QString toName(PosOrderTypeEnum type) {
   switch (type) {
     case PosOrderTypeEnum::all:
-      return modelText("posOrder.filterAll");
+      return modelText("common.all");
     case PosOrderTypeEnum::dine_in:
-      return modelText("posOrder.typeDineIn");
+      return modelText("common.dineIn");
     case PosOrderTypeEnum::to_go:
-      return modelText("posOrder.typeToGo");
+      return modelText("common.toGo");
   }
   return {};
 }

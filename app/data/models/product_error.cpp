@@ -1,6 +1,7 @@
 #include "app/data/models/product_error.h"
 
 #include "app/data/models/model_texts.h"
+#include "app/i18n/locale_settings.h"
 
 namespace zelmora {
 namespace {
@@ -15,15 +16,15 @@ std::optional<Sentence> sentenceOf(ProductError error) {
     case ProductError::products_expired:
     case ProductError::product_expired:
     case ProductError::order_contain_product_disable:
-      return Sentence{"common.productErrorExpired", "{items}"};
+      return Sentence{"common.productErrorExpired", "items"};
     case ProductError::out_of_stock:
-      return Sentence{"common.productErrorOutOfStock", "{items}"};
+      return Sentence{"common.productErrorOutOfStock", "items"};
     case ProductError::billable_products_invalid_start_time:
-      return Sentence{"common.productInvalidStartTime", "{items}"};
+      return Sentence{"common.productInvalidStartTime", "items"};
     case ProductError::product_has_changed:
-      return Sentence{"common.productHasChanged", "{products}"};
+      return Sentence{"common.productHasChanged", "products"};
     case ProductError::order_contain_billable_items:
-      return Sentence{"common.productBillableProcessing", "{product}"};
+      return Sentence{"common.productBillableProcessing", "product"};
     case ProductError::unknown:
       break;
   }
@@ -39,12 +40,13 @@ QString logText(ProductError error) {
 QString getName(ProductError error, const QStringList& productNames) {
   const auto sentence = sentenceOf(error);
   if (!sentence) return {};
-  QString text = modelText(sentence->key);
-  // Names are put in last, so a name that looks like a placeholder stays as it is.
-  const QString placeholder = QString::fromLatin1(sentence->parameter);
-  const qsizetype at = text.indexOf(placeholder);
-  if (at < 0) return text;
-  return text.replace(at, placeholder.size(), productNames.join(QStringLiteral(", ")));
+  const TextEntry entry =
+      t()[QString::fromUtf8(sentence->key.data(), static_cast<qsizetype>(sentence->key.size()))];
+  // The table fills the names in, so a name that looks like a placeholder stays as it is.
+  if (entry.isFunction())
+    return entry({{QString::fromLatin1(sentence->parameter),
+                   TextArg(productNames.join(QStringLiteral(", ")))}});
+  return modelText(sentence->key);
 }
 
 std::pair<std::optional<QString>, ProductError> checkError(const Json* response) {

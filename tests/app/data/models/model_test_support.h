@@ -6,6 +6,8 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/utils_context.h"
+#include "app/i18n/locale_settings.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora::test {
 
@@ -39,15 +41,25 @@ std::string decodeFailure(F&& decode) {
   return "no error";
 }
 
-// Puts the utilities' language to "en" or "vi" for the life of the object.
+// Puts the utilities' language and the text tables in force to "en" or "vi" for the life of the
+// object.
 class ScopedLanguage : public UtilsContext {
  public:
-  explicit ScopedLanguage(const char* code) : code_(QString::fromLatin1(code)) { setCurrent(this); }
-  ~ScopedLanguage() override { setCurrent(nullptr); }
+  explicit ScopedLanguage(const char* code)
+      : code_(QString::fromLatin1(code)),
+        previous_(zelmora::languageCode(LocaleSettings::instance().currentLocale())) {
+    setCurrent(this);
+    zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(code_));
+  }
+  ~ScopedLanguage() override {
+    setCurrent(nullptr);
+    zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(previous_));
+  }
   QString languageCode() const override { return code_; }
 
  private:
   QString code_;
+  QString previous_;
 };
 
 }  // namespace zelmora::test
