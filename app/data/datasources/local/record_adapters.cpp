@@ -13,6 +13,7 @@
 #include "app/data/models/linked_product_group.h"
 #include "app/data/models/opening_hour.h"
 #include "app/data/models/order_type_config.h"
+#include "app/data/models/pos_printer_device.h"
 #include "app/data/models/product.h"
 #include "app/data/models/product_option.h"
 #include "app/data/models/shop.h"
@@ -810,6 +811,197 @@ class TableInfoAdapter final : public TypedRecordAdapter<TableInfo, BoxTypeId::T
   }
 };
 
+// ---- printer stations -----------------------------------------------------------------------
+
+// usb 0, tcp 1, blt 2, sunmi_internal 4, pos_proxy 5; 3 is never written and, like any other
+// byte, reads as usb.
+class ConnectionTypeAdapter final : public EnumAdapter<ConnectionType> {
+ public:
+  uint8_t typeId() const override { return static_cast<uint8_t>(BoxTypeId::ConnectionType); }
+  uint8_t toByte(ConnectionType value) const override {
+    switch (value) {
+      case ConnectionType::usb:
+        return 0;
+      case ConnectionType::tcp:
+        return 1;
+      case ConnectionType::blt:
+        return 2;
+      case ConnectionType::sunmi_internal:
+        return 4;
+      case ConnectionType::pos_proxy:
+        return 5;
+    }
+    return 0;
+  }
+  ConnectionType fromByte(uint8_t byte) const override {
+    switch (byte) {
+      case 1:
+        return ConnectionType::tcp;
+      case 2:
+        return ConnectionType::blt;
+      case 4:
+        return ConnectionType::sunmi_internal;
+      case 5:
+        return ConnectionType::pos_proxy;
+      default:
+        return ConnectionType::usb;
+    }
+  }
+};
+
+class BillTypeAdapter final
+    : public OrdinalEnumAdapter<BillType, BoxTypeId::BillType, 5, BillType::customer_receipt> {};
+
+class POSDeviceTypeAdapter final
+    : public OrdinalEnumAdapter<POSDeviceType, BoxTypeId::POSDeviceType, 2,
+                                POSDeviceType::thermal> {};
+
+class DeviceFontWeightAdapter final
+    : public OrdinalEnumAdapter<DeviceFontWeight, BoxTypeId::DeviceFontWeight, 2,
+                                DeviceFontWeight::small> {};
+
+class DevicePaperSizeAdapter final
+    : public OrdinalEnumAdapter<DevicePaperSize, BoxTypeId::DevicePaperSize, 3,
+                                DevicePaperSize::mm76> {};
+
+class DevicePrinterModeAdapter final
+    : public OrdinalEnumAdapter<DevicePrinterMode, BoxTypeId::DevicePrinterMode, 2,
+                                DevicePrinterMode::receipt> {};
+
+class DPIAdapter final : public OrdinalEnumAdapter<DPI, BoxTypeId::DPI, 3, DPI::dpi200> {};
+
+class PrinterNumberConsecutiveAdapter final
+    : public TypedRecordAdapter<PrinterNumberConsecutive, BoxTypeId::PrinterNumberConsecutive> {
+ public:
+  void write(const PrinterNumberConsecutive& v, BoxWriter& w) const override {
+    w.writeByte(4);
+    w.writeInteger(0, v.customerReceipt);
+    w.writeInteger(1, v.foodServiceCounterReceipt);
+    w.writeInteger(2, v.shiftReceipt);
+    w.writeInteger(3, v.afterServingTheDishReceipt);
+  }
+  PrinterNumberConsecutive read(BoxReader& r) const override {
+    const RecordFields f = RecordFields::read(r);
+    return {f.integer(0).value_or(1), f.integer(1).value_or(1), f.integer(2).value_or(1),
+            f.integer(3).value_or(1)};
+  }
+};
+
+// Unlike the JSON reader, a missing "apply to all categories" reads true whatever the lists.
+class PosPrinterSettingAdapter final
+    : public TypedRecordAdapter<PosPrinterSetting, BoxTypeId::PosPrinterSetting> {
+ public:
+  void write(const PosPrinterSetting& v, BoxWriter& w) const override {
+    w.writeByte(23);
+    w.writeStrings(0, toStringList(v.categoryIds));
+    w.writeBool(1, v.applyAllCategories);
+    w.writeBool(2, v.showLogo);
+    w.writeBool(3, v.showPrice);
+    w.writeRecord(4, &v.fontWeight);
+    w.writeBool(5, v.printWhenPay);
+    w.writeBool(6, v.autoPrintCustomer);
+    w.writeStrings(7, toStringList(v.productIds));
+    w.writeRecord(8, &v.numberConsecutive);
+    w.writeBool(9, v.allowPrintOrderStation);
+    w.writeBool(10, v.autoPrintShift);
+    w.writeBool(11, v.separateItems);
+    w.writeInteger(12, v.paperHeight);
+    w.writeInteger(13, v.paperWidth);
+    w.writeRecord(14, &v.dpi);
+    w.writeBool(15, v.printWhenMoveTable);
+    w.writeBool(16, v.printWhenCancelItem);
+    w.writeBool(17, v.printPaxCount);
+    w.writeBool(18, v.printWithdrawalReceipt);
+    w.writeBool(19, v.autoPrintWithdrawal);
+    w.writeBool(20, v.cutPerItem);
+    w.writeBool(21, v.beepAlert);
+    w.writeBool(22, v.splitComboItem);
+  }
+  PosPrinterSetting read(BoxReader& r) const override {
+    const RecordFields f = RecordFields::read(r);
+    PosPrinterSetting v;
+    v.categoryIds = fromStringList(f.strings(0));
+    v.applyAllCategories = f.boolean(1).value_or(true);
+    v.showLogo = f.boolean(2).value_or(true);
+    v.showPrice = f.boolean(3).value_or(false);
+    v.fontWeight = f.record<DeviceFontWeight>(4).value_or(DeviceFontWeight::small);
+    v.printWhenPay = f.boolean(5).value_or(false);
+    v.autoPrintCustomer = f.boolean(6).value_or(true);
+    v.productIds = fromStringList(f.strings(7));
+    v.numberConsecutive =
+        f.record<PrinterNumberConsecutive>(8).value_or(PrinterNumberConsecutive{});
+    v.allowPrintOrderStation = f.boolean(9).value_or(true);
+    v.autoPrintShift = f.boolean(10).value_or(false);
+    v.separateItems = f.boolean(11).value_or(false);
+    v.paperHeight = f.integer(12).value_or(30);
+    v.paperWidth = f.integer(13).value_or(50);
+    v.dpi = f.record<DPI>(14).value_or(DPI::dpi200);
+    v.printWhenMoveTable = f.boolean(15).value_or(false);
+    v.printWhenCancelItem = f.boolean(16).value_or(false);
+    v.printPaxCount = f.boolean(17).value_or(false);
+    v.printWithdrawalReceipt = f.boolean(18).value_or(false);
+    v.autoPrintWithdrawal = f.boolean(19).value_or(true);
+    v.cutPerItem = f.boolean(20).value_or(false);
+    v.beepAlert = f.boolean(21).value_or(false);
+    v.splitComboItem = f.boolean(22).value_or(false);
+    return v;
+  }
+};
+
+// The id is required: a station stored without it fails the read (and its box is repaired).
+class POSPrinterDeviceAdapter final
+    : public TypedRecordAdapter<POSPrinterDevice, BoxTypeId::POSPrinterDevice> {
+ public:
+  void write(const POSPrinterDevice& v, BoxWriter& w) const override {
+    w.writeByte(19);
+    w.writeString(0, v.id);
+    w.writeString(1, v.name);
+    w.writeString(2, v.ip);
+    w.writeRecord(3, &v.type);
+    w.writeRecords(4, v.billTypes);
+    w.writeRecord(5, &v.deviceType);
+    w.writeInteger(6, v.port);
+    w.writeString(7, v.vendorId);
+    w.writeString(8, v.productId);
+    w.writeRecord(9, &v.paperSize);
+    w.writeString(10, v.modelName);
+    w.writeString(11, v.modelSeries);
+    w.writeRecord(12, &v.setting);
+    w.writeRecord(13, &v.mode);
+    w.writeString(14, v.portName);
+    w.writeString(15, v.connectionName);
+    w.writeBool(16, v.isSupportDevice);
+    w.writeString(17, v.remotePrinterId);
+    w.writeString(18, v.remotePrinterName);
+  }
+  POSPrinterDevice read(BoxReader& r) const override {
+    const RecordFields f = RecordFields::read(r);
+    const std::optional<QString> id = f.string(0);
+    if (!id) throw BoxError(QStringLiteral("A printer station is stored without its id"));
+    POSPrinterDevice v;
+    v.id = *id;
+    v.name = f.string(1);
+    v.ip = f.string(2);
+    v.type = f.record<ConnectionType>(3).value_or(ConnectionType::tcp);
+    v.billTypes = orEmpty(f.records<BillType>(4));
+    v.deviceType = f.record<POSDeviceType>(5).value_or(POSDeviceType::thermal);
+    v.port = f.integer(6).value_or(9100);
+    v.vendorId = f.string(7);
+    v.productId = f.string(8);
+    v.paperSize = f.record<DevicePaperSize>(9).value_or(DevicePaperSize::mm76);
+    v.modelName = f.string(10);
+    v.modelSeries = f.string(11);
+    v.setting = f.record<PosPrinterSetting>(12).value_or(PosPrinterSetting{});
+    v.mode = f.record<DevicePrinterMode>(13).value_or(DevicePrinterMode::receipt);
+    v.portName = f.string(14);
+    v.connectionName = f.string(15);
+    v.isSupportDevice = f.boolean(16).value_or(true);
+    v.remotePrinterId = f.string(17);
+    v.remotePrinterName = f.string(18);
+    return v;
+  }
+};
+
 // ---- registration ---------------------------------------------------------------------------
 
 namespace {
@@ -829,8 +1021,10 @@ void registerRecordAdapters(AdapterRegistry& registry) {
               SizePriceAdapter, CategoryAdapter, HomeMenuAdapter, CategoryTypeAdapter,
               CategoryPriorityAdapter, ShopAdapter, ShopSettingAdapter, OrderTypeConfigAdapter,
               LayoutSettingAdapter, ShopVisibilitySettingAdapter, UserRoleAdapter, CartTypeAdapter,
-              TableGroupAdapter, TableInfoAdapter, TableStatusEnumAdapter, TableShapeEnumAdapter>(
-      registry);
+              TableGroupAdapter, TableInfoAdapter, TableStatusEnumAdapter, TableShapeEnumAdapter,
+              POSPrinterDeviceAdapter, ConnectionTypeAdapter, BillTypeAdapter, POSDeviceTypeAdapter,
+              DeviceFontWeightAdapter, DevicePaperSizeAdapter, PosPrinterSettingAdapter,
+              DevicePrinterModeAdapter, PrinterNumberConsecutiveAdapter, DPIAdapter>(registry);
 }
 
 }  // namespace zelmora

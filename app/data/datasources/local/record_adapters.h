@@ -1,8 +1,8 @@
 #pragma once
 
-// The adapters through which the box store keeps the catalogue, categories and menus, the shop
-// and the tables: one per record and enum type, each under its fixed type id (box_type_ids.h).
-// Field numbers are part of the stored files and never change.
+// The adapters through which the box store keeps the catalogue, categories and menus, the shop,
+// the tables and the printer stations: one per record and enum type, each under its fixed type id
+// (box_type_ids.h). Field numbers are part of the stored files and never change.
 
 #include <optional>
 

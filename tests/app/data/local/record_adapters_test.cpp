@@ -7,6 +7,7 @@
 #include "app/data/datasources/local/box_codec.h"
 #include "app/data/datasources/local/record_adapters.h"
 #include "app/data/models/category.h"
+#include "app/data/models/pos_printer_device.h"
 #include "app/data/models/product.h"
 #include "app/data/models/shop.h"
 #include "app/data/models/table_info.h"
@@ -60,9 +61,7 @@ Json fixture(const char* relative) {
 }
 
 TEST_F(RecordAdapterTest, EveryTypeIdIsTakenOnceAndASecondRegistrationIsRefused) {
-  EXPECT_EQ(registry.size(), 35u);
-  for (const uint8_t id : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  19, 20, 21, 22, 23, 24, 26, 27,
-                           28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44}) {
+  for (uint8_t id = 0; id <= kMaxBoxTypeId; ++id) {
     ASSERT_NE(registry.byId(id), nullptr) << int(id);
     EXPECT_EQ(registry.byId(id)->typeId(), id);
   }
@@ -410,6 +409,87 @@ TEST_F(RecordAdapterTest, AValueOfTheWrongKindFailsTheRead) {
         },
         BoxError)
         << hex;
+  }
+}
+
+TEST_F(RecordAdapterTest, PrinterStationsKeepEveryFieldAndReadOldEntriesWithDefaults) {
+  POSPrinterDevice station;
+  station.id = QStringLiteral("st1");
+  station.name = QStringLiteral("Kitchen");
+  station.type = ConnectionType::pos_proxy;
+  station.billTypes = {BillType::food_service_counter_receipt, BillType::unknown,
+                       BillType::food_service_counter_receipt};
+  station.deviceType = POSDeviceType::dot_matrix;
+  station.port = 19100;
+  station.paperSize = DevicePaperSize::mm58;
+  station.mode = DevicePrinterMode::label;
+  station.isSupportDevice = false;
+  station.remotePrinterId = QStringLiteral("r1");
+  station.setting.categoryIds = {QStringLiteral("c1")};
+  station.setting.applyAllCategories = false;
+  station.setting.fontWeight = DeviceFontWeight::medium;
+  station.setting.dpi = DPI::dpi600;
+  station.setting.numberConsecutive.shiftReceipt = 3;
+  station.setting.beepAlert = true;
+  EXPECT_EQ(roundTrip(station), station);
+
+  // pos_proxy is byte 5, not its position.
+  const QByteArray written = encode(station);
+  EXPECT_TRUE(
+      written.startsWith(fromHex("2a"
+                                 "13"
+                                 "000403000000"
+                                 "737431")));
+  EXPECT_NE(written.indexOf(fromHex("032b05")), -1) << written.toHex().constData();
+
+  // Fields 0 to 2 only: a TCP thermal printer with every default.
+  const POSPrinterDevice old = read<POSPrinterDevice>(
+      "2a03"
+      "000402000000"
+      "7331"
+      "0100"
+      "0204"
+      "09000000"
+      "3132372e302e302e31");
+  POSPrinterDevice expected;
+  expected.id = QStringLiteral("s1");
+  expected.ip = QStringLiteral("127.0.0.1");
+  EXPECT_EQ(old, expected);
+  EXPECT_EQ(old.port, 9100);
+  EXPECT_TRUE(old.isSupportDevice);
+
+  // A stored setting with chosen categories and no field 1 still applies to all of them.
+  const PosPrinterSetting setting = read<PosPrinterSetting>(
+      "3001"
+      "0009"
+      "01000000"
+      "02000000"
+      "6331");
+  EXPECT_TRUE(setting.applyAllCategories);
+  EXPECT_EQ(setting.numberConsecutive, PrinterNumberConsecutive{});
+  EXPECT_EQ(read<PrinterNumberConsecutive>("3201"
+                                           "02010000000000000840"),
+            (PrinterNumberConsecutive{1, 1, 3, 1}));
+  for (const char* byte : {"03", "06", "ff"})
+    EXPECT_EQ(read<POSPrinterDevice>((std::string("2a02"
+                                                  "00040100000078"
+                                                  "032b") +
+                                      byte)
+                                         .c_str())
+                  .type,
+              ConnectionType::usb)
+        << byte;
+}
+
+TEST_F(RecordAdapterTest, AStationWithoutItsIdFailsTheRead) {
+  for (const char* hex : {"2a00",
+                          "2a01"
+                          "0000",
+                          "2a01"
+                          "00010000000000000040"}) {
+    const QByteArray data = fromHex(hex);
+    BoxReader r(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), registry);
+    EXPECT_THROW(r.readValue(), BoxError) << hex;
   }
 }
 
