@@ -1,0 +1,329 @@
+#include "app/data/datasources/local/data_manager.h"
+
+#include "app/data/datasources/local/record_adapters.h"
+
+namespace zelmora {
+
+namespace {
+
+template <class T>
+std::vector<BoxValue> toValues(std::vector<T> records) {
+  std::vector<BoxValue> out;
+  out.reserve(records.size());
+  for (T& record : records) out.push_back(BoxValue::of(std::move(record)));
+  return out;
+}
+
+// Entries of another type (which the adapters never produce for these boxes) are skipped.
+template <class T>
+std::vector<T> fromValues(const std::vector<BoxValue>& values) {
+  std::vector<T> out;
+  out.reserve(values.size());
+  for (const BoxValue& value : values)
+    if (const T* record = value.as<T>()) out.push_back(*record);
+  return out;
+}
+
+template <class T>
+std::optional<T> fromValue(const std::optional<BoxValue>& value) {
+  if (!value) return std::nullopt;
+  const T* record = value->as<T>();
+  if (!record) return std::nullopt;
+  return *record;
+}
+
+}  // namespace
+
+DataManagerImpl::DataManagerImpl(std::unique_ptr<AppPreferences> preferences,
+                                 std::unique_ptr<AppSecure> secure, std::unique_ptr<AppHive> hive)
+    : preferences_(std::move(preferences)), secure_(std::move(secure)), hive_(std::move(hive)) {}
+
+DataManagerImpl::~DataManagerImpl() = default;
+
+AppHiveOptions DataManagerImpl::hiveOptions(QString boxDirectory) {
+  AppHiveOptions options;
+  options.directory = std::move(boxDirectory);
+  options.registerAdapters = registerRecordAdapters;
+  options.productId = [](const BoxValue& v) -> std::optional<QString> {
+    const Product* p = v.as<Product>();
+    return p ? p->id : std::nullopt;
+  };
+  options.printerId = [](const BoxValue& v) -> std::optional<QString> {
+    const POSPrinterDevice* d = v.as<POSPrinterDevice>();
+    return d ? std::optional<QString>(d->id) : std::nullopt;
+  };
+  options.shopId = [](const BoxValue& v) -> std::optional<QString> {
+    const Shop* s = v.as<Shop>();
+    return s ? s->shopId : std::nullopt;
+  };
+  return options;
+}
+
+QCoro::Task<std::unique_ptr<DataManagerImpl>> DataManagerImpl::create(PreferencesFiles files,
+                                                                      QString boxDirectory,
+                                                                      QString defaultLanguage,
+                                                                      bool useSystemKeyring) {
+  SharedPreferences* prefs = co_await safeSharedPreferences(files);
+  auto preferences = std::make_unique<AppPreferencesImpl>(*prefs, std::move(defaultLanguage));
+  std::unique_ptr<AppSecure> secure =
+      useSystemKeyring ? std::unique_ptr<AppSecure>(WebLocalImpl::create(*prefs, files))
+                       : std::make_unique<WebLocalImpl>(*prefs, nullptr, files.tokenFilePath());
+  auto hive = std::make_unique<AppHiveImpl>(hiveOptions(std::move(boxDirectory)));
+  co_return std::make_unique<DataManagerImpl>(std::move(preferences), std::move(secure),
+                                              std::move(hive));
+}
+
+// ---- preferences ----------------------------------------------------------------------------
+
+Currency DataManagerImpl::getCurrency() const {
+  return preferences_->getCurrency();
+}
+void DataManagerImpl::saveCurrency(Currency currency) {
+  preferences_->saveCurrency(currency);
+}
+QString DataManagerImpl::getLanguage() const {
+  return preferences_->getLanguage();
+}
+void DataManagerImpl::saveLanguage(const QString& language) {
+  preferences_->saveLanguage(language);
+}
+DeviceInformation DataManagerImpl::getDeviceInfo() const {
+  return preferences_->getDeviceInfo();
+}
+QCoro::Task<> DataManagerImpl::saveDeviceInfo(DeviceInformation info) {
+  return preferences_->saveDeviceInfo(std::move(info));
+}
+QString DataManagerImpl::getPrinterName() const {
+  return preferences_->getPrinterName();
+}
+void DataManagerImpl::setPrinterName(const QString& name) {
+  preferences_->setPrinterName(name);
+}
+
+bool DataManagerImpl::getPriceIncludedTax() {
+  if (const std::optional<Shop> shop = getShop()) return shop->isPriceIncludedTax;
+  return preferences_->getPriceIncludedTax();
+}
+
+void DataManagerImpl::savePriceIncludedTax(bool included) {
+  preferences_->savePriceIncludedTax(included);
+}
+void DataManagerImpl::removePriceIncludedTax() {
+  preferences_->removePriceIncludedTax();
+}
+NotificationConfig DataManagerImpl::getNotificationConfig() const {
+  return preferences_->getNotificationConfig();
+}
+QCoro::Task<> DataManagerImpl::saveNotificationConfig(NotificationConfig config) {
+  return preferences_->saveNotificationConfig(std::move(config));
+}
+std::optional<QString> DataManagerImpl::getTerminal() const {
+  return preferences_->getTerminal();
+}
+void DataManagerImpl::saveTerminal(const QString& terminalId) {
+  preferences_->saveTerminal(terminalId);
+}
+void DataManagerImpl::removeTerminal() {
+  preferences_->removeTerminal();
+}
+std::optional<QString> DataManagerImpl::getKitchenPrintFailures() const {
+  return preferences_->getKitchenPrintFailures();
+}
+QCoro::Task<> DataManagerImpl::saveKitchenPrintFailures(QString failures) {
+  return preferences_->saveKitchenPrintFailures(std::move(failures));
+}
+void DataManagerImpl::removeKitchenPrintFailures() {
+  preferences_->removeKitchenPrintFailures();
+}
+std::optional<PrinterProfile> DataManagerImpl::getSelectedPrinterProfile() const {
+  return preferences_->getSelectedPrinterProfile();
+}
+QCoro::Task<> DataManagerImpl::saveSelectedPrinterProfile(PrinterProfile profile) {
+  return preferences_->saveSelectedPrinterProfile(std::move(profile));
+}
+bool DataManagerImpl::getPrintProgressPerDevice() const {
+  return preferences_->getPrintProgressPerDevice();
+}
+void DataManagerImpl::savePrintProgressPerDevice(bool perDevice) {
+  preferences_->savePrintProgressPerDevice(perDevice);
+}
+bool DataManagerImpl::getProxyPrintServerEnabled() const {
+  return preferences_->getProxyPrintServerEnabled();
+}
+void DataManagerImpl::saveProxyPrintServerEnabled(bool enabled) {
+  preferences_->saveProxyPrintServerEnabled(enabled);
+}
+int DataManagerImpl::getHomeGridCount() const {
+  return preferences_->getHomeGridCount();
+}
+void DataManagerImpl::saveHomeGridCount(int count) {
+  preferences_->saveHomeGridCount(count);
+}
+bool DataManagerImpl::isFirstOpenApp() const {
+  return preferences_->isFirstOpenApp();
+}
+void DataManagerImpl::saveFirstOpenApp() {
+  preferences_->saveFirstOpenApp();
+}
+std::optional<UserCache> DataManagerImpl::getUserCache() const {
+  return preferences_->getUserCache();
+}
+QCoro::Task<> DataManagerImpl::saveUserCache(UserCache cache) {
+  return preferences_->saveUserCache(std::move(cache));
+}
+AppOrientation DataManagerImpl::getAppOrientation() const {
+  return preferences_->getAppOrientation();
+}
+void DataManagerImpl::saveAppOrientation(AppOrientation orientation) {
+  preferences_->saveAppOrientation(orientation);
+}
+std::optional<QString> DataManagerImpl::getDefaultPhoneCountryIsoCode() const {
+  return preferences_->getDefaultPhoneCountryIsoCode();
+}
+QCoro::Task<> DataManagerImpl::saveDefaultPhoneCountryIsoCode(QString code) {
+  return preferences_->saveDefaultPhoneCountryIsoCode(std::move(code));
+}
+
+// ---- tokens ---------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> DataManagerImpl::readAccessToken() {
+  return secure_->readAccessToken();
+}
+QCoro::Task<> DataManagerImpl::writeAccessToken(QString token) {
+  return secure_->writeAccessToken(std::move(token));
+}
+void DataManagerImpl::deleteAccessToken() {
+  secure_->deleteAccessToken();
+}
+QCoro::Task<std::optional<QString>> DataManagerImpl::readRefreshToken() {
+  return secure_->readRefreshToken();
+}
+QCoro::Task<> DataManagerImpl::writeRefreshToken(QString token) {
+  return secure_->writeRefreshToken(std::move(token));
+}
+void DataManagerImpl::deleteRefreshToken() {
+  secure_->deleteRefreshToken();
+}
+void DataManagerImpl::clearAll() {
+  secure_->clearAll();
+}
+
+// ---- box store ------------------------------------------------------------------------------
+
+QCoro::Task<> DataManagerImpl::init() {
+  return hive_->init();
+}
+
+std::optional<Shop> DataManagerImpl::getShop() {
+  return fromValue<Shop>(hive_->getShop());
+}
+
+QCoro::Task<> DataManagerImpl::saveShop(Shop shop) {
+  return hive_->saveShop(BoxValue::of(std::move(shop)));
+}
+
+QCoro::Task<> DataManagerImpl::removeShop() {
+  return hive_->removeShop();
+}
+
+QCoro::Task<std::vector<Product>> DataManagerImpl::getProducts(QString shopId) {
+  co_return fromValues<Product>(co_await hive_->getProducts(std::move(shopId)));
+}
+
+QCoro::Task<> DataManagerImpl::saveProducts(std::vector<Product> products, QString shopId) {
+  return hive_->saveProducts(toValues(std::move(products)), std::move(shopId));
+}
+
+QCoro::Task<> DataManagerImpl::updateProducts(std::vector<Product> products, QString shopId) {
+  return hive_->updateProducts(toValues(std::move(products)), std::move(shopId));
+}
+
+QCoro::Task<> DataManagerImpl::updateProduct(Product product, QString shopId) {
+  return hive_->updateProduct(BoxValue::of(std::move(product)), std::move(shopId));
+}
+
+QCoro::Task<> DataManagerImpl::deleteProductByIds(QStringList ids, QString shopId) {
+  return hive_->deleteProductByIds(std::move(ids), std::move(shopId));
+}
+
+QCoro::Task<std::optional<Product>> DataManagerImpl::getProduct(QString id, QString shopId) {
+  co_return fromValue<Product>(co_await hive_->getProduct(std::move(id), std::move(shopId)));
+}
+
+QCoro::Task<std::vector<Category>> DataManagerImpl::getCategories(QString shopId) {
+  co_return fromValues<Category>(co_await hive_->getCategories(std::move(shopId)));
+}
+
+QCoro::Task<> DataManagerImpl::saveCategories(std::vector<Category> categories, QString shopId) {
+  return hive_->saveCategories(toValues(std::move(categories)), std::move(shopId));
+}
+
+QCoro::Task<std::vector<HomeMenu>> DataManagerImpl::getMenus(QString shopId) {
+  co_return fromValues<HomeMenu>(co_await hive_->getMenus(std::move(shopId)));
+}
+
+QCoro::Task<> DataManagerImpl::saveMenus(std::vector<HomeMenu> menus, QString shopId) {
+  return hive_->saveMenus(toValues(std::move(menus)), std::move(shopId));
+}
+
+QCoro::Task<std::vector<TableGroup>> DataManagerImpl::getTableGroups(QString shopId) {
+  co_return fromValues<TableGroup>(co_await hive_->getTableGroups(std::move(shopId)));
+}
+
+QCoro::Task<> DataManagerImpl::saveTableGroups(std::vector<TableGroup> groups, QString shopId) {
+  return hive_->saveTableGroups(toValues(std::move(groups)), std::move(shopId));
+}
+
+QCoro::Task<std::vector<TableInfo>> DataManagerImpl::getTables(QString tableGroupId,
+                                                               QString shopId) {
+  co_return fromValues<TableInfo>(
+      co_await hive_->getTables(std::move(tableGroupId), std::move(shopId)));
+}
+
+QCoro::Task<> DataManagerImpl::saveTables(std::vector<TableInfo> tables, QString tableGroupId,
+                                          QString shopId) {
+  return hive_->saveTables(toValues(std::move(tables)), std::move(tableGroupId), std::move(shopId));
+}
+
+QCoro::Task<std::vector<POSPrinterDevice>> DataManagerImpl::getPrinters() {
+  co_return fromValues<POSPrinterDevice>(co_await hive_->getPrinters());
+}
+
+QCoro::Task<> DataManagerImpl::savePrinters(std::vector<POSPrinterDevice> devices) {
+  return hive_->savePrinters(toValues(std::move(devices)));
+}
+
+QCoro::Task<bool> DataManagerImpl::updatePrinter(POSPrinterDevice device) {
+  return hive_->updatePrinter(BoxValue::of(std::move(device)));
+}
+
+QCoro::Task<bool> DataManagerImpl::deletePrinter(QString id) {
+  return hive_->deletePrinter(std::move(id));
+}
+
+// ---- token view of the pipeline -------------------------------------------------------------
+
+QCoro::Task<> DataManagerTokenStorage::load() {
+  const std::shared_ptr<DataManager> data = data_;
+  access_ = co_await data->readAccessToken();
+  refresh_ = co_await data->readRefreshToken();
+  loaded_ = true;
+}
+
+QCoro::Task<> DataManagerTokenStorage::writeAccessToken(const QString& token) {
+  access_ = token;
+  const std::shared_ptr<DataManager> data = data_;
+  co_await data->writeAccessToken(token);
+}
+
+QCoro::Task<> DataManagerTokenStorage::writeRefreshToken(const QString& token) {
+  refresh_ = token;
+  const std::shared_ptr<DataManager> data = data_;
+  co_await data->writeRefreshToken(token);
+}
+
+QString DataManagerTokenStorage::deviceId() {
+  return data_->getDeviceInfo().uuid;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,167 @@
+#include "app/data/datasources/local/data_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+
+#include "tests/support/task_runner.h"
+
+using namespace zelmora;
+using zelmora_test::runTask;
+
+namespace {
+
+class DataManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    SharedPreferences::releaseAll();
+  }
+  void TearDown() override { SharedPreferences::releaseAll(); }
+
+  // A fresh process over the same folder: preferences read again, boxes opened again.
+  std::shared_ptr<DataManagerImpl> start() {
+    SharedPreferences::releaseAll();
+    std::shared_ptr<DataManagerImpl> data = runTask(DataManagerImpl::create(
+        PreferencesFiles{tmp.path()}, tmp.path() + "/boxes", QStringLiteral("vi"), false));
+    runTask(data->init());
+    return data;
+  }
+
+  QTemporaryDir tmp;
+};
+
+Shop shop(bool pricesIncludeTax) {
+  Shop s;
+  s.shopId = QStringLiteral("s1");
+  s.shopName = QStringLiteral("Quán");
+  s.isPriceIncludedTax = pricesIncludeTax;
+  s.role = UserRole::manager;
+  s.passwordWifi = QStringLiteral("guest-wifi");
+  return s;
+}
+
+TEST_F(DataManagerTest, CatalogueTablesShopAndStationsSurviveARestart) {
+  const QString s1 = QStringLiteral("s1");
+  Product latte;
+  latte.id = QStringLiteral("p1");
+  latte.name = QStringLiteral("Latte");
+  latte.price = 45000;
+  latte.type = ProductType::configurable;
+  Product tea = latte;
+  tea.id = QStringLiteral("p2");
+  tea.name = QStringLiteral("Tea");
+  Category drinks;
+  drinks.id = QStringLiteral("c1");
+  drinks.itemIds = {QStringLiteral("p1"), QStringLiteral("p2")};
+  HomeMenu menu;
+  menu.id = QStringLiteral("m1");
+  menu.categoryIds = {QStringLiteral("c1")};
+  TableGroup floor{QStringLiteral("g1"), QStringLiteral("Floor"), true};
+  TableInfo table;
+  table.id = QStringLiteral("t1");
+  table.status = TableStatusEnum::occupied;
+  table.seatTime = DateTime::utc(2026, 12, 14, 18, 5);
+  POSPrinterDevice kitchen;
+  kitchen.id = QStringLiteral("st1");
+  kitchen.ip = QStringLiteral("127.0.0.1");
+  kitchen.billTypes = {BillType::food_service_counter_receipt};
+  kitchen.isSupportDevice = false;
+
+  {
+    auto data = start();
+    runTask(data->saveShop(shop(true)));
+    runTask(data->saveProducts({latte, tea}, s1));
+    runTask(data->saveCategories({drinks}, s1));
+    runTask(data->saveMenus({menu}, s1));
+    runTask(data->saveTableGroups({floor}, s1));
+    runTask(data->saveTables({table}, QStringLiteral("g1"), s1));
+    runTask(data->savePrinters({kitchen}));
+  }
+
+  auto data = start();
+  EXPECT_EQ(data->getShop(), shop(true));
+  EXPECT_EQ(runTask(data->getProducts(s1)), (std::vector<Product>{latte, tea}));
+  EXPECT_EQ(runTask(data->getProduct(QStringLiteral("p2"), s1)), tea);
+  EXPECT_EQ(runTask(data->getCategories(s1)), std::vector<Category>{drinks});
+  EXPECT_EQ(runTask(data->getMenus(s1)), std::vector<HomeMenu>{menu});
+  EXPECT_EQ(runTask(data->getTableGroups(s1)), std::vector<TableGroup>{floor});
+  EXPECT_EQ(runTask(data->getTables(QStringLiteral("g1"), s1)), std::vector<TableInfo>{table});
+  EXPECT_TRUE(runTask(data->getTables(QStringLiteral("g2"), s1)).empty());
+  EXPECT_EQ(runTask(data->getPrinters()), std::vector<POSPrinterDevice>{kitchen});
+
+  // Changes go to the box of the shop and survive as well.
+  tea.price = 30000;
+  runTask(data->updateProduct(tea, s1));
+  runTask(data->deleteProductByIds({QStringLiteral("p1")}, s1));
+  kitchen.name = QStringLiteral("Kitchen");
+  EXPECT_TRUE(runTask(data->updatePrinter(kitchen)));
+  POSPrinterDevice bar;
+  bar.id = QStringLiteral("st2");
+  EXPECT_TRUE(runTask(data->updatePrinter(bar)));  // a station not stored yet is added
+  EXPECT_TRUE(runTask(data->deletePrinter(QStringLiteral("st2"))));
+  data.reset();
+  data = start();
+  EXPECT_EQ(runTask(data->getProducts(s1)), std::vector<Product>{tea});
+  EXPECT_EQ(runTask(data->getPrinters()), std::vector<POSPrinterDevice>{kitchen});
+}
+
+TEST_F(DataManagerTest, PriceIncludedTaxAsksTheStoredShopFirst) {
+  auto data = start();
+  data->savePriceIncludedTax(false);
+  EXPECT_FALSE(data->getPriceIncludedTax());
+  runTask(data->saveShop(shop(true)));
+  EXPECT_TRUE(data->getPriceIncludedTax());
+  runTask(data->removeShop());
+  EXPECT_FALSE(data->getPriceIncludedTax());
+  data->savePriceIncludedTax(true);
+  EXPECT_TRUE(data->getPriceIncludedTax());
+}
+
+TEST_F(DataManagerTest, BoxOperationsBeforeInitFindNothingAndFailNothing) {
+  SharedPreferences::releaseAll();
+  auto data = runTask(DataManagerImpl::create(PreferencesFiles{tmp.path()}, tmp.path() + "/boxes",
+                                              QStringLiteral("vi"), false));
+  EXPECT_FALSE(data->getShop().has_value());
+  EXPECT_TRUE(runTask(data->getProducts(QStringLiteral("s1"))).empty());
+  EXPECT_FALSE(runTask(data->getProduct(QStringLiteral("p1"), QStringLiteral("s1"))).has_value());
+  runTask(data->saveCategories({Category{}}, QStringLiteral("s1")));
+  EXPECT_FALSE(runTask(data->updatePrinter(POSPrinterDevice{})));
+  EXPECT_FALSE(runTask(data->deletePrinter(QStringLiteral("st1"))));
+}
+
+TEST_F(DataManagerTest, ClearAllRemovesEveryPreferenceAndTheTokens) {
+  auto data = start();
+  data->saveHomeGridCount(6);
+  data->saveLanguage(QStringLiteral("en"));
+  runTask(data->writeAccessToken(QStringLiteral("access-1")));
+  data->clearAll();
+  EXPECT_EQ(data->getHomeGridCount(), 4);
+  EXPECT_EQ(data->getLanguage(), QStringLiteral("vi"));
+  EXPECT_FALSE(runTask(data->readAccessToken()).has_value());
+}
+
+TEST_F(DataManagerTest, TheTokenViewCarriesTheStoredTokensOnceLoaded) {
+  {
+    auto data = start();
+    runTask(data->writeAccessToken(QStringLiteral("access-1")));
+    runTask(data->writeRefreshToken(QStringLiteral("refresh-1")));
+  }
+  auto data = start();
+  DataManagerTokenStorage tokens(data);
+  EXPECT_FALSE(tokens.readAccessToken().has_value());
+  runTask(tokens.load());
+  EXPECT_TRUE(tokens.loaded());
+  EXPECT_EQ(tokens.readAccessToken(), QStringLiteral("access-1"));
+  EXPECT_EQ(tokens.readRefreshToken(), QStringLiteral("refresh-1"));
+
+  runTask(tokens.writeAccessToken(QStringLiteral("access-2")));
+  EXPECT_EQ(tokens.readAccessToken(), QStringLiteral("access-2"));
+  EXPECT_EQ(runTask(data->readAccessToken()), QStringLiteral("access-2"));
+  // Tokens never reach the preferences file.
+  QFile prefs(PreferencesFiles{tmp.path()}.mainPath());
+  ASSERT_TRUE(!prefs.exists() || prefs.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(prefs.readAll().contains("access-2"));
+}
+
+}  // namespace
