@@ -50,10 +50,10 @@ QCoro::Task<BaseResponse<QString>> AppApiImpl::getPublicIP() {
   co_return BaseResponse<QString>::fromJson(json);
 }
 
-QCoro::Task<BaseResponse<UserPayoutData>> AppApiImpl::getUserPayouts() {
+QCoro::Task<BaseResponse<UserPayout>> AppApiImpl::getUserPayouts() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/employee/payouts")};
   const Json json = co_await send(call);
-  co_return BaseResponse<UserPayoutData>::fromJson(json, rest_decode::object());
+  co_return BaseResponse<UserPayout>::fromJson(json);
 }
 
 }  // namespace zelmora

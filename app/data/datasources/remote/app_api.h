@@ -11,6 +11,7 @@
 #include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
 #include "app/data/datasources/remote/pending_records.h"
+#include "app/data/models/cash_safe.h"
 #include "app/data/models/extra_fee.h"
 #include "app/data/models/general_setting.h"
 #include "app/data/models/payment_setting.h"
@@ -30,7 +31,7 @@ class AppApi {
   virtual QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() = 0;
   virtual QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) = 0;
   virtual QCoro::Task<BaseResponse<QString>> getPublicIP() = 0;
-  virtual QCoro::Task<BaseResponse<UserPayoutData>> getUserPayouts() = 0;
+  virtual QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() = 0;
 };
 
 class AppApiImpl final : public AppApi, public RestApi {
@@ -45,7 +46,7 @@ class AppApiImpl final : public AppApi, public RestApi {
   QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override;
   QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) override;
   QCoro::Task<BaseResponse<QString>> getPublicIP() override;
-  QCoro::Task<BaseResponse<UserPayoutData>> getUserPayouts() override;
+  QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override;
 };
 
 }  // namespace zelmora

@@ -8,7 +8,6 @@
 
 namespace zelmora {
 
-using OrderPrintData = Json;      // OrderPrint
-using UserPayoutData = Json;      // UserPayout
+using OrderPrintData = Json;  // OrderPrint
 
 }  // namespace zelmora
