@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSocketNotifier>
@@ -67,7 +68,11 @@ QString defaultStateDir() {
 // its owner can read it.
 bool writeStateFile(const QString& dir, quint16 port, const QByteArray& key) {
   if (!QDir().mkpath(dir)) return false;
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // A folder someone else made (or a link to one) could hand the key to them.
+  const QFileInfo info(dir);
+  if (info.isSymLink() || info.ownerId() != ::getuid()) return false;
+  if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    return false;
   QSaveFile file(QDir(dir).filePath(u"control.json"_s));
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
