@@ -416,7 +416,9 @@ HttpResponse SampleShop::publicIp(const HttpRequest& request, const QString&) {
 // ---- catalogue -------------------------------------------------------------------------------
 
 HttpResponse SampleShop::products(const HttpRequest&, const QString&) {
-  return ok(currentShop().products);
+  const auto cached = productListAnswers_.find(session_->shopId);
+  if (cached != productListAnswers_.end()) return cached->second;
+  return productListAnswers_[session_->shopId] = ok(currentShop().products);
 }
 
 HttpResponse SampleShop::product(const HttpRequest& request, const QString&) {
@@ -461,6 +463,7 @@ HttpResponse SampleShop::productVisibility(const HttpRequest& request, const QSt
   for (auto& product : shop.products) {
     if (product["id"] != id->toStdString()) continue;
     product["visibility"] = visibility->toStdString();
+    productListAnswers_.erase(shop.id());
     publish(u"product_shop_"_s + shop.id(), productMessage(shop, product));
     return ok(true);
   }
@@ -755,6 +758,7 @@ std::optional<QString> SampleShop::changeProduct(const QString& shopId, const QS
   for (auto& product : shop->products) {
     if (product["id"] != key && !(product.contains("name") && product["name"] == key)) continue;
     if (price) product["price"] = *price;
+    productListAnswers_.erase(shop->id());
     publish(u"product_shop_"_s + shop->id(), productMessage(*shop, product));
     return QString::fromStdString(product["id"].get<std::string>());
   }

@@ -129,6 +129,9 @@ class SampleShop {
   const Session* session_ = nullptr;             // of the request being handled
   QByteArray sessionToken_;
   std::map<QString, OpenShift> shifts_;  // by shop id
+  // The answer of the product list by shop id, made once per catalogue change: a large
+  // generated catalogue takes seconds to write out.
+  std::map<QString, HttpResponse> productListAnswers_;
   int shiftCounter_ = 0;
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {

@@ -362,6 +362,9 @@ TEST_F(SampleShopTest, VisibilityChangeIsPublishedOnTheProductTopic) {
   for (const Case& c : refused)
     EXPECT_EQ(send("PUT", path, c.body.dump(), token).status, c.status) << c.body;
   EXPECT_TRUE(published.empty());
+  // The product list answered before the change must not be answered after it.
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/catalog/products", {}, token))["data"][0]["visibility"],
+            "visible");
 
   const auto response = send("PUT", path,
                              Json{{"id", "hcm-p001"},
@@ -387,6 +390,8 @@ TEST_F(SampleShopTest, VisibilityChangeIsPublishedOnTheProductTopic) {
   EXPECT_EQ(json(send("GET", "/api/v1/kiosk/catalog/product?shopId=shop-hcm&id=hcm-p001", {},
                       token))["data"]["visibility"],
             "hidden");
+  const Json list = json(send("GET", "/api/v1/kiosk/catalog/products", {}, token));
+  EXPECT_EQ(list["data"][0]["visibility"], "hidden");
 }
 
 TEST_F(SampleShopTest, TablesAndHelpRequests) {
