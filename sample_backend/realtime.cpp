@@ -1,6 +1,8 @@
 #include "sample_backend/realtime.h"
 
+#include <pwd.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
@@ -50,6 +52,10 @@ bool PrivateBroker::start(QString* error) {
     if (error) *error = u"cannot prepare the broker's configuration"_s;
     return false;
   }
+  // Running as the backend's own user keeps the parent-death signal set below (a change of user
+  // clears it).
+  if (const passwd* self = ::getpwuid(::getuid()))
+    config.write("user " + QByteArray(self->pw_name) + '\n');
   config.write(
       u"allow_anonymous true\n"
       "persistence false\n"
