@@ -6,6 +6,26 @@
 namespace zelmora {
 
 const EnvModel& builtInEnv() {
+#ifdef ZELMORA_LOCAL_ENV
+  // The local flavour: every service is the sample shop on this machine (sample_backend).
+  static const EnvModel env{
+      .baseUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
+      .inventoryBaseUrl = QString(),
+      .defaultLang = QStringLiteral("vi"),
+      .resourceUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
+      .mqttHost = QStringLiteral(ZELMORA_LOCAL_MQTT),
+      .sentryDSN = QString(),
+      .environment = QStringLiteral("local"),
+      .projectName = QStringLiteral("zelmora"),
+      .portalWebUrl = QString(),
+      .portalUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
+      .crmUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
+      .configUrl = QStringLiteral(ZELMORA_LOCAL_ENV "/releases/config.json"),
+      .invoiceUrl = QString(),
+      .enablePrinterV2 = true,
+      .debugVisibleReceipt = false,
+  };
+#else
   static const EnvModel env{
       .baseUrl = QStringLiteral("https://pos-api.zelmora.example"),
       .inventoryBaseUrl = QString(),
@@ -24,11 +44,12 @@ const EnvModel& builtInEnv() {
       .enablePrinterV2 = true,
       .debugVisibleReceipt = false,
   };
+#endif
   return env;
 }
 
 const Env& Env::instance() {
-  static const Env env{QStringLiteral("prod"), QStringLiteral("zelmora")};
+  static const Env env{builtInEnv().environment, builtInEnv().projectName};
   return env;
 }
 

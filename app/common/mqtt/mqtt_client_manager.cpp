@@ -1,5 +1,7 @@
 #include "app/common/mqtt/mqtt_client_manager.h"
 
+#include "app/common/network/http_types.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTimer>
@@ -45,7 +47,10 @@ QString MqttReceivedMessage::payloadText() const {
 MqttClientOptions productionMqttOptions(const QString& mqttHost) {
   MqttClientOptions options;
   options.brokerUrl = QUrl(mqttHost);
-  options.brokerUrl.setPort(443);
+  // The broker listens on 443; only a broker on this machine (the local sample shop) keeps the
+  // port its URL names.
+  if (!isLoopbackHost(options.brokerUrl.host()) || options.brokerUrl.port() < 0)
+    options.brokerUrl.setPort(443);
   return options;
 }
 
@@ -95,6 +100,11 @@ QCoro::Task<void> MQTTClientManager::connect() {
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))) {
       debug(QStringLiteral("MQTT Exception - invalid broker URL \"%1\"")
+                .arg(url.toString(QUrl::RemoveUserInfo)));
+      co_return;
+    }
+    if (!isAllowedServiceUrl(url)) {
+      debug(QStringLiteral("MQTT Exception - plain WebSocket is only for this machine: \"%1\"")
                 .arg(url.toString(QUrl::RemoveUserInfo)));
       co_return;
     }

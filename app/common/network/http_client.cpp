@@ -101,6 +101,13 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
   if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
     throw HttpError(HttpErrorKind::unknown,
                     QStringLiteral("Invalid URL for %1").arg(describe(request)), request);
+  // The bearer token never crosses the network in the clear: plain HTTP carries it only to this
+  // machine (the local sample shop).
+  if (request.header("authorization") && !isAllowedServiceUrl(url))
+    throw HttpError(
+        HttpErrorKind::unknown,
+        QStringLiteral("Refusing to send credentials without TLS for %1").arg(describe(request)),
+        request);
 
   QNetworkRequest netRequest(url);
   for (const auto& [name, value] : request.headers) netRequest.setRawHeader(name, value);

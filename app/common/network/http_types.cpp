@@ -1,5 +1,7 @@
 #include "app/common/network/http_types.h"
 
+#include <QtNetwork/QHostAddress>
+
 namespace zelmora {
 
 std::optional<QByteArray> headerValue(const HttpHeaders& headers, const QByteArray& name) {
@@ -47,6 +49,19 @@ bool isUnderBaseUrl(const QUrl& url, const QUrl& base) {
   if (!basePath.endsWith(u'/')) basePath += u'/';
   const QString path = url.path();
   return path == basePath.chopped(1) || path.startsWith(basePath);
+}
+
+bool isLoopbackHost(const QString& host) {
+  if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+bool isAllowedServiceUrl(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == u"https" || scheme == u"wss") return true;
+  return (scheme == u"http" || scheme == u"ws") && isLoopbackHost(url.host());
 }
 
 QUrl HttpRequest::url() const {

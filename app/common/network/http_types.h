@@ -29,6 +29,11 @@ enum class ResponseType { json, plain };
 QUrl joinUrl(const QString& baseUrl, const QString& path);
 // Same scheme, host and port, and a path at or below the base's path.
 bool isUnderBaseUrl(const QUrl& url, const QUrl& base);
+// A host on this machine: 127.0.0.0/8, ::1 or "localhost".
+bool isLoopbackHost(const QString& host);
+// Whether a service may be reached at this URL: "https" and "wss" anywhere, plain "http" and
+// "ws" only on this machine (the local sample shop), nothing else.
+bool isAllowedServiceUrl(const QUrl& url);
 
 struct HttpRequest {
   QByteArray method = "GET";

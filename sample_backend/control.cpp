@@ -1,0 +1,61 @@
+#include "sample_backend/control.h"
+
+#include <QtCore/QCryptographicHash>
+
+#include "app/common/json/json_codec.h"
+#include "sample_backend/sample_shop.h"
+
+namespace sample_backend {
+
+namespace {
+
+HttpResponse answer(int status, const zelmora::Json& body) {
+  return {status, QByteArray::fromStdString(zelmora::dumpJson(body))};
+}
+
+bool sameKey(const QByteArray& a, const QByteArray& b) {
+  // Compared as digests, so the time taken says nothing about the key.
+  return QCryptographicHash::hash(a, QCryptographicHash::Sha256) ==
+         QCryptographicHash::hash(b, QCryptographicHash::Sha256);
+}
+
+}  // namespace
+
+HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const QByteArray& key) {
+  if (request.method != "POST") return answer(405, {{"error", "method_not_allowed"}});
+  const auto given = request.header(kControlKeyHeader);
+  if (key.isEmpty() || !given || !sameKey(*given, key))
+    return answer(403, {{"error", "forbidden"}});
+  zelmora::Json body;
+  try {
+    body =
+        zelmora::parseJson(std::string_view(request.body.constData(), size_t(request.body.size())));
+  } catch (const std::exception&) {
+  }
+  if (!body.is_object() || !body.contains("command") || !body["command"].is_string() ||
+      !body.contains("target") || !body["target"].is_string())
+    return answer(400, {{"error", "invalid_request"}});
+  const std::string command = body["command"].get<std::string>();
+  const QString target = QString::fromStdString(body["target"].get<std::string>());
+  QString shopId;
+  if (body.contains("shopId") && body["shopId"].is_string())
+    shopId = QString::fromStdString(body["shopId"].get<std::string>());
+  std::optional<QString> id;
+  if (command == "table-help") {
+    id = shop.requestTableHelp(shopId, target);
+  } else if (command == "catalog-change") {
+    std::optional<double> price;
+    if (body.contains("price") && !body["price"].is_null()) {
+      if (!body["price"].is_number() || body["price"].get<double>() < 0)
+        return answer(400, {{"error", "invalid_request"}});
+      price = body["price"].get<double>();
+    }
+    id = shop.changeProduct(shopId, target, price);
+  } else {
+    return answer(400, {{"error", "unknown_command"}});
+  }
+  if (!id) return answer(404, {{"error", "not_found"}});
+  return answer(200, {{"published", id->toStdString()}});
+}
+
+}  // namespace sample_backend

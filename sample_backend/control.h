@@ -1,0 +1,21 @@
+#pragma once
+
+// Control commands of a running sample backend (`sample_backend --publish ...`), taken on its
+// own HTTP port at kControlPath, only with the per-run key of its state file.
+
+#include <QtCore/QByteArray>
+
+#include "sample_backend/http_message.h"
+
+namespace sample_backend {
+
+class SampleShop;
+
+inline constexpr char kControlPath[] = "/_sample/control";
+inline constexpr char kControlKeyHeader[] = "x-sample-control";
+
+// Body: {"command": "table-help" | "catalog-change", "target": table or product (id or name),
+// "shopId": optional, "price": optional new price in cents for "catalog-change"}.
+HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const QByteArray& key);
+
+}  // namespace sample_backend

@@ -1,0 +1,88 @@
+#include "sample_backend/http_server.h"
+
+#include <QtCore/QTimer>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpSocket>
+
+namespace sample_backend {
+
+namespace {
+constexpr int kIdleMs = 60 * 1000;
+}
+
+struct SampleHttpServer::Connection {
+  HttpRequestReader reader;
+  QTimer idle;
+};
+
+SampleHttpServer::SampleHttpServer(Handler handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)) {
+  QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
+}
+
+SampleHttpServer::~SampleHttpServer() {
+  for (auto& [socket, connection] : connections_) {
+    socket->disconnect(this);
+    socket->abort();
+    delete socket;
+    delete connection;
+  }
+}
+
+bool SampleHttpServer::listen(quint16 port) {
+  return server_.listen(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+void SampleHttpServer::onNewConnection() {
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    socket->setParent(nullptr);
+    auto* connection = new Connection;
+    connections_[socket] = connection;
+    connection->idle.setSingleShot(true);
+    connection->idle.setInterval(kIdleMs);
+    QObject::connect(&connection->idle, &QTimer::timeout, this,
+                     [socket] { socket->disconnectFromHost(); });
+    connection->idle.start();
+    QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+  }
+}
+
+void SampleHttpServer::drop(QTcpSocket* socket) {
+  const auto it = connections_.find(socket);
+  if (it == connections_.end()) return;
+  delete it->second;
+  connections_.erase(it);
+  socket->deleteLater();
+}
+
+void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
+  const auto it = connections_.find(socket);
+  if (it == connections_.end()) return;
+  Connection& connection = *it->second;
+  connection.idle.start();
+  connection.reader.append(socket->readAll());
+  for (;;) {
+    HttpRequest request;
+    const auto status = connection.reader.next(request);
+    if (status == HttpRequestReader::Status::incomplete) return;
+    if (status != HttpRequestReader::Status::request) {
+      HttpResponse refusal{status == HttpRequestReader::Status::tooLarge ? 413 : 400,
+                           QByteArrayLiteral("{}")};
+      socket->write(refusal.serialize(false));
+      socket->disconnectFromHost();
+      return;
+    }
+    request.peerAddress = socket->peerAddress().toString();
+    const HttpResponse response = handler_(request);
+    if (answered) answered(request, response);
+    const bool close = request.header("connection").value_or(QByteArray()).toLower() == "close";
+    socket->write(response.serialize(!close));
+    if (close) {
+      socket->disconnectFromHost();
+      return;
+    }
+  }
+}
+
+}  // namespace sample_backend

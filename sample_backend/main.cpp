@@ -1,0 +1,281 @@
+// sample_backend: a stand-in for the shop operator's services on 127.0.0.1, for end-to-end
+// tests and for trying the application on one machine. See docs/SAMPLE_SHOP.md.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "app/common/json/json_codec.h"
+#include "sample_backend/control.h"
+#include "sample_backend/http_server.h"
+#include "sample_backend/realtime.h"
+#include "sample_backend/sample_shop.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace sample_backend;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so the broker is stopped on the way out.
+void quitOnSignals(QCoreApplication& app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+void say(const QString& line) {
+  std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+void complain(const QString& line) {
+  std::fprintf(stderr, "sample_backend: %s\n", line.toUtf8().constData());
+  std::fflush(stderr);
+}
+
+QString defaultStateDir() {
+  return QDir::temp().filePath(u"zelmora-sample-backend-%1"_s.arg(::getuid()));
+}
+
+// The state file tells control commands where the backend listens and its per-run key; only
+// its owner can read it.
+bool writeStateFile(const QString& dir, quint16 port, const QByteArray& key) {
+  if (!QDir().mkpath(dir)) return false;
+  // A folder someone else made (or a link to one) could hand the key to them.
+  const QFileInfo info(dir);
+  if (info.isSymLink() || info.ownerId() != ::getuid()) return false;
+  if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    return false;
+  QSaveFile file(QDir(dir).filePath(u"control.json"_s));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  zelmora::Json state = {{"port", port}, {"key", key.toStdString()}};
+  file.write(QByteArray::fromStdString(zelmora::dumpJson(state)));
+  return file.commit();
+}
+
+int runControl(const QString& stateDir, const QString& command, const QString& target,
+               const QString& shopId, const QString& price) {
+  QFile file(QDir(stateDir).filePath(u"control.json"_s));
+  if (!file.open(QIODevice::ReadOnly)) {
+    complain(u"no running sample backend (no %1)"_s.arg(file.fileName()));
+    return 2;
+  }
+  zelmora::Json state;
+  try {
+    state = zelmora::parseJson(file.readAll().toStdString());
+  } catch (const std::exception&) {
+  }
+  if (!state.is_object() || !state.contains("port") || !state["port"].is_number_unsigned() ||
+      !state.contains("key") || !state["key"].is_string()) {
+    complain(u"the state file is damaged"_s);
+    return 2;
+  }
+  zelmora::Json body = {{"command", command.toStdString()}, {"target", target.toStdString()}};
+  if (!shopId.isEmpty()) body["shopId"] = shopId.toStdString();
+  if (!price.isEmpty()) {
+    bool ok = false;
+    const double cents = price.toDouble(&ok);
+    if (!ok) {
+      complain(u"--price takes a number of cents"_s);
+      return 2;
+    }
+    body["price"] = cents;
+  }
+  QNetworkAccessManager network;
+  QNetworkRequest request(QUrl(
+      u"http://127.0.0.1:%1%2"_s.arg(state["port"].get<int>()).arg(QLatin1String(kControlPath))));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+  request.setRawHeader(kControlKeyHeader,
+                       QByteArray::fromStdString(state["key"].get<std::string>()));
+  request.setTransferTimeout(10000);
+  std::unique_ptr<QNetworkReply> reply(
+      network.post(request, QByteArray::fromStdString(zelmora::dumpJson(body))));
+  QEventLoop loop;
+  QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  loop.exec();
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray answer = reply->readAll();
+  if (status != 200) {
+    complain(u"%1 %2"_s.arg(status).arg(QString::fromUtf8(answer)));
+    return 1;
+  }
+  say(QString::fromUtf8(answer));
+  return 0;
+}
+
+void printSignIn(const SampleData& data) {
+  say(u"Brand code: %1"_s.arg(data.brandCode));
+  for (const auto& user : data.users)
+    say(u"  %1 %2 (%3): phone %4, PIN %5"_s.arg(
+        user.user.lastname.value_or(QString()), user.user.firstname.value_or(QString()),
+        QString::fromStdString(zelmora::toJson(user.user.role)),
+        user.user.phoneNumber.value_or(QString()), user.pin));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(u"sample_backend"_s);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(u"The sample shop on 127.0.0.1."_s);
+  parser.addHelpOption();
+  const QCommandLineOption portOption(u"port"_s, u"HTTP port (0: a free one)."_s, u"port"_s,
+                                      QString::number(ZELMORA_SAMPLE_HTTP_PORT));
+  const QCommandLineOption mqttPortOption(u"mqtt-port"_s,
+                                          u"MQTT-over-WebSocket port (0: a free one)."_s, u"port"_s,
+                                          QString::number(ZELMORA_SAMPLE_MQTT_PORT));
+  const QCommandLineOption dataOption(u"data"_s, u"Folder of the sample data."_s, u"dir"_s,
+                                      QStringLiteral(SAMPLE_BACKEND_DATA_DIR));
+  const QCommandLineOption productsOption(
+      u"products"_s, u"Serve this many generated products instead of the sample menu."_s,
+      u"count"_s);
+  const QCommandLineOption tokenOption(u"token-lifetime"_s,
+                                       u"Seconds an access token is valid (default 900)."_s,
+                                       u"seconds"_s, u"900"_s);
+  const QCommandLineOption stateOption(u"state-dir"_s,
+                                       u"Folder of the state file control commands read."_s,
+                                       u"dir"_s, defaultStateDir());
+  const QCommandLineOption noBrokerOption(u"no-broker"_s, u"Start no MQTT broker."_s);
+  const QCommandLineOption signInOption(u"sign-in-data"_s,
+                                        u"Print the brand code, phones and PINs, then exit."_s);
+  const QCommandLineOption publishOption(
+      u"publish"_s,
+      u"Control a running backend: \"table-help TABLE\" or \"catalog-change PRODUCT\"."_s,
+      u"command"_s);
+  const QCommandLineOption shopOption(u"shop"_s, u"Shop id for --publish (default: the first)."_s,
+                                      u"id"_s);
+  const QCommandLineOption priceOption(u"price"_s, u"New price in cents for catalog-change."_s,
+                                       u"cents"_s);
+  parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
+                     stateOption, noBrokerOption, signInOption, publishOption, shopOption,
+                     priceOption});
+  parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
+  parser.process(app);
+
+  if (parser.isSet(publishOption)) {
+    if (parser.positionalArguments().size() != 1) {
+      complain(u"--publish needs one table or product"_s);
+      return 2;
+    }
+    return runControl(parser.value(stateOption), parser.value(publishOption),
+                      parser.positionalArguments().front(), parser.value(shopOption),
+                      parser.value(priceOption));
+  }
+
+  SampleData data;
+  try {
+    data = SampleData::load(parser.value(dataOption));
+  } catch (const std::exception& e) {
+    complain(QString::fromUtf8(e.what()));
+    return 2;
+  }
+  if (parser.isSet(signInOption)) {
+    printSignIn(data);
+    return 0;
+  }
+  bool ok = true;
+  if (parser.isSet(productsOption)) {
+    const int count = parser.value(productsOption).toInt(&ok);
+    if (!ok || count < 0 || count > 1'000'000) {
+      complain(u"--products takes a count up to 1000000"_s);
+      return 2;
+    }
+    data.generateProducts(count);
+  }
+  const int lifetime = parser.value(tokenOption).toInt(&ok);
+  if (!ok || lifetime <= 0) {
+    complain(u"--token-lifetime takes a positive number of seconds"_s);
+    return 2;
+  }
+  const auto httpPort = parser.value(portOption).toUShort(&ok);
+  const auto mqttPort = ok ? parser.value(mqttPortOption).toUShort(&ok) : 0;
+  if (!ok) {
+    complain(u"ports are numbers from 0 to 65535"_s);
+    return 2;
+  }
+
+  quitOnSignals(app);
+  SampleShop::Options options;
+  options.accessTokenLifetime = std::chrono::seconds(lifetime);
+  SampleShop shop(std::move(data), options);
+
+  PrivateBroker broker;
+  std::unique_ptr<MqttWebSocketBridge> bridge;
+  std::unique_ptr<MqttPublisher> publisher;
+  if (!parser.isSet(noBrokerOption)) {
+    QString error;
+    if (!broker.start(&error)) {
+      complain(error);
+      return 1;
+    }
+    bridge = std::make_unique<MqttWebSocketBridge>(broker.tcpPort());
+    if (!bridge->listen(mqttPort)) {
+      complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(mqttPort).arg(bridge->errorString()));
+      return 1;
+    }
+    publisher = std::make_unique<MqttPublisher>(broker.tcpPort());
+    shop.setPublisher([&publisher](const QString& topic, const QByteArray& payload) {
+      std::fprintf(stderr, "MQTT publish %s (%lld bytes)\n", topic.toUtf8().constData(),
+                   static_cast<long long>(payload.size()));
+      publisher->publish(topic, payload);
+    });
+  }
+
+  quint32 keyWords[6];
+  QRandomGenerator::system()->fillRange(keyWords);
+  const QByteArray controlKey = QByteArray(reinterpret_cast<const char*>(keyWords), sizeof keyWords)
+                                    .toBase64(QByteArray::Base64UrlEncoding);
+  SampleHttpServer server([&shop, &controlKey](const HttpRequest& request) {
+    if (request.path == kControlPath) return handleControl(shop, request, controlKey);
+    return shop.handle(request);
+  });
+  // Method, path and status only: queries, headers and bodies may carry PINs and tokens.
+  server.answered = [](const HttpRequest& request, const HttpResponse& response) {
+    std::fprintf(stderr, "HTTP %s %s -> %d\n", request.method.constData(), request.path.constData(),
+                 response.status);
+  };
+  if (!server.listen(httpPort)) {
+    complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(httpPort).arg(server.errorString()));
+    return 1;
+  }
+  const QString stateDir = parser.value(stateOption);
+  if (!writeStateFile(stateDir, server.port(), controlKey)) {
+    complain(u"cannot write the state file in %1"_s.arg(stateDir));
+    return 1;
+  }
+  say(u"sample_backend ready: http://127.0.0.1:%1 realtime %2"_s.arg(server.port())
+          .arg(bridge ? u"ws://127.0.0.1:%1/mqtt"_s.arg(bridge->port()) : u"off"_s));
+  const int code = app.exec();
+  QFile::remove(QDir(stateDir).filePath(u"control.json"_s));
+  return code;
+}

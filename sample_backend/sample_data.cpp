@@ -1,0 +1,203 @@
+#include "sample_backend/sample_data.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <stdexcept>
+
+namespace sample_backend {
+
+namespace {
+
+constexpr qint64 kMaxDataFile = 64 * 1024 * 1024;
+
+QByteArray readFile(const QString& dir, const QString& name) {
+  QFile file(QDir(dir).filePath(name));
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " + file.fileName().toStdString());
+  if (file.size() > kMaxDataFile)
+    throw std::runtime_error(file.fileName().toStdString() + " is too large");
+  return file.readAll();
+}
+
+Json readJson(const QString& dir, const QString& name) {
+  const QByteArray text = readFile(dir, name);
+  try {
+    return zelmora::parseJson(std::string_view(text.constData(), size_t(text.size())));
+  } catch (const std::exception& e) {
+    throw std::runtime_error(name.toStdString() + ": " + e.what());
+  }
+}
+
+// Decodes through the record's codec, naming the file in a failure.
+template <class T>
+T decodeIn(const QString& file, const Json& json) {
+  try {
+    return zelmora::decodeJson<T>(json);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(file.toStdString() + ": " + e.what());
+  }
+}
+
+const Json& member(const QString& file, const Json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key))
+    throw std::runtime_error(file.toStdString() + ": missing \"" + key + "\"");
+  return object[key];
+}
+
+Json catalogueArray(const QString& file, const Json& catalogue, const char* key) {
+  const Json& value = member(file, catalogue, key);
+  if (!value.is_array())
+    throw std::runtime_error(file.toStdString() + ": \"" + key + "\" is not a list");
+  for (const auto& item : value)
+    if (!item.is_object() || !item.contains("id") || !item["id"].is_string())
+      throw std::runtime_error(file.toStdString() + ": an entry of \"" + key + "\" has no text id");
+  return value;
+}
+
+Json generatedOptionType(const std::string& productId, const std::string& typeId,
+                         const std::string& name, const std::vector<std::string>& options) {
+  Json list = Json::array();
+  for (size_t i = 0; i < options.size(); ++i)
+    list.push_back({{"id", productId + "-" + typeId + "-" + std::to_string(i)},
+                    {"productOptionTypeId", productId + "-" + typeId},
+                    {"optionId", typeId + "-" + std::to_string(i)},
+                    {"name", options[i]}});
+  return {{"id", productId + "-" + typeId},
+          {"productId", productId},
+          {"optionTypeId", typeId},
+          {"name", name},
+          {"isMultiChoice", false},
+          {"productOptions", list},
+          {"maximum", nullptr}};
+}
+
+}  // namespace
+
+SampleData SampleData::load(const QString& dir) {
+  SampleData data;
+  const QString brandFile = QStringLiteral("brand.json");
+  const Json brand = readJson(dir, brandFile);
+  data.brandCode = decodeIn<QString>(brandFile, member(brandFile, brand, "brandCode"));
+  data.tenantId = decodeIn<QString>(brandFile, member(brandFile, brand, "tenantId"));
+
+  const QString tablesFile = QStringLiteral("tables.json");
+  const Json tables = readJson(dir, tablesFile);
+
+  for (const Json& entry : member(brandFile, brand, "shops")) {
+    SampleShopData shop;
+    shop.shop = decodeIn<zelmora::Shop>(brandFile, member(brandFile, entry, "shop"));
+    if (shop.id().isEmpty()) throw std::runtime_error("brand.json: a shop has no shopId");
+    shop.generalSetting =
+        decodeIn<zelmora::GeneralSetting>(brandFile, member(brandFile, entry, "generalSetting"));
+    shop.paymentSetting =
+        decodeIn<zelmora::PaymentSetting>(brandFile, member(brandFile, entry, "paymentSetting"));
+    shop.refundSettings = decodeIn<std::vector<zelmora::RefundSetting>>(
+        brandFile, member(brandFile, entry, "refundSettings"));
+    shop.extraFees =
+        decodeIn<std::vector<zelmora::ExtraFee>>(brandFile, member(brandFile, entry, "extraFees"));
+    shop.printerProfiles = decodeIn<std::vector<zelmora::PrinterProfile>>(
+        brandFile, member(brandFile, entry, "printerProfiles"));
+
+    const QString catalogueFile = decodeIn<QString>(brandFile, member(brandFile, entry, "catalog"));
+    if (catalogueFile.contains(QLatin1Char('/')) || catalogueFile.startsWith(QLatin1Char('.')))
+      throw std::runtime_error("brand.json: a catalogue must be a file of the data folder");
+    const Json catalogue = readJson(dir, catalogueFile);
+    shop.categories = catalogueArray(catalogueFile, catalogue, "categories");
+    shop.products = catalogueArray(catalogueFile, catalogue, "products");
+    shop.menus = catalogueArray(catalogueFile, catalogue, "menus");
+
+    const std::string key = shop.id().toStdString();
+    if (tables.is_object() && tables.contains(key)) {
+      const Json& shopTables = tables[key];
+      shop.tableGroups = decodeIn<std::vector<zelmora::TableGroup>>(
+          tablesFile, member(tablesFile, shopTables, "groups"));
+      shop.tables = decodeIn<std::vector<zelmora::TableInfo>>(
+          tablesFile, member(tablesFile, shopTables, "tables"));
+    }
+    data.shops.push_back(std::move(shop));
+  }
+
+  const QString usersFile = QStringLiteral("users.json");
+  const Json users = readJson(dir, usersFile);
+  if (!users.is_array()) throw std::runtime_error("users.json: not a list");
+  for (const Json& entry : users) {
+    SampleUser user;
+    user.user = decodeIn<zelmora::UserInfo>(usersFile, member(usersFile, entry, "user"));
+    user.pin = decodeIn<QString>(usersFile, member(usersFile, entry, "pin"));
+    user.shopIds = decodeIn<std::vector<QString>>(usersFile, member(usersFile, entry, "shopIds"));
+    if (!user.user.id || !user.user.phoneNumber || user.pin.isEmpty())
+      throw std::runtime_error("users.json: a user needs an id, a phone number and a PIN");
+    data.users.push_back(std::move(user));
+  }
+
+  data.featureConfig = readJson(dir, QStringLiteral("config.json"));
+  data.appcast = readFile(dir, QStringLiteral("appcast.xml"));
+  return data;
+}
+
+void SampleData::generateProducts(int count) {
+  static const char* const kCategoryNames[] = {"Cà phê", "Trà",       "Trà sữa", "Sinh tố",
+                                               "Đá xay", "Bánh ngọt", "Đồ ăn",   "Topping"};
+  for (SampleShopData& shop : shops) {
+    const std::string shopId = shop.id().toStdString();
+    const bool dong = shop.generalSetting.currency == zelmora::Currency::vnd;
+    Json categories = Json::array();
+    std::vector<Json> itemIds(8, Json::array());
+    Json products = Json::array();
+    for (int i = 0; i < count; ++i) {
+      const std::string id = shopId + "-gen-" + std::to_string(i + 1);
+      const int category = i % 8;
+      itemIds[size_t(category)].push_back(id);
+      // Prices in cents: 20,000-69,000 dong or 1.00-3.45 dollars.
+      const double price = dong ? double((20 + i % 50) * 1000 * 100) : double(100 + (i % 50) * 5);
+      Json product = {
+          {"id", id},
+          {"name", std::string(kCategoryNames[category]) + " mẫu " + std::to_string(i + 1)},
+          {"price", price},
+          {"visibility", "visible"},
+          {"isTopping", category == 7},
+          {"type", i % 2 == 0 ? "product" : "simple"},
+          {"skuCode", "GEN" + std::to_string(i + 1)},
+          {"productSizes", Json::array()},
+          {"productOptionTypes", Json::array()}};
+      if (i % 2 == 0) {
+        const char* const sizes[] = {"S", "M", "L"};
+        for (int s = 0; s < 3; ++s)
+          product["productSizes"].push_back({{"id", id + "-" + sizes[s]},
+                                             {"productId", id},
+                                             {"size", sizes[s]},
+                                             {"price", price + (dong ? s * 500000.0 : s * 50.0)},
+                                             {"visibility", "visible"}});
+        product["productOptionTypes"].push_back(
+            generatedOptionType(id, "ot-sugar", "Đường", {"100%", "50%", "0%"}));
+      }
+      products.push_back(std::move(product));
+    }
+    for (int c = 0; c < 8; ++c)
+      categories.push_back(
+          {{"id", shopId + "-gen-cat-" + std::to_string(c + 1)},
+           {"name", kCategoryNames[c]},
+           {"visibility", "visible"},
+           {"itemIds", itemIds[size_t(c)]},
+           {"type", "default"},
+           {"jsonPriority",
+            Json::array({{{"shopId", shopId}, {"channel", "pos"}, {"priority", c + 1}}})}});
+    Json categoryIds = Json::array();
+    for (const auto& category : categories) categoryIds.push_back(category["id"]);
+    shop.categories = std::move(categories);
+    shop.products = std::move(products);
+    shop.menus = Json::array({{{"id", shopId + "-gen-menu"},
+                               {"name", "Tất cả"},
+                               {"priority", 1},
+                               {"categoryIds", categoryIds},
+                               {"visibility", "visible"}}});
+  }
+}
+
+SampleShopData* SampleData::findShop(const QString& shopId) {
+  for (auto& shop : shops)
+    if (shop.id() == shopId) return &shop;
+  return nullptr;
+}
+
+}  // namespace sample_backend

@@ -1,0 +1,67 @@
+#pragma once
+
+// The sample shop's data: one brand with its shops, their settings, catalogues and tables, and
+// the staff. Loaded from the JSON files of the data folder; records the client has a codec for
+// are read through that codec, so what the backend serves is what the client decodes.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
+#include "app/data/models/extra_fee.h"
+#include "app/data/models/general_setting.h"
+#include "app/data/models/payment_setting.h"
+#include "app/data/models/printer_profile.h"
+#include "app/data/models/refund_setting.h"
+#include "app/data/models/shop.h"
+#include "app/data/models/table_info.h"
+#include "app/data/models/user_info.h"
+
+namespace sample_backend {
+
+using zelmora::Json;
+
+struct SampleUser {
+  zelmora::UserInfo user;
+  QString pin;  // sample data, never logged
+  std::vector<QString> shopIds;
+};
+
+struct SampleShopData {
+  zelmora::Shop shop;
+  zelmora::GeneralSetting generalSetting;
+  zelmora::PaymentSetting paymentSetting;
+  std::vector<zelmora::RefundSetting> refundSettings;
+  std::vector<zelmora::ExtraFee> extraFees;
+  std::vector<zelmora::PrinterProfile> printerProfiles;
+  // The catalogue in the server's form: arrays of category, product and menu objects.
+  Json categories = Json::array();
+  Json products = Json::array();
+  Json menus = Json::array();
+  std::vector<zelmora::TableGroup> tableGroups;
+  std::vector<zelmora::TableInfo> tables;
+
+  QString id() const { return shop.shopId.value_or(QString()); }
+};
+
+struct SampleData {
+  QString brandCode;
+  QString tenantId;
+  std::vector<SampleShopData> shops;
+  std::vector<SampleUser> users;
+  Json featureConfig = Json::object();  // served as the content host's "config.json"
+  QByteArray appcast;                   // served as the update feed
+
+  // Reads brand.json, users.json, tables.json, the catalogue files the brand names,
+  // config.json and appcast.xml. Throws std::runtime_error naming the file and the fault.
+  static SampleData load(const QString& dir);
+
+  // Replaces every shop's catalogue with `count` generated products in 8 categories (sizes and
+  // options on every other one), for benchmarks of large catalogues.
+  void generateProducts(int count);
+
+  SampleShopData* findShop(const QString& shopId);
+};
+
+}  // namespace sample_backend

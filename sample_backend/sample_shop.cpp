@@ -1,0 +1,768 @@
+#include "sample_backend/sample_shop.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "app/common/network/base_response.h"
+#include "app/data/models/login_res.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sample_backend {
+
+namespace {
+
+QByteArray dump(const Json& json) {
+  return QByteArray::fromStdString(zelmora::dumpJson(json));
+}
+
+QString digits(const QString& text) {
+  QString out;
+  for (QChar c : text)
+    if (c.isDigit()) out += c;
+  return out;
+}
+
+// The typed number against the stored one: the same digits, or the same national number
+// with a country code in front in place of the trunk "0".
+bool samePhone(const QString& typed, const QString& stored) {
+  const QString a = digits(typed);
+  QString b = digits(stored);
+  if (a.isEmpty() || b.isEmpty()) return false;
+  if (a == b) return true;
+  if (b.startsWith(u'0')) b.remove(0, 1);
+  return a.endsWith(b) && a.size() - b.size() <= 3 && !a.startsWith(u'0');
+}
+
+bool isManager(const zelmora::UserInfo& user) {
+  return user.isKioskManager();
+}
+
+// Texts of a body: required ones must be strings, optional ones strings or null.
+struct BodyCheck {
+  const Json& body;
+  Json faults = Json::array();
+
+  std::optional<QString> text(const char* key, bool required) {
+    if (!body.contains(key) || body[key].is_null()) {
+      if (required) faults.push_back({{"field", key}, {"expected", "text"}});
+      return std::nullopt;
+    }
+    if (!body[key].is_string()) {
+      faults.push_back({{"field", key}, {"expected", "text"}});
+      return std::nullopt;
+    }
+    return QString::fromStdString(body[key].get<std::string>());
+  }
+  std::optional<double> number(const char* key) {
+    if (!body.contains(key) || !body[key].is_number() || !std::isfinite(body[key].get<double>())) {
+      faults.push_back({{"field", key}, {"expected", "number"}});
+      return std::nullopt;
+    }
+    return body[key].get<double>();
+  }
+  bool ok() const { return faults.empty(); }
+};
+
+std::string base64(const std::string& text) {
+  return QByteArray::fromStdString(text).toBase64().toStdString();
+}
+
+QString decodedSegment(const QString& segment) {
+  return QUrl::fromPercentEncoding(segment.toUtf8());
+}
+
+}  // namespace
+
+SampleShop::SampleShop(SampleData data, Options options)
+    : data_(std::move(data)), options_(std::move(options)) {
+  struct Route {
+    const char* method;
+    const char* path;
+    Handler handler;
+    bool signedIn;
+  };
+  const Route routes[] = {
+      {"POST", "/api/v1/auth/kiosk/login", &SampleShop::login, false},
+      {"POST", "/api/v1/auth/kiosk/select-shop", &SampleShop::selectShop, false},
+      {"POST", "/api/v1/auth/kiosk/refresh-token", &SampleShop::refreshToken, false},
+      {"POST", "/api/v1/auth/kiosk/switch-account", &SampleShop::switchAccount, true},
+      {"POST", "/api/v1/auth/kiosk/verify-manager", &SampleShop::verifyManager, true},
+      {"POST", "/api/v1/auth/kiosk/verify", &SampleShop::verifyPassword, true},
+      {"GET", "/api/v1/auth/kiosk/profile", &SampleShop::profile, true},
+      {"GET", "/api/v1/kiosk/management/general-setting", &SampleShop::generalSetting, true},
+      {"GET", "/api/v1/kiosk/management/payment-settings", &SampleShop::paymentSettings, true},
+      {"GET", "/api/v1/kiosk/management/refund-setting", &SampleShop::refundSetting, true},
+      {"GET", "/api/v1/kiosk/management/extra-fees", &SampleShop::extraFees, true},
+      {"GET", "/api/v1/kiosk/management/printer-profiles", &SampleShop::printerProfiles, true},
+      {"GET", "/api/v1/kiosk/management/ip", &SampleShop::publicIp, true},
+      {"GET", "/api/v1/kiosk/catalog/products", &SampleShop::products, true},
+      {"GET", "/api/v1/kiosk/catalog/product", &SampleShop::product, true},
+      {"GET", "/api/v1/kiosk/catalog/products-by-ids", &SampleShop::productsByIds, true},
+      {"PUT", "/api/v1/kiosk/catalog/product/update-status", &SampleShop::productVisibility, true},
+      {"GET", "/api/v1/kiosk/catalog/product/get-detail-recipes", &SampleShop::productRecipes,
+       true},
+      {"GET", "/api/v1/kiosk/catalog/categories", &SampleShop::categories, true},
+      {"GET", "/api/v1/kiosk/catalog/menus", &SampleShop::menus, true},
+      {"GET", "/api/v1/kiosk/management/tables", &SampleShop::tables, true},
+      {"GET", "/api/v1/kiosk/management/group-table", &SampleShop::tableGroups, true},
+      {"GET", "/api/v1/kiosk/management/tables/count-by-status", &SampleShop::tableCounts, true},
+      {"PUT", "/api/v1/kiosk/management/tables/clear", &SampleShop::clearAllTables, true},
+      {"GET", "/api/v1/kiosk/management/shift/summary", &SampleShop::shiftSummary, true},
+      {"GET", "/api/v1/kiosk/employees/shift", &SampleShop::shiftEmployees, true},
+      {"POST", "/api/v1/kiosk/management/shift/check-in", &SampleShop::checkIn, true},
+      {"PUT", "/api/v1/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
+      {"PUT", "/api/v2/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
+      {"GET", "/releases/config.json", &SampleShop::featureConfig, false},
+      {"GET", "/releases/appcast.xml", &SampleShop::updateFeed, false},
+  };
+  for (const Route& r : routes) routes_[{r.method, r.path}] = {r.handler, r.signedIn};
+  // Path parameters follow these prefixes; every one of them needs a session.
+  prefixRoutes_ = {
+      {"PUT", "/api/v1/kiosk/management/clear/", &SampleShop::clearTable},
+      {"PUT", "/api/v1/kiosk/management/tables/solve/", &SampleShop::solveTable},
+      {"GET", "/api/v1/kiosk/management/shift/", &SampleShop::shiftReport},
+  };
+}
+
+qint64 SampleShop::now() const {
+  return options_.now ? options_.now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QByteArray SampleShop::newToken() {
+  // 32 random bytes from the system source: tokens differ from run to run.
+  quint32 words[8];
+  QRandomGenerator::system()->fillRange(words);
+  return QByteArray(reinterpret_cast<const char*>(words), sizeof words)
+      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+HttpResponse SampleShop::ok(const Json& data) const {
+  Json envelope = Json::object();
+  envelope["data"] = data;
+  envelope["errors"] = nullptr;
+  envelope["isSuccess"] = true;
+  return {200, dump(envelope)};
+}
+
+HttpResponse SampleShop::fail(const HttpRequest& request, int status, const char* key,
+                              Json detail) const {
+  zelmora::NetworkError error;
+  error.code = status;
+  error.timestamp = zelmora::DateTime::fromMillisecondsSinceEpoch(now(), true);
+  error.path = QString::fromUtf8(request.path);
+  error.method = QString::fromUtf8(request.method);
+  error.error = QString::fromUtf8(key);
+  error.message = QString::fromUtf8(key);
+  if (!detail.is_null()) error.response = std::move(detail);
+  return {status, dump(error.toJson())};
+}
+
+const SampleShop::Session* SampleShop::sessionOf(const HttpRequest& request,
+                                                 HttpResponse& refusal) const {
+  const auto token = request.bearerToken();
+  const auto found = token ? sessions_.find(*token) : sessions_.end();
+  if (found == sessions_.end()) {
+    refusal = fail(request, 401, "unauthorized");
+    return nullptr;
+  }
+  const qint64 lifetime =
+      std::chrono::duration_cast<std::chrono::milliseconds>(options_.accessTokenLifetime).count();
+  if (now() >= found->second.issuedAt + lifetime) {
+    refusal = fail(request, 401, "token_expired");
+    return nullptr;
+  }
+  return &found->second;
+}
+
+std::optional<Json> SampleShop::bodyObject(const HttpRequest& request,
+                                           HttpResponse& refusal) const {
+  try {
+    Json body =
+        zelmora::parseJson(std::string_view(request.body.constData(), size_t(request.body.size())));
+    if (body.is_object()) return body;
+  } catch (const std::exception&) {
+  }
+  refusal = fail(request, 400, "invalid_request", {{"expected", "a JSON object"}});
+  return std::nullopt;
+}
+
+const SampleUser* SampleShop::findUser(const QString& userId) const {
+  for (const auto& user : data_.users)
+    if (user.user.id == userId) return &user;
+  return nullptr;
+}
+
+SampleShopData& SampleShop::currentShop() {
+  return *data_.findShop(session_->shopId);
+}
+
+const SampleUser& SampleShop::currentUser() const {
+  return *findUser(session_->userId);
+}
+
+bool SampleShop::sameShop(const HttpRequest& request, const std::optional<QString>& shopId,
+                          HttpResponse& refusal) const {
+  if (!shopId || *shopId == session_->shopId) return true;
+  refusal = fail(request, 403, "shop_not_allowed");
+  return false;
+}
+
+HttpResponse SampleShop::handle(const HttpRequest& request) {
+  session_ = nullptr;
+  const QString path = QString::fromUtf8(request.path);
+  Handler handler = nullptr;
+  bool signedIn = true;
+  QString argument;
+  bool pathKnown = false;
+  for (const auto& [key, route] : routes_) {
+    if (key.second != request.path) continue;
+    pathKnown = true;
+    if (key.first == request.method) {
+      handler = route.first;
+      signedIn = route.second;
+    }
+  }
+  // A fixed path never doubles as a path parameter ("shift/check-in" is no shop id).
+  if (!handler && !pathKnown) {
+    for (const auto& route : prefixRoutes_) {
+      if (!request.path.startsWith(route.prefix)) continue;
+      const QString rest = path.mid(route.prefix.size());
+      if (rest.isEmpty() || rest.contains(u'/')) continue;
+      pathKnown = true;
+      if (route.method != request.method) continue;
+      handler = route.handler;
+      argument = decodedSegment(rest);
+    }
+  }
+  if (!handler)
+    return fail(request, pathKnown ? 405 : 404, pathKnown ? "method_not_allowed" : "not_found");
+  if (signedIn) {
+    HttpResponse refusal;
+    session_ = sessionOf(request, refusal);
+    if (!session_) return refusal;
+    sessionToken_ = *request.bearerToken();
+    if (!findUser(session_->userId) || !data_.findShop(session_->shopId))
+      return fail(request, 401, "unauthorized");
+  }
+  return (this->*handler)(request, argument);
+}
+
+// ---- sign-in ---------------------------------------------------------------------------------
+
+HttpResponse SampleShop::login(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto brand = check.text("brandCode", true);
+  const auto phone = check.text("phoneNumber", true);
+  const auto pin = check.text("password", true);
+  check.text("deviceUUID", false);
+  check.text("deviceName", false);
+  const auto shopId =
+      request.path.endsWith("select-shop") ? check.text("shopId", true) : std::optional<QString>();
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+
+  if (brand->trimmed().compare(data_.brandCode, Qt::CaseInsensitive) != 0)
+    return fail(request, 400, "tenant_not_found");
+  const SampleUser* user = nullptr;
+  for (const auto& candidate : data_.users)
+    if (samePhone(*phone, *candidate.user.phoneNumber)) user = &candidate;
+  if (!user) return fail(request, 400, "user_not_found");
+  if (*pin != user->pin) return fail(request, 401, "user_incorrect_password");
+
+  if (!shopId) {
+    Json shops = Json::array();
+    for (const QString& id : user->shopIds) {
+      if (const SampleShopData* shop = data_.findShop(id)) {
+        zelmora::Shop copy = shop->shop;
+        copy.role = user->user.role;
+        shops.push_back(copy.toJson());
+      }
+    }
+    return ok(shops);
+  }
+  if (std::find(user->shopIds.begin(), user->shopIds.end(), *shopId) == user->shopIds.end() ||
+      !data_.findShop(*shopId))
+    return fail(request, 400, "shop_not_found");
+  const QByteArray token = newToken();
+  sessions_[token] = {*user->user.id, *shopId, now()};
+  zelmora::UserInfo signedIn = user->user;
+  signedIn.shopId = *shopId;
+  return ok(zelmora::LoginRes{QString::fromLatin1(token), signedIn}.toJson());
+}
+
+HttpResponse SampleShop::selectShop(const HttpRequest& request, const QString& argument) {
+  return login(request, argument);
+}
+
+HttpResponse SampleShop::refreshToken(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto presented = check.text("token", true);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  const QByteArray token = presented->toLatin1();
+  const auto bearer = request.bearerToken();
+  if (bearer && *bearer != token) return fail(request, 401, "invalid_refresh_token");
+
+  const qint64 window =
+      std::chrono::duration_cast<std::chrono::milliseconds>(options_.refreshWindow).count();
+  std::optional<Session> session;
+  for (auto* tokens : {&refreshTokens_, &sessions_}) {
+    const auto found = tokens->find(token);
+    if (found == tokens->end()) continue;
+    if (now() < found->second.issuedAt + window) session = found->second;
+    tokens->erase(found);  // a presented token is used up, whether it still counted or not
+  }
+  if (!session) return fail(request, 401, "invalid_refresh_token");
+  const QByteArray access = newToken();
+  const QByteArray refresh = newToken();
+  sessions_[access] = {session->userId, session->shopId, now()};
+  refreshTokens_[refresh] = {session->userId, session->shopId, now()};
+  return ok({{"token", access.toStdString()}, {"refreshToken", refresh.toStdString()}});
+}
+
+HttpResponse SampleShop::switchAccount(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto pin = check.text("pin", true);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  const QString shopId = session_->shopId;
+  for (const auto& user : data_.users) {
+    if (user.pin != *pin) continue;
+    if (std::find(user.shopIds.begin(), user.shopIds.end(), shopId) == user.shopIds.end())
+      return fail(request, 400, "employee_not_found");
+    const QByteArray token = newToken();
+    sessions_[token] = {*user.user.id, shopId, now()};
+    zelmora::UserInfo signedIn = user.user;
+    signedIn.shopId = shopId;
+    return ok(zelmora::LoginRes{QString::fromLatin1(token), signedIn}.toJson());
+  }
+  return fail(request, 400, "user_incorrect_password");
+}
+
+HttpResponse SampleShop::verifyManager(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto pin = check.text("password", true);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  for (const auto& user : data_.users) {
+    if (user.pin != *pin ||
+        std::find(user.shopIds.begin(), user.shopIds.end(), session_->shopId) == user.shopIds.end())
+      continue;
+    if (!isManager(user.user)) return fail(request, 401, "user_not_manager");
+    return ok(zelmora::VerifyManagerRes{user.user.id}.toJson());
+  }
+  return fail(request, 401, "user_incorrect_password");
+}
+
+HttpResponse SampleShop::verifyPassword(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto pin = check.text("password", true);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (*pin != currentUser().pin) return fail(request, 401, "user_incorrect_password");
+  return ok(true);
+}
+
+HttpResponse SampleShop::profile(const HttpRequest&, const QString&) {
+  zelmora::ProfileDto profile;
+  profile.user = currentUser().user;
+  profile.user.shopId = session_->shopId;
+  profile.token = QString::fromLatin1(sessionToken_);
+  profile.shop = currentShop().shop;
+  profile.shop->role = profile.user.role;
+  return ok(profile.toJson());
+}
+
+// ---- shop management -------------------------------------------------------------------------
+
+HttpResponse SampleShop::generalSetting(const HttpRequest&, const QString&) {
+  return ok(currentShop().generalSetting.toJson());
+}
+
+HttpResponse SampleShop::paymentSettings(const HttpRequest&, const QString&) {
+  return ok(currentShop().paymentSetting.toJson());
+}
+
+HttpResponse SampleShop::refundSetting(const HttpRequest&, const QString&) {
+  return ok(zelmora::encodeJson(currentShop().refundSettings));
+}
+
+HttpResponse SampleShop::extraFees(const HttpRequest&, const QString&) {
+  return ok(zelmora::encodeJson(currentShop().extraFees));
+}
+
+HttpResponse SampleShop::printerProfiles(const HttpRequest&, const QString&) {
+  return ok(zelmora::encodeJson(currentShop().printerProfiles));
+}
+
+HttpResponse SampleShop::publicIp(const HttpRequest& request, const QString&) {
+  return ok(request.peerAddress.toStdString());
+}
+
+// ---- catalogue -------------------------------------------------------------------------------
+
+HttpResponse SampleShop::products(const HttpRequest&, const QString&) {
+  const auto cached = productListAnswers_.find(session_->shopId);
+  if (cached != productListAnswers_.end()) return cached->second;
+  return productListAnswers_[session_->shopId] = ok(currentShop().products);
+}
+
+HttpResponse SampleShop::product(const HttpRequest& request, const QString&) {
+  const auto shopId = request.queryValue(u"shopId"_s);
+  const auto id = request.queryValue(u"id"_s);
+  if (!shopId || !id)
+    return fail(request, 400, "invalid_request", {{"expected", "the query keys shopId and id"}});
+  HttpResponse refusal;
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  for (const auto& product : currentShop().products)
+    if (product["id"] == id->toStdString()) return ok(product);
+  return fail(request, 404, "product_not_found");
+}
+
+HttpResponse SampleShop::productsByIds(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
+  Json found = Json::array();
+  const Json& products = currentShop().products;
+  for (const QString& id : request.queryValues(u"ids[]"_s))
+    for (const auto& product : products)
+      if (product["id"] == id.toStdString()) found.push_back(product);
+  return ok(found);
+}
+
+HttpResponse SampleShop::productVisibility(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto id = check.text("id", true);
+  const auto visibility = check.text("visibility", true);
+  const auto shopId = check.text("shopId", false);
+  check.text("approvedById", false);
+  if (check.ok() && *visibility != u"visible" && *visibility != u"hidden" &&
+      *visibility != u"unavailable")
+    check.faults.push_back(
+        {{"field", "visibility"}, {"expected", "visible, hidden or unavailable"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  SampleShopData& shop = currentShop();
+  for (auto& product : shop.products) {
+    if (product["id"] != id->toStdString()) continue;
+    product["visibility"] = visibility->toStdString();
+    productListAnswers_.erase(shop.id());
+    publish(u"product_shop_"_s + shop.id(), productMessage(shop, product));
+    return ok(true);
+  }
+  return fail(request, 404, "product_not_found");
+}
+
+HttpResponse SampleShop::productRecipes(const HttpRequest& request, const QString&) {
+  const auto id = request.queryValue(u"id"_s);
+  if (!id) return fail(request, 400, "invalid_request", {{"expected", "the query key id"}});
+  for (const auto& product : currentShop().products)
+    if (product["id"] == id->toStdString()) return ok(Json::array());
+  return fail(request, 404, "product_not_found");
+}
+
+HttpResponse SampleShop::categories(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
+  return ok(currentShop().categories);
+}
+
+HttpResponse SampleShop::menus(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
+  return ok(currentShop().menus);
+}
+
+// ---- tables ----------------------------------------------------------------------------------
+
+namespace {
+
+zelmora::KioskCountTableByStatus countTables(const std::vector<zelmora::TableInfo>& tables) {
+  zelmora::KioskCountTableByStatus counts;
+  for (const auto& table : tables) {
+    switch (table.status.value_or(zelmora::TableStatusEnum::empty)) {
+      case zelmora::TableStatusEnum::empty:
+        ++counts.freeTables;
+        break;
+      case zelmora::TableStatusEnum::booked:
+        ++counts.bookedTables;
+        break;
+      case zelmora::TableStatusEnum::done:
+        ++counts.doneTables;
+        break;
+      default:
+        ++counts.occupiedTables;
+        break;
+    }
+  }
+  return counts;
+}
+
+void clearTableState(zelmora::TableInfo& table) {
+  table.status = zelmora::TableStatusEnum::empty;
+  table.isHelp = false;
+  table.isPrinted = false;
+  table.seatTime.reset();
+  table.totalAmount.reset();
+  table.lastAddedItem.reset();
+  table.paxCount.reset();
+  table.totalItems.reset();
+  table.pendingItems.reset();
+}
+
+}  // namespace
+
+HttpResponse SampleShop::tables(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
+  const auto groupId = request.queryValue(u"tableGroupId"_s);
+  const auto filter = request.queryValue(u"filter"_s);
+  std::vector<zelmora::TableInfo> chosen;
+  for (const auto& table : currentShop().tables) {
+    if (groupId && table.tableGroupId != *groupId) continue;
+    if (filter && !filter->isEmpty() &&
+        !table.name.value_or(QString()).contains(*filter, Qt::CaseInsensitive))
+      continue;
+    chosen.push_back(table);
+  }
+  const auto counts = countTables(chosen);
+  zelmora::KioskTableManagement answer;
+  answer.freeTables = counts.freeTables;
+  answer.occupiedTables = counts.occupiedTables;
+  answer.bookedTables = counts.bookedTables;
+  answer.doneTables = counts.doneTables;
+  answer.tables = std::move(chosen);
+  return ok(answer.toJson());
+}
+
+HttpResponse SampleShop::tableGroups(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
+  return ok(zelmora::encodeJson(currentShop().tableGroups));
+}
+
+HttpResponse SampleShop::tableCounts(const HttpRequest& request, const QString&) {
+  const auto groupId = request.queryValue(u"tableGroupId"_s);
+  std::vector<zelmora::TableInfo> chosen;
+  for (const auto& table : currentShop().tables)
+    if (!groupId || table.tableGroupId == *groupId) chosen.push_back(table);
+  return ok(countTables(chosen).toJson());
+}
+
+HttpResponse SampleShop::clearAllTables(const HttpRequest&, const QString&) {
+  for (auto& table : currentShop().tables) clearTableState(table);
+  return ok(true);
+}
+
+HttpResponse SampleShop::clearTable(const HttpRequest& request, const QString& tableId) {
+  for (auto& table : currentShop().tables) {
+    if (table.id != tableId) continue;
+    clearTableState(table);
+    return ok(true);
+  }
+  return fail(request, 404, "table_not_found");
+}
+
+HttpResponse SampleShop::solveTable(const HttpRequest& request, const QString& tableId) {
+  for (auto& table : currentShop().tables) {
+    if (table.id != tableId) continue;
+    table.isHelp = false;
+    return ok(true);
+  }
+  return fail(request, 404, "table_not_found");
+}
+
+// ---- shifts ----------------------------------------------------------------------------------
+
+Json SampleShop::shiftJson(const SampleShopData&, const OpenShift& shift) const {
+  const SampleUser* employee = findUser(shift.employeeId);
+  Json json = Json::object();
+  json["id"] = shift.id.toStdString();
+  json["checkInTime"] =
+      zelmora::DateTime::fromMillisecondsSinceEpoch(shift.checkInAt, true).toIso8601String();
+  json["checkOutTime"] = nullptr;
+  json["startingCash"] = shift.startingCash;
+  json["withdrawals"] = Json::array();
+  json["employee"] = {
+      {"id", shift.employeeId.toStdString()},
+      {"firstname", employee ? zelmora::encodeJson(employee->user.firstname) : Json()},
+      {"lastname", employee ? zelmora::encodeJson(employee->user.lastname) : Json()}};
+  for (const char* key : {"soldOrders", "errorOrders", "incompleteOrders", "refundOrders"})
+    json[key] = 0;
+  for (const char* key : {"errorAmount", "incompleteAmount", "grossTotal", "tipTotal",
+                          "totalRefunded", "cashHandover", "creditTip", "cashSale", "cashCount"})
+    json[key] = 0.0;
+  json["cashOverAndShort"] = {{"id", nullptr}, {"reason", nullptr}, {"amount", nullptr}};
+  for (const char* key : {"extraFeeAmount", "creditSale", "totalAmount"}) json[key] = 0.0;
+  json["netCash"] = shift.startingCash;
+  json["totalWithdrawalsAmount"] = 0.0;
+  json["cashOverAndShortAmount"] = nullptr;
+  json["drawerCashSale"] = 0.0;
+  json["products"] = Json::array();
+  json["toppings"] = Json::array();
+  json["payments"] = Json::array();
+  json["stockLog"] = nullptr;
+  json["tipRefundByCash"] = 0.0;
+  json["lessTotalTip"] = 0.0;
+  return json;
+}
+
+HttpResponse SampleShop::shiftSummary(const HttpRequest&, const QString&) {
+  const auto open = shifts_.find(session_->shopId);
+  if (open == shifts_.end()) return ok(nullptr);
+  return ok(shiftJson(currentShop(), open->second));
+}
+
+HttpResponse SampleShop::shiftReport(const HttpRequest& request, const QString& shopId) {
+  HttpResponse refusal;
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  return shiftSummary(request, shopId);
+}
+
+HttpResponse SampleShop::shiftEmployees(const HttpRequest&, const QString&) {
+  Json employees = Json::array();
+  const auto open = shifts_.find(session_->shopId);
+  if (open != shifts_.end())
+    employees.push_back(shiftJson(currentShop(), open->second)["employee"]);
+  return ok(employees);
+}
+
+HttpResponse SampleShop::checkIn(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto shopId = check.text("shopId", false);
+  const auto startingCash = check.number("startingCash");
+  if (check.ok() && *startingCash < 0)
+    check.faults.push_back({{"field", "startingCash"}, {"expected", "not below 0"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  if (shifts_.count(session_->shopId)) return fail(request, 400, "shift_already_opened");
+  const OpenShift shift{u"shift-%1"_s.arg(++shiftCounter_), session_->userId, now(), *startingCash};
+  shifts_[session_->shopId] = shift;
+  Json shortShift = Json::object();
+  shortShift["id"] = shift.id.toStdString();
+  shortShift["checkInTime"] =
+      zelmora::DateTime::fromMillisecondsSinceEpoch(shift.checkInAt, true).toIso8601String();
+  shortShift["checkOutTime"] = nullptr;
+  shortShift["employeeId"] = shift.employeeId.toStdString();
+  shortShift["tenantId"] = data_.tenantId.toStdString();
+  shortShift["shopId"] = session_->shopId.toStdString();
+  shortShift["startingCash"] = shift.startingCash;
+  shortShift["withdrawals"] = nullptr;
+  return ok(shortShift);
+}
+
+HttpResponse SampleShop::checkOut(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto shopId = check.text("shopId", false);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  if (!shifts_.erase(session_->shopId)) return fail(request, 400, "shift_not_found");
+  return ok(true);
+}
+
+// ---- content host ----------------------------------------------------------------------------
+
+HttpResponse SampleShop::featureConfig(const HttpRequest&, const QString&) {
+  return {200, dump(data_.featureConfig)};
+}
+
+HttpResponse SampleShop::updateFeed(const HttpRequest&, const QString&) {
+  return {200, data_.appcast, "application/rss+xml; charset=utf-8"};
+}
+
+// ---- realtime --------------------------------------------------------------------------------
+
+void SampleShop::publish(const QString& topic, const Json& message) {
+  if (publish_) publish_(topic, dump(message));
+}
+
+Json SampleShop::productMessage(const SampleShopData& shop, const Json& product) const {
+  Json sent = product;
+  // Names and descriptions travel as base64 of their UTF-8 text on this topic.
+  for (const char* key : {"name", "description"})
+    if (sent.contains(key) && sent[key].is_string())
+      sent[key] = base64(sent[key].get<std::string>());
+  Json categoryId = nullptr;
+  for (const auto& category : shop.categories)
+    if (category.contains("itemIds") && category["itemIds"].is_array())
+      for (const auto& item : category["itemIds"])
+        if (item == product["id"]) categoryId = category["id"];
+  Json data = Json::object();
+  data["channels"] = Json::array({"pos"});
+  data["categoryId"] = categoryId;
+  data["action"] = "update";
+  data["products"] = Json::array({sent});
+  data["visibility"] = nullptr;
+  data["name"] = nullptr;
+  data["priority"] = nullptr;
+  data["productIds"] = Json::array();
+  data["jsonPriority"] = Json::array();
+  Json result = Json::object();
+  result["catalogType"] = "product";
+  result["data"] = std::move(data);
+  Json message = Json::object();
+  message["event"] = "change_product";
+  message["result"] = std::move(result);
+  return message;
+}
+
+std::optional<QString> SampleShop::requestTableHelp(const QString& shopId, const QString& ref) {
+  SampleShopData* shop = shopId.isEmpty() ? (data_.shops.empty() ? nullptr : &data_.shops.front())
+                                          : data_.findShop(shopId);
+  if (!shop) return std::nullopt;
+  for (auto& table : shop->tables) {
+    if (table.id != ref && table.name != ref) continue;
+    table.isHelp = true;
+    Json data = Json::object();
+    data["shopId"] = shop->id().toStdString();
+    data["tableId"] = zelmora::encodeJson(table.id);
+    data["tableName"] = zelmora::encodeJson(table.name);
+    Json message = Json::object();
+    message["event"] = "help_table";
+    message["data"] = std::move(data);
+    publish(u"table_shop_"_s + shop->id(), message);
+    return table.id;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> SampleShop::changeProduct(const QString& shopId, const QString& ref,
+                                                 std::optional<double> price) {
+  SampleShopData* shop = shopId.isEmpty() ? (data_.shops.empty() ? nullptr : &data_.shops.front())
+                                          : data_.findShop(shopId);
+  if (!shop) return std::nullopt;
+  const std::string key = ref.toStdString();
+  for (auto& product : shop->products) {
+    if (product["id"] != key && !(product.contains("name") && product["name"] == key)) continue;
+    if (price) product["price"] = *price;
+    productListAnswers_.erase(shop->id());
+    publish(u"product_shop_"_s + shop->id(), productMessage(*shop, product));
+    return QString::fromStdString(product["id"].get<std::string>());
+  }
+  return std::nullopt;
+}
+
+}  // namespace sample_backend

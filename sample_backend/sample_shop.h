@@ -1,0 +1,145 @@
+#pragma once
+
+// The sample shop's REST operations: sign-in with expiring tokens and their refresh, shops and
+// settings, catalogue, tables and shifts, answered in the envelopes and error bodies the
+// client decodes. It checks what the client sends as the operator's services would: a wrong
+// PIN is refused, an expired or unknown token gets 401, a body of the wrong shape gets 400
+// with the error body. Data changes that the server announces over MQTT (a help request at a
+// table, a catalogue change) go out through the publisher.
+
+#include <QtCore/QString>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "sample_backend/http_message.h"
+#include "sample_backend/sample_data.h"
+
+namespace sample_backend {
+
+class SampleShop {
+ public:
+  struct Options {
+    std::chrono::seconds accessTokenLifetime{15 * 60};
+    // How long after its issue a token may still be exchanged for a new one.
+    std::chrono::seconds refreshWindow{24 * 60 * 60};
+    // Milliseconds since the epoch; the system clock when empty.
+    std::function<qint64()> now;
+  };
+  using Publisher = std::function<void(const QString& topic, const QByteArray& payload)>;
+
+  SampleShop(SampleData data, Options options);
+  explicit SampleShop(SampleData data) : SampleShop(std::move(data), Options{}) {}
+
+  void setPublisher(Publisher publisher) { publish_ = std::move(publisher); }
+
+  HttpResponse handle(const HttpRequest& request);
+
+  // A guest at the table (its id or name, in the shop) asks for staff: the table's help flag
+  // is set and "table_shop_<shopId>" hears of it. Empty shop id: the first shop. Returns the
+  // table id, or none when there is no such table.
+  std::optional<QString> requestTableHelp(const QString& shopId, const QString& table);
+  // The product (id or name) changes: a new price in cents when given, else as it is;
+  // "product_shop_<shopId>" hears of it. Returns the product id, or none.
+  std::optional<QString> changeProduct(const QString& shopId, const QString& product,
+                                       std::optional<double> price = std::nullopt);
+
+  const SampleData& data() const { return data_; }
+
+ private:
+  struct Session {
+    QString userId;
+    QString shopId;
+    qint64 issuedAt = 0;
+  };
+  struct OpenShift {
+    QString id;
+    QString employeeId;
+    qint64 checkInAt = 0;
+    double startingCash = 0;
+  };
+  using Handler = HttpResponse (SampleShop::*)(const HttpRequest&, const QString& arg);
+
+  qint64 now() const;
+  QByteArray newToken();
+  // The session of the request's bearer token; none with the 401 answer in `refusal`.
+  const Session* sessionOf(const HttpRequest& request, HttpResponse& refusal) const;
+  const SampleUser* findUser(const QString& userId) const;
+  std::optional<Json> bodyObject(const HttpRequest& request, HttpResponse& refusal) const;
+
+  HttpResponse ok(const Json& data) const;
+  HttpResponse fail(const HttpRequest& request, int status, const char* key,
+                    Json detail = nullptr) const;
+
+  // Sign-in
+  HttpResponse login(const HttpRequest&, const QString&);
+  HttpResponse selectShop(const HttpRequest&, const QString&);
+  HttpResponse refreshToken(const HttpRequest&, const QString&);
+  HttpResponse switchAccount(const HttpRequest&, const QString&);
+  HttpResponse verifyManager(const HttpRequest&, const QString&);
+  HttpResponse verifyPassword(const HttpRequest&, const QString&);
+  HttpResponse profile(const HttpRequest&, const QString&);
+  // Shop management
+  HttpResponse generalSetting(const HttpRequest&, const QString&);
+  HttpResponse paymentSettings(const HttpRequest&, const QString&);
+  HttpResponse refundSetting(const HttpRequest&, const QString&);
+  HttpResponse extraFees(const HttpRequest&, const QString&);
+  HttpResponse printerProfiles(const HttpRequest&, const QString&);
+  HttpResponse publicIp(const HttpRequest&, const QString&);
+  // Catalogue
+  HttpResponse products(const HttpRequest&, const QString&);
+  HttpResponse product(const HttpRequest&, const QString&);
+  HttpResponse productsByIds(const HttpRequest&, const QString&);
+  HttpResponse productVisibility(const HttpRequest&, const QString&);
+  HttpResponse productRecipes(const HttpRequest&, const QString&);
+  HttpResponse categories(const HttpRequest&, const QString&);
+  HttpResponse menus(const HttpRequest&, const QString&);
+  // Tables
+  HttpResponse tables(const HttpRequest&, const QString&);
+  HttpResponse tableGroups(const HttpRequest&, const QString&);
+  HttpResponse tableCounts(const HttpRequest&, const QString&);
+  HttpResponse clearAllTables(const HttpRequest&, const QString&);
+  HttpResponse clearTable(const HttpRequest&, const QString& tableId);
+  HttpResponse solveTable(const HttpRequest&, const QString& tableId);
+  // Shifts
+  HttpResponse shiftSummary(const HttpRequest&, const QString&);
+  HttpResponse shiftReport(const HttpRequest&, const QString& shopId);
+  HttpResponse shiftEmployees(const HttpRequest&, const QString&);
+  HttpResponse checkIn(const HttpRequest&, const QString&);
+  HttpResponse checkOut(const HttpRequest&, const QString&);
+  // Content host
+  HttpResponse featureConfig(const HttpRequest&, const QString&);
+  HttpResponse updateFeed(const HttpRequest&, const QString&);
+
+  SampleShopData& currentShop();
+  const SampleUser& currentUser() const;
+  // The shop a query or body names, which must be the session's shop; none with the refusal.
+  bool sameShop(const HttpRequest& request, const std::optional<QString>& shopId,
+                HttpResponse& refusal) const;
+  Json shiftJson(const SampleShopData& shop, const OpenShift& shift) const;
+  Json productMessage(const SampleShopData& shop, const Json& product) const;
+  void publish(const QString& topic, const Json& message);
+
+  SampleData data_;
+  Options options_;
+  Publisher publish_;
+  std::map<QByteArray, Session> sessions_;       // access tokens
+  std::map<QByteArray, Session> refreshTokens_;  // refresh tokens
+  const Session* session_ = nullptr;             // of the request being handled
+  QByteArray sessionToken_;
+  std::map<QString, OpenShift> shifts_;  // by shop id
+  // The answer of the product list by shop id, made once per catalogue change: a large
+  // generated catalogue takes seconds to write out.
+  std::map<QString, HttpResponse> productListAnswers_;
+  int shiftCounter_ = 0;
+  std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
+  struct PrefixRoute {
+    QByteArray method;
+    QByteArray prefix;
+    Handler handler;
+  };
+  std::vector<PrefixRoute> prefixRoutes_;
+};
+
+}  // namespace sample_backend

@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/data/models/table_info.h"
+#include "sample_backend/control.h"
+#include "sample_shop_fixture.h"
+
+namespace zelmora_test {
+namespace {
+
+using zelmora::BaseListResponse;
+using zelmora::BaseResponse;
+
+std::string loginBody(const char* brand, const Json& phone, const char* pin) {
+  return Json{{"brandCode", brand},
+              {"phoneNumber", phone},
+              {"password", pin},
+              {"deviceUUID", "dev-1"},
+              {"deviceName", "Till 1"}}
+      .dump();
+}
+
+TEST(SampleData, HoldsTheSampleBrand) {
+  const auto data = sampleData();
+  EXPECT_EQ(data.brandCode, QStringLiteral("ZELCAFE"));
+  ASSERT_EQ(data.shops.size(), 2u);
+  EXPECT_EQ(data.shops[0].generalSetting.currency, zelmora::Currency::vnd);
+  EXPECT_EQ(data.shops[1].generalSetting.currency, zelmora::Currency::usd);
+  for (const auto& shop : data.shops) {
+    SCOPED_TRACE(shop.id().toStdString());
+    EXPECT_EQ(shop.categories.size(), 8u);
+    EXPECT_EQ(shop.products.size(), 60u);
+    EXPECT_EQ(shop.tableGroups.size(), 2u);
+    EXPECT_EQ(shop.tables.size(), 20u);
+    // Every category lists products of its own shop, each once over the whole catalogue.
+    std::set<std::string> ids;
+    for (const auto& product : shop.products) ids.insert(product["id"].get<std::string>());
+    std::set<std::string> listed;
+    for (const auto& category : shop.categories)
+      for (const auto& item : category["itemIds"]) {
+        EXPECT_TRUE(ids.count(item.get<std::string>())) << item;
+        EXPECT_TRUE(listed.insert(item.get<std::string>()).second) << item;
+      }
+    EXPECT_EQ(listed, ids);
+    std::set<std::string> groupIds;
+    for (const auto& group : shop.tableGroups) groupIds.insert(group.id->toStdString());
+    for (const auto& table : shop.tables)
+      EXPECT_TRUE(groupIds.count(table.tableGroupId.value_or(QString()).toStdString()));
+    int withSizes = 0, withOptions = 0, withTimePrices = 0;
+    for (const auto& product : shop.products) {
+      withSizes += !product["productSizes"].empty();
+      withOptions += !product["productOptionTypes"].empty();
+      withTimePrices += !product["openingHours"].empty();
+    }
+    EXPECT_GE(withSizes, 30);
+    EXPECT_GE(withOptions, 30);
+    EXPECT_GE(withTimePrices, 5);
+  }
+  EXPECT_EQ(data.shops[0].products[1]["name"], "Cà phê sữa đá");
+  // Prices are cents of the shop's currency: 29,000 dong and $1.15.
+  EXPECT_EQ(data.shops[0].products[1]["price"], 2900000.0);
+  EXPECT_EQ(data.shops[1].products[1]["price"], 115.0);
+  ASSERT_EQ(data.users.size(), 3u);
+  EXPECT_EQ(data.users[0].user.role, zelmora::UserRole::manager);
+  EXPECT_TRUE(data.users[0].user.isKioskManager());
+  EXPECT_FALSE(data.users[1].user.isKioskManager());
+  EXPECT_FALSE(data.users[2].user.isKioskManager());
+}
+
+TEST(SampleData, GeneratesLargeCatalogues) {
+  auto data = sampleData();
+  data.generateProducts(1000);
+  for (const auto& shop : data.shops) {
+    EXPECT_EQ(shop.products.size(), 1000u);
+    size_t listed = 0;
+    for (const auto& category : shop.categories) listed += category["itemIds"].size();
+    EXPECT_EQ(listed, 1000u);
+    EXPECT_EQ(shop.menus.size(), 1u);
+  }
+  EXPECT_EQ(data.shops[0].products[0]["price"], 2000000.0);
+  EXPECT_EQ(data.shops[1].products[0]["price"], 100.0);
+  EXPECT_EQ(data.shops[0].products[0]["productSizes"].size(), 3u);
+}
+
+TEST_F(SampleShopTest, LoginChecksBrandPhoneAndPin) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+    const char* error;  // nullptr: success
+  };
+  const Case cases[] = {
+      {"manager", loginBody("ZELCAFE", "0901000001", "111111"), 200, nullptr},
+      {"brand in other case", loginBody(" zelcafe", "0901000001", "111111"), 200, nullptr},
+      {"phone with country code", loginBody("ZELCAFE", "84901000001", "111111"), 200, nullptr},
+      {"wrong PIN", loginBody("ZELCAFE", "0901000001", "222222"), 401, "user_incorrect_password"},
+      {"other user's PIN", loginBody("ZELCAFE", "0901000002", "111111"), 401,
+       "user_incorrect_password"},
+      {"unknown brand", loginBody("OTHER", "0901000001", "111111"), 400, "tenant_not_found"},
+      {"unknown phone", loginBody("ZELCAFE", "0909999999", "111111"), 400, "user_not_found"},
+      {"phone as a number", loginBody("ZELCAFE", 901000001, "111111"), 400, "invalid_request"},
+      {"no PIN", Json{{"brandCode", "ZELCAFE"}, {"phoneNumber", "0901000001"}}.dump(), 400,
+       "invalid_request"},
+      {"not an object", "[1,2]", 400, "invalid_request"},
+      {"not JSON", "brandCode=ZELCAFE", 400, "invalid_request"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto response = send("POST", "/api/v1/auth/kiosk/login", c.body);
+    EXPECT_EQ(response.status, c.status);
+    if (!c.error) {
+      const auto shops = BaseListResponse<zelmora::Shop>::fromJson(json(response));
+      EXPECT_TRUE(shops.isSuccess);
+      ASSERT_TRUE(shops.data);
+      ASSERT_EQ(shops.data->size(), 2u);
+      EXPECT_EQ((*shops.data)[0].shopName, QStringLiteral("Zel Café Nguyễn Huệ"));
+      EXPECT_EQ((*shops.data)[1].role, zelmora::UserRole::manager);
+      continue;
+    }
+    const auto body = error(response);
+    EXPECT_EQ(body.error, QString::fromUtf8(c.error));
+    EXPECT_EQ(body.message, QString::fromUtf8(c.error));
+    EXPECT_EQ(body.code, c.status);
+    EXPECT_EQ(body.path, QStringLiteral("/api/v1/auth/kiosk/login"));
+    EXPECT_EQ(body.method, QStringLiteral("POST"));
+    ASSERT_TRUE(body.timestamp);
+    EXPECT_EQ(body.timestamp->millisecondsSinceEpoch(), kStart);
+  }
+  // Nobody is signed in by a login alone: it names shops and hands out no token.
+  EXPECT_EQ(send("GET", "/api/v1/auth/kiosk/profile").status, 401);
+}
+
+TEST_F(SampleShopTest, SelectShopGivesATokenForShopsOfTheUserOnly) {
+  const auto waiterAtSecondShop = send("POST", "/api/v1/auth/kiosk/select-shop",
+                                       Json{{"brandCode", "ZELCAFE"},
+                                            {"phoneNumber", "0901000003"},
+                                            {"password", "333333"},
+                                            {"shopId", "shop-sf"}}
+                                           .dump());
+  EXPECT_EQ(waiterAtSecondShop.status, 400);
+  EXPECT_EQ(error(waiterAtSecondShop).error, QStringLiteral("shop_not_found"));
+
+  const QByteArray token = signIn("0901000002", "222222", "shop-sf");
+  ASSERT_FALSE(token.isEmpty());
+  const auto profile = send("GET", "/api/v1/auth/kiosk/profile", {}, token);
+  ASSERT_EQ(profile.status, 200);
+  const auto dto = BaseResponse<zelmora::ProfileDto>::fromJson(json(profile));
+  ASSERT_TRUE(dto.data);
+  EXPECT_EQ(dto.data->user.id, QStringLiteral("user-cashier"));
+  EXPECT_EQ(dto.data->user.shopId, QStringLiteral("shop-sf"));
+  EXPECT_EQ(dto.data->token, QString::fromLatin1(token));
+  ASSERT_TRUE(dto.data->shop);
+  EXPECT_EQ(dto.data->shop->shopId, QStringLiteral("shop-sf"));
+  // Tokens are random: a second sign-in gets another one.
+  EXPECT_NE(signIn("0901000002", "222222", "shop-sf"), token);
+}
+
+TEST_F(SampleShopTest, TokensExpireAndAreRefreshedOnce) {
+  const QByteArray first = signIn();
+  ASSERT_FALSE(first.isEmpty());
+  const char* profilePath = "/api/v1/auth/kiosk/profile";
+  EXPECT_EQ(send("GET", profilePath, {}, first).status, 200);
+  nowMs += kLifetimeSeconds * 1000;
+  const auto expired = send("GET", profilePath, {}, first);
+  EXPECT_EQ(expired.status, 401);
+  EXPECT_EQ(error(expired).error, QStringLiteral("token_expired"));
+
+  auto refresh = [&](const QByteArray& presented, const QByteArray& bearer) {
+    return send("POST", "/api/v1/auth/kiosk/refresh-token",
+                Json{{"token", presented.toStdString()}}.dump(), bearer);
+  };
+  EXPECT_EQ(refresh(first, "someone-else").status, 401);
+  const auto renewed = refresh(first, first);
+  ASSERT_EQ(renewed.status, 200);
+  const Json data = json(renewed)["data"];
+  const QByteArray second = QByteArray::fromStdString(data["token"].get<std::string>());
+  const QByteArray refreshToken =
+      QByteArray::fromStdString(data["refreshToken"].get<std::string>());
+  EXPECT_NE(second, first);
+  EXPECT_EQ(send("GET", profilePath, {}, second).status, 200);
+  // A presented token is used up.
+  EXPECT_EQ(refresh(first, first).status, 401);
+
+  nowMs += kLifetimeSeconds * 1000;
+  const auto third = refresh(refreshToken, refreshToken);
+  ASSERT_EQ(third.status, 200);
+  EXPECT_EQ(refresh(refreshToken, refreshToken).status, 401);
+
+  // Past the refresh window nothing renews the session.
+  const QByteArray last =
+      QByteArray::fromStdString(json(third)["data"]["token"].get<std::string>());
+  nowMs += 2 * 60 * 60 * 1000;
+  const auto late = refresh(last, last);
+  EXPECT_EQ(late.status, 401);
+  EXPECT_EQ(error(late).error, QStringLiteral("invalid_refresh_token"));
+  EXPECT_EQ(refresh({}, {}).status, 401);
+  EXPECT_EQ(send("POST", "/api/v1/auth/kiosk/refresh-token", R"({"token":7})").status, 400);
+}
+
+TEST_F(SampleShopTest, EverySignedInOperationRefusesAMissingOrUnknownToken) {
+  const std::pair<const char*, const char*> routes[] = {
+      {"GET", "/api/v1/kiosk/management/general-setting"},
+      {"GET", "/api/v1/kiosk/catalog/products"},
+      {"GET", "/api/v1/kiosk/management/tables"},
+      {"PUT", "/api/v1/kiosk/management/tables/solve/hcm-t1"},
+      {"POST", "/api/v1/kiosk/management/shift/check-in"},
+      {"POST", "/api/v1/auth/kiosk/switch-account"},
+      {"POST", "/api/v1/auth/kiosk/verify-manager"},
+  };
+  for (const auto& [method, path] : routes) {
+    SCOPED_TRACE(path);
+    for (const QByteArray& token : {QByteArray(), QByteArray("not-a-token")}) {
+      const auto response = send(method, path, "{}", token);
+      EXPECT_EQ(response.status, 401);
+      EXPECT_EQ(error(response).error, QStringLiteral("unauthorized"));
+    }
+  }
+  const QByteArray token = signIn();
+  EXPECT_EQ(send("GET", "/api/v1/kiosk/nothing-here", {}, token).status, 404);
+  const auto wrongVerb = send("GET", "/api/v1/kiosk/management/shift/check-in", {}, token);
+  EXPECT_EQ(wrongVerb.status, 405);
+  EXPECT_EQ(send("POST", "/api/v1/auth/kiosk/profile", "{}", token).status, 405);
+}
+
+TEST_F(SampleShopTest, PinChecksOfASignedInDevice) {
+  const QByteArray token = signIn("0901000002", "222222");  // the cashier
+  struct Case {
+    const char* path;
+    const char* pin;
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"/api/v1/auth/kiosk/verify-manager", "111111", 200, nullptr},
+      {"/api/v1/auth/kiosk/verify-manager", "222222", 401, "user_not_manager"},
+      {"/api/v1/auth/kiosk/verify-manager", "999999", 401, "user_incorrect_password"},
+      {"/api/v1/auth/kiosk/verify", "222222", 200, nullptr},
+      {"/api/v1/auth/kiosk/verify", "111111", 401, "user_incorrect_password"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.pin);
+    const auto response = send("POST", c.path, Json{{"password", c.pin}}.dump(), token);
+    EXPECT_EQ(response.status, c.status);
+    if (c.error) {
+      EXPECT_EQ(error(response).error, QString::fromUtf8(c.error));
+    }
+  }
+  const auto manager =
+      send("POST", "/api/v1/auth/kiosk/verify-manager", Json{{"password", "111111"}}.dump(), token);
+  EXPECT_EQ(BaseResponse<zelmora::VerifyManagerRes>::fromJson(json(manager)).data->userId,
+            QStringLiteral("user-manager"));
+  const auto own =
+      send("POST", "/api/v1/auth/kiosk/verify", Json{{"password", "222222"}}.dump(), token);
+  EXPECT_EQ(BaseResponse<bool>::fromJson(json(own)).data, true);
+  EXPECT_EQ(
+      send("POST", "/api/v1/auth/kiosk/verify", Json{{"password", 222222}}.dump(), token).status,
+      400);
+}
+
+TEST_F(SampleShopTest, SwitchAccountByPinWithinTheShop) {
+  const QByteArray managerAtSf = signIn("0901000001", "111111", "shop-sf");
+  const char* path = "/api/v1/auth/kiosk/switch-account";
+  const auto toCashier = send("POST", path, Json{{"pin", "222222"}}.dump(), managerAtSf);
+  ASSERT_EQ(toCashier.status, 200);
+  const auto login = BaseResponse<zelmora::LoginRes>::fromJson(json(toCashier));
+  ASSERT_TRUE(login.data && login.data->token && login.data->user);
+  EXPECT_EQ(login.data->user->id, QStringLiteral("user-cashier"));
+  EXPECT_EQ(login.data->user->shopId, QStringLiteral("shop-sf"));
+  const auto profile = send("GET", "/api/v1/auth/kiosk/profile", {}, login.data->token->toLatin1());
+  EXPECT_EQ(BaseResponse<zelmora::ProfileDto>::fromJson(json(profile)).data->user.id,
+            QStringLiteral("user-cashier"));
+  // The waiter works at the first shop only; a wrong PIN is no 401 here, so it is not mistaken
+  // for an expired session.
+  EXPECT_EQ(error(send("POST", path, Json{{"pin", "333333"}}.dump(), managerAtSf)).error,
+            QStringLiteral("employee_not_found"));
+  const auto wrong = send("POST", path, Json{{"pin", "000000"}}.dump(), managerAtSf);
+  EXPECT_EQ(wrong.status, 400);
+  EXPECT_EQ(error(wrong).error, QStringLiteral("user_incorrect_password"));
+}
+
+TEST_F(SampleShopTest, ShopDataDecodesThroughTheClientRecords) {
+  const QByteArray token = signIn("0901000001", "111111", "shop-sf");
+  const auto general = BaseResponse<zelmora::GeneralSetting>::fromJson(
+      json(send("GET", "/api/v1/kiosk/management/general-setting", {}, token)));
+  ASSERT_TRUE(general.data);
+  EXPECT_EQ(general.data->currency, zelmora::Currency::usd);
+  EXPECT_EQ(general.data->businessType, zelmora::BusinessType::FNB);
+  const auto payment = BaseResponse<zelmora::PaymentSetting>::fromJson(
+      json(send("GET", "/api/v1/kiosk/management/payment-settings", {}, token)));
+  ASSERT_TRUE(payment.data);
+  EXPECT_EQ(payment.data->shopId, QStringLiteral("shop-sf"));
+  EXPECT_EQ(payment.data->tipOptions, (std::vector<int>{10, 15, 20}));
+  for (const char* path :
+       {"/api/v1/kiosk/management/refund-setting", "/api/v1/kiosk/management/extra-fees",
+        "/api/v1/kiosk/management/printer-profiles"}) {
+    const Json body = json(send("GET", path, {}, token));
+    EXPECT_EQ(body["data"], Json::array()) << path;
+    EXPECT_EQ(body["isSuccess"], true) << path;
+  }
+  const auto ip =
+      BaseResponse<QString>::fromJson(json(send("GET", "/api/v1/kiosk/management/ip", {}, token)));
+  EXPECT_EQ(ip.data, QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(SampleShopTest, CatalogueOperations) {
+  const QByteArray token = signIn();
+  struct Case {
+    const char* target;
+    int status;
+    std::vector<std::string> ids;  // of the data list, in order
+  };
+  const Case cases[] = {
+      {"/api/v1/kiosk/catalog/categories?shopId=shop-hcm",
+       200,
+       {"hcm-cat-coffee", "hcm-cat-tea", "hcm-cat-milktea", "hcm-cat-smoothie", "hcm-cat-ice",
+        "hcm-cat-cake", "hcm-cat-food", "hcm-cat-topping"}},
+      {"/api/v1/kiosk/catalog/menus?shopId=shop-hcm", 200, {"hcm-menu-drinks", "hcm-menu-food"}},
+      {"/api/v1/kiosk/catalog/menus", 200, {"hcm-menu-drinks", "hcm-menu-food"}},
+      {"/api/v1/kiosk/catalog/products-by-ids?shopId=shop-hcm&ids%5B%5D=hcm-p010&ids%5B%5D="
+       "nope&ids%5B%5D=hcm-p002",
+       200,
+       {"hcm-p010", "hcm-p002"}},
+      {"/api/v1/kiosk/catalog/products-by-ids?shopId=shop-hcm", 200, {}},
+      {"/api/v1/kiosk/catalog/categories?shopId=shop-sf", 403, {}},
+      {"/api/v1/kiosk/catalog/product?shopId=shop-hcm&id=nope", 404, {}},
+      {"/api/v1/kiosk/catalog/product?id=hcm-p001", 400, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const auto response = send("GET", c.target, {}, token);
+    EXPECT_EQ(response.status, c.status);
+    if (c.status != 200) continue;
+    std::vector<std::string> ids;
+    const Json body = json(response);
+    for (const auto& item : body["data"]) ids.push_back(item["id"].get<std::string>());
+    EXPECT_EQ(ids, c.ids);
+  }
+  const Json all =
+      json(send("GET", "/api/v1/kiosk/catalog/products?isVerifyProduct=false", {}, token))["data"];
+  EXPECT_EQ(all.size(), 60u);
+  const Json one =
+      json(send("GET", "/api/v1/kiosk/catalog/product?shopId=shop-hcm&id=hcm-p002", {}, token));
+  EXPECT_EQ(one["data"]["name"], "Cà phê sữa đá");
+  EXPECT_EQ(one["data"]["productSizes"].size(), 3u);
+  EXPECT_EQ(one["data"]["productOptionTypes"][0]["name"], "Đường");
+}
+
+TEST_F(SampleShopTest, VisibilityChangeIsPublishedOnTheProductTopic) {
+  const QByteArray token = signIn();
+  const char* path = "/api/v1/kiosk/catalog/product/update-status";
+  struct Case {
+    Json body;
+    int status;
+  };
+  const Case refused[] = {
+      {Json{{"id", "hcm-p001"}, {"visibility", "gone"}, {"approvedById", "user-manager"}}, 400},
+      {Json{{"id", 1}, {"visibility", "hidden"}}, 400},
+      {Json{{"id", "nope"}, {"visibility", "hidden"}}, 404},
+      {Json{{"id", "hcm-p001"}, {"visibility", "hidden"}, {"shopId", "shop-sf"}}, 403},
+  };
+  for (const Case& c : refused)
+    EXPECT_EQ(send("PUT", path, c.body.dump(), token).status, c.status) << c.body;
+  EXPECT_TRUE(published.empty());
+  // The product list answered before the change must not be answered after it.
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/catalog/products", {}, token))["data"][0]["visibility"],
+            "visible");
+
+  const auto response = send("PUT", path,
+                             Json{{"id", "hcm-p001"},
+                                  {"visibility", "hidden"},
+                                  {"shopId", "shop-hcm"},
+                                  {"approvedById", "user-manager"}}
+                                 .dump(),
+                             token);
+  EXPECT_EQ(BaseResponse<bool>::fromJson(json(response)).data, true);
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].topic, QStringLiteral("product_shop_shop-hcm"));
+  const Json& message = published[0].message;
+  EXPECT_EQ(message["event"], "change_product");
+  EXPECT_EQ(message["result"]["catalogType"], "product");
+  const Json& data = message["result"]["data"];
+  EXPECT_EQ(data["channels"], Json::array({"pos"}));
+  EXPECT_EQ(data["categoryId"], "hcm-cat-coffee");
+  EXPECT_EQ(data["action"], "update");
+  ASSERT_EQ(data["products"].size(), 1u);
+  EXPECT_EQ(data["products"][0]["visibility"], "hidden");
+  // Names travel as base64 of their UTF-8 text on this topic.
+  EXPECT_EQ(data["products"][0]["name"], QByteArray("Cà phê đen").toBase64().toStdString());
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/catalog/product?shopId=shop-hcm&id=hcm-p001", {},
+                      token))["data"]["visibility"],
+            "hidden");
+  const Json list = json(send("GET", "/api/v1/kiosk/catalog/products", {}, token));
+  EXPECT_EQ(list["data"][0]["visibility"], "hidden");
+}
+
+TEST_F(SampleShopTest, TablesAndHelpRequests) {
+  const QByteArray token = signIn();
+  const auto groups = BaseListResponse<zelmora::TableGroup>::fromJson(
+      json(send("GET", "/api/v1/kiosk/management/group-table?shopId=shop-hcm", {}, token)));
+  ASSERT_TRUE(groups.data);
+  ASSERT_EQ(groups.data->size(), 2u);
+  EXPECT_EQ((*groups.data)[1].name, QStringLiteral("Sân vườn"));
+
+  struct Case {
+    const char* target;
+    size_t tables;
+  };
+  const Case cases[] = {
+      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&includeOrderInfo=true", 20},
+      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g1&includeOrderInfo=true",
+       12},
+      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g2&filter=t2&"
+       "includeOrderInfo=true",
+       1},
+  };
+  for (const Case& c : cases) {
+    const auto answer = zelmora::BaseResponse<zelmora::KioskTableManagement>::fromJson(
+        json(send("GET", c.target, {}, token)));
+    ASSERT_TRUE(answer.data && answer.data->tables) << c.target;
+    EXPECT_EQ(answer.data->tables->size(), c.tables) << c.target;
+    EXPECT_EQ(answer.data->freeTables, std::int64_t(c.tables)) << c.target;
+  }
+  const auto counts = BaseResponse<zelmora::KioskCountTableByStatus>::fromJson(json(send(
+      "GET", "/api/v1/kiosk/management/tables/count-by-status?tableGroupId=hcm-g2", {}, token)));
+  EXPECT_EQ(counts.data->freeTables, 8);
+
+  ASSERT_EQ(shop->requestTableHelp(QString(), QStringLiteral("T3")), QStringLiteral("hcm-t3"));
+  EXPECT_FALSE(shop->requestTableHelp(QStringLiteral("shop-hcm"), QStringLiteral("T99")));
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].topic, QStringLiteral("table_shop_shop-hcm"));
+  EXPECT_EQ(published[0].message["data"],
+            (Json{{"shopId", "shop-hcm"}, {"tableId", "hcm-t3"}, {"tableName", "T3"}}));
+  auto helpOfT3 = [&] {
+    const Json tables =
+        json(send("GET", "/api/v1/kiosk/management/tables?filter=T3", {}, token))["data"]["tables"];
+    return tables.at(0)["isHelp"].get<bool>();
+  };
+  EXPECT_TRUE(helpOfT3());
+  EXPECT_EQ(send("PUT", "/api/v1/kiosk/management/tables/solve/hcm-t3", {}, token).status, 200);
+  EXPECT_FALSE(helpOfT3());
+  EXPECT_EQ(send("PUT", "/api/v1/kiosk/management/tables/solve/sf-t3", {}, token).status, 404);
+  EXPECT_EQ(send("PUT", "/api/v1/kiosk/management/clear/hcm-t3", {}, token).status, 200);
+  EXPECT_EQ(send("PUT", "/api/v1/kiosk/management/tables/clear", {}, token).status, 200);
+}
+
+TEST_F(SampleShopTest, ShiftOpensOnceAndCloses) {
+  const QByteArray token = signIn("0901000002", "222222");
+  const char* summary = "/api/v1/kiosk/management/shift/summary";
+  const char* checkIn = "/api/v1/kiosk/management/shift/check-in";
+  EXPECT_EQ(json(send("GET", summary, {}, token))["data"], nullptr);
+
+  struct Case {
+    Json body;
+    const char* error;
+  };
+  const Case refused[] = {
+      {Json{{"shopId", "shop-hcm"}, {"startingCash", "100000"}}, "invalid_request"},
+      {Json{{"shopId", "shop-hcm"}}, "invalid_request"},
+      {Json{{"shopId", "shop-hcm"}, {"startingCash", -1.0}}, "invalid_request"},
+      {Json{{"shopId", "shop-sf"}, {"startingCash", 0.0}}, "shop_not_allowed"},
+  };
+  for (const Case& c : refused)
+    EXPECT_EQ(error(send("POST", checkIn, c.body.dump(), token)).error, QString::fromUtf8(c.error))
+        << c.body;
+
+  const auto opened = send(
+      "POST", checkIn, Json{{"shopId", "shop-hcm"}, {"startingCash", 10000000.0}}.dump(), token);
+  ASSERT_EQ(opened.status, 200);
+  const Json shortShift = json(opened)["data"];
+  EXPECT_EQ(shortShift["employeeId"], "user-cashier");
+  EXPECT_EQ(shortShift["shopId"], "shop-hcm");
+  EXPECT_EQ(shortShift["startingCash"], 10000000.0);
+  EXPECT_EQ(shortShift["checkInTime"], "2026-01-01T00:00:00.000Z");
+
+  const Json current = json(send("GET", summary, {}, token))["data"];
+  EXPECT_EQ(current["id"], shortShift["id"]);
+  EXPECT_EQ(current["employee"]["firstname"], "Minh");
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/management/shift/shop-hcm", {}, token))["data"]["id"],
+            shortShift["id"]);
+  EXPECT_EQ(send("GET", "/api/v1/kiosk/management/shift/shop-sf", {}, token).status, 403);
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, token))["data"].size(), 1u);
+  EXPECT_EQ(
+      error(send("POST", checkIn, Json{{"shopId", nullptr}, {"startingCash", 0}}.dump(), token))
+          .error,
+      QStringLiteral("shift_already_opened"));
+
+  const auto closed = send("PUT", "/api/v2/kiosk/management/shift/check-out",
+                           Json{{"shopId", "shop-hcm"}}.dump(), token);
+  EXPECT_EQ(BaseResponse<bool>::fromJson(json(closed)).data, true);
+  EXPECT_EQ(json(send("GET", summary, {}, token))["data"], nullptr);
+  // The client's shift step knows this key: a closed shift sends the user to open one.
+  EXPECT_EQ(error(send("PUT", "/api/v1/kiosk/management/shift/check-out",
+                       Json{{"shopId", "shop-hcm"}}.dump(), token))
+                .error,
+            QStringLiteral("shift_not_found"));
+}
+
+TEST_F(SampleShopTest, ControlCommandsNeedTheRunKey) {
+  auto control = [&](const QByteArray& key, const Json& body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = sample_backend::kControlPath;
+    if (!key.isEmpty()) request.headers.emplace_back(sample_backend::kControlKeyHeader, key);
+    request.body = QByteArray::fromStdString(body.dump());
+    return sample_backend::handleControl(*shop, request, "run-key");
+  };
+  const Json help = {{"command", "table-help"}, {"target", "T3"}};
+  EXPECT_EQ(control({}, help).status, 403);
+  EXPECT_EQ(control("other-key", help).status, 403);
+  EXPECT_TRUE(published.empty());
+  EXPECT_EQ(control("run-key", help).status, 200);
+  EXPECT_EQ(control("run-key", {{"command", "table-help"}, {"target", "T77"}}).status, 404);
+  EXPECT_EQ(control("run-key", {{"command", "dance"}, {"target", "T3"}}).status, 400);
+  EXPECT_EQ(control("run-key", {{"command", "catalog-change"},
+                                {"target", "Bạc xỉu"},
+                                {"shopId", "shop-hcm"},
+                                {"price", 3300000}})
+                .status,
+            200);
+  ASSERT_EQ(published.size(), 2u);
+  EXPECT_EQ(published[1].topic, QStringLiteral("product_shop_shop-hcm"));
+  EXPECT_EQ(published[1].message["result"]["data"]["products"][0]["price"], 3300000.0);
+}
+
+}  // namespace
+}  // namespace zelmora_test
