@@ -4,8 +4,8 @@
 // into or out of it; the batch close of the card terminal (what the server reports for the
 // tip split and what the close-batch sheet hands back); the merchant's payout account.
 
-#include "app/i18n/text_arg.h"
 #include <QtCore/QString>
+#include "app/i18n/text_arg.h"
 
 #include <optional>
 #include <vector>

@@ -33,11 +33,16 @@ TEST(KdsSettingTest, WireTablesAndFallbacks) {
     const char* en;
     const char* vi;
   } sizes[] = {
-      {KdsShopAppearanceSettingEnum::extra_small, "extra_small", 12, 10, "[kds.kdsFontSizeExtraSmall]", "[kds.kdsFontSizeExtraSmall]"},
-      {KdsShopAppearanceSettingEnum::small, "small", 14, 12, "[kds.kdsFontSizeSmall]", "[kds.kdsFontSizeSmall]"},
-      {KdsShopAppearanceSettingEnum::medium, "medium", 16, 14, "[kds.kdsFontSizeMedium]", "[kds.kdsFontSizeMedium]"},
-      {KdsShopAppearanceSettingEnum::large, "large", 18, 16, "[kds.kdsFontSizeLarge]", "[kds.kdsFontSizeLarge]"},
-      {KdsShopAppearanceSettingEnum::extra_large, "extra_large", 20, 18, "[kds.kdsFontSizeExtraLarge]", "[kds.kdsFontSizeExtraLarge]"},
+      {KdsShopAppearanceSettingEnum::extra_small, "extra_small", 12, 10,
+       "[kds.kdsFontSizeExtraSmall]", "[kds.kdsFontSizeExtraSmall]"},
+      {KdsShopAppearanceSettingEnum::small, "small", 14, 12, "[kds.kdsFontSizeSmall]",
+       "[kds.kdsFontSizeSmall]"},
+      {KdsShopAppearanceSettingEnum::medium, "medium", 16, 14, "[kds.kdsFontSizeMedium]",
+       "[kds.kdsFontSizeMedium]"},
+      {KdsShopAppearanceSettingEnum::large, "large", 18, 16, "[kds.kdsFontSizeLarge]",
+       "[kds.kdsFontSizeLarge]"},
+      {KdsShopAppearanceSettingEnum::extra_large, "extra_large", 20, 18,
+       "[kds.kdsFontSizeExtraLarge]", "[kds.kdsFontSizeExtraLarge]"},
   };
   for (const auto& s : sizes) {
     EXPECT_EQ(toJson(s.size), s.wire);
@@ -52,8 +57,10 @@ TEST(KdsSettingTest, WireTablesAndFallbacks) {
   }
   {
     const ScopedLanguage vi("vi");
-    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::left), qs("[common.kdsSettingSummaryLeft]"));
-    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::right), qs("[common.kdsSettingSummaryRight]"));
+    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::left),
+              qs("[common.kdsSettingSummaryLeft]"));
+    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::right),
+              qs("[common.kdsSettingSummaryRight]"));
   }
 
   // Absent, null and unknown texts give each group's default.
