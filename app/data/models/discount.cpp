@@ -231,19 +231,7 @@ DiscountModel DiscountModel::fromJson(const Json& json) {
   DiscountModel d;
   d.id = r.opt<QString>("id");
   d.price = r.get<double>("price", 0.0);
-  if (const std::optional<Json> hours = raw_json::array(r, "jsonOpeningHours")) {
-    for (size_t i = 0; i < hours->size(); ++i) {
-      const Json& hour = (*hours)[i];
-      if (!hour.is_object()) {
-        JsonError error(JsonError::Kind::type,
-                        std::string("expected an object, got ") + hour.type_name());
-        error.prependIndex(i);
-        error.prependKey("jsonOpeningHours");
-        throw error;
-      }
-      d.jsonOpeningHours.push_back(hour);
-    }
-  }
+  d.jsonOpeningHours = r.list<OpeningHour>("jsonOpeningHours");
   d.priority = r.opt<std::int64_t>("priority");
   d.discountAction = r.opt<DiscountAction>("discountAction");
   d.reason = r.opt<QString>("reason");

@@ -11,6 +11,7 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/clock.h"
+#include "app/data/models/opening_hour.h"
 
 namespace zelmora {
 
@@ -133,9 +134,8 @@ struct Coupon {
 struct DiscountModel {
   std::optional<QString> id;
   double price = 0;  // the item price the discount yields, cents
-  // The weekly windows in which it holds (empty: always); each an object, kept as read until
-  // the catalogue's opening-hour record reads them.
-  std::vector<Json> jsonOpeningHours;
+  // The weekly windows in which it holds (empty: always).
+  std::vector<OpeningHour> jsonOpeningHours;
   std::optional<std::int64_t> priority;  // smaller wins
   std::optional<DiscountAction> discountAction;
   std::optional<QString> reason;

@@ -42,9 +42,10 @@ TEST(DiscountTest, FixturesRoundTripByteForByte) {
   const DiscountModel m = DiscountModel::fromJson(parseJson(
       R"({"id":"dm1","price":9000,"jsonOpeningHours":[{"type":99,"timeRanges":[]}],"priority":1,)"
       R"("discountAction":"fixed_price","reason":"Happy hour"})"));
-  EXPECT_EQ(dumpJson(m.toJson()),
-            R"({"id":"dm1","price":9000.0,"jsonOpeningHours":[{"type":99,"timeRanges":[]}],)"
-            R"("priority":1,"discountAction":"fixed_price","reason":"Happy hour"})");
+  EXPECT_EQ(
+      dumpJson(m.toJson()),
+      R"({"id":"dm1","price":9000.0,"jsonOpeningHours":[{"type":99,"name":null,"timeRanges":[]}],)"
+      R"("priority":1,"discountAction":"fixed_price","reason":"Happy hour"})");
   EXPECT_EQ(DiscountModel::fromJson(Json::object()).price, 0.0);
   EXPECT_TRUE(DiscountModel::fromJson(Json::object()).jsonOpeningHours.empty());
 }

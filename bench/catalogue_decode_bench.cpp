@@ -1,0 +1,98 @@
+// Decoding a shop's catalogue of 50,000 products (3 sizes, 2 option types each) against a bare
+// parse of the same text in the same run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
+#include "app/data/models/product.h"
+
+using zelmora::Json;
+
+static const std::string& catalogueText() {
+  // Written one product at a time: the text arrives from the network, and a 50,000-product
+  // document built here first would leave the heap fragmented for every measurement.
+  static const std::string text = [] {
+    std::string out = "[";
+    for (int i = 0; i < 50'000; ++i) {
+      const std::string id = "p" + std::to_string(i);
+      Json p = Json::object();
+      p["id"] = id;
+      p["name"] = "Product " + std::to_string(i);
+      p["price"] = 25000.0 + i;
+      p["photo"] = "https://img.test/" + id + ".png";
+      p["visibility"] = "visible";
+      p["tax"] = 8.0;
+      p["type"] = "configurable";
+      p["isInventoryTracking"] = true;
+      p["skuCode"] = "SKU-" + std::to_string(i);
+      Json sizes = Json::array();
+      for (const char* size : {"S", "M", "L"}) {
+        sizes.push_back({{"id", id + "-" + size},
+                         {"productId", id},
+                         {"size", size},
+                         {"price", 25000.0},
+                         {"sizeDescription", "o1_o4"},
+                         {"visibility", "visible"},
+                         {"discounts", Json::array()}});
+      }
+      p["productSizes"] = sizes;
+      Json types = Json::array();
+      for (int t = 0; t < 2; ++t) {
+        const std::string typeId = id + "-t" + std::to_string(t);
+        Json options = Json::array();
+        for (int o = 3; o >= 1; --o)
+          options.push_back({{"id", typeId + "-o" + std::to_string(o)},
+                             {"productOptionTypeId", typeId},
+                             {"optionId", "o" + std::to_string(o)},
+                             {"name", std::to_string(o * 25) + "%"}});
+        types.push_back({{"id", typeId},
+                         {"productId", id},
+                         {"optionTypeId", "t" + std::to_string(t)},
+                         {"name", t == 0 ? "Sugar" : "Ice"},
+                         {"isMultiChoice", t == 1},
+                         {"productOptions", options},
+                         {"maximum", 2}});
+      }
+      p["productOptionTypes"] = types;
+      p["priority"] = Json::array({{{"shopId", "s1"}, {"channel", "pos"}, {"priority", i}}});
+      if (i > 0) out += ',';
+      out += zelmora::dumpJson(p);
+    }
+    out += ']';
+    return out;
+  }();
+  return text;
+}
+
+static void BM_BareParse(benchmark::State& state) {
+  const std::string& text = catalogueText();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+static void BM_DecodeProducts(benchmark::State& state) {
+  const std::string& text = catalogueText();
+  for (auto _ : state) {
+    auto products = zelmora::decodeJsonText<std::vector<zelmora::Product>>(text);
+    if (products.size() != 50'000) state.SkipWithError("wrong product count");
+    benchmark::DoNotOptimize(products);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The record decode alone, from an already parsed document.
+static void BM_DecodeParsedProducts(benchmark::State& state) {
+  const Json document = Json::parse(catalogueText());
+  for (auto _ : state) {
+    auto products = zelmora::decodeJson<std::vector<zelmora::Product>>(document);
+    if (products.size() != 50'000) state.SkipWithError("wrong product count");
+    benchmark::DoNotOptimize(products);
+  }
+}
+BENCHMARK(BM_DecodeParsedProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+// Decoding 5,000 placed orders of 20 lines each from one JSON text, against a bare parse of the
+// same text into a JSON tree. Prints the decode / parse time ratio at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/data/models/order.h"
+
+namespace {
+
+using zelmora::Json;
+
+constexpr int kOrders = 5000;
+constexpr int kLines = 20;
+
+Json orderLine(int order, int index) {
+  Json line = {
+      {"id", "oi-" + std::to_string(order) + "-" + std::to_string(index)},
+      {"orderId", "o-" + std::to_string(order)},
+      {"productId", "p-" + std::to_string(index)},
+      {"productName", "Product number " + std::to_string(index)},
+      {"productSizeId", "sz-1"},
+      {"productSizeName", "Large"},
+      {"qty", 1 + index % 3},
+      {"price", 45000.0 + index},
+      {"discountAmount", 0.0},
+      {"total", 45000.0 * (1 + index % 3)},
+      {"taxPercent", 8.0},
+      {"taxAmount", 3600.0},
+      {"optionTypes", Json::array({{{"id", "ot1"},
+                                    {"name", "Sugar"},
+                                    {"options", Json::array({{{"id", "o1"}, {"name", "50%"}}})}}})},
+      {"linkedProductGroups",
+       Json::array({{{"id", "g1"},
+                     {"name", "Toppings"},
+                     {"linkedProducts",
+                      Json::array({{{"id", "lp1"},
+                                    {"price", 5000.0},
+                                    {"productId", "t1"},
+                                    {"productName", "Pearl"},
+                                    {"qty", 1},
+                                    {"taxAmount", 400.0},
+                                    {"isInventoryTracking", true},
+                                    {"metaData", {{"price", 5000.0}, {"taxAmount", 400.0}}}}})}}})},
+      {"deliveryQty", 0},
+      {"note", nullptr},
+      {"deletedAt", nullptr},
+      {"reason", nullptr},
+      {"discounts", Json::array()},
+      {"qtyRefunded", 0},
+      {"isInventoryTracking", false},
+      {"productType", index == 0 ? "billable" : "simple"},
+      {"createdAt", "2026-12-14T11:00:00.000Z"},
+      {"metaData", index == 0 ? Json{{"startTime", "2026-12-14T11:00:00.000Z"},
+                                     {"endTime", nullptr},
+                                     {"price", 60000.0}}
+                              : Json()},
+      {"originPrice", 45000.0},
+      {"settingPrices", Json::array()},
+      {"seat", "A1"}};
+  return line;
+}
+
+const std::string& ordersText() {
+  static const std::string text = [] {
+    Json orders = Json::array();
+    for (int o = 0; o < kOrders; ++o) {
+      Json lines = Json::array();
+      for (int i = 0; i < kLines; ++i) lines.push_back(orderLine(o, i));
+      orders.push_back({{"id", "o-" + std::to_string(o)},
+                        {"customerName", "Guest"},
+                        {"subTotal", 900000.0},
+                        {"grandTotal", 972000.0},
+                        {"itemCount", kLines},
+                        {"taxAmount", 72000.0},
+                        {"status", "processing"},
+                        {"shopId", "s1"},
+                        {"toGo", false},
+                        {"orderItems", lines},
+                        {"createdAt", "2026-12-14T11:00:00.000Z"},
+                        {"updatedAt", "2026-12-14T11:05:00.000Z"},
+                        {"incrementId", 1000 + o},
+                        {"tableName", "T7"},
+                        {"orderTransactions", Json::array({{{"id", "tx"},
+                                                            {"status", "succeeded"},
+                                                            {"amount", 500000.0},
+                                                            {"paymentMethod", "cash"},
+                                                            {"tip", 0.0}}})},
+                        {"extraFeeIds", Json::array({"ef1"})},
+                        {"pax", 2},
+                        {"discountIds", Json::array()},
+                        {"numberOfPrinted", 1},
+                        {"createdBy", "emp-1"}});
+    }
+    return zelmora::dumpJson(orders);
+  }();
+  return text;
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+  const std::string& text = ordersText();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOrders(benchmark::State& state) {
+  const std::string& text = ordersText();
+  for (auto _ : state) {
+    auto orders = zelmora::decodeJsonText<std::vector<zelmora::Order>>(text);
+    if (orders.size() != kOrders) state.SkipWithError("wrong order count");
+    benchmark::DoNotOptimize(orders);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void printRatio() const {
+    const auto parse = times_.find("BM_ParseOnly");
+    const auto decode = times_.find("BM_DecodeOrders");
+    if (parse != times_.end() && decode != times_.end() && parse->second > 0)
+      std::printf("%d orders x %d lines, %.1f MB: decode / bare parse = %.2f\n", kOrders, kLines,
+                  ordersText().size() / 1e6, decode->second / parse->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio();
+  benchmark::Shutdown();
+  return 0;
+}
