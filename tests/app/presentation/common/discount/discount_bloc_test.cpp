@@ -38,6 +38,7 @@ class FakeDiscountRepository final : public DiscountRepository {
   std::vector<Coupon> coupons;
   std::optional<std::string> discountsError, couponsError, createError, deleteError;
   bool createAnswersWithoutData = false;
+  std::optional<std::string> createdId;  // none: "manual-<n>" for the n-th creation
   CoroGate* listGate = nullptr;
   CoroGate* deleteGate = nullptr;
 
@@ -68,7 +69,9 @@ class FakeDiscountRepository final : public DiscountRepository {
     if (createError) throw std::runtime_error(*createError);
     if (createAnswersWithoutData) co_return BaseResponse<Discount>{.isSuccess = true};
     co_return BaseResponse<Discount>{
-        .data = discount(("manual-" + std::to_string(created.size())).c_str()), .isSuccess = true};
+        .data = discount(createdId ? createdId->c_str()
+                                   : ("manual-" + std::to_string(created.size())).c_str()),
+        .isSuccess = true};
   }
 
   QCoro::Task<BaseResponse<bool>> deleteDiscount(QString id) override {
@@ -188,6 +191,12 @@ TEST_F(DiscountBlocTest, CreatingReplacesAndDeletesThePreviousManualDiscount) {
   EXPECT_EQ(create(), std::nullopt);
   EXPECT_EQ(bloc_.state().manualDiscount, discount("manual-2"));
   EXPECT_EQ(repository_->deleted, std::vector{QStringLiteral("manual-1")});
+
+  // The server handing back the discount already held: nothing is deleted.
+  repository_->createdId = "manual-2";
+  EXPECT_EQ(create(), std::nullopt);
+  EXPECT_EQ(repository_->deleted, std::vector{QStringLiteral("manual-1")});
+  repository_->createdId.reset();
 
   // A failed call keeps the one held and reports the error's text.
   repository_->createError = "timeout";
