@@ -87,7 +87,7 @@ void ImageCache::trim() {
 }
 
 QCoro::Task<QImage> ImageCache::load(QString url) {
-  const QUrl parsed(url, QUrl::StrictMode);
+  const QUrl parsed(url);
   const QString scheme = parsed.scheme().toLower();
   if (scheme == u"data"_s) co_return decodeDataUrl(url, options_.maxImageBytes);
   if (!parsed.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || parsed.host().isEmpty())

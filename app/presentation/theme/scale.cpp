@@ -51,7 +51,18 @@ int Scale::px(double value) {
 
 bool Scale::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tracked_ && event->type() == QEvent::Resize) {
-    setWindowSize(static_cast<QResizeEvent*>(event)->size());
+    // A drag-resize sends many sizes; the widgets re-lay out once per loop turn.
+    pending_ = static_cast<QResizeEvent*>(event)->size();
+    if (!posted_) {
+      posted_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            posted_ = false;
+            setWindowSize(pending_);
+          },
+          Qt::QueuedConnection);
+    }
   }
   return QObject::eventFilter(watched, event);
 }
