@@ -10,6 +10,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -139,6 +141,35 @@ void BM_ScrollStep_Plain(benchmark::State& state) {
   scrollSteps(state, *view);
 }
 BENCHMARK(BM_ScrollStep_Plain)->Unit(benchmark::kMillisecond);
+
+// The whole list from top to bottom, page by page, with each step's frame; the slowest step is
+// reported beside the mean.
+void BM_ScrollTopToBottom_Kit(benchmark::State& state) {
+  auto model = productModel();
+  model->setRows(products());
+  auto view = makeView(model.get(), true);
+  QImage frame(1280, 900, QImage::Format_ARGB32_Premultiplied);
+  view->show();
+  QScrollBar* bar = view->verticalScrollBar();
+  double slowest = 0;
+  long steps = 0;
+  for (auto _ : state) {
+    bar->setValue(0);
+    paintOnce(*view, frame);
+    while (bar->value() < bar->maximum()) {
+      const auto start = std::chrono::steady_clock::now();
+      bar->setValue(bar->value() + bar->pageStep());
+      paintOnce(*view, frame);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      slowest = std::max(slowest, took.count());
+      ++steps;
+    }
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["slowest_step_ms"] = slowest;
+}
+BENCHMARK(BM_ScrollTopToBottom_Kit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
