@@ -129,6 +129,16 @@ TEST(ScreenBaseTest, GuardedCallbackDoesNothingOnceTheScreenIsGone) {
   EXPECT_EQ(seen, QString("refused"));
 }
 
+TEST(ScreenBaseTest, ALanguageChangeRelabelsTheScreen) {
+  struct Labelled : ScreenBase {
+    int relabels = 0;
+    void retranslate() override { ++relabels; }
+  } screen;
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(&screen, &change);
+  EXPECT_EQ(screen.relabels, 1);
+}
+
 class TitleCubit : public Cubit<ProductsState> {
  public:
   TitleCubit() : Cubit(ProductsState{}) {}
