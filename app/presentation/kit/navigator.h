@@ -39,8 +39,10 @@ struct RouteResult {
   void complete(std::any result);
 };
 
+// Holds a plain pointer: the awaiting coroutine keeps the result alive in a local (g++ 12
+// mishandles a temporary awaiter that owns a shared_ptr).
 struct RouteResultAwaiter {
-  std::shared_ptr<RouteResult> result;
+  RouteResult* result;
   bool await_ready() const noexcept { return result->done; }
   void await_suspend(std::coroutine_handle<> handle) { result->waiter = handle; }
   std::any await_resume() const { return result->value; }
@@ -107,7 +109,7 @@ class Navigator : public QWidget {
   template <typename T>
   QCoro::Task<std::optional<T>> push(std::unique_ptr<Route> route) {
     auto result = pushRoute(std::move(route));
-    std::any value = co_await detail::RouteResultAwaiter{result};
+    std::any value = co_await detail::RouteResultAwaiter{result.get()};
     if (auto* typed = std::any_cast<T>(&value)) co_return std::optional<T>(std::move(*typed));
     co_return std::nullopt;
   }
