@@ -10,13 +10,14 @@ namespace zelmora {
 
 namespace {
 
-// Parsed once per asset; icons repeat on every row.
+// Parsed once per asset and kept for the process (icons repeat on every row); the table is
+// never destroyed, so no renderer outlives the application object at exit.
 QSvgRenderer* rendererFor(const QString& asset) {
-  static QHash<QString, QSvgRenderer*> renderers;
-  auto found = renderers.find(asset);
-  if (found != renderers.end()) return found.value();
+  static auto* renderers = new QHash<QString, QSvgRenderer*>();
+  auto found = renderers->find(asset);
+  if (found != renderers->end()) return found.value();
   auto* renderer = new QSvgRenderer(assetPath(asset));
-  renderers.insert(asset, renderer);
+  renderers->insert(asset, renderer);
   return renderer;
 }
 

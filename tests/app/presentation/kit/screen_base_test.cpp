@@ -191,7 +191,9 @@ TEST(HolderLifetimeTest, ScreenClosedWhileItsHandlerAwaits) {
   screen->reload();
   EXPECT_TRUE(screen->loaderVisible());
   delete screen;
-  ASSERT_FALSE(weak.expired()) << "the running handler must keep its holder";
+  // Not an ASSERT: without the shared ownership the test goes on into the freed bloc, which the
+  // ASan preset reports.
+  EXPECT_FALSE(weak.expired()) << "the running handler must keep its holder";
   gate.open();
   EXPECT_TRUE(weak.expired()) << "the holder goes when its last run ends";
   // The completion found its screen gone: nobody hid the overlay.
