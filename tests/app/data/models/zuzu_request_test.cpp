@@ -116,8 +116,10 @@ TEST(ZuzuSigningTest, RequestsSignedInOneSecondShareTsAndDifferByTheirFields) {
 }
 
 TEST(ZuzuSigningTest, FormEncodesReservedBytesAndNonStringScalars) {
-  const Json form = parseJson(R"({"a b":"x&y=z+1%","n":-3,"d":12.5,"f":true,"e":"","z":null})");
-  EXPECT_EQ(formEncode(form), QByteArray("a+b=x%26y%3Dz%2B1%25&n=-3&d=12.5&f=true&e=&z"));
+  const Json form =
+      parseJson(R"({"a b":"x&y=z+1%","n":-3,"d":12.5,"f":true,"e":"","z":null,"k":"a*-._~/"})");
+  EXPECT_EQ(formEncode(form),
+            QByteArray("a+b=x%26y%3Dz%2B1%25&n=-3&d=12.5&f=true&e=&z&k=a*-._%7E%2F"));
 }
 
 TEST(ZuzuSigningTest, LogFormCarriesNeitherTokenNorKey) {
