@@ -16,15 +16,4 @@ CreateDiscountRequest CreateDiscountRequest::fromJson(const Json& json) {
   return request;
 }
 
-Json CreateDiscountRequest::toJson() const {
-  return JsonWriter()
-      .put("name", name)
-      .put("shopId", shopId)
-      .put("value", value)
-      .put("reason", reason)
-      .put("discountAction", discountAction)
-      .put("approvedById", approvedById)
-      .take();
-}
-
 }  // namespace zelmora

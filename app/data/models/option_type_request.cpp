@@ -6,11 +6,8 @@ namespace zelmora {
 
 OptionTypeRequest OptionTypeRequest::fromJson(const Json& json) {
   const JsonReader r(json);
-  return {r.opt<QString>("id"), r.opt<QString>("name"), r.list<OptionRequest>("options")};
-}
-
-Json OptionTypeRequest::toJson() const {
-  return JsonWriter().put("id", id).put("name", name).put("options", options).take();
+  return {r.get<QString>("id", QString()), r.get<QString>("name", QString()),
+          r.list<OptionRequest>("options")};
 }
 
 }  // namespace zelmora

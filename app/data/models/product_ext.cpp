@@ -180,8 +180,8 @@ OrderOptionType ProductOptionExt::orderOptionType(const ProductOptionType& type)
 
 OptionTypeRequest ProductOptionExt::orderRequest(const ProductOptionType& type) {
   OptionTypeRequest out;
-  out.id = type.optionTypeId;
-  out.name = type.name;
+  out.id = type.optionTypeId.value_or(QString());
+  out.name = type.name.value_or(QString());
   if (type.productOptions)
     for (const ProductOption& option : *type.productOptions)
       if (option.isSelected) out.options.push_back(option.orderRequest());

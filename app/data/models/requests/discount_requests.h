@@ -28,6 +28,7 @@ struct CreateDiscountRequest {
   std::optional<QString> approvedById;
 
   bool operator==(const CreateDiscountRequest&) const = default;
+  static CreateDiscountRequest fromJson(const Json& json);
   Json toJson() const;
 
   // A manual discount of the typed value: fixed_percent when `percent`, else fixed_amount.

@@ -25,6 +25,7 @@ struct OptionTypeRequest {
   std::vector<OptionRequest> options;  // the selected ones only
 
   bool operator==(const OptionTypeRequest&) const = default;
+  static OptionTypeRequest fromJson(const Json& json);
   Json toJson() const;
 };
 
