@@ -355,8 +355,12 @@ TEST_F(TextDataTest, EveryTextRendersWithEachOfItsParameters) {
         SCOPED_TRACE(n);
         EXPECT_FALSE(text.trimmed().isEmpty());
         for (const QString& p : params)
-          if (p != u"n"_s) EXPECT_TRUE(text.contains(sample(p))) << p.toStdString();
-        if (n == 7) EXPECT_TRUE(text.contains(u'7')) << text.toStdString();
+          if (p != u"n"_s) {
+            EXPECT_TRUE(text.contains(sample(p))) << p.toStdString();
+          }
+        if (n == 7) {
+          EXPECT_TRUE(text.contains(u'7')) << text.toStdString();
+        }
       }
     }
   }
