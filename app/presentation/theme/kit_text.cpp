@@ -13,6 +13,8 @@ struct Entry {
 
 constexpr Entry kTexts[] = {
     {"common.back", "Back"},
+    {"common.cancel", "Cancel"},
+    {"common.confirm", "Confirm"},
     {"common.less", "Less"},
     {"common.more", "More"},
     {"common.loadFail", "An error has occurred"},
