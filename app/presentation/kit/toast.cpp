@@ -121,7 +121,6 @@ ToastHost::ToastHost(QWidget* window) : QWidget(window) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(kGap);
-  column_->setSizeConstraint(QLayout::SetFixedSize);
   window->installEventFilter(this);
   installEventFilter(this);
 }
@@ -195,7 +194,7 @@ void ToastHost::dismiss(ToastWidget* toast, bool animated) {
 void ToastHost::place() {
   QWidget* window = parentWidget();
   if (!window) return;
-  adjustSize();
+  resize(kWidth, column_->sizeHint().height());
   const int margin = px(Scale::w(kEdgeMargin));
   const int x =
       kitIsSmallDevice() ? (window->width() - width()) / 2 : window->width() - width() - margin;
