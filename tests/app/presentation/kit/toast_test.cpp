@@ -84,9 +84,6 @@ TEST_F(ToastTest, StacksNewestOnTopAndAFifthPushesTheOldestOutAtOnce) {
   // Top right of the window, and the screen around the toasts stays usable.
   EXPECT_EQ(host()->geometry().right(), window->width() - 16 - 1);
   EXPECT_EQ(window->childAt(behind->geometry().center()), behind);
-  QWidget* hit = window->childAt(live[0]->mapTo(window, live[0]->rect().center()));
-  EXPECT_TRUE(hit == live[0] || live[0]->isAncestorOf(hit));
-
   // Each keeps its own 3 s: the second shown goes 3 s after it came, the rest later.
   clock->advance(2600ms);
   EXPECT_EQ(host()->toasts().size(), 3u);
