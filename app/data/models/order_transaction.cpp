@@ -133,17 +133,9 @@ OrderTransaction OrderTransaction::fromJson(const Json& json) {
   t.status = r.opt<OrderTransactionStatus>("status");
   t.amount = r.opt<double>("amount");
   t.refund = r.opt<OrderRefund>("refund");
-  const std::optional<QString> method = r.opt<QString>("paymentMethod");
-  const QString prefix = QString::fromLatin1(kCustomPaymentPrefix);
-  if (method && method->startsWith(prefix)) {
-    // The name travels inside the method text and replaces any "paymentMethodName".
-    t.paymentMethod = PaymentMethodTypeEnum::custom;
-    t.paymentMethodName = method->mid(prefix.size());
-  } else {
-    t.paymentMethod =
-        method ? zelmora::fromJson<PaymentMethodTypeEnum>(method->toStdString()) : std::nullopt;
-    t.paymentMethodName = r.opt<QString>("paymentMethodName");
-  }
+  PaymentMethodText method = readPaymentMethod(r);
+  t.paymentMethod = method.method;
+  t.paymentMethodName = std::move(method.name);
   t.tip = r.opt<double>("tip");
   t.transactionId = r.opt<QString>("transactionId");
   t.isRetailTransaction = r.get<bool>("isRetailTransaction", false);
@@ -188,8 +180,7 @@ Json OrderTransaction::toJson() const {
                   .put("proceeds", proceeds)
                   .put("cardLastFourNumber", cardLastFourNumber)
                   .take();
-  if (paymentMethod == PaymentMethodTypeEnum::custom && hasText(paymentMethodName))
-    json["paymentMethod"] = std::string(kCustomPaymentPrefix) + paymentMethodName->toStdString();
+  writeCustomPaymentMethod(json, paymentMethod, paymentMethodName);
   return json;
 }
 

@@ -18,6 +18,21 @@ std::optional<PaymentMethodTypeEnum> paymentMethodFromJson(const std::optional<Q
   return zelmora::fromJson<PaymentMethodTypeEnum>(wire);
 }
 
+PaymentMethodText readPaymentMethod(const JsonReader& r) {
+  const std::optional<QString> method = r.opt<QString>("paymentMethod");
+  const QString prefix = QString::fromLatin1(kCustomPaymentPrefix);
+  if (method && method->startsWith(prefix))
+    return {PaymentMethodTypeEnum::custom, method->mid(prefix.size())};
+  return {method ? zelmora::fromJson<PaymentMethodTypeEnum>(method->toStdString()) : std::nullopt,
+          r.opt<QString>("paymentMethodName")};
+}
+
+void writeCustomPaymentMethod(Json& json, const std::optional<PaymentMethodTypeEnum>& method,
+                              const std::optional<QString>& name) {
+  if (method == PaymentMethodTypeEnum::custom && name && !name->isEmpty())
+    json["paymentMethod"] = std::string(kCustomPaymentPrefix) + name->toStdString();
+}
+
 std::string_view methodName(PaymentProviderMethod method) {
   for (const auto& [value, name] : kMethodNames)
     if (value == method) return name;

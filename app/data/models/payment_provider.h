@@ -39,6 +39,18 @@ inline constexpr std::string_view kCustomPaymentPrefix = "custom-";
 // exact wire string; anything else (including "CASH") is none.
 std::optional<PaymentMethodTypeEnum> paymentMethodFromJson(const std::optional<QString>& text);
 
+// The method of a record as it reads from "paymentMethod" and "paymentMethodName": a
+// "custom-<name>" text is custom with that name, whatever the name field says.
+struct PaymentMethodText {
+  std::optional<PaymentMethodTypeEnum> method;
+  std::optional<QString> name;
+};
+PaymentMethodText readPaymentMethod(const JsonReader& r);
+
+// Writes a named custom method back as one "custom-<name>" text over the plain wire string.
+void writeCustomPaymentMethod(Json& json, const std::optional<PaymentMethodTypeEnum>& method,
+                              const std::optional<QString>& name);
+
 enum class ProviderTypeEnum {
   SAIGONBANK,
   VISA,

@@ -105,15 +105,9 @@ TransactionToRefund TransactionToRefund::fromJson(const Json& json) {
   t.id = r.opt<QString>("id");
   t.status = r.opt<OrderTransactionStatus>("status");
   t.amount = r.get<double>("amount", 0.0);
-  const std::optional<QString> method = r.opt<QString>("paymentMethod");
-  const QString prefix = QString::fromLatin1(kCustomPaymentPrefix);
-  if (method && method->startsWith(prefix)) {
-    t.paymentMethod = PaymentMethodTypeEnum::custom;
-    t.paymentMethodName = method->mid(prefix.size());
-  } else {
-    t.paymentMethod = paymentMethodFromJson(method);
-    t.paymentMethodName = r.opt<QString>("paymentMethodName");
-  }
+  PaymentMethodText method = readPaymentMethod(r);
+  t.paymentMethod = method.method;
+  t.paymentMethodName = std::move(method.name);
   t.tip = r.get<double>("tip", 0.0);
   t.payment = r.opt<PaymentProvider>("payment");
   t.paymentType = r.opt<QString>("paymentType");
@@ -131,8 +125,7 @@ Json TransactionToRefund::toJson() const {
                   .put("payment", payment)
                   .put("paymentType", paymentType)
                   .take();
-  if (paymentMethod == PaymentMethodTypeEnum::custom && hasText(paymentMethodName))
-    json["paymentMethod"] = std::string(kCustomPaymentPrefix) + paymentMethodName->toStdString();
+  writeCustomPaymentMethod(json, paymentMethod, paymentMethodName);
   return json;
 }
 

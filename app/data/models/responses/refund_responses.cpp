@@ -6,16 +6,9 @@ RefundPaymentRes RefundPaymentRes::fromJson(const Json& json) {
   const JsonReader r(json);
   RefundPaymentRes res;
   res.amount = r.opt<double>("amount");
-  const std::optional<QString> method = r.opt<QString>("paymentMethod");
-  const QString prefix = QString::fromLatin1(kCustomPaymentPrefix);
-  if (method && method->startsWith(prefix)) {
-    res.paymentMethod = PaymentMethodTypeEnum::custom;
-    res.paymentMethodName = method->mid(prefix.size());
-  } else {
-    res.paymentMethod =
-        method ? zelmora::fromJson<PaymentMethodTypeEnum>(method->toStdString()) : std::nullopt;
-    res.paymentMethodName = r.opt<QString>("paymentMethodName");
-  }
+  PaymentMethodText method = readPaymentMethod(r);
+  res.paymentMethod = method.method;
+  res.paymentMethodName = std::move(method.name);
   res.orderTransactionId = r.opt<QString>("orderTransactionId");
   res.payment = r.opt<PaymentProvider>("payment");
   res.paymentType = r.opt<QString>("paymentType");
@@ -31,9 +24,7 @@ Json RefundPaymentRes::toJson() const {
                   .put("payment", payment)
                   .put("paymentType", paymentType)
                   .take();
-  if (paymentMethod == PaymentMethodTypeEnum::custom && paymentMethodName &&
-      !paymentMethodName->isEmpty())
-    json["paymentMethod"] = std::string(kCustomPaymentPrefix) + paymentMethodName->toStdString();
+  writeCustomPaymentMethod(json, paymentMethod, paymentMethodName);
   return json;
 }
 
