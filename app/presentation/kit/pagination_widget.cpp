@@ -80,7 +80,8 @@ PaginationWidget::PaginationWidget(PaginationParams params, std::function<void(i
   tailRow->addWidget(sizeSelector_);
   tailRow->addWidget(controls_);
 
-  scroller_ = new QScrollArea;
+  scroller_ = new QScrollArea(this);
+  scroller_->hide();
   scroller_->setObjectName(u"paginationScroller"_s);
   scroller_->setFrameShape(QFrame::NoFrame);
   scroller_->setWidgetResizable(true);
@@ -184,7 +185,7 @@ void PaginationWidget::relayout() {
     delete item;
   }
   scroller_->takeWidget();
-  tail_->setParent(nullptr);
+  tail_->setParent(this);
   if (wide) {
     scroller_->hide();
     auto* row = new QHBoxLayout;
@@ -198,8 +199,8 @@ void PaginationWidget::relayout() {
     column->addWidget(info_);
     scroller_->setWidget(tail_);
     scroller_->setFixedHeight(tail_->sizeHint().height());
-    scroller_->show();
     column->addWidget(scroller_);
+    scroller_->show();
     // The next button is seen first.
     QMetaObject::invokeMethod(
         scroller_, [bar = scroller_->horizontalScrollBar()] { bar->setValue(bar->maximum()); },

@@ -66,12 +66,12 @@ TEST(TicketClipperTest, NotchesAndHolesSitOnThePerforation) {
     bool inside;
   } cases[] = {
       {{68, 4}, false},    {{68, 96}, false},  // notches
-      {{68, 18.5}, false}, {{68, 39.5}, false}, {{68, 60.5}, false},
-      {{68, 81.5}, false}, {{68, 29}, true},    {{68, 50}, true},  // between holes
-      {{71, 18.5}, true},                                          // holes are 4 wide
-      {{68, 22}, true},                                            // and 8 high
-      {{68, 15}, true},    {{150, 50}, true},   {{20, 50}, true},
-      {{0.5, 0.5}, false},  // rounded corner
+      {{68, 18.5}, false}, {{68, 39.5}, false},   {{68, 60.5}, false},
+      {{68, 81.5}, false}, {{68, 29}, true},      {{68, 50}, true},  // between holes
+      {{71, 18.5}, true},  {{69.5, 18.5}, false},                    // holes are 4 wide
+      {{68, 22}, false},   {{68, 23}, true},                         // and 8 high
+      {{68, 15}, false},   {{68, 14}, true},      {{150, 50}, true},
+      {{20, 50}, true},    {{0.5, 0.5}, false},  // rounded corner
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());

@@ -134,7 +134,10 @@ TEST_F(SheetsTest, PickListNullEntryAndCloseBothAnswerNone) {
   EXPECT_EQ(done->get(), std::nullopt);
 
   auto closed = zelmora_test::start(GeoBottomSheet::show<QString>(page, items, u"Unit"_s));
-  tap(frame()->findChild<GeoBottomSheetBody*>()->findChild<CloseModalButton*>());
+  tap(frame()
+          ->findChild<GeoBottomSheetBody*>()
+          ->findChild<CloseModalButton*>()
+          ->findChild<InkwellWidget*>());
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 2000));
   EXPECT_EQ(closed->get(), std::nullopt);
 }
