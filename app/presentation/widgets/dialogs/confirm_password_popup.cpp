@@ -1,5 +1,6 @@
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -139,6 +140,11 @@ void PinField::clear() {
   // setText also drops the field's undo history.
   const QSignalBlocker block(edit_);
   edit_->setText(QString());
+}
+
+void PinField::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) error_->setText(kitText("common.passwordRequired"));
+  QWidget::changeEvent(event);
 }
 
 void PinField::setObscure(bool obscure) {

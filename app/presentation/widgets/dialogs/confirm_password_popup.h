@@ -79,6 +79,9 @@ class PinField : public QWidget {
  signals:
   void changed();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void setObscure(bool obscure);
   QLineEdit* edit_;  // the shared text field will take its place
