@@ -1,0 +1,88 @@
+#pragma once
+
+// A phone field with a drop-down of earlier values. While the field has focus the list shows
+// the suggestions containing what was typed (digits only are compared); it opens or closes
+// 150 ms after a focus change, never while typing. Picking one fills the field and ends the
+// editing. The value travels only through the caller's field.
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/common/bloc/timer_scheduler.h"
+#include "app/common/utils/validator.h"
+
+class QLineEdit;
+class QListView;
+class QStringListModel;
+
+namespace zelmora {
+
+class ThemedLabel;
+
+enum class SuggestionInputType { phone };
+
+struct SuggestionMatch {
+  // The comparison form of a text.
+  static QString cleanValue(const QString& text, SuggestionInputType type);
+  // The suggestions containing the text's comparison form anywhere, in their order.
+  static QStringList filter(const QStringList& suggestions, const QString& text,
+                            SuggestionInputType type);
+};
+
+class SingleTextFieldSuggestion : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kFocusDelay{150};
+
+  struct Options {
+    QString name = QStringLiteral("phone");
+    QString label;
+    QString placeholder = QStringLiteral("(___)-___-____");
+    FieldValidator validator;
+    std::function<void(const QString&)> onSubmitted;
+    QStringList suggestions;
+    SuggestionInputType type = SuggestionInputType::phone;
+  };
+
+  // `controller` is the caller's field (kept by the caller's lifetime rules; it becomes a
+  // child of this widget's layout).
+  SingleTextFieldSuggestion(QLineEdit* controller, Options options, QWidget* parent = nullptr);
+  ~SingleTextFieldSuggestion() override;
+
+  // Tests hand in a virtual clock for the focus delays; none returns to Qt timers.
+  static void setScheduler(std::shared_ptr<TimerScheduler> timers);
+
+  bool isListShown() const { return shown_; }
+  QStringList filtered() const { return filtered_; }
+  QWidget* listPanel() const { return panel_; }
+  // Runs the validator on the current text; shows and answers its message.
+  std::optional<QString> validate();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void updateSuggestion();
+  void openOverlay();
+  void closeOverlay();
+  void choose(const QString& value);
+  void place();
+
+  QPointer<QLineEdit> controller_;
+  Options options_;
+  QStringList filtered_;
+  bool shown_ = false;
+  int listWidth_ = -1;
+  ThemedLabel* error_;
+  QWidget* panel_ = nullptr;  // made at the first opening
+  QListView* list_ = nullptr;
+  QStringListModel* model_ = nullptr;
+  QWidget* empty_ = nullptr;
+  std::vector<TimerHandle> timers_;
+};
+
+}  // namespace zelmora
