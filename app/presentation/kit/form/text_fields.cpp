@@ -1,0 +1,234 @@
+#include "app/presentation/kit/form/text_fields.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
+
+#include "app/basekit/masked_text_controller.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/form_container.h"
+#include "app/presentation/kit/form/text_input_binding.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+namespace {
+
+void paintOutline(QWidget* widget, const QRect& area) {
+  QPainter p(widget);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double border = Scale::w(1);
+  p.setPen(QPen(color(AppColors::secondaryLabel), border));
+  p.setBrush(Qt::NoBrush);
+  const QRectF r = QRectF(area).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+  p.drawRoundedRect(r, Scale::r(8), Scale::r(8));
+}
+
+}  // namespace
+
+SingleTextField::SingleTextField(Options options, QWidget* parent) : QWidget(parent) {
+  if (options.controller) {
+    controller_ = options.controller;
+  } else {
+    ownController_ = std::make_unique<TextController>(options.initialValue.value_or(QString()));
+    controller_ = ownController_.get();
+  }
+  const std::optional<QString> initial =
+      options.controller ? std::optional<QString>(controller_->text()) : options.initialValue;
+  state_ = std::make_unique<TextFieldState>(options.name, initial, std::move(options.validator),
+                                            AutovalidateMode::onUserInteraction,
+                                            std::move(options.onChanged));
+  state_->attach(options.form);
+  state_->setEnabled(options.enabled);
+
+  input_ = new QLineEdit;
+  input_->setObjectName(u"input"_s);
+  // Hidden text shows the design's bullet.
+  makeBareInput(input_, 14, options.obscureText ? "lineedit-password-character: 8226;" : "");
+  input_->setPlaceholderText(options.placeholder);
+  if (options.maxLength) input_->setMaxLength(*options.maxLength);
+  if (options.obscureText) input_->setEchoMode(QLineEdit::Password);
+  bindTextInput(input_, controller_);
+  input_->installEventFilter(this);
+
+  frame_ = new FormContainer(input_,
+                             {.label = options.label,
+                              .isRequired = options.isRequired,
+                              .enabled = options.enabled,
+                              .radius = 8},
+                             options.suffixIcon, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(frame_);
+
+  // Controller to field: a text that is not the value yet becomes it.
+  connect(controller_, &TextController::changed, this, [this] {
+    if (controller_->text() != state_->value().value_or(QString()))
+      state_->didChange(controller_->text());
+  });
+  // Field to controller: a value set by the form (or a reset) is shown, once.
+  connect(state_.get(), &FormFieldStateBase::valueChanged, this, [this] {
+    const QString value = state_->value().value_or(QString());
+    if (controller_->text() != value) controller_->setText(value);
+    render();
+  });
+  connect(state_.get(), &FormFieldStateBase::errorChanged, this, &SingleTextField::render);
+  connect(state_.get(), &FormFieldStateBase::enabledChanged, this, &SingleTextField::render);
+  connect(frame_, &FormContainer::tapped, this, [this] {
+    if (state_->isEnabled() && !input_->hasFocus()) input_->setFocus(Qt::MouseFocusReason);
+  });
+  if (options.onSubmitted) {
+    connect(input_, &QLineEdit::returnPressed, this,
+            [this, submitted = std::move(options.onSubmitted)] { submitted(input_->text()); });
+  }
+  render();
+}
+
+SingleTextField::~SingleTextField() {
+  // The input goes before the controller it is bound to.
+  delete frame_;
+}
+
+void SingleTextField::render() {
+  const bool enabled = state_->isEnabled();
+  input_->setEnabled(enabled);
+  frame_->setFieldEnabled(enabled);
+  frame_->setError(state_->hasError(), state_->errorText());
+  frame_->setFocused(input_->hasFocus());
+}
+
+bool SingleTextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == input_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    frame_->setFocused(event->type() == QEvent::FocusIn);
+  return QWidget::eventFilter(watched, event);
+}
+
+CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+  if (options_.controller) {
+    controller_ = options_.controller;
+  } else {
+    ownController_ = std::make_unique<TextController>();
+    controller_ = ownController_.get();
+  }
+  if (options_.initialText) controller_->setText(*options_.initialText);
+
+  input_ = new QLineEdit(this);
+  input_->setObjectName(u"input"_s);
+  makeBareInput(input_, kitIsSmallDevice() ? 14 : 16);
+  input_->setPlaceholderText(options_.hintText.value_or(kitText("common.searchProductHint")));
+  if (options_.maxLength) input_->setMaxLength(*options_.maxLength);
+  input_->setEnabled(options_.enabled);
+  input_->installEventFilter(this);
+  bindTextInput(input_, controller_);
+
+  auto* row = new QHBoxLayout(this);
+  const int pad = Scale::px(Scale::w(12));
+  row->setContentsMargins(pad, Scale::px(Scale::w(10)), pad, Scale::px(Scale::w(10)));
+  row->setSpacing(Scale::px(Scale::w(8)));
+  if (options_.showSearchIcon) {
+    auto* icon = new SvgIcon(u"assets/icons/ic_search.svg"_s, {.width = 16, .height = 16}, this);
+    icon->setObjectName(u"searchIcon"_s);
+    row->addWidget(icon);
+  }
+  row->addWidget(input_, 1);
+  if (options_.suffix) {
+    options_.suffix->setParent(this);
+    row->addWidget(options_.suffix);
+  } else if (options_.showClearButton) {
+    auto* cancel =
+        new SvgIcon(u"assets/icons/ic_close.svg"_s,
+                    {.width = 16, .height = 16, .tint = color(AppColors::secondaryText)});
+    clear_ = new InkwellWidget(cancel, [this] {
+      controller_->clear();
+      if (options_.onChanged) options_.onChanged(QString());
+    });
+    clear_->setObjectName(u"clearButton"_s);
+    row->addWidget(clear_);
+    const auto follow = [this] {
+      hasText_ = !controller_->text().trimmed().isEmpty();
+      clear_->setVisible(hasText_);
+    };
+    follow();
+    connect(controller_, &TextController::changed, this, follow);
+  }
+
+  connect(input_, &QLineEdit::textEdited, this, [this] {
+    if (options_.onChanged) options_.onChanged(controller_->text());
+  });
+  connect(input_, &QLineEdit::returnPressed, this, [this] {
+    if (options_.onChanged) options_.onChanged(controller_->text());
+  });
+  connect(input_, &QLineEdit::editingFinished, this, [this] {
+    if (options_.onEditingComplete) options_.onEditingComplete();
+  });
+}
+
+CustomTextFormField::~CustomTextFormField() {
+  delete input_;
+}
+
+void CustomTextFormField::paintEvent(QPaintEvent*) {
+  paintOutline(this, rect());
+}
+
+bool CustomTextFormField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == input_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    update();
+  return QWidget::eventFilter(watched, event);
+}
+
+CustomTextField::CustomTextField(TextController* controller, Options options, QWidget* parent)
+    : QWidget(parent) {
+  input_ = new QLineEdit(this);
+  input_->setObjectName(u"display"_s);
+  input_->setReadOnly(true);
+  input_->setFocusPolicy(Qt::NoFocus);
+  input_->setAttribute(Qt::WA_InputMethodEnabled, false);
+  makeBareInput(input_, kitIsSmallDevice() ? Theme::style(TextRole::displaySmall).size
+                                           : Theme::style(TextRole::displayMedium).size);
+  if (options.hintText) input_->setPlaceholderText(*options.hintText);
+  bindTextInput(input_, controller);
+
+  error_ = new ThemedLabel({}, TextRole::bodySmall, color(FormContainer::kErrorText), this);
+  error_->setObjectName(u"displayError"_s);
+
+  auto* row = new QHBoxLayout;
+  const int pad = Scale::px(Scale::w(12));
+  row->setContentsMargins(pad, pad, pad, pad);
+  row->addWidget(input_, 1);
+  if (options.suffix) {
+    options.suffix->setParent(this);
+    row->addWidget(options.suffix);
+  }
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(row);
+  column->addWidget(error_);
+  setErrorText(options.errorText);
+}
+
+void CustomTextField::setErrorText(const std::optional<QString>& errorText) {
+  errorText_ = errorText;
+  error_->setText(errorText.value_or(QString()));
+  error_->setVisible(errorText.has_value());
+  update();
+}
+
+void CustomTextField::paintEvent(QPaintEvent*) {
+  QRect area = rect();
+  if (error_->isVisible()) area.setBottom(error_->geometry().top() - 1);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double border = Scale::w(1);
+  p.setPen(QPen(color(errorText_ ? AppColors::error : AppColors::secondaryLabel), border));
+  const QRectF r = QRectF(area).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+  p.drawRoundedRect(r, Scale::r(8), Scale::r(8));
+}
+
+}  // namespace zelmora

@@ -1,0 +1,140 @@
+#pragma once
+
+// The kit's text inputs: SingleTextField (a named field of a form, framed), CustomTextFormField
+// (an outlined search box or short free text) and CustomTextField (a read-only display of an
+// amount typed on the on-screen keypad).
+
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/basekit/form_state.h"
+
+class QLineEdit;
+
+namespace zelmora {
+
+class FormContainer;
+class InkwellWidget;
+class SvgIcon;
+class TextController;
+class ThemedLabel;
+
+using TextFieldState = FormFieldState<std::optional<QString>>;
+
+struct SingleTextFieldOptions {
+  QString name;
+  QString label;
+  // Not owned; when given its text is the initial value and `initialValue` is ignored.
+  TextController* controller = nullptr;
+  bool enabled = true;
+  std::optional<QString> initialValue;
+  bool isRequired = true;  // the mark only; validation is the validator's
+  std::optional<int> maxLength;
+  bool obscureText = false;
+  std::function<void(const std::optional<QString>&)> onChanged;
+  std::function<void(const QString&)> onSubmitted;
+  QString placeholder;
+  QWidget* suffixIcon = nullptr;  // owned by the field
+  TextFieldState::Validator validator;
+  FormState* form = nullptr;
+};
+
+class SingleTextField : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Options = SingleTextFieldOptions;
+  explicit SingleTextField(Options options, QWidget* parent = nullptr);
+  ~SingleTextField() override;
+
+  TextFieldState& state() { return *state_; }
+  TextController& controller() { return *controller_; }
+  QLineEdit* input() const { return input_; }
+  FormContainer* frame() const { return frame_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void render();
+
+  std::unique_ptr<TextFieldState> state_;
+  TextController* controller_;
+  std::unique_ptr<TextController> ownController_;
+  QLineEdit* input_;
+  FormContainer* frame_;
+};
+
+struct CustomTextFormFieldOptions {
+  TextController* controller = nullptr;  // not owned; none: one of its own
+  std::optional<QString> initialText;
+  std::optional<QString> hintText;  // none: "Search...."
+  bool enabled = true;
+  std::optional<int> maxLength;
+  bool showSearchIcon = false;
+  bool showClearButton = false;
+  QWidget* suffix = nullptr;  // owned; replaces the clear button
+  std::function<void(const QString&)> onChanged;
+  std::function<void()> onEditingComplete;
+};
+
+class CustomTextFormField : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Options = CustomTextFormFieldOptions;
+  explicit CustomTextFormField(Options options, QWidget* parent = nullptr);
+  ~CustomTextFormField() override;
+
+  TextController& controller() { return *controller_; }
+  QLineEdit* input() const { return input_; }
+  // The cancel icon, shown while the text holds a non-blank character.
+  QWidget* clearButton() const { return clear_; }
+  bool hasText() const { return hasText_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Options options_;
+  TextController* controller_;
+  std::unique_ptr<TextController> ownController_;
+  QLineEdit* input_;
+  QWidget* clear_ = nullptr;
+  bool hasText_ = false;
+  bool focused_ = false;
+};
+
+// Shows the controller's text and nothing else: never takes the focus, so no cursor and no
+// system keyboard.
+class CustomTextField : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::optional<QString> hintText;
+    std::optional<QString> errorText;
+    QWidget* suffix = nullptr;  // owned
+  };
+  // `controller` is not owned.
+  CustomTextField(TextController* controller, Options options, QWidget* parent = nullptr);
+  CustomTextField(TextController* controller, QWidget* parent = nullptr)
+      : CustomTextField(controller, Options{}, parent) {}
+
+  void setErrorText(const std::optional<QString>& errorText);
+  QLineEdit* input() const { return input_; }
+  ThemedLabel* errorLine() const { return error_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QLineEdit* input_;
+  ThemedLabel* error_;
+  std::optional<QString> errorText_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,18 @@
+#pragma once
+
+class QLineEdit;
+
+namespace zelmora {
+
+class TextController;
+
+// Keeps a line edit and a controller in step: what the user types goes to the controller
+// (which may reshape or refuse it) and the input then shows the controller's text; a change
+// made to the controller elsewhere (a keypad, a form) is shown. Lives as long as `input`.
+void bindTextInput(QLineEdit* input, TextController* controller);
+
+// The kit's inputs sit inside their own frames: no border, padding or background of their own.
+// `extraStyle` adds style-sheet properties of the input (kept across scale changes).
+void makeBareInput(QLineEdit* input, double fontSize = 14, const char* extraStyle = "");
+
+}  // namespace zelmora
