@@ -216,7 +216,8 @@ DesktopWebviewHandler::DesktopWebviewHandler(WebviewOptions options, QObject* pa
   connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
       case QWebEngineLoadingInfo::LoadStartedStatus:
-        if (state_ != PageState::refused || !handedOff_.contains(info.url())) {
+        // A refused or handed-off navigation may still report its start: it is no load.
+        if (info.url() != refused_ && !handedOff_.contains(info.url())) {
           setState(PageState::loading);
         }
         break;
@@ -229,7 +230,10 @@ DesktopWebviewHandler::DesktopWebviewHandler(WebviewOptions options, QObject* pa
           setState(PageState::shown);
           break;
         }
-        if (state_ == PageState::refused) break;
+        if (info.url() == refused_) {
+          setState(PageState::refused);
+          break;
+        }
         logger().w(kTag + u"page failed to load: "_s + loggableUrl(info.url()),
                    info.errorString() + u" ("_s + QString::number(info.errorCode()) + u')');
         setState(PageState::failed);
@@ -323,6 +327,7 @@ void DesktopWebviewHandler::loadUrl(const QUrl& url) {
       {.resourceUrl = options_.resourceUrl,
        .canOpen = [opener = options_.opener](const QUrl& u) { return opener->canOpen(u); }});
   if (decision == NavigationDecision::refuse) {
+    refused_ = url;
     logger().w(kTag + u"address refused: "_s + loggableUrl(url));
     setState(PageState::refused);
     return;
@@ -332,6 +337,7 @@ void DesktopWebviewHandler::loadUrl(const QUrl& url) {
 }
 
 void DesktopWebviewHandler::reload() {
+  refused_.clear();
   setState(PageState::loading);
   page_->triggerAction(QWebEnginePage::Reload);
 }
@@ -358,6 +364,7 @@ bool DesktopWebviewHandler::onNavigationRequest(const QUrl& url, bool isMainFram
       return false;
     case NavigationDecision::refuse:
       if (isMainFrame) {
+        refused_ = url;
         logger().w(kTag + u"address refused: "_s + loggableUrl(url));
         setState(PageState::refused);
       }

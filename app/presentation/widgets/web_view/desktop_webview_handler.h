@@ -72,6 +72,7 @@ class DesktopWebviewHandler : public WebviewHandler {
   QWebChannel* channel_ = nullptr;
   QObject* bridge_ = nullptr;
   PageState state_ = PageState::loading;
+  QUrl refused_;          // the last address refused in the main frame
   QSet<QUrl> handedOff_;  // prevented navigations whose failed load is not an error
   bool scriptsInstalled_ = false;
 };
