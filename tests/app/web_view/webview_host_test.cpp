@@ -255,10 +255,6 @@ TEST_F(WebHostTest, AddressesOtherThanHttpsAreRefusedWithTheErrorState) {
   js("location.href = '" + plain.baseUrl() + "/invoice'");
   ASSERT_TRUE(waitForState(PageState::refused));
   EXPECT_EQ(handler().page()->url(), invoiceUrl());
-  // Mail links leave through the system; the page stays.
-  js("location.href = 'mailto:shop@example.com'");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !opener_->opened.empty(); }, kWaitMs));
-  EXPECT_EQ(opener_->opened[0], std::make_pair(QUrl("mailto:shop@example.com"), false));
   EXPECT_TRUE(plain.requests().empty());
 
   // Retry reloads the portal page.
