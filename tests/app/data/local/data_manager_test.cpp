@@ -183,7 +183,7 @@ TEST_F(DataManagerTest, ABoxWithAnUnknownTypeIdIsRepairedAtInit) {
     runTask(data->savePrinters({kitchen}));
   }
   {
-    // A product list of shop s2 whose only element is tagged with type id 45.
+    // A product list of shop s2 whose only element is tagged with type id 45 (tag 77).
     QFile f(tmp.path() + "/boxes/" + BoxStore::dataFileName("pos.product.byshop.v1"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
     const BoxValue list = BoxValue::list({BoxValue::integer(0)});
@@ -207,7 +207,7 @@ TEST_F(DataManagerTest, ABoxWithAnUnknownTypeIdIsRepairedAtInit) {
   runTask(data->init());
   ASSERT_EQ(reports.size(), 1);
   EXPECT_TRUE(reports[0].startsWith(
-      "Open box 'pos.product.byshop.v1' error: No adapter is registered for type id 45"))
+      "Open box 'pos.product.byshop.v1' error: Unknown tag 77"))
       << reports[0].toStdString();
   EXPECT_TRUE(runTask(data->getProducts(s1)).empty());
   EXPECT_EQ(data->getShop(), shop(false));
