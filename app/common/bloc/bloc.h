@@ -127,7 +127,8 @@ class Bloc : public Cubit<S> {
     const std::type_index key(typeid(E));
     if (channels_.count(key)) throw std::logic_error("handler registered twice");
     channels_.emplace(
-        key, std::make_shared<Channel<E>>(this->core(), std::move(handler), policy, timers_));
+        key, std::make_shared<Channel<E>>(this->core(), std::move(handler), policy, timers_,
+                                          [this] { return this->keepAlive(); }));
   }
 
   template <typename E, typename B>
@@ -147,12 +148,15 @@ class Bloc : public Cubit<S> {
   template <typename E>
   class Channel final : public ChannelBase, public std::enable_shared_from_this<Channel<E>> {
    public:
+    // `owner` is called only while the channel is open, that is while the bloc lives.
     Channel(std::weak_ptr<detail::CubitCore<S>> core, Handler<E> handler, EventPolicy policy,
-            std::shared_ptr<TimerScheduler> timers)
+            std::shared_ptr<TimerScheduler> timers,
+            std::function<std::shared_ptr<const void>()> owner)
         : core_(std::move(core)),
           handler_(std::move(handler)),
           policy_(policy),
-          timers_(std::move(timers)) {}
+          timers_(std::move(timers)),
+          owner_(std::move(owner)) {}
 
     void add(E event) {
       if (closed_) return;
@@ -240,7 +244,7 @@ class Bloc : public Cubit<S> {
     void start(E event,
                std::shared_ptr<detail::RunToken> token = std::make_shared<detail::RunToken>()) {
       ++running_;
-      run(this->shared_from_this(), std::move(event), std::move(token));
+      run(this->shared_from_this(), std::move(event), std::move(token), owner_());
     }
 
     void finished(const std::shared_ptr<detail::RunToken>& token) {
@@ -249,9 +253,12 @@ class Bloc : public Cubit<S> {
       if (policy_.kind == EventPolicy::Kind::sequential) drain();
     }
 
-    // Owns the event and keeps the channel alive for the whole run.
+    // Owns the event and keeps the channel, and the bloc when it is shared, alive for the whole
+    // run. The bloc may be destroyed when `keep` goes at the end; the channel outlives it.
     static QCoro::Task<> run(std::shared_ptr<Channel> self, E event,
-                             std::shared_ptr<detail::RunToken> token) {
+                             std::shared_ptr<detail::RunToken> token,
+                             std::shared_ptr<const void> keep) {
+      static_cast<void>(keep);
       try {
         co_await self->handler_(event, Emitter<S>(self->core_, token));
       } catch (const std::exception& error) {
@@ -266,6 +273,7 @@ class Bloc : public Cubit<S> {
     Handler<E> handler_;
     EventPolicy policy_;
     std::shared_ptr<TimerScheduler> timers_;
+    std::function<std::shared_ptr<const void>()> owner_;
     bool closed_ = false;
     bool draining_ = false;
     bool windowOpen_ = false;

@@ -126,8 +126,13 @@ class CubitCore {
 
 // A state holder driven by method calls. Everything runs on the UI thread, so listeners are
 // called there, synchronously, in the order they subscribed.
+//
+// Holders that screens use are owned through std::shared_ptr (make_shared): a handler run then
+// keeps its holder alive until it ends, so a screen that closes while a handler awaits cannot
+// make it resume into freed memory. Bloc handlers get this by themselves; a Cubit coroutine
+// takes `auto self = keepAlive();` before its first await.
 template <typename S>
-class Cubit {
+class Cubit : public std::enable_shared_from_this<Cubit<S>> {
  public:
   using State = S;
 
@@ -169,6 +174,10 @@ class Cubit {
   void emitState(S next) { core_->publish(std::move(next)); }
 
   const std::shared_ptr<detail::CubitCore<S>>& core() const { return core_; }
+
+  // Shared ownership of this holder for the length of a run; empty when nothing owns the
+  // holder through a shared_ptr.
+  std::shared_ptr<const void> keepAlive() { return this->weak_from_this().lock(); }
 
  private:
   std::shared_ptr<detail::CubitCore<S>> core_;

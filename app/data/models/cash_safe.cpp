@@ -42,10 +42,6 @@ Json CloseBatchData::toJson() const {
       .take();
 }
 
-Json TipDistributionRequest::toJson() const {
-  return JsonWriter().put("employeeId", employeeId).put("tip", tip).take();
-}
-
 Json DistributionData::toJson() const {
   return JsonWriter()
       .put("timeCloseBatch", timeCloseBatch)

@@ -5,6 +5,7 @@
 // tip split and what the close-batch sheet hands back); the merchant's payout account.
 
 #include <QtCore/QString>
+#include "app/data/models/requests/session_requests.h"
 #include "app/i18n/text_arg.h"
 
 #include <optional>
@@ -62,15 +63,6 @@ struct CloseBatchData {
 
   bool operator==(const CloseBatchData&) const = default;
   static CloseBatchData fromJson(const Json& json);
-  Json toJson() const;
-};
-
-// One employee's tip share in a batch close; written only.
-struct TipDistributionRequest {
-  QString employeeId;
-  double tip = 0;
-
-  bool operator==(const TipDistributionRequest&) const = default;
   Json toJson() const;
 };
 

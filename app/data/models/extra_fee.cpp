@@ -1,7 +1,10 @@
 #include "app/data/models/extra_fee.h"
 
 #include "app/common/condition_engine/condition_evaluator.h"
+#include "app/common/utils/logger.h"
 #include "app/data/models/raw_json_fields.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
@@ -122,12 +125,19 @@ OrderContext orderContextWithoutOrder(bool toGo, const Clock& clock) {
 
 ExtraFeeApplyType ExtraFeeResolver::resolveApplyState(const ExtraFee& fee,
                                                       const OrderContext& context) {
-  if (const std::optional<Json> tree = fee.getEffectiveConditionTree();
-      tree && !tree->empty() && !ConditionEvaluator::evaluate(*tree, context))
-    return ExtraFeeApplyType::optional;
   const bool takeAway = context.channel == OrderChannel::takeAway;
-  const std::optional<QString> applyType =
-      takeAway ? fee.getEffectiveTakeAwayApplyType() : fee.getEffectiveDineInApplyType();
+  std::optional<QString> applyType;
+  try {
+    if (const std::optional<Json> tree = fee.getEffectiveConditionTree();
+        tree && !tree->empty() && !ConditionEvaluator::evaluate(*tree, context))
+      return ExtraFeeApplyType::optional;
+    applyType = takeAway ? fee.getEffectiveTakeAwayApplyType() : fee.getEffectiveDineInApplyType();
+  } catch (const JsonError& error) {
+    // The fee's own overrides are unreadable: it is never forced onto an order.
+    logger().e(u"Extra fee "_s + fee.id.value_or(QString()) + u" is optional: unreadable "_s +
+               QString::fromUtf8(error.what()));
+    return ExtraFeeApplyType::optional;
+  }
   if (applyType == QStringLiteral("REQUIRED")) return ExtraFeeApplyType::required;
   if (applyType == QStringLiteral("DEFAULT_APPLIED")) return ExtraFeeApplyType::defaultApplied;
   if (applyType == QStringLiteral("OPTIONAL")) return ExtraFeeApplyType::optional;

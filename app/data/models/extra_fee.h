@@ -73,6 +73,7 @@ struct ExtraFeeResolver {
   // A condition tree that is present, not empty and false gives optional; otherwise the
   // channel's apply type ("REQUIRED", "DEFAULT_APPLIED", "OPTIONAL", exact), else the
   // channel's auto-apply flag (true: required, else optional). Delivery counts as dine-in.
+  // Never throws: a refused condition tree or an unreadable override gives optional.
   static ExtraFeeApplyType resolveApplyState(const ExtraFee& fee, const OrderContext& context);
   static bool isRequired(const ExtraFee& fee, const OrderContext& context) {
     return resolveApplyState(fee, context) == ExtraFeeApplyType::required;

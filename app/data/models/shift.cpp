@@ -112,10 +112,6 @@ Json CashOverAndShort::toJson() const {
   return JsonWriter().put("id", id).put("reason", reason).put("amount", amount).take();
 }
 
-Json CashOverAndShortRequest::toJson() const {
-  return JsonWriter().put("reason", reason).put("amount", amount).take();
-}
-
 Shift Shift::fromJson(const Json& json) {
   const JsonReader r(json);
   Shift s;

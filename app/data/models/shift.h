@@ -6,6 +6,7 @@
 // sends them.
 
 #include <QtCore/QString>
+#include "app/data/models/requests/session_requests.h"
 
 #include <cstdint>
 #include <optional>
@@ -81,15 +82,6 @@ struct CashOverAndShort {
 
   bool operator==(const CashOverAndShort&) const = default;
   static CashOverAndShort fromJson(const Json& json);
-  Json toJson() const;
-};
-
-// The reason for a cash difference, sent inside the cash-count body; written only.
-struct CashOverAndShortRequest {
-  std::optional<QString> reason;
-  std::optional<double> amount;
-
-  bool operator==(const CashOverAndShortRequest&) const = default;
   Json toJson() const;
 };
 

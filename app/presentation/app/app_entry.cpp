@@ -1,5 +1,6 @@
 #include "app/presentation/app/app_entry.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -13,6 +14,9 @@
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/common/wrappers/platform_services.h"
+#include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
 
 namespace {
 
@@ -49,6 +53,12 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   // Before anything runs: the shared helpers (image addresses, money, texts) read it.
   zelmora::AppUtilsContext::install();
   startUp(content->window());
+  // The theme once for the process; design units follow the main window; the loading overlay
+  // covers it.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    zelmora::Theme::apply(*app);
+  zelmora::Scale::instance().track(content->window());
+  zelmora::LoadingOverlay::instance().install(content->window());
 
   auto* layout = new QVBoxLayout(content);
   auto* title = new QLabel(QStringLiteral("Zelmora"), content);

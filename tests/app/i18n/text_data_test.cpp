@@ -9,6 +9,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -288,6 +289,119 @@ TEST_F(TextDataTest, BuiltTablesServeTheFiles) {
       EXPECT_EQ(got(args), expected);
     }
   }
+}
+
+// Every wording is written: no text is empty, the key itself or the key's own name.
+TEST_F(TextDataTest, EveryKeyHasItsWording) {
+  for (const TextFile* file : {en_, vi_}) {
+    for (const auto& [key, entry] : file->entries) {
+      SCOPED_TRACE(key);
+      const std::string name = key.substr(key.find('.') + 1);
+      for (const std::string& text : textsOf(entry)) {
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text, key);
+        EXPECT_NE(text, name);
+        EXPECT_NE(text, "[" + key + "]");
+      }
+    }
+  }
+}
+
+// Renders every text of both built tables with sample values: none comes out empty, and each
+// parameter's value shows up in the text (the zero and one forms of a plural may spell the count
+// out, but still show every other parameter).
+TEST_F(TextDataTest, EveryTextRendersWithEachOfItsParameters) {
+  if (!vietnameseTextsAvailable()) zelmora_test::runTask(build(AppLocale::vi));
+  const Translations english;
+  const TranslationsVi vietnamese;
+  for (const auto& [file, table] :
+       {std::pair{en_, static_cast<const Translations*>(&english)},
+        std::pair{vi_, static_cast<const Translations*>(&vietnamese)}}) {
+    for (const std::string& key : file->order) {
+      SCOPED_TRACE(key);
+      const std::string kind = file->entries.at(key).at("kind").get<std::string>();
+      const TextEntry entry = (*table)[QString::fromStdString(key)];
+      ASSERT_FALSE(entry.isNull());
+      if (kind == "text") {
+        EXPECT_FALSE(entry.text().trimmed().isEmpty());
+        continue;
+      }
+      if (kind == "context") {
+        for (const StatusContext value : {StatusContext::active, StatusContext::inactive})
+          EXPECT_FALSE(entry({{u"context"_s, value}}).trimmed().isEmpty());
+        continue;
+      }
+      const QStringList params = entry.parameterNames();
+      ASSERT_FALSE(params.isEmpty());
+      const auto sample = [](const QString& p) { return u"<"_s + p + u">"_s; };
+      if (kind == "params") {
+        TextArgs args;
+        for (const QString& p : params) args.emplace_back(p, sample(p));
+        const QString text = entry(args);
+        for (const QString& p : params) EXPECT_TRUE(text.contains(sample(p))) << p.toStdString();
+        continue;
+      }
+      ASSERT_EQ(kind, "plural");
+      ASSERT_TRUE(params.contains(u"n"_s));
+      for (const int n : {0, 1, 7}) {
+        TextArgs args;
+        for (const QString& p : params) {
+          if (p == u"n"_s)
+            args.emplace_back(p, n);
+          else
+            args.emplace_back(p, sample(p));
+        }
+        const QString text = entry(args);
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(text.trimmed().isEmpty());
+        for (const QString& p : params)
+          if (p != u"n"_s) {
+            EXPECT_TRUE(text.contains(sample(p))) << p.toStdString();
+          }
+        if (n == 7) {
+          EXPECT_TRUE(text.contains(u'7')) << text.toStdString();
+        }
+      }
+    }
+  }
+}
+
+// Texts printed as one line of a ticket, receipt or shift report fit the widest paper (48
+// characters), with a short value in each parameter. Printer texts shown only on screen (status,
+// profiles, device kinds, fonts) and the wrapped closing paragraph are not ticket lines.
+TEST_F(TextDataTest, PrintedLinesFitTheWidestPaper) {
+  const std::set<std::string> notTicketLines = {
+      "common.printerBusy",       "common.printerCannotConnect",
+      "common.printerConnecting", "common.printerConnectionTimeout",
+      "common.printerImpact",     "common.printerImpactType",
+      "common.printerNoticeGC",   "common.printerOptionInvalid",
+      "common.printerPaperSize",  "common.printerScanner",
+      "common.printerThermal",    "common.printerThermalType",
+  };
+  const std::vector<std::string> screenOnlyPrefixes = {
+      "common.printerStatus", "common.printerProfile", "common.printerDeviceType",
+      "common.printerFont", "common.printerMode"};
+  const std::set<std::string> otherTicketLines = {"common.printServed", "common.printOrderItemNote",
+                                                  "common.seat"};
+  std::set<std::string> checked;
+  for (const TextFile* file : {en_, vi_}) {
+    for (const auto& [key, entry] : file->entries) {
+      const bool printerText =
+          key.starts_with("common.printer") && !notTicketLines.contains(key) &&
+          std::none_of(screenOnlyPrefixes.begin(), screenOnlyPrefixes.end(),
+                       [&](const std::string& p) { return key.starts_with(p); });
+      if (!printerText && !otherTicketLines.contains(key)) continue;
+      SCOPED_TRACE(key);
+      checked.insert(key);
+      for (const std::string& raw : textsOf(entry)) {
+        QString line = QString::fromStdString(raw);
+        for (const std::string& p : paramsOf(entry))
+          line.replace(u"{"_s + QString::fromStdString(p) + u"}"_s, u"A12"_s);
+        EXPECT_LE(line.size(), 48) << line.toStdString();
+      }
+    }
+  }
+  EXPECT_TRUE(checked.contains("common.printerShiftStart") && checked.contains("common.seat"));
 }
 
 // The build refuses text files the lookup could not serve.

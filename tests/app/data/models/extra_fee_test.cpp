@@ -102,6 +102,13 @@ TEST(ExtraFeeTest, ResolverApplyStates) {
        OrderChannel::dineIn, optional},
       {R"({"metadata":{"takeAwayApplyType":"DEFAULT_APPLIED"}})", OrderChannel::takeAway,
        defaultApplied},
+      // A tree the engine refuses, or overrides that cannot be read, never force a fee.
+      {R"({"dineInApplyType":"REQUIRED","conditionTree":{"type":"WEATHER"}})", OrderChannel::dineIn,
+       optional},
+      {R"({"isAutoApplyForDineIn":true,"metadata":{"conditionTree":"x"}})", OrderChannel::dineIn,
+       optional},
+      {R"({"takeAwayApplyType":"REQUIRED","metadata":{"takeAwayApplyType":1}})",
+       OrderChannel::takeAway, optional},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ExtraFeeResolver::resolveApplyState(fee(c.json), contextFor(c.channel)), c.state)

@@ -33,16 +33,11 @@ TEST(KdsSettingTest, WireTablesAndFallbacks) {
     const char* en;
     const char* vi;
   } sizes[] = {
-      {KdsShopAppearanceSettingEnum::extra_small, "extra_small", 12, 10,
-       "[kds.kdsFontSizeExtraSmall]", "[kds.kdsFontSizeExtraSmall]"},
-      {KdsShopAppearanceSettingEnum::small, "small", 14, 12, "[kds.kdsFontSizeSmall]",
-       "[kds.kdsFontSizeSmall]"},
-      {KdsShopAppearanceSettingEnum::medium, "medium", 16, 14, "[kds.kdsFontSizeMedium]",
-       "[kds.kdsFontSizeMedium]"},
-      {KdsShopAppearanceSettingEnum::large, "large", 18, 16, "[kds.kdsFontSizeLarge]",
-       "[kds.kdsFontSizeLarge]"},
-      {KdsShopAppearanceSettingEnum::extra_large, "extra_large", 20, 18,
-       "[kds.kdsFontSizeExtraLarge]", "[kds.kdsFontSizeExtraLarge]"},
+      {KdsShopAppearanceSettingEnum::extra_small, "extra_small", 12, 10, "Extra Small", "Rất nhỏ"},
+      {KdsShopAppearanceSettingEnum::small, "small", 14, 12, "Small", "Nhỏ"},
+      {KdsShopAppearanceSettingEnum::medium, "medium", 16, 14, "Medium", "Vừa"},
+      {KdsShopAppearanceSettingEnum::large, "large", 18, 16, "Large", "Lớn"},
+      {KdsShopAppearanceSettingEnum::extra_large, "extra_large", 20, 18, "Extra Large", "Rất lớn"},
   };
   for (const auto& s : sizes) {
     EXPECT_EQ(toJson(s.size), s.wire);
@@ -57,10 +52,8 @@ TEST(KdsSettingTest, WireTablesAndFallbacks) {
   }
   {
     const ScopedLanguage vi("vi");
-    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::left),
-              qs("[common.kdsSettingSummaryLeft]"));
-    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::right),
-              qs("[common.kdsSettingSummaryRight]"));
+    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::left), qs("Trái"));
+    EXPECT_EQ(nameString(KdsShopItemSummaryPositionEnum::right), qs("Phải"));
   }
 
   // Absent, null and unknown texts give each group's default.

@@ -1,0 +1,80 @@
+#include "app/presentation/kit/elided_label.h"
+
+#include <QtCore/QStringList>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QTextLayout>
+#include <algorithm>
+
+namespace zelmora {
+
+ElidedLabel::ElidedLabel(const QString& text, TextRole role, int maxLines, QWidget* parent)
+    : ThemedLabel({}, role, parent), full_(text), maxLines_(std::max(1, maxLines)) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  refit();
+}
+
+ElidedLabel::ElidedLabel(const QString& text, TextRole role, QColor color, int maxLines,
+                         QWidget* parent)
+    : ThemedLabel({}, role, color, parent), full_(text), maxLines_(std::max(1, maxLines)) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  refit();
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+  full_ = text;
+  refit();
+}
+
+QString ElidedLabel::elide(const QString& text, const QFont& font, int width, int maxLines) {
+  const QFontMetrics metrics(font);
+  if (width <= 0) return text;
+  QString flat = text;
+  if (maxLines == 1) return metrics.elidedText(flat.replace(u'\n', u' '), Qt::ElideRight, width);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QStringList lines;
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (static_cast<int>(lines.size()) == maxLines - 1) {
+      // The last allowed line takes the rest of the text, cut.
+      QString rest = text.mid(line.textStart());
+      lines << metrics.elidedText(rest.replace(u'\n', u' '), Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines.join(u'\n');
+}
+
+QSize ElidedLabel::sizeHint() const {
+  const QFontMetrics metrics(font());
+  const int lines = std::max(1, static_cast<int>(text().count(u'\n')) + 1);
+  return {metrics.horizontalAdvance(full_), metrics.lineSpacing() * std::min(lines, maxLines_)};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  return {0, QFontMetrics(font()).lineSpacing()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  ThemedLabel::resizeEvent(event);
+  refit();
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+  ThemedLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) refit();
+}
+
+void ElidedLabel::refit() {
+  const QString shown = elide(full_, font(), contentsRect().width(), maxLines_);
+  if (shown != text()) {
+    QLabel::setText(shown);
+    updateGeometry();
+  }
+}
+
+}  // namespace zelmora

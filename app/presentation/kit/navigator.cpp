@@ -1,0 +1,192 @@
+#include "app/presentation/kit/navigator.h"
+
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <algorithm>
+
+namespace zelmora {
+
+void detail::RouteResult::complete(std::any result) {
+  if (done) return;
+  done = true;
+  value = std::move(result);
+  if (auto handle = std::exchange(waiter, nullptr)) {
+    QMetaObject::invokeMethod(
+        qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  }
+}
+
+Route::Route(RouteSettings settings, std::function<QWidget*()> build, Kind kind)
+    : settings_(std::move(settings)), build_(std::move(build)), kind_(kind) {}
+
+Route::~Route() {
+  // A route that ends without pop() (the navigator goes) answers none.
+  result_->complete({});
+}
+
+void Route::enter(QWidget* widget) {
+  widget->show();
+}
+
+void Route::leave(QWidget*, std::function<void()> done) {
+  done();
+}
+
+FadedTransitionRoute::FadedTransitionRoute(RouteSettings settings, std::function<QWidget*()> build)
+    : Route(std::move(settings), std::move(build), Kind::page) {}
+
+namespace {
+
+void fade(QWidget* widget, double from, double to, std::function<void()> done) {
+  auto* effect = new QGraphicsOpacityEffect(widget);
+  effect->setOpacity(from);
+  widget->setGraphicsEffect(effect);
+  auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+  animation->setDuration(FadedTransitionRoute::kDurationMs);
+  animation->setStartValue(from);
+  animation->setEndValue(to);
+  animation->setEasingCurve(to > from ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+  QObject::connect(animation, &QAbstractAnimation::finished, widget, [widget, done] {
+    widget->setGraphicsEffect(nullptr);
+    if (done) done();
+  });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
+
+void FadedTransitionRoute::enter(QWidget* widget) {
+  widget->show();
+  fade(widget, 0.0, 1.0, nullptr);
+}
+
+void FadedTransitionRoute::leave(QWidget* widget, std::function<void()> done) {
+  fade(widget, 1.0, 0.0, std::move(done));
+}
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("navigator"));
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+Navigator::~Navigator() {
+  // Routes answer none as they go; their widgets are children and go with the navigator.
+  while (!routes_.empty()) {
+    auto route = std::move(routes_.back());
+    routes_.pop_back();
+    route->widget_ = nullptr;
+  }
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+  for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
+    if (auto* navigator = dynamic_cast<Navigator*>(w)) {
+      // A navigator's own route widget belongs to it; the navigator itself asks its parent.
+      if (w != widget) return navigator;
+    }
+  }
+  return nullptr;
+}
+
+void Navigator::popOf(const QWidget* widget) {
+  if (auto* navigator = of(widget)) navigator->pop();
+}
+
+std::shared_ptr<detail::RouteResult> Navigator::pushRoute(std::unique_ptr<Route> route) {
+  auto result = route->result_;
+  QWidget* widget = route->build_ ? route->build_() : nullptr;
+  if (!widget) widget = new QWidget();
+  widget->setParent(this);
+  widget->setGeometry(rect());
+  route->widget_ = widget;
+  const Route* previous = top();
+  routes_.push_back(std::move(route));
+  Route& pushed = *routes_.back();
+  showTop();
+  pushed.enter(widget);
+  widget->raise();
+  for (auto* observer : observers_) observer->didPush(pushed, previous);
+  return result;
+}
+
+void Navigator::replace(std::unique_ptr<Route> route) {
+  if (routes_.empty()) {
+    pushRoute(std::move(route));
+    return;
+  }
+  auto old = std::move(routes_.back());
+  routes_.pop_back();
+  QWidget* widget = route->build_ ? route->build_() : new QWidget();
+  widget->setParent(this);
+  widget->setGeometry(rect());
+  route->widget_ = widget;
+  routes_.push_back(std::move(route));
+  Route& added = *routes_.back();
+  showTop();
+  added.enter(widget);
+  widget->raise();
+  for (auto* observer : observers_) observer->didReplace(added, old.get());
+  if (old->widget_) old->widget_->hide();
+  dispose(std::move(old), {});
+}
+
+bool Navigator::pop(std::any result) {
+  if (!canPop()) return false;
+  auto route = std::move(routes_.back());
+  routes_.pop_back();
+  showTop();
+  for (auto* observer : observers_) observer->didPop(*route, top());
+  dispose(std::move(route), std::move(result));
+  return true;
+}
+
+void Navigator::popUntil(const QString& name) {
+  while (canPop() && routes_.back()->settings().name != name) pop();
+}
+
+void Navigator::dispose(std::unique_ptr<Route> route, std::any result) {
+  route->result_->complete(std::move(result));
+  QWidget* widget = std::exchange(route->widget_, nullptr);
+  if (!widget) return;
+  Route* raw = route.release();
+  QPointer<QWidget> guard(widget);
+  raw->leave(widget, [raw, guard] {
+    if (guard) guard->deleteLater();
+    delete raw;
+  });
+}
+
+void Navigator::showTop() {
+  // From the top down: every overlay and the first page below them are visible.
+  bool pageSeen = false;
+  for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+    QWidget* widget = (*it)->widget_;
+    if (!widget) continue;
+    widget->setVisible(!pageSeen);
+    if ((*it)->kind() == Route::Kind::page) pageSeen = true;
+  }
+}
+
+void Navigator::addObserver(RouteObserver* observer) {
+  observers_.push_back(observer);
+}
+
+void Navigator::removeObserver(RouteObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Navigator::resizeEvent(QResizeEvent*) {
+  for (auto& route : routes_) {
+    if (route->widget_) route->widget_->setGeometry(rect());
+  }
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Back && pop()) return;
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,77 @@
+#include "app/presentation/kit/screen_base.h"
+
+#include <QtCore/QEvent>
+
+#include "app/common/utils/logger.h"
+#include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/mixins/error_handler_mixin.h"
+#include "app/presentation/theme/scale.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+namespace {
+
+UiFailureSink& sink() {
+  static UiFailureSink current;
+  return current;
+}
+
+QCoro::Task<> runReported(QCoro::Task<> task, QString where) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    reportUiFailure(where, std::current_exception());
+  }
+}
+
+}  // namespace
+
+UiFailureSink setUiFailureSink(UiFailureSink next) {
+  return std::exchange(sink(), std::move(next));
+}
+
+void reportUiFailure(const QString& where, const std::exception_ptr& failure) {
+  const QString text = ErrorHandlerMixin::failureText(failure);
+  if (sink()) {
+    sink()(where, text);
+    return;
+  }
+  logger().e(u"[UI] uncaught failure in "_s + (where.isEmpty() ? u"a screen task"_s : where), text);
+}
+
+ScreenBase::ScreenBase(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_StyledBackground);
+  followScale(this, [this] { rescale(); });
+}
+
+ScreenBase::~ScreenBase() {
+  mounted_ = false;
+}
+
+void ScreenBase::showLoading() {
+  if (!mounted_) return;
+  LoadingOverlay::instance().show(this);
+}
+
+void ScreenBase::hideLoading() {
+  if (!mounted_) return;
+  LoadingOverlay::instance().hide();
+}
+
+bool ScreenBase::loaderVisible() const {
+  return LoadingOverlay::instance().visible();
+}
+
+void ScreenBase::run(QCoro::Task<> task, QString where) {
+  // The runner never throws, so dropping its task loses nothing.
+  runReported(std::move(task), std::move(where));
+}
+
+void ScreenBase::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+}  // namespace zelmora

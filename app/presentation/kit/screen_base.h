@@ -1,0 +1,68 @@
+#pragma once
+
+// The base of every screen, popup and sheet. It owns the three hazards of asynchronous UI:
+//   run(task)       every coroutine a slot starts goes through it: awaited, and a failure is
+//                   reported (a discarded QCoro task would swallow it);
+//   guarded(f)      a callback that does nothing once the screen is gone, for completions
+//                   handed to holders that outlive the screen;
+//   retranslate()   called on a language change, re-labels the screen.
+// It also shows and hides the process-wide loading overlay and re-lays itself out when the
+// window's scale changes. Holders come in through the derived screen's constructor.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "app/presentation/theme/theme.h"
+
+namespace zelmora {
+
+// Where failures of screen coroutines go: the error log by default; tests catch them.
+using UiFailureSink = std::function<void(const QString& where, const QString& error)>;
+UiFailureSink setUiFailureSink(UiFailureSink sink);  // returns the previous one
+void reportUiFailure(const QString& where, const std::exception_ptr& failure);
+
+class ScreenBase : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ScreenBase(QWidget* parent = nullptr);
+  ~ScreenBase() override;
+
+  // Not mounted once destruction began: the overlay calls below then do nothing.
+  bool mounted() const { return mounted_; }
+
+  void showLoading();
+  void hideLoading();
+  bool loaderVisible() const;
+
+  // A text style of the theme, at the current scale.
+  static QFont textTheme(TextRole role) { return Theme::font(role); }
+
+  // Starts `task` and reports its failure instead of losing it. The task should not touch the
+  // screen after an await without checking a QPointer (or use guarded()).
+  void run(QCoro::Task<> task, QString where = {});
+
+  template <typename F>
+  auto guarded(F callback) {
+    return [self = QPointer<ScreenBase>(this), callback = std::move(callback)](auto&&... args) {
+      if (self && self->mounted_) callback(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+ protected:
+  // Sets every text again; called after a language change (and by the screen after building).
+  virtual void retranslate() {}
+  // Called after the window's scale changed; sizes in design units are recomputed.
+  virtual void rescale() {}
+  void changeEvent(QEvent* event) override;
+
+ private:
+  bool mounted_ = true;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,43 @@
+#include "app/presentation/kit/themed_label.h"
+
+#include "app/presentation/theme/scale.h"
+
+namespace zelmora {
+
+ThemedLabel::ThemedLabel(const QString& text, TextRole role, QWidget* parent)
+    : ThemedLabel(text, role, color(Theme::style(role).color), parent) {}
+
+ThemedLabel::ThemedLabel(const QString& text, TextRole role, QColor textColor, QWidget* parent)
+    : QLabel(text, parent), role_(role), color_(textColor) {
+  restyle();
+  followScale(this, [this] { restyle(); });
+}
+
+void ThemedLabel::setRole(TextRole role) {
+  role_ = role;
+  restyle();
+}
+
+void ThemedLabel::setTextColor(QColor textColor) {
+  color_ = textColor;
+  restyle();
+}
+
+void ThemedLabel::setUnscaledSize(double pixels) {
+  size_ = pixels;
+  restyle();
+}
+
+void ThemedLabel::restyle() {
+  QFont font = Theme::font(role_);
+  if (size_ > 0) font.setPixelSize(Scale::px(size_));
+  setFont(font);
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, color_);
+  setPalette(p);
+  // Under the application's style sheet a palette alone may be overridden.
+  setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(color_.name(QColor::HexArgb)));
+}
+
+}  // namespace zelmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtWidgets/QLabel>
+
+#include "app/presentation/theme/theme.h"
+
+namespace zelmora {
+
+// A label in one of the theme's text styles; it follows the scale. Screens use it instead of
+// setting fonts or colours on a QLabel.
+class ThemedLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  ThemedLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
+  ThemedLabel(const QString& text, TextRole role, QColor color, QWidget* parent = nullptr);
+
+  void setRole(TextRole role);
+  void setTextColor(QColor color);
+  // A fixed pixel size instead of the role's scaled one (the outline button's title).
+  void setUnscaledSize(double pixels);
+
+ private:
+  void restyle();
+  TextRole role_;
+  QColor color_;
+  double size_ = 0;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,14 @@
+#include "app/presentation/theme/kit_text.h"
+
+#include "app/i18n/locale_settings.h"
+
+namespace zelmora {
+
+QString kitText(const char* flatKey) {
+  const QString key = QString::fromUtf8(flatKey);
+  const TextEntry entry = t()[key];
+  // An unknown key shows itself, so a missing text is seen rather than blank.
+  return entry.isText() ? entry.text() : key;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,70 @@
+#include "app/presentation/theme/scale.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QResizeEvent>
+#include <QtWidgets/QWidget>
+#include <cmath>
+
+namespace zelmora {
+
+ScaleFactors scaleFor(QSizeF window, QSizeF design) {
+  if (window.isEmpty() || design.isEmpty()) return {};
+  return {window.width() / design.width(), window.height() / design.height()};
+}
+
+Scale& Scale::instance() {
+  static Scale* scale = new Scale();  // lives for the process; widgets may outlive statics
+  return *scale;
+}
+
+Scale::Scale() = default;
+
+void Scale::track(QWidget* window) {
+  if (tracked_) tracked_->removeEventFilter(this);
+  tracked_ = window;
+  if (!window) return;
+  window->installEventFilter(this);
+  connect(window, &QObject::destroyed, this, [this, window] {
+    if (tracked_ == window) tracked_ = nullptr;
+  });
+  setWindowSize(window->size());
+}
+
+void Scale::setWindowSize(QSize size) {
+  if (size.isEmpty() || size == window_) return;
+  window_ = size;
+  factors_ = scaleFor(QSizeF(size), QSizeF(kDesignSize));
+  emit changed();
+}
+
+void followScale(QWidget* widget, std::function<void()> restyle) {
+  QObject::connect(&Scale::instance(), &Scale::changed, widget, [widget, restyle] {
+    if (restyle) restyle();
+    widget->updateGeometry();
+    widget->update();
+  });
+}
+
+int Scale::px(double value) {
+  return static_cast<int>(std::lround(value));
+}
+
+bool Scale::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tracked_ && event->type() == QEvent::Resize) {
+    // A drag-resize sends many sizes; the widgets re-lay out once per loop turn.
+    pending_ = static_cast<QResizeEvent*>(event)->size();
+    if (!posted_) {
+      posted_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            posted_ = false;
+            setWindowSize(pending_);
+          },
+          Qt::QueuedConnection);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zelmora

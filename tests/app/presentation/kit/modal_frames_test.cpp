@@ -1,0 +1,240 @@
+#include "app/presentation/kit/modal_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include "app/presentation/kit/auto_hide_keyboard.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora {
+namespace {
+
+// A root navigator over the whole design-size window whose "orders" page holds a nested
+// navigator with one page, as the printer settings and order screens do.
+class ModalFramesTest : public testing::Test {
+ protected:
+  ModalFramesTest() {
+    root = new Navigator;
+    root->resize(Scale::kDesignSize);
+    root->open(std::make_unique<Route>(RouteSettings{QStringLiteral("orders")}, [this] {
+      auto* page = new QWidget;
+      inner = new Navigator(page);
+      inner->resize(600, 600);
+      return page;
+    }));
+    inner->open(std::make_unique<Route>(RouteSettings{QStringLiteral("list")},
+                                        [this] { return innerPage = new QWidget; }));
+    root->show();
+  }
+  ~ModalFramesTest() override { delete root; }
+
+  template <typename Frame>
+  Frame* topFrame(Navigator* navigator) {
+    return navigator->top() ? dynamic_cast<Frame*>(navigator->top()->widget()) : nullptr;
+  }
+
+  static void clickInkwell(QWidget* around) {
+    auto* inkwell = around->findChild<InkwellWidget*>();
+    ASSERT_NE(inkwell, nullptr);
+    QTest::mouseClick(inkwell, Qt::LeftButton);
+  }
+
+  zelmora_test::ScopedDesignScale scale;
+  zelmora_test::ScopedThrottleClock throttle;
+  Navigator* root;
+  Navigator* inner = nullptr;
+  QWidget* innerPage = nullptr;
+};
+
+TEST_F(ModalFramesTest, SheetOpenedFromNestedNavigatorReturnsItsResultToTheCaller) {
+  auto* content = new QWidget;
+  SheetOptions options;
+  options.title = QStringLiteral("Split payment");
+  options.routeSettings.name = QStringLiteral("splitPayment");
+  auto result = zelmora_test::start(BaseBottomSheet::show<QString>(innerPage, content, options));
+  // Sheets always open on the root navigator, over the page that holds the nested one.
+  EXPECT_EQ(root->depth(), 2);
+  EXPECT_EQ(inner->depth(), 1);
+  EXPECT_EQ(root->top()->settings().name, "splitPayment");
+
+  Navigator::of(content)->pop(QStringLiteral("two ways"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
+  EXPECT_EQ(result->get(), std::optional<QString>(QStringLiteral("two ways")));
+  EXPECT_EQ(root->depth(), 1);
+
+  // The close button of the title row closes it with no value.
+  auto closed =
+      zelmora_test::start(BaseBottomSheet::show<QString>(innerPage, new QWidget, options));
+  auto* sheet = topFrame<BaseBottomSheet>(root);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->closeButton(), nullptr);
+  clickInkwell(sheet->closeButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 2000));
+  EXPECT_EQ(closed->get(), std::nullopt);
+}
+
+enum class Gesture { barrierTap, escape, dragDown };
+
+void perform(BaseBottomSheet* sheet, Gesture gesture) {
+  const QRect box = sheet->box()->geometry();
+  switch (gesture) {
+    case Gesture::barrierTap:
+      QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(box.left() / 2, box.center().y()));
+      break;
+    case Gesture::escape:
+      QTest::keyClick(sheet, Qt::Key_Escape);
+      break;
+    case Gesture::dragDown: {
+      // Pressed on the content, the way a finger drags a sheet down.
+      const QPoint from(box.center().x(), box.center().y());
+      QWidget* target = sheet->childAt(from);
+      ASSERT_NE(target, nullptr);
+      QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(sheet, from));
+      auto* grabber = sheet->findChild<AutoHideKeyboard*>();
+      ASSERT_NE(grabber, nullptr);
+      const QPoint to = grabber->mapFrom(sheet, from + QPoint(0, box.height() * 3 / 4));
+      QMouseEvent move(QEvent::MouseMove, QPointF(to), grabber->mapToGlobal(QPointF(to)),
+                       Qt::NoButton, Qt::LeftButton, {});
+      QApplication::sendEvent(grabber, &move);
+      QTest::mouseRelease(grabber, Qt::LeftButton, {}, to);
+      break;
+    }
+  }
+}
+
+TEST_F(ModalFramesTest, OnlyADismissibleSheetClosesByBarrierEscapeOrDrag) {
+  for (Gesture gesture : {Gesture::barrierTap, Gesture::escape, Gesture::dragDown}) {
+    for (bool dismissible : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << "gesture " << int(gesture) << " dismissible " << dismissible);
+      SheetOptions options;
+      options.title = QStringLiteral("Note");
+      options.isDismissible = dismissible;
+      auto result =
+          zelmora_test::start(BaseBottomSheet::show<int>(innerPage, new QWidget, options));
+      auto* sheet = topFrame<BaseBottomSheet>(root);
+      ASSERT_NE(sheet, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->box()->y() == 0; }, 2000)) << "risen";
+      EXPECT_EQ(sheet->closeButton() != nullptr, dismissible);
+      perform(sheet, gesture);
+      if (dismissible) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
+        EXPECT_EQ(result->get(), std::nullopt);
+      } else {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(result->done);
+        EXPECT_EQ(root->depth(), 2);
+        // Code (or back navigation) still closes it.
+        root->pop(7);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
+        EXPECT_EQ(result->get(), std::optional<int>(7));
+      }
+      ASSERT_EQ(root->depth(), 1);
+    }
+  }
+}
+
+TEST_F(ModalFramesTest, SheetSizesAndTitleRow) {
+  // Without constraints on a large screen: the larger of 0.6 sw and 800.w wide, full height.
+  auto plain =
+      zelmora_test::start(BaseBottomSheet::show<int>(innerPage, new QLabel(QStringLiteral("x"))));
+  auto* sheet = topFrame<BaseBottomSheet>(root);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return sheet->box()->geometry() == QRect(240, 0, 800, 900); }, 2000))
+      << sheet->box()->geometry().x() << "," << sheet->box()->geometry().y() << " "
+      << sheet->box()->width() << "x" << sheet->box()->height();
+  EXPECT_EQ(sheet->titleRow(), nullptr) << "no title, no title row, no close button";
+  EXPECT_EQ(sheet->closeButton(), nullptr);
+  root->pop();
+
+  // Given constraints win; a long title is one line cut with an ellipsis.
+  SheetOptions options;
+  options.boxConstraints = BoxConstraints{300, 300, 0, 400};
+  options.title = QString(200, u'W');
+  auto limited = zelmora_test::start(BaseBottomSheet::show<int>(innerPage, new QWidget, options));
+  sheet = topFrame<BaseBottomSheet>(root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->box()->geometry().bottom() == 899; }, 2000));
+  EXPECT_EQ(sheet->box()->width(), 300);
+  EXPECT_LE(sheet->box()->height(), 400);
+  auto* title = sheet->findChild<ElidedLabel*>(QStringLiteral("sheetTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+  EXPECT_FALSE(title->text().contains(u'\n'));
+  root->pop();
+}
+
+struct PopupCase {
+  const char* name;
+  bool dismissible;
+  bool hasIconClose;
+  bool expectClose;
+  bool barrierCloses;
+};
+
+TEST_F(ModalFramesTest, PopupCloseButtonAndBarrierFollowDismissibility) {
+  const PopupCase cases[] = {
+      {"default", true, true, true, true},
+      {"no icon", true, false, false, true},
+      {"not dismissible", false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopupOptions options;
+    options.isDismissible = c.dismissible;
+    options.hasIconClose = c.hasIconClose;
+    auto result = zelmora_test::start(BasePopup::show<int>(innerPage, new QWidget, options));
+    auto* popup = topFrame<BasePopup>(root);
+    ASSERT_NE(popup, nullptr) << "popups open on the root navigator by default";
+    EXPECT_EQ(popup->closeButton() != nullptr, c.expectClose);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->depth() == 1, c.barrierCloses);
+    if (c.expectClose) {
+      // Reopen and close by the button: no value.
+      result = zelmora_test::start(BasePopup::show<int>(innerPage, new QWidget, options));
+      clickInkwell(topFrame<BasePopup>(root)->closeButton());
+    } else if (!c.barrierCloses) {
+      root->pop();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
+    EXPECT_EQ(result->get(), std::nullopt);
+    ASSERT_EQ(root->depth(), 1);
+  }
+}
+
+TEST_F(ModalFramesTest, PopupWidthIsFixedAndItMayOpenOnTheNearestNavigator) {
+  // 0.4 sw (512) is wider than 400.w here; the width holds for small and wide content alike.
+  for (int contentWidth : {50, 900}) {
+    auto* content = new QWidget;
+    content->setMinimumSize(contentWidth, 80);
+    auto result = zelmora_test::start(BasePopup::show<int>(innerPage, content));
+    auto* popup = topFrame<BasePopup>(root);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->box()->width(), 512) << contentWidth;
+    EXPECT_EQ(popup->box()->geometry().center().x(), 639);
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
+  }
+
+  PopupOptions nearest;
+  nearest.useRootNavigator = false;
+  auto* content = new QWidget;
+  auto result = zelmora_test::start(BasePopup::show<bool>(innerPage, content, nearest));
+  EXPECT_EQ(root->depth(), 1);
+  EXPECT_EQ(inner->depth(), 2);
+  EXPECT_EQ(Navigator::of(content), inner);
+  Navigator::of(content)->pop(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
+  EXPECT_EQ(result->get(), std::optional<bool>(true));
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include "app/presentation/kit/string_color.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
+
+namespace zelmora {
+namespace {
+
+struct ScaleCase {
+  QSize window;
+  double w54, h10, sp16, r12, sw033;
+};
+
+TEST(ScaleTest, DesignUnitsFollowTheWindowSize) {
+  zelmora_test::ScopedDesignScale reset;
+  // N.w by width/1280, N.h by height/900, sp like w, r by the smaller ratio.
+  const ScaleCase cases[] = {
+      {{1280, 900}, 54, 10, 16, 12, 422.4},
+      {{1920, 1080}, 81, 12, 24, 14.4, 633.6},
+      {{1280, 720}, 54, 8, 16, 9.6, 422.4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+    Scale::instance().setWindowSize(c.window);
+    EXPECT_DOUBLE_EQ(Scale::w(54), c.w54);
+    EXPECT_DOUBLE_EQ(Scale::h(10), c.h10);
+    EXPECT_DOUBLE_EQ(Scale::sp(16), c.sp16);
+    EXPECT_DOUBLE_EQ(Scale::r(12), c.r12);
+    EXPECT_DOUBLE_EQ(Scale::sw(0.33), c.sw033);
+    using namespace units;
+    EXPECT_DOUBLE_EQ(54_w, c.w54);
+    EXPECT_DOUBLE_EQ(12_r, c.r12);
+  }
+}
+
+TEST(ScaleTest, FollowsTheTrackedWindowAsItResizes) {
+  zelmora_test::ScopedDesignScale reset;
+  QWidget window;
+  window.resize(1280, 900);
+  window.show();
+  Scale::instance().track(&window);
+  int changes = 0;
+  QObject::connect(&Scale::instance(), &Scale::changed, &window, [&] { ++changes; });
+  window.resize(1920, 1080);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes > 0; }, 2000));
+  EXPECT_EQ(Scale::instance().windowSize(), QSize(1920, 1080));
+  EXPECT_DOUBLE_EQ(Scale::w(10), 15);
+  EXPECT_EQ(changes, 1);
+  // The font of a text style scales with the width.
+  EXPECT_EQ(Theme::font(TextRole::bodyLarge).pixelSize(), 24);
+  Scale::instance().track(nullptr);
+}
+
+TEST(ThemeTest, TextStylesAndFont) {
+  zelmora_test::ScopedDesignScale reset;
+  struct Row {
+    TextRole role;
+    double size;
+    bool bold;
+  };
+  const Row rows[] = {{TextRole::displayLarge, 32, true},   {TextRole::displayMedium, 24, true},
+                      {TextRole::headlineMedium, 16, true}, {TextRole::titleLarge, 22, false},
+                      {TextRole::bodyMedium, 14, false},    {TextRole::labelSmall, 11, false}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(Theme::style(row.role).size, row.size);
+    EXPECT_EQ(Theme::style(row.role).bold, row.bold);
+    EXPECT_EQ(Theme::style(row.role).color, 0xFF22313Fu);
+  }
+  // The bundled family loads from the resources.
+  EXPECT_EQ(Theme::fontFamily(), "Inter");
+  EXPECT_EQ(Theme::palette().color(QPalette::Highlight).rgba(), 0xFFFB7331u);
+}
+
+TEST(StringColorTest, ParsesCatalogueColourTexts) {
+  const std::pair<const char*, std::optional<QRgb>> cases[] = {
+      {"#fb7331", 0xFFFB7331}, {"  80FB7331 ", 0x80FB7331}, {"##FB7331", std::nullopt},
+      {"FB733", std::nullopt}, {"#GG0000", std::nullopt},   {"", std::nullopt},
+      {"#", std::nullopt},     {"FB7331AA00", std::nullopt}};
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    const auto parsed = toColor(QString::fromLatin1(text));
+    ASSERT_EQ(parsed.has_value(), expected.has_value());
+    if (expected) {
+      EXPECT_EQ(parsed->rgba(), *expected);
+    }
+  }
+}
+
+TEST(KitTextTest, EnglishTextsByFlatKey) {
+  EXPECT_EQ(kitText("common.back"), "Back");
+  EXPECT_EQ(kitText("common.loadMore"), "loading...");
+  EXPECT_EQ(kitText("common.nope"), "common.nope");
+}
+
+}  // namespace
+}  // namespace zelmora
