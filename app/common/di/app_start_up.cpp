@@ -62,7 +62,9 @@ QCoro::Task<bool> AppStartUp::loadSessionTokens(std::shared_ptr<DataManagerToken
   auto race = std::make_shared<TokenRace>();
   TimerHandle timeout = timers->callAfter(wait, [race] { race->settle(false); });
   runLoad(tokens, race);
-  co_await RaceAwaiter{race};
+  // Named: g++ 12 destroys an awaiter temporary twice, which would release `race` once too often.
+  RaceAwaiter settled{race};
+  co_await settled;
   timeout.cancel();
   if (race->loaded) co_return true;
   if (race->error)
@@ -78,11 +80,12 @@ QCoro::Task<bool> AppStartUp::loadSessionTokens(std::shared_ptr<DataManagerToken
 
 QCoro::Task<> AppStartUp::beforeWindow(ServiceLocator& locator, StartUpOptions options) {
   const PreferencesFiles files = options.storage.preferences();
-  co_await Config::ensureInitialized(
-      [files]() -> QCoro::Task<SharedPreferences*> {
-        co_return co_await safeSharedPreferences(files);
-      },
-      options.config);
+  // Named, not a temporary in the co_await expression: g++ 12 destroys a capturing closure
+  // converted to a parameter there twice, which released the folder name under its owners.
+  Config::OpenPreferences openPreferences = [files]() -> QCoro::Task<SharedPreferences*> {
+    co_return co_await safeSharedPreferences(files);
+  };
+  co_await Config::ensureInitialized(std::move(openPreferences), options.config);
   co_await Injection::inject(locator, options.storage);
   co_await loadSessionTokens(locator.get<DataManagerTokenStorage>(), options.tokenWait,
                              options.timers, options.log);
