@@ -16,6 +16,13 @@ TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("HOME", home.path());
   env.insert("XDG_DATA_HOME", home.filePath("share"));
+  // The configuration fetch at start goes to a closed loopback port, and no keyring is reached.
+  for (const char* name :
+       {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+    env.insert(name, "http://127.0.0.1:9");
+  env.remove("no_proxy");
+  env.remove("NO_PROXY");
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmora-test-bus");
   QProcess p;
   p.setProcessEnvironment(env);
   const QDate day = QDate::currentDate();

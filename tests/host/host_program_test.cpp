@@ -4,6 +4,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <csignal>
 
@@ -11,9 +13,18 @@ namespace {
 
 const QString kBin = QStringLiteral(ZELMORA_BIN_DIR);
 
+// The program fetches its configuration at start: every proxy variable points at a closed
+// loopback port, so nothing leaves this machine, and without a session bus the program never
+// reaches this user's keyring.
 QProcessEnvironment offscreenEnv() {
   auto env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const char* name :
+       {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+    env.insert(name, "http://127.0.0.1:9");
+  env.remove("no_proxy");
+  env.remove("NO_PROXY");
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmora-test-bus");
   return env;
 }
 
@@ -138,6 +149,41 @@ TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
   out += p.readAllStandardOutput();
   EXPECT_EQ(out.toStdString(),
             "argc=4\narg[0]=--first\narg[1]=a text with spaces\narg[2]=\narg[3]=Phở\n");
+}
+
+// At start the program asks the content host of its environment for the configuration. The
+// "proxy" here is a loopback listener that notes the first line of each request and hangs up.
+TEST(HostProgram, AsksTheEnvironmentsContentHostForTheConfigurationAtStart) {
+#ifdef ZELMORA_LOCAL_FLAVOUR
+  GTEST_SKIP() << "the local flavour's configuration address is the sample shop on loopback";
+#endif
+  QTcpServer proxy;
+  ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+  QByteArray lines;
+  QObject::connect(&proxy, &QTcpServer::newConnection, &proxy, [&] {
+    while (QTcpSocket* socket = proxy.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [&lines, socket] {
+        if (!socket->canReadLine()) return;
+        lines += socket->readLine();
+        socket->disconnectFromHost();
+      });
+    }
+  });
+  QTemporaryDir home;
+  auto env = offscreenEnv();
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.filePath("share"));
+  const QString url = QStringLiteral("http://127.0.0.1:%1").arg(proxy.serverPort());
+  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
+    env.insert(name, url);
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(kBin + "/zelmora", {});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lines.contains("\r\n"); }, 20000));
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_TRUE(lines.startsWith("CONNECT cdn.zelmora.example:443 ")) << lines.constData();
 }
 
 }  // namespace

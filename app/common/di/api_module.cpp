@@ -3,13 +3,14 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/network/dio_client.h"
 #include "app/common/network/platform_device_lookup.h"
+#include "app/data/app_config/app_config.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
 #include "app/env/env.h"
 
 namespace zelmora {
 
-ApiModule::ApiModule() : env_(builtInEnv()) {}
+ApiModule::ApiModule() : env_(Config::env()) {}
 
 QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   locator.registerSingleton<SessionSignals>(std::make_shared<SessionSignals>());

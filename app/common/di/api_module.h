@@ -19,8 +19,7 @@ class ApiModule {
   static constexpr const char* kPosClient = "pos";
   static constexpr const char* kCrmClient = "crm";
 
-  // The clients' base URLs come from the built-in environment, or from `env` (tests point them
-  // at local servers).
+  // The clients' base URLs come from the environment in force (`Config::env`), or from `env`.
   ApiModule();
   explicit ApiModule(EnvModel env) : env_(std::move(env)) {}
 

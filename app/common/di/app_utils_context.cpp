@@ -3,6 +3,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/wrappers/tracking_service/tracking_service.h"
 #include "app/data/datasources/local/app_preferences.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/env/env.h"
 
 namespace zelmora {
@@ -11,11 +12,13 @@ AppUtilsContext::AppUtilsContext(ServiceLocator& locator, const EnvModel& env)
     : locator_(locator), env_(env) {}
 
 Currency AppUtilsContext::currency() const {
+  if (locator_.isRegistered<DataManager>()) return locator_.get<DataManager>()->getCurrency();
   if (locator_.isRegistered<AppPreferences>()) return locator_.get<AppPreferences>()->getCurrency();
   return UtilsContext::currency();
 }
 
 QString AppUtilsContext::languageCode() const {
+  if (locator_.isRegistered<DataManager>()) return locator_.get<DataManager>()->getLanguage();
   if (locator_.isRegistered<AppPreferences>()) return locator_.get<AppPreferences>()->getLanguage();
   return env_.defaultLang.isEmpty() ? UtilsContext::languageCode() : env_.defaultLang;
 }

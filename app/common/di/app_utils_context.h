@@ -8,8 +8,9 @@ namespace zelmora {
 class ServiceLocator;
 
 // What the shared helpers read in the running program: the content address of the built-in
-// environment, currency and language from the preferences once they are registered (the
-// built-in defaults before that), and the registered tracking service.
+// environment, currency and language from the preferences once they are registered (through the
+// storage facade, or a preferences store of their own; the built-in defaults before that), and
+// the registered tracking service.
 class AppUtilsContext final : public UtilsContext {
  public:
   // Neither is owned; both must outlive the context.

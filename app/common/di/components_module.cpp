@@ -1,15 +1,36 @@
 #include "app/common/di/components_module.h"
+
 #include "app/common/di/service_locator.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/common/wrappers/firebase_services/firebase_service.h"
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/common/wrappers/tracking_service/tracking_service.h"
+#include "app/data/app_config/app_config.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/remote/firebase_remote_config.h"
 
 namespace zelmora {
 
+PreferencesFiles StorageLocation::preferences() const {
+  return rootFolder.isEmpty() ? PreferencesFiles::standard() : PreferencesFiles{rootFolder};
+}
+
+QString StorageLocation::boxDirectory() const {
+  return rootFolder;
+}
+
 QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
+  // Opens the preferences (restoring them from their backup when needed); the box store stays
+  // closed until start-up calls DataManager::init.
+  std::shared_ptr<DataManager> data =
+      co_await DataManagerImpl::create(storage_.preferences(), storage_.boxDirectory(),
+                                       Config::env().defaultLang, storage_.useSystemKeyring);
+  locator.registerSingleton<DataManager>(data);
+  auto tokens = std::make_shared<DataManagerTokenStorage>(data);
+  locator.registerSingleton<DataManagerTokenStorage>(tokens);
+  locator.registerSingleton<TokenStorage>(tokens);
+
   locator.registerLazySingleton<FirebaseRemoteConfigInteractor>(
       [] { return std::make_shared<FirebaseRemoteConfigWindowsImpl>(); });
   locator.registerSingleton<FirebaseService>(std::make_shared<FirebaseServiceWindowsImpl>());
@@ -20,7 +41,6 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
       std::make_shared<NotificationSoundServiceWinImpl>());
   locator.registerSingleton<NotificationVoiceService>(
       std::make_shared<NotificationVoiceServiceWinImpl>());
-  co_return;
 }
 
 }  // namespace zelmora

@@ -13,8 +13,8 @@ QCoro::Task<> Injection::inject() {
   co_await inject(ServiceLocator::instance());
 }
 
-QCoro::Task<> Injection::inject(ServiceLocator& locator) {
-  co_await ComponentsModule().provides(locator);
+QCoro::Task<> Injection::inject(ServiceLocator& locator, StorageLocation storage) {
+  co_await ComponentsModule(std::move(storage)).provides(locator);
   co_await ApiModule().provides(locator);
   co_await RepositoryModule().provides(locator);
   co_await BlocModule().provides(locator);

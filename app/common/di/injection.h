@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/common/di/components_module.h"
+
 namespace zelmora {
 
 class ServiceLocator;
@@ -13,7 +15,8 @@ class Injection {
   // Fills the locator: ComponentsModule, ApiModule, RepositoryModule, BlocModule, then
   // CrmModule, each awaited before the next. A failure propagates to the caller.
   static QCoro::Task<> inject();
-  static QCoro::Task<> inject(ServiceLocator& locator);
+  // `storage`: where the facade keeps the device's files and whether it may use the keyring.
+  static QCoro::Task<> inject(ServiceLocator& locator, StorageLocation storage = {});
 };
 
 }  // namespace zelmora

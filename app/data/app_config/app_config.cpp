@@ -37,7 +37,8 @@ class ConfigLoader {
   ConfigLoader(SharedPreferences* prefs, Config::Options options)
       : prefs_(prefs), options_(std::move(options)) {
     if (options_.version.isEmpty()) options_.version = Config::semanticVersion();
-    if (options_.url.isEmpty()) options_.url = Config::buildCdnUrl(options_.version);
+    if (options_.url.isEmpty())
+      options_.url = Config::buildCdnUrl(options_.env.value_or(builtInEnv()), options_.version);
     if (!options_.log) {
       options_.log = [](LogLevel level, const QString& message, const std::optional<QString>& e) {
         logger().log(level, message, e);
@@ -72,6 +73,8 @@ class ConfigLoader {
 
  private:
   QCoro::Task<std::optional<AppConfig>> loadFromCdn() {
+    // An environment without a configuration address has no remote document.
+    if (options_.url.isEmpty()) co_return std::nullopt;
     try {
       log(LogLevel::debug, QStringLiteral("Loading config from CDN: ") + options_.url);
       const auto body = co_await fetch();
@@ -165,18 +168,19 @@ QCoro::Task<> Config::ensureInitialized() {
 
 QCoro::Task<> Config::ensureInitialized(OpenPreferences openPreferences, Options options) {
   ConfigLoader loader(nullptr, options);
+  const EnvModel env = options.env.value_or(builtInEnv());
   try {
     SharedPreferences* prefs = co_await openPreferences();
     ConfigLoader withStore(prefs, std::move(options));
     AppConfig config = co_await withStore.load();
-    config.env = builtInEnv();
+    config.env = env;
     loaded() = std::move(config);
     co_return;
   } catch (const std::exception& error) {
     loader.log(LogLevel::error, QStringLiteral("Error initializing config: ") + errorText(error));
   }
   AppConfig fallback = loader.loadFromJsonConfig();
-  fallback.env = builtInEnv();
+  fallback.env = env;
   loaded() = std::move(fallback);
 }
 
@@ -226,7 +230,12 @@ QString Config::semanticVersion() {
 }
 
 QString Config::buildCdnUrl(const QString& version) {
-  return builtInEnv().configUrl + QLatin1Char('?') + version;
+  return buildCdnUrl(builtInEnv(), version);
+}
+
+QString Config::buildCdnUrl(const EnvModel& env, const QString& version) {
+  if (env.configUrl.isEmpty()) return {};
+  return env.configUrl + QLatin1Char('?') + version;
 }
 
 void Config::reset() {

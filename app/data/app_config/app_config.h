@@ -35,20 +35,24 @@ class Config {
   using OpenPreferences = std::function<QCoro::Task<SharedPreferences*>()>;
 
   struct Options {
-    QString url;      // empty: the built-in configUrl, "?" and the version
+    QString url;      // empty: the environment's configUrl, "?" and the version
     QString version;  // empty: semanticVersion()
     QString assetPath = QString::fromLatin1(kAssetPath);
     std::chrono::milliseconds timeout = kTimeout;  // connect, then between received chunks
     std::shared_ptr<TimerScheduler> timers;        // none: Qt timers
     QNetworkAccessManager* network = nullptr;      // none: a plain manager of its own
     LogFn log;                                     // none: the process logger
+    // The environment record put in force, whose configUrl is fetched; none: the built-in one.
+    // Tests give one on loopback, or one without configUrl so that nothing is fetched.
+    std::optional<EnvModel> env;
   };
 
   // Never fails: every error ends in a usable configuration.
   static QCoro::Task<> ensureInitialized();
   static QCoro::Task<> ensureInitialized(OpenPreferences openPreferences, Options options);
 
-  // The built-in record while nothing is loaded, and after (the loader puts it in place).
+  // The built-in record while nothing is loaded, and after (the loader puts it in place, or the
+  // record its options gave).
   static const EnvModel& env();
   static std::optional<bool> kdsEnabled();
   static std::optional<bool> crmEnabled();
@@ -66,6 +70,8 @@ class Config {
   static QString semanticVersion(const QString& productVersion);
   static QString semanticVersion();
   static QString buildCdnUrl(const QString& version);
+  // Empty when the record has no configUrl (nothing to fetch).
+  static QString buildCdnUrl(const EnvModel& env, const QString& version);
 
   // Forgets the loaded configuration (tests start each case from nothing).
   static void reset();

@@ -5,8 +5,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include "app/common/di/app_start_up.h"
 #include "app/common/di/app_utils_context.h"
-#include "app/common/di/injection.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/logger.h"
@@ -20,16 +20,19 @@
 
 namespace {
 
-// Fills the service locator; a failure stops the start-up there and is logged.
+// Configuration, service locator and session tokens, then the window's services, then the box
+// store. A failure of the locator stops the start-up there and is logged. The update check is
+// the first screen's to start.
 QCoro::Task<> startUp(QWidget* window) {
   try {
-    co_await zelmora::Injection::inject();
     auto& locator = zelmora::ServiceLocator::instance();
+    co_await zelmora::AppStartUp::beforeWindow(locator, {});
     // The badge draws on the main window's icon, which only the entry point knows.
     locator.registerSingleton<zelmora::NotificationBadgeService>(
         std::make_shared<zelmora::NotificationBadgeWindowServiceImpl>(
             zelmora::windowIconBadge(window), zelmora::sessionBusLauncherCount()));
     zelmora::logger().i(QStringLiteral("[APP] services registered"));
+    co_await zelmora::AppStartUp::openLocalStore(locator);
     co_await zelmora::startOptionalServices(*locator.get<zelmora::NotificationSoundService>(),
                                             *locator.get<zelmora::NotificationVoiceService>());
     // Time zones and the relative-time texts, used later by the screens.

@@ -105,7 +105,8 @@ QCoro::Task<> WebLocalImpl::loadOnce() {
   loaded_ = true;
   auto waiting = std::move(waiting_);
   for (auto h : waiting) h.resume();
-  if (dirty_ && *alive) co_await flush();
+  // A resumed reader may have dropped the last owner of this store.
+  if (*alive && dirty_) co_await flush();
 }
 
 QCoro::Task<> WebLocalImpl::flush() {

@@ -305,19 +305,26 @@ QCoro::Task<bool> DataManagerImpl::deletePrinter(QString id) {
 
 QCoro::Task<> DataManagerTokenStorage::load() {
   const std::shared_ptr<DataManager> data = data_;
-  access_ = co_await data->readAccessToken();
-  refresh_ = co_await data->readRefreshToken();
-  loaded_ = true;
+  const std::shared_ptr<State> state = state_;
+  const int accessMark = state->accessWrites;
+  const int refreshMark = state->refreshWrites;
+  std::optional<QString> access = co_await data->readAccessToken();
+  std::optional<QString> refresh = co_await data->readRefreshToken();
+  if (state->accessWrites == accessMark) state->access = std::move(access);
+  if (state->refreshWrites == refreshMark) state->refresh = std::move(refresh);
+  state->loaded = true;
 }
 
 QCoro::Task<> DataManagerTokenStorage::writeAccessToken(const QString& token) {
-  access_ = token;
+  ++state_->accessWrites;
+  state_->access = token;
   const std::shared_ptr<DataManager> data = data_;
   co_await data->writeAccessToken(token);
 }
 
 QCoro::Task<> DataManagerTokenStorage::writeRefreshToken(const QString& token) {
-  refresh_ = token;
+  ++state_->refreshWrites;
+  state_->refresh = token;
   const std::shared_ptr<DataManager> data = data_;
   co_await data->writeRefreshToken(token);
 }

@@ -195,26 +195,36 @@ class DataManagerImpl : public DataManager {
 };
 
 // The pipeline's synchronous view of the tokens. `load` reads both from the facade once (the
-// token store may wait for the keyring); start-up awaits it before the first request, so no
-// request leaves without its bearer token. Writes keep memory and the store in step.
+// token store may wait for the keyring); start-up awaits it, with a bound, before the first
+// request, so no request leaves without its bearer token. Writes keep memory and the store in
+// step. A load that finishes after start-up stopped waiting still fills in each token that
+// nothing has written since it began, and never overwrites a newer one.
 class DataManagerTokenStorage : public TokenStorage {
  public:
-  explicit DataManagerTokenStorage(std::shared_ptr<DataManager> data) : data_(std::move(data)) {}
+  explicit DataManagerTokenStorage(std::shared_ptr<DataManager> data)
+      : data_(std::move(data)), state_(std::make_shared<State>()) {}
 
+  // Safe to abandon: it keeps what it needs alive, not this object.
   QCoro::Task<> load();
-  bool loaded() const { return loaded_; }
+  bool loaded() const { return state_->loaded; }
 
-  std::optional<QString> readAccessToken() override { return access_; }
-  std::optional<QString> readRefreshToken() override { return refresh_; }
+  std::optional<QString> readAccessToken() override { return state_->access; }
+  std::optional<QString> readRefreshToken() override { return state_->refresh; }
   QCoro::Task<> writeAccessToken(const QString& token) override;
   QCoro::Task<> writeRefreshToken(const QString& token) override;
   QString deviceId() override;
 
  private:
+  struct State {
+    std::optional<QString> access;
+    std::optional<QString> refresh;
+    int accessWrites = 0;
+    int refreshWrites = 0;
+    bool loaded = false;
+  };
+
   std::shared_ptr<DataManager> data_;
-  std::optional<QString> access_;
-  std::optional<QString> refresh_;
-  bool loaded_ = false;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace zelmora

@@ -3,10 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include "app/common/di/app_utils_context.h"
 #include "app/common/di/injection.h"
+#include "app/common/network/dio_client.h"
 #include "app/common/wrappers/firebase_services/firebase_service.h"
 #include "app/common/wrappers/tracking_service/tracking_service.h"
+#include "app/data/app_config/app_config.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/remote/firebase_remote_config.h"
+#include "app/env/env.h"
 #include "tests/support/task_runner.h"
 
 using testing::HasSubstr;
@@ -81,9 +89,23 @@ TEST(ServiceLocator, MistakesAreReportedByType) {
   }
 }
 
-TEST(Injection, RegistersThePlatformServicesOfThisBuild) {
+// Over a temporary folder without the keyring: nothing of this user's files or keyring is used.
+class InjectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(root.isValid());
+    zelmora::SharedPreferences::releaseAll();
+  }
+  void TearDown() override { zelmora::SharedPreferences::releaseAll(); }
+
+  zelmora::StorageLocation storage() const { return {root.path(), false}; }
+
+  QTemporaryDir root;
+};
+
+TEST_F(InjectionTest, RegistersThePlatformServicesOfThisBuild) {
   ServiceLocator locator;
-  zelmora_test::runTask(zelmora::Injection::inject(locator));
+  zelmora_test::runTask(zelmora::Injection::inject(locator, storage()));
 
   const auto firebase = locator.get<zelmora::FirebaseService>();
   EXPECT_EQ(locator.get<zelmora::FirebaseService>(), firebase);
@@ -97,7 +119,46 @@ TEST(Injection, RegistersThePlatformServicesOfThisBuild) {
   zelmora_test::runTask(tracking->captureException("boom"));
 
   // A second run would register everything twice.
-  EXPECT_THROW(zelmora_test::runTask(zelmora::Injection::inject(locator)), ServiceLocatorError);
+  EXPECT_THROW(zelmora_test::runTask(zelmora::Injection::inject(locator, storage())),
+               ServiceLocatorError);
+}
+
+TEST_F(InjectionTest, TheClientsReadTheirTokensThroughTheStorageFacade) {
+  ServiceLocator locator;
+  zelmora_test::runTask(zelmora::Injection::inject(locator, storage()));
+
+  const auto data = locator.get<zelmora::DataManager>();
+  const auto view = locator.get<zelmora::DataManagerTokenStorage>();
+  EXPECT_EQ(locator.get<zelmora::TokenStorage>(), view);
+  EXPECT_EQ(locator.get<zelmora::DataManager>(), data);
+
+  // The facade keeps its preferences in the given folder.
+  zelmora_test::runTask(data->saveDefaultPhoneCountryIsoCode(QStringLiteral("VN")));
+  QFile prefs(zelmora::PreferencesFiles{root.path()}.mainPath());
+  ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(prefs.readAll().contains("\"VN\""));
+
+  // The view is the facade's: what the store holds shows once it is loaded.
+  zelmora_test::runTask(data->writeAccessToken(QStringLiteral("access-1")));
+  EXPECT_FALSE(view->readAccessToken().has_value());
+  zelmora_test::runTask(view->load());
+  EXPECT_EQ(view->readAccessToken(), QStringLiteral("access-1"));
+
+  // The clients are built on the environment in force.
+  EXPECT_EQ(locator.get<zelmora::HttpClient>("pos")->baseUrl(), zelmora::Config::env().baseUrl);
+  EXPECT_EQ(locator.get<zelmora::HttpClient>("crm")->baseUrl(), zelmora::Config::env().crmUrl);
+}
+
+TEST_F(InjectionTest, TheSharedHelpersReadCurrencyAndLanguageThroughTheFacade) {
+  ServiceLocator locator;
+  zelmora::AppUtilsContext context(locator, zelmora::builtInEnv());
+  EXPECT_EQ(context.currency(), zelmora::Currency::usd);
+  zelmora_test::runTask(zelmora::Injection::inject(locator, storage()));
+  const auto data = locator.get<zelmora::DataManager>();
+  data->saveCurrency(zelmora::Currency::vnd);
+  data->saveLanguage(QStringLiteral("en"));
+  EXPECT_EQ(context.currency(), zelmora::Currency::vnd);
+  EXPECT_EQ(context.languageCode(), "en");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "app/data/datasources/local/box.h"
+#include "app/data/datasources/local/box_frame.h"
+
 #include "tests/support/task_runner.h"
 
 using namespace zelmora;
@@ -162,6 +165,58 @@ TEST_F(DataManagerTest, TheTokenViewCarriesTheStoredTokensOnceLoaded) {
   QFile prefs(PreferencesFiles{tmp.path()}.mainPath());
   ASSERT_TRUE(!prefs.exists() || prefs.open(QIODevice::ReadOnly));
   EXPECT_FALSE(prefs.readAll().contains("access-2"));
+}
+
+// A box written by a build that knew a record type this one does not: the whole box fails to
+// open, is deleted and starts empty; the other boxes and start-up carry on.
+TEST_F(DataManagerTest, ABoxWithAnUnknownTypeIdIsRepairedAtInit) {
+  const QString s1 = QStringLiteral("s1");
+  Product latte;
+  latte.id = QStringLiteral("p1");
+  latte.name = QStringLiteral("Latte");
+  POSPrinterDevice kitchen;
+  kitchen.id = QStringLiteral("st1");
+  {
+    auto data = start();
+    runTask(data->saveShop(shop(false)));
+    runTask(data->saveProducts({latte}, s1));
+    runTask(data->savePrinters({kitchen}));
+  }
+  {
+    // A product list of shop s2 whose only element is tagged with type id 45 (tag 77).
+    QFile f(tmp.path() + "/boxes/" + BoxStore::dataFileName("pos.product.byshop.v1"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    const BoxValue list = BoxValue::list({BoxValue::integer(0)});
+    std::string frame = encodeBoxFrame("s2", &list, AdapterRegistry());
+    ASSERT_EQ(frame[frame.size() - 13], char(box_tag::integer));
+    frame[frame.size() - 13] = char(32 + kMaxBoxTypeId + 1);
+    const uint32_t crc = boxCrc32(reinterpret_cast<const uint8_t*>(frame.data()), frame.size() - 4);
+    for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = char(crc >> (8 * i));
+    ASSERT_EQ(f.write(frame.data(), qint64(frame.size())), qint64(frame.size()));
+  }
+
+  SharedPreferences::releaseAll();
+  QStringList reports;
+  auto prefs = SharedPreferences::empty(tmp.filePath("prefs.json"));
+  AppHiveOptions options = DataManagerImpl::hiveOptions(tmp.path() + "/boxes");
+  options.tracking = [&reports](const QString& report) { reports << report; };
+  auto data = std::make_shared<DataManagerImpl>(
+      std::make_unique<AppPreferencesImpl>(*prefs, QStringLiteral("vi")),
+      std::make_unique<WebLocalImpl>(*prefs, nullptr, tmp.filePath("tokens.json")),
+      std::make_unique<AppHiveImpl>(options));
+  runTask(data->init());
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].startsWith(
+      "Open box 'pos.product.byshop.v1' error: Unknown tag 77"))
+      << reports[0].toStdString();
+  EXPECT_TRUE(runTask(data->getProducts(s1)).empty());
+  EXPECT_EQ(data->getShop(), shop(false));
+  EXPECT_EQ(runTask(data->getPrinters()), std::vector<POSPrinterDevice>{kitchen});
+
+  // The repaired box works like a new one, across a restart too.
+  runTask(data->saveProducts({latte}, s1));
+  data.reset();
+  EXPECT_EQ(runTask(start()->getProducts(s1)), std::vector<Product>{latte});
 }
 
 }  // namespace
