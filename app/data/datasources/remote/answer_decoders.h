@@ -16,7 +16,13 @@ namespace zelmora::answer_decode {
 
 // "data" must be a boolean.
 QCoro::Task<BaseResponse<bool>> boolean(QCoro::Task<Json> body);
-// "data" must be an object.
+// "data" must be an object, decoded by the record's own decoder.
+template <class T>
+QCoro::Task<BaseResponse<T>> record(QCoro::Task<Json> body) {
+  const Json json = co_await std::move(body);
+  co_return BaseResponse<T>::fromJson(json);
+}
+// "data" must be an object, kept as JSON.
 QCoro::Task<BaseResponse<Json>> object(QCoro::Task<Json> body);
 // "data" as a list of objects; a value that is not an array gives an empty list.
 QCoro::Task<BaseResponse<std::vector<Json>>> objectListOrEmpty(QCoro::Task<Json> body);

@@ -44,21 +44,22 @@ QCoro::Task<BaseResponse<CountOnlineOrderData>> OrderApiImpl::getCountOnlineOrde
   return answer_decode::object(send(get(u"/api/v1/kiosk/count-online-orders"_s)));
 }
 
-QCoro::Task<BaseResponse<PlaceOrderResData>> OrderApiImpl::placeOrder(Json body) {
-  return answer_decode::object(send(post(u"/api/v1/kiosk/orders/place-order"_s, std::move(body))));
+QCoro::Task<BaseResponse<PlaceOrderRes>> OrderApiImpl::placeOrder(Json body) {
+  return answer_decode::record<PlaceOrderRes>(
+      send(post(u"/api/v1/kiosk/orders/place-order"_s, std::move(body))));
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::checkUniqueTicket(Json body) {
   return answer_decode::boolean(send(post(u"/api/v1/kiosk/unique-ticket"_s, std::move(body))));
 }
 
-QCoro::Task<BaseResponse<ApplyDiscountResData>> OrderApiImpl::applyDiscount(Json body) {
-  return answer_decode::object(
+QCoro::Task<BaseResponse<ApplyDiscountRes>> OrderApiImpl::applyDiscount(Json body) {
+  return answer_decode::record<ApplyDiscountRes>(
       send(post(u"/api/v1/kiosk/order/apply-discount"_s, std::move(body))));
 }
 
-QCoro::Task<BaseResponse<HandleDiscountResData>> OrderApiImpl::handleDiscount(Json body) {
-  return answer_decode::object(
+QCoro::Task<BaseResponse<HandleDiscountRes>> OrderApiImpl::handleDiscount(Json body) {
+  return answer_decode::record<HandleDiscountRes>(
       send(put(u"/api/v1/kiosk/orders/handle-cart-rule"_s, std::move(body))));
 }
 
@@ -128,9 +129,8 @@ QCoro::Task<BaseResponse<PosOrder>> OrderApiImpl::getPosOrderDetail(QString orde
   co_return BaseResponse<PosOrder>::fromJson(json);
 }
 
-QCoro::Task<BaseResponse<ConfirmOrderResData>> OrderApiImpl::confirmOrder(QString orderId,
-                                                                          Json body) {
-  return answer_decode::object(
+QCoro::Task<BaseResponse<ConfirmOrderRes>> OrderApiImpl::confirmOrder(QString orderId, Json body) {
+  return answer_decode::record<ConfirmOrderRes>(
       send(put(u"/api/v2/kiosk/orders/confirm-order/"_s + pathParam(orderId), std::move(body))));
 }
 
@@ -152,8 +152,8 @@ QCoro::Task<BaseResponse<bool>> OrderApiImpl::changePaymentMethod(Json body) {
       send(put(u"/api/v1/kiosk/orders/change-payment-method"_s, std::move(body))));
 }
 
-QCoro::Task<BaseResponse<RecallPaymentResData>> OrderApiImpl::recallPayment(Json body) {
-  return answer_decode::object(
+QCoro::Task<BaseResponse<RecallPaymentRes>> OrderApiImpl::recallPayment(Json body) {
+  return answer_decode::record<RecallPaymentRes>(
       send(put(u"/api/v2/kiosk/orders/recall-payment"_s, std::move(body))));
 }
 
@@ -161,32 +161,36 @@ QCoro::Task<BaseResponse<bool>> OrderApiImpl::adjustTip(Json body) {
   return answer_decode::boolean(send(post(u"/api/v1/kiosk/update-tip"_s, std::move(body))));
 }
 
-QCoro::Task<BaseResponse<TransactionRefundResData>> OrderApiImpl::getTransactionToRefund(
+QCoro::Task<BaseResponse<TransactionRefundRes>> OrderApiImpl::getTransactionToRefund(
     QString orderId) {
   QueryParams query;
   query.add(u"orderId"_s, orderId);
-  return answer_decode::object(send(get(u"/api/v2/kiosk/order-transactions"_s, std::move(query))));
+  return answer_decode::record<TransactionRefundRes>(
+      send(get(u"/api/v2/kiosk/order-transactions"_s, std::move(query))));
 }
 
-QCoro::Task<BaseResponse<ItemToToRefundResData>> OrderApiImpl::getItemToRefund(QString orderId) {
-  return answer_decode::object(send(get(u"/api/v2/kiosk/refund-items/"_s + pathParam(orderId))));
+QCoro::Task<BaseResponse<ItemToToRefundRes>> OrderApiImpl::getItemToRefund(QString orderId) {
+  return answer_decode::record<ItemToToRefundRes>(
+      send(get(u"/api/v2/kiosk/refund-items/"_s + pathParam(orderId))));
 }
 
-QCoro::Task<BaseResponse<ItemToToRefundResData>> OrderApiImpl::getItemGCToRefund(QString orderId) {
-  return answer_decode::object(
+QCoro::Task<BaseResponse<ItemToToRefundRes>> OrderApiImpl::getItemGCToRefund(QString orderId) {
+  return answer_decode::record<ItemToToRefundRes>(
       send(get(u"/api/v1/kiosk/refund-gift-cards/"_s + pathParam(orderId))));
 }
 
-QCoro::Task<BaseResponse<RefundResData>> OrderApiImpl::refundOrder(Json body) {
-  return answer_decode::object(send(put(u"/api/v2/kiosk/orders/refund"_s, std::move(body))));
+QCoro::Task<BaseResponse<RefundRes>> OrderApiImpl::refundOrder(Json body) {
+  return answer_decode::record<RefundRes>(
+      send(put(u"/api/v2/kiosk/orders/refund"_s, std::move(body))));
 }
 
-QCoro::Task<BaseResponse<RefundResData>> OrderApiImpl::refundOrderItem(Json body) {
-  return answer_decode::object(send(put(u"/api/v2/kiosk/orders/refund-items"_s, std::move(body))));
+QCoro::Task<BaseResponse<RefundRes>> OrderApiImpl::refundOrderItem(Json body) {
+  return answer_decode::record<RefundRes>(
+      send(put(u"/api/v2/kiosk/orders/refund-items"_s, std::move(body))));
 }
 
-QCoro::Task<BaseResponse<RefundResData>> OrderApiImpl::refundItemByCash(Json body) {
-  return answer_decode::object(
+QCoro::Task<BaseResponse<RefundRes>> OrderApiImpl::refundItemByCash(Json body) {
+  return answer_decode::record<RefundRes>(
       send(put(u"/api/v1/kiosk/orders/refund-items-by-cash"_s, std::move(body))));
 }
 

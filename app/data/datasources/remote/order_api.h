@@ -16,6 +16,8 @@
 #include "app/data/datasources/remote/pending_operation_records.h"
 #include "app/data/models/order.h"
 #include "app/data/models/pos_order.h"
+#include "app/data/models/responses/order_responses.h"
+#include "app/data/models/responses/refund_responses.h"
 
 namespace zelmora {
 
@@ -48,10 +50,10 @@ class OrderApi {
   virtual QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByIds(
       std::optional<std::vector<QString>> orderIds) = 0;
   virtual QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() = 0;
-  virtual QCoro::Task<BaseResponse<PlaceOrderResData>> placeOrder(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<PlaceOrderRes>> placeOrder(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> checkUniqueTicket(Json body) = 0;
-  virtual QCoro::Task<BaseResponse<ApplyDiscountResData>> applyDiscount(Json body) = 0;
-  virtual QCoro::Task<BaseResponse<HandleDiscountResData>> handleDiscount(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<ApplyDiscountRes>> applyDiscount(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<HandleDiscountRes>> handleDiscount(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> applyItemDiscountQty(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> updatePax(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> updateExtraFees(Json body) = 0;
@@ -67,21 +69,20 @@ class OrderApi {
   virtual QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
       PosOrdersQuery query) = 0;
   virtual QCoro::Task<BaseResponse<PosOrder>> getPosOrderDetail(QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<ConfirmOrderResData>> confirmOrder(QString orderId,
-                                                                      Json body) = 0;
+  virtual QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(QString orderId, Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> rejectOrder(QString orderId, Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> cancelOrder(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> transferOrder(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> changePaymentMethod(Json body) = 0;
-  virtual QCoro::Task<BaseResponse<RecallPaymentResData>> recallPayment(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<RecallPaymentRes>> recallPayment(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> adjustTip(Json body) = 0;
-  virtual QCoro::Task<BaseResponse<TransactionRefundResData>> getTransactionToRefund(
+  virtual QCoro::Task<BaseResponse<TransactionRefundRes>> getTransactionToRefund(
       QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<ItemToToRefundResData>> getItemToRefund(QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<ItemToToRefundResData>> getItemGCToRefund(QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<RefundResData>> refundOrder(Json body) = 0;
-  virtual QCoro::Task<BaseResponse<RefundResData>> refundOrderItem(Json body) = 0;
-  virtual QCoro::Task<BaseResponse<RefundResData>> refundItemByCash(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemToRefund(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemGCToRefund(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<RefundRes>> refundOrder(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<RefundRes>> refundOrderItem(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<RefundRes>> refundItemByCash(Json body) = 0;
 };
 
 class OrderApiImpl final : public OrderApi, public RestApi {
@@ -93,10 +94,10 @@ class OrderApiImpl final : public OrderApi, public RestApi {
   QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByIds(
       std::optional<std::vector<QString>> orderIds) override;
   QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() override;
-  QCoro::Task<BaseResponse<PlaceOrderResData>> placeOrder(Json body) override;
+  QCoro::Task<BaseResponse<PlaceOrderRes>> placeOrder(Json body) override;
   QCoro::Task<BaseResponse<bool>> checkUniqueTicket(Json body) override;
-  QCoro::Task<BaseResponse<ApplyDiscountResData>> applyDiscount(Json body) override;
-  QCoro::Task<BaseResponse<HandleDiscountResData>> handleDiscount(Json body) override;
+  QCoro::Task<BaseResponse<ApplyDiscountRes>> applyDiscount(Json body) override;
+  QCoro::Task<BaseResponse<HandleDiscountRes>> handleDiscount(Json body) override;
   QCoro::Task<BaseResponse<bool>> applyItemDiscountQty(Json body) override;
   QCoro::Task<BaseResponse<bool>> updatePax(Json body) override;
   QCoro::Task<BaseResponse<bool>> updateExtraFees(Json body) override;
@@ -111,20 +112,19 @@ class OrderApiImpl final : public OrderApi, public RestApi {
   QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
       PosOrdersQuery query) override;
   QCoro::Task<BaseResponse<PosOrder>> getPosOrderDetail(QString orderId) override;
-  QCoro::Task<BaseResponse<ConfirmOrderResData>> confirmOrder(QString orderId, Json body) override;
+  QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(QString orderId, Json body) override;
   QCoro::Task<BaseResponse<bool>> rejectOrder(QString orderId, Json body) override;
   QCoro::Task<BaseResponse<bool>> cancelOrder(Json body) override;
   QCoro::Task<BaseResponse<bool>> transferOrder(Json body) override;
   QCoro::Task<BaseResponse<bool>> changePaymentMethod(Json body) override;
-  QCoro::Task<BaseResponse<RecallPaymentResData>> recallPayment(Json body) override;
+  QCoro::Task<BaseResponse<RecallPaymentRes>> recallPayment(Json body) override;
   QCoro::Task<BaseResponse<bool>> adjustTip(Json body) override;
-  QCoro::Task<BaseResponse<TransactionRefundResData>> getTransactionToRefund(
-      QString orderId) override;
-  QCoro::Task<BaseResponse<ItemToToRefundResData>> getItemToRefund(QString orderId) override;
-  QCoro::Task<BaseResponse<ItemToToRefundResData>> getItemGCToRefund(QString orderId) override;
-  QCoro::Task<BaseResponse<RefundResData>> refundOrder(Json body) override;
-  QCoro::Task<BaseResponse<RefundResData>> refundOrderItem(Json body) override;
-  QCoro::Task<BaseResponse<RefundResData>> refundItemByCash(Json body) override;
+  QCoro::Task<BaseResponse<TransactionRefundRes>> getTransactionToRefund(QString orderId) override;
+  QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemToRefund(QString orderId) override;
+  QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemGCToRefund(QString orderId) override;
+  QCoro::Task<BaseResponse<RefundRes>> refundOrder(Json body) override;
+  QCoro::Task<BaseResponse<RefundRes>> refundOrderItem(Json body) override;
+  QCoro::Task<BaseResponse<RefundRes>> refundItemByCash(Json body) override;
 };
 
 }  // namespace zelmora

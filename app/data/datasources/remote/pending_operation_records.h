@@ -9,15 +9,7 @@
 namespace zelmora {
 
 // Order operations.
-using CountOnlineOrderData = Json;      // CountOnlineOrder
-using PlaceOrderResData = Json;         // PlaceOrderRes
-using ApplyDiscountResData = Json;      // ApplyDiscountRes
-using HandleDiscountResData = Json;     // HandleDiscountRes
-using ConfirmOrderResData = Json;       // ConfirmOrderRes
-using RecallPaymentResData = Json;      // RecallPaymentRes
-using TransactionRefundResData = Json;  // TransactionRefundRes
-using ItemToToRefundResData = Json;     // ItemToToRefundRes
-using RefundResData = Json;             // RefundRes
+using CountOnlineOrderData = Json;  // CountOnlineOrder
 
 // Shift operations.
 using ShiftData = Json;                   // Shift

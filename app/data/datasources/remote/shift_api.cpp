@@ -88,9 +88,10 @@ QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addWithdrawal(Json body) {
       send(put(u"/api/v1/kiosk/management/shift/withdrawal"_s, std::move(body))));
 }
 
-QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addManagerWithdrawal(Json request) {
+QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addManagerWithdrawal(
+    ShiftAddWithdrawalRequest request) {
   return answer_decode::boolean(
-      send(put(u"/api/v2/kiosk/management/shift/withdrawal"_s, std::move(request))));
+      send(put(u"/api/v2/kiosk/management/shift/withdrawal"_s, request.toJson())));
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addCashCount(Json body) {

@@ -12,6 +12,7 @@
 #include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
 #include "app/data/datasources/remote/pending_operation_records.h"
+#include "app/data/models/requests/session_requests.h"
 
 namespace zelmora {
 
@@ -34,9 +35,11 @@ class ShiftApi {
   virtual QCoro::Task<BaseResponse<bool>> checkOut(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> checkOutV2(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addWithdrawal(Json body) = 0;
-  // The encoded withdrawal and cash-safe records, until those records take their place here.
-  virtual QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(Json request) = 0;
+  // Encodes the record itself (the v1 withdrawal gets it encoded by the caller).
+  virtual QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(
+      ShiftAddWithdrawalRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addCashCount(Json body) = 0;
+  // The encoded cash-safe request, until that record takes its place here.
   virtual QCoro::Task<BaseResponse<bool>> addCashSafe(Json request) = 0;
 };
 
@@ -60,7 +63,7 @@ class ShiftApiImpl final : public ShiftApi, public RestApi {
   QCoro::Task<BaseResponse<bool>> checkOut(Json body) override;
   QCoro::Task<BaseResponse<bool>> checkOutV2(Json body) override;
   QCoro::Task<BaseResponse<bool>> addWithdrawal(Json body) override;
-  QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(Json request) override;
+  QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest request) override;
   QCoro::Task<BaseResponse<bool>> addCashCount(Json body) override;
   QCoro::Task<BaseResponse<bool>> addCashSafe(Json request) override;
 };
