@@ -45,6 +45,15 @@ QCoro::Task<BaseResponse<bool>> DiscountApiImpl::deleteDiscount(QString id) {
                                   [](const Json& b) { return BaseResponse<bool>::fromJson(b); });
 }
 
+QCoro::Task<BaseResponse<DiscountItemRes>> DiscountApiImpl::createDiscountItem(Json body) {
+  const RestCall call{.method = "POST",
+                      .path = QStringLiteral("/api/v1/kiosk/management/discount-item"),
+                      .body = std::move(body)};
+  co_return co_await decodeAnswer("DiscountApi.createDiscountItem", send(call), [](const Json& b) {
+    return BaseResponse<DiscountItemRes>::fromJson(b);
+  });
+}
+
 QCoro::Task<BaseResponse<std::vector<Coupon>>> DiscountApiImpl::getCoupons(
     std::optional<QString> shopId, std::optional<QString> customerPhone,
     std::optional<QString> filter) {

@@ -11,6 +11,7 @@
 #include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
 #include "app/data/models/discount.h"
+#include "app/data/models/responses/order_responses.h"
 
 namespace zelmora {
 
@@ -24,6 +25,7 @@ class DiscountApi {
   virtual QCoro::Task<BaseResponse<Discount>> createDiscount(Json body) = 0;
   virtual QCoro::Task<BaseResponse<Discount>> updateDiscount(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> deleteDiscount(QString id) = 0;
+  virtual QCoro::Task<BaseResponse<DiscountItemRes>> createDiscountItem(Json body) = 0;
   virtual QCoro::Task<BaseResponse<std::vector<Coupon>>> getCoupons(
       std::optional<QString> shopId, std::optional<QString> customerPhone = std::nullopt,
       std::optional<QString> filter = std::nullopt) = 0;
@@ -42,6 +44,7 @@ class DiscountApiImpl final : public DiscountApi, public RestApi {
   QCoro::Task<BaseResponse<Discount>> createDiscount(Json body) override;
   QCoro::Task<BaseResponse<Discount>> updateDiscount(Json body) override;
   QCoro::Task<BaseResponse<bool>> deleteDiscount(QString id) override;
+  QCoro::Task<BaseResponse<DiscountItemRes>> createDiscountItem(Json body) override;
   QCoro::Task<BaseResponse<std::vector<Coupon>>> getCoupons(
       std::optional<QString> shopId, std::optional<QString> customerPhone = std::nullopt,
       std::optional<QString> filter = std::nullopt) override;
