@@ -19,7 +19,19 @@ TEST_F(PaymentApiTest, EachOperationSendsItsVerbPathQueryAndBody) {
   const Json cancel = Json::parse(R"({"orderId":"o1","transactionId":null})");
   const Json sign = Json::parse(R"({"signature":"data:image/png;base64,AAAA"})");
   const Json batch = Json::parse(R"({"deviceSerialNumber":"T-1","tip":0.0})");
+  const Json pay = Json::parse(R"({"orderId":"o1","paymentMethod":"cash","tip":null})");
   const std::vector<ApiCase> cases = {
+      {"paymentOrder", "PUT", "/api/v1/kiosk/orders/payment", "",
+       R"({"orderId":"o1","paymentMethod":"cash","tip":null})",
+       API_CALL(payments.paymentOrder(pay))},
+      {"paymentGiftCard", "PUT", "/api/v1/kiosk/orders/payment-gift-card", "",
+       R"({"orderId":"o1","paymentMethod":"cash","tip":null})",
+       API_CALL(payments.paymentGiftCard(pay))},
+      {"splitPayment", "PUT", "/api/v1/kiosk/orders/split-payment", "",
+       R"({"orderId":"o1","paymentMethod":"cash","tip":null})",
+       API_CALL(payments.splitPayment(pay))},
+      {"paymentTerminals", "GET", "/api/v1/kiosk/management/payment/terminals", "", "",
+       API_CALL(payments.paymentTerminals())},
       {"cancelPayment", "PUT", "/api/v1/kiosk/orders/cancel-processing-payment", "",
        R"({"orderId":"o1","transactionId":null})", API_CALL(payments.cancelPayment(cancel))},
       {"signTransaction", "PUT", "/api/v1/kiosk/transactions/sign/t%2F1", "",
@@ -42,6 +54,23 @@ TEST_F(PaymentApiTest, AnswersDecodeIntoTheirRecords) {
   EXPECT_EQ(transaction.data->amount, 12500.0);
   EXPECT_EQ(transaction.data->paymentMethod, PaymentMethodTypeEnum::custom);
   EXPECT_EQ(transaction.data->paymentMethodName, QString("Voucher"));
+
+  server.route("PUT", "/api/v1/kiosk/orders/payment",
+               CannedResponse::json(200, R"({"data":{"result":true,"orderId":"o1",)"
+                                         R"("orderTransactionId":"t9"},"isSuccess":true})"));
+  const auto paid = runTask(payments.paymentOrder(Json::object()));
+  EXPECT_TRUE(paid.data->result);
+  EXPECT_EQ(paid.data->orderTransactionId, QString("t9"));
+  server.route(
+      "PUT", "/api/v1/kiosk/orders/split-payment",
+      CannedResponse::json(200, R"({"data":{"orderTransactionId":"t3"},"isSuccess":true})"));
+  EXPECT_EQ(runTask(payments.splitPayment(Json::object())).data->orderTransactionId, QString("t3"));
+  server.route("GET", "/api/v1/kiosk/management/payment/terminals",
+               CannedResponse::json(200, R"({"data":[{"name":"Front","serialNumber":"S1"}]})"));
+  EXPECT_EQ(runTask(payments.paymentTerminals()).data->at(0).serialNumber, QString("S1"));
+  server.route("GET", "/api/v1/kiosk/management/payment/terminals",
+               CannedResponse::json(200, R"({"data":{"name":"Front"}})"));
+  EXPECT_TRUE(runTask(payments.paymentTerminals()).data->empty());
 
   // A boolean answer whose data is null is an envelope without data, not a failure.
   server.route("PUT", "/api/v1/kiosk/orders/cancel-processing-payment",
