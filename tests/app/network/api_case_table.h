@@ -19,7 +19,7 @@
 
 namespace zelmora_test {
 
-struct ApiCase {
+struct OperationCase {
   const char* name;
   QByteArray method;
   QByteArray target;               // path and query as sent, percent-encoded
@@ -130,8 +130,8 @@ inline QByteArray pathOf(const QByteArray& target) {
 }
 
 // Runs every row against the rig with the bearer token "access-A" stored.
-inline void runApiCases(HttpTestServer& server, const std::vector<ApiCase>& cases) {
-  for (const ApiCase& c : cases) {
+inline void runApiCases(HttpTestServer& server, const std::vector<OperationCase>& cases) {
+  for (const OperationCase& c : cases) {
     SCOPED_TRACE(c.name);
     server.clearRequests();
     server.route(c.method, pathOf(c.target), CannedResponse::json(200, c.answer));

@@ -34,7 +34,7 @@ class OrderApiTest : public NetworkFixture {
 
   // A body operation answered with `answer`.
   template <class R>
-  ApiCase withBody(const char* name, QByteArray method, QByteArray target, const char* answer,
+  OperationCase withBody(const char* name, QByteArray method, QByteArray target, const char* answer,
                    std::string decoded, QCoro::Task<R> (OrderApi::*op)(Json)) {
     return {name, method, target, kCallerBody, answer, std::move(decoded), [this, op] {
               return shown((api.*op)(body()));
