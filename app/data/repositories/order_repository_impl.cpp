@@ -19,8 +19,13 @@ QCoro::Task<BaseResponse<ZuzuDeductRes>> zuzuCall(std::shared_ptr<ZuzuApi> zuzu,
   std::optional<QString> failure;
   try {
     const QString baseUrl = ZuzuApi::zuzuUrl();
-    ZuzuDeductRes answer = deduct ? co_await zuzu->deduct(std::move(form), baseUrl)
-                                  : co_await zuzu->mess(std::move(form), baseUrl);
+    // Two awaits in one conditional expression miscompile with this compiler: keep them apart.
+    ZuzuDeductRes answer;
+    if (deduct) {
+      answer = co_await zuzu->deduct(std::move(form), baseUrl);
+    } else {
+      answer = co_await zuzu->mess(std::move(form), baseUrl);
+    }
     const bool success = answer.isSuccess();
     co_return BaseResponse<ZuzuDeductRes>{.data = std::move(answer), .isSuccess = success};
   } catch (const std::exception& e) {

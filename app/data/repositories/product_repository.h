@@ -24,6 +24,7 @@ class ProductRepository {
 
   virtual Stream<BaseResponse<std::vector<Product>>> getProducts(bool isRefresh = false) = 0;
   // The stored product when it is already detailed; else the server's, stored as detailed.
+  // An unsuccessful answer comes back as the server sent it.
   virtual QCoro::Task<BaseResponse<Product>> getProductById(QString id, QString shopId) = 0;
   virtual QCoro::Task<BaseResponse<std::vector<Product>>> getProductsByIds(
       std::vector<QString> ids, std::optional<QString> shopId) = 0;

@@ -75,7 +75,10 @@ QCoro::Task<BaseResponse<Product>> ProductRepositoryImpl::getProductById(QString
   if (stored && stored->isDetail)
     co_return BaseResponse<Product>{.data = stored, .isSuccess = true};
 
-  const BaseResponse<Product> answer = co_await api->getProductById(shopId, id);
+  BaseResponse<Product> answer = co_await api->getProductById(shopId, id);
+  // A refusal stays a refusal: the caller must not read it as "no such product", and nothing
+  // from it is stored.
+  if (!answer.isSuccess) co_return answer;
   std::optional<Product> product;
   if (answer.data) {
     product = withModifiersInSizes(*answer.data);
