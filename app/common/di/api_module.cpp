@@ -6,6 +6,11 @@
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/kds_order_api.h"
+#include "app/data/datasources/remote/order_api.h"
+#include "app/data/datasources/remote/serving_order_api.h"
+#include "app/data/datasources/remote/shift_api.h"
+#include "app/data/datasources/remote/table_api.h"
 #include "app/env/env.h"
 
 namespace zelmora {
@@ -37,6 +42,19 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
       },
       crm);
 
+  locator.registerLazySingleton<OrderApi>(
+      [&locator, pos] { return std::make_shared<OrderApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<TableApi>([&locator, pos] {
+    auto client = locator.get<HttpClient>(pos);
+    return std::make_shared<TableApiImpl>(client, client->baseUrl());
+  });
+  locator.registerLazySingleton<ShiftApi>(
+      [&locator, pos] { return std::make_shared<ShiftApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<KdsOrderApi>(
+      [&locator, pos] { return std::make_shared<KdsOrderApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<ServingOrderApi>([&locator, pos] {
+    return std::make_shared<ServingOrderApiImpl>(locator.get<HttpClient>(pos));
+  });
   locator.registerLazySingleton<AppApi>([&locator, pos] {
     auto client = locator.get<HttpClient>(pos);
     return std::make_shared<AppApiImpl>(client, client->baseUrl());

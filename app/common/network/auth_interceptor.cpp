@@ -85,7 +85,9 @@ bool AuthInterceptor::isAuthEndpoint(const QString& path) {
 }
 
 QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request) {
-  const auto token = context_.tokens->readAccessToken();
+  const bool noCredentials = request.extra.value(QLatin1String(kNoCredentialsKey)).toBool();
+  if (noCredentials) removeHeaderValue(request.headers, "Authorization");
+  const auto token = noCredentials ? std::nullopt : context_.tokens->readAccessToken();
   if (token && !token->isEmpty() && isUnderBaseUrl(request.url(), QUrl(client_.baseUrl())))
     request.setHeader("Authorization", "Bearer " + token->toUtf8());
   request.setHeader("device-id", headerText(context_.tokens->deviceId()));
@@ -113,6 +115,7 @@ QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request) {
 
 QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   if (!handleUnauthorized_ || !error.response() || error.response()->statusCode != 401 ||
+      error.request().extra.value(QLatin1String(kNoCredentialsKey)).toBool() ||
       !isUnderBaseUrl(error.request().url(), QUrl(client_.baseUrl())))
     co_return ErrorStep::next(std::move(error));
 

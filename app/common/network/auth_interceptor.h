@@ -59,6 +59,10 @@ struct AuthContext {
 class AuthInterceptor : public Interceptor {
  public:
   static constexpr const char* kRetryKey = "is_retry";
+  // Set in HttpRequest::extra for calls to a peer that is not the shop's API (the net-café
+  // service): no bearer token goes out with them and their 401 starts no refresh, wherever
+  // their URL points.
+  static constexpr const char* kNoCredentialsKey = "no_credentials";
   static constexpr const char* kRefreshPath = "/api/v1/auth/kiosk/refresh-token";
   static constexpr std::chrono::milliseconds kRefreshTimeout{10000};
 

@@ -82,7 +82,8 @@ class RestApi {
   // empty or not JSON throws JsonError.
   QCoro::Task<Json> send(const RestCall& call) const;
 
- private:
+  // The same for a request built by the operation itself (a body that is not JSON); the
+  // answer is read as send() reads it.
   static QCoro::Task<Json> sendRequest(std::shared_ptr<HttpClient> client, HttpRequest request);
 
  protected:

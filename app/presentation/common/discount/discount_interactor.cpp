@@ -12,7 +12,7 @@ QCoro::Task<BaseListResponse<Discount>> DiscountInteractorImpl::getDiscounts(
     QString shopId, std::optional<QString> filter, std::optional<QString> customerPhone) {
   const auto repository = repository_;
   co_return co_await repository->getDiscounts(std::move(shopId), std::move(customerPhone),
-                                              std::move(filter));
+                                              std::move(filter), {});
 }
 
 QCoro::Task<BaseListResponse<Coupon>> DiscountInteractorImpl::getCoupons(

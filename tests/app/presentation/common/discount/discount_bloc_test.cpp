@@ -48,7 +48,9 @@ class FakeDiscountRepository final : public DiscountRepository {
 
   QCoro::Task<BaseListResponse<Discount>> getDiscounts(QString shopId,
                                                        std::optional<QString> customerPhone,
-                                                       std::optional<QString> filter) override {
+                                                       std::optional<QString> filter,
+                                                       std::vector<QString> ids) override {
+    EXPECT_TRUE(ids.empty());
     discountCalls.push_back({shopId, customerPhone, filter});
     if (listGate) co_await listGate->wait();
     if (discountsError) throw std::runtime_error(*discountsError);
@@ -79,6 +81,19 @@ class FakeDiscountRepository final : public DiscountRepository {
     if (deleteGate) co_await deleteGate->wait();
     if (deleteError) throw std::runtime_error(*deleteError);
     co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  }
+
+  // Not used by the holder.
+  QCoro::Task<BaseResponse<Coupon>> getCoupon(QString, std::optional<QString>,
+                                              std::optional<QString>) override {
+    throw std::logic_error("unexpected getCoupon");
+  }
+  QCoro::Task<BaseResponse<Discount>> updateDiscount(UpdateDiscountRequest) override {
+    throw std::logic_error("unexpected updateDiscount");
+  }
+  QCoro::Task<BaseResponse<DiscountItemRes>> createDiscountItem(
+      CreateDiscountItemRequest) override {
+    throw std::logic_error("unexpected createDiscountItem");
   }
 };
 

@@ -26,6 +26,19 @@ class FakeAppRepository final : public AppRepository {
     if (error) throw std::runtime_error(*error);
     co_return BaseListResponse<ExtraFee>{.data = fees, .isSuccess = true};
   }
+
+  // Not used by the holder.
+  QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting() override { throw unused(); }
+  QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override { throw unused(); }
+  QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override { throw unused(); }
+  QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override { throw unused(); }
+  QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString) override { throw unused(); }
+  QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { throw unused(); }
+  QCoro::Task<std::optional<QString>> getPublicIP() override { throw unused(); }
+  QCoro::Task<bool> isZuzu() override { throw unused(); }
+
+ private:
+  static std::logic_error unused() { return std::logic_error("not used by the holder"); }
 };
 
 std::shared_ptr<ExtraFeeInteractor> interactorOver(std::shared_ptr<FakeAppRepository> repository) {

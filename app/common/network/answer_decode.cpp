@@ -1,0 +1,12 @@
+#include "app/common/network/answer_decode.h"
+
+#include <string>
+
+namespace zelmora {
+
+JsonError namedAnswerError(std::string_view operation, const JsonError& error) {
+  return JsonError(error.kind(), "the answer of " + std::string(operation) + ": " + error.reason(),
+                   error.path());
+}
+
+}  // namespace zelmora

@@ -1,0 +1,30 @@
+#include "app/data/datasources/remote/gift_card_api.h"
+
+#include "app/common/network/answer_decode.h"
+
+namespace zelmora {
+
+GiftCardApiImpl::GiftCardApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
+    : RestApi(std::move(client), std::move(baseUrl)) {}
+
+QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> GiftCardApiImpl::getGiftCards(
+    int pageIndex, std::optional<QString> order, std::optional<QString> filter) {
+  RestCall call{.path = QStringLiteral("/api/v1/kiosk/gift-card")};
+  call.query.add(QStringLiteral("pageSize"), kPageSize)
+      .add(QStringLiteral("pageIndex"), pageIndex)
+      .add(QStringLiteral("order"), order)
+      .add(QStringLiteral("filter"), filter);
+  co_return co_await decodeAnswer("GiftCardApi.getGiftCards", send(call), [](const Json& b) {
+    return BaseResponse<PaginationResponse<GiftCard>>::fromJson(b);
+  });
+}
+
+QCoro::Task<BaseResponse<GiftCardCode>> GiftCardApiImpl::getGiftCardCode(QString code) {
+  const RestCall call{.path = QStringLiteral("/api/v1/kiosk/gift-card/gift-card-code/") +
+                              pathParam(code)};
+  co_return co_await decodeAnswer("GiftCardApi.getGiftCardCode", send(call), [](const Json& b) {
+    return BaseResponse<GiftCardCode>::fromJson(b);
+  });
+}
+
+}  // namespace zelmora

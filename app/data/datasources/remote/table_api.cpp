@@ -1,0 +1,56 @@
+#include "app/data/datasources/remote/table_api.h"
+
+#include "app/data/datasources/remote/answer_decoders.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+TableApiImpl::TableApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
+    : RestApi(std::move(client), std::move(baseUrl)) {}
+
+QCoro::Task<BaseResponse<KioskTableManagement>> TableApiImpl::getTables(
+    std::optional<QString> shopId, std::optional<QString> tableGroupId,
+    std::optional<QString> filter) {
+  RestCall call{.path = u"/api/v1/kiosk/management/tables"_s};
+  call.query.add(u"shopId"_s, shopId)
+      .add(u"tableGroupId"_s, tableGroupId)
+      .add(u"filter"_s, filter)
+      .add(u"includeOrderInfo"_s, true);
+  const Json json = co_await send(call);
+  co_return BaseResponse<KioskTableManagement>::fromJson(json);
+}
+
+QCoro::Task<BaseResponse<std::vector<TableGroup>>> TableApiImpl::getTableGroups(
+    std::optional<QString> shopId) {
+  RestCall call{.path = u"/api/v1/kiosk/management/group-table"_s};
+  call.query.add(u"shopId"_s, shopId);
+  const Json json = co_await send(call);
+  co_return BaseResponse<std::vector<TableGroup>>::fromJson(json,
+                                                            rest_decode::listOrEmpty<TableGroup>());
+}
+
+QCoro::Task<BaseResponse<KioskCountTableByStatus>> TableApiImpl::getCountTableByStatus(
+    std::optional<QString> tableGroupId) {
+  RestCall call{.path = u"/api/v1/kiosk/management/tables/count-by-status"_s};
+  call.query.add(u"tableGroupId"_s, tableGroupId);
+  const Json json = co_await send(call);
+  co_return BaseResponse<KioskCountTableByStatus>::fromJson(json);
+}
+
+QCoro::Task<BaseResponse<bool>> TableApiImpl::clearAllTable() {
+  return answer_decode::boolean(
+      send({.method = "PUT", .path = u"/api/v1/kiosk/management/tables/clear"_s}));
+}
+
+QCoro::Task<BaseResponse<bool>> TableApiImpl::clearTable(QString tableId) {
+  return answer_decode::boolean(
+      send({.method = "PUT", .path = u"/api/v1/kiosk/management/clear/"_s + pathParam(tableId)}));
+}
+
+QCoro::Task<BaseResponse<bool>> TableApiImpl::solveTable(QString tableId) {
+  return answer_decode::boolean(send(
+      {.method = "PUT", .path = u"/api/v1/kiosk/management/tables/solve/"_s + pathParam(tableId)}));
+}
+
+}  // namespace zelmora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "app/data/repositories/auth_repository.h"
+
+namespace zelmora {
+
+class AuthApi;
+class DataManager;
+
+class AuthRepositoryImpl final : public AuthRepository {
+ public:
+  AuthRepositoryImpl(std::shared_ptr<AuthApi> api, std::shared_ptr<DataManager> data);
+
+  QCoro::Task<BaseListResponse<Shop>> login(LoginRequest request) override;
+  QCoro::Task<BaseResponse<LoginRes>> selectShop(SelectShopRequest request) override;
+  QCoro::Task<BaseResponse<ProfileDto>> getUserInfo() override;
+  QCoro::Task<BaseResponse<LoginRes>> switchAccount(SwitchAccountRequest request) override;
+  QCoro::Task<BaseResponse<bool>> verifyPassword(VerifyPasswordRequest request) override;
+  QCoro::Task<BaseResponse<VerifyManagerRes>> verifyManager(VerifyPasswordRequest request) override;
+
+  QCoro::Task<> saveToken(QString accessToken) override;
+  QCoro::Task<std::optional<QString>> getAccessToken() override;
+  QCoro::Task<bool> isLoggedIn() override;
+  std::optional<Shop> getShop() override;
+  QCoro::Task<> saveShop(Shop shop) override;
+  std::optional<UserCache> getUserCache() override;
+  QCoro::Task<> saveUserCache(UserCache cache) override;
+  DeviceInformation getDeviceInfo() override;
+  void logout() override;
+
+ private:
+  std::shared_ptr<AuthApi> api_;
+  std::shared_ptr<DataManager> data_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,30 @@
+#pragma once
+
+// The serving screen's operations; API results and failures reach the caller unchanged.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <vector>
+
+#include "app/common/network/base_response.h"
+#include "app/data/datasources/remote/serving_order_api.h"
+
+namespace zelmora {
+
+class ServingOrderRepository {
+ public:
+  virtual ~ServingOrderRepository() = default;
+
+  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrder(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByTable(QString tableId) = 0;
+  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByItem(QString itemId) = 0;
+  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedItem(
+      std::vector<QString> orderItemIds) = 0;
+  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedAllByOrder(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>> servedAllByTable(
+      QString tableId) = 0;
+  virtual QCoro::Task<BaseResponse<bool>> servedAll() = 0;
+};
+
+}  // namespace zelmora

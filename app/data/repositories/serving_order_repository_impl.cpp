@@ -1,0 +1,49 @@
+#include "app/data/repositories/serving_order_repository_impl.h"
+
+namespace zelmora {
+
+ServingOrderRepositoryImpl::ServingOrderRepositoryImpl(std::shared_ptr<ServingOrderApi> api)
+    : api_(std::move(api)) {}
+
+QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderRepositoryImpl::getOrder(
+    QString orderId) {
+  auto api = api_;
+  co_return co_await api->getOrder(std::move(orderId));
+}
+
+QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderRepositoryImpl::getOrderByTable(
+    QString tableId) {
+  auto api = api_;
+  co_return co_await api->getOrderByTable(std::move(tableId));
+}
+
+QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderRepositoryImpl::getOrderByItem(
+    QString itemId) {
+  auto api = api_;
+  co_return co_await api->getOrderByItem(std::move(itemId));
+}
+
+QCoro::Task<BaseResponse<ServedOrderPrintData>> ServingOrderRepositoryImpl::servedItem(
+    std::vector<QString> orderItemIds) {
+  auto api = api_;
+  co_return co_await api->servedItem(std::move(orderItemIds));
+}
+
+QCoro::Task<BaseResponse<ServedOrderPrintData>> ServingOrderRepositoryImpl::servedAllByOrder(
+    QString orderId) {
+  auto api = api_;
+  co_return co_await api->servedAllByOrder(std::move(orderId));
+}
+
+QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>>
+ServingOrderRepositoryImpl::servedAllByTable(QString tableId) {
+  auto api = api_;
+  co_return co_await api->servedAllByTable(std::move(tableId));
+}
+
+QCoro::Task<BaseResponse<bool>> ServingOrderRepositoryImpl::servedAll() {
+  auto api = api_;
+  co_return co_await api->servedAll();
+}
+
+}  // namespace zelmora

@@ -1,0 +1,111 @@
+// The repository module: every repository resolves over the registered API classes and the
+// storage facade, each lookup makes a new one, and the customer repository follows the switch.
+#include "app/common/di/repository_module.h"
+
+#include <gtest/gtest.h>
+
+#include "app/common/di/service_locator.h"
+#include "app/data/datasources/remote/app_api.h"
+#include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/category_api.h"
+#include "app/data/datasources/remote/customer_api.h"
+#include "app/data/datasources/remote/discount_api.h"
+#include "app/data/datasources/remote/gift_card_api.h"
+#include "app/data/datasources/remote/kds_order_api.h"
+#include "app/data/datasources/remote/order_api.h"
+#include "app/data/datasources/remote/payment_api.h"
+#include "app/data/datasources/remote/product_api.h"
+#include "app/data/datasources/remote/serving_order_api.h"
+#include "app/data/datasources/remote/shift_api.h"
+#include "app/data/datasources/remote/table_api.h"
+#include "app/data/datasources/remote/zuzu_api.h"
+#include "app/data/repositories/app_repository.h"
+#include "app/data/repositories/auth_repository.h"
+#include "app/data/repositories/category_repository.h"
+#include "app/data/repositories/customer_repository_impl.h"
+#include "app/data/repositories/discount_repository.h"
+#include "app/data/repositories/gift_card_repository.h"
+#include "app/data/repositories/kds_repository.h"
+#include "app/data/repositories/order_repository.h"
+#include "app/data/repositories/payment_repository.h"
+#include "app/data/repositories/product_repository.h"
+#include "app/data/repositories/serving_order_repository.h"
+#include "app/data/repositories/shift_repository.h"
+#include "app/data/repositories/table_repository.h"
+#include "repository_fixture.h"
+
+using namespace zelmora;
+using namespace zelmora_test;
+
+namespace {
+
+class RepositoryModuleTest : public RepositoryFixture {
+ protected:
+  void registerApis() {
+    locator.registerSingleton<DataManager>(data);
+    locator.registerSingleton<ProductApi>(std::make_shared<ProductApiImpl>(client));
+    locator.registerSingleton<CategoryApi>(std::make_shared<CategoryApiImpl>(client));
+    locator.registerSingleton<TableApi>(std::make_shared<TableApiImpl>(client));
+    locator.registerSingleton<OrderApi>(std::make_shared<OrderApiImpl>(client));
+    locator.registerSingleton<ZuzuApi>(std::make_shared<ZuzuApiImpl>(client));
+    locator.registerSingleton<PaymentApi>(std::make_shared<PaymentApiImpl>(client));
+    locator.registerSingleton<ShiftApi>(std::make_shared<ShiftApiImpl>(client));
+    locator.registerSingleton<KdsOrderApi>(std::make_shared<KdsOrderApiImpl>(client));
+    locator.registerSingleton<ServingOrderApi>(std::make_shared<ServingOrderApiImpl>(client));
+    locator.registerSingleton<CustomerApi>(std::make_shared<CustomerApiImpl>(client));
+    locator.registerSingleton<CustomerApiV1>(std::make_shared<CustomerApiV1Impl>(client));
+    locator.registerSingleton<DiscountApi>(std::make_shared<DiscountApiImpl>(client));
+    locator.registerSingleton<GiftCardApi>(std::make_shared<GiftCardApiImpl>(client));
+    locator.registerSingleton<AppApi>(std::make_shared<AppApiImpl>(client));
+    locator.registerSingleton<AuthApi>(std::make_shared<AuthApiImpl>(client));
+  }
+
+  template <class T>
+  void expectFactory() {
+    SCOPED_TRACE(typeid(T).name());
+    std::shared_ptr<T> one = locator.get<T>();
+    ASSERT_TRUE(one);
+    EXPECT_NE(one, locator.get<T>());
+  }
+
+  ServiceLocator locator;
+  bool crm = false;
+};
+
+TEST_F(RepositoryModuleTest, EveryRepositoryIsANewInstanceOverTheRegisteredServices) {
+  registerApis();
+  runTask(RepositoryModule([this] { return crm; }).provides(locator));
+  expectFactory<ProductRepository>();
+  expectFactory<CategoryRepository>();
+  expectFactory<TableRepository>();
+  expectFactory<OrderRepository>();
+  expectFactory<PaymentRepository>();
+  expectFactory<ShiftRepository>();
+  expectFactory<KdsRepository>();
+  expectFactory<ServingOrderRepository>();
+  expectFactory<CustomerRepository>();
+  expectFactory<DiscountRepository>();
+  expectFactory<GiftCardRepository>();
+  expectFactory<AppRepository>();
+  expectFactory<AuthRepository>();
+  // Built over the same facade: what one stores, the next one reads.
+  locator.get<PaymentRepository>()->savePaymentTerminalDevice(QStringLiteral("term-1"));
+  EXPECT_EQ(locator.get<PaymentRepository>()->getSelectedPaymentTerminal(),
+            QStringLiteral("term-1"));
+}
+
+TEST_F(RepositoryModuleTest, TheCustomerRepositoryFollowsTheSwitchAtEachLookup) {
+  registerApis();
+  runTask(RepositoryModule([this] { return crm; }).provides(locator));
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<CustomerRepositoryImplV1>(locator.get<CustomerRepository>()));
+  crm = true;
+  EXPECT_TRUE(std::dynamic_pointer_cast<CustomerRepositoryImpl>(locator.get<CustomerRepository>()));
+}
+
+TEST_F(RepositoryModuleTest, AMissingServiceIsNamedAtLookup) {
+  runTask(RepositoryModule([] { return false; }).provides(locator));
+  EXPECT_THROW(locator.get<ShiftRepository>(), ServiceLocatorError);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The kitchen-display and serving operations against the rig: method, target, body bytes and
+// the decoded answer, including the kitchen read that is a GET with a JSON body.
+#include <gtest/gtest.h>
+
+#include "api_case_table.h"
+#include "app/data/datasources/remote/kds_order_api.h"
+#include "app/data/datasources/remote/serving_order_api.h"
+
+using namespace zelmora;
+using namespace zelmora_test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr const char* kObject = R"({"data":{"k":1},"isSuccess":true})";
+constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
+constexpr const char* kRows = R"({"data":[{"k":1},{"k":2}],"isSuccess":true})";
+
+class KitchenServingApiTest : public NetworkFixture {
+ protected:
+  KitchenServingApiTest() { tokens->access = QStringLiteral("access-A"); }
+
+  static Json body() { return Json::parse(kCallerBody); }
+
+  std::shared_ptr<HttpClient> client = pos();
+  KdsOrderApiImpl kitchen{client};
+  ServingOrderApiImpl serving{client};
+};
+
+TEST_F(KitchenServingApiTest, KitchenOperations) {
+  const char* byIds = R"({"orderIds":["o1","o2"]})";
+  const QByteArray base = "/api/v1/kds/management/";
+  runApiCases(
+      server,
+      {
+          {"getOrders", "GET", base + "orders", std::nullopt, kRows, R"([{"k":1},{"k":2}])",
+           [&] { return shown(kitchen.getOrders()); }},
+          {"getOrdersByIds", "GET", base + "orders-by-ids", byIds, kRows, R"([{"k":1},{"k":2}])",
+           [&] { return shown(kitchen.getOrdersByIds(Json::parse(byIds))); }},
+          {"holdOrder", "PUT", base + "hold", kCallerBody, kTrue, "true",
+           [&] { return shown(kitchen.holdOrder(body())); }},
+          {"releaseHeldOrder", "PUT", base + "release", kCallerBody, kTrue, "true",
+           [&] { return shown(kitchen.releaseHeldOrder(body())); }},
+          {"setOrderPosition", "PUT", base + "order-position", kCallerBody, kTrue, "true",
+           [&] { return shown(kitchen.setOrderPosition(body())); }},
+          {"setPriority", "PUT", base + "priority", kCallerBody, kObject, R"({"k":1})",
+           [&] { return shown(kitchen.setPriority(body())); }},
+          {"servedItem", "PUT", base + "mark-as-done/i%2F1", std::nullopt, kObject, R"({"k":1})",
+           [&] { return shown(kitchen.servedItem(u"i/1"_s)); }},
+          {"servedAllByOrder", "PUT", base + "order-completed/o%3F1", std::nullopt, kObject,
+           R"({"k":1})", [&] { return shown(kitchen.servedAllByOrder(u"o?1"_s)); }},
+          {"servedAll", "PUT", base + "served-all-orders", std::nullopt, kTrue, "true",
+           [&] { return shown(kitchen.servedAll()); }},
+          {"getSummaryItems", "GET", base + "summary-items", std::nullopt, kObject, R"({"k":1})",
+           [&] { return shown(kitchen.getSummaryItems()); }},
+          {"getHistoryCompletedOrders", "GET", base + "recall", std::nullopt, kRows,
+           R"([{"k":1},{"k":2}])", [&] { return shown(kitchen.getHistoryCompletedOrders()); }},
+          {"recallOrder", "PUT", base + "recall", kCallerBody, kTrue, "true",
+           [&] { return shown(kitchen.recallOrder(body())); }},
+          {"clearAllHistoryCompletedOrders", "PUT", base + "clear-recall", std::nullopt, kTrue,
+           "true", [&] { return shown(kitchen.clearAllHistoryCompletedOrders()); }},
+          {"getShopSetting", "GET", base + "shop-setting", std::nullopt, kRows,
+           R"([{"k":1},{"k":2}])", [&] { return shown(kitchen.getShopSetting()); }},
+          {"getShopSetting object data", "GET", base + "shop-setting", std::nullopt, kObject, "[]",
+           [&] { return shown(kitchen.getShopSetting()); }},
+          {"updateShopSetting", "POST", base + "shop-setting", kCallerBody, kObject, R"({"k":1})",
+           [&] { return shown(kitchen.updateShopSetting(body())); }},
+      });
+}
+
+TEST_F(KitchenServingApiTest, ServingOperations) {
+  const QByteArray base = "/api/v1/kiosk/serving/";
+  runApiCases(
+      server,
+      {
+          {"getOrder", "GET", base + "by-orders/s%201", std::nullopt, kObject, R"({"k":1})",
+           [&] { return shown(serving.getOrder(u"s 1"_s)); }},
+          {"getOrderByTable", "GET", base + "by-tables/s%201", std::nullopt, kObject, R"({"k":1})",
+           [&] { return shown(serving.getOrderByTable(u"s 1"_s)); }},
+          {"getOrderByItem", "GET", base + "by-items/s%201", std::nullopt, kObject, R"({"k":1})",
+           [&] { return shown(serving.getOrderByItem(u"s 1"_s)); }},
+          {"servedItem", "PUT", base + "served-item?orderItemIds%5B%5D=i1&orderItemIds%5B%5D=i%262",
+           std::nullopt, kObject, R"({"k":1})",
+           [&] {
+             return shown(serving.servedItem(std::vector{u"i1"_s, u"i&2"_s}));
+           }},
+          {"servedItem none", "PUT", base + "served-item", std::nullopt, kObject, R"({"k":1})",
+           [&] { return shown(serving.servedItem(std::nullopt)); }},
+          {"servedAllByOrder", "PUT", base + "served-all-by-order/o%231", std::nullopt, kObject,
+           R"({"k":1})", [&] { return shown(serving.servedAllByOrder(u"o#1"_s)); }},
+          {"servedAllByTable", "PUT", base + "served-all-by-table/t1", std::nullopt, kRows,
+           R"([{"k":1},{"k":2}])", [&] { return shown(serving.servedAllByTable(u"t1"_s)); }},
+          {"servedAllByTable null data", "PUT", base + "served-all-by-table/t1", std::nullopt,
+           R"({"data":null,"isSuccess":true})", "none",
+           [&] { return shown(serving.servedAllByTable(u"t1"_s)); }},
+          {"servedAll", "PUT", base + "shop-orders", std::nullopt, kTrue, "true",
+           [&] { return shown(serving.servedAll()); }},
+      });
+}
+
+TEST_F(KitchenServingApiTest, RecordAnswersMustBeObjects) {
+  server.route("PUT", "/api/v1/kds/management/priority",
+               CannedResponse::json(200, R"({"data":"high","isSuccess":true})"));
+  EXPECT_THROW(runTask(kitchen.setPriority(body())), JsonError);
+  server.route("GET", "/api/v1/kds/management/orders",
+               CannedResponse::json(200, R"({"data":[{"k":1},7],"isSuccess":true})"));
+  EXPECT_THROW(runTask(kitchen.getOrders()), JsonError);
+}
+
+}  // namespace
