@@ -77,10 +77,14 @@ void NotificationCubit::resetOrder() {
 }
 
 void NotificationCubit::resetTable() {
-  auto next = state();
-  next.needHelp = false;
-  next.table.reset();
-  emitState(next);
+  // Built field by field: copying and then resetting the table trips a false
+  // maybe-uninitialized warning of the compiler.
+  const auto& current = state();
+  emitState(NotificationState{.table = std::nullopt,
+                              .needHelp = false,
+                              .newOrderId = current.newOrderId,
+                              .hasNewOrder = current.hasNewOrder,
+                              .countOnlineOrder = current.countOnlineOrder});
 }
 
 }  // namespace zelmora

@@ -117,8 +117,11 @@ QCoro::Task<> NotificationSoundCubit::notiNewOrder(QString orderId) {
       const QString size = item.productSizeName.value_or(QString());
       if (!size.isEmpty()) text += u' ' + size;
       if (text.isEmpty()) continue;
-      co_await playVoice(t().common().speakOrderItems(
-          {.itemName = text, .quantity = QString::number(item.qty.value_or(0))}));
+      // Texts are built before the await: temporaries inside an awaited expression are
+      // destroyed twice by this compiler.
+      const QString spoken = t().common().speakOrderItems(
+          {.itemName = text, .quantity = QString::number(item.qty.value_or(0))});
+      co_await playVoice(spoken);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -130,7 +133,9 @@ QCoro::Task<> NotificationSoundCubit::notiWaitingOrder(std::optional<QString> or
   auto self = keepAlive();
   if (!state().enableVoice && !state().enableSound) co_return;
   co_await playSound();
-  if (orderNumber) co_await playVoice(t().common().speakNewOrder({.incrementId = *orderNumber}));
+  if (!orderNumber) co_return;
+  const QString spoken = t().common().speakNewOrder({.incrementId = *orderNumber});
+  co_await playVoice(spoken);
 }
 
 void NotificationSoundCubit::notiOrderPaid(double amount) {

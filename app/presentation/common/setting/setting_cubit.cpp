@@ -113,8 +113,11 @@ QCoro::Task<> SettingCubit::init() {
 
 QCoro::Task<> SettingCubit::getVersion() {
   auto self = keepAlive();
-  const QString version =
-      deps_.versionName ? co_await deps_.versionName() : co_await zelmora::getVersionName();
+  QString version;
+  if (deps_.versionName)
+    version = co_await deps_.versionName();
+  else
+    version = co_await zelmora::getVersionName();
   auto next = state();
   next.version = version;
   emitState(next);
@@ -124,7 +127,10 @@ QCoro::Task<> SettingCubit::getDevice() {
   auto self = keepAlive();
   DeviceInformation info;
   try {
-    info = deps_.deviceInfo ? co_await deps_.deviceInfo() : co_await zelmora::getDeviceInfo();
+    if (deps_.deviceInfo)
+      info = co_await deps_.deviceInfo();
+    else
+      info = co_await zelmora::getDeviceInfo();
   } catch (...) {
     info = DeviceInformation{};
   }

@@ -225,7 +225,8 @@ QCoro::Task<> UserCubit::cacheUser(QString brandCode, QString phoneNumber) {
     for (const auto& number : numbers)
       if (std::find(unique.begin(), unique.end(), number) == unique.end()) unique.push_back(number);
     if (unique.size() > 5) unique.resize(5);
-    co_await auth_->saveUserCache(stored.copyWith(brandCode, unique));
+    const UserCache next = stored.copyWith(brandCode, unique);
+    co_await auth_->saveUserCache(next);
   } catch (const std::exception& e) {
     logger().e(u"CacheUser: "_s + QString::fromUtf8(e.what()));
   }
@@ -363,7 +364,8 @@ QCoro::Task<bool> UserCubit::checkInNewShift(std::optional<QString> shopId, doub
       shopId ? shopId : (state().currentShop ? state().currentShop->shopId : std::nullopt);
   if (!id) co_return false;
   try {
-    const auto response = co_await shifts_->checkIn(ShiftCheckInRequest{*id, startingCash});
+    const ShiftCheckInRequest request{*id, startingCash};
+    const auto response = co_await shifts_->checkIn(request);
     const bool opened = response.data && response.data->is_object();
     logger().i(u"checkInNewShift: "_s +
                (opened ? QString::fromStdString(response.data->dump()) : u"null"_s));
@@ -387,10 +389,11 @@ QCoro::Task<std::optional<QString>> UserCubit::checkoutShift() {
       state().currentShift ? state().currentShift->id : std::nullopt;
   logger().i(u"checkoutShift: "_s + shopId.value_or(u"null"_s));
   try {
+    const ShiftCheckOutRequest request{shopId};
     if (options_.newShiftCheckout())
-      (void)co_await shifts_->checkOutV2(ShiftCheckOutRequest{shopId});
+      (void)co_await shifts_->checkOutV2(request);
     else
-      (void)co_await shifts_->checkOut(ShiftCheckOutRequest{shopId});
+      (void)co_await shifts_->checkOut(request);
     co_return shiftId;
   } catch (const std::exception& e) {
     logger().e(u"checkoutShift: "_s + QString::fromUtf8(e.what()));
@@ -410,7 +413,8 @@ QCoro::Task<> UserCubit::switchAccount(QString pin, Callback callback) {
   const std::optional<Shop> previousShop = state().currentShop;
   std::exception_ptr failure;
   try {
-    const auto response = co_await auth_->switchAccount(SwitchAccountRequest{pin});
+    const SwitchAccountRequest request{pin};
+    const auto response = co_await auth_->switchAccount(request);
     const auto& data = response.data;
     if (!data || !data->token || !data->user) {
       if (callback) callback(u"user_not_found"_s);
@@ -466,7 +470,8 @@ QCoro::Task<> UserCubit::verifyManager(VerifyPasswordRequest request, VerifyCall
 QCoro::Task<bool> UserCubit::verifyPassword(QString pin) {
   auto self = keepAlive();
   try {
-    const auto response = co_await auth_->verifyPassword(VerifyPasswordRequest{pin});
+    const VerifyPasswordRequest request{pin};
+    const auto response = co_await auth_->verifyPassword(request);
     co_return response.isSuccess;
   } catch (...) {
     logger().e(u"VerifyPassword: "_s + errorText(std::current_exception()));
@@ -519,7 +524,8 @@ UserCache UserCubit::getUserCache() const {
 QCoro::Task<QString> UserCubit::portalBase() {
   const QString pattern = options_.portalWebUrl();
   const QString brandCode = getUserCache().brandCode.value_or(QString());
-  const QString token = (co_await auth_->getAccessToken()).value_or(QString());
+  const std::optional<QString> stored = co_await auth_->getAccessToken();
+  const QString token = stored.value_or(QString());
   if (token.isEmpty() || brandCode.isEmpty()) co_return QString();
   QString base = pattern;
   const auto at = base.indexOf(u"{tenant}"_s);
@@ -532,7 +538,8 @@ QCoro::Task<QString> UserCubit::getOnboardPayoutUrl() {
   try {
     const QString base = co_await portalBase();
     if (base.isEmpty()) co_return QString();
-    const QString token = (co_await auth_->getAccessToken()).value_or(QString());
+    const std::optional<QString> stored = co_await auth_->getAccessToken();
+    const QString token = stored.value_or(QString());
     co_return base + u"/pos/employee/payouts?token="_s + token;
   } catch (const std::exception& e) {
     logger().e(u"GetOnboardPayoutUrl: "_s + QString::fromUtf8(e.what()));
@@ -546,7 +553,8 @@ QCoro::Task<QString> UserCubit::getReportUrl() {
   try {
     const QString base = co_await portalBase();
     if (base.isEmpty()) co_return QString();
-    const QString token = (co_await auth_->getAccessToken()).value_or(QString());
+    const std::optional<QString> stored = co_await auth_->getAccessToken();
+    const QString token = stored.value_or(QString());
     co_return base + u"/pos/embed/reports/sales?token="_s + token + u"&lang="_s +
         options_.language();
   } catch (const std::exception& e) {

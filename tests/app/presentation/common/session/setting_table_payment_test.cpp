@@ -68,7 +68,7 @@ PaymentMethodModel method(PaymentMethodTypeEnum type, bool active, const char* n
   PaymentMethodModel m;
   m.type = type;
   m.isActive = active;
-  m.name = QString::fromLatin1(name);
+  m.name = QString::fromUtf8(name);
   if (provider) m.provider = PaymentProvider{.method = QString::fromLatin1(*provider)};
   return m;
 }
@@ -189,12 +189,15 @@ TEST_F(SettingFixture, TaxFlagFollowsTheStoredShopThenThePreference) {
 
 // ---- tables
 
+// Yields each answer in turn, then fails when asked. (A braced temporary directly in co_yield
+// is destroyed twice by this compiler.)
 template <class T>
 Stream<BaseResponse<T>> streamOf(std::vector<std::optional<T>> answers,
                                  std::optional<std::string> failAtEnd, CoroGate* gate) {
   for (auto& answer : answers) {
     if (gate) co_await gate->wait();
-    co_yield BaseResponse<T>{.data = answer, .isSuccess = true};
+    BaseResponse<T> item{.data = answer, .isSuccess = true};
+    co_yield item;
   }
   if (failAtEnd) throw std::runtime_error(*failAtEnd);
 }

@@ -11,6 +11,7 @@
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/repositories/auth_repository.h"
 #include "app/data/repositories/shift_repository.h"
+#include "app/presentation/common/idle_detector/idle_timeout_binding.h"
 #include "app/presentation/common/user/login_error_type.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
@@ -600,6 +601,26 @@ TEST_F(UserFixture, PortalAddressesCarryTheTokenOnlyForThoseAllowed) {
   signIn(shop("s1"), employee("u1", UserRole::host, {UserPermissionEnum::pos_report_list}));
   EXPECT_EQ(runTask(cubit->getReportUrl()),
             u"https://brand1.portal.test/pos/embed/reports/sales?token="_s + token + u"&lang=en"_s);
+}
+
+TEST_F(UserFixture, IdleTimeoutFollowsTheSignedInShop) {
+  auto idle = std::make_shared<IdleDetectorCubit>(timers, [](LogLevel, const QString&) {});
+  auto follow = followShopIdleTimeout(*cubit, idle);
+  EXPECT_EQ(idle->timeout(), 86400s);
+  Shop s = shop("s1");
+  s.setting.accountSwitchTimeout = 90.7;
+  signIn(s);
+  EXPECT_EQ(idle->timeout(), 90s);
+  idle->resume();
+  timers->advance(90s);
+  EXPECT_EQ(idle->state().kind, IdleDetectorKind::idle);
+
+  // A shop without the setting keeps the last time-out; logout leaves the detector alone.
+  runTask(cubit->logout());
+  EXPECT_EQ(idle->timeout(), 90s);
+  s.setting.accountSwitchTimeout = 300;
+  signIn(s);
+  EXPECT_EQ(idle->timeout(), 300s);
 }
 
 TEST_F(UserFixture, NeitherPinNorTokenReachesTheLogOrThePreferences) {
