@@ -298,7 +298,6 @@ QCoro::Task<std::optional<UserInfo>> UserCubit::getUserInfo() {
 
 QCoro::Task<std::optional<Shop>> UserCubit::getCurrentShop() {
   auto self = keepAlive();
-  bool failed = false;
   try {
     const std::optional<Shop> shop = auth_->getShop();
     if (shop) {
@@ -310,9 +309,7 @@ QCoro::Task<std::optional<Shop>> UserCubit::getCurrentShop() {
     }
   } catch (const std::exception& e) {
     logger().e(u"GetCurrentShop: "_s + QString::fromUtf8(e.what()));
-    failed = true;
   }
-  (void)failed;
   co_await logout();
   co_return std::nullopt;
 }

@@ -335,10 +335,12 @@ TEST_F(UserFixture, FailedLoginSaysWhyAndStoresNothing) {
         << c.name;
   }
   // A transport failure and a local failure hand their own text on, which maps to nothing.
-  auth->loginAnswer = Answer<std::vector<Shop>>{.status = 0};
-  auth->loginAnswer.status.reset();
-  auth->loginAnswer.body.reset();
-  auth->loginAnswer.thrown = "disk unreadable";
+  auth->loginAnswer = Answer<std::vector<Shop>>{.status = 0};  // no body: a transport failure
+  const auto transport = login();
+  ASSERT_TRUE(transport.has_value());
+  EXPECT_TRUE(transport->contains(u"Connection refused"_s)) << transport->toStdString();
+  EXPECT_EQ(loginErrorMessage(*transport), failed);
+  auth->loginAnswer = Answer<std::vector<Shop>>{.thrown = "disk unreadable"};
   EXPECT_EQ(login(), u"disk unreadable"_s);
   EXPECT_EQ(loginErrorMessage(u"disk unreadable"_s), failed);
 
@@ -391,13 +393,12 @@ TEST_F(UserFixture, ShopChoiceFailuresGiveAFailureStateWithTheKey) {
       {"no user", {.data = LoginRes{QString::fromLatin1(kToken), std::nullopt}}, std::nullopt},
       {"not on the list", httpError<LoginRes>(403, R"({"error":"ip_not_includes_ip_whitelist"})"),
        u"ip_not_includes_ip_whitelist"_s},
-      {"transport", {.status = 0}, std::nullopt},
+      {"transport", {.status = 0}, std::nullopt},  // no body
   };
   for (const auto& c : cases) {
     auth->loginAnswer.data = std::vector<Shop>{shop("s1")};
     login();
     auth->selectShopAnswer = c.answer;
-    if (std::string(c.name) == "transport") auth->selectShopAnswer.body.reset();
     runTask(cubit->selectShop(shop("s1")));
     const UserState& s = cubit->state();
     EXPECT_TRUE(s.isFailure) << c.name;
