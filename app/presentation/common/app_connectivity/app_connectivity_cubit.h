@@ -1,0 +1,94 @@
+#pragma once
+
+// Whether the internet is reachable: checked once at start and again after every change of
+// the network connection the platform reports. The root component re-checks the shop's
+// network allow-list after each such change.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/common/bloc/cubit.h"
+#include "app/common/bloc/timer_scheduler.h"
+
+namespace zelmora {
+
+struct AppConnectivityState {
+  bool isConnected = true;
+  bool operator==(const AppConnectivityState&) const = default;
+};
+
+// The platform's view of the network connection: the kinds in use ("wifi", "ethernet",
+// "mobile", "none", ...) and a notice on every change.
+class NetworkChangeSource {
+ public:
+  virtual ~NetworkChangeSource() = default;
+  virtual QCoro::Task<QStringList> currentKinds() = 0;
+  // False when the platform has no way to report changes.
+  virtual bool reportsChanges() const = 0;
+  virtual Subscription onChanged(std::function<void(QStringList)> listener) = 0;
+};
+
+// The answer of one name look-up.
+struct HostLookup {
+  std::vector<QString> addresses;  // raw addresses, in the resolver's order
+  // Set when the look-up failed; `socketError` tells a failure of the network (not logged as
+  // an error) from any other.
+  std::optional<QString> error;
+  bool socketError = false;
+};
+
+class HostResolver {
+ public:
+  virtual ~HostResolver() = default;
+  virtual QCoro::Task<HostLookup> lookup(QString hostName) = 0;
+};
+
+// Qt's network information (its default back end); without a back end it reports no changes.
+std::shared_ptr<NetworkChangeSource> qtNetworkChangeSource();
+// The system's name service through QHostInfo.
+std::shared_ptr<HostResolver> qtHostResolver();
+
+struct AppConnectivityOptions {
+  QString hostName = QStringLiteral("example.com");
+  // Without change reports from the platform, the check is repeated at this interval, so a
+  // terminal that starts offline does not stay marked offline; onChanged then runs only when
+  // reachability flipped.
+  std::chrono::milliseconds fallbackInterval{std::chrono::seconds(60)};
+};
+
+class AppConnectivityCubit final : public Cubit<AppConnectivityState> {
+ public:
+  using OnChanged = std::function<void(const QStringList&)>;
+
+  AppConnectivityCubit(std::shared_ptr<NetworkChangeSource> network,
+                       std::shared_ptr<HostResolver> resolver, AppConnectivityOptions options = {},
+                       std::shared_ptr<TimerScheduler> timers = nullptr);
+  ~AppConnectivityCubit() override;
+
+  QCoro::Task<> init(OnChanged onChanged);
+  // The reachability check; publishes and returns its result.
+  QCoro::Task<bool> checkInternet();
+  void close() override;
+
+ private:
+  QCoro::Task<> onNetworkChanged(QStringList kinds);
+  void scheduleFallback();
+  QCoro::Task<> fallbackCheck();
+
+  std::shared_ptr<NetworkChangeSource> network_;
+  std::shared_ptr<HostResolver> resolver_;
+  AppConnectivityOptions options_;
+  std::shared_ptr<TimerScheduler> timers_;
+  OnChanged onChanged_;
+  Subscription subscription_;
+  std::optional<TimerHandle> fallback_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zelmora

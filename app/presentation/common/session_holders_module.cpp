@@ -1,0 +1,119 @@
+#include "app/presentation/common/session_holders_module.h"
+
+#include "app/common/di/bloc_module.h"
+#include "app/common/di/service_locator.h"
+#include "app/common/network/network_session.h"
+#include "app/common/wrappers/analytics_services/analytics_service.h"
+#include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
+#include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
+#include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/data/repositories/app_repository.h"
+#include "app/data/repositories/auth_repository.h"
+#include "app/data/repositories/customer_repository.h"
+#include "app/data/repositories/discount_repository.h"
+#include "app/data/repositories/gift_card_repository.h"
+#include "app/data/repositories/order_repository.h"
+#include "app/data/repositories/payment_repository.h"
+#include "app/data/repositories/shift_repository.h"
+#include "app/data/repositories/table_repository.h"
+#include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
+#include "app/presentation/common/idle_detector/idle_detector_cubit.h"
+#include "app/presentation/common/language/language_cubit.h"
+#include "app/presentation/common/notification/notification_cubit.h"
+#include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/payment/payment_interactor.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+
+namespace zelmora {
+
+namespace {
+template <class T>
+std::shared_ptr<T> optionalService(ServiceLocator& locator) {
+  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+}  // namespace
+
+// The session holders are built at their first lookup, once the storage facade and the
+// repositories they take are in place; the sound holder and its interactor are new for every
+// lookup.
+void provideSessionHolders(ServiceLocator& locator) {
+  ServiceLocator* l = &locator;
+
+  l->registerLazySingleton<LanguageInteractor>([l] {
+    return std::make_shared<LanguageInteractorImpl>(l->get<DataManager>(),
+                                                    optionalService<NotificationVoiceService>(*l));
+  });
+  l->registerLazySingleton<LanguageCubit>([l] {
+    return std::make_shared<LanguageCubit>(l->get<LanguageInteractor>(),
+                                           l->get<DataManager>()->getLanguage());
+  });
+  l->registerLazySingleton<AppConnectivityCubit>([] {
+    return std::make_shared<AppConnectivityCubit>(qtNetworkChangeSource(), qtHostResolver());
+  });
+  l->registerLazySingleton<IdleDetectorCubit>([] { return std::make_shared<IdleDetectorCubit>(); });
+
+  l->registerLazySingleton<UserCubit>([l] {
+    auto user = std::make_shared<UserCubit>(optionalService<AnalyticsService>(*l),
+                                            l->get<AuthRepository>(), l->get<ShiftRepository>());
+    if (auto session = optionalService<SessionSignals>(*l)) {
+      std::weak_ptr<UserCubit> weak = user;
+      session->onLogout([weak] {
+        if (auto u = weak.lock()) u->logout(false);
+      });
+      session->onRenewShift([weak](const QString& code) {
+        if (auto u = weak.lock()) u->renewShift(code);
+      });
+    }
+    return user;
+  });
+
+  l->registerLazySingleton<TableInteractor>(
+      [l] { return std::make_shared<TableInteractorImpl>(l->get<TableRepository>()); });
+  l->registerLazySingleton<TableCubit>(
+      [l] { return std::make_shared<TableCubit>(l->get<TableInteractor>()); });
+
+  l->registerLazySingleton<AppInteractor>(
+      [l] { return std::make_shared<AppInteractorImpl>(l->get<AppRepository>()); });
+  l->registerLazySingleton<SettingCubit>([l] {
+    return std::make_shared<SettingCubit>(
+        SettingCubitDeps{.interactor = l->get<AppInteractor>(), .data = l->get<DataManager>()});
+  });
+
+  l->registerLazySingleton<PaymentInteractor>([l] {
+    return std::make_shared<PaymentInteractorImpl>(PaymentInteractorDeps{
+        .payments = l->get<PaymentRepository>(),
+        .auth = l->get<AuthRepository>(),
+        .orders = l->get<OrderRepository>(),
+        .data = l->get<DataManager>(),
+        .discounts = l->get<DiscountRepository>(),
+        .giftCards = l->get<GiftCardRepository>(),
+        .customers = l->get<CustomerRepository>(),
+    });
+  });
+
+  l->registerLazySingleton<NotificationInteractor>(
+      [l] { return std::make_shared<NotificationInteractorImpl>(l->get<OrderRepository>()); });
+  l->registerLazySingleton<NotificationCubit>([l] {
+    return std::make_shared<NotificationCubit>(l->get<NotificationInteractor>(),
+                                               optionalService<NotificationBadgeService>(*l));
+  });
+
+  l->registerFactory<NotificationSoundInteractor>([l] {
+    return std::make_shared<NotificationSoundInteractorImpl>(
+        l->get<OrderRepository>(), l->get<DataManager>(),
+        optionalService<NotificationSoundService>(*l),
+        optionalService<NotificationVoiceService>(*l));
+  });
+  l->registerFactory<NotificationSoundCubit>([l] {
+    return std::make_shared<NotificationSoundCubit>(l->get<NotificationSoundInteractor>());
+  });
+}
+
+namespace {
+[[maybe_unused]] const bool registered = BlocModule::addProvider(&provideSessionHolders);
+}  // namespace
+
+}  // namespace zelmora
