@@ -11,6 +11,8 @@
 #include "app/common/network/base_response.h"
 #include "app/data/models/discount.h"
 #include "app/data/models/discount_request.h"
+#include "app/data/models/requests/discount_requests.h"
+#include "app/data/models/responses/order_responses.h"
 
 namespace zelmora {
 
@@ -30,6 +32,14 @@ class DiscountRepository {
   virtual QCoro::Task<BaseResponse<Discount>> createDiscount(CreateDiscountRequest request) = 0;
   // DELETE "/api/v1/kiosk/management/discounts/<id>".
   virtual QCoro::Task<BaseResponse<bool>> deleteDiscount(QString id) = 0;
+  // GET "/api/v1/kiosk/management/discount-coupon/<code>" with query "customerPhone" and
+  // "orderId", absent values left out.
+  virtual QCoro::Task<BaseResponse<Coupon>> getCoupon(QString code,
+                                                      std::optional<QString> customerPhone,
+                                                      std::optional<QString> orderId) = 0;
+  // POST "/api/v1/kiosk/management/discount-item" with the request's JSON.
+  virtual QCoro::Task<BaseResponse<DiscountItemRes>> createDiscountItem(
+      CreateDiscountItemRequest request) = 0;
 };
 
 }  // namespace zelmora

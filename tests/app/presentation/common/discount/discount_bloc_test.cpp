@@ -80,6 +80,16 @@ class FakeDiscountRepository final : public DiscountRepository {
     if (deleteError) throw std::runtime_error(*deleteError);
     co_return BaseResponse<bool>{.data = true, .isSuccess = true};
   }
+
+  // Not used by the discount holder.
+  QCoro::Task<BaseResponse<Coupon>> getCoupon(QString, std::optional<QString>,
+                                              std::optional<QString>) override {
+    co_return BaseResponse<Coupon>{};
+  }
+  QCoro::Task<BaseResponse<DiscountItemRes>> createDiscountItem(
+      CreateDiscountItemRequest) override {
+    co_return BaseResponse<DiscountItemRes>{};
+  }
 };
 
 class DiscountBlocTest : public ::testing::Test {
