@@ -1,0 +1,21 @@
+#pragma once
+
+// What a cart line becomes in the place-order and discount-pricing requests.
+
+#include <vector>
+
+#include "app/data/models/cart.h"
+#include "app/data/models/requests/order_requests.h"
+
+namespace zelmora {
+
+struct CartRequests {
+  // The line's order form: the selected size's price, id, name and discounts when a size is
+  // selected, else the line's own; only option types with a selected option; only linked
+  // products with a quantity above 0, and only groups that keep one.
+  static OrderItemRequest orderItem(const Product& line);
+  // Every line of the cart, in order.
+  static std::vector<OrderItemRequest> orderItems(const Cart& cart);
+};
+
+}  // namespace zelmora
