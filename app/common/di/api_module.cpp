@@ -6,11 +6,19 @@
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/category_api.h"
+#include "app/data/datasources/remote/customer_api.h"
+#include "app/data/datasources/remote/discount_api.h"
+#include "app/data/datasources/remote/gift_card_api.h"
 #include "app/data/datasources/remote/kds_order_api.h"
 #include "app/data/datasources/remote/order_api.h"
+#include "app/data/datasources/remote/payment_api.h"
+#include "app/data/datasources/remote/product_api.h"
+#include "app/data/datasources/remote/receipt_api.h"
 #include "app/data/datasources/remote/serving_order_api.h"
 #include "app/data/datasources/remote/shift_api.h"
 #include "app/data/datasources/remote/table_api.h"
+#include "app/data/datasources/remote/zuzu_api.h"
 #include "app/env/env.h"
 
 namespace zelmora {
@@ -61,6 +69,28 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   });
   locator.registerLazySingleton<AuthApi>(
       [&locator, pos] { return std::make_shared<AuthApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<CategoryApi>(
+      [&locator, pos] { return std::make_shared<CategoryApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<ShopApi>([] { return std::make_shared<ShopApiImpl>(); });
+  locator.registerLazySingleton<ProductApi>(
+      [&locator, pos] { return std::make_shared<ProductApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<PaymentApi>(
+      [&locator, pos] { return std::make_shared<PaymentApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<CustomerApi>(
+      [&locator, crm] { return std::make_shared<CustomerApiImpl>(locator.get<HttpClient>(crm)); });
+  locator.registerLazySingleton<CustomerApiV1>([&locator, pos] {
+    return std::make_shared<CustomerApiV1Impl>(locator.get<HttpClient>(pos));
+  });
+  locator.registerLazySingleton<DiscountApi>(
+      [&locator, pos] { return std::make_shared<DiscountApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<GiftCardApi>(
+      [&locator, pos] { return std::make_shared<GiftCardApiImpl>(locator.get<HttpClient>(pos)); });
+  locator.registerLazySingleton<ReceiptApi>(
+      [&locator, pos] { return std::make_shared<ReceiptApiImpl>(locator.get<HttpClient>(pos)); });
+  // The net-café service gets each call's address from the shop's settings; the pos client
+  // only carries the device headers and the log line (never the token).
+  locator.registerLazySingleton<ZuzuApi>(
+      [&locator, pos] { return std::make_shared<ZuzuApiImpl>(locator.get<HttpClient>(pos)); });
   co_return;
 }
 

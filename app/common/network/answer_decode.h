@@ -4,16 +4,18 @@
 // shape the operation expects fails as a JsonError whose text names the operation, so a
 // malformed answer is never mistaken for an empty success and the log says which call it was.
 //
-//   co_return co_await decodeAnswer("ProductApi.getProducts", send(call),
-//                                   [](const Json& body) { return
-//                                   BaseResponse<...>::fromJson(body); });
+//   return decodeAnswer("OrderApi.voidOrder", send(call), answer_decode::boolean);
+//   return decodeAnswer("OrderApi.placeOrder", send(call), answer_decode::record<PlaceOrderRes>);
 
 #include <QCoro/QCoroTask>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/network/base_response.h"
+#include "app/common/network/rest_api.h"
 
 namespace zelmora {
 
@@ -21,7 +23,7 @@ namespace zelmora {
 JsonError namedAnswerError(std::string_view operation, const JsonError& error);
 
 // Awaits `body` (the answer as RestApi::send reads it) and decodes it; JSON errors of either
-// step are renamed, HTTP errors pass unchanged.
+// step are renamed, HTTP errors pass unchanged. `operation` must outlive the call (a literal).
 template <class Decode>
 QCoro::Task<std::invoke_result_t<Decode, const Json&>> decodeAnswer(std::string_view operation,
                                                                     QCoro::Task<Json> body,
@@ -33,5 +35,34 @@ QCoro::Task<std::invoke_result_t<Decode, const Json&>> decodeAnswer(std::string_
     throw namedAnswerError(operation, error);
   }
 }
+
+// The envelopes many operations share, as decoders for decodeAnswer.
+namespace answer_decode {
+
+// "data" must be a boolean.
+BaseResponse<bool> boolean(const Json& body);
+// "data" decoded by the record's own decoder.
+template <class T>
+BaseResponse<T> record(const Json& body) {
+  return BaseResponse<T>::fromJson(body);
+}
+// "data" as a list of records; a value that is not an array gives an empty list.
+template <class T>
+BaseResponse<std::vector<T>> recordListOrEmpty(const Json& body) {
+  return BaseResponse<std::vector<T>>::fromJson(body, rest_decode::listOrEmpty<T>());
+}
+
+// The list envelope of records.
+template <class T>
+BaseListResponse<T> recordList(const Json& body) {
+  return BaseListResponse<T>::fromJson(body);
+}
+// Records still held as JSON, checked to be objects as their decoders would.
+BaseResponse<Json> object(const Json& body);
+BaseResponse<std::vector<Json>> objectListOrEmpty(const Json& body);
+// The list envelope: "data" must be an array of objects.
+BaseListResponse<Json> objectList(const Json& body);
+
+}  // namespace answer_decode
 
 }  // namespace zelmora

@@ -1,9 +1,12 @@
 #include "app/common/network/http_client.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QtCore/QIODevice>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <algorithm>
+#include <cstring>
 
 #include "app/common/network/app_http_overrides.h"
 
@@ -11,6 +14,37 @@ namespace zelmora {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+
+// Only these may be sent again by the network layer when a connection drops before the answer.
+bool mayResend(const QByteArray& method) {
+  return method == "GET" || method == "HEAD";
+}
+
+// The body of a call that must reach the server at most once. Qt's HTTP layer resends a request
+// by itself when the connection drops before any answer (whatever the method); to do so it must
+// rewind the body, and this one refuses, so a resend turns into ContentReSendError instead of a
+// second charge or refund.
+class OneShotBody final : public QIODevice {
+ public:
+  OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
+    open(QIODevice::ReadOnly);
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return data_.size(); }
+  bool reset() override { return false; }
+
+ protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 n = std::min(max, data_.size() - pos());
+    if (n <= 0) return 0;
+    std::memcpy(out, data_.constData() + pos(), static_cast<size_t>(n));
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  const QByteArray data_;
+};
 
 HttpErrorKind transportKind(QNetworkReply::NetworkError code, bool hasTimeout) {
   switch (code) {
@@ -20,6 +54,8 @@ HttpErrorKind transportKind(QNetworkReply::NetworkError code, bool hasTimeout) {
       return hasTimeout ? HttpErrorKind::connectionTimeout : HttpErrorKind::cancel;
     case QNetworkReply::SslHandshakeFailedError:
       return HttpErrorKind::badCertificate;
+    // Only a one-shot body gives this: the connection dropped and the resend was stopped.
+    case QNetworkReply::ContentReSendError:
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -125,9 +161,19 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
 
   QNetworkAccessManager* network =
       options_.network ? options_.network : AppHttpOverrides::networkAccessManager();
-  QNetworkReply* rawReply =
-      request.body ? network->sendCustomRequest(netRequest, request.method, *request.body)
-                   : network->sendCustomRequest(netRequest, request.method);
+  QNetworkReply* rawReply = nullptr;
+  if (mayResend(request.method)) {
+    rawReply = request.body ? network->sendCustomRequest(netRequest, request.method, *request.body)
+                            : network->sendCustomRequest(netRequest, request.method);
+  } else {
+    // Also without a body: an empty one-shot body still stops the resend.
+    const QByteArray bytes = request.body.value_or(QByteArray());
+    netRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+    netRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* body = new OneShotBody(bytes, nullptr);
+    rawReply = network->sendCustomRequest(netRequest, request.method, body);
+    body->setParent(rawReply);
+  }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
       rawReply, [](QNetworkReply* r) { r->deleteLater(); });
   co_await reply.get();
@@ -145,6 +191,11 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
   }
   // A connection that breaks after the headers leaves a status but only part of the body: that
   // is a failed call, not an answer.
+  if (code == QNetworkReply::ContentReSendError)
+    throw HttpError(kind,
+                    QStringLiteral("The connection was lost before an answer on %1; not sent again")
+                        .arg(describe(request)),
+                    request);
   if (!status.isValid() || kind == HttpErrorKind::connectionError)
     throw HttpError(kind, QStringLiteral("%1 on %2").arg(reply->errorString(), describe(request)),
                     request);

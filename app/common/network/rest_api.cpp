@@ -1,10 +1,14 @@
 #include "app/common/network/rest_api.h"
 
 #include <QtCore/QUrl>
+#include <stdexcept>
 
 namespace zelmora {
 
 QString pathParam(const QString& value) {
+  // "%2E" cannot stop a dot-segment: the URL class decodes it back to "." before sending.
+  if (value == u"." || value == u"..")
+    throw std::invalid_argument("\"" + value.toStdString() + "\" cannot stand for a path segment");
   return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 

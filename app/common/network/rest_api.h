@@ -35,7 +35,8 @@ struct RestCall {
 };
 
 // A path parameter as it is appended to a path: percent-encoded, so that an id can never add
-// a path segment or a query.
+// a path segment or a query. A value of "." or ".." would move the request to another path
+// and throws std::invalid_argument.
 QString pathParam(const QString& value);
 
 // Payload decoders beside the envelopes' own (records, booleans, texts).

@@ -1,10 +1,26 @@
 // ApiModule: the two clients and the API objects it registers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "app/common/di/api_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/category_api.h"
+#include "app/data/datasources/remote/customer_api.h"
+#include "app/data/datasources/remote/discount_api.h"
+#include "app/data/datasources/remote/gift_card_api.h"
+#include "app/data/datasources/remote/kds_order_api.h"
+#include "app/data/datasources/remote/order_api.h"
+#include "app/data/datasources/remote/payment_api.h"
+#include "app/data/datasources/remote/product_api.h"
+#include "app/data/datasources/remote/receipt_api.h"
+#include "app/data/datasources/remote/serving_order_api.h"
+#include "app/data/datasources/remote/shift_api.h"
+#include "app/data/datasources/remote/table_api.h"
+#include "app/data/datasources/remote/zuzu_api.h"
 #include "app/env/env.h"
 #include "network_fixture.h"
 
@@ -12,6 +28,9 @@ using namespace zelmora;
 using namespace zelmora_test;
 
 namespace {
+
+template <class Interface, class Impl>
+struct Bind {};
 
 TEST(ApiModuleTest, RegistersPosAndCrmClientsOnTheEnvironmentsUrls) {
   ServiceLocator locator;
@@ -29,6 +48,65 @@ TEST(ApiModuleTest, RegistersPosAndCrmClientsOnTheEnvironmentsUrls) {
   EXPECT_EQ(app->effectiveBaseUrl(), builtInEnv().baseUrl);
   EXPECT_TRUE(std::dynamic_pointer_cast<AuthApiImpl>(locator.get<AuthApi>()));
   EXPECT_TRUE(locator.isRegistered<SessionSignals>());
+}
+
+// Every API class resolves to its implementation, once, on the client it belongs to: the
+// customer API on "crm", everything else on "pos".
+TEST(ApiModuleTest, ResolvesEveryApiClassOnItsClient) {
+  EnvModel env = builtInEnv();
+  env.baseUrl = QStringLiteral("https://pos.invalid");
+  env.crmUrl = QStringLiteral("https://crm.invalid");
+  ServiceLocator locator;
+  locator.registerSingleton<TokenStorage>(std::make_shared<FakeTokens>());
+  runTask(ApiModule(env).provides(locator));
+
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<void>(ServiceLocator&)> resolve;
+    // The implementation behind the interface, as a RestApi; null when it is another type.
+    std::function<const RestApi*(const std::shared_ptr<void>&)> rest;
+    QString baseUrl;
+  };
+  const auto entry = []<class Interface, class Impl>(const char* name, Bind<Interface, Impl>,
+                                                     QString url) {
+    return Case{name, [](ServiceLocator& l) -> std::shared_ptr<void> { return l.get<Interface>(); },
+                [](const std::shared_ptr<void>& object) -> const RestApi* {
+                  return dynamic_cast<Impl*>(static_cast<Interface*>(object.get()));
+                },
+                url};
+  };
+  const QString pos = env.baseUrl;
+  const QString crm = env.crmUrl;
+  const std::vector<Case> cases = {
+      entry("OrderApi", Bind<OrderApi, OrderApiImpl>{}, pos),
+      entry("TableApi", Bind<TableApi, TableApiImpl>{}, pos),
+      entry("ShiftApi", Bind<ShiftApi, ShiftApiImpl>{}, pos),
+      entry("KdsOrderApi", Bind<KdsOrderApi, KdsOrderApiImpl>{}, pos),
+      entry("ServingOrderApi", Bind<ServingOrderApi, ServingOrderApiImpl>{}, pos),
+      entry("AppApi", Bind<AppApi, AppApiImpl>{}, pos),
+      entry("AuthApi", Bind<AuthApi, AuthApiImpl>{}, pos),
+      entry("CategoryApi", Bind<CategoryApi, CategoryApiImpl>{}, pos),
+      entry("ProductApi", Bind<ProductApi, ProductApiImpl>{}, pos),
+      entry("PaymentApi", Bind<PaymentApi, PaymentApiImpl>{}, pos),
+      entry("CustomerApi", Bind<CustomerApi, CustomerApiImpl>{}, crm),
+      entry("CustomerApiV1", Bind<CustomerApiV1, CustomerApiV1Impl>{}, pos),
+      entry("DiscountApi", Bind<DiscountApi, DiscountApiImpl>{}, pos),
+      entry("GiftCardApi", Bind<GiftCardApi, GiftCardApiImpl>{}, pos),
+      entry("ReceiptApi", Bind<ReceiptApi, ReceiptApiImpl>{}, pos),
+      entry("ZuzuApi", Bind<ZuzuApi, ZuzuApiImpl>{}, pos),
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto first = c.resolve(locator);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(c.resolve(locator), first);
+    const RestApi* rest = c.rest(first);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->effectiveBaseUrl(), c.baseUrl);
+  }
+  const auto shop = locator.get<ShopApi>();
+  EXPECT_TRUE(std::dynamic_pointer_cast<ShopApiImpl>(shop));
+  EXPECT_EQ(locator.get<ShopApi>(), shop);
 }
 
 TEST(ApiModuleTest, ClientsNeedTheTokenStorageOfTheStorageFacade) {

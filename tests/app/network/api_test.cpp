@@ -2,6 +2,8 @@
 // and the decoding of their envelopes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
 #include "network_fixture.h"
@@ -182,9 +184,32 @@ TEST_F(ApiTest, GeneralSettingSendsOriginOnlyWhenGiven) {
 }
 
 TEST_F(ApiTest, PathParameterCannotAddASegmentOrAQuery) {
-  server.route("GET", "/api/v1/kiosk/order/print/a%2Fb%3Fx%3D1", CannedResponse::json(200, "{}"));
-  runTask(app.getOrderPrint("a/b?x=1"));
-  EXPECT_EQ(server.requests().back().target, QByteArray("/api/v1/kiosk/order/print/a%2Fb%3Fx%3D1"));
+  struct Case {
+    const char* value;
+    const char* target;  // none: refused before any request
+  };
+  const std::vector<Case> cases = {
+      {"a/b?x=1", "/api/v1/kiosk/order/print/a%2Fb%3Fx%3D1"},
+      {"#5 %", "/api/v1/kiosk/order/print/%235%20%25"},
+      {"...", "/api/v1/kiosk/order/print/..."},
+      {"a..b", "/api/v1/kiosk/order/print/a..b"},
+      // A dot-segment would print another resource ("/api/v1/kiosk/order/").
+      {"..", nullptr},
+      {".", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    server.clearRequests();
+    if (!c.target) {
+      EXPECT_THROW(runTask(app.getOrderPrint(QString::fromUtf8(c.value))), std::invalid_argument);
+      EXPECT_TRUE(server.requests().empty());
+      continue;
+    }
+    server.route("GET", c.target, CannedResponse::json(200, "{}"));
+    runTask(app.getOrderPrint(QString::fromUtf8(c.value)));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().back().target, QByteArray(c.target));
+  }
 }
 
 TEST_F(ApiTest, ListEnvelopesDecodeArraysAndToleranceForOtherValues) {

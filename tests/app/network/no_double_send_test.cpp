@@ -79,15 +79,39 @@ class NoDoubleSendTest : public NetworkFixture {
   const Json body = Json::parse(R"({"orderId":"o1","amount":1250.0})");
 };
 
-// Disabled until the pipeline stops the network layer's own resend: a connection dropped
-// before the answer is sent a second time today (the first money call of the table reaches the
-// rig twice), so these two show the fault that is still open.
-TEST_F(NoDoubleSendTest, DISABLED_ADroppedConnectionIsAnErrorAfterOneSend) {
+TEST_F(NoDoubleSendTest, ADroppedConnectionIsAnErrorAfterOneSend) {
   for (const MoneyCall& c : moneyCalls()) {
     server.clearRequests();
     server.route(c.method, c.path, CannedResponse{.closeWithoutAnswer = true});
     EXPECT_EQ(failureOf(c), HttpErrorKind::connectionError) << c.name;
     EXPECT_EQ(server.countOf(c.method, c.path), 1) << c.name;
+  }
+}
+
+// The rule sits in the pipeline, not in the API classes: any call but GET or HEAD, with a body
+// or without one, goes out once.
+TEST_F(NoDoubleSendTest, EveryMethodButGetAndHeadIsSentOnceOverADroppedConnection) {
+  struct Case {
+    QByteArray method;
+    std::optional<QByteArray> body;
+  };
+  for (const Case& c : std::vector<Case>{{"POST", "{}"},
+                                         {"POST", std::nullopt},
+                                         {"PUT", std::nullopt},
+                                         {"PATCH", "{\"a\":1}"},
+                                         {"DELETE", std::nullopt}}) {
+    SCOPED_TRACE((c.method + " " + c.body.value_or("(no body)")).toStdString());
+    server.clearRequests();
+    server.route(c.method, "/x", CannedResponse{.closeWithoutAnswer = true});
+    HttpRequest r = request(c.method, QStringLiteral("/x"));
+    r.body = c.body;
+    try {
+      runTask(client()->fetch(std::move(r)));
+      ADD_FAILURE() << "succeeded";
+    } catch (const HttpError& e) {
+      EXPECT_EQ(e.kind(), HttpErrorKind::connectionError);
+    }
+    EXPECT_EQ(server.countOf(c.method, "/x"), 1);
   }
 }
 
@@ -112,10 +136,7 @@ TEST_F(NoDoubleSendTest, ATimeOutIsAnErrorAfterOneSend) {
 }
 
 // The 401 replay is the single repeat: when it is dropped too, the call fails after two sends.
-// Disabled until the pipeline stops the network layer's own resend: a connection dropped
-// before the answer is sent a second time today (the first money call of the table reaches the
-// rig twice), so these two show the fault that is still open.
-TEST_F(NoDoubleSendTest, DISABLED_TheReplayAfterARefreshIsTheOnlyRepeat) {
+TEST_F(NoDoubleSendTest, TheReplayAfterARefreshIsTheOnlyRepeat) {
   tokens->refresh = QStringLiteral("refresh-A");
   server.route("POST", AuthInterceptor::kRefreshPath,
                CannedResponse::json(200, R"({"data":{"token":"access-B"}})"));

@@ -16,17 +16,15 @@ QCoro::Task<BaseListResponse<Category>> CategoryApiImpl::getCategories(
     for (const ChannelEnum channel : *channels)
       call.query.add(QStringLiteral("channels[]"), toJson(channel));
   call.query.add(QStringLiteral("filter"), filter);
-  co_return co_await decodeAnswer("CategoryApi.getCategories", send(call), [](const Json& b) {
-    return BaseListResponse<Category>::fromJson(b);
-  });
+  co_return co_await decodeAnswer("CategoryApi.getCategories", send(call),
+                                  answer_decode::recordList<Category>);
 }
 
 QCoro::Task<BaseListResponse<HomeMenu>> CategoryApiImpl::getMenus(std::optional<QString> shopId) {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/menus")};
   call.query.add(QStringLiteral("shopId"), shopId);
-  co_return co_await decodeAnswer("CategoryApi.getMenus", send(call), [](const Json& b) {
-    return BaseListResponse<HomeMenu>::fromJson(b);
-  });
+  co_return co_await decodeAnswer("CategoryApi.getMenus", send(call),
+                                  answer_decode::recordList<HomeMenu>);
 }
 
 }  // namespace zelmora

@@ -7,14 +7,6 @@ namespace {
 
 const QString kCustomers = QStringLiteral("/api/v1/kiosk/customers");
 
-BaseResponse<Customer> customerAnswer(const Json& body) {
-  return BaseResponse<Customer>::fromJson(body);
-}
-
-BaseResponse<PaginationResponse<Customer>> customerPageAnswer(const Json& body) {
-  return BaseResponse<PaginationResponse<Customer>>::fromJson(body);
-}
-
 RestCall customersPage(int pageSize, int pageIndex, std::optional<QString> order,
                        std::optional<QString> filter) {
   RestCall call{.path = kCustomers};
@@ -37,38 +29,40 @@ CustomerApiImpl::CustomerApiImpl(std::shared_ptr<HttpClient> client, QString bas
 QCoro::Task<BaseResponse<PaginationResponse<Customer>>> CustomerApiImpl::getCustomers(
     int pageSize, int pageIndex, std::optional<QString> order, std::optional<QString> filter) {
   const RestCall call = customersPage(pageSize, pageIndex, std::move(order), std::move(filter));
-  co_return co_await decodeAnswer("CustomerApi.getCustomers", send(call), customerPageAnswer);
+  co_return co_await decodeAnswer("CustomerApi.getCustomers", send(call),
+                                  answer_decode::record<PaginationResponse<Customer>>);
 }
 
 QCoro::Task<BaseResponse<Customer>> CustomerApiImpl::getCustomerByCode(QString code) {
   const RestCall call{.path = kCustomers + QStringLiteral("/code/") + pathParam(code)};
-  co_return co_await decodeAnswer("CustomerApi.getCustomerByCode", send(call), customerAnswer);
+  co_return co_await decodeAnswer("CustomerApi.getCustomerByCode", send(call),
+                                  answer_decode::record<Customer>);
 }
 
 QCoro::Task<BaseResponse<Customer>> CustomerApiImpl::getCustomerById(QString id) {
   const RestCall call{.path = kCustomers + u'/' + pathParam(id)};
-  co_return co_await decodeAnswer("CustomerApi.getCustomerById", send(call), customerAnswer);
+  co_return co_await decodeAnswer("CustomerApi.getCustomerById", send(call),
+                                  answer_decode::record<Customer>);
 }
 
 QCoro::Task<BaseResponse<Customer>> CustomerApiImpl::createCustomer(Json body) {
   const RestCall call{.method = "POST", .path = kCustomers, .body = std::move(body)};
-  co_return co_await decodeAnswer("CustomerApi.createCustomer", send(call), customerAnswer);
+  co_return co_await decodeAnswer("CustomerApi.createCustomer", send(call),
+                                  answer_decode::record<Customer>);
 }
 
 QCoro::Task<BaseResponse<Customer>> CustomerApiImpl::updateCustomer(Json body) {
   const RestCall call = updateCall(std::move(body));
-  co_return co_await decodeAnswer("CustomerApi.updateCustomer", send(call), customerAnswer);
+  co_return co_await decodeAnswer("CustomerApi.updateCustomer", send(call),
+                                  answer_decode::record<Customer>);
 }
 
 QCoro::Task<BaseResponse<std::vector<CustomerAttributeDefinition>>>
 CustomerApiImpl::getCustomerAttributes() {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/customer-attributes")};
   call.query.add(QStringLiteral("isEnabledOnly"), true);
-  co_return co_await decodeAnswer(
-      "CustomerApi.getCustomerAttributes", send(call), [](const Json& b) {
-        return BaseResponse<std::vector<CustomerAttributeDefinition>>::fromJson(
-            b, rest_decode::listOrEmpty<CustomerAttributeDefinition>());
-      });
+  co_return co_await decodeAnswer("CustomerApi.getCustomerAttributes", send(call),
+                                  answer_decode::recordListOrEmpty<CustomerAttributeDefinition>);
 }
 
 QCoro::Task<BaseResponse<std::vector<DynamicSourcePreset>>>
@@ -76,10 +70,7 @@ CustomerApiImpl::getPresetDynamicSources() {
   const RestCall call{
       .path = QStringLiteral("/api/v1/kiosk/customer-attributes/dynamic-sources/presets")};
   co_return co_await decodeAnswer("CustomerApi.getPresetDynamicSources", send(call),
-                                  [](const Json& b) {
-                                    return BaseResponse<std::vector<DynamicSourcePreset>>::fromJson(
-                                        b, rest_decode::listOrEmpty<DynamicSourcePreset>());
-                                  });
+                                  answer_decode::recordListOrEmpty<DynamicSourcePreset>);
 }
 
 CustomerApiV1Impl::CustomerApiV1Impl(std::shared_ptr<HttpClient> client, QString baseUrl)
@@ -88,17 +79,20 @@ CustomerApiV1Impl::CustomerApiV1Impl(std::shared_ptr<HttpClient> client, QString
 QCoro::Task<BaseResponse<PaginationResponse<Customer>>> CustomerApiV1Impl::getCustomers(
     int pageSize, int pageIndex, std::optional<QString> order, std::optional<QString> filter) {
   const RestCall call = customersPage(pageSize, pageIndex, std::move(order), std::move(filter));
-  co_return co_await decodeAnswer("CustomerApiV1.getCustomers", send(call), customerPageAnswer);
+  co_return co_await decodeAnswer("CustomerApiV1.getCustomers", send(call),
+                                  answer_decode::record<PaginationResponse<Customer>>);
 }
 
 QCoro::Task<BaseResponse<Customer>> CustomerApiV1Impl::getCustomerByCode(QString code) {
   const RestCall call{.path = kCustomers + u'/' + pathParam(code)};
-  co_return co_await decodeAnswer("CustomerApiV1.getCustomerByCode", send(call), customerAnswer);
+  co_return co_await decodeAnswer("CustomerApiV1.getCustomerByCode", send(call),
+                                  answer_decode::record<Customer>);
 }
 
 QCoro::Task<BaseResponse<Customer>> CustomerApiV1Impl::updateCustomer(Json body) {
   const RestCall call = updateCall(std::move(body));
-  co_return co_await decodeAnswer("CustomerApiV1.updateCustomer", send(call), customerAnswer);
+  co_return co_await decodeAnswer("CustomerApiV1.updateCustomer", send(call),
+                                  answer_decode::record<Customer>);
 }
 
 }  // namespace zelmora

@@ -7,10 +7,6 @@ namespace {
 
 const QString kDiscounts = QStringLiteral("/api/v1/kiosk/management/discounts");
 
-BaseResponse<Discount> discountAnswer(const Json& body) {
-  return BaseResponse<Discount>::fromJson(body);
-}
-
 }  // namespace
 
 DiscountApiImpl::DiscountApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
@@ -24,34 +20,34 @@ QCoro::Task<BaseResponse<std::vector<Discount>>> DiscountApiImpl::getDiscounts(
       .add(QStringLiteral("filter"), filter)
       .add(QStringLiteral("ids[]"), ids)
       .add(QStringLiteral("customerPhone"), customerPhone);
-  co_return co_await decodeAnswer("DiscountApi.getDiscounts", send(call), [](const Json& b) {
-    return BaseResponse<std::vector<Discount>>::fromJson(b, rest_decode::listOrEmpty<Discount>());
-  });
+  co_return co_await decodeAnswer("DiscountApi.getDiscounts", send(call),
+                                  answer_decode::recordListOrEmpty<Discount>);
 }
 
 QCoro::Task<BaseResponse<Discount>> DiscountApiImpl::createDiscount(Json body) {
   const RestCall call{.method = "POST", .path = kDiscounts, .body = std::move(body)};
-  co_return co_await decodeAnswer("DiscountApi.createDiscount", send(call), discountAnswer);
+  co_return co_await decodeAnswer("DiscountApi.createDiscount", send(call),
+                                  answer_decode::record<Discount>);
 }
 
 QCoro::Task<BaseResponse<Discount>> DiscountApiImpl::updateDiscount(Json body) {
   const RestCall call{.method = "PUT", .path = kDiscounts, .body = std::move(body)};
-  co_return co_await decodeAnswer("DiscountApi.updateDiscount", send(call), discountAnswer);
+  co_return co_await decodeAnswer("DiscountApi.updateDiscount", send(call),
+                                  answer_decode::record<Discount>);
 }
 
 QCoro::Task<BaseResponse<bool>> DiscountApiImpl::deleteDiscount(QString id) {
   const RestCall call{.method = "DELETE", .path = kDiscounts + u'/' + pathParam(id)};
   co_return co_await decodeAnswer("DiscountApi.deleteDiscount", send(call),
-                                  [](const Json& b) { return BaseResponse<bool>::fromJson(b); });
+                                  answer_decode::record<bool>);
 }
 
 QCoro::Task<BaseResponse<DiscountItemRes>> DiscountApiImpl::createDiscountItem(Json body) {
   const RestCall call{.method = "POST",
                       .path = QStringLiteral("/api/v1/kiosk/management/discount-item"),
                       .body = std::move(body)};
-  co_return co_await decodeAnswer("DiscountApi.createDiscountItem", send(call), [](const Json& b) {
-    return BaseResponse<DiscountItemRes>::fromJson(b);
-  });
+  co_return co_await decodeAnswer("DiscountApi.createDiscountItem", send(call),
+                                  answer_decode::record<DiscountItemRes>);
 }
 
 QCoro::Task<BaseResponse<std::vector<Coupon>>> DiscountApiImpl::getCoupons(
@@ -75,7 +71,7 @@ QCoro::Task<BaseResponse<Coupon>> DiscountApiImpl::getCoupon(QString code,
   call.query.add(QStringLiteral("customerPhone"), customerPhone)
       .add(QStringLiteral("orderId"), orderId);
   co_return co_await decodeAnswer("DiscountApi.getCoupon", send(call),
-                                  [](const Json& b) { return BaseResponse<Coupon>::fromJson(b); });
+                                  answer_decode::record<Coupon>);
 }
 
 }  // namespace zelmora

@@ -14,17 +14,15 @@ QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> GiftCardApiImpl::getGift
       .add(QStringLiteral("pageIndex"), pageIndex)
       .add(QStringLiteral("order"), order)
       .add(QStringLiteral("filter"), filter);
-  co_return co_await decodeAnswer("GiftCardApi.getGiftCards", send(call), [](const Json& b) {
-    return BaseResponse<PaginationResponse<GiftCard>>::fromJson(b);
-  });
+  co_return co_await decodeAnswer("GiftCardApi.getGiftCards", send(call),
+                                  answer_decode::record<PaginationResponse<GiftCard>>);
 }
 
 QCoro::Task<BaseResponse<GiftCardCode>> GiftCardApiImpl::getGiftCardCode(QString code) {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/gift-card/gift-card-code/") +
                               pathParam(code)};
-  co_return co_await decodeAnswer("GiftCardApi.getGiftCardCode", send(call), [](const Json& b) {
-    return BaseResponse<GiftCardCode>::fromJson(b);
-  });
+  co_return co_await decodeAnswer("GiftCardApi.getGiftCardCode", send(call),
+                                  answer_decode::record<GiftCardCode>);
 }
 
 }  // namespace zelmora

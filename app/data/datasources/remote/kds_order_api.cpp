@@ -1,6 +1,6 @@
 #include "app/data/datasources/remote/kds_order_api.h"
 
-#include "app/data/datasources/remote/answer_decoders.h"
+#include "app/common/network/answer_decode.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,64 +22,81 @@ KdsOrderApiImpl::KdsOrderApiImpl(std::shared_ptr<HttpClient> client, QString bas
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
 QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsOrderApiImpl::getOrders() {
-  return answer_decode::objectListOrEmpty(send(get("orders")));
+  return decodeAnswer("KdsOrderApi.getOrders", send(get("orders")),
+                      answer_decode::objectListOrEmpty);
 }
 
 QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsOrderApiImpl::getOrdersByIds(Json body) {
-  return answer_decode::objectListOrEmpty(send(get("orders-by-ids", std::move(body))));
+  return decodeAnswer("KdsOrderApi.getOrdersByIds", send(get("orders-by-ids", std::move(body))),
+                      answer_decode::objectListOrEmpty);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::holdOrder(Json body) {
-  return answer_decode::boolean(send(put(u"hold"_s, std::move(body))));
+  return decodeAnswer("KdsOrderApi.holdOrder", send(put(u"hold"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::releaseHeldOrder(Json body) {
-  return answer_decode::boolean(send(put(u"release"_s, std::move(body))));
+  return decodeAnswer("KdsOrderApi.releaseHeldOrder", send(put(u"release"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::setOrderPosition(Json body) {
-  return answer_decode::boolean(send(put(u"order-position"_s, std::move(body))));
+  return decodeAnswer("KdsOrderApi.setOrderPosition",
+                      send(put(u"order-position"_s, std::move(body))), answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<KdsPriorityResData>> KdsOrderApiImpl::setPriority(Json body) {
-  return answer_decode::object(send(put(u"priority"_s, std::move(body))));
+  return decodeAnswer("KdsOrderApi.setPriority", send(put(u"priority"_s, std::move(body))),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ServedOrderPrintData>> KdsOrderApiImpl::servedItem(QString orderItemId) {
-  return answer_decode::object(send(put(u"mark-as-done/"_s + pathParam(orderItemId))));
+  return decodeAnswer("KdsOrderApi.servedItem",
+                      send(put(u"mark-as-done/"_s + pathParam(orderItemId))),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ServedOrderPrintData>> KdsOrderApiImpl::servedAllByOrder(QString orderId) {
-  return answer_decode::object(send(put(u"order-completed/"_s + pathParam(orderId))));
+  return decodeAnswer("KdsOrderApi.servedAllByOrder",
+                      send(put(u"order-completed/"_s + pathParam(orderId))), answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::servedAll() {
-  return answer_decode::boolean(send(put(u"served-all-orders"_s)));
+  return decodeAnswer("KdsOrderApi.servedAll", send(put(u"served-all-orders"_s)),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<KdsSummaryData>> KdsOrderApiImpl::getSummaryItems() {
-  return answer_decode::object(send(get("summary-items")));
+  return decodeAnswer("KdsOrderApi.getSummaryItems", send(get("summary-items")),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsOrderApiImpl::getHistoryCompletedOrders() {
-  return answer_decode::objectListOrEmpty(send(get("recall")));
+  return decodeAnswer("KdsOrderApi.getHistoryCompletedOrders", send(get("recall")),
+                      answer_decode::objectListOrEmpty);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::recallOrder(Json body) {
-  return answer_decode::boolean(send(put(u"recall"_s, std::move(body))));
+  return decodeAnswer("KdsOrderApi.recallOrder", send(put(u"recall"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::clearAllHistoryCompletedOrders() {
-  return answer_decode::boolean(send(put(u"clear-recall"_s)));
+  return decodeAnswer("KdsOrderApi.clearAllHistoryCompletedOrders", send(put(u"clear-recall"_s)),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<std::vector<KdsShopSettingData>>> KdsOrderApiImpl::getShopSetting() {
-  return answer_decode::objectListOrEmpty(send(get("shop-setting")));
+  return decodeAnswer("KdsOrderApi.getShopSetting", send(get("shop-setting")),
+                      answer_decode::objectListOrEmpty);
 }
 
 QCoro::Task<BaseResponse<KdsShopSettingData>> KdsOrderApiImpl::updateShopSetting(Json body) {
-  return answer_decode::object(
-      send({.method = "POST", .path = kBase + u"shop-setting"_s, .body = std::move(body)}));
+  return decodeAnswer(
+      "KdsOrderApi.updateShopSetting",
+      send({.method = "POST", .path = kBase + u"shop-setting"_s, .body = std::move(body)}),
+      answer_decode::object);
 }
 
 }  // namespace zelmora

@@ -1,6 +1,6 @@
 #include "app/data/datasources/remote/order_api.h"
 
-#include "app/data/datasources/remote/answer_decoders.h"
+#include "app/common/network/answer_decode.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,68 +41,92 @@ QCoro::Task<BaseResponse<std::vector<Order>>> OrderApiImpl::getOrderByIds(
 }
 
 QCoro::Task<BaseResponse<CountOnlineOrderData>> OrderApiImpl::getCountOnlineOrder() {
-  return answer_decode::object(send(get(u"/api/v1/kiosk/count-online-orders"_s)));
+  return decodeAnswer("OrderApi.getCountOnlineOrder",
+                      send(get(u"/api/v1/kiosk/count-online-orders"_s)), answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<PlaceOrderRes>> OrderApiImpl::placeOrder(Json body) {
-  return answer_decode::record<PlaceOrderRes>(
-      send(post(u"/api/v1/kiosk/orders/place-order"_s, std::move(body))));
+  return decodeAnswer("OrderApi.placeOrder",
+                      send(post(u"/api/v1/kiosk/orders/place-order"_s, std::move(body))),
+                      answer_decode::record<PlaceOrderRes>);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::checkUniqueTicket(Json body) {
-  return answer_decode::boolean(send(post(u"/api/v1/kiosk/unique-ticket"_s, std::move(body))));
+  return decodeAnswer("OrderApi.checkUniqueTicket",
+                      send(post(u"/api/v1/kiosk/unique-ticket"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<ApplyDiscountRes>> OrderApiImpl::applyDiscount(Json body) {
-  return answer_decode::record<ApplyDiscountRes>(
-      send(post(u"/api/v1/kiosk/order/apply-discount"_s, std::move(body))));
+  return decodeAnswer("OrderApi.applyDiscount",
+                      send(post(u"/api/v1/kiosk/order/apply-discount"_s, std::move(body))),
+                      answer_decode::record<ApplyDiscountRes>);
 }
 
 QCoro::Task<BaseResponse<HandleDiscountRes>> OrderApiImpl::handleDiscount(Json body) {
-  return answer_decode::record<HandleDiscountRes>(
-      send(put(u"/api/v1/kiosk/orders/handle-cart-rule"_s, std::move(body))));
+  return decodeAnswer("OrderApi.handleDiscount",
+                      send(put(u"/api/v1/kiosk/orders/handle-cart-rule"_s, std::move(body))),
+                      answer_decode::record<HandleDiscountRes>);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::applyItemDiscountQty(Json body) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/orders/apply-item-discount-qty"_s, std::move(body))));
+  return decodeAnswer("OrderApi.applyItemDiscountQty",
+                      send(put(u"/api/v1/kiosk/orders/apply-item-discount-qty"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::updatePax(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/update-pax"_s, std::move(body))));
+  return decodeAnswer("OrderApi.updatePax",
+                      send(put(u"/api/v1/kiosk/update-pax"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::updateExtraFees(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/orders/extra-fees"_s, std::move(body))));
+  return decodeAnswer("OrderApi.updateExtraFees",
+                      send(put(u"/api/v1/kiosk/orders/extra-fees"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::completeTimeBillable(QString orderId) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/complete-time-order/"_s + pathParam(orderId))));
+  return decodeAnswer("OrderApi.completeTimeBillable",
+                      send(put(u"/api/v1/kiosk/complete-time-order/"_s + pathParam(orderId))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::voidOrder(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v2/kiosk/orders/void-order"_s, std::move(body))));
+  return decodeAnswer("OrderApi.voidOrder",
+                      send(put(u"/api/v2/kiosk/orders/void-order"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::recallOrder(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v2/kiosk/orders/recall"_s, std::move(body))));
+  return decodeAnswer("OrderApi.recallOrder",
+                      send(put(u"/api/v2/kiosk/orders/recall"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::mergeTable(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/merge-table"_s, std::move(body))));
+  return decodeAnswer("OrderApi.mergeTable",
+                      send(put(u"/api/v1/kiosk/merge-table"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::mergeOrder(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/merge-order"_s, std::move(body))));
+  return decodeAnswer("OrderApi.mergeOrder",
+                      send(put(u"/api/v1/kiosk/merge-order"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::moveOrder(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/move-order"_s, std::move(body))));
+  return decodeAnswer("OrderApi.moveOrder",
+                      send(put(u"/api/v1/kiosk/move-order"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::splitOrder(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/split-order"_s, std::move(body))));
+  return decodeAnswer("OrderApi.splitOrder",
+                      send(put(u"/api/v1/kiosk/split-order"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> OrderApiImpl::getPosOrders(
@@ -130,68 +154,86 @@ QCoro::Task<BaseResponse<PosOrder>> OrderApiImpl::getPosOrderDetail(QString orde
 }
 
 QCoro::Task<BaseResponse<ConfirmOrderRes>> OrderApiImpl::confirmOrder(QString orderId, Json body) {
-  return answer_decode::record<ConfirmOrderRes>(
-      send(put(u"/api/v2/kiosk/orders/confirm-order/"_s + pathParam(orderId), std::move(body))));
+  return decodeAnswer(
+      "OrderApi.confirmOrder",
+      send(put(u"/api/v2/kiosk/orders/confirm-order/"_s + pathParam(orderId), std::move(body))),
+      answer_decode::record<ConfirmOrderRes>);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::rejectOrder(QString orderId, Json body) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/orders/reject-order/"_s + pathParam(orderId), std::move(body))));
+  return decodeAnswer(
+      "OrderApi.rejectOrder",
+      send(put(u"/api/v1/kiosk/orders/reject-order/"_s + pathParam(orderId), std::move(body))),
+      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::cancelOrder(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/order/cancel"_s, std::move(body))));
+  return decodeAnswer("OrderApi.cancelOrder",
+                      send(put(u"/api/v1/kiosk/order/cancel"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::transferOrder(Json body) {
-  return answer_decode::boolean(send(put(u"/api/v1/kiosk/orders/transfer"_s, std::move(body))));
+  return decodeAnswer("OrderApi.transferOrder",
+                      send(put(u"/api/v1/kiosk/orders/transfer"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::changePaymentMethod(Json body) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/orders/change-payment-method"_s, std::move(body))));
+  return decodeAnswer("OrderApi.changePaymentMethod",
+                      send(put(u"/api/v1/kiosk/orders/change-payment-method"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<RecallPaymentRes>> OrderApiImpl::recallPayment(Json body) {
-  return answer_decode::record<RecallPaymentRes>(
-      send(put(u"/api/v2/kiosk/orders/recall-payment"_s, std::move(body))));
+  return decodeAnswer("OrderApi.recallPayment",
+                      send(put(u"/api/v2/kiosk/orders/recall-payment"_s, std::move(body))),
+                      answer_decode::record<RecallPaymentRes>);
 }
 
 QCoro::Task<BaseResponse<bool>> OrderApiImpl::adjustTip(Json body) {
-  return answer_decode::boolean(send(post(u"/api/v1/kiosk/update-tip"_s, std::move(body))));
+  return decodeAnswer("OrderApi.adjustTip",
+                      send(post(u"/api/v1/kiosk/update-tip"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<TransactionRefundRes>> OrderApiImpl::getTransactionToRefund(
     QString orderId) {
   QueryParams query;
   query.add(u"orderId"_s, orderId);
-  return answer_decode::record<TransactionRefundRes>(
-      send(get(u"/api/v2/kiosk/order-transactions"_s, std::move(query))));
+  return decodeAnswer("OrderApi.getTransactionToRefund",
+                      send(get(u"/api/v2/kiosk/order-transactions"_s, std::move(query))),
+                      answer_decode::record<TransactionRefundRes>);
 }
 
 QCoro::Task<BaseResponse<ItemToToRefundRes>> OrderApiImpl::getItemToRefund(QString orderId) {
-  return answer_decode::record<ItemToToRefundRes>(
-      send(get(u"/api/v2/kiosk/refund-items/"_s + pathParam(orderId))));
+  return decodeAnswer("OrderApi.getItemToRefund",
+                      send(get(u"/api/v2/kiosk/refund-items/"_s + pathParam(orderId))),
+                      answer_decode::record<ItemToToRefundRes>);
 }
 
 QCoro::Task<BaseResponse<ItemToToRefundRes>> OrderApiImpl::getItemGCToRefund(QString orderId) {
-  return answer_decode::record<ItemToToRefundRes>(
-      send(get(u"/api/v1/kiosk/refund-gift-cards/"_s + pathParam(orderId))));
+  return decodeAnswer("OrderApi.getItemGCToRefund",
+                      send(get(u"/api/v1/kiosk/refund-gift-cards/"_s + pathParam(orderId))),
+                      answer_decode::record<ItemToToRefundRes>);
 }
 
 QCoro::Task<BaseResponse<RefundRes>> OrderApiImpl::refundOrder(Json body) {
-  return answer_decode::record<RefundRes>(
-      send(put(u"/api/v2/kiosk/orders/refund"_s, std::move(body))));
+  return decodeAnswer("OrderApi.refundOrder",
+                      send(put(u"/api/v2/kiosk/orders/refund"_s, std::move(body))),
+                      answer_decode::record<RefundRes>);
 }
 
 QCoro::Task<BaseResponse<RefundRes>> OrderApiImpl::refundOrderItem(Json body) {
-  return answer_decode::record<RefundRes>(
-      send(put(u"/api/v2/kiosk/orders/refund-items"_s, std::move(body))));
+  return decodeAnswer("OrderApi.refundOrderItem",
+                      send(put(u"/api/v2/kiosk/orders/refund-items"_s, std::move(body))),
+                      answer_decode::record<RefundRes>);
 }
 
 QCoro::Task<BaseResponse<RefundRes>> OrderApiImpl::refundItemByCash(Json body) {
-  return answer_decode::record<RefundRes>(
-      send(put(u"/api/v1/kiosk/orders/refund-items-by-cash"_s, std::move(body))));
+  return decodeAnswer("OrderApi.refundItemByCash",
+                      send(put(u"/api/v1/kiosk/orders/refund-items-by-cash"_s, std::move(body))),
+                      answer_decode::record<RefundRes>);
 }
 
 }  // namespace zelmora

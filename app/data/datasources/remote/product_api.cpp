@@ -3,45 +3,37 @@
 #include "app/common/network/answer_decode.h"
 
 namespace zelmora {
-namespace {
-
-BaseResponse<Product> productAnswer(const Json& body) {
-  return BaseResponse<Product>::fromJson(body);
-}
-
-BaseResponse<std::vector<Product>> productsAnswer(const Json& body) {
-  return BaseResponse<std::vector<Product>>::fromJson(body, rest_decode::listOrEmpty<Product>());
-}
-
-}  // namespace
-
 ProductApiImpl::ProductApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
 QCoro::Task<BaseResponse<std::vector<Product>>> ProductApiImpl::getProducts() {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/products")};
   call.query.add(QStringLiteral("isVerifyProduct"), false);
-  co_return co_await decodeAnswer("ProductApi.getProducts", send(call), productsAnswer);
+  co_return co_await decodeAnswer("ProductApi.getProducts", send(call),
+                                  answer_decode::recordListOrEmpty<Product>);
 }
 
 QCoro::Task<BaseResponse<Product>> ProductApiImpl::getProductById(QString shopId, QString id) {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/product")};
   call.query.add(QStringLiteral("shopId"), shopId).add(QStringLiteral("id"), id);
-  co_return co_await decodeAnswer("ProductApi.getProductById", send(call), productAnswer);
+  co_return co_await decodeAnswer("ProductApi.getProductById", send(call),
+                                  answer_decode::record<Product>);
 }
 
 QCoro::Task<BaseResponse<std::vector<Product>>> ProductApiImpl::getProductsByIds(
     std::optional<QString> shopId, std::vector<QString> ids) {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/products-by-ids")};
   call.query.add(QStringLiteral("shopId"), shopId).add(QStringLiteral("ids[]"), ids);
-  co_return co_await decodeAnswer("ProductApi.getProductsByIds", send(call), productsAnswer);
+  co_return co_await decodeAnswer("ProductApi.getProductsByIds", send(call),
+                                  answer_decode::recordListOrEmpty<Product>);
 }
 
 QCoro::Task<BaseResponse<Product>> ProductApiImpl::createProduct(Json body) {
   const RestCall call{.method = "POST",
                       .path = QStringLiteral("/api/v1/kiosk/catalog/products"),
                       .body = std::move(body)};
-  co_return co_await decodeAnswer("ProductApi.createProduct", send(call), productAnswer);
+  co_return co_await decodeAnswer("ProductApi.createProduct", send(call),
+                                  answer_decode::record<Product>);
 }
 
 QCoro::Task<BaseResponse<bool>> ProductApiImpl::updateProductVisibility(Json body) {
@@ -49,15 +41,14 @@ QCoro::Task<BaseResponse<bool>> ProductApiImpl::updateProductVisibility(Json bod
                       .path = QStringLiteral("/api/v1/kiosk/catalog/product/update-status"),
                       .body = std::move(body)};
   co_return co_await decodeAnswer("ProductApi.updateProductVisibility", send(call),
-                                  [](const Json& b) { return BaseResponse<bool>::fromJson(b); });
+                                  answer_decode::record<bool>);
 }
 
 QCoro::Task<BaseResponse<std::vector<Recipe>>> ProductApiImpl::getProductRecipes(QString id) {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/product/get-detail-recipes")};
   call.query.add(QStringLiteral("id"), id);
-  co_return co_await decodeAnswer("ProductApi.getProductRecipes", send(call), [](const Json& b) {
-    return BaseResponse<std::vector<Recipe>>::fromJson(b, rest_decode::listOrEmpty<Recipe>());
-  });
+  co_return co_await decodeAnswer("ProductApi.getProductRecipes", send(call),
+                                  answer_decode::recordListOrEmpty<Recipe>);
 }
 
 }  // namespace zelmora

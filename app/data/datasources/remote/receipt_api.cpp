@@ -15,9 +15,8 @@ ReceiptApiImpl::ReceiptApiImpl(std::shared_ptr<HttpClient> client, QString baseU
 
 QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptApiImpl::receipt(const char* operation,
                                                                            RestCall call) const {
-  co_return co_await decodeAnswer(operation, send(call), [](const Json& b) {
-    return BaseResponse<CustomerReceiptImageRes>::fromJson(b);
-  });
+  co_return co_await decodeAnswer(operation, send(call),
+                                  answer_decode::record<CustomerReceiptImageRes>);
 }
 
 QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptApiImpl::getTransactionReceipt(
@@ -75,8 +74,7 @@ QCoro::Task<BaseResponse<bool>> ReceiptApiImpl::logPrint(Json body) {
   const RestCall call{.method = "POST",
                       .path = QStringLiteral("/api/v2/receipts/print-log"),
                       .body = std::move(body)};
-  co_return co_await decodeAnswer("ReceiptApi.logPrint", send(call),
-                                  [](const Json& b) { return BaseResponse<bool>::fromJson(b); });
+  co_return co_await decodeAnswer("ReceiptApi.logPrint", send(call), answer_decode::record<bool>);
 }
 
 QCoro::Task<Json> ReceiptApiImpl::syncAllTemplates() {

@@ -1,6 +1,6 @@
 #include "app/data/datasources/remote/serving_order_api.h"
 
-#include "app/data/datasources/remote/answer_decoders.h"
+#include "app/common/network/answer_decode.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,38 +19,49 @@ ServingOrderApiImpl::ServingOrderApiImpl(std::shared_ptr<HttpClient> client, QSt
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
 QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderApiImpl::getOrder(QString shopId) {
-  return answer_decode::object(send({.path = kBase + u"by-orders/"_s + pathParam(shopId)}));
+  return decodeAnswer("ServingOrderApi.getOrder",
+                      send({.path = kBase + u"by-orders/"_s + pathParam(shopId)}),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderApiImpl::getOrderByTable(
     QString shopId) {
-  return answer_decode::object(send({.path = kBase + u"by-tables/"_s + pathParam(shopId)}));
+  return decodeAnswer("ServingOrderApi.getOrderByTable",
+                      send({.path = kBase + u"by-tables/"_s + pathParam(shopId)}),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderApiImpl::getOrderByItem(QString shopId) {
-  return answer_decode::object(send({.path = kBase + u"by-items/"_s + pathParam(shopId)}));
+  return decodeAnswer("ServingOrderApi.getOrderByItem",
+                      send({.path = kBase + u"by-items/"_s + pathParam(shopId)}),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ServedOrderPrintData>> ServingOrderApiImpl::servedItem(
     std::optional<std::vector<QString>> orderItemIds) {
   QueryParams query;
   query.add(u"orderItemIds[]"_s, orderItemIds);
-  return answer_decode::object(send(put(u"served-item"_s, std::move(query))));
+  return decodeAnswer("ServingOrderApi.servedItem", send(put(u"served-item"_s, std::move(query))),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ServedOrderPrintData>> ServingOrderApiImpl::servedAllByOrder(
     QString orderId) {
-  return answer_decode::object(send(put(u"served-all-by-order/"_s + pathParam(orderId))));
+  return decodeAnswer("ServingOrderApi.servedAllByOrder",
+                      send(put(u"served-all-by-order/"_s + pathParam(orderId))),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>> ServingOrderApiImpl::servedAllByTable(
     QString tableId) {
-  return answer_decode::objectListOrEmpty(
-      send(put(u"served-all-by-table/"_s + pathParam(tableId))));
+  return decodeAnswer("ServingOrderApi.servedAllByTable",
+                      send(put(u"served-all-by-table/"_s + pathParam(tableId))),
+                      answer_decode::objectListOrEmpty);
 }
 
 QCoro::Task<BaseResponse<bool>> ServingOrderApiImpl::servedAll() {
-  return answer_decode::boolean(send(put(u"shop-orders"_s)));
+  return decodeAnswer("ServingOrderApi.servedAll", send(put(u"shop-orders"_s)),
+                      answer_decode::boolean);
 }
 
 }  // namespace zelmora

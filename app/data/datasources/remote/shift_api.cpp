@@ -1,6 +1,6 @@
 #include "app/data/datasources/remote/shift_api.h"
 
-#include "app/data/datasources/remote/answer_decoders.h"
+#include "app/common/network/answer_decode.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,88 +20,112 @@ ShiftApiImpl::ShiftApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
 QCoro::Task<BaseResponse<ShiftData>> ShiftApiImpl::getCurrentShiftSummary() {
-  return answer_decode::object(send(get(u"/api/v1/kiosk/management/shift/summary"_s)));
+  return decodeAnswer("ShiftApi.getCurrentShiftSummary",
+                      send(get(u"/api/v1/kiosk/management/shift/summary"_s)),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ShiftData>> ShiftApiImpl::getShift(QString shopId) {
-  return answer_decode::object(send(get(u"/api/v1/kiosk/management/shift/"_s + pathParam(shopId))));
+  return decodeAnswer("ShiftApi.getShift",
+                      send(get(u"/api/v1/kiosk/management/shift/"_s + pathParam(shopId))),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ShiftModelData>> ShiftApiImpl::getShiftV2(QString shopId) {
-  return answer_decode::object(send(get(u"/api/v2/kiosk/management/shift/"_s + pathParam(shopId))));
+  return decodeAnswer("ShiftApi.getShiftV2",
+                      send(get(u"/api/v2/kiosk/management/shift/"_s + pathParam(shopId))),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseListResponse<ShiftData>> ShiftApiImpl::getHistoryShift(DateTime date) {
   QueryParams query;
   query.add(u"date"_s, date.toIso8601String());
-  return answer_decode::objectList(send(get(u"/api/v1/shift/employee"_s, std::move(query))));
+  return decodeAnswer("ShiftApi.getHistoryShift",
+                      send(get(u"/api/v1/shift/employee"_s, std::move(query))),
+                      answer_decode::objectList);
 }
 
 QCoro::Task<BaseListResponse<ShiftEmployeeData>> ShiftApiImpl::getShiftEmployees() {
-  return answer_decode::objectList(send(get(u"/api/v1/kiosk/employees/shift"_s)));
+  return decodeAnswer("ShiftApi.getShiftEmployees", send(get(u"/api/v1/kiosk/employees/shift"_s)),
+                      answer_decode::objectList);
 }
 
 QCoro::Task<BaseResponse<CloseBatchDataData>> ShiftApiImpl::getCloseBatchData(
     std::optional<QString> deviceSerialNumber) {
   QueryParams query;
   query.add(u"deviceSerialNumber"_s, deviceSerialNumber);
-  return answer_decode::object(
-      send(get(u"/api/v1/kiosk/transactions/employees"_s, std::move(query))));
+  return decodeAnswer("ShiftApi.getCloseBatchData",
+                      send(get(u"/api/v1/kiosk/transactions/employees"_s, std::move(query))),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<CashSafeSettingData>> ShiftApiImpl::getCashSafeSetting() {
-  return answer_decode::object(send(get(u"/api/v1/kiosk/management/shift/cash-safe-setting"_s)));
+  return decodeAnswer("ShiftApi.getCashSafeSetting",
+                      send(get(u"/api/v1/kiosk/management/shift/cash-safe-setting"_s)),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> ShiftApiImpl::getClockInOutDetail(
     QString historyId) {
-  return answer_decode::object(
-      send(get(u"/api/v2/kiosk/management/shift/clock-in-out/"_s + pathParam(historyId))));
+  return decodeAnswer(
+      "ShiftApi.getClockInOutDetail",
+      send(get(u"/api/v2/kiosk/management/shift/clock-in-out/"_s + pathParam(historyId))),
+      answer_decode::object);
 }
 
 QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> ShiftApiImpl::getClockInOutHistory(
     std::optional<QString> startDate, std::optional<QString> endDate) {
   QueryParams query;
   query.add(u"startDate"_s, startDate).add(u"endDate"_s, endDate);
-  return answer_decode::objectList(
-      send(get(u"/api/v2/kiosk/management/shift/clock-in-out"_s, std::move(query))));
+  return decodeAnswer("ShiftApi.getClockInOutHistory",
+                      send(get(u"/api/v2/kiosk/management/shift/clock-in-out"_s, std::move(query))),
+                      answer_decode::objectList);
 }
 
 QCoro::Task<BaseResponse<ShortShiftData>> ShiftApiImpl::checkIn(Json body) {
-  return answer_decode::object(send({.method = "POST",
-                                     .path = u"/api/v1/kiosk/management/shift/check-in"_s,
-                                     .body = std::move(body)}));
+  return decodeAnswer("ShiftApi.checkIn",
+                      send({.method = "POST",
+                            .path = u"/api/v1/kiosk/management/shift/check-in"_s,
+                            .body = std::move(body)}),
+                      answer_decode::object);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::checkOut(Json body) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/management/shift/check-out"_s, std::move(body))));
+  return decodeAnswer("ShiftApi.checkOut",
+                      send(put(u"/api/v1/kiosk/management/shift/check-out"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::checkOutV2(Json body) {
-  return answer_decode::boolean(
-      send(put(u"/api/v2/kiosk/management/shift/check-out"_s, std::move(body))));
+  return decodeAnswer("ShiftApi.checkOutV2",
+                      send(put(u"/api/v2/kiosk/management/shift/check-out"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addWithdrawal(Json body) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/management/shift/withdrawal"_s, std::move(body))));
+  return decodeAnswer("ShiftApi.addWithdrawal",
+                      send(put(u"/api/v1/kiosk/management/shift/withdrawal"_s, std::move(body))),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addManagerWithdrawal(
     ShiftAddWithdrawalRequest request) {
-  return answer_decode::boolean(
-      send(put(u"/api/v2/kiosk/management/shift/withdrawal"_s, request.toJson())));
+  return decodeAnswer("ShiftApi.addManagerWithdrawal",
+                      send(put(u"/api/v2/kiosk/management/shift/withdrawal"_s, request.toJson())),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addCashCount(Json body) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/management/shift/add-cash-count"_s, std::move(body))));
+  return decodeAnswer(
+      "ShiftApi.addCashCount",
+      send(put(u"/api/v1/kiosk/management/shift/add-cash-count"_s, std::move(body))),
+      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addCashSafe(Json request) {
-  return answer_decode::boolean(
-      send(put(u"/api/v1/kiosk/management/shift/cash-safe"_s, std::move(request))));
+  return decodeAnswer("ShiftApi.addCashSafe",
+                      send(put(u"/api/v1/kiosk/management/shift/cash-safe"_s, std::move(request))),
+                      answer_decode::boolean);
 }
 
 }  // namespace zelmora

@@ -1,6 +1,6 @@
 #include "app/data/datasources/remote/table_api.h"
 
-#include "app/data/datasources/remote/answer_decoders.h"
+#include "app/common/network/answer_decode.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,18 +39,24 @@ QCoro::Task<BaseResponse<KioskCountTableByStatus>> TableApiImpl::getCountTableBy
 }
 
 QCoro::Task<BaseResponse<bool>> TableApiImpl::clearAllTable() {
-  return answer_decode::boolean(
-      send({.method = "PUT", .path = u"/api/v1/kiosk/management/tables/clear"_s}));
+  return decodeAnswer("TableApi.clearAllTable",
+                      send({.method = "PUT", .path = u"/api/v1/kiosk/management/tables/clear"_s}),
+                      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> TableApiImpl::clearTable(QString tableId) {
-  return answer_decode::boolean(
-      send({.method = "PUT", .path = u"/api/v1/kiosk/management/clear/"_s + pathParam(tableId)}));
+  return decodeAnswer(
+      "TableApi.clearTable",
+      send({.method = "PUT", .path = u"/api/v1/kiosk/management/clear/"_s + pathParam(tableId)}),
+      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> TableApiImpl::solveTable(QString tableId) {
-  return answer_decode::boolean(send(
-      {.method = "PUT", .path = u"/api/v1/kiosk/management/tables/solve/"_s + pathParam(tableId)}));
+  return decodeAnswer(
+      "TableApi.solveTable",
+      send({.method = "PUT",
+            .path = u"/api/v1/kiosk/management/tables/solve/"_s + pathParam(tableId)}),
+      answer_decode::boolean);
 }
 
 }  // namespace zelmora
