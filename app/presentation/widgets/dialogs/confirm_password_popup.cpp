@@ -49,26 +49,6 @@ QString verifyPasswordHint(VerifyPasswordType type) {
   return {};
 }
 
-QString loginErrorMessage(const QString& errorKey) {
-  struct Entry {
-    const char* key;
-    const char* text;
-  };
-  static constexpr std::array<Entry, 8> kErrors{{
-      {"tenant_not_found", "common.loginTenantError"},
-      {"user_not_found", "common.loginUserError"},
-      {"user_incorrect_password", "common.loginPasswordError"},
-      {"user_not_manager", "common.userNotManager"},
-      {"employee_not_found", "common.loginUserError"},
-      {"empty_employees", "common.loginUserError"},
-      {"role_not_found", "common.loginUserError"},
-      {"ip_not_includes_ip_whitelist", "common.networkNotInWhitelist"},
-  }};
-  for (const auto& e : kErrors)
-    if (errorKey == QLatin1StringView(e.key)) return kitText(e.text);
-  return kitText("common.networkFailed");
-}
-
 // --- PIN field ---------------------------------------------------------------------------
 
 namespace {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/presentation/common/user/login_error_type.h"  // loginErrorMessage
 #include "app/presentation/kit/screen_base.h"
 
 class QLineEdit;
@@ -49,10 +50,6 @@ class IdlePause {
 enum class VerifyPasswordType { password, manager, switchAccount };
 QString verifyPasswordTitle(VerifyPasswordType type);
 QString verifyPasswordHint(VerifyPasswordType type);
-
-// The message of a sign-in, switch or manager error key; unknown keys (and "error") give the
-// generic network failure text.
-QString loginErrorMessage(const QString& errorKey);
 
 // What a manager check closes with.
 struct ManagerApproval {

@@ -42,9 +42,7 @@ class FakeShops final : public AuthRepository {
   QCoro::Task<BaseResponse<LoginRes>> switchAccount(SwitchAccountRequest) override {
     throw unused();
   }
-  QCoro::Task<BaseResponse<bool>> verifyPassword(VerifyPasswordRequest) override {
-    throw unused();
-  }
+  QCoro::Task<BaseResponse<bool>> verifyPassword(VerifyPasswordRequest) override { throw unused(); }
   QCoro::Task<BaseResponse<VerifyManagerRes>> verifyManager(VerifyPasswordRequest) override {
     throw unused();
   }
