@@ -75,6 +75,7 @@ class HttpTestServer : public QObject {
   void stallAfterHeaders(const QByteArray& method, const QByteArray& path, bool thenHangUp = false);
 
   const std::vector<RecordedRequest>& requests() const { return requests_; }
+  // A new list on each call: keep it in a variable before holding a reference into it.
   std::vector<RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
   int countOf(const QByteArray& method, const QByteArray& path) const {
     return static_cast<int>(requestsTo(method, path).size());

@@ -1,6 +1,8 @@
 // The net-café client with the rig standing in for the service on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/data/datasources/remote/zuzu_api.h"
 #include "network_fixture.h"
 #include "tests/support/fixed_clock.h"
@@ -54,9 +56,7 @@ TEST_F(ZuzuApiTest, DeductPostsTheSignedFormWithoutTheBearerToken) {
 }
 
 // Even an address on the shop API's own host gets no token.
-// Crashes when run after the rest of the network suite (alone it passes); disabled until the
-// cause is found.
-TEST_F(ZuzuApiTest, DISABLED_NoCredentialsEvenUnderTheApiBaseUrl) {
+TEST_F(ZuzuApiTest, NoCredentialsEvenUnderTheApiBaseUrl) {
   tokens->refresh = QStringLiteral("refresh-R");
   server.route("POST", "/mess", CannedResponse::json(200, R"({"status":"1"})"));
   ZuzuMessRequest mess;
@@ -64,8 +64,10 @@ TEST_F(ZuzuApiTest, DISABLED_NoCredentialsEvenUnderTheApiBaseUrl) {
   EXPECT_TRUE(runTask(zuzu.mess(mess.bindToken(QStringLiteral("k"), FixedClock(5'000'000)).toJson(),
                                 server.baseUrl()))
                   .isSuccess());
-  ASSERT_EQ(server.countOf("POST", "/mess"), 1);
-  const RecordedRequest& sent = server.requestsTo("POST", "/mess").back();
+  // A copy: requestsTo() returns a new list, and a reference into it would dangle.
+  const std::vector<RecordedRequest> sentToMess = server.requestsTo("POST", "/mess");
+  ASSERT_EQ(sentToMess.size(), 1u);
+  const RecordedRequest& sent = sentToMess.back();
   EXPECT_FALSE(sent.header("Authorization"));
   EXPECT_TRUE(sent.body.startsWith("content=Order+confirmed&sender=ZELMORA&"));
 }
