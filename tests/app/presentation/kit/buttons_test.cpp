@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -15,6 +16,7 @@ namespace zelmora {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 class ButtonsTest : public testing::Test {
  protected:
@@ -170,6 +172,20 @@ TEST(SvgIconTest, TintReplacesTheImageColours) {
   EXPECT_EQ(qAlpha(tinted.pixel(1, 1)), 0);
   EXPECT_TRUE(SvgIcon("assets/icons/img_default.svg").isValid());
   EXPECT_FALSE(SvgIcon("assets/icons/missing.svg").isValid());
+}
+
+// Every built-in icon parses and paints something at the kit's usual size.
+TEST(SvgIconTest, EveryBuiltInIconRenders) {
+  const QStringList names = QDir(u":/assets/icons"_s).entryList({u"*.svg"_s}, QDir::Files);
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    const QString asset = u"assets/icons/"_s + name;
+    const QImage image = SvgIcon::render(asset, QSize(24, 24), std::nullopt);
+    bool painted = false;
+    for (int y = 0; y < image.height() && !painted; ++y)
+      for (int x = 0; x < image.width() && !painted; ++x) painted = qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_TRUE(painted) << asset.toStdString();
+  }
 }
 
 }  // namespace
