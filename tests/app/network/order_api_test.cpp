@@ -176,10 +176,10 @@ TEST_F(OrderApiTest, AnswersOfTheWrongShape) {
                CannedResponse::json(200, R"({"data":{"data":{"id":"p1"}},"isSuccess":true})"));
   EXPECT_THROW(runTask(api.getPosOrders({})), JsonError);
 
-  // A list that is not an array is empty; a null one is no data.
+  // A list that is not an array is a malformed answer; a null one is no data.
   server.route("GET", "/api/v1/kiosk/orders-table/t1",
                CannedResponse::json(200, R"({"data":{"id":"o1"},"isSuccess":true})"));
-  EXPECT_EQ(show(runTask(api.getOrderByTable(u"t1"_s))), "[]");
+  EXPECT_THROW(runTask(api.getOrderByTable(u"t1"_s)), JsonError);
   server.route("GET", "/api/v1/kiosk/orders-table/t1",
                CannedResponse::json(200, R"({"data":null,"isSuccess":true})"));
   EXPECT_EQ(show(runTask(api.getOrderByTable(u"t1"_s))), "none");
