@@ -15,18 +15,5 @@ BaseResponse<bool> boolean(const Json& body) {
   return BaseResponse<bool>::fromJson(body);
 }
 
-BaseResponse<Json> object(const Json& body) {
-  return BaseResponse<Json>::fromJson(body, rest_decode::object());
-}
-
-BaseResponse<std::vector<Json>> objectListOrEmpty(const Json& body) {
-  return BaseResponse<std::vector<Json>>::fromJson(
-      body, rest_decode::listOrEmpty<Json>(rest_decode::object()));
-}
-
-BaseListResponse<Json> objectList(const Json& body) {
-  return BaseListResponse<Json>::fromJson(body, rest_decode::object());
-}
-
 }  // namespace answer_decode
 }  // namespace zelmora

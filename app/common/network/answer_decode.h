@@ -46,10 +46,10 @@ template <class T>
 BaseResponse<T> record(const Json& body) {
   return BaseResponse<T>::fromJson(body);
 }
-// "data" as a list of records; a value that is not an array gives an empty list.
+// "data" as a list of records; a value that is not an array is an error, never an empty list.
 template <class T>
-BaseResponse<std::vector<T>> recordListOrEmpty(const Json& body) {
-  return BaseResponse<std::vector<T>>::fromJson(body, rest_decode::listOrEmpty<T>());
+BaseResponse<std::vector<T>> recordArray(const Json& body) {
+  return BaseResponse<std::vector<T>>::fromJson(body, rest_decode::list<T>());
 }
 
 // The list envelope of records.
@@ -57,11 +57,6 @@ template <class T>
 BaseListResponse<T> recordList(const Json& body) {
   return BaseListResponse<T>::fromJson(body);
 }
-// Records still held as JSON, checked to be objects as their decoders would.
-BaseResponse<Json> object(const Json& body);
-BaseResponse<std::vector<Json>> objectListOrEmpty(const Json& body);
-// The list envelope: "data" must be an array of objects.
-BaseListResponse<Json> objectList(const Json& body);
 
 }  // namespace answer_decode
 

@@ -12,13 +12,6 @@ QString pathParam(const QString& value) {
   return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-PayloadDecoder<Json> rest_decode::object() {
-  return [](const Json& value) {
-    if (!value.is_object()) json_detail::throwType("an object", value);
-    return value;
-  };
-}
-
 RestApi::RestApi(std::shared_ptr<HttpClient> client, QString baseUrl)
     : client_(std::move(client)), baseUrl_(std::move(baseUrl)) {}
 

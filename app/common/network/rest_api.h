@@ -42,14 +42,15 @@ QString pathParam(const QString& value);
 // Payload decoders beside the envelopes' own (records, booleans, texts).
 namespace rest_decode {
 
-// A list payload: an array is decoded element by element; any other value gives an empty list.
+// A list payload: an array is decoded element by element. Any other value fails as a JsonError:
+// a malformed answer must never pass for an empty list (a cache would store it over its copy).
 template <class T>
-PayloadDecoder<std::vector<T>> listOrEmpty(PayloadDecoder<T> element = [](const Json& v) {
+PayloadDecoder<std::vector<T>> list(PayloadDecoder<T> element = [](const Json& v) {
   return JsonCodec<T>::decode(v);
 }) {
   return [element = std::move(element)](const Json& value) {
+    if (!value.is_array()) json_detail::throwType("a list", value);
     std::vector<T> items;
-    if (!value.is_array()) return items;
     items.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
       try {
@@ -62,9 +63,6 @@ PayloadDecoder<std::vector<T>> listOrEmpty(PayloadDecoder<T> element = [](const 
     return items;
   };
 }
-
-// A record payload kept as its JSON object (for records whose codec lives elsewhere).
-PayloadDecoder<Json> object();
 
 }  // namespace rest_decode
 

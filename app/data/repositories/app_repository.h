@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "app/common/network/base_response.h"
-#include "app/data/datasources/remote/pending_records.h"
 #include "app/data/models/cash_safe.h"
 #include "app/data/models/extra_fee.h"
 #include "app/data/models/general_setting.h"
+#include "app/data/models/order_print.h"
 #include "app/data/models/payment_setting.h"
 #include "app/data/models/printer_profile.h"
 #include "app/data/models/refund_setting.h"
@@ -29,7 +29,7 @@ class AppRepository {
   // GET "/api/v1/kiosk/management/extra-fees", never cached.
   virtual QCoro::Task<BaseListResponse<ExtraFee>> getExtraFees() = 0;
   virtual QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() = 0;
-  virtual QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString orderId) = 0;
   virtual QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() = 0;
   // The device's public address as the server sees it; none on any failure.
   virtual QCoro::Task<std::optional<QString>> getPublicIP() = 0;

@@ -34,7 +34,7 @@ QCoro::Task<BaseListResponse<PrinterProfile>> AppRepositoryImpl::getPrinterProfi
   co_return co_await api->getPrinterProfiles();
 }
 
-QCoro::Task<BaseResponse<OrderPrintData>> AppRepositoryImpl::getOrderPrint(QString orderId) {
+QCoro::Task<BaseResponse<OrderPrint>> AppRepositoryImpl::getOrderPrint(QString orderId) {
   auto api = api_;
   co_return co_await api->getOrderPrint(std::move(orderId));
 }

@@ -18,7 +18,7 @@ class AppRepositoryImpl final : public AppRepository {
   QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override;
   QCoro::Task<BaseListResponse<ExtraFee>> getExtraFees() override;
   QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override;
-  QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString orderId) override;
+  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString orderId) override;
   QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override;
   QCoro::Task<std::optional<QString>> getPublicIP() override;
   QCoro::Task<bool> isZuzu() override;

@@ -21,24 +21,24 @@ class KdsRepository {
   virtual ~KdsRepository() = default;
 
   // Never fail. On failure: an empty list (or no data, or false) and `isSuccess` false.
-  virtual QCoro::Task<BaseResponse<std::vector<KdsShopSettingData>>> getShopSetting() = 0;
-  virtual QCoro::Task<BaseResponse<KdsShopSettingData>> updateShopSetting(
+  virtual QCoro::Task<BaseResponse<std::vector<KdsShopSetting>>> getShopSetting() = 0;
+  virtual QCoro::Task<BaseResponse<KdsShopSetting>> updateShopSetting(
       KdsUpdateShopSettingRequest request) = 0;
-  virtual QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> getOrdersByIds(
+  virtual QCoro::Task<BaseResponse<std::vector<KdsOrder>>> getOrdersByIds(
       KdsOrderByIdRequest request) = 0;
-  virtual QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> getHistoryCompletedOrders() = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<KdsOrder>>> getHistoryCompletedOrders() = 0;
   virtual QCoro::Task<BaseResponse<bool>> clearAllHistoryCompletedOrders() = 0;
   virtual QCoro::Task<BaseResponse<bool>> recallOrder(KdsRecallOrderRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> releaseHeldOrder(KdsReleaseOrderRequest request) = 0;
 
   // Failures reach the caller.
-  virtual QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> getOrders() = 0;
-  virtual QCoro::Task<BaseResponse<KdsSummaryData>> getSummaryItems() = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<KdsOrder>>> getOrders() = 0;
+  virtual QCoro::Task<BaseResponse<KdsSummary>> getSummaryItems() = 0;
   virtual QCoro::Task<BaseResponse<bool>> holdOrder(KdsHoldOrderRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> setOrderPosition(KdsPositionOrderRequest request) = 0;
-  virtual QCoro::Task<BaseResponse<KdsPriorityResData>> setPriority(KdsPriorityRequest request) = 0;
-  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedItem(QString orderItemId) = 0;
-  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedAllByOrder(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<KdsPriorityRes>> setPriority(KdsPriorityRequest request) = 0;
+  virtual QCoro::Task<BaseResponse<ServedOrderPrint>> servedItem(QString orderItemId) = 0;
+  virtual QCoro::Task<BaseResponse<ServedOrderPrint>> servedAllByOrder(QString orderId) = 0;
   virtual QCoro::Task<BaseResponse<bool>> servedAll() = 0;
 };
 

@@ -32,28 +32,27 @@ BaseResponse<bool> notDone() {
 
 KdsRepositoryImpl::KdsRepositoryImpl(std::shared_ptr<KdsOrderApi> api) : api_(std::move(api)) {}
 
-QCoro::Task<BaseResponse<std::vector<KdsShopSettingData>>> KdsRepositoryImpl::getShopSetting() {
+QCoro::Task<BaseResponse<std::vector<KdsShopSetting>>> KdsRepositoryImpl::getShopSetting() {
   auto api = api_;
-  co_return co_await orFallback(api->getShopSetting(), emptyList<KdsShopSettingData>());
+  co_return co_await orFallback(api->getShopSetting(), emptyList<KdsShopSetting>());
 }
 
-QCoro::Task<BaseResponse<KdsShopSettingData>> KdsRepositoryImpl::updateShopSetting(
+QCoro::Task<BaseResponse<KdsShopSetting>> KdsRepositoryImpl::updateShopSetting(
     KdsUpdateShopSettingRequest request) {
   auto api = api_;
   co_return co_await orFallback(api->updateShopSetting(request.toJson()),
-                                BaseResponse<KdsShopSettingData>{.isSuccess = false});
+                                BaseResponse<KdsShopSetting>{.isSuccess = false});
 }
 
-QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsRepositoryImpl::getOrdersByIds(
+QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsRepositoryImpl::getOrdersByIds(
     KdsOrderByIdRequest request) {
   auto api = api_;
-  co_return co_await orFallback(api->getOrdersByIds(request.toJson()), emptyList<KdsOrderData>());
+  co_return co_await orFallback(api->getOrdersByIds(request.toJson()), emptyList<KdsOrder>());
 }
 
-QCoro::Task<BaseResponse<std::vector<KdsOrderData>>>
-KdsRepositoryImpl::getHistoryCompletedOrders() {
+QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsRepositoryImpl::getHistoryCompletedOrders() {
   auto api = api_;
-  co_return co_await orFallback(api->getHistoryCompletedOrders(), emptyList<KdsOrderData>());
+  co_return co_await orFallback(api->getHistoryCompletedOrders(), emptyList<KdsOrder>());
 }
 
 QCoro::Task<BaseResponse<bool>> KdsRepositoryImpl::clearAllHistoryCompletedOrders() {
@@ -72,12 +71,12 @@ QCoro::Task<BaseResponse<bool>> KdsRepositoryImpl::releaseHeldOrder(
   co_return co_await orFallback(api->releaseHeldOrder(request.toJson()), notDone());
 }
 
-QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsRepositoryImpl::getOrders() {
+QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsRepositoryImpl::getOrders() {
   auto api = api_;
   co_return co_await api->getOrders();
 }
 
-QCoro::Task<BaseResponse<KdsSummaryData>> KdsRepositoryImpl::getSummaryItems() {
+QCoro::Task<BaseResponse<KdsSummary>> KdsRepositoryImpl::getSummaryItems() {
   auto api = api_;
   co_return co_await api->getSummaryItems();
 }
@@ -93,19 +92,18 @@ QCoro::Task<BaseResponse<bool>> KdsRepositoryImpl::setOrderPosition(
   co_return co_await api->setOrderPosition(request.toJson());
 }
 
-QCoro::Task<BaseResponse<KdsPriorityResData>> KdsRepositoryImpl::setPriority(
+QCoro::Task<BaseResponse<KdsPriorityRes>> KdsRepositoryImpl::setPriority(
     KdsPriorityRequest request) {
   auto api = api_;
   co_return co_await api->setPriority(request.toJson());
 }
 
-QCoro::Task<BaseResponse<ServedOrderPrintData>> KdsRepositoryImpl::servedItem(QString orderItemId) {
+QCoro::Task<BaseResponse<ServedOrderPrint>> KdsRepositoryImpl::servedItem(QString orderItemId) {
   auto api = api_;
   co_return co_await api->servedItem(std::move(orderItemId));
 }
 
-QCoro::Task<BaseResponse<ServedOrderPrintData>> KdsRepositoryImpl::servedAllByOrder(
-    QString orderId) {
+QCoro::Task<BaseResponse<ServedOrderPrint>> KdsRepositoryImpl::servedAllByOrder(QString orderId) {
   auto api = api_;
   co_return co_await api->servedAllByOrder(std::move(orderId));
 }

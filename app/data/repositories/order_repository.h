@@ -84,7 +84,7 @@ class OrderRepository {
   virtual QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemToRefund(QString orderId) = 0;
   virtual QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemGCToRefund(QString orderId) = 0;
   virtual QCoro::Task<BaseResponse<bool>> completeTimeBillable(QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() = 0;
+  virtual QCoro::Task<BaseResponse<CountOnlineOrder>> getCountOnlineOrder() = 0;
 
   // Calls shaped here.
   virtual QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(

@@ -196,7 +196,7 @@ QCoro::Task<BaseResponse<std::vector<Order>>> OrderRepositoryImpl::getOrderByIds
   co_return co_await api->getOrderByIds(std::move(orderIds));
 }
 
-QCoro::Task<BaseResponse<CountOnlineOrderData>> OrderRepositoryImpl::getCountOnlineOrder() {
+QCoro::Task<BaseResponse<CountOnlineOrder>> OrderRepositoryImpl::getCountOnlineOrder() {
   auto api = api_;
   co_return co_await api->getCountOnlineOrder();
 }

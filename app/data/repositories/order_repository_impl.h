@@ -45,7 +45,7 @@ class OrderRepositoryImpl final : public OrderRepository {
   QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemToRefund(QString orderId) override;
   QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemGCToRefund(QString orderId) override;
   QCoro::Task<BaseResponse<bool>> completeTimeBillable(QString orderId) override;
-  QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() override;
+  QCoro::Task<BaseResponse<CountOnlineOrder>> getCountOnlineOrder() override;
 
   QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
       GetPosOrdersParams params) override;

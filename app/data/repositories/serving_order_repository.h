@@ -16,13 +16,15 @@ class ServingOrderRepository {
  public:
   virtual ~ServingOrderRepository() = default;
 
-  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrder(QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByTable(QString tableId) = 0;
-  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByItem(QString itemId) = 0;
-  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedItem(
+  virtual QCoro::Task<BaseResponse<ServingOrderRes<ServingOrder>>> getOrder(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> getOrderByTable(
+      QString tableId) = 0;
+  virtual QCoro::Task<BaseResponse<ServingOrderRes<ServingItemProduct>>> getOrderByItem(
+      QString itemId) = 0;
+  virtual QCoro::Task<BaseResponse<ServedOrderPrint>> servedItem(
       std::vector<QString> orderItemIds) = 0;
-  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedAllByOrder(QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>> servedAllByTable(
+  virtual QCoro::Task<BaseResponse<ServedOrderPrint>> servedAllByOrder(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<ServedOrderPrint>>> servedAllByTable(
       QString tableId) = 0;
   virtual QCoro::Task<BaseResponse<bool>> servedAll() = 0;
 };

@@ -10,13 +10,15 @@ class ServingOrderRepositoryImpl final : public ServingOrderRepository {
  public:
   explicit ServingOrderRepositoryImpl(std::shared_ptr<ServingOrderApi> api);
 
-  QCoro::Task<BaseResponse<ServingOrderResData>> getOrder(QString orderId) override;
-  QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByTable(QString tableId) override;
-  QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByItem(QString itemId) override;
-  QCoro::Task<BaseResponse<ServedOrderPrintData>> servedItem(
+  QCoro::Task<BaseResponse<ServingOrderRes<ServingOrder>>> getOrder(QString orderId) override;
+  QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> getOrderByTable(
+      QString tableId) override;
+  QCoro::Task<BaseResponse<ServingOrderRes<ServingItemProduct>>> getOrderByItem(
+      QString itemId) override;
+  QCoro::Task<BaseResponse<ServedOrderPrint>> servedItem(
       std::vector<QString> orderItemIds) override;
-  QCoro::Task<BaseResponse<ServedOrderPrintData>> servedAllByOrder(QString orderId) override;
-  QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>> servedAllByTable(
+  QCoro::Task<BaseResponse<ServedOrderPrint>> servedAllByOrder(QString orderId) override;
+  QCoro::Task<BaseResponse<std::vector<ServedOrderPrint>>> servedAllByTable(
       QString tableId) override;
   QCoro::Task<BaseResponse<bool>> servedAll() override;
 

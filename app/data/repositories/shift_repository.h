@@ -20,26 +20,26 @@ class ShiftRepository {
  public:
   virtual ~ShiftRepository() = default;
 
-  virtual QCoro::Task<BaseResponse<ShortShiftData>> checkIn(ShiftCheckInRequest request) = 0;
+  virtual QCoro::Task<BaseResponse<ShortShift>> checkIn(ShiftCheckInRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> checkOut(ShiftCheckOutRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> checkOutV2(ShiftCheckOutRequest request) = 0;
-  virtual QCoro::Task<BaseResponse<ShiftData>> getShift(QString shiftId) = 0;
-  virtual QCoro::Task<BaseResponse<ShiftModelData>> getShiftV2(QString shiftId) = 0;
-  virtual QCoro::Task<BaseResponse<ShiftData>> getCurrentShiftSummary() = 0;
-  virtual QCoro::Task<BaseListResponse<ShiftData>> getHistoryShift(DateTime date) = 0;
-  virtual QCoro::Task<BaseListResponse<ShiftEmployeeData>> getShiftEmployees() = 0;
-  virtual QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(
+  virtual QCoro::Task<BaseResponse<Shift>> getShift(QString shiftId) = 0;
+  virtual QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shiftId) = 0;
+  virtual QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() = 0;
+  virtual QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime date) = 0;
+  virtual QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() = 0;
+  virtual QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(
       std::optional<QString> deviceSerialNumber) = 0;
-  virtual QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() = 0;
+  virtual QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() = 0;
   virtual QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addWithDrawal(ShiftAddWithdrawalRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(
       ShiftAddWithdrawalRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest request) = 0;
-  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(
+  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(
       QString historyId) = 0;
   // Sent as "startDate" and "endDate", each in UTC ISO 8601 text.
-  virtual QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
+  virtual QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(
       DateTime startDate, DateTime endDate) = 0;
 };
 

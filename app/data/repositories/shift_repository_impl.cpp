@@ -14,8 +14,7 @@ QString utcText(const DateTime& instant) {
 
 ShiftRepositoryImpl::ShiftRepositoryImpl(std::shared_ptr<ShiftApi> api) : api_(std::move(api)) {}
 
-QCoro::Task<BaseResponse<ShortShiftData>> ShiftRepositoryImpl::checkIn(
-    ShiftCheckInRequest request) {
+QCoro::Task<BaseResponse<ShortShift>> ShiftRepositoryImpl::checkIn(ShiftCheckInRequest request) {
   auto api = api_;
   co_return co_await api->checkIn(request.toJson());
 }
@@ -30,38 +29,38 @@ QCoro::Task<BaseResponse<bool>> ShiftRepositoryImpl::checkOutV2(ShiftCheckOutReq
   co_return co_await api->checkOutV2(request.toJson());
 }
 
-QCoro::Task<BaseResponse<ShiftData>> ShiftRepositoryImpl::getShift(QString shiftId) {
+QCoro::Task<BaseResponse<Shift>> ShiftRepositoryImpl::getShift(QString shiftId) {
   auto api = api_;
   co_return co_await api->getShift(std::move(shiftId));
 }
 
-QCoro::Task<BaseResponse<ShiftModelData>> ShiftRepositoryImpl::getShiftV2(QString shiftId) {
+QCoro::Task<BaseResponse<ShiftModel>> ShiftRepositoryImpl::getShiftV2(QString shiftId) {
   auto api = api_;
   co_return co_await api->getShiftV2(std::move(shiftId));
 }
 
-QCoro::Task<BaseResponse<ShiftData>> ShiftRepositoryImpl::getCurrentShiftSummary() {
+QCoro::Task<BaseResponse<Shift>> ShiftRepositoryImpl::getCurrentShiftSummary() {
   auto api = api_;
   co_return co_await api->getCurrentShiftSummary();
 }
 
-QCoro::Task<BaseListResponse<ShiftData>> ShiftRepositoryImpl::getHistoryShift(DateTime date) {
+QCoro::Task<BaseListResponse<Shift>> ShiftRepositoryImpl::getHistoryShift(DateTime date) {
   auto api = api_;
   co_return co_await api->getHistoryShift(date.toUtc());
 }
 
-QCoro::Task<BaseListResponse<ShiftEmployeeData>> ShiftRepositoryImpl::getShiftEmployees() {
+QCoro::Task<BaseListResponse<ShiftEmployee>> ShiftRepositoryImpl::getShiftEmployees() {
   auto api = api_;
   co_return co_await api->getShiftEmployees();
 }
 
-QCoro::Task<BaseResponse<CloseBatchDataData>> ShiftRepositoryImpl::getCloseBatchData(
+QCoro::Task<BaseResponse<CloseBatchData>> ShiftRepositoryImpl::getCloseBatchData(
     std::optional<QString> deviceSerialNumber) {
   auto api = api_;
   co_return co_await api->getCloseBatchData(std::move(deviceSerialNumber));
 }
 
-QCoro::Task<BaseResponse<CashSafeSettingData>> ShiftRepositoryImpl::getCashSafeSetting() {
+QCoro::Task<BaseResponse<CashSafeSetting>> ShiftRepositoryImpl::getCashSafeSetting() {
   auto api = api_;
   co_return co_await api->getCashSafeSetting();
 }
@@ -89,13 +88,13 @@ QCoro::Task<BaseResponse<bool>> ShiftRepositoryImpl::addCashSafe(CashSafeRequest
   co_return co_await api->addCashSafe(request.toJson());
 }
 
-QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> ShiftRepositoryImpl::getClockInOutDetail(
+QCoro::Task<BaseResponse<ShiftClockInOutDetail>> ShiftRepositoryImpl::getClockInOutDetail(
     QString historyId) {
   auto api = api_;
   co_return co_await api->getClockInOutDetail(std::move(historyId));
 }
 
-QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> ShiftRepositoryImpl::getClockInOutHistory(
+QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> ShiftRepositoryImpl::getClockInOutHistory(
     DateTime startDate, DateTime endDate) {
   auto api = api_;
   co_return co_await api->getClockInOutHistory(utcText(startDate), utcText(endDate));

@@ -10,24 +10,23 @@ class ShiftRepositoryImpl final : public ShiftRepository {
  public:
   explicit ShiftRepositoryImpl(std::shared_ptr<ShiftApi> api);
 
-  QCoro::Task<BaseResponse<ShortShiftData>> checkIn(ShiftCheckInRequest request) override;
+  QCoro::Task<BaseResponse<ShortShift>> checkIn(ShiftCheckInRequest request) override;
   QCoro::Task<BaseResponse<bool>> checkOut(ShiftCheckOutRequest request) override;
   QCoro::Task<BaseResponse<bool>> checkOutV2(ShiftCheckOutRequest request) override;
-  QCoro::Task<BaseResponse<ShiftData>> getShift(QString shiftId) override;
-  QCoro::Task<BaseResponse<ShiftModelData>> getShiftV2(QString shiftId) override;
-  QCoro::Task<BaseResponse<ShiftData>> getCurrentShiftSummary() override;
-  QCoro::Task<BaseListResponse<ShiftData>> getHistoryShift(DateTime date) override;
-  QCoro::Task<BaseListResponse<ShiftEmployeeData>> getShiftEmployees() override;
-  QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(
+  QCoro::Task<BaseResponse<Shift>> getShift(QString shiftId) override;
+  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shiftId) override;
+  QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() override;
+  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime date) override;
+  QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() override;
+  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(
       std::optional<QString> deviceSerialNumber) override;
-  QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() override;
+  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override;
   QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest request) override;
   QCoro::Task<BaseResponse<bool>> addWithDrawal(ShiftAddWithdrawalRequest request) override;
   QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest request) override;
   QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest request) override;
-  QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(
-      QString historyId) override;
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
+  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString historyId) override;
+  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(
       DateTime startDate, DateTime endDate) override;
 
  private:

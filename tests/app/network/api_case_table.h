@@ -10,10 +10,19 @@
 #include <vector>
 
 #include "app/common/network/base_response.h"
+#include "app/data/models/cash_safe.h"
+#include "app/data/models/kds_order.h"
+#include "app/data/models/kds_request.h"
+#include "app/data/models/kds_setting.h"
 #include "app/data/models/order.h"
+#include "app/data/models/order_print.h"
 #include "app/data/models/pos_order.h"
+#include "app/data/models/realtime_message.h"
 #include "app/data/models/responses/order_responses.h"
 #include "app/data/models/responses/refund_responses.h"
+#include "app/data/models/serving_order.h"
+#include "app/data/models/shift.h"
+#include "app/data/models/shift_model.h"
 #include "app/data/models/table_info.h"
 #include "network_fixture.h"
 
@@ -85,6 +94,71 @@ inline std::string show(const zelmora::ItemToToRefundRes& res) {
 inline std::string show(const zelmora::RefundRes& res) {
   return "paid " + std::to_string(res.paid.size()) + " remain " + std::to_string(res.remain.size());
 }
+inline std::string idText(const std::optional<QString>& id) {
+  return id.value_or(QStringLiteral("-")).toStdString();
+}
+inline std::string show(const zelmora::CountOnlineOrder& count) {
+  return "count " + std::to_string(count.count);
+}
+inline std::string show(const zelmora::OrderPrint& order) {
+  return "OrderPrint " + idText(order.id) + " items " + std::to_string(order.orderItems.size());
+}
+inline std::string show(const zelmora::ServedOrderPrint& served) {
+  std::string items;
+  for (const zelmora::OrderItemPrint& item : served.orderItems)
+    items += (items.empty() ? "" : ",") + idText(item.id);
+  return "served " + idText(served.id) + " [" + items + "]";
+}
+inline std::string show(const zelmora::KdsOrder& order) {
+  return "KdsOrder " + idText(order.id);
+}
+inline std::string show(const zelmora::KdsPriorityRes& res) {
+  return "priority " +
+         (res.priorityTime ? res.priorityTime->toIso8601String() : std::string("none"));
+}
+inline std::string show(const zelmora::KdsSummary& summary) {
+  return "summary " + std::to_string(summary.summaryItems.size()) + " hidden " +
+         std::to_string(summary.hiddenItems);
+}
+inline std::string show(const zelmora::KdsShopSetting& setting) {
+  return "setting " + idText(setting.shopId);
+}
+inline std::string show(const zelmora::ServingOrder& order) {
+  return "ServingOrder " + idText(order.id);
+}
+inline std::string show(const zelmora::ServingTable& table) {
+  return "ServingTable " + idText(table.tableId);
+}
+inline std::string show(const zelmora::ServingItemProduct& product) {
+  return "ServingItemProduct " + idText(product.productId);
+}
+inline std::string show(const zelmora::Shift& shift) {
+  return "Shift " + idText(shift.id);
+}
+inline std::string show(const zelmora::ShortShift& shift) {
+  return "ShortShift " + idText(shift.id);
+}
+inline std::string show(const zelmora::ShiftModel& shift) {
+  return "ShiftModel " + idText(shift.id);
+}
+inline std::string show(const zelmora::ShiftEmployee& employee) {
+  return "Employee " + idText(employee.id);
+}
+inline std::string show(const zelmora::ShiftClockInOutHistory& entry) {
+  return "History " + idText(entry.id);
+}
+inline std::string show(const zelmora::ShiftClockInOutDetail& detail) {
+  return "Detail " + idText(detail.id);
+}
+inline std::string show(const zelmora::CloseBatchData& batch) {
+  return "batch tips " + std::to_string(static_cast<int>(batch.tipTotal.value_or(-1))) +
+         " employees " + std::to_string(batch.employees.size());
+}
+inline std::string show(const zelmora::CashSafeSetting& setting) {
+  return setting.isActive ? "cash safe on" : "cash safe off";
+}
+template <class T>
+std::string show(const zelmora::ServingOrderRes<T>& res);
 template <class T>
 std::string show(const std::vector<T>& items);
 template <class T>
@@ -103,6 +177,10 @@ std::string show(const std::vector<T>& items) {
 template <class T>
 std::string show(const std::optional<T>& value) {
   return value ? show(*value) : "none";
+}
+template <class T>
+std::string show(const zelmora::ServingOrderRes<T>& res) {
+  return "unserved " + std::to_string(res.unservedItems.value_or(-1)) + " " + show(res.data);
 }
 template <class T>
 std::string show(const zelmora::BaseResponse<T>& response) {

@@ -212,7 +212,7 @@ TEST_F(ApiTest, PathParameterCannotAddASegmentOrAQuery) {
   }
 }
 
-TEST_F(ApiTest, ListEnvelopesDecodeArraysAndToleranceForOtherValues) {
+TEST_F(ApiTest, ListAnswersDecodeArraysAndRefuseOtherValues) {
   server.route(
       "GET", "/api/v1/kiosk/management/refund-setting",
       CannedResponse::json(
@@ -227,11 +227,10 @@ TEST_F(ApiTest, ListEnvelopesDecodeArraysAndToleranceForOtherValues) {
   ASSERT_EQ(fees.data->size(), 2u);
   EXPECT_EQ((*fees.data)[1].id, QString("f2"));
 
+  // A single record where a list belongs is a malformed answer, not an empty list.
   server.route("GET", "/api/v1/kiosk/management/extra-fees",
                CannedResponse::json(200, R"({"data":{"id":"f1"},"isSuccess":true})"));
-  const auto notAList = runTask(app.getExtraFees());
-  ASSERT_TRUE(notAList.data);
-  EXPECT_TRUE(notAList.data->empty());
+  EXPECT_THROW(runTask(app.getExtraFees()), JsonError);
 
   server.route("GET", "/api/v1/kiosk/management/extra-fees",
                CannedResponse::json(200, R"({"data":null,"isSuccess":true})"));
@@ -269,6 +268,29 @@ TEST_F(ApiTest, PrinterProfilesDecodeAsRecords) {
     FAIL() << "a malformed profile must fail";
   } catch (const JsonError& error) {
     EXPECT_EQ(error.path(), "data[1].printerIds");
+  }
+}
+
+TEST_F(ApiTest, OrderPrintDecodesAsARecord) {
+  const char* path = "/api/v1/kiosk/order/print/o1";
+  server.route("GET", path,
+               CannedResponse::json(200, R"({"data":{"id":"o1","status":"completed","orderItems":)"
+                                         R"([{"id":"i1","linked_products":[{"name":"Top"}]}]},)"
+                                         R"("isSuccess":true})"));
+  const BaseResponse<OrderPrint> order = runTask(app.getOrderPrint(QStringLiteral("o1")));
+  ASSERT_TRUE(order.data);
+  EXPECT_EQ(order.data->status, OrderStatusEnum::completed);
+  ASSERT_EQ(order.data->orderItems.size(), 1u);
+  EXPECT_EQ(order.data->orderItems[0].linkedProductGroups.at(0).name, QString("Top"));
+  EXPECT_EQ(order.data->city, QString());
+
+  server.route("GET", path, CannedResponse::json(200, R"({"data":{"orderItems":[{"qty":"1"}]}})"));
+  try {
+    runTask(app.getOrderPrint(QStringLiteral("o1")));
+    FAIL() << "a malformed order print must fail";
+  } catch (const JsonError& error) {
+    EXPECT_EQ(error.path(), "data.orderItems[0].qty");
+    EXPECT_NE(std::string(error.what()).find("AppApi.getOrderPrint"), std::string::npos);
   }
 }
 

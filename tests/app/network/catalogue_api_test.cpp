@@ -69,12 +69,10 @@ TEST_F(CatalogueApiTest, AnswersDecodeIntoTheirRecords) {
                CannedResponse::json(200, R"({"data":{"id":"p9","name":"Cake"},"isSuccess":true})"));
   EXPECT_EQ(runTask(products.getProductById("s1", "p9")).data->name, QString("Cake"));
 
-  // A list payload that is an object gives an empty list; null gives none.
+  // A list payload that is an object is a malformed answer; null gives none.
   server.route("GET", "/api/v1/kiosk/catalog/product/get-detail-recipes",
                CannedResponse::json(200, R"({"data":{"id":"r1"},"isSuccess":true})"));
-  const auto recipes = runTask(products.getProductRecipes("p1"));
-  ASSERT_TRUE(recipes.data);
-  EXPECT_TRUE(recipes.data->empty());
+  EXPECT_THROW(runTask(products.getProductRecipes("p1")), JsonError);
   server.route("GET", "/api/v1/kiosk/catalog/product/get-detail-recipes",
                CannedResponse::json(200, R"({"data":null,"isSuccess":true})"));
   EXPECT_FALSE(runTask(products.getProductRecipes("p1")).data);

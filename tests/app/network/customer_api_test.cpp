@@ -72,12 +72,10 @@ TEST_F(CustomerApiTest, AnswersDecodeIntoTheirRecords) {
                CannedResponse::json(200, R"({"data":{"id":"c7","code":"K7"},"isSuccess":true})"));
   EXPECT_EQ(runTask(customers.getCustomerByCode("K7")).data->id, QString("c7"));
 
-  // Attribute lists: an object payload gives an empty list.
+  // Attribute lists: an object payload is a malformed answer.
   server.route("GET", "/api/v1/kiosk/customer-attributes",
                CannedResponse::json(200, R"({"data":{"code":"x"},"isSuccess":true})"));
-  const auto attributes = runTask(customers.getCustomerAttributes());
-  ASSERT_TRUE(attributes.data);
-  EXPECT_TRUE(attributes.data->empty());
+  EXPECT_THROW(runTask(customers.getCustomerAttributes()), JsonError);
   server.route("GET", "/api/v1/kiosk/customer-attributes/dynamic-sources/presets",
                CannedResponse::json(200, R"({"data":[{"key":"shops","name":"Shops"},)"
                                          R"({"key":"tiers","name":"Tiers"}],"isSuccess":true})"));

@@ -66,7 +66,7 @@ TEST_F(DiscountApiTest, AnswersDecodeIntoTheirRecords) {
   EXPECT_EQ((*list.data)[0].name, QString("HH"));
   server.route("GET", "/api/v1/kiosk/management/discounts",
                CannedResponse::json(200, R"({"data":{"id":"d1"},"isSuccess":true})"));
-  EXPECT_TRUE(runTask(discounts.getDiscounts(QString("s1"))).data->empty());
+  EXPECT_THROW(runTask(discounts.getDiscounts(QString("s1"))), JsonError);
 
   // Coupons through their own factory: the phone comes from the metadata.
   server.route(

@@ -10,7 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kObject = R"({"data":{"k":1},"isSuccess":true})";
 constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
 constexpr const char* kPlaced = R"({"data":{"result":true,"orderId":"o9"},"isSuccess":true})";
 constexpr const char* kDiscounted =
@@ -35,7 +34,7 @@ class OrderApiTest : public NetworkFixture {
   // A body operation answered with `answer`.
   template <class R>
   OperationCase withBody(const char* name, QByteArray method, QByteArray target, const char* answer,
-                   std::string decoded, QCoro::Task<R> (OrderApi::*op)(Json)) {
+                         std::string decoded, QCoro::Task<R> (OrderApi::*op)(Json)) {
     return {name, method, target, kCallerBody, answer, std::move(decoded), [this, op] {
               return shown((api.*op)(body()));
             }};
@@ -65,8 +64,9 @@ TEST_F(OrderApiTest, SaleEditingAndTableMoves) {
            "[Order o1,Order o2]", [&] { return shown(api.getOrderByIds(std::nullopt)); }},
           {"getOrderByIds empty", "GET", "/api/v1/kiosk/orders-by-ids", std::nullopt, kOrders,
            "[Order o1,Order o2]", [&] { return shown(api.getOrderByIds(std::vector<QString>{})); }},
-          {"getCountOnlineOrder", "GET", "/api/v1/kiosk/count-online-orders", std::nullopt, kObject,
-           R"({"k":1})", [&] { return shown(api.getCountOnlineOrder()); }},
+          {"getCountOnlineOrder", "GET", "/api/v1/kiosk/count-online-orders", std::nullopt,
+           R"({"data":{"count":4},"isSuccess":true})", "count 4",
+           [&] { return shown(api.getCountOnlineOrder()); }},
           withBody("placeOrder", "POST", "/api/v1/kiosk/orders/place-order", kPlaced, "placed o9",
                    &OrderApi::placeOrder),
           withBody("checkUniqueTicket", "POST", "/api/v1/kiosk/unique-ticket", kTrue, "true",
@@ -176,10 +176,10 @@ TEST_F(OrderApiTest, AnswersOfTheWrongShape) {
                CannedResponse::json(200, R"({"data":{"data":{"id":"p1"}},"isSuccess":true})"));
   EXPECT_THROW(runTask(api.getPosOrders({})), JsonError);
 
-  // A list that is not an array is empty; a null one is no data.
+  // A list that is not an array is a malformed answer; a null one is no data.
   server.route("GET", "/api/v1/kiosk/orders-table/t1",
                CannedResponse::json(200, R"({"data":{"id":"o1"},"isSuccess":true})"));
-  EXPECT_EQ(show(runTask(api.getOrderByTable(u"t1"_s))), "[]");
+  EXPECT_THROW(runTask(api.getOrderByTable(u"t1"_s)), JsonError);
   server.route("GET", "/api/v1/kiosk/orders-table/t1",
                CannedResponse::json(200, R"({"data":null,"isSuccess":true})"));
   EXPECT_EQ(show(runTask(api.getOrderByTable(u"t1"_s))), "none");

@@ -70,7 +70,7 @@ TEST_F(PaymentApiTest, AnswersDecodeIntoTheirRecords) {
   EXPECT_EQ(runTask(payments.paymentTerminals()).data->at(0).serialNumber, QString("S1"));
   server.route("GET", "/api/v1/kiosk/management/payment/terminals",
                CannedResponse::json(200, R"({"data":{"name":"Front"}})"));
-  EXPECT_TRUE(runTask(payments.paymentTerminals()).data->empty());
+  EXPECT_THROW(runTask(payments.paymentTerminals()), JsonError);
 
   // A boolean answer whose data is null is an envelope without data, not a failure.
   server.route("PUT", "/api/v1/kiosk/orders/cancel-processing-payment",

@@ -12,9 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kObject = R"({"data":{"k":1},"isSuccess":true})";
 constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
-constexpr const char* kRows = R"({"data":[{"k":1},{"k":2}],"isSuccess":true})";
+constexpr const char* kRows = R"({"data":[{"id":"h1"},{"id":"h2"}],"isSuccess":true})";
 
 class TableShiftApiTest : public NetworkFixture {
  protected:
@@ -45,8 +44,8 @@ TEST_F(TableShiftApiTest, TableOperations) {
           {"getTableGroups", "GET", "/api/v1/kiosk/management/group-table?shopId=s1", std::nullopt,
            R"({"data":[{"id":"g1"},{"id":"g2"}],"isSuccess":true})",
            "[TableGroup g1,TableGroup g2]", [&] { return shown(tables.getTableGroups(u"s1"_s)); }},
-          {"getTableGroups object data", "GET", "/api/v1/kiosk/management/group-table",
-           std::nullopt, R"({"data":{"id":"g1"},"isSuccess":true})", "[]",
+          {"getTableGroups without a shop", "GET", "/api/v1/kiosk/management/group-table",
+           std::nullopt, R"({"data":[],"isSuccess":true})", "[]",
            [&] { return shown(tables.getTableGroups(std::nullopt)); }},
           {"getCountTableByStatus", "GET",
            "/api/v1/kiosk/management/tables/count-by-status?tableGroupId=g%2F1", std::nullopt,
@@ -67,46 +66,50 @@ TEST_F(TableShiftApiTest, TableOperations) {
 
 TEST_F(TableShiftApiTest, ShiftOperations) {
   const char* cashSafe = R"({"amount":5000.0,"type":"in","note":null})";
+  const char* kShift = R"({"data":{"id":"h1"},"isSuccess":true})";
+  const char* kBatch =
+      R"({"data":{"tipTotal":150.0,"employees":[{"id":"e1","tipAmount":150.0}]},"isSuccess":true})";
   const ShiftAddWithdrawalRequest withdrawal{
       .shopId = u"s1"_s, .reason = u"float"_s, .amount = 5000, .approvedById = u"m1"_s};
   runApiCases(
       server,
       {
           {"getCurrentShiftSummary", "GET", "/api/v1/kiosk/management/shift/summary", std::nullopt,
-           kObject, R"({"k":1})", [&] { return shown(shifts.getCurrentShiftSummary()); }},
-          {"getShift", "GET", "/api/v1/kiosk/management/shift/s%201", std::nullopt, kObject,
-           R"({"k":1})", [&] { return shown(shifts.getShift(u"s 1"_s)); }},
-          {"getShiftV2", "GET", "/api/v2/kiosk/management/shift/s%201", std::nullopt, kObject,
-           R"({"k":1})", [&] { return shown(shifts.getShiftV2(u"s 1"_s)); }},
+           kShift, "Shift h1", [&] { return shown(shifts.getCurrentShiftSummary()); }},
+          {"getShift", "GET", "/api/v1/kiosk/management/shift/s%201", std::nullopt, kShift,
+           "Shift h1", [&] { return shown(shifts.getShift(u"s 1"_s)); }},
+          {"getShiftV2", "GET", "/api/v2/kiosk/management/shift/s%201", std::nullopt, kShift,
+           "ShiftModel h1", [&] { return shown(shifts.getShiftV2(u"s 1"_s)); }},
           {"getHistoryShift", "GET", "/api/v1/shift/employee?date=2024-03-01T00%3A00%3A00.000Z",
-           std::nullopt, kRows, R"([{"k":1},{"k":2}])",
+           std::nullopt, kRows, "[Shift h1,Shift h2]",
            [&] { return shown(shifts.getHistoryShift(DateTime::utc(2024, 3, 1))); }},
-          {"getShiftEmployees", "GET", "/api/v1/kiosk/employees/shift", std::nullopt,
-           R"({"data":[],"isSuccess":true})", "[]",
-           [&] { return shown(shifts.getShiftEmployees()); }},
+          {"getShiftEmployees", "GET", "/api/v1/kiosk/employees/shift", std::nullopt, kRows,
+           "[Employee h1,Employee h2]", [&] { return shown(shifts.getShiftEmployees()); }},
           {"getCloseBatchData", "GET",
-           "/api/v1/kiosk/transactions/employees?deviceSerialNumber=SN%2F1", std::nullopt, kObject,
-           R"({"k":1})", [&] { return shown(shifts.getCloseBatchData(u"SN/1"_s)); }},
+           "/api/v1/kiosk/transactions/employees?deviceSerialNumber=SN%2F1", std::nullopt, kBatch,
+           "batch tips 150 employees 1",
+           [&] { return shown(shifts.getCloseBatchData(u"SN/1"_s)); }},
           {"getCloseBatchData no serial", "GET", "/api/v1/kiosk/transactions/employees",
-           std::nullopt, kObject, R"({"k":1})",
+           std::nullopt, kBatch, "batch tips 150 employees 1",
            [&] { return shown(shifts.getCloseBatchData(std::nullopt)); }},
           {"getCashSafeSetting", "GET", "/api/v1/kiosk/management/shift/cash-safe-setting",
-           std::nullopt, kObject, R"({"k":1})", [&] { return shown(shifts.getCashSafeSetting()); }},
+           std::nullopt, R"({"data":{"isActive":true},"isSuccess":true})", "cash safe on",
+           [&] { return shown(shifts.getCashSafeSetting()); }},
           {"getClockInOutDetail", "GET", "/api/v2/kiosk/management/shift/clock-in-out/h1",
-           std::nullopt, kObject, R"({"k":1})",
+           std::nullopt, kShift, "Detail h1",
            [&] { return shown(shifts.getClockInOutDetail(u"h1"_s)); }},
           {"getClockInOutHistory start only", "GET",
            "/api/v2/kiosk/management/shift/clock-in-out?startDate=2024-03-01T00%3A00%3A00.000Z",
-           std::nullopt, kRows, R"([{"k":1},{"k":2}])",
+           std::nullopt, kRows, "[History h1,History h2]",
            [&] {
              return shown(shifts.getClockInOutHistory(u"2024-03-01T00:00:00.000Z"_s, std::nullopt));
            }},
           {"getClockInOutHistory both", "GET",
            "/api/v2/kiosk/management/shift/clock-in-out?startDate=a&endDate=b", std::nullopt, kRows,
-           R"([{"k":1},{"k":2}])",
+           "[History h1,History h2]",
            [&] { return shown(shifts.getClockInOutHistory(u"a"_s, u"b"_s)); }},
-          {"checkIn", "POST", "/api/v1/kiosk/management/shift/check-in", kCallerBody, kObject,
-           R"({"k":1})", [&] { return shown(shifts.checkIn(body())); }},
+          {"checkIn", "POST", "/api/v1/kiosk/management/shift/check-in", kCallerBody, kShift,
+           "ShortShift h1", [&] { return shown(shifts.checkIn(body())); }},
           {"checkOut", "PUT", "/api/v1/kiosk/management/shift/check-out", kCallerBody, kTrue,
            "true", [&] { return shown(shifts.checkOut(body())); }},
           {"checkOutV2", "PUT", "/api/v2/kiosk/management/shift/check-out", kCallerBody, kTrue,
@@ -125,10 +128,10 @@ TEST_F(TableShiftApiTest, ShiftOperations) {
 
 TEST_F(TableShiftApiTest, ListEnvelopesRefuseAnObject) {
   server.route("GET", "/api/v1/kiosk/employees/shift",
-               CannedResponse::json(200, R"({"data":{"k":1},"isSuccess":true})"));
+               CannedResponse::json(200, R"({"data":{"id":"e1"},"isSuccess":true})"));
   EXPECT_THROW(runTask(shifts.getShiftEmployees()), JsonError);
   server.route("GET", "/api/v1/kiosk/management/shift/summary",
-               CannedResponse::json(200, R"({"data":[{"k":1}],"isSuccess":true})"));
+               CannedResponse::json(200, R"({"data":[{"id":"h1"}],"isSuccess":true})"));
   EXPECT_THROW(runTask(shifts.getCurrentShiftSummary()), JsonError);
 }
 

@@ -1,5 +1,7 @@
 #include "app/data/datasources/remote/app_api.h"
 
+#include "app/common/network/answer_decode.h"
+
 namespace zelmora {
 
 AppApiImpl::AppApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
@@ -21,27 +23,24 @@ QCoro::Task<BaseResponse<PaymentSetting>> AppApiImpl::getPaymentSetting() {
 
 QCoro::Task<BaseListResponse<RefundSetting>> AppApiImpl::getRefundSetting() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/refund-setting")};
-  const Json json = co_await send(call);
-  co_return BaseListResponse<RefundSetting>::fromJson(json);
+  return decodeAnswer("AppApi.getRefundSetting", send(call),
+                      answer_decode::recordList<RefundSetting>);
 }
 
 QCoro::Task<BaseResponse<std::vector<ExtraFee>>> AppApiImpl::getExtraFees() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/extra-fees")};
-  const Json json = co_await send(call);
-  co_return BaseResponse<std::vector<ExtraFee>>::fromJson(json,
-                                                          rest_decode::listOrEmpty<ExtraFee>());
+  return decodeAnswer("AppApi.getExtraFees", send(call), answer_decode::recordArray<ExtraFee>);
 }
 
 QCoro::Task<BaseListResponse<PrinterProfile>> AppApiImpl::getPrinterProfiles() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/printer-profiles")};
-  const Json json = co_await send(call);
-  co_return BaseListResponse<PrinterProfile>::fromJson(json);
+  return decodeAnswer("AppApi.getPrinterProfiles", send(call),
+                      answer_decode::recordList<PrinterProfile>);
 }
 
-QCoro::Task<BaseResponse<OrderPrintData>> AppApiImpl::getOrderPrint(QString id) {
+QCoro::Task<BaseResponse<OrderPrint>> AppApiImpl::getOrderPrint(QString id) {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/order/print/") + pathParam(id)};
-  const Json json = co_await send(call);
-  co_return BaseResponse<OrderPrintData>::fromJson(json, rest_decode::object());
+  return decodeAnswer("AppApi.getOrderPrint", send(call), answer_decode::record<OrderPrint>);
 }
 
 QCoro::Task<BaseResponse<QString>> AppApiImpl::getPublicIP() {

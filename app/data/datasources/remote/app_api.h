@@ -10,10 +10,10 @@
 
 #include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
-#include "app/data/datasources/remote/pending_records.h"
 #include "app/data/models/cash_safe.h"
 #include "app/data/models/extra_fee.h"
 #include "app/data/models/general_setting.h"
+#include "app/data/models/order_print.h"
 #include "app/data/models/payment_setting.h"
 #include "app/data/models/printer_profile.h"
 #include "app/data/models/refund_setting.h"
@@ -29,7 +29,7 @@ class AppApi {
   virtual QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() = 0;
   virtual QCoro::Task<BaseResponse<std::vector<ExtraFee>>> getExtraFees() = 0;
   virtual QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() = 0;
-  virtual QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) = 0;
+  virtual QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString id) = 0;
   virtual QCoro::Task<BaseResponse<QString>> getPublicIP() = 0;
   virtual QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() = 0;
 };
@@ -44,7 +44,7 @@ class AppApiImpl final : public AppApi, public RestApi {
   QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override;
   QCoro::Task<BaseResponse<std::vector<ExtraFee>>> getExtraFees() override;
   QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override;
-  QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString id) override;
+  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString id) override;
   QCoro::Task<BaseResponse<QString>> getPublicIP() override;
   QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override;
 };

@@ -1,5 +1,7 @@
 #include "app/data/datasources/remote/auth_api.h"
 
+#include "app/common/network/answer_decode.h"
+
 namespace zelmora {
 
 AuthApiImpl::AuthApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
@@ -9,8 +11,7 @@ QCoro::Task<BaseListResponse<Shop>> AuthApiImpl::login(Json body) {
   const RestCall call{.method = "POST",
                       .path = QStringLiteral("/api/v1/auth/kiosk/login"),
                       .body = std::move(body)};
-  const Json json = co_await send(call);
-  co_return BaseListResponse<Shop>::fromJson(json);
+  return decodeAnswer("AuthApi.login", send(call), answer_decode::recordList<Shop>);
 }
 
 QCoro::Task<BaseResponse<LoginRes>> AuthApiImpl::selectShop(Json body) {

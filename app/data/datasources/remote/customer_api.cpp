@@ -62,7 +62,7 @@ CustomerApiImpl::getCustomerAttributes() {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/customer-attributes")};
   call.query.add(QStringLiteral("isEnabledOnly"), true);
   co_return co_await decodeAnswer("CustomerApi.getCustomerAttributes", send(call),
-                                  answer_decode::recordListOrEmpty<CustomerAttributeDefinition>);
+                                  answer_decode::recordArray<CustomerAttributeDefinition>);
 }
 
 QCoro::Task<BaseResponse<std::vector<DynamicSourcePreset>>>
@@ -70,7 +70,7 @@ CustomerApiImpl::getPresetDynamicSources() {
   const RestCall call{
       .path = QStringLiteral("/api/v1/kiosk/customer-attributes/dynamic-sources/presets")};
   co_return co_await decodeAnswer("CustomerApi.getPresetDynamicSources", send(call),
-                                  answer_decode::recordListOrEmpty<DynamicSourcePreset>);
+                                  answer_decode::recordArray<DynamicSourcePreset>);
 }
 
 CustomerApiV1Impl::CustomerApiV1Impl(std::shared_ptr<HttpClient> client, QString baseUrl)

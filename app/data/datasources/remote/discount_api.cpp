@@ -21,7 +21,7 @@ QCoro::Task<BaseResponse<std::vector<Discount>>> DiscountApiImpl::getDiscounts(
       .add(QStringLiteral("ids[]"), ids)
       .add(QStringLiteral("customerPhone"), customerPhone);
   co_return co_await decodeAnswer("DiscountApi.getDiscounts", send(call),
-                                  answer_decode::recordListOrEmpty<Discount>);
+                                  answer_decode::recordArray<Discount>);
 }
 
 QCoro::Task<BaseResponse<Discount>> DiscountApiImpl::createDiscount(Json body) {
@@ -59,7 +59,7 @@ QCoro::Task<BaseResponse<std::vector<Coupon>>> DiscountApiImpl::getCoupons(
       .add(QStringLiteral("filter"), filter);
   co_return co_await decodeAnswer("DiscountApi.getCoupons", send(call), [](const Json& b) {
     // Coupon::fromJson, through the codec's object check: it fills the phone from metadata.
-    return BaseResponse<std::vector<Coupon>>::fromJson(b, rest_decode::listOrEmpty<Coupon>());
+    return BaseResponse<std::vector<Coupon>>::fromJson(b, rest_decode::list<Coupon>());
   });
 }
 

@@ -21,14 +21,14 @@ RestCall put(QString path, std::optional<Json> body = std::nullopt) {
 KdsOrderApiImpl::KdsOrderApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
-QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsOrderApiImpl::getOrders() {
+QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsOrderApiImpl::getOrders() {
   return decodeAnswer("KdsOrderApi.getOrders", send(get("orders")),
-                      answer_decode::objectListOrEmpty);
+                      answer_decode::recordArray<KdsOrder>);
 }
 
-QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsOrderApiImpl::getOrdersByIds(Json body) {
+QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsOrderApiImpl::getOrdersByIds(Json body) {
   return decodeAnswer("KdsOrderApi.getOrdersByIds", send(get("orders-by-ids", std::move(body))),
-                      answer_decode::objectListOrEmpty);
+                      answer_decode::recordArray<KdsOrder>);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::holdOrder(Json body) {
@@ -46,20 +46,21 @@ QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::setOrderPosition(Json body) {
                       send(put(u"order-position"_s, std::move(body))), answer_decode::boolean);
 }
 
-QCoro::Task<BaseResponse<KdsPriorityResData>> KdsOrderApiImpl::setPriority(Json body) {
+QCoro::Task<BaseResponse<KdsPriorityRes>> KdsOrderApiImpl::setPriority(Json body) {
   return decodeAnswer("KdsOrderApi.setPriority", send(put(u"priority"_s, std::move(body))),
-                      answer_decode::object);
+                      answer_decode::record<KdsPriorityRes>);
 }
 
-QCoro::Task<BaseResponse<ServedOrderPrintData>> KdsOrderApiImpl::servedItem(QString orderItemId) {
+QCoro::Task<BaseResponse<ServedOrderPrint>> KdsOrderApiImpl::servedItem(QString orderItemId) {
   return decodeAnswer("KdsOrderApi.servedItem",
                       send(put(u"mark-as-done/"_s + pathParam(orderItemId))),
-                      answer_decode::object);
+                      answer_decode::record<ServedOrderPrint>);
 }
 
-QCoro::Task<BaseResponse<ServedOrderPrintData>> KdsOrderApiImpl::servedAllByOrder(QString orderId) {
+QCoro::Task<BaseResponse<ServedOrderPrint>> KdsOrderApiImpl::servedAllByOrder(QString orderId) {
   return decodeAnswer("KdsOrderApi.servedAllByOrder",
-                      send(put(u"order-completed/"_s + pathParam(orderId))), answer_decode::object);
+                      send(put(u"order-completed/"_s + pathParam(orderId))),
+                      answer_decode::record<ServedOrderPrint>);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::servedAll() {
@@ -67,14 +68,14 @@ QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::servedAll() {
                       answer_decode::boolean);
 }
 
-QCoro::Task<BaseResponse<KdsSummaryData>> KdsOrderApiImpl::getSummaryItems() {
+QCoro::Task<BaseResponse<KdsSummary>> KdsOrderApiImpl::getSummaryItems() {
   return decodeAnswer("KdsOrderApi.getSummaryItems", send(get("summary-items")),
-                      answer_decode::object);
+                      answer_decode::record<KdsSummary>);
 }
 
-QCoro::Task<BaseResponse<std::vector<KdsOrderData>>> KdsOrderApiImpl::getHistoryCompletedOrders() {
+QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsOrderApiImpl::getHistoryCompletedOrders() {
   return decodeAnswer("KdsOrderApi.getHistoryCompletedOrders", send(get("recall")),
-                      answer_decode::objectListOrEmpty);
+                      answer_decode::recordArray<KdsOrder>);
 }
 
 QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::recallOrder(Json body) {
@@ -87,16 +88,16 @@ QCoro::Task<BaseResponse<bool>> KdsOrderApiImpl::clearAllHistoryCompletedOrders(
                       answer_decode::boolean);
 }
 
-QCoro::Task<BaseResponse<std::vector<KdsShopSettingData>>> KdsOrderApiImpl::getShopSetting() {
+QCoro::Task<BaseResponse<std::vector<KdsShopSetting>>> KdsOrderApiImpl::getShopSetting() {
   return decodeAnswer("KdsOrderApi.getShopSetting", send(get("shop-setting")),
-                      answer_decode::objectListOrEmpty);
+                      answer_decode::recordArray<KdsShopSetting>);
 }
 
-QCoro::Task<BaseResponse<KdsShopSettingData>> KdsOrderApiImpl::updateShopSetting(Json body) {
+QCoro::Task<BaseResponse<KdsShopSetting>> KdsOrderApiImpl::updateShopSetting(Json body) {
   return decodeAnswer(
       "KdsOrderApi.updateShopSetting",
       send({.method = "POST", .path = kBase + u"shop-setting"_s, .body = std::move(body)}),
-      answer_decode::object);
+      answer_decode::record<KdsShopSetting>);
 }
 
 }  // namespace zelmora

@@ -28,21 +28,24 @@ QCoro::Task<BaseResponse<Order>> OrderApiImpl::getOrderById(QString orderId) {
 }
 
 QCoro::Task<BaseResponse<std::vector<Order>>> OrderApiImpl::getOrderByTable(QString tableId) {
-  const Json json = co_await send(get(u"/api/v1/kiosk/orders-table/"_s + pathParam(tableId)));
-  co_return BaseResponse<std::vector<Order>>::fromJson(json, rest_decode::listOrEmpty<Order>());
+  return decodeAnswer("OrderApi.getOrderByTable",
+                      send(get(u"/api/v1/kiosk/orders-table/"_s + pathParam(tableId))),
+                      answer_decode::recordArray<Order>);
 }
 
 QCoro::Task<BaseResponse<std::vector<Order>>> OrderApiImpl::getOrderByIds(
     std::optional<std::vector<QString>> orderIds) {
   QueryParams query;
   query.add(u"orderIds[]"_s, orderIds);
-  const Json json = co_await send(get(u"/api/v1/kiosk/orders-by-ids"_s, std::move(query)));
-  co_return BaseResponse<std::vector<Order>>::fromJson(json, rest_decode::listOrEmpty<Order>());
+  return decodeAnswer("OrderApi.getOrderByIds",
+                      send(get(u"/api/v1/kiosk/orders-by-ids"_s, std::move(query))),
+                      answer_decode::recordArray<Order>);
 }
 
-QCoro::Task<BaseResponse<CountOnlineOrderData>> OrderApiImpl::getCountOnlineOrder() {
+QCoro::Task<BaseResponse<CountOnlineOrder>> OrderApiImpl::getCountOnlineOrder() {
   return decodeAnswer("OrderApi.getCountOnlineOrder",
-                      send(get(u"/api/v1/kiosk/count-online-orders"_s)), answer_decode::object);
+                      send(get(u"/api/v1/kiosk/count-online-orders"_s)),
+                      answer_decode::record<CountOnlineOrder>);
 }
 
 QCoro::Task<BaseResponse<PlaceOrderRes>> OrderApiImpl::placeOrder(Json body) {
@@ -144,8 +147,9 @@ QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> OrderApiImpl::getPosOrde
       .add(u"tableIds"_s, q.tableIds)
       .add(u"createdBy"_s, q.createdBy)
       .add(u"shiftEmployeeId"_s, q.shiftEmployeeId);
-  const Json json = co_await send(get(u"/api/v1/kiosk/pos/orders"_s, std::move(query)));
-  co_return BaseResponse<PaginationResponse<PosOrder>>::fromJson(json);
+  return decodeAnswer("OrderApi.getPosOrders",
+                      send(get(u"/api/v1/kiosk/pos/orders"_s, std::move(query))),
+                      answer_decode::record<PaginationResponse<PosOrder>>);
 }
 
 QCoro::Task<BaseResponse<PosOrder>> OrderApiImpl::getPosOrderDetail(QString orderId) {

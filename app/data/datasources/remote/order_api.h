@@ -13,9 +13,9 @@
 
 #include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
-#include "app/data/datasources/remote/pending_operation_records.h"
 #include "app/data/models/order.h"
 #include "app/data/models/pos_order.h"
+#include "app/data/models/realtime_message.h"
 #include "app/data/models/responses/order_responses.h"
 #include "app/data/models/responses/refund_responses.h"
 
@@ -49,7 +49,7 @@ class OrderApi {
   virtual QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByTable(QString tableId) = 0;
   virtual QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByIds(
       std::optional<std::vector<QString>> orderIds) = 0;
-  virtual QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() = 0;
+  virtual QCoro::Task<BaseResponse<CountOnlineOrder>> getCountOnlineOrder() = 0;
   virtual QCoro::Task<BaseResponse<PlaceOrderRes>> placeOrder(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> checkUniqueTicket(Json body) = 0;
   virtual QCoro::Task<BaseResponse<ApplyDiscountRes>> applyDiscount(Json body) = 0;
@@ -93,7 +93,7 @@ class OrderApiImpl final : public OrderApi, public RestApi {
   QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByTable(QString tableId) override;
   QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByIds(
       std::optional<std::vector<QString>> orderIds) override;
-  QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() override;
+  QCoro::Task<BaseResponse<CountOnlineOrder>> getCountOnlineOrder() override;
   QCoro::Task<BaseResponse<PlaceOrderRes>> placeOrder(Json body) override;
   QCoro::Task<BaseResponse<bool>> checkUniqueTicket(Json body) override;
   QCoro::Task<BaseResponse<ApplyDiscountRes>> applyDiscount(Json body) override;

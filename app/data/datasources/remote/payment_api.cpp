@@ -65,7 +65,7 @@ QCoro::Task<BaseResponse<bool>> PaymentApiImpl::batchClose(Json body) {
 QCoro::Task<BaseResponse<std::vector<PaymentTerminalDevice>>> PaymentApiImpl::paymentTerminals() {
   const RestCall call{.path = QStringLiteral("/api/v1/kiosk/management/payment/terminals")};
   co_return co_await decodeAnswer("PaymentApi.paymentTerminals", send(call),
-                                  answer_decode::recordListOrEmpty<PaymentTerminalDevice>);
+                                  answer_decode::recordArray<PaymentTerminalDevice>);
 }
 
 }  // namespace zelmora

@@ -10,7 +10,7 @@ QCoro::Task<BaseResponse<std::vector<Product>>> ProductApiImpl::getProducts() {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/products")};
   call.query.add(QStringLiteral("isVerifyProduct"), false);
   co_return co_await decodeAnswer("ProductApi.getProducts", send(call),
-                                  answer_decode::recordListOrEmpty<Product>);
+                                  answer_decode::recordArray<Product>);
 }
 
 QCoro::Task<BaseResponse<Product>> ProductApiImpl::getProductById(QString shopId, QString id) {
@@ -25,7 +25,7 @@ QCoro::Task<BaseResponse<std::vector<Product>>> ProductApiImpl::getProductsByIds
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/products-by-ids")};
   call.query.add(QStringLiteral("shopId"), shopId).add(QStringLiteral("ids[]"), ids);
   co_return co_await decodeAnswer("ProductApi.getProductsByIds", send(call),
-                                  answer_decode::recordListOrEmpty<Product>);
+                                  answer_decode::recordArray<Product>);
 }
 
 QCoro::Task<BaseResponse<Product>> ProductApiImpl::createProduct(Json body) {
@@ -48,7 +48,7 @@ QCoro::Task<BaseResponse<std::vector<Recipe>>> ProductApiImpl::getProductRecipes
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/product/get-detail-recipes")};
   call.query.add(QStringLiteral("id"), id);
   co_return co_await decodeAnswer("ProductApi.getProductRecipes", send(call),
-                                  answer_decode::recordListOrEmpty<Recipe>);
+                                  answer_decode::recordArray<Recipe>);
 }
 
 }  // namespace zelmora

@@ -18,45 +18,46 @@ RestCall put(QString path, QueryParams query = {}) {
 ServingOrderApiImpl::ServingOrderApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
-QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderApiImpl::getOrder(QString shopId) {
+QCoro::Task<BaseResponse<ServingOrderRes<ServingOrder>>> ServingOrderApiImpl::getOrder(
+    QString shopId) {
   return decodeAnswer("ServingOrderApi.getOrder",
                       send({.path = kBase + u"by-orders/"_s + pathParam(shopId)}),
-                      answer_decode::object);
+                      answer_decode::record<ServingOrderRes<ServingOrder>>);
 }
 
-QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderApiImpl::getOrderByTable(
+QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> ServingOrderApiImpl::getOrderByTable(
     QString shopId) {
   return decodeAnswer("ServingOrderApi.getOrderByTable",
                       send({.path = kBase + u"by-tables/"_s + pathParam(shopId)}),
-                      answer_decode::object);
+                      answer_decode::record<ServingOrderRes<ServingTable>>);
 }
 
-QCoro::Task<BaseResponse<ServingOrderResData>> ServingOrderApiImpl::getOrderByItem(QString shopId) {
+QCoro::Task<BaseResponse<ServingOrderRes<ServingItemProduct>>> ServingOrderApiImpl::getOrderByItem(
+    QString shopId) {
   return decodeAnswer("ServingOrderApi.getOrderByItem",
                       send({.path = kBase + u"by-items/"_s + pathParam(shopId)}),
-                      answer_decode::object);
+                      answer_decode::record<ServingOrderRes<ServingItemProduct>>);
 }
 
-QCoro::Task<BaseResponse<ServedOrderPrintData>> ServingOrderApiImpl::servedItem(
+QCoro::Task<BaseResponse<ServedOrderPrint>> ServingOrderApiImpl::servedItem(
     std::optional<std::vector<QString>> orderItemIds) {
   QueryParams query;
   query.add(u"orderItemIds[]"_s, orderItemIds);
   return decodeAnswer("ServingOrderApi.servedItem", send(put(u"served-item"_s, std::move(query))),
-                      answer_decode::object);
+                      answer_decode::record<ServedOrderPrint>);
 }
 
-QCoro::Task<BaseResponse<ServedOrderPrintData>> ServingOrderApiImpl::servedAllByOrder(
-    QString orderId) {
+QCoro::Task<BaseResponse<ServedOrderPrint>> ServingOrderApiImpl::servedAllByOrder(QString orderId) {
   return decodeAnswer("ServingOrderApi.servedAllByOrder",
                       send(put(u"served-all-by-order/"_s + pathParam(orderId))),
-                      answer_decode::object);
+                      answer_decode::record<ServedOrderPrint>);
 }
 
-QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>> ServingOrderApiImpl::servedAllByTable(
+QCoro::Task<BaseResponse<std::vector<ServedOrderPrint>>> ServingOrderApiImpl::servedAllByTable(
     QString tableId) {
   return decodeAnswer("ServingOrderApi.servedAllByTable",
                       send(put(u"served-all-by-table/"_s + pathParam(tableId))),
-                      answer_decode::objectListOrEmpty);
+                      answer_decode::recordArray<ServedOrderPrint>);
 }
 
 QCoro::Task<BaseResponse<bool>> ServingOrderApiImpl::servedAll() {

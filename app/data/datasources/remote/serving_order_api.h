@@ -10,21 +10,24 @@
 
 #include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
-#include "app/data/datasources/remote/pending_operation_records.h"
+#include "app/data/models/order_print.h"
+#include "app/data/models/serving_order.h"
 
 namespace zelmora {
 
 class ServingOrderApi {
  public:
   virtual ~ServingOrderApi() = default;
-  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrder(QString shopId) = 0;
-  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByTable(QString shopId) = 0;
-  virtual QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByItem(QString shopId) = 0;
+  virtual QCoro::Task<BaseResponse<ServingOrderRes<ServingOrder>>> getOrder(QString shopId) = 0;
+  virtual QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> getOrderByTable(
+      QString shopId) = 0;
+  virtual QCoro::Task<BaseResponse<ServingOrderRes<ServingItemProduct>>> getOrderByItem(
+      QString shopId) = 0;
   // The ids travel in the query, one "orderItemIds[]" per id.
-  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedItem(
+  virtual QCoro::Task<BaseResponse<ServedOrderPrint>> servedItem(
       std::optional<std::vector<QString>> orderItemIds) = 0;
-  virtual QCoro::Task<BaseResponse<ServedOrderPrintData>> servedAllByOrder(QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>> servedAllByTable(
+  virtual QCoro::Task<BaseResponse<ServedOrderPrint>> servedAllByOrder(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<ServedOrderPrint>>> servedAllByTable(
       QString tableId) = 0;
   virtual QCoro::Task<BaseResponse<bool>> servedAll() = 0;
 };
@@ -33,13 +36,14 @@ class ServingOrderApiImpl final : public ServingOrderApi, public RestApi {
  public:
   explicit ServingOrderApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl = {});
 
-  QCoro::Task<BaseResponse<ServingOrderResData>> getOrder(QString shopId) override;
-  QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByTable(QString shopId) override;
-  QCoro::Task<BaseResponse<ServingOrderResData>> getOrderByItem(QString shopId) override;
-  QCoro::Task<BaseResponse<ServedOrderPrintData>> servedItem(
+  QCoro::Task<BaseResponse<ServingOrderRes<ServingOrder>>> getOrder(QString shopId) override;
+  QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> getOrderByTable(QString shopId) override;
+  QCoro::Task<BaseResponse<ServingOrderRes<ServingItemProduct>>> getOrderByItem(
+      QString shopId) override;
+  QCoro::Task<BaseResponse<ServedOrderPrint>> servedItem(
       std::optional<std::vector<QString>> orderItemIds) override;
-  QCoro::Task<BaseResponse<ServedOrderPrintData>> servedAllByOrder(QString orderId) override;
-  QCoro::Task<BaseResponse<std::vector<ServedOrderPrintData>>> servedAllByTable(
+  QCoro::Task<BaseResponse<ServedOrderPrint>> servedAllByOrder(QString orderId) override;
+  QCoro::Task<BaseResponse<std::vector<ServedOrderPrint>>> servedAllByTable(
       QString tableId) override;
   QCoro::Task<BaseResponse<bool>> servedAll() override;
 };

@@ -19,75 +19,75 @@ RestCall put(QString path, Json body) {
 ShiftApiImpl::ShiftApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
-QCoro::Task<BaseResponse<ShiftData>> ShiftApiImpl::getCurrentShiftSummary() {
+QCoro::Task<BaseResponse<Shift>> ShiftApiImpl::getCurrentShiftSummary() {
   return decodeAnswer("ShiftApi.getCurrentShiftSummary",
                       send(get(u"/api/v1/kiosk/management/shift/summary"_s)),
-                      answer_decode::object);
+                      answer_decode::record<Shift>);
 }
 
-QCoro::Task<BaseResponse<ShiftData>> ShiftApiImpl::getShift(QString shopId) {
+QCoro::Task<BaseResponse<Shift>> ShiftApiImpl::getShift(QString shopId) {
   return decodeAnswer("ShiftApi.getShift",
                       send(get(u"/api/v1/kiosk/management/shift/"_s + pathParam(shopId))),
-                      answer_decode::object);
+                      answer_decode::record<Shift>);
 }
 
-QCoro::Task<BaseResponse<ShiftModelData>> ShiftApiImpl::getShiftV2(QString shopId) {
+QCoro::Task<BaseResponse<ShiftModel>> ShiftApiImpl::getShiftV2(QString shopId) {
   return decodeAnswer("ShiftApi.getShiftV2",
                       send(get(u"/api/v2/kiosk/management/shift/"_s + pathParam(shopId))),
-                      answer_decode::object);
+                      answer_decode::record<ShiftModel>);
 }
 
-QCoro::Task<BaseListResponse<ShiftData>> ShiftApiImpl::getHistoryShift(DateTime date) {
+QCoro::Task<BaseListResponse<Shift>> ShiftApiImpl::getHistoryShift(DateTime date) {
   QueryParams query;
   query.add(u"date"_s, date.toIso8601String());
   return decodeAnswer("ShiftApi.getHistoryShift",
                       send(get(u"/api/v1/shift/employee"_s, std::move(query))),
-                      answer_decode::objectList);
+                      answer_decode::recordList<Shift>);
 }
 
-QCoro::Task<BaseListResponse<ShiftEmployeeData>> ShiftApiImpl::getShiftEmployees() {
+QCoro::Task<BaseListResponse<ShiftEmployee>> ShiftApiImpl::getShiftEmployees() {
   return decodeAnswer("ShiftApi.getShiftEmployees", send(get(u"/api/v1/kiosk/employees/shift"_s)),
-                      answer_decode::objectList);
+                      answer_decode::recordList<ShiftEmployee>);
 }
 
-QCoro::Task<BaseResponse<CloseBatchDataData>> ShiftApiImpl::getCloseBatchData(
+QCoro::Task<BaseResponse<CloseBatchData>> ShiftApiImpl::getCloseBatchData(
     std::optional<QString> deviceSerialNumber) {
   QueryParams query;
   query.add(u"deviceSerialNumber"_s, deviceSerialNumber);
   return decodeAnswer("ShiftApi.getCloseBatchData",
                       send(get(u"/api/v1/kiosk/transactions/employees"_s, std::move(query))),
-                      answer_decode::object);
+                      answer_decode::record<CloseBatchData>);
 }
 
-QCoro::Task<BaseResponse<CashSafeSettingData>> ShiftApiImpl::getCashSafeSetting() {
+QCoro::Task<BaseResponse<CashSafeSetting>> ShiftApiImpl::getCashSafeSetting() {
   return decodeAnswer("ShiftApi.getCashSafeSetting",
                       send(get(u"/api/v1/kiosk/management/shift/cash-safe-setting"_s)),
-                      answer_decode::object);
+                      answer_decode::record<CashSafeSetting>);
 }
 
-QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> ShiftApiImpl::getClockInOutDetail(
+QCoro::Task<BaseResponse<ShiftClockInOutDetail>> ShiftApiImpl::getClockInOutDetail(
     QString historyId) {
   return decodeAnswer(
       "ShiftApi.getClockInOutDetail",
       send(get(u"/api/v2/kiosk/management/shift/clock-in-out/"_s + pathParam(historyId))),
-      answer_decode::object);
+      answer_decode::record<ShiftClockInOutDetail>);
 }
 
-QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> ShiftApiImpl::getClockInOutHistory(
+QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> ShiftApiImpl::getClockInOutHistory(
     std::optional<QString> startDate, std::optional<QString> endDate) {
   QueryParams query;
   query.add(u"startDate"_s, startDate).add(u"endDate"_s, endDate);
   return decodeAnswer("ShiftApi.getClockInOutHistory",
                       send(get(u"/api/v2/kiosk/management/shift/clock-in-out"_s, std::move(query))),
-                      answer_decode::objectList);
+                      answer_decode::recordList<ShiftClockInOutHistory>);
 }
 
-QCoro::Task<BaseResponse<ShortShiftData>> ShiftApiImpl::checkIn(Json body) {
+QCoro::Task<BaseResponse<ShortShift>> ShiftApiImpl::checkIn(Json body) {
   return decodeAnswer("ShiftApi.checkIn",
                       send({.method = "POST",
                             .path = u"/api/v1/kiosk/management/shift/check-in"_s,
                             .body = std::move(body)}),
-                      answer_decode::object);
+                      answer_decode::record<ShortShift>);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::checkOut(Json body) {

@@ -11,27 +11,29 @@
 #include "app/common/json/date_time.h"
 #include "app/common/network/base_response.h"
 #include "app/common/network/rest_api.h"
-#include "app/data/datasources/remote/pending_operation_records.h"
+#include "app/data/models/cash_safe.h"
 #include "app/data/models/requests/session_requests.h"
+#include "app/data/models/shift.h"
+#include "app/data/models/shift_model.h"
 
 namespace zelmora {
 
 class ShiftApi {
  public:
   virtual ~ShiftApi() = default;
-  virtual QCoro::Task<BaseResponse<ShiftData>> getCurrentShiftSummary() = 0;
-  virtual QCoro::Task<BaseResponse<ShiftData>> getShift(QString shopId) = 0;
-  virtual QCoro::Task<BaseResponse<ShiftModelData>> getShiftV2(QString shopId) = 0;
-  virtual QCoro::Task<BaseListResponse<ShiftData>> getHistoryShift(DateTime date) = 0;
-  virtual QCoro::Task<BaseListResponse<ShiftEmployeeData>> getShiftEmployees() = 0;
-  virtual QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(
+  virtual QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() = 0;
+  virtual QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) = 0;
+  virtual QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) = 0;
+  virtual QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime date) = 0;
+  virtual QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() = 0;
+  virtual QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(
       std::optional<QString> deviceSerialNumber) = 0;
-  virtual QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() = 0;
-  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(
+  virtual QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() = 0;
+  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(
       QString historyId) = 0;
-  virtual QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
+  virtual QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(
       std::optional<QString> startDate, std::optional<QString> endDate) = 0;
-  virtual QCoro::Task<BaseResponse<ShortShiftData>> checkIn(Json body) = 0;
+  virtual QCoro::Task<BaseResponse<ShortShift>> checkIn(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> checkOut(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> checkOutV2(Json body) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addWithdrawal(Json body) = 0;
@@ -47,19 +49,18 @@ class ShiftApiImpl final : public ShiftApi, public RestApi {
  public:
   explicit ShiftApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl = {});
 
-  QCoro::Task<BaseResponse<ShiftData>> getCurrentShiftSummary() override;
-  QCoro::Task<BaseResponse<ShiftData>> getShift(QString shopId) override;
-  QCoro::Task<BaseResponse<ShiftModelData>> getShiftV2(QString shopId) override;
-  QCoro::Task<BaseListResponse<ShiftData>> getHistoryShift(DateTime date) override;
-  QCoro::Task<BaseListResponse<ShiftEmployeeData>> getShiftEmployees() override;
-  QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(
+  QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() override;
+  QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override;
+  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override;
+  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime date) override;
+  QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() override;
+  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(
       std::optional<QString> deviceSerialNumber) override;
-  QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() override;
-  QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(
-      QString historyId) override;
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
+  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override;
+  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString historyId) override;
+  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(
       std::optional<QString> startDate, std::optional<QString> endDate) override;
-  QCoro::Task<BaseResponse<ShortShiftData>> checkIn(Json body) override;
+  QCoro::Task<BaseResponse<ShortShift>> checkIn(Json body) override;
   QCoro::Task<BaseResponse<bool>> checkOut(Json body) override;
   QCoro::Task<BaseResponse<bool>> checkOutV2(Json body) override;
   QCoro::Task<BaseResponse<bool>> addWithdrawal(Json body) override;

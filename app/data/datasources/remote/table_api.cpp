@@ -25,9 +25,8 @@ QCoro::Task<BaseResponse<std::vector<TableGroup>>> TableApiImpl::getTableGroups(
     std::optional<QString> shopId) {
   RestCall call{.path = u"/api/v1/kiosk/management/group-table"_s};
   call.query.add(u"shopId"_s, shopId);
-  const Json json = co_await send(call);
-  co_return BaseResponse<std::vector<TableGroup>>::fromJson(json,
-                                                            rest_decode::listOrEmpty<TableGroup>());
+  return decodeAnswer("TableApi.getTableGroups", send(call),
+                      answer_decode::recordArray<TableGroup>);
 }
 
 QCoro::Task<BaseResponse<KioskCountTableByStatus>> TableApiImpl::getCountTableByStatus(

@@ -14,7 +14,7 @@ namespace zelmora {
 NotificationInteractorImpl::NotificationInteractorImpl(std::shared_ptr<OrderRepository> orders)
     : orders_(std::move(orders)) {}
 
-QCoro::Task<BaseResponse<CountOnlineOrderData>> NotificationInteractorImpl::getCountOnlineOrder() {
+QCoro::Task<BaseResponse<CountOnlineOrder>> NotificationInteractorImpl::getCountOnlineOrder() {
   co_return co_await orders_->getCountOnlineOrder();
 }
 
@@ -22,21 +22,11 @@ NotificationCubit::NotificationCubit(std::shared_ptr<NotificationInteractor> int
                                      std::shared_ptr<NotificationBadgeService> badge)
     : Cubit(NotificationState{}), interactor_(std::move(interactor)), badge_(std::move(badge)) {}
 
-namespace {
-// The answer's "count"; 0 when absent or not a whole number.
-int countOf(const std::optional<CountOnlineOrderData>& data) {
-  if (!data || !data->is_object()) return 0;
-  const auto it = data->find("count");
-  if (it == data->end() || !it->is_number()) return 0;
-  return static_cast<int>(it->get<double>());
-}
-}  // namespace
-
 QCoro::Task<> NotificationCubit::getCountOnlineOrder() {
   auto self = keepAlive();
   try {
     const auto response = co_await interactor_->getCountOnlineOrder();
-    const int count = countOf(response.data);
+    const int count = response.data ? static_cast<int>(response.data->count) : 0;
     if (count > 0 && badge_) co_await badge_->showOnlineOrderCount(count);
     emitState([&] {
       auto next = state();

@@ -12,7 +12,6 @@
 
 #include "app/common/bloc/cubit.h"
 #include "app/common/network/base_response.h"
-#include "app/data/datasources/remote/pending_operation_records.h"
 #include "app/data/models/realtime_message.h"
 
 namespace zelmora {
@@ -24,13 +23,13 @@ class NotificationInteractor {
  public:
   virtual ~NotificationInteractor() = default;
   // The server's count of waiting online orders.
-  virtual QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() = 0;
+  virtual QCoro::Task<BaseResponse<CountOnlineOrder>> getCountOnlineOrder() = 0;
 };
 
 class NotificationInteractorImpl final : public NotificationInteractor {
  public:
   explicit NotificationInteractorImpl(std::shared_ptr<OrderRepository> orders);
-  QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() override;
+  QCoro::Task<BaseResponse<CountOnlineOrder>> getCountOnlineOrder() override;
 
  private:
   std::shared_ptr<OrderRepository> orders_;

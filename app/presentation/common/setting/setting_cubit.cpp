@@ -32,7 +32,7 @@ QCoro::Task<bool> AppInteractorImpl::isZuzu() {
 QCoro::Task<BaseListResponse<PrinterProfile>> AppInteractorImpl::getPrinterProfiles() {
   co_return co_await repository_->getPrinterProfiles();
 }
-QCoro::Task<BaseResponse<OrderPrintData>> AppInteractorImpl::getOrderPrint(QString orderId) {
+QCoro::Task<BaseResponse<OrderPrint>> AppInteractorImpl::getOrderPrint(QString orderId) {
   co_return co_await repository_->getOrderPrint(orderId);
 }
 QCoro::Task<BaseResponse<UserPayout>> AppInteractorImpl::getUserPayouts() {

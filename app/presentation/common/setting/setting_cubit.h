@@ -17,10 +17,10 @@
 #include "app/common/bloc/shared_list.h"
 #include "app/common/network/base_response.h"
 #include "app/common/utils/currency.h"
-#include "app/data/datasources/remote/pending_records.h"
 #include "app/data/models/cash_safe.h"
 #include "app/data/models/device_information.h"
 #include "app/data/models/general_setting.h"
+#include "app/data/models/order_print.h"
 #include "app/data/models/payment_setting.h"
 #include "app/data/models/printer_profile.h"
 #include "app/data/models/refund_setting.h"
@@ -39,7 +39,7 @@ class AppInteractor {
   virtual QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() = 0;
   virtual QCoro::Task<bool> isZuzu() = 0;
   virtual QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() = 0;
-  virtual QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString orderId) = 0;
   virtual QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() = 0;
 };
 
@@ -51,7 +51,7 @@ class AppInteractorImpl final : public AppInteractor {
   QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override;
   QCoro::Task<bool> isZuzu() override;
   QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override;
-  QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString orderId) override;
+  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString orderId) override;
   QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override;
 
  private:

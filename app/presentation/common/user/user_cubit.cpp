@@ -136,11 +136,6 @@ QString httpKindName(const std::exception_ptr& error) {
   return u"unknown"_s;
 }
 
-std::optional<Shift> decodeShift(const std::optional<Json>& data) {
-  if (!data || !data->is_object()) return std::nullopt;
-  return Shift::fromJson(*data);
-}
-
 // The shop as a log line may carry it: without the Wi-Fi password.
 QString shopLogText(const Shop& shop) {
   Json json = shop.toJson();
@@ -318,7 +313,7 @@ QCoro::Task<std::optional<Shift>> UserCubit::getCurrentShift() {
   auto self = keepAlive();
   try {
     const auto response = co_await shifts_->getCurrentShiftSummary();
-    const std::optional<Shift> shift = decodeShift(response.data);
+    const std::optional<Shift> shift = response.data;
     if (shift) emitState(state().copyWith({.currentShift = *shift}));
     co_return shift;
   } catch (const std::exception& e) {
@@ -363,9 +358,9 @@ QCoro::Task<bool> UserCubit::checkInNewShift(std::optional<QString> shopId, doub
   try {
     const ShiftCheckInRequest request{*id, startingCash};
     const auto response = co_await shifts_->checkIn(request);
-    const bool opened = response.data && response.data->is_object();
+    const bool opened = response.data.has_value();
     logger().i(u"checkInNewShift: "_s +
-               (opened ? QString::fromStdString(response.data->dump()) : u"null"_s));
+               (opened ? QString::fromStdString(dumpJson(response.data->toJson())) : u"null"_s));
     if (!opened) co_return false;
     std::weak_ptr<Cubit<UserState>> weak = weak_from_this();
     options_.timers->callAfter(options_.shiftReloadDelay, [this, weak] {

@@ -111,9 +111,16 @@ TEST_F(CatalogueRepositoryTest, AServerAnswerReplacesTheStoredListOnlyWhenItSucc
     std::vector<std::string> emitted;
     bool failed;
     std::string storedAfter;
+    const char* errorNames = nullptr;  // a text the failure must hold
   };
   const std::vector<Case> cases = {
       {"good list", CannedResponse::json(200, kP9), {"p1", "p9"}, false, "p9"},
+      {"data that is not a list",
+       CannedResponse::json(200, R"({"data":{"id":"p8"},"isSuccess":true})"),
+       {"p1"},
+       true,
+       "p1",
+       "ProductApi.getProducts"},
       {"success without data",
        CannedResponse::json(200, R"({"isSuccess":true})"),
        {"p1", "-"},
@@ -140,6 +147,9 @@ TEST_F(CatalogueRepositoryTest, AServerAnswerReplacesTheStoredListOnlyWhenItSucc
     auto seen = runTask(collect(products.getProducts(true)));
     EXPECT_EQ(shownAll(seen), c.emitted);
     EXPECT_EQ(seen.error.has_value(), c.failed);
+    if (c.errorNames && seen.error) {
+      EXPECT_NE(seen.error->find(c.errorNames), std::string::npos) << *seen.error;
+    }
     EXPECT_EQ(ids(storedProducts()), c.storedAfter);
   }
 }
@@ -163,6 +173,15 @@ TEST_F(CatalogueRepositoryTest, CategoriesMenusAndTableGroupsEmitStoredThenServe
   EXPECT_EQ(shownAll(runTask(collect(tables.getTableGroups(u"s1"_s)))),
             (std::vector<std::string>{"g1", "g2,g3"}));
   EXPECT_EQ(ids(runTask(data->getMenus(u"s1"_s))), "m2");
+  EXPECT_EQ(ids(runTask(data->getTableGroups(u"s1"_s))), "g2,g3");
+  // A group record where the list belongs fails after the stored emission and stores nothing.
+  server.route("GET", kGroups,
+               CannedResponse::json(200, R"({"data":{"id":"g4"},"isSuccess":true})"));
+  const auto malformed = runTask(collect(tables.getTableGroups(u"s1"_s)));
+  EXPECT_EQ(shownAll(malformed), (std::vector<std::string>{"g2,g3"}));
+  ASSERT_TRUE(malformed.error);
+  EXPECT_NE(malformed.error->find("TableApi.getTableGroups"), std::string::npos)
+      << *malformed.error;
   EXPECT_EQ(ids(runTask(data->getTableGroups(u"s1"_s))), "g2,g3");
   // Categories are asked for by shop alone.
   ASSERT_EQ(server.countOf("GET", kCategories), 1);

@@ -171,7 +171,7 @@ TEST_F(ServiceRepositoriesTest, KitchenCallsThatNeverFailGiveTheirFixedEnvelope)
   // The fixed envelopes hold an empty list or false.
   server.route("GET", base + "orders-by-ids", CannedResponse::json(500, "{}"));
   const auto none = runTask(kds.getOrdersByIds(byIds));
-  EXPECT_EQ(none.data, std::vector<KdsOrderData>{});
+  EXPECT_EQ(none.data, std::vector<KdsOrder>{});
   server.route("PUT", base + "recall", CannedResponse::json(500, "{}"));
   EXPECT_EQ(runTask(kds.recallOrder({})).data, false);
   // A refusal from the server comes back as it was sent.

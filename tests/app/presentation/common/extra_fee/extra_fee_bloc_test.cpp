@@ -32,7 +32,7 @@ class FakeAppRepository final : public AppRepository {
   QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override { throw unused(); }
   QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override { throw unused(); }
   QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override { throw unused(); }
-  QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString) override { throw unused(); }
+  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString) override { throw unused(); }
   QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { throw unused(); }
   QCoro::Task<std::optional<QString>> getPublicIP() override { throw unused(); }
   QCoro::Task<bool> isZuzu() override { throw unused(); }

@@ -88,11 +88,11 @@ TEST(LanguageCubitTest, FailedSwitchFallsBackToTheStartLanguageAndReportsTheErro
 
 class FakeNotificationInteractor final : public NotificationInteractor {
  public:
-  std::optional<Json> data;
+  std::optional<CountOnlineOrder> data;
   bool fail = false;
-  QCoro::Task<BaseResponse<CountOnlineOrderData>> getCountOnlineOrder() override {
+  QCoro::Task<BaseResponse<CountOnlineOrder>> getCountOnlineOrder() override {
     if (fail) throw std::runtime_error("offline");
-    co_return BaseResponse<CountOnlineOrderData>{.data = data, .isSuccess = true};
+    co_return BaseResponse<CountOnlineOrder>{.data = data, .isSuccess = true};
   }
 };
 
@@ -115,7 +115,7 @@ TEST(NotificationCubitTest, CountFromServerShowsTheBadgeOnlyAboveZeroAndKeepsItO
   auto badge = std::make_shared<RecordingBadge>();
   auto cubit = std::make_shared<NotificationCubit>(interactor, badge);
 
-  interactor->data = Json{{"count", 4}};
+  interactor->data = CountOnlineOrder{.count = 4};
   runTask(cubit->getCountOnlineOrder());
   EXPECT_EQ(cubit->state().countOnlineOrder, 4);
   EXPECT_EQ(badge->shown, std::vector<int>{4});
@@ -125,7 +125,7 @@ TEST(NotificationCubitTest, CountFromServerShowsTheBadgeOnlyAboveZeroAndKeepsItO
   EXPECT_EQ(cubit->state().countOnlineOrder, 4);
 
   interactor->fail = false;
-  interactor->data = Json::object();  // no count: 0, and the badge is left to the root
+  interactor->data = std::nullopt;  // no count: 0, and the badge is left to the root
   runTask(cubit->getCountOnlineOrder());
   EXPECT_EQ(cubit->state().countOnlineOrder, 0);
   EXPECT_EQ(badge->shown, std::vector<int>{4});

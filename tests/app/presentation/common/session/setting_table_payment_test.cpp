@@ -59,7 +59,7 @@ class FakeAppInteractor final : public AppInteractor {
     co_return zuzuAnswers;
   }
   QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override { co_return {}; }
-  QCoro::Task<BaseResponse<OrderPrintData>> getOrderPrint(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString) override { co_return {}; }
   QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { co_return {}; }
 };
 

@@ -117,14 +117,14 @@ class FakeAuthRepository final : public AuthRepository {
 
 class FakeShiftRepository final : public ShiftRepository {
  public:
-  Answer<ShortShiftData> checkInAnswer;
-  Answer<ShiftData> summaryAnswer;
+  Answer<ShortShift> checkInAnswer;
+  Answer<Shift> summaryAnswer;
   Answer<bool> checkOutAnswer{.data = true};
   std::vector<ShiftCheckInRequest> checkIns;
   std::vector<std::pair<int, std::optional<QString>>> checkOuts;  // version, shop id
   int summaries = 0;
 
-  QCoro::Task<BaseResponse<ShortShiftData>> checkIn(ShiftCheckInRequest r) override {
+  QCoro::Task<BaseResponse<ShortShift>> checkIn(ShiftCheckInRequest r) override {
     checkIns.push_back(r);
     co_return co_await checkInAnswer.give();
   }
@@ -136,19 +136,19 @@ class FakeShiftRepository final : public ShiftRepository {
     checkOuts.emplace_back(2, r.shopId);
     co_return co_await checkOutAnswer.give();
   }
-  QCoro::Task<BaseResponse<ShiftData>> getCurrentShiftSummary() override {
+  QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() override {
     ++summaries;
     co_return co_await summaryAnswer.give();
   }
   // Not used by the session holder.
-  QCoro::Task<BaseResponse<ShiftData>> getShift(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<ShiftModelData>> getShiftV2(QString) override { co_return {}; }
-  QCoro::Task<BaseListResponse<ShiftData>> getHistoryShift(DateTime) override { co_return {}; }
-  QCoro::Task<BaseListResponse<ShiftEmployeeData>> getShiftEmployees() override { co_return {}; }
-  QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(std::optional<QString>) override {
+  QCoro::Task<BaseResponse<Shift>> getShift(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString) override { co_return {}; }
+  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime) override { co_return {}; }
+  QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() override { co_return {}; }
+  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(std::optional<QString>) override {
     co_return {};
   }
-  QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() override { co_return {}; }
+  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override { co_return {}; }
   QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override { co_return {}; }
   QCoro::Task<BaseResponse<bool>> addWithDrawal(ShiftAddWithdrawalRequest) override {
     co_return {};
@@ -157,11 +157,11 @@ class FakeShiftRepository final : public ShiftRepository {
     co_return {};
   }
   QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(QString) override {
+  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString) override {
     co_return {};
   }
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
-      DateTime, DateTime) override {
+  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(DateTime,
+                                                                             DateTime) override {
     co_return {};
   }
 };
@@ -415,8 +415,8 @@ TEST_F(UserFixture, ShiftOpenReloadsTheShiftAndCloseUsesTheSwitchedVersion) {
   EXPECT_TRUE(shifts->checkIns.empty());
 
   signIn();
-  shifts->checkInAnswer.data = Json{{"id", "sh1"}};
-  shifts->summaryAnswer.data = Json{{"id", "sh1"}, {"startingCash", 5000.0}};
+  shifts->checkInAnswer.data = ShortShift{.id = u"sh1"_s};
+  shifts->summaryAnswer.data = Shift{.id = u"sh1"_s, .startingCash = 5000.0};
   EXPECT_TRUE(runTask(cubit->checkInNewShift(std::nullopt, 5000)));
   ASSERT_EQ(shifts->checkIns.size(), 1u);
   EXPECT_EQ(shifts->checkIns[0].shopId, u"s1"_s);
@@ -455,7 +455,7 @@ TEST_F(UserFixture, LogoutClearsTheSessionEvenWhenTheCheckOutFails) {
 
 TEST_F(UserFixture, AccountSwitchTakesOverTheTerminalWithoutTheShift) {
   signIn(shop("s1"), employee("u1"));
-  shifts->summaryAnswer.data = Json{{"id", "sh1"}};
+  shifts->summaryAnswer.data = Shift{.id = u"sh1"_s};
   runTask(cubit->getCurrentShift());
   delegate->calls.clear();
 
