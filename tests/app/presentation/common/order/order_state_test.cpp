@@ -67,7 +67,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
        [] {
          OrderState s = stateOf(100000, 1, 10);
          s.discountAmount = 20000;
-         s.extraFees = makeSharedList({percentFee("f", 5)});
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
          return s;
        },
        {100000, 4000, 10500, 94500}},
@@ -76,7 +76,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
        [] {
          OrderState s = stateOf(100000, 1, 10);
          s.discountAmount = 20000;
-         s.extraFees = makeSharedList({percentFee("f", 5)});
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
          return s;
        },
        {100000, 4000, 10500, 94500}},
@@ -86,7 +86,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
          OrderState s = stateOf(100000, 1, 10);
          s.discountAmount = 20000;
          s.taxAmount = 8000;
-         s.extraFees = makeSharedList({percentFee("f", 5)});
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
          return s;
        },
        {100000, 4000, 8400, 92400}},
@@ -96,7 +96,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
          OrderState s = stateOf(100000, 2, 10);
          s.order->orderItems[0].deleteQty = 2;
          s.discountAmount = 20000;
-         s.extraFees = makeSharedList({percentFee("f", 5), fixedFee("x", 3000)});
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5), fixedFee("x", 3000)});
          return s;
        },
        {0, 0, 0, 0}},
@@ -105,7 +105,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
        [] {
          OrderState s = stateOf(50000, 2, 10);
          s.order->orderItems[0].deleteQty = 1;
-         s.extraFees = makeSharedList({percentFee("f", 5)});
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
          return s;
        },
        {50000, 2500, 5250, 57750}},
@@ -114,7 +114,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
        [] {
          OrderState s = stateOf(100000, 1, 10);
          s.discountAmount = 150000;
-         s.extraFees = makeSharedList({percentFee("f", 5), fixedFee("x", 3000)});
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5), fixedFee("x", 3000)});
          return s;
        },
        {100000, 3000, 10000, 0}},
@@ -122,7 +122,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
        false,
        [] {
          OrderState s = stateOf(100100, 1, 0);
-         s.extraFees = makeSharedList({percentFee("a", 0.5), percentFee("b", 0.5)});
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("a", 0.5), percentFee("b", 0.5)});
          return s;
        },
        {100100, 1002, 0, 101102}},
@@ -145,7 +145,7 @@ TEST_F(OrderTotals, ExistingLinesKeepTheirPriceButTakeTheCataloguesCurrentTaxRat
   EXPECT_DOUBLE_EQ(OrderStateExt::items(s, p)[0].taxAmount, 10000);
   Product changed = s.products->front();
   changed.price = 999;
-  s.products = makeSharedList({changed});
+  s.products = makeSharedList<Product>({changed});
   EXPECT_DOUBLE_EQ(OrderStateExt::subTotal(s, p), 100000);
 }
 
@@ -171,10 +171,10 @@ TEST_F(OrderTotals, ADefaultAppliedFeeStaysUntilDeselectedAndCopiesKeepTheDesele
   OrderState s = stateOf(100000, 1, 0);
   ExtraFee fee = fixedFee("d", 2000);
   fee.dineInApplyType = qs("DEFAULT_APPLIED");
-  s.extraFees = makeSharedList({fee});
+  s.extraFees = makeSharedList<ExtraFee>({fee});
   const OrderPricing p = pricing(false);
   EXPECT_DOUBLE_EQ(OrderStateExt::extraFee(s, p), 2000);
-  s.extraFeeIdsDeselected = makeSharedList({qs("d")});
+  s.extraFeeIdsDeselected = makeSharedList<QString>({qs("d")});
   const OrderState copied = s.copyWithNullable({.coupon = std::nullopt});
   EXPECT_DOUBLE_EQ(OrderStateExt::extraFee(copied, p), 0);
   const OrderState reset = copied.reset();
