@@ -96,7 +96,7 @@ struct HandleDiscountRequest {
 struct ApplyItemDiscountQtyRequest {
   QString orderId;
   QString orderItemId;
-  QString discountId;
+  std::optional<QString> discountId;  // null takes the line's manual discount off
   std::int64_t discountQty = 0;
   QString reason;
   std::optional<QString> approvedById;  // the key is left out without one
