@@ -14,6 +14,7 @@
 #include "app/presentation/widgets/order/apply_item_discount_bottom_sheet.h"
 #include "app/presentation/widgets/order/coupon_bottom_sheet.h"
 #include "app/presentation/widgets/order/create_discount_bottom_sheet.h"
+#include "app/presentation/widgets/order/create_discount_item_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_sheet_parts.h"
 #include "app/presentation/widgets/picker/input_time_picker.h"
@@ -182,6 +183,50 @@ TEST_F(OrderSheetsTest, OrderDiscountGoesToThePlacedOrderBeingEdited) {
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(selected[0].id, u"d-2"_s);
   EXPECT_FALSE((discounts->created[1].approvedById).has_value());
+}
+
+// The product-line sheet against the real cart holder: 15 % of 10.00 becomes a fixed amount of
+// 150 cents on the server, and the returned manual price replaces the line in the cart.
+TEST_F(OrderSheetsTest, ProductLinePriceReplacesTheCartLine) {
+  using namespace cart_test;
+  auto settings = std::make_shared<FakeCartSettings>();
+  settings->displayCurrency = Currency::usd;
+  auto cartInteractor = std::make_shared<FakeCartInteractor>();
+  cartInteractor->shop = shopAllowing(true, true, CartType::dineIn);
+  cartInteractor->discountItemAnswer = [] {
+    return BaseResponse<DiscountItemRes>{
+        .data = DiscountItemRes{.price = 850, .discountId = u"di-1"_s}, .isSuccess = true};
+  };
+  auto cart = std::make_shared<CartBloc>(
+      std::make_shared<RecordingAnalytics>(), settings,
+      std::make_shared<DiscountBloc>(std::make_shared<RecordingDiscountInteractor>()),
+      cartInteractor, std::make_shared<FakeCatalogue>());
+  cart->add(InitCartEvent{});
+  cart->add(AddItemEvent{line("p1", 1000)});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 2000));
+  const Product cartLine = cart->activeCart().items->front();
+
+  ItemPriceActions actions{cart, {}, settings->priceSession()};
+  auto shown = zelmora_test::start(CreateDiscountItemBottomSheet::show(
+      page, cartLine, u"m1"_s, actions, DiscountSheetContext{u"shop-1"_s, Currency::usd, &now}));
+  auto* sheet = frame()->findChild<CreateDiscountItemBottomSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(find<DiscountOutlinedField>(u"newPrice"_s)->isHighlighted());
+  tap(find<DiscountOutlinedField>(u"discount"_s)->input());
+  keys(u"15"_s);
+  EXPECT_EQ(sheet->fields().newPrice().text(), u"8.50"_s);
+  tapNamed(u"confirmButton"_s);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+  ASSERT_EQ(cartInteractor->discountItems.size(), 1u);
+  EXPECT_EQ(cartInteractor->discountItems[0].toJson().dump(),
+            R"({"productId":"p1","productSizeId":null,"applyDiscountedId":null,"shopId":"shop-1",)"
+            R"("discount":{"value":150.0,"discountAction":"fixed_amount","reason":null},)"
+            R"("approvedById":"m1"})");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return cart->activeCart().items->front().manualDiscount.has_value(); }, 2000));
+  EXPECT_EQ(cart->activeCart().items->size(), 1u);
+  EXPECT_EQ(cart->activeCart().items->front().manualDiscount->id, u"di-1"_s);
 }
 
 TEST_F(OrderSheetsTest, PaymentSheetPrefillsAndChangesTheDiscountItCarries) {
