@@ -485,6 +485,13 @@ TEST(DiscountBodiesTest, DiscountBodiesByteForByte) {
        },
        R"({"orderId":"o1","orderItemId":"i1","discountId":"d1","discountQty":2,"reason":"Staff",)"
        R"("approvedById":"m1"})"},
+      {"item discount taken off sends a null discount id",
+       [] {
+         return ApplyItemDiscountQtyRequest{qs("o1"), qs("i1"), std::nullopt,
+                                            1,        qs(""),   std::nullopt}
+             .toJson();
+       },
+       R"({"orderId":"o1","orderItemId":"i1","discountId":null,"discountQty":1,"reason":""})"},
       {"quick-sale product",
        [] {
          return CreateProductRequest{qs("Ice"), 1000}.toJson();
