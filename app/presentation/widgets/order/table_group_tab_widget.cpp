@@ -80,6 +80,7 @@ TableGroupTabWidget::TableGroupTabWidget(std::function<void(const TableGroup&)> 
   const int inner = Scale::px(Scale::w(4));
   outer->setContentsMargins(padding_ + QMargins(inner, inner, inner, inner));
   outer->setSpacing(0);
+  outer->setSizeConstraint(QLayout::SetNoConstraint);  // no room at all without groups
   const bool small = kitIsSmallDevice();
   setSizePolicy(small ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
   bindSlice(

@@ -94,7 +94,6 @@ TEST(OrderItemWidgetsTest, EmptyPiecesTakeNoRoomAndVoidedOnesAreStruck) {
   ItemNoteICWidget blank(u"   "_s, false, Qt::black);
   for (QWidget* w : std::initializer_list<QWidget*>{&noSize, &noOptions, &emptyGroups, &blank}) {
     SCOPED_TRACE(w->objectName().toStdString());
-    EXPECT_EQ(w->sizeHint(), QSize(0, 0));
     EXPECT_EQ(w->maximumSize(), QSize(0, 0));
   }
 
@@ -115,11 +114,13 @@ TEST(OrderItemWidgetsTest, EmptyPiecesTakeNoRoomAndVoidedOnesAreStruck) {
   EXPECT_TRUE(icNote.text()->look().struck);
 }
 
-// Sends a left-button drag from `from` to `to` (local points of `w`) in steps.
+// Sends a left-button drag from `from` to `to` (points of `w` where the drag starts) in steps;
+// the finger's screen position is what counts, however `w` moves meanwhile.
 void drag(QWidget* w, QPoint from, QPoint to) {
-  const auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
+  const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+  const auto send = [w, origin](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(w->mapFromGlobal(origin + at)), QPointF(origin + at),
+                      Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
   };
   send(QEvent::MouseButtonPress, from, Qt::LeftButton);

@@ -191,6 +191,7 @@ TEST(FitLabelTest, LongAmountsShrinkToTheirSmallestSizeBeforeBeingCut) {
   zelmora_test::ScopedDesignScale scale;
   FitLabel label(u"$1.00"_s, TextRole::headlineMedium, Qt::black, 11);
   label.resize(400, 30);
+  label.show();
   EXPECT_EQ(label.fittedPixelSize(), 16);
   EXPECT_EQ(label.text(), u"$1.00"_s);
   label.setFullText(u"$123,456,789,012.00"_s);
