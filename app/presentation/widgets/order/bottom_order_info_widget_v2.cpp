@@ -1,6 +1,7 @@
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -101,6 +102,10 @@ void BottomOrderInfoWidgetV2::rebuild() {
       customerName_ = new ElidedLabel(hasName ? p.customerInfo.name : texts.customer(),
                                       TextRole::titleSmall, 1);
       customerName_->setObjectName(u"customerName"_s);
+      // As wide as the name needs, up to a third of the window; longer names are cut.
+      customerName_->setMinimumWidth(
+          std::min(QFontMetrics(customerName_->font()).horizontalAdvance(customerName_->fullText()),
+                   Scale::px(Scale::sw(1.0 / 3))));
       chipRowLayout->addWidget(customerName_, 1);
       if (hasName) {
         customerClose_ = new InkwellWidget(

@@ -56,6 +56,7 @@ class ActionPane : public QWidget {
         continue;
       }
       QPainterPath last;
+      last.setFillRule(Qt::WindingFill);
       last.addRoundedRect(box, radius, radius);
       last.addRect(box.adjusted(0, 0, -radius, 0));
       p.fillPath(last.simplified(), fill);

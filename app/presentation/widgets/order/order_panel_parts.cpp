@@ -50,6 +50,7 @@ void RoundedBox::paintEvent(QPaintEvent*) {
   }
   p.setPen(Qt::NoPen);
   QPainterPath path;
+  path.setFillRule(Qt::WindingFill);  // the square lower half must not cut a hole
   path.addRoundedRect(box, radius, radius);
   if (!look_.allCorners) path.addRect(box.adjusted(0, box.height() / 2, 0, 0));
   p.fillPath(path.simplified(), look_.fill);

@@ -370,8 +370,8 @@ TEST(OrderInfoSheetTest, TheSheetSumsBothDiscountsAndAlwaysShowsCustomerAndNote)
   EXPECT_EQ(sheet->taxRow()->labelText(), u"Tax amount"_s);
   EXPECT_EQ(sheet->totalRow()->amountText(), u"$206.50"_s);
   EXPECT_NE(sheet->noteBox(), nullptr);
-  EXPECT_TRUE(root.top()->widget()->grab().toImage().save(screenshotFolder() +
-                                                          u"/order_information_sheet.png"_s));
+  sheet->resize(1280, 560);  // its content alone, whatever the entry animation shows
+  EXPECT_TRUE(sheet->grab().toImage().save(screenshotFolder() + u"/order_information_sheet.png"_s));
   QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
   EXPECT_EQ(root.depth(), 1);
