@@ -1,0 +1,56 @@
+#include "app/presentation/widgets/order/table_item_basic_widget.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/widgets/order/table_content_item_widget.h"
+
+namespace zelmora {
+
+TableItemBasicWidget::TableItemBasicWidget(TableInfo table, OnTableChanged onTableChanged,
+                                           std::shared_ptr<SelectTableCubit> selectTable,
+                                           std::shared_ptr<TableCubit> tables, QWidget* parent)
+    : QWidget(parent),
+      table_(std::move(table)),
+      selectTable_(std::move(selectTable)),
+      tables_(std::move(tables)) {
+  setObjectName(QStringLiteral("table_") + table_.id.value_or(QString()));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  card_ = new TableContentItemWidget(table_, {.isSmallDevice = kitIsSmallDevice()},
+                                     [this, onTableChanged = std::move(onTableChanged)] {
+                                       if (onTableChanged) onTableChanged(table_);
+                                     });
+  layout->addWidget(card_);
+  // The card's looks follow the picker's ids and the selected group's floor-plan flag.
+  const auto render = [this](const SelectTableState& picked, bool floorPlan) {
+    auto options = card_->options();
+    options.isFloorPlan = floorPlan;
+    options.isPicked = table_.id && picked.selectedId == table_.id;
+    options.isDisabled = table_.id && picked.disableId == table_.id;
+    card_->setOptions(options);
+  };
+  bindState(this, *selectTable_, [this, render](const SelectTableState& s) {
+    const auto& group = tables_->state().tableGroup;
+    render(s, group && group->isVisualize);
+  });
+  bindSlice(
+      this, *tables_, [](const TableState& s) { return s.tableGroup; },
+      [this, render](const std::optional<TableGroup>& group) {
+        render(selectTable_->state(), group && group->isVisualize);
+      });
+}
+
+QSize TableItemBasicWidget::sizeHint() const {
+  return card_->sizeHint();
+}
+
+QSize TableItemBasicWidget::minimumSizeHint() const {
+  return {0, 0};
+}
+
+}  // namespace zelmora
