@@ -160,6 +160,10 @@ AppRoot::~AppRoot() {
   navigator_->removeObserver(homeObserver_.get());
 }
 
+ShopRealtime* AppRoot::realtime() const {
+  return realtime_.data();
+}
+
 void AppRoot::retranslate() {
   bannerText_->setText(t().common().noInternet());
 }

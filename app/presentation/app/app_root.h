@@ -82,7 +82,7 @@ class AppRoot : public ScreenBase {
   ~AppRoot() override;
 
   Navigator* navigator() const { return navigator_; }
-  ShopRealtime* realtime() const { return realtime_; }
+  ShopRealtime* realtime() const;
   bool hasScreen() const { return navigator_ && navigator_->top(); }
   QWidget* connectionBanner() const { return banner_; }
 
