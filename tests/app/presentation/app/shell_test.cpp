@@ -10,6 +10,7 @@
 #include "app/presentation/app/app_init.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/start_up_sequence.h"
+#include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_observers.h"
@@ -257,6 +258,53 @@ TEST(AppRootTest, BadgeFollowsTheOnlineOrderCount) {
   for (int count : {3, 3, 0, 2}) notification->setCountOnlineOrder(count);
   ASSERT_TRUE(QTest::qWaitFor([&] { return badge->calls.size() == 3; }, 2000));
   EXPECT_EQ(badge->calls, (QStringList{u"show 3"_s, u"hide"_s, u"show 2"_s}));
+}
+
+class QuietNetwork final : public NetworkChangeSource {
+ public:
+  QCoro::Task<QStringList> currentKinds() override { co_return QStringList{u"wifi"_s}; }
+  bool reportsChanges() const override { return true; }
+  Subscription onChanged(std::function<void(QStringList)>) override { return {}; }
+};
+
+class SwitchableResolver final : public HostResolver {
+ public:
+  bool online = true;
+  QCoro::Task<HostLookup> lookup(QString) override {
+    HostLookup answer;
+    if (online) {
+      answer.addresses = {u"127.0.0.1"_s};
+    } else {
+      answer.error = u"unreachable"_s;
+      answer.socketError = true;
+    }
+    co_return answer;
+  }
+};
+
+TEST(AppRootTest, ConnectionBannerFollowsReachability) {
+  RouteTable table = namedPages();
+  auto resolver = std::make_shared<SwitchableResolver>();
+  auto connectivity =
+      std::make_shared<AppConnectivityCubit>(std::make_shared<QuietNetwork>(), resolver);
+  AppRootDeps deps;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::root;
+  deps.connectivity = connectivity;
+  AppRoot root(std::move(deps));
+  root.show();
+  auto* banner = root.connectionBanner();
+  EXPECT_TRUE(banner->isHidden()) << "reachable at start: no banner";
+  for (bool online : {false, false, true}) {
+    resolver->online = online;
+    zelmora_test::runTask(connectivity->checkInternet());
+    EXPECT_EQ(banner->isHidden(), online);
+    EXPECT_EQ(root.findChildren<QWidget*>(u"connectionBanner"_s).size(), 1) << "one banner";
+  }
+  resolver->online = false;
+  zelmora_test::runTask(connectivity->checkInternet());
+  EXPECT_EQ(root.findChild<QLabel*>(u"connectionBannerText"_s)->text(),
+            u"No Internet Connection"_s);
 }
 
 struct InitRun {
