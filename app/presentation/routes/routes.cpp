@@ -54,7 +54,7 @@ NotAvailableScreen::NotAvailableScreen(QString routeName, QWidget* parent)
 
 void NotAvailableScreen::retranslate() {
   const TextEntry entry = t()[u"common.routeNotAvailable"_s];
-  text_->setText(entry ? entry({{u"route"_s, routeName_}}) : routeName_);
+  text_->setText(entry ? entry({{u"name"_s, routeName_}}) : routeName_);
 }
 
 SlideTransitionRoute::SlideTransitionRoute(RouteSettings settings, std::function<QWidget*()> build)
