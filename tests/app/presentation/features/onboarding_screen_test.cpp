@@ -23,15 +23,15 @@ using namespace std::chrono_literals;
 namespace zelmora {
 namespace {
 
-using zelmora_test::runTask;
 using zelmora_test::refusal;
+using zelmora_test::runTask;
 using zelmora_test::sampleShop;
 
 class OnboardingScreenTest : public testing::Test {
  protected:
   OnboardingScreen* open() {
-    screen = rig.mount(new OnboardingScreen(rig.user, rig.setting,
-                                            {.toStartShift = [this] { ++toStartShift; }}));
+    screen = rig.mount(
+        new OnboardingScreen(rig.user, rig.setting, {.toStartShift = [this] { ++toStartShift; }}));
     return screen;
   }
   FormLoginWidget* form() const { return screen->findChild<FormLoginWidget*>(); }
@@ -50,9 +50,7 @@ class OnboardingScreenTest : public testing::Test {
     type(f->pinInput(), pin);
     QTest::mouseClick(f->enterButton(), Qt::LeftButton);
   }
-  bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 5000);
-  }
+  bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
   int logins() const { return rig.server.countOf("POST", "/api/v1/auth/kiosk/login"); }
 
   zelmora_test::SessionRig rig;
@@ -61,7 +59,8 @@ class OnboardingScreenTest : public testing::Test {
 };
 
 TEST_F(OnboardingScreenTest, SignInSendsTheDigitsShowsTheBranchesAndAChoiceLeadsToStartShift) {
-  rig.serveSignIn({sampleShop("shop-2", "Mission Street", true), sampleShop("shop-1", "Nguyễn Huệ")});
+  rig.serveSignIn(
+      {sampleShop("shop-2", "Mission Street", true), sampleShop("shop-1", "Nguyễn Huệ")});
   open();
   signIn(u"ZELCAFE"_s, u"0901000001"_s, u"111111"_s);
   EXPECT_EQ(form()->phoneInput()->text(), u"(090)-100-0001"_s) << "typed through the mask";
@@ -113,8 +112,9 @@ TEST_F(OnboardingScreenTest, EachRefusalShowsItsMessageAndKeepsTheForm) {
     const int before = logins();
     rig.throttle.clock->advance(1s);
     signIn(u"ZELCAFE"_s, u"0901000001"_s, u"111111"_s);
-    ASSERT_TRUE(waitFor([&] { return logins() == before + 1 && !screen->loaderVisible() &&
-                                      !rig.lastToast().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] {
+      return logins() == before + 1 && !screen->loaderVisible() && !rig.lastToast().isEmpty();
+    }));
     EXPECT_EQ(rig.lastToast(), c.message);
     ASSERT_TRUE(form());
     EXPECT_EQ(form()->pinInput()->text(), u"111111"_s) << "the entered values stay";
@@ -237,7 +237,8 @@ TEST_F(OnboardingScreenTest, TheVersionLineShowsOnlyWithAVersion) {
   for (const QString& version : {u"1.4.6"_s, QString()}) {
     SettingState settings;
     settings.version = version;
-    auto setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = rig.store.data}, settings);
+    auto setting =
+        std::make_shared<SettingCubit>(SettingCubitDeps{.data = rig.store.data}, settings);
     auto* shown = rig.mount(new OnboardingScreen(rig.user, setting, {}));
     EXPECT_EQ(shown->versionLine()->isVisible(), !version.isEmpty());
     if (!version.isEmpty()) {

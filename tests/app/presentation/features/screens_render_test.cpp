@@ -23,8 +23,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-using zelmora_test::runTask;
 using zelmora_test::envelope;
+using zelmora_test::runTask;
 using zelmora_test::sampleShop;
 using zelmora_test::sampleUser;
 
@@ -48,8 +48,7 @@ void expectLaidOut(QWidget* root, QRect box) {
   const auto all = pieces(root);
   ASSERT_FALSE(all.empty());
   for (size_t a = 0; a < all.size(); ++a) {
-    EXPECT_TRUE(box.contains(all[a].second))
-        << all[a].first.toStdString() << " leaves its panel";
+    EXPECT_TRUE(box.contains(all[a].second)) << all[a].first.toStdString() << " leaves its panel";
     EXPECT_FALSE(all[a].second.isEmpty()) << all[a].first.toStdString() << " has no room";
     for (size_t b = a + 1; b < all.size(); ++b) {
       // A piece inside another (a label on its button) is not an overlap.
@@ -127,13 +126,14 @@ TEST_F(ScreensRenderTest, SignInFormAndBranchList) {
 TEST_F(ScreensRenderTest, StartOfShiftEntryKitchenEntryAndOpenShift) {
   signIn();
   runTask(rig.user->selectShop(rig.user->state().shops->front()));
-  rig.server.route("GET", "/api/v1/kiosk/management/shift/summary",
-                   zelmora_test::CannedResponse::json(
-                       200, envelope({{"id", "shift-7"},
-                                      {"checkInTime", "2026-12-15T08:05:00.000Z"},
-                                      {"soldOrders", 12},
-                                      {"errorOrders", 2},
-                                      {"employee", {{"firstname", "Lan"}, {"lastname", "Nguyen"}}}})));
+  rig.server.route(
+      "GET", "/api/v1/kiosk/management/shift/summary",
+      zelmora_test::CannedResponse::json(
+          200, envelope({{"id", "shift-7"},
+                         {"checkInTime", "2026-12-15T08:05:00.000Z"},
+                         {"soldOrders", 12},
+                         {"errorOrders", 2},
+                         {"employee", {{"firstname", "Lan"}, {"lastname", "Nguyen"}}}})));
   struct Case {
     const char* name;
     StartShiftParams params;
@@ -156,15 +156,16 @@ TEST_F(ScreensRenderTest, StartOfShiftEntryKitchenEntryAndOpenShift) {
 }
 
 TEST_F(ScreensRenderTest, ShiftInfoCard) {
-  rig.server.route("GET", "/api/v1/kiosk/management/shift/shop-1",
-                   zelmora_test::CannedResponse::json(
-                       200, envelope({{"id", "shift-7"},
-                                      {"checkInTime", "2026-12-15T08:05:00.000Z"},
-                                      {"soldOrders", 12},
-                                      {"errorOrders", 2},
-                                      {"employee", {{"firstname", "Lan"}, {"lastname", "Nguyen"}}}})));
-  auto cubit = std::make_shared<ShiftCubit>(
-      std::make_shared<ShiftInteractorImpl>(rig.shifts, rig.payments));
+  rig.server.route(
+      "GET", "/api/v1/kiosk/management/shift/shop-1",
+      zelmora_test::CannedResponse::json(
+          200, envelope({{"id", "shift-7"},
+                         {"checkInTime", "2026-12-15T08:05:00.000Z"},
+                         {"soldOrders", 12},
+                         {"errorOrders", 2},
+                         {"employee", {{"firstname", "Lan"}, {"lastname", "Nguyen"}}}})));
+  auto cubit =
+      std::make_shared<ShiftCubit>(std::make_shared<ShiftInteractorImpl>(rig.shifts, rig.payments));
   runTask(cubit->getShift(u"shop-1"_s));
   resize(kSizes[0]);
   auto* page = new QWidget;

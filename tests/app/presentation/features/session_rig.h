@@ -20,9 +20,9 @@
 #include "app/data/repositories/shift_repository_impl.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/text_field_suggestion.h"
 #include "app/presentation/kit/toast.h"
-#include "app/presentation/kit/elided_label.h"
 #include "tests/app/network/network_fixture.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
@@ -115,14 +115,15 @@ struct SessionRig {
   std::shared_ptr<zelmora::AuthRepositoryImpl> auth = std::make_shared<zelmora::AuthRepositoryImpl>(
       std::make_shared<zelmora::AuthApiImpl>(client), store.data);
   std::shared_ptr<zelmora::ShiftRepositoryImpl> shifts =
-      std::make_shared<zelmora::ShiftRepositoryImpl>(std::make_shared<zelmora::ShiftApiImpl>(client));
+      std::make_shared<zelmora::ShiftRepositoryImpl>(
+          std::make_shared<zelmora::ShiftApiImpl>(client));
   std::shared_ptr<zelmora::PaymentRepositoryImpl> payments =
       std::make_shared<zelmora::PaymentRepositoryImpl>(
           std::make_shared<zelmora::PaymentApiImpl>(client), store.data);
   std::shared_ptr<zelmora::UserCubit> user = std::make_shared<zelmora::UserCubit>(
       nullptr, auth, shifts, zelmora::UserCubitOptions{.timers = timers});
-  std::shared_ptr<zelmora::SettingCubit> setting = std::make_shared<zelmora::SettingCubit>(
-      zelmora::SettingCubitDeps{.data = store.data});
+  std::shared_ptr<zelmora::SettingCubit> setting =
+      std::make_shared<zelmora::SettingCubit>(zelmora::SettingCubitDeps{.data = store.data});
   QWidget window;
 };
 

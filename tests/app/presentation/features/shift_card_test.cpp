@@ -22,9 +22,9 @@ using namespace std::chrono_literals;
 namespace zelmora {
 namespace {
 
-using zelmora_test::runTask;
 using zelmora_test::CannedResponse;
 using zelmora_test::envelope;
+using zelmora_test::runTask;
 
 class ShiftRigTest : public testing::Test {
  protected:
@@ -80,7 +80,8 @@ TEST_F(ShiftRigTest, EachOperationReachesItsServerCallWithItsArguments) {
     EXPECT_EQ(rig.server.requests()[0].target, c.target);
   }
   // The history ones carry their dates in UTC.
-  rig.server.route("GET", "/api/v1/shift/employee", CannedResponse::json(200, envelope(Json::array())));
+  rig.server.route("GET", "/api/v1/shift/employee",
+                   CannedResponse::json(200, envelope(Json::array())));
   rig.server.clearRequests();
   (void)runTask(i.getHistoryShift(day));
   ASSERT_EQ(rig.server.requests().size(), 1u);
@@ -158,13 +159,25 @@ TEST(ShiftInfoTextsTest, RowsFollowTheStateAndTheRole) {
     Currency currency;
     ShiftInfoTexts texts;
   } cases[] = {
-      {"no shift yet", std::nullopt, UserRole::host, Currency::usd,
+      {"no shift yet",
+       std::nullopt,
+       UserRole::host,
+       Currency::usd,
        {u"Host"_s, u""_s, u"..."_s, u"0"_s, u"0"_s}},
-      {"dollars", full, UserRole::manager, Currency::usd,
+      {"dollars",
+       full,
+       UserRole::manager,
+       Currency::usd,
        {u"Manager"_s, u"Lan Nguyen"_s, u"12/15/2026, 15:05"_s, u"12"_s, u"3"_s}},
-      {"dong", full, UserRole::admin, Currency::vnd,
+      {"dong",
+       full,
+       UserRole::admin,
+       Currency::vnd,
        {u"Admin"_s, u"Lan Nguyen"_s, u"15:05, 15/12/2026"_s, u"12"_s, u"3"_s}},
-      {"no check-in, no employee", bare, UserRole::unknown, Currency::usd,
+      {"no check-in, no employee",
+       bare,
+       UserRole::unknown,
+       Currency::usd,
        {u"Employee"_s, u""_s, u"..."_s, u"0"_s, u"0"_s}},
   };
   for (const auto& c : cases) {

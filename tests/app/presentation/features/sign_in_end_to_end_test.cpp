@@ -19,9 +19,9 @@
 #include "app/data/datasources/remote/shift_api.h"
 #include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/shift_repository_impl.h"
+#include "app/env/env.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/env/env.h"
 #include "app/presentation/features/onboarding/screens/onboarding_screen.h"
 #include "app/presentation/features/onboarding/screens/start_shift_screen.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
@@ -81,15 +81,15 @@ TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) 
   zelmora_test::TempDataManager store;
   auto tokens = std::make_shared<DataManagerTokenStorage>(store.data);
   zelmora_test::runTask(tokens->load());
-  auto client = DioClient::setup(
-      {.defaultBaseUrl = baseUrl,
-       .auth = {.tokens = tokens,
-                .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
-                .session = std::make_shared<SessionSignals>(),
-                .shared = std::make_shared<AuthSharedState>()},
-       .callTimeout = std::chrono::milliseconds(10000)});
-  auto auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client), store.data,
-                                                   tokens);
+  auto client =
+      DioClient::setup({.defaultBaseUrl = baseUrl,
+                        .auth = {.tokens = tokens,
+                                 .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
+                                 .session = std::make_shared<SessionSignals>(),
+                                 .shared = std::make_shared<AuthSharedState>()},
+                        .callTimeout = std::chrono::milliseconds(10000)});
+  auto auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client),
+                                                   store.data, tokens);
   auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
   auto user = std::make_shared<UserCubit>(nullptr, auth, shifts);
   auto setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = store.data});
@@ -130,8 +130,10 @@ TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) 
   // Choose the dollar shop.
   ShopListWidget* list = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return top() && (list = top()->findChild<ShopListWidget*>()) &&
-                   list->findChild<QWidget*>(u"shopItem1"_s); },
+      [&] {
+        return top() && (list = top()->findChild<ShopListWidget*>()) &&
+               list->findChild<QWidget*>(u"shopItem1"_s);
+      },
       10000));
   QWidget* chosen = nullptr;
   for (auto* item : list->findChildren<ShopItemWidget*>())
@@ -146,7 +148,8 @@ TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) 
       [&] { return top() && (entry = top()->findChild<StartNewShiftInputWidget*>()); }, 10000));
   EXPECT_EQ(navigator->depth(), 1) << "the start of shift replaced the sign-in";
   for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
-    QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)), Qt::LeftButton);
+    QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
+                      Qt::LeftButton);
   EXPECT_EQ(entry->amountInput()->text(), u"50.00"_s);
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(entry->confirmButton(), Qt::LeftButton);

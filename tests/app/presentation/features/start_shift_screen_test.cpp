@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 namespace zelmora {
 namespace {
 
-using zelmora_test::runTask;
 using zelmora_test::envelope;
+using zelmora_test::runTask;
 using zelmora_test::sampleShop;
 using zelmora_test::sampleUser;
 
@@ -74,26 +74,21 @@ class StartShiftScreenTest : public testing::Test {
     SettingState settings;
     settings.currency = currency;
     setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = rig.store.data}, settings);
-    screen = rig.mount(new StartShiftScreen(
-        rig.user, setting, std::move(params),
-        {.toHome = [this] { ++home; },
-         .toKitchen = [this] { ++kitchen; },
-         .pop = [] { return false; },
-         .popOnboarding = [this] { ++onboarding; }}));
+    screen = rig.mount(new StartShiftScreen(rig.user, setting, std::move(params),
+                                            {.toHome = [this] { ++home; },
+                                             .toKitchen = [this] { ++kitchen; },
+                                             .pop = [] { return false; },
+                                             .popOnboarding = [this] { ++onboarding; }}));
     return screen;
   }
   bool settled() {
     return QTest::qWaitFor([&] { return !screen->holder().state().loading; }, 5000);
   }
-  StartNewShiftInputWidget* entry() const {
-    return screen->findChild<StartNewShiftInputWidget*>();
-  }
+  StartNewShiftInputWidget* entry() const { return screen->findChild<StartNewShiftInputWidget*>(); }
   start_shift::ShiftInfoWidget* summary() const {
     return screen->findChild<start_shift::ShiftInfoWidget*>();
   }
-  QString title() const {
-    return screen->findChild<ThemedLabel*>(u"startShiftTitle"_s)->text();
-  }
+  QString title() const { return screen->findChild<ThemedLabel*>(u"startShiftTitle"_s)->text(); }
   std::vector<zelmora_test::RecordedRequest> checkIns() const {
     return rig.server.requestsTo("POST", "/api/v1/kiosk/management/shift/check-in");
   }

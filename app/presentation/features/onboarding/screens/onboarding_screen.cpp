@@ -72,7 +72,8 @@ OnboardingScreen::OnboardingScreen(std::shared_ptr<UserCubit> user,
       if (navigation_.toStartShift) navigation_.toStartShift();
       return;
     }
-    if (state.isFailure) ToastContainer::showError(this, loginErrorMessage(state.error.value_or(QString())));
+    if (state.isFailure)
+      ToastContainer::showError(this, loginErrorMessage(state.error.value_or(QString())));
   });
 }
 

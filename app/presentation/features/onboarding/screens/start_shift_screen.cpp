@@ -98,8 +98,8 @@ void StartShiftScreen::render(const StartShiftState& state) {
   // The body changes only with the loading flag and the shift shown, not with `creating`.
   const QString kind = state.loading ? u"loading"_s : state.shift ? u"shift"_s : u"entry"_s;
   if (body_ && body_->property("kind").toString() == kind &&
-      (kind != u"shift"_s || body_->property("shiftId").toString() ==
-                                  state.shift->id.value_or(QString())))
+      (kind != u"shift"_s ||
+       body_->property("shiftId").toString() == state.shift->id.value_or(QString())))
     return;
   if (body_) {
     body_->hide();
@@ -141,8 +141,7 @@ void StartShiftScreen::showEvent(QShowEvent* event) {
   ScreenBase::showEvent(event);
   if (firstShown_) return;
   firstShown_ = true;
-  QTimer::singleShot(0, this,
-                     [this] { run(holder_->load(params_.forNewShift), u"getShift"_s); });
+  QTimer::singleShot(0, this, [this] { run(holder_->load(params_.forNewShift), u"getShift"_s); });
 }
 
 void StartShiftScreen::onNextScreen() {
@@ -175,8 +174,7 @@ void StartShiftScreen::onCreateNewShift(const QString& text) {
 
 // A coroutine of its own, so that what it needs lives in its frame, not in a caller's lambda.
 QCoro::Task<> StartShiftScreen::createShift(QPointer<StartShiftScreen> self,
-                                            std::shared_ptr<StartShiftCubit> holder,
-                                            double cents) {
+                                            std::shared_ptr<StartShiftCubit> holder, double cents) {
   const bool opened = co_await holder->createShift(cents);
   if (!self || !self->mounted()) co_return;
   self->hideLoading();

@@ -29,9 +29,9 @@ struct StartShiftParams {
 };
 
 struct StartShiftNavigation {
-  std::function<void()> toHome;     // replaces this screen with "/home" (start-up check on)
-  std::function<void()> toKitchen;  // replaces this screen with the kitchen display
-  std::function<bool()> pop;        // pops this screen when the stack allows; false otherwise
+  std::function<void()> toHome;         // replaces this screen with "/home" (start-up check on)
+  std::function<void()> toKitchen;      // replaces this screen with the kitchen display
+  std::function<bool()> pop;            // pops this screen when the stack allows; false otherwise
   std::function<void()> popOnboarding;  // "/onboarding" over an emptied stack
 };
 

@@ -128,8 +128,8 @@ FormLoginWidget::FormLoginWidget(ScreenBase* screen, std::shared_ptr<UserCubit> 
   pinInput->setObjectName(u"password"_s);
   pinInput->setValidator(
       new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), pinInput));
-  pinInput->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData |
-                                Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
+  pinInput->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                Qt::ImhHiddenText);
   pinInput->setContextMenuPolicy(Qt::NoContextMenu);
   pinInput->setDragEnabled(false);
   column->addWidget(pin_);
@@ -186,8 +186,7 @@ void FormLoginWidget::requestLogin() {
     ToastContainer::showError(screen, loginErrorMessage(*error));
   };
   auto task = user_->login(brandCode, phoneNumber, pin, std::move(done));
-  if (screen_)
-    screen_->run(std::move(task), u"login"_s);
+  if (screen_) screen_->run(std::move(task), u"login"_s);
 }
 
 void FormLoginWidget::retranslate() {

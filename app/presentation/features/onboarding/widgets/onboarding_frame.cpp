@@ -109,8 +109,7 @@ void OnboardingFrame::paintEvent(QPaintEvent*) {
   }
   // Cover: fill the whole frame, cropping the picture's overflow around its centre.
   const QSizeF picture = background_.size();
-  const double factor =
-      std::max(width() / picture.width(), height() / picture.height());
+  const double factor = std::max(width() / picture.width(), height() / picture.height());
   const QSizeF shown(width() / factor, height() / factor);
   const QRectF source((picture.width() - shown.width()) / 2,
                       (picture.height() - shown.height()) / 2, shown.width(), shown.height());

@@ -59,7 +59,10 @@ void ShopItemWidget::paintEvent(QPaintEvent*) {
 
 ShopListWidget::ShopListWidget(ScreenBase* screen, std::shared_ptr<UserCubit> user,
                                std::shared_ptr<SettingCubit> setting, QWidget* parent)
-    : OnboardingPanel(parent), screen_(screen), user_(std::move(user)), setting_(std::move(setting)) {
+    : OnboardingPanel(parent),
+      screen_(screen),
+      user_(std::move(user)),
+      setting_(std::move(setting)) {
   setObjectName(u"shopList"_s);
   auto* column = new QVBoxLayout(this);
   const int pad = Scale::px(32_w);

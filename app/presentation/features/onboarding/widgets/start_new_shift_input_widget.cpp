@@ -38,8 +38,7 @@ StartNewShiftInputWidget::StartNewShiftInputWidget(
   makeBareInput(input_, 20);
   input_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   bindTextInput(input_, controller_);
-  connect(input_, &QLineEdit::returnPressed, this,
-          [this] { confirm_->click(); });
+  connect(input_, &QLineEdit::returnPressed, this, [this] { confirm_->click(); });
   auto* symbol = new ThemedLabel(dong ? u"đ"_s : u"$"_s, TextRole::titleLarge);
   symbol->setObjectName(u"currencySymbol"_s);
   auto* row = new QWidget;

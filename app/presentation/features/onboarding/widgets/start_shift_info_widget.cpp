@@ -59,7 +59,8 @@ void ShiftInfoWidget::retranslate() {
   cells_[3]->set(t().common().errorOrders(), texts.errorOrders, false);
   continue_->label()->setText(t().onboarding().goToCurrentShift());
   // The outline button's title is its child label.
-  if (auto* title = startNew_->findChild<ThemedLabel*>()) title->setText(t().onboarding().startNewShift());
+  if (auto* title = startNew_->findChild<ThemedLabel*>())
+    title->setText(t().onboarding().startNewShift());
 }
 
 void ShiftInfoWidget::changeEvent(QEvent* event) {

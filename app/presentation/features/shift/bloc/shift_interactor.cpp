@@ -35,8 +35,8 @@ QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> ShiftInteractorImpl::getClo
   co_return co_await shifts_->getClockInOutDetail(std::move(id));
 }
 
-QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>>
-ShiftInteractorImpl::getClockInOutHistory(DateTime startDate, DateTime endDate) {
+QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> ShiftInteractorImpl::getClockInOutHistory(
+    DateTime startDate, DateTime endDate) {
   co_return co_await shifts_->getClockInOutHistory(startDate, endDate);
 }
 

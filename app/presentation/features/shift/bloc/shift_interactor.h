@@ -32,8 +32,7 @@ class ShiftInteractor {
   virtual QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(
       std::optional<QString> deviceSerialNumber) = 0;
   virtual QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() = 0;
-  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(
-      QString id) = 0;
+  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(QString id) = 0;
   virtual QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
       DateTime startDate, DateTime endDate) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addWithdrawal(ShiftAddWithdrawalRequest request) = 0;

@@ -125,8 +125,8 @@ ShiftInfoTexts shiftInfoTexts(const ShiftState& state, UserRole role) {
 
 // ---- card
 
-ShiftInfoWidget::ShiftInfoWidget(std::shared_ptr<UserCubit> user,
-                                 std::shared_ptr<ShiftCubit> shift, QWidget* parent)
+ShiftInfoWidget::ShiftInfoWidget(std::shared_ptr<UserCubit> user, std::shared_ptr<ShiftCubit> shift,
+                                 QWidget* parent)
     : QWidget(parent), user_(std::move(user)), shift_(std::move(shift)) {
   setObjectName(u"shiftInfoCard"_s);
   setFixedWidth(shiftInfoCardWidth());
@@ -151,16 +151,17 @@ ShiftInfoWidget::ShiftInfoWidget(std::shared_ptr<UserCubit> user,
   }
   column->addWidget(card);
 
-  auto* history = new ButtonContainer(
-      QString(),
-      [this] {
-        // The card neither waits for the sheet nor changes when it closes.
-        if (auto* screen = screenOf(this))
-          screen->run(ShiftModal::showShiftHistory(this), u"showShiftHistory"_s);
-        else
-          ShiftModal::showShiftHistory(this);
-      },
-      {.height = 48});
+  auto* history = new ButtonContainer(QString(),
+                                      [this] {
+                                        // The card neither waits for the sheet nor changes when it
+                                        // closes.
+                                        if (auto* screen = screenOf(this))
+                                          screen->run(ShiftModal::showShiftHistory(this),
+                                                      u"showShiftHistory"_s);
+                                        else
+                                          ShiftModal::showShiftHistory(this);
+                                      },
+                                      {.height = 48});
   history->setObjectName(u"shiftHistoryButton"_s);
   history_ = history;
   column->addWidget(history);
@@ -203,8 +204,7 @@ QCoro::Task<> ShiftModal::showShiftHistory(QWidget* context) {
   options.title = t().shift().shiftHistory();
   if (kitIsSmallDevice()) {
     const int height = Scale::instance().windowSize().height();
-    options.boxConstraints =
-        BoxConstraints{.minHeight = height * 0.5, .maxHeight = height * 0.9};
+    options.boxConstraints = BoxConstraints{.minHeight = height * 0.5, .maxHeight = height * 0.9};
   }
   (void)co_await BaseBottomSheet::show<bool>(context, content, std::move(options));
 }
