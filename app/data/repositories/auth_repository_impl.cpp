@@ -6,8 +6,9 @@
 namespace zelmora {
 
 AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApi> api,
-                                       std::shared_ptr<DataManager> data)
-    : api_(std::move(api)), data_(std::move(data)) {}
+                                       std::shared_ptr<DataManager> data,
+                                       std::shared_ptr<DataManagerTokenStorage> tokens)
+    : api_(std::move(api)), data_(std::move(data)), tokens_(std::move(tokens)) {}
 
 QCoro::Task<BaseListResponse<Shop>> AuthRepositoryImpl::login(LoginRequest request) {
   auto api = api_;
@@ -42,6 +43,10 @@ QCoro::Task<BaseResponse<VerifyManagerRes>> AuthRepositoryImpl::verifyManager(
 }
 
 QCoro::Task<> AuthRepositoryImpl::saveToken(QString accessToken) {
+  if (auto tokens = tokens_) {
+    co_await tokens->writeAccessToken(accessToken);  // memory and store in step
+    co_return;
+  }
   auto data = data_;
   co_await data->writeAccessToken(std::move(accessToken));
 }
@@ -82,6 +87,7 @@ DeviceInformation AuthRepositoryImpl::getDeviceInfo() {
 void AuthRepositoryImpl::logout() {
   data_->deleteAccessToken();
   data_->deleteRefreshToken();
+  if (tokens_) tokens_->forget();
   // Started, not awaited: the logout returns at once; the box store absorbs its own errors.
   data_->removeShop();
   data_->removeKitchenPrintFailures();

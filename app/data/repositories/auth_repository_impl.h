@@ -8,10 +8,14 @@ namespace zelmora {
 
 class AuthApi;
 class DataManager;
+class DataManagerTokenStorage;
 
 class AuthRepositoryImpl final : public AuthRepository {
  public:
-  AuthRepositoryImpl(std::shared_ptr<AuthApi> api, std::shared_ptr<DataManager> data);
+  // `tokens`: the request pipeline's view of the tokens; a sign-in and a logout go through it
+  // so that the next request carries the new token (or none). None: the store alone.
+  AuthRepositoryImpl(std::shared_ptr<AuthApi> api, std::shared_ptr<DataManager> data,
+                     std::shared_ptr<DataManagerTokenStorage> tokens = nullptr);
 
   QCoro::Task<BaseListResponse<Shop>> login(LoginRequest request) override;
   QCoro::Task<BaseResponse<LoginRes>> selectShop(SelectShopRequest request) override;
@@ -33,6 +37,7 @@ class AuthRepositoryImpl final : public AuthRepository {
  private:
   std::shared_ptr<AuthApi> api_;
   std::shared_ptr<DataManager> data_;
+  std::shared_ptr<DataManagerTokenStorage> tokens_;
 };
 
 }  // namespace zelmora

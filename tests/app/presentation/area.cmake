@@ -2,3 +2,8 @@
 if(TARGET app_presentation_tests)
   target_link_libraries(app_presentation_tests PRIVATE app_ui)
 endif()
+
+# The end-to-end sign-in runs the sample shop program.
+if(TARGET app_presentation_tests AND TARGET sample_backend)
+  add_dependencies(app_presentation_tests sample_backend)
+endif()

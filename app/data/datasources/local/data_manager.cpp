@@ -329,6 +329,13 @@ QCoro::Task<> DataManagerTokenStorage::writeRefreshToken(const QString& token) {
   co_await data->writeRefreshToken(token);
 }
 
+void DataManagerTokenStorage::forget() {
+  ++state_->accessWrites;
+  ++state_->refreshWrites;
+  state_->access.reset();
+  state_->refresh.reset();
+}
+
 QString DataManagerTokenStorage::deviceId() {
   return data_->getDeviceInfo().uuid;
 }

@@ -213,6 +213,8 @@ class DataManagerTokenStorage : public TokenStorage {
   QCoro::Task<> writeAccessToken(const QString& token) override;
   QCoro::Task<> writeRefreshToken(const QString& token) override;
   QString deviceId() override;
+  // Drops both tokens from memory (the caller deletes them from the store).
+  void forget();
 
  private:
   struct State {

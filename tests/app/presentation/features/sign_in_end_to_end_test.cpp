@@ -1,0 +1,169 @@
+// The whole road from the sign-in screen to the screen after the start of shift, against the
+// sample shop program started on 127.0.0.1: the real client pipeline, storage, session
+// holders and screens, with no fakes. Signs in, chooses a shop, opens a shift with starting
+// cash and reaches the next screen; the shop then reports that shift as open.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+
+#include "app/common/network/dio_client.h"
+#include "app/common/network/network_session.h"
+#include "app/common/network/platform_device_lookup.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/shift_api.h"
+#include "app/data/repositories/auth_repository_impl.h"
+#include "app/data/repositories/shift_repository_impl.h"
+#include "app/env/env.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/onboarding/screens/onboarding_screen.h"
+#include "app/presentation/features/onboarding/screens/start_shift_screen.h"
+#include "app/presentation/features/onboarding/widgets/form_login_widget.h"
+#include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/themed_label.h"
+#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/task_runner.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+namespace {
+
+// The sample shop program on a free loopback port, without its broker; stopped at the end.
+class SampleShopProcess {
+ public:
+  SampleShopProcess() {
+    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    process_.setArguments({u"--port"_s, u"0"_s, u"--no-broker"_s, u"--state-dir"_s, state_.path()});
+    process_.start();
+  }
+  ~SampleShopProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(5000);
+  }
+  // The base URL once the program says it is ready; empty when it did not within the bound.
+  QString waitReady() {
+    const QRegularExpression ready(u"ready: (http://127\\.0\\.0\\.1:\\d+)"_s);
+    QString out;
+    (void)QTest::qWaitFor(
+        [&] {
+          out += QString::fromUtf8(process_.readAllStandardOutput());
+          return ready.match(out).hasMatch() || process_.state() == QProcess::NotRunning;
+        },
+        20000);
+    const auto match = ready.match(out);
+    return match.hasMatch() ? match.captured(1) : QString();
+  }
+
+ private:
+  QTemporaryDir state_;
+  QProcess process_;
+};
+
+TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) {
+  SampleShopProcess shop;
+  const QString baseUrl = shop.waitReady();
+  ASSERT_FALSE(baseUrl.isEmpty()) << "the sample shop did not start";
+
+  zelmora_test::ScopedThrottleClock throttle;
+  zelmora_test::TempDataManager store;
+  auto tokens = std::make_shared<DataManagerTokenStorage>(store.data);
+  zelmora_test::runTask(tokens->load());
+  auto client =
+      DioClient::setup({.defaultBaseUrl = baseUrl,
+                        .auth = {.tokens = tokens,
+                                 .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
+                                 .session = std::make_shared<SessionSignals>(),
+                                 .shared = std::make_shared<AuthSharedState>()},
+                        .callTimeout = std::chrono::milliseconds(10000)});
+  auto auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client),
+                                                   store.data, tokens);
+  auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
+  auto user = std::make_shared<UserCubit>(nullptr, auth, shifts);
+  auto setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = store.data});
+
+  QWidget window;
+  window.resize(1280, 720);
+  Scale::instance().setWindowSize(window.size());
+  auto* navigator = new Navigator(&window);
+  navigator->setGeometry(window.rect());
+  window.show();
+
+  QString reached;
+  auto startShift = [&] {
+    return std::make_unique<Route>(RouteSettings{u"/startShift"_s}, [&] {
+      return new StartShiftScreen(user, setting, {},
+                                  {.toHome = [&] { reached = u"/home"_s; },
+                                   .toKitchen = [&] { reached = u"/kds"_s; },
+                                   .pop = [] { return false; }});
+    });
+  };
+  navigator->open(std::make_unique<Route>(RouteSettings{u"/onboarding"_s}, [&] {
+    return new OnboardingScreen(user, setting,
+                                {.toStartShift = [&] { navigator->replace(startShift()); }});
+  }));
+  auto top = [&]() -> QWidget* { return navigator->top() ? navigator->top()->widget() : nullptr; };
+
+  // Sign in as the cashier.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top() && top()->findChild<FormLoginWidget*>(); }, 5000));
+  auto* form = top()->findChild<FormLoginWidget*>();
+  form->brandInput()->setFocus();
+  QTest::keyClicks(form->brandInput(), u"ZELCAFE"_s);
+  form->phoneInput()->setFocus();
+  QTest::keyClicks(form->phoneInput(), u"0901000002"_s);
+  form->pinInput()->setFocus();
+  QTest::keyClicks(form->pinInput(), u"222222"_s);
+  QTest::mouseClick(form->enterButton(), Qt::LeftButton);
+
+  // Choose the dollar shop.
+  ShopListWidget* list = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return top() && (list = top()->findChild<ShopListWidget*>()) &&
+               list->findChild<QWidget*>(u"shopItem1"_s);
+      },
+      10000));
+  QWidget* chosen = nullptr;
+  for (auto* item : list->findChildren<ShopItemWidget*>())
+    if (item->findChild<ThemedLabel*>(u"shopName"_s)->text() == u"Zel Café Mission Street"_s)
+      chosen = item;
+  ASSERT_TRUE(chosen);
+  QTest::mouseClick(chosen->findChild<QWidget*>(u"shopTap"_s), Qt::LeftButton);
+
+  // No shift is open yet: the starting-cash entry. 50 dollars on the keypad.
+  StartNewShiftInputWidget* entry = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return top() && (entry = top()->findChild<StartNewShiftInputWidget*>()); }, 10000));
+  EXPECT_EQ(navigator->depth(), 1) << "the start of shift replaced the sign-in";
+  for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
+    QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
+                      Qt::LeftButton);
+  EXPECT_EQ(entry->amountInput()->text(), u"50.00"_s);
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(entry->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !reached.isEmpty(); }, 10000));
+  EXPECT_EQ(reached, u"/home"_s);
+
+  // The shop holds the shift, opened by the cashier with 5000 cents.
+  const auto open = zelmora_test::runTask(user->getCurrentShift());
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->startingCash, 5000);
+  EXPECT_EQ(user->state().currentShop->shopId, u"shop-sf"_s);
+  delete navigator;
+  Scale::instance().setWindowSize(Scale::kDesignSize);
+}
+
+}  // namespace
+}  // namespace zelmora
