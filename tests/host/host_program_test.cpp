@@ -75,6 +75,33 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   EXPECT_TRUE(out.contains("started with 2 argument(s)")) << out.constData();
 }
 
+// Without a stored session the first screen hands over to sign-in through the route table.
+TEST(HostProgram, ShowsTheFirstScreenThenSignIn) {
+  QTemporaryDir home;
+  auto env = offscreenEnv();
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.filePath("share"));
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(kBin + "/zelmora", {});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray all;
+  const bool reached = QTest::qWaitFor(
+      [&] {
+        all += p.readAllStandardError();
+        all += p.readAllStandardOutput();
+        return all.contains("didReplace new screenName /onboarding") ||
+               p.state() == QProcess::NotRunning;
+      },
+      30000);
+  EXPECT_TRUE(reached && all.contains("didPush screenName init")) << all.right(4000).constData();
+  EXPECT_TRUE(all.contains("didReplace new screenName /onboarding")) << all.right(4000).constData();
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0);
+}
+
 TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
   // The real program beside a stand-in library that opens a second visible window.
   QTemporaryDir dir;

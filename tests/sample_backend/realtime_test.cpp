@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/presentation/app/shop_realtime.h"
 #include "sample_backend/http_server.h"
 #include "sample_backend/realtime.h"
 #include "sample_shop_fixture.h"
@@ -59,6 +60,44 @@ TEST(SampleRealtime, ACatalogueChangeReachesASubscribedClient) {
   EXPECT_EQ(received[1].topic, QStringLiteral("table_shop_shop-hcm"));
   EXPECT_EQ(zelmora::parseJson(received[1].payloadText().toStdString())["data"]["tableName"], "T3");
   client.disconnect();
+}
+
+// The same change, heard by the client's shop subscriptions: it reaches the catalogue-change
+// handler decoded, for the shop the client is signed in at.
+TEST(SampleRealtime, ACatalogueChangeReachesTheClientsCatalogueHandler) {
+  sample_backend::PrivateBroker broker;
+  QString error;
+  ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+  sample_backend::MqttWebSocketBridge bridge(broker.tcpPort());
+  ASSERT_TRUE(bridge.listen(0)) << bridge.errorString().toStdString();
+  sample_backend::MqttPublisher publisher(broker.tcpPort());
+  sample_backend::SampleShop shop(sampleData());
+  shop.setPublisher(
+      [&](const QString& topic, const QByteArray& payload) { publisher.publish(topic, payload); });
+
+  zelmora::MqttClientOptions options =
+      zelmora::productionMqttOptions(QStringLiteral("ws://127.0.0.1:%1/mqtt").arg(bridge.port()));
+  options.connectTimeout = std::chrono::milliseconds(3000);
+  QStringList log;
+  options.logSink = [&log](zelmora::LogLevel, const QString& line) { log << line; };
+  std::vector<zelmora::PublishProductRes> changes;
+  QStringList errors;
+  zelmora::ShopRealtimeHooks hooks;
+  hooks.syncProduct = [&](const zelmora::PublishProductRes& result) { changes.push_back(result); };
+  hooks.log = [&](zelmora::LogLevel, const QString& line) { errors << line; };
+  zelmora::ShopRealtime realtime(std::make_unique<zelmora::MQTTClientManager>(options),
+                                 QStringLiteral("shop-hcm"), std::move(hooks));
+  runTask(realtime.connect());
+  ASSERT_TRUE(waitUntil([&] { return log.filter(QStringLiteral("onSubscribed")).size() == 5; }))
+      << log.join(u'\n').toStdString();
+
+  ASSERT_TRUE(shop.changeProduct(QString(), QStringLiteral("hcm-p002"), 3100000.0));
+  ASSERT_TRUE(waitUntil([&] { return !changes.empty(); })) << errors.join(u'\n').toStdString();
+  ASSERT_TRUE(changes[0].data);
+  ASSERT_EQ(changes[0].data->products.size(), 1u);
+  EXPECT_EQ(changes[0].data->products[0].id, QStringLiteral("hcm-p002"));
+  EXPECT_EQ(changes[0].data->products[0].price, 3100000.0);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST(SampleHttpServer, AnswersOverLoopback) {

@@ -5,41 +5,155 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include <QtCore/QPointer>
 #include "app/common/di/app_start_up.h"
 #include "app/common/di/app_utils_context.h"
 #include "app/common/di/service_locator.h"
+#include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/common/wrappers/platform_services.h"
+#include "app/data/app_config/app_config.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/data/repositories/app_repository.h"
+#include "app/env/env.h"
+#include "app/i18n/locale_settings.h"
+#include "app/i18n/translation_provider.h"
+#include "app/presentation/app/app_init.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/app/session_adapters.h"
+#include "app/presentation/app/start_up_sequence.h"
+#include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
+#include "app/presentation/common/idle_detector/idle_detector_cubit.h"
+#include "app/presentation/common/language/language_cubit.h"
+#include "app/presentation/common/notification/notification_cubit.h"
+#include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
 namespace {
 
-// Configuration, service locator and session tokens, then the window's services, then the box
-// store. A failure of the locator stops the start-up there and is logged. The update check is
-// the first screen's to start.
-QCoro::Task<> startUp(QWidget* window) {
-  try {
-    auto& locator = zelmora::ServiceLocator::instance();
-    co_await zelmora::AppStartUp::beforeWindow(locator, {});
-    // The badge draws on the main window's icon, which only the entry point knows.
-    locator.registerSingleton<zelmora::NotificationBadgeService>(
-        std::make_shared<zelmora::NotificationBadgeWindowServiceImpl>(
-            zelmora::windowIconBadge(window), zelmora::sessionBusLauncherCount()));
-    zelmora::logger().i(QStringLiteral("[APP] services registered"));
-    co_await zelmora::AppStartUp::openLocalStore(locator);
-    co_await zelmora::startOptionalServices(*locator.get<zelmora::NotificationSoundService>(),
-                                            *locator.get<zelmora::NotificationVoiceService>());
-    // Time zones and the relative-time texts, used later by the screens.
-    zelmora::DateTimeUtils::init();
-  } catch (const std::exception& error) {
-    zelmora::logger().e(QStringLiteral("[APP] start-up failed"), QString::fromUtf8(error.what()));
+using namespace zelmora;
+
+template <typename T>
+std::shared_ptr<T> optional(ServiceLocator& locator) {
+  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+
+// The session's reactions that reach holders present in this build; the others stay empty
+// until their holders are registered.
+SessionReactions sessionReactions(ServiceLocator& l) {
+  SessionReactions s;
+  auto setting = optional<SettingCubit>(l);
+  auto table = optional<TableCubit>(l);
+  auto notification = optional<NotificationCubit>(l);
+  auto data = optional<DataManager>(l);
+  if (setting) {
+    s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }
+  if (table) {
+    s.loadShopCatalogue = [table](const QString& shopId) { table->getTableGroups(shopId); };
+    s.clearTables = [table] { table->clearTables(); };
+  }
+  if (notification) s.loadShopExtras = [notification] { notification->getCountOnlineOrder(); };
+  if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
+  return s;
+}
+
+// The root inside the window: the root component over the app-wide holders, the first screen
+// on "init", and the PIN adapters the popups and the session use.
+void runRoot(QWidget* content) {
+  auto& l = ServiceLocator::instance();
+  auto user = l.get<UserCubit>();
+  new TranslationProvider(LocaleSettings::instance(), content->window());
+
+  auto verifier = std::make_shared<UserPinVerifier>(user);
+  l.registerSingleton<PinVerifier>(verifier);
+  if (auto idle = optional<IdleDetectorCubit>(l))
+    l.registerSingleton<IdlePause>(std::make_shared<IdleDetectorPause>(idle));
+  l.registerSingleton<ManagerPinPrompt>(
+      std::make_shared<PopupManagerPinPrompt>(content->window(), verifier));
+
+  AppRootDeps deps;
+  deps.user = user;
+  deps.connectivity = optional<AppConnectivityCubit>(l);
+  deps.notification = optional<NotificationCubit>(l);
+  deps.language = optional<LanguageCubit>(l);
+  deps.badge = optional<NotificationBadgeService>(l);
+  deps.sound = [] { return ServiceLocator::instance().get<NotificationSoundCubit>(); };
+  deps.data = optional<DataManager>(l);
+  deps.session = sessionReactions(l);
+  const QString mqttHost = builtInEnv().mqttHost;
+  deps.makeMqttClient = [mqttHost] {
+    return std::make_unique<MQTTClientManager>(productionMqttOptions(mqttHost));
+  };
+  if (auto app = optional<AppRepository>(l)) {
+    deps.publicIp = [app]() -> QCoro::Task<std::optional<QString>> {
+      auto ip = co_await app->getPublicIP();
+      co_return ip;
+    };
+  }
+
+  RouteTable& table = RouteTable::app();
+  const SessionReactions session = deps.session;
+  table.setPage(RouteName::init, [user, session](const RouteSettings&) -> QWidget* {
+    AppInitDeps init = AppInitDeps::fromSession(user);
+    if (auto setting = optional<SettingCubit>(ServiceLocator::instance())) {
+      init.startBackground = [setting] { setting->init(); };
+    }
+    init.loadSetting = session.loadSetting;
+    init.loadShopCatalogue = session.loadShopCatalogue;
+    init.loadShopExtras = session.loadShopExtras;
+    init.kdsEnabled = [] { return Config::kdsEnabled().value_or(false); };
+    return new AppInit(std::move(init));
+  });
+  registerFeatureRoutes(table);
+
+  auto* layout = content->layout() ? content->layout() : new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new AppRoot(std::move(deps), content));
+}
+
+// The start-up steps in order; none of them keeps the window from showing.
+QCoro::Task<> startUp(QWidget* content) {
+  QWidget* window = content->window();
+  auto& locator = ServiceLocator::instance();
+  StartUpSteps steps;
+  steps.loadConfiguration = [&locator, window]() -> QCoro::Task<> {
+    co_await AppStartUp::beforeWindow(locator, {});
+    // The badge draws on the main window's icon, which only the entry point knows.
+    locator.registerSingleton<NotificationBadgeService>(
+        std::make_shared<NotificationBadgeWindowServiceImpl>(windowIconBadge(window),
+                                                             sessionBusLauncherCount()));
+    logger().i(QStringLiteral("[APP] services registered"));
+  };
+  steps.bootstrapWindow = [window]() -> QCoro::Task<> {
+    window->setMinimumSize(960, 640);
+    co_return;
+  };
+  steps.openLocalStore = [&locator]() -> QCoro::Task<> {
+    co_await AppStartUp::openLocalStore(locator);
+  };
+  steps.soundInit = [&locator]() -> QCoro::Task<> {
+    co_await locator.get<NotificationSoundService>()->init();
+  };
+  steps.voiceInit = [&locator]() -> QCoro::Task<> {
+    co_await locator.get<NotificationVoiceService>()->init();
+  };
+  QPointer<QWidget> guard(content);
+  steps.runRoot = [guard] {
+    if (guard) runRoot(guard.data());
+  };
+  // Time zones and the relative-time texts, used later by the screens.
+  steps.background = [] { DateTimeUtils::init(); };
+  co_await runStartUp(std::move(steps));
 }
 
 }  // namespace
@@ -52,7 +166,7 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::logger().i(QStringLiteral("[APP] started with %1 argument(s)").arg(args.size()));
   // Before anything runs: the shared helpers (image addresses, money, texts) read it.
   zelmora::AppUtilsContext::install();
-  startUp(content->window());
+  startUp(content);
   // The theme once for the process; design units follow the main window; the loading overlay
   // covers it.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -60,14 +174,5 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::Scale::instance().track(content->window());
   zelmora::LoadingOverlay::instance().install(content->window());
 
-  auto* layout = new QVBoxLayout(content);
-  auto* title = new QLabel(QStringLiteral("Zelmora"), content);
-  title->setObjectName(QStringLiteral("productName"));
-  title->setAlignment(Qt::AlignCenter);
-  QFont font = title->font();
-  font.setPointSize(32);
-  font.setBold(true);
-  title->setFont(font);
-  layout->addWidget(title);
   return 0;
 }

@@ -133,6 +133,17 @@ void Navigator::replace(std::unique_ptr<Route> route) {
   dispose(std::move(old), {});
 }
 
+void Navigator::resetTo(std::unique_ptr<Route> route) {
+  pushRoute(std::move(route));
+  std::vector<std::unique_ptr<Route>> beneath(std::make_move_iterator(routes_.begin()),
+                                              std::make_move_iterator(routes_.end() - 1));
+  routes_.erase(routes_.begin(), routes_.end() - 1);
+  for (auto it = beneath.rbegin(); it != beneath.rend(); ++it) {
+    if ((*it)->widget_) (*it)->widget_->hide();
+    dispose(std::move(*it), {});
+  }
+}
+
 bool Navigator::pop(std::any result) {
   if (!canPop()) return false;
   auto route = std::move(routes_.back());

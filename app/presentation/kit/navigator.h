@@ -118,6 +118,9 @@ class Navigator : public QWidget {
 
   // Replaces the top route; the replaced route's result is none.
   void replace(std::unique_ptr<Route> route);
+  // Pushes `route` and removes every route beneath it, so it becomes the only one. Observers
+  // see the push; the removed routes answer none.
+  void resetTo(std::unique_ptr<Route> route);
   // Closes the top route with `result`; false when only the first route is left.
   bool pop(std::any result = {});
   bool canPop() const { return routes_.size() > 1; }

@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <QCoro/QCoroTimer>
+#include <QtCore/QElapsedTimer>
+
+#include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
+#include "app/presentation/app/app_init.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/app/start_up_sequence.h"
+#include "app/presentation/common/notification/notification_cubit.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_observers.h"
+#include "app/presentation/routes/routes.h"
+#include "realtime_test_support.h"
+#include "tests/support/task_runner.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+namespace {
+
+QCoro::Task<> step(QStringList* order, QString name, bool fail) {
+  *order << name;
+  if (fail) throw std::runtime_error("broken " + name.toStdString());
+  co_return;
+}
+
+TEST(StartUpTest, StepsRunInOrderAndNoFailureStopsTheRoot) {
+  const QStringList all = {u"configuration"_s, u"window"_s, u"store"_s, u"platform"_s,
+                           u"sound"_s,         u"voice"_s,  u"root"_s,  u"background"_s};
+  for (int failing = -1; failing < all.size(); ++failing) {
+    QStringList order, errors;
+    auto make = [&](int i) {
+      return [&order, &all, i, failing]() { return step(&order, all[i], i == failing); };
+    };
+    StartUpSteps steps{make(0), make(1), make(2), make(3), make(4), make(5), {}, {}};
+    steps.runRoot = [&] {
+      order << u"root"_s;
+      if (failing == 6) throw std::runtime_error("broken root");
+    };
+    steps.background = [&] {
+      order << u"background"_s;
+      if (failing == 7) throw std::runtime_error("broken background");
+    };
+    zelmora_test::runTask(runStartUp(std::move(steps), [&](LogLevel level, const QString& line) {
+      if (level == LogLevel::error) errors << line;
+    }));
+    EXPECT_EQ(order, all) << "failing step " << failing;
+    if (failing < 0) {
+      EXPECT_TRUE(errors.isEmpty());
+    } else {
+      ASSERT_EQ(errors.size(), 1) << failing;
+      if (failing == 4) {
+        EXPECT_EQ(errors[0], u"NotificationSoundService init failed: broken sound"_s);
+      }
+      if (failing == 5) {
+        EXPECT_EQ(errors[0], u"NotificationVoiceService init failed: broken voice"_s);
+      }
+      if (failing < 4) {
+        EXPECT_TRUE(errors[0].endsWith(u"failed: broken "_s + all[failing]));
+      }
+    }
+  }
+}
+
+// A table whose pages are plain widgets named after their route and arguments.
+RouteTable namedPages() {
+  RouteTable table;
+  for (const QString& name : RouteName::namedTable()) {
+    if (name == RouteName::config) continue;
+    table.setPage(name, [name](const RouteSettings& s) -> QWidget* {
+      auto* page = new QWidget;
+      QString label = name;
+      if (const auto* a = routeArgument<StartShiftArgs>(s))
+        label += u" "_s + a->reasonMessage.value_or(u"-"_s);
+      if (const auto* a = routeArgument<ServingOrderArgs>(s))
+        label += a->isRootScreen ? u" root"_s : u" pushed"_s;
+      if (const auto* a = routeArgument<HomeArgs>(s)) label += a->isFirstOpen ? u" first"_s : u""_s;
+      page->setObjectName(label);
+      return page;
+    });
+  }
+  return table;
+}
+
+TEST(AppNavigateTest, AwaitedResultsAndStackResets) {
+  RouteTable table = namedPages();
+  Navigator navigator;
+  navigator.resize(300, 200);
+  AppNavigate::setRoot(&navigator, &table);
+  AppNavigate::setKdsSwitch([] { return false; });
+  AppNavigate::openNamed(RouteName::home, HomeArgs{});
+
+  auto picked = zelmora_test::start(AppNavigate::pushNamed<QString>(RouteName::setting));
+  EXPECT_EQ(navigator.top()->settings().name, RouteName::setting);
+  navigator.pop(u"done"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picked->done; }, 2000));
+  EXPECT_EQ(picked->get(), std::optional<QString>(u"done"_s));
+
+  AppNavigate::popHome();  // already on top: nothing changes
+  EXPECT_EQ(navigator.depth(), 1);
+  AppNavigate::openNamed(RouteName::payment);
+  AppNavigate::popHome();
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_EQ(navigator.top()->widget()->objectName(), u"/home first"_s);
+
+  AppNavigate::pushKds();
+  EXPECT_EQ(navigator.top()->widget()->objectName(), u"/servingOrder pushed"_s);
+  EXPECT_EQ(navigator.depth(), 2);
+  AppNavigate::popStartShift(u"closed"_s);
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_EQ(navigator.top()->widget()->objectName(), u"/startShift closed"_s);
+  AppNavigate::setKdsSwitch([] { return true; });
+  AppNavigate::popServingOrder();
+  EXPECT_EQ(navigator.top()->widget()->objectName(), u"/kds root"_s);
+  AppNavigate::pushReplacementKds();
+  EXPECT_EQ(navigator.depth(), 1);
+  AppNavigate::setRoot(nullptr, nullptr);
+  AppNavigate::setKdsSwitch({});
+}
+
+TEST(RouteObserverTest, HomeStopsBeingTheTopPageEndsTheOrderEdit) {
+  RouteTable table = namedPages();
+  Navigator navigator;
+  int resets = 0;
+  QStringList lines;
+  HomeRouteObserver home([&] { ++resets; });
+  RouteLogObserver log([&](const QString& line) { lines << line; });
+  navigator.addObserver(&log);
+  navigator.addObserver(&home);
+  navigator.open(table.generateRoute({RouteName::home, {}}));
+  EXPECT_EQ(resets, 0);
+  navigator.open(std::make_unique<Route>(
+      RouteSettings{u"dialog"_s}, [] { return new QWidget; }, Route::Kind::overlay));
+  EXPECT_EQ(resets, 0) << "a dialog over home sends nothing";
+  navigator.pop();
+  navigator.open(table.generateRoute({RouteName::payment, {}}));
+  EXPECT_EQ(resets, 1);
+  navigator.pop();
+  EXPECT_EQ(resets, 1) << "popping /payment back to /home sends nothing";
+  navigator.replace(table.generateRoute({RouteName::table, {}}));
+  EXPECT_EQ(resets, 2);
+  EXPECT_EQ(lines, (QStringList{u"[ROUTE OBSERVER] didPush screenName /home"_s,
+                                u"[ROUTE OBSERVER] didPush screenName /payment"_s,
+                                u"[ROUTE OBSERVER] didPop screenName /payment"_s,
+                                u"[ROUTE OBSERVER] didPop previousRoute /home"_s,
+                                u"[ROUTE OBSERVER] didReplace new screenName /table"_s}));
+}
+
+TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
+  RouteTable table = namedPages();
+  QStringList calls;
+  AppRootDeps deps;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::home;
+  auto record = [&](const char* name) {
+    return [&calls, name] { calls << QString::fromUtf8(name); };
+  };
+  deps.session.clearSessionHolders = record("holders");
+  deps.session.clearTables = record("tables");
+  deps.session.removePriceIncludedTax = record("priceIncludedTax");
+  deps.session.clearPrintFailures = record("printFailures");
+  deps.session.clearPaymentTerminals = record("terminals");
+  deps.session.forgetOrderFilters = record("filters");
+  deps.session.loadSetting = [&]() -> QCoro::Task<> {
+    calls << u"setting"_s;
+    co_return;
+  };
+  deps.session.loadShopCatalogue = [&](const QString& id) { calls << u"catalogue "_s + id; };
+  deps.session.loadShopExtras = record("extras");
+  AppRoot root(std::move(deps));
+  root.resize(400, 300);
+  ASSERT_EQ(root.navigator()->top()->settings().name, RouteName::home);
+
+  root.onLogout();
+  EXPECT_EQ(calls, (QStringList{u"holders"_s, u"tables"_s, u"priceIncludedTax"_s,
+                                u"printFailures"_s, u"terminals"_s, u"filters"_s}));
+  EXPECT_EQ(root.navigator()->depth(), 1);
+  EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
+
+  calls.clear();
+  Shop noId;
+  zelmora_test::runTask(root.onLoggedIn(noId));
+  EXPECT_TRUE(calls.isEmpty()) << "a shop without id loads nothing";
+  Shop shop;
+  shop.shopId = u"s1"_s;
+  zelmora_test::runTask(root.onLoggedIn(shop));
+  EXPECT_EQ(calls, (QStringList{u"setting"_s, u"catalogue s1"_s, u"extras"_s}));
+
+  // An account switch to another shop resets the session holders but keeps the tables and
+  // terminals; without an open shift it lands on the start-shift screen.
+  calls.clear();
+  Shop other;
+  other.shopId = u"s2"_s;
+  zelmora_test::runTask(root.onSwitchAccount(other, UserInfo{}, shop, UserInfo{}));
+  EXPECT_EQ(calls, (QStringList{u"holders"_s, u"priceIncludedTax"_s, u"printFailures"_s,
+                                u"filters"_s, u"catalogue s2"_s, u"setting"_s}));
+  EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::startShift);
+  EXPECT_FALSE(root.loaderVisible());
+  calls.clear();
+  zelmora_test::runTask(root.onSwitchAccount(other, UserInfo{}, other, UserInfo{}));
+  EXPECT_EQ(calls, (QStringList{u"setting"_s})) << "same user, same shop: settings only";
+
+  // A closed shift while no session is stored signs out.
+  calls.clear();
+  zelmora_test::runTask(root.onRenewShift(u"shift_has_ended"_s));
+  EXPECT_EQ(calls.first(), u"holders"_s);
+  EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
+}
+
+TEST(AppRootTest, ShiftMessages) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {u"not_in_shift"_s,
+       u"Your previous shift was automatically closed due to overtime limit. Please start a new shift to continue."_s},
+      {u"your_shift_closed"_s,
+       u"The shift has already ended. Please start a new shift to continue taking orders."_s},
+      {u"shift_already_closed"_s,
+       u"The shift has already ended. Please start a new shift to continue taking orders."_s},
+      {u"shift_has_ended"_s,
+       u"The shift has already ended. Please start a new shift to continue taking orders."_s},
+      {u"shift_not_found"_s, u"No active shift found. Please start a new shift to continue."_s},
+      {u"order_shift_not_found"_s,
+       u"No active shift found. Please start a new shift to continue."_s},
+      {u"Shift_Has_Ended"_s, u"Not in shift"_s},
+      {u"other"_s, u"Not in shift"_s},
+  };
+  for (const auto& [code, text] : cases)
+    EXPECT_EQ(AppRoot::shiftErrorMessage(code), text) << code.toStdString();
+}
+
+class CountingBadge final : public NotificationBadgeService {
+ public:
+  QStringList calls;
+  QCoro::Task<> showOnlineOrderCount(int count) override {
+    calls << u"show "_s + QString::number(count);
+    co_return;
+  }
+  QCoro::Task<> hideOnlineOrderCount() override {
+    calls << u"hide"_s;
+    co_return;
+  }
+};
+
+TEST(AppRootTest, BadgeFollowsTheOnlineOrderCount) {
+  RouteTable table = namedPages();
+  auto badge = std::make_shared<CountingBadge>();
+  auto notification = zelmora_test::makeNotificationCubit();
+  AppRootDeps deps;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::root;
+  deps.badge = badge;
+  deps.notification = notification;
+  AppRoot root(std::move(deps));
+  for (int count : {3, 3, 0, 2}) notification->setCountOnlineOrder(count);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return badge->calls.size() == 3; }, 2000));
+  EXPECT_EQ(badge->calls, (QStringList{u"show 3"_s, u"hide"_s, u"show 2"_s}));
+}
+
+struct InitRun {
+  QStringList calls;
+  std::optional<RouteSettings> next;
+  QElapsedTimer clock;
+  qint64 routedAt = -1;
+};
+
+AppInitDeps initDeps(InitRun& run, bool signedIn, bool withShop, bool withShift, int loadMs,
+                     bool canCreateOrder = true) {
+  AppInitDeps deps;
+  deps.splashMs = 150;
+  deps.startBackground = [&run] { run.calls << u"background"_s; };
+  deps.configureUpdater = [&run]() -> QCoro::Task<> {
+    run.calls << u"updater"_s;
+    co_return;
+  };
+  deps.isLoggedIn = [&run, signedIn, loadMs]() -> QCoro::Task<bool> {
+    run.calls << u"session"_s;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(loadMs);
+    co_await timer;
+    co_return signedIn;
+  };
+  deps.getUserInfo = [canCreateOrder]() -> QCoro::Task<std::optional<UserInfo>> {
+    UserInfo user;
+    if (canCreateOrder) user.role = UserRole::manager;
+    co_return user;
+  };
+  deps.getCurrentShop = [withShop]() -> QCoro::Task<std::optional<Shop>> {
+    if (!withShop) co_return std::nullopt;
+    Shop shop;
+    shop.shopId = u"s1"_s;
+    co_return shop;
+  };
+  deps.getCurrentShift = [&run, withShift]() -> QCoro::Task<std::optional<Shift>> {
+    run.calls << u"shift"_s;
+    if (!withShift) co_return std::nullopt;
+    co_return Shift{};
+  };
+  deps.connectMqtt = [&run] { run.calls << u"mqtt"_s; };
+  deps.loadSetting = [&run]() -> QCoro::Task<> {
+    run.calls << u"setting"_s;
+    co_return;
+  };
+  deps.loadShopCatalogue = [&run](const QString& id) { run.calls << u"catalogue "_s + id; };
+  deps.loadShopExtras = [&run] { run.calls << u"extras"_s; };
+  deps.goTo = [&run](const RouteSettings& next) {
+    run.next = next;
+    run.routedAt = run.clock.elapsed();
+  };
+  return deps;
+}
+
+TEST(AppInitTest, RoutesAtTheLaterOfSplashAndLoad) {
+  struct Case {
+    const char* what;
+    bool signedIn, withShop, withShift;
+    int loadMs;
+    QString route;
+    QStringList calls;
+  };
+  const std::vector<Case> cases = {
+      {"signed out",
+       false,
+       false,
+       false,
+       10,
+       RouteName::onboarding,
+       {u"background"_s, u"updater"_s, u"session"_s}},
+      {"no stored shop",
+       true,
+       false,
+       false,
+       10,
+       RouteName::onboarding,
+       {u"background"_s, u"updater"_s, u"session"_s}},
+      {"no shift",
+       true,
+       true,
+       false,
+       10,
+       RouteName::startShift,
+       {u"background"_s, u"updater"_s, u"session"_s, u"mqtt"_s, u"shift"_s, u"setting"_s,
+        u"catalogue s1"_s, u"extras"_s}},
+      {"slow load with shift",
+       true,
+       true,
+       true,
+       400,
+       RouteName::home,
+       {u"background"_s, u"updater"_s, u"session"_s, u"mqtt"_s, u"shift"_s, u"setting"_s,
+        u"catalogue s1"_s, u"extras"_s}},
+  };
+  for (const auto& c : cases) {
+    InitRun run;
+    AppInit screen(initDeps(run, c.signedIn, c.withShop, c.withShift, c.loadMs));
+    run.clock.start();
+    screen.resize(400, 300);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.next.has_value(); }, 5000))
+        << c.what << " " << run.calls.join(u',').toStdString() << " loading " << screen.loading()
+        << " splash " << screen.splashDone();
+    EXPECT_EQ(run.next->name, c.route) << c.what;
+    EXPECT_EQ(run.calls, c.calls) << c.what;
+    EXPECT_GE(run.routedAt, std::max(150, c.loadMs) - 20) << c.what;
+  }
+}
+
+TEST(AppInitTest, UserWhoCannotCreateOrdersGetsNoShiftAndStartsAShift) {
+  InitRun run;
+  AppInit screen(initDeps(run, true, true, true, 10, false));
+  screen.resize(400, 300);
+  screen.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.next.has_value(); }, 5000));
+  EXPECT_EQ(run.next->name, RouteName::startShift);
+  EXPECT_FALSE(run.calls.contains(u"shift"_s));
+}
+
+}  // namespace
+}  // namespace zelmora
