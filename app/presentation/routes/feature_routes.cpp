@@ -1,11 +1,13 @@
 #include "app/presentation/routes/routes.h"
 
+#include "app/presentation/features/settings/setting_routes.h"
+
 namespace zelmora {
 
 // Each feature adds one line here for its screens; routes without one show the "not available
 // yet" page.
 void registerFeatureRoutes(RouteTable& table) {
-  (void)table;
+  registerSettingRoutes(table);
 }
 
 }  // namespace zelmora

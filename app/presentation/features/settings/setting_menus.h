@@ -7,6 +7,9 @@
 #include <optional>
 #include <vector>
 
+// SettingScreenArgs, the argument of "/setting".
+#include "app/presentation/routes/route_args.h"
+
 namespace zelmora {
 
 enum class SettingMenu { general = 0, hardware = 1 };
@@ -17,13 +20,6 @@ enum class GeneralMenu {
   notificationSound = 2,
   orientation = 3,
   defaultPhoneCountry = 4,
-};
-
-// The route argument of "/setting"; both absent when pushed without one.
-struct SettingScreenArgs {
-  std::optional<int> menuIndex;
-  std::optional<int> subMenuIndex;
-  bool operator==(const SettingScreenArgs&) const = default;
 };
 
 // "general" or "hardware": the side-menu entry's id.

@@ -11,6 +11,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/setting_panes.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
@@ -22,6 +23,8 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
@@ -218,6 +221,33 @@ TEST_F(SettingScreenTest, OpensAtTheEntryItsArgumentsName) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return discoveryStops == 9; }, 2000))
       << "stopped on every close, even when stopping fails";
   EXPECT_TRUE(failures.lines.isEmpty()) << failures.lines.join(u'\n').toStdString();
+}
+
+TEST_F(SettingScreenTest, RouteTakesItsArgumentsOrRefusesAnotherType) {
+  RouteTable table;
+  EXPECT_TRUE(table.isPlaceholder(RouteName::setting));
+  registerSettingRoutes(table, [this] {
+    SettingScreenDeps deps;
+    deps.general = {.language = language, .sound = sound, .store = settingsStore};
+    return deps;
+  });
+  EXPECT_FALSE(table.isPlaceholder(RouteName::setting));
+  const struct {
+    std::any argument;
+    std::optional<SettingScreenArgs> opened;
+  } cases[] = {{{}, SettingScreenArgs{}},
+               {SettingScreenArgs{1, 1}, SettingScreenArgs{1, 1}},
+               {HomeArgs{}, std::nullopt}};
+  for (const auto& c : cases) {
+    const RouteSettings settings{RouteName::setting, c.argument};
+    std::unique_ptr<QWidget> page(table.buildPage(settings));
+    auto* built = dynamic_cast<SettingScreen*>(page.get());
+    EXPECT_EQ(built != nullptr, c.opened.has_value());
+    EXPECT_EQ(dynamic_cast<ErrorScreen*>(page.get()) != nullptr, !c.opened.has_value());
+    if (built && c.opened) {
+      EXPECT_EQ(built->args(), *c.opened);
+    }
+  }
 }
 
 TEST_F(SettingScreenTest, MenuAndRowTapsSwitchPanesAndHardwarePagesSayTheyAreNotAvailable) {
