@@ -1,6 +1,7 @@
 #include "app/common/di/components_module.h"
 
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/phone/default_country_resolver.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/common/wrappers/firebase_services/firebase_service.h"
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
@@ -27,6 +28,11 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
       co_await DataManagerImpl::create(storage_.preferences(), storage_.boxDirectory(),
                                        Config::env().defaultLang, storage_.useSystemKeyring);
   locator.registerSingleton<DataManager>(data);
+  // Phone fields read the country chosen in the settings, as it is at each reading.
+  setDefaultPhoneCountryReader([weak = std::weak_ptr<DataManager>(data)] {
+    const auto store = weak.lock();
+    return store ? store->getDefaultPhoneCountryIsoCode() : std::optional<QString>();
+  });
   auto tokens = std::make_shared<DataManagerTokenStorage>(data);
   locator.registerSingleton<DataManagerTokenStorage>(tokens);
   locator.registerSingleton<TokenStorage>(tokens);

@@ -1,6 +1,7 @@
 #include "app/presentation/routes/routes.h"
 
 #include "app/presentation/features/onboarding/onboarding_routes.h"
+#include "app/presentation/features/settings/setting_routes.h"
 
 namespace zelmora {
 
@@ -8,6 +9,7 @@ namespace zelmora {
 // yet" page.
 void registerFeatureRoutes(RouteTable& table) {
   registerOnboardingRoutes(table);
+  registerSettingRoutes(table);
 }
 
 }  // namespace zelmora

@@ -1,5 +1,7 @@
 #include "app/data/datasources/local/app_preferences.h"
 
+#include <stdexcept>
+
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/shared_preferences.h"
@@ -201,7 +203,9 @@ std::optional<QString> AppPreferencesImpl::getDefaultPhoneCountryIsoCode() const
 }
 
 QCoro::Task<> AppPreferencesImpl::saveDefaultPhoneCountryIsoCode(QString code) {
-  prefs_.setString(kDefaultPhoneCountryIsoCode, countryCode(code));
+  // The settings page puts the previous country back when the write did not reach the file.
+  if (!prefs_.setString(kDefaultPhoneCountryIsoCode, countryCode(code)))
+    throw std::runtime_error("the default phone country could not be written");
   co_return;
 }
 

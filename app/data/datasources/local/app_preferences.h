@@ -57,6 +57,7 @@ class AppPreferences {
   virtual AppOrientation getAppOrientation() const = 0;
   virtual void saveAppOrientation(AppOrientation orientation) = 0;
   virtual std::optional<QString> getDefaultPhoneCountryIsoCode() const = 0;
+  // Throws when the preference could not be written.
   virtual QCoro::Task<> saveDefaultPhoneCountryIsoCode(QString code) = 0;
 };
 

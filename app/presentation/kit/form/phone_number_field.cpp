@@ -35,10 +35,13 @@ QStandardItem* countryItem(const CountryCode& c) {
 
 }  // namespace
 
-CountryPickerDialog::CountryPickerDialog(const QString& selected, QWidget* parent)
+CountryPickerDialog::CountryPickerDialog(const QString& selected, Options options, QWidget* parent)
     : QWidget(parent) {
-  auto* title = new ThemedLabel(kitText("common.selectCountry"), TextRole::displaySmall, this);
-  search_ = new CustomTextFormField({.hintText = QString(),
+  title_ = new ThemedLabel(options.title.value_or(kitText("common.selectCountry")),
+                           TextRole::displaySmall, this);
+  title_->setObjectName(u"pickerTitle"_s);
+  title_->setVisible(!title_->text().isEmpty());
+  search_ = new CustomTextFormField({.hintText = options.hintText,
                                      .showSearchIcon = true,
                                      .onChanged = [this](const QString& text) { fill(text); }},
                                     this);
@@ -61,7 +64,7 @@ CountryPickerDialog::CountryPickerDialog(const QString& selected, QWidget* paren
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Scale::px(Scale::h(12)));
-  layout->addWidget(title);
+  layout->addWidget(title_);
   layout->addWidget(search_);
   layout->addWidget(list_, 1);
   layout->addWidget(empty_, 1);

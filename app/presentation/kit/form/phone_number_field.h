@@ -23,19 +23,28 @@ class CustomTextFormField;
 
 // The list the picker opens: search, favourites, a divider, the countries. Pops its route
 // with the chosen two-letter code.
+struct CountryPickerOptions {
+  std::optional<QString> title;  // none: "common.selectCountry"; empty: no heading
+  QString hintText;              // of the search box
+};
+
 class CountryPickerDialog : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CountryPickerDialog(const QString& selected, QWidget* parent = nullptr);
+  using Options = CountryPickerOptions;
+  explicit CountryPickerDialog(const QString& selected, Options options = {},
+                               QWidget* parent = nullptr);
   CustomTextFormField* search() const { return search_; }
   QListView* list() const { return list_; }
   ThemedLabel* emptyText() const { return empty_; }
+  ThemedLabel* title() const { return title_; }
   void choose(const QString& isoCode);
 
  private:
   void fill(const QString& query);
 
+  ThemedLabel* title_;
   CustomTextFormField* search_;
   QListView* list_;
   QStandardItemModel* model_;

@@ -3,6 +3,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/presentation/kit/buttons.h"
@@ -17,19 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
-namespace {
-
-void paintOutline(QWidget* widget, const QRect& area) {
-  QPainter p(widget);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double border = Scale::w(1);
-  p.setPen(QPen(color(AppColors::secondaryLabel), border));
-  p.setBrush(Qt::NoBrush);
-  const QRectF r = QRectF(area).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-  p.drawRoundedRect(r, Scale::r(8), Scale::r(8));
-}
-
-}  // namespace
 
 SingleTextField::SingleTextField(Options options, QWidget* parent) : QWidget(parent) {
   if (options.controller) {
@@ -46,17 +34,28 @@ SingleTextField::SingleTextField(Options options, QWidget* parent) : QWidget(par
   state_->attach(options.form);
   state_->setEnabled(options.enabled);
 
-  input_ = new QLineEdit;
-  input_->setObjectName(u"input"_s);
-  // Hidden text shows the design's bullet.
-  makeBareInput(input_, 14, options.obscureText ? "lineedit-password-character: 8226;" : "");
-  input_->setPlaceholderText(options.placeholder);
-  if (options.maxLength) input_->setMaxLength(*options.maxLength);
-  if (options.obscureText) input_->setEchoMode(QLineEdit::Password);
-  bindTextInput(input_, controller_);
-  input_->installEventFilter(this);
+  QWidget* input = nullptr;
+  if (options.maxLines > 1 && !options.obscureText) {
+    multiLine_ = new QPlainTextEdit;
+    multiLine_->setObjectName(u"input"_s);
+    makeBareInput(multiLine_, options.maxLines);
+    multiLine_->setPlaceholderText(options.placeholder);
+    bindTextInput(multiLine_, controller_, options.maxLength);
+    input = multiLine_;
+  } else {
+    input_ = new QLineEdit;
+    input_->setObjectName(u"input"_s);
+    // Hidden text shows the design's bullet.
+    makeBareInput(input_, 14, options.obscureText ? "lineedit-password-character: 8226;" : "");
+    input_->setPlaceholderText(options.placeholder);
+    if (options.maxLength) input_->setMaxLength(*options.maxLength);
+    if (options.obscureText) input_->setEchoMode(QLineEdit::Password);
+    bindTextInput(input_, controller_);
+    input = input_;
+  }
+  input->installEventFilter(this);
 
-  frame_ = new FormContainer(input_,
+  frame_ = new FormContainer(input,
                              {.label = options.label,
                               .isRequired = options.isRequired,
                               .enabled = options.enabled,
@@ -80,9 +79,10 @@ SingleTextField::SingleTextField(Options options, QWidget* parent) : QWidget(par
   connect(state_.get(), &FormFieldStateBase::errorChanged, this, &SingleTextField::render);
   connect(state_.get(), &FormFieldStateBase::enabledChanged, this, &SingleTextField::render);
   connect(frame_, &FormContainer::tapped, this, [this] {
-    if (state_->isEnabled() && !input_->hasFocus()) input_->setFocus(Qt::MouseFocusReason);
+    QWidget* input = inputWidget();
+    if (state_->isEnabled() && !input->hasFocus()) input->setFocus(Qt::MouseFocusReason);
   });
-  if (options.onSubmitted) {
+  if (options.onSubmitted && input_) {
     connect(input_, &QLineEdit::returnPressed, this,
             [this, submitted = std::move(options.onSubmitted)] { submitted(input_->text()); });
   }
@@ -94,16 +94,21 @@ SingleTextField::~SingleTextField() {
   delete frame_;
 }
 
+QWidget* SingleTextField::inputWidget() const {
+  return input_ ? static_cast<QWidget*>(input_) : multiLine_;
+}
+
 void SingleTextField::render() {
   const bool enabled = state_->isEnabled();
-  input_->setEnabled(enabled);
+  inputWidget()->setEnabled(enabled);
   frame_->setFieldEnabled(enabled);
   frame_->setError(state_->hasError(), state_->errorText());
-  frame_->setFocused(input_->hasFocus());
+  frame_->setFocused(inputWidget()->hasFocus());
 }
 
 bool SingleTextField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == input_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+  if (watched == inputWidget() &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
     frame_->setFocused(event->type() == QEvent::FocusIn);
   return QWidget::eventFilter(watched, event);
 }
@@ -127,10 +132,18 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
   input_->installEventFilter(this);
   bindTextInput(input_, controller_);
 
-  auto* row = new QHBoxLayout(this);
+  auto* row = new QHBoxLayout;
   const int pad = Scale::px(Scale::w(12));
   row->setContentsMargins(pad, Scale::px(Scale::w(10)), pad, Scale::px(Scale::w(10)));
   row->setSpacing(Scale::px(Scale::w(8)));
+  errorLine_ = new ThemedLabel({}, TextRole::bodySmall, color(FormContainer::kErrorText), this);
+  errorLine_->setObjectName(u"errorLine"_s);
+  errorLine_->hide();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::px(Scale::h(4)));
+  column->addLayout(row);
+  column->addWidget(errorLine_);
   if (options_.showSearchIcon) {
     auto* icon = new SvgIcon(u"assets/icons/ic_search.svg"_s, {.width = 16, .height = 16}, this);
     icon->setObjectName(u"searchIcon"_s);
@@ -159,6 +172,13 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
   }
 
   connect(input_, &QLineEdit::textEdited, this, [this] {
+    // The controller already has the edit; from now on every change is checked.
+    if (!interacted_ && options_.validator &&
+        options_.autovalidateMode == AutovalidateMode::onUserInteraction) {
+      interacted_ = true;
+      validate();
+    }
+    interacted_ = true;
     if (options_.onChanged) options_.onChanged(controller_->text());
   });
   connect(input_, &QLineEdit::returnPressed, this, [this] {
@@ -167,19 +187,62 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
   connect(input_, &QLineEdit::editingFinished, this, [this] {
     if (options_.onEditingComplete) options_.onEditingComplete();
   });
+  if (options_.validator && options_.autovalidateMode != AutovalidateMode::disabled) {
+    connect(controller_, &TextController::changed, this, [this] {
+      if (options_.autovalidateMode == AutovalidateMode::always || interacted_) validate();
+    });
+    if (options_.autovalidateMode == AutovalidateMode::always) validate();
+  }
 }
 
 CustomTextFormField::~CustomTextFormField() {
   delete input_;
 }
 
+bool CustomTextFormField::validate() {
+  setError(options_.validator ? options_.validator(controller_->text()) : std::nullopt);
+  return !error_;
+}
+
+void CustomTextFormField::setError(std::optional<QString> error) {
+  if (error == error_) return;
+  error_ = std::move(error);
+  errorLine_->setText(error_.value_or(QString()));
+  errorLine_->setVisible(error_ && !error_->isEmpty());
+  update();
+}
+
+InputBorder CustomTextFormField::currentBorder() const {
+  const InputBorder standard{.color = color(AppColors::secondaryLabel), .width = 1, .radius = 8};
+  const InputBorder general = options_.border.value_or(standard);
+  if (!options_.enabled) return general;
+  const bool error = error_.has_value();
+  const std::optional<InputBorder>& chosen =
+      focused_ ? (error ? options_.focusedErrorBorder : options_.focusedBorder)
+               : (error ? options_.errorBorder : options_.enabledBorder);
+  if (chosen) return *chosen;
+  return options_.enabledBorder.value_or(general);
+}
+
 void CustomTextFormField::paintEvent(QPaintEvent*) {
-  paintOutline(this, rect());
+  QRect area = rect();
+  if (errorLine_->isVisible()) area.setBottom(errorLine_->geometry().top() - 1);
+  const InputBorder border = currentBorder();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double width = Scale::w(border.width);
+  p.setPen(width > 0 ? QPen(border.color, width) : QPen(Qt::NoPen));
+  p.setBrush(Qt::NoBrush);
+  const QRectF r = QRectF(area).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+  p.drawRoundedRect(r, Scale::r(border.radius), Scale::r(border.radius));
 }
 
 bool CustomTextFormField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == input_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+  if (watched == input_ &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    focused_ = event->type() == QEvent::FocusIn;
     update();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

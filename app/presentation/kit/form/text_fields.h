@@ -4,6 +4,7 @@
 // (an outlined search box or short free text) and CustomTextField (a read-only display of an
 // amount typed on the on-screen keypad).
 
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/basekit/form_state.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace zelmora {
 
@@ -32,8 +34,12 @@ struct SingleTextFieldOptions {
   std::optional<QString> initialValue;
   bool isRequired = true;  // the mark only; validation is the validator's
   std::optional<int> maxLength;
+  // More than one: a multi-line input that tall, where Enter starts a new line. Hidden text
+  // stays on one line.
+  int maxLines = 1;
   bool obscureText = false;
   std::function<void(const std::optional<QString>&)> onChanged;
+  // One-line inputs only.
   std::function<void(const QString&)> onSubmitted;
   QString placeholder;
   QWidget* suffixIcon = nullptr;  // owned by the field
@@ -51,7 +57,11 @@ class SingleTextField : public QWidget {
 
   TextFieldState& state() { return *state_; }
   TextController& controller() { return *controller_; }
+  // The one-line input; none for a multi-line field.
   QLineEdit* input() const { return input_; }
+  // The multi-line input; none for a one-line field.
+  QPlainTextEdit* multiLineInput() const { return multiLine_; }
+  QWidget* inputWidget() const;
   FormContainer* frame() const { return frame_; }
 
  protected:
@@ -63,8 +73,17 @@ class SingleTextField : public QWidget {
   std::unique_ptr<TextFieldState> state_;
   TextController* controller_;
   std::unique_ptr<TextController> ownController_;
-  QLineEdit* input_;
+  QLineEdit* input_ = nullptr;
+  QPlainTextEdit* multiLine_ = nullptr;
   FormContainer* frame_;
+};
+
+// An outline: colour, width (.w) and corner radius (.r).
+struct InputBorder {
+  QColor color;
+  double width = 1;
+  double radius = 8;
+  bool operator==(const InputBorder&) const = default;
 };
 
 struct CustomTextFormFieldOptions {
@@ -78,6 +97,16 @@ struct CustomTextFormFieldOptions {
   QWidget* suffix = nullptr;  // owned; replaces the clear button
   std::function<void(const QString&)> onChanged;
   std::function<void()> onEditingComplete;
+  // The general and enabled outlines are light grey, 1.w, 8.r unless given; the error,
+  // focused and focused-error outlines take part only when given.
+  std::optional<InputBorder> border;
+  std::optional<InputBorder> enabledBorder;
+  std::optional<InputBorder> errorBorder;
+  std::optional<InputBorder> focusedBorder;
+  std::optional<InputBorder> focusedErrorBorder;
+  // Its text shows under the outline.
+  std::function<std::optional<QString>(const QString&)> validator;
+  AutovalidateMode autovalidateMode = AutovalidateMode::disabled;
 };
 
 class CustomTextFormField : public QWidget {
@@ -94,18 +123,30 @@ class CustomTextFormField : public QWidget {
   QWidget* clearButton() const { return clear_; }
   bool hasText() const { return hasText_; }
 
+  // Runs the validator now; true when the text is valid (or there is no validator).
+  bool validate();
+  const std::optional<QString>& errorText() const { return error_; }
+  ThemedLabel* errorLine() const { return errorLine_; }
+  // The outline drawn now, for the enabled, focus and error state.
+  InputBorder currentBorder() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void setError(std::optional<QString> error);
+
   Options options_;
   TextController* controller_;
   std::unique_ptr<TextController> ownController_;
   QLineEdit* input_;
   QWidget* clear_ = nullptr;
+  ThemedLabel* errorLine_ = nullptr;
+  std::optional<QString> error_;
   bool hasText_ = false;
   bool focused_ = false;
+  bool interacted_ = false;
 };
 
 // Shows the controller's text and nothing else: never takes the focus, so no cursor and no

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "prefs_test_support.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora {
 namespace {
@@ -201,6 +202,15 @@ TEST_F(AppPreferencesTest, AFailedRewriteLeavesTheOldFileWhole) {
   // Memory keeps the new values for the rest of the run.
   EXPECT_EQ(prefs.getLanguage(), "en");
   EXPECT_EQ(prefs.getPrinterName(), "Back");
+}
+
+TEST_F(AppPreferencesTest, AFailedCountryWriteIsReportedToTheCaller) {
+  auto store = SharedPreferences::load(
+      main(), [](QIODevice&, const QByteArray&) { return qint64(-1); });
+  AppPreferencesImpl prefs(*store, "vi");
+  EXPECT_THROW(zelmora_test::runTask(prefs.saveDefaultPhoneCountryIsoCode("us")),
+               std::runtime_error);
+  EXPECT_EQ(bytesOf(main()), QByteArray());
 }
 
 }  // namespace

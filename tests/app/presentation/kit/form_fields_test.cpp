@@ -4,6 +4,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/common/utils/phone/default_country_resolver.h"
@@ -197,6 +198,131 @@ TEST_F(FormFieldsTest, AmountDisplayFollowsItsControllerWithoutFocus) {
   QTest::mouseClick(display->input(), Qt::LeftButton);
   EXPECT_FALSE(display->input()->hasFocus());
   EXPECT_TRUE(display->input()->isReadOnly());
+}
+
+TEST_F(FormFieldsTest, MultiLineTextFieldKeepsLinesCutsOverlongTextAndDoesNotEcho) {
+  std::vector<std::optional<QString>> changes;
+  std::optional<QString> submitted;
+  auto* field =
+      place(new SingleTextField({.name = u"note"_s,
+                                 .label = u"Note"_s,
+                                 .maxLength = 12,
+                                 .maxLines = 3,
+                                 .onChanged = [&](const auto& v) { changes.push_back(v); },
+                                 .onSubmitted = [&](const QString& t) { submitted = t; },
+                                 .form = &form}));
+  ASSERT_EQ(field->input(), nullptr);
+  QPlainTextEdit* input = field->multiLineInput();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->height(), input->fontMetrics().lineSpacing() * 3 + 2);
+
+  tapFrame(field->frame());
+  EXPECT_TRUE(input->hasFocus());
+  EXPECT_EQ(field->frame()->borderColor(), color(AppColors::primary));
+  QTest::keyClicks(input, u"ab"_s);
+  QTest::keyClick(input, Qt::Key_Return);
+  QTest::keyClicks(input, u"c"_s);
+  EXPECT_EQ(input->toPlainText(), u"ab\nc"_s);
+  EXPECT_EQ(changes, (std::vector<std::optional<QString>>{u"a"_s, u"ab"_s, u"ab\n"_s, u"ab\nc"_s}));
+  EXPECT_EQ(submitted, std::nullopt) << "Enter starts a line, it submits nothing";
+
+  // Pasted text past the limit is cut to it.
+  input->insertPlainText(u"defghijklmnop"_s);
+  EXPECT_EQ(field->state().value(), u"ab\ncdefghijk"_s);
+  EXPECT_EQ(input->toPlainText(), u"ab\ncdefghijk"_s);
+
+  const std::size_t before = changes.size();
+  form.patchValue({{u"note"_s, QVariant::fromValue(std::optional<QString>(u"one\ntwo"_s))}});
+  EXPECT_EQ(input->toPlainText(), u"one\ntwo"_s);
+  EXPECT_EQ(changes.size(), before + 1) << "the form's value is one change, not an echo";
+
+  auto* hidden = place(new SingleTextField({.name = u"pin"_s, .maxLines = 3, .obscureText = true}));
+  EXPECT_NE(hidden->input(), nullptr) << "hidden text stays on one line";
+  EXPECT_EQ(hidden->multiLineInput(), nullptr);
+}
+
+TEST_F(FormFieldsTest, SearchBoxOutlineFollowsFocusErrorAndTheGivenBorders) {
+  const InputBorder general{.color = QColor(0xFF111111), .width = 2, .radius = 4};
+  const InputBorder enabled{.color = QColor(0xFF222222)};
+  const InputBorder error{.color = QColor(0xFF333333)};
+  const InputBorder focused{.color = QColor(0xFF444444)};
+  const InputBorder focusedError{.color = QColor(0xFF555555)};
+  const InputBorder standard{.color = color(AppColors::secondaryLabel), .width = 1, .radius = 8};
+  struct Case {
+    const char* name;
+    CustomTextFormField::Options options;
+    bool focus;
+    const char* text;
+    InputBorder expected;
+  };
+  const auto validator = [](const QString& t) -> std::optional<QString> {
+    if (t.contains(u'!')) return u"No marks"_s;
+    return std::nullopt;
+  };
+  const auto all = [&](bool isEnabled) {
+    return CustomTextFormField::Options{.enabled = isEnabled,
+                                        .border = general,
+                                        .enabledBorder = enabled,
+                                        .errorBorder = error,
+                                        .focusedBorder = focused,
+                                        .focusedErrorBorder = focusedError,
+                                        .validator = validator,
+                                        .autovalidateMode = AutovalidateMode::always};
+  };
+  const auto onlyError = CustomTextFormField::Options{
+      .errorBorder = error, .validator = validator, .autovalidateMode = AutovalidateMode::always};
+  Case cases[] = {
+      {"defaults", {}, false, "", standard},
+      {"defaults focused", {}, true, "", standard},
+      {"enabled", all(true), false, "ok", enabled},
+      {"focused", all(true), true, "ok", focused},
+      {"error", all(true), false, "no!", error},
+      {"focused error", all(true), true, "no!", focusedError},
+      {"disabled takes the general one", all(false), false, "no!", general},
+      {"focus border not given", onlyError, true, "ok", standard},
+      {"focused error not given: the plain outline", onlyError, true, "no!", standard},
+      {"error given", onlyError, false, "no!", error},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.options.initialText = QString::fromLatin1(c.text);
+    auto* box = place(new CustomTextFormField(std::move(c.options)));
+    if (c.focus) {
+      box->input()->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return box->input()->hasFocus(); }, 1000));
+    }
+    EXPECT_EQ(box->currentBorder(), c.expected);
+    delete box;
+  }
+}
+
+TEST_F(FormFieldsTest, SearchBoxValidatesAfterTheFirstEditAndShowsTheError) {
+  auto* box =
+      place(new CustomTextFormField({.validator = [](const QString& t) -> std::optional<QString> {
+                                       if (t.size() > 3) return u"Too long"_s;
+                                       return std::nullopt;
+                                     },
+                                     .autovalidateMode = AutovalidateMode::onUserInteraction}));
+  box->controller().setText(u"abcdef"_s);
+  EXPECT_EQ(box->errorText(), std::nullopt) << "no edit by the user yet";
+  box->input()->setFocus();
+  QTest::keyClick(box->input(), Qt::Key_Backspace);
+  EXPECT_EQ(box->errorText(), u"Too long"_s);
+  EXPECT_TRUE(box->errorLine()->isVisibleTo(box));
+  EXPECT_EQ(box->errorLine()->text(), u"Too long"_s);
+  box->input()->selectAll();
+  QTest::keyClicks(box->input(), u"abc"_s);
+  EXPECT_EQ(box->errorText(), std::nullopt);
+  EXPECT_FALSE(box->errorLine()->isVisibleTo(box));
+
+  auto* manual = place(new CustomTextFormField(
+      {.initialText = u"abcdef"_s, .validator = [](const QString& t) -> std::optional<QString> {
+         if (t.size() > 3) return u"Too long"_s;
+         return std::nullopt;
+       }}));
+  EXPECT_EQ(manual->errorText(), std::nullopt);
+  EXPECT_FALSE(manual->validate());
+  EXPECT_EQ(manual->errorText(), u"Too long"_s);
 }
 
 // The phone field in a window with a navigator, so that the country picker can open.

@@ -1,0 +1,91 @@
+#pragma once
+
+// The settings screen ("/setting"), desktop and tablet layout: a top bar, the side menu
+// (General, and Hardware for users with the right) and the chosen menu's pane. Opens at the
+// entry its arguments name.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/presentation/features/settings/bloc/general_settings_store.h"
+#include "app/presentation/features/settings/setting_menus.h"
+#include "app/presentation/kit/screen_base.h"
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zelmora {
+
+class GeneralContentControlWidget;
+class HardwareContentControlWidget;
+class TabletAppBar;
+class TabletMenuController;
+class UserCubit;
+
+struct SettingScreenDeps {
+  GeneralSettingsContext general;
+  // Read when the side menu is built (not watched).
+  std::function<bool()> canUseHardwareSetting;
+  // The network printer discovery runs while the screen is open; results are not used.
+  std::function<QCoro::Task<bool>()> startDiscovery;
+  std::function<QCoro::Task<bool>()> stopDiscovery;
+};
+
+// Whether the signed-in user may open the Hardware menu; false without a user.
+std::function<bool()> hardwareRightOf(std::shared_ptr<UserCubit> user);
+
+// The holders and store of the running program, for the route table.
+SettingScreenDeps settingScreenDepsFromLocator();
+
+// The side menu and the two panes. Lives until the language changes.
+class SettingContainer : public QWidget {
+  Q_OBJECT
+
+ public:
+  SettingContainer(const GeneralSettingsContext& general, bool hardwareAllowed,
+                   const SettingScreenArgs& args, QWidget* parent = nullptr);
+
+  TabletMenuController* controller() const { return controller_; }
+  int contentIndex() const;
+  GeneralContentControlWidget* generalPane() const { return general_; }
+  HardwareContentControlWidget* hardwarePane() const { return hardware_; }
+
+ private:
+  TabletMenuController* controller_;
+  QStackedWidget* content_;
+  GeneralContentControlWidget* general_;
+  HardwareContentControlWidget* hardware_;
+};
+
+class SettingScreen : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  SettingScreen(SettingScreenDeps deps, SettingScreenArgs args = {}, QWidget* parent = nullptr);
+  ~SettingScreen() override;
+
+  const SettingScreenArgs& args() const { return args_; }
+  SettingContainer* container() const { return container_; }
+  TabletAppBar* appBar() const { return appBar_; }
+  // "setting_" and the General title in force: a new one means a new container.
+  QString containerKey() const { return key_; }
+
+ protected:
+  void retranslate() override;
+
+ private:
+  void buildContainer();
+
+  SettingScreenDeps deps_;
+  SettingScreenArgs args_;
+  TabletAppBar* appBar_;
+  QVBoxLayout* column_;
+  QWidget* body_ = nullptr;
+  SettingContainer* container_ = nullptr;
+  QString key_;
+};
+
+}  // namespace zelmora
