@@ -14,8 +14,8 @@ namespace zelmora_test {
 
 class FixedCountInteractor final : public zelmora::NotificationInteractor {
  public:
-  QCoro::Task<zelmora::BaseResponse<zelmora::CountOnlineOrderData>> getCountOnlineOrder() override {
-    co_return zelmora::BaseResponse<zelmora::CountOnlineOrderData>{};
+  QCoro::Task<zelmora::BaseResponse<zelmora::CountOnlineOrder>> getCountOnlineOrder() override {
+    co_return zelmora::BaseResponse<zelmora::CountOnlineOrder>{};
   }
 };
 

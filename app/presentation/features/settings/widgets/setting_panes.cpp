@@ -182,7 +182,7 @@ void HardwareContentControlWidget::retranslate() {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const QString name = hardwareMenuName(static_cast<HardwareMenu>(i));
     rows_[i]->setTitle(name);
-    notices_[i]->setText(t().setting().pageNotAvailable({.page = name}));
+    notices_[i]->setText(t().setting().pageNotAvailable({.name = name}));
   }
 }
 

@@ -33,7 +33,7 @@ QCoro::Task<std::optional<Shift>> ShiftCubit::getShift(QString shopId) {
   try {
     const auto response = co_await interactor_->getShift(shopId);
     std::optional<Shift> shift;
-    if (response.data && response.data->is_object()) shift = Shift::fromJson(*response.data);
+    if (response.data) shift = *response.data;
     ShiftState next = state().copyWith({.shift = shift, .status = ShiftStatus::success});
     if (shift) next.stockPrint = stockRowsOf(*shift);
     emitState(next);

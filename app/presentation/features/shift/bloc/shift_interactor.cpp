@@ -9,33 +9,33 @@ ShiftInteractorImpl::ShiftInteractorImpl(std::shared_ptr<ShiftRepository> shifts
                                          std::shared_ptr<PaymentRepository> payments)
     : shifts_(std::move(shifts)), payments_(std::move(payments)) {}
 
-QCoro::Task<BaseResponse<ShiftData>> ShiftInteractorImpl::getShift(QString shopId) {
+QCoro::Task<BaseResponse<Shift>> ShiftInteractorImpl::getShift(QString shopId) {
   co_return co_await shifts_->getShift(std::move(shopId));
 }
 
-QCoro::Task<BaseResponse<ShiftModelData>> ShiftInteractorImpl::getShiftV2(QString shopId) {
+QCoro::Task<BaseResponse<ShiftModel>> ShiftInteractorImpl::getShiftV2(QString shopId) {
   co_return co_await shifts_->getShiftV2(std::move(shopId));
 }
 
-QCoro::Task<BaseListResponse<ShiftData>> ShiftInteractorImpl::getHistoryShift(DateTime date) {
+QCoro::Task<BaseListResponse<Shift>> ShiftInteractorImpl::getHistoryShift(DateTime date) {
   co_return co_await shifts_->getHistoryShift(date);
 }
 
-QCoro::Task<BaseResponse<CloseBatchDataData>> ShiftInteractorImpl::getCloseBatchData(
+QCoro::Task<BaseResponse<CloseBatchData>> ShiftInteractorImpl::getCloseBatchData(
     std::optional<QString> deviceSerialNumber) {
   co_return co_await shifts_->getCloseBatchData(std::move(deviceSerialNumber));
 }
 
-QCoro::Task<BaseResponse<CashSafeSettingData>> ShiftInteractorImpl::getCashSafeSetting() {
+QCoro::Task<BaseResponse<CashSafeSetting>> ShiftInteractorImpl::getCashSafeSetting() {
   co_return co_await shifts_->getCashSafeSetting();
 }
 
-QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> ShiftInteractorImpl::getClockInOutDetail(
+QCoro::Task<BaseResponse<ShiftClockInOutDetail>> ShiftInteractorImpl::getClockInOutDetail(
     QString id) {
   co_return co_await shifts_->getClockInOutDetail(std::move(id));
 }
 
-QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> ShiftInteractorImpl::getClockInOutHistory(
+QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> ShiftInteractorImpl::getClockInOutHistory(
     DateTime startDate, DateTime endDate) {
   co_return co_await shifts_->getClockInOutHistory(startDate, endDate);
 }

@@ -12,7 +12,7 @@
 
 #include "app/common/json/date_time.h"
 #include "app/common/network/base_response.h"
-#include "app/data/datasources/remote/pending_operation_records.h"
+#include "app/data/datasources/remote/shift_api.h"
 #include "app/data/models/cash_safe.h"
 #include "app/data/models/requests/session_requests.h"
 
@@ -26,14 +26,14 @@ class ShiftInteractor {
   virtual ~ShiftInteractor() = default;
 
   // Callers pass the current shop's id.
-  virtual QCoro::Task<BaseResponse<ShiftData>> getShift(QString shopId) = 0;
-  virtual QCoro::Task<BaseResponse<ShiftModelData>> getShiftV2(QString shopId) = 0;
-  virtual QCoro::Task<BaseListResponse<ShiftData>> getHistoryShift(DateTime date) = 0;
-  virtual QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(
+  virtual QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) = 0;
+  virtual QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) = 0;
+  virtual QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime date) = 0;
+  virtual QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(
       std::optional<QString> deviceSerialNumber) = 0;
-  virtual QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() = 0;
-  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(QString id) = 0;
-  virtual QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
+  virtual QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() = 0;
+  virtual QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString id) = 0;
+  virtual QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(
       DateTime startDate, DateTime endDate) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addWithdrawal(ShiftAddWithdrawalRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(
@@ -48,14 +48,14 @@ class ShiftInteractorImpl final : public ShiftInteractor {
   ShiftInteractorImpl(std::shared_ptr<ShiftRepository> shifts,
                       std::shared_ptr<PaymentRepository> payments);
 
-  QCoro::Task<BaseResponse<ShiftData>> getShift(QString shopId) override;
-  QCoro::Task<BaseResponse<ShiftModelData>> getShiftV2(QString shopId) override;
-  QCoro::Task<BaseListResponse<ShiftData>> getHistoryShift(DateTime date) override;
-  QCoro::Task<BaseResponse<CloseBatchDataData>> getCloseBatchData(
+  QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override;
+  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override;
+  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime date) override;
+  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(
       std::optional<QString> deviceSerialNumber) override;
-  QCoro::Task<BaseResponse<CashSafeSettingData>> getCashSafeSetting() override;
-  QCoro::Task<BaseResponse<ShiftClockInOutDetailData>> getClockInOutDetail(QString id) override;
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistoryData>> getClockInOutHistory(
+  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override;
+  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString id) override;
+  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(
       DateTime startDate, DateTime endDate) override;
   QCoro::Task<BaseResponse<bool>> addWithdrawal(ShiftAddWithdrawalRequest request) override;
   QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest request) override;
