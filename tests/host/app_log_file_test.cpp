@@ -8,7 +8,11 @@
 #include <QtTest/QTest>
 #include <csignal>
 
+#include "tests/host/terminate_process.h"
+
 namespace {
+
+using zelmora_test::terminateRunning;
 
 TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
   QTemporaryDir home;
@@ -36,7 +40,7 @@ TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
       },
       20000))
       << out.constData();
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
 
   const QDir logs(home.filePath("share/zelmora/zelmora/logs"));

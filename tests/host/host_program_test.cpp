@@ -9,7 +9,11 @@
 #include <QtTest/QTest>
 #include <csignal>
 
+#include "tests/host/terminate_process.h"
+
 namespace {
+
+using zelmora_test::terminateRunning;
 
 const QString kBin = QStringLiteral(ZELMORA_BIN_DIR);
 
@@ -66,7 +70,7 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   EXPECT_TRUE(err.contains(("loaded application library " + lib).toUtf8())) << err.constData();
   EXPECT_TRUE(err.contains("window \"Zelmora\" shown at 10,10 size 1280x720")) << err.constData();
 
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
   out += p.readAllStandardOutput();
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -97,7 +101,7 @@ TEST(HostProgram, ShowsTheFirstScreenThenSignIn) {
       30000);
   EXPECT_TRUE(reached && all.contains("didPush screenName init")) << all.right(4000).constData();
   EXPECT_TRUE(all.contains("didReplace new screenName /onboarding")) << all.right(4000).constData();
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0);
 }
@@ -128,7 +132,7 @@ TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
 
   // A terminate closes the main window as the user would; the open preview must not keep
   // the program alive.
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  terminateRunning(p);
   const bool finished = p.waitForFinished(10000);
   if (!finished) {
     p.kill();
@@ -170,7 +174,7 @@ TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
   QByteArray err;
   QByteArray out;
   ASSERT_TRUE(waitUntilShown(p, err, out)) << err.constData();
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0) << err.constData();
   out += p.readAllStandardOutput();
@@ -208,7 +212,7 @@ TEST(HostProgram, AsksTheEnvironmentsContentHostForTheConfigurationAtStart) {
   p.start(kBin + "/zelmora", {});
   ASSERT_TRUE(p.waitForStarted(5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return lines.contains("\r\n"); }, 20000));
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_TRUE(lines.startsWith("CONNECT cdn.zelmora.example:443 ")) << lines.constData();
 }
