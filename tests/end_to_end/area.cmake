@@ -1,0 +1,43 @@
+# The built application against the sample shop, end to end, in one test executable. It links
+# the application's own compiled objects once more with a single one swapped: the environment
+# record, compiled here as the local flavour pointing at the sample shop on this build folder's
+# loopback ports. Only this test links it; the program, data/app.so and what is installed keep
+# the build's own environment record.
+if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridge_plugin)
+  # Ports of this build folder, so that build folders on one machine (and scripts/run on the
+  # default ports) do not meet; below the kernel's range of ephemeral ports.
+  string(MD5 _e2e_hash "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${_e2e_hash}" 0 4 _e2e_hex)
+  math(EXPR _e2e_http "21000 + (0x${_e2e_hex} % 4000) * 2")
+  set(ZELMORA_E2E_HTTP_PORT ${_e2e_http} CACHE STRING
+    "HTTP port of the sample shop in the end-to-end test (its MQTT port is the next one)")
+  math(EXPR _e2e_mqtt "${ZELMORA_E2E_HTTP_PORT} + 1")
+
+  add_library(app_env_end_to_end OBJECT "${CMAKE_SOURCE_DIR}/app/env/env.cpp")
+  target_link_libraries(app_env_end_to_end PRIVATE app_core)
+  target_compile_definitions(app_env_end_to_end PRIVATE
+    "ZELMORA_LOCAL_ENV=\"http://127.0.0.1:${ZELMORA_E2E_HTTP_PORT}\""
+    "ZELMORA_LOCAL_MQTT=\"ws://127.0.0.1:${_e2e_mqtt}/mqtt\"")
+  set_target_properties(app_env_end_to_end PROPERTIES AUTOMOC OFF)
+  zelmora_strict(app_env_end_to_end)
+
+  zelmora_sources(_e2e_srcs "${CMAKE_CURRENT_LIST_DIR}")
+  list(FILTER _e2e_srcs INCLUDE REGEX "\\.(cpp|h)$")
+  # app_ui and printer_bridge bring their objects (linked directly); app_core's come in by
+  # hand, without its environment record.
+  add_executable(end_to_end_tests ${_e2e_srcs}
+    "$<FILTER:$<TARGET_OBJECTS:app_core>,EXCLUDE,/env/env\\.cpp\\.o$>"
+    "$<TARGET_OBJECTS:app_env_end_to_end>")
+  target_link_libraries(end_to_end_tests PRIVATE zelmora_test_support app_ui printer_bridge
+    zelmora_host_window printer_bridge_plugin zelmora_platform)
+  target_compile_definitions(end_to_end_tests PRIVATE
+    ZELMORA_E2E_HTTP_PORT=${ZELMORA_E2E_HTTP_PORT} ZELMORA_E2E_MQTT_PORT=${_e2e_mqtt})
+  set_target_properties(end_to_end_tests PROPERTIES AUTOMOC OFF)
+  zelmora_strict(end_to_end_tests TEST_CODE)
+  add_dependencies(end_to_end_tests sample_backend)
+  # Each test starts the sample shop on the same two ports.
+  gtest_discover_tests(end_to_end_tests
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC" TIMEOUT 300
+               RESOURCE_LOCK zelmora_end_to_end_ports)
+endif()

@@ -1,0 +1,394 @@
+// The built application against the sample shop program, end to end. The host's main window
+// and the application's own entry (start-up sequence, root component, first screen, route
+// table, navigator) run in this process, linked with the environment record of the local
+// flavour that points at this build's loopback ports; the test types into the screens the
+// program shows, as a user would, and asks the sample shop what it holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/env/env.h"
+#include "app/presentation/app/app_entry.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/app/shop_realtime.h"
+#include "app/presentation/features/onboarding/widgets/form_login_widget.h"
+#include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/themed_label.h"
+#include "host/host_window.h"
+#include "platform/binary_messenger.h"
+#include "platform/plugin_registrar.h"
+#include "printer_plugin/printer_bridge_plugin.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT);
+
+// Before the QApplication exists (static initialisation): the program's files go to a
+// temporary home, and without a session bus it never reaches this user's keyring. Every
+// proxy points at a closed loopback port, so a request to any other host goes nowhere; the
+// sample shop on 127.0.0.1 is reached directly.
+struct ProcessEnvironment {
+  std::filesystem::path home;
+  ProcessEnvironment() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelmora-e2e-XXXXXX";
+    if (::mkdtemp(pattern.data())) home = pattern;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmora-test-bus", 1);
+    pointProxiesAt(9);
+  }
+  ~ProcessEnvironment() {
+    std::error_code ignored;
+    if (!home.empty()) std::filesystem::remove_all(home, ignored);
+  }
+  static void pointProxiesAt(int port) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    for (const char* name :
+         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+      setenv(name, url.c_str(), 1);
+    setenv("no_proxy", "127.0.0.1", 1);
+    unsetenv("NO_PROXY");
+  }
+};
+const ProcessEnvironment processEnvironment;
+
+// A proxy that answers nobody: it notes the first line of every request that reaches it.
+class RecordingProxy {
+ public:
+  RecordingProxy() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          if (!socket->canReadLine()) return;
+          lines_ << QString::fromUtf8(socket->readLine()).trimmed();
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+  int port() const { return server_.serverPort(); }
+  const QStringList& lines() const { return lines_; }
+
+ private:
+  QTcpServer server_;
+  QStringList lines_;
+};
+
+// The sample shop program on the ports this build's environment record names, with its broker.
+class SampleShopProgram {
+ public:
+  SampleShopProgram() {
+    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    process_.setArguments({QStringLiteral("--port"), QString::number(ZELMORA_E2E_HTTP_PORT),
+                           QStringLiteral("--mqtt-port"), QString::number(ZELMORA_E2E_MQTT_PORT),
+                           QStringLiteral("--state-dir"), state_.path()});
+    process_.start();
+  }
+  ~SampleShopProgram() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(5000);
+  }
+  bool waitReady() {
+    return QTest::qWaitFor(
+               [&] {
+                 read();
+                 return output_.contains(QStringLiteral("sample_backend ready: ") + kBaseUrl) ||
+                        process_.state() == QProcess::NotRunning;
+               },
+               20000) &&
+           process_.state() == QProcess::Running;
+  }
+  // What the program wrote so far (one line per request: method, path and status).
+  const QString& output() {
+    read();
+    return output_;
+  }
+  QStringList requests() {
+    QStringList lines;
+    for (const auto& line : output().split(QLatin1Char('\n')))
+      if (line.startsWith(QStringLiteral("HTTP "))) lines << line;
+    return lines;
+  }
+
+ private:
+  void read() {
+    output_ += QString::fromUtf8(process_.readAllStandardOutput());
+    output_ += QString::fromUtf8(process_.readAllStandardError());
+  }
+
+  QTemporaryDir state_;
+  QProcess process_;
+  QString output_;
+};
+
+// The host's main window with the application started in it, as the host program does.
+class ProgramInProcess {
+ public:
+  ProgramInProcess()
+      : window_(EngineProject{dataDir(),
+                              dataDir() + QStringLiteral("/assets"),
+                              dataDir() + QStringLiteral("/app.so"),
+                              {}}) {
+    QApplication::setApplicationName(QStringLiteral("zelmora"));
+    QApplication::setOrganizationName(QStringLiteral("zelmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    window_.create(QStringLiteral("Zelmora"), QPoint(10, 10), QSize(1280, 720));
+    messenger_ = std::make_unique<platform::BinaryMessenger>();
+    registry_ = std::make_unique<platform::PluginRegistry>(messenger_.get());
+    PrinterBridgePluginRegisterWithRegistrar(
+        registry_->registrarForPlugin("PrinterBridgePlugin")->ref());
+    const char* const noArguments[] = {nullptr};
+    started_ = zelmoraAppMain(0, noArguments, messenger_.get(), window_.content()) == 0;
+    window_.show();
+  }
+  ~ProgramInProcess() {
+    // The application's objects go before the plug-ins and the messenger they use.
+    delete window_.content();
+    registry_.reset();
+    messenger_.reset();
+  }
+
+  bool started() const { return started_; }
+  HostWindow& window() { return window_; }
+
+  // The name of the root navigator's top page; empty before the root exists.
+  QString topRoute() {
+    auto* root = window_.findChild<zelmora::AppRoot*>();
+    const zelmora::Route* top = root ? root->navigator()->top() : nullptr;
+    return top ? top->settings().name : QString();
+  }
+  bool waitForRoute(const QString& name, int ms) {
+    return QTest::qWaitFor([&] { return topRoute() == name; }, ms);
+  }
+  template <typename T>
+  T* waitFor(int ms) {
+    T* found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = window_.findChild<T*>()) != nullptr; }, ms);
+    return found;
+  }
+
+  // Today's log file of the program (in its data folder).
+  static QString logText() {
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+               QStringLiteral("/logs/") +
+               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+               QStringLiteral(".log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+ private:
+  static QString dataDir() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+  }
+
+  HostWindow window_;
+  std::unique_ptr<platform::BinaryMessenger> messenger_;
+  std::unique_ptr<platform::PluginRegistry> registry_;
+  bool started_ = false;
+};
+
+// One REST call to the sample shop, outside the program; the JSON answer, null on failure.
+Json callShop(const QByteArray& method, const QString& path, const Json& body = nullptr,
+              const QByteArray& token = {}) {
+  QNetworkAccessManager manager;
+  manager.setProxy(QNetworkProxy::NoProxy);
+  QNetworkRequest request(QUrl(kBaseUrl + path));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token);
+  const QByteArray payload = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+  QNetworkReply* reply = manager.sendCustomRequest(request, method, payload);
+  const bool done = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+  const QByteArray answer = done ? reply->readAll() : QByteArray();
+  delete reply;
+  return Json::parse(answer.toStdString(), nullptr, false);
+}
+
+// The shop's open shift as the sample shop reports it to a manager signed in there.
+Json openShiftOf(const char* shopId) {
+  const Json login = callShop("POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
+                              {{"brandCode", "ZELCAFE"},
+                               {"phoneNumber", "0901000001"},
+                               {"password", "111111"},
+                               {"shopId", shopId}});
+  const Json* token = nullptr;
+  if (login.is_object() && login["data"].is_object() && login["data"]["token"].is_string())
+    token = &login["data"]["token"];
+  if (!token) {
+    ADD_FAILURE() << "the manager could not sign in to " << shopId << ": " << login.dump();
+    return nullptr;
+  }
+  const Json summary = callShop("GET", QStringLiteral("/api/v1/kiosk/management/shift/summary"),
+                                nullptr, QByteArray::fromStdString(token->get<std::string>()));
+  return summary.is_object() ? summary["data"] : Json();
+}
+
+// One sample shop and one program for the suite: the application's singletons exist once per
+// process.
+class ProgramEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    proxy = new RecordingProxy;
+    ProcessEnvironment::pointProxiesAt(proxy->port());
+    shop = new SampleShopProgram;
+    shopReady = shop->waitReady();
+    // The program starts even when the shop did not: its start-up must not depend on it.
+    program = new ProgramInProcess;
+  }
+  static void TearDownTestSuite() {
+    delete program;
+    delete shop;
+    delete proxy;
+    program = nullptr;
+    shop = nullptr;
+    proxy = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString()
+                           << " (port taken?):\n"
+                           << shop->output().toStdString();
+    ASSERT_TRUE(program->started());
+  }
+
+  static inline RecordingProxy* proxy = nullptr;
+  static inline SampleShopProgram* shop = nullptr;
+  static inline ProgramInProcess* program = nullptr;
+  static inline bool shopReady = false;
+};
+
+// The local flavour's plain HTTP to loopback is not refused: the program's first request, the
+// feature configuration of its environment, reaches the sample shop, and nothing of the start-up
+// goes to any other host.
+TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothingElse) {
+  EXPECT_EQ(zelmora::builtInEnv().configUrl, kBaseUrl + QStringLiteral("/releases/config.json"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !shop->requests().isEmpty(); }, 20000))
+      << shop->output().toStdString();
+  EXPECT_EQ(shop->requests().front(), QStringLiteral("HTTP GET /releases/config.json -> 200"));
+  // Without a stored session the first screen hands over to sign-in.
+  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/onboarding"), 20000))
+      << program->topRoute().toStdString();
+  EXPECT_TRUE(proxy->lines().isEmpty()) << proxy->lines().join(u'\n').toStdString();
+}
+
+TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome) {
+  zelmora_test::ScopedThrottleClock throttle;
+  auto tap = [&](QWidget* widget) {
+    throttle.clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(widget, Qt::LeftButton);
+  };
+
+  // The sign-in form, shown by the program after its first screen.
+  auto* form = program->waitFor<zelmora::FormLoginWidget>(20000);
+  ASSERT_TRUE(form) << program->topRoute().toStdString();
+  EXPECT_EQ(program->topRoute(), QStringLiteral("/onboarding"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
+  auto type = [](QLineEdit* input, const QString& text) {
+    input->setFocus();
+    QTest::keyClicks(input, text);
+  };
+  type(form->brandInput(), QStringLiteral("ZELCAFE"));
+  type(form->phoneInput(), QStringLiteral("0901000002"));
+  type(form->pinInput(), QStringLiteral("222222"));
+  tap(form->enterButton());
+
+  // The cashier's two shops; the dollar one.
+  zelmora::ShopItemWidget* chosen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* item : program->window().findChildren<zelmora::ShopItemWidget*>()) {
+          auto* name = item->findChild<zelmora::ThemedLabel*>(QStringLiteral("shopName"));
+          if (name && name->text() == QStringLiteral("Zel Café Mission Street")) chosen = item;
+        }
+        return chosen != nullptr;
+      },
+      20000))
+      << shop->output().toStdString();
+  tap(chosen->findChild<QWidget*>(QStringLiteral("shopTap")));
+
+  // No shift is open there: the starting-cash entry, through the route table.
+  auto* entry = program->waitFor<zelmora::StartNewShiftInputWidget>(20000);
+  ASSERT_TRUE(entry) << program->topRoute().toStdString() << "\n" << shop->output().toStdString();
+  EXPECT_EQ(program->topRoute(), QStringLiteral("/startShift"));
+  for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
+    QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
+                      Qt::LeftButton);
+  EXPECT_EQ(entry->amountInput()->text(), QStringLiteral("50.00"));
+  tap(entry->confirmButton());
+
+  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 20000))
+      << program->topRoute().toStdString() << "\n"
+      << shop->output().toStdString();
+  auto* root = program->window().findChild<zelmora::AppRoot*>();
+  EXPECT_EQ(root->navigator()->depth(), 1) << "each step replaced the one before";
+
+  // The route log of the program, in its log file, tells the same road.
+  const QString lastLine = QStringLiteral("didReplace new screenName /home");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ProgramInProcess::logText().contains(lastLine); }, 10000));
+  const QString log = ProgramInProcess::logText();
+  qsizetype at = 0;
+  for (const char* line :
+       {"didPush screenName init", "didReplace new screenName /onboarding",
+        "didReplace new screenName /startShift", "didReplace new screenName /home"}) {
+    const qsizetype next = log.indexOf(QString::fromLatin1(line), at);
+    EXPECT_GE(next, at) << line << " missing or out of order";
+    if (next >= 0) at = next;
+  }
+  // Neither the PIN nor a token reached the log.
+  EXPECT_FALSE(log.contains(QStringLiteral("222222")));
+
+  // The shop holds the shift: opened by the cashier in the dollar shop with 5000 cents; the
+  // other shop has none.
+  const Json open = openShiftOf("shop-sf");
+  ASSERT_TRUE(open.is_object()) << open.dump();
+  EXPECT_EQ(open["startingCash"], 5000);
+  EXPECT_EQ(open["employee"]["id"], "user-cashier");
+  EXPECT_TRUE(openShiftOf("shop-hcm").is_null());
+
+  // The shop's realtime topics: the local flavour's WebSocket to loopback is not refused.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return root->realtime() && root->realtime()->client().connectionState() ==
+                                       zelmora::MqttConnectionState::connected;
+      },
+      20000));
+  EXPECT_EQ(root->realtime()->shopId(), QStringLiteral("shop-sf"));
+  EXPECT_TRUE(proxy->lines().isEmpty()) << proxy->lines().join(u'\n').toStdString();
+}
+
+}  // namespace
