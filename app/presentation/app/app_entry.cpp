@@ -127,7 +127,9 @@ QCoro::Task<> startUp(QWidget* content) {
   auto& locator = ServiceLocator::instance();
   StartUpSteps steps;
   steps.loadConfiguration = [&locator, window]() -> QCoro::Task<> {
-    co_await AppStartUp::beforeWindow(locator, {});
+    // Named first: g++ 12 destroys a braced temporary of an awaited call twice.
+    StartUpOptions options;
+    co_await AppStartUp::beforeWindow(locator, std::move(options));
     // The badge draws on the main window's icon, which only the entry point knows.
     locator.registerSingleton<NotificationBadgeService>(
         std::make_shared<NotificationBadgeWindowServiceImpl>(windowIconBadge(window),
