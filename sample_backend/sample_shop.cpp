@@ -113,6 +113,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"PUT", "/api/v1/kiosk/management/tables/clear", &SampleShop::clearAllTables, true},
       {"GET", "/api/v1/kiosk/management/shift/summary", &SampleShop::shiftSummary, true},
       {"GET", "/api/v1/kiosk/employees/shift", &SampleShop::shiftEmployees, true},
+      {"GET", "/api/v1/kiosk/count-online-orders", &SampleShop::countOnlineOrders, true},
       {"POST", "/api/v1/kiosk/management/shift/check-in", &SampleShop::checkIn, true},
       {"PUT", "/api/v1/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
       {"PUT", "/api/v2/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
@@ -684,6 +685,11 @@ HttpResponse SampleShop::checkOut(const HttpRequest& request, const QString&) {
 }
 
 // ---- content host ----------------------------------------------------------------------------
+
+// The sample shop takes no online orders, so none are ever waiting.
+HttpResponse SampleShop::countOnlineOrders(const HttpRequest&, const QString&) {
+  return ok(Json{{"count", 0}});
+}
 
 HttpResponse SampleShop::featureConfig(const HttpRequest&, const QString&) {
   return {200, dump(data_.featureConfig)};

@@ -108,6 +108,7 @@ class SampleShop {
   HttpResponse shiftEmployees(const HttpRequest&, const QString&);
   HttpResponse checkIn(const HttpRequest&, const QString&);
   HttpResponse checkOut(const HttpRequest&, const QString&);
+  HttpResponse countOnlineOrders(const HttpRequest&, const QString&);
   // Content host
   HttpResponse featureConfig(const HttpRequest&, const QString&);
   HttpResponse updateFeed(const HttpRequest&, const QString&);

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "app/data/models/realtime_message.h"
 #include "app/data/models/table_info.h"
 #include "sample_backend/control.h"
 #include "sample_shop_fixture.h"
@@ -207,6 +208,7 @@ TEST_F(SampleShopTest, EverySignedInOperationRefusesAMissingOrUnknownToken) {
       {"POST", "/api/v1/kiosk/management/shift/check-in"},
       {"POST", "/api/v1/auth/kiosk/switch-account"},
       {"POST", "/api/v1/auth/kiosk/verify-manager"},
+      {"GET", "/api/v1/kiosk/count-online-orders"},
   };
   for (const auto& [method, path] : routes) {
     SCOPED_TRACE(path);
@@ -298,6 +300,10 @@ TEST_F(SampleShopTest, ShopDataDecodesThroughTheClientRecords) {
     EXPECT_EQ(body["data"], Json::array()) << path;
     EXPECT_EQ(body["isSuccess"], true) << path;
   }
+  const auto waiting = BaseResponse<zelmora::CountOnlineOrder>::fromJson(
+      json(send("GET", "/api/v1/kiosk/count-online-orders", {}, token)));
+  ASSERT_TRUE(waiting.data);
+  EXPECT_EQ(waiting.data->count, 0);
   const auto ip =
       BaseResponse<QString>::fromJson(json(send("GET", "/api/v1/kiosk/management/ip", {}, token)));
   EXPECT_EQ(ip.data, QStringLiteral("127.0.0.1"));
