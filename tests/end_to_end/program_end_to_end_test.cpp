@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
@@ -22,13 +20,17 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/common/utils/logger.h"
 #include "app/env/env.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
@@ -117,6 +119,8 @@ class SampleShopProgram {
     process_.setArguments({QStringLiteral("--port"), QString::number(ZELMORA_E2E_HTTP_PORT),
                            QStringLiteral("--mqtt-port"), QString::number(ZELMORA_E2E_MQTT_PORT),
                            QStringLiteral("--state-dir"), state_.path()});
+    // A test that crashes must not leave the shop holding the ports for the next run.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start();
   }
   ~SampleShopProgram() {
@@ -203,12 +207,9 @@ class ProgramInProcess {
     return found;
   }
 
-  // Today's log file of the program (in its data folder).
+  // The program's log file so far.
   static QString logText() {
-    QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-               QStringLiteral("/logs/") +
-               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-               QStringLiteral(".log"));
+    QFile file(zelmora::logger().fileOutput().logFile());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
@@ -389,6 +390,11 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
       20000));
   EXPECT_EQ(root->realtime()->shopId(), QStringLiteral("shop-sf"));
   EXPECT_TRUE(proxy->lines().isEmpty()) << proxy->lines().join(u'\n').toStdString();
+
+  // Every call of the road was one the shop serves, with a body of the shape it expects.
+  const QRegularExpression failed(QStringLiteral("-> [45]\\d\\d$"));
+  const QStringList refused = shop->requests().filter(failed);
+  EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
 }
 
 }  // namespace
