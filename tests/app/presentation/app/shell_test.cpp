@@ -6,7 +6,9 @@
 #include <QCoro/QCoroTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
 
+#include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
 #include "app/presentation/app/app_init.h"
@@ -31,6 +33,23 @@ QCoro::Task<> step(QStringList* order, QString name, bool fail) {
   if (fail) throw std::runtime_error("broken " + name.toStdString());
   co_return;
 }
+
+// What the error routing writes, through a logger of the test's own while this lives.
+struct RoutedErrors {
+  RoutedErrors() {
+    Logger::Options options;
+    options.console = [this](const QByteArray& bytes) { blocks << QString::fromUtf8(bytes); };
+    options.file.supportDir = dir.path();
+    log = std::make_unique<Logger>(options);
+    previous = ErrorRouting::setLogger(log.get());
+  }
+  ~RoutedErrors() { ErrorRouting::setLogger(previous); }
+
+  QTemporaryDir dir;
+  QStringList blocks;
+  std::unique_ptr<Logger> log;
+  Logger* previous = nullptr;
+};
 
 // Configuration (with the services) and the local store stop start-up with their error; any
 // other failing step is logged and start-up goes on to the root.
@@ -91,14 +110,8 @@ TEST(StartUpTest, StepsRunInOrderAndOnlyConfigurationAndStoreStopStartUp) {
 // The last step is not awaited: start-up ends while it still runs, and its failure is logged
 // once through the error routing.
 TEST(StartUpTest, TheBackgroundStepRunsOnAfterStartUpAndItsFailureIsLogged) {
-  QTemporaryDir dir;
-  QStringList blocks;
-  Logger::Options options;
-  options.console = [&blocks](const QByteArray& bytes) { blocks << QString::fromUtf8(bytes); };
-  options.file.supportDir = dir.path();
-  Logger log(options);
-  Logger* previous = ErrorRouting::setLogger(&log);
-
+  RoutedErrors routed;
+  QStringList& blocks = routed.blocks;
   zelmora_test::CoroGate gate;
   bool rootRan = false;
   StartUpSteps steps;
@@ -115,7 +128,6 @@ TEST(StartUpTest, TheBackgroundStepRunsOnAfterStartUpAndItsFailureIsLogged) {
   ASSERT_EQ(blocks.size(), 1);
   EXPECT_TRUE(blocks[0].contains(u"⛔ unhandled: time zones unreadable"_s))
       << blocks[0].toStdString();
-  ErrorRouting::setLogger(previous);
 }
 
 // A table whose pages are plain widgets named after their route and arguments.
@@ -261,6 +273,43 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   zelmora_test::runTask(root.onRenewShift(u"shift_has_ended"_s));
   EXPECT_EQ(calls.first(), u"holders"_s);
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
+}
+
+// A realtime connection that cannot be made ends the connection call with its error; started
+// unawaited, as the first screen and the sign-in hook do, it is logged once and the root stays.
+TEST(AppRootTest, AFailedRealtimeConnectionEndsTheCallWithItsError) {
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    closedPort = probe.serverPort();
+  }
+  RouteTable table = namedPages();
+  AppRootDeps deps;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::home;
+  deps.makeMqttClient = [closedPort] {
+    MqttClientOptions options;
+    options.brokerUrl = QUrl(u"ws://127.0.0.1:%1"_s.arg(closedPort));
+    options.connectTimeout = std::chrono::milliseconds(2000);
+    options.maxConnectAttempts = 1;
+    options.logSink = [](LogLevel, const QString&) {};
+    return std::make_unique<MQTTClientManager>(options);
+  };
+  AppRoot root(std::move(deps));
+  EXPECT_THROW(zelmora_test::runTask(root.connectMqtt()), MqttConnectionError);
+
+  RoutedErrors routed;
+  unawaited(root.connectMqtt());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !routed.blocks.isEmpty(); }, 10000));
+  bool ticked = false;
+  QTimer::singleShot(20, &root, [&] { ticked = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
+  ASSERT_EQ(routed.blocks.size(), 1) << routed.blocks.join(u'\n').toStdString();
+  EXPECT_TRUE(routed.blocks[0].contains(u"⛔ unhandled: "_s)) << routed.blocks[0].toStdString();
+  EXPECT_TRUE(routed.blocks[0].contains(u"zelmora::MqttConnectionError: "_s))
+      << routed.blocks[0].toStdString();
+  EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::home);
 }
 
 TEST(AppRootTest, ShiftMessages) {
