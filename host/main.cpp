@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_application.h"
 #include "host/host_window.h"
 #include "platform/binary_messenger.h"
 #include "platform/plugin_registrar.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
-  QApplication application(argc, argv);
+  HostApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zelmora"));
   QApplication::setOrganizationName(QStringLiteral("zelmora"));
   QApplication::setWindowIcon(HostWindow::applicationIcon());

@@ -1,8 +1,12 @@
 if(TARGET host_tests)
-  # A stand-in application library that opens a second window, for the host program tests.
+  # The host's event delivery, tested in the test process as well.
+  target_sources(host_tests PRIVATE "${CMAKE_SOURCE_DIR}/host/host_application.cpp")
+
+  # A stand-in application library that opens a second window, and on request throws from its
+  # event handlers, for the host program tests.
   add_library(host_stand_in_app MODULE "${CMAKE_CURRENT_LIST_DIR}/stand_in_app/stand_in_app.cc")
   target_include_directories(host_stand_in_app PRIVATE "${CMAKE_SOURCE_DIR}")
-  target_link_libraries(host_stand_in_app PRIVATE Qt6::Widgets)
+  target_link_libraries(host_stand_in_app PRIVATE zelmora_platform Qt6::Widgets)
   set_target_properties(host_stand_in_app PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/stand_in_app")
   zelmora_strict(host_stand_in_app)

@@ -143,6 +143,77 @@ TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
   EXPECT_EQ(p.exitCode(), 0);
 }
 
+// What leaves a slot or an event handler is reported once per throw, by the application's
+// handler when it installed one, else as one line on stderr; the program goes on until it is
+// terminated.
+TEST(HostProgram, AnExceptionLeavingAnEventHandlerIsReportedOnceAndTheProgramGoesOn) {
+  struct Case {
+    QStringList arguments;
+    QByteArray goesOn;           // printed once the throws are over
+    QList<QByteArray> errLines;  // the host's lines, in order
+    QList<QByteArray> outLines;  // the application's handler's lines
+  };
+  const QList<Case> cases = {
+      {{"--throw-in-timer=runtime,subclass,int"},
+       "stand-in: timer still ticking after 3 throws\n",
+       {"zelmora: unhandled std::runtime_error in Timer event for QTimer: stand-in failure 1\n",
+        "zelmora: unhandled stand_in::Failure in Timer event for QTimer: stand-in failure 2\n",
+        "zelmora: unhandled int in Timer event for QTimer: exception of type int\n"},
+       {}},
+      {{"--throw-in-event=subclass,int"},
+       "stand-in: events still delivered after 2 throws\n",
+       {"zelmora: unhandled stand_in::Failure in User event for QObject: stand-in failure 1\n",
+        "zelmora: unhandled int in User event for QObject: exception of type int\n"},
+       {}},
+      {{"--install-handler", "--throw-in-timer=subclass"},
+       "stand-in: timer still ticking after 1 throws\n",
+       {},
+       {"stand-in: handled stand_in::Failure: stand-in failure 1 in Timer event for QTimer\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(copyProgram(dir, QStringLiteral(HOST_STAND_IN_APP)));
+    auto env = offscreenEnv();
+    env.insert("LD_LIBRARY_PATH", kBin);
+    env.insert("HOME", dir.filePath("home"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(dir.filePath("zelmora"), c.arguments);
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QByteArray err;
+    QByteArray out;
+    const bool over = QTest::qWaitFor(
+        [&] {
+          err += p.readAllStandardError();
+          out += p.readAllStandardOutput();
+          return out.contains(c.goesOn) || p.state() == QProcess::NotRunning;
+        },
+        20000);
+    ASSERT_TRUE(over && out.contains(c.goesOn)) << out.constData() << err.constData();
+    ASSERT_EQ(p.state(), QProcess::Running) << err.constData();
+    EXPECT_TRUE(err.contains("shown at")) << err.constData();
+
+    terminateRunning(p);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    err += p.readAllStandardError();
+    out += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << err.constData();
+    // Each throw once, in order, and nothing else of the kind.
+    EXPECT_EQ(err.count("zelmora: unhandled"), c.errLines.size()) << err.constData();
+    EXPECT_EQ(out.count("stand-in: handled"), c.outLines.size()) << out.constData();
+    qsizetype at = 0;
+    for (const QByteArray& line : c.errLines) {
+      at = err.indexOf(line, at);
+      ASSERT_GE(at, 0) << line.constData() << " in\n" << err.constData();
+      at += line.size();
+    }
+    for (const QByteArray& line : c.outLines)
+      EXPECT_TRUE(out.contains(line)) << line.constData() << " in\n" << out.constData();
+  }
+}
+
 TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
   QTemporaryDir dir;
   ASSERT_TRUE(copyProgram(dir));

@@ -11,6 +11,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/date_time_utils.h"
+#include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
@@ -59,10 +60,13 @@ SessionReactions sessionReactions(ServiceLocator& l) {
     s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }
   if (table) {
-    s.loadShopCatalogue = [table](const QString& shopId) { table->getTableGroups(shopId); };
+    s.loadShopCatalogue = [table](const QString& shopId) {
+      unawaited(table->getTableGroups(shopId));
+    };
     s.clearTables = [table] { table->clearTables(); };
   }
-  if (notification) s.loadShopExtras = [notification] { notification->getCountOnlineOrder(); };
+  if (notification)
+    s.loadShopExtras = [notification] { unawaited(notification->getCountOnlineOrder()); };
   if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
   return s;
 }
@@ -106,7 +110,7 @@ void runRoot(QWidget* content) {
   table.setPage(RouteName::init, [user, session](const RouteSettings&) -> QWidget* {
     AppInitDeps init = AppInitDeps::fromSession(user);
     if (auto setting = optional<SettingCubit>(ServiceLocator::instance())) {
-      init.startBackground = [setting] { setting->init(); };
+      init.startBackground = [setting] { unawaited(setting->init()); };
     }
     init.loadSetting = session.loadSetting;
     init.loadShopCatalogue = session.loadShopCatalogue;
@@ -154,7 +158,10 @@ QCoro::Task<> startUp(QWidget* content) {
     if (guard) runRoot(guard.data());
   };
   // Time zones and the relative-time texts, used later by the screens.
-  steps.background = [] { DateTimeUtils::init(); };
+  steps.background = []() -> QCoro::Task<> {
+    DateTimeUtils::init();
+    co_return;
+  };
   co_await runStartUp(std::move(steps));
 }
 
@@ -168,7 +175,9 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::logger().i(QStringLiteral("[APP] started with %1 argument(s)").arg(args.size()));
   // Before anything runs: the shared helpers (image addresses, money, texts) read it.
   zelmora::AppUtilsContext::install();
-  startUp(content);
+  // Step 3: from here on errors that nothing else catches are logged.
+  zelmora::ErrorRouting::install();
+  zelmora::unawaited(startUp(content));
   // The theme once for the process; design units follow the main window; the loading overlay
   // covers it.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))

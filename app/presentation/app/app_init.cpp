@@ -4,6 +4,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/kit/splash_screen.h"
@@ -79,7 +80,7 @@ AppInit::AppInit(AppInitDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
   splash_->setObjectName(u"splash"_s);
   layout->addWidget(splash_);
   afterFirstLayout(this, [self] {
-    if (self && self->mounted()) self->run(self->loadInitData(), u"first screen load"_s);
+    if (self && self->mounted()) unawaited(self->loadInitData());
   });
 }
 
@@ -119,7 +120,7 @@ QCoro::Task<> AppInit::loadInitData() {
   shop_ = std::move(shop);
   // The rest on the next turn of the loop.
   QTimer::singleShot(0, this, [self] {
-    if (self && self->mounted()) self->run(self->continueLoad(), u"first screen load"_s);
+    if (self && self->mounted()) unawaited(self->continueLoad());
   });
 }
 

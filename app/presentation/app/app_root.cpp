@@ -6,6 +6,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
 #include "app/data/datasources/local/data_manager.h"
@@ -32,10 +33,10 @@ class RootSessionDelegate final : public UserSessionDelegate {
  public:
   explicit RootSessionDelegate(AppRoot* root) : root_(root) {}
   void onLoggedIn(const Shop& shop) override {
-    if (root_) detach(root_->onLoggedIn(shop), u"[APP] sign-in load failed"_s);
+    if (root_) unawaited(root_->onLoggedIn(shop));
   }
   void connectMqtt() override {
-    if (root_) detach(root_->connectMqtt(), u"[APP] realtime connection failed"_s);
+    if (root_) unawaited(root_->connectMqtt());
   }
   void onLogout() override {
     if (root_) root_->onLogout();
@@ -44,20 +45,11 @@ class RootSessionDelegate final : public UserSessionDelegate {
                        const std::optional<Shop>& previousShop,
                        const std::optional<UserInfo>& previousUser) override {
     if (root_) {
-      detach(root_->onSwitchAccount(currentShop, user, previousShop, previousUser),
-             u"[APP] account switch failed"_s);
+      unawaited(root_->onSwitchAccount(currentShop, user, previousShop, previousUser));
     }
   }
   void onRenewShift(const QString& code) override {
-    if (root_) detach(root_->onRenewShift(code), u"[APP] shift renewal failed"_s);
-  }
-
-  static QCoro::Task<> detach(QCoro::Task<> task, QString where) {
-    try {
-      co_await std::move(task);
-    } catch (const std::exception& error) {
-      logger().e(where, QString::fromUtf8(error.what()));
-    }
+    if (root_) unawaited(root_->onRenewShift(code));
   }
 
  private:
@@ -309,13 +301,8 @@ QCoro::Task<> AppRoot::connectMqtt() {
   };
   auto* realtime = new ShopRealtime(deps_.makeMqttClient(), shopId, std::move(hooks), this);
   realtime_ = realtime;
-  QPointer<ShopRealtime> guard(realtime);
-  try {
-    co_await realtime->connect();
-  } catch (const std::exception& error) {
-    logger().e(u"[MQTT] shop realtime not connected"_s, QString::fromUtf8(error.what()));
-  }
-  (void)guard;
+  // A failed connection ends this call with its error, for the caller's error routing.
+  co_await realtime->connect();
 }
 
 QCoro::Task<> AppRoot::checkIPWhiteList() {

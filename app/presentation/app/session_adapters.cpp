@@ -1,22 +1,9 @@
 #include "app/presentation/app/session_adapters.h"
 
-#include "app/common/utils/logger.h"
+#include "app/common/utils/error_routing.h"
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
 
 namespace zelmora {
-
-namespace {
-
-// A session call started from a callback-style interface: its failure is logged, not lost.
-QCoro::Task<> detach(QCoro::Task<> task, QString where) {
-  try {
-    co_await std::move(task);
-  } catch (const std::exception& error) {
-    logger().e(where, QString::fromUtf8(error.what()));
-  }
-}
-
-}  // namespace
 
 void UserPinVerifier::verifyManager(ManagerCallback callback, QString password) {
   UserCubit::VerifyCallback done = [callback = std::move(callback)](std::optional<QString> error,
@@ -25,7 +12,8 @@ void UserPinVerifier::verifyManager(ManagerCallback callback, QString password) 
   };
   VerifyPasswordRequest request{std::move(password)};
   auto task = user_->verifyManager(std::move(request), std::move(done));
-  detach(std::move(task), QStringLiteral("[PIN] manager check failed"));
+  // Started from a callback-style interface: a failure is logged, not lost.
+  unawaited(std::move(task));
 }
 
 QCoro::Task<bool> UserPinVerifier::verifyPassword(QString pin) {
@@ -38,7 +26,7 @@ void UserPinVerifier::switchAccount(QString pin,
                                     std::function<void(std::optional<QString>)> callback) {
   UserCubit::Callback done = std::move(callback);
   auto task = user_->switchAccount(std::move(pin), std::move(done));
-  detach(std::move(task), QStringLiteral("[PIN] account switch failed"));
+  unawaited(std::move(task));
 }
 
 void IdleDetectorPause::pauseForDialog() {

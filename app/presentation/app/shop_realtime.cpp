@@ -1,5 +1,6 @@
 #include "app/presentation/app/shop_realtime.h"
 
+#include "app/common/utils/error_routing.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
@@ -107,9 +108,12 @@ void ShopRealtime::handleHelpTable(const QByteArray& payload) {
   const HelpTable table = *decoded.value->data;
   if (hooks_.notification) hooks_.notification->addTableNeedToHelp(table);
   if (auto holder = sound()) {
-    announce(
+    unawaited(announce(
         holder, [](NotificationSoundCubit& s) { return s.playSound(); },
-        [this](const QString& e) { log(LogLevel::error, e); });
+        [self = QPointer<ShopRealtime>(this)](const QString& e) {
+          // The sound may fail after a sign-out removed this object.
+          if (self) self->log(LogLevel::error, e);
+        }));
   }
   const auto& texts = t().common();
   const QString name = table.tableName.value_or(texts.table());
@@ -133,9 +137,12 @@ void ShopRealtime::handleWaitingOrderEvent(const QByteArray& payload) {
     if (auto holder = sound()) {
       std::optional<QString> number;
       if (event.data->incrementId) number = QString::number(*event.data->incrementId);
-      announce(
+      unawaited(announce(
           holder, [number](NotificationSoundCubit& s) { return s.notiWaitingOrder(number); },
-          [this](const QString& e) { log(LogLevel::error, e); });
+          [self = QPointer<ShopRealtime>(this)](const QString& e) {
+            // The sound may fail after a sign-out removed this object.
+            if (self) self->log(LogLevel::error, e);
+          }));
     }
   }
   if ((waiting || event.event == OrderEventEnum::count_online_order) && hooks_.notification) {

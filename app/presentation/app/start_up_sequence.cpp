@@ -1,5 +1,7 @@
 #include "app/presentation/app/start_up_sequence.h"
 
+#include "app/common/utils/error_routing.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
@@ -26,21 +28,28 @@ QCoro::Task<> runStartUp(StartUpSteps steps, std::function<void(LogLevel, const 
       logger().e(line);
     }
   };
+  enum class OnFailure { stop, log, optional };
   struct Step {
     QString name;
     std::function<QCoro::Task<>()> action;
-    bool optional;
+    OnFailure onFailure;
   };
   const std::vector<Step> awaited = {
-      {u"configuration"_s, steps.loadConfiguration, false},
-      {u"window"_s, steps.bootstrapWindow, false},
-      {u"local store"_s, steps.openLocalStore, false},
-      {u"platform services"_s, steps.startPlatformServices, false},
-      {u"NotificationSoundService"_s, steps.soundInit, true},
-      {u"NotificationVoiceService"_s, steps.voiceInit, true},
+      {u"configuration"_s, steps.loadConfiguration, OnFailure::stop},
+      {u"window"_s, steps.bootstrapWindow, OnFailure::log},
+      {u"local store"_s, steps.openLocalStore, OnFailure::stop},
+      {u"platform services"_s, steps.startPlatformServices, OnFailure::log},
+      {u"NotificationSoundService"_s, steps.soundInit, OnFailure::optional},
+      {u"NotificationVoiceService"_s, steps.voiceInit, OnFailure::optional},
   };
   for (const Step& step : awaited) {
     if (!step.action) continue;
+    // Without configuration, services or store nothing after them can work: the error ends
+    // start-up here.
+    if (step.onFailure == OnFailure::stop) {
+      co_await step.action();
+      continue;
+    }
     std::exception_ptr failure;
     try {
       co_await step.action();
@@ -48,20 +57,23 @@ QCoro::Task<> runStartUp(StartUpSteps steps, std::function<void(LogLevel, const 
       failure = std::current_exception();
     }
     if (failure) {
-      write(step.optional
+      write(step.onFailure == OnFailure::optional
                 ? step.name + u" init failed: "_s + errorText(failure)
                 : u"[APP] start-up step "_s + step.name + u" failed: "_s + errorText(failure));
     }
   }
-  for (const auto& [name, action] :
-       {std::pair{u"root"_s, steps.runRoot}, std::pair{u"background"_s, steps.background}}) {
-    if (!action) continue;
+  if (steps.runRoot) {
     try {
-      action();
+      steps.runRoot();
     } catch (...) {
-      write(u"[APP] start-up step "_s + name + u" failed: "_s +
-            errorText(std::current_exception()));
+      write(u"[APP] start-up step root failed: "_s + errorText(std::current_exception()));
     }
+  }
+  if (steps.background) {
+    // The step's function goes with its run: the steps are gone once start-up returns.
+    unawaited([](std::function<QCoro::Task<>()> work) -> QCoro::Task<> {
+      co_await work();
+    }(steps.background));
   }
 }
 

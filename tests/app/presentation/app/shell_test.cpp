@@ -5,7 +5,11 @@
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
 
+#include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/common/utils/error_routing.h"
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
 #include "app/presentation/app/app_init.h"
 #include "app/presentation/app/app_root.h"
@@ -16,6 +20,7 @@
 #include "app/presentation/routes/route_observers.h"
 #include "app/presentation/routes/routes.h"
 #include "realtime_test_support.h"
+#include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,42 +34,100 @@ QCoro::Task<> step(QStringList* order, QString name, bool fail) {
   co_return;
 }
 
-TEST(StartUpTest, StepsRunInOrderAndNoFailureStopsTheRoot) {
+// What the error routing writes, through a logger of the test's own while this lives.
+struct RoutedErrors {
+  RoutedErrors() {
+    Logger::Options options;
+    options.console = [this](const QByteArray& bytes) { blocks << QString::fromUtf8(bytes); };
+    options.file.supportDir = dir.path();
+    log = std::make_unique<Logger>(options);
+    previous = ErrorRouting::setLogger(log.get());
+  }
+  ~RoutedErrors() { ErrorRouting::setLogger(previous); }
+
+  QTemporaryDir dir;
+  QStringList blocks;
+  std::unique_ptr<Logger> log;
+  Logger* previous = nullptr;
+};
+
+// Configuration (with the services) and the local store stop start-up with their error; any
+// other failing step is logged and start-up goes on to the root.
+TEST(StartUpTest, StepsRunInOrderAndOnlyConfigurationAndStoreStopStartUp) {
   const QStringList all = {u"configuration"_s, u"window"_s, u"store"_s, u"platform"_s,
                            u"sound"_s,         u"voice"_s,  u"root"_s,  u"background"_s};
-  for (int failing = -1; failing < all.size(); ++failing) {
+  struct Expected {
+    int failing;
+    QString logged;  // the one error line; empty: none
+    bool stops;
+  };
+  const std::vector<Expected> cases = {
+      {-1, {}, false},
+      {0, {}, true},
+      {1, u"[APP] start-up step window failed: broken window"_s, false},
+      {2, {}, true},
+      {3, u"[APP] start-up step platform services failed: broken platform"_s, false},
+      {4, u"NotificationSoundService init failed: broken sound"_s, false},
+      {5, u"NotificationVoiceService init failed: broken voice"_s, false},
+      {6, u"[APP] start-up step root failed: broken root"_s, false},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(c.failing);
     QStringList order, errors;
     auto make = [&](int i) {
-      return [&order, &all, i, failing]() { return step(&order, all[i], i == failing); };
+      return [&order, &all, i, &c]() { return step(&order, all[i], i == c.failing); };
     };
     StartUpSteps steps{make(0), make(1), make(2), make(3), make(4), make(5), {}, {}};
     steps.runRoot = [&] {
       order << u"root"_s;
-      if (failing == 6) throw std::runtime_error("broken root");
+      if (c.failing == 6) throw std::runtime_error("broken root");
     };
-    steps.background = [&] {
+    steps.background = [&]() -> QCoro::Task<> {
       order << u"background"_s;
-      if (failing == 7) throw std::runtime_error("broken background");
+      co_return;
     };
-    zelmora_test::runTask(runStartUp(std::move(steps), [&](LogLevel level, const QString& line) {
-      if (level == LogLevel::error) errors << line;
-    }));
-    EXPECT_EQ(order, all) << "failing step " << failing;
-    if (failing < 0) {
-      EXPECT_TRUE(errors.isEmpty());
+    std::optional<std::string> thrown;
+    try {
+      zelmora_test::runTask(runStartUp(std::move(steps), [&](LogLevel level, const QString& line) {
+        if (level == LogLevel::error) errors << line;
+      }));
+    } catch (const std::exception& error) {
+      thrown = error.what();
+    }
+    if (c.stops) {
+      // Nothing after the failing step ran, and the error is the caller's to route.
+      EXPECT_EQ(order, all.mid(0, c.failing + 1));
+      EXPECT_EQ(thrown, "broken " + all[c.failing].toStdString());
+      EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     } else {
-      ASSERT_EQ(errors.size(), 1) << failing;
-      if (failing == 4) {
-        EXPECT_EQ(errors[0], u"NotificationSoundService init failed: broken sound"_s);
-      }
-      if (failing == 5) {
-        EXPECT_EQ(errors[0], u"NotificationVoiceService init failed: broken voice"_s);
-      }
-      if (failing < 4) {
-        EXPECT_TRUE(errors[0].endsWith(u"failed: broken "_s + all[failing]));
-      }
+      EXPECT_EQ(order, all);
+      EXPECT_EQ(thrown, std::nullopt);
+      EXPECT_EQ(errors, c.logged.isEmpty() ? QStringList() : QStringList{c.logged});
     }
   }
+}
+
+// The last step is not awaited: start-up ends while it still runs, and its failure is logged
+// once through the error routing.
+TEST(StartUpTest, TheBackgroundStepRunsOnAfterStartUpAndItsFailureIsLogged) {
+  RoutedErrors routed;
+  QStringList& blocks = routed.blocks;
+  zelmora_test::CoroGate gate;
+  bool rootRan = false;
+  StartUpSteps steps;
+  steps.runRoot = [&] { rootRan = true; };
+  steps.background = [&gate]() -> QCoro::Task<> {
+    co_await gate.wait();
+    throw std::runtime_error("time zones unreadable");
+  };
+  zelmora_test::runTask(runStartUp(std::move(steps)));
+  EXPECT_TRUE(rootRan);
+  EXPECT_TRUE(blocks.isEmpty());
+  gate.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !blocks.isEmpty(); }, 5000));
+  ASSERT_EQ(blocks.size(), 1);
+  EXPECT_TRUE(blocks[0].contains(u"⛔ unhandled: time zones unreadable"_s))
+      << blocks[0].toStdString();
 }
 
 // A table whose pages are plain widgets named after their route and arguments.
@@ -210,6 +273,43 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   zelmora_test::runTask(root.onRenewShift(u"shift_has_ended"_s));
   EXPECT_EQ(calls.first(), u"holders"_s);
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
+}
+
+// A realtime connection that cannot be made ends the connection call with its error; started
+// unawaited, as the first screen and the sign-in hook do, it is logged once and the root stays.
+TEST(AppRootTest, AFailedRealtimeConnectionEndsTheCallWithItsError) {
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    closedPort = probe.serverPort();
+  }
+  RouteTable table = namedPages();
+  AppRootDeps deps;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::home;
+  deps.makeMqttClient = [closedPort] {
+    MqttClientOptions options;
+    options.brokerUrl = QUrl(u"ws://127.0.0.1:%1"_s.arg(closedPort));
+    options.connectTimeout = std::chrono::milliseconds(2000);
+    options.maxConnectAttempts = 1;
+    options.logSink = [](LogLevel, const QString&) {};
+    return std::make_unique<MQTTClientManager>(options);
+  };
+  AppRoot root(std::move(deps));
+  EXPECT_THROW(zelmora_test::runTask(root.connectMqtt()), MqttConnectionError);
+
+  RoutedErrors routed;
+  unawaited(root.connectMqtt());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !routed.blocks.isEmpty(); }, 10000));
+  bool ticked = false;
+  QTimer::singleShot(20, &root, [&] { ticked = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
+  ASSERT_EQ(routed.blocks.size(), 1) << routed.blocks.join(u'\n').toStdString();
+  EXPECT_TRUE(routed.blocks[0].contains(u"⛔ unhandled: "_s)) << routed.blocks[0].toStdString();
+  EXPECT_TRUE(routed.blocks[0].contains(u"zelmora::MqttConnectionError: "_s))
+      << routed.blocks[0].toStdString();
+  EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::home);
 }
 
 TEST(AppRootTest, ShiftMessages) {
