@@ -79,6 +79,40 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   EXPECT_TRUE(out.contains("started with 2 argument(s)")) << out.constData();
 }
 
+// The application sizes the window to the display's free area: 1280 wide at most, centred.
+TEST(HostProgram, TheApplicationSizesTheWindowToTheDisplay) {
+  QTemporaryDir home;
+  // One offscreen display of a short laptop screen, without window frames.
+  QFile config(home.filePath("screens.json"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(R"({"windowFrameMargins": false, "screens": [
+      {"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  auto env = offscreenEnv();
+  env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.filePath("share"));
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(kBin + "/zelmora", {});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray all;
+  const bool sized = QTest::qWaitFor(
+      [&] {
+        all += p.readAllStandardError();
+        all += p.readAllStandardOutput();
+        return all.contains("window sized") || p.state() == QProcess::NotRunning;
+      },
+      30000);
+  EXPECT_TRUE(sized) << all.right(4000).constData();
+  EXPECT_TRUE(all.contains("[APP] window sized 1280x768 at 43,0")) << all.right(4000).constData();
+  terminateRunning(p);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0);
+}
+
 // Without a stored session the first screen hands over to sign-in through the route table.
 TEST(HostProgram, ShowsTheFirstScreenThenSignIn) {
   QTemporaryDir home;

@@ -10,7 +10,8 @@
 namespace zelmora {
 
 QCoro::Task<> Injection::inject() {
-  co_await inject(ServiceLocator::instance());
+  auto injecting = inject(ServiceLocator::instance(), StorageLocation{});
+  co_await std::move(injecting);
 }
 
 QCoro::Task<> Injection::inject(ServiceLocator& locator, StorageLocation storage) {

@@ -161,9 +161,11 @@ class ConfigLoader {
 }  // namespace
 
 QCoro::Task<> Config::ensureInitialized() {
-  co_await ensureInitialized(
-      []() -> QCoro::Task<SharedPreferences*> { co_return co_await safeSharedPreferences(); },
-      Options{});
+  OpenPreferences open = []() -> QCoro::Task<SharedPreferences*> {
+    co_return co_await safeSharedPreferences();
+  };
+  auto loading = ensureInitialized(std::move(open), Options{});
+  co_await std::move(loading);
 }
 
 QCoro::Task<> Config::ensureInitialized(OpenPreferences openPreferences, Options options) {

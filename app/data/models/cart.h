@@ -148,12 +148,4 @@ struct CartTotals {
                        const PriceSession& session);
 };
 
-// Route arguments of the phone cart screen; both false when it opens without arguments.
-struct CartArgs {
-  bool isGiftCard = false;
-  bool isTableOrder = false;
-
-  bool operator==(const CartArgs&) const = default;
-};
-
 }  // namespace zelmora

@@ -40,8 +40,9 @@ QCoro::Task<BaseResponse<std::vector<KdsShopSetting>>> KdsRepositoryImpl::getSho
 QCoro::Task<BaseResponse<KdsShopSetting>> KdsRepositoryImpl::updateShopSetting(
     KdsUpdateShopSettingRequest request) {
   auto api = api_;
-  co_return co_await orFallback(api->updateShopSetting(request.toJson()),
-                                BaseResponse<KdsShopSetting>{.isSuccess = false});
+  BaseResponse<KdsShopSetting> fallback{.isSuccess = false};
+  auto answer = orFallback(api->updateShopSetting(request.toJson()), std::move(fallback));
+  co_return co_await std::move(answer);
 }
 
 QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsRepositoryImpl::getOrdersByIds(

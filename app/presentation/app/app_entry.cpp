@@ -18,6 +18,7 @@
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/common/wrappers/platform_services.h"
 #include "app/data/app_config/app_config.h"
+#include "app/data/app_update_services/app_update_service.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/repositories/app_repository.h"
 #include "app/env/env.h"
@@ -27,6 +28,7 @@
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/session_adapters.h"
 #include "app/presentation/app/start_up_sequence.h"
+#include "app/presentation/app/window_setup.h"
 #include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
 #include "app/presentation/common/language/language_cubit.h"
@@ -46,29 +48,6 @@ using namespace zelmora;
 template <typename T>
 std::shared_ptr<T> optional(ServiceLocator& locator) {
   return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-
-// The session's reactions that reach holders present in this build; the others stay empty
-// until their holders are registered.
-SessionReactions sessionReactions(ServiceLocator& l) {
-  SessionReactions s;
-  auto setting = optional<SettingCubit>(l);
-  auto table = optional<TableCubit>(l);
-  auto notification = optional<NotificationCubit>(l);
-  auto data = optional<DataManager>(l);
-  if (setting) {
-    s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
-  }
-  if (table) {
-    s.loadShopCatalogue = [table](const QString& shopId) {
-      unawaited(table->getTableGroups(shopId));
-    };
-    s.clearTables = [table] { table->clearTables(); };
-  }
-  if (notification)
-    s.loadShopExtras = [notification] { unawaited(notification->getCountOnlineOrder()); };
-  if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
-  return s;
 }
 
 // The root inside the window: the root component over the app-wide holders, the first screen
@@ -93,7 +72,8 @@ void runRoot(QWidget* content) {
   deps.badge = optional<NotificationBadgeService>(l);
   deps.sound = [] { return ServiceLocator::instance().get<NotificationSoundCubit>(); };
   deps.data = optional<DataManager>(l);
-  deps.session = sessionReactions(l);
+  deps.idle = optional<IdleDetectorCubit>(l);
+  deps.session = sessionReactionsFrom(l);
   const QString mqttHost = builtInEnv().mqttHost;
   deps.makeMqttClient = [mqttHost] {
     return std::make_unique<MQTTClientManager>(productionMqttOptions(mqttHost));
@@ -112,6 +92,9 @@ void runRoot(QWidget* content) {
     if (auto setting = optional<SettingCubit>(ServiceLocator::instance())) {
       init.startBackground = [setting] { unawaited(setting->init()); };
     }
+    init.configureUpdater = []() -> QCoro::Task<> {
+      co_await AppUpdateService::addWindowAutoUpdaterConfig();
+    };
     init.loadSetting = session.loadSetting;
     init.loadShopCatalogue = session.loadShopCatalogue;
     init.loadShopExtras = session.loadShopExtras;
@@ -141,7 +124,7 @@ QCoro::Task<> startUp(QWidget* content) {
     logger().i(QStringLiteral("[APP] services registered"));
   };
   steps.bootstrapWindow = [window]() -> QCoro::Task<> {
-    window->setMinimumSize(960, 640);
+    bootstrapWindow(window);
     co_return;
   };
   steps.openLocalStore = [&locator]() -> QCoro::Task<> {

@@ -14,6 +14,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/app/shop_realtime.h"
 #include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
+#include "app/presentation/common/idle_detector/idle_timeout_binding.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/kit/bind_state.h"
@@ -132,6 +133,8 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
               u"language"_s);
         });
   }
+
+  if (deps_.user && deps_.idle) idleTimeout_ = followShopIdleTimeout(*deps_.user, deps_.idle);
 
   // Session events reach the root from the next turn of the loop on.
   if (deps_.user) {

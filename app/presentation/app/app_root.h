@@ -26,6 +26,7 @@ namespace zelmora {
 
 class AppConnectivityCubit;
 class HomeRouteObserver;
+class IdleDetectorCubit;
 class RouteLogObserver;
 class DataManager;
 class LanguageCubit;
@@ -65,6 +66,8 @@ struct AppRootDeps {
   std::shared_ptr<NotificationBadgeService> badge;
   std::function<std::shared_ptr<NotificationSoundCubit>()> sound;
   std::shared_ptr<DataManager> data;
+  // Takes the current shop's account-switch time-out while the root lives.
+  std::shared_ptr<IdleDetectorCubit> idle;
   SessionReactions session;
   // A new realtime client for each connection; none: no realtime connection.
   std::function<std::unique_ptr<MQTTClientManager>()> makeMqttClient;
@@ -116,6 +119,7 @@ class AppRoot : public ScreenBase {
   std::unique_ptr<RouteLogObserver> logObserver_;
   std::unique_ptr<HomeRouteObserver> homeObserver_;
   std::optional<int> shownCount_;
+  Subscription idleTimeout_;
 };
 
 }  // namespace zelmora

@@ -1,9 +1,64 @@
 #include "app/presentation/app/session_adapters.h"
 
+#include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
+#include "app/presentation/common/notification/notification_cubit.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
 
 namespace zelmora {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> optional(ServiceLocator& locator) {
+  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+
+}  // namespace
+
+SessionReactions sessionReactionsFrom(ServiceLocator& l) {
+  SessionReactions s;
+  auto setting = optional<SettingCubit>(l);
+  auto table = optional<TableCubit>(l);
+  auto notification = optional<NotificationCubit>(l);
+  auto data = optional<DataManager>(l);
+  auto cart = optional<CartBloc>(l);
+  auto order = optional<OrderBloc>(l);
+  auto giftCards = optional<GCCartBloc>(l);
+  if (setting) {
+    s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
+  }
+  if (table || cart) {
+    s.loadShopCatalogue = [table, cart](const QString& shopId) {
+      if (table) unawaited(table->getTableGroups(shopId));
+      if (cart) cart->add(InitCartEvent{});
+    };
+  }
+  if (table) s.clearTables = [table] { table->clearTables(); };
+  if (notification)
+    s.loadShopExtras = [notification] { unawaited(notification->getCountOnlineOrder()); };
+  if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
+  if (cart || order || giftCards) {
+    s.clearSessionHolders = [cart, order, giftCards] {
+      if (cart) cart->add(ClearCartEvent{});
+      if (order) order->add(ResetOrderEvent{});
+      if (giftCards) giftCards->add(ClearGCCartEvent{});
+    };
+  }
+  if (cart) {
+    s.resetVoidOrder = [cart, order] {
+      if (order && order->isEditOrder()) order->add(ResetOrderEvent{});
+      cart->add(ClearAllCartVoidEvent{});
+    };
+  }
+  return s;
+}
 
 void UserPinVerifier::verifyManager(ManagerCallback callback, QString password) {
   UserCubit::VerifyCallback done = [callback = std::move(callback)](std::optional<QString> error,

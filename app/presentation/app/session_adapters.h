@@ -9,12 +9,18 @@
 
 #include <memory>
 
+#include "app/presentation/app/app_root.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 
 namespace zelmora {
 
 class IdleDetectorCubit;
+class ServiceLocator;
+
+// The session hooks' reactions over the app-wide holders registered in `locator`; a holder
+// that is not registered leaves its reaction empty.
+SessionReactions sessionReactionsFrom(ServiceLocator& locator);
 
 class UserPinVerifier final : public PinVerifier {
  public:

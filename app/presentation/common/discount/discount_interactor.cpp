@@ -11,8 +11,9 @@ DiscountInteractorImpl::DiscountInteractorImpl(std::shared_ptr<DiscountRepositor
 QCoro::Task<BaseListResponse<Discount>> DiscountInteractorImpl::getDiscounts(
     QString shopId, std::optional<QString> filter, std::optional<QString> customerPhone) {
   const auto repository = repository_;
-  co_return co_await repository->getDiscounts(std::move(shopId), std::move(customerPhone),
-                                              std::move(filter), {});
+  auto answer = repository->getDiscounts(std::move(shopId), std::move(customerPhone),
+                                         std::move(filter), std::vector<QString>{});
+  co_return co_await std::move(answer);
 }
 
 QCoro::Task<BaseListResponse<Coupon>> DiscountInteractorImpl::getCoupons(

@@ -125,7 +125,9 @@ class PickList : public QWidget {
 PickListOpener defaultPickListOpener() {
   return [](QWidget* context, const QStringList& labels,
             const QString& title) -> QCoro::Task<std::optional<int>> {
-    co_return co_await BaseBottomSheet::show<int>(context, new PickList(labels), {.title = title});
+    SheetOptions options{.title = title};
+    auto shown = BaseBottomSheet::show<int>(context, new PickList(labels), std::move(options));
+    co_return co_await std::move(shown);
   };
 }
 

@@ -83,14 +83,16 @@ QCoro::Task<std::optional<QDate>> CustomDatePicker::show(QWidget* context, QDate
 
 QCoro::Task<std::optional<QDate>> CustomDatePicker::show(QWidget* context, QDate initialDate,
                                                          QDate firstDate, QDate lastDate) {
-  co_return co_await BasePopup::show<QDate>(
-      context, new DatePickerPanel(initialDate, firstDate, lastDate),
-      {.hasIconClose = false, .radius = Theme::kDefaultPadding});
+  PopupOptions options{.hasIconClose = false, .radius = Theme::kDefaultPadding};
+  auto shown = BasePopup::show<QDate>(
+      context, new DatePickerPanel(initialDate, firstDate, lastDate), std::move(options));
+  co_return co_await std::move(shown);
 }
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget* context, QTime initial) {
-  co_return co_await BasePopup::show<QTime>(context, new TimePickerPanel(initial),
-                                            {.hasIconClose = false});
+  PopupOptions options{.hasIconClose = false};
+  auto shown = BasePopup::show<QTime>(context, new TimePickerPanel(initial), std::move(options));
+  co_return co_await std::move(shown);
 }
 
 DateTimeField::DateTimeField(Options options, QWidget* parent)

@@ -124,8 +124,10 @@ QString CountryDialCodePicker::dialCodeText() const {
 QCoro::Task<> CountryDialCodePicker::open() {
   if (!enabled_) co_return;
   const QPointer<CountryDialCodePicker> self(this);
-  const std::optional<QString> code = co_await BasePopup::show<QString>(
-      this, new CountryPickerDialog(isoCode_), {.isDismissible = true});
+  PopupOptions options{.isDismissible = true};
+  auto shown =
+      BasePopup::show<QString>(this, new CountryPickerDialog(isoCode_), std::move(options));
+  const std::optional<QString> code = co_await std::move(shown);
   if (!self || !code) co_return;
   if (onChanged_) onChanged_(*code);
 }

@@ -159,8 +159,10 @@ QCoro::Task<> askBeforeOpening(QPointer<QWidget> context, QString path,
                                std::function<void()> open) {
   try {
     if (!context) co_return;
-    co_await handleConfirmDialog(context, QFileInfo(path).fileName(), std::move(open),
-                                 {.title = kitText("inventory.downloadComplete")});
+    ConfirmDialogOptions options{.title = kitText("inventory.downloadComplete")};
+    auto asked = handleConfirmDialog(context, QFileInfo(path).fileName(), std::move(open),
+                                     std::move(options));
+    co_await std::move(asked);
   } catch (const std::exception& error) {
     logger().e(kTag + u"cannot ask to open the saved file"_s, QString::fromUtf8(error.what()));
   }

@@ -54,20 +54,29 @@ TEST_F(ShiftRigTest, EachOperationReachesItsServerCallWithItsArguments) {
        [&]() -> QCoro::Task<> { (void)co_await i.getCashSafeSetting(); }, Json::object()},
       {"PUT", "/api/v1/kiosk/management/shift/withdrawal",
        [&]() -> QCoro::Task<> {
-         (void)co_await i.addWithdrawal({.shopId = u"shop-1"_s, .reason = u"r"_s, .amount = 5});
+         ShiftAddWithdrawalRequest request{.shopId = u"shop-1"_s, .reason = u"r"_s, .amount = 5};
+         (void)co_await i.addWithdrawal(std::move(request));
        }},
       {"PUT", "/api/v2/kiosk/management/shift/withdrawal",
        [&]() -> QCoro::Task<> {
-         (void)co_await i.addManagerWithdrawal({.shopId = u"shop-1"_s, .amount = 5});
+         ShiftAddWithdrawalRequest request{.shopId = u"shop-1"_s, .amount = 5};
+         (void)co_await i.addManagerWithdrawal(std::move(request));
        }},
       {"PUT", "/api/v1/kiosk/management/shift/add-cash-count",
        [&]() -> QCoro::Task<> {
-         (void)co_await i.addCashCount({.shopId = u"shop-1"_s, .cashCount = 100});
+         ShiftAddCashCountRequest request{.shopId = u"shop-1"_s, .cashCount = 100};
+         (void)co_await i.addCashCount(std::move(request));
        }},
       {"PUT", "/api/v1/kiosk/management/shift/cash-safe",
-       [&]() -> QCoro::Task<> { (void)co_await i.addCashSafe(CashSafeRequest{}); }},
+       [&]() -> QCoro::Task<> {
+         CashSafeRequest request;
+         (void)co_await i.addCashSafe(std::move(request));
+       }},
       {"PUT", "/api/v2/kiosk/orders/batch-close",
-       [&]() -> QCoro::Task<> { (void)co_await i.batchClose(BatchCloseRequest{}); }},
+       [&]() -> QCoro::Task<> {
+         BatchCloseRequest request;
+         (void)co_await i.batchClose(std::move(request));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);

@@ -1,0 +1,45 @@
+#pragma once
+
+// The main window's size and place on the desktop: 1280 x 900 logical pixels, never larger than
+// the free area of the display under the cursor (or the primary display), centred there, with a
+// 960 x 640 minimum.
+
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace zelmora {
+
+// What the screen service tells of one display; the visible area is the part left free by task
+// bars and docks, unknown on some platforms.
+struct DisplayFacts {
+  QSize fullSize;
+  std::optional<QPoint> visiblePosition;
+  std::optional<QSize> visibleSize;
+};
+
+inline constexpr QSize kDesktopWindowSize{1280, 900};
+inline constexpr QSize kMinimumWindowSize{960, 640};
+
+// The visible area as a rectangle; none when part of it is unknown or it is empty.
+std::optional<QRect> displayBounds(const DisplayFacts& display);
+// The visible size when known and not empty, else the full size.
+QSize availableSize(const DisplayFacts& display);
+// 1280 x 900, each side limited to the available one.
+QSize desktopWindowSize(QSize available);
+
+// The first display whose bounds hold the cursor (left and top edges inside, right and bottom
+// edges outside), else the primary one; -1 without displays.
+int displayUnderCursor(const std::vector<DisplayFacts>& displays, int primary, QPoint cursor);
+
+// Sizes, centres and shows the window once, from the displays Qt knows and the cursor. Leaves
+// full screen, maximised and minimised states first. Never throws: a failure is logged and the
+// window keeps the size and place it had.
+void bootstrapWindow(QWidget* window);
+
+}  // namespace zelmora

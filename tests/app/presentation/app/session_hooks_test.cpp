@@ -1,0 +1,198 @@
+// The root's session hooks reached the way the running program reaches them: a shift-closed
+// answer of the server and an allow-list event of the realtime broker, over the real session
+// stack (HTTP rig and a private mosquitto, both on 127.0.0.1).
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/common/di/service_locator.h"
+#include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/app/session_adapters.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
+#include "tests/app/presentation/common/order/order_fakes.h"
+#include "tests/app/presentation/features/session_rig.h"
+#include "tests/support/mqtt_peers.h"
+#include "tests/support/task_runner.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora_test {
+namespace {
+
+using zelmora::AppRoot;
+using zelmora::AppRootDeps;
+namespace RouteName = zelmora::RouteName;
+using zelmora::RouteSettings;
+
+// Plain pages named by their route (and the start-shift reason).
+zelmora::RouteTable pages() {
+  zelmora::RouteTable table;
+  for (const QString& name : {RouteName::home, RouteName::onboarding, RouteName::startShift}) {
+    table.setPage(name, [name](const RouteSettings& s) -> QWidget* {
+      auto* page = new QWidget;
+      QString label = name;
+      if (const auto* a = zelmora::routeArgument<zelmora::StartShiftArgs>(s))
+        label += u" "_s + a->reasonMessage.value_or(u"-"_s);
+      page->setObjectName(label);
+      return page;
+    });
+  }
+  return table;
+}
+
+// Signs in at `shop` through the rig, as the sign-in screen does.
+void signIn(SessionRig& rig, zelmora::Shop shop) {
+  rig.serveSignIn({shop});
+  runTask(rig.user->login(u"ZELCAFE"_s, u"0901000001"_s, u"111111"_s, {}));
+  runTask(rig.user->selectShop(rig.user->state().shops->front()));
+  ASSERT_TRUE(runTask(rig.user->isLoggedIn()));
+}
+
+QString topName(AppRoot& root) {
+  auto* top = root.navigator()->top();
+  return top && top->widget() ? top->widget()->objectName() : QString();
+}
+
+TEST(SessionHooksTest, AShiftClosedAnswerWhileSignedInOpensStartShiftWithItsReason) {
+  SessionRig rig;
+  signIn(rig, sampleShop("s1", "Cafe"));
+  // What the holder module wires: the pipeline's shift signal reaches the session.
+  rig.session->onRenewShift([user = rig.user](const QString& code) { user->renewShift(code); });
+
+  zelmora::RouteTable table = pages();
+  AppRootDeps deps;
+  deps.user = rig.user;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::home;
+  auto* root = rig.mount(new AppRoot(std::move(deps)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.user->delegate != nullptr; }, 2000));
+
+  const auto closed = refusal(400, "shift_has_ended");
+  for (const char* path :
+       {"/api/v1/kiosk/management/shift/summary", "/api/v1/kiosk/management/shift/s1",
+        "/api/v2/kiosk/management/shift/s1"})
+    rig.server.route("GET", path, closed);
+  EXPECT_FALSE(runTask(rig.user->getCurrentShift()).has_value());
+
+  const QString reason =
+      u"The shift has already ended. Please start a new shift to continue taking orders."_s;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return topName(*root).startsWith(RouteName::startShift); }, 3000))
+      << topName(*root).toStdString();
+  EXPECT_EQ(topName(*root), RouteName::startShift + u" "_s + reason);
+  EXPECT_EQ(root->navigator()->depth(), 1) << "the start-shift screen replaces the stack";
+  EXPECT_EQ(rig.lastToast(), reason);
+  EXPECT_TRUE(runTask(rig.user->isLoggedIn())) << "a closed shift keeps the session";
+}
+
+// The allow-list arrives on the shop's realtime topic; only an address that is known and not on
+// an enforced, non-empty list signs the device out.
+TEST(SessionHooksTest, AnAllowListEventSignsOutOnlyOnADefiniteAnswer) {
+  MosquittoBroker broker;
+  ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
+  // Declared before the rig: the root, a child of the rig's window, uses them until it goes.
+  QStringList clientLog;
+  std::optional<QString> address = u"198.51.100.7"_s;
+  int asked = 0;
+  SessionRig rig;
+  rig.store.data->saveFirstOpenApp();  // not the first run: the root keeps the session
+  signIn(rig, sampleShop("s1", "Cafe"));
+  zelmora::RouteTable table = pages();
+  AppRootDeps deps;
+  deps.user = rig.user;
+  deps.data = rig.store.data;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::home;
+  deps.makeMqttClient = [&] {
+    auto options = zelmora::productionMqttOptions(broker.wsUrl());
+    options.brokerUrl = QUrl(broker.wsUrl());
+    options.connectTimeout = std::chrono::milliseconds(3000);
+    options.logSink = [&clientLog](zelmora::LogLevel, const QString& line) { clientLog << line; };
+    return std::make_unique<zelmora::MQTTClientManager>(options);
+  };
+  deps.publicIp = [&]() -> QCoro::Task<std::optional<QString>> {
+    ++asked;
+    co_return address;
+  };
+  auto* root = rig.mount(new AppRoot(std::move(deps)));
+  runTask(root->connectMqtt());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return clientLog.filter(u"onSubscribed"_s).size() == 5; }, 5000))
+      << clientLog.join(u'\n').toStdString();
+
+  auto publish = [&](const char* list, bool enforced) {
+    const QByteArray body = R"({"event":"ip_whitelist_change","result":{"ipWhitelist":)" +
+                            QByteArray(list) + R"(,"isCheckIpWhitelist":)" +
+                            (enforced ? "true" : "false") + "}}";
+    ASSERT_TRUE(broker.publish(u"ip_whitelist_s1"_s, body));
+  };
+
+  publish(R"(["198.51.100.7"])", true);  // on the list
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 3000))
+      << clientLog.join(u'\n').toStdString();
+  publish("[]", true);  // an empty list is not enforced: the address is not even asked
+  publish(R"(["198.51.100.7"])", false);  // nor is a list that is switched off
+  address.reset();                        // unknown address: no proof of being outside
+  publish(R"(["198.51.100.7"])", true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 2; }, 3000));
+  EXPECT_EQ(topName(*root), RouteName::home);
+  EXPECT_TRUE(runTask(rig.user->isLoggedIn()));
+
+  address = u"203.0.113.9"_s;  // known and outside
+  publish(R"(["198.51.100.7"])", true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName(*root) == RouteName::onboarding; }, 3000))
+      << topName(*root).toStdString();
+  EXPECT_EQ(asked, 3);
+  EXPECT_FALSE(runTask(rig.user->isLoggedIn()));
+  EXPECT_EQ(root->navigator()->depth(), 1);
+  EXPECT_EQ(rig.lastToast(), u"Your network is not on the list of allowed access!"_s);
+  EXPECT_EQ(root->realtime(), nullptr) << "sign-out ends the realtime connection";
+}
+
+}  // namespace
+}  // namespace zelmora_test
+
+namespace zelmora::order_test {
+namespace {
+
+// The reactions the root gets over the registered sale holders.
+class SaleReactionsTest : public OrderFixture {
+ protected:
+  SaleReactionsTest() {
+    locator.registerSingleton<CartBloc>(cart);
+    locator.registerSingleton<OrderBloc>(bloc);
+    reactions = sessionReactionsFrom(locator);
+  }
+  ServiceLocator locator;
+  SessionReactions reactions;
+};
+
+TEST_F(SaleReactionsTest, LeavingHomeEndsTheOrderEditAndSignOutEmptiesTheCart) {
+  zelmora::RouteTable table = zelmora_test::pages();
+  AppRootDeps deps;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::home;
+  deps.session = reactions;
+  AppRoot root(std::move(deps));
+  root.resize(400, 300);
+
+  ASSERT_EQ(load(), qs("none"));
+  ASSERT_TRUE(cart->activeCart().isEdit);
+  // Another page over the sale screen.
+  auto pushed = zelmora_test::start(AppNavigate::pushNamed<QString>(RouteName::onboarding));
+  EXPECT_FALSE(bloc->isEditOrder());
+  EXPECT_FALSE(cart->activeCart().isEdit) << "the edit cart is dropped";
+
+  cart->add(AddItemEvent{record("tea", 30000)});
+  ASSERT_EQ(cart->itemQuantity(), 1);
+  root.onLogout();
+  EXPECT_EQ(cart->itemQuantity(), 0);
+  EXPECT_FALSE(bloc->isEditOrder());
+}
+
+}  // namespace
+}  // namespace zelmora::order_test
