@@ -51,13 +51,32 @@ bool waitUntilShown(QProcess& p, QByteArray& err, QByteArray& out) {
       20000);
 }
 
-TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
-  QTemporaryDir home;
+// offscreenEnv with this user's folders inside `home`: nothing is read from the real ones.
+QProcessEnvironment homeEnv(const QTemporaryDir& home) {
   auto env = offscreenEnv();
   env.insert("HOME", home.path());
   env.insert("XDG_DATA_HOME", home.filePath("share"));
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  return env;
+}
+
+// Collects stdout and stderr into `all` until it holds `text` or the program ends; true when
+// it holds it.
+bool readUntil(QProcess& p, QByteArray& all, const char* text) {
+  (void)QTest::qWaitFor(
+      [&] {
+        all += p.readAllStandardError();
+        all += p.readAllStandardOutput();
+        return all.contains(text) || p.state() == QProcess::NotRunning;
+      },
+      30000);
+  return all.contains(text);
+}
+
+TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
+  QTemporaryDir home;
   QProcess p;
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(homeEnv(home));
   p.start(kBin + "/zelmora", {"--first", "a text with spaces"});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
@@ -89,24 +108,14 @@ TEST(HostProgram, TheApplicationSizesTheWindowToTheDisplay) {
       {"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
   config.close();
-  auto env = offscreenEnv();
+  auto env = homeEnv(home);
   env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.filePath("share"));
-  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(kBin + "/zelmora", {});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray all;
-  const bool sized = QTest::qWaitFor(
-      [&] {
-        all += p.readAllStandardError();
-        all += p.readAllStandardOutput();
-        return all.contains("window sized") || p.state() == QProcess::NotRunning;
-      },
-      30000);
-  EXPECT_TRUE(sized) << all.right(4000).constData();
+  EXPECT_TRUE(readUntil(p, all, "window sized")) << all.right(4000).constData();
   EXPECT_TRUE(all.contains("[APP] window sized 1280x768 at 43,0")) << all.right(4000).constData();
   terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
@@ -116,25 +125,14 @@ TEST(HostProgram, TheApplicationSizesTheWindowToTheDisplay) {
 // Without a stored session the first screen hands over to sign-in through the route table.
 TEST(HostProgram, ShowsTheFirstScreenThenSignIn) {
   QTemporaryDir home;
-  auto env = offscreenEnv();
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.filePath("share"));
-  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
   QProcess p;
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(homeEnv(home));
   p.start(kBin + "/zelmora", {});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray all;
-  const bool reached = QTest::qWaitFor(
-      [&] {
-        all += p.readAllStandardError();
-        all += p.readAllStandardOutput();
-        return all.contains("didReplace new screenName /onboarding") ||
-               p.state() == QProcess::NotRunning;
-      },
-      30000);
-  EXPECT_TRUE(reached && all.contains("didPush screenName init")) << all.right(4000).constData();
-  EXPECT_TRUE(all.contains("didReplace new screenName /onboarding")) << all.right(4000).constData();
+  EXPECT_TRUE(readUntil(p, all, "didReplace new screenName /onboarding"))
+      << all.right(4000).constData();
+  EXPECT_TRUE(all.contains("didPush screenName init")) << all.right(4000).constData();
   terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0);

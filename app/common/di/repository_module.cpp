@@ -73,9 +73,8 @@ QCoro::Task<> RepositoryModule::provides(ServiceLocator& locator) {
   l->registerFactory<AppRepository>(
       [l] { return std::make_shared<AppRepositoryImpl>(l->get<AppApi>(), l->get<ZuzuApi>()); });
   l->registerFactory<AuthRepository>([l] {
-    return std::make_shared<AuthRepositoryImpl>(
-        l->get<AuthApi>(), l->get<DataManager>(),
-        l->isRegistered<DataManagerTokenStorage>() ? l->get<DataManagerTokenStorage>() : nullptr);
+    return std::make_shared<AuthRepositoryImpl>(l->get<AuthApi>(), l->get<DataManager>(),
+                                                l->tryGet<DataManagerTokenStorage>());
   });
   co_return;
 }

@@ -53,6 +53,12 @@ class ServiceLocator {
     return std::static_pointer_cast<T>(resolve(Key{std::type_index(typeid(T)), name}));
   }
 
+  // The instance registered for T (under `name`); none when nothing is registered.
+  template <typename T>
+  std::shared_ptr<T> tryGet(const QString& name = {}) {
+    return isRegistered<T>(name) ? get<T>(name) : nullptr;
+  }
+
   template <typename T>
   bool isRegistered(const QString& name = {}) const {
     return entries_.count(Key{std::type_index(typeid(T)), name}) > 0;

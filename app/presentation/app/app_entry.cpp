@@ -45,11 +45,6 @@ namespace {
 
 using namespace zelmora;
 
-template <typename T>
-std::shared_ptr<T> optional(ServiceLocator& locator) {
-  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-
 // The root inside the window: the root component over the app-wide holders, the first screen
 // on "init", and the PIN adapters the popups and the session use.
 void runRoot(QWidget* content) {
@@ -59,26 +54,26 @@ void runRoot(QWidget* content) {
 
   auto verifier = std::make_shared<UserPinVerifier>(user);
   l.registerSingleton<PinVerifier>(verifier);
-  if (auto idle = optional<IdleDetectorCubit>(l))
+  if (auto idle = l.tryGet<IdleDetectorCubit>())
     l.registerSingleton<IdlePause>(std::make_shared<IdleDetectorPause>(idle));
   l.registerSingleton<ManagerPinPrompt>(
       std::make_shared<PopupManagerPinPrompt>(content->window(), verifier));
 
   AppRootDeps deps;
   deps.user = user;
-  deps.connectivity = optional<AppConnectivityCubit>(l);
-  deps.notification = optional<NotificationCubit>(l);
-  deps.language = optional<LanguageCubit>(l);
-  deps.badge = optional<NotificationBadgeService>(l);
+  deps.connectivity = l.tryGet<AppConnectivityCubit>();
+  deps.notification = l.tryGet<NotificationCubit>();
+  deps.language = l.tryGet<LanguageCubit>();
+  deps.badge = l.tryGet<NotificationBadgeService>();
   deps.sound = [] { return ServiceLocator::instance().get<NotificationSoundCubit>(); };
-  deps.data = optional<DataManager>(l);
-  deps.idle = optional<IdleDetectorCubit>(l);
+  deps.data = l.tryGet<DataManager>();
+  deps.idle = l.tryGet<IdleDetectorCubit>();
   deps.session = sessionReactionsFrom(l);
   const QString mqttHost = builtInEnv().mqttHost;
   deps.makeMqttClient = [mqttHost] {
     return std::make_unique<MQTTClientManager>(productionMqttOptions(mqttHost));
   };
-  if (auto app = optional<AppRepository>(l)) {
+  if (auto app = l.tryGet<AppRepository>()) {
     deps.publicIp = [app]() -> QCoro::Task<std::optional<QString>> {
       auto ip = co_await app->getPublicIP();
       co_return ip;
@@ -89,7 +84,7 @@ void runRoot(QWidget* content) {
   const SessionReactions session = deps.session;
   table.setPage(RouteName::init, [user, session](const RouteSettings&) -> QWidget* {
     AppInitDeps init = AppInitDeps::fromSession(user);
-    if (auto setting = optional<SettingCubit>(ServiceLocator::instance())) {
+    if (auto setting = ServiceLocator::instance().tryGet<SettingCubit>()) {
       init.startBackground = [setting] { unawaited(setting->init()); };
     }
     init.configureUpdater = []() -> QCoro::Task<> {

@@ -13,24 +13,15 @@
 
 namespace zelmora {
 
-namespace {
-
-template <typename T>
-std::shared_ptr<T> optional(ServiceLocator& locator) {
-  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-
-}  // namespace
-
 SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   SessionReactions s;
-  auto setting = optional<SettingCubit>(l);
-  auto table = optional<TableCubit>(l);
-  auto notification = optional<NotificationCubit>(l);
-  auto data = optional<DataManager>(l);
-  auto cart = optional<CartBloc>(l);
-  auto order = optional<OrderBloc>(l);
-  auto giftCards = optional<GCCartBloc>(l);
+  auto setting = l.tryGet<SettingCubit>();
+  auto table = l.tryGet<TableCubit>();
+  auto notification = l.tryGet<NotificationCubit>();
+  auto data = l.tryGet<DataManager>();
+  auto cart = l.tryGet<CartBloc>();
+  auto order = l.tryGet<OrderBloc>();
+  auto giftCards = l.tryGet<GCCartBloc>();
   if (setting) {
     s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }

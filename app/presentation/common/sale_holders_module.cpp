@@ -22,13 +22,6 @@
 
 namespace zelmora {
 
-namespace {
-template <class T>
-std::shared_ptr<T> optionalService(ServiceLocator& locator) {
-  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-}  // namespace
-
 void provideSaleHolders(ServiceLocator& locator) {
   ServiceLocator* l = &locator;
 
@@ -45,9 +38,9 @@ void provideSaleHolders(ServiceLocator& locator) {
   // The catalogue feed joins when the catalogue holder is registered.
   l->registerLazySingleton<CartBloc>([l] {
     return std::make_shared<CartBloc>(
-        optionalService<AnalyticsService>(*l),
+        l->tryGet<AnalyticsService>(),
         std::make_shared<DataManagerCartSettings>(l->get<DataManager>()), l->get<DiscountBloc>(),
-        l->get<CartInteractor>(), optionalService<CatalogueFeed>(*l));
+        l->get<CartInteractor>(), l->tryGet<CatalogueFeed>());
   });
 
   l->registerLazySingleton<GCCartInteractor>(
@@ -62,8 +55,8 @@ void provideSaleHolders(ServiceLocator& locator) {
         l->get<DiscountRepository>());
   });
   l->registerLazySingleton<OrderBloc>([l] {
-    auto user = optionalService<UserCubit>(*l);
-    auto tables = optionalService<TableCubit>(*l);
+    auto user = l->tryGet<UserCubit>();
+    auto tables = l->tryGet<TableCubit>();
     std::function<std::optional<UserInfo>()> signedIn;
     OrderEditEnvironment environment;
     if (user) {

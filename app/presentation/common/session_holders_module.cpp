@@ -29,13 +29,6 @@
 
 namespace zelmora {
 
-namespace {
-template <class T>
-std::shared_ptr<T> optionalService(ServiceLocator& locator) {
-  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-}  // namespace
-
 // The session holders are built at their first lookup, once the storage facade and the
 // repositories they take are in place; the sound holder and its interactor are new for every
 // lookup.
@@ -44,7 +37,7 @@ void provideSessionHolders(ServiceLocator& locator) {
 
   l->registerLazySingleton<LanguageInteractor>([l] {
     return std::make_shared<LanguageInteractorImpl>(l->get<DataManager>(),
-                                                    optionalService<NotificationVoiceService>(*l));
+                                                    l->tryGet<NotificationVoiceService>());
   });
   l->registerLazySingleton<LanguageCubit>([l] {
     return std::make_shared<LanguageCubit>(l->get<LanguageInteractor>(),
@@ -56,9 +49,9 @@ void provideSessionHolders(ServiceLocator& locator) {
   l->registerLazySingleton<IdleDetectorCubit>([] { return std::make_shared<IdleDetectorCubit>(); });
 
   l->registerLazySingleton<UserCubit>([l] {
-    auto user = std::make_shared<UserCubit>(optionalService<AnalyticsService>(*l),
-                                            l->get<AuthRepository>(), l->get<ShiftRepository>());
-    if (auto session = optionalService<SessionSignals>(*l)) {
+    auto user = std::make_shared<UserCubit>(l->tryGet<AnalyticsService>(), l->get<AuthRepository>(),
+                                            l->get<ShiftRepository>());
+    if (auto session = l->tryGet<SessionSignals>()) {
       std::weak_ptr<UserCubit> weak = user;
       session->onLogout([weak] {
         if (auto u = weak.lock()) u->logout(false);
@@ -98,14 +91,13 @@ void provideSessionHolders(ServiceLocator& locator) {
       [l] { return std::make_shared<NotificationInteractorImpl>(l->get<OrderRepository>()); });
   l->registerLazySingleton<NotificationCubit>([l] {
     return std::make_shared<NotificationCubit>(l->get<NotificationInteractor>(),
-                                               optionalService<NotificationBadgeService>(*l));
+                                               l->tryGet<NotificationBadgeService>());
   });
 
   l->registerFactory<NotificationSoundInteractor>([l] {
     return std::make_shared<NotificationSoundInteractorImpl>(
-        l->get<OrderRepository>(), l->get<DataManager>(),
-        optionalService<NotificationSoundService>(*l),
-        optionalService<NotificationVoiceService>(*l));
+        l->get<OrderRepository>(), l->get<DataManager>(), l->tryGet<NotificationSoundService>(),
+        l->tryGet<NotificationVoiceService>());
   });
   l->registerFactory<NotificationSoundCubit>([l] {
     return std::make_shared<NotificationSoundCubit>(l->get<NotificationSoundInteractor>());

@@ -62,6 +62,11 @@ TEST(ServiceLocator, RegistrationKinds) {
   const auto relay = locator.get<Relay>();
   EXPECT_EQ(locator.get<Relay>(), relay);
   EXPECT_EQ(relaysBuilt, 1);
+
+  // An optional service: the registered one, else none (never an error).
+  EXPECT_EQ(locator.tryGet<Relay>(), relay);
+  EXPECT_EQ(locator.tryGet<Client>("crm"), locator.get<Client>("crm"));
+  EXPECT_EQ(locator.tryGet<Client>("kds"), nullptr);
 }
 
 TEST(ServiceLocator, MistakesAreReportedByType) {

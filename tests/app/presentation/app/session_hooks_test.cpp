@@ -13,6 +13,7 @@
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
+#include "named_pages.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
 #include "tests/app/presentation/features/session_rig.h"
 #include "tests/support/mqtt_peers.h"
@@ -27,22 +28,6 @@ using zelmora::AppRoot;
 using zelmora::AppRootDeps;
 namespace RouteName = zelmora::RouteName;
 using zelmora::RouteSettings;
-
-// Plain pages named by their route (and the start-shift reason).
-zelmora::RouteTable pages() {
-  zelmora::RouteTable table;
-  for (const QString& name : {RouteName::home, RouteName::onboarding, RouteName::startShift}) {
-    table.setPage(name, [name](const RouteSettings& s) -> QWidget* {
-      auto* page = new QWidget;
-      QString label = name;
-      if (const auto* a = zelmora::routeArgument<zelmora::StartShiftArgs>(s))
-        label += u" "_s + a->reasonMessage.value_or(u"-"_s);
-      page->setObjectName(label);
-      return page;
-    });
-  }
-  return table;
-}
 
 // Signs in at `shop` through the rig, as the sign-in screen does.
 void signIn(SessionRig& rig, zelmora::Shop shop) {
@@ -63,7 +48,7 @@ TEST(SessionHooksTest, AShiftClosedAnswerWhileSignedInOpensStartShiftWithItsReas
   // What the holder module wires: the pipeline's shift signal reaches the session.
   rig.session->onRenewShift([user = rig.user](const QString& code) { user->renewShift(code); });
 
-  zelmora::RouteTable table = pages();
+  zelmora::RouteTable table = namedPages();
   AppRootDeps deps;
   deps.user = rig.user;
   deps.routes = &table;
@@ -101,7 +86,7 @@ TEST(SessionHooksTest, AnAllowListEventSignsOutOnlyOnADefiniteAnswer) {
   SessionRig rig;
   rig.store.data->saveFirstOpenApp();  // not the first run: the root keeps the session
   signIn(rig, sampleShop("s1", "Cafe"));
-  zelmora::RouteTable table = pages();
+  zelmora::RouteTable table = namedPages();
   AppRootDeps deps;
   deps.user = rig.user;
   deps.data = rig.store.data;
@@ -172,7 +157,7 @@ class SaleReactionsTest : public OrderFixture {
 };
 
 TEST_F(SaleReactionsTest, LeavingHomeEndsTheOrderEditAndSignOutEmptiesTheCart) {
-  zelmora::RouteTable table = zelmora_test::pages();
+  zelmora::RouteTable table = zelmora_test::namedPages();
   AppRootDeps deps;
   deps.routes = &table;
   deps.initialRoute = RouteName::home;

@@ -19,6 +19,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_observers.h"
 #include "app/presentation/routes/routes.h"
+#include "named_pages.h"
 #include "realtime_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
@@ -130,25 +131,7 @@ TEST(StartUpTest, TheBackgroundStepRunsOnAfterStartUpAndItsFailureIsLogged) {
       << blocks[0].toStdString();
 }
 
-// A table whose pages are plain widgets named after their route and arguments.
-RouteTable namedPages() {
-  RouteTable table;
-  for (const QString& name : RouteName::namedTable()) {
-    if (name == RouteName::config) continue;
-    table.setPage(name, [name](const RouteSettings& s) -> QWidget* {
-      auto* page = new QWidget;
-      QString label = name;
-      if (const auto* a = routeArgument<StartShiftArgs>(s))
-        label += u" "_s + a->reasonMessage.value_or(u"-"_s);
-      if (const auto* a = routeArgument<ServingOrderArgs>(s))
-        label += a->isRootScreen ? u" root"_s : u" pushed"_s;
-      if (const auto* a = routeArgument<HomeArgs>(s)) label += a->isFirstOpen ? u" first"_s : u""_s;
-      page->setObjectName(label);
-      return page;
-    });
-  }
-  return table;
-}
+using zelmora_test::namedPages;
 
 TEST(AppNavigateTest, AwaitedResultsAndStackResets) {
   RouteTable table = namedPages();
