@@ -165,6 +165,11 @@ OrderBloc::~OrderBloc() {
   cartSubscription_.cancel();
 }
 
+void OrderBloc::fail(const std::exception_ptr& failure, const Completion& callback) {
+  handleError(failure, std::nullopt,
+              {.callback = [&](const QString& message) { complete(callback, message); }});
+}
+
 OrderPricing OrderBloc::pricing() const {
   return {settings_->priceSession(), settings_->orderSession(), env_.tables};
 }
@@ -419,8 +424,7 @@ QCoro::Task<> OrderBloc::onGetProducts(const OrderGetProductsEvent& event,
     failure = std::current_exception();
   }
   if (stale()) co_return;
-  handleError(failure, std::nullopt,
-              {.callback = [&](const QString& message) { complete(callback, message); }});
+  fail(failure, callback);
 }
 
 QCoro::Task<> OrderBloc::onResetOrder(const ResetOrderEvent& event, Emitter<OrderState> out) {
@@ -498,8 +502,7 @@ QCoro::Task<> OrderBloc::onCheckUniqueTicket(const OrderCheckUniqueTicketEvent& 
     failure = std::current_exception();
   }
   if (out.isDone() || generation_ != g) co_return;
-  handleError(failure, std::nullopt,
-              {.callback = [&](const QString& message) { complete(callback, message); }});
+  fail(failure, callback);
 }
 
 QCoro::Task<> OrderBloc::onUpdatePax(const OrderUpdatePaxEvent& event, Emitter<OrderState> out) {
@@ -529,8 +532,7 @@ QCoro::Task<> OrderBloc::onUpdatePax(const OrderUpdatePaxEvent& event, Emitter<O
   }
   if (out.isDone() || generation_ != g) co_return;
   out(state().copyWith({.status = OrderStatus::initial}));
-  handleError(failure, std::nullopt,
-              {.callback = [&](const QString& message) { complete(callback, message); }});
+  fail(failure, callback);
 }
 
 QCoro::Task<> OrderBloc::onUpdateApproved(const UpdateApprovedEvent& event,
@@ -631,8 +633,7 @@ QCoro::Task<> OrderBloc::onDuplicateItem(const OrderDuplicateItemEvent& event,
     failure = std::current_exception();
   }
   if (out.isDone() || generation_ != g) co_return;
-  handleError(failure, std::nullopt,
-              {.callback = [&](const QString& message) { complete(callback, message); }});
+  fail(failure, callback);
 }
 
 QCoro::Task<> OrderBloc::onUpdateBillableMetadata(const UpdateBillableMetadataEvent& event,
@@ -980,8 +981,7 @@ QCoro::Task<> OrderBloc::onGetCoupon(const OrderGetCouponEvent& event, Emitter<O
     failure = std::current_exception();
   }
   if (out.isDone() || generation_ != g) co_return;
-  handleError(failure, std::nullopt,
-              {.callback = [&](const QString& message) { complete(callback, message); }});
+  fail(failure, callback);
 }
 
 QCoro::Task<> OrderBloc::onRemoveCoupon(const OrderRemoveCouponEvent&, Emitter<OrderState> out) {

@@ -14,6 +14,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -223,6 +224,9 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
                                                    const Product& record) const;
 
  private:
+  // A step's failure to its caller: the message of the server's error body (or "error") to
+  // `callback`, and one error line.
+  void fail(const std::exception_ptr& failure, const Completion& callback);
   QCoro::Task<> onAddOrder(const AddOrderEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onAddOrderWithId(const AddOrderWithIdEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onResetOrder(const ResetOrderEvent& event, Emitter<OrderState> out);
