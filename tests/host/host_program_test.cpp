@@ -60,6 +60,15 @@ QProcessEnvironment homeEnv(const QTemporaryDir& home) {
   return env;
 }
 
+// For a copy of the program outside the build folder: it finds its libraries in the build
+// folder, and its user folder (when given) is `home`.
+QProcessEnvironment copyEnv(const QString& home = {}) {
+  auto env = offscreenEnv();
+  env.insert("LD_LIBRARY_PATH", kBin);
+  if (!home.isEmpty()) env.insert("HOME", home);
+  return env;
+}
+
 // Collects stdout and stderr into `all` until it holds `text` or the program ends; true when
 // it holds it.
 bool readUntil(QProcess& p, QByteArray& all, const char* text) {
@@ -142,11 +151,8 @@ TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
   // The real program beside a stand-in library that opens a second visible window.
   QTemporaryDir dir;
   ASSERT_TRUE(copyProgram(dir, QStringLiteral(HOST_STAND_IN_APP)));
-  auto env = offscreenEnv();
-  env.insert("LD_LIBRARY_PATH", kBin);
-  env.insert("HOME", dir.filePath("home"));
   QProcess p;
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(copyEnv(dir.filePath("home")));
   p.start(dir.filePath("zelmora"), {});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
@@ -206,11 +212,8 @@ TEST(HostProgram, AnExceptionLeavingAnEventHandlerIsReportedOnceAndTheProgramGoe
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     QTemporaryDir dir;
     ASSERT_TRUE(copyProgram(dir, QStringLiteral(HOST_STAND_IN_APP)));
-    auto env = offscreenEnv();
-    env.insert("LD_LIBRARY_PATH", kBin);
-    env.insert("HOME", dir.filePath("home"));
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(copyEnv(dir.filePath("home")));
     p.start(dir.filePath("zelmora"), c.arguments);
     ASSERT_TRUE(p.waitForStarted(5000));
     QByteArray err;
@@ -249,10 +252,8 @@ TEST(HostProgram, AnExceptionLeavingAnEventHandlerIsReportedOnceAndTheProgramGoe
 TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
   QTemporaryDir dir;
   ASSERT_TRUE(copyProgram(dir));
-  auto env = offscreenEnv();
-  env.insert("LD_LIBRARY_PATH", kBin);
   QProcess p;
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(copyEnv());
   p.start(dir.filePath("zelmora"), {});
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -267,11 +268,8 @@ TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
 TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
   QTemporaryDir dir;
   ASSERT_TRUE(copyProgram(dir, QStringLiteral(ECHO_APP_LIBRARY)));
-  auto env = offscreenEnv();
-  env.insert("LD_LIBRARY_PATH", kBin);
-  env.insert("HOME", dir.path());
   QProcess p;
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(copyEnv(dir.path()));
   p.start(dir.filePath("zelmora"), {"--first", "a text with spaces", "", "Phở"});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
