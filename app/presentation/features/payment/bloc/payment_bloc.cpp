@@ -64,6 +64,23 @@ std::vector<QString> sorted(std::vector<QString> ids) {
   return ids;
 }
 
+// The answer of `call`, or none when it failed (the failure goes to `onFailure`) or the run
+// ended while it waited (then nothing more happens).
+template <class T, class OnFailure>
+QCoro::Task<std::optional<T>> answerOf(QCoro::Task<T> call, Emitter<PaymentState> out,
+                                       OnFailure onFailure) {
+  std::exception_ptr failure;
+  try {
+    T answer = co_await std::move(call);
+    if (out.isDone()) co_return std::nullopt;
+    co_return std::optional<T>(std::move(answer));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!out.isDone()) onFailure(failure);
+  co_return std::nullopt;
+}
+
 }  // namespace
 
 PaymentBloc::PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
@@ -206,18 +223,10 @@ QCoro::Task<> PaymentBloc::onClearTip(const ClearTipEvent&, Emitter<PaymentState
 
 QCoro::Task<> PaymentBloc::onCreateDiscount(const PaymentCreateDiscountEvent& event,
                                             Emitter<PaymentState> out) {
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const CreateDiscountRequest request = event.request;
-    auto response = co_await interactor->createDiscount(request);
-    if (out.isDone()) co_return;
-    applyKioskDiscount(response.data, out, event.callback);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) fail(failure, event.callback);
+  const CreateDiscountRequest request = event.request;
+  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
+  const auto response = co_await answerOf(interactor_->createDiscount(request), out, failed);
+  if (response) applyKioskDiscount(response->data, out, event.callback);
 }
 
 QCoro::Task<> PaymentBloc::onUpdateDiscount(const PaymentUpdateDiscountEvent& event,
@@ -230,18 +239,10 @@ QCoro::Task<> PaymentBloc::onUpdateDiscount(const PaymentUpdateDiscountEvent& ev
     complete(event.callback, std::nullopt);
     co_return;
   }
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const UpdateDiscountRequest request = *event.request;
-    auto response = co_await interactor->updateDiscount(request);
-    if (out.isDone()) co_return;
-    applyKioskDiscount(response.data, out, event.callback);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) fail(failure, event.callback);
+  const UpdateDiscountRequest request = *event.request;
+  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
+  const auto response = co_await answerOf(interactor_->updateDiscount(request), out, failed);
+  if (response) applyKioskDiscount(response->data, out, event.callback);
 }
 
 QCoro::Task<> PaymentBloc::onHandleDiscount(const PaymentHandleDiscountEvent&,
@@ -325,21 +326,15 @@ QCoro::Task<> PaymentBloc::onGetCustomer(const GetCustomerEvent& event, Emitter<
     complete(event.callback, std::nullopt);
     co_return;
   }
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const QString code = event.code;
-    auto response = co_await interactor->getCustomerByCode(code);
-    if (out.isDone()) co_return;
-    setFound(std::move(response.data));
-    complete(event.callback, std::nullopt);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (out.isDone()) co_return;
-  setFound(std::nullopt);
-  fail(failure, event.callback);
+  const QString code = event.code;
+  const auto failed = [&](std::exception_ptr f) {
+    setFound(std::nullopt);
+    fail(f, event.callback);
+  };
+  auto response = co_await answerOf(interactor_->getCustomerByCode(code), out, failed);
+  if (!response) co_return;
+  setFound(std::move(response->data));
+  complete(event.callback, std::nullopt);
 }
 
 QCoro::Task<> PaymentBloc::onGetGiftCardCode(const GetGiftCardCodeEvent& event,
@@ -351,22 +346,16 @@ QCoro::Task<> PaymentBloc::onGetGiftCardCode(const GetGiftCardCodeEvent& event,
     answer(kErrorKey, std::nullopt);
     co_return;
   }
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const QString code = event.code;
-    auto response = co_await interactor->getGiftCardCode(code);
-    if (out.isDone()) co_return;
-    if (response.data)
-      answer(std::nullopt, std::move(response.data));
-    else
-      answer(kErrorKey, std::nullopt);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (out.isDone()) co_return;
-  fail(failure, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
+  const QString code = event.code;
+  const auto failed = [&](std::exception_ptr f) {
+    fail(f, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
+  };
+  auto response = co_await answerOf(interactor_->getGiftCardCode(code), out, failed);
+  if (!response) co_return;
+  if (response->data)
+    answer(std::nullopt, std::move(response->data));
+  else
+    answer(kErrorKey, std::nullopt);
 }
 
 QCoro::Task<> PaymentBloc::onEditGiftCardCode(const EditGiftCardCodeEvent& event,
@@ -404,22 +393,15 @@ QCoro::Task<> PaymentBloc::onCompleteBillableItem(const CompleteBillableItemEven
     complete(event.callback, kErrorKey);
     co_return;
   }
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    auto response = co_await interactor->completeTimeBillable(orderId);
-    if (out.isDone()) co_return;
-    if (response.data != true) {
-      complete(event.callback, kErrorKey);
-      co_return;
-    }
-    add(InitialValue{orderId});
-    complete(event.callback, std::nullopt);
+  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
+  const auto response = co_await answerOf(interactor_->completeTimeBillable(orderId), out, failed);
+  if (!response) co_return;
+  if (response->data != true) {
+    complete(event.callback, kErrorKey);
     co_return;
-  } catch (...) {
-    failure = std::current_exception();
   }
-  if (!out.isDone()) fail(failure, event.callback);
+  add(InitialValue{orderId});
+  complete(event.callback, std::nullopt);
 }
 
 QCoro::Task<> PaymentBloc::onGetCoupon(const GetCouponEvent& event, Emitter<PaymentState> out) {
@@ -434,24 +416,17 @@ QCoro::Task<> PaymentBloc::onGetCoupon(const GetCouponEvent& event, Emitter<Paym
   if (!phone && s.customer) phone = s.customer->phoneNumber;
   if (!phone && s.order) phone = s.order->customerPhone;
 
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const QString code = event.couponCode;
-    auto response = co_await interactor->getCoupon(code, phone);
-    if (out.isDone()) co_return;
-    if (!response.data) {
-      complete(event.callback, kErrorKey);
-      co_return;
-    }
-    out(state().copyWith({.coupon = response.data}));
-    add(PaymentHandleDiscountEvent{});
-    complete(event.callback, std::nullopt);
+  const QString code = event.couponCode;
+  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
+  const auto response = co_await answerOf(interactor_->getCoupon(code, phone), out, failed);
+  if (!response) co_return;
+  if (!response->data) {
+    complete(event.callback, kErrorKey);
     co_return;
-  } catch (...) {
-    failure = std::current_exception();
   }
-  if (!out.isDone()) fail(failure, event.callback);
+  out(state().copyWith({.coupon = response->data}));
+  add(PaymentHandleDiscountEvent{});
+  complete(event.callback, std::nullopt);
 }
 
 QCoro::Task<> PaymentBloc::onRemoveCoupon(const RemoveCouponEvent&, Emitter<PaymentState> out) {
@@ -475,22 +450,15 @@ QCoro::Task<> PaymentBloc::onUpdateExtraFees(const UpdateExtraFeesEvent& event,
   UpdateExtraFeesRequest request;
   request.orderId = state().order->id.value_or(QString());
   request.extraFeeIds = event.extraFeeIds;
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    auto response = co_await interactor->updateExtraFees(request);
-    if (out.isDone()) co_return;
-    if (response.data != true) {
-      complete(event.callback, kErrorKey);
-      co_return;
-    }
-    complete(event.callback, std::nullopt);
-    add(InitialValue{request.orderId});
+  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
+  const auto response = co_await answerOf(interactor_->updateExtraFees(request), out, failed);
+  if (!response) co_return;
+  if (response->data != true) {
+    complete(event.callback, kErrorKey);
     co_return;
-  } catch (...) {
-    failure = std::current_exception();
   }
-  if (!out.isDone()) fail(failure, event.callback);
+  complete(event.callback, std::nullopt);
+  add(InitialValue{request.orderId});
 }
 
 }  // namespace zelmora
