@@ -482,7 +482,9 @@ TEST(PaymentBlocCoupon, LookupOutcomesAndRemoval) {
     EXPECT_EQ(r.interactor->coupon.calls.size(), c.requests);
     EXPECT_EQ(r.bloc->state().coupon, c.coupon);
     ASSERT_EQ(r.interactor->handled.calls.size(), c.repricings);
-    if (c.repricings) EXPECT_EQ(r.interactor->handled.calls[0].coupon, spring);
+    if (c.repricings) {
+      EXPECT_EQ(r.interactor->handled.calls[0].coupon, spring);
+    }
     EXPECT_EQ(r.answers, c.answers);
   }
 
