@@ -35,7 +35,7 @@ struct ServingOrderArgs {
 // "/payment": the order to pay.
 struct PaymentArgs {
   QString orderId;
-  bool isGiftCard = false;
+  bool isGiftCardOrder = false;  // the order sells gift cards
   bool operator==(const PaymentArgs&) const = default;
 };
 

@@ -1,0 +1,155 @@
+#pragma once
+
+// The checkout of one placed order, made per payment route: it loads the order, keeps the
+// cashier's choices, re-prices the order on the server and completes its billable time. Every
+// payment panel, sheet and dialog reads this one holder.
+//
+// Loads are latest-wins: a superseded load emits nothing more, so an older answer arriving last
+// never shows a stale order. The customer lookup drops further lookups while one runs; every
+// other event is handled as it arrives. Each event that carries a callback answers it exactly
+// once: none on success, "error" where the server answered without data, else the message of
+// the error handler. Once the holder is closed nothing more happens, callbacks included.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "app/common/bloc/bloc.h"
+#include "app/data/models/requests/discount_requests.h"
+#include "app/presentation/features/payment/bloc/payment_state.h"
+#include "app/presentation/mixins/error_handler_mixin.h"
+
+namespace zelmora {
+
+class AnalyticsService;
+class PaymentInteractor;
+
+struct SetPaymentMethodEvent {
+  PaymentMethodModel method;
+};
+struct InitialValue {
+  QString orderId;
+};
+struct SetCashAdvance {
+  double cashAdvance = 0;  // currency units, unchecked
+};
+struct UpdateTipEvent {
+  double tip = 0;  // currency units
+};
+struct ClearTipEvent {};
+struct PaymentCreateDiscountEvent {
+  CreateDiscountRequest request;
+  Completion callback;  // may be empty
+};
+// None takes the kiosk discount off without a server call.
+struct PaymentUpdateDiscountEvent {
+  std::optional<UpdateDiscountRequest> request;
+  Completion callback;  // may be empty
+};
+struct PaymentHandleDiscountEvent {};
+struct ResetPaymentStatusEvent {};
+struct RemoveCustomerEvent {};
+struct SelectCustomerEvent {};
+struct UpdateCustomerEvent {
+  Customer customer;
+};
+struct GetCustomerEvent {
+  QString code;
+  Completion callback;  // may be empty
+};
+struct GetGiftCardCodeEvent {
+  QString code;
+  // Either an error text or the code found.
+  std::function<void(std::optional<QString> error, std::optional<GiftCardCode> gcCode)> callback;
+};
+// The card with its wanted `usedAmount` (0 takes it off the payment).
+struct EditGiftCardCodeEvent {
+  GiftCardCode giftCardCode;
+  Completion callback;  // may be empty
+};
+struct CompleteBillableItemEvent {
+  Completion callback;  // may be empty
+};
+struct GetCouponEvent {
+  Completion callback;  // may be empty
+  QString couponCode;
+  std::optional<QString> customerPhone;
+};
+struct RemoveCouponEvent {};
+struct UpdateExtraFeesEvent {
+  std::vector<QString> extraFeeIds;
+  Completion callback;  // may be empty
+};
+
+class PaymentBloc final : public Bloc<PaymentState>, private ErrorHandlerMixin {
+ public:
+  // Codes typed by the cashier shorter than this are not looked up.
+  static constexpr int kMinCodeLength = 6;
+
+  PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
+              std::shared_ptr<PaymentInteractor> interactor,
+              std::shared_ptr<TimerScheduler> timers = nullptr);
+
+  const std::optional<Discount>& discount() const { return state().discount; }
+  const std::optional<double>& tip() const { return state().tip; }
+  const std::optional<Customer>& customer() const { return state().customer; }
+  double cashAdvance() const { return state().cashAdvance; }
+  const std::optional<QString>& transactionId() const { return state().transactionId; }
+
+  double totalPay() const { return state().totalPay(); }
+  double change() const { return state().change(); }
+  std::optional<QString> creditTransactionId() const { return state().creditTransactionId(); }
+  bool isPrintSplitPayment() const { return state().isPrintSplitPayment(); }
+  bool includedSignature() const { return state().includedSignature(); }
+  bool includedQR() const {
+    const auto payload = state().qrPayload();
+    return payload.imageUrl || payload.link;
+  }
+  std::optional<QString> qrPaymentImageUrl() const { return state().qrPayload().imageUrl; }
+  std::optional<QString> qrPaymentLink() const { return state().qrPayload().link; }
+
+ private:
+  QCoro::Task<> setPaymentMethod(const SetPaymentMethodEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> initialValue(const InitialValue& event, Emitter<PaymentState> out);
+  QCoro::Task<> setCashAdvance(const SetCashAdvance& event, Emitter<PaymentState> out);
+  QCoro::Task<> onUpdateTip(const UpdateTipEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onClearTip(const ClearTipEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onCreateDiscount(const PaymentCreateDiscountEvent& event,
+                                 Emitter<PaymentState> out);
+  QCoro::Task<> onUpdateDiscount(const PaymentUpdateDiscountEvent& event,
+                                 Emitter<PaymentState> out);
+  QCoro::Task<> onHandleDiscount(const PaymentHandleDiscountEvent& event,
+                                 Emitter<PaymentState> out);
+  QCoro::Task<> onResetStatus(const ResetPaymentStatusEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onRemoveCustomer(const RemoveCustomerEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onSelectCustomer(const SelectCustomerEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onUpdateCustomer(const UpdateCustomerEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onGetCustomer(const GetCustomerEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onGetGiftCardCode(const GetGiftCardCodeEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onEditGiftCardCode(const EditGiftCardCodeEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onCompleteBillableItem(const CompleteBillableItemEvent& event,
+                                       Emitter<PaymentState> out);
+  QCoro::Task<> onGetCoupon(const GetCouponEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onRemoveCoupon(const RemoveCouponEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onUpdateExtraFees(const UpdateExtraFeesEvent& event, Emitter<PaymentState> out);
+
+  // The created or updated kiosk discount of a server answer: held and the order re-priced.
+  void applyKioskDiscount(const std::optional<Discount>& discount, Emitter<PaymentState>& out,
+                          const Completion& callback);
+  // Answers `callback` once with the error handler's message.
+  void fail(const std::exception_ptr& failure, const Completion& callback) const;
+  void trackCheckout(const Order& order);
+
+  std::shared_ptr<AnalyticsService> analytics_;
+  std::shared_ptr<PaymentInteractor> interactor_;
+  // "begin_checkout" goes out once per order id for the life of the holder.
+  std::set<QString> checkoutTrackedOrderIds_;
+};
+
+}  // namespace zelmora
