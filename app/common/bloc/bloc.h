@@ -168,30 +168,31 @@ class Bloc : public Cubit<S> {
   // Registers the handler of one event type (once per type, in the constructor).
   template <typename E>
   void on(Handler<E> handler, EventPolicy policy = EventPolicy::concurrent()) {
-    std::weak_ptr<detail::CubitCore<S>> core = this->core();
-    addChannel(
-        typeid(E),
-        [handler = std::move(handler), core](const void* event,
-                                             std::shared_ptr<detail::RunToken> token) {
-          return handler(*static_cast<const E*>(event), Emitter<S>(core, std::move(token)));
-        },
-        policy);
+    onEvent<E>(std::move(handler), policy);
   }
 
   template <typename E, typename B>
   void on(QCoro::Task<> (B::*member)(const E&, Emitter<S>),
           EventPolicy policy = EventPolicy::concurrent()) {
     B* self = static_cast<B*>(this);
+    onEvent<E>([self, member](const E& event,
+                              Emitter<S> out) { return (self->*member)(event, std::move(out)); },
+               policy);
+  }
+
+ private:
+  // The one piece built per event type: the type-erased event back to `E` and its emitter.
+  template <typename E, typename F>
+  void onEvent(F call, EventPolicy policy) {
     std::weak_ptr<detail::CubitCore<S>> core = this->core();
     addChannel(
         typeid(E),
-        [self, member, core](const void* event, std::shared_ptr<detail::RunToken> token) {
-          return (self->*member)(*static_cast<const E*>(event), Emitter<S>(core, std::move(token)));
+        [call = std::move(call), core](const void* event, std::shared_ptr<detail::RunToken> token) {
+          return call(*static_cast<const E*>(event), Emitter<S>(core, std::move(token)));
         },
         policy);
   }
 
- private:
   void addChannel(const std::type_info& type, detail::Channel::Invoke invoke, EventPolicy policy) {
     const std::type_index key(type);
     if (channels_.count(key)) throw std::logic_error("handler registered twice");

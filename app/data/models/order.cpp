@@ -252,6 +252,15 @@ double Order::tipAmount() const {
   return sum;
 }
 
+Customer Order::namedCustomer() const {
+  Customer named;
+  named.id = customerId;
+  named.fullName = customerName;
+  named.phoneNumber = customerPhone;
+  named.email = customerEmail;
+  return named;
+}
+
 AmountsByMethod<PaymentMethodTypeEnum> Order::succeededTransactions() const {
   AmountsByMethod<PaymentMethodTypeEnum> sums;
   for (const OrderTransaction& t : orderTransactions) {

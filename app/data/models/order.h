@@ -152,6 +152,8 @@ struct Order {
   std::int64_t kitchenItemCount() const;
   bool isServing() const;
   double tipAmount() const;
+  // The customer the order's own customer fields name (id, name, phone, e-mail).
+  Customer namedCustomer() const;
   // Succeeded amounts by method type; methods whose sum is not above 0 are left out.
   AmountsByMethod<PaymentMethodTypeEnum> succeededTransactions() const;
   double cashReceived() const;

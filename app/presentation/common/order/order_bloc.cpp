@@ -314,11 +314,7 @@ QCoro::Task<> OrderBloc::onAddOrder(const AddOrderEvent& event, Emitter<OrderSta
           table = t;
           break;
         }
-    Customer customer;
-    customer.id = order.customerId;
-    customer.fullName = order.customerName;
-    customer.phoneNumber = order.customerPhone;
-    customer.email = order.customerEmail;
+    const Customer customer = order.namedCustomer();
     editCartId_ = newId();
     if (cart_) {
       cart_->add(CreateNewCartVoidEvent{.id = editCartId_,

@@ -42,16 +42,6 @@ std::optional<QString> idOf(const std::optional<Discount>& discount) {
   return discount ? discount->id : std::nullopt;
 }
 
-// The customer a loaded order names.
-Customer customerOf(const Order& order) {
-  Customer customer;
-  customer.id = order.customerId;
-  customer.email = order.customerEmail;
-  customer.phoneNumber = order.customerPhone;
-  customer.fullName = order.customerName;
-  return customer;
-}
-
 // The cash method a payment falls back to once gift cards cover all of it.
 PaymentMethodModel defaultCashMethod() {
   PaymentMethodModel cash;
@@ -152,55 +142,49 @@ QCoro::Task<> PaymentBloc::setPaymentMethod(const SetPaymentMethodEvent& event,
 
 QCoro::Task<> PaymentBloc::initialValue(const InitialValue& event, Emitter<PaymentState> out) {
   out(state().copyWith({.status = PaymentStatus::loading}));
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const QString orderId = event.orderId;
-    auto response = co_await interactor->getOrder(orderId);
-    if (out.isDone()) co_return;
-    if (!response.data) {
-      out(state().copyWith({.status = PaymentStatus::loadFail}));
-      co_return;
-    }
-    const Order order = std::move(*response.data);
-    const auto shop = interactor->getShop();
-
-    std::optional<Discount> kiosk;
-    std::vector<QString> ids;
-    if (!order.discountIds.empty()) {
-      const QString shopId = shop ? shop->shopId.value_or(QString()) : QString();
-      const std::vector<QString> wanted = order.discountIds;
-      auto discounts = co_await interactor->getDiscounts(wanted, shopId);
-      if (out.isDone()) co_return;
-      const std::vector<Discount> found = discounts.data.value_or(std::vector<Discount>{});
-      if (!found.empty()) {
-        const auto it = std::find_if(found.begin(), found.end(), [](const Discount& d) {
-          return d.discountType == DiscountType::kiosk;
-        });
-        if (it != found.end()) kiosk = *it;
-        ids = without(order.discountIds, {idOf(kiosk), couponDiscountId(order.coupon)});
-      }
-    }
-
-    // Discount and coupon follow the reloaded order, none included: one removed on the server
-    // must not be sent back by the next re-pricing.
-    PaymentState next = state().copyWith({.order = order,
-                                          .status = PaymentStatus::loadSuccess,
-                                          .cashAdvance = convertDollar(order.unpaidAmount())});
-    PaymentStateNullableChanges loaded;
-    loaded.coupon.emplace(order.coupon);
-    loaded.discount.emplace(kiosk);
-    loaded.discountIdsWithoutKiosk = makeSharedList(std::move(ids));
-    loaded.selectCustomer.emplace(customerOf(order));
-    out(next.copyWithNullable(loaded));
-    trackCheckout(order);
+  const auto failed = [&](std::exception_ptr f) {
+    handleError(f);
+    out(state().copyWith({.status = PaymentStatus::loadFail}));
+  };
+  const QString orderId = event.orderId;
+  auto response = co_await answerOf(interactor_->getOrder(orderId), out, failed);
+  if (!response) co_return;
+  if (!response->data) {
+    out(state().copyWith({.status = PaymentStatus::loadFail}));
     co_return;
-  } catch (...) {
-    failure = std::current_exception();
   }
-  if (out.isDone()) co_return;
-  handleError(failure);
-  out(state().copyWith({.status = PaymentStatus::loadFail}));
+  const Order order = std::move(*response->data);
+  const auto shop = interactor_->getShop();
+
+  std::optional<Discount> kiosk;
+  std::vector<QString> ids;
+  if (!order.discountIds.empty()) {
+    const QString shopId = shop ? shop->shopId.value_or(QString()) : QString();
+    const std::vector<QString> wanted = order.discountIds;
+    auto discounts = co_await answerOf(interactor_->getDiscounts(wanted, shopId), out, failed);
+    if (!discounts) co_return;
+    const std::vector<Discount> found = discounts->data.value_or(std::vector<Discount>{});
+    if (!found.empty()) {
+      const auto it = std::find_if(found.begin(), found.end(), [](const Discount& d) {
+        return d.discountType == DiscountType::kiosk;
+      });
+      if (it != found.end()) kiosk = *it;
+      ids = without(order.discountIds, {idOf(kiosk), couponDiscountId(order.coupon)});
+    }
+  }
+
+  // Discount and coupon follow the reloaded order, none included: one removed on the server
+  // must not be sent back by the next re-pricing.
+  PaymentState next = state().copyWith({.order = order,
+                                        .status = PaymentStatus::loadSuccess,
+                                        .cashAdvance = convertDollar(order.unpaidAmount())});
+  PaymentStateNullableChanges loaded;
+  loaded.coupon.emplace(order.coupon);
+  loaded.discount.emplace(kiosk);
+  loaded.discountIdsWithoutKiosk = makeSharedList(std::move(ids));
+  loaded.selectCustomer.emplace(order.namedCustomer());
+  out(next.copyWithNullable(loaded));
+  trackCheckout(order);
 }
 
 QCoro::Task<> PaymentBloc::setCashAdvance(const SetCashAdvance& event, Emitter<PaymentState> out) {
@@ -256,36 +240,30 @@ QCoro::Task<> PaymentBloc::onHandleDiscount(const PaymentHandleDiscountEvent&,
   request.coupon = state().coupon;
 
   out(state().copyWith({.discountStatus = PaymentDiscountStatus::loading}));
-  const auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    auto response = co_await interactor->handleDiscount(request);
-    if (out.isDone()) co_return;
-    if (!response.data || !response.data->order) {
-      out(state().copyWith({.discountStatus = PaymentDiscountStatus::failure}));
-      co_return;
-    }
-    Order priced = std::move(*response.data->order);
-    // The server prices; the order's status stays the one the screen follows.
-    priced.status = state().order ? state().order->status : std::nullopt;
-    const bool kioskKept = kiosk && kiosk->id &&
-                           std::find(priced.discountIds.begin(), priced.discountIds.end(),
-                                     *kiosk->id) != priced.discountIds.end();
-    PaymentStateNullableChanges repriced;
-    repriced.discountIdsWithoutKiosk =
-        makeSharedList(without(priced.discountIds, {idOf(kiosk), couponDiscountId(priced.coupon)}));
-    repriced.discount.emplace(kioskKept ? kiosk : std::nullopt);
-    repriced.coupon.emplace(priced.coupon);
-    repriced.discountStatus.emplace(PaymentDiscountStatus::success);
-    repriced.order.emplace(std::move(priced));
-    out(state().copyWithNullable(repriced));
+  const auto failed = [&](std::exception_ptr f) {
+    handleError(f);
+    out(state().copyWith({.discountStatus = PaymentDiscountStatus::failure}));
+  };
+  auto response = co_await answerOf(interactor_->handleDiscount(request), out, failed);
+  if (!response) co_return;
+  if (!response->data || !response->data->order) {
+    out(state().copyWith({.discountStatus = PaymentDiscountStatus::failure}));
     co_return;
-  } catch (...) {
-    failure = std::current_exception();
   }
-  if (out.isDone()) co_return;
-  handleError(failure);
-  out(state().copyWith({.discountStatus = PaymentDiscountStatus::failure}));
+  Order priced = std::move(*response->data->order);
+  // The server prices; the order's status stays the one the screen follows.
+  priced.status = state().order ? state().order->status : std::nullopt;
+  const bool kioskKept = kiosk && kiosk->id &&
+                         std::find(priced.discountIds.begin(), priced.discountIds.end(),
+                                   *kiosk->id) != priced.discountIds.end();
+  PaymentStateNullableChanges repriced;
+  repriced.discountIdsWithoutKiosk =
+      makeSharedList(without(priced.discountIds, {idOf(kiosk), couponDiscountId(priced.coupon)}));
+  repriced.discount.emplace(kioskKept ? kiosk : std::nullopt);
+  repriced.coupon.emplace(priced.coupon);
+  repriced.discountStatus.emplace(PaymentDiscountStatus::success);
+  repriced.order.emplace(std::move(priced));
+  out(state().copyWithNullable(repriced));
 }
 
 QCoro::Task<> PaymentBloc::onResetStatus(const ResetPaymentStatusEvent&,
