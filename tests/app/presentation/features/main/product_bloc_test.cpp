@@ -358,3 +358,31 @@ TEST(ProductBlocTest, DefaultCategoriesLeaveOutGroups) {
 
 }  // namespace
 }  // namespace zelmora::catalogue_test
+
+namespace zelmora::catalogue_test {
+namespace {
+
+TEST(ProductCatalogueFeedTest, TheCartSeesNewListsAndReemitsButNotSearchesOrAnUnloadedList) {
+  CatalogueFixture f;
+  f.fake->cache = {item("p1", "Tea")};
+  ProductCatalogueFeed feed(f.bloc);
+  std::vector<std::size_t> sizes;
+  auto subscription =
+      feed.listenProducts([&](const SharedList<Product>& list) { sizes.push_back(list->size()); });
+
+  f.bloc->add(InitProductEvent{qs("shop-1")});  // publishes its flag before anything is loaded
+  EXPECT_EQ(sizes, std::vector<std::size_t>{1}) << "only the loaded list";
+  f.bloc->add(SetFilterEvent{qs("te")});
+  f.bloc->add(SetProductSortEvent{Sort::desc});
+  EXPECT_EQ(sizes.size(), 1u);
+
+  f.clock->advance(60'000'000);
+  f.timers->advance(std::chrono::seconds(60));
+  EXPECT_EQ(sizes.size(), 2u) << "the scheduled re-emit";
+
+  f.bloc->add(ClearProductEvent{});
+  EXPECT_EQ(sizes.size(), 2u) << "a cleared catalogue is not an empty shop";
+}
+
+}  // namespace
+}  // namespace zelmora::catalogue_test

@@ -283,6 +283,7 @@ QCoro::Task<> ProductBloc::onSearchCategory(const SetCategoryFilterEvent& event,
 
 QCoro::Task<> ProductBloc::onTriggerEmit(const TriggerEmitProductEvent&,
                                          Emitter<ProductState> out) {
+  ++reemits_;
   out(state().copyWith({}));
   co_return;
 }
@@ -437,8 +438,24 @@ ProductCatalogueFeed::ProductCatalogueFeed(std::shared_ptr<ProductBloc> products
 
 Subscription ProductCatalogueFeed::listenProducts(
     std::function<void(const SharedList<Product>&)> listener) {
-  return products_->listen(
-      [listener = std::move(listener)](const ProductState& s) { listener(s.products); });
+  struct Forwarded {
+    SharedList<Product> list;  // held, so that a new list never takes its address
+    std::uint64_t reemits = 0;
+  };
+  auto last = std::make_shared<Forwarded>();
+  last->list = products_->state().products;
+  last->reemits = products_->reemits();
+  std::weak_ptr<ProductBloc> weak = products_;
+  return products_->listen([weak, last, listener = std::move(listener)](const ProductState& s) {
+    auto bloc = weak.lock();
+    if (!bloc || s.status == ProductStatus::initial) return;
+    const bool newList = s.products != last->list;
+    const bool reemitted = bloc->reemits() != last->reemits;
+    if (!newList && !reemitted) return;
+    last->list = s.products;
+    last->reemits = bloc->reemits();
+    listener(s.products);
+  });
 }
 
 }  // namespace zelmora

@@ -43,6 +43,8 @@ class ProductBloc : public Bloc<ProductState> {
   std::vector<Category> defaultCategories() const;
   // The stored shop and its prices-include-tax flag, read now.
   PriceSession priceSession() const;
+  // How many scheduled re-emits have been published.
+  std::uint64_t reemits() const { return reemits_; }
 
  private:
   // The load a GetProductsEvent asked for, after the throttle; `ticket` numbers the request.
@@ -92,11 +94,15 @@ class ProductBloc : public Bloc<ProductState> {
   std::shared_ptr<ProductInteractor> interactor_;
   std::function<bool()> isHomeV2_;
   std::uint64_t nextTicket_ = 0;
+  std::uint64_t reemits_ = 0;
   std::vector<std::pair<std::uint64_t, Completion>> pendingLoads_;
   CronScheduler cron_;
 };
 
-// The catalogue holder as the cart sees it.
+// The catalogue holder as the cart sees it: each newly loaded product list and each scheduled
+// re-emit (items may have left their selling hours). Not the states of a search or a selection,
+// which keep the list, and not the empty list of a catalogue not loaded yet or cleared, which
+// would drop every line of a restored cart.
 class ProductCatalogueFeed final : public CatalogueFeed {
  public:
   explicit ProductCatalogueFeed(std::shared_ptr<ProductBloc> products);
