@@ -365,23 +365,24 @@ namespace {
 TEST(ProductCatalogueFeedTest, TheCartSeesNewListsAndReemitsButNotSearchesOrAnUnloadedList) {
   CatalogueFixture f;
   f.fake->cache = {item("p1", "Tea")};
+  f.fake->server = {item("p1", "Tea"), item("p2", "Coffee")};
   ProductCatalogueFeed feed(f.bloc);
   std::vector<std::size_t> sizes;
   auto subscription =
       feed.listenProducts([&](const SharedList<Product>& list) { sizes.push_back(list->size()); });
 
   f.bloc->add(InitProductEvent{qs("shop-1")});  // publishes its flag before anything is loaded
-  EXPECT_EQ(sizes, std::vector<std::size_t>{1}) << "only the loaded list";
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2})) << "the cached list, then the server's";
   f.bloc->add(SetFilterEvent{qs("te")});
   f.bloc->add(SetProductSortEvent{Sort::desc});
-  EXPECT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes.size(), 2u);
 
   f.clock->advance(60'000'000);
   f.timers->advance(std::chrono::seconds(60));
-  EXPECT_EQ(sizes.size(), 2u) << "the scheduled re-emit";
+  EXPECT_EQ(sizes.size(), 3u) << "the scheduled re-emit";
 
   f.bloc->add(ClearProductEvent{});
-  EXPECT_EQ(sizes.size(), 2u) << "a cleared catalogue is not an empty shop";
+  EXPECT_EQ(sizes.size(), 3u) << "a cleared catalogue is not an empty shop";
 }
 
 }  // namespace
