@@ -50,7 +50,8 @@ inline Category category(const char* id, const char* name, std::vector<QString> 
   return c;
 }
 
-inline std::vector<QString> idsOf(const std::vector<Product>& products) {
+template <typename Products>
+std::vector<QString> idsOf(const Products& products) {
   std::vector<QString> ids;
   for (const auto& p : products) ids.push_back(p.id.value_or(QString()));
   return ids;

@@ -17,7 +17,8 @@ ProductPriority posPriority(const char* categoryId, std::int64_t priority,
   return ProductPriority{qs(shopId), ChannelEnum::pos, priority, qs(categoryId)};
 }
 
-std::vector<QString> names(const std::vector<Product>& products) {
+template <typename Products>
+std::vector<QString> names(const Products& products) {
   std::vector<QString> out;
   for (const auto& p : products) out.push_back(p.name.value_or(QString()));
   return out;

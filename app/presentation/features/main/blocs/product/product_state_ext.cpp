@@ -109,8 +109,8 @@ std::optional<std::int64_t> ProductStateExt::categoryPriority(const Category& ca
   return std::nullopt;
 }
 
-SharedList<Product> ProductStateExt::filterProducts(const ProductState& state,
-                                                    const PriceSession& session) {
+FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
+                                                 const PriceSession& session) {
   Derived& derived = state.derived();
   if (const auto& f = derived.filtered;
       f && f->products == state.products && f->category == state.category &&
@@ -126,7 +126,7 @@ SharedList<Product> ProductStateExt::filterProducts(const ProductState& state,
   if (state.category)
     for (const QString& id : state.category->itemIds) inCategory.insert(id);
 
-  std::vector<std::size_t> kept;
+  std::vector<std::uint32_t> kept;
   for (std::size_t i = 0; i < products.size(); ++i) {
     const Product& p = products[i];
     if (state.category && !inCategory.contains(p.id.value_or(QString()))) continue;
@@ -134,17 +134,17 @@ SharedList<Product> ProductStateExt::filterProducts(const ProductState& state,
         (index->lowerSkus[i].isEmpty() || !index->lowerSkus[i].contains(key)))
       continue;
     if (!ProductExt::isValidProduct(p, session)) continue;
-    kept.push_back(i);
+    kept.push_back(static_cast<std::uint32_t>(i));
   }
 
   const bool desc = state.sort == Sort::desc;
   std::vector<std::optional<double>> ranks;
   if (state.category) {
     ranks.resize(products.size());
-    for (std::size_t i : kept)
+    for (std::uint32_t i : kept)
       ranks[i] = asRank(ProductExt::productPriority(products[i], state.category->id, session));
   }
-  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+  std::stable_sort(kept.begin(), kept.end(), [&](std::uint32_t a, std::uint32_t b) {
     if (state.category) {
       const int c = ProductUtils::comparePriority(ranks[a], ranks[b], state.sort);
       if (c != 0) return c < 0;
@@ -154,10 +154,7 @@ SharedList<Product> ProductStateExt::filterProducts(const ProductState& state,
     return desc ? y < x : x < y;
   });
 
-  std::vector<Product> out;
-  out.reserve(kept.size());
-  for (std::size_t i : kept) out.push_back(products[i]);
-  auto result = makeSharedList(std::move(out));
+  auto result = std::make_shared<const ProductRows>(state.products, std::move(kept));
   derived.filtered = Derived::Filtered{state.products, state.category,   state.filter, state.sort,
                                        session.shopId, session.timeZone, result};
   return result;

@@ -7,7 +7,9 @@
 
 #include <QtCore/QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +21,60 @@
 #include "app/presentation/features/main/blocs/product/product_state.h"
 
 namespace zelmora {
+
+// Rows of a product list, in display order, without copying the items: a keystroke over a large
+// catalogue must not copy thousands of records. Holds the list it points into.
+class ProductRows {
+ public:
+  ProductRows() = default;
+  ProductRows(SharedList<Product> source, std::vector<std::uint32_t> rows)
+      : source_(std::move(source)), rows_(std::move(rows)) {}
+
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  const Product& operator[](std::size_t i) const { return (*source_)[rows_[i]]; }
+  const Product& front() const { return (*this)[0]; }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Product;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Product*;
+    using reference = const Product&;
+    const_iterator() = default;
+    const_iterator(const ProductRows* rows, std::size_t at) : rows_(rows), at_(at) {}
+    reference operator*() const { return (*rows_)[at_]; }
+    pointer operator->() const { return &(*rows_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto before = *this;
+      ++at_;
+      return before;
+    }
+    difference_type operator-(const const_iterator& other) const {
+      return difference_type(at_) - difference_type(other.at_);
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const ProductRows* rows_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, rows_.size()}; }
+
+  // Copies of the rows, for a holder that keeps them.
+  std::vector<Product> toVector() const { return {begin(), end()}; }
+
+ private:
+  SharedList<Product> source_;
+  std::vector<std::uint32_t> rows_;
+};
+using FilteredProducts = std::shared_ptr<const ProductRows>;
 
 // Categories of the picker under one initial ("#" for names that do not start with a Latin
 // letter or digit).
@@ -33,7 +89,7 @@ struct ProductStateExt {
   // The items on sale now (not hidden, not toppings, inside their selling hours), of the
   // selected category, matching the search text; ordered by the category's priorities when a
   // category is selected, then by name, both following `sort`.
-  static SharedList<Product> filterProducts(const ProductState& state, const PriceSession& session);
+  static FilteredProducts filterProducts(const ProductState& state, const PriceSession& session);
   // The selected menu's categories by priority, then name; all categories when no menu is
   // selected.
   static SharedList<Category> categoriesByMenu(const ProductState& state,
@@ -63,7 +119,7 @@ struct Derived {
     Sort sort = Sort::asc;
     std::optional<QString> shopId;
     std::optional<QString> timeZone;
-    SharedList<Product> result;
+    FilteredProducts result;
   };
   struct ByMenu {
     SharedList<Category> categories;
