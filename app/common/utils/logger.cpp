@@ -166,6 +166,72 @@ QStringList LogPrinter::render(const LogEvent& event, const QTime& timeOfDay,
   return lines;
 }
 
+namespace {
+
+QString levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::trace:
+      return QStringLiteral("TRACE");
+    case LogLevel::debug:
+      return QStringLiteral("DEBUG");
+    case LogLevel::info:
+      return QStringLiteral("INFO ");
+    case LogLevel::warning:
+      return QStringLiteral("WARN ");
+    case LogLevel::error:
+      return QStringLiteral("ERROR");
+    case LogLevel::fatal:
+      return QStringLiteral("FATAL");
+  }
+  return {};
+}
+
+// Line breaks and the indentation after them fold into one space; other control characters
+// (an escape sequence in outside text) are dropped.
+QString oneLine(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  bool pendingSpace = false;
+  bool atLineStart = false;
+  for (QChar c : text) {
+    if (c == u'\n' || c == u'\r') {
+      pendingSpace = true;
+      atLineStart = true;
+      continue;
+    }
+    if (atLineStart && (c == u' ' || c == u'\t')) continue;
+    atLineStart = false;
+    if (c.category() == QChar::Other_Control) {
+      if (c == u'\t') out += u' ';
+      continue;
+    }
+    if (pendingSpace && !out.isEmpty()) out += u' ';
+    pendingSpace = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString LogPrinter::renderLine(const LogEvent& event, const QTime& timeOfDay) const {
+  QString line = timeOfDay.toString(QStringLiteral("HH:mm:ss.zzz")) + u' ' +
+                 levelName(event.level) + u' ' + oneLine(event.message);
+  if (event.error) line += QStringLiteral(" | error: ") + oneLine(*event.error);
+  if (event.stack && event.error) {
+    static const QRegularExpression framePrefix(QStringLiteral(R"(^#\d+\s+)"));
+    QStringList frames;
+    for (const QString& frame : event.stack->split(QLatin1Char('\n'))) {
+      const QString trimmed = frame.trimmed();
+      if (trimmed.isEmpty()) continue;
+      frames << QString(trimmed).remove(framePrefix);
+      if (frames.size() == kErrorFrames) break;
+    }
+    if (!frames.isEmpty()) line += QStringLiteral(" | at: ") + frames.join(QStringLiteral(" < "));
+  }
+  return line;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 AdvancedFileOutput::AdvancedFileOutput(Options options) : options_(std::move(options)) {
@@ -290,9 +356,10 @@ void Logger::log(LogLevel level, const QString& message, const std::optional<QSt
     LogEvent event{level, LogRedactor::scrubText(message),
                    error ? std::optional(LogRedactor::scrubText(*error)) : std::nullopt,
                    stack ? stack : std::optional(captureStack())};
-    const QStringList lines = printer_.render(event, options_.now().time(), options_.elapsed());
+    const QTime now = options_.now().time();
+    const QStringList lines = printer_.render(event, now, options_.elapsed());
     options_.console(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-    file_.output(OutputEvent{level, lines});
+    file_.output(OutputEvent{level, {printer_.renderLine(event, now)}});
   } catch (...) {
   }
 }

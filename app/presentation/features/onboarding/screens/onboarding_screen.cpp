@@ -35,7 +35,8 @@ OnboardingScreen::OnboardingScreen(std::shared_ptr<UserCubit> user,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new AutoHideKeyboard(frame_));
 
-  version_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::surface));
+  // Dark text on the frame's light tag: readable over any part of the picture.
+  version_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::text));
   version_->setObjectName(u"versionLine"_s);
   frame_->setCorner(version_);
   if (setting_) {
@@ -63,7 +64,8 @@ OnboardingScreen::OnboardingScreen(std::shared_ptr<UserCubit> user,
     *last = now;
     if (!changed) return;
     if (state.status == UserStatus::loading) {
-      showLoading();
+      // Sign-in and shop choice may be given up when the shop is slow to answer.
+      showLoading([this] { user_->cancelPending(); });
       return;
     }
     hideLoading();
