@@ -84,7 +84,7 @@ QString loginErrorMessage(const QString& errorText) {
   if (const auto type = loginErrorTypeFromKey(errorText)) return msg(*type);
   if (errorText == QStringView(kConnectionFailedText)) return t().common().networkFailed();
   // A bare key the table does not know says nothing to a cashier.
-  static const QRegularExpression key(u"^[a-z0-9_.]*$"_s);
+  static const QRegularExpression key(u"^[A-Za-z0-9_.]*$"_s);
   if (key.match(errorText.trimmed()).hasMatch()) return t().common().somethingWentWrong();
   return errorText;
 }

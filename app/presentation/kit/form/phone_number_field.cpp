@@ -238,6 +238,8 @@ PhoneNumberField::PhoneNumberField(Options options, QWidget* parent) : QWidget(p
 }
 
 PhoneNumberField::~PhoneNumberField() {
+  // A focused input reports its focus loss while it goes: not to this half-destroyed field.
+  input_->removeEventFilter(this);
   // The input goes before the controller it is bound to.
   delete frame_;
 }

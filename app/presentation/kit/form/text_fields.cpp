@@ -100,6 +100,8 @@ SingleTextField::SingleTextField(Options options, QWidget* parent) : QWidget(par
 
 SingleTextField::~SingleTextField() {
   if (obscureText_) wipe();
+  // A focused input reports its focus loss while it goes: not to this half-destroyed field.
+  inputWidget()->removeEventFilter(this);
   // The input goes before the controller it is bound to.
   delete frame_;
 }

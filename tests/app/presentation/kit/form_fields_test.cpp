@@ -248,7 +248,7 @@ TEST_F(FormFieldsTest, SearchBoxOutlineFollowsFocusErrorAndTheGivenBorders) {
   const InputBorder error{.color = QColor(0xFF333333)};
   const InputBorder focused{.color = QColor(0xFF444444)};
   const InputBorder focusedError{.color = QColor(0xFF555555)};
-  const InputBorder standard{.color = color(AppColors::secondaryLabel), .width = 1, .radius = 8};
+  const InputBorder standard{.color = color(AppColors::outline), .width = 1, .radius = 8};
   struct Case {
     const char* name;
     CustomTextFormField::Options options;
@@ -413,13 +413,17 @@ TEST_F(PhoneFieldTest, PickerFindsEnglishAndOwnNamesAndDialCodesAndIsDrivenByKey
     QString typed;
     QString firstShown;
   } cases[] = {
-      {u"korea"_s, u"대한민국"_s}, {u"대한민국"_s, u"(KR)"_s},   {u"855"_s, u"កម្ពុជា"_s},
-      {u"cambodia"_s, u"(KH)"_s},  {u"bangla"_s, u"বাংলাদেশ"_s}, {u"japan"_s, u"日本"_s},
+      {u"korea, republic"_s, u"대한민국"_s},
+      {u"대한민국"_s, u"(KR)"_s},
+      {u"855"_s, u"កម្ពុជា"_s},
+      {u"cambodia"_s, u"(KH)"_s},
+      {u"bangla"_s, u"বাংলাদেশ"_s},
+      {u"japan"_s, u"日本"_s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    picker->search()->input()->clear();
-    QTest::keyClicks(picker->search()->input(), c.typed);
+    picker->search()->input()->selectAll();
+    picker->search()->input()->insert(c.typed);  // as typed or pasted, in any script
     const QModelIndex first = picker->list()->model()->index(0, 0);
     ASSERT_TRUE(first.isValid());
     EXPECT_TRUE(first.data().toString().contains(c.firstShown))

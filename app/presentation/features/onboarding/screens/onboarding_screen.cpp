@@ -82,7 +82,8 @@ OnboardingScreen::OnboardingScreen(std::shared_ptr<UserCubit> user,
 void OnboardingScreen::showStep(StepAuth step) {
   switch (step) {
     case StepAuth::login:
-      frame_->setPanel(new FormLoginWidget(this, user_), 0.8);
+      // Tall enough for the whole form with room for its error lines at 1366 x 768.
+      frame_->setPanel(new FormLoginWidget(this, user_), 0.9);
       break;
     case StepAuth::chooseShop:
       frame_->setPanel(new ShopListWidget(this, user_, setting_), 0.7);

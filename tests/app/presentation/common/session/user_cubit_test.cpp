@@ -322,7 +322,7 @@ TEST_F(UserFixture, FailedLoginSaysWhyAndStoresNothing) {
       {"the shop's own message", httpError<std::vector<Shop>>(500, R"({"message":"Shop closed"})"),
        u"Shop closed"_s, u"Shop closed"_s, u"network"_s},
       {"an unknown key", httpError<std::vector<Shop>>(409, R"({"error":"shift_already_open"})"),
-       u"shift_already_open"_s, failed, u"network"_s},
+       u"shift_already_open"_s, failed, u"unknown"_s},
   };
   for (const auto& c : cases) {
     auth->loginAnswer = c.answer;
@@ -413,7 +413,7 @@ TEST_F(UserFixture, ShopChoiceFailuresGiveAFailureStateWithTheKey) {
       {"no user", {.data = LoginRes{QString::fromLatin1(kToken), std::nullopt}}, std::nullopt},
       {"not on the list", httpError<LoginRes>(403, R"({"error":"ip_not_includes_ip_whitelist"})"),
        u"ip_not_includes_ip_whitelist"_s},
-      {"transport", {.status = 0}, std::nullopt},  // no body
+      {"transport", {.status = 0}, QString::fromUtf16(kConnectionFailedText)},  // no answer
   };
   for (const auto& c : cases) {
     auth->loginAnswer.data = std::vector<Shop>{shop("s1")};
