@@ -114,6 +114,19 @@ QString captureStack() {
   return lines.join(QLatin1Char('\n'));
 }
 
+// The first `limit` frames of a stack text, without their "#N" numbers and blank lines.
+QStringList firstFrames(const QString& stack, int limit) {
+  static const QRegularExpression framePrefix(QStringLiteral(R"(^#\d+\s+)"));
+  QStringList frames;
+  for (const QString& line : stack.split(QLatin1Char('\n'))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty()) continue;
+    frames << QString(trimmed).remove(framePrefix);
+    if (frames.size() == limit) break;
+  }
+  return frames;
+}
+
 void writeToStdout(const QByteArray& bytes) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
   std::fflush(stdout);
@@ -133,15 +146,7 @@ QStringList LogPrinter::render(const LogEvent& event, const QTime& timeOfDay,
   }
 
   if (event.stack) {
-    static const QRegularExpression framePrefix(QStringLiteral(R"(^#\d+\s+)"));
-    const int limit = event.error ? kErrorFrames : kFrames;
-    QStringList frames;
-    for (const QString& line : event.stack->split(QLatin1Char('\n'))) {
-      const QString trimmed = line.trimmed();
-      if (trimmed.isEmpty()) continue;
-      frames << QString(trimmed).remove(framePrefix);
-      if (frames.size() == limit) break;
-    }
+    const QStringList frames = firstFrames(*event.stack, event.error ? kErrorFrames : kFrames);
     if (!frames.isEmpty()) {
       for (int i = 0; i < frames.size(); ++i)
         lines << kVertical + QStringLiteral("#%1   %2").arg(i).arg(frames[i]);
@@ -219,14 +224,7 @@ QString LogPrinter::renderLine(const LogEvent& event, const QTime& timeOfDay) co
                  levelName(event.level) + u' ' + oneLine(event.message);
   if (event.error) line += QStringLiteral(" | error: ") + oneLine(*event.error);
   if (event.stack && event.error) {
-    static const QRegularExpression framePrefix(QStringLiteral(R"(^#\d+\s+)"));
-    QStringList frames;
-    for (const QString& frame : event.stack->split(QLatin1Char('\n'))) {
-      const QString trimmed = frame.trimmed();
-      if (trimmed.isEmpty()) continue;
-      frames << QString(trimmed).remove(framePrefix);
-      if (frames.size() == kErrorFrames) break;
-    }
+    const QStringList frames = firstFrames(*event.stack, kErrorFrames);
     if (!frames.isEmpty()) line += QStringLiteral(" | at: ") + frames.join(QStringLiteral(" < "));
   }
   return line;
