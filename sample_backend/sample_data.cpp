@@ -4,6 +4,9 @@
 #include <QtCore/QFile>
 #include <stdexcept>
 
+#include "app/data/models/product.h"
+#include "app/data/models/recipe.h"
+
 namespace sample_backend {
 
 namespace {
@@ -105,6 +108,16 @@ SampleData SampleData::load(const QString& dir) {
     shop.categories = catalogueArray(catalogueFile, catalogue, "categories");
     shop.products = catalogueArray(catalogueFile, catalogue, "products");
     shop.menus = catalogueArray(catalogueFile, catalogue, "menus");
+    // Products are served in the server's form, but only in a form the client decodes.
+    for (const Json& product : shop.products) decodeIn<zelmora::Product>(catalogueFile, product);
+    if (catalogue.contains("recipes")) {
+      const Json& recipes = catalogue["recipes"];
+      if (!recipes.is_object())
+        throw std::runtime_error(catalogueFile.toStdString() + ": \"recipes\" is not a map");
+      for (const auto& [productId, lines] : recipes.items())
+        decodeIn<std::vector<zelmora::Recipe>>(catalogueFile, lines);
+      shop.recipes = recipes;
+    }
 
     const std::string key = shop.id().toStdString();
     if (tables.is_object() && tables.contains(key)) {

@@ -39,6 +39,8 @@ struct SampleShopData {
   Json categories = Json::array();
   Json products = Json::array();
   Json menus = Json::array();
+  // Recipe lines by product id, in the server's form; a product without an entry has none.
+  Json recipes = Json::object();
   std::vector<zelmora::TableGroup> tableGroups;
   std::vector<zelmora::TableInfo> tables;
 

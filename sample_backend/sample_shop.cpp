@@ -474,8 +474,12 @@ HttpResponse SampleShop::productVisibility(const HttpRequest& request, const QSt
 HttpResponse SampleShop::productRecipes(const HttpRequest& request, const QString&) {
   const auto id = request.queryValue(u"id"_s);
   if (!id) return fail(request, 400, "invalid_request", {{"expected", "the query key id"}});
-  for (const auto& product : currentShop().products)
-    if (product["id"] == id->toStdString()) return ok(Json::array());
+  const SampleShopData& shop = currentShop();
+  for (const auto& product : shop.products) {
+    if (product["id"] != id->toStdString()) continue;
+    const auto found = shop.recipes.find(id->toStdString());
+    return ok(found != shop.recipes.end() ? *found : Json::array());
+  }
   return fail(request, 404, "product_not_found");
 }
 

@@ -23,7 +23,8 @@ CountryListing searchCountries(const QString& query, const std::vector<QString>&
     if (needle.isEmpty()) return true;
     return foldForSearch(QString::fromUtf8(c.code)).contains(needle) ||
            QString::fromUtf8(c.dialCode).contains(needle) ||
-           foldForSearch(QString::fromUtf8(c.name)).contains(needle);
+           foldForSearch(QString::fromUtf8(c.name)).contains(needle) ||
+           foldForSearch(QString::fromUtf8(c.englishName)).contains(needle);
   };
   CountryListing out;
   for (const QString& code : favouriteCodes) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the country picker lists for a search: favourites first, then the rest of the table,
-// each narrowed to the countries whose code, dial code or name contains the search text, with
-// letter case and diacritics ignored ("viet" finds "Việt Nam").
+// each narrowed to the countries whose code, dial code, own name or English name contains the
+// search text, with letter case and diacritics ignored ("viet" finds "Việt Nam", "korea"
+// finds "대한민국", "855" finds Cambodia).
 
 #include <QtCore/QString>
 #include <vector>

@@ -134,8 +134,18 @@ double MoneyMaskedTextController::readNumber(const QString& text, int precision)
   return tryParseDouble(digits.toStdString()).value_or(HUGE_VAL);
 }
 
+double MoneyMaskedTextController::readTyped(const QString& text, int precision) {
+  QString digits;
+  for (QChar c : text)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  // One digit reads like more: as the last decimal.
+  if (!digits.isEmpty())
+    while (digits.size() <= precision) digits.prepend(QLatin1Char('0'));
+  return readNumber(digits, precision);
+}
+
 void MoneyMaskedTextController::rewrite() {
-  const double value = numberValue();
+  const double value = rewritingAnEdit() ? readTyped(text(), precision_) : numberValue();
   if (fitsShown(value)) lastValue_ = value;
   const QString shown = format(lastValue_);
   if (shown != text()) store(shown, static_cast<int>(shown.size()));

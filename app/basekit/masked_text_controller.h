@@ -61,6 +61,10 @@ class MoneyMaskedTextController : public TextController {
   // decimals once there are two digits or more. No digits read as 0.
   double numberValue() const { return readNumber(text(), precision_); }
   static double readNumber(const QString& text, int precision);
+  // What a user's edit stands for: digits always enter from the right, so a lone digit is
+  // the last decimal too. Typing "1" over a selected "0.00" is 0.01, never 1.00 with the
+  // following digits appended to it.
+  static double readTyped(const QString& text, int precision);
   int precision() const { return precision_; }
 
  protected:

@@ -12,7 +12,10 @@ void TextController::setText(const QString& text) {
 
 void TextController::setEditingValue(const QString& text, int cursor) {
   if (text == text_ && cursor == cursor_) return;
+  const bool outer = editing_;
+  editing_ = true;
   apply(text, cursor);
+  editing_ = outer;
 }
 
 void TextController::setCursor(int cursor) {

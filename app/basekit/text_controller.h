@@ -35,6 +35,9 @@ class TextController : public QObject {
   // the text here through store().
   virtual void rewrite() {}
   void store(const QString& text, int cursor);
+  // True while rewrite() runs for a change the user made (typing, pasting, a keypad key),
+  // false for a text the program sets.
+  bool rewritingAnEdit() const { return editing_; }
 
  private:
   void apply(const QString& text, int cursor);
@@ -42,6 +45,7 @@ class TextController : public QObject {
   QString text_;
   int cursor_ = -1;
   bool rewriting_ = false;
+  bool editing_ = false;
 };
 
 }  // namespace zelmora

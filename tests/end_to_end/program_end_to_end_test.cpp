@@ -29,12 +29,15 @@
 #include <memory>
 #include <string>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/logger.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/env/env.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/shop_realtime.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
@@ -47,6 +50,7 @@
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/task_runner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +146,19 @@ class SampleShopProgram {
   const QString& output() {
     read();
     return output_;
+  }
+  // Runs a control command of the running shop (`sample_backend --publish ...`); its exit code.
+  int control(const QStringList& arguments) {
+    QProcess command;
+    command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    command.setArguments(QStringList{QStringLiteral("--state-dir"), state_.path()} + arguments);
+    command.start();
+    if (!command.waitForFinished(10000)) {
+      command.kill();
+      command.waitForFinished(5000);
+      return -1;
+    }
+    return command.exitCode();
   }
   QStringList requests() {
     QStringList lines;
@@ -395,6 +412,37 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
   const QRegularExpression failed(QStringLiteral("-> [45]\\d\\d$"));
   const QStringList refused = shop->requests().filter(failed);
   EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+
+  // The back office changes a price: the change arrives on the shop's topic and reaches the
+  // catalogue holder and the cache, with no catalogue request.
+  auto& locator = zelmora::ServiceLocator::instance();
+  auto products = locator.get<zelmora::ProductBloc>();
+  const auto priceOf = [](const std::vector<zelmora::Product>& list) -> std::optional<double> {
+    for (const auto& p : list)
+      if (p.name == QStringLiteral("Bạc xỉu")) return p.price;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return priceOf(*products->state().products).has_value(); }, 20000))
+      << "the catalogue was loaded at home";
+  ASSERT_NE(priceOf(*products->state().products), 3300000.0);
+  const auto catalogueRequests = [&] {
+    return shop->requests().filter(QStringLiteral("/api/v1/kiosk/catalog/products")).size();
+  };
+  const auto requestedBefore = catalogueRequests();
+  ASSERT_EQ(shop->control({QStringLiteral("--publish"), QStringLiteral("catalog-change"),
+                           QStringLiteral("Bạc xỉu"), QStringLiteral("--price"),
+                           QStringLiteral("3300000"), QStringLiteral("--shop"),
+                           QStringLiteral("shop-sf")}),
+            0)
+      << shop->output().toStdString();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return priceOf(*products->state().products) == 3300000.0; }, 20000))
+      << shop->output().toStdString();
+  auto data = locator.get<zelmora::DataManager>();
+  const auto cached = zelmora_test::runTask(data->getProducts(QStringLiteral("shop-sf")));
+  EXPECT_EQ(priceOf(cached), 3300000.0);
+  EXPECT_EQ(catalogueRequests(), requestedBefore) << shop->output().toStdString();
 }
 
 }  // namespace

@@ -5,9 +5,15 @@
 
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/product_api.h"
+#include "app/data/repositories/product_repository_impl.h"
+#include "app/presentation/common/cart/cart_sources.h"
+#include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
+#include "app/presentation/features/main/interactor/product/product_interactor.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
+#include "tests/app/presentation/common/session/session_test_support.h"
 
 namespace zelmora_test {
 namespace {
@@ -124,6 +130,90 @@ TEST_F(ClientPipelineTest, ClosingAShiftTwiceRaisesTheShiftSignal) {
   EXPECT_TRUE(renewals.empty());
   EXPECT_THROW(call("PUT", "/api/v2/kiosk/management/shift/check-out", shop), zelmora::HttpError);
   EXPECT_EQ(renewals, std::vector<QString>{QStringLiteral("shift_not_found")});
+}
+
+// The product detail over the real repository and store: a combo loaded by id is stored back as
+// detailed (the second opening asks nobody), and a configured line is priced from the shop's data.
+TEST_F(ClientPipelineTest, ProductDetailLoadsAComboByIdAndPricesAConfiguredLine) {
+  using namespace zelmora;
+  tokens->access = QString::fromLatin1(signIn());
+  TempDataManager store;
+  auto repository =
+      std::make_shared<ProductRepositoryImpl>(std::make_shared<ProductApiImpl>(pos()), store.data);
+  auto interactor = std::make_shared<ProductInteractorImpl>(repository, nullptr);
+  auto settings = std::make_shared<DataManagerCartSettings>(store.data);
+  const QString shopId = QStringLiteral("shop-hcm");
+  auto open = [&](const char* id) {
+    auto bloc = std::make_shared<ProductDetailBloc>(settings, interactor);
+    bloc->add(GetProductByIdEvent{QString::fromUtf8(id), shopId});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bloc->state().status != ProductStatus::loading; }, 5000));
+    EXPECT_EQ(bloc->state().status, ProductStatus::success) << id;
+    return bloc;
+  };
+  auto itemOf = [](const ProductDetailState& s, const char* id) {
+    for (const auto& item : s.linkedProductGroups->at(0).linkedProducts)
+      if (item.linkedProductId == QString::fromUtf8(id)) return item;
+    throw std::runtime_error(id);
+  };
+  auto optionOf = [](const std::vector<ProductOptionType>& types, const char* optionId) {
+    for (const auto& type : types)
+      for (const auto& option : type.productOptions.value_or(std::vector<ProductOption>{}))
+        if (option.optionId == QString::fromUtf8(optionId)) return option;
+    throw std::runtime_error(optionId);
+  };
+
+  paths.clear();
+  auto combo = open("hcm-p061");
+  ASSERT_TRUE(combo->isCombo());
+  EXPECT_EQ(paths, std::vector<QByteArray>{"GET /api/v1/kiosk/catalog/product"});
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto stored = runTask(store.data->getProduct(QStringLiteral("hcm-p061"), shopId));
+        return stored && stored->isDetail;
+      },
+      5000));
+  const LinkedProductGroup mains = combo->state().linkedProductGroups->at(0);
+  EXPECT_EQ(mains.maxTopping, 2);
+  EXPECT_EQ(mains.minTopping, 1);
+  combo->add(ReduceLinkedProductEvent{itemOf(combo->state(), "hcm-p047"), mains, 1});
+  combo->add(ReduceLinkedProductEvent{itemOf(combo->state(), "hcm-p049"), mains, 1});
+  EXPECT_FALSE(combo->validate());  // the sticky rice needs its portion
+  const LinkedProduct rice = itemOf(combo->state(), "hcm-p049");
+  combo->add(ReduceLinkedProductOptionsEvent{optionOf(rice.productOptionTypes, "portion-egg"), true,
+                                             mains.id, rice.id});
+  EXPECT_TRUE(combo->validate());
+  // 60,000 dong and the rice's 5,000 extra; 8 % of it spread over 35,000 and 35,000 + 5,000.
+  EXPECT_DOUBLE_EQ(combo->subTotalPrice(), 6500000);
+  EXPECT_DOUBLE_EQ(combo->taxAmount(), 520000);
+
+  paths.clear();
+  open("hcm-p061");
+  EXPECT_TRUE(paths.empty());
+
+  auto cup = open("hcm-p063");
+  ASSERT_TRUE(cup->isConfigurableType());
+  EXPECT_EQ(cup->state().sizeSelected->id, QStringLiteral("hcm-p063-black-350"));
+  const auto types = *cup->state().productOptionTypes;
+  EXPECT_EQ(optionOf(types, "cap-500").visibility, ItemVisibilityEnum::visible);
+  cup->add(ReduceOptionTypeEvent{optionOf(types, "colour-white"), true});
+  EXPECT_EQ(cup->state().sizeSelected->id, QStringLiteral("hcm-p063-white-350"));
+  // White 500 ml is not sold: its option shows it before it is chosen.
+  EXPECT_EQ(optionOf(*cup->state().productOptionTypes, "cap-500").visibility,
+            ItemVisibilityEnum::hidden);
+  cup->add(ReduceOptionTypeEvent{optionOf(*cup->state().productOptionTypes, "colour-black"), true});
+  cup->add(ReduceOptionTypeEvent{optionOf(*cup->state().productOptionTypes, "cap-500"), true});
+  EXPECT_TRUE(cup->validate());
+  cup->add(ReduceProductEvent{2});
+  const std::optional<Product> line = cup->reduceProductToCart();
+  ASSERT_TRUE(line);
+  EXPECT_DOUBLE_EQ(line->totalPrice, 29000000);
+  EXPECT_DOUBLE_EQ(line->taxAmount, 2900000);
+  EXPECT_DOUBLE_EQ(cup->finalPrice(), 58000000);
+  std::vector<QString> marked;
+  for (const auto& size : line->productSizes)
+    if (size.isSelected) marked.push_back(size.id.value_or(QString()));
+  EXPECT_EQ(marked, std::vector<QString>{QStringLiteral("hcm-p063-black-500")});
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+
+#include "app/data/models/product.h"
+#include "app/data/models/recipe.h"
 
 #include "app/data/models/realtime_message.h"
 #include "app/data/models/table_info.h"
@@ -30,8 +34,8 @@ TEST(SampleData, HoldsTheSampleBrand) {
   EXPECT_EQ(data.shops[1].generalSetting.currency, zelmora::Currency::usd);
   for (const auto& shop : data.shops) {
     SCOPED_TRACE(shop.id().toStdString());
-    EXPECT_EQ(shop.categories.size(), 8u);
-    EXPECT_EQ(shop.products.size(), 60u);
+    EXPECT_EQ(shop.categories.size(), 10u);
+    EXPECT_EQ(shop.products.size(), 69u);
     EXPECT_EQ(shop.tableGroups.size(), 2u);
     EXPECT_EQ(shop.tables.size(), 20u);
     // Every category lists products of its own shop, each once over the whole catalogue.
@@ -67,6 +71,55 @@ TEST(SampleData, HoldsTheSampleBrand) {
   EXPECT_TRUE(data.users[0].user.isKioskManager());
   EXPECT_FALSE(data.users[1].user.isKioskManager());
   EXPECT_FALSE(data.users[2].user.isKioskManager());
+}
+
+// Both shops carry an item of every kind the product detail rules tell apart.
+TEST(SampleData, CatalogueHoldsEveryKindOfProductDetail) {
+  using zelmora::LinkedProductType;
+  using zelmora::ProductType;
+  for (const auto& shop : sampleData().shops) {
+    SCOPED_TRACE(shop.id().toStdString());
+    int drinksWithGroups = 0, toppingsBySize = 0, combos = 0, configurables = 0, services = 0,
+        quick = 0, discountedSizes = 0, unavailable = 0, hidden = 0;
+    for (const auto& json : shop.products) {
+      const auto p = zelmora::Product::fromJson(json);
+      unavailable += p.visibility == zelmora::ItemVisibilityEnum::unavailable;
+      hidden += p.visibility == zelmora::ItemVisibilityEnum::hidden;
+      quick += p.isCreateQuickly;
+      services += p.type == ProductType::billable;
+      for (const auto& size : p.productSizes) discountedSizes += size.discount.has_value();
+      if (p.applyToppingBySize)
+        toppingsBySize += std::all_of(p.productSizes.begin(), p.productSizes.end(),
+                                      [](const auto& s) { return s.linkedProductGroups; });
+      const auto& groups = p.linkedProductGroups;
+      const auto addOnOfTwo = std::find_if(groups.begin(), groups.end(), [](const auto& g) {
+        return g.type == LinkedProductType::addons && g.maxTopping == 2;
+      });
+      if (p.type == ProductType::bundle && addOnOfTwo != groups.end() &&
+          addOnOfTwo->minTopping == 1 &&
+          std::any_of(addOnOfTwo->linkedProducts.begin(), addOnOfTwo->linkedProducts.end(),
+                      [](const auto& e) { return e.extraPrice > 0; }))
+        ++combos;
+      if (p.type == ProductType::product && addOnOfTwo != groups.end() &&
+          std::any_of(groups.begin(), groups.end(),
+                      [](const auto& g) { return g.type == LinkedProductType::modifiers; }))
+        ++drinksWithGroups;
+      if (p.type == ProductType::configurable &&
+          std::any_of(p.productSizes.begin(), p.productSizes.end(), [](const auto& s) {
+            return s.visibility == zelmora::ItemVisibilityEnum::hidden;
+          }))
+        ++configurables;
+    }
+    EXPECT_GE(drinksWithGroups, 1);
+    EXPECT_EQ(toppingsBySize, 1);
+    EXPECT_EQ(combos, 2);
+    EXPECT_EQ(configurables, 1);
+    EXPECT_EQ(services, 1);
+    EXPECT_EQ(quick, 3);
+    EXPECT_GE(discountedSizes, 1);
+    EXPECT_EQ(unavailable, 1);
+    EXPECT_EQ(hidden, 1);
+  }
 }
 
 TEST(SampleData, GeneratesLargeCatalogues) {
@@ -320,7 +373,7 @@ TEST_F(SampleShopTest, CatalogueOperations) {
       {"/api/v1/kiosk/catalog/categories?shopId=shop-hcm",
        200,
        {"hcm-cat-coffee", "hcm-cat-tea", "hcm-cat-milktea", "hcm-cat-smoothie", "hcm-cat-ice",
-        "hcm-cat-cake", "hcm-cat-food", "hcm-cat-topping"}},
+        "hcm-cat-cake", "hcm-cat-food", "hcm-cat-topping", "hcm-cat-combo", "hcm-cat-other"}},
       {"/api/v1/kiosk/catalog/menus?shopId=shop-hcm", 200, {"hcm-menu-drinks", "hcm-menu-food"}},
       {"/api/v1/kiosk/catalog/menus", 200, {"hcm-menu-drinks", "hcm-menu-food"}},
       {"/api/v1/kiosk/catalog/products-by-ids?shopId=shop-hcm&ids%5B%5D=hcm-p010&ids%5B%5D="
@@ -344,12 +397,31 @@ TEST_F(SampleShopTest, CatalogueOperations) {
   }
   const Json all =
       json(send("GET", "/api/v1/kiosk/catalog/products?isVerifyProduct=false", {}, token))["data"];
-  EXPECT_EQ(all.size(), 60u);
+  EXPECT_EQ(all.size(), 69u);
   const Json one =
       json(send("GET", "/api/v1/kiosk/catalog/product?shopId=shop-hcm&id=hcm-p002", {}, token));
   EXPECT_EQ(one["data"]["name"], "Cà phê sữa đá");
   EXPECT_EQ(one["data"]["productSizes"].size(), 3u);
   EXPECT_EQ(one["data"]["productOptionTypes"][0]["name"], "Đường");
+
+  // Recipes of the items that have them; an empty list for the others.
+  struct RecipeCase {
+    const char* id;
+    int status;
+    size_t lines;
+  };
+  for (const RecipeCase& c : {RecipeCase{"hcm-p017", 200, 3}, RecipeCase{"hcm-p001", 200, 0},
+                              RecipeCase{"nope", 404, 0}}) {
+    SCOPED_TRACE(c.id);
+    const auto response = send(
+        "GET", ("/api/v1/kiosk/catalog/product/get-detail-recipes?id=" + std::string(c.id)).c_str(),
+        {}, token);
+    EXPECT_EQ(response.status, c.status);
+    if (c.status != 200) continue;
+    const auto recipes = BaseResponse<std::vector<zelmora::Recipe>>::fromJson(json(response));
+    ASSERT_TRUE(recipes.data);
+    EXPECT_EQ(recipes.data->size(), c.lines);
+  }
 }
 
 TEST_F(SampleShopTest, VisibilityChangeIsPublishedOnTheProductTopic) {

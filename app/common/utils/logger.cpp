@@ -114,6 +114,19 @@ QString captureStack() {
   return lines.join(QLatin1Char('\n'));
 }
 
+// The first `limit` frames of a stack text, without their "#N" numbers and blank lines.
+QStringList firstFrames(const QString& stack, int limit) {
+  static const QRegularExpression framePrefix(QStringLiteral(R"(^#\d+\s+)"));
+  QStringList frames;
+  for (const QString& line : stack.split(QLatin1Char('\n'))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty()) continue;
+    frames << QString(trimmed).remove(framePrefix);
+    if (frames.size() == limit) break;
+  }
+  return frames;
+}
+
 void writeToStdout(const QByteArray& bytes) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
   std::fflush(stdout);
@@ -133,15 +146,7 @@ QStringList LogPrinter::render(const LogEvent& event, const QTime& timeOfDay,
   }
 
   if (event.stack) {
-    static const QRegularExpression framePrefix(QStringLiteral(R"(^#\d+\s+)"));
-    const int limit = event.error ? kErrorFrames : kFrames;
-    QStringList frames;
-    for (const QString& line : event.stack->split(QLatin1Char('\n'))) {
-      const QString trimmed = line.trimmed();
-      if (trimmed.isEmpty()) continue;
-      frames << QString(trimmed).remove(framePrefix);
-      if (frames.size() == limit) break;
-    }
+    const QStringList frames = firstFrames(*event.stack, event.error ? kErrorFrames : kFrames);
     if (!frames.isEmpty()) {
       for (int i = 0; i < frames.size(); ++i)
         lines << kVertical + QStringLiteral("#%1   %2").arg(i).arg(frames[i]);
@@ -164,6 +169,65 @@ QStringList LogPrinter::render(const LogEvent& event, const QTime& timeOfDay,
     for (QString& line : lines) line = start + line + QStringLiteral("\x1b[0m");
   }
   return lines;
+}
+
+namespace {
+
+QString levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::trace:
+      return QStringLiteral("TRACE");
+    case LogLevel::debug:
+      return QStringLiteral("DEBUG");
+    case LogLevel::info:
+      return QStringLiteral("INFO ");
+    case LogLevel::warning:
+      return QStringLiteral("WARN ");
+    case LogLevel::error:
+      return QStringLiteral("ERROR");
+    case LogLevel::fatal:
+      return QStringLiteral("FATAL");
+  }
+  return {};
+}
+
+// Line breaks and the indentation after them fold into one space; other control characters
+// (an escape sequence in outside text) are dropped.
+QString oneLine(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  bool pendingSpace = false;
+  bool atLineStart = false;
+  for (QChar c : text) {
+    if (c == u'\n' || c == u'\r') {
+      pendingSpace = true;
+      atLineStart = true;
+      continue;
+    }
+    if (atLineStart && (c == u' ' || c == u'\t')) continue;
+    atLineStart = false;
+    if (c.category() == QChar::Other_Control) {
+      if (c == u'\t') out += u' ';
+      continue;
+    }
+    if (pendingSpace && !out.isEmpty()) out += u' ';
+    pendingSpace = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString LogPrinter::renderLine(const LogEvent& event, const QTime& timeOfDay) const {
+  QString line = timeOfDay.toString(QStringLiteral("HH:mm:ss.zzz")) + u' ' +
+                 levelName(event.level) + u' ' + oneLine(event.message);
+  if (event.error) line += QStringLiteral(" | error: ") + oneLine(*event.error);
+  if (event.stack && event.error) {
+    const QStringList frames = firstFrames(*event.stack, kErrorFrames);
+    if (!frames.isEmpty()) line += QStringLiteral(" | at: ") + frames.join(QStringLiteral(" < "));
+  }
+  return line;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -290,9 +354,10 @@ void Logger::log(LogLevel level, const QString& message, const std::optional<QSt
     LogEvent event{level, LogRedactor::scrubText(message),
                    error ? std::optional(LogRedactor::scrubText(*error)) : std::nullopt,
                    stack ? stack : std::optional(captureStack())};
-    const QStringList lines = printer_.render(event, options_.now().time(), options_.elapsed());
+    const QTime now = options_.now().time();
+    const QStringList lines = printer_.render(event, now, options_.elapsed());
     options_.console(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-    file_.output(OutputEvent{level, lines});
+    file_.output(OutputEvent{level, {printer_.renderLine(event, now)}});
   } catch (...) {
   }
 }

@@ -61,6 +61,11 @@ class LogPrinter {
 
   QStringList render(const LogEvent& event, const QTime& timeOfDay,
                      std::chrono::microseconds sinceStart) const;
+
+  // The same event for the daily file: one line of plain text, no colour codes and no box
+  // ("09:41:05.123 INFO  message | error: ... | at: frame < frame"); line breaks inside the
+  // message or the error become single spaces.
+  QString renderLine(const LogEvent& event, const QTime& timeOfDay) const;
 };
 
 // The lines of one rendered event.
@@ -69,9 +74,9 @@ struct OutputEvent {
   QStringList lines;
 };
 
-// Appends rendered events to "<support dir>/logs/<yyyy>-<MM>-<dd>.log" (the local date when
-// it starts, fixed for the process). Events are buffered and written every flush interval,
-// as soon as the buffer already held the limit, and at once for errors. A missing folder, an
+// Appends events, one plain line each, to "<support dir>/logs/<yyyy>-<MM>-<dd>.log" (the local date
+// when it starts, fixed for the process). Events are buffered and written every flush interval, as
+// soon as the buffer already held the limit, and at once for errors. A missing folder, an
 // unopenable file or a failed write never reaches the caller: events stay buffered.
 class AdvancedFileOutput {
  public:

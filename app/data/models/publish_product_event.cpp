@@ -78,18 +78,19 @@ int base64Value(char16_t c) {
   return -1;
 }
 
-// Standard padded base64 only, with unused bits zero: plain words rarely pass.
+// The standard alphabet, padded or not, with unused bits zero: plain words rarely pass.
 std::optional<QByteArray> strictBase64(const QString& text) {
-  const qsizetype n = text.size();
-  if (n % 4 != 0) return std::nullopt;
-  qsizetype padding = 0;
-  if (n > 0 && text.at(n - 1) == u'=') ++padding;
-  if (n > 1 && text.at(n - 2) == u'=') ++padding;
+  qsizetype n = text.size();
+  if (n % 4 == 0) {
+    if (n > 0 && text.at(n - 1) == u'=') --n;
+    if (n > 0 && n % 4 == 3 && text.at(n - 1) == u'=') --n;
+  }
+  if (n % 4 == 1) return std::nullopt;
   QByteArray out;
-  out.reserve(n / 4 * 3);
+  out.reserve(n / 4 * 3 + 2);
   std::uint32_t bits = 0;
   int count = 0;
-  for (qsizetype i = 0; i < n - padding; ++i) {
+  for (qsizetype i = 0; i < n; ++i) {
     const int v = base64Value(text.at(i).unicode());
     if (v < 0) return std::nullopt;
     bits = (bits << 6) | static_cast<std::uint32_t>(v);

@@ -84,8 +84,9 @@ struct PublishProductEvent {
   Json toJson() const;
 };
 
-// A name sent as base64 of its UTF-8 bytes, decoded. Text that is not strict base64, does not
-// decode to valid UTF-8, or decodes to control characters is used as sent; none gives "".
+// A name sent as base64 of its UTF-8 bytes (standard alphabet, padding optional), decoded. Text
+// that is not such base64, does not decode to valid UTF-8, or decodes to control characters is
+// used as sent; none gives "".
 QString decodeBase64Text(const std::optional<QString>& text);
 
 // What a catalogue message asks of the POS, with names already decoded.

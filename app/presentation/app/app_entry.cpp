@@ -37,6 +37,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/splash_screen.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -100,7 +101,20 @@ void runRoot(QWidget* content) {
 
   auto* layout = content->layout() ? content->layout() : new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The root's own first screen takes over from the start-up splash.
+  delete content->findChild<QWidget*>(QStringLiteral("startUpSplash"), Qt::FindDirectChildrenOnly);
   layout->addWidget(new AppRoot(std::move(deps), content));
+}
+
+// What the window shows from its first frame until the root runs: the configuration may take
+// the content host's whole time-out, and a blank window reads as a hang.
+void showStartUpSplash(QWidget* content) {
+  auto* layout = content->layout() ? content->layout() : new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* splash = new StaticSplashScreen(QStringLiteral(":/assets/images/app_logo.png"), {}, 0,
+                                        nullptr, content);
+  splash->setObjectName(QStringLiteral("startUpSplash"));
+  layout->addWidget(splash);
 }
 
 // The start-up steps in order; none of them keeps the window from showing.
@@ -155,13 +169,14 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::AppUtilsContext::install();
   // Step 3: from here on errors that nothing else catches are logged.
   zelmora::ErrorRouting::install();
-  zelmora::unawaited(startUp(content));
   // The theme once for the process; design units follow the main window; the loading overlay
-  // covers it.
+  // covers it; the splash shows while the start-up steps run.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
     zelmora::Theme::apply(*app);
   zelmora::Scale::instance().track(content->window());
   zelmora::LoadingOverlay::instance().install(content->window());
+  showStartUpSplash(content);
+  zelmora::unawaited(startUp(content));
 
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_observers.h"
@@ -74,12 +75,11 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
   banner_->setObjectName(u"connectionBanner"_s);
   auto* row = new QHBoxLayout(banner_);
   row->addStretch();
-  auto* mark = new QLabel(u"\u24D8"_s, banner_);
-  mark->setStyleSheet(u"color: #EE6227;"_s);
-  bannerText_ = new QLabel(banner_);
+  // Themed labels: they scale with the window and use the theme's readable orange.
+  auto* mark =
+      new ThemedLabel(u"\u24D8"_s, TextRole::titleSmall, color(AppColors::destructive), banner_);
+  bannerText_ = new ThemedLabel({}, TextRole::titleSmall, color(AppColors::destructive), banner_);
   bannerText_->setObjectName(u"connectionBannerText"_s);
-  bannerText_->setStyleSheet(u"color: #EE6227;"_s);
-  bannerText_->setFont(textTheme(TextRole::titleSmall));
   row->addWidget(mark);
   row->addSpacing(8);
   row->addWidget(bannerText_);

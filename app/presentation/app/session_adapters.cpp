@@ -10,6 +10,7 @@
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
 
 namespace zelmora {
 
@@ -22,12 +23,14 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   auto cart = l.tryGet<CartBloc>();
   auto order = l.tryGet<OrderBloc>();
   auto giftCards = l.tryGet<GCCartBloc>();
+  auto products = l.tryGet<ProductBloc>();
   if (setting) {
     s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }
-  if (table || cart) {
-    s.loadShopCatalogue = [table, cart](const QString& shopId) {
+  if (table || cart || products) {
+    s.loadShopCatalogue = [table, cart, products](const QString& shopId) {
       if (table) unawaited(table->getTableGroups(shopId));
+      if (products) products->add(InitProductEvent{shopId});
       if (cart) cart->add(InitCartEvent{});
     };
   }
@@ -35,13 +38,18 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   if (notification)
     s.loadShopExtras = [notification] { unawaited(notification->getCountOnlineOrder()); };
   if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
-  if (cart || order || giftCards) {
-    s.clearSessionHolders = [cart, order, giftCards] {
+  if (cart || order || giftCards || products) {
+    s.clearSessionHolders = [cart, order, giftCards, products] {
       if (cart) cart->add(ClearCartEvent{});
       if (order) order->add(ResetOrderEvent{});
       if (giftCards) giftCards->add(ClearGCCartEvent{});
+      if (products) products->add(ClearProductEvent{});
     };
   }
+  if (products)
+    s.syncProduct = [products](const PublishProductRes& result) {
+      products->add(SyncProductEvent{result});
+    };
   if (cart) {
     s.resetVoidOrder = [cart, order] {
       if (order && order->isEditOrder()) order->add(ResetOrderEvent{});

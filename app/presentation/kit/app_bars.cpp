@@ -3,6 +3,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
+#include <algorithm>
 
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/buttons.h"
@@ -33,10 +34,13 @@ class BackSquare : public QWidget {
     const int pad = px(padding);
     options.padding = QMargins(pad, pad, pad, pad);
     auto* inkwell = new InkwellWidget(new SvgIcon(icon, options), std::move(onTap), {}, radius);
+    inkwell->setObjectName(QStringLiteral("backTap"));
+    inkwell->setProperty("backControl", true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(inkwell);
-    setFixedSize(px(side), px(side));
+    const int shown = std::max(px(side), Theme::kMinTouchTarget);
+    setFixedSize(shown, shown);
   }
 
  protected:
@@ -91,10 +95,12 @@ MainAppBar::MainAppBar(const QString& title, Options options, QWidget* parent)
                   icon),
       [this] { back(); });
   back_->setObjectName(QStringLiteral("appBarBack"));
+  back_->setProperty("backControl", true);
+  back_->setMinimumSize(Theme::kMinTouchTarget, Theme::kMinTouchTarget);
   row->addWidget(back_);
   row->addSpacing(px(Scale::w(8)));
   title_ = new ElidedLabel(title, TextRole::displaySmall, 1);
-  title_->setUnscaledSize(Scale::sp(20));
+  title_->setDesignSize(20);
   title_->setObjectName(QStringLiteral("appBarTitle"));
   // The shared-element transition is the navigator's to run; the tag marks the title for it.
   if (options.heroTag) title_->setProperty("heroTag", *options.heroTag);
@@ -210,10 +216,12 @@ SimpleAppBarWidget::SimpleAppBarWidget(const QString& title, Options options, QW
                                        : QStringLiteral("assets/icons/app_bar_arrow_back_16.svg"),
                      Scale::w(48), 24, Scale::w(12), Scale::r(12), [this] { back(); });
   back_->setObjectName(QStringLiteral("appBarBack"));
+  back_->setProperty("backControl", true);
+  back_->setMinimumSize(Theme::kMinTouchTarget, Theme::kMinTouchTarget);
   row->addWidget(back_);
   row->addSpacing(px(Scale::w(20)));
   title_ = new ElidedLabel(title, TextRole::headlineMedium, 1);
-  title_->setUnscaledSize(Scale::sp(28));
+  title_->setDesignSize(28);
   title_->setObjectName(QStringLiteral("appBarTitle"));
   if (options.trailing) {
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

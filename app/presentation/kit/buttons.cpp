@@ -2,6 +2,7 @@
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -21,6 +22,11 @@ namespace zelmora {
 
 namespace {
 
+bool isPressKey(const QKeyEvent* event) {
+  return !event->isAutoRepeat() && (event->key() == Qt::Key_Return ||
+                                    event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space);
+}
+
 void paintBox(QPainter& p, const QRectF& rect, const QColor& fill, double radius,
               std::optional<QColor> border = std::nullopt, double borderWidth = 0) {
   p.setRenderHint(QPainter::Antialiasing);
@@ -31,7 +37,35 @@ void paintBox(QPainter& p, const QRectF& rect, const QColor& fill, double radius
   p.drawRoundedRect(box, radius, radius);
 }
 
+// The keys of a widget that has no key handling of its own.
+class KeyActivator : public QObject {
+ public:
+  KeyActivator(QWidget* widget, std::function<void()> action)
+      : QObject(widget), action_(std::move(action)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && isPressKey(static_cast<QKeyEvent*>(event))) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isEnabled() && action_) action_();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 }  // namespace
+
+void activateByKeyboard(QWidget* widget, std::function<void()> action) {
+  if (!widget) return;
+  widget->setFocusPolicy(Qt::TabFocus);
+  new KeyActivator(widget, std::move(action));
+}
 
 ButtonContainer::ButtonContainer(const QString& text, std::function<void()> onTap, Options options,
                                  QWidget* parent)
@@ -53,6 +87,7 @@ ButtonContainer::ButtonContainer(QWidget* child, std::function<void()> onTap, Op
 void ButtonContainer::build(QWidget* child, QWidget* leading) {
   setObjectName(QStringLiteral("buttonContainer"));
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   child_ = child;
   leading_ = leading;
   row_ = new QHBoxLayout(this);
@@ -116,6 +151,32 @@ void ButtonContainer::refresh() {
   update();
 }
 
+void ButtonContainer::setDefaultFor(QWidget* scope) {
+  if (scope) scope->installEventFilter(this);
+}
+
+bool ButtonContainer::eventFilter(QObject* watched, QEvent* event) {
+  // Only keys that reached the scope itself: a control inside that took Return keeps it.
+  if (event->type() == QEvent::KeyPress && watched != this) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+        isEnabled() && isVisible()) {
+      click();
+      return true;
+    }
+  }
+  return QAbstractButton::eventFilter(watched, event);
+}
+
+void ButtonContainer::keyPressEvent(QKeyEvent* event) {
+  if (isPressKey(event)) {
+    event->accept();
+    if (isEnabled()) click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
 QColor ButtonContainer::faceColor() const {
   if (options_.decoration) return options_.decoration->color;
   return options_.disabled ? options_.disabledColor : options_.background;
@@ -123,9 +184,11 @@ QColor ButtonContainer::faceColor() const {
 
 QSize ButtonContainer::sizeHint() const {
   const QSize content = row_ ? row_->sizeHint() : QSize();
-  const int height = Scale::px(Scale::w(options_.height.value_or(Theme::kButtonHeight)));
+  int height = Scale::px(Scale::w(options_.height.value_or(Theme::kButtonHeight)));
   int width = options_.width ? Scale::px(Scale::w(*options_.width)) : content.width();
   if (!options_.compact && !options_.width) width = std::max(width, 64);
+  // A finger needs this much at any scale.
+  if (!options_.compact) height = std::max(height, Theme::kMinTouchTarget);
   return {width, height};
 }
 
@@ -156,6 +219,20 @@ InkwellWidget::InkwellWidget(QWidget* child, std::function<void()> onTap,
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child_) layout->addWidget(child_);
+  if (onTap_) setFocusPolicy(Qt::TabFocus);
+}
+
+void InkwellWidget::activate() {
+  if (!disabled_ && onTap_) onTap_();
+}
+
+void InkwellWidget::keyPressEvent(QKeyEvent* event) {
+  if (isPressKey(event) && onTap_) {
+    event->accept();
+    activate();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void InkwellWidget::setInactive(bool disabled) {
@@ -170,6 +247,8 @@ void InkwellWidget::setInactive(bool disabled) {
       w->removeEventFilter(this);
   }
   pressed_ = false;
+  setFocusPolicy(disabled || !onTap_ ? Qt::NoFocus : Qt::TabFocus);
+  if (disabled && hasFocus()) focusNextChild();
   update();
 }
 
@@ -263,7 +342,7 @@ SmallButtonContainer::SmallButtonContainer(SvgIcon* icon, std::function<void()> 
 }
 
 QSize SmallButtonContainer::sizeHint() const {
-  return {QWidget::sizeHint().width(), Scale::px(Scale::w(24))};
+  return {QWidget::sizeHint().width(), std::max(Theme::kMinTouchTarget, Scale::px(Scale::w(24)))};
 }
 
 void SmallButtonContainer::paintEvent(QPaintEvent*) {
@@ -284,6 +363,7 @@ ButtonGoBack::ButtonGoBack(std::function<void()> onBack, QWidget* parent)
     : ButtonContainer(new ThemedLabel(kitText("common.back"), TextRole::headlineMedium, Qt::white),
                       {}, goBackOptions(), nullptr, parent) {
   setObjectName(QStringLiteral("buttonGoBack"));
+  setProperty("backControl", true);
   setText(kitText("common.back"));
   // The action is bound here: it needs `this` for the navigator lookup.
   disconnect(this, &QAbstractButton::clicked, this, nullptr);
@@ -317,6 +397,16 @@ ShowMoreWidget::ShowMoreWidget(std::function<void()> onTap, bool expanded, QWidg
   label_->setText(labelText());
   arrow_->setRotation(expanded ? 180 : 0);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void ShowMoreWidget::keyPressEvent(QKeyEvent* event) {
+  if (isPressKey(event)) {
+    event->accept();
+    if (onTap_) onTap_();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QString ShowMoreWidget::labelText() const {

@@ -4,6 +4,9 @@
 // after one runs, every ButtonContainer ignores taps for 300 ms. InkwellWidget and the small
 // buttons built on it do not throttle. All are stateless towards their caller: a toggle such
 // as ShowMoreWidget shows what the caller set, and a tap only reports.
+// Keyboard: all of them are Tab stops (a pointer tap never moves the focus, so tapping a
+// button or a keypad key leaves the focused field as it is); Return, Enter and Space press the
+// focused one, and the theme draws the focus frame.
 
 #include <QtCore/QMargins>
 #include <QtGui/QColor>
@@ -21,6 +24,10 @@ namespace zelmora {
 class CircleSpinner;
 class SvgIcon;
 class ThemedLabel;
+
+// Makes a tappable widget of the kit a Tab stop (never focused by a pointer tap) whose
+// Return, Enter and Space run `action` as a tap would; the theme draws its focus frame.
+void activateByKeyboard(QWidget* widget, std::function<void()> action);
 
 // Replaces a face entirely: fill, border and corners (design units; radius .r, border .w).
 struct BoxDecoration {
@@ -65,6 +72,9 @@ class ButtonContainer : public QAbstractButton {
 
   void setLoading(bool loading);
   void setInactive(bool disabled);  // the "disabled" field (QWidget::setDisabled is Qt's)
+  // Return or Enter that no control inside `scope` took presses this button (a form's or a
+  // popup's default action).
+  void setDefaultFor(QWidget* scope);
   bool isLoading() const { return options_.loading; }
   const Options& options() const { return options_; }
   // The face colour painted now (decoration, disabled colour or background).
@@ -76,6 +86,8 @@ class ButtonContainer : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build(QWidget* child, QWidget* leading);
@@ -101,8 +113,11 @@ class InkwellWidget : public QWidget {
   void setInactive(bool disabled);
   bool isInactive() const { return disabled_; }
   QWidget* child() const { return child_; }
+  // Runs the tap action as a tap would (keys, Escape on a back control).
+  void activate();
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -169,6 +184,7 @@ class ShowMoreWidget : public QWidget {
   QString labelText() const;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

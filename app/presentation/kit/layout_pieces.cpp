@@ -194,4 +194,37 @@ QPainterPath TicketClipper::getClip(QSizeF size) const {
   return base.subtracted(cuts);
 }
 
+RoundedFace::RoundedFace(QColor fill, double radius, std::optional<QColor> outline, QWidget* parent)
+    : QWidget(parent), fill_(fill), radius_(radius), outline_(outline) {}
+
+void RoundedFace::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(outline_ ? QPen(*outline_, 1) : QPen(Qt::NoPen));
+  p.setBrush(fill_);
+  const double r = Scale::r(radius_);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+}
+
+TransparentScrollArea::TransparentScrollArea(QWidget* content, QWidget* parent)
+    : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setProperty("transparentArea", true);
+  setAutoFillBackground(false);
+  viewport()->setAutoFillBackground(false);
+  setStyleSheet(QStringLiteral(
+      "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: "
+      "transparent; }"));
+  // The area itself never holds the focus; its rows do.
+  setFocusPolicy(Qt::NoFocus);
+  if (content) setContent(content);
+}
+
+void TransparentScrollArea::setContent(QWidget* content) {
+  content->setAutoFillBackground(false);
+  setWidget(content);
+}
+
 }  // namespace zelmora

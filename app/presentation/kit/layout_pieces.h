@@ -1,11 +1,13 @@
 #pragma once
 
 // Small shared layout pieces: the one-line scrolling text, the settings two-pane frame, the
-// counter strip and the ticket outline.
+// counter strip, the ticket outline and the kit's scroll area.
 
 #include <QtCore/QString>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
+#include <optional>
 #include <vector>
 
 #include "app/presentation/theme/theme.h"
@@ -107,6 +109,36 @@ struct TicketClipper {
   QPainterPath getClip(QSizeF size) const;
   // Outlines depend only on the size.
   bool shouldReclip() const { return false; }
+};
+
+// A plain face with rounded corners (radius in .r) and an optional 1 px outline: cards, the
+// loader's card, drop-down panels.
+class RoundedFace : public QWidget {
+  Q_OBJECT
+
+ public:
+  RoundedFace(QColor fill, double radius, std::optional<QColor> outline = std::nullopt,
+              QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor fill_;
+  double radius_;
+  std::optional<QColor> outline_;
+};
+
+// The one scroll area of panels and sheets: no frame and no face of its own, its viewport's or
+// its content's, so a white panel stays white behind the rows; it scrolls up and down only and
+// the content takes its width.
+class TransparentScrollArea : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TransparentScrollArea(QWidget* content = nullptr, QWidget* parent = nullptr);
+  // Takes `content` (owned) as the scrolled widget.
+  void setContent(QWidget* content);
 };
 
 }  // namespace zelmora

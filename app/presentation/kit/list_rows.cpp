@@ -56,6 +56,13 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(left.adjusted(0, half + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                       QFontMetrics(detail).elidedText(subtitle, Qt::ElideRight, left.width()));
   }
+  // The keyboard's current row inside a focused list wears the theme's focus frame.
+  if (option.state & QStyle::State_HasFocus) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(color(AppColors::focusFrame), 2));
+    painter->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), Scale::r(6), Scale::r(6));
+  }
   painter->restore();
 }
 

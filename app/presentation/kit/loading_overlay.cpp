@@ -5,18 +5,57 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/loaders.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
 namespace zelmora {
 
-LoaderOverlayWidget::LoaderOverlayWidget(QWidget* parent)
-    : QWidget(parent), cube_(new FoldingCube(Qt::white, 24, this)) {
+namespace {
+
+std::shared_ptr<TimerScheduler>& schedulerSlot() {
+  static std::shared_ptr<TimerScheduler> timers;
+  return timers;
+}
+
+}  // namespace
+
+LoaderOverlayWidget::LoaderOverlayWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("loaderOverlay"));
   setFocusPolicy(Qt::NoFocus);
   // Pointer events end here; none reach the widgets below.
   setAttribute(Qt::WA_NoMousePropagation);
   setAttribute(Qt::WA_AcceptTouchEvents);
+  // Dark enough for the white spinner over any page below the barrier.
+  card_ = new RoundedFace(color(AppColors::text), 16, std::nullopt, this);
+  card_->setObjectName(QStringLiteral("loaderCard"));
+  auto* column = new QVBoxLayout(card_);
+  const int pad = std::max(16, Scale::px(Scale::w(24)));
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(pad);
+  spinner_ = new CircleSpinner(Qt::white, 48, 1200);
+  spinner_->setObjectName(QStringLiteral("loaderSpinner"));
+  column->addWidget(spinner_, 0, Qt::AlignCenter);
+}
+
+void LoaderOverlayWidget::offerCancel(std::function<void()> onCancel) {
+  if (cancel_) return;
+  ButtonOptions options;
+  options.height = Theme::kIconButtonSmallSize;
+  options.background = color(AppColors::surface);
+  cancel_ = new ButtonContainer(kitText("common.cancel"), std::move(onCancel), options);
+  cancel_->setObjectName(QStringLiteral("loaderCancel"));
+  cancel_->label()->setTextColor(color(AppColors::text));
+  card_->layout()->addWidget(cancel_);
+  cancel_->show();
+  cancel_->setFocus(Qt::TabFocusReason);  // Return and Space give up too
+  place();
 }
 
 void LoaderOverlayWidget::paintEvent(QPaintEvent*) {
@@ -24,9 +63,18 @@ void LoaderOverlayWidget::paintEvent(QPaintEvent*) {
 }
 
 void LoaderOverlayWidget::resizeEvent(QResizeEvent*) {
-  const QSize cube = cube_->sizeHint();
-  cube_->setGeometry(
-      QRect(QPoint((width() - cube.width()) / 2, (height() - cube.height()) / 2), cube));
+  place();
+}
+
+void LoaderOverlayWidget::place() {
+  card_->adjustSize();
+  const QSize card = card_->sizeHint().expandedTo(card_->minimumSizeHint());
+  card_->setGeometry(
+      QRect(QPoint((width() - card.width()) / 2, (height() - card.height()) / 2), card));
+}
+
+void LoadingOverlay::setScheduler(std::shared_ptr<TimerScheduler> timers) {
+  schedulerSlot() = std::move(timers);
 }
 
 LoadingOverlay& LoadingOverlay::instance() {
@@ -53,12 +101,43 @@ void LoadingOverlay::show(QWidget* fallbackHost) {
   barrier_->show();
 }
 
+void LoadingOverlay::show(QWidget* fallbackHost, std::function<void()> onCancel) {
+  if (visible_) return;
+  show(fallbackHost);
+  if (!onCancel) return;
+  onCancel_ = std::move(onCancel);
+  auto& slot = schedulerSlot();
+  TimerScheduler& timers = slot ? *slot : *qtTimerScheduler();
+  cancelTimer_ =
+      timers.callAfter(std::chrono::duration_cast<std::chrono::milliseconds>(kCancelAfter), [this] {
+        if (!visible_ || !onCancel_) return;
+        cancelOffered_ = true;
+        if (barrier_) barrier_->offerCancel([this] { cancel(); });
+      });
+}
+
+bool LoadingOverlay::cancel() {
+  if (!visible_ || !cancelOffered_ || !onCancel_) return false;
+  auto onCancel = std::exchange(onCancel_, nullptr);
+  hide();
+  onCancel();
+  return true;
+}
+
 void LoadingOverlay::hide() {
   if (!visible_) return;
   visible_ = false;
+  cancelTimer_.cancel();
+  cancelOffered_ = false;
+  onCancel_ = nullptr;
   qApp->removeEventFilter(this);
   if (shownOn_) shownOn_->removeEventFilter(this);
-  delete barrier_.data();
+  // Later: its own cancel button may be what is hiding it.
+  if (barrier_) {
+    barrier_->hide();
+    barrier_->deleteLater();
+    barrier_ = nullptr;
+  }
   shownOn_ = nullptr;
 }
 
@@ -73,13 +152,18 @@ bool LoadingOverlay::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Back || key == Qt::Key_Escape) return true;
+      if (key == Qt::Key_Back || key == Qt::Key_Escape) {
+        // Escape gives the call up once that is offered; nothing else passes the barrier.
+        if (key == Qt::Key_Escape && event->type() == QEvent::KeyPress) cancel();
+        return true;
+      }
       break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
+      // The card's cancel button still takes its tap.
       // The barrier covers its window; anything aimed below it in that window is dropped
       // (events sent straight to a widget never pass the barrier's hit test).
       if (barrier_ && watched != barrier_ && watched->isWidgetType()) {

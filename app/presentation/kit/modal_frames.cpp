@@ -141,6 +141,7 @@ void CloseModalButton::paintEvent(QPaintEvent*) {}
 ModalFrame::ModalFrame(bool isDismissible, QWidget* parent)
     : QWidget(parent), dismissible_(isDismissible) {
   setFocusPolicy(Qt::StrongFocus);
+  setProperty("focusFrame", false);
   setAttribute(Qt::WA_NoSystemBackground);
 }
 

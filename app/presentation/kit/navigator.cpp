@@ -3,9 +3,13 @@
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <algorithm>
+
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/screen_base.h"
 
 namespace zelmora {
 
@@ -70,6 +74,7 @@ void FadedTransitionRoute::leave(QWidget* widget, std::function<void()> done) {
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("navigator"));
   setFocusPolicy(Qt::StrongFocus);
+  setProperty("focusFrame", false);
 }
 
 Navigator::~Navigator() {
@@ -108,6 +113,8 @@ std::shared_ptr<detail::RouteResult> Navigator::pushRoute(std::unique_ptr<Route>
   showTop();
   pushed.enter(widget);
   widget->raise();
+  // Keys go to the new route: Escape closes it, Tab walks its controls.
+  if (pushed.kind() == Route::Kind::overlay) focusFirstIn(widget, widget);
   for (auto* observer : observers_) observer->didPush(pushed, previous);
   return result;
 }
@@ -195,8 +202,34 @@ void Navigator::resizeEvent(QResizeEvent*) {
   }
 }
 
+bool triggerBackControl(QWidget* root) {
+  if (!root) return false;
+  const auto controls = root->findChildren<QWidget*>();
+  for (QWidget* control : controls) {
+    if (!control->property("backControl").toBool() || !control->isVisibleTo(root) ||
+        !control->isEnabled())
+      continue;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      button->click();
+      return true;
+    }
+    if (auto* inkwell = dynamic_cast<InkwellWidget*>(control)) {
+      inkwell->activate();
+      return true;
+    }
+  }
+  return false;
+}
+
 void Navigator::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Back && pop()) return;
+  if (event->key() == Qt::Key_Escape && canPop()) {
+    // Escape leaves the top route the way its own back control does; without one it is
+    // closed (a popup's frame takes Escape itself when the focus is inside it).
+    event->accept();
+    if (!triggerBackControl(routes_.back()->widget_)) pop();
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

@@ -94,6 +94,11 @@ class RouteObserver {
   virtual void didReplace(const Route& route, const Route* old) = 0;
 };
 
+// Runs the first visible back control inside `root` (a widget with the property
+// `backControl` set: the back links of the app bars, ButtonGoBack) as a tap would; false when
+// there is none.
+bool triggerBackControl(QWidget* root);
+
 class Navigator : public QWidget {
   Q_OBJECT
 

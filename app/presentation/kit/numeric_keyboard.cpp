@@ -19,7 +19,10 @@ namespace zelmora {
 namespace {
 
 BoxDecoration keyFace(const std::optional<BoxDecoration>& given) {
-  return given.value_or(BoxDecoration{.color = Qt::white, .radius = 12});
+  // Keys read as keys on the white panels they lie on: a field-grey face with an outline.
+  return given.value_or(BoxDecoration{.color = color(AppColors::fieldFill),
+                                      .borderColor = color(AppColors::outline),
+                                      .radius = 12});
 }
 
 // A key reports every tap: typing on a keypad must not pass the buttons' shared throttle.
@@ -65,7 +68,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(std::function<void(const QString&)>
 
   const auto labelKey = [&](const QString& label, const QString& name) {
     auto* text = new ThemedLabel(label, TextRole::headlineMedium);
-    text->setUnscaledSize(Scale::sp(labelSize));
+    text->setDesignSize(labelSize);
     text->setAlignment(Qt::AlignCenter);
     text->setObjectName(u"label"_s);
     auto* key = new KeypadKey(
@@ -168,9 +171,12 @@ void KeyboardShortcutAccessory::rebuild() {
   int i = 0;
   for (const auto& action : actions_) {
     auto* text = new ThemedLabel(action.label, TextRole::bodyLarge);
-    text->setUnscaledSize(Scale::sp(22));
+    text->setDesignSize(22);
     text->setAlignment(Qt::AlignCenter);
-    auto* key = new KeypadKey(text, action.onTap, {.color = Qt::white, .radius = 8});
+    auto* key = new KeypadKey(text, action.onTap,
+                              keyFace(BoxDecoration{.color = color(AppColors::fieldFill),
+                                                    .borderColor = color(AppColors::outline),
+                                                    .radius = 8}));
     key->setObjectName(u"shortcut_"_s + QString::number(i++));
     key->setFixedSize(Scale::px(Scale::w(72)), Scale::px(Scale::w(42)));
     row_->addWidget(key);

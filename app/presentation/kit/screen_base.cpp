@@ -1,9 +1,13 @@
 #include "app/presentation/kit/screen_base.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 
 #include "app/common/utils/logger.h"
 #include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 #include "app/presentation/theme/scale.h"
 
@@ -41,6 +45,31 @@ void reportUiFailure(const QString& where, const std::exception_ptr& failure) {
   logger().e(u"[UI] uncaught failure in "_s + (where.isEmpty() ? u"a screen task"_s : where), text);
 }
 
+QWidget* firstTabStopIn(QWidget* root) {
+  if (!root) return nullptr;
+  // The focus chain is the Tab order; it is a ring through the whole window.
+  QWidget* w = root;
+  do {
+    w = w->nextInFocusChain();
+    if (w != root && root->isAncestorOf(w) && w->isVisibleTo(root->window()) && w->isEnabled() &&
+        (w->focusPolicy() & Qt::TabFocus) && !w->isHidden())
+      return w;
+  } while (w && w != root);
+  return nullptr;
+}
+
+bool focusFirstIn(QWidget* root, QWidget* preferred) {
+  if (!root) return false;
+  QWidget* now = QApplication::focusWidget();
+  if (now && (now == root || root->isAncestorOf(now)) && now->isVisible()) return true;
+  QWidget* target = preferred && preferred->isVisible() && preferred->isEnabled()
+                        ? preferred
+                        : firstTabStopIn(root);
+  if (!target) return false;
+  target->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
 ScreenBase::ScreenBase(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground);
   followScale(this, [this] { rescale(); });
@@ -55,6 +84,11 @@ void ScreenBase::showLoading() {
   LoadingOverlay::instance().show(this);
 }
 
+void ScreenBase::showLoading(std::function<void()> onCancel) {
+  if (!mounted_) return;
+  LoadingOverlay::instance().show(this, guarded(std::move(onCancel)));
+}
+
 void ScreenBase::hideLoading() {
   if (!mounted_) return;
   LoadingOverlay::instance().hide();
@@ -67,6 +101,22 @@ bool ScreenBase::loaderVisible() const {
 void ScreenBase::run(QCoro::Task<> task, QString where) {
   // The runner never throws, so dropping its task loses nothing.
   runReported(std::move(task), std::move(where));
+}
+
+void ScreenBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Later: the content may still be built or shown by the caller in this turn.
+  QTimer::singleShot(0, this, [self = QPointer<ScreenBase>(this)] {
+    if (self && self->mounted_ && self->isVisible()) focusFirstIn(self, self->firstFocus());
+  });
+}
+
+void ScreenBase::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && triggerBackControl(this)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ScreenBase::changeEvent(QEvent* event) {

@@ -26,6 +26,13 @@ using UiFailureSink = std::function<void(const QString& where, const QString& er
 UiFailureSink setUiFailureSink(UiFailureSink sink);  // returns the previous one
 void reportUiFailure(const QString& where, const std::exception_ptr& failure);
 
+// The first control inside `root` that Tab reaches (visible, enabled, taking focus by Tab),
+// in the window's focus order; none when it has none.
+QWidget* firstTabStopIn(QWidget* root);
+// Gives the focus to `preferred`, else to the first tab stop inside `root`, unless the focus
+// already is inside `root`. False when nothing could take it.
+bool focusFirstIn(QWidget* root, QWidget* preferred = nullptr);
+
 class ScreenBase : public QWidget {
   Q_OBJECT
 
@@ -37,6 +44,9 @@ class ScreenBase : public QWidget {
   bool mounted() const { return mounted_; }
 
   void showLoading();
+  // For a call the user may give up: a cancel appears after LoadingOverlay::kCancelAfter and
+  // runs `onCancel` (nothing once the screen is gone).
+  void showLoading(std::function<void()> onCancel);
   void hideLoading();
   bool loaderVisible() const;
 
@@ -59,7 +69,14 @@ class ScreenBase : public QWidget {
   virtual void retranslate() {}
   // Called after the window's scale changed; sizes in design units are recomputed.
   virtual void rescale() {}
+  // The control that gets the focus when the screen is shown; none: the first tab stop.
+  virtual QWidget* firstFocus() { return nullptr; }
   void changeEvent(QEvent* event) override;
+  // Sets the first focus once the screen's content is laid out.
+  void showEvent(QShowEvent* event) override;
+  // Escape runs the screen's own back control (see triggerBackControl); without one it goes on
+  // to the popup or navigator around the screen.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool mounted_ = true;

@@ -42,6 +42,12 @@ QSize SvgIcon::sizeHint() const {
       Scale::px(Scale::w(options_.height)) + options_.padding.top() + options_.padding.bottom()};
 }
 
+void SvgIcon::setAsset(const QString& asset) {
+  if (asset == asset_) return;
+  asset_ = asset;
+  update();
+}
+
 void SvgIcon::setTint(std::optional<QColor> tint) {
   options_.tint = tint;
   update();

@@ -31,6 +31,8 @@ class SvgIcon : public QWidget {
   bool isValid() const;  // the asset loaded as SVG
   QSize sizeHint() const override;
   void setTint(std::optional<QColor> tint);
+  void setAsset(const QString& asset);
+  const QString& asset() const { return asset_; }
   void setRotation(double degrees);  // about the centre (the "More" arrow)
 
   // The icon alone at a pixel size, for delegates and buttons that paint.

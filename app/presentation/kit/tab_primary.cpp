@@ -5,6 +5,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -23,6 +24,9 @@ TabPrimaryItemWidget::TabPrimaryItemWidget(const QString& title, Look look, bool
   box->addWidget(label_);
   if (look_.width) setFixedWidth(*look_.width);
   if (look_.height) setFixedHeight(*look_.height);
+  activateByKeyboard(this, [this] {
+    if (!disabled_ && onTap_) onTap_();
+  });
 }
 
 QSize TabPrimaryItemWidget::sizeHint() const {

@@ -9,6 +9,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/phone/phone_number_format.h"
+#include "app/presentation/kit/form/form_container.h"
+#include "app/presentation/kit/form/text_input_binding.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 
@@ -26,21 +29,6 @@ TimerScheduler& timers() {
   auto& slot = schedulerSlot();
   return slot ? *slot : *qtTimerScheduler();
 }
-
-// The white panel the list lies on.
-class SuggestionPanel : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0, 0, 0, 25));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Scale::r(8), Scale::r(8));
-  }
-};
 
 }  // namespace
 
@@ -75,20 +63,25 @@ SingleTextFieldSuggestion::SingleTextFieldSuggestion(QLineEdit* controller, Opti
   setObjectName(options_.name + u"Suggestion"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::w(4)));
-  if (!options_.label.isEmpty())
-    column->addWidget(new ThemedLabel(options_.label, TextRole::labelLarge));
   controller_->setObjectName(options_.name);
   controller_->setPlaceholderText(options_.placeholder);
   controller_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   controller_->setEnabled(true);
-  column->addWidget(controller_);
-  error_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::error));
-  error_->setObjectName(options_.name + u"Error"_s);
-  error_->hide();
-  column->addWidget(error_);
+  makeBareInput(controller_);
+  frame_ = new FormContainer(
+      controller_, {.label = options_.label, .isRequired = options_.isRequired}, nullptr, this);
+  frame_->errorLine()->setObjectName(options_.name + u"Error"_s);
+  column->addWidget(frame_);
+  connect(frame_, &FormContainer::tapped, this, [this] {
+    if (controller_ && !controller_->hasFocus()) controller_->setFocus(Qt::MouseFocusReason);
+  });
   filtered_ = options_.suggestions;
-  connect(controller_, &QLineEdit::textChanged, this, [this] { updateSuggestion(); });
+  connect(controller_, &QLineEdit::textEdited, this, [this] { interacted_ = true; });
+  connect(controller_, &QLineEdit::textChanged, this, [this] {
+    updateSuggestion();
+    // The error goes as soon as the text is valid, and comes back as soon as it is not.
+    if (interacted_) validate();
+  });
   connect(controller_, &QLineEdit::returnPressed, this, [this] {
     if (options_.onSubmitted && controller_) options_.onSubmitted(controller_->text());
   });
@@ -101,11 +94,20 @@ SingleTextFieldSuggestion::~SingleTextFieldSuggestion() {
   delete panel_;  // lives on the window, not below this widget
 }
 
+bool SingleTextFieldSuggestion::isListShown() const {
+  return shown_ && panel_ && !panel_->isHidden();
+}
+
+void SingleTextFieldSuggestion::setLabel(const QString& label) {
+  options_.label = label;
+  frame_->setLabel(label);
+}
+
 std::optional<QString> SingleTextFieldSuggestion::validate() {
+  interacted_ = true;
   std::optional<QString> message;
   if (options_.validator && controller_) message = options_.validator(controller_->text());
-  error_->setText(message.value_or(QString()));
-  error_->setVisible(message.has_value());
+  frame_->setError(message.has_value(), message);
   return message;
 }
 
@@ -116,14 +118,14 @@ void SingleTextFieldSuggestion::updateSuggestion() {
   QStringList shown;
   for (const QString& s : filtered_) shown << formatPhoneNumber(s);
   model_->setStringList(shown);
-  list_->setVisible(!filtered_.isEmpty());
-  empty_->setVisible(filtered_.isEmpty());
-  if (shown_) place();
+  // No box at all while nothing matches: it would only cover the fields below.
+  if (shown_) showPanel(!filtered_.isEmpty());
 }
 
 bool SingleTextFieldSuggestion::eventFilter(QObject* watched, QEvent* event) {
   if (watched == controller_ &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    frame_->setFocused(event->type() == QEvent::FocusIn);
     const bool open = event->type() == QEvent::FocusIn && !filtered_.isEmpty();
     // Both delays stay independent: the last focus change decides.
     timers_.push_back(timers().callAfter(kFocusDelay, [self = QPointer(this), open] {
@@ -141,7 +143,7 @@ bool SingleTextFieldSuggestion::eventFilter(QObject* watched, QEvent* event) {
 void SingleTextFieldSuggestion::openOverlay() {
   if (!controller_) return;
   if (!panel_) {
-    panel_ = new SuggestionPanel(window());
+    panel_ = new RoundedFace(Qt::white, 8, QColor(0, 0, 0, 25), window());
     panel_->setObjectName(u"suggestionList"_s);
     auto* column = new QVBoxLayout(panel_);
     const int pad = Scale::px(Scale::w(12));
@@ -153,15 +155,12 @@ void SingleTextFieldSuggestion::openOverlay() {
     list_->setSpacing(Scale::px(Scale::w(6)));
     list_->setFont(Theme::font(TextRole::headlineMedium));
     list_->setTextElideMode(Qt::ElideRight);
+    list_->setUniformItemSizes(true);
+    list_->setStyleSheet(QStringLiteral("QListView::item { min-height: %1px; }")
+                             .arg(Theme::kMinTouchTarget - 2 * list_->spacing()));
     model_ = new QStringListModel(panel_);
     list_->setModel(model_);
     column->addWidget(list_);
-    empty_ = new QLabel;
-    empty_->setObjectName(u"suggestionsEmpty"_s);
-    static_cast<QLabel*>(empty_)->setPixmap(QPixmap(u"assets/images/normal_empty.png"_s));
-    static_cast<QLabel*>(empty_)->setAlignment(Qt::AlignCenter);
-    empty_->setFixedHeight(Scale::px(Scale::w(Theme::kIconButtonSize)));
-    column->addWidget(empty_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
       if (index.row() >= 0 && index.row() < filtered_.size()) choose(filtered_[index.row()]);
     });
@@ -171,6 +170,15 @@ void SingleTextFieldSuggestion::openOverlay() {
   }
   if (shown_) return;
   shown_ = true;
+  showPanel(!filtered_.isEmpty());
+}
+
+void SingleTextFieldSuggestion::showPanel(bool visible) {
+  if (!panel_) return;
+  if (!visible) {
+    panel_->hide();
+    return;
+  }
   place();
   panel_->show();
   panel_->raise();
@@ -185,12 +193,10 @@ void SingleTextFieldSuggestion::closeOverlay() {
 void SingleTextFieldSuggestion::place() {
   if (!panel_ || !controller_) return;
   const QPoint origin = controller_->mapTo(window(), QPoint(0, controller_->height() + 5));
-  const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : 40;
+  const int rowHeight = std::max(list_->sizeHintForRow(0), Theme::kMinTouchTarget);
   const int pad = Scale::px(Scale::w(12));
   const int want =
-      filtered_.isEmpty()
-          ? empty_->height() + 2 * pad
-          : static_cast<int>(filtered_.size()) * (rowHeight + 2 * list_->spacing()) + 2 * pad;
+      static_cast<int>(filtered_.size()) * (rowHeight + 2 * list_->spacing()) + 2 * pad;
   panel_->setGeometry(origin.x(), origin.y(), listWidth_, std::min(want, Scale::px(Scale::w(200))));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// A phone field with a drop-down of earlier values. While the field has focus the list shows
+// A phone field with a drop-down of earlier values, in the frame of every form field (label,
+// required mark, focus and error border, error line). While the field has focus the list shows
 // the suggestions containing what was typed (digits only are compared); it opens or closes
-// 150 ms after a focus change, never while typing. Picking one fills the field and ends the
-// editing. The value travels only through the caller's field.
+// 150 ms after a focus change, never while typing, and it is hidden while nothing matches.
+// Picking one fills the field and ends the editing. The value travels only through the
+// caller's field. Once the user typed, every change is validated again.
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -20,7 +22,7 @@ class QStringListModel;
 
 namespace zelmora {
 
-class ThemedLabel;
+class FormContainer;
 
 enum class SuggestionInputType { phone };
 
@@ -42,6 +44,7 @@ class SingleTextFieldSuggestion : public QWidget {
     QString name = QStringLiteral("phone");
     QString label;
     QString placeholder = QStringLiteral("(___)-___-____");
+    bool isRequired = true;  // the mark only
     FieldValidator validator;
     std::function<void(const QString&)> onSubmitted;
     QStringList suggestions;
@@ -56,9 +59,12 @@ class SingleTextFieldSuggestion : public QWidget {
   // Tests hand in a virtual clock for the focus delays; none returns to Qt timers.
   static void setScheduler(std::shared_ptr<TimerScheduler> timers);
 
-  bool isListShown() const { return shown_; }
+  // The list is on show: opened for this focus and something matches.
+  bool isListShown() const;
   QStringList filtered() const { return filtered_; }
   QWidget* listPanel() const { return panel_; }
+  FormContainer* frame() const { return frame_; }
+  void setLabel(const QString& label);
   // Runs the validator on the current text; shows and answers its message.
   std::optional<QString> validate();
 
@@ -71,17 +77,18 @@ class SingleTextFieldSuggestion : public QWidget {
   void closeOverlay();
   void choose(const QString& value);
   void place();
+  void showPanel(bool visible);
 
   QPointer<QLineEdit> controller_;
   Options options_;
   QStringList filtered_;
   bool shown_ = false;
   int listWidth_ = -1;
-  ThemedLabel* error_;
+  FormContainer* frame_;
+  bool interacted_ = false;
   QWidget* panel_ = nullptr;  // made at the first opening
   QListView* list_ = nullptr;
   QStringListModel* model_ = nullptr;
-  QWidget* empty_ = nullptr;
   std::vector<TimerHandle> timers_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/presentation/kit/themed_label.h"
 
+#include <algorithm>
+
 #include "app/presentation/theme/scale.h"
 
 namespace zelmora {
@@ -8,7 +10,9 @@ ThemedLabel::ThemedLabel(const QString& text, TextRole role, QWidget* parent)
     : ThemedLabel(text, role, color(Theme::style(role).color), parent) {}
 
 ThemedLabel::ThemedLabel(const QString& text, TextRole role, QColor textColor, QWidget* parent)
-    : QLabel(text, parent), role_(role), color_(textColor) {
+    : QLabel(parent), role_(role), color_(textColor) {
+  setTextFormat(Qt::PlainText);
+  setText(text);
   restyle();
   followScale(this, [this] { restyle(); });
 }
@@ -28,9 +32,15 @@ void ThemedLabel::setUnscaledSize(double pixels) {
   restyle();
 }
 
+void ThemedLabel::setDesignSize(double size) {
+  designSize_ = size;
+  restyle();
+}
+
 void ThemedLabel::restyle() {
-  QFont font = Theme::font(role_);
-  if (size_ > 0) font.setPixelSize(Scale::px(size_));
+  QFont font =
+      designSize_ > 0 ? Theme::font(designSize_, Theme::style(role_).bold) : Theme::font(role_);
+  if (size_ > 0) font.setPixelSize(std::max(Theme::kMinTextPixels, Scale::px(size_)));
   setFont(font);
   QPalette p = palette();
   p.setColor(QPalette::WindowText, color_);

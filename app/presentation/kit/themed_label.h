@@ -8,7 +8,9 @@
 namespace zelmora {
 
 // A label in one of the theme's text styles; it follows the scale. Screens use it instead of
-// setting fonts or colours on a QLabel.
+// setting fonts or colours on a QLabel. Its text is plain: names, notes and messages from the
+// server, a peer or a person are never read as markup. Our own marked-up strings opt in with
+// setTextFormat(Qt::RichText) and escape whatever outside text they hold.
 class ThemedLabel : public QLabel {
   Q_OBJECT
 
@@ -20,12 +22,15 @@ class ThemedLabel : public QLabel {
   void setTextColor(QColor color);
   // A fixed pixel size instead of the role's scaled one (the outline button's title).
   void setUnscaledSize(double pixels);
+  // A size in design units instead of the role's; it follows the scale like the role's.
+  void setDesignSize(double size);
 
  private:
   void restyle();
   TextRole role_;
   QColor color_;
   double size_ = 0;
+  double designSize_ = 0;
 };
 
 }  // namespace zelmora

@@ -4,6 +4,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/theme/scale.h"
 
 namespace zelmora {
@@ -14,6 +15,9 @@ CheckBoxWidget::CheckBoxWidget(bool value, std::function<void(bool)> onChanged, 
   setObjectName(QStringLiteral("checkBox"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
+  activateByKeyboard(this, [this] {
+    if (onChanged_) onChanged_(!value_);
+  });
   followScale(this);
 }
 
@@ -46,7 +50,7 @@ void CheckBoxWidget::paintEvent(QPaintEvent*) {
   const double border = Scale::w(1);
   const double radius = Scale::r(options_.radius);
   const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-  p.setPen(QPen(color(AppColors::secondaryLabel), border));
+  p.setPen(QPen(color(AppColors::outline), border));
   p.setBrush(fillColor());
   p.drawRoundedRect(box, radius, radius);
   if (!value_) return;
@@ -67,6 +71,9 @@ SwitchWidget::SwitchWidget(bool value, std::function<void(bool)> onChanged, QWid
   setObjectName(QStringLiteral("switch"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
+  activateByKeyboard(this, [this] {
+    if (onChanged_) onChanged_(!value_);
+  });
 }
 
 void SwitchWidget::setValue(bool value) {

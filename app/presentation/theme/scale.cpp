@@ -50,20 +50,10 @@ int Scale::px(double value) {
 }
 
 bool Scale::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == tracked_ && event->type() == QEvent::Resize) {
-    // A drag-resize sends many sizes; the widgets re-lay out once per loop turn.
-    pending_ = static_cast<QResizeEvent*>(event)->size();
-    if (!posted_) {
-      posted_ = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            posted_ = false;
-            setWindowSize(pending_);
-          },
-          Qt::QueuedConnection);
-    }
-  }
+  // The filter runs before the window lays out its children for the new size, so every
+  // widget placed in this pass already sees the new factors.
+  if (watched == tracked_ && event->type() == QEvent::Resize)
+    setWindowSize(static_cast<QResizeEvent*>(event)->size());
   return QObject::eventFilter(watched, event);
 }
 

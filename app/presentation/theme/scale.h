@@ -65,8 +65,6 @@ class Scale : public QObject {
   QSize window_ = kDesignSize;
   ScaleFactors factors_;
   QWidget* tracked_ = nullptr;
-  QSize pending_;
-  bool posted_ = false;
 };
 
 // Keeps a widget sized in design units current: on every scale change its geometry is

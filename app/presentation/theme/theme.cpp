@@ -3,7 +3,9 @@
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <cmath>
 
+#include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,6 +39,72 @@ QString hex(QRgb argb) {
 QString Theme::fontFamily() {
   loadBundledFonts();
   return loadedFamily().isEmpty() ? u"DejaVu Sans"_s : loadedFamily();
+}
+
+QStringList Theme::fontFamilies() {
+  // Names from other countries (the country picker, staff and shop names) come in every
+  // script; the bundled face covers Latin and Vietnamese only.
+  static const QStringList fallbacks{u"Noto Sans"_s,         u"Noto Sans CJK SC"_s,
+                                     u"Noto Sans CJK JP"_s,  u"Noto Sans CJK KR"_s,
+                                     u"Noto Sans Khmer"_s,   u"Noto Sans Bengali"_s,
+                                     u"Noto Sans Thai"_s,    u"Noto Sans Lao"_s,
+                                     u"Noto Sans Myanmar"_s, u"Noto Sans Devanagari"_s,
+                                     u"Noto Sans Arabic"_s,  u"Noto Sans Hebrew"_s,
+                                     u"Noto Sans Symbols"_s, u"DejaVu Sans"_s};
+  QStringList families{fontFamily()};
+  for (const QString& family : fallbacks)
+    if (!families.contains(family)) families << family;
+  return families;
+}
+
+double contrastRatio(QRgb a, QRgb b) {
+  const auto luminance = [](QRgb rgb) {
+    const auto channel = [](int value) {
+      const double v = value / 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+const std::vector<ContrastPair>& Theme::contrastPairs() {
+  using namespace AppColors;
+  static const std::vector<ContrastPair> pairs{
+      {"text on background", text, background},
+      {"text on surface", text, surface},
+      {"text on field", text, fieldFill},
+      {"text on edit face", text, edit},
+      {"secondary text on surface", secondaryText, surface},
+      {"secondary text on background", secondaryText, background},
+      {"secondary text on field", secondaryText, fieldFill},
+      {"secondary text on disabled face", secondaryText, disabled},
+      {"field label on field", secondaryLabel, fieldFill},
+      {"field label on surface", secondaryLabel, surface},
+      {"label on disabled face", disabledLabel, disabled},
+      {"button title on primary", surface, primary},
+      {"button title on destructive", surface, destructive},
+      {"primary on outline-button face", primary, primaryLight},
+      {"primary on surface", primary, surface},
+      {"primary on field", primary, fieldFill},
+      {"error on surface", error, surface},
+      {"error on field", error, fieldFill},
+      {"destructive on surface", destructive, surface},
+      {"success on surface", success, surface},
+      {"info on surface", info, surface},
+      {"placeholder on field", secondaryText, fieldFill},
+      {"outline on surface", outline, surface, true},
+      {"outline on background", outline, background, true},
+      {"focus frame on surface", focusFrame, surface, true},
+      {"focus frame on background", focusFrame, background, true},
+      {"focus frame on field", focusFrame, fieldFill, true},
+      {"focused field border on field", primary, fieldFill, true},
+      {"error border on field", error, fieldFill, true},
+  };
+  return pairs;
 }
 
 TextStyle Theme::style(TextRole role) {
@@ -74,8 +142,9 @@ TextStyle Theme::style(TextRole role) {
 }
 
 QFont Theme::font(double designSize, bool bold) {
-  QFont font(fontFamily());
-  font.setPixelSize(std::max(1, Scale::px(Scale::sp(designSize))));
+  QFont font;
+  font.setFamilies(fontFamilies());
+  font.setPixelSize(std::max(kMinTextPixels, Scale::px(Scale::sp(designSize))));
   font.setBold(bold);
   return font;
 }
@@ -110,8 +179,11 @@ QWidget#screen { background: %1; }
 QLineEdit, QTextEdit, QPlainTextEdit { background: %2; color: %3; border: 1px solid %4;
   border-radius: 8px; padding: 6px; selection-background-color: %5; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border-color: %5; }
+QAbstractScrollArea[transparentArea="true"], QAbstractScrollArea[transparentArea="true"] > QWidget,
+QAbstractScrollArea[transparentArea="true"] > QWidget > QWidget { background: transparent; }
 QPushButton { background: %2; color: %3; border: 1px solid %4; border-radius: 8px;
-  min-width: 88px; min-height: 36px; }
+  min-width: 88px; min-height: 40px; }
+QPushButton:focus { border: 2px solid %8; }
 QPushButton[variant="primary"] { background: %5; color: white; border: none; font-weight: bold; }
 QPushButton:disabled { background: %6; color: %7; border: none; }
 QScrollBar:vertical { width: 6px; background: transparent; }
@@ -119,8 +191,8 @@ QScrollBar::handle:vertical { background: %4; border-radius: 3px; min-height: 24
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
 QMenu { background: #fff4f5f5; border-radius: 8px; }
 )"_s.arg(hex(AppColors::background), hex(AppColors::surface), hex(AppColors::text),
-         hex(AppColors::secondaryLabel), hex(AppColors::primary), hex(AppColors::disabled),
-         hex(AppColors::secondaryText));
+         hex(AppColors::outline), hex(AppColors::primary), hex(AppColors::disabled),
+         hex(AppColors::secondaryText), hex(AppColors::focusFrame));
 }
 
 void Theme::apply(QApplication& app) {
@@ -128,6 +200,7 @@ void Theme::apply(QApplication& app) {
   app.setPalette(palette());
   app.setFont(font(TextRole::bodyMedium));
   app.setStyleSheet(styleSheet());
+  installFocusFrame(app);
 }
 
 }  // namespace zelmora

@@ -8,23 +8,30 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QPalette>
+#include <vector>
 
 class QApplication;
 
 namespace zelmora {
 
+// The design's hues, deepened where text or outlines drawn in them would not reach 4.5:1
+// (3:1 for outlines, focus frames and large text) on the faces they are used on; the theme
+// test checks every pair of `Theme::contrastPairs`.
 namespace AppColors {
-inline constexpr QRgb primary = 0xFFFB7331;        // brand orange: primary actions, selection
+inline constexpr QRgb primary = 0xFFC0470B;        // brand orange: primary actions, selection
 inline constexpr QRgb primaryLight = 0xFFFFF2EB;   // outline-button face
 inline constexpr QRgb disabled = 0xFFE9EAEC;       // disabled faces, cancel buttons
 inline constexpr QRgb disabledLabel = 0xFF4E5A65;  // labels on disabled faces, icons
-inline constexpr QRgb error = 0xFFF33335;
-inline constexpr QRgb destructive = 0xFFEE6227;  // destructive and clearing actions
+inline constexpr QRgb error = 0xFFD0302F;
+inline constexpr QRgb destructive = 0xFFB93A0B;  // destructive and clearing actions
 inline constexpr QRgb edit = 0xFFFFC226;
-inline constexpr QRgb success = 0xFF48C70C;
-inline constexpr QRgb info = 0xFF2DAFF9;
-inline constexpr QRgb secondaryText = 0xFF7A838C;
-inline constexpr QRgb secondaryLabel = 0xFFA7ADB2;  // also voided text, check-box borders
+inline constexpr QRgb success = 0xFF367A0A;
+inline constexpr QRgb info = 0xFF0A6EA5;
+inline constexpr QRgb secondaryText = 0xFF5A636C;
+inline constexpr QRgb secondaryLabel = 0xFF5F6871;  // field labels, voided text
+inline constexpr QRgb outline = 0xFF7D848B;         // field outlines, check-box borders
+inline constexpr QRgb focusFrame = 0xFF22313F;      // the keyboard focus frame
+inline constexpr QRgb fieldFill = 0xFFF4F5F5;       // the face of form fields
 inline constexpr QRgb text = 0xFF22313F;
 inline constexpr QRgb background = 0xFFF1F2F3;
 inline constexpr QRgb surface = 0xFFFFFFFF;
@@ -51,6 +58,18 @@ enum class TextRole {
   labelSmall,
 };
 
+// A foreground drawn on a background somewhere in the kit; `large` for text of 18 px and more
+// and for outlines and focus frames, which need 3:1 instead of 4.5:1.
+struct ContrastPair {
+  const char* name;
+  QRgb foreground;
+  QRgb background;
+  bool large = false;
+};
+
+// The contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(QRgb a, QRgb b);
+
 struct TextStyle {
   double size = 14;  // design units, scaled as sp
   bool bold = false;
@@ -66,8 +85,17 @@ class Theme {
   static constexpr double kIconButtonSize = 48;
   static constexpr double kIconButtonSmallSize = 40;
 
+  // No text is drawn smaller than this, at any scale (logical pixels).
+  static constexpr int kMinTextPixels = 12;
+  // Touch targets are at least this big (logical pixels).
+  static constexpr int kMinTouchTarget = 40;
+
   // The family the text styles use; the bundled one when it loaded, else the nearest.
   static QString fontFamily();
+  // The family first, then the fonts that cover the scripts it lacks (CJK, Khmer, Bengali...).
+  static QStringList fontFamilies();
+  // Every text/background pair the theme's colours are drawn in.
+  static const std::vector<ContrastPair>& contrastPairs();
   static TextStyle style(TextRole role);
   // The style's font at the current scale; `bold` overrides the style's weight.
   static QFont font(TextRole role);

@@ -2,7 +2,9 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QLineEdit>
+#include <algorithm>
+
+#include "app/basekit/text_controller.h"
 
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
@@ -13,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 
 namespace {
-constexpr QRgb kPanel = 0xFFE9EAEC;
+constexpr QRgb kPanel = AppColors::disabled;
 const QString kDelete = u"delete"_s;
 }  // namespace
 
@@ -23,7 +25,8 @@ QString DigitKeypad::apply(const QString& text, const QString& key) {
   return text + key;
 }
 
-DigitKeypad::DigitKeypad(QLineEdit* target, QWidget* parent) : QWidget(parent), target_(target) {
+DigitKeypad::DigitKeypad(TextController* target, QWidget* parent)
+    : QWidget(parent), target_(target) {
   setObjectName(u"digitKeypad"_s);
   auto* grid = new QGridLayout(this);
   const int gap = Scale::px(Scale::w(8));
@@ -38,11 +41,13 @@ DigitKeypad::DigitKeypad(QLineEdit* target, QWidget* parent) : QWidget(parent), 
     auto* button = new InkwellWidget(
         label,
         [this, key] {
-          if (target_) target_->setText(apply(target_->text(), key));
+          if (!target_) return;
+          const QString next = apply(target_->text(), key);
+          target_->setEditingValue(next, static_cast<int>(next.size()));
         },
         {}, Scale::r(8));
     button->setObjectName(u"key_"_s + key);
-    button->setMinimumHeight(Scale::px(Scale::w(48)));
+    button->setMinimumHeight(std::max(Theme::kMinTouchTarget, Scale::px(Scale::w(48))));
     grid->addWidget(button, index / 3, index % 3);
     ++index;
   }

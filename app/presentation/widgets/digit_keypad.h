@@ -1,14 +1,14 @@
 #pragma once
 
 // An on-screen keypad for whole numbers (PIN, ticket number): 1-9, "00", 0 and delete. It
-// edits a QLineEdit directly and ignores keys past the length limit. The shared numeric keypad
-// will replace it; callers only hand in their field.
+// edits the text controller of the field it serves and ignores keys past the length limit.
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-class QLineEdit;
-
 namespace zelmora {
+
+class TextController;
 
 class DigitKeypad : public QWidget {
   Q_OBJECT
@@ -16,7 +16,8 @@ class DigitKeypad : public QWidget {
  public:
   static constexpr int kMaxLength = 12;
 
-  explicit DigitKeypad(QLineEdit* target, QWidget* parent = nullptr);
+  // `target` is not owned.
+  explicit DigitKeypad(TextController* target, QWidget* parent = nullptr);
   // What a key does to the text: a digit key appends within the limit, "delete" drops the
   // last character.
   static QString apply(const QString& text, const QString& key);
@@ -25,7 +26,7 @@ class DigitKeypad : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QLineEdit* target_;
+  QPointer<TextController> target_;
 };
 
 }  // namespace zelmora

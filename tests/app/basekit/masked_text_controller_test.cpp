@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     Money, MoneyTypingTable,
     ::testing::Values(
         MoneyTypingCase{2, ",", {{"0.005", "0.05"}, {"0.050", "0.50"}, {"0.501", "5.01"}}},
-        MoneyTypingCase{2, ",", {{"5", "5.00"}, {"5.000", "50.00"}, {"50.0", "5.00"}}},
+        // A lone digit typed over the whole text (a selection) is the last decimal too: never
+        // 5.00 with the next digits appended to it.
+        MoneyTypingCase{2, ",", {{"5", "0.05"}, {"0.050", "0.50"}, {"0.5", "0.05"}}},
         MoneyTypingCase{2, ",", {{"1.2.3,4x5", "123.45"}, {"abc", "0.00"}, {"", "0.00"}}},
         MoneyTypingCase{
             0, ".", {{"1", "1"}, {"12", "12"}, {"1234", "1.234"}, {"1.2345", "12.345"}}},

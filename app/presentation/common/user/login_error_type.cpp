@@ -3,6 +3,11 @@
 #include <array>
 #include <utility>
 
+#include <QtCore/QRegularExpression>
+
+#include "app/common/json/json_codec.h"
+#include "app/common/network/base_response.h"
+#include "app/common/network/http_error.h"
 #include "app/i18n/locale_settings.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,9 +59,34 @@ QString msg(LoginErrorType type) {
   return common.loginUserError();
 }
 
+QString failureTextOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpError& e) {
+    if (e.kind() != HttpErrorKind::badResponse || !e.response())
+      return QString::fromUtf16(kConnectionFailedText);
+    try {
+      const Json body = e.response()->data();
+      if (!body.is_object()) return u"error"_s;
+      const NetworkError error = NetworkError::fromJson(body);
+      if (error.error && loginErrorTypeFromKey(*error.error)) return *error.error;
+      if (error.message && !error.message->trimmed().isEmpty()) return *error.message;
+      return error.error.value_or(u"error"_s);
+    } catch (const std::exception&) {
+      return u"error"_s;
+    }
+  } catch (...) {
+    return u"error"_s;  // a fault on this side, not the connection's
+  }
+}
+
 QString loginErrorMessage(const QString& errorText) {
   if (const auto type = loginErrorTypeFromKey(errorText)) return msg(*type);
-  return t().common().networkFailed();
+  if (errorText == QStringView(kConnectionFailedText)) return t().common().networkFailed();
+  // A bare key the table does not know says nothing to a cashier.
+  static const QRegularExpression key(u"^[A-Za-z0-9_.]*$"_s);
+  if (key.match(errorText.trimmed()).hasMatch()) return t().common().somethingWentWrong();
+  return errorText;
 }
 
 }  // namespace zelmora

@@ -14,6 +14,7 @@
 #include "app/data/models/analytics_codes.h"
 #include "app/data/repositories/auth_repository.h"
 #include "app/data/repositories/shift_repository.h"
+#include "app/presentation/common/user/login_error_type.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -179,9 +180,11 @@ QCoro::Task<> UserCubit::login(QString brandCode, QString phoneNumber, QString p
   const DeviceInformation device = auth_->getDeviceInfo();
   LoginRequest request{brandCode, phoneNumber, pin, device.uuid, device.name};
   emitState(state().copyWith({.status = UserStatus::loading, .step = StepAuth::login}));
+  const int attempt = ++attempt_;
   std::exception_ptr failure;
   try {
     const auto response = co_await auth_->login(request);
+    if (attempt != attempt_) co_return;  // given up meanwhile
     const std::vector<Shop> shops = response.data.value_or(std::vector<Shop>{});
     if (shops.empty()) {
       trackLoginFailed(0, nullptr);
@@ -198,15 +201,21 @@ QCoro::Task<> UserCubit::login(QString brandCode, QString phoneNumber, QString p
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) co_return;
+  if (!failure || attempt != attempt_) co_return;
   trackLoginFailed(0, asException(failure));
   const FailureReport report = reportOf(failure);
-  if (callback) callback(report.text);
+  if (callback) callback(failureTextOf(failure));
   if (report.http && !report.httpWithBody)
     logger().e(u"DioError: "_s + httpKindName(failure), report.text);
   else if (!report.http)
     logger().e(report.text, report.text);
   emitState(state().copyWith({.status = UserStatus::loginError, .step = StepAuth::login}));
+}
+
+void UserCubit::cancelPending() {
+  if (state().status != UserStatus::loading) return;
+  ++attempt_;
+  emitState(state().copyWith({.status = UserStatus::initial}));
 }
 
 QCoro::Task<> UserCubit::cacheUser(QString brandCode, QString phoneNumber) {
@@ -230,6 +239,7 @@ QCoro::Task<> UserCubit::cacheUser(QString brandCode, QString phoneNumber) {
 QCoro::Task<> UserCubit::selectShop(Shop shop) {
   auto self = keepAlive();
   emitState(state().copyWith({.status = UserStatus::loading}));
+  const int attempt = ++attempt_;
   std::exception_ptr failure;
   try {
     co_await auth_->saveShop(shop);
@@ -237,6 +247,7 @@ QCoro::Task<> UserCubit::selectShop(Shop shop) {
     SelectShopRequest request{remembered.brandCode, remembered.phoneNumber, remembered.pin,
                               shop.shopId.value_or(QString())};
     const auto response = co_await auth_->selectShop(request);
+    if (attempt != attempt_) co_return;  // given up meanwhile
     logger().i(u"SelectShop: "_s + shopLogText(shop));
     const auto& data = response.data;
     if (!data || !data->token || !data->user) {
@@ -260,11 +271,11 @@ QCoro::Task<> UserCubit::selectShop(Shop shop) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) co_return;
+  if (!failure || attempt != attempt_) co_return;
   trackLoginFailed(1, asException(failure));
   const FailureReport report = reportOf(failure);
   if (report.http && !report.httpWithBody) logger().e(report.text, report.text);
-  emitState(UserState::failure(report.httpWithBody ? report.key : std::nullopt));
+  emitState(UserState::failure(failureTextOf(failure)));
 }
 
 QCoro::Task<std::optional<UserInfo>> UserCubit::getUserInfo() {
@@ -352,25 +363,32 @@ QCoro::Task<> UserCubit::logout(bool endShift) {
 
 QCoro::Task<bool> UserCubit::checkInNewShift(std::optional<QString> shopId, double startingCash) {
   auto self = keepAlive();
+  const std::optional<QString> refusal = co_await openShift(std::move(shopId), startingCash);
+  co_return !refusal.has_value();
+}
+
+QCoro::Task<std::optional<QString>> UserCubit::openShift(std::optional<QString> shopId,
+                                                         double startingCash) {
+  auto self = keepAlive();
   const std::optional<QString> id =
       shopId ? shopId : (state().currentShop ? state().currentShop->shopId : std::nullopt);
-  if (!id) co_return false;
+  if (!id) co_return u"error"_s;
   try {
     const ShiftCheckInRequest request{*id, startingCash};
     const auto response = co_await shifts_->checkIn(request);
     const bool opened = response.data.has_value();
     logger().i(u"checkInNewShift: "_s +
                (opened ? QString::fromStdString(dumpJson(response.data->toJson())) : u"null"_s));
-    if (!opened) co_return false;
+    if (!opened) co_return u"error"_s;
     std::weak_ptr<Cubit<UserState>> weak = weak_from_this();
     options_.timers->callAfter(options_.shiftReloadDelay, [this, weak] {
       if (weak.lock()) getCurrentShift();
     });
-    co_return true;
+    co_return std::nullopt;
   } catch (const std::exception& e) {
     logger().e(u"checkInNewShift: "_s + QString::fromUtf8(e.what()));
+    co_return failureTextOf(std::current_exception());
   }
-  co_return false;
 }
 
 QCoro::Task<std::optional<QString>> UserCubit::checkoutShift() {

@@ -126,7 +126,14 @@ class UserCubit final : public Cubit<UserState> {
   QCoro::Task<> deleteToken();
   QCoro::Task<> logout(bool endShift = false);
   // `startingCash` in cents.
+  // Gives up a sign-in or shop choice that is still waiting: its late answer is dropped and
+  // the step is shown again, ready for another try.
+  void cancelPending();
+
   QCoro::Task<bool> checkInNewShift(std::optional<QString> shopId, double startingCash);
+  // The same, answering none once the shift is open, else the failure's text for
+  // loginErrorMessage (a shift already open gives the shop's message).
+  QCoro::Task<std::optional<QString>> openShift(std::optional<QString> shopId, double startingCash);
   QCoro::Task<std::optional<QString>> checkoutShift();
   QCoro::Task<> switchAccount(QString pin, Callback callback);
   QCoro::Task<> verifyManager(VerifyPasswordRequest request, VerifyCallback callback);
@@ -160,6 +167,7 @@ class UserCubit final : public Cubit<UserState> {
   std::shared_ptr<ShiftRepository> shifts_;
   UserCubitOptions options_;
   std::optional<Remembered> remembered_;
+  int attempt_ = 0;  // the sign-in or shop choice whose answer still counts
 };
 
 // The network allow-list check the root component runs after every connectivity change and

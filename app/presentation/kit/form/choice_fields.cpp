@@ -185,6 +185,9 @@ class Chip : public QWidget {
   Chip(const QString& label, std::function<void()> onTap, QWidget* parent)
       : QWidget(parent), label_(label), onTap_(std::move(onTap)) {
     setFont(Theme::font(14, false));
+    activateByKeyboard(this, [this] {
+      if (tappable && onTap_) onTap_();
+    });
   }
   bool selected = false;
   bool tappable = true;

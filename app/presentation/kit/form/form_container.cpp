@@ -49,6 +49,10 @@ FormContainer::FormContainer(QWidget* child, Options options, QWidget* suffix, Q
   error_ = new ThemedLabel({}, TextRole::bodySmall, color(kErrorText), this);
   error_->setObjectName(u"formError"_s);
   error_->setWordWrap(true);
+  // The line keeps its room while hidden, so the fields below do not jump when it appears.
+  QSizePolicy keep = error_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  error_->setSizePolicy(keep);
 
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
@@ -57,8 +61,10 @@ FormContainer::FormContainer(QWidget* child, Options options, QWidget* suffix, Q
   if (child) {
     child->setParent(box_);
     child->setMinimumHeight(Scale::px(Scale::w(20)));
-    column->addWidget(child, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    // The input takes the whole width of the frame: placeholders and long text are not cut
+    // short, and a trailing sign stays at the edge.
     child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+    column->addWidget(child, 0, Qt::AlignVCenter);
   }
   auto* row = new QHBoxLayout(box_);
   const int pad = Scale::px(Scale::w(12));
@@ -76,7 +82,11 @@ FormContainer::FormContainer(QWidget* child, Options options, QWidget* suffix, Q
   outer->addWidget(box_);
   outer->addWidget(error_);
 
+  // A press on the frame or on its label reaches the field; both never take the focus.
   box_->installEventFilter(this);
+  label_->installEventFilter(this);
+  box_->setFocusPolicy(Qt::NoFocus);
+  label_->setFocusPolicy(Qt::NoFocus);
   refresh();
 }
 
@@ -130,8 +140,11 @@ void FormContainer::refresh() {
 }
 
 bool FormContainer::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == box_ && event->type() == QEvent::MouseButtonPress && options_.enabled)
+  if ((watched == box_ || watched == label_) && event->type() == QEvent::MouseButtonPress &&
+      options_.enabled) {
     emit tapped();
+    if (watched == label_) return true;  // handled: the box would report it a second time
+  }
   return QWidget::eventFilter(watched, event);
 }
 

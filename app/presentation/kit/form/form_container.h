@@ -18,9 +18,9 @@ class FormContainer : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr QRgb kFill = 0xFFF4F5F5;
+  static constexpr QRgb kFill = AppColors::fieldFill;
   static constexpr QRgb kDisabledFill = 0x0D222222;  // 0xFF222222 at alpha 5
-  static constexpr QRgb kErrorText = 0xFFFE5D5D;
+  static constexpr QRgb kErrorText = AppColors::error;
 
   struct Options {
     QString label;

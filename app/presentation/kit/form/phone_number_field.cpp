@@ -1,5 +1,6 @@
 #include "app/presentation/kit/form/phone_number_field.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QBoxLayout>
@@ -26,8 +27,12 @@ namespace {
 constexpr int kCodeRole = Qt::UserRole + 1;
 
 QStandardItem* countryItem(const CountryCode& c) {
-  auto* item = new QStandardItem(u"%1  %2  (%3)"_s.arg(
-      QString::fromUtf8(c.dialCode), QString::fromUtf8(c.name), QString::fromUtf8(c.code)));
+  const QString own = QString::fromUtf8(c.name);
+  const QString english = QString::fromUtf8(c.englishName);
+  // The own name first; the English one beside it whenever it differs.
+  const QString name = own == english ? own : own + u" \u00B7 "_s + english;
+  auto* item = new QStandardItem(
+      u"%1  %2  (%3)"_s.arg(QString::fromUtf8(c.dialCode), name, QString::fromUtf8(c.code)));
   item->setData(QString::fromUtf8(c.code), kCodeRole);
   item->setEditable(false);
   return item;
@@ -51,15 +56,23 @@ CountryPickerDialog::CountryPickerDialog(const QString& selected, Options option
   list_->setObjectName(u"countries"_s);
   list_->setUniformItemSizes(true);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setFont(Theme::font(TextRole::bodyLarge));  // with the fallbacks of every script
+  list_->setStyleSheet(u"QListView::item { min-height: %1px; }"_s.arg(Theme::kMinTouchTarget));
+  list_->setFocusPolicy(Qt::StrongFocus);
   list_->setModel(model_);
   empty_ = new ThemedLabel(kitText("common.noCountryFound"), TextRole::bodyMedium,
                            color(AppColors::secondaryText), this);
   empty_->setObjectName(u"noCountry"_s);
   empty_->setAlignment(Qt::AlignCenter);
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+  const auto pick = [this](const QModelIndex& index) {
     const QString code = index.data(kCodeRole).toString();
     if (!code.isEmpty()) choose(code);
-  });
+  };
+  connect(list_, &QListView::clicked, this, pick);
+  // Return or Enter on a row (and a double click) chooses it as a tap does.
+  connect(list_, &QListView::activated, this, pick);
+  list_->installEventFilter(this);
+  search_->input()->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +105,41 @@ void CountryPickerDialog::fill(const QString& query) {
 }
 
 void CountryPickerDialog::choose(const QString& isoCode) {
+  if (chosen_) return;  // a click and an activation of the same row
+  chosen_ = true;
   if (Navigator* navigator = Navigator::of(this)) navigator->pop(isoCode);
+}
+
+QModelIndex CountryPickerDialog::firstCountry() const {
+  for (int row = 0; row < model_->rowCount(); ++row)
+    if (!model_->item(row)->data(kCodeRole).toString().isEmpty()) return model_->index(row, 0);
+  return {};
+}
+
+bool CountryPickerDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (watched == search_->input()) {
+    // From the search: Down walks into the list, Return takes the first match.
+    if (key == Qt::Key_Down && firstCountry().isValid()) {
+      if (!list_->currentIndex().isValid()) list_->setCurrentIndex(firstCountry());
+      list_->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (enter) {
+      const QModelIndex first =
+          list_->currentIndex().isValid() ? list_->currentIndex() : firstCountry();
+      if (first.isValid()) choose(first.data(kCodeRole).toString());
+      return true;
+    }
+  }
+  if (watched == list_ && enter) {
+    const QString code = list_->currentIndex().data(kCodeRole).toString();
+    if (!code.isEmpty()) choose(code);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 CountryDialCodePicker::CountryDialCodePicker(const QString& isoCode,
@@ -105,7 +152,18 @@ CountryDialCodePicker::CountryDialCodePicker(const QString& isoCode,
   row->setContentsMargins(0, 0, Scale::px(Scale::w(8)), 0);
   row->addWidget(dial_);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   setIsoCode(isoCode);
+}
+
+void CountryDialCodePicker::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (enabled_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+    event->accept();
+    runFieldTask(open(), u"CountryDialCodePicker.open"_s);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void CountryDialCodePicker::setIsoCode(const QString& isoCode) {
@@ -180,6 +238,8 @@ PhoneNumberField::PhoneNumberField(Options options, QWidget* parent) : QWidget(p
 }
 
 PhoneNumberField::~PhoneNumberField() {
+  // A focused input reports its focus loss while it goes: not to this half-destroyed field.
+  input_->removeEventFilter(this);
   // The input goes before the controller it is bound to.
   delete frame_;
 }

@@ -15,6 +15,8 @@ class QLineEdit;
 class QListView;
 class QStandardItemModel;
 
+class QModelIndex;
+
 namespace zelmora {
 
 class FormContainer;
@@ -41,14 +43,19 @@ class CountryPickerDialog : public QWidget {
   ThemedLabel* title() const { return title_; }
   void choose(const QString& isoCode);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void fill(const QString& query);
+  QModelIndex firstCountry() const;
 
   ThemedLabel* title_;
   CustomTextFormField* search_;
   QListView* list_;
   QStandardItemModel* model_;
   ThemedLabel* empty_;
+  bool chosen_ = false;
 };
 
 // The selected country's dial code; a tap opens the picker (unless disabled).
@@ -67,6 +74,8 @@ class CountryDialCodePicker : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Return, Enter or Space open the picker as a tap does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString isoCode_;

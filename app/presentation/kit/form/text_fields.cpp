@@ -54,13 +54,22 @@ SingleTextField::SingleTextField(Options options, QWidget* parent) : QWidget(par
     input = input_;
   }
   input->installEventFilter(this);
+  obscureText_ = options.obscureText && input_;
+  QWidget* suffix = options.suffixIcon;
+  if (!suffix && obscureText_ && options.showObscureToggle) {
+    eyeIcon_ = new SvgIcon(u"assets/icons/eye_slash.svg"_s, {.width = 20, .height = 20});
+    eye_ = new InkwellWidget(eyeIcon_, [this] { setObscured(!isObscured()); });
+    eye_->setObjectName(u"obscureToggle"_s);
+    eye_->setMinimumSize(Theme::kMinTouchTarget, Theme::kMinTouchTarget);
+    suffix = eye_;
+  }
 
   frame_ = new FormContainer(input,
                              {.label = options.label,
                               .isRequired = options.isRequired,
                               .enabled = options.enabled,
                               .radius = 8},
-                             options.suffixIcon, this);
+                             suffix, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);
@@ -90,8 +99,44 @@ SingleTextField::SingleTextField(Options options, QWidget* parent) : QWidget(par
 }
 
 SingleTextField::~SingleTextField() {
+  if (obscureText_) wipe();
+  // A focused input reports its focus loss while it goes: not to this half-destroyed field.
+  inputWidget()->removeEventFilter(this);
   // The input goes before the controller it is bound to.
   delete frame_;
+}
+
+QWidget* SingleTextField::obscureToggle() const {
+  return eye_;
+}
+
+bool SingleTextField::isObscured() const {
+  return input_ && input_->echoMode() == QLineEdit::Password;
+}
+
+void SingleTextField::setObscured(bool obscured) {
+  if (!input_ || !obscureText_) return;
+  input_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+  showEye();
+}
+
+void SingleTextField::showEye() {
+  if (!eyeIcon_) return;
+  eyeIcon_->setAsset(isObscured() ? u"assets/icons/eye_slash.svg"_s : u"assets/icons/eye.svg"_s);
+}
+
+void SingleTextField::wipe() {
+  state_->reset();
+  controller_->clear();
+  if (input_) {
+    // setText also drops the input's undo history.
+    const QSignalBlocker block(input_);
+    input_->setText(QString());
+  }
+  if (multiLine_) {
+    const QSignalBlocker block(multiLine_);
+    multiLine_->setPlainText(QString());
+  }
 }
 
 QWidget* SingleTextField::inputWidget() const {
@@ -213,7 +258,7 @@ void CustomTextFormField::setError(std::optional<QString> error) {
 }
 
 InputBorder CustomTextFormField::currentBorder() const {
-  const InputBorder standard{.color = color(AppColors::secondaryLabel), .width = 1, .radius = 8};
+  const InputBorder standard{.color = color(AppColors::outline), .width = 1, .radius = 8};
   const InputBorder general = options_.border.value_or(standard);
   if (!options_.enabled) return general;
   const bool error = error_.has_value();
@@ -289,7 +334,7 @@ void CustomTextField::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double border = Scale::w(1);
-  p.setPen(QPen(color(errorText_ ? AppColors::error : AppColors::secondaryLabel), border));
+  p.setPen(QPen(color(errorText_ ? AppColors::error : AppColors::outline), border));
   const QRectF r = QRectF(area).adjusted(border / 2, border / 2, -border / 2, -border / 2);
   p.drawRoundedRect(r, Scale::r(8), Scale::r(8));
 }

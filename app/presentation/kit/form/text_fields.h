@@ -38,6 +38,8 @@ struct SingleTextFieldOptions {
   // stays on one line.
   int maxLines = 1;
   bool obscureText = false;
+  // With obscureText and no suffixIcon: an eye at the right edge shows and hides the text.
+  bool showObscureToggle = false;
   std::function<void(const std::optional<QString>&)> onChanged;
   // One-line inputs only.
   std::function<void(const QString&)> onSubmitted;
@@ -63,12 +65,19 @@ class SingleTextField : public QWidget {
   QPlainTextEdit* multiLineInput() const { return multiLine_; }
   QWidget* inputWidget() const;
   FormContainer* frame() const { return frame_; }
+  // The eye of a hidden text; none unless asked for.
+  QWidget* obscureToggle() const;
+  bool isObscured() const;
+  void setObscured(bool obscured);
+  // Forgets the text: value, controller, input and its undo history (a PIN on close).
+  void wipe();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render();
+  void showEye();
 
   std::unique_ptr<TextFieldState> state_;
   TextController* controller_;
@@ -76,6 +85,9 @@ class SingleTextField : public QWidget {
   QLineEdit* input_ = nullptr;
   QPlainTextEdit* multiLine_ = nullptr;
   FormContainer* frame_;
+  InkwellWidget* eye_ = nullptr;
+  SvgIcon* eyeIcon_ = nullptr;
+  bool obscureText_ = false;
 };
 
 // An outline: colour, width (.w) and corner radius (.r).

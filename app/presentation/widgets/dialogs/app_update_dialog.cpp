@@ -48,7 +48,7 @@ AppUpdateBody::AppUpdateBody(bool isOptional, std::function<QCoro::Task<>()> onI
       kitText(isOptional ? "common.appUpdateOptionalDescription" : "common.appUpdateDescription"),
       TextRole::bodyLarge);
   message->setObjectName(u"updateMessage"_s);
-  message->setUnscaledSize(Scale::sp(small ? 16 : 18));
+  message->setDesignSize(small ? 16 : 18);
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);
   column->addWidget(message);

@@ -1,18 +1,18 @@
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <array>
 
+#include "app/basekit/text_controller.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/form/form_container.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
-#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/kit_text.h"
@@ -53,9 +53,6 @@ QString verifyPasswordHint(VerifyPasswordType type) {
 
 namespace {
 
-const QString kEyeSlash = u"assets/icons/eye_slash.svg"_s;
-const QString kEye = u"assets/icons/eye.svg"_s;
-
 QString onlyDigits(const QString& text) {
   QString digits;
   for (QChar c : text)
@@ -68,44 +65,51 @@ QString onlyDigits(const QString& text) {
 PinField::PinField(const QString& hint, bool readOnly, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(4_w));
-  auto* label = new ThemedLabel(u"PIN"_s, TextRole::labelLarge);
-  column->addWidget(label);
+  field_ = new SingleTextField(
+      {.name = u"pin"_s,
+       .label = u"PIN"_s,
+       .isRequired = false,
+       .obscureText = true,
+       .showObscureToggle = true,
+       .placeholder = hint,
+       .validator = [](const std::optional<QString>& value) -> std::optional<QString> {
+         if (!value || value->isEmpty()) return kitText("common.passwordRequired");
+         return std::nullopt;
+       }});
+  field_->setObjectName(u"pinField"_s);
+  field_->frame()->errorLine()->setObjectName(u"pinError"_s);
+  field_->obscureToggle()->setObjectName(u"togglePin"_s);
+  QLineEdit* edit = field_->input();
+  edit->setObjectName(u"pinInput"_s);
+  edit->setReadOnly(readOnly);
+  edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                            Qt::ImhHiddenText);
+  // On the sheet the keypad is the only input: the field never takes the focus.
+  edit->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+  edit->setContextMenuPolicy(Qt::NoContextMenu);
+  edit->setDragEnabled(false);
+  column->addWidget(field_);
 
-  auto* row = new QHBoxLayout;
-  edit_ = new QLineEdit;
-  edit_->setObjectName(u"pinInput"_s);
-  edit_->setPlaceholderText(hint);
-  edit_->setReadOnly(readOnly);
-  edit_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-  edit_->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::ClickFocus);
-  edit_->setContextMenuPolicy(Qt::NoContextMenu);
-  row->addWidget(edit_, 1);
-  eye_ = new QToolButton;
-  eye_->setObjectName(u"togglePin"_s);
-  eye_->setAutoRaise(true);
-  eye_->setFocusPolicy(Qt::NoFocus);
-  row->addWidget(eye_);
-  column->addLayout(row);
-
-  error_ = new ThemedLabel(kitText("common.passwordRequired"), TextRole::bodySmall,
-                           color(AppColors::error));
-  error_->setObjectName(u"pinError"_s);
-  error_->hide();
-  column->addWidget(error_);
-
-  connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+  // Whatever reaches the input (typing, a paste, a text set on it) keeps only its digits and
+  // reaches the field's value.
+  connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
     const QString digits = onlyDigits(text);
     if (digits != text) {
-      edit_->setText(digits);  // comes back here with the digits
+      edit->setText(digits);  // comes back here with the digits
+      return;
+    }
+    if (controller().text() != digits)
+      controller().setEditingValue(digits, static_cast<int>(digits.size()));
+  });
+  connect(&controller(), &TextController::changed, this, [this] {
+    const QString digits = onlyDigits(controller().text());
+    if (digits != controller().text()) {
+      controller().setEditingValue(digits, static_cast<int>(digits.size()));
       return;
     }
     valid_ = !digits.isEmpty();
-    error_->setVisible(!valid_);
     emit changed();
   });
-  connect(eye_, &QToolButton::clicked, this, [this] { setObscure(!obscure_); });
-  setObscure(true);
 }
 
 PinField::~PinField() {
@@ -113,30 +117,37 @@ PinField::~PinField() {
 }
 
 QString PinField::text() const {
-  return edit_->text();
+  return controller().text();
+}
+
+TextController& PinField::controller() const {
+  return field_->controller();
+}
+
+QLineEdit* PinField::edit() const {
+  return field_->input();
+}
+
+bool PinField::obscure() const {
+  return field_->isObscured();
 }
 
 void PinField::clear() {
-  // setText also drops the field's undo history.
-  const QSignalBlocker block(edit_);
-  edit_->setText(QString());
+  const QSignalBlocker block(this);
+  field_->wipe();
+  field_->setObscured(true);
+}
+
+void PinField::hideEvent(QHideEvent* event) {
+  // A popup that closes or lies hidden under another keeps no PIN.
+  clear();
+  valid_ = true;
+  QWidget::hideEvent(event);
 }
 
 void PinField::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) error_->setText(kitText("common.passwordRequired"));
+  if (event->type() == QEvent::LanguageChange) field_->state().validate();
   QWidget::changeEvent(event);
-}
-
-void PinField::setObscure(bool obscure) {
-  obscure_ = obscure;
-  edit_->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
-  const QString asset = obscure ? kEyeSlash : kEye;
-  eye_->setProperty("asset", asset);
-  const int side = Scale::px(20_w);
-  eye_->setIcon(QPixmap::fromImage(SvgIcon::render(asset, QSize(side, side), std::nullopt)));
-  eye_->setIconSize(QSize(side, side));
-  // The text can be selected only while it is shown.
-  if (edit_->isReadOnly()) edit_->setSelection(0, 0);
 }
 
 // --- popup ---------------------------------------------------------------------------------
@@ -160,6 +171,7 @@ VerifyPasswordPopup::VerifyPasswordPopup(VerifyPasswordType type, bool isDismiss
   options.showCancel = isDismissible;
   options.confirmDisabled = true;
   buttons_ = new ConfirmationButtonGroupWidget([this] { onConfirm(); }, options);
+  buttons_->confirmButton()->setDefaultFor(this);
   column->addWidget(buttons_);
   connect(field_, &PinField::changed, this, [this] { refresh(); });
   retranslate();
@@ -253,7 +265,7 @@ VerifyPasswordBottomSheet::VerifyPasswordBottomSheet(std::shared_ptr<PinVerifier
   column->setSpacing(Scale::px(32_w));
   field_ = new PinField(kitText("common.inputManagerPassword"), true);
   column->addWidget(field_);
-  column->addWidget(new DigitKeypad(field_->edit()), 1);
+  column->addWidget(new DigitKeypad(&field_->controller()), 1);
   ButtonOptions options;
   options.height = Theme::kIconButtonSize;
   options.disabled = true;
@@ -264,6 +276,7 @@ VerifyPasswordBottomSheet::VerifyPasswordBottomSheet(std::shared_ptr<PinVerifier
       },
       options);
   confirm_->setObjectName(u"confirmButton"_s);
+  confirm_->setDefaultFor(this);
   column->addWidget(confirm_);
   connect(field_, &PinField::changed, this, [this] { refresh(); });
 }

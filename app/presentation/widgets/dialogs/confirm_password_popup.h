@@ -18,12 +18,13 @@
 #include "app/presentation/kit/screen_base.h"
 
 class QLineEdit;
-class QToolButton;
 
 namespace zelmora {
 
 class ButtonContainer;
 class ConfirmationButtonGroupWidget;
+class SingleTextField;
+class TextController;
 class ThemedLabel;
 
 // The session's PIN checks (the user holder); the screens never talk to the server.
@@ -58,8 +59,9 @@ struct ManagerApproval {
 // What an accepted own PIN closes with.
 struct PinAccepted {};
 
-// The PIN input: digits only, dots while obscured, an eye to show it, and the required error
-// once the user typed and emptied it.
+// The PIN input, the kit's text field: digits only, dots while obscured, an eye to show it,
+// and the required error once the user typed and emptied it. The PIN is wiped when the field
+// is hidden or destroyed, so a closed popup keeps nothing.
 class PinField : public QWidget {
   Q_OBJECT
 
@@ -70,22 +72,21 @@ class PinField : public QWidget {
   QString text() const;
   void clear();
   bool isValid() const { return valid_; }
-  bool obscure() const { return obscure_; }
-  QLineEdit* edit() const { return edit_; }
+  bool obscure() const;
+  QLineEdit* edit() const;
+  SingleTextField* field() const { return field_; }
+  TextController& controller() const;
 
  signals:
   void changed();
 
  protected:
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
-  void setObscure(bool obscure);
-  QLineEdit* edit_;  // the shared text field will take its place
-  QToolButton* eye_;
-  ThemedLabel* error_;
+  SingleTextField* field_;
   bool valid_ = true;
-  bool obscure_ = true;
 };
 
 class VerifyPasswordPopup : public ScreenBase {

@@ -8,8 +8,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
+#include "app/presentation/kit/layout_pieces.h"
 
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/date_time_utils.h"
@@ -135,14 +137,12 @@ CouponBottomSheet::CouponBottomSheet(std::optional<Coupon> coupon, std::vector<C
   emptyColumn->addWidget(empty, 0, Qt::AlignCenter);
   pages_->addWidget(emptyPage);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = new TransparentScrollArea;
   list_ = new QWidget;
   listColumn_ = new QVBoxLayout(list_);
   listColumn_->setContentsMargins(0, 0, 0, 0);
   listColumn_->setSpacing(Scale::px(Scale::w(12)));
-  scroll->setWidget(list_);
+  scroll->setContent(list_);
   pages_->addWidget(scroll);
   rebuild();
 }

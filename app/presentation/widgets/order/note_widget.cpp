@@ -4,7 +4,9 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
+
 #include <QtWidgets/QVBoxLayout>
+#include "app/presentation/kit/layout_pieces.h"
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -34,15 +36,9 @@ NoteWidget::NoteWidget(const QString& note, QWidget* parent) : QWidget(parent) {
   text_->setObjectName(u"noteText"_s);
   text_->setWordWrap(true);
   text_->setTextFormat(Qt::PlainText);
-  text_->setUnscaledSize(Scale::sp(small ? 14 : 16));
-  scroller_ = new QScrollArea;
+  text_->setDesignSize(small ? 14 : 16);
+  scroller_ = new TransparentScrollArea(text_);
   scroller_->setObjectName(u"noteScroller"_s);
-  scroller_->setFrameShape(QFrame::NoFrame);
-  scroller_->setWidgetResizable(true);
-  scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller_->setWidget(text_);
-  scroller_->setStyleSheet(
-      u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
   column->addWidget(scroller_, 1);
   if (!small) setMaximumHeight(Scale::px(Scale::w(120)));
 }

@@ -2,7 +2,9 @@
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
+
 #include <QtWidgets/QVBoxLayout>
+#include "app/presentation/kit/layout_pieces.h"
 
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
@@ -63,7 +65,7 @@ OrderInfoBottomSheet::OrderInfoBottomSheet(Params params, QWidget* parent) : QWi
   total_ = new MoneyRow(
       texts.totalAmount(), formatCurrency(params.totalAmount),
       {.labelColor = grey, .amountRole = small ? TextRole::displayMedium : TextRole::displayLarge});
-  total_->label()->setUnscaledSize(Scale::sp(size));
+  total_->label()->setDesignSize(size);
   total_->setObjectName(u"totalRow"_s);
   for (auto* row : {customer_, extraFee_, discount_, subTotal_, tax_, total_})
     column->addWidget(row);
@@ -79,26 +81,20 @@ OrderInfoBottomSheet::OrderInfoBottomSheet(Params params, QWidget* parent) : QWi
   header->setSpacing(Scale::px(Scale::w(4)));
   header->addWidget(new SvgIcon(u"assets/icons/note.svg"_s, {.width = 20, .height = 20}));
   auto* noteTitle = new ThemedLabel(texts.note(), TextRole::titleMedium);
-  noteTitle->setUnscaledSize(Scale::sp(size));
+  noteTitle->setDesignSize(size);
   header->addWidget(noteTitle, 1);
   noteColumn->addLayout(header);
   note_ = new ThemedLabel(params.note, TextRole::bodyLarge, grey);
   note_->setObjectName(u"infoNote"_s);
   note_->setTextFormat(Qt::PlainText);
   note_->setWordWrap(true);
-  note_->setUnscaledSize(Scale::sp(small ? 14 : 16));
+  note_->setDesignSize(small ? 14 : 16);
   note_->setContentsMargins(12, 0, 12, 0);
   noteColumn->addWidget(note_);
   column->addWidget(noteBox);
   column->addStretch(1);
 
-  auto* scroller = new QScrollArea;
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setWidgetResizable(true);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setWidget(list);
-  scroller->setStyleSheet(
-      u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+  auto* scroller = new TransparentScrollArea(list);
   outer->addWidget(scroller, 1);
   outer->addSpacing(Scale::px(Scale::w(16)));
   ButtonOptions options;

@@ -33,7 +33,7 @@ MoneyRow::MoneyRow(const QString& label, const QString& amount, MoneyRowOptions 
   amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(amount_, 1);
   if (options_.fontSize) {
-    label_->setUnscaledSize(Scale::sp(*options_.fontSize));
+    label_->setDesignSize(*options_.fontSize);
     amount_->setBaseSize(*options_.fontSize);
   }
   if (options_.height) setFixedHeight(Scale::px(Scale::w(*options_.height)));

@@ -108,7 +108,7 @@ void RefundIngredientLinkedGroupWidget::rebuild() {
       row->setContentsMargins(pad, pad, pad, pad);
       row->setSpacing(Scale::px(Scale::w(12)));
       auto* name = new ElidedLabel(product.getName(), TextRole::headlineMedium, 2);
-      name->setUnscaledSize(Scale::sp(small ? 13 : 16));
+      name->setDesignSize(small ? 13 : 16);
       row->addWidget(name, 1);
       auto* input = new RefundQuantityInput(
           static_cast<int>(product.qtyRefundIngredient),

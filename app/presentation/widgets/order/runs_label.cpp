@@ -25,7 +25,7 @@ void RunsLabel::setRuns(TextRuns runs, Look look) {
 
 void RunsLabel::render() {
   if (look_.color) setTextColor(*look_.color);
-  if (look_.fontSize) setUnscaledSize(Scale::sp(*look_.fontSize));
+  if (look_.fontSize) setDesignSize(*look_.fontSize);
   if (runs_.empty()) {
     setText(QString());
     setFixedSize(0, 0);

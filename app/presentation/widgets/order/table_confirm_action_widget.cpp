@@ -29,7 +29,7 @@ TableConfirmActionWidget::TableConfirmActionWidget(Params params, QWidget* paren
   value_ = new ElidedLabel(params.value, TextRole::displayLarge, color(AppColors::primary), 2);
   value_->setObjectName(u"confirmValue"_s);
   value_->setAlignment(Qt::AlignCenter);
-  value_->setUnscaledSize(Scale::sp(small ? 24 : 32));
+  value_->setDesignSize(small ? 24 : 32);
   column->addWidget(value_);
   auto* square = new RoundedBox({.fill = color(AppColors::primaryLight), .radius = 16});
   auto* squareLayout = new QVBoxLayout(square);

@@ -4,11 +4,13 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/basekit/text_controller.h"
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/common/utils/phone/phone_number_utils.h"
 #include "app/common/utils/phone/phone_validator.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
@@ -93,19 +95,24 @@ InputTicketBottomSheet::InputTicketBottomSheet(std::optional<qint64> ticketNumbe
       requiresTicket_(std::move(requiresTicket)) {
   setObjectName(u"inputTicketBottomSheet"_s);
   auto* column = paddedColumn(this);
-  field_ = new QLineEdit(ticketNumber ? QString::number(*ticketNumber) : QString());
-  field_->setObjectName(u"ticketNumber"_s);
-  field_->setReadOnly(true);
-  field_->setFont(Theme::font(TextRole::displayMedium));
-  column->addWidget(field_);
+  ticket_ = new TextController(ticketNumber ? QString::number(*ticketNumber) : QString(), this);
+  display_ = new CustomTextField(ticket_);
+  display_->input()->setObjectName(u"ticketNumber"_s);
+  column->addWidget(display_);
   column->addSpacing(Scale::px(Scale::w(12)));
-  column->addWidget(new DigitKeypad(field_), 1);
+  column->addWidget(new DigitKeypad(ticket_), 1);
   column->addSpacing(Scale::px(Scale::w(12)));
-  column->addWidget(confirmButton([this] { onSelectTicket(); }));
+  auto* confirm = confirmButton([this] { onSelectTicket(); });
+  confirm->setDefaultFor(this);
+  column->addWidget(confirm);
+}
+
+QLineEdit* InputTicketBottomSheet::field() const {
+  return display_->input();
 }
 
 void InputTicketBottomSheet::onSelectTicket() {
-  const QString text = field_->text();
+  const QString text = ticket_->text();
   if (!text.isEmpty()) {
     if (onSelected_) onSelected_(parseTicket(text));
     return;

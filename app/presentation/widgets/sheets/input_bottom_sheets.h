@@ -16,6 +16,8 @@ class QPlainTextEdit;
 namespace zelmora {
 
 class ButtonContainer;
+class CustomTextField;
+class TextController;
 class ThemedLabel;
 
 // What the note sheet closes with on Confirm (possibly empty).
@@ -45,7 +47,8 @@ class InputTicketBottomSheet : public ScreenBase {
   InputTicketBottomSheet(std::optional<qint64> ticketNumber, std::function<void(qint64)> onSelected,
                          std::function<void()> onRemoved, std::function<bool()> requiresTicket,
                          QWidget* parent = nullptr);
-  QLineEdit* field() const { return field_; }
+  // The read-only display of the number typed on the keypad.
+  QLineEdit* field() const;
 
   // The number a typed text stands for; text that does not parse counts as 0.
   static qint64 parseTicket(const QString& text);
@@ -56,7 +59,8 @@ class InputTicketBottomSheet : public ScreenBase {
   std::function<void(qint64)> onSelected_;
   std::function<void()> onRemoved_;
   std::function<bool()> requiresTicket_;
-  QLineEdit* field_;  // the shared text field will take its place
+  TextController* ticket_;
+  CustomTextField* display_;
 };
 
 class InputCustomerInfoBottomSheet : public ScreenBase {

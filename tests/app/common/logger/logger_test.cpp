@@ -91,10 +91,6 @@ class LoggerFixture : public testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
   }
 
-  static QByteArray onDisk(const QStringList& lines) {
-    return lines.join(QStringLiteral("\r\n")).toUtf8() + '\n';
-  }
-
   QTemporaryDir dir_;
   QByteArray console_;
   std::optional<QDate> today_;
@@ -142,12 +138,21 @@ TEST_F(LoggerFixture, ErrorFlushesAtOnceWithEverythingBeforeItInOrder) {
   EXPECT_EQ(logger->fileOutput().buffered(), 0);
 }
 
-TEST_F(LoggerFixture, InfoEventIsWrittenAsItsBlockWithCrLfAndOneLf) {
+TEST_F(LoggerFixture, TheFileGetsOnePlainLinePerEventAndTheConsoleTheBlock) {
   auto logger = makeLogger(QDate(2025, 3, 7));
   logger->log(LogLevel::info, QStringLiteral("[AUTH] signed in"), std::nullopt, kInfoStack);
-  logger->fileOutput().flushBuffer();
-  EXPECT_EQ(fileBytes("2025-03-07.log"), onDisk(expectedInfoBlock()));
-  EXPECT_EQ(console_, expectedInfoBlock().join('\n').toUtf8() + '\n');
+  logger->w(QStringLiteral("[SHIFT] late\n  by ten minutes"));
+  logger->e(QStringLiteral("[PRINTER] failed"), QStringLiteral("socket closed\nat connect"),
+            kInfoStack);
+  const QByteArray file = fileBytes("2025-03-07.log");
+  EXPECT_EQ(file,
+            "09:05:03.007 INFO  [AUTH] signed in\n"
+            "09:05:03.007 WARN  [SHIFT] late by ten minutes\n"
+            "09:05:03.007 ERROR [PRINTER] failed | error: socket closed at connect | at: main "
+            "(a.cpp:1) < run (b.cpp:2) < third\n");
+  for (const char* art : {"\x1b", "\xe2\x94\x82", "\xe2\x94\x8c", "\r"})  // ESC, │, ┌, CR
+    EXPECT_FALSE(file.contains(art)) << art;
+  EXPECT_TRUE(console_.startsWith(expectedInfoBlock().join('\n').toUtf8() + '\n'));
 }
 
 TEST_F(LoggerFixture, The2001stEventForcesAFlush) {
@@ -157,7 +162,8 @@ TEST_F(LoggerFixture, The2001stEventForcesAFlush) {
   EXPECT_EQ(logger->fileOutput().buffered(), 2000);
   logger->i(QStringLiteral("event 2000"));
   EXPECT_EQ(logger->fileOutput().buffered(), 0);
-  EXPECT_EQ(QString::fromUtf8(fileBytes("2025-03-07.log")).count(QStringLiteral("💡 event ")), 2001);
+  EXPECT_EQ(QString::fromUtf8(fileBytes("2025-03-07.log")).count(QStringLiteral("INFO  event ")),
+            2001);
 }
 
 TEST_F(LoggerFixture, TheTimerFlushesOrdinaryEvents) {
@@ -209,7 +215,8 @@ TEST_F(LoggerFixture, MapAndListMessagesAreJsonIndentedByTwoBlanksAndMasked) {
   EXPECT_TRUE(console_.contains("│ ⛔     \"password\": \"***\"\x1b[0m\n")) << console_.data();
   EXPECT_TRUE(console_.contains("│ ⛔ ]\x1b[0m\n"));
   const QByteArray file = fileBytes("2025-03-07.log");
-  EXPECT_TRUE(file.contains("│ 💡   \"pin\": \"***\",\x1b[0m\r\n")) << file.data();
+  EXPECT_TRUE(file.contains("INFO  { \"shop\": \"s1\", \"pin\": \"***\", \"items\": ["))
+      << file.data();
   for (const char* secret : {"1234", "abc123", "eyJx", "hunter2"}) {
     EXPECT_FALSE(console_.contains(secret)) << secret;
     EXPECT_FALSE(file.contains(secret)) << secret;

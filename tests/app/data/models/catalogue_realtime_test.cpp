@@ -19,7 +19,10 @@ TEST(CatalogueBase64NameTest, DecodesOrKeepsTheTextAsSent) {
       {"TGF0dGU=", "Latte"},
       {"Drinks", "Drinks"},          // length not a multiple of four
       {"Cà phê sữa", "Cà phê sữa"},  // not the alphabet
-      {"TGF0dGU", "TGF0dGU"},        // padding missing
+      {"TGF0dGU", "Latte"},          // padding left out
+      {"Q8OgIHBow6o", "Cà phê"},     // padding left out
+      {"TGF0dGU==", "TGF0dGU=="},    // too much padding
+      {"TGF0d", "TGF0d"},            // a length no encoding has
       {"TGF0d=GU", "TGF0d=GU"},      // padding inside
       {"/w==", "/w=="},              // decodes to a lone 0xFF: not UTF-8
       {"wKA=", "wKA="},              // overlong form: not UTF-8

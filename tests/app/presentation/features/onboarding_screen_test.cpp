@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <algorithm>
 
 #include "app/presentation/common/user/login_error_type.h"
 #include "app/presentation/features/onboarding/screens/onboarding_screen.h"
@@ -246,6 +248,57 @@ TEST_F(OnboardingScreenTest, TheVersionLineShowsOnlyWithAVersion) {
     }
     delete shown;
   }
+}
+
+TEST_F(OnboardingScreenTest, TheFormIsWalkedByKeyboardFromItsFirstFocusAndReturnSignsIn) {
+  rig.serveSignIn({sampleShop("shop-1", "Nguyễn Huệ")});
+  open();
+  FormLoginWidget* f = form();
+  ASSERT_TRUE(waitFor([&] { return f->brandInput()->hasFocus(); })) << "the first field has focus";
+  QWidget* eye = f->findChild<QWidget*>(u"obscureToggle"_s);
+  ASSERT_NE(eye, nullptr) << "the PIN has its eye";
+  const QWidget* order[] = {f->phoneInput(), f->pinInput(), eye, f->enterButton()};
+  for (const QWidget* next : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+  QTest::keyClick(eye, Qt::Key_Space);
+  EXPECT_EQ(f->pinInput()->echoMode(), QLineEdit::Normal) << "the eye works by keyboard";
+  QTest::keyClick(eye, Qt::Key_Space);
+  EXPECT_EQ(f->pinInput()->echoMode(), QLineEdit::Password);
+
+  QTest::keyClicks(f->brandInput(), u"ZELCAFE"_s);
+  QTest::keyClick(f->brandInput(), Qt::Key_Return);
+  EXPECT_TRUE(f->phoneInput()->hasFocus()) << "Return moves on from the brand code";
+  QTest::keyClicks(f->phoneInput(), u"0901000001"_s);
+  QTest::keyClick(f->phoneInput(), Qt::Key_Return);
+  ASSERT_TRUE(f->pinInput()->hasFocus());
+  QTest::keyClicks(f->pinInput(), u"111111"_s);
+  QTest::keyClick(f->pinInput(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return logins() == 1; }));
+}
+
+TEST_F(OnboardingScreenTest, ThePanelAndTheVersionFollowEveryResizeAtOnce) {
+  SettingState settings;
+  settings.version = u"1.4.6"_s;
+  auto setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = rig.store.data}, settings);
+  auto* shown = rig.mount(new OnboardingScreen(rig.user, setting, {}));
+  Scale::instance().track(&rig.window);
+  auto* frame = shown->findChild<OnboardingFrame*>();
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    rig.window.resize(size);
+    shown->resize(size);
+    const int expected = std::max(qRound(size.width() * 0.34), qRound(500.0 * size.width() / 1280));
+    ASSERT_TRUE(waitFor([&] { return frame->panel()->width() == expected; }))
+        << "panel " << frame->panel()->width() << " wanted " << expected;
+    EXPECT_EQ(Scale::instance().windowSize(), size);
+    // The version line is never cut.
+    EXPECT_GE(shown->versionLine()->width(), shown->versionLine()->sizeHint().width());
+    EXPECT_EQ(shown->versionLine()->text(), u"Version: 1.4.6"_s);
+  }
+  Scale::instance().track(nullptr);
+  delete shown;
 }
 
 }  // namespace

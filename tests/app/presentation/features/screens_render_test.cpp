@@ -1,5 +1,6 @@
-// Each sign-in and shift screen rendered at 1280 x 720 into a PNG under the build folder (for a
-// reviewer to look at), and laid out without overlap at that size and larger ones.
+// Each sign-in and shift screen rendered at 960 x 640, 1366 x 768 and 1920 x 1080 into a PNG
+// under the build folder (for a reviewer to look at), and laid out without overlap, inside its
+// panel, at each of those sizes.
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,10 @@ class ScreensRenderTest : public testing::Test {
     const QImage shot = screen->grab().toImage();
     const QString folder = ZELMORA_BIN_DIR "/screenshots";
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(shot.save(folder + u"/"_s + name + u".png"_s));
-    EXPECT_EQ(QImage(folder + u"/"_s + name + u".png"_s).size(), QSize(1280, 720));
+    const QString file =
+        u"%1/%2_%3x%4.png"_s.arg(folder, name).arg(screen->width()).arg(screen->height());
+    ASSERT_TRUE(shot.save(file));
+    EXPECT_EQ(QImage(file).size(), rig.window.size());
   }
   // The panel's pieces lie inside it without overlap; the version line stays off the panel.
   void expectPanelLaidOut(QWidget* screen) {
@@ -99,7 +102,7 @@ class ScreensRenderTest : public testing::Test {
   zelmora_test::SessionRig rig;
 };
 
-const QSize kSizes[] = {{1280, 720}, {1600, 900}, {1920, 1080}};
+const QSize kSizes[] = {{960, 640}, {1366, 768}, {1920, 1080}};
 
 TEST_F(ScreensRenderTest, SignInFormAndBranchList) {
   for (const QSize size : kSizes) {
@@ -108,7 +111,7 @@ TEST_F(ScreensRenderTest, SignInFormAndBranchList) {
     auto* screen = rig.mount(new OnboardingScreen(rig.user, rig.setting, {}));
     QTest::qWait(20);
     expectPanelLaidOut(screen);
-    if (size == kSizes[0]) save(screen, u"onboarding_login"_s);
+    save(screen, u"onboarding_login"_s);
     delete screen;
   }
   signIn();
@@ -118,7 +121,7 @@ TEST_F(ScreensRenderTest, SignInFormAndBranchList) {
     auto* screen = rig.mount(new OnboardingScreen(rig.user, rig.setting, {}));
     QTest::qWait(20);
     expectPanelLaidOut(screen);
-    if (size == kSizes[0]) save(screen, u"onboarding_shops"_s);
+    save(screen, u"onboarding_shops"_s);
     delete screen;
   }
 }
@@ -149,7 +152,7 @@ TEST_F(ScreensRenderTest, StartOfShiftEntryKitchenEntryAndOpenShift) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->holder().state().loading; }, 5000));
       QTest::qWait(20);
       expectPanelLaidOut(screen);
-      if (size == kSizes[0]) save(screen, QString::fromLatin1(c.name));
+      save(screen, QString::fromLatin1(c.name));
       delete screen;
     }
   }
@@ -167,7 +170,7 @@ TEST_F(ScreensRenderTest, ShiftInfoCard) {
   auto cubit =
       std::make_shared<ShiftCubit>(std::make_shared<ShiftInteractorImpl>(rig.shifts, rig.payments));
   runTask(cubit->getShift(u"shop-1"_s));
-  resize(kSizes[0]);
+  resize({1280, 720});
   auto* page = new QWidget;
   page->setObjectName(u"screen"_s);
   page->setAttribute(Qt::WA_StyledBackground);

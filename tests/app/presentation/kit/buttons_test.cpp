@@ -71,10 +71,10 @@ TEST_F(ButtonsTest, LoadingShowsOnlyTheSpinnerIgnoresTapsAndLeavesTheThrottle) {
 }
 
 TEST_F(ButtonsTest, DisabledFaceUnlessDecorated) {
-  EXPECT_EQ(first->faceColor().rgba(), 0xFFFB7331u);
+  EXPECT_EQ(first->faceColor().rgba(), AppColors::primary);
   first->setInactive(true);
   EXPECT_EQ(first->faceColor().rgba(), 0xFFE9EAECu);
-  EXPECT_EQ(first->label()->palette().color(QPalette::WindowText).rgba(), 0xFF7A838Cu);
+  EXPECT_EQ(first->label()->palette().color(QPalette::WindowText).rgba(), AppColors::secondaryText);
   QTest::mouseClick(first, Qt::LeftButton);
   EXPECT_EQ(firstTaps, 0);
 
@@ -117,11 +117,11 @@ TEST_F(ButtonsTest, TogglesReportAndShowWhatTheCallerSets) {
   EXPECT_EQ(reported, std::vector<bool>{true});
   EXPECT_FALSE(box.value());  // until the caller sets it
   box.setValue(true);
-  EXPECT_EQ(box.fillColor().rgba(), 0xFFFB7331u);
+  EXPECT_EQ(box.fillColor().rgba(), AppColors::primary);
 
   SwitchWidget toggle(true, [&](bool v) { reported.push_back(v); });
   toggle.show();
-  EXPECT_EQ(toggle.trackColor().rgba(), 0xFFFB7331u);
+  EXPECT_EQ(toggle.trackColor().rgba(), AppColors::primary);
   QTest::mouseClick(&toggle, Qt::LeftButton);
   EXPECT_EQ(reported.back(), false);
   toggle.setValue(false);

@@ -106,7 +106,7 @@ TEST(KitDemoPageTest, RendersToAPng) {
   ASSERT_EQ(saved.size(), QSize(1280, 900));
   // The primary button's face is brand orange, the disabled one grey.
   EXPECT_EQ(QColor(saved.pixel(primary->geometry().center() + QPoint(0, 20))).rgb(),
-            QColor(0xFFFB7331).rgb());
+            QColor::fromRgba(AppColors::primary).rgb());
   EXPECT_EQ(QColor(saved.pixel(disabled->geometry().topLeft() + QPoint(20, 4))).rgb(),
             QColor(0xFFE9EAEC).rgb());
   qApp->setStyleSheet(QString());

@@ -18,6 +18,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
 
@@ -247,7 +248,7 @@ TEST_F(FormFieldsTest, SearchBoxOutlineFollowsFocusErrorAndTheGivenBorders) {
   const InputBorder error{.color = QColor(0xFF333333)};
   const InputBorder focused{.color = QColor(0xFF444444)};
   const InputBorder focusedError{.color = QColor(0xFF555555)};
-  const InputBorder standard{.color = color(AppColors::secondaryLabel), .width = 1, .radius = 8};
+  const InputBorder standard{.color = color(AppColors::outline), .width = 1, .radius = 8};
   struct Case {
     const char* name;
     CustomTextFormField::Options options;
@@ -402,6 +403,42 @@ TEST_F(PhoneFieldTest, PickerSearchFindsByNameWithoutDiacriticsOrTellsNoneFound)
   Navigator::popOf(picker);
   ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 2000));
   EXPECT_EQ(field->state().isoCode(), u"VN"_s) << "closed without a choice: nothing changes";
+}
+
+TEST_F(PhoneFieldTest, PickerFindsEnglishAndOwnNamesAndDialCodesAndIsDrivenByKeyboard) {
+  auto* field = phoneField({.name = u"phone"_s});
+  CountryPickerDialog* picker = openPicker(field);
+  ASSERT_NE(picker, nullptr);
+  const struct {
+    QString typed;
+    QString firstShown;
+  } cases[] = {
+      {u"korea, republic"_s, u"대한민국"_s},
+      {u"대한민국"_s, u"(KR)"_s},
+      {u"855"_s, u"កម្ពុជា"_s},
+      {u"cambodia"_s, u"(KH)"_s},
+      {u"bangla"_s, u"বাংলাদেশ"_s},
+      {u"japan"_s, u"日本"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    picker->search()->input()->selectAll();
+    picker->search()->input()->insert(c.typed);  // as typed or pasted, in any script
+    const QModelIndex first = picker->list()->model()->index(0, 0);
+    ASSERT_TRUE(first.isValid());
+    EXPECT_TRUE(first.data().toString().contains(c.firstShown))
+        << first.data().toString().toStdString();
+    EXPECT_GE(picker->list()->visualRect(first).height(), Theme::kMinTouchTarget);
+  }
+  // "japan" is still typed: Down walks into the list, Return takes the row.
+  QTest::keyClick(picker->search()->input(), Qt::Key_Down);
+  EXPECT_TRUE(picker->list()->hasFocus());
+  QTest::keyClick(picker->list(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->picker()->dialCodeText() == u"+81"_s; }, 2000));
+  EXPECT_EQ(navigator->depth(), 1);
+  // The dial code opens the picker from the keyboard too.
+  QTest::keyClick(field->picker(), Qt::Key_Return);
+  EXPECT_EQ(navigator->depth(), 2);
 }
 
 TEST_F(PhoneFieldTest, DisabledFieldOpensNoPickerAndTakesNoFocus) {

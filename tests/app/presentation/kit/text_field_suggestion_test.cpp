@@ -84,10 +84,11 @@ TEST_F(SuggestionFieldTest, OpensOnFocusAfterTheDelayAndChoosingFillsAndEndsEdit
   QTest::keyClicks(controller, u"765"_s);
   EXPECT_EQ(field->filtered(), QStringList{u"0987654321"_s});
   QTest::keyClicks(controller, u"0"_s);
-  EXPECT_TRUE(field->isListShown()) << "an emptied filter shows the empty state, not a close";
-  EXPECT_TRUE(panel->findChild<QWidget*>(u"suggestionsEmpty"_s)->isVisible());
+  EXPECT_FALSE(field->isListShown()) << "no empty box over the fields below";
+  EXPECT_TRUE(panel->isHidden());
 
   controller->clear();
+  EXPECT_TRUE(field->isListShown()) << "matches again while the field has focus";
   auto* list = panel->findChild<QListView*>(u"suggestions"_s);
   const QRect row = list->visualRect(list->model()->index(1, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());

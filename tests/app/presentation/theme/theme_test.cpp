@@ -74,7 +74,48 @@ TEST(ThemeTest, TextStylesAndFont) {
   }
   // The bundled family loads from the resources.
   EXPECT_EQ(Theme::fontFamily(), "Inter");
-  EXPECT_EQ(Theme::palette().color(QPalette::Highlight).rgba(), 0xFFFB7331u);
+  EXPECT_EQ(Theme::palette().color(QPalette::Highlight).rgba(), 0xFFC0470Bu);
+}
+
+TEST(ThemeTest, ContrastRatioOfKnownColours) {
+  const struct {
+    QRgb a, b;
+    double ratio;
+  } cases[] = {{0xFF000000, 0xFFFFFFFF, 21.0},
+               {0xFFFFFFFF, 0xFF000000, 21.0},
+               {0xFF777777, 0xFF777777, 1.0},
+               {0xFF767676, 0xFFFFFFFF, 4.54},   // the lightest grey for body text on white
+               {0xFFFB7331, 0xFFFFFFFF, 2.76}};  // the design's orange: too light for text
+  for (const auto& c : cases) EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01);
+}
+
+TEST(ThemeTest, EveryTextAndBackgroundPairOfTheThemeIsReadable) {
+  ASSERT_FALSE(Theme::contrastPairs().empty());
+  for (const ContrastPair& pair : Theme::contrastPairs()) {
+    const double needed = pair.large ? 3.0 : 4.5;
+    EXPECT_GE(contrastRatio(pair.foreground, pair.background), needed) << pair.name;
+  }
+  // The button title on the primary face is body text, not large text.
+  EXPECT_GE(contrastRatio(AppColors::surface, AppColors::primary), 4.5);
+}
+
+TEST(ThemeTest, TextNeverGoesBelowTwelvePixels) {
+  zelmora_test::ScopedDesignScale reset;
+  const struct {
+    QSize window;
+    TextRole role;
+    int pixels;
+  } cases[] = {{{960, 640}, TextRole::labelSmall, 12},  // 11 design units would be 8 px
+               {{960, 640}, TextRole::bodySmall, 12},
+               {{960, 640}, TextRole::bodyLarge, 12},
+               {{1920, 1080}, TextRole::labelSmall, 17},
+               {{1920, 1080}, TextRole::bodyLarge, 24}};
+  for (const auto& c : cases) {
+    Scale::instance().setWindowSize(c.window);
+    EXPECT_EQ(Theme::font(c.role).pixelSize(), c.pixels) << c.window.width();
+  }
+  Scale::instance().setWindowSize({640, 480});
+  EXPECT_GE(Theme::font(2, false).pixelSize(), Theme::kMinTextPixels);
 }
 
 TEST(StringColorTest, ParsesCatalogueColourTexts) {

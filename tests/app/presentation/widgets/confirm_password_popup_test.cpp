@@ -4,7 +4,6 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QToolButton>
 
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -114,9 +113,9 @@ TEST_F(PinTest, PopupFieldKeepsDigitsHidesThemAndRequiresAValue) {
   EXPECT_EQ(input->text(), u"1234"_s);
   EXPECT_FALSE(confirm->options().disabled);
 
-  tap(frame()->findChild<QToolButton*>(u"togglePin"_s));
+  tap(frame()->findChild<QWidget*>(u"togglePin"_s));
   EXPECT_EQ(input->echoMode(), QLineEdit::Normal);
-  tap(frame()->findChild<QToolButton*>(u"togglePin"_s));
+  tap(frame()->findChild<QWidget*>(u"togglePin"_s));
   EXPECT_EQ(input->echoMode(), QLineEdit::Password);
 
   input->clear();
@@ -125,8 +124,7 @@ TEST_F(PinTest, PopupFieldKeepsDigitsHidesThemAndRequiresAValue) {
   tap(confirm);
   EXPECT_TRUE(verifier->pins.isEmpty()) << "nothing is sent without a PIN";
 
-  // Enter does not confirm either.
-  QTest::keyClicks(input, u"9"_s);
+  // Return with no PIN sends nothing either.
   QTest::keyClick(input, Qt::Key_Return);
   EXPECT_TRUE(verifier->pins.isEmpty());
 
@@ -156,7 +154,10 @@ TEST_F(PinTest, ManagerPopupStaysOpenOnErrorsAndAnswersTheApprovingManager) {
     EXPECT_EQ(toastTexts().value(0), c.message);
     EXPECT_EQ(pinInput()->text(), u"2468"_s) << "the PIN stays for another try";
   }
-  tap(button("confirmButton"));
+  // Return in the field confirms as the button does.
+  QTest::keyClick(pinInput(), Qt::Key_Return);
+  throttle.clock->advance(300ms);
+  ASSERT_TRUE(verifier->managerCallback);
   std::exchange(verifier->managerCallback, {})(std::nullopt, u"manager-7"_s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
   EXPECT_EQ(done->get(), u"manager-7"_s);

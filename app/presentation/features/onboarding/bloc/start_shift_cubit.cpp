@@ -42,19 +42,19 @@ void StartShiftCubit::startNewShift() {
   emitState(next);
 }
 
-QCoro::Task<bool> StartShiftCubit::createShift(double cents) {
+QCoro::Task<std::optional<QString>> StartShiftCubit::createShift(double cents) {
   auto self = keepAlive();
-  if (state().creating) co_return false;
+  if (state().creating) co_return QStringLiteral("error");
   StartShiftState busy = state();
   busy.creating = true;
   emitState(busy);
   const auto& shop = user_->state().currentShop;
   const std::optional<QString> shopId = shop ? shop->shopId : std::nullopt;
-  const bool opened = co_await user_->checkInNewShift(shopId, cents);
+  const std::optional<QString> refusal = co_await user_->openShift(shopId, cents);
   StartShiftState done = state();
   done.creating = false;
   emitState(done);
-  co_return opened;
+  co_return refusal;
 }
 
 }  // namespace zelmora

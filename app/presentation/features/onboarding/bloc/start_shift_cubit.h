@@ -42,7 +42,8 @@ class StartShiftCubit final : public Cubit<StartShiftState> {
   void startNewShift();
   // Opens a shift in the current shop with `cents` of starting cash; false when the server
   // refused it or did not answer with a shift. A second call while one runs is refused.
-  QCoro::Task<bool> createShift(double cents);
+  // None once the shift is open, else the failure's text (loginErrorMessage shows it).
+  QCoro::Task<std::optional<QString>> createShift(double cents);
 
  private:
   std::shared_ptr<UserCubit> user_;

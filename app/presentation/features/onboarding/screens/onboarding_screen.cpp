@@ -35,7 +35,8 @@ OnboardingScreen::OnboardingScreen(std::shared_ptr<UserCubit> user,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new AutoHideKeyboard(frame_));
 
-  version_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::surface));
+  // Dark text on the frame's light tag: readable over any part of the picture.
+  version_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::text));
   version_->setObjectName(u"versionLine"_s);
   frame_->setCorner(version_);
   if (setting_) {
@@ -63,7 +64,8 @@ OnboardingScreen::OnboardingScreen(std::shared_ptr<UserCubit> user,
     *last = now;
     if (!changed) return;
     if (state.status == UserStatus::loading) {
-      showLoading();
+      // Sign-in and shop choice may be given up when the shop is slow to answer.
+      showLoading([this] { user_->cancelPending(); });
       return;
     }
     hideLoading();
@@ -80,7 +82,8 @@ OnboardingScreen::OnboardingScreen(std::shared_ptr<UserCubit> user,
 void OnboardingScreen::showStep(StepAuth step) {
   switch (step) {
     case StepAuth::login:
-      frame_->setPanel(new FormLoginWidget(this, user_), 0.8);
+      // Tall enough for the whole form with room for its error lines at 1366 x 768.
+      frame_->setPanel(new FormLoginWidget(this, user_), 0.9);
       break;
     case StepAuth::chooseShop:
       frame_->setPanel(new ShopListWidget(this, user_, setting_), 0.7);

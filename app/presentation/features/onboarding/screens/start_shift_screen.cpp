@@ -2,10 +2,12 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/user/login_error_type.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/onboarding/bloc/start_shift_cubit.h"
 #include "app/presentation/features/onboarding/widgets/onboarding_frame.h"
@@ -59,6 +61,8 @@ StartShiftScreen::StartShiftScreen(std::shared_ptr<UserCubit> user,
   backFace->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* back = new InkwellWidget(backFace, [this] { onBack(); });
   back->setObjectName(u"backButton"_s);
+  back->setProperty("backControl", true);  // Escape goes back the same way
+  back->setMinimumHeight(Theme::kMinTouchTarget);
   header->addWidget(back, 0, Qt::AlignRight | Qt::AlignVCenter);
   panelColumn_->addLayout(header);
 
@@ -129,6 +133,14 @@ void StartShiftScreen::render(const StartShiftState& state) {
   body_->setProperty("kind", kind);
   panelColumn_->addWidget(body_, 1);
   retranslate();
+  // The new body takes the focus once shown: the starting cash, else its first control.
+  QTimer::singleShot(0, body_, [this, body = body_] {
+    if (!isVisible() || body != body_) return;
+    if (QWidget* first = firstFocus())
+      first->setFocus(Qt::TabFocusReason);
+    else if (QWidget* next = firstTabStopIn(body))
+      next->setFocus(Qt::TabFocusReason);
+  });
 }
 
 void StartShiftScreen::retranslate() {
@@ -150,6 +162,11 @@ void StartShiftScreen::onNextScreen() {
   } else if (navigation_.toHome) {
     navigation_.toHome();
   }
+}
+
+QWidget* StartShiftScreen::firstFocus() {
+  auto* entry = findChild<StartNewShiftInputWidget*>();
+  return entry && entry->amountInput()->isEnabled() ? entry->amountInput() : nullptr;
 }
 
 void StartShiftScreen::onBack() {
@@ -175,13 +192,13 @@ void StartShiftScreen::onCreateNewShift(const QString& text) {
 // A coroutine of its own, so that what it needs lives in its frame, not in a caller's lambda.
 QCoro::Task<> StartShiftScreen::createShift(QPointer<StartShiftScreen> self,
                                             std::shared_ptr<StartShiftCubit> holder, double cents) {
-  const bool opened = co_await holder->createShift(cents);
+  const std::optional<QString> refusal = co_await holder->createShift(cents);
   if (!self || !self->mounted()) co_return;
   self->hideLoading();
-  if (opened)
+  if (!refusal)
     self->onNextScreen();
   else
-    ToastContainer::showError(self, t().common().networkFailed());
+    ToastContainer::showError(self, loginErrorMessage(*refusal));
 }
 
 }  // namespace zelmora

@@ -54,6 +54,8 @@ class StartShiftScreen : public ScreenBase {
  protected:
   void showEvent(QShowEvent* event) override;
   void retranslate() override;
+  // The starting cash when it can be typed.
+  QWidget* firstFocus() override;
 
  private:
   void render(const StartShiftState& state);

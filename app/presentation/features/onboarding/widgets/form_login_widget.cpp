@@ -6,7 +6,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+
 #include <QtWidgets/QVBoxLayout>
+#include "app/presentation/kit/layout_pieces.h"
 
 #include "app/basekit/form_state.h"
 #include "app/basekit/masked_text_controller.h"
@@ -59,13 +61,8 @@ FormLoginWidget::FormLoginWidget(ScreenBase* screen, std::shared_ptr<UserCubit> 
   outer->setContentsMargins(pad, pad, pad, pad);
   outer->setSpacing(Scale::px(16_w));
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = new TransparentScrollArea;
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(16_w));
@@ -119,6 +116,7 @@ FormLoginWidget::FormLoginWidget(ScreenBase* screen, std::shared_ptr<UserCubit> 
                               .label = t().common().loginPasswordTitle(),
                               .isRequired = true,
                               .obscureText = true,
+                              .showObscureToggle = true,
                               .onSubmitted = [this](const QString&) { requestLogin(); },
                               .placeholder = t().onboarding().loginPasswordHint(),
                               .validator = notEmpty,
@@ -134,7 +132,7 @@ FormLoginWidget::FormLoginWidget(ScreenBase* screen, std::shared_ptr<UserCubit> 
   pinInput->setDragEnabled(false);
   column->addWidget(pin_);
   column->addStretch(1);
-  scroll->setWidget(content);
+  scroll->setContent(content);
   outer->addWidget(scroll, 1);
 
   enter_ = new ButtonContainer(QString(), [this] { requestLogin(); });
@@ -143,7 +141,11 @@ FormLoginWidget::FormLoginWidget(ScreenBase* screen, std::shared_ptr<UserCubit> 
 
   bindSlice(
       enter_, *user_, [](const UserState& s) { return s.status; },
-      [this](UserStatus status) { enter_->setLoading(status == UserStatus::loading); });
+      [this](UserStatus status) {
+        enter_->setLoading(status == UserStatus::loading);
+        // A given-up sign-in never calls back: the next try must not wait for it.
+        if (status != UserStatus::loading) signingIn_ = false;
+      });
   retranslate();
 }
 
@@ -195,6 +197,7 @@ void FormLoginWidget::retranslate() {
   subtitle_->setText(texts.onboarding().onboardingDesc());
   brand_->frame()->setLabel(texts.onboarding().loginBrandCodeTitle());
   brand_->input()->setPlaceholderText(texts.onboarding().loginBrandCodeHint());
+  phoneField_->setLabel(texts.onboarding().loginUserNameTitle());
   pin_->frame()->setLabel(texts.common().loginPasswordTitle());
   pin_->input()->setPlaceholderText(texts.onboarding().loginPasswordHint());
   enter_->label()->setText(texts.onboarding().enter());

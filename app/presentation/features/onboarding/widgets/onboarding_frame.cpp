@@ -46,7 +46,12 @@ void OnboardingPanel::paintEvent(QPaintEvent*) {
 }
 
 OnboardingFrame::OnboardingFrame(QWidget* parent)
-    : QWidget(parent), background_(assetPath(u"assets/images/onboarding_bg.png"_s)) {}
+    : QWidget(parent), background_(assetPath(u"assets/images/onboarding_bg.png"_s)) {
+  // A scale change without a resize of this frame (a test, a moved window) re-places too,
+  // after the children took their new fonts.
+  connect(
+      &Scale::instance(), &Scale::changed, this, [this] { place(); }, Qt::QueuedConnection);
+}
 
 int OnboardingFrame::panelWidth() {
   return Scale::px(std::max(Scale::sw(0.34), 500_w));
@@ -93,6 +98,7 @@ void OnboardingFrame::place() {
     corner_->setGeometry(this->width() - hint.width() - margin,
                          this->height() - hint.height() - margin, hint.width(), hint.height());
     corner_->raise();
+    update();
   }
 }
 
@@ -105,6 +111,7 @@ void OnboardingFrame::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (background_.isNull()) {
     painter.fillRect(rect(), color(AppColors::background));
+    paintCornerTag(painter);
     return;
   }
   // Cover: fill the whole frame, cropping the picture's overflow around its centre.
@@ -115,6 +122,19 @@ void OnboardingFrame::paintEvent(QPaintEvent*) {
                       (picture.height() - shown.height()) / 2, shown.width(), shown.height());
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(QRectF(rect()), background_, source);
+  paintCornerTag(painter);
+}
+
+void OnboardingFrame::paintCornerTag(QPainter& painter) {
+  if (!corner_ || corner_->isHidden()) return;
+  // The corner text lies on a light tag, not on the picture.
+  const int padX = Scale::px(8_w);
+  const int padY = Scale::px(4_w);
+  const QRectF tag = QRectF(corner_->geometry()).adjusted(-padX, -padY, padX, padY);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color(AppColors::surface));
+  painter.drawRoundedRect(tag, tag.height() / 2, tag.height() / 2);
 }
 
 }  // namespace zelmora

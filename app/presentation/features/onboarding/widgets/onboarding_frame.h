@@ -5,6 +5,8 @@
 // of the window and 500 design units and a given fraction of the window high.
 
 #include <QtGui/QPixmap>
+
+class QPainter;
 #include <QtWidgets/QWidget>
 
 namespace zelmora {
@@ -44,6 +46,7 @@ class OnboardingFrame : public QWidget {
 
  private:
   void place();
+  void paintCornerTag(QPainter& painter);
 
   QPixmap background_;
   QWidget* panel_ = nullptr;

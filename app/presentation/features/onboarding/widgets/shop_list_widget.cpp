@@ -5,7 +5,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+
 #include <QtWidgets/QVBoxLayout>
+#include "app/presentation/kit/layout_pieces.h"
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
@@ -108,10 +110,7 @@ void ShopListWidget::render(const UserState& state) {
     body->addWidget(reload);
     body->addStretch(1);
   } else {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = new TransparentScrollArea;
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +122,7 @@ void ShopListWidget::render(const UserState& state) {
       rows->addWidget(item);
     }
     rows->addStretch(1);
-    scroll->setWidget(list);
+    scroll->setContent(list);
     body->addWidget(scroll, 1);
   }
   column->addWidget(content_, 1);

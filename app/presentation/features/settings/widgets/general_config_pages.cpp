@@ -89,7 +89,7 @@ void RadioMark::paintEvent(QPaintEvent*) {
   const double border = Scale::w(2);
   const double side = std::min(width(), height()) - border;
   const QRectF outer((width() - side) / 2, (height() - side) / 2, side, side);
-  p.setPen(QPen(color(checked_ ? AppColors::primary : AppColors::secondaryLabel), border));
+  p.setPen(QPen(color(checked_ ? AppColors::primary : AppColors::outline), border));
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(outer);
   if (checked_) {

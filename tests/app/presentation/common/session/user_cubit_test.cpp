@@ -11,6 +11,7 @@
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/repositories/auth_repository.h"
 #include "app/data/repositories/shift_repository.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/idle_detector/idle_timeout_binding.h"
 #include "app/presentation/common/user/login_error_type.h"
 #include "app/presentation/common/user/user_cubit.h"
@@ -318,8 +319,10 @@ TEST_F(UserFixture, FailedLoginSaysWhyAndStoresNothing) {
        httpError<std::vector<Shop>>(403, R"({"error":"ip_not_includes_ip_whitelist"})"),
        u"ip_not_includes_ip_whitelist"_s, u"Your network is not on the list of allowed access!"_s,
        u"policy_rejected"_s},
-      {"body without key", httpError<std::vector<Shop>>(500, R"({"message":"boom"})"), u"error"_s,
-       failed, u"network"_s},
+      {"the shop's own message", httpError<std::vector<Shop>>(500, R"({"message":"Shop closed"})"),
+       u"Shop closed"_s, u"Shop closed"_s, u"network"_s},
+      {"an unknown key", httpError<std::vector<Shop>>(409, R"({"error":"shift_already_open"})"),
+       u"shift_already_open"_s, failed, u"unknown"_s},
   };
   for (const auto& c : cases) {
     auth->loginAnswer = c.answer;
@@ -334,15 +337,14 @@ TEST_F(UserFixture, FailedLoginSaysWhyAndStoresNothing) {
               std::vector<QString>{u"login_failed credentials "_s + c.failureCode})
         << c.name;
   }
-  // A transport failure and a local failure hand their own text on, which maps to nothing.
+  // Only a call that never got an answer is a connection failure; a local fault is not.
   auth->loginAnswer = Answer<std::vector<Shop>>{.status = 0};  // no body: a transport failure
   const auto transport = login();
   ASSERT_TRUE(transport.has_value());
-  EXPECT_TRUE(transport->contains(u"Connection refused"_s)) << transport->toStdString();
-  EXPECT_EQ(loginErrorMessage(*transport), failed);
+  EXPECT_EQ(*transport, QString::fromUtf16(kConnectionFailedText));
+  EXPECT_EQ(loginErrorMessage(*transport), t().common().networkFailed());
   auth->loginAnswer = Answer<std::vector<Shop>>{.thrown = "disk unreadable"};
-  EXPECT_EQ(login(), u"disk unreadable"_s);
-  EXPECT_EQ(loginErrorMessage(u"disk unreadable"_s), failed);
+  EXPECT_EQ(login(), u"error"_s);
 
   EXPECT_FALSE(runTask(cubit->isLoggedIn()));
   EXPECT_FALSE(store.data->getUserCache().has_value());
@@ -364,6 +366,24 @@ TEST(LoginErrorTypeTest, KeysMatchExactlyAndMapToTheirMessages) {
   };
   for (const auto& [key, message] : cases)
     EXPECT_EQ(loginErrorMessage(key), message) << key.toStdString();
+}
+
+TEST(LoginErrorTypeTest, OnlyAConnectionFailureSaysTheConnectionIsUnstable) {
+  runTask(LocaleSettings::instance().setLocaleRaw(u"vi"_s));
+  const QString unstable = u"Kết nối internet không ổn định, vui lòng thử lại!"_s;
+  const QString generic = u"Đã có lỗi xảy ra, vui lòng thử lại!"_s;
+  const struct {
+    QString text;
+    QString shown;
+  } cases[] = {
+      {QString::fromUtf16(kConnectionFailedText), unstable},
+      {u"error"_s, generic},
+      {QString(), generic},
+      {u"shift_already_open"_s, generic},
+      {u"Ca làm việc đã được mở"_s, u"Ca làm việc đã được mở"_s},  // the shop's own message
+  };
+  for (const auto& c : cases) EXPECT_EQ(loginErrorMessage(c.text), c.shown) << c.text.toStdString();
+  runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
 }
 
 TEST_F(UserFixture, ShopChoiceSendsTheRememberedLoginAndStartsTheSession) {
@@ -393,7 +413,7 @@ TEST_F(UserFixture, ShopChoiceFailuresGiveAFailureStateWithTheKey) {
       {"no user", {.data = LoginRes{QString::fromLatin1(kToken), std::nullopt}}, std::nullopt},
       {"not on the list", httpError<LoginRes>(403, R"({"error":"ip_not_includes_ip_whitelist"})"),
        u"ip_not_includes_ip_whitelist"_s},
-      {"transport", {.status = 0}, std::nullopt},  // no body
+      {"transport", {.status = 0}, QString::fromUtf16(kConnectionFailedText)},  // no answer
   };
   for (const auto& c : cases) {
     auth->loginAnswer.data = std::vector<Shop>{shop("s1")};

@@ -199,7 +199,8 @@ TEST(FitLabelTest, LongAmountsShrinkToTheirSmallestSizeBeforeBeingCut) {
   EXPECT_LT(label.fittedPixelSize(), 16);
   EXPECT_GE(label.fittedPixelSize(), 11);
   label.resize(30, 30);
-  EXPECT_EQ(label.fittedPixelSize(), 11);
+  // The label's own floor of 11 meets the theme's: no text below 12 px.
+  EXPECT_EQ(label.fittedPixelSize(), Theme::kMinTextPixels);
   EXPECT_TRUE(label.text().endsWith(u'…')) << label.text().toStdString();
   EXPECT_EQ(label.fullText(), u"$123,456,789,012.00"_s);
 }
