@@ -71,7 +71,7 @@ class CartItemWidget : public FocusTapTarget {
   void setLine(Product line);
   const Product& line() const { return line_; }
 
-  ThemedLabel* nameLabel() const { return name_; }
+  RowLabel* nameLabel() const { return name_; }
   ItemPriceWidget* price() const { return price_; }
   ThemedLabel* quantityLabel() const { return quantity_; }
   ItemActionButton* minusButton() const { return minus_; }
@@ -95,7 +95,7 @@ class CartItemWidget : public FocusTapTarget {
   QVBoxLayout* detailsColumn_;
   NetworkImageWidget* photo_ = nullptr;
   QWidget* details_ = nullptr;
-  ThemedLabel* name_;
+  RowLabel* name_;
   ItemPriceWidget* price_;
   QWidget* stepper_;
   ItemActionButton* minus_;

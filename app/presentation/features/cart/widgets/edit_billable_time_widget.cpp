@@ -122,8 +122,8 @@ QCoro::Task<> DateTimePickerWidget::pickDate(QPointer<DateTimePickerWidget> self
                                              std::shared_ptr<QDate> day) {
   if (!self) co_return;
   const QDate initial = localDate(self->value_ ? *self->value_ : nowLocal());
-  const QDate first = self->earliest_ ? localDate(*self->earliest_) : kFirstDate;
-  auto shown = self->pickers_.date(self, initial, first, kLastDate);
+  const QDate first = self->earliest_ ? localDate(*self->earliest_) : firstDate();
+  auto shown = self->pickers_.date(self, initial, first, lastDate());
   const std::optional<QDate> picked = co_await std::move(shown);
   if (picked && picked->isValid()) *day = *picked;
 }

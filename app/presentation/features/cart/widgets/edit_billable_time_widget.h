@@ -39,8 +39,9 @@ struct BillableTimePickers {
 // One date-time field: the value in the shop's short pattern, "--:--" without one.
 class DateTimePickerWidget : public FocusTapTarget {
  public:
-  static constexpr QDate kFirstDate{1900, 1, 1};
-  static constexpr QDate kLastDate{2100, 1, 1};
+  // The bounds of the date picker.
+  static QDate firstDate() { return {1900, 1, 1}; }
+  static QDate lastDate() { return {2100, 1, 1}; }
 
   DateTimePickerWidget(std::optional<DateTime> value, std::optional<DateTime> earliestDate,
                        std::function<void(DateTime)> onChange, QString helpText,

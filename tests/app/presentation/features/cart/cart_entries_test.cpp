@@ -151,9 +151,10 @@ TEST(ExtraFeeCard, ARequiredFeeIsGreyTickedAndTakesNoTaps) {
     EXPECT_EQ(card.nameLabel()->fullText(), qs("\u2022 Service"));
     EXPECT_EQ(card.checkBox()->value(), c.ticked);
     EXPECT_EQ(card.fill(), color(c.face));
-    if (c.ticked)
+    if (c.ticked) {
       EXPECT_EQ(card.checkBox()->fillColor(),
                 c.required ? color(AppColors::secondaryLabel) : color(AppColors::primary));
+    }
     QTest::mouseClick(card.checkBox(), Qt::LeftButton);
     QTest::mouseClick(&card, Qt::LeftButton);
     QTest::keyClick(&card, Qt::Key_Return);

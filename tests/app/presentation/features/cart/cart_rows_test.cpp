@@ -69,7 +69,9 @@ TEST_F(CartRowTest, ThePriceCellShowsTheQuantityTimesTheUnitPriceInTheShopCurren
     SCOPED_TRACE(c.name);
     useCurrency(c.currency);
     auto* r = row(c.line);
-    if (c.price) EXPECT_EQ(r->price()->priceText(), QString::fromUtf8(c.price));
+    if (c.price) {
+      EXPECT_EQ(r->price()->priceText(), QString::fromUtf8(c.price));
+    }
     EXPECT_EQ(r->price()->struckText(), QString::fromUtf8(c.struck));
     EXPECT_EQ(r->price()->struckLabel()->font().strikeOut(), true);
     EXPECT_EQ(r->price()->pencil()->isVisibleTo(r), c.editable);
