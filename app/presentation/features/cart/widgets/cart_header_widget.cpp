@@ -285,13 +285,29 @@ CartHeaderInfoWidget::CartHeaderInfoWidget(CartViewDeps deps, std::function<void
 
 void CartHeaderInfoWidget::render() {
   types_->setState(shown_.types, shown_.type, shown_.hasBillableItem);
-  // Segments are made anew when the shop's types change: keep the reading order.
-  if (QWidget* last = types_->lastItem()) setTabOrder(last, action_->firstButton());
-  setTabOrder(action_->lastButton(), guests_);
+  keepReadingOrder();
   action_->setState(shown_.type, shown_.tableName, shown_.ticketNumber);
   guests_->setCount(shown_.numOfPeople);
   guests_->setVisible(shown_.isCountGuest && shown_.type == CartType::dineIn &&
                       shown_.tableName.has_value());
+}
+
+// Segments are made anew when the shop's types change, after the buttons: Tab follows the
+// reading order again (also once the header sits in its window).
+void CartHeaderInfoWidget::keepReadingOrder() {
+  QWidget* previous = nullptr;
+  for (QWidget* item : types_->items()) {
+    if (previous) setTabOrder(previous, item);
+    previous = item;
+  }
+  if (previous) setTabOrder(previous, action_->firstButton());
+  setTabOrder(action_->firstButton(), action_->lastButton());
+  setTabOrder(action_->lastButton(), guests_);
+}
+
+void CartHeaderInfoWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  keepReadingOrder();
 }
 
 void CartHeaderInfoWidget::changeEvent(QEvent* event) {

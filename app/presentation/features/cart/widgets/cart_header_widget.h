@@ -41,8 +41,10 @@ class CartHeaderInfoWidget : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void keepReadingOrder();
   struct Shown {
     std::vector<CartType> types;
     CartType type = CartType::dineIn;

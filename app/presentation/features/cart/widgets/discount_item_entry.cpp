@@ -67,12 +67,14 @@ void DiscountItemEntry::showLook(const Look& look) {
 
 void DiscountItemEntry::onSelect() {
   if (look_.disabled) return;
+  // The cart answers at once and the entry re-renders: read the look before sending.
+  const bool manual = look_.manual;
   if (isEdit_) {
     if (deps_.order) deps_.order->add(UpdateSelectDiscountEvent{discount_});
     return;
   }
   if (deps_.cart) deps_.cart->add(UpdateDiscountEvent{discount_});
-  if (look_.manual && deps_.discount) deps_.discount->add(DeleteDiscountEvent{});
+  if (manual && deps_.discount) deps_.discount->add(DeleteDiscountEvent{});
 }
 
 }  // namespace zelmora

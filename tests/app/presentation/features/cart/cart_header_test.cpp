@@ -136,6 +136,7 @@ TEST_F(CartHeaderTest, TheSelectorShowsTheShopsTypes) {
   // The shop's default goes first.
   cartInteractor->shop = cart_test::shopAllowing(true, true, CartType::toGo);
   cart->add(InitCartEvent{});
+  QCoreApplication::processEvents();  // new segments of a shown header show on the next pass
   const auto segments = h->findChildren<FocusTapTarget*>(QRegularExpression(qs("^cartType_")));
   ASSERT_EQ(segments.size(), 2);
   EXPECT_EQ(segments[0]->objectName(), qs("cartType_toGo"));
@@ -170,7 +171,7 @@ TEST_F(CartHeaderTest, TheOpenCartChipSelectsOrRemoves) {
         2, c.selected, c.removable, [&] { ++removes; }, [&] { ++taps; }));
     EXPECT_EQ(chip->numberLabel()->text(), qs("2"));
     EXPECT_EQ(chip->removeButton() != nullptr, c.removable);
-    click(chip->numberLabel());
+    click(chip);
     EXPECT_EQ(taps, 1);
     if (c.removable) {
       click(chip->removeButton());

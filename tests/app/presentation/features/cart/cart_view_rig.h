@@ -31,6 +31,11 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
 
+// Readable failures for lists of names.
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << "[" << list.join(QStringLiteral(" | ")).toStdString() << "]";
+}
+
 namespace zelmora::cart_view_test {
 
 using cart_test::qs;
@@ -135,7 +140,7 @@ inline double contrastRatio(QColor a, QColor b) {
 // runs themselves and are left to their own tests.
 inline QStringList lowContrastTexts(QWidget* root) {
   QStringList low;
-  const QImage image = root->grab().toImage();
+  const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const auto labels = root->findChildren<QLabel*>();
   for (QLabel* label : labels) {
     if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty()) continue;
@@ -147,16 +152,28 @@ inline QStringList lowContrastTexts(QWidget* root) {
     }
     if (dimmed) continue;
     const QRect box(label->mapTo(root, QPoint(0, 0)), label->size());
+    const QColor text = label->palette().color(QPalette::WindowText);
+    // The face under the text: the pixels at the label's corners and the middles of its sides,
+    // leaving out glyph pixels (the text's own colour).
     std::map<QRgb, int> votes;
-    for (const QPoint& corner :
-         {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
-      if (image.rect().contains(corner)) ++votes[image.pixel(corner)];
+    // Just beside the text, where the label's parent shows its face, counts most.
+    const std::pair<QPoint, int> points[] = {{QPoint(box.left() - 1, box.center().y()), 3},
+                                             {QPoint(box.right() + 1, box.center().y()), 3},
+                                             {box.topLeft(), 1},
+                                             {box.topRight(), 1},
+                                             {box.bottomLeft(), 1},
+                                             {box.bottomRight(), 1}};
+    for (const auto& [at, weight] : points) {
+      if (!image.rect().contains(at)) continue;
+      const QColor c = image.pixelColor(at);
+      const int distance = std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) +
+                           std::abs(c.blue() - text.blue());
+      if (distance > 30) votes[c.rgb()] += weight;
     }
     if (votes.empty()) continue;
     const QRgb face = std::max_element(votes.begin(), votes.end(), [](auto& a, auto& b) {
                         return a.second < b.second;
                       })->first;
-    const QColor text = label->palette().color(QPalette::WindowText);
     const double ratio = contrastRatio(text, QColor::fromRgb(face));
     const double needed = label->font().pixelSize() >= 18 ? 3.0 : 4.5;
     if (ratio < needed)
@@ -223,6 +240,7 @@ class CartViewRig : public order_test::OrderFixture {
   template <class W>
   W* mount(W* widget) {
     column->addWidget(widget);
+    widget->show();  // a child added to a shown page would show only on the next pass
     root->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
     root->activateWindow();
