@@ -226,7 +226,10 @@ class GuestCountEditButton : public FocusTapTarget {
     setFixedHeight(optionHeight());
     setMinimumWidth(optionHeight());
   }
-  void setCount(std::int64_t count) { count_->setFullText(QString::number(count)); }
+  void setCount(std::int64_t count) {
+    count_->setFullText(QString::number(count));
+    count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(count_->fullText()) + 2);
+  }
 
  private:
   FitLabel* count_;

@@ -94,6 +94,9 @@ void ItemPriceWidget::setLine(const Product& line, const PriceSession& session) 
   struck_->setFullText(discounted ? formatCurrency(line.priceWithoutDiscount * quantity)
                                   : QString());
   struck_->setVisible(discounted);
+  // Amounts are never cut: the name and the reason give way instead.
+  price_->setMinimumWidth(price_->sizeHint().width() + Scale::px(Scale::w(6)));
+  struck_->setMinimumWidth(struck_->sizeHint().width() + Scale::px(Scale::w(6)));
   const std::optional<QString> reason = discountReason(line);
   reason_->setFullText(reason.value_or(QString()));
   reason_->setVisible(reason.has_value());
