@@ -118,6 +118,10 @@ std::int64_t CartBloc::itemQuantity() const {
   return sum;
 }
 
+PriceSession CartBloc::priceSession() const {
+  return settings_->priceSession();
+}
+
 CartTotals CartBloc::totals() const {
   return state().totals(settings_->priceSession());
 }

@@ -143,6 +143,8 @@ class CartBloc final : public Bloc<CartState>, private ErrorHandlerMixin {
   ~CartBloc() override;
 
   QString activeCartId() const { return state().activeCartId; }
+  // The stored session the money rules read, anew at every call (the views price lines with it).
+  PriceSession priceSession() const;
   const Cart& activeCart() const { return state().activeCart(); }
   std::int64_t itemQuantity() const;
   bool hasDineIn() const { return state().hasDineIn(); }

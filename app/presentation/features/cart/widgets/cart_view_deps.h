@@ -1,0 +1,53 @@
+#pragma once
+
+// What the cart views are given by their host: the app-wide holders they read and send events
+// to, and the sheets they open. The views keep no state of their own.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace zelmora {
+
+class CartBloc;
+class DiscountBloc;
+class ManagerPinPrompt;
+class OrderBloc;
+class SettingCubit;
+class UserCubit;
+struct Product;
+
+// The sale screen's dialog hub as the cart views use it. Each operation opens one sheet over
+// `context` and completes when the sheet closes; the views act on no result. The hub of the
+// sale screen implements it, tests record the calls.
+class SaleModals {
+ public:
+  virtual ~SaleModals() = default;
+  // The product detail of a cart line; with `isEdit` the sheet edits that line.
+  virtual QCoro::Task<> showProductModal(QWidget* context, Product line, bool isEdit) = 0;
+  // "Create discount item" for a cart line; none: the user's own right sufficed.
+  virtual QCoro::Task<> showDiscountItemModal(QWidget* context, std::optional<QString> approvedById,
+                                              Product line) = 0;
+  // "Numbers of guests" starting at `count`; without `onConfirm` a valid count goes to the
+  // cart as EditNumOfPeopleEvent.
+  virtual QCoro::Task<> showInputPaxModal(QWidget* context, std::int64_t count,
+                                          std::function<void(std::int64_t)> onConfirm) = 0;
+};
+
+struct CartViewDeps {
+  std::shared_ptr<CartBloc> cart;
+  std::shared_ptr<UserCubit> user;
+  std::shared_ptr<SettingCubit> setting;
+  std::shared_ptr<DiscountBloc> discount;  // the discount entries of the cart
+  std::shared_ptr<OrderBloc> order;        // the discount entries of an edited order
+  std::shared_ptr<SaleModals> modals;
+  std::shared_ptr<ManagerPinPrompt> pinPrompt;  // the manager PIN for the price edit
+};
+
+}  // namespace zelmora
