@@ -6,6 +6,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/common/utils/secret_registry.h"
@@ -214,6 +215,8 @@ std::string jsonString(const std::string& text) {
 // is this far before the end of the masked window cannot come from a secret cut in two at the
 // window's edge (a masked value grows to at most three times its length).
 constexpr qsizetype kTextMargin = 16 * 1024;
+// The same for the end of a JSON string that an excerpt cuts (a token is far shorter).
+constexpr qsizetype kCutStringMargin = 4 * 1024;
 
 // The bytes of a body that the JSON parser reads for an excerpt: at most `limit` of them, so a
 // 20 MB string costs no more than a short one. A string still open at the cut is closed there,
@@ -396,9 +399,12 @@ class RedactingWriter {
     return more();
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    // Running out of input at a cut is expected; anything else is a body that is no JSON.
+    brokenBeforeEnd = std::string_view(error.what()).find("end of input") == std::string::npos;
     return false;
   }
+  bool brokenBeforeEnd = false;
 
  private:
   struct Level {
@@ -422,10 +428,9 @@ class RedactingWriter {
 
   bool isCut() const { return input_ && input_->closedAtCut(); }
 
-  // The string the input cut: its start, without a closing quote, and the end of the text.
-  // Only what lies well before the cut is kept: a secret that the cut split in two is masked
-  // by no rule, and masking turns the last kTextMargin bytes read into at most three times
-  // as many characters.
+  // The string the input cut: its start, without a closing quote. Only what lies well before
+  // the cut is kept: a secret that the cut split in two is masked by no rule, and masking turns
+  // the last kCutStringMargin characters read into at most three times as many.
   bool cutString(const string_t& value) {
     stoppedEarly = true;
     if (skipping_ || maskNext_) {
@@ -434,7 +439,7 @@ class RedactingWriter {
       return false;
     }
     QString text = LogRedactor::scrubText(QString::fromStdString(value));
-    text.chop(std::min<qsizetype>(text.size(), 3 * kTextMargin));
+    text.chop(std::min<qsizetype>(text.size(), 3 * kCutStringMargin));
     std::string quoted = jsonString(text.toStdString());
     quoted.pop_back();
     out += quoted;
@@ -519,7 +524,7 @@ Redacted redactBody(const QByteArray& body, const QStringList& extraKeys, std::s
     parsed = false;
   }
   // Cut input ends the parse early; what was written up to there is the excerpt.
-  if (parsed || writer.stoppedEarly || input.cut())
+  if (parsed || writer.stoppedEarly || (input.cut() && !writer.brokenBeforeEnd))
     return {SecretRegistry::maskIn(QString::fromStdString(writer.out), LogRedactor::mask()),
             writer.stoppedEarly || input.cut()};
   if (textWindow > 0 && body.size() > textWindow) {
@@ -599,8 +604,9 @@ QString LogRedactor::bodyExcerpt(const QByteArray& body, qsizetype maxBytes,
                                  const QStringList& extraKeys) {
   // Twice the room: masking can still shorten what was written.
   const qsizetype room = std::max<qsizetype>(maxBytes, 0) * 2;
+  // Read far enough that a string of six-byte escapes, cut and trimmed, still fills the room.
   const Redacted redacted = redactBody(body, extraKeys, static_cast<std::size_t>(room),
-                                       4 * (room + kTextMargin), room + 4 * kTextMargin);
+                                       4 * (room + kTextMargin), 6 * (room + 3 * kCutStringMargin));
   const QByteArray utf8 = redacted.text.toUtf8();
   if (utf8.size() <= maxBytes && !redacted.stoppedEarly) return redacted.text;
   // The note goes first: the logger masks the line once more, and an excerpt cut inside a
