@@ -105,8 +105,12 @@ class CallWatch {
     QObject::connect(reply, &QNetworkReply::requestSent, &context_, sent);
     QObject::connect(reply, &QNetworkReply::uploadProgress, &context_,
                      [this](qint64 bytes, qint64) { activity(bytes > 0); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, sent);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &context_, sent);
+    // Qt reports progress (of nothing) when a call fails, too: only an answer that began counts.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [this] {
+      activity(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &context_,
+                     [this](qint64 bytes, qint64) { activity(bytes > 0); });
     if (connectionWait) waitTimer_.start(static_cast<int>(connectionWait->count()));
     if (cancel_) cancelId_ = cancel_->onCancel([this] { stop(End::cancelled); });
   }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <string>
 
 #include "tests/support/network_guard.h"
 
@@ -40,12 +41,30 @@ int connectDatagram(const char* address, int port) {
   return result;
 }
 
+// The test failures that `attempt` caused, on any thread, held back from this test.
+std::string failuresOf(const std::function<void()>& attempt) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+    attempt();
+  }
+  std::string texts;
+  for (int i = 0; i < results.size(); ++i) texts += results.GetTestPartResult(i).message();
+  return texts;
+}
+
 TEST(NetworkGuard, RefusesWhatWouldLeaveTheMachineAndFailsTheTestThatTried) {
   int result = 0;
-  EXPECT_NONFATAL_FAILURE(result = connectDatagram("10.0.0.1", 9), "connect to 10.0.0.1:9");
+  int error = 0;
+  const std::string failed = failuresOf([&] {
+    result = connectDatagram("10.0.0.1", 9);
+    error = errno;
+  });
   // Checked before anything that would send a packet unguarded.
   ASSERT_EQ(result, -1);
-  EXPECT_EQ(errno, ENETUNREACH);
+  EXPECT_EQ(error, ENETUNREACH);
+  EXPECT_NE(failed.find("refused connect to 10.0.0.1:9"), std::string::npos) << failed;
 
   const struct {
     const char* name;
@@ -86,8 +105,9 @@ TEST(NetworkGuard, RefusesWhatWouldLeaveTheMachineAndFailsTheTestThatTried) {
   };
   for (const auto& c : cases) {
     bool refused = false;
-    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(refused = c.attempt(), c.noted);
+    const std::string noted = failuresOf([&] { refused = c.attempt(); });
     EXPECT_TRUE(refused) << c.name;
+    EXPECT_NE(noted.find(c.noted), std::string::npos) << c.name << ": " << noted;
   }
   const auto noted = zelmora_test::networkGuardRefusals();
   EXPECT_NE(std::find(noted.begin(), noted.end(), "look-up of example.com"), noted.end());
