@@ -1,5 +1,7 @@
 #include "app/env/env.h"
 
+#include <QtCore/QUrl>
+
 #include "app/common/utils/logger.h"
 #include "platform/device_id_service.h"
 
@@ -49,7 +51,13 @@ const EnvModel& builtInEnv() {
 }
 
 const Env& Env::instance() {
-  static const Env env{builtInEnv().environment, builtInEnv().projectName};
+#ifdef ZELMORA_LOCAL_ENV
+  static const Env env{builtInEnv().environment, builtInEnv().projectName,
+                       QUrl(builtInEnv().baseUrl).authority()};
+#else
+  static const Env env{builtInEnv().environment, builtInEnv().projectName,
+                       QStringLiteral("example.com")};
+#endif
   return env;
 }
 

@@ -22,6 +22,10 @@ const EnvModel& builtInEnv();
 struct Env {
   QString environment;
   QString projectName;
+  // What the connectivity check reaches: the production flavour resolves a well-known public
+  // host name; the local flavour connects to the sample shop ("127.0.0.1:<port>"), so that no
+  // name is looked up and the banner shows exactly when the shop is down.
+  QString connectivityHost;
 
   static const Env& instance();
 };

@@ -311,9 +311,13 @@ class ProgramEndToEndTest : public ::testing::Test {
 
 // The local flavour's plain HTTP to loopback is not refused: the program's first request, the
 // feature configuration of its environment, reaches the sample shop, and nothing of the start-up
-// goes to any other host.
+// goes to any other host: no proxy is asked, and no name is looked up (the network guard of
+// the test process fails the test on any look-up or connection off this machine). The
+// connectivity check reaches the sample shop too, and finds it up.
 TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothingElse) {
   EXPECT_EQ(zelmora::builtInEnv().configUrl, kBaseUrl + QStringLiteral("/releases/config.json"));
+  EXPECT_EQ(zelmora::Env::instance().connectivityHost,
+            QStringLiteral("127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT));
   ASSERT_TRUE(QTest::qWaitFor([] { return !shop->requests().isEmpty(); }, 20000))
       << shop->output().toStdString();
   EXPECT_EQ(shop->requests().front(), QStringLiteral("HTTP GET /releases/config.json -> 200"));
@@ -321,6 +325,9 @@ TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothing
   ASSERT_TRUE(program->waitForRoute(QStringLiteral("/onboarding"), 20000))
       << program->topRoute().toStdString();
   EXPECT_TRUE(proxy->lines().isEmpty()) << proxy->lines().join(u'\n').toStdString();
+  auto* root = program->window().findChild<zelmora::AppRoot*>();
+  ASSERT_TRUE(root);
+  EXPECT_FALSE(root->connectionBanner()->isVisibleTo(root));
 }
 
 TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome) {

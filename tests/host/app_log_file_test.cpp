@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <csignal>
 
+#include "tests/host/guarded_program.h"
 #include "tests/host/terminate_process.h"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
   env.remove("no_proxy");
   env.remove("NO_PROXY");
   env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmora-test-bus");
+  zelmora_test::guardNetwork(env);
   QProcess p;
   p.setProcessEnvironment(env);
   const QDate day = QDate::currentDate();

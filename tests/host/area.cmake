@@ -26,6 +26,10 @@ if(TARGET host_tests)
   zelmora_strict(host_echo_app)
   add_dependencies(host_tests host_echo_app)
   target_compile_definitions(host_tests PRIVATE ECHO_APP_LIBRARY="$<TARGET_FILE:host_echo_app>")
+  # The programs the tests start run under the network guard.
+  add_dependencies(host_tests zelmora_network_guard)
+  target_compile_definitions(host_tests PRIVATE
+    ZELMORA_NETWORK_GUARD="$<TARGET_FILE:zelmora_network_guard>")
   # Which environment record the program carries (its configuration address differs).
   if(ZELMORA_ENV STREQUAL "local")
     target_compile_definitions(host_tests PRIVATE ZELMORA_LOCAL_FLAVOUR=1)

@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <csignal>
 
+#include "tests/host/guarded_program.h"
 #include "tests/host/terminate_process.h"
 
 namespace {
@@ -29,6 +30,7 @@ QProcessEnvironment offscreenEnv() {
   env.remove("no_proxy");
   env.remove("NO_PROXY");
   env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmora-test-bus");
+  zelmora_test::guardNetwork(env);
   return env;
 }
 

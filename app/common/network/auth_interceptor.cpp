@@ -26,7 +26,7 @@ class PendingAwaiter {
       : pending_(std::move(pending)) {}
   bool await_ready() const noexcept { return pending_->done; }
   void await_suspend(std::coroutine_handle<> handle) { pending_->waiters.push_back(handle); }
-  std::optional<QString> await_resume() const { return pending_->token; }
+  RefreshResult await_resume() const { return pending_->result; }
 
  private:
   std::shared_ptr<AuthSharedState::PendingRefresh> pending_;
@@ -35,10 +35,9 @@ class PendingAwaiter {
 // Waiters go on from the event loop, after the refreshing call has stored the token and
 // returned, never inside it.
 void finish(AuthSharedState& shared,
-            const std::shared_ptr<AuthSharedState::PendingRefresh>& pending,
-            std::optional<QString> token) {
+            const std::shared_ptr<AuthSharedState::PendingRefresh>& pending, RefreshResult result) {
   pending->done = true;
-  pending->token = std::move(token);
+  pending->result = std::move(result);
   if (shared.pending == pending) shared.pending.reset();
   auto waiters = std::move(pending->waiters);
   pending->waiters.clear();
@@ -147,18 +146,32 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   const QString presented = refresh.isEmpty() ? access : refresh;
   bool ranRefresh = true;
   if (!presented.isEmpty()) {
-    Refreshed refreshed{std::nullopt, true};  // a refresh that threw ends the session here
+    Refreshed refreshed{{}, true};
     try {
       refreshed = co_await getOrRefreshToken(presented);
     } catch (const std::exception& failure) {
       logger().e(QStringLiteral("[AUTH] Token refresh failed with error: %1")
                      .arg(QString::fromUtf8(failure.what())));
+      refreshed.result.reason = QString::fromUtf8(failure.what());
     }
     ranRefresh = refreshed.ranRefresh;
-    if (refreshed.token && !refreshed.token->isEmpty()) {
+    const RefreshResult& result = refreshed.result;
+    if (result.status == RefreshResult::Status::renewed) {
       logger().i(
           QStringLiteral("[AUTH] Token refreshed successfully, retrying request: %1").arg(path));
-      co_return co_await retryRequest(std::move(error), *refreshed.token);
+      co_return co_await retryRequest(std::move(error), result.token);
+    }
+    if (result.status == RefreshResult::Status::unavailable) {
+      // A network drop is no reason to sign the cashier out: the tokens stay, this call fails
+      // as the connection failure it is, and the next 401 tries again.
+      logger().w(QStringLiteral("[AUTH] Token refresh unavailable on %1, keeping the session: %2")
+                     .arg(path, result.reason));
+      co_return ErrorStep::next(
+          HttpError(HttpErrorKind::connectionError,
+                    QStringLiteral("The session could not be renewed (%1) on %2 %3")
+                        .arg(result.reason, QString::fromLatin1(error.request().method),
+                             error.request().url().path(QUrl::FullyDecoded)),
+                    error.request()));
     }
   }
 
@@ -179,30 +192,41 @@ QCoro::Task<AuthInterceptor::Refreshed> AuthInterceptor::getOrRefreshToken(QStri
   auto& shared = *context_.shared;
   if (shared.pending) {
     // Awaited on its own line: g++ 12 mishandles a co_await inside a braced initializer.
-    std::optional<QString> token = co_await PendingAwaiter(shared.pending);
-    co_return Refreshed{token, false};
+    RefreshResult result = co_await PendingAwaiter(shared.pending);
+    co_return Refreshed{std::move(result), false};
   }
 
   auto pending = std::make_shared<AuthSharedState::PendingRefresh>();
   shared.pending = pending;
-  std::optional<QString> token;
+  RefreshResult result;
   try {
-    token = co_await requestNewToken(presented);
+    result = co_await requestNewToken(presented);
+  } catch (const HttpError& failure) {
+    logger().e(QStringLiteral("[AUTH] _getOrRefreshToken error: %1")
+                   .arg(QString::fromUtf8(failure.what())));
+    // Only the server's own no to the presented token ends the session.
+    const int status = failure.statusCode().value_or(0);
+    result.status = status == 400 || status == 401 ? RefreshResult::Status::refused
+                                                   : RefreshResult::Status::unavailable;
+    result.reason = httpErrorKindName(failure.kind()) +
+                    (status ? QStringLiteral(" %1").arg(status) : QString());
   } catch (const std::exception& failure) {
     logger().e(QStringLiteral("[AUTH] _getOrRefreshToken error: %1")
                    .arg(QString::fromUtf8(failure.what())));
-    token.reset();
+    result = {
+        RefreshResult::Status::unavailable, {}, QStringLiteral("an answer of the wrong shape")};
   }
-  finish(shared, pending, token);
-  co_return Refreshed{token, true};
+  finish(shared, pending, result);
+  co_return Refreshed{std::move(result), true};
 }
 
-QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QString& presented) {
+QCoro::Task<RefreshResult> AuthInterceptor::requestNewToken(const QString& presented) {
   // A bare client: no interceptors, so no headers of ours and no log line about the request.
   // Its own connections: it goes out at once, and its limit runs from then.
   HttpClient refreshClient({.baseUrl = client_.baseUrl(),
                             .timeout = refreshTimeout_,
                             .personTimeout = std::nullopt,
+                            .connectionWaitTimeout = refreshTimeout_,
                             .network = context_.shared->refreshNetwork(),
                             .ssl = client_.options().ssl});
   HttpRequest request;
@@ -215,7 +239,11 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QStri
 
   const HttpResponse response = co_await refreshClient.fetch(std::move(request));
   const Json json = response.data();
-  if (response.statusCode != 200 || !json.is_object()) co_return std::nullopt;
+  // A 2xx without a token is no refusal either: a proxy or portal in between may have answered.
+  const RefreshResult noToken{RefreshResult::Status::unavailable,
+                              {},
+                              QStringLiteral("status %1 without a token").arg(response.statusCode)};
+  if (response.statusCode != 200 || !json.is_object()) co_return noToken;
   const auto data = json.find("data");
   if (data == json.end() || !data->is_object())
     throw JsonError(JsonError::Kind::type, "expected an object", "data");
@@ -223,12 +251,12 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::requestNewToken(const QStri
   std::optional<QString> accessToken = optionalText(*data, "token");
   if (!accessToken) accessToken = optionalText(*data, "accessToken");
   const std::optional<QString> refreshToken = optionalText(*data, "refreshToken");
-  if (!accessToken || accessToken->isEmpty()) co_return std::nullopt;
+  if (!accessToken || accessToken->isEmpty()) co_return noToken;
 
   co_await context_.tokens->writeAccessToken(*accessToken);
   if (refreshToken && !refreshToken->isEmpty())
     co_await context_.tokens->writeRefreshToken(*refreshToken);
-  co_return accessToken;
+  co_return RefreshResult{RefreshResult::Status::renewed, *accessToken, {}};
 }
 
 QCoro::Task<ErrorStep> AuthInterceptor::retryRequest(HttpError error, QString token) {

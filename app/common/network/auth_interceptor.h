@@ -3,7 +3,10 @@
 // The request step that adds the bearer token and the device headers, and the 401 step that
 // renews the sign-in once (single flight) and replays the failed call once. A 401 to a request
 // sent with an access token that has been renewed since is replayed with the current one, not
-// refreshed again; the calls that waited on one failed refresh end the session once.
+// refreshed again. Only a refresh the server refuses (400 or 401) ends the session, once for
+// all the calls that waited on it; when the refresh cannot be had (no connection, a time-out,
+// a 5xx, an answer without a token) the session and the stored tokens stay, the calls fail as
+// connection errors, and the next 401 refreshes again.
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -21,11 +24,19 @@ namespace zelmora {
 
 // Values shared by every AuthInterceptor of the process: the device facts once known, the
 // refresh in flight, and the connections refreshes go out on.
+// What one token refresh came to.
+struct RefreshResult {
+  enum class Status { renewed, refused, unavailable };
+  Status status = Status::unavailable;
+  QString token;   // renewed: the new access token
+  QString reason;  // otherwise: why, for the log and the callers' error (no token in it)
+};
+
 class AuthSharedState {
  public:
   struct PendingRefresh {
     bool done = false;
-    std::optional<QString> token;
+    RefreshResult result;
     std::vector<std::coroutine_handle<>> waiters;
   };
 
@@ -81,12 +92,12 @@ class AuthInterceptor : public Interceptor {
 
  private:
   struct Refreshed {
-    std::optional<QString> token;
+    RefreshResult result;
     bool ranRefresh = false;  // false: waited on the refresh of another call
   };
 
   QCoro::Task<Refreshed> getOrRefreshToken(QString presented);
-  QCoro::Task<std::optional<QString>> requestNewToken(const QString& presented);
+  QCoro::Task<RefreshResult> requestNewToken(const QString& presented);
   QCoro::Task<ErrorStep> retryRequest(HttpError error, QString token);
 
   HttpClient& client_;

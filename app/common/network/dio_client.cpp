@@ -10,6 +10,7 @@ std::shared_ptr<HttpClient> DioClient::setup(const NetworkServices& services, Ar
       HttpClient::Options{.baseUrl = args.url.value_or(services.defaultBaseUrl),
                           .timeout = services.callTimeout,
                           .personTimeout = services.personWaitTimeout,
+                          .connectionWaitTimeout = services.connectionWaitTimeout,
                           .network = services.network,
                           .ssl = services.ssl});
   client->addInterceptor(

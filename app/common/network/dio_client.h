@@ -23,6 +23,7 @@ struct NetworkServices {
   // No byte for this long ends a call; tests shorten them.
   std::chrono::milliseconds callTimeout = HttpClient::kCallTimeout;
   std::chrono::milliseconds personWaitTimeout = HttpClient::kPersonWaitTimeout;
+  std::chrono::milliseconds connectionWaitTimeout = HttpClient::kConnectionWaitTimeout;
 };
 
 class DioClient {

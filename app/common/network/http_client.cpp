@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QtCore/QIODevice>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -46,12 +47,13 @@ class OneShotBody final : public QIODevice {
   const QByteArray data_;
 };
 
-HttpErrorKind transportKind(QNetworkReply::NetworkError code, bool hasTimeout) {
+HttpErrorKind transportKind(QNetworkReply::NetworkError code) {
   switch (code) {
     case QNetworkReply::TimeoutError:
       return HttpErrorKind::connectionTimeout;
+    // Our own limits abort a reply too; CallWatch tells those apart.
     case QNetworkReply::OperationCanceledError:
-      return hasTimeout ? HttpErrorKind::connectionTimeout : HttpErrorKind::cancel;
+      return HttpErrorKind::cancel;
     case QNetworkReply::SslHandshakeFailedError:
       return HttpErrorKind::badCertificate;
     // Only a one-shot body gives this: the connection dropped and the resend was stopped.
@@ -77,6 +79,97 @@ QString describe(const HttpRequest& request) {
   return QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method),
                                      request.url().path(QUrl::FullyDecoded));
 }
+
+// The clocks and the cancel of one call. Qt's own transfer time-out starts when the request is
+// queued, so a call waiting for one of the host's few connections would spend its limit before
+// it is sent, and a POST that then fails would pass for one the server never saw. Here the wait
+// for a connection has its own bound, the inactivity limit runs only while the call is on the
+// wire (connecting, sending, or waiting for bytes), and each end is told apart.
+class CallWatch {
+ public:
+  enum class End { none, connectionWait, silence, cancelled };
+
+  CallWatch(QNetworkReply* reply, std::optional<std::chrono::milliseconds> silence,
+            std::optional<std::chrono::milliseconds> connectionWait,
+            std::shared_ptr<CancelToken> cancel)
+      : reply_(reply), silence_(silence), cancel_(std::move(cancel)) {
+    waitTimer_.setSingleShot(true);
+    silenceTimer_.setSingleShot(true);
+    QObject::connect(&waitTimer_, &QTimer::timeout, &context_,
+                     [this] { stop(End::connectionWait); });
+    QObject::connect(&silenceTimer_, &QTimer::timeout, &context_, [this] { stop(End::silence); });
+    const auto onWire = [this] { activity(false); };
+    const auto sent = [this] { activity(true); };
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &context_, onWire);
+    QObject::connect(reply, &QNetworkReply::encrypted, &context_, onWire);
+    QObject::connect(reply, &QNetworkReply::requestSent, &context_, sent);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &context_,
+                     [this](qint64 bytes, qint64) { activity(bytes > 0); });
+    // Qt reports progress (of nothing) when a call fails, too: only an answer that began counts.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [this] {
+      activity(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &context_,
+                     [this](qint64 bytes, qint64) { activity(bytes > 0); });
+    if (connectionWait) waitTimer_.start(static_cast<int>(connectionWait->count()));
+    if (cancel_) cancelId_ = cancel_->onCancel([this] { stop(End::cancelled); });
+  }
+  ~CallWatch() {
+    if (cancel_) cancel_->remove(cancelId_);
+  }
+  CallWatch(const CallWatch&) = delete;
+  CallWatch& operator=(const CallWatch&) = delete;
+
+  End end() const { return end_; }
+  // Whether the server may have seen the request, for a call that failed with `code`: once
+  // any of it went out, or once it was on the wire unless the connection was never made (the
+  // report of what went out can trail an abort of our own).
+  bool mayHaveReached(QNetworkReply::NetworkError code) const {
+    if (sent_) return true;
+    if (!onWire_) return false;
+    switch (code) {
+      case QNetworkReply::ConnectionRefusedError:
+      case QNetworkReply::HostNotFoundError:
+      case QNetworkReply::ProxyConnectionRefusedError:
+      case QNetworkReply::ProxyNotFoundError:
+        return false;
+      default:
+        return true;
+    }
+  }
+
+ private:
+  void activity(bool sent) {
+    if (end_ != End::none) return;
+    onWire_ = true;
+    sent_ = sent_ || sent;
+    waitTimer_.stop();
+    if (silence_) silenceTimer_.start(static_cast<int>(silence_->count()));
+  }
+  void stop(End why) {
+    if (end_ != End::none || reply_->isFinished()) return;
+    end_ = why;
+    waitTimer_.stop();
+    silenceTimer_.stop();
+    // From the event loop: abort() finishes the reply at once, which resumes the call and ends
+    // this watch's frame, and that must not happen inside a signal of the watch's own timers.
+    QMetaObject::invokeMethod(
+        reply_, [reply = reply_] { reply->abort(); }, Qt::QueuedConnection);
+  }
+
+  QNetworkReply* reply_;
+  std::optional<std::chrono::milliseconds> silence_;
+  std::shared_ptr<CancelToken> cancel_;
+  int cancelId_ = 0;
+  QObject context_;
+  QTimer waitTimer_;
+  QTimer silenceTimer_;
+  End end_ = End::none;
+  bool onWire_ = false;
+  bool sent_ = false;
+};
+
+constexpr auto kMayHaveReached = "; it may have reached the server";
 
 }  // namespace
 
@@ -154,10 +247,14 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
                           carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
                                        : QNetworkRequest::NoLessSafeRedirectPolicy);
   netRequest.setMaximumRedirectsAllowed(kMaxRedirects);
-  if (request.timeout) netRequest.setTransferTimeout(static_cast<int>(request.timeout->count()));
   if (url.scheme() == u"https")
     netRequest.setSslConfiguration(options_.ssl ? *options_.ssl
                                                 : AppHttpOverrides::sslConfiguration());
+
+  if (request.cancelToken && request.cancelToken->isCancelled())
+    throw HttpError(HttpErrorKind::cancel,
+                    QStringLiteral("Cancelled before it was sent: %1").arg(describe(request)),
+                    request);
 
   QNetworkAccessManager* network =
       options_.network ? options_.network : AppHttpOverrides::networkAccessManager();
@@ -176,29 +273,48 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
       rawReply, [](QNetworkReply* r) { r->deleteLater(); });
+  CallWatch watch(reply.get(), request.timeout, options_.connectionWaitTimeout,
+                  request.cancelToken);
   co_await reply.get();
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const auto code = reply->error();
-  const HttpErrorKind kind = transportKind(code, request.timeout.has_value());
-  if (kind == HttpErrorKind::connectionTimeout && request.timeout) {
-    // Also after the headers: a body that stops coming is as dead as no answer.
-    throw HttpError(kind,
-                    QStringLiteral("No data from the server for %1 ms on %2")
-                        .arg(request.timeout->count())
-                        .arg(describe(request)),
+  const HttpErrorKind kind = transportKind(code);
+  // A failure after the request went out leaves the caller unsure what the server did.
+  const bool mayHaveReached = watch.mayHaveReached(code);
+  const auto failed = [&](HttpErrorKind failure, QString message) {
+    HttpError error(failure, mayHaveReached ? message + QLatin1String(kMayHaveReached) : message,
                     request);
+    error.setMayHaveReachedServer(mayHaveReached);
+    return error;
+  };
+  // An answer that came in before the abort ran stands.
+  switch (code == QNetworkReply::OperationCanceledError ? watch.end() : CallWatch::End::none) {
+    case CallWatch::End::cancelled:
+      throw failed(HttpErrorKind::cancel, QStringLiteral("Cancelled: %1").arg(describe(request)));
+    case CallWatch::End::connectionWait:
+      throw failed(HttpErrorKind::connectionTimeout,
+                   QStringLiteral("No free connection to the server for %1 ms on %2")
+                       .arg(options_.connectionWaitTimeout->count())
+                       .arg(describe(request)));
+    case CallWatch::End::silence:
+      // Also after the headers: a body that stops coming is as dead as no answer.
+      throw failed(HttpErrorKind::connectionTimeout,
+                   QStringLiteral("No data from the server for %1 ms on %2")
+                       .arg(request.timeout->count())
+                       .arg(describe(request)));
+    case CallWatch::End::none:
+      break;
   }
   // A connection that breaks after the headers leaves a status but only part of the body: that
   // is a failed call, not an answer.
   if (code == QNetworkReply::ContentReSendError)
-    throw HttpError(kind,
-                    QStringLiteral("The connection was lost before an answer on %1; not sent again")
-                        .arg(describe(request)),
-                    request);
-  if (!status.isValid() || kind == HttpErrorKind::connectionError)
-    throw HttpError(kind, QStringLiteral("%1 on %2").arg(reply->errorString(), describe(request)),
-                    request);
+    throw failed(kind, QStringLiteral("The connection was lost before an answer on %1; not sent "
+                                      "again")
+                           .arg(describe(request)));
+  if (!status.isValid() || kind == HttpErrorKind::connectionError ||
+      kind == HttpErrorKind::connectionTimeout || kind == HttpErrorKind::cancel)
+    throw failed(kind, QStringLiteral("%1 on %2").arg(reply->errorString(), describe(request)));
 
   HttpResponse response;
   response.statusCode = status.toInt();

@@ -55,6 +55,10 @@ class HttpClient {
   // The limit of calls that wait for a person at a payment terminal (tap or insert the card,
   // enter the PIN, sign): long enough for the terminal's own prompts, which give up sooner.
   static constexpr std::chrono::milliseconds kPersonWaitTimeout{300'000};
+  // How long a call may wait for a free connection to its host before it goes out; its
+  // inactivity limit starts only once it is on the wire. Longer than kCallTimeout: calls queue
+  // behind slow ones that are still answering.
+  static constexpr std::chrono::milliseconds kConnectionWaitTimeout{120'000};
 
   struct Options {
     QString baseUrl;
@@ -63,6 +67,8 @@ class HttpClient {
     std::optional<std::chrono::milliseconds> timeout;
     // The same for requests that wait for a person (HttpRequest::waitsForPerson).
     std::optional<std::chrono::milliseconds> personTimeout;
+    // The bound on waiting for a free connection; none: no bound.
+    std::optional<std::chrono::milliseconds> connectionWaitTimeout = kConnectionWaitTimeout;
     // None: the process-wide manager of AppHttpOverrides.
     QNetworkAccessManager* network = nullptr;
     // None: AppHttpOverrides::sslConfiguration().

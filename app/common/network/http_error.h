@@ -18,7 +18,7 @@ enum class HttpErrorKind {
   badCertificate,     // the server's certificate failed verification
   badResponse,        // a status outside 200..299
   connectionError,    // refused, reset, host not found, ...
-  cancel,             // the request was aborted
+  cancel,             // the caller cancelled the call (HttpRequest::cancelToken)
   unknown,            // anything else, also failures wrapped on the way
 };
 
@@ -37,6 +37,12 @@ class HttpError : public std::exception {
   std::optional<int> statusCode() const {
     return response_ ? std::optional<int>(response_->statusCode) : std::nullopt;
   }
+  // The call failed after it went out (no answer, or only part of one): the server may have
+  // acted on it. A caller that moves money or places an order reads the state back before it
+  // sends the call again.
+  bool mayHaveReachedServer() const { return mayHaveReachedServer_; }
+  void setMayHaveReachedServer(bool value) { mayHaveReachedServer_ = value; }
+
   // Where the call was made, when known; logged with the error.
   const std::optional<QString>& stack() const { return stack_; }
   void setStack(std::optional<QString> stack) { stack_ = std::move(stack); }
@@ -51,6 +57,7 @@ class HttpError : public std::exception {
   HttpRequest request_;
   std::optional<HttpResponse> response_;
   std::optional<QString> stack_;
+  bool mayHaveReachedServer_ = false;
   std::string what_;
 };
 

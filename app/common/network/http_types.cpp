@@ -21,6 +21,23 @@ void setHeaderValue(HttpHeaders& headers, const QByteArray& name, const QByteArr
   headers.emplace_back(name, value);
 }
 
+void CancelToken::cancel() {
+  if (cancelled_) return;
+  cancelled_ = true;
+  auto listeners = std::move(listeners_);
+  listeners_.clear();
+  for (auto& [id, listener] : listeners) listener();
+}
+
+int CancelToken::onCancel(std::function<void()> listener) {
+  listeners_.emplace_back(++nextId_, std::move(listener));
+  return nextId_;
+}
+
+void CancelToken::remove(int id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
 QUrl joinUrl(const QString& baseUrl, const QString& path) {
   const QUrl asGiven(path);
   if (asGiven.isValid() && !asGiven.scheme().isEmpty() && !asGiven.host().isEmpty()) return asGiven;

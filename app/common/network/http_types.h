@@ -7,6 +7,8 @@
 #include <QtCore/QUrl>
 #include <QtCore/QVariantMap>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,6 +37,24 @@ bool isLoopbackHost(const QString& host);
 // "ws" only on this machine (the local sample shop), nothing else.
 bool isAllowedServiceUrl(const QUrl& url);
 
+// Cancels the calls that carry it (a screen that is left, a payment the cashier stops): a call
+// still waiting or on the wire is aborted and ends with HttpErrorKind::cancel, and a call made
+// after cancel() is not sent. UI thread only.
+class CancelToken {
+ public:
+  void cancel();
+  bool isCancelled() const { return cancelled_; }
+
+  // `listener` runs once on cancel(); the id removes it.
+  int onCancel(std::function<void()> listener);
+  void remove(int id);
+
+ private:
+  bool cancelled_ = false;
+  int nextId_ = 0;
+  std::vector<std::pair<int, std::function<void()>>> listeners_;
+};
+
 struct HttpRequest {
   QByteArray method = "GET";
   QString baseUrl;  // the base this request resolves against
@@ -49,6 +69,8 @@ struct HttpRequest {
   // The server answers only once a person has acted (a card tapped on a payment terminal, a
   // signature): the client's longer limit applies.
   bool waitsForPerson = false;
+  // Shared by the calls one cancel() should end; none: the call cannot be cancelled.
+  std::shared_ptr<CancelToken> cancelToken;
 
   QUrl url() const;
   std::optional<QByteArray> header(const QByteArray& name) const {

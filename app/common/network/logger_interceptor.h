@@ -2,7 +2,7 @@
 
 // Writes one error line for every failed call: the error kind and message, and for a bad
 // status the start of the response body with its secrets masked (LogRedactor::bodyExcerpt).
-// Nothing of the request is written.
+// A cancelled call is no failure: one debug line. Nothing of the request is written.
 
 #include "app/common/network/http_client.h"
 

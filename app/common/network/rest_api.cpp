@@ -32,6 +32,7 @@ QCoro::Task<Json> RestApi::send(const RestCall& call) const {
   request.responseType = call.responseType;
   request.waitsForPerson = call.waitsForPerson;
   request.timeout = call.timeout;
+  request.cancelToken = call.cancelToken;
   for (const auto& [name, value] : call.headers)
     if (value) request.setHeader(name, value->toUtf8());
   if (call.body) {

@@ -32,6 +32,8 @@ struct RestCall {
   bool waitsForPerson = false;
   // This operation's own inactivity limit, over both of the client's.
   std::optional<std::chrono::milliseconds> timeout = std::nullopt;
+  // Ends the call as cancelled when cancelled (see CancelToken).
+  std::shared_ptr<CancelToken> cancelToken = nullptr;
 };
 
 // A path parameter as it is appended to a path: percent-encoded, so that an id can never add

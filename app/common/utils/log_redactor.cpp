@@ -2,8 +2,11 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/common/utils/secret_registry.h"
@@ -208,6 +211,142 @@ std::string jsonString(const std::string& text) {
   return ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
+// How far past the end of an excerpt a text body must have been masked. Masking is local: what
+// is this far before the end of the masked window cannot come from a secret cut in two at the
+// window's edge (a masked value grows to at most three times its length).
+constexpr qsizetype kTextMargin = 16 * 1024;
+// The same for the end of a JSON string that an excerpt cuts (a token is far shorter).
+constexpr qsizetype kCutStringMargin = 4 * 1024;
+
+// The bytes of a body that the JSON parser reads for an excerpt: at most `limit` of them, so a
+// 20 MB string costs no more than a short one. A string still open at the cut is closed there,
+// after a whole character and a whole escape (a surrogate pair included), so its start is kept
+// and the parser hands it over; `closedAtCut` then tells the writer that this string is cut.
+class BoundedJsonInput {
+ public:
+  BoundedJsonInput(const QByteArray& body, qsizetype limit)
+      : data_(body.constData()), size_(body.size()), limit_(limit < 0 ? body.size() : limit) {}
+
+  // Anything of the body left unread.
+  bool cut() const { return cut_; }
+  bool closedAtCut() const { return phase_ == Phase::end && cut_ && closedString_; }
+
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    Iterator() = default;  // the end
+    explicit Iterator(BoundedJsonInput* input) : input_(input) {}
+    char operator*() const { return input_->peek(); }
+    Iterator& operator++() {
+      input_->advance();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const {
+      const bool atEnd = !input_ || input_->atEnd();
+      const bool otherAtEnd = !other.input_ || other.input_->atEnd();
+      return atEnd == otherAtEnd && (atEnd || input_ == other.input_);
+    }
+
+   private:
+    BoundedJsonInput* input_ = nullptr;
+  };
+
+  Iterator begin() { return Iterator(this); }
+  static Iterator end() { return {}; }
+
+ private:
+  enum class Phase { body, closingQuote, end };
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+  }
+
+  // Decides, before the next byte, whether reading stops there.
+  void settle() {
+    if (phase_ != Phase::body) return;
+    if (pos_ >= size_) {
+      phase_ = Phase::end;
+      return;
+    }
+    if (pos_ < limit_ || afterBackslash_ || hexLeft_ > 0 || pairPending_) return;
+    if (inString_ && (static_cast<unsigned char>(data_[pos_]) & 0xC0) == 0x80) return;
+    cut_ = true;
+    closedString_ = inString_;
+    phase_ = inString_ ? Phase::closingQuote : Phase::end;
+  }
+  bool atEnd() {
+    settle();
+    return phase_ == Phase::end;
+  }
+  char peek() {
+    settle();
+    return phase_ == Phase::closingQuote ? '"' : data_[pos_];
+  }
+  void advance() {
+    settle();
+    if (phase_ == Phase::closingQuote) {
+      phase_ = Phase::end;
+    } else if (phase_ == Phase::body) {
+      track(data_[pos_]);
+      ++pos_;
+    }
+  }
+  // Where in a string the byte leaves the reader.
+  void track(char c) {
+    if (!inString_) {
+      inString_ = c == '"';
+      return;
+    }
+    if (afterBackslash_) {
+      afterBackslash_ = false;
+      if (c == 'u') {
+        hexLeft_ = 4;
+        hex_ = 0;
+      } else {
+        pairPending_ = false;
+      }
+      return;
+    }
+    if (hexLeft_ > 0) {
+      hex_ = hex_ * 16 + hexDigit(c);
+      if (--hexLeft_ == 0) pairPending_ = !pairPending_ && hex_ >= 0xD800 && hex_ <= 0xDBFF;
+      return;
+    }
+    if (c == '\\') {
+      afterBackslash_ = true;
+      return;
+    }
+    pairPending_ = false;
+    if (c == '"') inString_ = false;
+  }
+
+  const char* data_;
+  qsizetype size_;
+  qsizetype limit_;
+  qsizetype pos_ = 0;
+  Phase phase_ = Phase::body;
+  bool inString_ = false;
+  bool afterBackslash_ = false;
+  int hexLeft_ = 0;
+  unsigned hex_ = 0;
+  bool pairPending_ = false;  // a high surrogate waits for its low half
+  bool cut_ = false;
+  bool closedString_ = false;
+};
+
 // Writes a JSON text back compactly, in its own order, as it is read: values under sensitive
 // keys become the mask, strings elsewhere go through scrubText. Nothing recurses: nesting is
 // a counter, and text nested deeper than the limit stops the pass (the caller then masks it as
@@ -220,8 +359,9 @@ class RedactingWriter {
   using string_t = ordered_json::string_t;
   using binary_t = ordered_json::binary_t;
 
-  RedactingWriter(const QStringList& extraKeys, std::size_t stopAfter)
-      : extraKeys_(extraKeys), stopAfter_(stopAfter) {}
+  RedactingWriter(const QStringList& extraKeys, std::size_t stopAfter,
+                  const BoundedJsonInput* input = nullptr)
+      : extraKeys_(extraKeys), stopAfter_(stopAfter), input_(input) {}
 
   std::string out;
   bool stoppedEarly = false;
@@ -232,6 +372,10 @@ class RedactingWriter {
   bool number_unsigned(number_unsigned_t value) { return scalar(std::to_string(value), false); }
   bool number_float(number_float_t, const string_t& text) { return scalar(text, false); }
   bool string(string_t& value) {
+    if (isCut()) {
+      if (!skipping_) separate();
+      return cutString(value);
+    }
     if (skipping_ || maskNext_) return scalar({}, false);
     return scalar(jsonString(LogRedactor::scrubText(QString::fromStdString(value)).toStdString()),
                   false);
@@ -248,15 +392,19 @@ class RedactingWriter {
     Level& level = levels_.back();
     if (!level.first) out += ',';
     level.first = false;
+    if (isCut()) return cutString(name);
     out += jsonString(name);
     out += ':';
     maskNext_ = LogRedactor::isSensitiveKey(QString::fromStdString(name), extraKeys_);
     return more();
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    // Running out of input at a cut is expected; anything else is a body that is no JSON.
+    brokenBeforeEnd = std::string_view(error.what()).find("end of input") == std::string::npos;
     return false;
   }
+  bool brokenBeforeEnd = false;
 
  private:
   struct Level {
@@ -275,6 +423,26 @@ class RedactingWriter {
   bool more() {
     if (out.size() <= stopAfter_) return true;
     stoppedEarly = true;
+    return false;
+  }
+
+  bool isCut() const { return input_ && input_->closedAtCut(); }
+
+  // The string the input cut: its start, without a closing quote. Only what lies well before
+  // the cut is kept: a secret that the cut split in two is masked by no rule, and masking turns
+  // the last kCutStringMargin characters read into at most three times as many.
+  bool cutString(const string_t& value) {
+    stoppedEarly = true;
+    if (skipping_ || maskNext_) {
+      maskNext_ = false;
+      out += jsonString(LogRedactor::mask().toStdString());
+      return false;
+    }
+    QString text = LogRedactor::scrubText(QString::fromStdString(value));
+    text.chop(std::min<qsizetype>(text.size(), 3 * kCutStringMargin));
+    std::string quoted = jsonString(text.toStdString());
+    quoted.pop_back();
+    out += quoted;
     return false;
   }
 
@@ -321,6 +489,7 @@ class RedactingWriter {
 
   const QStringList& extraKeys_;
   std::size_t stopAfter_;
+  const BoundedJsonInput* input_;
   std::vector<Level> levels_;
   int depth_ = 0;
   int skipping_ = 0;  // nesting inside a value that is masked whole
@@ -340,27 +509,24 @@ QString redactText(const QByteArray& body, const QStringList& extraKeys) {
   return LogRedactor::scrubText(text);
 }
 
-// How far past the end of an excerpt a text body must have been masked. Masking is local: what
-// is this far before the end of the masked window cannot come from a secret cut in two at the
-// window's edge (a masked value grows to at most three times its length).
-constexpr qsizetype kTextMargin = 16 * 1024;
-
-// `stopAfter`: a JSON body is written only until this many bytes are out. `textWindow`: a text
-// body longer than this is masked only this far when that yields `stopAfter` bytes beyond the
-// margin.
+// `stopAfter`: a JSON body is written only until this many bytes are out, and read only
+// `inputLimit` bytes far (none: to its end). `textWindow`: a text body longer than this is
+// masked only this far when that yields `stopAfter` bytes beyond the margin.
 Redacted redactBody(const QByteArray& body, const QStringList& extraKeys, std::size_t stopAfter,
-                    qsizetype textWindow = -1) {
+                    qsizetype textWindow = -1, qsizetype inputLimit = -1) {
   if (body.isEmpty()) return {};
-  RedactingWriter writer(extraKeys, stopAfter);
+  BoundedJsonInput input(body, inputLimit);
+  RedactingWriter writer(extraKeys, stopAfter, &input);
   bool parsed = false;
   try {
-    parsed = ordered_json::sax_parse(body.constData(), body.constData() + body.size(), &writer);
+    parsed = ordered_json::sax_parse(input.begin(), BoundedJsonInput::end(), &writer);
   } catch (const std::exception&) {
     parsed = false;
   }
-  if (parsed || writer.stoppedEarly)
+  // Cut input ends the parse early; what was written up to there is the excerpt.
+  if (parsed || writer.stoppedEarly || (input.cut() && !writer.brokenBeforeEnd))
     return {SecretRegistry::maskIn(QString::fromStdString(writer.out), LogRedactor::mask()),
-            writer.stoppedEarly};
+            writer.stoppedEarly || input.cut()};
   if (textWindow > 0 && body.size() > textWindow) {
     QString head = redactText(body.left(textWindow), extraKeys);
     if (head.toUtf8().size() >= static_cast<qsizetype>(stopAfter) + kTextMargin)
@@ -438,8 +604,9 @@ QString LogRedactor::bodyExcerpt(const QByteArray& body, qsizetype maxBytes,
                                  const QStringList& extraKeys) {
   // Twice the room: masking can still shorten what was written.
   const qsizetype room = std::max<qsizetype>(maxBytes, 0) * 2;
-  const Redacted redacted =
-      redactBody(body, extraKeys, static_cast<std::size_t>(room), 4 * (room + kTextMargin));
+  // Read far enough that a string of six-byte escapes, cut and trimmed, still fills the room.
+  const Redacted redacted = redactBody(body, extraKeys, static_cast<std::size_t>(room),
+                                       4 * (room + kTextMargin), 6 * (room + 3 * kCutStringMargin));
   const QByteArray utf8 = redacted.text.toUtf8();
   if (utf8.size() <= maxBytes && !redacted.stoppedEarly) return redacted.text;
   // The note goes first: the logger masks the line once more, and an excerpt cut inside a

@@ -17,6 +17,7 @@
 #include "app/data/repositories/payment_repository.h"
 #include "app/data/repositories/shift_repository.h"
 #include "app/data/repositories/table_repository.h"
+#include "app/env/env.h"
 #include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
 #include "app/presentation/common/language/language_cubit.h"
@@ -44,7 +45,9 @@ void provideSessionHolders(ServiceLocator& locator) {
                                            l->get<DataManager>()->getLanguage());
   });
   l->registerLazySingleton<AppConnectivityCubit>([] {
-    return std::make_shared<AppConnectivityCubit>(qtNetworkChangeSource(), qtHostResolver());
+    return std::make_shared<AppConnectivityCubit>(
+        qtNetworkChangeSource(), qtHostResolver(),
+        AppConnectivityOptions{.hostName = Env::instance().connectivityHost});
   });
   l->registerLazySingleton<IdleDetectorCubit>([] { return std::make_shared<IdleDetectorCubit>(); });
 

@@ -38,6 +38,10 @@ UiFailureSink setUiFailureSink(UiFailureSink next) {
 
 void reportUiFailure(const QString& where, const std::exception_ptr& failure) {
   const QString text = ErrorHandlerMixin::failureText(failure);
+  if (ErrorHandlerMixin::isCancelled(failure)) {
+    logger().d(u"[UI] cancelled call in "_s + where + u": "_s + text);
+    return;
+  }
   if (sink()) {
     sink()(where, text);
     return;

@@ -17,6 +17,11 @@ void onError(const QString& text, const std::optional<QString>& stack,
 
 void handleHttpError(const HttpError& error, const std::optional<QString>& stack,
                      const HandleErrorOptions& options) {
+  if (error.kind() == HttpErrorKind::cancel) {
+    // The call was stopped on purpose (a screen left, a payment stopped): nobody is told.
+    logger().d(error.toString());
+    return;
+  }
   const auto& response = error.response();
   if (!response || response->body.isEmpty()) {
     onError(error.toString(), stack, options);
@@ -57,6 +62,17 @@ QString ErrorHandlerMixin::failureText(const std::exception_ptr& failure) {
   } catch (...) {
   }
   return QStringLiteral("Unknown error");
+}
+
+bool ErrorHandlerMixin::isCancelled(const std::exception_ptr& failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpError& error) {
+    return error.kind() == HttpErrorKind::cancel;
+  } catch (...) {
+  }
+  return false;
 }
 
 void ErrorHandlerMixin::handleError(std::exception_ptr failure, const std::optional<QString>& stack,

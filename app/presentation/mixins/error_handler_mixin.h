@@ -2,7 +2,8 @@
 
 // Turns a failure caught by a state holder into one message for its completion callback and
 // one error-level log line. A server error body gives its "message", else its "error", else
-// "error"; a "not_in_shift" answer is left to the HTTP layer's shift step and reported nowhere.
+// "error"; a "not_in_shift" answer is left to the HTTP layer's shift step and reported nowhere,
+// and a cancelled call is only logged at debug level.
 
 #include <QtCore/QString>
 #include <exception>
@@ -33,6 +34,8 @@ class ErrorHandlerMixin {
 
   // The text form of any failure.
   static QString failureText(const std::exception_ptr& failure);
+  // An HTTP call that was cancelled on purpose: no failure to show anyone.
+  static bool isCancelled(const std::exception_ptr& failure);
 };
 
 }  // namespace zelmora

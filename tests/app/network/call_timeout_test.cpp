@@ -2,6 +2,8 @@
 // its answer ends the call with a time-out instead of holding a connection for good.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "network_fixture.h"
 
 using namespace zelmora;
@@ -17,10 +19,12 @@ class CallTimeoutTest : public NetworkFixture {
     server.route("GET", "/api/v1/kiosk/fast", CannedResponse::json(200, R"({"data":"fast"})"));
   }
 
-  std::shared_ptr<HttpClient> client(milliseconds call, milliseconds person = milliseconds(5000)) {
+  std::shared_ptr<HttpClient> client(milliseconds call, milliseconds person = milliseconds(5000),
+                                     milliseconds connectionWait = milliseconds(30'000)) {
     NetworkServices s = services();
     s.callTimeout = call;
     s.personWaitTimeout = person;
+    s.connectionWaitTimeout = connectionWait;
     return DioClient::setup(s);
   }
 
@@ -41,6 +45,79 @@ TEST_F(CallTimeoutTest, DefaultsAreAMinuteAndFiveMinutesForCallsThatWaitForAPers
   const auto defaults = pos();
   EXPECT_EQ(defaults->options().timeout, milliseconds(60'000));
   EXPECT_EQ(defaults->options().personTimeout, milliseconds(300'000));
+  EXPECT_EQ(defaults->options().connectionWaitTimeout, milliseconds(120'000));
+}
+
+// Fifty calls to a server that takes its time with each: they share the host's few
+// connections, so most wait in the queue far longer than the limit, yet each answer comes
+// within the limit of its own time on the wire, and every call succeeds. (The shop's case,
+// at a tenth of its times: 50 calls answered in 8 s each under a 60 s limit.)
+TEST_F(CallTimeoutTest, TheLimitCountsOnlySilenceOnTheWireNotTheWaitForAConnection) {
+  server.route("GET", "/api/v1/kiosk/slow",
+               CannedResponse::json(200, R"({"data":"slow"})").after(500));
+  auto c = client(milliseconds(1500));
+  std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> calls;
+  for (int i = 0; i < 50; ++i)
+    calls.push_back(start(c->fetch(request("GET", "/api/v1/kiosk/slow"))));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::all_of(calls.begin(), calls.end(), [](auto& call) { return call->done; });
+      },
+      30000));
+  int failed = 0;
+  for (auto& call : calls) {
+    try {
+      EXPECT_EQ(call->get().data()["data"], "slow");
+    } catch (const HttpError& error) {
+      ++failed;
+      ADD_FAILURE() << error.message().toStdString();
+    }
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/slow"), 50);
+}
+
+// A call that never got a connection ends on the wait's own bound, and its caller learns that
+// the server never saw it; one that went out and got no answer may have been acted on.
+TEST_F(CallTimeoutTest, AWaitForAConnectionHasItsOwnBoundAndASentCallMayHaveReachedTheServer) {
+  auto c = client(milliseconds(5000), milliseconds(5000), milliseconds(300));
+  server.hold("POST", "/api/v1/kiosk/orders/place-order");
+  std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> held;
+  for (int i = 0; i < 6; ++i) {
+    HttpRequest order = request("POST", "/api/v1/kiosk/orders/place-order");
+    order.body = "{}";
+    order.timeout = milliseconds(1500);
+    held.push_back(start(c->fetch(order)));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 6; }, 5000));
+
+  HttpRequest queued = request("POST", "/api/v1/kiosk/orders/pay");
+  queued.body = "{}";
+  try {
+    runTask(c->fetch(queued));
+    FAIL() << "the queued call must give up";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::connectionTimeout);
+    EXPECT_TRUE(error.message().startsWith(u"No free connection to the server for 300 ms on POST"))
+        << error.message().toStdString();
+    EXPECT_FALSE(error.mayHaveReachedServer());
+  }
+  EXPECT_EQ(server.countOf("POST", "/api/v1/kiosk/orders/pay"), 0);
+
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::all_of(held.begin(), held.end(), [](auto& call) { return call->done; }); },
+      5000));
+  for (auto& call : held) {
+    try {
+      call->get();
+      ADD_FAILURE() << "a held call must time out";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.kind(), HttpErrorKind::connectionTimeout);
+      EXPECT_TRUE(error.mayHaveReachedServer());
+      EXPECT_TRUE(error.message().endsWith(u"it may have reached the server"))
+          << error.message().toStdString();
+    }
+  }
 }
 
 TEST_F(CallTimeoutTest, NoAnswerOrAStallAfterTheHeadersEndsTheCall) {
@@ -61,8 +138,7 @@ TEST_F(CallTimeoutTest, NoAnswerOrAStallAfterTheHeadersEndsTheCall) {
 }
 
 // Six silent calls take every pooled connection to the host; once they have timed out, the
-// call queued behind them goes out. (It gets a longer limit of its own, since its time in the
-// queue counts against it.)
+// call queued behind them goes out, with the same limit: its time in the queue does not count.
 TEST_F(CallTimeoutTest, SixSilentCallsTimeOutAndFreeTheConnectionsForTheSeventh) {
   auto c = client(milliseconds(200));
   server.hold("GET", "/api/v1/kiosk/quiet");
@@ -71,9 +147,7 @@ TEST_F(CallTimeoutTest, SixSilentCallsTimeOutAndFreeTheConnectionsForTheSeventh)
     silent.push_back(start(c->fetch(request("GET", "/api/v1/kiosk/quiet"))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 6; }, 5000));
 
-  HttpRequest seventh = request("GET", "/api/v1/kiosk/fast");
-  seventh.timeout = milliseconds(5000);
-  auto queued = start(c->fetch(seventh));
+  auto queued = start(c->fetch(request("GET", "/api/v1/kiosk/fast")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return queued->done; }, 8000));
   EXPECT_EQ(queued->get().data()["data"], "fast");
   for (auto& call : silent) {

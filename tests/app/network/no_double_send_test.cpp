@@ -63,7 +63,8 @@ class NoDoubleSendTest : public NetworkFixture {
     return DioClient::setup(s);
   }
 
-  // The call's failure kind, or none when it succeeded.
+  // The call's failure kind, or none when it succeeded. Every such failure came after the
+  // call went out, and tells its caller so.
   std::optional<HttpErrorKind> failureOf(const MoneyCall& c) {
     auto http = client();
     OrderApiImpl orders(http);
@@ -71,6 +72,7 @@ class NoDoubleSendTest : public NetworkFixture {
     try {
       runTask(c.call(orders, shifts, body));
     } catch (const HttpError& e) {
+      EXPECT_TRUE(e.mayHaveReachedServer()) << c.name << ": " << e.message().toStdString();
       return e.kind();
     }
     return std::nullopt;

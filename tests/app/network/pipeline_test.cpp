@@ -2,7 +2,10 @@
 // transport failures and the log line of a failed call.
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
+
 #include "app/common/network/http_client.h"
+#include "app/common/network/logger_interceptor.h"
 #include "app/common/network/query_params.h"
 #include "network_fixture.h"
 
@@ -213,6 +216,28 @@ TEST_F(PipelineTest, DeepOrLargeErrorBodiesAreLoggedMaskedAndCut) {
   }
 }
 
+// The log step reads a 20 MiB JSON string only as far as its excerpt: no stall on the UI thread.
+TEST_F(PipelineTest, AnErrorBodyWithAHugeJsonStringIsLoggedAtOnce) {
+  const QByteArray body = R"({"message":")" + QByteArray(20 * 1024 * 1024, 'A') + R"("})";
+  const HttpRequest sent = request("GET", "/api/v1/kiosk/report");
+  HttpResponse response;
+  response.statusCode = 500;
+  response.body = body;
+  response.request = sent;
+  const HttpError error(HttpErrorKind::badResponse,
+                        QStringLiteral("Status 500 on GET /api/v1/kiosk/report"), sent, response);
+  StdoutCapture capture;
+  QElapsedTimer timer;
+  timer.start();
+  const ErrorStep step = runTask(LoggerInterceptor().onError(error));
+  EXPECT_LT(timer.elapsed(), 50);  // read to its end: 5 s
+  const QByteArray log = capture.stop();
+  EXPECT_EQ(step.action, ErrorStep::Action::next);
+  EXPECT_TRUE(log.contains("[cut; " + QByteArray::number(body.size()) + " bytes in all]"));
+  EXPECT_TRUE(log.contains(R"({"message":"AAAAAAAA)"));
+  EXPECT_LT(log.size(), 16 * 1024);
+}
+
 TEST_F(PipelineTest, TransportFailureHasNoResponseAndIsLoggedWithItsKind) {
   quint16 closedPort = 0;
   {
@@ -229,6 +254,7 @@ TEST_F(PipelineTest, TransportFailureHasNoResponseAndIsLoggedWithItsKind) {
   } catch (const HttpError& error) {
     EXPECT_EQ(error.kind(), HttpErrorKind::connectionError);
     EXPECT_FALSE(error.response());
+    EXPECT_FALSE(error.mayHaveReachedServer());  // refused: nothing went out
   }
   EXPECT_TRUE(capture.stop().contains("[HTTP] Request failed: connectionError"));
   EXPECT_EQ(logouts, 0);

@@ -42,7 +42,10 @@ TEST_F(RefreshLimitsTest, TheLimitIsTenSecondsUnlessSetOtherwise) {
   EXPECT_EQ(auth.refreshTimeout(), 10s);
 }
 
-TEST_F(RefreshLimitsTest, ARefreshPastTheLimitFailsEveryWaitingCall) {
+// A network drop in the middle of a refresh: the refresh times out, every call that waited on
+// it fails as a connection error, and the cashier stays signed in; once the server answers
+// again the next call succeeds after one refresh.
+TEST_F(RefreshLimitsTest, ARefreshPastTheLimitKeepsTheSessionAndTheNextCallRefreshesAgain) {
   server.route("POST", kRefresh, CannedResponse::json(200, R"({"data":{"token":"new-access"}})"));
   server.hold("POST", kRefresh);  // the server takes the refresh and never answers in time
   auto client = clientWithRefreshLimit(400ms);
@@ -62,14 +65,22 @@ TEST_F(RefreshLimitsTest, ARefreshPastTheLimitFailsEveryWaitingCall) {
       call->get();
       ADD_FAILURE() << "a call waiting on a timed-out refresh must fail";
     } catch (const HttpError& error) {
-      EXPECT_EQ(error.statusCode(), 401);
+      EXPECT_EQ(error.kind(), HttpErrorKind::connectionError);
+      EXPECT_FALSE(error.statusCode());
     }
   }
   EXPECT_EQ(server.countOf("POST", kRefresh), 1);
   EXPECT_EQ(server.countOf("GET", kOrders), 3);  // no replay
-  EXPECT_EQ(logouts, 1);                         // one failed refresh ends the session once
-  EXPECT_TRUE(tokens->accessWrites.empty());
+  EXPECT_EQ(logouts, 0);
+  EXPECT_EQ(tokens->access, QString("old-access"));
+  EXPECT_EQ(tokens->refresh, QString("old-refresh"));
   EXPECT_FALSE(shared->pending);
+
+  server.release("POST", kRefresh);
+  EXPECT_EQ(runTask(client->fetch(request("GET", kOrders))).data()["data"], "ok");
+  EXPECT_EQ(server.countOf("POST", kRefresh), 2);
+  EXPECT_EQ(tokens->accessWrites, std::vector<QString>{"new-access"});
+  EXPECT_EQ(logouts, 0);
 }
 
 TEST_F(RefreshLimitsTest, ARefreshAnsweredWithinTheLimitIsUsed) {

@@ -124,18 +124,18 @@ TEST_F(TokenRefreshTest, ReplayThatGetsUnauthorizedAgainEndsTheSessionOnce) {
   EXPECT_FALSE(log.contains("still-bad"));
 }
 
-struct RefreshFailure {
+// The server's own no to the presented token: the session ends.
+struct RefreshRefusal {
   const char* name;
   int status;
   const char* body;
-  bool logsRefreshError;
 };
 
-class RefreshFailureTest : public TokenRefreshTest,
-                           public ::testing::WithParamInterface<RefreshFailure> {};
+class RefreshRefusedTest : public TokenRefreshTest,
+                           public ::testing::WithParamInterface<RefreshRefusal> {};
 
-TEST_P(RefreshFailureTest, EndsTheSessionAndPassesTheFirstUnauthorizedOn) {
-  const RefreshFailure& c = GetParam();
+TEST_P(RefreshRefusedTest, EndsTheSessionAndPassesTheFirstUnauthorizedOn) {
+  const RefreshRefusal& c = GetParam();
   refreshAnswers(c.status, c.body);
   StdoutCapture capture;
   try {
@@ -150,21 +150,71 @@ TEST_P(RefreshFailureTest, EndsTheSessionAndPassesTheFirstUnauthorizedOn) {
   EXPECT_EQ(server.countOf("POST", kRefresh), 1);
   EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/orders"), 1);  // no replay
   EXPECT_TRUE(tokens->accessWrites.empty());
-  EXPECT_EQ(log.contains("_getOrRefreshToken error"), c.logsRefreshError);
+  EXPECT_TRUE(log.contains("_getOrRefreshToken error"));
   EXPECT_TRUE(log.contains("with no valid session -> logging out"));
   EXPECT_FALSE(log.contains("old-refresh"));
   EXPECT_FALSE(shared->pending);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RefreshFailureTest,
-    ::testing::Values(RefreshFailure{"Created", 201, R"({"data":{"token":"new-access"}})", false},
-                      RefreshFailure{"ServerError", 500, R"({"message":"boom"})", true},
-                      RefreshFailure{"NoToken", 200, R"({"data":{"refreshToken":"r2"}})", false},
-                      RefreshFailure{"EmptyToken", 200, R"({"data":{"token":""}})", false},
-                      RefreshFailure{"DataNotAnObject", 200, R"({"data":"new-access"})", true},
-                      RefreshFailure{"TokenNotAText", 200, R"({"data":{"token":42}})", true},
-                      RefreshFailure{"NotJson", 200, "new-access", false}),
+    Cases, RefreshRefusedTest,
+    ::testing::Values(RefreshRefusal{"Expired", 401, R"({"error":"invalid_refresh_token"})"},
+                      RefreshRefusal{"Invalid", 400, R"({"error":"invalid_refresh_token"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// No answer that refuses the token: a network drop, a server in trouble, or something in
+// between answering. The cashier stays signed in with the stored tokens, the call fails as a
+// connection error, and the next 401 tries again.
+struct RefreshUnavailable {
+  const char* name;
+  CannedResponse answer;
+};
+
+class RefreshUnavailableTest : public TokenRefreshTest,
+                               public ::testing::WithParamInterface<RefreshUnavailable> {};
+
+TEST_P(RefreshUnavailableTest, KeepsTheSessionAndFailsTheCallAsAConnectionError) {
+  server.route("POST", kRefresh, GetParam().answer);
+  StdoutCapture capture;
+  try {
+    runTask(pos()->fetch(orders(1)));
+    FAIL() << "the call must fail";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::connectionError);
+    EXPECT_FALSE(error.response());
+    EXPECT_FALSE(error.mayHaveReachedServer());  // the server refused the call itself
+  }
+  const QByteArray log = capture.stop();
+  EXPECT_EQ(logouts, 0);
+  EXPECT_EQ(tokens->access, QString("old-access"));
+  EXPECT_EQ(tokens->refresh, QString("old-refresh"));
+  EXPECT_TRUE(tokens->accessWrites.empty());
+  EXPECT_TRUE(log.contains("keeping the session"));
+  EXPECT_FALSE(log.contains("old-refresh"));
+  EXPECT_FALSE(shared->pending);
+
+  refreshAnswers(200, R"({"data":{"token":"new-access"}})");
+  EXPECT_EQ(runTask(pos()->fetch(orders(2))).data()["data"], "ok:n=2");
+  EXPECT_EQ(server.countOf("POST", kRefresh), 2);
+  EXPECT_EQ(logouts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshUnavailableTest,
+    ::testing::Values(
+        RefreshUnavailable{"ServerError", CannedResponse::json(500, R"({"message":"boom"})")},
+        RefreshUnavailable{"Unavailable", CannedResponse::json(503, "")},
+        RefreshUnavailable{"Dropped", CannedResponse{.closeWithoutAnswer = true}},
+        RefreshUnavailable{"Created",
+                           CannedResponse::json(201, R"({"data":{"token":"new-access"}})")},
+        RefreshUnavailable{"NoToken",
+                           CannedResponse::json(200, R"({"data":{"refreshToken":"r2"}})")},
+        RefreshUnavailable{"EmptyToken", CannedResponse::json(200, R"({"data":{"token":""}})")},
+        RefreshUnavailable{"DataNotAnObject",
+                           CannedResponse::json(200, R"({"data":"new-access"})")},
+        RefreshUnavailable{"TokenNotAText", CannedResponse::json(200, R"({"data":{"token":42}})")},
+        RefreshUnavailable{"NotJson",
+                           CannedResponse::json(200, "<html>sign in to the Wi-Fi</html>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TokenRefreshTest, AfterAFailedRefreshTheNextUnauthorizedStartsANewOne) {
@@ -199,8 +249,8 @@ TEST_F(TokenRefreshTest, FiftySlowUnauthorizedCallsAllSucceedAfterOneRefreshSent
   EXPECT_EQ(logouts, 0);
 }
 
-TEST_F(TokenRefreshTest, CallsWaitingOnOneFailedRefreshEndTheSessionOnce) {
-  refreshAnswers(500, "{}");
+TEST_F(TokenRefreshTest, CallsWaitingOnOneRefusedRefreshEndTheSessionOnce) {
+  refreshAnswers(401, R"({"error":"invalid_refresh_token"})");
   server.hold("POST", kRefresh);
   auto calls = startSlowCalls(50);
   // Every call has seen its 401 and waits on the one refresh.

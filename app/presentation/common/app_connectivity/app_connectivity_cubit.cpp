@@ -1,9 +1,14 @@
 #include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QHostInfo>
 #include <QtNetwork/QNetworkInformation>
+#include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QTcpSocket>
+
+#include <QCoro/QCoroAbstractSocket>
 
 #include <coroutine>
 #include <exception>
@@ -79,9 +84,31 @@ class LookupAwaiter {
   std::unique_ptr<QObject> context_;
 };
 
+// Whether a TCP connection to the address can be made: the answer names the peer's address.
+QCoro::Task<HostLookup> connectTo(QHostAddress address, quint16 port) {
+  // Gone from the event loop: the connection's own signal resumes this task.
+  std::unique_ptr<QTcpSocket, void (*)(QTcpSocket*)> socket(
+      new QTcpSocket, [](QTcpSocket* s) { s->deleteLater(); });
+  socket->setProxy(QNetworkProxy::NoProxy);
+  HostLookup result;
+  if (co_await qCoro(socket.get())
+          .connectToHost(address, port, QIODevice::ReadWrite, kConnectTimeout)) {
+    result.addresses.push_back(socket->peerAddress().toString());
+    socket->abort();
+  } else {
+    result.error = socket->errorString();
+    result.socketError = true;
+  }
+  co_return result;
+}
+
 class QtHostResolver final : public HostResolver {
  public:
   QCoro::Task<HostLookup> lookup(QString hostName) override {
+    const QUrl authority(u"//"_s + hostName);
+    const QHostAddress address(authority.host());
+    if (authority.port() > 0 && !address.isNull())
+      co_return co_await connectTo(address, static_cast<quint16>(authority.port()));
     const QHostInfo info = co_await LookupAwaiter(hostName);
     HostLookup result;
     if (info.error() != QHostInfo::NoError) {

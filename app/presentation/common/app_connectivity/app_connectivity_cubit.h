@@ -51,11 +51,16 @@ class HostResolver {
 
 // Qt's network information (its default back end); without a back end it reports no changes.
 std::shared_ptr<NetworkChangeSource> qtNetworkChangeSource();
-// The system's name service through QHostInfo.
+// A host name is looked up through the system's name service (QHostInfo); "address:port" is
+// reached with a TCP connection instead (the local sample shop: looking up an address says
+// nothing about the shop behind it), and a connection that is refused or not made within
+// kConnectTimeout answers no address.
 std::shared_ptr<HostResolver> qtHostResolver();
+inline constexpr std::chrono::milliseconds kConnectTimeout{5000};
 
 struct AppConnectivityOptions {
-  QString hostName = QStringLiteral("example.com");
+  // The environment's (Env::connectivityHost); tests give their own.
+  QString hostName;
   // Without change reports from the platform, the check is repeated at this interval, so a
   // terminal that starts offline does not stay marked offline; onChanged then runs only when
   // reachability flipped.

@@ -221,6 +221,45 @@ TEST(LogRedactor, ExcerptsOfHugeBodiesTakeNoLongerThanSmallOnes) {
   EXPECT_FALSE(excerpt.contains(u"SSS") || excerpt.contains(u"opaque"));
 }
 
+// One value as long as a whole huge body: the excerpt reads up to its cut and no further,
+// whatever the value is, and still shows its start and masks what it must.
+TEST(LogRedactor, ExcerptsStopReadingALongValueAtTheirCut) {
+  const qsizetype n = 20 * 1024 * 1024;
+  const QByteArray as(n, 'A');
+  QByteArray escapes;
+  while (escapes.size() < n) escapes += R"(\u00e9\ud83d\ude00\n)";
+  QByteArray accents;
+  while (accents.size() < n) accents += "é";
+  const struct {
+    const char* name;
+    QByteArray body;
+    const char* shown;  // the excerpt after its note starts so
+  } cases[] = {
+      {"a string", R"({"message":")" + as + R"("})", R"({"message":"AAAA)"},
+      {"a string with escapes", R"({"message":")" + escapes + R"("})", "{\"message\":\"é😀\\n"},
+      {"a string of two-byte letters", R"({"message":")" + accents + R"("})", "{\"message\":\"éé"},
+      {"a string in a list", R"(["a",")" + as + R"("])", R"(["a","AAAA)"},
+      {"a key", R"({")" + as + R"(":1})", R"({"AAAA)"},
+      {"a secret", R"({"code":"E1","token":")" + as + R"("})", R"({"code":"E1","token":"***")"},
+      {"a secret object", R"({"code":"E1","password":{"v":")" + as + R"("}})",
+       R"({"code":"E1","password":"***")"},
+      {"a number", "[" + QByteArray(n, '7') + "]", "[7777"},
+      {"white space", "[1," + QByteArray(n, ' ') + "2]", "[1"},
+      {"a text body in quotes", "\"" + as, "\"AAAA"},
+  };
+  for (const auto& c : cases) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString excerpt = LogRedactor::bodyExcerpt(c.body);
+    EXPECT_LT(timer.elapsed(), 50) << c.name;  // read to its end: seconds
+    const QString note = QStringLiteral("[cut; %1 bytes in all]\n").arg(c.body.size());
+    EXPECT_TRUE(excerpt.startsWith(note + QString::fromUtf8(c.shown)))
+        << c.name << ": " << excerpt.left(80).toStdString();
+    EXPECT_LE(excerpt.toUtf8().size(), note.size() + LogRedactor::kLoggedBodyBytes + 3) << c.name;
+    EXPECT_FALSE(excerpt.contains(QChar::ReplacementCharacter)) << c.name;
+  }
+}
+
 class CurrentSecretsTest : public ::testing::Test {
  protected:
   void TearDown() override { SecretRegistry::clear(); }

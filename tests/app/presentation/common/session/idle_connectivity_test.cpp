@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
+#include <QtNetwork/QTcpServer>
 
 #include <chrono>
 #include <stdexcept>
@@ -241,6 +242,25 @@ TEST(AppConnectivityCubitTest, WithoutChangeReportsTheCheckRepeatsAndCallsBackOn
   cubit->close();
   timers->advance(600s);
   EXPECT_EQ(resolver->calls, 3);
+}
+
+// An address with a port (the local flavour's sample shop) is reached with a connection, not
+// looked up: it answers while something listens there and fails once nothing does.
+TEST(AppConnectivityCubitTest, QtResolverConnectsToAnAddressWithAPort) {
+  auto resolver = qtHostResolver();
+  quint16 port = 0;
+  {
+    QTcpServer shop;
+    ASSERT_TRUE(shop.listen(QHostAddress::LocalHost));
+    port = shop.serverPort();
+    const HostLookup up = runTask(resolver->lookup(u"127.0.0.1:%1"_s.arg(port)));
+    ASSERT_FALSE(up.error.has_value()) << up.error->toStdString();
+    EXPECT_EQ(up.addresses, std::vector<QString>{u"127.0.0.1"_s});
+  }
+  const HostLookup down = runTask(resolver->lookup(u"127.0.0.1:%1"_s.arg(port)));
+  EXPECT_TRUE(down.error.has_value());
+  EXPECT_TRUE(down.socketError);
+  EXPECT_TRUE(down.addresses.empty());
 }
 
 // The real resolver on a name the machine answers itself, never the internet.

@@ -1,0 +1,34 @@
+// The programs these tests start run under the network guard (tests/support/network_guard.h,
+// preloaded): a look-up or connection off this machine is refused there and noted, and the
+// run fails on any such note but the one the production flavour makes by design (its
+// connectivity check resolves its well-known host; refused here, it never leaves).
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcessEnvironment>
+
+namespace zelmora_test {
+
+// Where the programs of this test process note what the guard refused.
+inline QString networkGuardLog() {
+  return QDir::temp().filePath(
+      QStringLiteral("zelmora-network-guard-%1.log").arg(QCoreApplication::applicationPid()));
+}
+
+inline void guardNetwork(QProcessEnvironment& env) {
+  const QString preload = env.value(QStringLiteral("LD_PRELOAD"));
+  env.insert(QStringLiteral("LD_PRELOAD"),
+             QStringLiteral(ZELMORA_NETWORK_GUARD) +
+                 (preload.isEmpty() ? QString() : QStringLiteral(" ") + preload));
+  env.insert(QStringLiteral("ZELMORA_NETWORK_GUARD_LOG"), networkGuardLog());
+  // A sanitizer build wants its runtime first; the guard before it is fine.
+  const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             (asan.isEmpty() ? QString() : asan + QStringLiteral(":")) +
+                 QStringLiteral("verify_asan_link_order=0"));
+}
+
+}  // namespace zelmora_test

@@ -1,0 +1,189 @@
+// Built twice: into every test executable, and (ZELMORA_NETWORK_GUARD_PRELOAD) as a library
+// that tests preload into the programs they start, which write what they were refused to the
+// file named by ZELMORA_NETWORK_GUARD_LOG.
+#include "tests/support/network_guard.h"
+
+#ifndef ZELMORA_NETWORK_GUARD_PRELOAD
+#include <gtest/gtest.h>
+#endif
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <strings.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+#ifdef ZELMORA_NETWORK_GUARD_PRELOAD
+
+void refuse(const std::string& what) {
+  const std::string line = "refused " + what + "\n";
+  (void)!::write(STDERR_FILENO, "[network guard] ", 16);
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  const char* log = std::getenv("ZELMORA_NETWORK_GUARD_LOG");
+  if (!log || !*log) return;
+  const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+#else
+
+std::mutex& guardMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::vector<std::string>& refusals() {
+  static std::vector<std::string> list;
+  return list;
+}
+std::vector<std::string>& refusalsOutsideTests() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+// Noted, told on standard error at once, and a failure of the running test (from any thread);
+// outside a test, kept for the test main to fail the run.
+void refuse(const std::string& what) {
+  const bool inTest = ::testing::UnitTest::GetInstance()->current_test_info() != nullptr;
+  {
+    std::lock_guard lock(guardMutex());
+    refusals().push_back(what);
+    if (!inTest) refusalsOutsideTests().push_back(what);
+  }
+  const std::string line = "[network guard] refused " + what + ": tests stay on 127.0.0.1\n";
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  if (inTest) ADD_FAILURE() << "refused " << what << ": tests stay on 127.0.0.1";
+}
+
+#endif
+
+bool isLoopback(const sockaddr* address, socklen_t length) {
+  if (!address || length < static_cast<socklen_t>(sizeof(sa_family_t))) return true;
+  switch (address->sa_family) {
+    case AF_INET: {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+      return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    }
+    case AF_INET6: {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+      if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) return true;
+      return IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127;
+    }
+    default:
+      return true;  // local sockets and the kernel's own families stay on the machine
+  }
+}
+
+std::string describe(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (address->sa_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(in->sin_port));
+  }
+  const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+  ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+  return "[" + std::string(text) + "]:" + std::to_string(ntohs(in6->sin6_port));
+}
+
+// A look-up that this machine answers itself: "localhost", or an address written out.
+bool answeredHere(const char* name) {
+  if (!name) return true;
+  if (::strcasecmp(name, "localhost") == 0 || ::strcasecmp(name, "localhost.") == 0) return true;
+  unsigned char address[sizeof(in6_addr)];
+  return ::inet_pton(AF_INET, name, address) == 1 || ::inet_pton(AF_INET6, name, address) == 1;
+}
+
+template <class F>
+F real(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int connect(int fd, const struct sockaddr* address, socklen_t length) {
+  if (!isLoopback(address, length)) {
+    refuse("connect to " + describe(address));
+    errno = ENETUNREACH;
+    return -1;
+  }
+  static const auto next = real<int (*)(int, const sockaddr*, socklen_t)>("connect");
+  return next(fd, address, length);
+}
+
+ssize_t sendto(int fd, const void* buffer, size_t size, int flags, const struct sockaddr* address,
+               socklen_t length) {
+  if (!isLoopback(address, length)) {
+    refuse("datagram to " + describe(address));
+    errno = ENETUNREACH;
+    return -1;
+  }
+  static const auto next =
+      real<ssize_t (*)(int, const void*, size_t, int, const sockaddr*, socklen_t)>("sendto");
+  return next(fd, buffer, size, flags, address, length);
+}
+
+ssize_t sendmsg(int fd, const struct msghdr* message, int flags) {
+  if (message &&
+      !isLoopback(static_cast<const sockaddr*>(message->msg_name), message->msg_namelen)) {
+    refuse("datagram to " + describe(static_cast<const sockaddr*>(message->msg_name)));
+    errno = ENETUNREACH;
+    return -1;
+  }
+  static const auto next = real<ssize_t (*)(int, const msghdr*, int)>("sendmsg");
+  return next(fd, message, flags);
+}
+
+int getaddrinfo(const char* __restrict name, const char* __restrict service,
+                const struct addrinfo* __restrict hints, struct addrinfo** __restrict result) {
+  if (!answeredHere(name)) {
+    refuse("look-up of " + std::string(name));
+    return EAI_NONAME;
+  }
+  static const auto next =
+      real<int (*)(const char*, const char*, const addrinfo*, addrinfo**)>("getaddrinfo");
+  return next(name, service, hints, result);
+}
+
+struct hostent* gethostbyname(const char* name) {
+  if (!answeredHere(name)) {
+    refuse("look-up of " + std::string(name));
+    h_errno = HOST_NOT_FOUND;
+    return nullptr;
+  }
+  static const auto next = real<hostent* (*)(const char*)>("gethostbyname");
+  return next(name);
+}
+
+}  // extern "C"
+
+#ifndef ZELMORA_NETWORK_GUARD_PRELOAD
+namespace zelmora_test {
+
+std::vector<std::string> networkGuardRefusals() {
+  std::lock_guard lock(guardMutex());
+  return refusals();
+}
+
+std::vector<std::string> networkGuardRefusalsOutsideTests() {
+  std::lock_guard lock(guardMutex());
+  return refusalsOutsideTests();
+}
+
+}  // namespace zelmora_test
+#endif
