@@ -374,11 +374,6 @@ Json parseJson(std::string_view text);
 // (depth) for a value nested deeper than kMaxJsonDepth.
 std::string dumpJson(const Json& json);
 
-// The key path ("orderItems[2].price") of the first floating-point number that is not finite or
-// whose size is above `bound`; none when every one is within it. Such a number would be written
-// as null or as an amount no one meant.
-std::optional<std::string> firstUnboundedNumber(const Json& json, double bound);
-
 template <class T>
 T decodeJson(const Json& json) {
   return JsonCodec<T>::decode(json);

@@ -97,7 +97,7 @@ void MqttPacketReader::append(const QByteArray& bytes) {
   if (buffer_.isEmpty() && from == 0)
     buffer_ = bytes;  // shared, not copied
   else
-    buffer_.append(QByteArrayView(bytes).mid(from));
+    buffer_.append(bytes.constData() + from, bytes.size() - from);
 }
 
 void MqttPacketReader::skipBuffered() {

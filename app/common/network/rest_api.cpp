@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "app/common/json/json_bounds.h"
 #include "app/common/json/json_codec.h"
 
 namespace zelmora {

@@ -170,11 +170,6 @@ double Ex::toPrecision(double value) {
   return roundHalfAway(value, 2);
 }
 
-bool isBoundedAmount(double cents, bool allowNegative) {
-  if (!std::isfinite(cents) || std::abs(cents) > kMaxAmountCents) return false;
-  return allowNegative || cents >= 0;
-}
-
 double Ex::toCent(double amount) {
   return std::round(toPrecision(amount) * 100);
 }

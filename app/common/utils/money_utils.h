@@ -51,12 +51,6 @@ double convertDollar(double cents);
 // significant digits: 999 -> "999", 1234 -> "1.23K", 1500000 -> "1.5M", 999999 -> "1M".
 QString formatNumber(double number);
 
-// The largest amount a record, a state or a request holds: 10^13 cents (10^11 units).
-inline constexpr double kMaxAmountCents = 1e13;
-
-// A finite amount of at most kMaxAmountCents, and not below zero unless `allowNegative`.
-bool isBoundedAmount(double cents, bool allowNegative = false);
-
 struct Ex {
   // Rounded to two decimals (0.125 -> 0.13, 2.675 -> 2.67).
   static double toPrecision(double value);

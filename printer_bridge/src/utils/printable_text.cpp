@@ -26,8 +26,11 @@ QString removeDiacriticsOutside(const QString& text, bool (*held)(char32_t)) {
   for (qsizetype i = 0; i < composed.size(); ++i) {
     const qsizetype start = i;
     char32_t u = composed.at(i).unicode();
-    if (QChar::isHighSurrogate(u) && i + 1 < composed.size() && composed.at(i + 1).isLowSurrogate())
-      u = QChar::surrogateToUcs4(composed.at(i).unicode(), composed.at(++i).unicode());
+    if (QChar::isHighSurrogate(u) && i + 1 < composed.size() &&
+        composed.at(i + 1).isLowSurrogate()) {
+      u = QChar::surrogateToUcs4(composed.at(i).unicode(), composed.at(i + 1).unicode());
+      ++i;
+    }
     const QStringView one = QStringView(composed).mid(start, i - start + 1);
     if (held(u))
       out.append(one);

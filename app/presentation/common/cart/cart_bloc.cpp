@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/common/json/json_codec.h"
+#include "app/common/json/json_bounds.h"
+#include "app/common/utils/amount_bounds.h"
 #include "app/common/utils/logger.h"
-#include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/models/analytics_codes.h"
 #include "app/presentation/common/cart/cart_error_type.h"

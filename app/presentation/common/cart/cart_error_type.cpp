@@ -56,7 +56,7 @@ QString msg(CartErrorType type) {
     case CartErrorType::service_not_support_togo:
       return texts.serviceNotSupportTogo();
     case CartErrorType::amount_out_of_range:
-      return texts.amountOutOfRange();
+      return texts.amountInvalid();
     case CartErrorType::error:
       break;
   }
