@@ -229,7 +229,9 @@ TEST_F(DataManagerTest, ABoxWithAnUnknownTypeIdIsRepairedAtInit) {
 
 // A station as an older or damaged build could leave it: the record under the station type id
 // with its id field empty.
-struct IdlessStation {};
+struct IdlessStation {
+  bool operator==(const IdlessStation&) const = default;
+};
 class IdlessStationAdapter final : public RecordAdapter<IdlessStation> {
  public:
   uint8_t typeId() const override { return static_cast<uint8_t>(BoxTypeId::POSPrinterDevice); }
