@@ -15,6 +15,11 @@ std::map<DeviceKind, PrinterManager::ConnectorFactory>& factories() {
   return table;
 }
 
+// Letters the code table holds print as they are; the others lose their accents.
+QString printable(const QString& text) {
+  return removeDiacriticsOutside(text, &Generator::holds);
+}
+
 QString trimEnd(const QString& text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1).isSpace()) --end;
@@ -72,13 +77,12 @@ QCoro::Task<bool> PrinterManager::reset() {
 }
 
 QCoro::Task<bool> PrinterManager::text(QString text, PosStyles styles) {
-  return write(generator_.text(removeDiacritics(trimEnd(text)), styles));
+  return write(generator_.text(printable(trimEnd(text)), styles));
 }
 
 QCoro::Task<bool> PrinterManager::textAsRow(QString start, QString end, QString ch,
                                             PosStyles styles) {
-  return write(generator_.textAsRow(removeDiacritics(start), removeDiacritics(end),
-                                    removeDiacritics(ch), styles));
+  return write(generator_.textAsRow(printable(start), printable(end), printable(ch), styles));
 }
 
 QCoro::Task<bool> PrinterManager::setStyles() {

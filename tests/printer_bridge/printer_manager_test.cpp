@@ -76,6 +76,28 @@ TEST_F(SessionWithRecorder, SpoolerRecordTravelsWithEverySend) {
   EXPECT_EQ(rec.disconnectDelay, 250);
 }
 
+// Letters of the printer's code table (Windows-1252) print as themselves, composed or not;
+// the others lose only their accents.
+TEST_F(SessionWithRecorder, LettersTheCodeTableHoldsKeepTheirAccents) {
+  ASSERT_TRUE(run(session.connect(std::make_shared<USBPrinterDeviceConnector>("Bar", "POS-80"))));
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"Caf\u00e9 \u00e0 la ca\u00f1a", ascii("Caf") + hex("e9") + ascii(" ") + hex("e0") +
+                                            ascii(" la ca") + hex("f1") + ascii("a")},
+      {"Cafe\u0301", ascii("Caf") + hex("e9")},  // decomposed é
+      {"\u00c5ngstr\u00f6m \u00e7a",
+       hex("c5") + ascii("ngstr") + hex("f6") + ascii("m ") + hex("e7") + ascii("a")},
+      {"Ph\u1edf b\u00f2 \u0111\u1eb7c", ascii("Pho b") + hex("f2") + ascii(" dac")},
+      {"\u0141\u00f3d\u017a", ascii("?") + hex("f3") + ascii("dz")},  // Ł has no base letter
+  };
+  for (const auto& [text, bytes] : cases) {
+    rec.sent.clear();
+    EXPECT_TRUE(run(session.text(QString::fromUtf8(text))));
+    ASSERT_EQ(rec.sent.size(), 1u) << text;
+    EXPECT_EQ(rec.sent[0].toHex(' '), (hex("1b 24 00 00 1c 2e") + bytes + ascii("\n")).toHex(' '))
+        << text;
+  }
+}
+
 TEST_F(SessionWithRecorder, FailedConnectSendsNothingAndSendResultsPassThrough) {
   rec.connectResult = false;
   EXPECT_FALSE(run(session.connect(std::make_shared<USBPrinterDeviceConnector>("Counter", ""))));
@@ -169,7 +191,7 @@ TEST(PrinterSession, SmallTicketReachesTheNetworkPrinterByteForByte) {
       + hex("1b 61 31 1c 2e 1b 33 18")              // centred image, line spacing of a band
       + hex("1b 2a 21 02 00 80 00 00 20 00 00 0a")  // one 24-dot stripe of 2 columns
       + hex("1b 32")                                // default line spacing
-      + hex("1b 24 00 00 1b 45 01 1d 21 11 1c 2e") + ascii("Ban 5\n") +
+      + hex("1b 24 00 00 1b 45 01 1d 21 11 1c 2e") + ascii("B") + hex("e0") + ascii("n 5\n") +
       hex("1b 24 00 00 1b 61 30 1b 45 00 1d 21 00 1c 2e") +
       ascii("2 x Pho dac biet          90.000\n") + hex("1b 24 00 00 1c 2e") + QByteArray(32, '-') +
       ascii("\n") + hex("1b 24 00 00 1c 2e") + ascii("Note:  d no onion\n") + hex("1b 64 02") +

@@ -64,7 +64,7 @@ TEST_F(TscLabel, OutsideTextStaysInsideItsQuotedString) {
   // otherwise start a second command.
   tsc.text(QString::fromLatin1("Bo\x1b@\x1dV \"Big\" \\ Tom\nPRINT 9"), 8, 40);
   EXPECT_EQ(tsc.build(),
-            ascii("TEXT 8,40,\"2\",0,1,1,\"Bo@V \\[\"]Big\\[\"] \\ TomPRINT 9\" \r\n"));
+            ascii("TEXT 8,40,\"2\",0,1,1,\"Bo @ V \\[\"]Big\\[\"] \\ Tom PRINT 9\" \r\n"));
   // \["] is the only escape the printer reads in a string, so a backslash goes out as itself and
   // prints as given, also before a quote, before "[" and last.
   tsc.text(QString::fromLatin1("C:\\lbl\\ \\\" \\[\"] a\\["), 8, 40);
@@ -72,6 +72,9 @@ TEST_F(TscLabel, OutsideTextStaysInsideItsQuotedString) {
             ascii("TEXT 8,40,\"2\",0,1,1,\"C:\\lbl\\ \\\\[\"] \\[\\[\"]] a\\[\" \r\n"));
   tsc.text(QString::fromLatin1("\r\n \t x \x7f\r\n"), 0, 0);
   EXPECT_EQ(tsc.build(), ascii("TEXT 0,0,\"2\",0,1,1,\"x\" \r\n"));
+  // Each run of control characters is one space, so the words of a note stay apart.
+  tsc.text(QString::fromUtf8("No onion\r\n\r\nextra\tice\u2028\u0085end"), 0, 0);
+  EXPECT_EQ(tsc.build(), ascii("TEXT 0,0,\"2\",0,1,1,\"No onion extra ice end\" \r\n"));
 }
 
 TEST(TscUtilsTest, DotsPerMillimetre) {

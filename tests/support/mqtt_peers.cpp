@@ -125,15 +125,23 @@ QString MosquittoBroker::wsUrl() const {
   return QStringLiteral("ws://127.0.0.1:%1").arg(wsPort_);
 }
 
-bool MosquittoBroker::publish(const QString& topic, const QByteArray& payload, int qos) const {
-  const QString file = dir_.filePath(QStringLiteral("payload.bin"));
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || out.write(payload) != payload.size()) return false;
-  out.close();
-  return runProgram(QStringLiteral("mosquitto_pub"),
-                    {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                     QString::number(tcpPort_), QStringLiteral("-q"), QString::number(qos),
-                     QStringLiteral("-t"), topic, QStringLiteral("-f"), file});
+bool MosquittoBroker::publish(const QString& topic, const QByteArray& payload, int qos,
+                              bool retain) const {
+  QStringList arguments = {QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                           QStringLiteral("-p"), QString::number(tcpPort_),
+                           QStringLiteral("-q"), QString::number(qos),
+                           QStringLiteral("-t"), topic};
+  if (retain) arguments << QStringLiteral("-r");
+  if (payload.isEmpty()) {
+    arguments << QStringLiteral("-n");
+  } else {
+    const QString file = dir_.filePath(QStringLiteral("payload.bin"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(payload) != payload.size()) return false;
+    out.close();
+    arguments << QStringLiteral("-f") << file;
+  }
+  return runProgram(QStringLiteral("mosquitto_pub"), arguments);
 }
 
 TlsTerminator::TlsTerminator() = default;

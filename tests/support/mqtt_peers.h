@@ -43,7 +43,9 @@ class MosquittoBroker {
   QString lastError() const { return error_; }
 
   // Publishes through mosquitto_pub on the TCP listener; true when it exited with 0.
-  bool publish(const QString& topic, const QByteArray& payload, int qos = 1) const;
+  // A retained message with an empty payload clears the topic's retained message.
+  bool publish(const QString& topic, const QByteArray& payload, int qos = 1,
+               bool retain = false) const;
 
  private:
   QTemporaryDir dir_;

@@ -138,8 +138,11 @@ void MQTTClientManager::startAttempt() {
                    &MQTTClientManager::onBinaryMessage);
   QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
                    [this] { fail(QStringLiteral("malformed packet: text frame")); });
-  // Realtime payloads are small: refuse big messages before they are buffered.
-  const quint64 maxMessage = quint64(options_.maxIncomingPacketSize) + kMaxFixedHeaderSize;
+  // The WebSocket layer holds one whole message; an MQTT packet above our own limit inside it
+  // is read past. Only a message beyond this bound breaks the connection.
+  const quint64 maxMessage =
+      std::max<quint64>(options_.maxWebSocketMessageSize,
+                        quint64(options_.maxIncomingPacketSize) + kMaxFixedHeaderSize);
   socket_->setMaxAllowedIncomingFrameSize(maxMessage);
   socket_->setMaxAllowedIncomingMessageSize(maxMessage);
   QWebSocketHandshakeOptions handshake;
@@ -154,8 +157,10 @@ void MQTTClientManager::attemptFailed(const QString& error) {
   attemptTimer_->stop();
   dropSocket();
   if (reconnecting_) {
-    log(LogLevel::warning, QStringLiteral("MQTT reconnection attempt %1 failed: %2")
-                               .arg(QString::number(attempt_), error));
+    outageLine(QStringLiteral("MQTT reconnection attempt %1 failed: %2")
+                   .arg(QString::number(attempt_), error),
+               !outageFailureWarned_);
+    outageFailureWarned_ = true;
     scheduleReconnect();
     return;
   }
@@ -296,6 +301,15 @@ void MQTTClientManager::onSuback(const MqttSuback& ack) {
 
 void MQTTClientManager::onPublish(const MqttPublish& publish) {
   if (publish.qos == 1) send(encodeMqttPuback(publish.packetId));
+  if (publish.droppedLength > 0) {
+    // Read past, not buffered: one oversized message never costs the connection.
+    log(LogLevel::warning, QStringLiteral("MQTT message on %1 dropped: %2 bytes, above the limit "
+                                          "of %3 bytes")
+                               .arg(publish.topic)
+                               .arg(publish.droppedLength)
+                               .arg(options_.maxIncomingPacketSize));
+    return;
+  }
   if (!stream_) return;
   emit stream_->messages(
       {MqttReceivedMessage{publish.topic, publish.payload, publish.qos, publish.retain}});
@@ -320,15 +334,36 @@ void MQTTClientManager::connectionLost(const QString& reason) {
   for (auto& [topic, subscription] : subscriptions_)
     subscription.state = SubscriptionState::pending;
   debug(QStringLiteral("MQTT onDisconnected"));
-  log(LogLevel::warning, QStringLiteral("MQTT connection lost: ") + reason);
   // Only a connection that held for a while proves the broker healthy again; one dropped
-  // right after its CONNACK keeps backing off.
-  if (connectedSince_.isValid() &&
-      connectedSince_.elapsed() >= static_cast<qint64>(options_.stableConnectionTime.count()))
+  // right after its CONNACK keeps backing off and belongs to the same outage.
+  const bool held =
+      connectedSince_.isValid() &&
+      connectedSince_.elapsed() >= static_cast<qint64>(options_.stableConnectionTime.count());
+  if (held) {
     reconnectStep_ = 0;
+    outageWarnedAt_.reset();
+    outageFailureWarned_ = false;
+  }
+  outageLine(QStringLiteral("MQTT connection lost: ") + reason, !outageWarnedAt_);
   connectedSince_.invalidate();
   attempt_ = 0;
   scheduleReconnect();
+}
+
+std::chrono::milliseconds MQTTClientManager::now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void MQTTClientManager::outageLine(const QString& line, bool firstOfKind) {
+  const std::chrono::milliseconds at = now();
+  if (firstOfKind || !outageWarnedAt_ || at - *outageWarnedAt_ >= options_.outageWarningInterval) {
+    outageWarnedAt_ = at;
+    log(LogLevel::warning, line);
+  } else {
+    debug(line);
+  }
 }
 
 void MQTTClientManager::scheduleReconnect() {

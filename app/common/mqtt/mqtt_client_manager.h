@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/common/mqtt/mqtt_packet.h"
@@ -81,14 +82,22 @@ struct MqttClientOptions {
   std::chrono::milliseconds stableConnectionTime{10000};
   // Random values in [0, 1) for the waits; the process generator when empty.
   std::function<double()> reconnectJitter;
-  // Largest packet body (remaining length) accepted; a bigger packet, or a WebSocket message
-  // that cannot hold one packet of that size, closes the connection.
+  // Largest packet body (remaining length) accepted. A bigger PUBLISH is read past and dropped
+  // with one warning naming its topic and size; any other bigger packet closes the connection.
   std::uint32_t maxIncomingPacketSize = 1024 * 1024;
+  // Largest WebSocket message the socket holds (the socket buffers each message whole); one
+  // beyond it closes the connection.
+  std::uint64_t maxWebSocketMessageSize = 64 * 1024 * 1024;
   // How long a packet may stay half-received with nothing more arriving before the
   // connection counts as broken.
   std::chrono::milliseconds partialPacketTimeout{5000};
   // Log lines with their level; the process logger when empty.
   std::function<void(LogLevel, const QString&)> logSink;
+  // During an outage the first failure is a warning, then at most one warning per interval
+  // (with the attempt count); the other failures are logged at debug level.
+  std::chrono::milliseconds outageWarningInterval{60000};
+  // A monotonic clock for that interval; the steady clock when empty.
+  std::function<std::chrono::milliseconds()> clock;
 };
 
 // The broker address of the environment record with the port forced to 443.
@@ -147,6 +156,9 @@ class MQTTClientManager : public QObject {
   void onPublish(const MqttPublish& publish);
   void onKeepAliveTimer();
   void connectionLost(const QString& reason);
+  // A line of the current outage: a warning when none was written for an interval, else debug.
+  void outageLine(const QString& line, bool firstOfKind);
+  std::chrono::milliseconds now() const;
   void scheduleReconnect();
   std::chrono::milliseconds nextReconnectDelay();
   void sendSubscribe(const QString& topic);
@@ -173,6 +185,10 @@ class MQTTClientManager : public QObject {
   bool closing_ = false;          // a socket is being torn down on purpose
   int reconnectStep_ = 0;         // waits since the back-off was last reset
   QElapsedTimer connectedSince_;  // since the CONNACK of the current connection
+  // The outage now in progress: when its last warning was written, and whether a failed attempt
+  // has been written yet. An outage ends with a connection that holds (stableConnectionTime).
+  std::optional<std::chrono::milliseconds> outageWarnedAt_;
+  bool outageFailureWarned_ = false;
 };
 
 }  // namespace zelmora

@@ -2,6 +2,8 @@
 
 #include "app/common/utils/utf8.h"
 
+#include <algorithm>
+
 namespace zelmora {
 
 namespace {
@@ -81,14 +83,36 @@ QByteArray encodeMqttDisconnect() {
 }
 
 void MqttPacketReader::append(const QByteArray& bytes) {
+  qsizetype from = 0;
+  if (skipRemaining_ > 0 && offset_ >= buffer_.size()) {
+    // The middle of an oversized PUBLISH: read past it without keeping it.
+    from = std::min(bytes.size(), skipRemaining_);
+    skipRemaining_ -= from;
+    if (from == bytes.size()) return;
+  }
   if (offset_ > 0 && offset_ >= buffer_.size() / 2) {
     buffer_.remove(0, offset_);
     offset_ = 0;
   }
-  buffer_.append(bytes);
+  if (buffer_.isEmpty() && from == 0)
+    buffer_ = bytes;  // shared, not copied
+  else
+    buffer_.append(bytes.constData() + from, bytes.size() - from);
+}
+
+void MqttPacketReader::skipBuffered() {
+  const qsizetype n = std::min(buffer_.size() - offset_, skipRemaining_);
+  offset_ += n;
+  skipRemaining_ -= n;
+  if (offset_ == buffer_.size()) {
+    buffer_.clear();
+    offset_ = 0;
+  }
 }
 
 MqttPacketReader::Status MqttPacketReader::next(MqttRawPacket& out, QString& error) {
+  if (skipRemaining_ > 0) skipBuffered();
+  if (skipRemaining_ > 0) return Status::incomplete;
   const qsizetype available = buffer_.size() - offset_;
   if (available < 2) return Status::incomplete;
   const auto* data = reinterpret_cast<const std::uint8_t*>(buffer_.constData() + offset_);
@@ -106,15 +130,38 @@ MqttPacketReader::Status MqttPacketReader::next(MqttRawPacket& out, QString& err
     multiplier *= 128;
     if ((digit & 0x80) == 0) break;
   }
+  const std::uint8_t type = data[0] >> 4;
+  const std::uint8_t flags = data[0] & 0x0F;
+  const std::uint8_t qos = (flags >> 1) & 0x03;
   if (length > maxRemainingLength_) {
-    error = QStringLiteral("remaining length %1 above the limit of %2 bytes")
-                .arg(length)
-                .arg(maxRemainingLength_);
-    return Status::malformed;
+    if (type != static_cast<std::uint8_t>(MqttPacketType::publish) || qos > 1) {
+      error = QStringLiteral("remaining length %1 above the limit of %2 bytes")
+                  .arg(length)
+                  .arg(maxRemainingLength_);
+      return Status::malformed;
+    }
+    // Keep the topic and packet id (for the log line and the acknowledgement), read past the rest.
+    const qsizetype body = available - at;
+    if (body < 2) return Status::incomplete;
+    const qsizetype head = 2 + ((qsizetype(data[at]) << 8) | data[at + 1]) + (qos == 1 ? 2 : 0);
+    if (head > static_cast<qsizetype>(length)) {
+      error = QStringLiteral("PUBLISH topic runs past the packet");
+      return Status::malformed;
+    }
+    if (body < head) return Status::incomplete;
+    out.type = type;
+    out.flags = flags;
+    out.body = buffer_.mid(offset_ + at, head);
+    out.droppedLength = length;
+    offset_ += at + head;
+    skipRemaining_ = static_cast<qsizetype>(length) - head;
+    skipBuffered();
+    return Status::packet;
   }
   if (available - at < static_cast<qsizetype>(length)) return Status::incomplete;
-  out.type = data[0] >> 4;
-  out.flags = data[0] & 0x0F;
+  out.type = type;
+  out.flags = flags;
+  out.droppedLength = 0;
   out.body = buffer_.mid(offset_ + at, length);
   offset_ += at + length;
   if (offset_ == buffer_.size()) clear();
@@ -124,6 +171,7 @@ MqttPacketReader::Status MqttPacketReader::next(MqttRawPacket& out, QString& err
 void MqttPacketReader::clear() {
   buffer_.clear();
   offset_ = 0;
+  skipRemaining_ = 0;
 }
 
 MqttIncoming decodeMqttIncoming(const MqttRawPacket& p) {
@@ -168,6 +216,7 @@ MqttIncoming decodeMqttIncoming(const MqttRawPacket& p) {
         at += 2;
       }
       publish.payload = body.mid(at);
+      publish.droppedLength = p.droppedLength;
       return publish;
     }
     default:

@@ -47,6 +47,9 @@ struct MqttRawPacket {
   std::uint8_t type = 0;
   std::uint8_t flags = 0;
   QByteArray body;
+  // Above zero for a PUBLISH over the reader's limit: its body length. `body` then holds only
+  // the topic and packet id, and the rest of the packet is read past, never buffered.
+  std::uint32_t droppedLength = 0;
 };
 
 // Cuts packets out of the bytes a broker sends. MQTT packets need not line up with
@@ -55,22 +58,25 @@ class MqttPacketReader {
  public:
   enum class Status { packet, incomplete, malformed };
 
-  // A packet whose remaining length is above the limit is malformed as soon as its length
-  // field has arrived, before its body is buffered.
+  // A PUBLISH whose remaining length is above the limit is given out as soon as its topic and
+  // packet id have arrived (`droppedLength`), and the rest of it is read past as it comes. Any
+  // other packet above the limit is malformed as soon as its length field has arrived.
   explicit MqttPacketReader(std::uint32_t maxRemainingLength = kMqttMaxRemainingLength)
       : maxRemainingLength_(maxRemainingLength) {}
 
   void append(const QByteArray& bytes);
   // Takes the next whole packet. After `malformed` the stream is unusable; `error` says why.
   Status next(MqttRawPacket& packet, QString& error);
-  // True while bytes of a packet that has not fully arrived are buffered.
-  bool hasPartialPacket() const { return buffer_.size() > offset_; }
+  // True while a packet has not fully arrived (buffered, or being read past).
+  bool hasPartialPacket() const { return buffer_.size() > offset_ || skipRemaining_ > 0; }
   void clear();
 
  private:
+  void skipBuffered();
   std::uint32_t maxRemainingLength_;
   QByteArray buffer_;
   qsizetype offset_ = 0;
+  qsizetype skipRemaining_ = 0;  // bytes of an oversized PUBLISH still to read past
 };
 
 struct MqttConnack {
@@ -91,6 +97,8 @@ struct MqttPublish {
   bool retain = false;
   bool duplicate = false;
   std::uint16_t packetId = 0;  // only for qos 1
+  // Above zero for a PUBLISH over the size limit: its body length; the payload was not kept.
+  std::uint32_t droppedLength = 0;
   bool operator==(const MqttPublish&) const = default;
 };
 

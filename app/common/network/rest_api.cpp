@@ -1,7 +1,11 @@
 #include "app/common/network/rest_api.h"
 
 #include <QtCore/QUrl>
+#include <limits>
 #include <stdexcept>
+
+#include "app/common/json/json_bounds.h"
+#include "app/common/json/json_codec.h"
 
 namespace zelmora {
 
@@ -36,6 +40,10 @@ QCoro::Task<Json> RestApi::send(const RestCall& call) const {
   for (const auto& [name, value] : call.headers)
     if (value) request.setHeader(name, value->toUtf8());
   if (call.body) {
+    // A number that is not finite would go out as null: no request is sent with one.
+    if (const auto at = firstUnboundedNumber(*call.body, std::numeric_limits<double>::max()))
+      throw std::invalid_argument("the request body holds a number that is not finite at \"" + *at +
+                                  "\"");
     request.setHeader("Content-Type", "application/json");
     request.body = QByteArray::fromStdString(call.body->dump());
   }

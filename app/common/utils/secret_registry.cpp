@@ -46,6 +46,18 @@ QString base64(const QByteArray& bytes, QByteArray::Base64Options options) {
   return QString::fromLatin1(bytes.toBase64(options));
 }
 
+// The base64 characters that depend on the value's bytes alone when it starts `offset` bytes
+// into a longer encoded text (0-2; every other offset repeats one of these): the groups of four
+// that mix in a neighbouring byte are left out.
+QString base64Core(const QByteArray& utf8, int offset, QByteArray::Base64Options options) {
+  const QByteArray padded = QByteArray(offset, '\0') + utf8;
+  const qsizetype groups = padded.size() / 3;
+  const qsizetype first = offset == 0 ? 0 : 1;
+  if (groups - first < 2) return QString();  // too little left to tell from ordinary text
+  const QByteArray encoded = padded.toBase64(options | QByteArray::OmitTrailingEquals);
+  return QString::fromLatin1(encoded.mid(4 * first, 4 * (groups - first)));
+}
+
 std::vector<QString> shapesOf(const QString& value) {
   const QByteArray utf8 = value.toUtf8();
   std::vector<QString> shapes = {
@@ -59,6 +71,12 @@ std::vector<QString> shapesOf(const QString& value) {
       base64(utf8, QByteArray::Base64UrlEncoding),
       base64(utf8, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
   };
+  // Echoed inside a longer base64 text (a header or a body encoded whole).
+  for (int offset = 0; offset < 3; ++offset)
+    for (const auto options : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
+      QString core = base64Core(utf8, offset, options);
+      if (!core.isEmpty()) shapes.push_back(std::move(core));
+    }
   std::sort(shapes.begin(), shapes.end(),
             [](const QString& a, const QString& b) { return a.size() > b.size(); });
   shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
@@ -89,7 +107,8 @@ QString SecretRegistry::maskIn(const QString& text, const QString& mask) {
   QString out = text;
   for (const auto& held : r.shapes)
     for (const QString& shape : held)
-      if (out.contains(shape)) out.replace(shape, mask);
+      // Also when the echo changed its case (a lower-cased header or percent-encoding).
+      if (out.contains(shape, Qt::CaseInsensitive)) out.replace(shape, mask, Qt::CaseInsensitive);
   return out;
 }
 

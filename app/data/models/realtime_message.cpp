@@ -1,5 +1,8 @@
 #include "app/data/models/realtime_message.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "app/data/models/raw_json_fields.h"
 
 namespace zelmora {
@@ -155,6 +158,10 @@ double PublishPaymentEvent::paidAmountValue() const {
 CountOnlineOrder CountOnlineOrder::fromJson(const Json& json) {
   const JsonReader r(json);
   return {.count = r.get<std::int64_t>("count", 0)};
+}
+
+int shownOrderCount(std::int64_t count) {
+  return static_cast<int>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
 }
 
 Json CountOnlineOrder::toJson() const {

@@ -181,6 +181,10 @@ struct PublishPaymentEvent {
   bool shouldAnnounce() const { return paidAmountValue() > 0; }
 };
 
+// A count of waiting online orders as the badge and the state hold it: saturated to
+// 0 ... INT_MAX, never wrapped.
+int shownOrderCount(std::int64_t count);
+
 // The answer of the REST call that counts waiting online orders.
 struct CountOnlineOrder {
   std::int64_t count = 0;

@@ -146,7 +146,7 @@ void ShopRealtime::handleWaitingOrderEvent(const QByteArray& payload) {
     }
   }
   if ((waiting || event.event == OrderEventEnum::count_online_order) && hooks_.notification) {
-    hooks_.notification->setCountOnlineOrder(static_cast<int>(event.data->count));
+    hooks_.notification->setCountOnlineOrder(shownOrderCount(event.data->count));
   }
 }
 

@@ -4,7 +4,11 @@
 // whose widget is the frame (barrier plus the framed content), wrap the content in
 // AutoHideKeyboard, and hand back the value the content pops its route with:
 //
-//   auto time = co_await BasePopup::show<QTime>(this, new TimePicker, {.isDismissible = false});
+//   auto shown = BasePopup::show<QTime>(this, new TimePicker, {.isDismissible = false});
+//   auto time = co_await std::move(shown);
+//
+// (The options are an aggregate: built inside the co_await statement, g++ 12 would destroy them
+// twice. Start the task in a statement of its own, then await it.)
 //
 // A dismissible frame closes without a value on a barrier tap, Escape and (sheets) a downward
 // drag; a frame that is not dismissible ignores all three and closes only by its content, code

@@ -6,9 +6,9 @@
 // without one, a type mismatch or the navigator's end give none. Navigators nest: a page may
 // hold its own, and Navigator::of finds the nearest one above a widget.
 //
-//   auto picked = co_await Navigator::of(this)->push<QString>(
-//       std::make_unique<FadedTransitionRoute>(RouteSettings{u"detail"_s}, [] { return new
-//       DetailPage; }));
+//   auto route = std::make_unique<FadedTransitionRoute>(RouteSettings{u"detail"_s},
+//                                                       [] { return new DetailPage; });
+//   auto picked = co_await Navigator::of(this)->push<QString>(std::move(route));
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "printer_bridge/src/utils/printable_text.h"
+
 namespace printer_bridge {
 namespace {
 constexpr char ESC = 0x1B;
@@ -14,10 +16,6 @@ constexpr char LF = 0x0A;
 constexpr int kStripeDots = 24;
 // ESC t 16: Windows-1252.
 constexpr int kCodeTable = 16;
-
-bool isControl(char32_t u) {
-  return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029;
-}
 
 // The Windows-1252 byte of a code point; '?' when the table has no such character.
 int toCp1252(char32_t u) {
@@ -62,7 +60,7 @@ QByteArray Generator::encode(const QString& text) {
       u = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
       ++i;
     }
-    if (isControl(u)) {
+    if (isControlCharacter(u)) {
       if (!inControlRun) out.append(' ');
       inControlRun = true;
       continue;
@@ -98,6 +96,10 @@ QByteArray Generator::encode(const QString& text) {
     out.append(static_cast<char>(toCp1252(u)));
   }
   return out;
+}
+
+bool Generator::holds(char32_t u) {
+  return u == '?' || toCp1252(u) != '?';
 }
 
 QByteArray Generator::intLowHigh(int value) {

@@ -50,6 +50,8 @@ class Generator {
   // table is.
   QByteArray setGlobalCodeTable() const;
   QByteArray setGlobalFont() const { return {}; }
+  // The table `encode` writes for holds this character as itself.
+  static bool holds(char32_t u);
 
  private:
   int charsPerLine() const;

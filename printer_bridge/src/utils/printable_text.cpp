@@ -19,12 +19,42 @@ QString removeDiacritics(const QString& text) {
   return out.normalized(QString::NormalizationForm_C);
 }
 
-QString removeControlCharacters(const QString& text) {
+QString removeDiacriticsOutside(const QString& text, bool (*held)(char32_t)) {
+  const QString composed = text.normalized(QString::NormalizationForm_C);
+  QString out;
+  out.reserve(composed.size());
+  for (qsizetype i = 0; i < composed.size(); ++i) {
+    const qsizetype start = i;
+    char32_t u = composed.at(i).unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < composed.size() &&
+        composed.at(i + 1).isLowSurrogate()) {
+      u = QChar::surrogateToUcs4(composed.at(i).unicode(), composed.at(i + 1).unicode());
+      ++i;
+    }
+    const QStringView one = QStringView(composed).mid(start, i - start + 1);
+    if (held(u))
+      out.append(one);
+    else
+      out.append(removeDiacritics(one.toString()));
+  }
+  return out;
+}
+
+bool isControlCharacter(char32_t u) {
+  return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029;
+}
+
+QString controlRunsToSpaces(const QString& text) {
   QString out;
   out.reserve(text.size());
+  bool inRun = false;
   for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F) continue;
+    if (isControlCharacter(c.unicode())) {
+      if (!inRun) out.append(QLatin1Char(' '));
+      inRun = true;
+      continue;
+    }
+    inRun = false;
     out.append(c);
   }
   return out;

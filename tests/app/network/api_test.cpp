@@ -2,6 +2,8 @@
 // and the decoding of their envelopes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "app/data/datasources/remote/app_api.h"
@@ -210,6 +212,20 @@ TEST_F(ApiTest, PathParameterCannotAddASegmentOrAQuery) {
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests().back().target, QByteArray(c.target));
   }
+}
+
+// A number that is not finite would go out as null: such a body is never sent.
+TEST_F(ApiTest, ABodyWithANumberThatIsNotFiniteIsNeverSent) {
+  server.route("POST", "/api/v1/auth/kiosk/login",
+               CannedResponse::json(200, R"({"isSuccess":true})"));
+  for (const double amount : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+    server.clearRequests();
+    Json body = Json::parse(R"({"order":{"items":[{"price":1.0}],"grandTotal":1.0}})");
+    body["order"]["items"][0]["price"] = amount;
+    EXPECT_THROW(runTask(auth.login(body)), std::invalid_argument);
+    EXPECT_TRUE(server.requests().empty());
+  }
+  EXPECT_TRUE(runTask(auth.login(Json::parse(R"({"grandTotal":1e13})"))).isSuccess);
 }
 
 TEST_F(ApiTest, ListAnswersDecodeArraysAndRefuseOtherValues) {

@@ -131,6 +131,21 @@ TEST_F(SaveDownloadTest, NeverReplacesAFileOfTheSameName) {
   EXPECT_EQ(files(), QStringList({"report (1).pdf", "report (2).pdf", "report.pdf"}));
 }
 
+// Placeholders in a name are its own text, not slots to fill.
+TEST_F(SaveDownloadTest, ASecondCopyOfANameWithPlaceholdersKeepsNameAndExtension) {
+  for (const char* name : {"report%1.pdf", "%2%3.csv", "q%1 (%2).pdf"}) {
+    const auto [stem, extension] = [&] {
+      const QString n = QString::fromUtf8(name);
+      const qsizetype dot = n.lastIndexOf(u'.');
+      return std::pair(n.left(dot), n.mid(dot));
+    }();
+    EXPECT_EQ(saveDownload(folder_, QString::fromUtf8(name), "a"), QDir(folder_).filePath(name));
+    EXPECT_EQ(saveDownload(folder_, QString::fromUtf8(name), "b"),
+              QDir(folder_).filePath(stem + " (1)" + extension))
+        << name;
+  }
+}
+
 TEST_F(SaveDownloadTest, RefusedNamesWriteNothingAnywhere) {
   for (const char* name : {"../../x.sh", "setup.exe", "..", "", "report.pdf/"}) {
     EXPECT_THROW(saveDownload(folder_, QString::fromUtf8(name), "bytes"), DownloadError) << name;

@@ -16,7 +16,7 @@ QString formatPhoneNumber(const QString& stored) {
   }
 
   const PhoneNumberParts parts = splitE164(stored, QStringLiteral("VN"));
-  if (parts.nationalNumber.isEmpty()) return stored;
+  if (parts.nationalNumber.isEmpty() || parts.isoCode.isEmpty()) return stored;
   const auto format = countryPhoneFormatFor(parts.isoCode);
   const QString national =
       format ? applyPhoneMask(format->nationalMask, parts.nationalNumber) : parts.nationalNumber;

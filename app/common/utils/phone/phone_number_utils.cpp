@@ -65,6 +65,8 @@ QString dialCodeFor(const QString& isoCode) {
 QString joinE164(const QString& isoCode, const QString& typed) {
   const QString national = stripTrunkPrefix(isoCode, getOnlyNumbers(typed));
   if (national.isEmpty()) return QString();
+  // No country: the digits carry their own dial code (a number split from an unknown one).
+  if (isoCode.isEmpty()) return u'+' + national;
   return dialCodeFor(isoCode) + national;
 }
 
@@ -87,7 +89,8 @@ PhoneNumberParts splitE164(const std::optional<QString>& text, const QString& de
       return PhoneNumberParts{isoCodeForDial(dial), dial, getOnlyNumbers(trimmed.mid(dial.size()))};
     }
   }
-  return partsFor(defaultIsoCode, getOnlyNumbers(trimmed));
+  // A dial code we do not know: the number keeps its own, with no country to format it by.
+  return PhoneNumberParts{QString(), QStringLiteral("+"), getOnlyNumbers(trimmed)};
 }
 
 bool isValidNationalNumber(const QString& isoCode, const QString& nationalDigits) {

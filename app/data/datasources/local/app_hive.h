@@ -14,6 +14,9 @@ namespace zelmora {
 struct HiveBoxSpec {
   QString baseName;
   int version = 1;
+  // The records exist only on this device (nothing fetches them again): a repair keeps every
+  // readable one instead of starting the box empty.
+  bool deviceOnly = false;
   QString name() const { return baseName + QStringLiteral(".v") + QString::number(version); }
   bool operator==(const HiveBoxSpec&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/box.h"
+#include "app/data/datasources/local/box_frame.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,6 +98,21 @@ void AppHiveImpl::purgeStaleBoxes() {
 
 std::shared_ptr<Box> AppHiveImpl::openBox(const HiveBoxSpec& spec) {
   const QString name = spec.name();
+  if (spec.deviceOnly) {
+    // Nothing brings these records back: skip an unreadable one and keep the rest. A box that
+    // cannot be opened at all stays on disk for the next start.
+    try {
+      return store_->openBoxKeepingReadable(name, [&](const UnreadableBoxFrame& frame) {
+        const QString record =
+            frame.key ? frame.key->toString() : u"at byte "_s + QString::number(frame.offset);
+        logError(u"Skipped unreadable record "_s + record + u" of box '"_s + name + u"': "_s +
+                 frame.error);
+      });
+    } catch (const std::exception& e) {
+      logError(u"Open box '"_s + name + u"' error: "_s + errorText(e));
+      return nullptr;
+    }
+  }
   try {
     return store_->openBox(name);
   } catch (const std::exception& e) {

@@ -20,8 +20,8 @@ struct HiveBoxSpecs {
   HiveBoxSpec tableGroup{QStringLiteral("pos.table_group.byshop"), 1};
   HiveBoxSpec table{QStringLiteral("pos.table.byshopgroup"), 1};
   HiveBoxSpec shop{QStringLiteral("pos.shop.byid"), 1};
-  HiveBoxSpec shopMeta{QStringLiteral("pos.shop.meta"), 1};
-  HiveBoxSpec printer{QStringLiteral("pos.printer_device"), 1};
+  HiveBoxSpec shopMeta{QStringLiteral("pos.shop.meta"), 1, true};
+  HiveBoxSpec printer{QStringLiteral("pos.printer_device"), 1, true};
   std::vector<HiveBoxSpec> all() const {
     return {product, category, menu, tableGroup, table, shop, shopMeta, printer};
   }

@@ -139,6 +139,11 @@ QString BoxStore::lockFileName(const QString& name) {
 }
 
 std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
+  return openBoxKeepingReadable(name, nullptr);
+}
+
+std::shared_ptr<Box> BoxStore::openBoxKeepingReadable(
+    const QString& name, const std::function<void(const UnreadableBoxFrame&)>& onUnreadable) {
   auto it = open_.find(name.toLower());
   if (it != open_.end()) {
     if (auto box = it->second.lock(); box && box->isOpen()) return box;
@@ -147,7 +152,7 @@ std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
   if (!QDir().mkpath(directory_))
     throw BoxError(u"Cannot create the box directory '%1'"_s.arg(directory_));
   std::shared_ptr<Box> box(new Box(*this, name, directory_));
-  box->load();
+  box->load(onUnreadable);
   open_[name.toLower()] = box;
   return box;
 }
@@ -192,7 +197,7 @@ QString Box::dataFilePath() const {
   return dir_ + u'/' + BoxStore::dataFileName(name_);
 }
 
-void Box::load() {
+void Box::load(const std::function<void(const UnreadableBoxFrame&)>& onUnreadable) {
   const QString dataPath = dataFilePath();
   const QString compactionPath = dir_ + u'/' + BoxStore::compactionFileName(name_);
   const QString lockPath = dir_ + u'/' + BoxStore::lockFileName(name_);
@@ -217,7 +222,7 @@ void Box::load() {
     if (!readAll(fd_, bytes.data(), bytes.size(), 0)) fail(u"Cannot read box '%1'"_s.arg(name_));
 
     BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                 store_->adapters());
+                                 store_->adapters(), onUnreadable != nullptr);
     if (scan.validEnd < bytes.size()) {
       logger().w(u"[BoxStore] Recovering corrupted box."_s,
                  u"box '%1': %2 bytes cut off at byte %3"_s.arg(name_)
@@ -227,7 +232,19 @@ void Box::load() {
         fail(u"Cannot cut off the damaged tail of box '%1'"_s.arg(name_));
     }
     fileEnd_ = scan.validEnd;
+    // Frames in file order; an unreadable one that names its key ends what came before it.
+    auto unreadable = scan.unreadable.begin();
+    const auto dropUnreadableBefore = [&](uint64_t offset) {
+      for (; unreadable != scan.unreadable.end() && unreadable->offset < offset; ++unreadable) {
+        ++stale_;
+        if (!unreadable->key) continue;
+        const BoxKey& key = *unreadable->key;
+        if (!key.isText() && key.integer() >= nextKey_) nextKey_ = uint64_t(key.integer()) + 1;
+        entries_.erase(key);
+      }
+    };
     for (BoxFrame& f : scan.frames) {
+      dropUnreadableBefore(f.offset);
       if (!f.key.isText() && f.key.integer() >= nextKey_) nextKey_ = uint64_t(f.key.integer()) + 1;
       auto it = entries_.find(f.key);
       if (f.value) {
@@ -240,6 +257,19 @@ void Box::load() {
       } else if (it != entries_.end()) {
         ++stale_;
         entries_.erase(it);
+      }
+    }
+    dropUnreadableBefore(UINT64_MAX);
+    for (const UnreadableBoxFrame& frame : scan.unreadable) onUnreadable(frame);
+    if (!scan.unreadable.empty()) {
+      // Written back without them, so the next open reads every frame again.
+      try {
+        compact();
+      } catch (const BoxError& e) {
+        if (fd_ < 0) throw;
+        logger().w(
+            u"[BoxStore] Could not write back box '%1' without its unreadable records: %2"_s.arg(
+                name_, e.message()));
       }
     }
   } catch (...) {

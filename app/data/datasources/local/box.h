@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,7 +60,7 @@ class Box {
   };
 
   Box(BoxStore& store, QString name, QString dir);
-  void load();
+  void load(const std::function<void(const UnreadableBoxFrame&)>& onUnreadable);
   void write(const std::vector<Op>& ops);
   void compactIfDue();
   void compact();
@@ -91,6 +92,12 @@ class BoxStore {
   // box is locked by another opener, its files cannot be used, or a checked frame cannot be
   // decoded. A torn or damaged tail is cut off and the box opens with the frames before it.
   std::shared_ptr<Box> openBox(const QString& name);
+  // As openBox, for a box whose records exist nowhere else: a whole frame that cannot be decoded
+  // is handed to `onUnreadable` and left out (an unreadable update of a key removes the key), the
+  // other records open, and the file is rewritten without the unreadable frames. A box already
+  // open is returned as it is.
+  std::shared_ptr<Box> openBoxKeepingReadable(
+      const QString& name, const std::function<void(const UnreadableBoxFrame&)>& onUnreadable);
   // Closes the box when open, then deletes its data, compaction and lock files. Refuses (throws)
   // while another opener holds the box's lock.
   void deleteBoxFromDisk(const QString& name);

@@ -56,7 +56,8 @@ std::string encodeBoxFrame(const BoxKey& key, const BoxValue* value,
   return frame;
 }
 
-BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& registry) {
+BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& registry,
+                      bool keepReadable) {
   BoxScan scan;
   size_t pos = 0;
   while (size - pos >= 4) {
@@ -66,24 +67,29 @@ BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& r
     if (boxCrc32(frame, length - 4) != readLe32(frame + length - 4)) break;
 
     BoxReader r(frame + 4, length - 8, registry);
-    const uint8_t keyType = r.readByte();
     std::optional<BoxKey> key;
-    if (keyType == kIntegerKey) {
-      key = BoxKey(r.readUint32());
-    } else if (keyType == kTextKey) {
-      key = BoxKey(r.readUtf8(r.readByte()));
-    } else {
-      throw BoxError(u"Unknown key type %1 in the frame at byte %2"_s.arg(keyType).arg(pos));
+    try {
+      const uint8_t keyType = r.readByte();
+      if (keyType == kIntegerKey) {
+        key = BoxKey(r.readUint32());
+      } else if (keyType == kTextKey) {
+        key = BoxKey(r.readUtf8(r.readByte()));
+      } else {
+        throw BoxError(u"Unknown key type %1 in the frame at byte %2"_s.arg(keyType).arg(pos));
+      }
+      BoxFrame f{*key, std::nullopt, pos, length};
+      if (r.remaining() > 0) {
+        f.value = r.readValue();
+        if (r.remaining() > 0)
+          throw BoxError(
+              u"%1 bytes left over after the value of the frame at byte %2"_s.arg(r.remaining())
+                  .arg(pos));
+      }
+      scan.frames.push_back(std::move(f));
+    } catch (const BoxError& e) {
+      if (!keepReadable) throw;
+      scan.unreadable.push_back({key, pos, e.message()});
     }
-    BoxFrame f{*key, std::nullopt, pos, length};
-    if (r.remaining() > 0) {
-      f.value = r.readValue();
-      if (r.remaining() > 0)
-        throw BoxError(
-            u"%1 bytes left over after the value of the frame at byte %2"_s.arg(r.remaining())
-                .arg(pos));
-    }
-    scan.frames.push_back(std::move(f));
     pos += length;
   }
   scan.validEnd = pos;

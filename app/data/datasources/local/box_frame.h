@@ -49,14 +49,25 @@ struct BoxFrame {
   uint32_t length = 0;
 };
 
+// A whole frame (its checksum holds) whose key or value could not be decoded.
+struct UnreadableBoxFrame {
+  std::optional<BoxKey> key;  // when the key itself could be read
+  uint64_t offset = 0;
+  QString error;
+};
+
 struct BoxScan {
   std::vector<BoxFrame> frames;  // the valid frames, in file order
   uint64_t validEnd = 0;         // where the first invalid frame starts, or the end of the data
+  std::vector<UnreadableBoxFrame> unreadable;  // only when scanning keeps readable records
 };
 
 // Reads frames from the start until the first one that is torn or fails its checksum. A frame
 // whose checksum holds but whose key or value cannot be decoded throws BoxError: such a file is
-// not a torn tail but bad data, and is never half-used.
-BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& registry);
+// not a torn tail but bad data, and is never half-used. With `keepReadable` such a frame is
+// listed in `unreadable` instead and the scan goes on past it; a frame that comes after it in
+// `frames` never sees it (the caller decides what the unreadable frame meant).
+BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& registry,
+                      bool keepReadable = false);
 
 }  // namespace zelmora

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/common/json/json_bounds.h"
+#include "app/common/utils/amount_bounds.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/models/analytics_codes.h"
@@ -46,6 +48,27 @@ bool hasId(const std::vector<QString>& ids, const std::optional<QString>& id) {
 
 AnalyticsCartType analyticsType(CartType type) {
   return type == CartType::toGo ? AnalyticsCartType::to_go : AnalyticsCartType::dine_in;
+}
+
+const QString kAmountKey = u"amount_out_of_range"_s;  // CartErrorType::amount_out_of_range
+
+// Every amount of the cart as it would be sent: line prices (with their options and linked
+// items), totals, tax, fees and discount. What came from the server or a person (prices, taxes,
+// fee rates, discount pricing) is checked here, where it would enter the cart: an amount that is
+// not finite, below zero or beyond kMaxAmountCents keeps the cart as it was.
+bool amountsBounded(const Cart& cart, const std::vector<ExtraFee>& shopFees,
+                    const PriceSession& session) {
+  const CartTotals totals = CartTotals::of(cart, cart.extraFeeApplies(shopFees, session), session);
+  for (const double amount :
+       {totals.subTotal, totals.extraFee, totals.extraFeeTaxAmount, totals.totalTaxAmount,
+        totals.totalAmount, cart.discountAmount, cart.taxAmount.value_or(0.0)})
+    if (!isBoundedAmount(amount)) return false;
+  for (const Product& line : *cart.items) {
+    const OrderItemRequest item = CartRequests::orderItem(line);
+    if (!isBoundedAmount(item.price) || firstUnboundedNumber(item.toJson(), kMaxAmountCents))
+      return false;
+  }
+  return true;
 }
 
 // A state after a finished placing or a clear: status, fee status and error back to initial.
@@ -227,12 +250,37 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
     next.quantity = sum;
     return next;
   };
+  const PriceSession session = settings_->priceSession();
+  // The lines the cart would hold, checked before anything is handed on.
+  const auto boundedWith = [&](std::vector<Product> next) {
+    return amountsBounded(cart.copyWith({.items = makeSharedList(std::move(next))}),
+                          *state().extraFees, session);
+  };
+  const auto replacing = [](std::vector<Product> lines, const Product& changed) {
+    for (Product& c : lines)
+      if (c.uuid == changed.uuid) c = changed;
+    return lines;
+  };
+  const auto refuseAmounts = [&] {
+    logger().w(u"Refused a cart line whose amounts are not finite, below zero or too large"_s);
+    complete(event.callback, kAmountKey);
+  };
   const auto appendLine = [&](Product added) {
     std::vector<Product> next = items;
     next.push_back(std::move(added));
+    if (!boundedWith(next)) return refuseAmounts();
     out(state().withActiveCart(
         cart.copyWith({.items = makeSharedList(std::move(next)),
                        .type = billable ? std::optional(CartType::dineIn) : std::nullopt})));
+    add(CheckCurrentDiscountEvent{});
+    complete(event.callback, std::nullopt);
+  };
+  // Hands a changed line to ReduceItemCartEvent once its amounts hold.
+  const auto replaceLine = [&](const Product& changed, std::optional<SharedList<Product>> rest) {
+    if (!boundedWith(replacing(rest ? **rest : items, changed))) return refuseAmounts();
+    add(ReduceItemCartEvent{changed, std::move(rest)});
+    add(CheckCurrentDiscountEvent{});
+    complete(event.callback, std::nullopt);
   };
   const auto refuseOverflow = [&] {
     logger().w(u"Refused a merge past the line quantity bound"_s);
@@ -253,9 +301,9 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
       rest.reserve(items.size());
       for (const Product& c : items)
         if (c.uuid != line.uuid) rest.push_back(c);
-      add(ReduceItemCartEvent{*next, makeSharedList(std::move(rest))});
+      replaceLine(*next, makeSharedList(std::move(rest)));
     } else {
-      add(ReduceItemCartEvent{line, std::nullopt});
+      replaceLine(line, std::nullopt);
     }
   } else if (event.isEdit) {
     if (!line.uuid) line.uuid = newCartUuid();
@@ -265,14 +313,12 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
     if (into != items.end()) {
       const auto next = merged(*into);
       if (!next) co_return refuseOverflow();
-      add(ReduceItemCartEvent{*next, std::nullopt});
+      replaceLine(*next, std::nullopt);
     } else {
       line.uuid = newCartUuid();
       appendLine(line);
     }
   }
-  add(CheckCurrentDiscountEvent{});
-  complete(event.callback, std::nullopt);
 }
 
 QCoro::Task<> CartBloc::onReduceItemCart(const ReduceItemCartEvent& event, Emitter<CartState> out) {
@@ -284,7 +330,12 @@ QCoro::Task<> CartBloc::onReduceItemCart(const ReduceItemCartEvent& event, Emitt
   std::vector<Product> next = event.items ? **event.items : *cart.items;
   for (Product& line : next)
     if (line.uuid == event.product.uuid) line = event.product;
-  out(state().withActiveCart(cart.copyWith({.items = makeSharedList(std::move(next))})));
+  Cart changed = cart.copyWith({.items = makeSharedList(std::move(next))});
+  if (!amountsBounded(changed, *state().extraFees, settings_->priceSession())) {
+    logger().w(u"Refused a cart line whose amounts are not finite, below zero or too large"_s);
+    co_return;
+  }
+  out(state().withActiveCart(std::move(changed)));
   add(CheckCurrentDiscountEvent{});
 }
 
@@ -555,6 +606,16 @@ QCoro::Task<> CartBloc::onPlaceOrder(const PlaceOrderEvent& event, Emitter<CartS
       out(std::move(next));
       co_return;
     }
+    if (const auto at = firstUnboundedNumber(request->toJson(), kMaxAmountCents)) {
+      // Nothing is sent: the cart stays as it is, with an error that says why.
+      logger().w(u"Refused to place an order with the amount at "_s + QString::fromStdString(*at) +
+                 u" not finite or too large"_s);
+      CartState next = state();
+      next.status = CartStatus::failure;
+      next.error = kAmountKey;
+      out(std::move(next));
+      co_return;
+    }
     const auto response = co_await interactor->placeOrder(*request);
     if (out.isDone()) co_return;
     CartState next = state();
@@ -615,8 +676,25 @@ QCoro::Task<> CartBloc::getExtraFees(const CartGetExtraFeesEvent& event, Emitter
   try {
     auto response = co_await interactor->getExtraFees();
     if (out.isDone()) co_return;
+    auto fees = std::move(response.data).value_or(std::vector<ExtraFee>{});
+    const PriceSession session = settings_->priceSession();
+    const auto feeBounded = [](const ExtraFee& fee) {
+      return isBoundedAmount(fee.percent.value_or(0)) && isBoundedAmount(fee.cents.value_or(0));
+    };
+    const auto& carts = *state().carts;
+    if (!std::all_of(fees.begin(), fees.end(), feeBounded) ||
+        !std::all_of(carts.begin(), carts.end(), [&](const CartEntry& entry) {
+          return amountsBounded(entry.cart, fees, session);
+        })) {
+      // The fees the carts had stay in force.
+      logger().w(u"Refused extra fees whose amounts are not finite, below zero or too large"_s);
+      CartState kept = state();
+      kept.statusExtraFee = CartStatus::failure;
+      out(std::move(kept));
+      co_return complete(event.callback, kAmountKey);
+    }
     CartState next = state();
-    next.extraFees = makeSharedList(std::move(response.data).value_or(std::vector<ExtraFee>{}));
+    next.extraFees = makeSharedList(std::move(fees));
     next.statusExtraFee = CartStatus::success;
     out(std::move(next));
     complete(event.callback, std::nullopt);
@@ -655,19 +733,27 @@ QCoro::Task<> CartBloc::onExtraFeeChanged(const UpdateExtraFeeEvent& event,
         std::none_of(selected.begin(), selected.end(), sameId))
       selected.push_back(fee);
   }
-  out(state().withActiveCart(
-      cart.copyWith({.extraFeesSelected = makeSharedList(std::move(selected)),
-                     .extraFeeIdsDeselected = makeSharedList(std::move(deselected))})));
+  Cart changed = cart.copyWith({.extraFeesSelected = makeSharedList(std::move(selected)),
+                                .extraFeeIdsDeselected = makeSharedList(std::move(deselected))});
+  if (!amountsBounded(changed, *state().extraFees, settings_->priceSession())) {
+    logger().w(u"Refused an extra fee whose amount is not finite, below zero or too large"_s);
+    co_return;
+  }
+  out(state().withActiveCart(std::move(changed)));
 }
 
 QCoro::Task<> CartBloc::onSelectExtraFee(const SelectExtraFeeEvent& event, Emitter<CartState> out) {
   std::vector<ExtraFee> selected;
   for (const ExtraFee& fee : *state().extraFees)
     if (hasId(event.selectedIds, fee.id)) selected.push_back(fee);
-  out(state().withActiveCart(state().activeCart().copyWith(
-      {.extraFeesSelected = makeSharedList(std::move(selected)),
-       .extraFeeIdsDeselected = makeSharedList(event.deselectedIds)})));
-  co_return;
+  Cart changed =
+      state().activeCart().copyWith({.extraFeesSelected = makeSharedList(std::move(selected)),
+                                     .extraFeeIdsDeselected = makeSharedList(event.deselectedIds)});
+  if (!amountsBounded(changed, *state().extraFees, settings_->priceSession())) {
+    logger().w(u"Refused extra fees whose amounts are not finite, below zero or too large"_s);
+    co_return;
+  }
+  out(state().withActiveCart(std::move(changed)));
 }
 
 // ---- discounts and coupons ------------------------------------------------------------------
@@ -811,11 +897,17 @@ QCoro::Task<> CartBloc::onApplyDiscount(const ApplyDiscountEvent&, Emitter<CartS
     if (!hasId(refused, d.id)) kept.push_back(d);
   std::optional<Coupon> coupon = cart.coupon;
   if (coupon && (hasId(refused, coupon->discountId) || hasId(refused, coupon->id))) coupon.reset();
-  withStatus(state().withCart(
-      cartId, current->copyWithNullable({.discountsSelected = makeSharedList(std::move(kept)),
-                                         .discountAmount = result->discountedAmount.value_or(0),
-                                         .taxAmount = result->taxAmount,
-                                         .coupon = coupon})));
+  Cart priced = current->copyWithNullable({.discountsSelected = makeSharedList(std::move(kept)),
+                                           .discountAmount = result->discountedAmount.value_or(0),
+                                           .taxAmount = result->taxAmount,
+                                           .coupon = coupon});
+  if (!amountsBounded(priced, *state().extraFees, settings_->priceSession())) {
+    // An answer the cart cannot hold counts as a failed pricing.
+    logger().e(
+        u"Refused a discount pricing whose amounts are not finite, below zero or too large"_s);
+    co_return withStatus(withoutDiscounts(state(), cartId));
+  }
+  withStatus(state().withCart(cartId, std::move(priced)));
 }
 
 QCoro::Task<> CartBloc::onGetCoupon(const CartGetCouponEvent& event, Emitter<CartState> out) {
@@ -866,10 +958,14 @@ QCoro::Task<> CartBloc::onCreateDiscountItem(const CreateDiscountItemEvent& even
   const auto reply = [&](std::optional<QString> error, std::optional<DiscountModel> discount) {
     if (callback) callback(std::move(error), std::move(discount));
   };
+  // What the person typed, before it is sent.
+  if (!isBoundedAmount(request.discount.value)) co_return reply(kAmountKey, std::nullopt);
   std::exception_ptr failure;
   try {
     const auto response = co_await interactor->createDiscountItem(std::move(request));
     if (!response.data) co_return reply(kErrorKey, std::nullopt);
+    if (!isBoundedAmount(response.data->price.value_or(0)))
+      co_return reply(kAmountKey, std::nullopt);
     DiscountModel discount;
     discount.id = response.data->discountId;
     discount.price = response.data->price.value_or(0);

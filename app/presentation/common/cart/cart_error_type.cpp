@@ -10,8 +10,11 @@ namespace zelmora {
 namespace {
 
 constexpr std::array kAll = {CartErrorType::ticket_number_is_duplicated,
-                             CartErrorType::out_of_stock, CartErrorType::product_expired,
-                             CartErrorType::service_not_support_togo, CartErrorType::error};
+                             CartErrorType::out_of_stock,
+                             CartErrorType::product_expired,
+                             CartErrorType::service_not_support_togo,
+                             CartErrorType::amount_out_of_range,
+                             CartErrorType::error};
 
 }  // namespace
 
@@ -25,6 +28,8 @@ std::string_view keyOf(CartErrorType type) {
       return "product_expired";
     case CartErrorType::service_not_support_togo:
       return "service_not_support_togo";
+    case CartErrorType::amount_out_of_range:
+      return "amount_out_of_range";
     case CartErrorType::error:
       break;
   }
@@ -50,6 +55,8 @@ QString msg(CartErrorType type) {
       return texts.productExpired();
     case CartErrorType::service_not_support_togo:
       return texts.serviceNotSupportTogo();
+    case CartErrorType::amount_out_of_range:
+      return texts.amountInvalid();
     case CartErrorType::error:
       break;
   }

@@ -17,6 +17,8 @@ enum class CartErrorType {
   out_of_stock,
   product_expired,
   service_not_support_togo,
+  // An amount from the server or a person that is not finite, below zero or beyond the bound.
+  amount_out_of_range,
   error,
 };
 

@@ -26,7 +26,7 @@ QCoro::Task<> NotificationCubit::getCountOnlineOrder() {
   auto self = keepAlive();
   try {
     const auto response = co_await interactor_->getCountOnlineOrder();
-    const int count = response.data ? static_cast<int>(response.data->count) : 0;
+    const int count = response.data ? shownOrderCount(response.data->count) : 0;
     if (count > 0 && badge_) co_await badge_->showOnlineOrderCount(count);
     emitState([&] {
       auto next = state();

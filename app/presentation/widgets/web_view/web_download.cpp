@@ -153,7 +153,9 @@ QString saveDownload(const QString& folder, const QString& fileName, const QByte
   if (!dir.mkpath(u"."_s)) fail(u"cannot create the folder "_s + folder);
   const auto [stem, extension] = splitExtension(safe);
   for (int n = 0; n < 1000; ++n) {
-    const QString candidate = n == 0 ? safe : u"%1 (%2)%3"_s.arg(stem).arg(n).arg(extension);
+    // Joined, not formatted: a name holding "%1" must come out as itself.
+    const QString candidate =
+        n == 0 ? safe : stem + u" ("_s + QString::number(n) + u')' + extension;
     const QString path = dir.filePath(candidate);
     QFile file(path);
     // NewOnly is an exclusive create: a file that appears meanwhile is not replaced either.

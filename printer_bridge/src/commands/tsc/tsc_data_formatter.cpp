@@ -83,7 +83,7 @@ void TscDataFormatter::cls() {
 }
 
 void TscDataFormatter::text(const QString& text, int x, int y) {
-  const QString clean = removeControlCharacters(removeDiacritics(text)).trimmed();
+  const QString clean = controlRunsToSpaces(removeDiacritics(text)).trimmed();
   appendCommand(QStringLiteral("TEXT"),
                 {QString::number(x), QString::number(y), QStringLiteral("\"2\""),
                  QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), quoted(clean)});

@@ -290,8 +290,24 @@ TEST_F(CurrentSecretsTest, TheCurrentTokensAreMaskedInEveryShapeTheyAreEchoedIn)
       {"base64", "ctx=" + accessB64 + ";", "ctx=***;"},
       {"base64url", "ctx " + accessB64Url, "ctx ***"},
       {"refresh token glued into a word", "rt:[" + refresh + "]", "rt:[***]"},
+      {"lower-cased", "session " + access.toLower() + " expired", "session *** expired"},
+      {"upper-cased", "sid=" + QString::fromLatin1(QUrl::toPercentEncoding(refresh)).toUpper(),
+       "sid=***"},
   };
   for (const auto& c : texts) EXPECT_EQ(LogRedactor::scrubText(c.text), c.expected) << c.name;
+
+  // Inside a longer text encoded whole, at every offset and in both alphabets: only the groups
+  // of four that also carry a neighbouring byte stay, at most two bytes of the token each end.
+  for (const int offset : {0, 1, 2, 3, 4})
+    for (const auto options : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
+      const QByteArray whole = QByteArray("Bearer ").right(offset) + access.toUtf8() + "!?";
+      const QString encoded = QString::fromLatin1(whole.toBase64(options));
+      const QString out = LogRedactor::scrubText("auth " + encoded + " end");
+      const qsizetype at = out.indexOf(u"***");
+      ASSERT_GE(at, 0) << offset << " " << encoded.toStdString();
+      EXPECT_LE(at - 5, 4 * ((offset + 2) / 3)) << out.toStdString();
+      EXPECT_LE(out.size() - (at + 3) - 4, 8) << out.toStdString();
+    }
 
   EXPECT_EQ(LogRedactor::body(R"({"echo":")" + access.toUtf8() + R"(","n":1})"),
             R"({"echo":"***","n":1})");

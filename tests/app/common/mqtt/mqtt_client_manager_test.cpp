@@ -99,24 +99,38 @@ TEST_F(MqttMosquittoTest, InvalidUtf8PayloadArrivesWithItsBytesAndAsEmptyText) {
   EXPECT_EQ(received.messages[0].payloadText(), QString());
 }
 
-TEST_F(MqttMosquittoTest, ATwoMiBMessageClosesAndTheClientComesBackSubscribed) {
+// A retained message far above the limit on one shop topic: read past and dropped with one
+// warning, while the connection stays up and every topic keeps its traffic.
+TEST_F(MqttMosquittoTest, ARetainedTwoMiBMessageIsDroppedAndTheConnectionStays) {
+  const QString big = QStringLiteral("order_shop_11"), other = QStringLiteral("product_shop_11");
+  QByteArray payload;
+  while (payload.size() < 2 * 1024 * 1024) payload.append("PAYLOAD-MARKER ");
+  ASSERT_TRUE(broker_->publish(big, payload, 1, true));
   QStringList log, warnings;
   Received received;
   MQTTClientManager manager(localMqttOptions(broker_->wsUrl(), &log, &warnings));
-  connectAndSubscribe(manager, log, QStringLiteral("11"), QStringLiteral("order_shop"));
+  ASSERT_TRUE(connectWithin(manager));
   received.attach(manager);
-  QByteArray big;
-  while (big.size() < 2 * 1024 * 1024) big.append("PAYLOAD-MARKER ");
-  ASSERT_TRUE(broker_->publish(QStringLiteral("order_shop_11"), big, 0));
-  ASSERT_TRUE(waitForLine(log, QStringLiteral("MQTT onSubscribed order_shop_11"), 2))
+  connectAndSubscribe(manager, log, QStringLiteral("11"), QStringLiteral("product_shop"));
+  connectAndSubscribe(manager, log, QStringLiteral("11"), QStringLiteral("order_shop"));
+  // Topic length, topic, packet id and payload.
+  const QString dropped = QStringLiteral(
+                              "MQTT message on order_shop_11 dropped: %1 bytes, above "
+                              "the limit of 1048576 bytes")
+                              .arg(2 + big.size() + 2 + payload.size());
+  ASSERT_TRUE(waitForLine(warnings, dropped)) << log.join('\n').toStdString();
+
+  ASSERT_TRUE(broker_->publish(other, "small", 1));
+  ASSERT_TRUE(broker_->publish(big, "next", 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received.messages.size() == 2; }, 10000))
       << log.join('\n').toStdString();
-  ASSERT_EQ(warnings.size(), 1);
-  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("MQTT connection lost: malformed packet: ")))
-      << warnings[0].toStdString();
-  ASSERT_TRUE(broker_->publish(QStringLiteral("order_shop_11"), "small", 1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return received.messages.size() == 1; }, 10000));
-  EXPECT_EQ(received.messages[0].payload, "small");
+  EXPECT_EQ(received.messages[0], (MqttReceivedMessage{other, "small", 1, false}));
+  EXPECT_EQ(received.messages[1], (MqttReceivedMessage{big, "next", 0, false}));
+  EXPECT_THAT(warnings, ElementsAre(dropped));
+  EXPECT_EQ(log.count(QStringLiteral("MQTT onConnected")), 1);
+  EXPECT_EQ(manager.connectionState(), MqttConnectionState::connected);
   for (const QString& line : log) EXPECT_FALSE(line.contains(QStringLiteral("PAYLOAD-MARKER")));
+  EXPECT_TRUE(broker_->publish(big, {}, 1, true));  // the broker serves the other tests
 }
 
 TEST_F(MqttMosquittoTest, TwoManagersHoldTwoConnectionsAndBothReceive) {
@@ -227,6 +241,8 @@ TEST(MqttBrokerRestartTest, MessagesResumeWithinTheCapAfterAnOutage) {
   options.reconnectDelay = 50ms;
   options.maxReconnectDelay = 400ms;
   options.reconnectJitter = [] { return 0.999; };  // the longest waits
+  std::chrono::milliseconds clock{0};
+  options.clock = [&clock] { return clock; };
   MQTTClientManager manager(options);
   ASSERT_TRUE(connectWithin(manager));
   manager.subscribe(QStringLiteral("3"), QStringLiteral("product_shop"));
@@ -242,9 +258,19 @@ TEST(MqttBrokerRestartTest, MessagesResumeWithinTheCapAfterAnOutage) {
   EXPECT_THROW(manager.subscribe(QStringLiteral("3"), QStringLiteral("paygate")),
                MqttConnectionError);
   // Out long enough for the back-off to reach its cap: waits of 49, 99, 199, 399 ms.
-  ASSERT_TRUE(waitForLine(warnings, QStringLiteral("MQTT reconnection attempt 5 failed: Connection "
-                                                   "refused")))
-      << log.join('\n').toStdString();
+  const auto failed = [](int attempt) {
+    return QStringLiteral("MQTT reconnection attempt %1 failed: Connection refused").arg(attempt);
+  };
+  ASSERT_TRUE(waitForLine(log, failed(5))) << log.join('\n').toStdString();
+  // The loss and the first failure are warnings; then one a minute, with the attempt count.
+  const QString lost =
+      QStringLiteral("MQTT connection lost: The remote host closed the connection");
+  EXPECT_THAT(warnings, ElementsAre(lost, failed(1)));
+  clock += 60s;
+  ASSERT_TRUE(waitForLine(log, failed(6))) << log.join('\n').toStdString();
+  clock += 59s;
+  ASSERT_TRUE(waitForLine(log, failed(7))) << log.join('\n').toStdString();
+  EXPECT_THAT(warnings, ElementsAre(lost, failed(1), failed(6)));
   ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
   QElapsedTimer back;
   back.start();
@@ -261,14 +287,10 @@ TEST(MqttBrokerRestartTest, MessagesResumeWithinTheCapAfterAnOutage) {
   EXPECT_EQ(received.messages[1].payload, "after");
   EXPECT_EQ(received.messages[2].topic, QStringLiteral("ip_whitelist_3"));
   EXPECT_EQ(log.count(QStringLiteral("MQTT onConnected")), 2);
-  EXPECT_THAT(
-      warnings.mid(0, 3),
-      ElementsAre(QStringLiteral("MQTT connection lost: The remote host closed the "
-                                 "connection"),
-                  QStringLiteral("MQTT reconnection attempt 1 failed: Connection refused"),
-                  QStringLiteral("MQTT reconnection attempt 2 failed: Connection refused")));
-  EXPECT_TRUE(log.contains(
-      QStringLiteral("MQTT connection restored after %1 attempts").arg(warnings.size())))
+  EXPECT_THAT(warnings, ElementsAre(lost, failed(1), failed(6)));
+  const qsizetype failures = log.filter(QStringLiteral("MQTT reconnection attempt ")).size();
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("MQTT connection restored after %1 attempts").arg(failures + 1)))
       << log.join('\n').toStdString();
 }
 

@@ -222,11 +222,37 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenInput{"SecondConnack", hex("20020000"), "second CONNACK"},
                       BrokenInput{"TextFrame", QByteArray(), "text frame"},
                       // Refused from the length field alone, not after the cut-off time.
-                      BrokenInput{"AnnouncesTwoMiB", twoMiBPublish(64),
+                      BrokenInput{"OversizedSuback", hex("9080808001") + hex("0001"),
                                   "remaining length 2097152 above the limit of 1048576 bytes"},
-                      BrokenInput{"TwoMiBMessage", twoMiBPublish(2 * 1024 * 1024),
-                                  "WebSocket message above 1048581 bytes"}),
+                      // An oversized PUBLISH is read past, but one that never ends is broken.
+                      BrokenInput{"OversizedPublishCutOff", twoMiBPublish(64), "cut off"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An oversized PUBLISH spread over several WebSocket messages, the last one also holding the
+// next packet: acknowledged, dropped with one warning, and the connection carries on.
+TEST_F(MqttFakeBrokerTest, AnOversizedPublishIsReadPastAcrossMessages) {
+  MQTTClientManager manager(options());
+  connectAndSubscribe(manager, QStringLiteral("6"), QStringLiteral("order_shop"));
+  received_.attach(manager);
+  QByteArray big = hex("3280808001") + hex("000c") + "order_shop_6" + hex("0009");
+  while (big.size() < 5 + 2 * 1024 * 1024) big.append("PAYLOAD-MARKER ");
+  big.truncate(5 + 2 * 1024 * 1024);
+  const QByteArray small = hex("3010000c") + "order_shop_6" + "ok";
+  broker_.send(0, big.left(3));     // inside the length field
+  broker_.send(0, big.mid(3, 10));  // inside the topic
+  broker_.send(0, big.mid(13, 1024 * 1024));
+  broker_.send(0, big.mid(13 + 1024 * 1024) + small);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received_.messages.size() == 1; }, 5000))
+      << log_.join('\n').toStdString();
+  EXPECT_EQ(received_.messages[0].payload, "ok");
+  EXPECT_THAT(warnings_, ElementsAre(QStringLiteral("MQTT message on order_shop_6 dropped: "
+                                                    "2097152 bytes, above the limit of 1048576 "
+                                                    "bytes")));
+  EXPECT_THAT(broker_.packetsOfType(0, 4), ElementsAre(hex("40020009")));
+  EXPECT_EQ(broker_.connectionCount(), 1);
+  EXPECT_FALSE(broker_.connection(0).closed);
+  for (const QString& line : log_) EXPECT_FALSE(line.contains(QStringLiteral("PAYLOAD-MARKER")));
+}
 
 TEST_F(MqttFakeBrokerTest, ABrokenAcknowledgementCostsOneAttempt) {
   broker_.setHook([&](int index, const QByteArray& packet) {
@@ -335,13 +361,21 @@ TEST_P(MqttBackoffTest, BacksOffUnderTheCapAndStartsOverAfterAConnectionThatHeld
               delays[i] - 1)
         << "wait " << i;
   }
-  ASSERT_GE(warnings_.size(), 6);
-  EXPECT_TRUE(warnings_[0].startsWith(QStringLiteral("MQTT connection lost: ")));
+  QStringList outage;
+  for (const QString& line : log_)
+    if (line.startsWith(QStringLiteral("MQTT connection lost: ")) ||
+        line.startsWith(QStringLiteral("MQTT reconnection attempt ")))
+      outage << line;
+  ASSERT_GE(outage.size(), 6);
+  EXPECT_TRUE(outage[0].startsWith(QStringLiteral("MQTT connection lost: ")));
   for (int i = 1; i < 6; ++i) {
     const QString expected = QString::fromLatin1(GetParam().failureWarning)
                                  .replace(QLatin1String("%1"), QString::number(i));
-    EXPECT_TRUE(warnings_[i].startsWith(expected)) << warnings_[i].toStdString();
+    EXPECT_TRUE(outage[i].startsWith(expected)) << outage[i].toStdString();
   }
+  // One outage, however often the broker drops: the loss and the first failed attempt are
+  // warnings, the repeats within the minute are not.
+  EXPECT_EQ(warnings_, outage.mid(0, GetParam().acknowledgeFirst ? 1 : 2));
 
   flaky = false;
   // Back on a connection that stays up, with the subscription restored.

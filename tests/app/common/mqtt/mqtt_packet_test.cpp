@@ -121,9 +121,52 @@ TEST(MqttPacketTest, ReaderRefusesALengthAboveItsLimitBeforeTheBodyArrives) {
   EXPECT_EQ(packet.body, QByteArray(16, 'x'));
 
   MqttPacketReader aboveLimit(16);
-  aboveLimit.append(hex("3011"));
+  aboveLimit.append(hex("9011"));
   EXPECT_EQ(aboveLimit.next(packet, error), MqttPacketReader::Status::malformed);
   EXPECT_EQ(error, QStringLiteral("remaining length 17 above the limit of 16 bytes"));
+}
+
+// A PUBLISH above the limit comes out with its topic and packet id as soon as they are in; the
+// rest is read past, however it is cut, and the packet after it is read as usual.
+TEST(MqttPacketTest, ReaderReadsPastAPublishAboveItsLimit) {
+  const QByteArray big = hex("3220"
+                             "0003") +
+                         "a/b" + hex("0007") + QByteArray(25, 'x');
+  const QByteArray next = hex("3004"
+                              "0001") +
+                          "cd";
+  for (const qsizetype cut : {1, 3, 8, 9, 20, 34, 35}) {
+    MqttPacketReader reader(16);
+    MqttRawPacket packet;
+    QString error;
+    const QByteArray stream = big + next;
+    reader.append(stream.left(cut));
+    MqttPacketReader::Status status = reader.next(packet, error);
+    if (cut < 9) {
+      EXPECT_EQ(status, MqttPacketReader::Status::incomplete) << cut;
+      reader.append(stream.mid(cut, 9 - cut));
+      status = reader.next(packet, error);
+    }
+    ASSERT_EQ(status, MqttPacketReader::Status::packet) << cut;
+    EXPECT_EQ(packet.droppedLength, 32u);
+    EXPECT_EQ(decodeMqttIncoming(packet),
+              MqttIncoming(MqttPublish{"a/b", {}, 1, false, false, 7, 32}));
+    EXPECT_EQ(reader.hasPartialPacket(), cut != 34) << cut;  // 34: exactly the whole packet
+    EXPECT_EQ(reader.next(packet, error), MqttPacketReader::Status::incomplete) << cut;
+    reader.append(stream.mid(std::max<qsizetype>(cut, 9)));
+    ASSERT_EQ(reader.next(packet, error), MqttPacketReader::Status::packet) << cut;
+    EXPECT_EQ(packet.droppedLength, 0u);
+    EXPECT_EQ(packet.body, hex("0001") + "cd");
+    EXPECT_FALSE(reader.hasPartialPacket()) << cut;
+  }
+  // Only qos 0 and 1 are read past; a topic longer than the packet is broken.
+  for (const char* broken : {"3420000161", "3211ffff"}) {
+    MqttPacketReader reader(16);
+    MqttRawPacket packet;
+    QString error;
+    reader.append(hex(broken));
+    EXPECT_EQ(reader.next(packet, error), MqttPacketReader::Status::malformed) << broken;
+  }
 }
 
 MqttIncoming decode(const char* packetHex) {

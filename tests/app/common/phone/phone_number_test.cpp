@@ -115,8 +115,9 @@ TEST(PhoneNumbers, SplitE164) {
       {"+17875550123", "VN", {"PR", "+1787", "5550123"}},
       {"+33612345678", "VN", {"FR", "+33", "612345678"}},
       {"+84", "US", {"VN", "+84", ""}},
-      // No dial code matches: everything stays under the default country.
-      {"+999123", "FR", {"FR", "+33", "999123"}},
+      // No dial code matches: the number keeps its own code and takes no country's.
+      {"+999123", "FR", {"", "+", "999123"}},
+      {"+999 1234-567", "VN", {"", "+", "9991234567"}},
       // Older records hold national numbers.
       {"0912345678", "US", {"VN", "+84", "912345678"}},
       {"84912345678", "US", {"VN", "+84", "912345678"}},
@@ -194,6 +195,7 @@ TEST(PhoneNumbers, JoinDialCodeAndE164) {
       {"VN", "", ""},
       {"US", "(   )-   -", ""},
       {"XX", "123", "+84123"},
+      {"", "999 1234567", "+9991234567"},  // split from an unknown dial code
   };
   for (const Case& c : cases) EXPECT_EQ(joinE164(c.iso, c.typed), c.e164) << c.iso << c.typed;
 
@@ -204,6 +206,10 @@ TEST(PhoneNumbers, JoinDialCodeAndE164) {
 
   EXPECT_EQ((PhoneNumberParts{"VN", "+84", "912345678"}.e164()), "+84912345678");
   EXPECT_EQ((PhoneNumberParts{"VN", "+84", ""}.e164()), "");
+  // An unknown dial code round-trips as typed.
+  const PhoneNumberParts unknown = splitE164(QStringLiteral("+999 1234567"), "VN");
+  EXPECT_EQ(unknown.e164(), "+9991234567");
+  EXPECT_EQ(joinE164(unknown.isoCode, unknown.nationalNumber), "+9991234567");
 }
 
 TEST(PhoneNumbers, FormatForDisplay) {
@@ -220,6 +226,7 @@ TEST(PhoneNumbers, FormatForDisplay) {
       {"+33612345678", "+33 612345678"},
       {"+84", "+84"},
       {"+", "+"},
+      {"+9991234567", "+9991234567"},
       {"0912345678", "(091)-234-5678"},
       {"2125550123", "(212)-555-0123"},
       {"912345678", "912345678"},

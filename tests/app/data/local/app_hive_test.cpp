@@ -126,15 +126,23 @@ TEST_F(AppHiveTest, UnreadableBoxIsDeletedAndStartsEmptyWhileADamagedTailIsOnlyC
 TEST_F(AppHiveTest, BoxLockedElsewhereStaysUnopenedAndIsNotWiped) {
   seed("pos.shop.byid.v1", {{"s1", BoxValue::of(item("s1"))}});
   BoxStore other(tmp.path());
+  registerTestAdapters(other.adapters());
+  auto shops = other.openBox("pos.shop.byid.v1");
   auto held = other.openBox("pos.shop.meta.v1");
   held->put(kCurrentShopIdKey, BoxValue::string("s1"));
 
   auto hive = start();
-  const QString locked = "Box 'pos.shop.meta.v1' is already open elsewhere (its lock is held)";
-  EXPECT_EQ(reports, (QStringList{"Open box 'pos.shop.meta.v1' error: " + locked,
-                                  "Delete box error: " + locked,
-                                  "Reopen box 'pos.shop.meta.v1' error: " + locked,
-                                  "Boxes unavailable: pos.shop.meta.v1"}));
+  const auto locked = [](const char* box) {
+    return QString("Box '%1' is already open elsewhere (its lock is held)").arg(box);
+  };
+  // A cache box tries delete and reopen (both refused); a device-only box is left alone.
+  EXPECT_EQ(reports,
+            (QStringList{"Open box 'pos.shop.byid.v1' error: " + locked("pos.shop.byid.v1"),
+                         "Delete box error: " + locked("pos.shop.byid.v1"),
+                         "Reopen box 'pos.shop.byid.v1' error: " + locked("pos.shop.byid.v1"),
+                         "Open box 'pos.shop.meta.v1' error: " + locked("pos.shop.meta.v1"),
+                         "Boxes unavailable: pos.shop.byid.v1, pos.shop.meta.v1"}));
+  EXPECT_EQ(shops->size(), 1u);
   EXPECT_EQ(*held->get(kCurrentShopIdKey), BoxValue::string("s1"));
   reports.clear();
   EXPECT_EQ(hive->getShop(), std::nullopt);

@@ -6,6 +6,7 @@
 
 #include "app/data/datasources/local/box.h"
 #include "app/data/datasources/local/box_frame.h"
+#include "app/data/datasources/local/record_adapters.h"
 
 #include "tests/support/task_runner.h"
 
@@ -31,7 +32,23 @@ class DataManagerTest : public ::testing::Test {
     return data;
   }
 
+  // A fresh process over the same boxes, with the box store's reports collected in `reports`;
+  // the manager of an earlier call must be gone.
+  std::shared_ptr<DataManagerImpl> startReporting(QStringList& reports) {
+    SharedPreferences::releaseAll();
+    prefs = SharedPreferences::empty(tmp.filePath("prefs.json"));
+    AppHiveOptions options = DataManagerImpl::hiveOptions(tmp.path() + "/boxes");
+    options.tracking = [&reports](const QString& report) { reports << report; };
+    auto data = std::make_shared<DataManagerImpl>(
+        std::make_unique<AppPreferencesImpl>(*prefs, QStringLiteral("vi")),
+        std::make_unique<WebLocalImpl>(*prefs, nullptr, tmp.filePath("tokens.json")),
+        std::make_unique<AppHiveImpl>(options));
+    runTask(data->init());
+    return data;
+  }
+
   QTemporaryDir tmp;
+  std::unique_ptr<SharedPreferences> prefs;
 };
 
 Shop shop(bool pricesIncludeTax) {
@@ -195,16 +212,8 @@ TEST_F(DataManagerTest, ABoxWithAnUnknownTypeIdIsRepairedAtInit) {
     ASSERT_EQ(f.write(frame.data(), qint64(frame.size())), qint64(frame.size()));
   }
 
-  SharedPreferences::releaseAll();
   QStringList reports;
-  auto prefs = SharedPreferences::empty(tmp.filePath("prefs.json"));
-  AppHiveOptions options = DataManagerImpl::hiveOptions(tmp.path() + "/boxes");
-  options.tracking = [&reports](const QString& report) { reports << report; };
-  auto data = std::make_shared<DataManagerImpl>(
-      std::make_unique<AppPreferencesImpl>(*prefs, QStringLiteral("vi")),
-      std::make_unique<WebLocalImpl>(*prefs, nullptr, tmp.filePath("tokens.json")),
-      std::make_unique<AppHiveImpl>(options));
-  runTask(data->init());
+  auto data = startReporting(reports);
   ASSERT_EQ(reports.size(), 1);
   EXPECT_TRUE(reports[0].startsWith("Open box 'pos.product.byshop.v1' error: Unknown tag 77"))
       << reports[0].toStdString();
@@ -216,6 +225,67 @@ TEST_F(DataManagerTest, ABoxWithAnUnknownTypeIdIsRepairedAtInit) {
   runTask(data->saveProducts({latte}, s1));
   data.reset();
   EXPECT_EQ(runTask(start()->getProducts(s1)), std::vector<Product>{latte});
+}
+
+// A station as an older or damaged build could leave it: the record under the station type id
+// with its id field empty.
+struct IdlessStation {
+  bool operator==(const IdlessStation&) const = default;
+};
+class IdlessStationAdapter final : public RecordAdapter<IdlessStation> {
+ public:
+  uint8_t typeId() const override { return static_cast<uint8_t>(BoxTypeId::POSPrinterDevice); }
+  void write(const IdlessStation&, BoxWriter& w) const override {
+    w.writeByte(2);
+    w.writeString(0, std::nullopt);
+    w.writeString(1, QStringLiteral("Bar"));
+  }
+  IdlessStation read(BoxReader&) const override { return {}; }
+};
+
+// The stations exist only on this device: one unreadable station costs that station alone, the
+// others open and are written back, and a later start reads them without another repair.
+TEST_F(DataManagerTest, AStationWithoutAnIdIsSkippedAndTheOtherStationsKept) {
+  POSPrinterDevice kitchen, counter;
+  kitchen.id = QStringLiteral("st1");
+  kitchen.name = QStringLiteral("Kitchen");
+  counter.id = QStringLiteral("st3");
+  counter.name = QStringLiteral("Counter");
+  start().reset();  // creates the box folder
+  const QString path = tmp.path() + "/boxes/" + BoxStore::dataFileName("pos.printer_device.v1");
+  {
+    AdapterRegistry real, idless;
+    registerRecordAdapters(real);
+    idless.registerAdapter(std::make_shared<IdlessStationAdapter>());
+    const BoxValue first = BoxValue::of(kitchen), bad = BoxValue::of(IdlessStation{}),
+                   third = BoxValue::of(counter);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const std::string& frame :
+         {encodeBoxFrame(0u, &first, real), encodeBoxFrame(1u, &bad, idless),
+          encodeBoxFrame(2u, &third, real)})
+      ASSERT_EQ(f.write(frame.data(), qint64(frame.size())), qint64(frame.size()));
+  }
+
+  QStringList reports;
+  auto data = startReporting(reports);
+  EXPECT_EQ(reports, QStringList{"Skipped unreadable record 1 of box 'pos.printer_device.v1': A "
+                                 "printer station is stored without its id"});
+  EXPECT_EQ(runTask(data->getPrinters()), (std::vector<POSPrinterDevice>{kitchen, counter}));
+  // New stations go after the highest key ever used, never onto the skipped one's place.
+  POSPrinterDevice bar;
+  bar.id = QStringLiteral("st4");
+  EXPECT_TRUE(runTask(data->updatePrinter(bar)));
+  data.reset();
+
+  reports.clear();
+  data = startReporting(reports);
+  EXPECT_EQ(reports, QStringList());
+  EXPECT_EQ(runTask(data->getPrinters()), (std::vector<POSPrinterDevice>{kitchen, counter, bar}));
+  BoxStore store(tmp.path() + "/boxes");
+  registerRecordAdapters(store.adapters());
+  data.reset();
+  EXPECT_EQ(store.openBox("pos.printer_device.v1")->keys(), (std::vector<BoxKey>{0u, 2u, 3u}));
 }
 
 }  // namespace

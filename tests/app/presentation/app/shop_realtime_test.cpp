@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QtTest/QTest>
 
 #include "app/presentation/app/shop_realtime.h"
@@ -106,6 +108,9 @@ TEST_F(ShopRealtimeTest, HelpRequestsRecordPlayAndShowTheTableName) {
 }
 
 TEST_F(ShopRealtimeTest, OrderEventsSetTheCountAndAnnounceWaitingOrders) {
+  // Past 2^32 the count saturates instead of wrapping to 5.
+  publish(u"order_shop_s1"_s, R"({"event":"count_online_order","data":{"count":4294967301}})");
+  ASSERT_TRUE(waitUntil([&] { return notification->state().countOnlineOrder == INT_MAX; }));
   publish(u"order_shop_s1"_s, R"({"event":"count_online_order","data":{"count":5}})");
   ASSERT_TRUE(waitUntil([&] { return notification->state().countOnlineOrder == 5; }));
   EXPECT_FALSE(notification->state().hasNewOrder);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <stdexcept>
 #include <vector>
 
@@ -130,6 +132,22 @@ TEST(NotificationCubitTest, CountFromServerShowsTheBadgeOnlyAboveZeroAndKeepsItO
   EXPECT_EQ(cubit->state().countOnlineOrder, 0);
   EXPECT_EQ(badge->shown, std::vector<int>{4});
   EXPECT_EQ(badge->hidden, 0);
+}
+
+// A count beyond what the badge holds saturates; it never wraps into a negative or small one.
+TEST(NotificationCubitTest, ACountFromTheServerSaturatesInsteadOfWrapping) {
+  auto interactor = std::make_shared<FakeNotificationInteractor>();
+  auto badge = std::make_shared<RecordingBadge>();
+  auto cubit = std::make_shared<NotificationCubit>(interactor, badge);
+  const std::int64_t max = std::numeric_limits<int>::max();
+  const std::pair<std::int64_t, int> cases[] = {
+      {max, int(max)}, {max + 1, int(max)}, {(std::int64_t(1) << 32) + 3, int(max)}, {-7, 0}};
+  for (const auto& [sent, shown] : cases) {
+    interactor->data = CountOnlineOrder{.count = sent};
+    runTask(cubit->getCountOnlineOrder());
+    EXPECT_EQ(cubit->state().countOnlineOrder, shown) << sent;
+  }
+  EXPECT_EQ(badge->shown, (std::vector<int>{int(max), int(max), int(max)}));
 }
 
 TEST(NotificationCubitTest, ResetsClearTheirOwnNoticeOnly) {
