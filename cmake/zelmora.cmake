@@ -14,10 +14,23 @@ function(zelmora_strict target)
   endif()
 endfunction()
 
-# One precompiled header of the heavy, stable includes, shared by all our targets.
-set(ZELMORA_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+# Precompiled headers in three families: core (stable third-party headers), ui (core and the
+# widget headers) and test (ui without the strict text defines, and the test frameworks).
+# A target either builds its family's header or reuses another target's build of it
+# (REUSE_FROM: the flags must match, which holds for the test areas and the sample shop).
+set(ZELMORA_PCH_core "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+set(ZELMORA_PCH_ui "${CMAKE_SOURCE_DIR}/cmake/pch_ui.h")
+set(ZELMORA_PCH_test "${CMAKE_SOURCE_DIR}/cmake/pch_test.h")
 function(zelmora_pch target)
-  target_precompile_headers(${target} PRIVATE "${ZELMORA_PCH_HEADER}")
+  cmake_parse_arguments(PARSE_ARGV 1 _pch "" "FAMILY;REUSE_FROM" "")
+  if(_pch_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${_pch_REUSE_FROM})
+    return()
+  endif()
+  if(NOT _pch_FAMILY)
+    set(_pch_FAMILY core)
+  endif()
+  target_precompile_headers(${target} PRIVATE "${ZELMORA_PCH_${_pch_FAMILY}}")
 endfunction()
 
 # Collects the sources of a folder tree (new files are picked up at the next build).

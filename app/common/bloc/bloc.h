@@ -54,6 +54,50 @@ QString typeName(const std::type_info& type);
 void logHandlerFailure(const std::type_info& event, const QString& error);
 void logUnhandledEvent(const std::type_info& event);
 
+// The queue and policy of one event type, compiled once for every bloc and event type: the
+// event travels type-erased, and only the call of the handler is built per event type. (A
+// template channel per event type cost a third of the code of a large bloc's unit.)
+class Channel final : public std::enable_shared_from_this<Channel> {
+ public:
+  using Event = std::shared_ptr<const void>;
+  // Starts the handler on the event; the run holds `event` and `token` until it ends.
+  using Invoke = std::function<QCoro::Task<>(const void* event, std::shared_ptr<RunToken> token)>;
+
+  // `owner` is called only while the channel is open, that is while the bloc lives.
+  Channel(const std::type_info& type, Invoke invoke, EventPolicy policy,
+          std::shared_ptr<TimerScheduler> timers,
+          std::function<std::shared_ptr<const void>()> owner);
+
+  void add(Event event);
+  void close();
+
+ private:
+  TimerHandle schedule(void (*onFire)(Channel&));
+  static void fireDebounce(Channel& channel);
+  static void fireThrottle(Channel& channel);
+  void openWindow();
+  void startLatest(Event event);
+  void drain();
+  void start(Event event, std::shared_ptr<RunToken> token = std::make_shared<RunToken>());
+  void finished(const std::shared_ptr<RunToken>& token);
+  static QCoro::Task<> run(std::shared_ptr<Channel> self, Event event,
+                           std::shared_ptr<RunToken> token, std::shared_ptr<const void> keep);
+
+  const std::type_info* type_;
+  Invoke invoke_;
+  EventPolicy policy_;
+  std::shared_ptr<TimerScheduler> timers_;
+  std::function<std::shared_ptr<const void>()> owner_;
+  bool closed_ = false;
+  bool draining_ = false;
+  bool windowOpen_ = false;
+  int running_ = 0;
+  std::deque<Event> queue_;
+  Event held_;
+  std::shared_ptr<RunToken> latest_;
+  TimerHandle timer_;
+};
+
 }  // namespace detail
 
 // What a handler publishes through. Cheap to copy; done once its run is superseded, finished
@@ -112,7 +156,7 @@ class Bloc : public Cubit<S> {
       detail::logUnhandledEvent(typeid(E));
       return;
     }
-    std::static_pointer_cast<Channel<E>>(found->second)->add(std::move(event));
+    found->second->add(std::make_shared<const E>(std::move(event)));
   }
 
   void close() override {
@@ -124,172 +168,44 @@ class Bloc : public Cubit<S> {
   // Registers the handler of one event type (once per type, in the constructor).
   template <typename E>
   void on(Handler<E> handler, EventPolicy policy = EventPolicy::concurrent()) {
-    const std::type_index key(typeid(E));
-    if (channels_.count(key)) throw std::logic_error("handler registered twice");
-    channels_.emplace(
-        key, std::make_shared<Channel<E>>(this->core(), std::move(handler), policy, timers_,
-                                          [this] { return this->keepAlive(); }));
+    std::weak_ptr<detail::CubitCore<S>> core = this->core();
+    addChannel(
+        typeid(E),
+        [handler = std::move(handler), core](const void* event,
+                                             std::shared_ptr<detail::RunToken> token) {
+          return handler(*static_cast<const E*>(event), Emitter<S>(core, std::move(token)));
+        },
+        policy);
   }
 
   template <typename E, typename B>
   void on(QCoro::Task<> (B::*member)(const E&, Emitter<S>),
           EventPolicy policy = EventPolicy::concurrent()) {
     B* self = static_cast<B*>(this);
-    on<E>([self, member](const E& event, Emitter<S> out) { return (self->*member)(event, out); },
-          policy);
+    std::weak_ptr<detail::CubitCore<S>> core = this->core();
+    addChannel(
+        typeid(E),
+        [self, member, core](const void* event, std::shared_ptr<detail::RunToken> token) {
+          return (self->*member)(*static_cast<const E*>(event), Emitter<S>(core, std::move(token)));
+        },
+        policy);
   }
 
  private:
-  struct ChannelBase {
-    virtual ~ChannelBase() = default;
-    virtual void close() = 0;
-  };
-
-  template <typename E>
-  class Channel final : public ChannelBase, public std::enable_shared_from_this<Channel<E>> {
-   public:
-    // `owner` is called only while the channel is open, that is while the bloc lives.
-    Channel(std::weak_ptr<detail::CubitCore<S>> core, Handler<E> handler, EventPolicy policy,
-            std::shared_ptr<TimerScheduler> timers,
-            std::function<std::shared_ptr<const void>()> owner)
-        : core_(std::move(core)),
-          handler_(std::move(handler)),
-          policy_(policy),
-          timers_(std::move(timers)),
-          owner_(std::move(owner)) {}
-
-    void add(E event) {
-      if (closed_) return;
-      using Kind = EventPolicy::Kind;
-      switch (policy_.kind) {
-        case Kind::concurrent:
-          start(std::move(event));
-          break;
-        case Kind::sequential:
-          queue_.push_back(std::move(event));
-          drain();
-          break;
-        case Kind::droppable:
-          if (running_ == 0) start(std::move(event));
-          break;
-        case Kind::restartable:
-          startLatest(std::move(event));
-          break;
-        case Kind::debounce:
-          held_ = std::move(event);
-          timer_.cancel();
-          timer_ = schedule([](Channel& c) {
-            if (auto e = std::exchange(c.held_, std::nullopt)) c.startLatest(std::move(*e));
-          });
-          break;
-        case Kind::throttle:
-          if (windowOpen_) {
-            held_ = std::move(event);
-          } else {
-            // The window opens first so that an event the handler adds is held, not passed.
-            openWindow();
-            startLatest(std::move(event));
-          }
-          break;
-      }
-    }
-
-    void close() override {
-      closed_ = true;
-      queue_.clear();
-      held_.reset();
-      timer_.cancel();
-      if (latest_) latest_->active = false;
-    }
-
-   private:
-    template <typename F>
-    TimerHandle schedule(F onFire) {
-      std::weak_ptr<Channel> weak = this->shared_from_this();
-      return timers_->callAfter(policy_.window, [weak, onFire] {
-        if (auto c = weak.lock(); c && !c->closed_) onFire(*c);
-      });
-    }
-
-    void openWindow() {
-      windowOpen_ = true;
-      timer_ = schedule([](Channel& c) {
-        c.windowOpen_ = false;
-        if (auto e = std::exchange(c.held_, std::nullopt)) {
-          c.openWindow();
-          c.startLatest(std::move(*e));
-        }
-      });
-    }
-
-    // The new run is the latest before its handler starts: an event the handler adds before
-    // its first await must supersede it.
-    void startLatest(E event) {
-      if (latest_) latest_->active = false;
-      latest_ = std::make_shared<detail::RunToken>();
-      start(std::move(event), latest_);
-    }
-
-    void drain() {
-      if (draining_) return;
-      draining_ = true;
-      while (!closed_ && running_ == 0 && !queue_.empty()) {
-        E next = std::move(queue_.front());
-        queue_.pop_front();
-        start(std::move(next));
-      }
-      draining_ = false;
-    }
-
-    void start(E event,
-               std::shared_ptr<detail::RunToken> token = std::make_shared<detail::RunToken>()) {
-      ++running_;
-      run(this->shared_from_this(), std::move(event), std::move(token), owner_());
-    }
-
-    void finished(const std::shared_ptr<detail::RunToken>& token) {
-      token->active = false;
-      --running_;
-      if (policy_.kind == EventPolicy::Kind::sequential) drain();
-    }
-
-    // Owns the event and keeps the channel, and the bloc when it is shared, alive for the whole
-    // run. The bloc may be destroyed when `keep` goes at the end; the channel outlives it.
-    static QCoro::Task<> run(std::shared_ptr<Channel> self, E event,
-                             std::shared_ptr<detail::RunToken> token,
-                             std::shared_ptr<const void> keep) {
-      static_cast<void>(keep);
-      try {
-        co_await self->handler_(event, Emitter<S>(self->core_, token));
-      } catch (const std::exception& error) {
-        detail::logHandlerFailure(typeid(E), QString::fromUtf8(error.what()));
-      } catch (...) {
-        detail::logHandlerFailure(typeid(E), QStringLiteral("unknown error"));
-      }
-      self->finished(token);
-    }
-
-    std::weak_ptr<detail::CubitCore<S>> core_;
-    Handler<E> handler_;
-    EventPolicy policy_;
-    std::shared_ptr<TimerScheduler> timers_;
-    std::function<std::shared_ptr<const void>()> owner_;
-    bool closed_ = false;
-    bool draining_ = false;
-    bool windowOpen_ = false;
-    int running_ = 0;
-    std::deque<E> queue_;
-    std::optional<E> held_;
-    std::shared_ptr<detail::RunToken> latest_;
-    TimerHandle timer_;
-  };
+  void addChannel(const std::type_info& type, detail::Channel::Invoke invoke, EventPolicy policy) {
+    const std::type_index key(type);
+    if (channels_.count(key)) throw std::logic_error("handler registered twice");
+    channels_.emplace(key,
+                      std::make_shared<detail::Channel>(type, std::move(invoke), policy, timers_,
+                                                        [this] { return this->keepAlive(); }));
+  }
 
   void closeChannels() {
     for (auto& [key, channel] : channels_) channel->close();
   }
 
   std::shared_ptr<TimerScheduler> timers_;
-  std::unordered_map<std::type_index, std::shared_ptr<ChannelBase>> channels_;
+  std::unordered_map<std::type_index, std::shared_ptr<detail::Channel>> channels_;
 };
 
 }  // namespace zelmora

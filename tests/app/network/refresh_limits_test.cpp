@@ -67,7 +67,7 @@ TEST_F(RefreshLimitsTest, ARefreshPastTheLimitFailsEveryWaitingCall) {
   }
   EXPECT_EQ(server.countOf("POST", kRefresh), 1);
   EXPECT_EQ(server.countOf("GET", kOrders), 3);  // no replay
-  EXPECT_EQ(logouts, 1);  // one failed refresh ends the session once
+  EXPECT_EQ(logouts, 1);                         // one failed refresh ends the session once
   EXPECT_TRUE(tokens->accessWrites.empty());
   EXPECT_FALSE(shared->pending);
 }

@@ -141,8 +141,7 @@ void BoxWriter::writeValue(const BoxValue& value) {
     case K::dateTime: {
       const int64_t ms = value.asDateTime()->msSinceEpoch;
       if (ms > kMaxBoxDateTimeMs || ms < -kMaxBoxDateTimeMs)
-        throw BoxError(
-            u"Date and time %1 ms from the epoch is beyond any calendar date"_s.arg(ms));
+        throw BoxError(u"Date and time %1 ms from the epoch is beyond any calendar date"_s.arg(ms));
       writeByte(box_tag::dateTime);
       writeDouble(static_cast<double>(ms));
       writeByte(value.asDateTime()->isUtc ? 1 : 0);

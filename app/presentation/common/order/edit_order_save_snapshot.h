@@ -18,8 +18,8 @@
 
 #include "app/common/json/date_time.h"
 #include "app/common/utils/currency.h"
-#include "app/data/models/order.h"
 #include "app/data/models/edit_order_print.h"
+#include "app/data/models/order.h"
 #include "app/data/models/product.h"
 #include "app/data/models/product_ext.h"
 #include "app/data/models/requests/order_requests.h"

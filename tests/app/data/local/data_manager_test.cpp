@@ -206,8 +206,7 @@ TEST_F(DataManagerTest, ABoxWithAnUnknownTypeIdIsRepairedAtInit) {
       std::make_unique<AppHiveImpl>(options));
   runTask(data->init());
   ASSERT_EQ(reports.size(), 1);
-  EXPECT_TRUE(reports[0].startsWith(
-      "Open box 'pos.product.byshop.v1' error: Unknown tag 77"))
+  EXPECT_TRUE(reports[0].startsWith("Open box 'pos.product.byshop.v1' error: Unknown tag 77"))
       << reports[0].toStdString();
   EXPECT_TRUE(runTask(data->getProducts(s1)).empty());
   EXPECT_EQ(data->getShop(), shop(false));

@@ -205,8 +205,8 @@ TEST_F(AppPreferencesTest, AFailedRewriteLeavesTheOldFileWhole) {
 }
 
 TEST_F(AppPreferencesTest, AFailedCountryWriteIsReportedToTheCaller) {
-  auto store = SharedPreferences::load(
-      main(), [](QIODevice&, const QByteArray&) { return qint64(-1); });
+  auto store =
+      SharedPreferences::load(main(), [](QIODevice&, const QByteArray&) { return qint64(-1); });
   AppPreferencesImpl prefs(*store, "vi");
   EXPECT_THROW(zelmora_test::runTask(prefs.saveDefaultPhoneCountryIsoCode("us")),
                std::runtime_error);
