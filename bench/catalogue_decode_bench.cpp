@@ -148,10 +148,5 @@ class RatioReporter : public zelmora::bench::TimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runWithSummary<RatioReporter>(argc, argv);
 }

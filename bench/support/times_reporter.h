@@ -37,4 +37,15 @@ inline double peakRssMiB() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
+// Runs the benchmarks the command line selects through `Reporter`, then its printRatio().
+template <class Reporter>
+int runWithSummary(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio();
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace zelmora::bench

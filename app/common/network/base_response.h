@@ -47,8 +47,6 @@ class SkippedElements {
   SkippedElements& operator=(const SkippedElements&) = delete;
 
   const std::vector<Entry>& entries() const { return entries_; }
-  // Forgets what was reported (a decode that starts again).
-  void clear() { entries_.clear(); }
 
   // Where the next report goes: decoders that add a key to error paths add it to the entries
   // reported since, so a skipped element's path starts at the answer's root.
