@@ -1,9 +1,5 @@
 #include "app/data/datasources/local/data_manager.h"
 
-#include <algorithm>
-#include <system_error>
-#include <thread>
-
 #include "app/data/datasources/local/record_adapters.h"
 
 namespace zelmora {
@@ -19,39 +15,12 @@ std::vector<BoxValue> toValues(std::vector<T> records) {
 }
 
 // Entries of another type (which the adapters never produce for these boxes) are skipped.
-// A long list (a large shop's catalogue) is copied by a few threads: the stored records are
-// shared and never changed, and this thread waits for them, so nothing writes meanwhile.
 template <class T>
 std::vector<T> fromValues(const std::vector<BoxValue>& values) {
-  std::vector<const T*> records;
-  records.reserve(values.size());
+  std::vector<T> out;
+  out.reserve(values.size());
   for (const BoxValue& value : values)
-    if (const T* record = value.as<T>()) records.push_back(record);
-  constexpr std::size_t kPerThread = 4096;
-  const std::size_t threads = std::min<std::size_t>(
-      {records.size() / kPerThread, std::max(1u, std::thread::hardware_concurrency()), 4});
-  if (threads < 2) {
-    std::vector<T> out;
-    out.reserve(records.size());
-    for (const T* record : records) out.push_back(*record);
-    return out;
-  }
-  std::vector<T> out(records.size());
-  const auto copy = [&](std::size_t part) {
-    const std::size_t begin = records.size() * part / threads;
-    const std::size_t end = records.size() * (part + 1) / threads;
-    for (std::size_t i = begin; i < end; ++i) out[i] = *records[i];
-  };
-  std::vector<std::thread> helpers;
-  std::size_t started = 1;
-  try {
-    for (; started < threads; ++started) helpers.emplace_back(copy, started);
-  } catch (const std::system_error&) {
-    // No thread to be had: this one copies the rest.
-  }
-  for (std::size_t part = started; part < threads; ++part) copy(part);
-  copy(0);
-  for (std::thread& helper : helpers) helper.join();
+    if (const T* record = value.as<T>()) out.push_back(*record);
   return out;
 }
 
