@@ -1,12 +1,16 @@
-// Decoding a shop's catalogue of 50,000 products (3 sizes, 2 option types each) against a bare
-// parse of the same text in the same run.
+// Decoding a shop's catalogue of 50,000 products (3 sizes, 2 option types each) against bare
+// parses of the same text and today's tree path in the same run; prints the ratios and the peak
+// resident memory (run one benchmark alone with --benchmark_filter to see its own peak).
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
 
 #include "app/common/json/json_codec.h"
 #include "app/data/models/product.h"
+#include "bench/support/times_reporter.h"
 
 using zelmora::Json;
 
@@ -66,13 +70,39 @@ static const std::string& catalogueText() {
   return text;
 }
 
-static void BM_BareParse(benchmark::State& state) {
+// The peers, measured in the same run: the tree parser alone (today's first step), the fast
+// parser alone (the floor: no decode can be faster), and today's whole path (tree parse, then
+// the record decode over the tree).
+static void BM_TreeBareParse(benchmark::State& state) {
   const std::string& text = catalogueText();
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_TreeBareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+static void BM_FastBareParse(benchmark::State& state) {
+  const std::string& text = catalogueText();
+  for (auto _ : state) {
+    auto document = zelmora::FastJsonDocument::parse(text);
+    if (!document) state.SkipWithError("the fast parser refused the catalogue");
+    benchmark::DoNotOptimize(document);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FastBareParse)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+static void BM_TreeDecodeProducts(benchmark::State& state) {
+  const std::string& text = catalogueText();
+  for (auto _ : state) {
+    auto products = zelmora::decodeJson<std::vector<zelmora::Product>>(zelmora::parseJson(text));
+    if (products.size() != 50'000) state.SkipWithError("wrong product count");
+    benchmark::DoNotOptimize(products);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_TreeDecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The path answers take: the text through the parser rule (the fast one at this size).
 static void BM_DecodeProducts(benchmark::State& state) {
   const std::string& text = catalogueText();
   for (auto _ : state) {
@@ -82,9 +112,9 @@ static void BM_DecodeProducts(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// The record decode alone, from an already parsed document.
+// The record decode alone, from an already parsed tree.
 static void BM_DecodeParsedProducts(benchmark::State& state) {
   const Json document = Json::parse(catalogueText());
   for (auto _ : state) {
@@ -95,4 +125,28 @@ static void BM_DecodeParsedProducts(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeParsedProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-BENCHMARK_MAIN();
+namespace {
+
+class RatioReporter : public zelmora::bench::TimesReporter {
+ public:
+  void printRatio() const {
+    const double decode = find("BM_DecodeProducts");
+    const double floor = find("BM_FastBareParse");
+    const double tree = find("BM_TreeDecodeProducts");
+    const double treeParse = find("BM_TreeBareParse");
+    if (decode > 0 && floor > 0)
+      std::printf(
+          "50,000 products, %.1f MB: decode %.1f ms = %.2f x the fast bare parse (%.1f ms)\n",
+          catalogueText().size() / 1e6, decode, decode / floor, floor);
+    if (decode > 0 && tree > 0)
+      std::printf("today's path (tree parse %.1f ms + decode) %.1f ms = %.1f x the decode\n",
+                  treeParse, tree, tree / decode);
+    std::printf("peak RSS %.0f MiB\n", zelmora::bench::peakRssMiB());
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zelmora::bench::runWithSummary<RatioReporter>(argc, argv);
+}

@@ -1,13 +1,15 @@
 // Decoding 5,000 placed orders of 20 lines each from one JSON text, against a bare parse of the
-// same text into a JSON tree. Prints the decode / parse time ratio at the end.
+// same text into a JSON tree, the fast parser's bare parse (the floor) and today's tree path.
+// Prints the ratios and the peak resident memory at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "app/common/json/json_codec.h"
 #include "app/data/models/order.h"
+#include "bench/support/times_reporter.h"
 
 namespace {
 
@@ -107,6 +109,30 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
+// The floor: the fast parser alone over the same text.
+void BM_FastParseOnly(benchmark::State& state) {
+  const std::string& text = ordersText();
+  for (auto _ : state) {
+    auto document = zelmora::FastJsonDocument::parse(text);
+    if (!document) state.SkipWithError("the fast parser refused the orders");
+    benchmark::DoNotOptimize(document);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FastParseOnly)->Unit(benchmark::kMillisecond);
+
+// Today's path: the tree parse, then the record decode over the tree.
+void BM_TreeDecodeOrders(benchmark::State& state) {
+  const std::string& text = ordersText();
+  for (auto _ : state) {
+    auto orders = zelmora::decodeJson<std::vector<zelmora::Order>>(zelmora::parseJson(text));
+    if (orders.size() != kOrders) state.SkipWithError("wrong order count");
+    benchmark::DoNotOptimize(orders);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_TreeDecodeOrders)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeOrders(benchmark::State& state) {
   const std::string& text = ordersText();
   for (auto _ : state) {
@@ -118,31 +144,28 @@ void BM_DecodeOrders(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public zelmora::bench::TimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
   void printRatio() const {
-    const auto parse = times_.find("BM_ParseOnly");
-    const auto decode = times_.find("BM_DecodeOrders");
-    if (parse != times_.end() && decode != times_.end() && parse->second > 0)
-      std::printf("%d orders x %d lines, %.1f MB: decode / bare parse = %.2f\n", kOrders, kLines,
-                  ordersText().size() / 1e6, decode->second / parse->second);
+    const double parse = find("BM_ParseOnly");
+    const double floor = find("BM_FastParseOnly");
+    const double decode = find("BM_DecodeOrders");
+    const double tree = find("BM_TreeDecodeOrders");
+    if (decode > 0 && floor > 0)
+      std::printf(
+          "%d orders x %d lines, %.1f MB: decode %.1f ms = %.2f x the fast bare parse "
+          "(%.1f ms), %.2f x the tree's bare parse\n",
+          kOrders, kLines, ordersText().size() / 1e6, decode, decode / floor, floor,
+          parse > 0 ? decode / parse : 0.0);
+    if (decode > 0 && tree > 0)
+      std::printf("today's path (tree parse + decode) %.1f ms = %.1f x the decode\n", tree,
+                  tree / decode);
+    std::printf("peak RSS %.0f MiB\n", zelmora::bench::peakRssMiB());
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runWithSummary<RatioReporter>(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "app/data/datasources/local/record_adapters.h"
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/models/product.h"
+#include "bench/support/times_reporter.h"
 
 #ifdef ZELMORA_HAVE_SQLITE
 #include <sqlite3.h>
@@ -167,24 +168,5 @@ inline std::vector<Product> readAllRows(sqlite3* db) {
 }
 
 #endif
-
-// Keeps each run's real time so that a summary can compare two runs by name prefix.
-class TimesReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-
- protected:
-  double find(const std::string& prefix) const {
-    for (const auto& [name, t] : times_)
-      if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace zelmora::bench

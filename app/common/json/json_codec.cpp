@@ -4,60 +4,87 @@ namespace zelmora {
 namespace json_detail {
 namespace {
 
-std::string describe(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null:
+std::string describe(JsonView j) {
+  switch (j.kind()) {
+    case JsonView::Kind::null:
       return "null";
-    case Json::value_t::boolean:
+    case JsonView::Kind::boolean:
       return "a boolean";
-    case Json::value_t::string:
+    case JsonView::Kind::string:
       return "a string";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
+    case JsonView::Kind::signedInt:
+    case JsonView::Kind::unsignedInt:
+    case JsonView::Kind::real:
       return "a number";
-    case Json::value_t::object:
+    case JsonView::Kind::object:
       return "an object";
-    case Json::value_t::array:
+    case JsonView::Kind::array:
       return "a list";
-    default:
-      return "an unsupported value";
   }
+  return "an unsupported value";
 }
 
 // A short, bounded rendering of a scalar for error messages.
-std::string shown(const Json& j) {
+std::string shown(JsonView j) {
   constexpr size_t kMax = 64;
-  std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = j.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() > kMax) text = text.substr(0, kMax) + "...";
   return text;
 }
 
 }  // namespace
 
-void throwType(const char* expected, const Json& got) {
+void throwType(const char* expected, JsonView got) {
   throw JsonError(JsonError::Kind::type,
                   std::string("expected ") + expected + ", got " + describe(got));
 }
 
-void throwRange(const Json& got) {
+void throwRange(JsonView got) {
   throw JsonError(JsonError::Kind::range, "number " + shown(got) + " is out of range");
 }
 
-void throwFormat(const char* what, const Json& got) {
+void throwFormat(const char* what, JsonView got) {
   throw JsonError(JsonError::Kind::format, std::string("expected ") + what + ", got " + shown(got));
 }
 
 }  // namespace json_detail
 
-JsonReader::JsonReader(const Json& object) : json_(object) {
-  if (!object.is_object()) json_detail::throwType("an object", object);
+JsonReader::JsonReader(JsonView object) : json_(object) {
+  if (!object.isObject()) json_detail::throwType("an object", object);
+  if (object.tree()) return;
+  members_ = inline_.items;
+  count_ = json_fast::members(object.fastElement(), members_, kInlineMembers);
+  if (count_ > kInlineMembers) {
+    heap_ = std::make_unique<JsonMember[]>(count_);
+    members_ = heap_.get();
+    json_fast::members(object.fastElement(), members_, count_);
+  }
+}
+
+JsonReader::~JsonReader() = default;
+
+std::optional<JsonView> JsonReader::fastValue(std::string_view key) const {
+  const std::uint64_t tag = keyTag(key);
+  // From the end: the last of repeated keys wins, as in the tree.
+  for (std::size_t i = count_; i-- > 0;) {
+    const JsonMember& member = members_[i];
+    if (member.tag != tag || member.key != key) continue;
+    if (member.value.isNull()) return std::nullopt;
+    return member.value;
+  }
+  return std::nullopt;
 }
 
 const Json* JsonReader::find(std::string_view key) const {
-  const auto it = json_.find(key);
-  if (it == json_.end() || it->is_null()) return nullptr;
-  return &*it;
+  const std::optional<JsonView> found = value(key);
+  if (!found) return nullptr;
+  if (const Json* tree = found->tree()) return tree;
+  copies_.push_back(std::make_unique<Json>(found->toJson()));
+  return copies_.back().get();
+}
+
+bool readsFast(std::size_t textBytes) {
+  return textBytes >= kFastParseMinBytes;
 }
 
 namespace {

@@ -2,10 +2,10 @@
 
 // The codec kit: the one way records read and write the server's JSON.
 //
-// A record is a struct with `static T fromJson(const Json&)` and `Json toJson() const`, each a
-// list of field lines:
+// A record is a struct with `static T fromJson(JsonView)` (or the older `const Json&`) and
+// `Json toJson() const`, each a list of field lines:
 //
-//   Order Order::fromJson(const Json& json) {
+//   Order Order::fromJson(JsonView json) {
 //     const JsonReader r(json);                          // not an object -> JsonError
 //     Order o;
 //     o.id = r.opt<QString>("id");                       // absent/null -> none
@@ -72,6 +72,7 @@
 #include "app/common/json/json_error.h"
 #include "app/common/json/json_fwd.h"
 #include "app/common/json/json_limits.h"
+#include "app/common/json/json_view.h"
 
 namespace zelmora {
 
@@ -105,55 +106,63 @@ std::optional<E> fromJson(std::string_view text) {
 void checkJsonDepth(const Json& json);
 
 namespace json_detail {
-[[noreturn]] void throwType(const char* expected, const Json& got);
-[[noreturn]] void throwRange(const Json& got);
-[[noreturn]] void throwFormat(const char* what, const Json& got);
+[[noreturn]] void throwType(const char* expected, JsonView got);
+[[noreturn]] void throwRange(JsonView got);
+[[noreturn]] void throwFormat(const char* what, JsonView got);
 }  // namespace json_detail
 
 template <class T>
 concept JsonDecodableRecord = requires(const Json& j) {
   { T::fromJson(j) } -> std::same_as<T>;
 };
+// A record whose field list reads views, so it decodes fast documents without a tree copy.
+template <class T>
+concept JsonViewDecodableRecord = requires(JsonView v) {
+  { T::fromJson(v) } -> std::same_as<T>;
+};
 template <class T>
 concept JsonEncodableRecord = requires(const T& t) {
   { t.toJson() } -> std::convertible_to<Json>;
 };
 
-// JsonCodec<T>::decode(const Json&) -> T (throws JsonError without a path; readers add it) and
+// JsonCodec<T>::decode(JsonView) -> T (throws JsonError without a path; readers add it) and
 // JsonCodec<T>::encode(const T&) -> Json.
 template <class T>
 struct JsonCodec;
 
 template <>
 struct JsonCodec<bool> {
-  static bool decode(const Json& j) {
-    if (!j.is_boolean()) json_detail::throwType("a boolean", j);
-    return j.get<bool>();
+  static bool decode(JsonView j) {
+    if (!j.isBoolean()) json_detail::throwType("a boolean", j);
+    return j.boolean();
   }
   static Json encode(bool v) { return Json(v); }
 };
 
 template <class T>
 requires(std::integral<T> && !std::same_as<T, bool>) struct JsonCodec<T> {
-  static T decode(const Json& j) {
-    if (j.is_number_unsigned()) {
-      const auto u = j.get<std::uint64_t>();
-      if (!std::in_range<T>(u)) json_detail::throwRange(j);
-      return static_cast<T>(u);
+  static T decode(JsonView j) {
+    switch (j.kind()) {
+      case JsonView::Kind::unsignedInt: {
+        const auto u = j.unsignedInt();
+        if (!std::in_range<T>(u)) json_detail::throwRange(j);
+        return static_cast<T>(u);
+      }
+      case JsonView::Kind::signedInt: {
+        const auto i = j.signedInt();
+        if (!std::in_range<T>(i)) json_detail::throwRange(j);
+        return static_cast<T>(i);
+      }
+      case JsonView::Kind::real: {
+        const double d = std::trunc(j.real());
+        const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        const double low = std::is_signed_v<T> ? -limit : 0.0;
+        if (!(d >= low && d < limit)) json_detail::throwRange(j);
+        return static_cast<T>(d);
+      }
+      default:
+        json_detail::throwType("a number", j);
     }
-    if (j.is_number_integer()) {
-      const auto i = j.get<std::int64_t>();
-      if (!std::in_range<T>(i)) json_detail::throwRange(j);
-      return static_cast<T>(i);
-    }
-    if (j.is_number_float()) {
-      const double d = std::trunc(j.get<double>());
-      const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
-      const double low = std::is_signed_v<T> ? -limit : 0.0;
-      if (!(d >= low && d < limit)) json_detail::throwRange(j);
-      return static_cast<T>(d);
-    }
-    json_detail::throwType("a number", j);
   }
   static Json encode(T v) {
     if constexpr (std::is_signed_v<T>)
@@ -165,27 +174,28 @@ requires(std::integral<T> && !std::same_as<T, bool>) struct JsonCodec<T> {
 
 template <std::floating_point T>
 struct JsonCodec<T> {
-  static T decode(const Json& j) {
-    if (!j.is_number()) json_detail::throwType("a number", j);
-    return static_cast<T>(j.get<double>());
+  static T decode(JsonView j) {
+    if (!j.isNumber()) json_detail::throwType("a number", j);
+    return static_cast<T>(j.real());
   }
   static Json encode(T v) { return Json(static_cast<double>(v)); }
 };
 
 template <>
 struct JsonCodec<std::string> {
-  static std::string decode(const Json& j) {
-    if (!j.is_string()) json_detail::throwType("a string", j);
-    return j.get<std::string>();
+  static std::string decode(JsonView j) {
+    if (!j.isString()) json_detail::throwType("a string", j);
+    return std::string(j.string());
   }
   static Json encode(const std::string& v) { return Json(v); }
 };
 
 template <>
 struct JsonCodec<QString> {
-  static QString decode(const Json& j) {
-    if (!j.is_string()) json_detail::throwType("a string", j);
-    return QString::fromStdString(j.get_ref<const std::string&>());
+  static QString decode(JsonView j) {
+    if (!j.isString()) json_detail::throwType("a string", j);
+    const std::string_view text = j.string();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   }
   static Json encode(const QString& v) { return Json(v.toStdString()); }
 };
@@ -193,9 +203,12 @@ struct JsonCodec<QString> {
 // Taken as it is, after the depth check: the copy recurses once per level.
 template <>
 struct JsonCodec<Json> {
-  static Json decode(const Json& j) {
-    checkJsonDepth(j);
-    return j;
+  static Json decode(JsonView j) {
+    if (const Json* tree = j.tree()) {
+      checkJsonDepth(*tree);
+      return *tree;
+    }
+    return j.toJson();  // a fast document is never deeper than the limit
   }
   static Json encode(const Json& v) {
     checkJsonDepth(v);
@@ -205,9 +218,9 @@ struct JsonCodec<Json> {
 
 template <>
 struct JsonCodec<DateTime> {
-  static DateTime decode(const Json& j) {
-    if (!j.is_string()) json_detail::throwType("an ISO-8601 text", j);
-    if (auto value = DateTime::tryParse(j.get_ref<const std::string&>())) return *value;
+  static DateTime decode(JsonView j) {
+    if (!j.isString()) json_detail::throwType("an ISO-8601 text", j);
+    if (auto value = DateTime::tryParse(j.string())) return *value;
     json_detail::throwFormat("an ISO-8601 date-time", j);
   }
   static Json encode(const DateTime& v) { return Json(v.toIso8601String()); }
@@ -215,9 +228,9 @@ struct JsonCodec<DateTime> {
 
 template <WireEnum E>
 struct JsonCodec<E> {
-  static E decode(const Json& j) {
-    if (!j.is_string()) json_detail::throwType("a string", j);
-    if (auto value = fromJson<E>(j.get_ref<const std::string&>())) return *value;
+  static E decode(JsonView j) {
+    if (!j.isString()) json_detail::throwType("a string", j);
+    if (auto value = fromJson<E>(j.string())) return *value;
     json_detail::throwFormat("a known value", j);
   }
   static Json encode(E v) { return Json(zelmora::toJson(v)); }
@@ -225,28 +238,41 @@ struct JsonCodec<E> {
 
 template <class T>
 requires(JsonDecodableRecord<T> || JsonEncodableRecord<T>) struct JsonCodec<T> {
-  static T decode(const Json& j) requires JsonDecodableRecord<T> {
-    if (!j.is_object()) json_detail::throwType("an object", j);
-    return T::fromJson(j);
+  static T decode(JsonView j) requires JsonDecodableRecord<T> {
+    if (!j.isObject()) json_detail::throwType("an object", j);
+    if constexpr (JsonViewDecodableRecord<T>) {
+      return T::fromJson(j);
+    } else {
+      if (const Json* tree = j.tree()) return T::fromJson(*tree);
+      const Json copy = j.toJson();  // a record that still reads trees
+      return T::fromJson(copy);
+    }
   }
   static Json encode(const T& v) requires JsonEncodableRecord<T> { return Json(v.toJson()); }
 };
 
+// Decodes each element of an array through `decode(element)`; a failure names the index.
+template <class T, class Decode>
+std::vector<T> decodeElements(JsonView array, Decode&& decode) {
+  if (!array.isArray()) json_detail::throwType("a list", array);
+  const JsonView::Elements elements = array.elements();
+  std::vector<T> out;
+  out.reserve(elements.size());
+  for (auto it = elements.begin(); it != elements.end(); ++it) {
+    try {
+      out.push_back(decode(*it));
+    } catch (JsonError& e) {
+      e.prependIndex(it.index());
+      throw;
+    }
+  }
+  return out;
+}
+
 template <class T>
 struct JsonCodec<std::vector<T>> {
-  static std::vector<T> decode(const Json& j) {
-    if (!j.is_array()) json_detail::throwType("a list", j);
-    std::vector<T> out;
-    out.reserve(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
-      try {
-        out.push_back(JsonCodec<T>::decode(j[i]));
-      } catch (JsonError& e) {
-        e.prependIndex(i);
-        throw;
-      }
-    }
-    return out;
+  static std::vector<T> decode(JsonView j) {
+    return decodeElements<T>(j, [](JsonView item) { return JsonCodec<T>::decode(item); });
   }
   static Json encode(const std::vector<T>& v) {
     Json out = Json::array();
@@ -258,11 +284,11 @@ struct JsonCodec<std::vector<T>> {
 // null <-> none. For an enum an unknown text is none as well.
 template <class T>
 struct JsonCodec<std::optional<T>> {
-  static std::optional<T> decode(const Json& j) {
-    if (j.is_null()) return std::nullopt;
+  static std::optional<T> decode(JsonView j) {
+    if (j.isNull()) return std::nullopt;
     if constexpr (WireEnum<T>) {
-      if (!j.is_string()) json_detail::throwType("a string", j);
-      return fromJson<T>(j.get_ref<const std::string&>());
+      if (!j.isString()) json_detail::throwType("a string", j);
+      return fromJson<T>(j.string());
     } else {
       return JsonCodec<T>::decode(j);
     }
@@ -272,7 +298,7 @@ struct JsonCodec<std::optional<T>> {
 
 template <class T>
 struct JsonCodec<std::shared_ptr<const std::vector<T>>> {
-  static std::shared_ptr<const std::vector<T>> decode(const Json& j) {
+  static std::shared_ptr<const std::vector<T>> decode(JsonView j) {
     return std::make_shared<const std::vector<T>>(JsonCodec<std::vector<T>>::decode(j));
   }
   static Json encode(const std::shared_ptr<const std::vector<T>>& v) {
@@ -285,36 +311,49 @@ struct JsonCodec<std::shared_ptr<const std::vector<T>>> {
 class JsonReader {
  public:
   // Throws JsonError (type) unless `object` is a JSON object. Keeps a reference to it.
-  explicit JsonReader(const Json& object);
+  explicit JsonReader(JsonView object);
   JsonReader(Json&&) = delete;
+  JsonReader(const JsonReader&) = delete;
+  JsonReader& operator=(const JsonReader&) = delete;
+  ~JsonReader();
 
-  const Json& json() const { return json_; }
-  // The value under `key`, or nullptr when it is absent or null.
+  JsonView json() const { return json_; }
+  // The value under `key`, or none when it is absent or null.
+  std::optional<JsonView> value(std::string_view key) const {
+    if (const Json* tree = json_.tree()) {
+      const auto it = tree->find(key);
+      if (it == tree->end() || it->is_null()) return std::nullopt;
+      return JsonView(*it);
+    }
+    return fastValue(key);
+  }
+  // The same as a tree value, or nullptr. For a fast document the reader keeps a tree copy of
+  // the value: prefer value() in records on the large lists.
   const Json* find(std::string_view key) const;
-  bool has(std::string_view key) const { return find(key) != nullptr; }
+  bool has(std::string_view key) const { return value(key).has_value(); }
 
   // Absent or null -> none.
   template <class T>
   std::optional<T> opt(std::string_view key) const {
-    const Json* value = find(key);
-    if (!value) return std::nullopt;
-    return at(key, [&] { return JsonCodec<std::optional<T>>::decode(*value); });
+    const std::optional<JsonView> found = value(key);
+    if (!found) return std::nullopt;
+    return at(key, [&] { return JsonCodec<std::optional<T>>::decode(*found); });
   }
 
   // Absent or null (or an unknown enum text) -> fallback.
   template <class T>
   T get(std::string_view key, T fallback) const {
-    std::optional<T> value = opt<T>(key);
-    return value ? std::move(*value) : std::move(fallback);
+    std::optional<T> found = opt<T>(key);
+    return found ? std::move(*found) : std::move(fallback);
   }
 
   // Absent or null -> JsonError (missing).
   template <class T>
   T require(std::string_view key) const {
-    const Json* value = find(key);
-    if (!value)
+    const std::optional<JsonView> found = value(key);
+    if (!found)
       throw JsonError(JsonError::Kind::missing, "required value is absent", std::string(key));
-    return at(key, [&] { return JsonCodec<T>::decode(*value); });
+    return at(key, [&] { return JsonCodec<T>::decode(*found); });
   }
 
   // Absent or null -> empty list.
@@ -327,7 +366,7 @@ class JsonReader {
     return std::make_shared<const std::vector<T>>(list<T>(key));
   }
 
- private:
+  // Runs `read` and names `key` in the path of a JsonError it throws.
   template <class F>
   static auto at(std::string_view key, F&& read) -> decltype(read()) {
     try {
@@ -338,7 +377,20 @@ class JsonReader {
     }
   }
 
-  const Json& json_;
+ private:
+  std::optional<JsonView> fastValue(std::string_view key) const;
+
+  static constexpr std::size_t kInlineMembers = 24;
+  JsonView json_;
+  // Fast documents: the object's members, read once and searched by tag.
+  std::size_t count_ = 0;
+  JsonMember* members_ = nullptr;
+  std::unique_ptr<JsonMember[]> heap_;
+  union InlineMembers {
+    InlineMembers() {}
+    JsonMember items[kInlineMembers];
+  } inline_;
+  mutable std::vector<std::unique_ptr<Json>> copies_;
 };
 
 class JsonWriter {
@@ -374,13 +426,26 @@ Json parseJson(std::string_view text);
 // (depth) for a value nested deeper than kMaxJsonDepth.
 std::string dumpJson(const Json& json);
 
+// The one rule for which parser reads a text: texts of at least kFastParseMinBytes go to the fast
+// parser, shorter ones (and any it refuses) to the tree parser. `use` gets the root either way
+// and decodes through the same field lists, so the records and errors are the same.
+bool readsFast(std::size_t textBytes);
+
+template <class F>
+auto readJsonText(std::string_view text, F&& use) -> std::invoke_result_t<F&, JsonView> {
+  if (readsFast(text.size()))
+    if (const auto document = FastJsonDocument::parse(text)) return use(document->root());
+  const Json tree = parseJson(text);
+  return use(JsonView(tree));
+}
+
 template <class T>
-T decodeJson(const Json& json) {
+T decodeJson(JsonView json) {
   return JsonCodec<T>::decode(json);
 }
 template <class T>
 T decodeJsonText(std::string_view text) {
-  return JsonCodec<T>::decode(parseJson(text));
+  return readJsonText(text, [](JsonView root) { return JsonCodec<T>::decode(root); });
 }
 template <class T>
 Json encodeJson(const T& value) {

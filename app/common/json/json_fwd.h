@@ -11,6 +11,8 @@
 namespace zelmora {
 
 using Json = nlohmann::ordered_json;
+// A read-only view of a JSON value (json_view.h).
+class JsonView;
 
 // An enum's wire table, declared beside the enum (see json_codec.h).
 template <class E>

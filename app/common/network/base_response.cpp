@@ -1,6 +1,39 @@
 #include "app/common/network/base_response.h"
 
+#include "app/common/utils/logger.h"
+
 namespace zelmora {
+namespace {
+
+thread_local SkippedElements* currentSkipped = nullptr;
+
+}  // namespace
+
+SkippedElements::SkippedElements() : outer_(currentSkipped) {
+  currentSkipped = this;
+}
+SkippedElements::~SkippedElements() {
+  currentSkipped = outer_;
+}
+
+std::size_t SkippedElements::mark() {
+  return currentSkipped ? currentSkipped->entries_.size() : 0;
+}
+
+void SkippedElements::prependKey(std::string_view key, std::size_t since) {
+  if (!currentSkipped) return;
+  auto& entries = currentSkipped->entries_;
+  for (std::size_t i = since; i < entries.size(); ++i) entries[i].error.prependKey(key);
+}
+
+void SkippedElements::report(std::size_t index, JsonError error) {
+  if (currentSkipped) {
+    currentSkipped->entries_.push_back({index, std::move(error)});
+    return;
+  }
+  logger().w(QStringLiteral("skipped list element %1 that cannot be decoded at %2")
+                 .arg(QString::number(index), QString::fromStdString(error.path())));
+}
 
 NetworkError NetworkError::fromJson(const Json& json) {
   const JsonReader r(json);

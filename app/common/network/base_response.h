@@ -7,18 +7,21 @@
 //       body, PaginationResponse<GiftCard>::decoder(giftCardDecoder));  // own element decoder
 //   auto shops = BaseListResponse<Shop>::fromJson(body);          // Shop::fromJson per element
 //   auto ok = BaseResponse<bool>::fromJson(body);                  // "data" must be a boolean
-//   auto custom = BaseResponse<QString>::fromJson(body, [](const Json& v) { ... });
+//   auto custom = BaseResponse<QString>::fromJson(body, [](JsonView v) { ... });
 //
 // A decoder maps one raw JSON value (never null: absent and null give no data without calling
 // it) to the payload and throws JsonError when the value does not fit; the envelope adds the key
-// path ("data", "data[3].price"), so a failure anywhere fails the whole decode. The default
+// path ("data", "data[3].price"), so a failure fails the whole decode, except in an element of
+// a list answer, which is skipped (decodeAnswerList). The default
 // decoder is the type's own codec (records: an object through T::fromJson; bool; QString; ...).
 //
 // The envelopes are only read; the application builds its own with designated initialisers:
 //   BaseResponse<bool>{.data = true, .isSuccess = true}
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/common/json/json_codec.h"
@@ -26,46 +29,88 @@
 namespace zelmora {
 
 template <class T>
-using PayloadDecoder = std::function<T(const Json&)>;
+using PayloadDecoder = std::function<T(JsonView)>;
+
+// List elements that a list answer skipped because they could not be decoded. decodeAnswer
+// opens one per answer and logs each skipped element with the operation's name; without an
+// open one a skipped element is logged at once.
+class SkippedElements {
+ public:
+  struct Entry {
+    std::size_t index;  // in its list
+    JsonError error;    // its key path from the answer's root
+  };
+
+  SkippedElements();
+  ~SkippedElements();
+  SkippedElements(const SkippedElements&) = delete;
+  SkippedElements& operator=(const SkippedElements&) = delete;
+
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Where the next report goes: decoders that add a key to error paths add it to the entries
+  // reported since, so a skipped element's path starts at the answer's root.
+  static std::size_t mark();
+  static void prependKey(std::string_view key, std::size_t since);
+  static void report(std::size_t index, JsonError error);
+
+ private:
+  std::vector<Entry> entries_;
+  SkippedElements* outer_;
+};
 
 namespace envelope_detail {
 
 template <class T>
 PayloadDecoder<T> defaultDecoder() {
-  return [](const Json& value) { return JsonCodec<T>::decode(value); };
+  return [](JsonView value) { return JsonCodec<T>::decode(value); };
 }
 
 // Runs `decode` on the value under "data" and names that key in a failure.
 template <class T>
 std::optional<T> decodeData(const JsonReader& reader, const PayloadDecoder<T>& decode) {
-  const Json* value = reader.find("data");
+  const std::optional<JsonView> value = reader.value("data");
   if (!value) return std::nullopt;
-  try {
-    return decode(*value);
-  } catch (JsonError& e) {
-    e.prependKey("data");
-    throw;
-  }
+  const std::size_t since = SkippedElements::mark();
+  std::optional<T> data = JsonReader::at("data", [&] { return decode(*value); });
+  SkippedElements::prependKey("data", since);
+  return data;
 }
 
-// "data" as an array, each element through `decode`, in order.
+}  // namespace envelope_detail
+
+// The elements of a list answer, each through `decode`, in order. An element that cannot be
+// decoded is skipped and reported (SkippedElements), so one bad record never costs the rest;
+// a value that is not a list, or a list whose every element fails, fails as a JsonError.
+template <class T, class Decode>
+std::vector<T> decodeAnswerList(JsonView value, Decode&& decode) {
+  if (!value.isArray()) json_detail::throwType("a list", value);
+  const JsonView::Elements elements = value.elements();
+  std::vector<T> items;
+  items.reserve(elements.size());
+  std::vector<SkippedElements::Entry> failed;
+  for (auto it = elements.begin(); it != elements.end(); ++it) {
+    try {
+      items.push_back(decode(*it));
+    } catch (JsonError& e) {
+      e.prependIndex(it.index());
+      failed.push_back({it.index(), std::move(e)});
+    }
+  }
+  if (items.empty() && !failed.empty()) throw failed.front().error;
+  for (SkippedElements::Entry& entry : failed)
+    SkippedElements::report(entry.index, std::move(entry.error));
+  return items;
+}
+
+namespace envelope_detail {
+
+// "data" as a list answer (decodeAnswerList).
 template <class T>
 std::optional<std::vector<T>> decodeDataList(const JsonReader& reader,
                                              const PayloadDecoder<T>& decode) {
-  return decodeData<std::vector<T>>(reader, [&decode](const Json& value) {
-    if (!value.is_array()) json_detail::throwType("a list", value);
-    std::vector<T> items;
-    items.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-      try {
-        items.push_back(decode(value[i]));
-      } catch (JsonError& e) {
-        e.prependIndex(i);
-        throw;
-      }
-    }
-    return items;
-  });
+  return decodeData<std::vector<T>>(
+      reader, [&decode](JsonView value) { return decodeAnswerList<T>(value, decode); });
 }
 
 }  // namespace envelope_detail
@@ -78,7 +123,7 @@ struct BaseResponse {
 
   bool operator==(const BaseResponse&) const = default;
 
-  static BaseResponse fromJson(const Json& json, const PayloadDecoder<T>& decodePayload) {
+  static BaseResponse fromJson(JsonView json, const PayloadDecoder<T>& decodePayload) {
     const JsonReader r(json);
     BaseResponse response;
     response.data = envelope_detail::decodeData(r, decodePayload);
@@ -86,7 +131,7 @@ struct BaseResponse {
     response.isSuccess = r.get<bool>("isSuccess", false);
     return response;
   }
-  static BaseResponse fromJson(const Json& json) {
+  static BaseResponse fromJson(JsonView json) {
     return fromJson(json, envelope_detail::defaultDecoder<T>());
   }
 };
@@ -99,7 +144,7 @@ struct BaseListResponse {
 
   bool operator==(const BaseListResponse&) const = default;
 
-  static BaseListResponse fromJson(const Json& json, const PayloadDecoder<T>& decodeElement) {
+  static BaseListResponse fromJson(JsonView json, const PayloadDecoder<T>& decodeElement) {
     const JsonReader r(json);
     BaseListResponse response;
     response.data = envelope_detail::decodeDataList(r, decodeElement);
@@ -107,7 +152,7 @@ struct BaseListResponse {
     response.isSuccess = r.get<bool>("isSuccess", false);
     return response;
   }
-  static BaseListResponse fromJson(const Json& json) {
+  static BaseListResponse fromJson(JsonView json) {
     return fromJson(json, envelope_detail::defaultDecoder<T>());
   }
 };
@@ -122,7 +167,7 @@ struct PaginationResponse {
 
   bool operator==(const PaginationResponse&) const = default;
 
-  static PaginationResponse fromJson(const Json& json, const PayloadDecoder<T>& decodeElement) {
+  static PaginationResponse fromJson(JsonView json, const PayloadDecoder<T>& decodeElement) {
     const JsonReader r(json);
     PaginationResponse page;
     page.data = envelope_detail::decodeDataList(r, decodeElement);
@@ -131,14 +176,14 @@ struct PaginationResponse {
     page.pageSize = r.opt<std::int64_t>("pageSize");
     return page;
   }
-  static PaginationResponse fromJson(const Json& json) {
+  static PaginationResponse fromJson(JsonView json) {
     return fromJson(json, envelope_detail::defaultDecoder<T>());
   }
 
   // The payload decoder of BaseResponse<PaginationResponse<T>> with a custom element decoder.
   static PayloadDecoder<PaginationResponse> decoder(PayloadDecoder<T> decodeElement) {
-    return [decodeElement = std::move(decodeElement)](const Json& value) {
-      if (!value.is_object()) json_detail::throwType("an object", value);
+    return [decodeElement = std::move(decodeElement)](JsonView value) {
+      if (!value.isObject()) json_detail::throwType("an object", value);
       return fromJson(value, decodeElement);
     };
   }

@@ -26,11 +26,22 @@ QString RestApi::effectiveBaseUrl() const {
   return baseUrl_;
 }
 
+Json parseAnswerJson(std::string_view text) {
+  try {
+    return parseJson(text);
+  } catch (const JsonError& e) {
+    if (e.kind() == JsonError::Kind::depth) throw;
+    throw JsonError(JsonError::Kind::syntax, "the response is not JSON");
+  }
+}
+
+namespace {
+
 // Builds the request before any suspension, so nothing of the caller's call is needed later.
-QCoro::Task<Json> RestApi::send(const RestCall& call) const {
+HttpRequest buildRequest(const RestApi& api, const RestCall& call) {
   HttpRequest request;
   request.method = call.method;
-  request.baseUrl = effectiveBaseUrl();
+  request.baseUrl = api.effectiveBaseUrl();
   request.path = call.path;
   request.query = call.query;
   request.responseType = call.responseType;
@@ -47,7 +58,24 @@ QCoro::Task<Json> RestApi::send(const RestCall& call) const {
     request.setHeader("Content-Type", "application/json");
     request.body = QByteArray::fromStdString(call.body->dump());
   }
-  return sendRequest(client_, std::move(request));
+  return request;
+}
+
+// Holds the client for the whole call, as sendRequest does.
+QCoro::Task<AnswerText> fetchText(std::shared_ptr<HttpClient> client, HttpRequest request) {
+  const HttpResponse response = co_await client->fetch(std::move(request));
+  if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
+  co_return AnswerText{response.body};
+}
+
+}  // namespace
+
+QCoro::Task<Json> RestApi::send(const RestCall& call) const {
+  return sendRequest(client_, buildRequest(*this, call));
+}
+
+QCoro::Task<AnswerText> RestApi::fetchAnswer(const RestCall& call) const {
+  return fetchText(client_, buildRequest(*this, call));
 }
 
 QCoro::Task<Json> RestApi::sendRequest(std::shared_ptr<HttpClient> client, HttpRequest request) {
@@ -55,15 +83,8 @@ QCoro::Task<Json> RestApi::sendRequest(std::shared_ptr<HttpClient> client, HttpR
   const HttpResponse response = co_await client->fetch(std::move(request));
   if (responseType == ResponseType::plain) co_return Json(response.body.toStdString());
   if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
-  Json json;
-  try {
-    json = parseJson(
-        std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
-  } catch (const JsonError& e) {
-    if (e.kind() == JsonError::Kind::depth) throw;
-    throw JsonError(JsonError::Kind::syntax, "the response is not JSON");
-  }
-  co_return json;
+  co_return parseAnswerJson(
+      std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
 }
 
 }  // namespace zelmora

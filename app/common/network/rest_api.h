@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,29 +45,28 @@ QString pathParam(const QString& value);
 // Payload decoders beside the envelopes' own (records, booleans, texts).
 namespace rest_decode {
 
-// A list payload: an array is decoded element by element. Any other value fails as a JsonError:
-// a malformed answer must never pass for an empty list (a cache would store it over its copy).
+// A list payload, as a list answer (decodeAnswerList): a bad element is skipped and reported;
+// a value that is not a list fails as a JsonError: a malformed answer must never pass for an
+// empty list (a cache would store it over its copy).
 template <class T>
-PayloadDecoder<std::vector<T>> list(PayloadDecoder<T> element = [](const Json& v) {
+PayloadDecoder<std::vector<T>> list(PayloadDecoder<T> element = [](JsonView v) {
   return JsonCodec<T>::decode(v);
 }) {
-  return [element = std::move(element)](const Json& value) {
-    if (!value.is_array()) json_detail::throwType("a list", value);
-    std::vector<T> items;
-    items.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-      try {
-        items.push_back(element(value[i]));
-      } catch (JsonError& e) {
-        e.prependIndex(i);
-        throw;
-      }
-    }
-    return items;
+  return [element = std::move(element)](JsonView value) {
+    return decodeAnswerList<T>(value, element);
   };
 }
 
 }  // namespace rest_decode
+
+// The unparsed body of a successful JSON call, for decodeAnswer (which picks the parser).
+struct AnswerText {
+  QByteArray body;
+};
+
+// The one parse of an answer's text as RestApi reads it: an error names the depth limit, or says
+// the response is not JSON.
+Json parseAnswerJson(std::string_view text);
 
 class RestApi {
  public:
@@ -82,6 +82,10 @@ class RestApi {
   // The decoded JSON body of a successful call (a JSON string for plain calls). A body that is
   // empty or not JSON throws JsonError.
   QCoro::Task<Json> send(const RestCall& call) const;
+
+  // The same, unparsed, for operations whose answers may be large (decodeAnswer parses them).
+  // An empty body throws JsonError.
+  QCoro::Task<AnswerText> fetchAnswer(const RestCall& call) const;
 
   // The same for a request built by the operation itself (a body that is not JSON); the
   // answer is read as send() reads it.

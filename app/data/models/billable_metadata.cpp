@@ -2,7 +2,7 @@
 
 namespace zelmora {
 
-LinkedProductMetadata LinkedProductMetadata::fromJson(const Json& json) {
+LinkedProductMetadata LinkedProductMetadata::fromJson(JsonView json) {
   const JsonReader r(json);
   LinkedProductMetadata m;
   m.discountedPrice = r.opt<double>("discountedPrice");
@@ -19,7 +19,7 @@ Json LinkedProductMetadata::toJson() const {
       .take();
 }
 
-BillableMetadataLog BillableMetadataLog::fromJson(const Json& json) {
+BillableMetadataLog BillableMetadataLog::fromJson(JsonView json) {
   const JsonReader r(json);
   BillableMetadataLog l;
   l.startTime = r.opt<DateTime>("startTime");
@@ -40,7 +40,7 @@ Json BillableMetadataLog::toJson() const {
       .take();
 }
 
-BillableProductMetadata BillableProductMetadata::fromJson(const Json& json) {
+BillableProductMetadata BillableProductMetadata::fromJson(JsonView json) {
   const JsonReader r(json);
   BillableProductMetadata m;
   m.startTime = r.opt<DateTime>("startTime");

@@ -20,7 +20,7 @@ struct LinkedProductMetadata {
 
   bool operator==(const LinkedProductMetadata&) const = default;
 
-  static LinkedProductMetadata fromJson(const Json& json);
+  static LinkedProductMetadata fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -33,7 +33,7 @@ struct BillableMetadataLog {
 
   bool operator==(const BillableMetadataLog&) const = default;
 
-  static BillableMetadataLog fromJson(const Json& json);
+  static BillableMetadataLog fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -47,7 +47,7 @@ struct BillableProductMetadata {
 
   bool operator==(const BillableProductMetadata&) const = default;
 
-  static BillableProductMetadata fromJson(const Json& json);
+  static BillableProductMetadata fromJson(JsonView json);
   Json toJson() const;
 
   // Start, end and price alone: the form in which lines of the same span and basis compare.

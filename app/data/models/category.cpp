@@ -7,7 +7,7 @@ QString logText(CategoryType type) {
                                      : QStringLiteral("CategoryType.defaultType");
 }
 
-CategoryPriority CategoryPriority::fromJson(const Json& json) {
+CategoryPriority CategoryPriority::fromJson(JsonView json) {
   const JsonReader r(json);
   CategoryPriority p;
   p.shopId = r.opt<QString>("shopId");
@@ -24,7 +24,7 @@ Json CategoryPriority::toJson() const {
       .take();
 }
 
-ProductPriority ProductPriority::fromJson(const Json& json) {
+ProductPriority ProductPriority::fromJson(JsonView json) {
   const JsonReader r(json);
   ProductPriority p;
   p.shopId = r.opt<QString>("shopId");
@@ -43,7 +43,7 @@ Json ProductPriority::toJson() const {
       .take();
 }
 
-Category Category::fromJson(const Json& json) {
+Category Category::fromJson(JsonView json) {
   const JsonReader r(json);
   Category c;
   c.id = r.opt<QString>("id");
@@ -70,7 +70,7 @@ Json Category::toJson() const {
       .take();
 }
 
-HomeMenu HomeMenu::fromJson(const Json& json) {
+HomeMenu HomeMenu::fromJson(JsonView json) {
   const JsonReader r(json);
   HomeMenu m;
   m.id = r.opt<QString>("id");

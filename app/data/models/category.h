@@ -32,7 +32,7 @@ struct CategoryPriority {
   std::optional<std::int64_t> priority;  // lower first
 
   bool operator==(const CategoryPriority&) const = default;
-  static CategoryPriority fromJson(const Json& json);
+  static CategoryPriority fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -43,7 +43,7 @@ struct ProductPriority {
   std::optional<QString> categoryId;  // the category within which the position applies
 
   bool operator==(const ProductPriority&) const = default;
-  static ProductPriority fromJson(const Json& json);
+  static ProductPriority fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -58,7 +58,7 @@ struct Category {
   std::optional<QString> backgroundColor;
 
   bool operator==(const Category&) const = default;
-  static Category fromJson(const Json& json);
+  static Category fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -72,7 +72,7 @@ struct HomeMenu {
   std::optional<ItemVisibilityEnum> visibility;  // an unknown text is none here
 
   bool operator==(const HomeMenu&) const = default;
-  static HomeMenu fromJson(const Json& json);
+  static HomeMenu fromJson(JsonView json);
   Json toJson() const;
 };
 

@@ -55,7 +55,7 @@ QString logText(DiscountType type) {
   return QStringLiteral("DiscountType.") + QString::fromStdString(toJson(type));
 }
 
-DiscountActionSetting DiscountActionSetting::fromJson(const Json& json) {
+DiscountActionSetting DiscountActionSetting::fromJson(JsonView json) {
   const JsonReader r(json);
   DiscountActionSetting s;
   s.discountValue = r.opt<double>("discountValue");
@@ -72,7 +72,7 @@ Json DiscountActionSetting::toJson() const {
       .take();
 }
 
-ApplyDiscountCondition ApplyDiscountCondition::fromJson(const Json& json) {
+ApplyDiscountCondition ApplyDiscountCondition::fromJson(JsonView json) {
   const JsonReader r(json);
   ApplyDiscountCondition c;
   c.appliedProductIds = r.list<QString>("appliedProductIds");
@@ -135,7 +135,7 @@ QString Discount::stringValue() const {
   return formatCurrency(value);
 }
 
-Coupon Coupon::fromJson(const Json& json) {
+Coupon Coupon::fromJson(JsonView json) {
   const JsonReader r(json);
   Coupon c;
   c.id = r.opt<QString>("id");
@@ -226,7 +226,7 @@ QString Coupon::stringValue() const {
   return decimalText(discountValue);
 }
 
-DiscountModel DiscountModel::fromJson(const Json& json) {
+DiscountModel DiscountModel::fromJson(JsonView json) {
   const JsonReader r(json);
   DiscountModel d;
   d.id = r.opt<QString>("id");

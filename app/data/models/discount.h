@@ -54,7 +54,7 @@ struct DiscountActionSetting {
 
   bool operator==(const DiscountActionSetting&) const = default;
 
-  static DiscountActionSetting fromJson(const Json& json);
+  static DiscountActionSetting fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -64,7 +64,7 @@ struct ApplyDiscountCondition {
 
   bool operator==(const ApplyDiscountCondition&) const = default;
 
-  static ApplyDiscountCondition fromJson(const Json& json);
+  static ApplyDiscountCondition fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -117,7 +117,7 @@ struct Coupon {
   // Without a top-level phone the phone comes from "metadata" ("customerPhone", else
   // "identity"."value"); without "isCustomerCoupon" the coupon is a customer's when that
   // metadata phone is not empty.
-  static Coupon fromJson(const Json& json);
+  static Coupon fromJson(JsonView json);
   Json toJson() const;
 
   // None keeps the current value.
@@ -142,7 +142,7 @@ struct DiscountModel {
 
   bool operator==(const DiscountModel&) const = default;
 
-  static DiscountModel fromJson(const Json& json);
+  static DiscountModel fromJson(JsonView json);
   Json toJson() const;
 };
 

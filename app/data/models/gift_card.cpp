@@ -84,7 +84,7 @@ std::optional<DateTime> GiftCard::expired(const Clock& clock) const {
   }
 }
 
-GiftCardGroup GiftCardGroup::fromJson(const Json& json) {
+GiftCardGroup GiftCardGroup::fromJson(JsonView json) {
   const JsonReader r(json);
   GiftCardGroup g;
   g.balance = r.opt<double>("balance");

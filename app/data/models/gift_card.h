@@ -62,7 +62,7 @@ struct GiftCardGroup {
 
   bool operator==(const GiftCardGroup&) const = default;
 
-  static GiftCardGroup fromJson(const Json& json);
+  static GiftCardGroup fromJson(JsonView json);
   Json toJson() const;
 };
 

@@ -25,7 +25,7 @@ bool reached(__int128 elapsed, std::int64_t seconds) {
 
 }  // namespace
 
-KdsOrderItemOptionType KdsOrderItemOptionType::fromJson(const Json& json) {
+KdsOrderItemOptionType KdsOrderItemOptionType::fromJson(JsonView json) {
   const JsonReader r(json);
   return {r.opt<QString>("name"), r.opt<std::vector<QString>>("options")};
 }
@@ -34,7 +34,7 @@ Json KdsOrderItemOptionType::toJson() const {
   return JsonWriter().put("name", name).put("options", options).take();
 }
 
-KdsOrderLinkedProduct KdsOrderLinkedProduct::fromJson(const Json& json) {
+KdsOrderLinkedProduct KdsOrderLinkedProduct::fromJson(JsonView json) {
   const JsonReader r(json);
   return {r.opt<QString>("name"), r.opt<std::int64_t>("qty"),
           r.list<KdsOrderItemOptionType>("optionTypes")};
@@ -44,7 +44,7 @@ Json KdsOrderLinkedProduct::toJson() const {
   return JsonWriter().put("name", name).put("qty", qty).put("optionTypes", optionTypes).take();
 }
 
-KdsOrderItem KdsOrderItem::fromJson(const Json& json) {
+KdsOrderItem KdsOrderItem::fromJson(JsonView json) {
   const JsonReader r(json);
   KdsOrderItem i;
   i.id = r.opt<QString>("id");
@@ -85,7 +85,7 @@ KdsOrderItem KdsOrderItem::copyWith(std::optional<std::int64_t> newDeliveryQty) 
   return copy;
 }
 
-KdsOrder KdsOrder::fromJson(const Json& json) {
+KdsOrder KdsOrder::fromJson(JsonView json) {
   const JsonReader r(json);
   KdsOrder o;
   o.id = r.opt<QString>("id");

@@ -26,7 +26,7 @@ struct KdsOrderItemOptionType {
   std::optional<std::vector<QString>> options;  // names of the chosen options
 
   bool operator==(const KdsOrderItemOptionType&) const = default;
-  static KdsOrderItemOptionType fromJson(const Json& json);
+  static KdsOrderItemOptionType fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -37,7 +37,7 @@ struct KdsOrderLinkedProduct {
   std::vector<KdsOrderItemOptionType> optionTypes;
 
   bool operator==(const KdsOrderLinkedProduct&) const = default;
-  static KdsOrderLinkedProduct fromJson(const Json& json);
+  static KdsOrderLinkedProduct fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -56,7 +56,7 @@ struct KdsOrderItem {
   bool isShow = true;  // shown to this kitchen
 
   bool operator==(const KdsOrderItem&) const = default;
-  static KdsOrderItem fromJson(const Json& json);
+  static KdsOrderItem fromJson(JsonView json);
   Json toJson() const;
 
   // A copy with a new served quantity.
@@ -88,7 +88,7 @@ struct KdsOrder {
   std::optional<DateTime> holdOrderTime;  // on hold until then
 
   bool operator==(const KdsOrder&) const = default;
-  static KdsOrder fromJson(const Json& json);
+  static KdsOrder fromJson(JsonView json);
   Json toJson() const;
 
   // None keeps the current value.

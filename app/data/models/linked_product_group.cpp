@@ -19,11 +19,10 @@ auto comparedFields(const LinkedProduct& p) {
 
 // An entry's visibility never fails its decode: anything but a known string hides it.
 ItemVisibilityEnum entryVisibility(const JsonReader& r) {
-  const Json* value = r.find("visibility");
+  const std::optional<JsonView> value = r.value("visibility");
   if (!value) return ItemVisibilityEnum::visible;
-  if (value->is_string())
-    if (auto known = zelmora::fromJson<ItemVisibilityEnum>(value->get_ref<const std::string&>()))
-      return *known;
+  if (value->isString())
+    if (auto known = zelmora::fromJson<ItemVisibilityEnum>(value->string())) return *known;
   return ItemVisibilityEnum::hidden;
 }
 
@@ -33,7 +32,7 @@ bool LinkedProduct::operator==(const LinkedProduct& other) const {
   return comparedFields(*this) == comparedFields(other);
 }
 
-LinkedProduct LinkedProduct::fromJson(const Json& json) {
+LinkedProduct LinkedProduct::fromJson(JsonView json) {
   const JsonReader r(json);
   LinkedProduct p;
   p.id = r.opt<QString>("id");
@@ -78,7 +77,7 @@ Json LinkedProduct::toJson() const {
       .take();
 }
 
-LinkedProductGroup LinkedProductGroup::fromJson(const Json& json) {
+LinkedProductGroup LinkedProductGroup::fromJson(JsonView json) {
   const JsonReader r(json);
   LinkedProductGroup g;
   g.id = r.opt<QString>("id");

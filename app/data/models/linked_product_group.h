@@ -51,7 +51,7 @@ struct LinkedProduct {
 
   // Every field but the visibility: entries differing only in it are equal.
   bool operator==(const LinkedProduct& other) const;
-  static LinkedProduct fromJson(const Json& json);
+  static LinkedProduct fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -67,7 +67,7 @@ struct LinkedProductGroup {
   LinkedProductType type = LinkedProductType::addons;
 
   bool operator==(const LinkedProductGroup&) const = default;
-  static LinkedProductGroup fromJson(const Json& json);
+  static LinkedProductGroup fromJson(JsonView json);
   Json toJson() const;
 
   // Puts the entries into the fixed order; every way of building a group goes through it.

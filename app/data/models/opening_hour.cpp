@@ -2,7 +2,7 @@
 
 namespace zelmora {
 
-SizePrice SizePrice::fromJson(const Json& json) {
+SizePrice SizePrice::fromJson(JsonView json) {
   const JsonReader r(json);
   SizePrice s;
   s.sizeId = r.opt<QString>("sizeId");
@@ -34,7 +34,7 @@ std::optional<int> parseClockMinute(const std::optional<QString>& text) {
   return hours * 60 + minutes;
 }
 
-TimeRange TimeRange::fromJson(const Json& json) {
+TimeRange TimeRange::fromJson(JsonView json) {
   const JsonReader r(json);
   TimeRange t;
   t.id = r.opt<QString>("id");
@@ -67,7 +67,7 @@ bool TimeRange::includes(int minuteOfDay) const {
   return w && w->includes(minuteOfDay);
 }
 
-OpeningHour OpeningHour::fromJson(const Json& json) {
+OpeningHour OpeningHour::fromJson(JsonView json) {
   const JsonReader r(json);
   OpeningHour o;
   o.type = r.opt<std::int64_t>("type");
@@ -91,7 +91,7 @@ bool OpeningHour::isOpenAt(int weekday, int minuteOfDay) const {
   return false;
 }
 
-ProductSettingPrice ProductSettingPrice::fromJson(const Json& json) {
+ProductSettingPrice ProductSettingPrice::fromJson(JsonView json) {
   const JsonReader r(json);
   ProductSettingPrice p;
   p.id = r.opt<QString>("id");

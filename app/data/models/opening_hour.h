@@ -19,7 +19,7 @@ struct SizePrice {
   std::optional<QString> sizeName;
 
   bool operator==(const SizePrice&) const = default;
-  static SizePrice fromJson(const Json& json);
+  static SizePrice fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -46,7 +46,7 @@ struct TimeRange {
   std::vector<SizePrice> sizePrices;
 
   bool operator==(const TimeRange&) const = default;
-  static TimeRange fromJson(const Json& json);
+  static TimeRange fromJson(JsonView json);
   Json toJson() const;
 
   // The window, or none when either bound is missing or does not read as "HH:mm": such a
@@ -63,7 +63,7 @@ struct OpeningHour {
   std::vector<TimeRange> timeRanges;
 
   bool operator==(const OpeningHour&) const = default;
-  static OpeningHour fromJson(const Json& json);
+  static OpeningHour fromJson(JsonView json);
   Json toJson() const;
 
   // `weekday` 0 Sunday .. 6 Saturday.
@@ -80,7 +80,7 @@ struct ProductSettingPrice {
   std::vector<OpeningHour> jsonOpeningHourPrices;
 
   bool operator==(const ProductSettingPrice&) const = default;
-  static ProductSettingPrice fromJson(const Json& json);
+  static ProductSettingPrice fromJson(JsonView json);
   Json toJson() const;
 
   // Both bounds included.

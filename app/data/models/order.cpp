@@ -28,7 +28,7 @@ QString logText(OrderItemTypeEnum type) {
   return QStringLiteral("OrderItemTypeEnum.") + QString::fromStdString(toJson(type));
 }
 
-ZelmoraExternalOrderData ZelmoraExternalOrderData::fromJson(const Json& json) {
+ZelmoraExternalOrderData ZelmoraExternalOrderData::fromJson(JsonView json) {
   const JsonReader r(json);
   return {r.opt<QString>("ipPC"), r.opt<QString>("pcName"), r.opt<QString>("username"),
           r.opt<QString>("tenantId")};
@@ -53,7 +53,7 @@ Json EditOrderMetadata::toJson() const {
       .take();
 }
 
-Order Order::fromJson(const Json& json) {
+Order Order::fromJson(JsonView json) {
   const JsonReader r(json);
   Order o;
   o.id = r.opt<QString>("id");

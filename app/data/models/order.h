@@ -68,7 +68,7 @@ struct ZelmoraExternalOrderData {
   std::optional<QString> tenantId;
 
   bool operator==(const ZelmoraExternalOrderData&) const = default;
-  static ZelmoraExternalOrderData fromJson(const Json& json);
+  static ZelmoraExternalOrderData fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -133,7 +133,7 @@ struct Order {
   std::optional<QString> createdBy;  // the employee who created it
 
   bool operator==(const Order&) const = default;
-  static Order fromJson(const Json& json);
+  static Order fromJson(JsonView json);
   Json toJson() const;
 
   // grandTotal less what succeeded payments paid (tips excluded); never below 0.

@@ -13,7 +13,7 @@ double orZero(const std::optional<T>& value) {
 
 // ---- options, linked products, discounts, fees ----------------------------------------------
 
-OrderOption OrderOption::fromJson(const Json& json) {
+OrderOption OrderOption::fromJson(JsonView json) {
   const JsonReader r(json);
   return {r.opt<QString>("id"), r.opt<QString>("name")};
 }
@@ -22,7 +22,7 @@ Json OrderOption::toJson() const {
   return JsonWriter().put("id", id).put("name", name).take();
 }
 
-OrderOptionType OrderOptionType::fromJson(const Json& json) {
+OrderOptionType OrderOptionType::fromJson(JsonView json) {
   const JsonReader r(json);
   return {r.opt<QString>("id"), r.opt<QString>("name"), r.list<OrderOption>("options")};
 }
@@ -31,7 +31,7 @@ Json OrderOptionType::toJson() const {
   return JsonWriter().put("id", id).put("name", name).put("options", options).take();
 }
 
-OrderLinkProduct OrderLinkProduct::fromJson(const Json& json) {
+OrderLinkProduct OrderLinkProduct::fromJson(JsonView json) {
   const JsonReader r(json);
   OrderLinkProduct p;
   p.id = r.opt<QString>("id");
@@ -87,7 +87,7 @@ double OrderLinkProduct::totalPrice(const OrderSession& session) const {
   return unit + orZero(taxAmount) / m;
 }
 
-OrderLinkedProductGroup OrderLinkedProductGroup::fromJson(const Json& json) {
+OrderLinkedProductGroup OrderLinkedProductGroup::fromJson(JsonView json) {
   const JsonReader r(json);
   return {r.opt<QString>("id"), r.opt<QString>("name"), r.list<OrderLinkProduct>("linkedProducts")};
 }
@@ -96,7 +96,7 @@ Json OrderLinkedProductGroup::toJson() const {
   return JsonWriter().put("id", id).put("name", name).put("linkedProducts", linkedProducts).take();
 }
 
-OrderItemDiscount OrderItemDiscount::fromJson(const Json& json) {
+OrderItemDiscount OrderItemDiscount::fromJson(JsonView json) {
   const JsonReader r(json);
   OrderItemDiscount d;
   d.id = r.opt<QString>("id");
@@ -142,7 +142,7 @@ Json OrderExtraFee::toJson() const {
 
 // ---- the line -------------------------------------------------------------------------------
 
-OrderItem OrderItem::fromJson(const Json& json) {
+OrderItem OrderItem::fromJson(JsonView json) {
   const JsonReader r(json);
   OrderItem i;
   i.id = r.opt<QString>("id");

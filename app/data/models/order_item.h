@@ -22,7 +22,7 @@ struct OrderOption {
   std::optional<QString> name;
 
   bool operator==(const OrderOption&) const = default;
-  static OrderOption fromJson(const Json& json);
+  static OrderOption fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -32,7 +32,7 @@ struct OrderOptionType {
   std::vector<OrderOption> options;
 
   bool operator==(const OrderOptionType&) const = default;
-  static OrderOptionType fromJson(const Json& json);
+  static OrderOptionType fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -56,7 +56,7 @@ struct OrderLinkProduct {
   std::vector<OrderOptionType> optionTypes;
 
   bool operator==(const OrderLinkProduct&) const = default;
-  static OrderLinkProduct fromJson(const Json& json);
+  static OrderLinkProduct fromJson(JsonView json);
   Json toJson() const;
 
   // Name (else product name) and the size name, trimmed.
@@ -71,7 +71,7 @@ struct OrderLinkedProductGroup {
   std::vector<OrderLinkProduct> linkedProducts;
 
   bool operator==(const OrderLinkedProductGroup&) const = default;
-  static OrderLinkedProductGroup fromJson(const Json& json);
+  static OrderLinkedProductGroup fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -84,7 +84,7 @@ struct OrderItemDiscount {
   std::optional<QString> description;
 
   bool operator==(const OrderItemDiscount&) const = default;
-  static OrderItemDiscount fromJson(const Json& json);
+  static OrderItemDiscount fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -137,7 +137,7 @@ struct OrderItem {
   std::optional<QString> seat;
 
   bool operator==(const OrderItem&) const = default;
-  static OrderItem fromJson(const Json& json);
+  static OrderItem fromJson(JsonView json);
   Json toJson() const;
 
   bool isType(ProductType type) const { return productType == type; }

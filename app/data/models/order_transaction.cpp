@@ -43,7 +43,7 @@ QString toName(RefundTypeEnum type) {
   return vietnamese ? QStringLiteral("Giá trị tiền hoàn") : QStringLiteral("Amount");
 }
 
-PaymentTransaction PaymentTransaction::fromJson(const Json& json) {
+PaymentTransaction PaymentTransaction::fromJson(JsonView json) {
   const JsonReader r(json);
   PaymentTransaction t;
   t.batchId = r.get<QString>("batchId", {});
@@ -101,7 +101,7 @@ QString PaymentTransaction::cardNumberValue() const {
   return value.trimmed();
 }
 
-OrderRefund OrderRefund::fromJson(const Json& json) {
+OrderRefund OrderRefund::fromJson(JsonView json) {
   const JsonReader r(json);
   OrderRefund o;
   o.id = r.opt<QString>("id");
@@ -126,7 +126,7 @@ Json OrderRefund::toJson() const {
       .take();
 }
 
-OrderTransaction OrderTransaction::fromJson(const Json& json) {
+OrderTransaction OrderTransaction::fromJson(JsonView json) {
   const JsonReader r(json);
   OrderTransaction t;
   t.id = r.opt<QString>("id");

@@ -74,7 +74,7 @@ struct PaymentTransaction {
 
   bool operator==(const PaymentTransaction&) const = default;
 
-  static PaymentTransaction fromJson(const Json& json);
+  static PaymentTransaction fromJson(JsonView json);
   Json toJson() const;
 
   // None keeps the current object.
@@ -99,7 +99,7 @@ struct OrderRefund {
 
   bool operator==(const OrderRefund&) const = default;
 
-  static OrderRefund fromJson(const Json& json);
+  static OrderRefund fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -130,7 +130,7 @@ struct OrderTransaction {
   bool operator==(const OrderTransaction&) const = default;
 
   // "custom-<name>" reads as custom with that name; custom with a name writes back so.
-  static OrderTransaction fromJson(const Json& json);
+  static OrderTransaction fromJson(JsonView json);
   Json toJson() const;
 
   // None keeps the current value.

@@ -51,7 +51,7 @@ PaymentProviderMethod fromMethodNameWithFallback(const std::optional<QString>& n
   return fromMethodName(name).value_or(PaymentProviderMethod::finix);
 }
 
-PaymentProvider PaymentProvider::fromJson(const Json& json) {
+PaymentProvider PaymentProvider::fromJson(JsonView json) {
   const JsonReader r(json);
   PaymentProvider p;
   p.method = r.opt<QString>("method");

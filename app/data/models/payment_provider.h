@@ -115,7 +115,7 @@ struct PaymentProvider {
 
   bool operator==(const PaymentProvider&) const = default;
 
-  static PaymentProvider fromJson(const Json& json);
+  static PaymentProvider fromJson(JsonView json);
   Json toJson() const;
 
   // A copy with a new bkProvider; none keeps the current one.

@@ -62,7 +62,7 @@ QString toName(PosOrderTypeEnum type) {
   return {};
 }
 
-PosOrder PosOrder::fromJson(const Json& json) {
+PosOrder PosOrder::fromJson(JsonView json) {
   const JsonReader r(json);
   PosOrder o;
   o.id = r.opt<QString>("id");

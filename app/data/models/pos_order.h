@@ -80,7 +80,7 @@ struct PosOrder {
   std::optional<QString> createdBy;
 
   bool operator==(const PosOrder&) const = default;
-  static PosOrder fromJson(const Json& json);
+  static PosOrder fromJson(JsonView json);
   Json toJson() const;
 
   // Succeeded transactions of an amount above 0.

@@ -2,7 +2,7 @@
 
 namespace zelmora {
 
-ProductSize ProductSize::fromJson(const Json& json) {
+ProductSize ProductSize::fromJson(JsonView json) {
   const JsonReader r(json);
   ProductSize s;
   s.id = r.opt<QString>("id");
@@ -31,7 +31,7 @@ Json ProductSize::toJson() const {
       .take();
 }
 
-Product Product::fromJson(const Json& json) {
+Product Product::fromJson(JsonView json) {
   const JsonReader r(json);
   Product p;
   p.id = r.opt<QString>("id");

@@ -39,7 +39,7 @@ struct ProductSize {
   std::optional<DiscountModel> manualDiscount;
 
   bool operator==(const ProductSize&) const = default;
-  static ProductSize fromJson(const Json& json);
+  static ProductSize fromJson(JsonView json);
   Json toJson() const;
 };
 
@@ -83,7 +83,7 @@ struct Product {
   std::optional<double> fixedPrice;
 
   bool operator==(const Product&) const = default;
-  static Product fromJson(const Json& json);
+  static Product fromJson(JsonView json);
   // Leaves out the line state: note, line id, order item id, manual discount, detail flag and
   // billing state.
   Json toJson() const;

@@ -4,7 +4,7 @@
 
 namespace zelmora {
 
-ProductOption ProductOption::fromJson(const Json& json) {
+ProductOption ProductOption::fromJson(JsonView json) {
   const JsonReader r(json);
   ProductOption o;
   o.id = r.opt<QString>("id");
@@ -23,7 +23,7 @@ Json ProductOption::toJson() const {
       .take();
 }
 
-ProductOptionType ProductOptionType::fromJson(const Json& json) {
+ProductOptionType ProductOptionType::fromJson(JsonView json) {
   const JsonReader r(json);
   ProductOptionType t;
   t.id = r.opt<QString>("id");

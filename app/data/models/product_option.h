@@ -25,7 +25,7 @@ struct ProductOption {
   ItemVisibilityEnum visibility = ItemVisibilityEnum::visible;
 
   bool operator==(const ProductOption&) const = default;
-  static ProductOption fromJson(const Json& json);
+  static ProductOption fromJson(JsonView json);
   Json toJson() const;
 
   OptionRequest orderRequest() const { return {id, name}; }
@@ -41,7 +41,7 @@ struct ProductOptionType {
   std::optional<std::int64_t> maximum;
 
   bool operator==(const ProductOptionType&) const = default;
-  static ProductOptionType fromJson(const Json& json);
+  static ProductOptionType fromJson(JsonView json);
   Json toJson() const;
 
   // A copy with a new option list, brought into the fixed order.

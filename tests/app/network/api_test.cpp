@@ -276,14 +276,21 @@ TEST_F(ApiTest, PrinterProfilesDecodeAsRecords) {
   bare.id = QStringLiteral("p2");
   EXPECT_EQ(*profiles.data, (std::vector<PrinterProfile>{bar, bare}));
 
-  // A profile whose field has the wrong type fails the call, naming where.
+  // A profile whose field has the wrong type is skipped; when no profile is left the call
+  // fails, naming where.
   server.route("GET", "/api/v1/kiosk/management/printer-profiles",
                CannedResponse::json(200, R"({"data":[{"id":"p1"},{"printerIds":"s1"}]})"));
+  const BaseListResponse<PrinterProfile> kept = runTask(app.getPrinterProfiles());
+  ASSERT_TRUE(kept.data);
+  ASSERT_EQ(kept.data->size(), 1u);
+  EXPECT_EQ(kept.data->front().id, QStringLiteral("p1"));
+  server.route("GET", "/api/v1/kiosk/management/printer-profiles",
+               CannedResponse::json(200, R"({"data":[{"printerIds":"s1"}]})"));
   try {
     runTask(app.getPrinterProfiles());
-    FAIL() << "a malformed profile must fail";
+    FAIL() << "a list of malformed profiles must fail";
   } catch (const JsonError& error) {
-    EXPECT_EQ(error.path(), "data[1].printerIds");
+    EXPECT_EQ(error.path(), "data[0].printerIds");
   }
 }
 

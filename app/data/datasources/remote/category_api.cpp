@@ -16,14 +16,14 @@ QCoro::Task<BaseListResponse<Category>> CategoryApiImpl::getCategories(
     for (const ChannelEnum channel : *channels)
       call.query.add(QStringLiteral("channels[]"), toJson(channel));
   call.query.add(QStringLiteral("filter"), filter);
-  co_return co_await decodeAnswer("CategoryApi.getCategories", send(call),
+  co_return co_await decodeAnswer("CategoryApi.getCategories", fetchAnswer(call),
                                   answer_decode::recordList<Category>);
 }
 
 QCoro::Task<BaseListResponse<HomeMenu>> CategoryApiImpl::getMenus(std::optional<QString> shopId) {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/menus")};
   call.query.add(QStringLiteral("shopId"), shopId);
-  co_return co_await decodeAnswer("CategoryApi.getMenus", send(call),
+  co_return co_await decodeAnswer("CategoryApi.getMenus", fetchAnswer(call),
                                   answer_decode::recordList<HomeMenu>);
 }
 

@@ -22,12 +22,13 @@ KdsOrderApiImpl::KdsOrderApiImpl(std::shared_ptr<HttpClient> client, QString bas
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
 QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsOrderApiImpl::getOrders() {
-  return decodeAnswer("KdsOrderApi.getOrders", send(get("orders")),
+  return decodeAnswer("KdsOrderApi.getOrders", fetchAnswer(get("orders")),
                       answer_decode::recordArray<KdsOrder>);
 }
 
 QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsOrderApiImpl::getOrdersByIds(Json body) {
-  return decodeAnswer("KdsOrderApi.getOrdersByIds", send(get("orders-by-ids", std::move(body))),
+  return decodeAnswer("KdsOrderApi.getOrdersByIds",
+                      fetchAnswer(get("orders-by-ids", std::move(body))),
                       answer_decode::recordArray<KdsOrder>);
 }
 
@@ -74,7 +75,7 @@ QCoro::Task<BaseResponse<KdsSummary>> KdsOrderApiImpl::getSummaryItems() {
 }
 
 QCoro::Task<BaseResponse<std::vector<KdsOrder>>> KdsOrderApiImpl::getHistoryCompletedOrders() {
-  return decodeAnswer("KdsOrderApi.getHistoryCompletedOrders", send(get("recall")),
+  return decodeAnswer("KdsOrderApi.getHistoryCompletedOrders", fetchAnswer(get("recall")),
                       answer_decode::recordArray<KdsOrder>);
 }
 

@@ -29,7 +29,7 @@ QCoro::Task<BaseResponse<Order>> OrderApiImpl::getOrderById(QString orderId) {
 
 QCoro::Task<BaseResponse<std::vector<Order>>> OrderApiImpl::getOrderByTable(QString tableId) {
   return decodeAnswer("OrderApi.getOrderByTable",
-                      send(get(u"/api/v1/kiosk/orders-table/"_s + pathParam(tableId))),
+                      fetchAnswer(get(u"/api/v1/kiosk/orders-table/"_s + pathParam(tableId))),
                       answer_decode::recordArray<Order>);
 }
 
@@ -38,7 +38,7 @@ QCoro::Task<BaseResponse<std::vector<Order>>> OrderApiImpl::getOrderByIds(
   QueryParams query;
   query.add(u"orderIds[]"_s, orderIds);
   return decodeAnswer("OrderApi.getOrderByIds",
-                      send(get(u"/api/v1/kiosk/orders-by-ids"_s, std::move(query))),
+                      fetchAnswer(get(u"/api/v1/kiosk/orders-by-ids"_s, std::move(query))),
                       answer_decode::recordArray<Order>);
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> OrderApiImpl::getPosOrde
       .add(u"createdBy"_s, q.createdBy)
       .add(u"shiftEmployeeId"_s, q.shiftEmployeeId);
   return decodeAnswer("OrderApi.getPosOrders",
-                      send(get(u"/api/v1/kiosk/pos/orders"_s, std::move(query))),
+                      fetchAnswer(get(u"/api/v1/kiosk/pos/orders"_s, std::move(query))),
                       answer_decode::record<PaginationResponse<PosOrder>>);
 }
 

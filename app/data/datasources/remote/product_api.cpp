@@ -9,7 +9,7 @@ ProductApiImpl::ProductApiImpl(std::shared_ptr<HttpClient> client, QString baseU
 QCoro::Task<BaseResponse<std::vector<Product>>> ProductApiImpl::getProducts() {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/products")};
   call.query.add(QStringLiteral("isVerifyProduct"), false);
-  co_return co_await decodeAnswer("ProductApi.getProducts", send(call),
+  co_return co_await decodeAnswer("ProductApi.getProducts", fetchAnswer(call),
                                   answer_decode::recordArray<Product>);
 }
 
@@ -24,7 +24,7 @@ QCoro::Task<BaseResponse<std::vector<Product>>> ProductApiImpl::getProductsByIds
     std::optional<QString> shopId, std::vector<QString> ids) {
   RestCall call{.path = QStringLiteral("/api/v1/kiosk/catalog/products-by-ids")};
   call.query.add(QStringLiteral("shopId"), shopId).add(QStringLiteral("ids[]"), ids);
-  co_return co_await decodeAnswer("ProductApi.getProductsByIds", send(call),
+  co_return co_await decodeAnswer("ProductApi.getProductsByIds", fetchAnswer(call),
                                   answer_decode::recordArray<Product>);
 }
 

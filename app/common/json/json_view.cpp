@@ -1,0 +1,221 @@
+#include "app/common/json/json_view.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "app/common/json/json_limits.h"
+
+namespace zelmora {
+
+namespace sj = simdjson::dom;
+
+namespace {
+
+static_assert(sizeof(sj::element) <= sizeof(json_fast::Element) &&
+              std::is_trivially_copyable_v<sj::element>);
+static_assert(sizeof(sj::array::iterator) <= sizeof(json_fast::Element) &&
+              std::is_trivially_copyable_v<sj::array::iterator>);
+
+template <class T>
+T as(const json_fast::Element& e) {
+  T value;
+  std::memcpy(static_cast<void*>(&value), e.bytes, sizeof(T));
+  return value;
+}
+template <class T>
+json_fast::Element wrap(const T& value) {
+  json_fast::Element e{};
+  std::memcpy(e.bytes, static_cast<const void*>(&value), sizeof(T));
+  return e;
+}
+
+// The element's object or array by value: a range over a result's value_unsafe() would refer
+// into the result after it is gone.
+sj::object objectOf(const sj::element& e) {
+  sj::object object = e.get_object().value_unsafe();
+  return object;
+}
+sj::array arrayOf(const sj::element& e) {
+  sj::array array = e.get_array().value_unsafe();
+  return array;
+}
+
+const Json& nullJson() {
+  static const Json value;
+  return value;
+}
+
+}  // namespace
+
+JsonView::JsonView() noexcept : tree_(&nullJson()), fast_{} {}
+
+std::optional<JsonView> JsonView::member(std::string_view key) const {
+  if (tree_) {
+    if (!tree_->is_object()) return std::nullopt;
+    const auto it = tree_->find(key);
+    if (it == tree_->end()) return std::nullopt;
+    return JsonView(*it);
+  }
+  if (!isObject()) return std::nullopt;
+  std::optional<JsonView> found;
+  for (const sj::key_value_pair field : objectOf(as<sj::element>(fast_)))
+    if (field.key == key) found = JsonView::fast(wrap(field.value));
+  return found;
+}
+
+namespace json_fast {
+
+JsonView::Kind kind(const Element& e) {
+  const sj::element element = as<sj::element>(e);
+  switch (element.type()) {
+    case sj::element_type::ARRAY:
+      return JsonView::Kind::array;
+    case sj::element_type::OBJECT:
+      return JsonView::Kind::object;
+    case sj::element_type::INT64:
+      return element.get_int64().value_unsafe() < 0 ? JsonView::Kind::signedInt
+                                                    : JsonView::Kind::unsignedInt;
+    case sj::element_type::UINT64:
+      return JsonView::Kind::unsignedInt;
+    case sj::element_type::DOUBLE:
+      return JsonView::Kind::real;
+    case sj::element_type::STRING:
+      return JsonView::Kind::string;
+    case sj::element_type::BOOL:
+      return JsonView::Kind::boolean;
+    case sj::element_type::NULL_VALUE:
+      break;
+  }
+  return JsonView::Kind::null;
+}
+
+bool boolean(const Element& e) {
+  return as<sj::element>(e).get_bool().value_unsafe();
+}
+
+std::int64_t signedInt(const Element& e) {
+  const sj::element element = as<sj::element>(e);
+  if (element.type() == sj::element_type::UINT64)
+    return static_cast<std::int64_t>(element.get_uint64().value_unsafe());
+  return element.get_int64().value_unsafe();
+}
+
+std::uint64_t unsignedInt(const Element& e) {
+  const sj::element element = as<sj::element>(e);
+  if (element.type() == sj::element_type::INT64)
+    return static_cast<std::uint64_t>(element.get_int64().value_unsafe());
+  return element.get_uint64().value_unsafe();
+}
+
+double real(const Element& e) {
+  const sj::element element = as<sj::element>(e);
+  switch (element.type()) {
+    case sj::element_type::INT64:
+      return static_cast<double>(element.get_int64().value_unsafe());
+    case sj::element_type::UINT64:
+      return static_cast<double>(element.get_uint64().value_unsafe());
+    default:
+      return element.get_double().value_unsafe();
+  }
+}
+
+std::string_view string(const Element& e) {
+  return as<sj::element>(e).get_string().value_unsafe();
+}
+
+std::size_t size(const Element& e) {
+  const sj::element element = as<sj::element>(e);
+  if (element.type() == sj::element_type::ARRAY) return arrayOf(element).size();
+  if (element.type() == sj::element_type::OBJECT) return objectOf(element).size();
+  return 0;
+}
+
+Element firstChild(const Element& array) {
+  return wrap(arrayOf(as<sj::element>(array)).begin());
+}
+
+Element nextSibling(const Element& cursor) {
+  auto it = as<sj::array::iterator>(cursor);
+  ++it;
+  return wrap(it);
+}
+
+Element deref(const Element& cursor) {
+  return wrap(*as<sj::array::iterator>(cursor));
+}
+
+std::size_t members(const Element& object, JsonMember* out, std::size_t capacity) {
+  std::size_t count = 0;
+  for (const sj::key_value_pair field : objectOf(as<sj::element>(object))) {
+    if (count < capacity) {
+      out[count].tag = keyTag(field.key);
+      out[count].key = field.key;
+      out[count].value = JsonView::fast(wrap(field.value));
+    }
+    ++count;
+  }
+  return count;
+}
+
+Json toJson(const Element& e) {
+  const sj::element element = as<sj::element>(e);
+  switch (element.type()) {
+    case sj::element_type::ARRAY: {
+      Json out = Json::array();
+      for (const sj::element item : arrayOf(element))
+        out.push_back(toJson(wrap(item)));
+      return out;
+    }
+    case sj::element_type::OBJECT: {
+      // operator[] keeps the first position and the last value of a repeated key, as the tree
+      // parser does.
+      Json out = Json::object();
+      for (const sj::key_value_pair field : objectOf(element))
+        out[std::string(field.key)] = toJson(wrap(field.value));
+      return out;
+    }
+    case sj::element_type::INT64: {
+      const std::int64_t value = element.get_int64().value_unsafe();
+      if (value < 0) return Json(value);
+      return Json(static_cast<std::uint64_t>(value));
+    }
+    case sj::element_type::UINT64:
+      return Json(element.get_uint64().value_unsafe());
+    case sj::element_type::DOUBLE:
+      return Json(element.get_double().value_unsafe());
+    case sj::element_type::STRING:
+      return Json(std::string(element.get_string().value_unsafe()));
+    case sj::element_type::BOOL:
+      return Json(element.get_bool().value_unsafe());
+    case sj::element_type::NULL_VALUE:
+      break;
+  }
+  return Json();
+}
+
+}  // namespace json_fast
+
+struct FastJsonDocument::Parser {
+  sj::parser parser;
+};
+
+FastJsonDocument::FastJsonDocument() : parser_(std::make_unique<Parser>()) {}
+FastJsonDocument::~FastJsonDocument() = default;
+
+std::unique_ptr<FastJsonDocument> FastJsonDocument::parse(std::string_view text) {
+  // A leading byte-order mark: the tree parser skips it, the fast one does not.
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF) return nullptr;
+  std::unique_ptr<FastJsonDocument> document(new FastJsonDocument());
+  sj::parser& parser = document->parser_->parser;
+  if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
+  // Copies the text into a padded buffer of its own: the answer's bytes carry no padding.
+  sj::element root;
+  if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return nullptr;
+  document->root_ = wrap(root);
+  return document;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,129 @@
+// The fast parser's document reads as the tree does (number kinds, repeated keys, strings), and
+// whatever it refuses goes to the tree parser, so every text gives the tree's value or error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
+
+using namespace zelmora;
+
+namespace {
+
+std::string deep(int levels, const char* open, const char* close, const char* inner) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+// Leading white space that puts a text on the fast parser's side of the rule.
+std::string padded(const std::string& text) {
+  return std::string(kFastParseMinBytes, ' ') + text;
+}
+
+// The tree parser's verdict: its value as text, or its error.
+std::string treeOutcome(const std::string& text) {
+  try {
+    return dumpJson(parseJson(padded(text)));
+  } catch (const JsonError& e) {
+    return e.what();
+  }
+}
+
+// The same through the rule (readJsonText).
+std::string ruleOutcome(const std::string& text) {
+  try {
+    return readJsonText(padded(text), [](JsonView root) { return dumpJson(root.toJson()); });
+  } catch (const JsonError& e) {
+    return e.what();
+  }
+}
+
+TEST(JsonViewTest, TheFastDocumentReadsEveryValueAsTheTreeDoes) {
+  const std::vector<std::string> texts = {
+      R"({"u":1,"s":-1,"r":1.0,"z":-0,"nz":-0.0,"big":18446744073709551615,"i64":-9223372036854775808})",
+      R"({"t":"\u0000 \u00e9 \ud83d\ude00 \"q\" \\","e":"","a":[true,false,null,[],{}]})",
+      R"({"a":1,"b":2,"a":3})",
+      R"("only a text")",
+      "12",
+      "1e-400",
+      " [ 1 , 2.5e3 , -4E-2 ] ",
+      deep(255, "[", "]", "1"),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    const auto fast = FastJsonDocument::parse(text);
+    ASSERT_TRUE(fast);
+    const Json tree = parseJson(text);
+    EXPECT_EQ(dumpJson(fast->root().toJson()), dumpJson(tree));
+    EXPECT_EQ(fast->root().kind(), JsonView(tree).kind());
+    EXPECT_EQ(ruleOutcome(text), treeOutcome(text));
+  }
+}
+
+TEST(JsonViewTest, NumberKindsAndRepeatedKeysFollowTheTree) {
+  const auto fast = FastJsonDocument::parse(
+      R"({"u":7,"s":-7,"r":7.0,"big":18446744073709551615,"k":1,"k":null,"m":1,"m":2})");
+  ASSERT_TRUE(fast);
+  const JsonReader r(fast->root());
+  struct Case {
+    const char* key;
+    JsonView::Kind kind;
+  };
+  for (const Case& c :
+       {Case{"u", JsonView::Kind::unsignedInt}, Case{"s", JsonView::Kind::signedInt},
+        Case{"r", JsonView::Kind::real}, Case{"big", JsonView::Kind::unsignedInt}}) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(r.value(c.key));
+    EXPECT_EQ(r.value(c.key)->kind(), c.kind);
+  }
+  EXPECT_EQ(r.get<std::uint64_t>("big", 0), 18446744073709551615ull);
+  EXPECT_EQ(r.get<int>("r", 0), 7);
+  EXPECT_EQ(r.get<double>("s", 0), -7.0);
+  // The last of repeated keys wins: a null hides the earlier value.
+  EXPECT_FALSE(r.has("k"));
+  EXPECT_EQ(r.get<int>("m", 0), 2);
+  EXPECT_EQ(fast->root().member("m")->signedInt(), 2);
+  // A range error names the value as the tree decode does.
+  const Json tree = parseJson(R"({"big":18446744073709551615})");
+  std::string fromTree, fromFast;
+  try {
+    (void)JsonReader(tree).require<std::int64_t>("big");
+  } catch (const JsonError& e) {
+    fromTree = e.what();
+  }
+  try {
+    (void)r.require<std::int64_t>("big");
+  } catch (const JsonError& e) {
+    fromFast = e.what();
+  }
+  EXPECT_FALSE(fromFast.empty());
+  EXPECT_EQ(fromFast, fromTree);
+}
+
+// Texts the fast parser refuses: the tree decides, whether it reads them or names the error.
+TEST(JsonViewTest, RefusedTextsGetTheTreeParsersValueOrError) {
+  const std::vector<std::string> texts = {
+      "\xEF\xBB\xBF[1]",        // byte-order mark
+      "100000000000000000000",  // beyond 64 bits: a real in the tree
+      "-9223372036854775809",
+      deep(256, R"({"a":)", "}", "1"),  // at the depth limit
+      deep(257, "[", "]", ""),          // past it
+      "[1,]",
+      R"("\ud800")",
+      "\"\xff\"",
+      "1e400",
+      R"({"a":[1,2)",
+      "[1] x",
+      "",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    EXPECT_EQ(ruleOutcome(text), treeOutcome(text));
+  }
+}
+
+}  // namespace
