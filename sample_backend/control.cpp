@@ -32,10 +32,26 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
         zelmora::parseJson(std::string_view(request.body.constData(), size_t(request.body.size())));
   } catch (const std::exception&) {
   }
-  if (!body.is_object() || !body.contains("command") || !body["command"].is_string() ||
-      !body.contains("target") || !body["target"].is_string())
+  if (!body.is_object() || !body.contains("command") || !body["command"].is_string())
     return answer(400, {{"error", "invalid_request"}});
   const std::string command = body["command"].get<std::string>();
+  if (command == "print-logs") return answer(200, {{"printLogs", shop.printLogs()}});
+  if (!body.contains("target") || !body["target"].is_string())
+    return answer(400, {{"error", "invalid_request"}});
+  if (command == "receipt-templates") {
+    using Answer = SampleShop::TemplateAnswer;
+    const std::string mode = body["target"].get<std::string>();
+    const std::pair<const char*, Answer> modes[] = {{"normal", Answer::normal},
+                                                    {"failure", Answer::failure},
+                                                    {"empty", Answer::empty},
+                                                    {"hang", Answer::hang}};
+    for (const auto& [name, value] : modes) {
+      if (mode != name) continue;
+      shop.setTemplateAnswer(value);
+      return answer(200, {{"receiptTemplates", mode}});
+    }
+    return answer(400, {{"error", "invalid_request"}});
+  }
   const QString target = QString::fromStdString(body["target"].get<std::string>());
   QString shopId;
   if (body.contains("shopId") && body["shopId"].is_string())

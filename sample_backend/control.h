@@ -15,7 +15,9 @@ inline constexpr char kControlPath[] = "/_sample/control";
 inline constexpr char kControlKeyHeader[] = "x-sample-control";
 
 // Body: {"command": "table-help" | "catalog-change", "target": table or product (id or name),
-// "shopId": optional, "price": optional new price in cents for "catalog-change"}.
+// "shopId": optional, "price": optional new price in cents for "catalog-change"};
+// {"command": "receipt-templates", "target": "normal" | "failure" | "empty" | "hang"} switches
+// how the template package is answered; {"command": "print-logs"} lists the print log records.
 HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const QByteArray& key);
 
 }  // namespace sample_backend

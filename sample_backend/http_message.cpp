@@ -69,6 +69,7 @@ std::optional<QByteArray> HttpRequest::bearerToken() const {
 QByteArray HttpResponse::serialize(bool keepAlive) const {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
   if (!contentType.isEmpty()) out += "Content-Type: " + contentType + "\r\n";
+  for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   out += body;

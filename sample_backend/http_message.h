@@ -33,6 +33,10 @@ struct HttpResponse {
   int status = 200;
   QByteArray body;
   QByteArray contentType = "application/json; charset=utf-8";
+  std::vector<std::pair<QByteArray, QByteArray>> headers;  // besides type, length, connection
+  // Nothing is ever written for this request: the connection stays open and silent until the
+  // client or the idle limit ends it (tests of a server that does not answer).
+  bool hang = false;
 
   QByteArray serialize(bool keepAlive) const;
 };

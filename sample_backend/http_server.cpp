@@ -76,6 +76,8 @@ void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
     request.peerAddress = socket->peerAddress().toString();
     const HttpResponse response = handler_(request);
     if (answered) answered(request, response);
+    // Requests behind a hanging one on this connection are never answered either.
+    if (response.hang) return;
     const bool close = request.header("connection").value_or(QByteArray()).toLower() == "close";
     socket->write(response.serialize(!close));
     if (close) {

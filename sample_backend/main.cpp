@@ -98,7 +98,8 @@ int runControl(const QString& stateDir, const QString& command, const QString& t
     complain(u"the state file is damaged"_s);
     return 2;
   }
-  zelmora::Json body = {{"command", command.toStdString()}, {"target", target.toStdString()}};
+  zelmora::Json body = {{"command", command.toStdString()}};
+  if (!target.isEmpty()) body["target"] = target.toStdString();
   if (!shopId.isEmpty()) body["shopId"] = shopId.toStdString();
   if (!price.isEmpty()) {
     bool ok = false;
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
                                         u"Print the brand code, phones and PINs, then exit."_s);
   const QCommandLineOption publishOption(
       u"publish"_s,
-      u"Control a running backend: \"table-help TABLE\" or \"catalog-change PRODUCT\"."_s,
+      u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
+      u"\"receipt-templates normal|failure|empty|hang\" or \"print-logs\"."_s,
       u"command"_s);
   const QCommandLineOption shopOption(u"shop"_s, u"Shop id for --publish (default: the first)."_s,
                                       u"id"_s);
@@ -183,13 +185,15 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   if (parser.isSet(publishOption)) {
-    if (parser.positionalArguments().size() != 1) {
-      complain(u"--publish needs one table or product"_s);
+    const bool listing = parser.value(publishOption) == u"print-logs"_s;
+    if (parser.positionalArguments().size() != (listing ? 0 : 1)) {
+      complain(listing ? u"--publish print-logs takes nothing more"_s
+                       : u"--publish needs one target"_s);
       return 2;
     }
     return runControl(parser.value(stateOption), parser.value(publishOption),
-                      parser.positionalArguments().front(), parser.value(shopOption),
-                      parser.value(priceOption));
+                      listing ? QString() : parser.positionalArguments().front(),
+                      parser.value(shopOption), parser.value(priceOption));
   }
 
   SampleData data;
@@ -227,6 +231,9 @@ int main(int argc, char** argv) {
   quitOnSignals(app);
   SampleShop::Options options;
   options.accessTokenLifetime = std::chrono::seconds(lifetime);
+  options.log = [](const QString& line) {
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+  };
   SampleShop shop(std::move(data), options);
 
   PrivateBroker broker;
@@ -268,6 +275,7 @@ int main(int argc, char** argv) {
     complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(httpPort).arg(server.errorString()));
     return 1;
   }
+  shop.setContentBaseUrl(u"http://127.0.0.1:%1"_s.arg(server.port()));
   const QString stateDir = parser.value(stateOption);
   if (!writeStateFile(stateDir, server.port(), controlKey)) {
     complain(u"cannot write the state file in %1"_s.arg(stateDir));

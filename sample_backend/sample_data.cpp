@@ -6,6 +6,7 @@
 
 #include "app/data/models/product.h"
 #include "app/data/models/recipe.h"
+#include "app/data/repositories/receipt_sync_manager.h"
 
 namespace sample_backend {
 
@@ -85,6 +86,8 @@ SampleData SampleData::load(const QString& dir) {
 
   const QString tablesFile = QStringLiteral("tables.json");
   const Json tables = readJson(dir, tablesFile);
+  const QString templatesFile = QStringLiteral("receipt_templates.json");
+  const Json templates = readJson(dir, templatesFile);
 
   for (const Json& entry : member(brandFile, brand, "shops")) {
     SampleShopData shop;
@@ -127,6 +130,15 @@ SampleData SampleData::load(const QString& dir) {
       shop.tables = decodeIn<std::vector<zelmora::TableInfo>>(
           tablesFile, member(tablesFile, shopTables, "tables"));
     }
+    // Every shop has both templates, found the way the client looks for them.
+    shop.receiptTemplates = member(templatesFile, templates, key.c_str());
+    for (const char* type : {zelmora::ReceiptSyncManager::kCustomerReceipt,
+                             zelmora::ReceiptSyncManager::kKitchenReceipt}) {
+      const Json found = zelmora::ReceiptSyncManager::extractTemplate(shop.receiptTemplates,
+                                                                      QString::fromLatin1(type));
+      if (!found.is_object() || !found.contains("content") || !found["content"].is_string())
+        throw std::runtime_error(templatesFile.toStdString() + ": " + key + " has no " + type);
+    }
     data.shops.push_back(std::move(shop));
   }
 
@@ -145,6 +157,7 @@ SampleData SampleData::load(const QString& dir) {
 
   data.featureConfig = readJson(dir, QStringLiteral("config.json"));
   data.appcast = readFile(dir, QStringLiteral("appcast.xml"));
+  data.logo = readFile(dir, QStringLiteral("zel-cafe-logo.png"));
   return data;
 }
 

@@ -43,6 +43,8 @@ struct SampleShopData {
   Json recipes = Json::object();
   std::vector<zelmora::TableGroup> tableGroups;
   std::vector<zelmora::TableInfo> tables;
+  // The receipt template package in the server's form: a list of template objects.
+  Json receiptTemplates = Json::array();
 
   QString id() const { return shop.shopId.value_or(QString()); }
 };
@@ -54,9 +56,11 @@ struct SampleData {
   std::vector<SampleUser> users;
   Json featureConfig = Json::object();  // served as the content host's "config.json"
   QByteArray appcast;                   // served as the update feed
+  QByteArray logo;                      // the café's logo (PNG) on the content host
 
   // Reads brand.json, users.json, tables.json, the catalogue files the brand names,
-  // config.json and appcast.xml. Throws std::runtime_error naming the file and the fault.
+  // receipt_templates.json, config.json, appcast.xml and the logo. Throws std::runtime_error naming
+  // the file and the fault.
   static SampleData load(const QString& dir);
 
   // Replaces every shop's catalogue with `count` generated products in 8 categories (sizes and

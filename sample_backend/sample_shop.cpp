@@ -119,6 +119,15 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"PUT", "/api/v2/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
       {"GET", "/releases/config.json", &SampleShop::featureConfig, false},
       {"GET", "/releases/appcast.xml", &SampleShop::updateFeed, false},
+      {"GET", "/content/zel-cafe-logo.png", &SampleShop::logo, false},
+      {"GET", "/api/v1/receipt-templates/sync-all", &SampleShop::receiptTemplates, true},
+      {"POST", "/api/v2/receipts/print-log", &SampleShop::printLog, true},
+      {"GET", "/api/v1/receipts/staff-bank", &SampleShop::staffBankReceipt, true},
+      {"GET", "/api/v2/receipts/shift-manager-withdraw", &SampleShop::managerWithdrawalReceipt,
+       true},
+      {"GET", "/api/v2/receipts/shift-ingredient", &SampleShop::shiftIngredientReceipt, true},
+      {"GET", "/api/v2/receipts/shift-product", &SampleShop::shiftProductReceipt, true},
+      {"GET", "/api/v2/receipts/shift-total", &SampleShop::shiftTotalReceipt, true},
   };
   for (const Route& r : routes) routes_[{r.method, r.path}] = {r.handler, r.signedIn};
   // Path parameters follow these prefixes; every one of them needs a session.
@@ -126,6 +135,8 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"PUT", "/api/v1/kiosk/management/clear/", &SampleShop::clearTable},
       {"PUT", "/api/v1/kiosk/management/tables/solve/", &SampleShop::solveTable},
       {"GET", "/api/v1/kiosk/management/shift/", &SampleShop::shiftReport},
+      {"GET", "/api/v2/receipts/transaction/", &SampleShop::transactionReceipt},
+      {"GET", "/api/v2/receipts/transaction/decline/", &SampleShop::declinedTransactionReceipt},
   };
 }
 
@@ -701,6 +712,163 @@ HttpResponse SampleShop::featureConfig(const HttpRequest&, const QString&) {
 
 HttpResponse SampleShop::updateFeed(const HttpRequest&, const QString&) {
   return {200, data_.appcast, "application/rss+xml; charset=utf-8"};
+}
+
+// ---- receipts ------------------------------------------------------------------------------
+
+HttpResponse SampleShop::logo(const HttpRequest&, const QString&) {
+  // Drawn by the receipt render page, which is no page of this host.
+  HttpResponse response{200, data_.logo, "image/png"};
+  response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  return response;
+}
+
+HttpResponse SampleShop::receiptTemplates(const HttpRequest&, const QString&) {
+  switch (templateAnswer_) {
+    case TemplateAnswer::failure: {
+      Json body = Json::object();
+      body["isSuccess"] = false;
+      body["message"] = "template_sync_failed";
+      body["errors"] = Json::array({"template_sync_failed"});
+      return {200, dump(body)};
+    }
+    case TemplateAnswer::empty:
+      return {200, QByteArray()};
+    case TemplateAnswer::hang: {
+      HttpResponse silent;
+      silent.hang = true;
+      return silent;
+    }
+    case TemplateAnswer::normal:
+      break;
+  }
+  Json package = currentShop().receiptTemplates;
+  for (Json& entry : package) {
+    Json& settings = entry["metaData"]["settings"];
+    if (settings.contains("logoUrl") && settings["logoUrl"].is_string())
+      settings["logoUrl"] =
+          (contentBaseUrl_ + QString::fromStdString(settings["logoUrl"].get<std::string>()))
+              .toStdString();
+  }
+  return ok(package);
+}
+
+HttpResponse SampleShop::printLog(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto printType = check.text("printType", true);
+  check.text("printerName", true);
+  const auto status = check.text("status", true);
+  // The record always carries these keys, null when they have no value.
+  for (const char* key :
+       {"orderId", "shiftId", "printerIp", "error", "oldTableName", "newTableName"}) {
+    if (!body->contains(key))
+      check.faults.push_back({{"field", key}, {"expected", "text or null"}});
+    else
+      check.text(key, false);
+  }
+  if (body->contains("metaData") && !(*body)["metaData"].is_object())
+    check.faults.push_back({{"field", "metaData"}, {"expected", "an object"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  printLogs_.push_back({{"shopId", session_->shopId.toStdString()}, {"record", *body}});
+  // Type and status only: the record names stations, addresses and error texts.
+  if (options_.log) options_.log(u"PRINT LOG %1 %2"_s.arg(*printType, *status));
+  return ok(true);
+}
+
+namespace {
+
+// ESC/POS text takes plain ASCII here; anything else prints as "?".
+QByteArray printable(const QString& text) {
+  QByteArray out;
+  for (QChar c : text) out += (c.unicode() >= 0x20 && c.unicode() < 0x7f) ? char(c.unicode()) : '?';
+  return out;
+}
+
+// Folds the Vietnamese letters of the receipt titles to ASCII for the printer bytes.
+QString folded(const QString& text) {
+  QString out;
+  for (QChar c : text.normalized(QString::NormalizationForm_D)) {
+    if (c.category() == QChar::Mark_NonSpacing) continue;
+    out += c == u'đ' ? u'd' : c == u'Đ' ? u'D' : c;
+  }
+  return out;
+}
+
+Json escPos(const QString& shopName, const QString& title, const QStringList& lines, int width) {
+  QByteArray bytes = "\x1b@";                                    // initialise
+  bytes += "\x1b\x61\x01" + printable(folded(shopName)) + '\n';  // centred
+  bytes += printable(folded(title)) + '\n';
+  bytes += QByteArray("\x1b\x61\x00", 3) + QByteArray(width, '-') + '\n';  // left
+  for (const QString& line : lines) bytes += printable(folded(line)) + '\n';
+  bytes += "\x1b\x64\x03";  // feed three lines
+  bytes += "\x1dV0";        // full cut
+  Json list = Json::array();
+  for (char b : bytes) list.push_back(int(static_cast<unsigned char>(b)));
+  return list;
+}
+
+}  // namespace
+
+HttpResponse SampleShop::renderedReceipt(const HttpRequest& request, const QString& title,
+                                         const QStringList& lines) {
+  const std::vector<QString> forms = request.queryValues(u"types[]"_s);
+  auto wants = [&forms](const char* form) {
+    return std::find(forms.begin(), forms.end(), QString::fromLatin1(form)) != forms.end();
+  };
+  const QString shopName = currentShop().shop.shopName.value_or(QString());
+  Json receipt = Json::object();
+  receipt["size80"] = wants("size80") ? escPos(shopName, title, lines, 48) : Json::array();
+  receipt["size58"] = wants("size58") ? escPos(shopName, title, lines, 32) : Json::array();
+  if (wants("html")) {
+    QString html = u"<div style=\"font-family: sans-serif; width: 100%;\">"_s;
+    html += u"<h2 style=\"text-align: center;\">"_s + shopName.toHtmlEscaped() + u"</h2>"_s;
+    html += u"<h3 style=\"text-align: center;\">"_s + title.toHtmlEscaped() + u"</h3><hr/>"_s;
+    for (const QString& line : lines) html += u"<p>"_s + line.toHtmlEscaped() + u"</p>"_s;
+    html += u"</div>"_s;
+    receipt["html"] = html.toStdString();
+  } else {
+    receipt["html"] = nullptr;
+  }
+  return ok(receipt);
+}
+
+HttpResponse SampleShop::transactionReceipt(const HttpRequest& request, const QString& id) {
+  return renderedReceipt(request, u"Giao dịch thẻ"_s, {u"Mã giao dịch: "_s + id});
+}
+
+HttpResponse SampleShop::declinedTransactionReceipt(const HttpRequest& request, const QString& id) {
+  return renderedReceipt(request, u"Giao dịch bị từ chối"_s, {u"Mã giao dịch: "_s + id});
+}
+
+namespace {
+QString shiftLine(const HttpRequest& request) {
+  return u"Ca: "_s + request.queryValue(u"shiftId"_s).value_or(u"hiện tại"_s);
+}
+}  // namespace
+
+HttpResponse SampleShop::staffBankReceipt(const HttpRequest& request, const QString&) {
+  return renderedReceipt(request, u"Tiền của nhân viên"_s, {shiftLine(request)});
+}
+
+HttpResponse SampleShop::managerWithdrawalReceipt(const HttpRequest& request, const QString&) {
+  return renderedReceipt(request, u"Rút tiền của quản lý"_s, {u"Số tiền rút: 0"_s});
+}
+
+HttpResponse SampleShop::shiftIngredientReceipt(const HttpRequest& request, const QString&) {
+  return renderedReceipt(request, u"Báo cáo nguyên liệu"_s, {shiftLine(request)});
+}
+
+HttpResponse SampleShop::shiftProductReceipt(const HttpRequest& request, const QString&) {
+  return renderedReceipt(request, u"Báo cáo sản phẩm"_s, {shiftLine(request)});
+}
+
+HttpResponse SampleShop::shiftTotalReceipt(const HttpRequest& request, const QString&) {
+  const bool newShift = request.queryValue(u"isNewShift"_s) == u"true"_s;
+  return renderedReceipt(request, u"Báo cáo tổng ca"_s,
+                         {shiftLine(request), newShift ? u"Mẫu ca mới"_s : u"Mẫu ca cũ"_s});
 }
 
 // ---- realtime --------------------------------------------------------------------------------

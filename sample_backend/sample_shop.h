@@ -8,6 +8,7 @@
 // table, a catalogue change) go out through the publisher.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -26,7 +27,12 @@ class SampleShop {
     std::chrono::seconds refreshWindow{24 * 60 * 60};
     // Milliseconds since the epoch; the system clock when empty.
     std::function<qint64()> now;
+    // One line per event worth telling (a print log record: its type and status); none: quiet.
+    std::function<void(const QString&)> log;
   };
+  // How the template package is answered: as the shop's package, as a failure envelope, as an
+  // empty body, or not at all.
+  enum class TemplateAnswer { normal, failure, empty, hang };
   using Publisher = std::function<void(const QString& topic, const QByteArray& payload)>;
 
   SampleShop(SampleData data, Options options);
@@ -46,6 +52,13 @@ class SampleShop {
                                        std::optional<double> price = std::nullopt);
 
   const SampleData& data() const { return data_; }
+
+  // The content host's address ("http://127.0.0.1:<port>"), put in front of the template
+  // package's logo path; empty: the path alone.
+  void setContentBaseUrl(QString url) { contentBaseUrl_ = std::move(url); }
+  void setTemplateAnswer(TemplateAnswer answer) { templateAnswer_ = answer; }
+  // The print log records received, oldest first: {"shopId", "record"}.
+  const Json& printLogs() const { return printLogs_; }
 
  private:
   struct Session {
@@ -112,6 +125,20 @@ class SampleShop {
   // Content host
   HttpResponse featureConfig(const HttpRequest&, const QString&);
   HttpResponse updateFeed(const HttpRequest&, const QString&);
+  HttpResponse logo(const HttpRequest&, const QString&);
+  // Receipts
+  HttpResponse receiptTemplates(const HttpRequest&, const QString&);
+  HttpResponse printLog(const HttpRequest&, const QString&);
+  HttpResponse transactionReceipt(const HttpRequest&, const QString& transactionId);
+  HttpResponse declinedTransactionReceipt(const HttpRequest&, const QString& transactionId);
+  HttpResponse staffBankReceipt(const HttpRequest&, const QString&);
+  HttpResponse managerWithdrawalReceipt(const HttpRequest&, const QString&);
+  HttpResponse shiftIngredientReceipt(const HttpRequest&, const QString&);
+  HttpResponse shiftProductReceipt(const HttpRequest&, const QString&);
+  HttpResponse shiftTotalReceipt(const HttpRequest&, const QString&);
+  // A receipt in the forms "types[]" asks for: HTML, and small ESC/POS byte lists per width.
+  HttpResponse renderedReceipt(const HttpRequest& request, const QString& title,
+                               const QStringList& lines);
 
   SampleShopData& currentShop();
   const SampleUser& currentUser() const;
@@ -134,6 +161,9 @@ class SampleShop {
   // generated catalogue takes seconds to write out.
   std::map<QString, HttpResponse> productListAnswers_;
   int shiftCounter_ = 0;
+  QString contentBaseUrl_;
+  TemplateAnswer templateAnswer_ = TemplateAnswer::normal;
+  Json printLogs_ = Json::array();
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {
     QByteArray method;

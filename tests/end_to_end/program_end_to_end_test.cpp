@@ -33,6 +33,8 @@
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/repositories/receipt_repository.h"
+#include "app/data/repositories/receipt_sync_manager.h"
 #include "app/env/env.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
@@ -450,6 +452,29 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
   const auto cached = zelmora_test::runTask(data->getProducts(QStringLiteral("shop-sf")));
   EXPECT_EQ(priceOf(cached), 3300000.0);
   EXPECT_EQ(catalogueRequests(), requestedBefore) << shop->output().toStdString();
+
+  // The sign-in fetched the shop's receipt templates for printing offline.
+  EXPECT_TRUE(shop->requests().contains(
+      QStringLiteral("HTTP GET /api/v1/receipt-templates/sync-all -> 200")))
+      << shop->output().toStdString();
+  auto templates = locator.get<zelmora::ReceiptSyncManager>();
+  const Json customer =
+      zelmora_test::runTask(templates->getCachedTemplate(QStringLiteral("customer_receipt")));
+  EXPECT_EQ(customer["metaData"]["settings"]["footerText"],
+            "Cảm ơn quý khách — Thank you, see you soon!");
+
+  // A print log record reaches the shop, which notes its type and status only.
+  zelmora::PrintLogRequest record;
+  record.printType = QStringLiteral("test");
+  record.printerName = QStringLiteral("Quầy thu ngân");
+  record.status = QStringLiteral("failed");
+  record.error = QStringLiteral("Test print failed");
+  auto receipts = locator.get<zelmora::ReceiptRepository>();
+  EXPECT_EQ(zelmora_test::runTask(receipts->logPrint(record)).data, true);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return shop->output().contains(QStringLiteral("PRINT LOG test failed")); }, 10000));
+  EXPECT_FALSE(shop->output().contains(QStringLiteral("Quầy thu ngân")));
+  EXPECT_EQ(shop->control({QStringLiteral("--publish"), QStringLiteral("print-logs")}), 0);
 }
 
 }  // namespace

@@ -3,11 +3,19 @@
 // the client's refresh.
 #include <gtest/gtest.h>
 
+#include "app/common/utils/error_routing.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
 #include "app/data/datasources/remote/product_api.h"
+#include "app/data/datasources/remote/receipt_api.h"
+#include "app/data/datasources/remote/shift_api.h"
+#include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/product_repository_impl.h"
+#include "app/data/repositories/receipt_repository_impl.h"
+#include "app/data/repositories/receipt_sync_manager.h"
+#include "app/data/repositories/shift_repository_impl.h"
 #include "app/presentation/common/cart/cart_sources.h"
+#include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/interactor/product/product_interactor.h"
 #include "sample_backend/http_server.h"
@@ -214,6 +222,77 @@ TEST_F(ClientPipelineTest, ProductDetailLoadsAComboByIdAndPricesAConfiguredLine)
   for (const auto& size : line->productSizes)
     if (size.isSelected) marked.push_back(size.id.value_or(QString()));
   EXPECT_EQ(marked, std::vector<QString>{QStringLiteral("hcm-p063-black-500")});
+}
+
+// A sign-in through the session holder downloads the shop's template package without holding up
+// the sign-in; later failures leave it in place; print log records and a server-rendered shift
+// report go through the client's repository.
+TEST_F(ClientPipelineTest, ASignInCachesTheShopsTemplatesAndPrintLogsReachTheShop) {
+  using namespace zelmora;
+  using namespace Qt::Literals::StringLiterals;
+  const QString baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+  shop->setContentBaseUrl(baseUrl);
+  TempDataManager store;
+  auto tokenView = std::make_shared<DataManagerTokenStorage>(store.data);
+  runTask(tokenView->load());
+  auto client = DioClient::setup(
+      {.defaultBaseUrl = baseUrl,
+       .auth = {.tokens = tokenView, .device = device, .session = session, .shared = shared},
+       .callTimeout = std::chrono::milliseconds(5000)});
+  auto auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client),
+                                                   store.data, tokenView);
+  auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
+  ReceiptRepositoryOptions receiptOptions;
+  receiptOptions.printerV2 = [] { return true; };
+  auto receipts = std::make_shared<ReceiptRepositoryImpl>(std::make_shared<ReceiptApiImpl>(client),
+                                                          store.data, receiptOptions);
+  auto sync = std::make_shared<ReceiptSyncManager>(receipts, store.data);
+  UserCubitOptions options;
+  options.syncReceiptTemplates = [sync] { unawaited(sync->syncAllTemplatesAsync()); };
+  auto user = std::make_shared<UserCubit>(nullptr, auth, shifts, std::move(options));
+
+  std::optional<QString> loginError = u"not answered"_s;
+  runTask(user->login(u"ZELCAFE"_s, u"0901000002"_s, u"222222"_s,
+                      [&](std::optional<QString> error) { loginError = error; }));
+  ASSERT_EQ(loginError, std::nullopt);
+  Shop chosen;
+  chosen.shopId = u"shop-sf"_s;
+  runTask(user->selectShop(chosen));
+  ASSERT_EQ(user->state().status, UserStatus::success);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return store.data->getCachedReceiptPackage().has_value(); }, 5000));
+  const Json customer = runTask(sync->getCachedTemplate(u"customer_receipt"_s));
+  EXPECT_EQ(customer["templateType"], "customer_receipt");
+  EXPECT_EQ(customer["metaData"]["settings"]["footerText"],
+            "Cảm ơn quý khách — Thank you, see you soon!");
+  EXPECT_EQ(customer["metaData"]["settings"]["logoUrl"],
+            (baseUrl + u"/content/zel-cafe-logo.png"_s).toStdString());
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "GET /api/v1/receipt-templates/sync-all"), 1);
+
+  const auto package = store.data->getCachedReceiptPackage();
+  for (auto answer : {sample_backend::SampleShop::TemplateAnswer::failure,
+                      sample_backend::SampleShop::TemplateAnswer::empty}) {
+    shop->setTemplateAnswer(answer);
+    runTask(sync->syncAllTemplatesAsync());
+    EXPECT_EQ(store.data->getCachedReceiptPackage(), package);
+  }
+
+  PrintLogRequest record;
+  record.printType = u"customer"_s;
+  record.printerName = u"Quầy thu ngân"_s;
+  record.status = u"success"_s;
+  record.printerIp = u"127.0.0.9"_s;
+  record.orderId = u"order-1"_s;
+  record.productIds = {u"sf-p001"_s};
+  EXPECT_EQ(runTask(receipts->logPrint(record)).data, true);
+  ASSERT_EQ(shop->printLogs().size(), 1u);
+  EXPECT_EQ(shop->printLogs()[0]["shopId"], "shop-sf");
+  EXPECT_EQ(shop->printLogs()[0]["record"], record.toJson());
+
+  const auto total = runTask(receipts->getShiftTotalReceipt(u"shift-9"_s));
+  ASSERT_TRUE(total.data && total.data->html);
+  EXPECT_TRUE(total.data->html->contains(u"Báo cáo tổng ca"_s));
+  EXPECT_TRUE(total.data->size80.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/data/datasources/remote/order_api.h"
 #include "app/data/datasources/remote/payment_api.h"
 #include "app/data/datasources/remote/product_api.h"
+#include "app/data/datasources/remote/receipt_api.h"
 #include "app/data/datasources/remote/serving_order_api.h"
 #include "app/data/datasources/remote/shift_api.h"
 #include "app/data/datasources/remote/table_api.h"
@@ -27,6 +28,8 @@
 #include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/payment_repository_impl.h"
 #include "app/data/repositories/product_repository_impl.h"
+#include "app/data/repositories/receipt_repository_impl.h"
+#include "app/data/repositories/receipt_sync_manager.h"
 #include "app/data/repositories/serving_order_repository_impl.h"
 #include "app/data/repositories/shift_repository_impl.h"
 #include "app/data/repositories/table_repository_impl.h"
@@ -75,6 +78,13 @@ QCoro::Task<> RepositoryModule::provides(ServiceLocator& locator) {
   l->registerFactory<AuthRepository>([l] {
     return std::make_shared<AuthRepositoryImpl>(l->get<AuthApi>(), l->get<DataManager>(),
                                                 l->tryGet<DataManagerTokenStorage>());
+  });
+  // One of each for the process: the sync manager owns the single download in flight.
+  l->registerLazySingleton<ReceiptRepository>([l] {
+    return std::make_shared<ReceiptRepositoryImpl>(l->get<ReceiptApi>(), l->get<DataManager>());
+  });
+  l->registerLazySingleton<ReceiptSyncManager>([l] {
+    return std::make_shared<ReceiptSyncManager>(l->get<ReceiptRepository>(), l->get<DataManager>());
   });
   co_return;
 }

@@ -9,7 +9,8 @@ namespace zelmora {
 class ServiceLocator;
 
 // Repositories, as factories: every lookup makes a new one over the API singletons and the
-// storage facade (they keep no state of their own).
+// storage facade (they keep no state of their own). The receipt repository and its template
+// sync manager are singletons.
 class RepositoryModule {
  public:
   // The customer repository follows the remote switch "crm", read each time one is made.

@@ -3,6 +3,7 @@
 #include "app/common/di/bloc_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/network/network_session.h"
+#include "app/common/utils/error_routing.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
@@ -15,6 +16,7 @@
 #include "app/data/repositories/gift_card_repository.h"
 #include "app/data/repositories/order_repository.h"
 #include "app/data/repositories/payment_repository.h"
+#include "app/data/repositories/receipt_sync_manager.h"
 #include "app/data/repositories/shift_repository.h"
 #include "app/data/repositories/table_repository.h"
 #include "app/env/env.h"
@@ -52,8 +54,13 @@ void provideSessionHolders(ServiceLocator& locator) {
   l->registerLazySingleton<IdleDetectorCubit>([] { return std::make_shared<IdleDetectorCubit>(); });
 
   l->registerLazySingleton<UserCubit>([l] {
+    UserCubitOptions options;
+    // The template package for offline receipts, downloaded without holding up the sign-in.
+    options.syncReceiptTemplates = [l] {
+      if (auto sync = l->tryGet<ReceiptSyncManager>()) unawaited(sync->syncAllTemplatesAsync());
+    };
     auto user = std::make_shared<UserCubit>(l->tryGet<AnalyticsService>(), l->get<AuthRepository>(),
-                                            l->get<ShiftRepository>());
+                                            l->get<ShiftRepository>(), std::move(options));
     if (auto session = l->tryGet<SessionSignals>()) {
       std::weak_ptr<UserCubit> weak = user;
       session->onLogout([weak] {

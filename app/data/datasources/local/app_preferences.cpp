@@ -26,6 +26,7 @@ const QString kFirstOpen = QStringLiteral("firstOpen");
 const QString kUserCache = QStringLiteral("userCache");
 const QString kAppOrientation = QStringLiteral("appOrientation");
 const QString kDefaultPhoneCountryIsoCode = QStringLiteral("defaultPhoneCountryIsoCode");
+const QString kCachedReceiptPackage = QStringLiteral("cached_receipt_package");
 
 // The record stored as JSON text under `key`; none when unset or blank. Text that is not the
 // record's JSON (edited by hand) also reads as none, with a warning.
@@ -206,6 +207,16 @@ QCoro::Task<> AppPreferencesImpl::saveDefaultPhoneCountryIsoCode(QString code) {
   // The settings page puts the previous country back when the write did not reach the file.
   if (!prefs_.setString(kDefaultPhoneCountryIsoCode, countryCode(code)))
     throw std::runtime_error("the default phone country could not be written");
+  co_return;
+}
+
+std::optional<QString> AppPreferencesImpl::getCachedReceiptPackage() const {
+  return prefs_.getString(kCachedReceiptPackage);
+}
+
+QCoro::Task<> AppPreferencesImpl::saveCachedReceiptPackage(QString package) {
+  if (!prefs_.setString(kCachedReceiptPackage, package))
+    throw std::runtime_error("the receipt template package could not be written");
   co_return;
 }
 

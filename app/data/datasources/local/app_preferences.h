@@ -59,6 +59,10 @@ class AppPreferences {
   virtual std::optional<QString> getDefaultPhoneCountryIsoCode() const = 0;
   // Throws when the preference could not be written.
   virtual QCoro::Task<> saveDefaultPhoneCountryIsoCode(QString code) = 0;
+  // The receipt template package as JSON text; none when never stored.
+  virtual std::optional<QString> getCachedReceiptPackage() const = 0;
+  // Throws when the preference could not be written.
+  virtual QCoro::Task<> saveCachedReceiptPackage(QString package) = 0;
 };
 
 class AppPreferencesImpl : public AppPreferences {
@@ -101,6 +105,8 @@ class AppPreferencesImpl : public AppPreferences {
   void saveAppOrientation(AppOrientation orientation) override;
   std::optional<QString> getDefaultPhoneCountryIsoCode() const override;
   QCoro::Task<> saveDefaultPhoneCountryIsoCode(QString code) override;
+  std::optional<QString> getCachedReceiptPackage() const override;
+  QCoro::Task<> saveCachedReceiptPackage(QString package) override;
 
  private:
   SharedPreferences& prefs_;

@@ -183,6 +183,12 @@ std::optional<QString> DataManagerImpl::getDefaultPhoneCountryIsoCode() const {
 QCoro::Task<> DataManagerImpl::saveDefaultPhoneCountryIsoCode(QString code) {
   return preferences_->saveDefaultPhoneCountryIsoCode(std::move(code));
 }
+std::optional<QString> DataManagerImpl::getCachedReceiptPackage() const {
+  return preferences_->getCachedReceiptPackage();
+}
+QCoro::Task<> DataManagerImpl::saveCachedReceiptPackage(QString package) {
+  return preferences_->saveCachedReceiptPackage(std::move(package));
+}
 
 // ---- tokens ---------------------------------------------------------------------------------
 

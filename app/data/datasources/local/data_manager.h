@@ -66,6 +66,8 @@ class DataManager {
   virtual void saveAppOrientation(AppOrientation orientation) = 0;
   virtual std::optional<QString> getDefaultPhoneCountryIsoCode() const = 0;
   virtual QCoro::Task<> saveDefaultPhoneCountryIsoCode(QString code) = 0;
+  virtual std::optional<QString> getCachedReceiptPackage() const = 0;
+  virtual QCoro::Task<> saveCachedReceiptPackage(QString package) = 0;
 
   // ---- tokens
   virtual QCoro::Task<std::optional<QString>> readAccessToken() = 0;
@@ -155,6 +157,8 @@ class DataManagerImpl : public DataManager {
   void saveAppOrientation(AppOrientation orientation) override;
   std::optional<QString> getDefaultPhoneCountryIsoCode() const override;
   QCoro::Task<> saveDefaultPhoneCountryIsoCode(QString code) override;
+  std::optional<QString> getCachedReceiptPackage() const override;
+  QCoro::Task<> saveCachedReceiptPackage(QString package) override;
 
   QCoro::Task<std::optional<QString>> readAccessToken() override;
   QCoro::Task<> writeAccessToken(QString token) override;

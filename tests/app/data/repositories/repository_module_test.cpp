@@ -15,6 +15,7 @@
 #include "app/data/datasources/remote/order_api.h"
 #include "app/data/datasources/remote/payment_api.h"
 #include "app/data/datasources/remote/product_api.h"
+#include "app/data/datasources/remote/receipt_api.h"
 #include "app/data/datasources/remote/serving_order_api.h"
 #include "app/data/datasources/remote/shift_api.h"
 #include "app/data/datasources/remote/table_api.h"
@@ -29,6 +30,8 @@
 #include "app/data/repositories/order_repository.h"
 #include "app/data/repositories/payment_repository.h"
 #include "app/data/repositories/product_repository.h"
+#include "app/data/repositories/receipt_repository.h"
+#include "app/data/repositories/receipt_sync_manager.h"
 #include "app/data/repositories/serving_order_repository.h"
 #include "app/data/repositories/shift_repository.h"
 #include "app/data/repositories/table_repository.h"
@@ -58,6 +61,7 @@ class RepositoryModuleTest : public RepositoryFixture {
     locator.registerSingleton<GiftCardApi>(std::make_shared<GiftCardApiImpl>(client));
     locator.registerSingleton<AppApi>(std::make_shared<AppApiImpl>(client));
     locator.registerSingleton<AuthApi>(std::make_shared<AuthApiImpl>(client));
+    locator.registerSingleton<ReceiptApi>(std::make_shared<ReceiptApiImpl>(client));
   }
 
   template <class T>
@@ -92,6 +96,16 @@ TEST_F(RepositoryModuleTest, EveryRepositoryIsANewInstanceOverTheRegisteredServi
   locator.get<PaymentRepository>()->savePaymentTerminalDevice(QStringLiteral("term-1"));
   EXPECT_EQ(locator.get<PaymentRepository>()->getSelectedPaymentTerminal(),
             QStringLiteral("term-1"));
+}
+
+// The sync manager owns the one template download in flight: one of it, and of its repository.
+TEST_F(RepositoryModuleTest, TheReceiptRepositoryAndItsSyncManagerAreSingletons) {
+  registerApis();
+  runTask(RepositoryModule([this] { return crm; }).provides(locator));
+  ASSERT_TRUE(locator.get<ReceiptRepository>());
+  EXPECT_EQ(locator.get<ReceiptRepository>(), locator.get<ReceiptRepository>());
+  ASSERT_TRUE(locator.get<ReceiptSyncManager>());
+  EXPECT_EQ(locator.get<ReceiptSyncManager>(), locator.get<ReceiptSyncManager>());
 }
 
 TEST_F(RepositoryModuleTest, TheCustomerRepositoryFollowsTheSwitchAtEachLookup) {

@@ -1,0 +1,53 @@
+#pragma once
+
+// The receipt template package, the receipts the server renders (card transactions, declined
+// transactions, shift reports) and the server's print log.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+#include "app/common/network/base_response.h"
+#include "app/data/models/customer.h"
+#include "app/data/models/requests/print_log_request.h"
+
+namespace zelmora {
+
+class ReceiptRepository {
+ public:
+  virtual ~ReceiptRepository() = default;
+
+  // The template package in whichever envelope the server used. Never fails: an error gives
+  // isSuccess false and no data.
+  virtual QCoro::Task<BaseResponse<Json>> syncAllTemplates() = 0;
+
+  // The receipt forms the stored stations need ("types[]"); empty when the stations cannot be
+  // read. Never fails.
+  virtual QCoro::Task<std::vector<QString>> getReceiptPrinterTypesInPrinters() = 0;
+
+  // Server-rendered receipts in the forms the stations need. Errors of the call (network, HTTP
+  // status, an answer that does not decode) reach the caller.
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getTransactionReceipt(
+      QString transactionId) = 0;
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getTransactionDeclineReceipt(
+      QString transactionId) = 0;
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftStaffBankReceipt(
+      std::optional<QString> shiftId) = 0;
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftManagerWithdrawalReceipt() = 0;
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftIngredientReceipt(
+      std::optional<QString> shiftId) = 0;
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftProductReceipt(
+      std::optional<QString> shiftId) = 0;
+  // Carries "isNewShift" from the feature configuration when it is known.
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftTotalReceipt(
+      std::optional<QString> shiftId) = 0;
+
+  // Posts one record; errors reach the caller and nothing is retried. Build the record in a
+  // statement of its own before awaiting (a braced temporary in the awaited statement is
+  // destroyed twice by g++ 12).
+  virtual QCoro::Task<BaseResponse<bool>> logPrint(PrintLogRequest record) = 0;
+};
+
+}  // namespace zelmora
