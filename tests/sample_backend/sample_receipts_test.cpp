@@ -99,10 +99,11 @@ TEST_F(SampleReceiptsTest, AControlCommandSwitchesTheTemplateAnswer) {
     ASSERT_EQ(control({{"command", "receipt-templates"}, {"target", a.mode}}).status, 200);
     const auto answer = send("GET", "/api/v1/receipt-templates/sync-all", {}, token);
     EXPECT_EQ(answer.hang, a.hang);
-    if (a.body)
+    if (a.body) {
       EXPECT_EQ(answer.body.toStdString(), a.body);
-    else
+    } else {
       EXPECT_EQ(json(answer)["isSuccess"], true);
+    }
   }
   // Without the run's key nothing switches.
   HttpRequest stranger;

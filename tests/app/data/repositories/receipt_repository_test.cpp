@@ -79,7 +79,9 @@ TEST_F(ReceiptRepositoryTest, TheTemplateEnvelopeAcceptsEveryShapeTheServerUses)
     const auto envelope = ReceiptRepositoryImpl::templateEnvelope(Json::parse(c.body));
     EXPECT_EQ(envelope.isSuccess, c.success);
     ASSERT_EQ(envelope.data.has_value(), c.data.has_value());
-    if (c.data) EXPECT_EQ(envelope.data->dump(), *c.data);
+    if (c.data) {
+      EXPECT_EQ(envelope.data->dump(), *c.data);
+    }
   }
   const auto withErrors = ReceiptRepositoryImpl::templateEnvelope(
       Json::parse(R"({"errors":["e1"],"isSuccess":false})"));
