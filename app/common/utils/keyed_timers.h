@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>

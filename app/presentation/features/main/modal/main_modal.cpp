@@ -6,7 +6,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
+#include "app/common/utils/utils_context.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/table/table_cubit.h"

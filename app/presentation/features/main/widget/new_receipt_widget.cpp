@@ -205,7 +205,7 @@ ReceiptTypeValueInputWidget::ReceiptTypeValueInputWidget(DisplayReceiptType type
   ButtonOptions options;
   options.height = Theme::kIconButtonSize;
   confirm_ = new ButtonContainer(
-      kitText("common.confirm"), [this] { onConfirm(); }, options);
+      kitText("common.confirm"), [this] { this->onConfirm(); }, options);
   confirm_->setObjectName(u"confirmButton"_s);
   confirm_->setDefaultFor(this);
   column->addWidget(confirm_);

@@ -146,9 +146,17 @@ class MainModalTest : public CartViewRig {
     return title ? title->fullText() : qs("(none)");
   }
   void screenshot(const char* name) {
-    QDir().mkpath(qs("screenshots"));
+    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    QDir().mkpath(folder);
     QApplication::processEvents();
-    root->grab().save(qs("screenshots/") + qs(name) + qs(".png"));
+    root->grab().save(folder + u'/' + qs(name) + qs(".png"));
+  }
+  // The grid shows its cards with a size (a click needs one).
+  static bool cardsLaidOut(ChooseTableBottomSheet* sheet) {
+    if (!sheet || !sheet->grid() || sheet->grid()->cards().empty()) return false;
+    for (auto* card : sheet->grid()->cards())
+      if (!card->isVisible() || card->card()->width() == 0) return false;
+    return true;
   }
   // Lets the sheet's first frame pass (its after-first-layout work).
   void settle() {
@@ -280,7 +288,7 @@ TEST_F(MainModalTest, TableTapCallsBackThenMovesTheMarkAndTheDisabledTableIgnore
   settle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return tables->state().tableGroupMap->size() == 2; }, 2000));
   auto* sheet = find<ChooseTableBottomSheet>("chooseTableBottomSheet");
-  ASSERT_NE(sheet->grid(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLaidOut(sheet); }, 2000));
   const auto& cards = sheet->grid()->cards();
   ASSERT_EQ(cards.size(), 3u);
   EXPECT_TRUE(cards[0]->card()->options().isPicked);
@@ -307,9 +315,9 @@ TEST_F(MainModalTest, ACallbackThatClosesTheTableSheetEndsTheOperation) {
       }));
   settle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return tables->state().tableGroupMap->size() == 2; }, 2000));
-  QTest::mouseClick(
-      find<ChooseTableBottomSheet>("chooseTableBottomSheet")->grid()->cards()[0]->card(),
-      Qt::LeftButton);
+  auto* sheet = find<ChooseTableBottomSheet>("chooseTableBottomSheet");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLaidOut(sheet); }, 2000));
+  QTest::mouseClick(sheet->grid()->cards()[0]->card(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
   EXPECT_EQ(chosen, qs("t1"));
 }
@@ -428,7 +436,7 @@ TEST_F(MainModalTest, TheCartHeaderOpensTheRealGuestSheetThroughTheHub) {
   tapNamed("suggest_4");
   tapNamed("confirmButton");
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().numOfPeople == 4; }, 2000));
-  EXPECT_EQ(root->depth(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return root->depth() == 1; }, 2000));
 }
 
 // --- the receipt choice ------------------------------------------------------------------------
@@ -598,7 +606,9 @@ TEST_F(MainModalTest, TheCreateDiscountToastFollowsOnlyATrueResult) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
     const QStringList texts = toastTexts();
     EXPECT_EQ(texts.size(), c.toasts);
-    if (c.toasts) EXPECT_EQ(texts.value(0), qs("Create discount successfully!"));
+    if (c.toasts) {
+      EXPECT_EQ(texts.value(0), qs("Create discount successfully!"));
+    }
     timers->advance(ToastHost::kDuration);
   }
 }
@@ -690,7 +700,9 @@ TEST_F(MainModalTest, TheInputSheetsOpenUnderTheirTitles) {
     auto shown = zelmora_test::start(c.open());
     ASSERT_NE(frame(), nullptr);
     EXPECT_EQ(sheetTitle(), c.title);
-    if (c.body) EXPECT_NE(find(c.body), nullptr);
+    if (c.body) {
+      EXPECT_NE(find(c.body), nullptr);
+    }
     QApplication::processEvents();
     EXPECT_EQ(lowContrastTexts(frame()->box()), QStringList());
     screenshot((std::string(c.what) + "_sheet").c_str());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
@@ -43,6 +44,8 @@ TEST_F(SettingsMenuItemTest, TheSelectedEntryIsOutlinedInBlueAndTheOthersAreNot)
   EXPECT_TRUE(general->property("selected").toBool());
   EXPECT_FALSE(hardware->property("selected").toBool());
   EXPECT_EQ(general->titleLabel()->text(), u"General"_s);
+  // The keyboard focus frame would lie over the edge.
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   const auto edge = [](QWidget* w) {
     return w->grab().toImage().pixelColor(w->width() / 2, 0).rgb() & 0xFFFFFF;
   };
