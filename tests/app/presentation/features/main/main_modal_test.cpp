@@ -148,6 +148,10 @@ class MainModalTest : public CartViewRig {
   void screenshot(const char* name) {
     const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
     QDir().mkpath(folder);
+    // The picture once the frame's entrance has ended (its fade effect is then removed).
+    if (ModalFrame* f = frame()) {
+      EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));
+    }
     QApplication::processEvents();
     root->grab().save(folder + u'/' + qs(name) + qs(".png"));
   }
