@@ -163,8 +163,12 @@ void ModalFrame::mousePressEvent(QMouseEvent* event) {
 void ModalFrame::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     // Taken either way: a frame that is not dismissible must not let it reach the page below.
+    // Such a frame leaves by its own back control when it has one (a close cross).
     event->accept();
-    dismiss();
+    if (dismissible_)
+      dismiss();
+    else
+      triggerBackControl(this);
     return;
   }
   QWidget::keyPressEvent(event);

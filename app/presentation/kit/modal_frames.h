@@ -12,7 +12,7 @@
 //
 // A dismissible frame closes without a value on a barrier tap, Escape and (sheets) a downward
 // drag; a frame that is not dismissible ignores all three and closes only by its content, code
-// or back navigation.
+// or back navigation (Escape runs its back control, the widget marked "backControl", if any).
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QMargins>

@@ -10,6 +10,7 @@
 #include "app/presentation/kit/form/text_input_binding.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 
@@ -19,7 +20,6 @@ namespace zelmora {
 
 namespace {
 constexpr QRgb kToggleTrack = 0xFFE9EAEC;
-constexpr QRgb kSuggestFace = 0xFFF4F5F5;
 constexpr QRgb kRestingOutline = 0xFFD3D6D9;
 }  // namespace
 
@@ -91,46 +91,17 @@ void DiscountToggleSwitcher::paintEvent(QPaintEvent*) {
 
 // --- quick percentages ---------------------------------------------------------------------
 
-namespace {
-
-class SuggestButton : public QWidget {
- public:
-  SuggestButton(int value, std::function<void(int)> onTap, QWidget* parent = nullptr)
-      : QWidget(parent), value_(value), onTap_(std::move(onTap)) {
-    setFixedHeight(Scale::px(Scale::w(44)));
-    setCursor(Qt::PointingHandCursor);
-    setObjectName(u"suggest_"_s + QString::number(value));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color(kSuggestFace));
-    p.drawRoundedRect(rect(), Scale::r(8), Scale::r(8));
-    p.setPen(color(AppColors::text));
-    p.setFont(Theme::font(TextRole::titleMedium));
-    p.drawText(rect(), Qt::AlignCenter, QString::number(value_) + u" %"_s);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-      onTap_(value_);
-  }
-
- private:
-  int value_;
-  std::function<void(int)> onTap_;
-};
-
-}  // namespace
-
 DiscountSuggestRow::DiscountSuggestRow(std::function<void(int)> onTap, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(Scale::px(Scale::w(8)));
-  for (int value : kDiscountSuggest) row->addWidget(new SuggestButton(value, onTap), 1);
+  for (int value : kDiscountSuggest)
+    row->addWidget(new SuggestButtonWidget(SuggestValue::discountPercent(value),
+                                           [onTap, value] {
+                                             if (onTap) onTap(value);
+                                           }),
+                   1);
 }
 
 // --- outlined field ------------------------------------------------------------------------

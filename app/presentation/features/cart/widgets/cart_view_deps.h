@@ -24,8 +24,8 @@ class UserCubit;
 struct Product;
 
 // The sale screen's dialog hub as the cart views use it. Each operation opens one sheet over
-// `context` and completes when the sheet closes; the views act on no result. The hub of the
-// sale screen implements it, tests record the calls.
+// `context` and completes when the sheet closes; the views act on no result. MainModal::forCart
+// gives the real sheets; tests record the calls.
 class SaleModals {
  public:
   virtual ~SaleModals() = default;

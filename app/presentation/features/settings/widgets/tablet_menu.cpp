@@ -4,6 +4,7 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
 
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -52,6 +53,64 @@ QWidget* itemRow(const QString& title) {
 
 }  // namespace
 
+namespace {
+
+// The white box of a settings entry; outlined in blue when selected.
+class EntryFace : public QWidget {
+ public:
+  explicit EntryFace(bool selected) : selected_(selected) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double border = selected_ ? Scale::w(1.5) : 0;
+    p.setPen(selected_ ? QPen(QColor::fromRgba(SettingsMenuItemWidget::kSelectedBorder), border)
+                       : QPen(Qt::NoPen));
+    p.setBrush(QColor::fromRgba(AppColors::surface));
+    const double inset = border / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Scale::r(8),
+                      Scale::r(8));
+  }
+
+ private:
+  bool selected_;
+};
+
+QWidget* entryFace(const TabletMenu& menu, bool selected) {
+  auto* face = new EntryFace(selected);
+  auto* row = new QHBoxLayout(face);
+  const int pad = Scale::px(Scale::w(12));
+  row->setContentsMargins(pad, pad, pad, pad);
+  row->setSpacing(Scale::px(Scale::w(8)));
+  row->addWidget(new SvgIcon(menu.icon, {.width = 24, .height = 24}, face));
+  auto* label = new ElidedLabel(menu.title, TextRole::titleMedium, color(AppColors::text), 1, face);
+  label->setObjectName(u"title"_s);
+  row->addWidget(label, 1);
+  row->addWidget(new SvgIcon(u"assets/icons/ic_arrow_right.svg"_s,
+                             {.width = 20, .height = 20, .tint = QColor::fromRgba(0xFF22313F)},
+                             face));
+  return face;
+}
+
+}  // namespace
+
+SettingsMenuItemWidget::SettingsMenuItemWidget(TabletMenu menu, bool isSelected,
+                                               std::function<void(const QString&)> onTap,
+                                               QWidget* parent)
+    : InkwellWidget(
+          entryFace(menu, isSelected),
+          [onTap = std::move(onTap), id = menu.id] {
+            if (onTap) onTap(id);
+          },
+          {}, 8, parent),
+      selected_(isSelected),
+      title_(findChild<ThemedLabel*>(u"title"_s)) {
+  setObjectName(u"menu_"_s + menu.id);
+  setProperty("selected", isSelected);
+  setCursor(Qt::PointingHandCursor);
+}
+
 void TabletMenuController::addAll(std::vector<TabletMenu> menus) {
   if (menus.empty()) return;
   for (TabletMenu& menu : menus) {
@@ -97,29 +156,9 @@ void TabletMenuControllerWidget::rebuild() {
     delete item;
   }
   for (const TabletMenu& menu : controller_->menus()) {
-    const bool selected = menu.id == controller_->selectedId();
-    auto* face =
-        new RowFace(selected ? QColor::fromRgba(AppColors::primaryLight) : QColor(Qt::transparent));
-    auto* row = new QHBoxLayout(face);
-    const int pad = Scale::px(Scale::w(12));
-    row->setContentsMargins(pad, pad, pad, pad);
-    row->setSpacing(pad);
-    row->addWidget(
-        new SvgIcon(menu.icon,
-                    {.width = 24,
-                     .height = 24,
-                     .tint = selected ? color(AppColors::primary) : color(AppColors::text)},
-                    face));
-    auto* title =
-        new ThemedLabel(menu.title, TextRole::headlineMedium,
-                        selected ? color(AppColors::primary) : color(AppColors::text), face);
-    title->setObjectName(u"title"_s);
-    row->addWidget(title, 1);
-    auto* tap = new InkwellWidget(
-        face, [controller = controller_, id = menu.id] { controller->updateMenuSelected(id); });
-    tap->setObjectName(u"menu_"_s + menu.id);
-    tap->setProperty("selected", selected);
-    column_->addWidget(tap);
+    column_->addWidget(new SettingsMenuItemWidget(
+        menu, menu.id == controller_->selectedId(),
+        [controller = controller_](const QString& id) { controller->updateMenuSelected(id); }));
   }
   column_->addStretch(1);
 }

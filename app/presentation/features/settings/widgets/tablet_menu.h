@@ -50,8 +50,26 @@ class TabletMenuController : public QObject {
   QString selectedId_;
 };
 
-// One row per entry (icon and title), the selected one highlighted; a tap selects. Rows are
-// named "menu_<id>".
+// One side-menu entry: a white box (a blue border when selected) holding the icon, the title on
+// one line and an arrow. A tap reports the entry's id, also when it is already selected.
+class SettingsMenuItemWidget : public InkwellWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QRgb kSelectedBorder = 0xFF0084F4;
+
+  SettingsMenuItemWidget(TabletMenu menu, bool isSelected,
+                         std::function<void(const QString&)> onTap, QWidget* parent = nullptr);
+  bool isSelected() const { return selected_; }
+  ThemedLabel* titleLabel() const { return title_; }
+
+ private:
+  bool selected_;
+  ThemedLabel* title_;
+};
+
+// One entry row per menu entry, the selected one outlined; a tap selects. Rows are named
+// "menu_<id>" and carry the property "selected".
 class TabletMenuControllerWidget : public QWidget {
   Q_OBJECT
 

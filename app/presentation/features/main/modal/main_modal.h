@@ -1,0 +1,130 @@
+#pragma once
+
+// The sale screens' dialog hub: static operations that open one sheet over the caller's widget
+// and complete when it closes, with the sheet's value (none when it closed without one).
+//
+// Holders offered to a sheet are of two kinds. Shared ones (the cart, the session, the table
+// cache) come from the caller in SaleHolders and are never closed here. Created ones
+// (SelectTableCubit, ProductDetailBloc) are made for the one sheet and closed when it goes, so
+// a run still waiting in them can no longer publish.
+//
+// Start each operation in a statement of its own, then await it (g++ 12 and aggregates in a
+// co_await statement, see docs/ARCHITECTURE.md).
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/data/models/customer.h"
+#include "app/data/models/product.h"
+#include "app/presentation/features/cart/widgets/cart_view_deps.h"
+#include "app/presentation/features/main/widget/new_receipt_widget.h"
+#include "app/presentation/widgets/order/table_item_basic_widget.h"
+
+namespace zelmora {
+
+class CartBloc;
+class DiscountBloc;
+class OrderBloc;
+class ProductDetailBloc;
+class TableCubit;
+class UserCubit;
+
+// The shared holders the hub's callers can reach.
+struct SaleHolders {
+  std::shared_ptr<CartBloc> cart;
+  std::shared_ptr<UserCubit> user;
+  std::shared_ptr<TableCubit> tables;
+  std::shared_ptr<DiscountBloc> discount;
+  std::shared_ptr<OrderBloc> order;
+  // A fresh product detail holder for each opening (the service locator's factory).
+  std::function<std::shared_ptr<ProductDetailBloc>()> newProductDetail;
+  // The product detail sheet of a cart line; it comes with the product detail panel.
+  std::function<QCoro::Task<>(QWidget*, Product, bool)> productModal;
+};
+
+// The order's money for the information sheet (cents).
+struct OrderInformation {
+  QString customerInfo;
+  QString note;
+  double orderDiscount = 0;
+  double extraFee = 0;
+  double itemDiscount = 0;
+  double subTotal = 0;
+  double taxAmount = 0;
+  double totalAmount = 0;
+};
+
+struct ReceiptAmounts {
+  std::optional<double> total;
+  std::optional<double> received;
+  std::optional<double> change;
+};
+
+class MainModal {
+ public:
+  MainModal() = delete;
+
+  // "Table": the caller's callback closes the sheet; the sheet itself never does.
+  static QCoro::Task<> showChooseTableModal(QWidget* context, SaleHolders holders,
+                                            OnTableChanged onChanged,
+                                            std::optional<QString> disableId = std::nullopt,
+                                            std::optional<QString> selectedId = std::nullopt);
+  // "Input ticket number": `onSelected` leaves closing to the caller, `onRemoved` closes.
+  static QCoro::Task<> showChooseTicketModal(QWidget* context, SaleHolders holders,
+                                             std::function<void(qint64)> onSelected,
+                                             std::function<void()> onRemoved,
+                                             std::optional<qint64> ticketNumber = std::nullopt);
+  static QCoro::Task<> showCustomerInfoModal(
+      QWidget* context, std::function<void(std::optional<Customer>)> onEntered);
+  static QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info);
+  // "Create discount"; a success toast when a discount was applied.
+  static QCoro::Task<> showCreateDiscountModal(QWidget* context, SaleHolders holders,
+                                               std::optional<QString> approvedById);
+  // "Create discount item" over a fresh product detail holder that loads the line.
+  static QCoro::Task<> showDiscountItemModal(QWidget* context, SaleHolders holders,
+                                             std::optional<QString> approvedById, Product line);
+  // "Note": the edited note (empty included); none when closed without Confirm.
+  static QCoro::Task<std::optional<QString>> showNoteModal(QWidget* context,
+                                                           std::optional<QString> note);
+  // The receipt choice: full screen, closed only by the close actions (which run `onClose`).
+  // sms and email ask for the address first: a dismissed entry calls nothing.
+  static QCoro::Task<> showNewReceipt(
+      QWidget* context, std::function<void()> onClose,
+      std::function<void(DisplayReceiptType, std::optional<QString>)> onChoice,
+      ReceiptAmounts amounts = {});
+  // The address entry of a digital receipt: the confirmed text, none when dismissed.
+  static QCoro::Task<std::optional<QString>> showReceiptTypeValueModal(
+      QWidget* context, std::function<void(QString)> onEntered, DisplayReceiptType type);
+  // "Numbers of guests": true on the compact layout, false otherwise; none when dismissed.
+  static QCoro::Task<std::optional<bool>> showInputPaxModal(
+      QWidget* context, SaleHolders holders, std::int64_t count,
+      std::function<void(std::int64_t)> onConfirm = {});
+  // "Your receipt will be available shortly.", without the close icon; a tap outside closes it.
+  static QCoro::Task<> printTimerDialog(QWidget* context);
+
+  // The hub as the cart views use it.
+  static std::shared_ptr<SaleModals> forCart(SaleHolders holders);
+};
+
+// The cross of full-screen sheets, in the dark text colour; a tap (or Return, Space, Escape
+// while it has the focus) runs the action.
+class CloseFullModalButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CloseFullModalButton(std::function<void()> onTap, QWidget* parent = nullptr);
+};
+
+class PrintTimerWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PrintTimerWidget(QWidget* parent = nullptr);
+};
+
+}  // namespace zelmora
