@@ -267,9 +267,14 @@ constexpr uint32_t kListPartsMinElements = 2048;
 constexpr size_t kListPartsMinBytes = size_t(1) << 20;
 constexpr unsigned kListPartsMaxThreads = 8;
 
+// Held while one tagged value is read or passed over. Deeper nesting than any stored record
+// needs is refused: a hostile file must not exhaust the stack.
 struct Depth {
   int& d;
-  explicit Depth(int& x) : d(x) { ++d; }
+  explicit Depth(int& x) : d(x) {
+    if (d >= kMaxBoxValueDepth) throw BoxError(u"Values are nested too deeply"_s);
+    ++d;
+  }
   ~Depth() { --d; }
 };
 
@@ -293,7 +298,6 @@ void BoxReader::skipRecordFields() {
 }
 
 void BoxReader::skipValue() {
-  if (depth_ >= kMaxBoxValueDepth) throw BoxError(u"Values are nested too deeply"_s);
   const Depth depth(depth_);
   const size_t at = pos_;
   const uint8_t tag = readByte();
@@ -391,8 +395,6 @@ bool BoxReader::readListInParts(uint32_t n, BoxValue::List& out) {
 }
 
 BoxValue BoxReader::readValue() {
-  // Deeper nesting than any stored record needs; a hostile file must not exhaust the stack.
-  if (depth_ >= kMaxBoxValueDepth) throw BoxError(u"Values are nested too deeply"_s);
   const Depth depth(depth_);
 
   const size_t at = pos_;
