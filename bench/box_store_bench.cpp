@@ -48,7 +48,7 @@ class SizeAdapter : public RecordAdapter<Size> {
     w.writeBool(2, s.isDefault);
   }
   Size read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.string(0).value_or(QString()), f.real(1).value_or(0), f.boolean(2).value_or(false)};
   }
 };
@@ -76,7 +76,7 @@ class BenchProductAdapter : public RecordAdapter<BenchProduct> {
     w.writeInteger(15, std::nullopt);
   }
   BenchProduct read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     BenchProduct p;
     p.id = f.string(0).value_or(QString());
     p.name = f.string(1).value_or(QString());

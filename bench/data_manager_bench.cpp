@@ -2,7 +2,8 @@
 // the facade opened afresh (preferences, box store) and every product read back; beside it a
 // SQLite table in WAL mode holding the same encoded rows (one row per product, written by the
 // same record adapters), opened and read back into products in the same run. Prints the
-// facade/SQLite ratio at the end.
+// facade/SQLite ratio and the peak resident memory at the end (run one benchmark alone with
+// --benchmark_filter to see its own peak).
 #include <QtCore/QCoreApplication>
 #include <cstdio>
 
@@ -66,8 +67,9 @@ class RatioReporter : public TimesReporter {
     if (facade > 0 && sqlite > 0)
       std::printf(
           "open + read %d products: facade %.1f ms, SQLite WAL %.1f ms, ratio %.2f "
-          "(target 1.50 or less)\n",
+          "(target 1.00 or less)\n",
           kProducts, facade, sqlite, facade / sqlite);
+    std::printf("peak RSS %.0f MiB\n", peakRssMiB());
   }
 };
 

@@ -1,8 +1,12 @@
 // The catalogue as the home screen asks for it: 50,000 products of the current shop stored
 // through the storage facade, then the time from ProductRepository::getProducts to its first
-// emission (the stored list; no request is made). Measured with the facade already open (the
-// app running) and with the facade opened afresh first (a cold start), beside SQLite in WAL
-// mode reading the same encoded rows, in the same run. Prints the figures and the ratio.
+// emission (the stored list; no request is made). Measured three ways: the facade opened
+// beforehand, outside the timing (the app running: the store opened at start-up, then the
+// sale screen's first read); the same read repeated on a facade that has been read before
+// (a refresh without a server answer in between); and the facade opened afresh first (a cold
+// start). Beside them SQLite in WAL mode reading the same encoded rows, in the same run.
+// Prints the figures, the ratios and the peak resident memory (run one benchmark alone with
+// --benchmark_filter to see its own peak).
 #include <QtCore/QCoreApplication>
 #include <cstdio>
 #include <tuple>
@@ -54,25 +58,47 @@ QCoro::Task<size_t> firstEmission(ProductRepository& repository) {
   co_return (*it).data->size();
 }
 
-void measureFirstEmission(benchmark::State& state, bool cold) {
+enum class Facade { openedBefore, readBefore, openedInTheTiming };
+
+void measureFirstEmission(benchmark::State& state, Facade facade) {
   const QString& dir = facadeDir();
-  std::shared_ptr<DataManagerImpl> warm = cold ? nullptr : openFacade(dir);
+  std::shared_ptr<DataManagerImpl> read = facade == Facade::readBefore ? openFacade(dir) : nullptr;
   auto api = std::make_shared<UnusedProductApi>();
+  if (read) {
+    ProductRepositoryImpl repository(api, read);
+    QCoro::waitFor(firstEmission(repository));
+  }
   for (auto _ : state) {
-    std::shared_ptr<DataManagerImpl> data = cold ? openFacade(dir) : warm;
+    std::shared_ptr<DataManagerImpl> data = read;
+    if (facade == Facade::openedBefore) {
+      state.PauseTiming();
+      data = openFacade(dir);
+      state.ResumeTiming();
+    } else if (facade == Facade::openedInTheTiming) {
+      data = openFacade(dir);
+    }
     ProductRepositoryImpl repository(api, data);
     if (QCoro::waitFor(firstEmission(repository)) != size_t(kProducts))
       state.SkipWithError("stored products missing");
+    if (facade == Facade::openedBefore) {
+      state.PauseTiming();  // closing the store is not part of the read
+      data.reset();
+      state.ResumeTiming();
+    }
   }
 }
 
 void BM_FirstEmissionFacadeOpen(benchmark::State& state) {
-  measureFirstEmission(state, false);
+  measureFirstEmission(state, Facade::openedBefore);
+}
+void BM_FirstEmissionReadBefore(benchmark::State& state) {
+  measureFirstEmission(state, Facade::readBefore);
 }
 void BM_FirstEmissionColdStart(benchmark::State& state) {
-  measureFirstEmission(state, true);
+  measureFirstEmission(state, Facade::openedInTheTiming);
 }
 BENCHMARK(BM_FirstEmissionFacadeOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstEmissionReadBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstEmissionColdStart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #ifdef ZELMORA_HAVE_SQLITE
@@ -105,17 +131,21 @@ BENCHMARK(BM_SqliteReadAllColdStart)->Unit(benchmark::kMillisecond)->MinTime(2.0
 class RatioReporter : public TimesReporter {
  public:
   void printSummary() const {
-    for (const auto& [label, ours, sqlite] :
-         {std::tuple{"facade open", "BM_FirstEmissionFacadeOpen", "BM_SqliteReadAllOpen"},
-          std::tuple{"cold start", "BM_FirstEmissionColdStart", "BM_SqliteReadAllColdStart"}}) {
+    for (const auto& [label, ours, sqlite, target] :
+         {std::tuple{"facade open", "BM_FirstEmissionFacadeOpen", "BM_SqliteReadAllOpen", 150},
+          std::tuple{"facade read before", "BM_FirstEmissionReadBefore", "BM_SqliteReadAllOpen",
+                     150},
+          std::tuple{"cold start", "BM_FirstEmissionColdStart", "BM_SqliteReadAllColdStart",
+                     300}}) {
       const double t = find(ours);
       const double s = find(sqlite);
       if (t <= 0) continue;
-      std::printf("first emission of %d stored products, %s: %.1f ms (target under 300 ms)",
-                  kProducts, label, t);
+      std::printf("first emission of %d stored products, %s: %.1f ms (target under %d ms)",
+                  kProducts, label, t, target);
       if (s > 0) std::printf("; SQLite WAL read of the same rows %.1f ms, ratio %.2f", s, t / s);
       std::printf("\n");
     }
+    std::printf("peak RSS %.0f MiB\n", peakRssMiB());
   }
 };
 

@@ -195,13 +195,27 @@ QCoro::Task<> AppHiveImpl::removeShop() {
 
 // --- catalogue ---
 
+// The whole catalogue leaves the box without a copy; the box reads it back from its file when
+// a later call needs it (a merge, one product).
 QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getProducts(QString shopId) {
-  co_return readList(product_, shopId);
+  if (!product_) co_return std::vector<BoxValue>();
+  try {
+    std::optional<BoxValue> value = product_->take(shopId);
+    std::optional<BoxValue::List> list = value ? value->takeList() : std::nullopt;
+    co_return list ? std::move(*list) : std::vector<BoxValue>();
+  } catch (const std::exception& e) {
+    logError(u"Read products error: "_s + errorText(e));
+  }
+  co_return std::vector<BoxValue>();
 }
 
 QCoro::Task<std::optional<BoxValue>> AppHiveImpl::getProduct(QString id, QString shopId) {
-  for (const BoxValue& p : readList(product_, shopId))
-    if (idOf(options_.productId, p) == id) co_return p;
+  try {
+    for (const BoxValue& p : readList(product_, shopId))
+      if (idOf(options_.productId, p) == id) co_return p;
+  } catch (const std::exception& e) {
+    logError(u"Read product error: "_s + errorText(e));
+  }
   co_return std::nullopt;
 }
 

@@ -295,9 +295,32 @@ void Box::ensureOpen() const {
   if (fd_ < 0) throw BoxError(u"Box '%1' is not open"_s.arg(name_));
 }
 
+BoxValue Box::readBack(const BoxKey& key, const Entry& entry) const {
+  ensureOpen();
+  std::string bytes(entry.length, '\0');
+  if (!readAll(fd_, bytes.data(), bytes.size(), entry.offset))
+    fail(u"Cannot read back the entry '%1' of box '%2'"_s.arg(key.toString(), name_));
+  BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                               store_->adapters());
+  if (scan.frames.size() != 1 || !(scan.frames.front().key == key) || !scan.frames.front().value)
+    throw BoxError(u"The entry '%1' of box '%2' changed on disk"_s.arg(key.toString(), name_));
+  return std::move(*scan.frames.front().value);
+}
+
 const BoxValue* Box::get(const BoxKey& key) const {
   auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : &it->second.value;
+  if (it == entries_.end()) return nullptr;
+  if (!it->second.value) it->second.value = readBack(key, it->second);
+  return &*it->second.value;
+}
+
+std::optional<BoxValue> Box::take(const BoxKey& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return std::nullopt;
+  if (!it->second.value) return readBack(key, it->second);
+  std::optional<BoxValue> value = std::move(it->second.value);
+  it->second.value.reset();
+  return value;
 }
 
 std::vector<BoxKey> Box::keys() const {
@@ -310,7 +333,7 @@ std::vector<BoxKey> Box::keys() const {
 std::vector<BoxValue> Box::values() const {
   std::vector<BoxValue> out;
   out.reserve(entries_.size());
-  for (const auto& [k, e] : entries_) out.push_back(e.value);
+  for (const auto& [k, e] : entries_) out.push_back(*get(k));
   return out;
 }
 

@@ -28,8 +28,13 @@ class Box {
   bool isOpen() const { return fd_ >= 0; }
   size_t size() const { return entries_.size(); }
   bool contains(const BoxKey& key) const { return entries_.count(key) > 0; }
-  // The value under a key, or null when there is none.
+  // The value under a key, or null when there is none. A value handed over by `take` is read
+  // back from its frame first; throws BoxError when that fails.
   const BoxValue* get(const BoxKey& key) const;
+  // The value under a key, handed over (none when there is none): the box keeps the entry but
+  // no decoded copy of it, so a large list leaves without being copied, and reads the entry's
+  // frame again when it is next asked for. Throws BoxError when that read fails.
+  std::optional<BoxValue> take(const BoxKey& key);
   std::vector<BoxKey> keys() const;      // in key order
   std::vector<BoxValue> values() const;  // in key order
 
@@ -50,7 +55,7 @@ class Box {
  private:
   friend class BoxStore;
   struct Entry {
-    BoxValue value;
+    std::optional<BoxValue> value;  // none once handed over by take
     uint64_t offset = 0;
     uint32_t length = 0;
   };
@@ -65,6 +70,8 @@ class Box {
   void compactIfDue();
   void compact();
   void ensureOpen() const;
+  // The value of an entry's frame, decoded again from the file.
+  BoxValue readBack(const BoxKey& key, const Entry& entry) const;
   void releaseFiles();
 
   BoxStore* store_;
@@ -75,7 +82,8 @@ class Box {
   uint64_t fileEnd_ = 0;
   size_t stale_ = 0;
   uint64_t nextKey_ = 0;
-  std::map<BoxKey, Entry> entries_;
+  // Mutable: reading back a handed-over value fills in what `get` gives.
+  mutable std::map<BoxKey, Entry> entries_;
 };
 
 // The box directory and the adapters every box of it reads and writes with.

@@ -1,7 +1,11 @@
 #include "app/data/datasources/local/box_codec.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "app/common/utils/utf8.h"
 
@@ -255,14 +259,143 @@ QString BoxReader::readUtf8(uint32_t byteLength) {
   return std::move(*text);
 }
 
+namespace {
+
+// Lists at least this long and this large are read in parts on several threads: a shop's
+// catalogue is one list of tens of thousands of records.
+constexpr uint32_t kListPartsMinElements = 2048;
+constexpr size_t kListPartsMinBytes = size_t(1) << 20;
+constexpr unsigned kListPartsMaxThreads = 8;
+
+// Held while one tagged value is read or passed over. Deeper nesting than any stored record
+// needs is refused: a hostile file must not exhaust the stack.
+struct Depth {
+  int& d;
+  explicit Depth(int& x) : d(x) {
+    if (d >= kMaxBoxValueDepth) throw BoxError(u"Values are nested too deeply"_s);
+    ++d;
+  }
+  ~Depth() { --d; }
+};
+
+}  // namespace
+
+void TypeAdapter::skipValue(BoxReader& reader) const {
+  readValue(reader);
+}
+
+void BoxReader::skip(size_t n) {
+  need(n);
+  pos_ += n;
+}
+
+void BoxReader::skipRecordFields() {
+  const uint8_t n = readByte();
+  for (int i = 0; i < n; ++i) {
+    readByte();
+    skipValue();
+  }
+}
+
+void BoxReader::skipValue() {
+  const Depth depth(depth_);
+  const size_t at = pos_;
+  const uint8_t tag = readByte();
+  switch (tag) {
+    case box_tag::null:
+      return;
+    case box_tag::integer:
+    case box_tag::real:
+      return skip(8);
+    case box_tag::boolean:
+      return skip(1);
+    case box_tag::string:
+      return skip(readUint32());
+    case box_tag::stringList: {
+      const uint32_t n = readUint32();
+      need(static_cast<size_t>(n) * 4);
+      for (uint32_t i = 0; i < n; ++i) skip(readUint32());
+      return;
+    }
+    case box_tag::list: {
+      const uint32_t n = readUint32();
+      need(n);
+      for (uint32_t i = 0; i < n; ++i) skipValue();
+      return;
+    }
+    case box_tag::map: {
+      const uint32_t n = readUint32();
+      need(static_cast<size_t>(n) * 2);
+      for (uint32_t i = 0; i < 2 * n; ++i) skipValue();
+      return;
+    }
+    case box_tag::dateTime:
+      return skip(9);
+    default:
+      break;
+  }
+  const TypeAdapter* adapter = tag >= kBoxObjectTagBase && tag <= kBoxObjectTagBase + kMaxBoxTypeId
+                                   ? registry_.byId(tag - kBoxObjectTagBase)
+                                   : nullptr;
+  if (!adapter) throw BoxError(u"Unknown tag %1 at byte %2"_s.arg(tag).arg(at));
+  adapter->skipValue(*this);
+}
+
+bool BoxReader::readListInParts(uint32_t n, BoxValue::List& out) {
+  const unsigned threads =
+      std::min(kListPartsMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads < 2) return false;
+  const size_t start = pos_;
+  const uint32_t perPart = (n + threads - 1) / threads;
+  std::vector<size_t> bounds;  // where each part starts, then where the list ends
+  try {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (i % perPart == 0) bounds.push_back(pos_);
+      skipValue();
+    }
+  } catch (const std::exception&) {
+    pos_ = start;
+    return false;
+  }
+  bounds.push_back(pos_);
+  const size_t end = pos_;
+  const size_t parts = bounds.size() - 1;
+
+  out.resize(n);
+  std::atomic<bool> failed{false};
+  const auto readPart = [&](size_t part) {
+    try {
+      BoxReader reader(data_, bounds[part + 1], registry_);
+      reader.pos_ = bounds[part];
+      reader.depth_ = depth_;
+      const uint32_t last = std::min<uint32_t>(n, uint32_t(part + 1) * perPart);
+      for (uint32_t i = uint32_t(part) * perPart; i < last; ++i) out[i] = reader.readValue();
+      if (reader.pos_ != bounds[part + 1]) failed = true;
+    } catch (...) {
+      failed = true;
+    }
+  };
+  std::vector<std::thread> workers;
+  size_t next = 1;
+  try {
+    for (; next < parts; ++next) workers.emplace_back(readPart, next);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one reads what is left.
+  }
+  readPart(0);
+  for (size_t part = next; part < parts; ++part) readPart(part);
+  for (std::thread& worker : workers) worker.join();
+  if (failed) {
+    out.clear();
+    pos_ = start;
+    return false;
+  }
+  pos_ = end;
+  return true;
+}
+
 BoxValue BoxReader::readValue() {
-  // Deeper nesting than any stored record needs; a hostile file must not exhaust the stack.
-  if (depth_ >= kMaxBoxValueDepth) throw BoxError(u"Values are nested too deeply"_s);
-  struct Depth {
-    int& d;
-    explicit Depth(int& x) : d(x) { ++d; }
-    ~Depth() { --d; }
-  } depth(depth_);
+  const Depth depth(depth_);
 
   const size_t at = pos_;
   const uint8_t tag = readByte();
@@ -292,6 +425,9 @@ BoxValue BoxReader::readValue() {
       const uint32_t n = readUint32();
       need(n);  // every element has at least its tag
       BoxValue::List list;
+      if (n >= kListPartsMinElements && remaining() >= kListPartsMinBytes &&
+          readListInParts(n, list))
+        return BoxValue::list(std::move(list));
       list.reserve(n);
       for (uint32_t i = 0; i < n; ++i) list.push_back(readValue());
       return BoxValue::list(std::move(list));
@@ -359,11 +495,12 @@ const BoxValue* RecordFields::find(uint8_t number) const {
   return nullptr;
 }
 
-std::optional<QString> RecordFields::string(uint8_t number) const {
-  const BoxValue* v = find(number);
+std::optional<QString> RecordFields::string(uint8_t number) {
+  BoxValue* v = findToTake(number);
   if (!v) return std::nullopt;
-  if (!v->asString()) mismatch(number, "a value that is not a string");
-  return *v->asString();
+  std::optional<QString> text = v->takeString();
+  if (!text) mismatch(number, "a value that is not a string");
+  return text;
 }
 
 std::optional<int64_t> RecordFields::integer(uint8_t number) const {

@@ -48,6 +48,8 @@ class TypeAdapter {
   virtual std::type_index type() const = 0;
   virtual void writeValue(const void* value, BoxWriter& writer) const = 0;
   virtual BoxValue readValue(BoxReader& reader) const = 0;
+  // Passes over the adapter's bytes without building the value (by default it reads it).
+  virtual void skipValue(BoxReader& reader) const;
 
   // Two adapters are equal when they are the same adapter class.
   bool operator==(const TypeAdapter& other) const { return typeid(*this) == typeid(other); }
@@ -67,6 +69,7 @@ class RecordAdapter : public TypeAdapter {
     write(*static_cast<const T*>(value), writer);
   }
   BoxValue readValue(BoxReader& reader) const final { return BoxValue::of(read(reader)); }
+  void skipValue(BoxReader& reader) const final;
 };
 
 // Base of an enum adapter: exactly one byte, the value's number in the enum's table. A byte the
@@ -80,6 +83,7 @@ class EnumAdapter : public TypeAdapter {
   std::type_index type() const final { return std::type_index(typeid(E)); }
   void writeValue(const void* value, BoxWriter& writer) const final;
   BoxValue readValue(BoxReader& reader) const final;
+  void skipValue(BoxReader& reader) const final;
 };
 
 // The adapters known to one store, by type id and by the C++ type they keep.
@@ -196,6 +200,10 @@ class BoxReader {
   QString readUtf8(uint32_t byteLength);
   QString readString() { return readUtf8(readUint32()); }
   BoxValue readValue();
+  // Passes over one tagged value, checking its structure but not building it.
+  void skipValue();
+  // The field count and fields of a record, passed over.
+  void skipRecordFields();
 
   size_t position() const { return pos_; }
   size_t remaining() const { return size_ - pos_; }
@@ -203,6 +211,11 @@ class BoxReader {
 
  private:
   void need(size_t n) const;
+  void skip(size_t n);
+  // Reads the `n` elements of a large list in parts on several threads, after one pass that
+  // finds where each part starts. False (and nothing read) when any part fails: the caller then
+  // reads the list on its own, so values and errors are those of a plain read.
+  bool readListInParts(uint32_t n, BoxValue::List& out);
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
@@ -212,13 +225,15 @@ class BoxReader {
 
 // The fields of one record as read: field number to value, the last of a repeated number wins.
 // The getters give none for a missing number or a null value, convert integer and real numbers
-// as a record field needs, and throw BoxError for a value of another kind.
+// as a record field needs, and throw BoxError for a value of another kind. The getters of texts
+// and records move the value out, so each field is read once: the records of a fresh decode are
+// nobody else's, and a catalogue is mostly nested records.
 class RecordFields {
  public:
   static RecordFields read(BoxReader& reader);
 
   const BoxValue* find(uint8_t number) const;
-  std::optional<QString> string(uint8_t number) const;
+  std::optional<QString> string(uint8_t number);
   std::optional<int64_t> integer(uint8_t number) const;  // a real number truncates toward zero
   std::optional<double> real(uint8_t number) const;
   std::optional<bool> boolean(uint8_t number) const;
@@ -227,36 +242,50 @@ class RecordFields {
   std::optional<std::vector<std::optional<QString>>> nullableStrings(uint8_t number) const;
 
   template <class T>
-  std::optional<T> record(uint8_t number) const {
-    const BoxValue* v = find(number);
+  std::optional<T> record(uint8_t number) {
+    BoxValue* v = findToTake(number);
     if (!v) return std::nullopt;
-    const T* r = v->as<T>();
+    std::optional<T> r = v->take<T>();
     if (!r) mismatch(number, "a record of another type");
-    return *r;
+    return r;
   }
   template <class T>
-  std::optional<std::vector<T>> records(uint8_t number) const {
-    const BoxValue* v = find(number);
+  std::optional<std::vector<T>> records(uint8_t number) {
+    BoxValue* v = findToTake(number);
     if (!v) return std::nullopt;
-    const BoxValue::List* list = v->asList();
-    if (!list) {
-      if (v->asStringList() && v->asStringList()->isEmpty()) return std::vector<T>();
-      mismatch(number, "a value that is not a list of records");
-    }
+    std::optional<BoxValue::List> list = v->takeList();
+    if (!list) return emptyRecordList<T>(*v, number);
     std::vector<T> out;
     out.reserve(list->size());
-    for (const BoxValue& element : *list) {
-      const T* r = element.as<T>();
+    for (BoxValue& element : *list) {
+      std::optional<T> r = element.take<T>();
       if (!r) mismatch(number, "a list element of another type");
-      out.push_back(*r);
+      out.push_back(std::move(*r));
     }
     return out;
   }
 
  private:
   [[noreturn]] static void mismatch(uint8_t number, const char* what);
+  BoxValue* findToTake(uint8_t number) { return const_cast<BoxValue*>(find(number)); }
+  // A list of records written before the element type was known: an empty list of texts.
+  template <class T>
+  static std::vector<T> emptyRecordList(const BoxValue& v, uint8_t number) {
+    if (v.asStringList() && v.asStringList()->isEmpty()) return std::vector<T>();
+    mismatch(number, "a value that is not a list of records");
+  }
   std::vector<std::pair<uint8_t, BoxValue>> fields_;
 };
+
+template <class T>
+void RecordAdapter<T>::skipValue(BoxReader& reader) const {
+  reader.skipRecordFields();
+}
+
+template <class E>
+void EnumAdapter<E>::skipValue(BoxReader& reader) const {
+  reader.readByte();
+}
 
 template <class E>
 void EnumAdapter<E>::writeValue(const void* value, BoxWriter& writer) const {

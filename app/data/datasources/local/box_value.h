@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <typeindex>
 #include <utility>
@@ -26,14 +27,15 @@ struct BoxDateTime {
   bool operator==(const BoxDateTime&) const = default;
 };
 
-// A record or enum value kept by a type adapter. The value is shared and never changed.
+// A record or enum value kept by a type adapter. A shared value is never changed; the sole
+// holder of one may move it out (`BoxValue::take`).
 class BoxObject {
  public:
   template <class T>
   static BoxObject of(T value) {
     BoxObject o;
     o.type_ = std::type_index(typeid(T));
-    o.value_ = std::make_shared<const T>(std::move(value));
+    o.value_ = std::make_shared<T>(std::move(value));
     o.equals_ = [](const void* a, const void* b) {
       return *static_cast<const T*>(a) == *static_cast<const T*>(b);
     };
@@ -45,6 +47,13 @@ class BoxObject {
   const T* as() const {
     return type_ == std::type_index(typeid(T)) ? static_cast<const T*>(value_.get()) : nullptr;
   }
+  // The value, when it is of type T and this object is its only holder; else null.
+  template <class T>
+  T* soleValue() {
+    return type_ == std::type_index(typeid(T)) && value_.use_count() == 1
+               ? static_cast<T*>(value_.get())
+               : nullptr;
+  }
   bool operator==(const BoxObject& other) const {
     return type_ == other.type_ &&
            (value_ == other.value_ || equals_(value_.get(), other.value_.get()));
@@ -53,7 +62,7 @@ class BoxObject {
  private:
   BoxObject() : type_(typeid(void)) {}
   std::type_index type_;
-  std::shared_ptr<const void> value_;
+  std::shared_ptr<void> value_;
   bool (*equals_)(const void*, const void*) = nullptr;
 };
 
@@ -74,7 +83,7 @@ class BoxValue {
     return BoxValue(Data(std::in_place_index<5>, std::move(v)));
   }
   static BoxValue list(List v) {
-    return BoxValue(Data(std::in_place_index<6>, std::make_shared<const List>(std::move(v))));
+    return BoxValue(Data(std::in_place_index<6>, std::make_shared<List>(std::move(v))));
   }
   static BoxValue map(Map v) {
     return BoxValue(Data(std::in_place_index<7>, std::make_shared<const Map>(std::move(v))));
@@ -113,12 +122,37 @@ class BoxValue {
     return o ? o->as<T>() : nullptr;
   }
 
+  // Taking: what a value holds, moved out when this value is its only holder (as after a
+  // decode) and copied when it is shared; the value keeps an unspecified state of its kind.
+  // The record, or none for another kind or type.
+  template <class T>
+  std::optional<T> take() {
+    auto o = std::get_if<9>(&data_);
+    if (!o) return std::nullopt;
+    if (T* sole = o->soleValue<T>()) return std::move(*sole);
+    if (const T* shared = o->as<T>()) return *shared;
+    return std::nullopt;
+  }
+  // The elements of a list (none for another kind).
+  std::optional<List> takeList() {
+    auto p = std::get_if<6>(&data_);
+    if (!p) return std::nullopt;
+    if (p->use_count() == 1) return std::move(**p);
+    return **p;
+  }
+  // The text (none for another kind).
+  std::optional<QString> takeString() {
+    auto p = std::get_if<4>(&data_);
+    if (!p) return std::nullopt;
+    return std::move(*p);
+  }
+
   bool operator==(const BoxValue& other) const;
 
  private:
   using Data =
       std::variant<std::monostate, int64_t, double, bool, QString, QStringList,
-                   std::shared_ptr<const List>, std::shared_ptr<const Map>, BoxDateTime, BoxObject>;
+                   std::shared_ptr<List>, std::shared_ptr<const Map>, BoxDateTime, BoxObject>;
   explicit BoxValue(Data d) : data_(std::move(d)) {}
   Data data_;
 };

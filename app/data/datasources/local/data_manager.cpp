@@ -15,12 +15,13 @@ std::vector<BoxValue> toValues(std::vector<T> records) {
 }
 
 // Entries of another type (which the adapters never produce for these boxes) are skipped.
+// Records the box handed over (nobody else holds them) move; records it still shares are copied.
 template <class T>
-std::vector<T> fromValues(const std::vector<BoxValue>& values) {
+std::vector<T> fromValues(std::vector<BoxValue> values) {
   std::vector<T> out;
   out.reserve(values.size());
-  for (const BoxValue& value : values)
-    if (const T* record = value.as<T>()) out.push_back(*record);
+  for (BoxValue& value : values)
+    if (std::optional<T> record = value.take<T>()) out.push_back(std::move(*record));
   return out;
 }
 

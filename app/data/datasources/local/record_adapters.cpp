@@ -128,7 +128,7 @@ class ProductOptionAdapter final
     w.writeRecord(5, &v.visibility);
   }
   ProductOption read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     ProductOption v;
     v.id = f.string(0);
     v.productOptionTypeId = f.string(1);
@@ -154,7 +154,7 @@ class ProductOptionTypeAdapter final
     w.writeInteger(6, v.maximum);
   }
   ProductOptionType read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     ProductOptionType v;
     v.id = f.string(0);
     v.productId = f.string(1);
@@ -185,7 +185,7 @@ class ProductSizeAdapter final : public TypedRecordAdapter<ProductSize, BoxTypeI
     w.writeRecord(10, v.manualDiscount);
   }
   ProductSize read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     ProductSize v;
     v.id = f.string(0);
     v.productId = f.string(1);
@@ -245,7 +245,7 @@ class ProductAdapter final : public TypedRecordAdapter<Product, BoxTypeId::Produ
     w.writeReal(36, v.fixedPrice);
   }
   Product read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     Product v;
     v.id = f.string(0);
     v.name = f.string(1);
@@ -300,7 +300,7 @@ class LinkedProductMetadataAdapter final
     w.writeReal(2, v.taxAmount);
   }
   LinkedProductMetadata read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.real(0), f.real(1), f.real(2)};
   }
 };
@@ -330,7 +330,7 @@ class LinkedProductAdapter final
     w.writeReal(17, v.extraPrice);
   }
   LinkedProduct read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     LinkedProduct v;
     v.id = f.string(0);
     v.productId = f.string(2);
@@ -367,7 +367,7 @@ class LinkedProductGroupAdapter final
     w.writeRecord(6, &v.type);
   }
   LinkedProductGroup read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     LinkedProductGroup v;
     v.id = f.string(0);
     v.name = f.string(1);
@@ -393,7 +393,7 @@ class CategoryPriorityAdapter final
     w.writeInteger(2, v.priority);
   }
   CategoryPriority read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.string(0), f.record<ChannelEnum>(1), f.integer(2)};
   }
 };
@@ -409,7 +409,7 @@ class ProductPriorityAdapter final
     w.writeString(3, v.categoryId);
   }
   ProductPriority read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.string(0), f.record<ChannelEnum>(1), f.integer(2), f.string(3)};
   }
 };
@@ -428,7 +428,7 @@ class CategoryAdapter final : public TypedRecordAdapter<Category, BoxTypeId::Cat
     w.writeString(7, v.backgroundColor);
   }
   Category read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     Category v;
     v.id = f.string(0);
     v.name = f.string(1);
@@ -455,7 +455,7 @@ class HomeMenuAdapter final : public TypedRecordAdapter<HomeMenu, BoxTypeId::Hom
     w.writeRecord(6, v.visibility);
   }
   HomeMenu read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     HomeMenu v;
     v.id = f.string(0);
     v.name = f.string(1);
@@ -477,7 +477,7 @@ class SizePriceAdapter final : public TypedRecordAdapter<SizePrice, BoxTypeId::S
     w.writeString(2, v.sizeName);
   }
   SizePrice read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.string(0), f.real(1), f.string(2)};
   }
 };
@@ -493,7 +493,7 @@ class TimeRangeAdapter final : public TypedRecordAdapter<TimeRange, BoxTypeId::T
     w.writeRecords(4, v.sizePrices);
   }
   TimeRange read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.string(0), f.string(1), f.string(2), f.real(3), orEmpty(f.records<SizePrice>(4))};
   }
 };
@@ -507,7 +507,7 @@ class OpeningHourAdapter final : public TypedRecordAdapter<OpeningHour, BoxTypeI
     w.writeRecords(2, v.timeRanges);
   }
   OpeningHour read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.integer(0), f.string(1), orEmpty(f.records<TimeRange>(2))};
   }
 };
@@ -524,7 +524,7 @@ class ProductSettingPriceAdapter final
     w.writeRecords(4, v.jsonOpeningHourPrices);
   }
   ProductSettingPrice read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.string(0), f.string(1), fromBoxDateTime(f.dateTime(2)),
             fromBoxDateTime(f.dateTime(3)), orEmpty(f.records<OpeningHour>(4))};
   }
@@ -545,7 +545,7 @@ class DiscountModelAdapter final
     w.writeString(5, v.reason);
   }
   DiscountModel read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     DiscountModel v;
     v.id = f.string(0);
     v.price = f.real(1).value_or(0);
@@ -569,7 +569,7 @@ class BillableMetadataLogAdapter final
     w.writeString(4, v.note);
   }
   BillableMetadataLog read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     BillableMetadataLog v;
     v.startTime = fromBoxDateTime(f.dateTime(0));
     v.endTime = fromBoxDateTime(f.dateTime(1));
@@ -593,7 +593,7 @@ class BillableProductMetadataAdapter final
     w.writeReal(5, v.priceApplyManualDiscount);
   }
   BillableProductMetadata read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     BillableProductMetadata v;
     v.startTime = fromBoxDateTime(f.dateTime(0));
     v.endTime = fromBoxDateTime(f.dateTime(1));
@@ -617,7 +617,7 @@ class OrderTypeConfigAdapter final
     w.writeRecord(2, v.orderDefault);
   }
   OrderTypeConfig read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     OrderTypeConfig v;
     v.dineIn = f.boolean(0).value_or(false);
     v.toGo = f.boolean(1).value_or(false);
@@ -634,7 +634,7 @@ class LayoutSettingAdapter final
     w.writeBool(0, v.expandAddOnModifier);
   }
   LayoutSetting read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     LayoutSetting v;
     v.expandAddOnModifier = f.boolean(0).value_or(true);
     return v;
@@ -659,7 +659,7 @@ class ShopSettingAdapter final : public TypedRecordAdapter<ShopSetting, BoxTypeI
     w.writeReal(11, v.accountSwitchTimeout);
   }
   ShopSetting read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     ShopSetting v;
     v.isCountGuest = f.boolean(0).value_or(false);
     v.hasTicketNumber = f.boolean(1).value_or(false);
@@ -689,7 +689,7 @@ class ShopVisibilitySettingAdapter final
     w.writeBool(4, v.showImages);
   }
   ShopVisibilitySetting read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     ShopVisibilitySetting v;
     v.showLooseItems = f.boolean(0).value_or(false);
     v.enableHandedView = f.boolean(1).value_or(false);
@@ -720,7 +720,7 @@ class ShopAdapter final : public TypedRecordAdapter<Shop, BoxTypeId::Shop> {
     w.writeString(12, v.passwordWifi);
   }
   Shop read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     Shop v;
     v.shopId = f.string(0);
     v.shopName = f.string(1);
@@ -750,7 +750,7 @@ class TableGroupAdapter final : public TypedRecordAdapter<TableGroup, BoxTypeId:
     w.writeBool(2, v.isVisualize);
   }
   TableGroup read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     TableGroup v;
     v.id = f.string(0);
     v.name = f.string(1);
@@ -785,7 +785,7 @@ class TableInfoAdapter final : public TypedRecordAdapter<TableInfo, BoxTypeId::T
     w.writeString(19, v.tableGroupId);
   }
   TableInfo read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     TableInfo v;
     v.id = f.string(0);
     v.name = f.string(1);
@@ -881,7 +881,7 @@ class PrinterNumberConsecutiveAdapter final
     w.writeInteger(3, v.afterServingTheDishReceipt);
   }
   PrinterNumberConsecutive read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return {f.integer(0).value_or(1), f.integer(1).value_or(1), f.integer(2).value_or(1),
             f.integer(3).value_or(1)};
   }
@@ -918,7 +918,7 @@ class PosPrinterSettingAdapter final
     w.writeBool(22, v.splitComboItem);
   }
   PosPrinterSetting read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     PosPrinterSetting v;
     v.categoryIds = fromStringList(f.strings(0));
     v.applyAllCategories = f.boolean(1).value_or(true);
@@ -975,7 +975,7 @@ class POSPrinterDeviceAdapter final
     w.writeString(18, v.remotePrinterName);
   }
   POSPrinterDevice read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     const std::optional<QString> id = f.string(0);
     if (!id) throw BoxError(QStringLiteral("A printer station is stored without its id"));
     POSPrinterDevice v;

@@ -237,6 +237,37 @@ TEST_F(AppHiveTest, ProductsAreReplacedMergedAndDeletedPerShop) {
   EXPECT_EQ(reports, QStringList());
 }
 
+// The whole catalogue leaves the box when read; what follows reads it back from the file, so
+// a merge after a read never writes a partial list, and a catalogue that cannot be read back
+// is an error, not an empty list written over the stored one.
+TEST_F(AppHiveTest, ACatalogueReadWholeIsReadBackForWhatFollows) {
+  auto hive = start();
+  QCoro::waitFor(
+      hive->saveProducts({BoxValue::of(item("a", 1)), BoxValue::of(item("b", 2))}, "s1"));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"a=1", "b=2"}));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"a=1", "b=2"}));
+  QCoro::waitFor(hive->updateProduct(BoxValue::of(item("c", 3)), "s1"));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))),
+            (std::vector<QString>{"a=1", "b=2", "c=3"}));
+  EXPECT_EQ(reports, QStringList());
+
+  const QString path = file(specs.product.name());
+  QFile data(path);
+  ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+  data.seek(data.size() - 30);
+  data.write("\xff");
+  data.close();
+  const QByteArray damaged = readFile(path);
+  QCoro::waitFor(hive->updateProduct(BoxValue::of(item("d", 4)), "s1"));
+  EXPECT_TRUE(QCoro::waitFor(hive->getProducts("s1")).empty());
+  EXPECT_EQ(QCoro::waitFor(hive->getProduct("a", "s1")), std::nullopt);
+  EXPECT_EQ(readFile(path), damaged);
+  ASSERT_EQ(reports.size(), 3);
+  EXPECT_TRUE(reports[0].startsWith("Update product error: ")) << reports[0].toStdString();
+  EXPECT_TRUE(reports[1].startsWith("Read products error: ")) << reports[1].toStdString();
+  EXPECT_TRUE(reports[2].startsWith("Read product error: ")) << reports[2].toStdString();
+}
+
 TEST_F(AppHiveTest, GuardedWriteTurnsAStorageErrorIntoALogLine) {
   auto hive = start();
   const QString longId(256, 's');

@@ -136,6 +136,40 @@ TEST_F(BoxCodecTest, NestedRecordRoundTrips) {
   EXPECT_EQ(v.asList()->at(1).as<Item>()->price, 7);
 }
 
+// Taking moves only what nobody else holds: a list or record shared with another value (the
+// box's own copy, say) is copied and stays as it was.
+TEST_F(BoxCodecTest, TakingMovesWhatOneValueHoldsAloneAndCopiesWhatIsShared) {
+  BoxValue sole = BoxValue::of(item("p1"));
+  const Part* soleParts = sole.as<Item>()->parts.data();
+  std::optional<Item> moved = sole.take<Item>();
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->parts.data(), soleParts);
+  EXPECT_EQ(*moved, item("p1"));
+
+  BoxValue held = BoxValue::list({BoxValue::of(item("p2"))});
+  BoxValue other = held;
+  const Part* heldParts = held.asList()->at(0).as<Item>()->parts.data();
+  std::optional<BoxValue::List> list = held.takeList();
+  ASSERT_TRUE(list);
+  std::optional<Item> copied = list->at(0).take<Item>();
+  ASSERT_TRUE(copied);
+  EXPECT_NE(copied->parts.data(), heldParts);
+  EXPECT_EQ(*copied, item("p2"));
+  EXPECT_EQ(other, BoxValue::list({BoxValue::of(item("p2"))}));
+  EXPECT_EQ(other.asList()->at(0).as<Item>()->parts.data(), heldParts);
+
+  EXPECT_EQ(BoxValue::of(item("p3")).take<Part>(), std::nullopt);
+  EXPECT_EQ(BoxValue::integer(1).take<Item>(), std::nullopt);
+  EXPECT_EQ(BoxValue::integer(1).takeList(), std::nullopt);
+
+  // A decoded list is nobody else's: its records move out of the decode.
+  BoxValue decoded = decode(encode(BoxValue::list({BoxValue::of(item("p4"))})));
+  const Part* decodedParts = decoded.asList()->at(0).as<Item>()->parts.data();
+  std::optional<BoxValue::List> decodedList = decoded.takeList();
+  ASSERT_TRUE(decodedList);
+  EXPECT_EQ(decodedList->at(0).take<Item>()->parts.data(), decodedParts);
+}
+
 TEST_F(BoxCodecTest, RecordReadRules) {
   struct Case {
     const char* name;
@@ -317,6 +351,58 @@ TEST_F(BoxCodecTest, BadBytesFailTheRead) {
   }
 }
 
+// A list long and large enough is read in parts on several threads; the values, their order
+// and the first error (with its byte) are those of a plain read.
+TEST_F(BoxCodecTest, ALongListReadInPartsGivesThePlainReadsValuesAndErrors) {
+  BoxValue::List items;
+  for (int i = 0; i < 3000; ++i) {
+    Item v = item(QString("p%1").arg(i), i);
+    v.name = QString("%1 ").arg(i, 5, 10, QChar('0')) + QString(400, 'n');
+    items.push_back(BoxValue::of(v));
+  }
+  const BoxValue list = BoxValue::list(items);
+  const QByteArray data = encode(list);
+  ASSERT_GT(data.size(), 1 << 20);
+  EXPECT_EQ(decode(data), list);
+
+  const auto errorOf = [&](const QByteArray& bytes) -> std::string {
+    BoxReader r(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
+                registry);
+    try {
+      r.readValue();
+    } catch (const BoxError& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  const qsizetype early = data.indexOf("00007 n");
+  const qsizetype late = data.indexOf("02990 n");
+  ASSERT_GT(early, 0);
+  ASSERT_GT(late, early);
+  const struct {
+    const char* name;
+    std::vector<std::pair<qsizetype, char>> damage;
+    std::string error;
+  } cases[] = {
+      {"bad text late in the list",
+       {{late, '\xff'}},
+       "Invalid UTF-8 at byte " + std::to_string(late)},
+      {"unknown tag late in the list",
+       {{late - 5, '\x05'}},
+       "Unknown tag 5 at byte " + std::to_string(late - 5)},
+      {"two damaged records: the first one's error",
+       {{late - 5, '\x05'}, {early, '\xff'}},
+       "Invalid UTF-8 at byte " + std::to_string(early)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray damaged = data;
+    for (const auto& [at, byte] : c.damage) damaged[at] = byte;
+    EXPECT_EQ(errorOf(damaged), c.error);
+  }
+  EXPECT_NE(errorOf(data.left(data.size() - 10)), "no error");
+}
+
 TEST_F(BoxCodecTest, DeepNestingIsRefusedNotOverflowed) {
   QByteArray data;
   for (int i = 0; i < 100000; ++i) data += fromHex("0a01000000");
@@ -343,7 +429,7 @@ class NoteAdapter : public RecordAdapter<Note> {
     w.writeField(3, BoxValue::map({{BoxValue::string("k"), BoxValue::list({BoxValue()})}}));
   }
   Note read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return Note{f.nullableStrings(0).value_or(std::vector<std::optional<QString>>()),
                 f.record<Part>(1)};
   }

@@ -263,6 +263,49 @@ TEST_F(BoxFileTest, FailedAppendIsCutOffTheFileAndUndone) {
   EXPECT_EQ(readFile(dataPath("t")), before + bytes(frame("c", BoxValue::boolean(true))));
 }
 
+TEST_F(BoxFileTest, TakenValueLeavesTheIndexAndIsReadBackFromItsFrame) {
+  auto box = store->openBox("t");
+  const BoxValue list = BoxValue::list({BoxValue::of(item("a", 1)), BoxValue::of(item("b", 2))});
+  box->put("k", list);
+  box->put("n", BoxValue::integer(0));
+
+  EXPECT_EQ(box->take("k"), list);
+  EXPECT_TRUE(box->contains("k"));
+  EXPECT_EQ(box->keys(), (std::vector<BoxKey>{"k", "n"}));
+  EXPECT_EQ(box->take("k"), list);  // read back and handed over again
+  EXPECT_EQ(box->take("missing"), std::nullopt);
+
+  // Compaction moves the frame; the read back finds it at its new place.
+  for (int r = 1; r <= 61; ++r) box->put("n", BoxValue::integer(r));
+  ASSERT_EQ(box->staleFrames(), 0u);
+  EXPECT_EQ(*box->get("k"), list);
+
+  // A failed write over a handed-over value leaves the value of the frame on file.
+  box->take("k");
+  failingSyncs = 1;
+  EXPECT_THROW(box->put("k", BoxValue::integer(5)), BoxError);
+  EXPECT_EQ(*box->get("k"), list);
+  box->take("k");
+  box->put("k", BoxValue::integer(6));
+  EXPECT_EQ(box->take("k"), BoxValue::integer(6));
+  EXPECT_EQ(*box->get("k"), BoxValue::integer(6));
+  box->close();
+  EXPECT_EQ(*store->openBox("t")->get("k"), BoxValue::integer(6));
+}
+
+TEST_F(BoxFileTest, TakenValueWhoseFrameWasDamagedSinceTheOpenIsAnError) {
+  auto box = store->openBox("t");
+  box->put("k", BoxValue::string(QString(40, 'x')));
+  box->take("k");
+  QFile file(box->dataFilePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  file.seek(20);
+  file.write("y");
+  file.close();
+  EXPECT_THROW(box->get("k"), BoxError);
+  EXPECT_THROW(box->take("k"), BoxError);
+}
+
 TEST_F(BoxFileTest, ValuesTheReaderWouldRefuseAreNeverWritten) {
   {
     auto box = store->openBox("t");

@@ -51,7 +51,7 @@ class PartAdapter : public RecordAdapter<Part> {
     w.writeReal(1, p.price);
   }
   Part read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     return Part{f.string(0), f.real(1).value_or(0)};
   }
 };
@@ -73,7 +73,7 @@ class ItemAdapter : public RecordAdapter<Item> {
     w.writeRecord(9, v.shade);
   }
   Item read(BoxReader& r) const override {
-    const RecordFields f = RecordFields::read(r);
+    RecordFields f = RecordFields::read(r);
     Item v;
     v.id = f.string(0);
     v.name = f.string(1);

@@ -146,7 +146,7 @@ QCoro::Task<> ProductBloc::loadProducts(const LoadProducts& event, Emitter<Produ
     auto it = co_await stream.begin();
     while (it != stream.end()) {
       if (out.isDone()) co_return;
-      auto products = makeSharedList((*it).data.value_or(std::vector<Product>{}));
+      auto products = makeSharedList(std::move((*it).data).value_or(std::vector<Product>{}));
       out(state().copyWith({.products = std::move(products), .status = ProductStatus::success}));
       co_await ++it;
     }
