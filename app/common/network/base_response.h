@@ -72,9 +72,9 @@ std::optional<T> decodeData(const JsonReader& reader, const PayloadDecoder<T>& d
   const std::optional<JsonView> value = reader.value("data");
   if (!value) return std::nullopt;
   const std::size_t since = SkippedElements::mark();
-  std::optional<T> data = JsonReader::at("data", [&] { return decode(*value); });
+  T data = JsonReader::at("data", [&] { return decode(*value); });
   SkippedElements::prependKey("data", since);
-  return data;
+  return std::optional<T>(std::move(data));
 }
 
 }  // namespace envelope_detail

@@ -69,7 +69,9 @@ TEST_F(CancelTest, ACancelledCallEndsAsCancelledWhereverItWas) {
       ADD_FAILURE() << "a cancelled call must not succeed";
     } catch (const HttpError& error) {
       EXPECT_EQ(error.kind(), HttpErrorKind::cancel) << error.message().toStdString();
-      if (c.beforeSending) EXPECT_FALSE(error.mayHaveReachedServer());
+      if (c.beforeSending) {
+        EXPECT_FALSE(error.mayHaveReachedServer());
+      }
       failure = std::current_exception();
     }
     EXPECT_EQ(server.countOf("GET", kQuiet), c.beforeSending ? 0 : 1);

@@ -296,8 +296,8 @@ DiscountModel discount(const char* id, std::optional<std::int64_t> priority,
 
 TEST(DiscountChoiceTest, PriorityThenFixedPriceThenLowerPrice) {
   using enum DiscountAction;
-  const OpeningHour closedNow = OpeningHour::fromJson(
-      {{"type", 99}, {"timeRanges", Json::array({{{"fromHour", "01:00"}, {"toHour", "02:00"}}})}});
+  const OpeningHour closedNow = OpeningHour::fromJson(Json(
+      {{"type", 99}, {"timeRanges", Json::array({{{"fromHour", "01:00"}, {"toHour", "02:00"}}})}}));
   const FixedClock clock(at(kSaigon, 2026, 12, 14, 9, 0).microsecondsSinceEpoch());
   const struct {
     const char* name;
