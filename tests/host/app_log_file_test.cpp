@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <csignal>
@@ -54,8 +55,13 @@ TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
   QFile file(logs.filePath(files[0]));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
-  EXPECT_TRUE(text.contains("💡 [APP] started with 0 argument(s)\x1b[0m\r\n")) << text.constData();
-  EXPECT_TRUE(text.contains("💡 [APP] services registered")) << text.constData();
+  // One plain line per event: a time, the level, the message.
+  const QRegularExpression started(
+      QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3} INFO  \[APP\] started with 0 argument\(s\)$)"),
+      QRegularExpression::MultilineOption);
+  EXPECT_TRUE(started.match(QString::fromUtf8(text)).hasMatch()) << text.constData();
+  EXPECT_TRUE(text.contains(" INFO  [APP] services registered\n")) << text.constData();
+  EXPECT_FALSE(text.contains('\x1b')) << text.constData();
 }
 
 }  // namespace

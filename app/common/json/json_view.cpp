@@ -165,8 +165,7 @@ Json toJson(const Element& e) {
   switch (element.type()) {
     case sj::element_type::ARRAY: {
       Json out = Json::array();
-      for (const sj::element item : arrayOf(element))
-        out.push_back(toJson(wrap(item)));
+      for (const sj::element item : arrayOf(element)) out.push_back(toJson(wrap(item)));
       return out;
     }
     case sj::element_type::OBJECT: {

@@ -114,8 +114,15 @@ TEST_F(KitchenServingApiTest, RecordAnswersMustBeObjects) {
                CannedResponse::json(200, R"({"data":"high","isSuccess":true})"));
   EXPECT_THROW(runTask(kitchen.setPriority(body())), JsonError);
   server.route("GET", "/api/v1/kds/management/orders",
-               CannedResponse::json(200, R"({"data":[{"id":"k1"},7],"isSuccess":true})"));
+               CannedResponse::json(200, R"({"data":[7,"k"],"isSuccess":true})"));
   EXPECT_THROW(runTask(kitchen.getOrders()), JsonError);
+  // A list keeps the elements that are records.
+  server.route("GET", "/api/v1/kds/management/orders",
+               CannedResponse::json(200, R"({"data":[{"id":"k1"},7],"isSuccess":true})"));
+  const auto orders = runTask(kitchen.getOrders()).data;
+  ASSERT_TRUE(orders.has_value());
+  ASSERT_EQ(orders->size(), 1u);
+  EXPECT_EQ(orders->front().id, u"k1"_s);
 }
 
 }  // namespace

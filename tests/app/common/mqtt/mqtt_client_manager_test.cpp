@@ -100,15 +100,21 @@ TEST_F(MqttMosquittoTest, InvalidUtf8PayloadArrivesWithItsBytesAndAsEmptyText) {
 }
 
 // A retained message far above the limit on one shop topic: read past and dropped with one
-// warning, while the connection stays up and every topic keeps its traffic.
-TEST_F(MqttMosquittoTest, ARetainedTwoMiBMessageIsDroppedAndTheConnectionStays) {
+// warning, while the connection stays up and every topic keeps its traffic. mosquitto writes
+// WebSocket messages at some 40 KB/s (a 2 MiB message takes about a minute), so the limit is
+// scaled down here: 64 KiB, and a message of twice that. The 2 MiB case at the real limit runs
+// against the in-process broker.
+TEST_F(MqttMosquittoTest, ARetainedMessageTwiceTheLimitIsDroppedAndTheConnectionStays) {
   const QString big = QStringLiteral("order_shop_11"), other = QStringLiteral("product_shop_11");
+  constexpr std::uint32_t limit = 64 * 1024;
   QByteArray payload;
-  while (payload.size() < 2 * 1024 * 1024) payload.append("PAYLOAD-MARKER ");
+  while (payload.size() < 2 * limit) payload.append("PAYLOAD-MARKER ");
   ASSERT_TRUE(broker_->publish(big, payload, 1, true));
   QStringList log, warnings;
   Received received;
-  MQTTClientManager manager(localMqttOptions(broker_->wsUrl(), &log, &warnings));
+  MqttClientOptions options = localMqttOptions(broker_->wsUrl(), &log, &warnings);
+  options.maxIncomingPacketSize = limit;
+  MQTTClientManager manager(options);
   ASSERT_TRUE(connectWithin(manager));
   received.attach(manager);
   connectAndSubscribe(manager, log, QStringLiteral("11"), QStringLiteral("product_shop"));
@@ -116,9 +122,10 @@ TEST_F(MqttMosquittoTest, ARetainedTwoMiBMessageIsDroppedAndTheConnectionStays) 
   // Topic length, topic, packet id and payload.
   const QString dropped = QStringLiteral(
                               "MQTT message on order_shop_11 dropped: %1 bytes, above "
-                              "the limit of 1048576 bytes")
-                              .arg(2 + big.size() + 2 + payload.size());
-  ASSERT_TRUE(waitForLine(warnings, dropped)) << log.join('\n').toStdString();
+                              "the limit of %2 bytes")
+                              .arg(2 + big.size() + 2 + payload.size())
+                              .arg(limit);
+  ASSERT_TRUE(waitForLine(warnings, dropped, 1, 30s)) << log.join('\n').toStdString();
 
   ASSERT_TRUE(broker_->publish(other, "small", 1));
   ASSERT_TRUE(broker_->publish(big, "next", 0));

@@ -166,6 +166,7 @@ struct BrokenInput {
   const char* name;
   QByteArray bytes;  // empty: a text frame instead
   const char* reason;
+  const char* warnedBefore = nullptr;  // a warning the input earns before the connection goes
 };
 
 [[maybe_unused]] void PrintTo(const BrokenInput& input, std::ostream* out) {
@@ -189,7 +190,10 @@ TEST_P(MqttMalformedTest, ClosesAndComesBackWithItsSubscriptions) {
   const QString lost = QStringLiteral("MQTT connection lost: malformed packet: ") +
                        QString::fromLatin1(GetParam().reason);
   ASSERT_TRUE(waitForLine(log_, lost)) << log_.join('\n').toStdString();
-  EXPECT_THAT(warnings_, ElementsAre(lost));
+  QStringList expected;
+  if (GetParam().warnedBefore) expected << QString::fromLatin1(GetParam().warnedBefore);
+  expected << lost;
+  EXPECT_EQ(warnings_, expected);
   ASSERT_TRUE(QTest::qWaitFor([&] { return broker_.connection(0).closed; }, 5000));
   ASSERT_TRUE(waitForLine(log_, QStringLiteral("MQTT onSubscribed order_shop_6"), 2));
   ASSERT_EQ(broker_.connectionCount(), 2);
@@ -225,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenInput{"OversizedSuback", hex("9080808001") + hex("0001"),
                                   "remaining length 2097152 above the limit of 1048576 bytes"},
                       // An oversized PUBLISH is read past, but one that never ends is broken.
-                      BrokenInput{"OversizedPublishCutOff", twoMiBPublish(64), "cut off"}),
+                      BrokenInput{"OversizedPublishCutOff", twoMiBPublish(64), "cut off",
+                                  "MQTT message on order_shop_6 dropped: 2097152 bytes, above "
+                                  "the limit of 1048576 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An oversized PUBLISH spread over several WebSocket messages, the last one also holding the
