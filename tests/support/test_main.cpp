@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QtWidgets/QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/support/network_guard.h"
 
@@ -36,6 +38,19 @@ int networkManagerThreads() {
   return count;
 }
 
+// The same once those that are ending have left. A thread whose manager went has finished its
+// work and woken the deleting thread, but on a loaded machine it may take a while to get the
+// processor back and leave the kernel's list; one whose manager still lives never leaves.
+int networkManagerThreadsLeft(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int count = networkManagerThreads();
+  while (count > 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = networkManagerThreads();
+  }
+  return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +71,9 @@ int main(int argc, char** argv) {
   // instance that every thread delivers its events through; a network manager's thread still
   // running then crashes the process now and then, on a loaded machine.
   int outliving = 0;
-  QObject::connect(&*app, &QObject::destroyed,
-                   [&outliving] { outliving = networkManagerThreads(); });
+  QObject::connect(&*app, &QObject::destroyed, [&outliving] {
+    outliving = networkManagerThreadsLeft(std::chrono::seconds(5));
+  });
   app.reset();
   if (outliving > 0) {
     std::fprintf(stderr,
