@@ -4,20 +4,33 @@
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QSslSocket>
+#include <vector>
 
 namespace zelmora {
 namespace {
 
 struct OverridesState {
   AppHttpOverrides::Options options;
-  // Owned by the application object, so it goes while Qt is still alive (a static destroyed
-  // after the application would strand the connections it still holds).
   QPointer<QNetworkAccessManager> manager;
+  // Every manager made by newApplicationManager that may still live. The application object
+  // would delete them only as a QObject, after ~QCoreApplication has already cleared the
+  // instance their threads still deliver through; a post routine runs first in that
+  // destructor, and ends them (and waits for their threads) while the instance stands.
+  std::vector<QPointer<QNetworkAccessManager>> managers;
+  bool endRegistered = false;
 };
 
 OverridesState& state() {
   static OverridesState s;
   return s;
+}
+
+void endApplicationManagers() {
+  auto& s = state();
+  auto managers = std::move(s.managers);
+  s.managers.clear();
+  s.endRegistered = false;
+  for (const auto& manager : managers) delete manager.data();
 }
 
 }  // namespace
@@ -28,11 +41,22 @@ void AppHttpOverrides::install(const Options& options) {
 
 QNetworkAccessManager* AppHttpOverrides::networkAccessManager() {
   auto& s = state();
-  if (!s.manager) {
-    s.manager = new QNetworkAccessManager(QCoreApplication::instance());
-    s.manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-  }
+  if (!s.manager) s.manager = newApplicationManager();
   return s.manager.data();
+}
+
+QNetworkAccessManager* AppHttpOverrides::newApplicationManager() {
+  auto& s = state();
+  auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
+  manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+  std::erase_if(s.managers, [](const auto& m) { return m.isNull(); });
+  s.managers.emplace_back(manager);
+  if (!s.endRegistered) {
+    // Post routines run once per application object; the next one registers again.
+    qAddPostRoutine(endApplicationManagers);
+    s.endRegistered = true;
+  }
+  return manager;
 }
 
 QSslConfiguration AppHttpOverrides::sslConfiguration() {

@@ -25,6 +25,13 @@ class AppHttpOverrides {
   // The shared manager, made on first use in the calling (UI) thread.
   static QNetworkAccessManager* networkAccessManager();
 
+  // A manager of the process's own (the shared one, the token refresh's), made in the UI
+  // thread. It goes at the latest when the application object starts to go, while that object
+  // is still whole: its HTTP thread hands every event through the application object, and one
+  // still running while ~QCoreApplication clears it crashes the process on exit. The caller may
+  // delete it sooner.
+  static QNetworkAccessManager* newApplicationManager();
+
   // The TLS settings of every HTTPS and secure WebSocket connection: the system's trusted
   // authorities plus the installed extras, peer verification on.
   static QSslConfiguration sslConfiguration();

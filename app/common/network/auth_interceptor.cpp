@@ -5,6 +5,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <array>
 
+#include "app/common/network/app_http_overrides.h"
 #include "app/common/utils/logger.h"
 
 namespace zelmora {
@@ -60,12 +61,9 @@ AuthSharedState::~AuthSharedState() {
 }
 
 QNetworkAccessManager* AuthSharedState::refreshNetwork() {
-  if (!refreshNetwork_) {
-    // Owned by the application object, so that the process-wide state (a static) never
-    // destroys it after Qt is gone.
-    refreshNetwork_ = new QNetworkAccessManager(QCoreApplication::instance());
-    refreshNetwork_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-  }
+  // Ended with the application at the latest, so that the process-wide state (a static) never
+  // outlives Qt with it.
+  if (!refreshNetwork_) refreshNetwork_ = AppHttpOverrides::newApplicationManager();
   return refreshNetwork_.data();
 }
 

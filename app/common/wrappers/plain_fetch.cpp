@@ -8,6 +8,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "app/common/bloc/timer_scheduler.h"
+#include "app/common/network/app_http_overrides.h"
 
 namespace zelmora {
 namespace {
@@ -27,12 +28,13 @@ struct TimerGuard {
 QCoro::Task<PlainResponse> plainGet(QString url, PlainFetchOptions options) {
   if (!options.timers) options.timers = qtTimerScheduler();
   // The fetch can end inside a signal of the reply (an abort), so the manager that owns the
-  // reply goes later, not at once.
+  // reply goes later, not at once; one still fetching when the program ends goes before the
+  // application object.
   std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> own(
       nullptr, [](QNetworkAccessManager* m) { m->deleteLater(); });
   QNetworkAccessManager* network = options.network;
   if (!network) {
-    own.reset(new QNetworkAccessManager);
+    own.reset(AppHttpOverrides::newApplicationManager());
     network = own.get();
   }
   QNetworkRequest request{QUrl(url)};
