@@ -36,8 +36,10 @@ ChooseTableSimpleListWidget::ChooseTableSimpleListWidget(
   setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(sideways ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   grid_ = new QWidget;
-  grid_->setAttribute(Qt::WA_TranslucentBackground);
   setWidget(grid_);
+  // setWidget turns the background fill on, which marks the grid opaque so nothing below is
+  // drawn under it; the grid paints nothing itself, so it must stay see-through to the sheet.
+  grid_->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   viewport()->setAutoFillBackground(false);
   rebuild();

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
+#include <array>
 
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/money_utils.h"
@@ -37,6 +38,43 @@ FocusTapTarget* iconButton(const QString& asset, QColor tint, std::function<void
   button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return button;
 }
+
+// The row's outer column, remembering its height for the last few widths. A scroll area asks
+// every row of its column for its height at more than one width on each layout pass (with and
+// without the scroll bar); the box layout keeps one width only, so without this one changed
+// line would lay out the text of all the others again. Forgotten whenever the layout is
+// invalidated, exactly when the box layout drops its own.
+class HeightCachingColumn final : public QVBoxLayout {
+ public:
+  using QVBoxLayout::QVBoxLayout;
+
+  int heightForWidth(int width) const override { return lookup(width).height; }
+  int minimumHeightForWidth(int width) const override { return lookup(width).minimum; }
+  void invalidate() override {
+    used_ = 0;
+    QVBoxLayout::invalidate();
+  }
+
+ private:
+  struct Heights {
+    int width;
+    int height;
+    int minimum;
+  };
+  const Heights& lookup(int width) const {
+    for (int i = 0; i < used_; ++i)
+      if (cache_[i].width == width) return cache_[i];
+    Heights& slot = used_ < kSlots ? cache_[used_++] : cache_[next_++ % kSlots];
+    slot = {width, QVBoxLayout::heightForWidth(width), 0};
+    // The box layout's minimum asks heightForWidth again: it finds the slot filled.
+    slot.minimum = QVBoxLayout::minimumHeightForWidth(width);
+    return slot;
+  }
+  static constexpr int kSlots = 4;
+  mutable std::array<Heights, kSlots> cache_{};
+  mutable int used_ = 0;
+  mutable unsigned next_ = 0;
+};
 
 // The parts of a line that the details column shows.
 bool sameDetails(const Product& a, const Product& b) {
@@ -188,7 +226,7 @@ CartItemWidget::CartItemWidget(CartViewDeps deps, Product line, BillableTimePick
   top->addWidget(photo_, 0, Qt::AlignTop);
   top->addLayout(detailsColumn_, 1);
   top->addLayout(right);
-  outer_ = new QVBoxLayout(this);
+  outer_ = new HeightCachingColumn(this);
   const int pad = Scale::px(Scale::w(12));
   outer_->setContentsMargins(pad, pad, pad, pad);
   outer_->setSpacing(Scale::px(Scale::w(8)));

@@ -253,6 +253,34 @@ TEST_F(CartRowTest, SetLineRedoesOnlyWhatChanged) {
   EXPECT_NE(r->details(), details);
 }
 
+// A row remembers its height per width; a changed line must not keep the old one.
+TEST_F(CartRowTest, ARowsHeightFollowsTheLineItShows) {
+  Product p = discounted(250, 300, 3);
+  auto* r = row(p);
+  const int widths[] = {300, 440};
+  std::vector<int> before;
+  for (int w : widths) before.push_back(r->heightForWidth(w));
+  ProductOption sugar;
+  sugar.name = qs("50% sugar");
+  sugar.isSelected = true;
+  ProductOptionType type;
+  type.name = qs("Sugar");
+  type.productOptions = std::vector<ProductOption>{sugar};
+  p.productOptionTypes = {type, type, type};
+  p.note = qs("less ice");
+  r->setLine(p);
+  // The new details show on the next pass, then lay out.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+  auto* fresh = row(p);
+  for (std::size_t i = 0; i < std::size(widths); ++i) {
+    SCOPED_TRACE(widths[i]);
+    const int expected = fresh->heightForWidth(widths[i]);
+    ASSERT_NE(expected, before[i]) << "the fixture must change the height";
+    EXPECT_EQ(r->heightForWidth(widths[i]), expected);
+  }
+}
+
 TEST_F(CartRowTest, TheRowWorksByKeyboardAndItsTextsReadClearly) {
   signIn({UserPermissionEnum::kiosk_discount, UserPermissionEnum::kiosk_by_pass_verify_pin});
   const Product p = added(line("cake", 2000, 3));

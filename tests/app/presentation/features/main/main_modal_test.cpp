@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include "app/presentation/widgets/order/discount_sheet_parts.h"
 #include "app/presentation/widgets/order/table_content_item_widget.h"
 #include "app/presentation/widgets/order/table_group_tab_widget.h"
+#include "app/presentation/widgets/order/table_item_basic_widget.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
 #include "tests/support/coro_gate.h"
@@ -162,6 +164,31 @@ class MainModalTest : public CartViewRig {
       if (!card->isVisible() || card->card()->width() == 0) return false;
     return true;
   }
+  // The points of `area` (a descendant of the frame) that nothing paints: the frame is drawn
+  // over a marker colour, and a widget that claims its area but leaves it unpainted keeps it.
+  int unpaintedPoints(QWidget* area) const {
+    ModalFrame* f = frame();
+    if (!f || !area) return -1;
+    constexpr QRgb kMarker = 0xFFFF00FF;
+    QImage image(f->size(), QImage::Format_ARGB32);
+    image.fill(kMarker);
+    f->render(&image);
+    const QRect rect = QRect(area->mapTo(f, QPoint(0, 0)), area->size()).intersected(image.rect());
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      for (int x = rect.left(); x <= rect.right(); ++x)
+        if (image.pixel(x, y) == kMarker) ++count;
+    return count;
+  }
+  // The ids of the table cards a user can see in the frame.
+  QStringList visibleCardIds() const {
+    QStringList out;
+    ModalFrame* f = frame();
+    if (!f) return out;
+    for (auto* card : f->findChildren<TableItemBasicWidget*>())
+      if (card->isVisibleTo(f)) out << card->table().id.value_or(QString());
+    return out;
+  }
   // Lets the sheet's first frame pass (its after-first-layout work).
   void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -222,6 +249,16 @@ TEST_F(MainModalTest, TableSheetLoadsGroupsFirstThenEveryGroupsTables) {
   EXPECT_EQ(idsOf(sheet->offered()), (QStringList{qs("t1"), qs("t2"), qs("t3")}))
       << "the first group is selected";
   screenshot("choose_table_sheet");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLaidOut(sheet); }, 2000));
+  EXPECT_EQ(visibleCardIds(), (QStringList{qs("t1"), qs("t2"), qs("t3")}))
+      << "one card a table, no stale view";
+  const QRect viewport(sheet->grid()->viewport()->mapTo(sheet, QPoint(0, 0)),
+                       sheet->grid()->viewport()->size());
+  for (auto* card : sheet->grid()->cards())
+    EXPECT_TRUE(viewport.contains(QRect(card->mapTo(sheet, QPoint(0, 0)), card->size())))
+        << "card " << card->table().id.value_or(QString()).toStdString() << " in the grid";
+  EXPECT_EQ(unpaintedPoints(sheet->grid()), 0) << "the grid and the gaps between cards are drawn";
+  EXPECT_EQ(unpaintedPoints(sheet), 0);
   root->pop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 2000));
 

@@ -95,8 +95,25 @@ TEST(FilterProductsTest, ACategoryOrdersByItsPrioritiesThenByName) {
 }
 
 TEST(FilterProductsTest, EqualNamesKeepTheirListOrder) {
-  const ProductState s = stateWith({item("x1", "Latte"), item("x2", "latte"), item("x3", "LATTE")});
-  EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), qsList({"x1", "x2", "x3"}));
+  const ProductState base = stateWith({item("x1", "Latte"), item("m", "Mocha"), item("x2", "latte"),
+                                       item("a", "Americano"), item("x3", "LATTE")});
+  const Category all = category("c1", "All", {qs("x1"), qs("m"), qs("x2"), qs("a"), qs("x3")});
+  const struct {
+    Sort sort;
+    bool withCategory;
+    std::vector<QString> ids;
+  } cases[] = {
+      {Sort::asc, false, qsList({"a", "x1", "x2", "x3", "m"})},
+      {Sort::desc, false, qsList({"m", "x1", "x2", "x3", "a"})},
+      {Sort::asc, true, qsList({"a", "x1", "x2", "x3", "m"})},
+      {Sort::desc, true, qsList({"m", "x1", "x2", "x3", "a"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.sort == Sort::asc ? "asc" : "desc") << c.withCategory);
+    ProductState s = base.copyWith({.sort = c.sort});
+    if (c.withCategory) s = s.copyWith({.category = all});
+    EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), c.ids);
+  }
 }
 
 TEST(FilterProductsTest, AFieldChangedInPlaceIsNotServedAStaleList) {

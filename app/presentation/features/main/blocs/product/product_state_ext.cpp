@@ -1,6 +1,8 @@
 #include "app/presentation/features/main/blocs/product/product_state_ext.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <QtCore/QStringView>
 
 #include <algorithm>
 #include <limits>
@@ -19,23 +21,63 @@ bool isAscii(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// The search keys and sort names of one product list, built once per list object.
+// The search keys and the name order of one product list, built once per list object, so a
+// keystroke only scans flat text and never compares names.
 struct SearchIndex {
-  std::vector<QString> nameKeys;
-  std::vector<QString> lowerNames;
-  std::vector<QString> lowerSkus;
+  // Every product's name key then its lower-cased SKU, end to end: row i's name key is
+  // text[keyStart[i], skuStart[i]) and its SKU text[skuStart[i], keyStart[i + 1]).
+  std::vector<char16_t> text;
+  std::vector<std::uint32_t> keyStart;
+  std::vector<std::uint32_t> skuStart;
+  // Rows by lower-cased name, equal names in list order; nameRank[row] is the name's place
+  // among the distinct names.
+  std::vector<std::uint32_t> byName;
+  std::vector<std::uint32_t> nameRank;
+  QHash<QString, std::vector<std::uint32_t>> rowsById;
+
+  QStringView nameKey(std::uint32_t row) const {
+    return {text.data() + keyStart[row], qsizetype(skuStart[row] - keyStart[row])};
+  }
+  QStringView sku(std::uint32_t row) const {
+    return {text.data() + skuStart[row], qsizetype(keyStart[row + 1] - skuStart[row])};
+  }
+  bool matches(std::uint32_t row, QStringView key) const {
+    return nameKey(row).contains(key) || sku(row).contains(key);
+  }
 };
 
 std::shared_ptr<const SearchIndex> buildIndex(const std::vector<Product>& products) {
   auto index = std::make_shared<SearchIndex>();
-  index->nameKeys.reserve(products.size());
-  index->lowerNames.reserve(products.size());
-  index->lowerSkus.reserve(products.size());
-  for (const Product& p : products) {
+  const std::size_t n = products.size();
+  index->keyStart.reserve(n + 1);
+  index->skuStart.reserve(n);
+  std::vector<QString> lowerNames;
+  lowerNames.reserve(n);
+  const auto append = [&](const QString& part) {
+    index->text.insert(index->text.end(), part.utf16(), part.utf16() + part.size());
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Product& p = products[i];
     const QString name = p.name.value_or(QString());
-    index->lowerNames.push_back(name.toLower());
-    index->nameKeys.push_back(ProductStateExt::searchKey(name));
-    index->lowerSkus.push_back(p.skuCode ? p.skuCode->toLower() : QString());
+    lowerNames.push_back(name.toLower());
+    index->keyStart.push_back(std::uint32_t(index->text.size()));
+    append(ProductStateExt::searchKey(name));
+    index->skuStart.push_back(std::uint32_t(index->text.size()));
+    if (p.skuCode) append(p.skuCode->toLower());
+    index->rowsById[p.id.value_or(QString())].push_back(std::uint32_t(i));
+  }
+  index->keyStart.push_back(std::uint32_t(index->text.size()));
+
+  index->byName.resize(n);
+  for (std::size_t i = 0; i < n; ++i) index->byName[i] = std::uint32_t(i);
+  std::stable_sort(index->byName.begin(), index->byName.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return lowerNames[a] < lowerNames[b]; });
+  index->nameRank.resize(n);
+  std::uint32_t rank = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t row = index->byName[i];
+    if (i > 0 && lowerNames[row] != lowerNames[index->byName[i - 1]]) ++rank;
+    index->nameRank[row] = rank;
   }
   return index;
 }
@@ -122,37 +164,55 @@ FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
   const auto index = indexFor(state.products);
   const QString key = searchKey(state.filter);
 
-  QSet<QString> inCategory;
-  if (state.category)
-    for (const QString& id : state.category->itemIds) inCategory.insert(id);
-
-  std::vector<std::uint32_t> kept;
-  for (std::size_t i = 0; i < products.size(); ++i) {
-    const Product& p = products[i];
-    if (state.category && !inCategory.contains(p.id.value_or(QString()))) continue;
-    if (!key.isEmpty() && !index->nameKeys[i].contains(key) &&
-        (index->lowerSkus[i].isEmpty() || !index->lowerSkus[i].contains(key)))
-      continue;
-    if (!ProductExt::isValidProduct(p, session)) continue;
-    kept.push_back(static_cast<std::uint32_t>(i));
-  }
-
-  const bool desc = state.sort == Sort::desc;
-  std::vector<std::optional<double>> ranks;
+  std::vector<bool> inCategory;
   if (state.category) {
-    ranks.resize(products.size());
-    for (std::uint32_t i : kept)
-      ranks[i] = asRank(ProductExt::productPriority(products[i], state.category->id, session));
+    inCategory.resize(products.size());
+    for (const QString& id : state.category->itemIds)
+      if (const auto rows = index->rowsById.constFind(id); rows != index->rowsById.cend())
+        for (std::uint32_t row : *rows) inCategory[row] = true;
   }
-  std::stable_sort(kept.begin(), kept.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (state.category) {
-      const int c = ProductUtils::comparePriority(ranks[a], ranks[b], state.sort);
-      if (c != 0) return c < 0;
+  const auto keep = [&](std::uint32_t row) {
+    if (state.category && !inCategory[row]) return false;
+    if (!key.isEmpty() && !index->matches(row, key)) return false;
+    return ProductExt::isValidProduct(products[row], session);
+  };
+
+  // Walked in name order (equal names in list order either way), so only a category's
+  // priorities are left to sort.
+  std::vector<std::uint32_t> kept;
+  const std::vector<std::uint32_t>& byName = index->byName;
+  if (state.sort == Sort::desc) {
+    for (std::size_t end = byName.size(); end > 0;) {
+      std::size_t begin = end - 1;
+      while (begin > 0 && index->nameRank[byName[begin - 1]] == index->nameRank[byName[end - 1]])
+        --begin;
+      for (std::size_t i = begin; i < end; ++i)
+        if (keep(byName[i])) kept.push_back(byName[i]);
+      end = begin;
     }
-    const QString& x = index->lowerNames[a];
-    const QString& y = index->lowerNames[b];
-    return desc ? y < x : x < y;
-  });
+  } else {
+    for (std::uint32_t row : byName)
+      if (keep(row)) kept.push_back(row);
+  }
+
+  if (state.category) {
+    struct Ranked {
+      double priority;
+      std::uint32_t row;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(kept.size());
+    for (std::uint32_t row : kept)
+      ranked.push_back(
+          {asRank(ProductExt::productPriority(products[row], state.category->id, session))
+               .value_or(std::numeric_limits<double>::infinity()),
+           row});
+    const bool desc = state.sort == Sort::desc;
+    std::stable_sort(ranked.begin(), ranked.end(), [desc](const Ranked& a, const Ranked& b) {
+      return desc ? b.priority < a.priority : a.priority < b.priority;
+    });
+    for (std::size_t i = 0; i < ranked.size(); ++i) kept[i] = ranked[i].row;
+  }
 
   auto result = std::make_shared<const ProductRows>(state.products, std::move(kept));
   derived.filtered = Derived::Filtered{state.products, state.category,   state.filter, state.sort,
