@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/common/wrappers/analytics_services/analytics_service.h"
+#include "bench/support/ratio_reporter.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/cart/cart_interactor.h"
 #include "app/presentation/common/cart/cart_sources.h"
@@ -199,20 +200,7 @@ void BM_Reprice(benchmark::State& state) {
 }
 BENCHMARK(BM_Reprice)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double ms(const std::string& name) const {
-    auto found = times_.find(name);
-    return found == times_.end() ? -1 : found->second;
-  }
-  std::map<std::string, double> times_;
-};
+using zelmora_bench::RatioReporter;
 
 }  // namespace
 

@@ -237,7 +237,7 @@ BENCHMARK(BM_Fts5Keystroke)
 
 class RatioReporter : public TimesReporter {
  public:
-  void printSummary() const {
+  void printRatio() const {
     std::printf("InitProductEvent to the first success over %d stored products: %.1f ms\n",
                 kProducts, find("BM_InitToFirstSuccess"));
     std::printf("first filter of a newly loaded list (search keys built): %.1f ms\n",
@@ -260,10 +260,5 @@ class RatioReporter : public TimesReporter {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runWithSummary<RatioReporter>(argc, argv);
 }

@@ -76,10 +76,5 @@ class RatioReporter : public TimesReporter {
 }  // namespace
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runWithSummary<RatioReporter>(argc, argv);
 }

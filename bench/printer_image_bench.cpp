@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "printer_bridge/src/esc_pos/generator.h"
+#include "bench/support/ratio_reporter.h"
 
 namespace {
 
@@ -64,16 +65,7 @@ void BM_MemcpyOfTheImage(benchmark::State& state) {
 BENCHMARK(BM_MemcpyOfTheImage)->Unit(benchmark::kMicrosecond);
 
 // Keeps the console output and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times_;
-};
+using zelmora_bench::RatioReporter;
 
 }  // namespace
 
@@ -82,11 +74,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto image = reporter.times_.find("BM_ReceiptImageToEscPos");
-  const auto copy = reporter.times_.find("BM_MemcpyOfTheImage");
-  if (image != reporter.times_.end() && copy != reporter.times_.end() && copy->second > 0) {
+  const double image = reporter.ms("BM_ReceiptImageToEscPos");
+  const double copy = reporter.ms("BM_MemcpyOfTheImage");
+  if (image > 0 && copy > 0) {
     std::printf("ESC/POS image conversion of %dx%d dots: %.1f x the memcpy of its %lld bytes\n",
-                kWidth, kHeight, image->second / copy->second,
+                kWidth, kHeight, image / copy,
                 static_cast<long long>(sharedImage().sizeInBytes()));
   }
   benchmark::Shutdown();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/presentation/kit/list_rows.h"
+#include "bench/support/ratio_reporter.h"
 #include "app/presentation/theme/theme.h"
 
 namespace {
@@ -171,20 +172,7 @@ void BM_ScrollTopToBottom_Kit(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollTopToBottom_Kit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double ms(const std::string& name) const {
-    auto found = times_.find(name);
-    return found == times_.end() ? -1 : found->second;
-  }
-  std::map<std::string, double> times_;
-};
+using zelmora_bench::RatioReporter;
 
 }  // namespace
 

@@ -130,7 +130,7 @@ BENCHMARK(BM_SqliteReadAllColdStart)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 class RatioReporter : public TimesReporter {
  public:
-  void printSummary() const {
+  void printRatio() const {
     for (const auto& [label, ours, sqlite, target] :
          {std::tuple{"facade open", "BM_FirstEmissionFacadeOpen", "BM_SqliteReadAllOpen", 150},
           std::tuple{"facade read before", "BM_FirstEmissionReadBefore", "BM_SqliteReadAllOpen",
@@ -153,10 +153,5 @@ class RatioReporter : public TimesReporter {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runWithSummary<RatioReporter>(argc, argv);
 }
