@@ -1,10 +1,10 @@
 #include "app/presentation/kit/suggest_button.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/money_utils.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -17,20 +17,6 @@ namespace {
 
 // The light grey of the quick-value tiles (the field face; dark text on it passes 4.5:1).
 constexpr QRgb kSuggestFace = AppColors::fieldFill;
-
-class SuggestFace : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(kSuggestFace));
-    p.drawRoundedRect(rect(), Scale::r(8), Scale::r(8));
-  }
-};
 
 QString numberText(double value) {
   return QString::number(static_cast<qint64>(value));
@@ -70,7 +56,7 @@ int SuggestButtonWidget::heightFor(SuggestValue::Look look) {
 
 SuggestButtonWidget::SuggestButtonWidget(SuggestValue value, std::function<void()> onTap,
                                          QWidget* parent)
-    : InkwellWidget(new SuggestFace, std::move(onTap), {}, 8, parent), value_(std::move(value)) {
+    : InkwellWidget(new RoundedFace(QColor::fromRgba(kSuggestFace), 8), std::move(onTap), {}, 8, parent), value_(std::move(value)) {
   const SuggestTexts texts = suggestTexts(value_);
   setObjectName(u"suggest_"_s + numberText(value_.value));
   setFixedHeight(Scale::px(Scale::w(heightFor(value_.look))));
