@@ -5,8 +5,6 @@
 #include <chrono>
 #include <ctime>
 
-#include <QtCore/QElapsedTimer>
-
 #include "app/common/network/http_client.h"
 #include "app/common/network/logger_interceptor.h"
 #include "app/common/network/query_params.h"
