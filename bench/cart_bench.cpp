@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/common/wrappers/analytics_services/analytics_service.h"
-#include "bench/support/ratio_reporter.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/cart/cart_interactor.h"
 #include "app/presentation/common/cart/cart_sources.h"
 #include "app/presentation/common/discount/discount_bloc.h"
 #include "app/presentation/common/discount/discount_interactor.h"
+#include "bench/support/ratio_reporter.h"
 
 namespace {
 

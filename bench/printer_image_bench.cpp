@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "printer_bridge/src/esc_pos/generator.h"
 #include "bench/support/ratio_reporter.h"
+#include "printer_bridge/src/esc_pos/generator.h"
 
 namespace {
 
@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
   const double copy = reporter.ms("BM_MemcpyOfTheImage");
   if (image > 0 && copy > 0) {
     std::printf("ESC/POS image conversion of %dx%d dots: %.1f x the memcpy of its %lld bytes\n",
-                kWidth, kHeight, image / copy,
-                static_cast<long long>(sharedImage().sizeInBytes()));
+                kWidth, kHeight, image / copy, static_cast<long long>(sharedImage().sizeInBytes()));
   }
   benchmark::Shutdown();
   return 0;

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/presentation/kit/list_rows.h"
-#include "bench/support/ratio_reporter.h"
 #include "app/presentation/theme/theme.h"
+#include "bench/support/ratio_reporter.h"
 
 namespace {
 

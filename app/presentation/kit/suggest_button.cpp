@@ -56,7 +56,9 @@ int SuggestButtonWidget::heightFor(SuggestValue::Look look) {
 
 SuggestButtonWidget::SuggestButtonWidget(SuggestValue value, std::function<void()> onTap,
                                          QWidget* parent)
-    : InkwellWidget(new RoundedFace(QColor::fromRgba(kSuggestFace), 8), std::move(onTap), {}, 8, parent), value_(std::move(value)) {
+    : InkwellWidget(new RoundedFace(QColor::fromRgba(kSuggestFace), 8), std::move(onTap), {}, 8,
+                    parent),
+      value_(std::move(value)) {
   const SuggestTexts texts = suggestTexts(value_);
   setObjectName(u"suggest_"_s + numberText(value_.value));
   setFixedHeight(Scale::px(Scale::w(heightFor(value_.look))));
