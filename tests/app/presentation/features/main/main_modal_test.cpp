@@ -156,6 +156,16 @@ class MainModalTest : public CartViewRig {
     }
     QApplication::processEvents();
     root->grab().save(folder + u'/' + qs(name) + qs(".png"));
+    // The smallest and a large desktop window as well.
+    const QSize usual = root->size();
+    for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+      root->resize(size);
+      QApplication::processEvents();
+      root->grab().save(folder + u'/' + qs(name) +
+                        qs("_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    root->resize(usual);
+    QApplication::processEvents();
   }
   // The grid shows its cards with a size (a click needs one).
   static bool cardsLaidOut(ChooseTableBottomSheet* sheet) {
