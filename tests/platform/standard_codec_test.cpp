@@ -1,4 +1,5 @@
 #include "platform/standard_codec.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <gtest/gtest.h>
 
@@ -268,10 +269,9 @@ TEST(StandardMessageCodec, ALargeMapDecodesInLinearTime) {
   const Bytes message = rawMap(entries);
   ASSERT_GT(message.size(), 600000u);
 
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = zelmora_test::threadCpuTime();
   const EncodableValue decoded = StandardMessageCodec::decode(message);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::seconds(2));
+  EXPECT_LT(zelmora_test::threadCpuTime() - start, std::chrono::seconds(2));
 
   const EncodableMap& map = *decoded.get<EncodableMap>();
   ASSERT_EQ(map.size(), static_cast<size_t>(kKeys));

@@ -389,7 +389,7 @@ TEST_F(TextDataTest, PrintedLinesFitTheWidestPaper) {
       const bool printerText =
           key.starts_with("common.printer") && !notTicketLines.contains(key) &&
           std::none_of(screenOnlyPrefixes.begin(), screenOnlyPrefixes.end(),
-                       [&](const std::string& p) { return key.starts_with(p); });
+                       [&key = key](const std::string& p) { return key.starts_with(p); });
       if (!printerText && !otherTicketLines.contains(key)) continue;
       SCOPED_TRACE(key);
       checked.insert(key);

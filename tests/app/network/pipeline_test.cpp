@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 
 #include "app/common/network/http_client.h"
 #include "app/common/network/logger_interceptor.h"
 #include "app/common/network/query_params.h"
 #include "network_fixture.h"
+#include "tests/support/thread_cpu_time.h"
 
 using namespace zelmora;
 using namespace zelmora_test;
@@ -228,15 +228,9 @@ TEST_F(PipelineTest, AnErrorBodyWithAHugeJsonStringIsLoggedAtOnce) {
   const HttpError error(HttpErrorKind::badResponse,
                         QStringLiteral("Status 500 on GET /api/v1/kiosk/report"), sent, response);
   StdoutCapture capture;
-  // CPU time of this thread, not wall time: a loaded machine must not fail the bound.
-  const auto cpuNow = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-  };
-  const auto before = cpuNow();
+  const auto before = threadCpuTime();
   const ErrorStep step = runTask(LoggerInterceptor().onError(error));
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(cpuNow() - before);
+  const auto spent = threadCpuTime() - before;
   const QByteArray log = capture.stop();
   EXPECT_LT(spent.count(), 50);  // read to its end: 5 s
   EXPECT_EQ(step.action, ErrorStep::Action::next);

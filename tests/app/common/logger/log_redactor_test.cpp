@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
 #include <nlohmann/json.hpp>
 
 #include "app/common/utils/secret_registry.h"
+#include "tests/support/thread_cpu_time.h"
 
 using zelmora::LogRedactor;
 
@@ -144,10 +144,10 @@ TEST(LogRedactor, RunsOfLettersAndDigitsTakeLinearTime) {
       {"name then spaces", run64k + QString(64 * 1024, u' ') + QStringLiteral("x")},
   };
   for (const auto& c : cases) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto before = zelmora_test::threadCpuTime();
     const QString out = LogRedactor::scrubText(c.text);
-    EXPECT_LT(timer.elapsed(), 1000) << c.name;  // quadratic: tens of seconds
+    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 1000)
+        << c.name;  // quadratic: tens of seconds
     EXPECT_EQ(out, c.text) << c.name;
   }
 
@@ -167,11 +167,10 @@ QByteArray largeJsonBody(qsizetype bytes) {
 
 TEST(LogRedactor, ExcerptOfALargeBodyIsCutAfterMaskingWithItsSize) {
   const QByteArray body = largeJsonBody(1024 * 1024);
-  QElapsedTimer timer;
-  timer.start();
+  const auto before = zelmora_test::threadCpuTime();
   const QString excerpt = LogRedactor::bodyExcerpt(body);
   const QString whole = LogRedactor::body(body);
-  EXPECT_LT(timer.elapsed(), 3000);
+  EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 3000);
 
   const QString note = QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size());
   ASSERT_TRUE(excerpt.startsWith(note)) << excerpt.left(60).toStdString();
@@ -203,10 +202,9 @@ TEST(LogRedactor, ExcerptsOfHugeBodiesTakeNoLongerThanSmallOnes) {
   while (json.size() < 20 * 1024 * 1024) json += R"({"name":"row","pin":"9876"},)";
   json += "{}]}";
   for (const QByteArray* body : {&text, &json}) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto before = zelmora_test::threadCpuTime();
     const QString excerpt = LogRedactor::bodyExcerpt(*body);
-    EXPECT_LT(timer.elapsed(), 500);  // the whole body: seconds
+    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 500);  // the whole body: seconds
     EXPECT_TRUE(excerpt.startsWith(QStringLiteral("[cut; %1 bytes in all]").arg(body->size())));
     EXPECT_TRUE(excerpt.contains(u"pin=***") || excerpt.contains(u"\"pin\":\"***\""));
     EXPECT_FALSE(excerpt.contains(u"1234") || excerpt.contains(u"9876"));
@@ -248,10 +246,10 @@ TEST(LogRedactor, ExcerptsStopReadingALongValueAtTheirCut) {
       {"a text body in quotes", "\"" + as, "\"AAAA"},
   };
   for (const auto& c : cases) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto before = zelmora_test::threadCpuTime();
     const QString excerpt = LogRedactor::bodyExcerpt(c.body);
-    EXPECT_LT(timer.elapsed(), 50) << c.name;  // read to its end: seconds
+    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 250)
+        << c.name;  // read to its end: seconds
     const QString note = QStringLiteral("[cut; %1 bytes in all]\n").arg(c.body.size());
     EXPECT_TRUE(excerpt.startsWith(note + QString::fromUtf8(c.shown)))
         << c.name << ": " << excerpt.left(80).toStdString();

@@ -98,7 +98,8 @@ TEST(GeneralSettingTest, WrongTypesFailWithTheKeyPath) {
   };
   for (const auto& [json, failure] : cases) {
     SCOPED_TRACE(json);
-    EXPECT_EQ(decodeFailure([&] { GeneralSetting::fromJson(parseJson(json)); }), failure);
+    EXPECT_EQ(decodeFailure([&json = json] { GeneralSetting::fromJson(parseJson(json)); }),
+              failure);
   }
 }
 

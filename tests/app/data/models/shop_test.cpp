@@ -141,7 +141,7 @@ TEST(ShopTest, WrongTypesFailWithTheKeyPath) {
   };
   for (const auto& [json, failure] : cases) {
     SCOPED_TRACE(json);
-    EXPECT_EQ(decodeFailure([&] { Shop::fromJson(parseJson(json)); }), failure);
+    EXPECT_EQ(decodeFailure([&json = json] { Shop::fromJson(parseJson(json)); }), failure);
   }
 }
 

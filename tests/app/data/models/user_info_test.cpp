@@ -65,7 +65,7 @@ TEST(UserInfoTest, WrongTypesFailWithTheKeyPath) {
   };
   for (const auto& [json, failure] : cases) {
     SCOPED_TRACE(json);
-    EXPECT_EQ(decodeFailure([&] { UserInfo::fromJson(parseJson(json)); }), failure);
+    EXPECT_EQ(decodeFailure([&json = json] { UserInfo::fromJson(parseJson(json)); }), failure);
   }
 }
 
@@ -316,7 +316,7 @@ TEST(LoginResTest, LoginProfileAndVerifyAnswers) {
   };
   for (const auto& [json, failure] : failures) {
     SCOPED_TRACE(json);
-    EXPECT_EQ(decodeFailure([&] { ProfileDto::fromJson(parseJson(json)); }), failure);
+    EXPECT_EQ(decodeFailure([&json = json] { ProfileDto::fromJson(parseJson(json)); }), failure);
   }
   EXPECT_EQ(decodeFailure([] { LoginRes::fromJson(parseJson(R"({"user":[]})")); }), "type at user");
 
