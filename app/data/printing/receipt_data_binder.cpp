@@ -810,7 +810,7 @@ std::optional<std::string> footerValue(const Json& data, std::initializer_list<c
     const auto it = data.find(key);
     if (it == data.end() || it->is_null()) continue;
     if (!it->is_string())
-      throw BindError("the footer key \"" + std::string(key) + "\" holds a " +
+      throw BindError("the footer key \"" + std::string(key) + "\" holds a value of type " +
                       std::string(it->type_name()) + ", not text");
     return it->get<std::string>();
   }
@@ -933,7 +933,7 @@ std::string withFontStyles(const Json& data, std::string text) {
 
 std::string bindText(const Json& data, const std::string& templateText) {
   if (!data.is_object())
-    throw BindError("the binding data is a " + std::string(data.type_name()) + ", not a map");
+    throw BindError("the binding data is of type " + std::string(data.type_name()) + ", not a map");
   Binder binder;
   const Scope top{data, data, nullptr};
   std::string text = binder.variables(binder.blocks(templateText, top, 0), top);
@@ -981,7 +981,7 @@ QString ReceiptDataBinder::bindOffline(const Json& templateRecord, const Json& p
       if (const Json* content = firstPresent(
               templateRecord, {"content", "template", "html", "templateHtml", "body"})) {
         if (!content->is_string()) {
-          logger().e(kTag + u"The template's content is a "_s +
+          logger().e(kTag + u"The template's content is of type "_s +
                      QString::fromUtf8(content->type_name()) + u", not text"_s);
           return {};
         }

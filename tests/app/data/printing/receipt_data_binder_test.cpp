@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/utils/logger.h"
 #include "app/data/repositories/receipt_sync_manager.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -175,8 +178,46 @@ TEST(ReceiptDataBinder, BindingStopsAtItsLimits) {
   }
 }
 
-TEST(ReceiptDataBinder, BindingDataThatIsNoMapLeavesTheTemplateUnbound) {
-  EXPECT_EQ(ReceiptDataBinder::bind(Json::array(), u"{a}"_s), u"{a}"_s);
+TEST(ReceiptDataBinder, ALongReceiptStaysWithinTheLimits) {
+  Json payload = readJson("customer_payload.json");
+  const Json line = payload["Items"][0];
+  Json& items = payload["Items"] = Json::array();
+  for (int i = 0; i < 1000; ++i) {
+    Json numbered = line;
+    numbered["Item_Name"] = "Line " + std::to_string(i);
+    items.push_back(std::move(numbered));
+  }
+  QElapsedTimer timer;
+  timer.start();
+  const QString html = ReceiptDataBinder::bindOffline(
+      ReceiptSyncManager::fallbackTemplate(u"customer_receipt"_s), payload);
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_TRUE(html.contains(u"<td>Line 999<br/>"_s));
+  EXPECT_EQ(html.count(u"*Less salt"_s), 1000);
+  EXPECT_TRUE(html.endsWith(u"</div>\n"_s));
+}
+
+TEST(ReceiptDataBinder, AFailedBindingIsLoggedWithItsCause) {
+  auto& file = logger().fileOutput();
+  file.flushBuffer();
+  ASSERT_FALSE(file.logFile().isEmpty());
+  const qint64 before = QFileInfo(file.logFile()).size();
+
+  EXPECT_EQ(ReceiptDataBinder::bind(Json::parse(R"({"A": "x", "QR": 5})"), u"{A}"_s), u"{A}"_s);
+  EXPECT_EQ(ReceiptDataBinder::bind(Json::array(), u"{A}"_s), u"{A}"_s);
+
+  file.flushBuffer();
+  QFile log(file.logFile());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(log.seek(before));
+  const QByteArray logged = log.readAll();
+  EXPECT_TRUE(
+      logged.contains("[ReceiptDataBinder] Error binding template data: the footer key "
+                      "\"QR\" holds a value of type number, not text"))
+      << logged.toStdString();
+  EXPECT_TRUE(
+      logged.contains("[ReceiptDataBinder] Error binding template data: the binding data is of "
+                      "type array, not a map"));
 }
 
 }  // namespace
