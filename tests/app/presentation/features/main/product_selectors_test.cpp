@@ -558,6 +558,30 @@ TEST_F(SelectorTest, ComboPanelsStartAsTheShopSaysAndKeepTheirStateAcrossRedraws
   }
 }
 
+TEST_F(SelectorTest, ALanguageSwitchRedrawsTheTexts) {
+  Product combo = item("combo", 10000, ProductType::bundle);
+  combo.linkedProductGroups = {group("mains", LT::addons, {linked("a", 0)}, 3, 2)};
+  LinkedProduct dish = linked("b", 0, 1);
+  dish.productOptionTypes = {optionType("empty", true, {}, 2)};
+  combo.linkedProductGroups[0].linkedProducts.push_back(dish);
+  load(combo);
+  mount(new ProductComboGroupWidget({.bloc = bloc, .user = user}));
+  mount(new ProductToppingGroupWidget(bloc));
+  // A combo item's option type without options still shows its header.
+  EXPECT_EQ(lineText(find("optionTypeHeader_b_empty")),
+            qs("empty (Multi-choices allowance) (Max: 2)"));
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("vi")));
+  // The application hands the change on to each window by a second posted event.
+  for (int hop = 0; hop < 2; ++hop)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  settle();
+  EXPECT_EQ(find<ElidedLabel>("toppingsTitle")->fullText(), qs("Món phụ"));
+  EXPECT_EQ(find("group_mains")->findChild<ElidedLabel*>(qs("comboRule"))->fullText(),
+            qs("(Chọn 3 sản phẩm - Số lượng tối đa mỗi sản phẩm 2)"));
+  EXPECT_EQ(lineText(find("optionTypeHeader_b_empty")),
+            qs("empty (Được phép chọn nhiều) (Tối đa: 2)"));
+}
+
 // ---- redraws, keyboard, contrast, pictures
 
 TEST_F(SelectorTest, EachViewRedrawsOnlyForItsOwnSlice) {
