@@ -1,7 +1,5 @@
 #include "app/presentation/features/main/product/product_combo_group_widget.h"
 
-#include <QtWidgets/QVBoxLayout>
-
 #include <utility>
 #include <vector>
 
@@ -16,8 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
-
-constexpr int kCardColumns = 2;
 
 QString itemKey(const LinkedProductGroup& group, const LinkedProduct& item) {
   return idText(group.id) + u'/' + idText(item.id);
@@ -39,11 +35,7 @@ QWidget* comboGroup(const std::shared_ptr<ProductDetailBloc>& bloc, const Linked
     if (item.quantity < 1) openStates->forgetItem(itemKey(group, item));
     cards.push_back(new ProductComboInputWidget(bloc, item, group, full, openStates));
   }
-  QWidget* line = lineOf(header);
-  line->setObjectName(u"groupHeader_"_s + idText(group.id));
-  QWidget* box = stackOf({line, cellGrid(cards, kCardColumns, gap(8))}, gap(8));
-  box->setObjectName(u"group_"_s + idText(group.id));
-  return box;
+  return linkedGroupBox(group, header, cards);
 }
 
 }  // namespace
@@ -58,51 +50,32 @@ ProductComboInputWidget::ProductComboInputWidget(std::shared_ptr<ProductDetailBl
                                                  const LinkedProductGroup& group, bool groupFull,
                                                  std::shared_ptr<PanelOpenStates> openStates,
                                                  QWidget* parent)
-    : ItemCard(item.quantity >= 1, parent) {
-  setObjectName(u"combo_"_s + idText(item.id));
-  auto* name = new RowLabel(item.name.value_or(QString()), TextRole::bodyMedium,
-                            color(AppColors::text), RowLabel::Face{.bold = true}, 2);
-  name->setObjectName(u"comboName"_s);
-  auto* column = new QVBoxLayout(this);
-  const int pad = gap(12);
-  column->setContentsMargins(pad, pad, pad, pad);
-  column->setSpacing(gap(8));
-  column->addWidget(name);
+    : LinkedItemCard(item, u"combo"_s, parent) {
   const double extra = item.extraPrice.value_or(0);
   if (extra > 0) {
     auto* label =
         new RowLabel(u"+ "_s + formatCurrency(extra, CurrencyFormat{.currency = bloc->currency()}),
                      TextRole::bodyMedium, color(detail_colors::accentText));
     label->setObjectName(u"comboExtra"_s);
-    column->addWidget(label);
+    addPart(label);
   }
   if (item.quantity > 0 && !item.productOptionTypes.empty())
-    column->addWidget(new LinkedProductOptionTypeListWidgetV2(
-        bloc, item.productOptionTypes, idText(group.id), idText(item.id), std::move(openStates)));
-  stepper_ = new QuantityStepper(idText(item.id), item.quantity,
-                                 [bloc, item, group](std::int64_t quantity) {
-                                   bloc->add(ReduceLinkedProductEvent{item, group, quantity});
-                                 });
-  column->addStretch(1);
-  column->addWidget(stepper_);
-  setDimmed(this, linkedItemDisabled(item, groupFull));
+    addPart(new LinkedProductOptionTypeListWidgetV2(bloc, item.productOptionTypes, idText(group.id),
+                                                    idText(item.id), std::move(openStates)));
+  finish(bloc, item, group, groupFull);
 }
 
 ProductComboGroupWidget::ProductComboGroupWidget(ProductDetailViewDeps deps, QWidget* parent)
-    : RedrawnView(parent),
-      bloc_(std::move(deps.bloc)),
+    : LinkedGroupsView(std::move(deps.bloc), u"productComboGroups"_s, parent),
       openStates_(std::make_shared<PanelOpenStates>(expandAddOnModifierAtStart(deps.user.get()))) {
-  setObjectName(u"productComboGroups"_s);
-  bindSlice(
-      this, *bloc_, [](const ProductDetailState& s) { return s.linkedProductGroups; },
-      [this](const auto&) { redraw(); });
+  follow();
 }
 
 void ProductComboGroupWidget::redraw() {
-  const std::vector<LinkedProductGroup>& groups = *bloc_->state().linkedProductGroups;
-  if (!anyLinkedProducts(groups)) return swapBody(nullptr);
+  const std::vector<LinkedProductGroup>* groups = groupsToDraw();
+  if (!groups) return swapBody(nullptr);
   std::vector<QWidget*> parts;
-  for (const LinkedProductGroup& group : groups)
+  for (const LinkedProductGroup& group : *groups)
     if (QWidget* box = comboGroup(bloc_, group, openStates_)) parts.push_back(box);
   swapBody(parts.empty() ? nullptr : stackOf(parts, gap(16)));
 }

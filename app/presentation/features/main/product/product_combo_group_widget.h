@@ -9,6 +9,7 @@
 
 #include "app/data/models/linked_product_group.h"
 #include "app/presentation/features/main/product/product_detail_view_parts.h"
+#include "app/presentation/features/main/product/product_topping_group_widget.h"
 
 namespace zelmora {
 
@@ -19,23 +20,18 @@ class ProductDetailBloc;
 // limit, in the current language.
 QString comboSelectionRule(const LinkedProductGroup& group);
 
-// One combo item: its name, "+ extra" when it costs more, the stepper and, while chosen, its
-// option panels.
-class ProductComboInputWidget : public ItemCard {
+// One combo item: its name, "+ extra" when it costs more, while chosen its option panels, and
+// the stepper.
+class ProductComboInputWidget : public LinkedItemCard {
   Q_OBJECT
 
  public:
   ProductComboInputWidget(std::shared_ptr<ProductDetailBloc> bloc, const LinkedProduct& item,
                           const LinkedProductGroup& group, bool groupFull,
                           std::shared_ptr<PanelOpenStates> openStates, QWidget* parent = nullptr);
-
-  QuantityStepper* stepper() const { return stepper_; }
-
- private:
-  QuantityStepper* stepper_;
 };
 
-class ProductComboGroupWidget : public RedrawnView {
+class ProductComboGroupWidget : public LinkedGroupsView {
   Q_OBJECT
 
  public:
@@ -45,7 +41,6 @@ class ProductComboGroupWidget : public RedrawnView {
   void redraw() override;
 
  private:
-  std::shared_ptr<ProductDetailBloc> bloc_;
   std::shared_ptr<PanelOpenStates> openStates_;
 };
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kCardColumns = 2;
 
-// A group with its header and the cards of its available items.
 QWidget* toppingGroup(const std::shared_ptr<ProductDetailBloc>& bloc,
                       const LinkedProductGroup& group) {
   std::vector<QWidget*> header = groupHeaderParts(group);
@@ -30,19 +29,10 @@ QWidget* toppingGroup(const std::shared_ptr<ProductDetailBloc>& bloc,
   std::vector<QWidget*> cards;
   for (const LinkedProduct& item : group.availableLinkedProducts())
     cards.push_back(new ToppingQtyInputWidget(bloc, item, group, full));
-  QWidget* line = lineOf(header);
-  line->setObjectName(u"groupHeader_"_s + idText(group.id));
-  QWidget* box = stackOf({line, cellGrid(cards, kCardColumns, gap(8))}, gap(8));
-  box->setObjectName(u"group_"_s + idText(group.id));
-  return box;
+  return linkedGroupBox(group, header, cards);
 }
 
 }  // namespace
-
-bool anyLinkedProducts(const std::vector<LinkedProductGroup>& groups) {
-  return std::any_of(groups.begin(), groups.end(),
-                     [](const LinkedProductGroup& g) { return !g.linkedProducts.empty(); });
-}
 
 std::vector<QWidget*> groupHeaderParts(const LinkedProductGroup& group) {
   std::vector<QWidget*> parts{headerName(group.name.value_or(QString()), u"groupName"_s)};
@@ -50,17 +40,51 @@ std::vector<QWidget*> groupHeaderParts(const LinkedProductGroup& group) {
   return parts;
 }
 
+QWidget* linkedGroupBox(const LinkedProductGroup& group, const std::vector<QWidget*>& header,
+                        const std::vector<QWidget*>& cards) {
+  QWidget* line = lineOf(header);
+  line->setObjectName(u"groupHeader_"_s + idText(group.id));
+  QWidget* box = stackOf({line, cellGrid(cards, kCardColumns, gap(8))}, gap(8));
+  box->setObjectName(u"group_"_s + idText(group.id));
+  return box;
+}
+
+LinkedItemCard::LinkedItemCard(const LinkedProduct& item, const QString& kind, QWidget* parent)
+    : ItemCard(item.quantity >= 1, parent) {
+  setObjectName(kind + u'_' + idText(item.id));
+  auto* name = new RowLabel(item.name.value_or(QString()), TextRole::bodyMedium,
+                            color(AppColors::text), RowLabel::Face{.bold = true}, 2);
+  name->setObjectName(kind + u"Name"_s);
+  column_ = new QVBoxLayout(this);
+  const int pad = gap(12);
+  column_->setContentsMargins(pad, pad, pad, pad);
+  column_->setSpacing(gap(8));
+  column_->addWidget(name);
+}
+
+void LinkedItemCard::addPart(QWidget* part) {
+  column_->addWidget(part);
+}
+
+void LinkedItemCard::finish(const std::shared_ptr<ProductDetailBloc>& bloc,
+                            const LinkedProduct& item, const LinkedProductGroup& group,
+                            bool groupFull) {
+  stepper_ = new QuantityStepper(idText(item.id), item.quantity,
+                                 [bloc, item, group](std::int64_t quantity) {
+                                   bloc->add(ReduceLinkedProductEvent{item, group, quantity});
+                                 });
+  column_->addStretch(1);
+  column_->addWidget(stepper_);
+  setDimmed(this, linkedItemDisabled(item, groupFull));
+}
+
 ToppingQtyInputWidget::ToppingQtyInputWidget(std::shared_ptr<ProductDetailBloc> bloc,
                                              const LinkedProduct& item,
                                              const LinkedProductGroup& group, bool groupFull,
                                              QWidget* parent)
-    : ItemCard(item.quantity >= 1, parent) {
-  setObjectName(u"topping_"_s + idText(item.id));
+    : LinkedItemCard(item, u"topping"_s, parent) {
   const PriceSession session = bloc->priceSession();
   const CurrencyFormat money{.currency = bloc->currency()};
-  auto* name = new RowLabel(item.name.value_or(QString()), TextRole::bodyMedium,
-                            color(AppColors::text), RowLabel::Face{.bold = true}, 2);
-  name->setObjectName(u"toppingName"_s);
   auto* price = new RowLabel(formatCurrency(LinkedProductExt::basePrice(item, session), money),
                              TextRole::bodyMedium, color(AppColors::text));
   price->setObjectName(u"toppingPrice"_s);
@@ -74,37 +98,43 @@ ToppingQtyInputWidget::ToppingQtyInputWidget(std::shared_ptr<ProductDetailBloc> 
     keepWhole(list);
     prices.push_back(list);
   }
-  stepper_ = new QuantityStepper(idText(item.id), item.quantity,
-                                 [bloc, item, group](std::int64_t quantity) {
-                                   bloc->add(ReduceLinkedProductEvent{item, group, quantity});
-                                 });
-  auto* column = new QVBoxLayout(this);
-  const int pad = gap(12);
-  column->setContentsMargins(pad, pad, pad, pad);
-  column->setSpacing(gap(8));
-  column->addWidget(name);
-  column->addWidget(lineOf(prices));
-  column->addStretch(1);
-  column->addWidget(stepper_);
-  setDimmed(this, linkedItemDisabled(item, groupFull));
+  addPart(lineOf(prices));
+  finish(bloc, item, group, groupFull);
 }
 
-ProductToppingGroupWidget::ProductToppingGroupWidget(std::shared_ptr<ProductDetailBloc> bloc,
-                                                     QWidget* parent)
+LinkedGroupsView::LinkedGroupsView(std::shared_ptr<ProductDetailBloc> bloc, const QString& name,
+                                   QWidget* parent)
     : RedrawnView(parent), bloc_(std::move(bloc)) {
-  setObjectName(u"productToppings"_s);
+  setObjectName(name);
+}
+
+void LinkedGroupsView::follow() {
   bindSlice(
       this, *bloc_, [](const ProductDetailState& s) { return s.linkedProductGroups; },
       [this](const auto&) { redraw(); });
 }
 
-void ProductToppingGroupWidget::redraw() {
+const std::vector<LinkedProductGroup>* LinkedGroupsView::groupsToDraw() const {
   const std::vector<LinkedProductGroup>& groups = *bloc_->state().linkedProductGroups;
-  if (!anyLinkedProducts(groups)) return swapBody(nullptr);
+  const bool any = std::any_of(groups.begin(), groups.end(), [](const LinkedProductGroup& g) {
+    return !g.linkedProducts.empty();
+  });
+  return any ? &groups : nullptr;
+}
+
+ProductToppingGroupWidget::ProductToppingGroupWidget(std::shared_ptr<ProductDetailBloc> bloc,
+                                                     QWidget* parent)
+    : LinkedGroupsView(std::move(bloc), u"productToppings"_s, parent) {
+  follow();
+}
+
+void ProductToppingGroupWidget::redraw() {
+  const std::vector<LinkedProductGroup>* groups = groupsToDraw();
+  if (!groups) return swapBody(nullptr);
   RowLabel* title = headerName(t().main().toppings(), u"toppingsTitle"_s);
   title->setRole(TextRole::titleMedium);
   std::vector<QWidget*> parts{title};
-  for (const LinkedProductGroup& group : groups)
+  for (const LinkedProductGroup& group : *groups)
     if (!group.linkedProducts.empty()) parts.push_back(toppingGroup(bloc_, group));
   swapBody(stackOf(parts, gap(16)));
 }
