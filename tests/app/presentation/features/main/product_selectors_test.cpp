@@ -9,6 +9,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -556,6 +558,30 @@ TEST_F(SelectorTest, ComboPanelsStartAsTheShopSaysAndKeepTheirStateAcrossRedraws
     delete view;
     user = std::make_shared<UserCubit>(nullptr, auth, nullptr);
   }
+}
+
+TEST_F(SelectorTest, APanelThatOpensIsScrolledIntoView) {
+  signInAt(false);
+  Product combo = item("combo", 10000, ProductType::bundle);
+  std::vector<LinkedProduct> dishes;
+  for (const char* id : {"a", "b", "c", "d", "e", "f", "g", "h"}) dishes.push_back(linked(id, 0));
+  LinkedProduct last = linked("z", 0);
+  last.productOptionTypes = {
+      optionType("portion", false, {option("portion", "big"), option("portion", "small")})};
+  dishes.push_back(last);
+  combo.linkedProductGroups = {group("mains", LT::addons, dishes, 3, 2)};
+  load(combo);
+  mount(new ProductComboGroupWidget({.bloc = bloc, .user = user}));
+  window.resize(1280, 320);
+  settle();
+  click("plus_z");
+  auto* area = window.findChild<QScrollArea*>();
+  ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+  click("comboOptionHeader_z_portion");
+  QWidget* panel = find("comboOptionType_z_portion");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return area->verticalScrollBar()->value() > 0; }, 2000));
+  const QRect shown(panel->mapTo(area->viewport(), QPoint(0, 0)), panel->size());
+  EXPECT_TRUE(area->viewport()->rect().contains(shown));
 }
 
 TEST_F(SelectorTest, ALanguageSwitchRedrawsTheTexts) {
