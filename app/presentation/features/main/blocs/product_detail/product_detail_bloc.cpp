@@ -493,6 +493,14 @@ double ProductDetailBloc::finalPrice() const {
   return subTotalPrice() * static_cast<double>(s.product->quantity);
 }
 
+PriceSession ProductDetailBloc::priceSession() const {
+  return settings_->priceSession();
+}
+
+Currency ProductDetailBloc::currency() const {
+  return settings_->currency();
+}
+
 std::optional<Product> ProductDetailBloc::reduceProductToCart() const {
   const ProductDetailState& s = state();
   if (!s.product) return std::nullopt;

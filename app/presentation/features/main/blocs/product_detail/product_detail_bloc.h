@@ -14,10 +14,15 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <typeinfo>
+#include <utility>
 
 #include "app/common/bloc/bloc.h"
+#include "app/common/utils/currency.h"
+#include "app/data/models/product_ext.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_state.h"
 
 namespace zelmora {
@@ -85,6 +90,16 @@ class ProductDetailBloc final : public Bloc<ProductDetailState> {
                     std::shared_ptr<ProductInteractor> interactor);
   ~ProductDetailBloc() override;
 
+  // Sees every event as it is added, before its handler runs: what the selectors sent, for
+  // tests and tracing. One observer; an empty one removes it.
+  using EventObserver = std::function<void(const std::type_info& type, const void* event)>;
+  void observeEvents(EventObserver observer) { eventObserver_ = std::move(observer); }
+  template <typename E>
+  void add(E event) {
+    if (eventObserver_) eventObserver_(typeid(E), &event);
+    Bloc::add(std::move(event));
+  }
+
   bool isCombo() const;
   bool isConfigurableType() const;
   // The configuration may be added: the item is not unavailable, a size is chosen when it has
@@ -100,6 +115,10 @@ class ProductDetailBloc final : public Bloc<ProductDetailState> {
   double finalPrice() const;
   // The cart line, none without an item.
   std::optional<Product> reduceProductToCart() const;
+  // The stored session and display currency the prices above are read with, for the views
+  // that show the same prices.
+  PriceSession priceSession() const;
+  Currency currency() const;
 
  private:
   QCoro::Task<> getProduct(const GetProductByIdEvent& event, Emitter<ProductDetailState> out);
@@ -122,6 +141,7 @@ class ProductDetailBloc final : public Bloc<ProductDetailState> {
 
   std::shared_ptr<CartSettings> settings_;
   std::shared_ptr<ProductInteractor> interactor_;
+  EventObserver eventObserver_;
 };
 
 }  // namespace zelmora
