@@ -18,6 +18,7 @@
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 
@@ -221,25 +222,29 @@ TEST_F(PrintDispatcherTest, TheFirstJobAndItsTasksTakeIdsFromOneCounter) {
 }
 
 TEST_F(PrintDispatcherTest, TheDepthLimitIsReadPerPrinter) {
-  static CoroGate held;  // outlives the test: the queues drain after it
-  fillQueue(qs("10.59.2.1"), 49, held);
-  fillQueue(qs("10.59.2.9"), 50, held);
-  ASSERT_EQ(QueueManager::instance().pendingFor(printerQueueName(qs("10.59.2.9"))), 50);
+  // The held tasks drain after the test: their gate and printers are this run's own.
+  static int run = 0;
+  ++run;
+  auto& held = *new CoroGate;
+  const QString partly = QStringLiteral("10.59.2.%1").arg(2 * run);
+  const QString full = QStringLiteral("10.59.2.%1").arg(2 * run + 1);
+  fillQueue(partly, 49, held);
+  fillQueue(full, 50, held);
+  ASSERT_EQ(QueueManager::instance().pendingFor(printerQueueName(full)), 50);
 
   PrintJobOptions options;
   options.orderId = qs("o1");
   options.orderTag = qs("#12");
-  dispatcher->enqueue(
-      PrintDispatcher::buildMapDevice(
-          {station("k1", qs("10.59.2.1"), qs("K1")), station("k2", qs("10.59.2.1"), qs("K2")),
-           station("k3", qs("10.59.2.1"), qs("K3")), station("full", qs("10.59.2.9"), qs("Full"))}),
-      PrintJobType::kitchen, printedWith(), {PrintInvocation::manual, PrintIntent::place_order},
-      options);
+  dispatcher->enqueue(PrintDispatcher::buildMapDevice(
+                          {station("k1", partly, qs("K1")), station("k2", partly, qs("K2")),
+                           station("k3", partly, qs("K3")), station("full", full, qs("Full"))}),
+                      PrintJobType::kitchen, printedWith(),
+                      {PrintInvocation::manual, PrintIntent::place_order}, options);
 
   // The printer at 49 takes all three stations, even as it passes 50.
-  EXPECT_EQ(QueueManager::instance().pendingFor(printerQueueName(qs("10.59.2.1"))), 52);
+  EXPECT_EQ(QueueManager::instance().pendingFor(printerQueueName(partly)), 52);
   // The full printer refuses only its own station, at once.
-  EXPECT_EQ(QueueManager::instance().pendingFor(printerQueueName(qs("10.59.2.9"))), 50);
+  EXPECT_EQ(QueueManager::instance().pendingFor(printerQueueName(full)), 50);
   ASSERT_EQ(failures->recorded.size(), 1u);
   EXPECT_EQ(failures->recorded[0].stationId, qs("full"));
   EXPECT_EQ(failures->recorded[0].error, qs("Print queue is full — check paper and connection"));
@@ -483,6 +488,42 @@ TEST_F(PrintDispatcherTest, AJobThatCouldNotBePreparedFailsEveryStationItWouldHa
   ASSERT_EQ(analytics->events.size(), 2u);
   EXPECT_EQ(textParameter(analytics->events[1], "outcome"), qs("failure"));
   EXPECT_EQ(QueueManager::instance().pendingFor(printerQueueName(qs("10.59.7.1"))), 0);
+}
+
+TEST_F(PrintDispatcherTest, PreparingCardsAndFailureCodes) {
+  const ScopedFixedClock clock(1700000000123456);
+  const QString id = dispatcher->startPreparing(qs("#42"));
+  EXPECT_EQ(id, qs("prepare_customer_1700000000123456"));
+  ASSERT_EQ(progress->reports.size(), 1u);
+  EXPECT_EQ(progress->reports[0].title, qs("Customer receipt"));
+  EXPECT_EQ(progress->reports[0].status, PrintDeviceStatus::preparing);
+  EXPECT_EQ(progress->reports[0].orderTag, qs("#42"));
+  dispatcher->dismissProgress(id);
+  EXPECT_EQ(progress->dismissed, (std::vector<QString>{id}));
+
+  PrinterConnectionException::Details refused;
+  refused.causeText = qs("Connection refused");
+  PrinterConnectionException::Details timedOut;
+  timedOut.causeText = qs("connect timeout");
+  const struct {
+    std::exception_ptr error;
+    PrintFailureCode code;
+  } cases[] = {
+      {std::make_exception_ptr(PrintTimeoutError("late")), PrintFailureCode::timeout},
+      {std::make_exception_ptr(PrinterConnectionException(timedOut)), PrintFailureCode::timeout},
+      {std::make_exception_ptr(PrinterConnectionException(refused)), PrintFailureCode::unknown},
+      {std::make_exception_ptr(PrinterStatusException(printer_bridge::PrinterStatus::coverOpen)),
+       PrintFailureCode::device_error},
+      {std::make_exception_ptr(PrintFailed(qs("printOrder failed"))),
+       PrintFailureCode::print_failed},
+      {std::make_exception_ptr(std::logic_error("other")), PrintFailureCode::unknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrintDispatcher::printFailureCode(c.error), c.code)
+        << printErrorText(c.error).toStdString();
+  }
+  EXPECT_EQ(PrintDispatcher::jobLabel(PrintJobType::moveTable), qs("MOVE TABLE"));
+  EXPECT_EQ(PrintDispatcher::jobLabel(PrintJobType::shift), qs("Shift report"));
 }
 
 // Sends a ticket in pieces, yielding between them, so that two tickets on one printer would
