@@ -24,6 +24,19 @@
 
 namespace zelmora {
 
+// Why a print was requested; each ticket has a print rule per value.
+enum class PrintActionTypeEnum { pay, place_order, confirm, other, split_payment };
+
+template <>
+struct EnumWire<PrintActionTypeEnum> {
+  using enum PrintActionTypeEnum;
+  static constexpr WireEntry<PrintActionTypeEnum> table[] = {{pay, "pay"},
+                                                             {place_order, "place_order"},
+                                                             {confirm, "confirm"},
+                                                             {other, "other"},
+                                                             {split_payment, "split_payment"}};
+};
+
 // An option group of a printed line.
 struct OptionTypePrint {
   std::optional<QString> name;

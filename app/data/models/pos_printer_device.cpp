@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 #include "app/common/json/json_codec.h"
+#include "app/data/models/model_texts.h"
+#include "app/i18n/locale_settings.h"
 
 namespace zelmora {
 
@@ -27,6 +31,54 @@ E strictEnumOr(const JsonReader& r, std::string_view key, E fallback) {
 }
 
 }  // namespace
+
+QString toName(POSDeviceType type) {
+  return modelText(type == POSDeviceType::thermal ? "common.printerThermalType"
+                                                  : "common.printerImpactType");
+}
+
+QString description(POSDeviceType type) {
+  return modelText(type == POSDeviceType::thermal ? "common.printerDeviceTypeThermal"
+                                                  : "common.printerDeviceTypeImpact");
+}
+
+QString toPaperName(POSDeviceType type) {
+  return modelText(type == POSDeviceType::thermal ? "common.printerThermal"
+                                                  : "common.printerImpact");
+}
+
+QString getName(DeviceFontWeight weight) {
+  return modelText(weight == DeviceFontWeight::small ? "common.printerFontSmall"
+                                                     : "common.printerFontMedium");
+}
+
+QString description(DevicePaperSize size) {
+  int millimetres = 76;
+  if (size == DevicePaperSize::mm80) millimetres = 80;
+  if (size == DevicePaperSize::mm58) millimetres = 58;
+  return t()[QStringLiteral("common.printerPaperSize")]({{QStringLiteral("value"), millimetres}});
+}
+
+QString getName(DevicePrinterMode mode) {
+  return modelText(mode == DevicePrinterMode::receipt ? "common.printerModeReceipt"
+                                                      : "common.printerModeLabel");
+}
+
+PrinterMode printerMode(DevicePrinterMode mode) {
+  return mode == DevicePrinterMode::receipt ? PrinterMode::receipt : PrinterMode::label;
+}
+
+int dpiValue(DPI dpi) {
+  switch (dpi) {
+    case DPI::dpi200:
+      return 200;
+    case DPI::dpi300:
+      return 300;
+    case DPI::dpi600:
+      return 600;
+  }
+  return 200;
+}
 
 PrinterNumberConsecutive PrinterNumberConsecutive::fromJson(const Json& json) {
   const JsonReader r(json);
@@ -186,6 +238,63 @@ Json POSPrinterDevice::toJson() const {
       .put("remotePrinterId", remotePrinterId)
       .put("remotePrinterName", remotePrinterName)
       .take();
+}
+
+POSPrinterDevice POSPrinterDevice::copyWitPrimaryId(const StationIdentity& identity) const {
+  POSPrinterDevice copy = *this;
+  copy.type = identity.type;
+  copy.ip = identity.ip;
+  copy.port = identity.port;
+  copy.deviceType = identity.deviceType;
+  copy.paperSize = identity.paperSize;
+  copy.mode = identity.mode;
+  if (identity.modelName) copy.modelName = identity.modelName;
+  if (identity.modelSeries) copy.modelSeries = identity.modelSeries;
+  if (identity.billTypes) copy.billTypes = *identity.billTypes;
+  copy.vendorId = identity.vendorId;
+  copy.productId = identity.productId;
+  if (identity.portName) copy.portName = identity.portName;
+  if (identity.connectionName) copy.connectionName = identity.connectionName;
+  copy.remotePrinterId = identity.remotePrinterId;
+  if (identity.remotePrinterName) copy.remotePrinterName = identity.remotePrinterName;
+  return copy;
+}
+
+POSPrinterDevice POSPrinterDevice::copyWithConfigIP(const QString& address) const {
+  POSPrinterDevice copy = *this;
+  copy.ip = address;
+  copy.deviceType = POSDeviceType::thermal;
+  copy.paperSize = DevicePaperSize::mm80;
+  copy.vendorId.reset();
+  copy.productId.reset();
+  copy.modelName.reset();
+  copy.modelSeries.reset();
+  return copy;
+}
+
+std::optional<QString> POSPrinterDevice::primaryId() const {
+  switch (type) {
+    case ConnectionType::sunmi_internal:
+      return QStringLiteral("sunmi_internal_printer");
+    case ConnectionType::usb:
+      // The desktop rule: the spooler names the printer.
+      return portName ? portName : connectionName;
+    case ConnectionType::pos_proxy:
+      return ip.value_or(QString()) + QLatin1Char('#') + remotePrinterId.value_or(QString());
+    case ConnectionType::tcp:
+    case ConnectionType::blt:
+      break;
+  }
+  return ip ? ip : vendorId;
+}
+
+printer_bridge::PrinterSeries POSPrinterDevice::series() const {
+  if (!modelSeries) return printer_bridge::PrinterSeries::UNKNOWN;
+  return printer_bridge::printerSeriesFromName(modelSeries->toStdString());
+}
+
+bool POSPrinterDevice::hasBillType(BillType wanted) const {
+  return std::find(billTypes.begin(), billTypes.end(), wanted) != billTypes.end();
 }
 
 }  // namespace zelmora

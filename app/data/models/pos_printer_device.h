@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/common/json/json_fwd.h"
+#include "app/common/printer/print_job_type.h"
+#include "printer_bridge/src/models/printer_series.h"
 
 namespace zelmora {
 
@@ -54,6 +56,11 @@ struct EnumWire<POSDeviceType> {
                                                        {dot_matrix, "dot_matrix"}};
 };
 
+// Texts of the settings screens, in the current language.
+QString toName(POSDeviceType type);
+QString description(POSDeviceType type);
+QString toPaperName(POSDeviceType type);
+
 enum class DeviceFontWeight { small, medium };
 
 template <>
@@ -61,6 +68,8 @@ struct EnumWire<DeviceFontWeight> {
   using enum DeviceFontWeight;
   static constexpr WireEntry<DeviceFontWeight> table[] = {{small, "small"}, {medium, "medium"}};
 };
+
+QString getName(DeviceFontWeight weight);
 
 enum class DevicePaperSize { mm76, mm80, mm58 };
 
@@ -71,6 +80,8 @@ struct EnumWire<DevicePaperSize> {
       {mm76, "mm76"}, {mm80, "mm80"}, {mm58, "mm58"}};
 };
 
+QString description(DevicePaperSize size);
+
 enum class DevicePrinterMode { receipt, label };
 
 template <>
@@ -78,6 +89,11 @@ struct EnumWire<DevicePrinterMode> {
   using enum DevicePrinterMode;
   static constexpr WireEntry<DevicePrinterMode> table[] = {{receipt, "receipt"}, {label, "label"}};
 };
+
+// "Receipt" or "Label" in both languages.
+QString getName(DevicePrinterMode mode);
+// The printer mode analytics report.
+PrinterMode printerMode(DevicePrinterMode mode);
 
 // Resolution of a label printer.
 enum class DPI { dpi200, dpi300, dpi600 };
@@ -88,6 +104,8 @@ struct EnumWire<DPI> {
   static constexpr WireEntry<DPI> table[] = {
       {dpi200, "dpi200"}, {dpi300, "dpi300"}, {dpi600, "dpi600"}};
 };
+
+int dpiValue(DPI dpi);  // 200, 300, 600
 
 // Copies per bill type.
 struct PrinterNumberConsecutive {
@@ -136,6 +154,29 @@ struct PosPrinterSetting {
   Json toJson() const;
 };
 
+struct POSPrinterDevice;
+
+// The connection identity of a printer chosen in discovery, for copyWitPrimaryId. The first
+// group is always taken; of the optional group, the texts that say "kept" keep the station's
+// value when none is given, the others take exactly what is given.
+struct StationIdentity {
+  ConnectionType type = ConnectionType::tcp;
+  std::optional<QString> ip;  // taken as given
+  std::int64_t port = 9100;
+  POSDeviceType deviceType = POSDeviceType::thermal;
+  DevicePaperSize paperSize = DevicePaperSize::mm76;
+  DevicePrinterMode mode = DevicePrinterMode::receipt;
+  std::optional<QString> modelName;                // kept
+  std::optional<QString> modelSeries;              // kept
+  std::optional<std::vector<BillType>> billTypes;  // kept
+  std::optional<QString> vendorId;                 // taken as given
+  std::optional<QString> productId;                // taken as given
+  std::optional<QString> portName;                 // kept
+  std::optional<QString> connectionName;           // kept
+  std::optional<QString> remotePrinterId;          // taken as given
+  std::optional<QString> remotePrinterName;        // kept
+};
+
 struct POSPrinterDevice {
   QString id;
   std::optional<QString> name;
@@ -162,6 +203,29 @@ struct POSPrinterDevice {
   // that names none reads as `unknown`.
   static POSPrinterDevice fromJson(const Json& json);
   Json toJson() const;
+
+  // The station re-pointed at a printer chosen in discovery; id, name, setting and the support
+  // flag stay. (The name is spelled as the settings screens know it.)
+  POSPrinterDevice copyWitPrimaryId(const StationIdentity& identity) const;
+  // The station after its address was typed by hand: a thermal 80 mm printer of unknown model.
+  POSPrinterDevice copyWithConfigIP(const QString& address) const;
+
+  // The key of the physical printer behind the station; stations with equal keys share one
+  // printer. None when the station says too little to reach a printer.
+  std::optional<QString> primaryId() const;
+
+  // The model series named by `modelSeries`, compared case-sensitively; UNKNOWN otherwise.
+  printer_bridge::PrinterSeries series() const;
+
+  bool hasBillType(BillType type) const;
+  bool hasCustomerReceipt() const { return hasBillType(BillType::customer_receipt); }
+  bool hasKitchenReceiptSetting() const {
+    return hasBillType(BillType::food_service_counter_receipt);
+  }
+  bool hasShiftReceipt() const { return hasBillType(BillType::shift_receipt); }
+  bool hasAfterServingDishReceipt() const {
+    return hasBillType(BillType::after_serving_the_dish_receipt);
+  }
 };
 
 }  // namespace zelmora

@@ -9,13 +9,7 @@ PrinterProfile PrinterProfile::fromJson(const Json& json) {
   profile.name = r.opt<QString>("name");
   profile.printerIds = r.list<QString>("printerIds");
   profile.printType = r.opt<QString>("printType");
-  profile.printers = r.list<Json>("printers");
-  for (size_t i = 0; i < profile.printers.size(); ++i) {
-    if (!profile.printers[i].is_object()) {
-      throw JsonError(JsonError::Kind::type, "expected an object",
-                      "printers[" + std::to_string(i) + "]");
-    }
-  }
+  profile.printers = r.list<POSPrinterDevice>("printers");
   return profile;
 }
 

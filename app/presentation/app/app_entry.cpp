@@ -20,6 +20,8 @@
 #include "app/data/app_config/app_config.h"
 #include "app/data/app_update_services/app_update_service.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/printing/printer_exceptions.h"
+#include "app/data/printing/printer_helpers.h"
 #include "app/data/repositories/app_repository.h"
 #include "app/env/env.h"
 #include "app/i18n/locale_settings.h"
@@ -85,9 +87,13 @@ void runRoot(QWidget* content) {
   const SessionReactions session = deps.session;
   table.setPage(RouteName::init, [user, session](const RouteSettings&) -> QWidget* {
     AppInitDeps init = AppInitDeps::fromSession(user);
-    if (auto setting = ServiceLocator::instance().tryGet<SettingCubit>()) {
-      init.startBackground = [setting] { unawaited(setting->init()); };
-    }
+    auto setting = ServiceLocator::instance().tryGet<SettingCubit>();
+    init.startBackground = [setting] {
+      // Before anything prints: a relayed printer that is not ready raises the pipeline's
+      // status error.
+      installPrinterStatusErrors();
+      if (setting) unawaited(setting->init());
+    };
     init.configureUpdater = []() -> QCoro::Task<> {
       co_await AppUpdateService::addWindowAutoUpdaterConfig();
     };
@@ -152,6 +158,8 @@ QCoro::Task<> startUp(QWidget* content) {
   // Time zones and the relative-time texts, used later by the screens.
   steps.background = []() -> QCoro::Task<> {
     DateTimeUtils::init();
+    // Last: which built-in printer the device has (none on a desktop).
+    unawaited(PrinterHelpers::instance().getModel());
     co_return;
   };
   co_await runStartUp(std::move(steps));

@@ -8,6 +8,7 @@
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
@@ -24,6 +25,7 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   auto order = l.tryGet<OrderBloc>();
   auto giftCards = l.tryGet<GCCartBloc>();
   auto products = l.tryGet<ProductBloc>();
+  auto printers = l.tryGet<PrinterDeviceBloc>();
   if (setting) {
     s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }
@@ -35,8 +37,13 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
     };
   }
   if (table) s.clearTables = [table] { table->clearTables(); };
-  if (notification)
-    s.loadShopExtras = [notification] { unawaited(notification->getCountOnlineOrder()); };
+  if (notification || printers) {
+    // The first screen's load and the root after a login both reload the printer stations.
+    s.loadShopExtras = [notification, printers] {
+      if (notification) unawaited(notification->getCountOnlineOrder());
+      if (printers) printers->add(GetAllPrinterDeviceEvent{});
+    };
+  }
   if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
   if (cart || order || giftCards || products) {
     s.clearSessionHolders = [cart, order, giftCards, products] {

@@ -271,7 +271,7 @@ TEST_F(ApiTest, PrinterProfilesDecodeAsRecords) {
   bar.name = QStringLiteral("Bar");
   bar.printerIds = {QStringLiteral("s1")};
   bar.printType = QStringLiteral("kitchen");
-  bar.printers = {Json::parse(R"({"id":"s1"})")};
+  bar.printers = {POSPrinterDevice::fromJson(Json::parse(R"({"id":"s1"})"))};
   PrinterProfile bare;
   bare.id = QStringLiteral("p2");
   EXPECT_EQ(*profiles.data, (std::vector<PrinterProfile>{bar, bare}));

@@ -126,10 +126,17 @@ QString analyticsName(PrintInvocation value) {
 QString analyticsName(PrintIntent value) {
   using enum PrintIntent;
   static constexpr std::pair<PrintIntent, const char*> table[] = {{place_order, "place_order"},
-                                                                  {payment, "payment"},
                                                                   {confirm, "confirm"},
+                                                                  {other, "other"},
+                                                                  {payment, "payment"},
                                                                   {withdrawal, "withdrawal"},
-                                                                  {other, "other"}};
+                                                                  {reprint, "reprint"},
+                                                                  {move_table, "move_table"},
+                                                                  {qr, "qr"},
+                                                                  {shift, "shift"},
+                                                                  {served, "served"},
+                                                                  {void_order, "void_order"},
+                                                                  {refund, "refund"}};
   return nameIn(table, value);
 }
 

@@ -32,7 +32,20 @@ enum class PaymentFailureCode { declined, network, validation, unknown };
 enum class RefundType { full, item, amount };
 enum class RefundFailureCode { rejected, network, validation, unknown };
 enum class PrintInvocation { automatic, manual };
-enum class PrintIntent { place_order, payment, confirm, withdrawal, other };
+enum class PrintIntent {
+  place_order,
+  confirm,
+  other,
+  payment,
+  withdrawal,
+  reprint,
+  move_table,
+  qr,
+  shift,
+  served,
+  void_order,
+  refund
+};
 enum class PrintTransport { usb, tcp, bluetooth, sunmi_internal, pos_proxy, unknown };
 enum class PrintFailureCode { timeout, busy, device_error, print_failed, unknown };
 enum class PrinterConfigOperation { create, update, delete_ };

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "app/data/models/pos_printer_device.h"
+#include "app/data/models/printer_profile.h"
 #include "tests/app/data/models/model_test_support.h"
 
 namespace zelmora {
 namespace {
 
+using printer_bridge::PrinterSeries;
 using test::decodeFailure;
 using test::qs;
+using test::ScopedLanguage;
 
 POSPrinterDevice station(const char* json) {
   return POSPrinterDevice::fromJson(parseJson(json));
@@ -107,6 +110,134 @@ TEST(PrinterStationCodecTest, RoundTripAndCopiesPerBillType) {
   EXPECT_EQ(copies.updatedValueByType(BillType::after_serving_the_dish_receipt, 0),
             (PrinterNumberConsecutive{1, 1, 1, 0}));
   EXPECT_EQ(copies.updatedValueByType(BillType::unknown, 9), copies);
+}
+
+// A station found over USB: spooler names, ids and a model.
+POSPrinterDevice usbStation() {
+  return station(
+      R"({"id":"st1","name":"Bar","type":"usb","billTypes":["customer_receipt"],)"
+      R"("deviceType":"dot_matrix","paperSize":"mm58","vendorId":"04b8","productId":"0202",)"
+      R"("modelName":"TM-T82","modelSeries":"TM_T82","portName":"USB001",)"
+      R"("connectionName":"EPSON TM-T82","remotePrinterName":"Far","setting":{"beepAlert":true}})");
+}
+
+TEST(PrinterStationCopiesTest, ConfigIpKeepsTheTypeAndSpoolerNamesAndClearsTheModel) {
+  POSPrinterDevice usb = usbStation();
+  usb.isSupportDevice = false;
+  const POSPrinterDevice typed = usb.copyWithConfigIP(qs("127.0.0.7"));
+  POSPrinterDevice expected = usb;
+  expected.ip = qs("127.0.0.7");
+  expected.deviceType = POSDeviceType::thermal;
+  expected.paperSize = DevicePaperSize::mm80;
+  expected.vendorId.reset();
+  expected.productId.reset();
+  expected.modelName.reset();
+  expected.modelSeries.reset();
+  EXPECT_EQ(typed, expected);
+  EXPECT_EQ(typed.type, ConnectionType::usb);
+  EXPECT_EQ(typed.connectionName, qs("EPSON TM-T82"));
+}
+
+TEST(PrinterStationCopiesTest, PrimaryIdCopyKeepsSomeTextsAndTakesTheIdsAsGiven) {
+  POSPrinterDevice usb = usbStation();
+  usb.isSupportDevice = false;
+  usb.remotePrinterId = qs("old-remote");
+  StationIdentity found;
+  found.type = ConnectionType::pos_proxy;
+  found.ip = qs("127.0.0.9");
+  found.port = 19100;
+  found.mode = DevicePrinterMode::label;
+  found.remotePrinterId = qs("r7");
+  const POSPrinterDevice moved = usb.copyWitPrimaryId(found);
+  // Taken: the identity, and the ids exactly as given (none included).
+  EXPECT_EQ(moved.type, ConnectionType::pos_proxy);
+  EXPECT_EQ(moved.ip, qs("127.0.0.9"));
+  EXPECT_EQ(moved.port, 19100);
+  EXPECT_EQ(moved.deviceType, POSDeviceType::thermal);
+  EXPECT_EQ(moved.paperSize, DevicePaperSize::mm76);
+  EXPECT_EQ(moved.mode, DevicePrinterMode::label);
+  EXPECT_EQ(moved.vendorId, std::nullopt);
+  EXPECT_EQ(moved.productId, std::nullopt);
+  EXPECT_EQ(moved.remotePrinterId, qs("r7"));
+  // Kept when none is given, with the station's own id, name, setting and support flag.
+  EXPECT_EQ(moved.modelName, usb.modelName);
+  EXPECT_EQ(moved.modelSeries, usb.modelSeries);
+  EXPECT_EQ(moved.billTypes, usb.billTypes);
+  EXPECT_EQ(moved.portName, usb.portName);
+  EXPECT_EQ(moved.connectionName, usb.connectionName);
+  EXPECT_EQ(moved.remotePrinterName, usb.remotePrinterName);
+  EXPECT_EQ(moved.id, usb.id);
+  EXPECT_EQ(moved.name, usb.name);
+  EXPECT_EQ(moved.setting, usb.setting);
+  EXPECT_FALSE(moved.isSupportDevice);
+
+  found.modelName = qs("Relay");
+  found.billTypes = std::vector<BillType>{};
+  found.remotePrinterName = qs("Kitchen far");
+  const POSPrinterDevice renamed = usb.copyWitPrimaryId(found);
+  EXPECT_EQ(renamed.modelName, qs("Relay"));
+  EXPECT_TRUE(renamed.billTypes.empty());
+  EXPECT_EQ(renamed.remotePrinterName, qs("Kitchen far"));
+}
+
+TEST(PrinterStationCopiesTest, SeriesMatchesTheExactName) {
+  const struct {
+    const char* json;
+    PrinterSeries expected;
+  } cases[] = {
+      {R"({"id":"a","modelSeries":"TM_T82"})", PrinterSeries::TM_T82},
+      {R"({"id":"a","modelSeries":"tm_t82"})", PrinterSeries::UNKNOWN},
+      {R"({"id":"a","modelSeries":"SUNMI"})", PrinterSeries::SUNMI},
+      {R"({"id":"a"})", PrinterSeries::UNKNOWN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(station(c.json).series(), c.expected) << c.json;
+}
+
+TEST(PrinterProfileCodecTest, StationsReadAsRecordsAndOneBadStationFailsTheProfile) {
+  const PrinterProfile profile = PrinterProfile::fromJson(parseJson(
+      R"({"id":"p1","printerIds":["s1"],"printers":[{"id":"s1","ip":"127.0.0.1"},{"id":"s2"}]})"));
+  ASSERT_EQ(profile.printers.size(), 2u);
+  EXPECT_EQ(profile.printers[0].ip, qs("127.0.0.1"));
+  EXPECT_EQ(profile.printers[1].port, 9100);
+  EXPECT_EQ(PrinterProfile::fromJson(profile.toJson()), profile);
+
+  EXPECT_EQ(decodeFailure([] {
+              PrinterProfile::fromJson(
+                  parseJson(R"({"printers":[{"id":"s1"},{"id":"s2","type":"wifi"}]})"));
+            }),
+            "format at printers[1].type");
+  EXPECT_EQ(decodeFailure([] { PrinterProfile::fromJson(parseJson(R"({"printers":["s1"]})")); }),
+            "type at printers[0]");
+}
+
+TEST(PrinterStationTextsTest, SettingsTextsFollowTheLanguage) {
+  const struct {
+    const char* language;
+    std::vector<const char*> texts;
+  } cases[] = {
+      {"en",
+       {"Thermal Printer", "Impact Printer (Dot-Matrix)", "Network customer printer",
+        "Network kitchen printer", "Thermal paper", "Impact paper", "Multiple (76mm default)",
+        "Multiple (80mm default)", "Multiple (58mm default)", "Small", "Medium", "Receipt",
+        "Label"}},
+      {"vi",
+       {"Máy in nhiệt", "Máy in kim (Dot-Matrix)", "Máy In Bán Hàng", "Máy In Bếp", "Giấy in nhiệt",
+        "Giấy in kim", "Khổ giấy (Mặc định 76mm)", "Khổ giấy (Mặc định 80mm)",
+        "Khổ giấy (Mặc định 58mm)", "Nhỏ", "Trung bình", "Receipt", "Label"}},
+  };
+  for (const auto& c : cases) {
+    const ScopedLanguage language(c.language);
+    const std::vector<QString> shown = {
+        toName(POSDeviceType::thermal),      toName(POSDeviceType::dot_matrix),
+        description(POSDeviceType::thermal), description(POSDeviceType::dot_matrix),
+        toPaperName(POSDeviceType::thermal), toPaperName(POSDeviceType::dot_matrix),
+        description(DevicePaperSize::mm76),  description(DevicePaperSize::mm80),
+        description(DevicePaperSize::mm58),  getName(DeviceFontWeight::small),
+        getName(DeviceFontWeight::medium),   getName(DevicePrinterMode::receipt),
+        getName(DevicePrinterMode::label)};
+    ASSERT_EQ(shown.size(), c.texts.size());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], qs(c.texts[i])) << c.language;
+  }
 }
 
 }  // namespace

@@ -22,8 +22,17 @@ PrinterProfile barProfile() {
   profile.name = "Bar";
   profile.printerIds = {"a", "b"};
   profile.printType = "receipt";
-  profile.printers = {Json{{"id", "a"}}};
+  POSPrinterDevice station;
+  station.id = "a";
+  station.name = "Bar printer";
+  profile.printers = {station};
   return profile;
+}
+
+// The profile's station as it sits inside the stored profile text.
+std::string storedStation() {
+  const std::string quoted = Json(barProfile().printers.front().toJson().dump()).dump();
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 TEST_F(AppPreferencesTest, EveryTypedKeyRoundTripsThroughTheFile) {
@@ -48,7 +57,7 @@ TEST_F(AppPreferencesTest, EveryTypedKeyRoundTripsThroughTheFile) {
   }
 
   EXPECT_EQ(
-      bytesOf(main()),
+      bytesOf(main()).toStdString(),
       R"({"zelmora.currency":"vnd","zelmora.language":"en",)"
       R"("zelmora.deviceInfo":"{\"name\":\"Till 1\",\"uuid\":\"dev-42\"}",)"
       R"("zelmora.printerName":"Kitchen","zelmora.isPriceIncludedTax":true,)"
@@ -56,11 +65,13 @@ TEST_F(AppPreferencesTest, EveryTypedKeyRoundTripsThroughTheFile) {
       R"("zelmora.payment_terminal":"term-7",)"
       R"("zelmora.kitchenPrintFailures":"[{\"orderId\":\"o1\"}]",)"
       R"("zelmora.selectedPrinterProfile":"{\"id\":\"p1\",\"name\":\"Bar\",)"
-      R"(\"printerIds\":[\"a\",\"b\"],\"printType\":\"receipt\",\"printers\":[{\"id\":\"a\"}]}",)"
-      R"("zelmora.printProgressPerDevice":true,"zelmora.proxyPrintServerEnabled":false,)"
-      R"("zelmora.homeGridCount":6,"zelmora.firstOpen":false,)"
-      R"("zelmora.userCache":"{\"brandCode\":\"BRAND\",\"phoneNumbers\":[\"0901\",\"0902\"]}",)"
-      R"("zelmora.appOrientation":"landscape","zelmora.defaultPhoneCountryIsoCode":"VN"})");
+      R"(\"printerIds\":[\"a\",\"b\"],\"printType\":\"receipt\",\"printers\":[)" +
+          storedStation() +
+          R"(]}",)"
+          R"("zelmora.printProgressPerDevice":true,"zelmora.proxyPrintServerEnabled":false,)"
+          R"("zelmora.homeGridCount":6,"zelmora.firstOpen":false,)"
+          R"("zelmora.userCache":"{\"brandCode\":\"BRAND\",\"phoneNumbers\":[\"0901\",\"0902\"]}",)"
+          R"("zelmora.appOrientation":"landscape","zelmora.defaultPhoneCountryIsoCode":"VN"})");
 
   AppPreferencesImpl again(reopen(), "vi");
   EXPECT_EQ(again.getCurrency(), Currency::vnd);

@@ -1,0 +1,91 @@
+#pragma once
+
+// Recording stand-ins for what the print dispatcher reports to.
+
+#include <QtCore/QString>
+
+#include <stdexcept>
+#include <vector>
+
+#include "app/common/wrappers/analytics_services/analytics_service.h"
+#include "app/data/repositories/receipt_repository.h"
+#include "app/presentation/common/printer/print_job_sinks.h"
+
+namespace zelmora_test {
+
+class RecordingProgress final : public zelmora::PrintProgressSink {
+ public:
+  void report(const zelmora::PrintProgressReport& report) override { reports.push_back(report); }
+  void dismiss(const QString& id) override { dismissed.push_back(id); }
+
+  // The last report of `id`, or none.
+  std::optional<zelmora::PrintProgressReport> last(const QString& id) const {
+    for (auto it = reports.rbegin(); it != reports.rend(); ++it)
+      if (it->id == id) return *it;
+    return std::nullopt;
+  }
+
+  std::vector<zelmora::PrintProgressReport> reports;
+  std::vector<QString> dismissed;
+};
+
+struct FailureRecord {
+  QString stationId;
+  QString error;
+  std::optional<std::vector<QString>> itemIds;
+  QString orderId;
+  zelmora::PrintJobType type;
+};
+
+class RecordingFailures final : public zelmora::PrintFailureStore {
+ public:
+  void recordPrintFailure(const zelmora::POSPrinterDevice& station, const QString& error,
+                          const std::optional<std::vector<QString>>& itemIds,
+                          const QString& orderId, zelmora::PrintJobType type) override {
+    recorded.push_back({station.id, error, itemIds, orderId, type});
+  }
+  void clearPrintFailure(const QString& orderId, const std::optional<QString>& deviceId) override {
+    cleared.push_back(orderId + QStringLiteral("/") + deviceId.value_or(QStringLiteral("*")));
+  }
+  std::vector<FailureRecord> recorded;
+  std::vector<QString> cleared;
+};
+
+class RecordingAnalytics final : public zelmora::AnalyticsService {
+ public:
+  void logEvent(const zelmora::AnalyticsEvent& event) override { events.push_back(event); }
+  std::shared_ptr<zelmora::AnalyticsRouteObserver> observer(const QString&) override {
+    return nullptr;
+  }
+  std::vector<zelmora::AnalyticsEvent> events;
+};
+
+// Keeps the print-log records; fails every call when `failLog` is set.
+class RecordingReceipts final : public zelmora::ReceiptRepository {
+ public:
+  using Receipt = zelmora::BaseResponse<zelmora::CustomerReceiptImageRes>;
+  QCoro::Task<zelmora::BaseResponse<zelmora::Json>> syncAllTemplates() override { throw unused(); }
+  QCoro::Task<std::vector<QString>> getReceiptPrinterTypesInPrinters() override { throw unused(); }
+  QCoro::Task<Receipt> getTransactionReceipt(QString) override { throw unused(); }
+  QCoro::Task<Receipt> getTransactionDeclineReceipt(QString) override { throw unused(); }
+  QCoro::Task<Receipt> getShiftStaffBankReceipt(std::optional<QString>) override { throw unused(); }
+  QCoro::Task<Receipt> getShiftManagerWithdrawalReceipt() override { throw unused(); }
+  QCoro::Task<Receipt> getShiftIngredientReceipt(std::optional<QString>) override {
+    throw unused();
+  }
+  QCoro::Task<Receipt> getShiftProductReceipt(std::optional<QString>) override { throw unused(); }
+  QCoro::Task<Receipt> getShiftTotalReceipt(std::optional<QString>) override { throw unused(); }
+  QCoro::Task<zelmora::BaseResponse<bool>> logPrint(zelmora::PrintLogRequest record) override {
+    logged.push_back(record);
+    if (failLog) throw std::runtime_error("log server down");
+    co_return zelmora::BaseResponse<bool>{};
+  }
+
+  std::vector<zelmora::PrintLogRequest> logged;
+  bool failLog = false;
+
+ private:
+  static std::logic_error unused() { return std::logic_error("not used by the dispatcher"); }
+};
+
+}  // namespace zelmora_test
