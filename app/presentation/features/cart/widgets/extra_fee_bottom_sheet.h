@@ -1,0 +1,36 @@
+#pragma once
+
+// The extra-fee sheet: the shop's extra fees as tiles the cashier switches on and off for the
+// active cart. A sheet opened for an edited order passes that order's to-go flag and context.
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+#include "app/common/condition_engine/order_context.h"
+#include "app/presentation/features/cart/widgets/cart_view_deps.h"
+#include "app/presentation/kit/screen_base.h"
+
+class QVBoxLayout;
+
+namespace zelmora {
+
+class ExtraFeeBottomSheet : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  ExtraFeeBottomSheet(CartViewDeps deps, std::optional<bool> toGo = std::nullopt,
+                      std::optional<OrderContext> orderContext = std::nullopt,
+                      QWidget* parent = nullptr);
+
+ private:
+  void render();
+
+  CartViewDeps deps_;
+  std::optional<bool> toGo_;
+  std::optional<OrderContext> orderContext_;
+  QVBoxLayout* contentColumn_;
+  QWidget* content_ = nullptr;
+};
+
+}  // namespace zelmora
