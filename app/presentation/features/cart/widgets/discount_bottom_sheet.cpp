@@ -243,12 +243,7 @@ DiscountListWidget::DiscountListWidget(DiscountSheetDeps deps, bool isOrderEdit,
   top->addWidget(create_);
   column->addLayout(top);
 
-  auto* scroll = new TransparentScrollArea;
-  auto* list = new QWidget;
-  contentColumn_ = new QVBoxLayout(list);
-  contentColumn_->setContentsMargins(0, 0, 0, 0);
-  scroll->setContent(list);
-  column->addWidget(scroll, 1);
+  content_ = std::make_unique<SheetContent>(column);
 
   if (deps_.views.discount)
     bindState(this, *deps_.views.discount, [this](const DiscountState&) { render(); });
@@ -281,12 +276,7 @@ void DiscountListWidget::render() {
   const std::vector<Discount> list = discountList(s, selected(), searchText_);
   const DiscountSections sections = splitDiscounts(list);
 
-  retireSheetPart(content_);
-  content_ = new QWidget;
-  content_->setObjectName(u"discountContent"_s);
-  auto* column = new QVBoxLayout(content_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::w(12)));
+  QVBoxLayout* column = content_->begin(u"discountContent"_s);
   shown_.clear();
 
   const auto section = [&](const QString& heading, const char* name,
@@ -316,9 +306,7 @@ void DiscountListWidget::render() {
   } else {
     column->addWidget(sheetEmptyPicture(u"discountEmpty"_s));
   }
-  column->addStretch(1);
-  contentColumn_->addWidget(content_);
-  content_->show();  // now, not on the next loop turn: tests and the focus chain see it at once
+  content_->finish();
 }
 
 void DiscountListWidget::onSearch(const QString& text) {

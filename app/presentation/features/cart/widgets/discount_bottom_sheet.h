@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace zelmora {
 
 class CouponBottomSheet;
+class SheetContent;
 class CustomTextFormField;
 class KeyedDebouncer;
 class TimerScheduler;
@@ -126,8 +127,7 @@ class DiscountListWidget : public QWidget {
   QString searchText_;
   CustomTextFormField* search_;
   QAbstractButton* create_;
-  QWidget* content_ = nullptr;
-  QVBoxLayout* contentColumn_;
+  std::unique_ptr<SheetContent> content_;
   std::vector<Discount> shown_;
 };
 

@@ -9,7 +9,6 @@
 #include "app/presentation/features/cart/widgets/extra_fee_item_entry.h"
 #include "app/presentation/features/cart/widgets/sheet_grid.h"
 #include "app/presentation/kit/bind_state.h"
-#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/mixins/after_layout.h"
@@ -18,6 +17,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
+
+ExtraFeeBottomSheet::~ExtraFeeBottomSheet() = default;
 
 ExtraFeeBottomSheet::ExtraFeeBottomSheet(CartViewDeps deps, std::optional<bool> toGo,
                                          std::optional<OrderContext> orderContext, QWidget* parent)
@@ -29,12 +30,7 @@ ExtraFeeBottomSheet::ExtraFeeBottomSheet(CartViewDeps deps, std::optional<bool> 
   auto* column = new QVBoxLayout(this);
   const int pad = Scale::px(Scale::w(kitIsSmallDevice() ? 16 : 24));
   column->setContentsMargins(pad, 0, pad, pad);
-  auto* scroll = new TransparentScrollArea;
-  auto* list = new QWidget;
-  contentColumn_ = new QVBoxLayout(list);
-  contentColumn_->setContentsMargins(0, 0, 0, 0);
-  scroll->setContent(list);
-  column->addWidget(scroll, 1);
+  content_ = std::make_unique<SheetContent>(column);
   if (!deps_.cart) return;
 
   // The tiles follow the cart themselves: the list is rebuilt only when the fees or their
@@ -54,12 +50,7 @@ void ExtraFeeBottomSheet::render() {
   const bool loading = s.statusExtraFee == CartStatus::loading;
   const std::vector<ExtraFee>& fees = *s.extraFees;
 
-  retireSheetPart(content_);
-  content_ = new QWidget;
-  content_->setObjectName(u"extraFeeContent"_s);
-  auto* column = new QVBoxLayout(content_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::w(12)));
+  QVBoxLayout* column = content_->begin(u"extraFeeContent"_s);
   auto* heading =
       new ThemedLabel(t().main().extraFeeCount({.value = static_cast<long long>(fees.size())}),
                       TextRole::titleMedium);
@@ -77,9 +68,7 @@ void ExtraFeeBottomSheet::render() {
   } else {
     column->addWidget(sheetEmptyPicture(u"extraFeeEmpty"_s));
   }
-  column->addStretch(1);
-  contentColumn_->addWidget(content_);
-  content_->show();  // now, not on the next loop turn: tests and the focus chain see it at once
+  content_->finish();
 }
 
 }  // namespace zelmora

@@ -5,15 +5,16 @@
 
 #include <QtWidgets/QWidget>
 
+#include <memory>
 #include <optional>
 
 #include "app/common/condition_engine/order_context.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
 #include "app/presentation/kit/screen_base.h"
 
-class QVBoxLayout;
-
 namespace zelmora {
+
+class SheetContent;
 
 class ExtraFeeBottomSheet : public ScreenBase {
   Q_OBJECT
@@ -22,6 +23,7 @@ class ExtraFeeBottomSheet : public ScreenBase {
   ExtraFeeBottomSheet(CartViewDeps deps, std::optional<bool> toGo = std::nullopt,
                       std::optional<OrderContext> orderContext = std::nullopt,
                       QWidget* parent = nullptr);
+  ~ExtraFeeBottomSheet() override;
 
  private:
   void render();
@@ -29,8 +31,7 @@ class ExtraFeeBottomSheet : public ScreenBase {
   CartViewDeps deps_;
   std::optional<bool> toGo_;
   std::optional<OrderContext> orderContext_;
-  QVBoxLayout* contentColumn_;
-  QWidget* content_ = nullptr;
+  std::unique_ptr<SheetContent> content_;
 };
 
 }  // namespace zelmora

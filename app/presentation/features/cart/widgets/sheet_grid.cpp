@@ -3,8 +3,10 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/kit/box_fit.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/theme/scale.h"
 
@@ -15,6 +17,14 @@ namespace {
 
 int columns() {
   return kitIsSmallDevice() ? 1 : 2;
+}
+
+// Hides `widget` and deletes it on the next loop turn: the tap that led to a rebuild may still
+// be running inside it.
+void retire(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  widget->deleteLater();
 }
 
 }  // namespace
@@ -43,10 +53,29 @@ QLabel* sheetEmptyPicture(const QString& objectName) {
   return empty;
 }
 
-void retireSheetPart(QWidget* widget) {
-  if (!widget) return;
-  widget->hide();
-  widget->deleteLater();
+SheetContent::SheetContent(QVBoxLayout* column) {
+  auto* scroll = new TransparentScrollArea;
+  auto* list = new QWidget;
+  host_ = new QVBoxLayout(list);
+  host_->setContentsMargins(0, 0, 0, 0);
+  scroll->setContent(list);
+  column->addWidget(scroll, 1);
+}
+
+QVBoxLayout* SheetContent::begin(const QString& objectName) {
+  retire(content_);
+  content_ = new QWidget;
+  content_->setObjectName(objectName);
+  column_ = new QVBoxLayout(content_);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(Scale::px(Scale::w(12)));
+  return column_;
+}
+
+void SheetContent::finish() {
+  column_->addStretch(1);
+  host_->addWidget(content_);
+  content_->show();  // now, not on the next loop turn: tests and the focus chain see it at once
 }
 
 }  // namespace zelmora

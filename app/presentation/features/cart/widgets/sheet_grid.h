@@ -1,12 +1,13 @@
 #pragma once
 
 // Pieces the cart panel's picker sheets share: the tile grid (one column on phones, two
-// otherwise), the empty picture, and taking a rebuilt part out safely.
+// otherwise), the empty picture, and a scrolled part rebuilt whole.
 
 #include <QtCore/QString>
 
 class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace zelmora {
@@ -16,8 +17,20 @@ QGridLayout* sheetTileGrid();
 void addSheetTile(QGridLayout* grid, QWidget* tile);
 // "assets/images/normal_empty.png", centred.
 QLabel* sheetEmptyPicture(const QString& objectName);
-// Hides `widget` and deletes it on the next loop turn: the tap that led to a rebuild may still
-// be running inside it.
-void retireSheetPart(QWidget* widget);
+
+// A scrolled part of a sheet that is rebuilt whole: begin() retires what is shown and gives a
+// fresh column, finish() shows it.
+class SheetContent {
+ public:
+  // Adds the scroll area to `column`.
+  explicit SheetContent(QVBoxLayout* column);
+  QVBoxLayout* begin(const QString& objectName);
+  void finish();
+
+ private:
+  QVBoxLayout* host_;
+  QWidget* content_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+};
 
 }  // namespace zelmora

@@ -15,15 +15,8 @@ namespace {
 using cart_test::line;
 
 Discount shopDiscount(const char* id, std::optional<double> minimumSpend = std::nullopt) {
-  Discount d;
-  d.id = qs(id);
-  d.name = qs("Happy hour");
+  Discount d = percentDiscount(id, "Happy hour", minimumSpend);
   d.description = qs("Weekdays only");
-  d.discountType = DiscountType::cart;
-  d.discountAction = DiscountAction::fixed_percent;
-  d.discountActionSetting = DiscountActionSetting{};
-  d.discountActionSetting->discountValue = 10;
-  d.discountActionSetting->minimumSpendRequired = minimumSpend;
   return d;
 }
 

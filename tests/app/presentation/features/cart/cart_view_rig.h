@@ -184,6 +184,20 @@ inline QStringList lowContrastTexts(QWidget* root) {
   return low;
 }
 
+// An order discount of 10 %, with a minimum spend (cents) when given.
+inline Discount percentDiscount(const char* id, const char* name,
+                                std::optional<double> minimumSpend = std::nullopt) {
+  Discount d;
+  d.id = qs(id);
+  d.name = qs(name);
+  d.discountType = DiscountType::cart;
+  d.discountAction = DiscountAction::fixed_percent;
+  d.discountActionSetting = DiscountActionSetting{};
+  d.discountActionSetting->discountValue = 10;
+  d.discountActionSetting->minimumSpendRequired = minimumSpend;
+  return d;
+}
+
 class CartViewRig : public order_test::OrderFixture {
  protected:
   CartViewRig() {

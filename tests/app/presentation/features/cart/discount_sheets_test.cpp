@@ -31,15 +31,7 @@ using cart_test::line;
 using zelmora_test::CoroGate;
 
 Discount discount(const char* id, const char* name, std::optional<double> minimumSpend = {}) {
-  Discount d;
-  d.id = qs(id);
-  d.name = qs(name);
-  d.discountType = DiscountType::cart;
-  d.discountAction = DiscountAction::fixed_percent;
-  d.discountActionSetting = DiscountActionSetting{};
-  d.discountActionSetting->discountValue = 10;
-  d.discountActionSetting->minimumSpendRequired = minimumSpend;
-  return d;
+  return percentDiscount(id, name, minimumSpend);
 }
 
 Discount customerDiscount(const char* id, const char* name) {
