@@ -30,15 +30,7 @@ Discount manualDiscount() {
 }
 
 ExtraFee fee(const char* id, const char* applyType, std::optional<bool> isPercent) {
-  ExtraFee f;
-  f.id = qs(id);
-  f.name = qs("Service");
-  f.percent = 10;
-  f.cents = 1500;
-  f.isPercent = isPercent;
-  f.dineInApplyType = qs(applyType);
-  f.takeAwayApplyType = qs("OPTIONAL");
-  return f;
+  return dineInFee(id, "Service", applyType, isPercent);
 }
 
 TEST(DiscountEntryRules, ADiscountIsOfferedWithLinesTheMinimumSpendAndValidDates) {

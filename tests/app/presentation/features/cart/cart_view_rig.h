@@ -198,6 +198,20 @@ inline Discount percentDiscount(const char* id, const char* name,
   return d;
 }
 
+// An extra fee of 10 % or $15.00, with the dine-in apply type given; optional for take-away.
+inline ExtraFee dineInFee(const char* id, const char* name, const char* dineInApplyType,
+                          std::optional<bool> isPercent) {
+  ExtraFee f;
+  f.id = qs(id);
+  f.name = qs(name);
+  f.percent = 10;
+  f.cents = 1500;
+  f.isPercent = isPercent;
+  f.dineInApplyType = qs(dineInApplyType);
+  f.takeAwayApplyType = qs("OPTIONAL");
+  return f;
+}
+
 class CartViewRig : public order_test::OrderFixture {
  protected:
   CartViewRig() {

@@ -51,18 +51,6 @@ Coupon coupon(const char* code, std::optional<QString> phone = std::nullopt) {
   return c;
 }
 
-ExtraFee fee(const char* id, const char* name, const char* dineIn, bool isPercent) {
-  ExtraFee f;
-  f.id = qs(id);
-  f.name = qs(name);
-  f.percent = 10;
-  f.cents = 1500;
-  f.isPercent = isPercent;
-  f.dineInApplyType = qs(dineIn);
-  f.takeAwayApplyType = qs("OPTIONAL");
-  return f;
-}
-
 QStringList idsOf(const std::vector<Discount>& list) {
   QStringList ids;
   for (const auto& d : list) ids << d.id.value_or(QString());
@@ -608,9 +596,9 @@ TEST_F(DiscountSheetsTest, TheExtraFeeSheetLoadsThenListsTheFeesAndARequiredOneI
   cartInteractor->extraFeeGate = &gate;
   cartInteractor->extraFeesAnswer = [] {
     return BaseListResponse<ExtraFee>{
-        .data = std::vector{fee("f1", "Service", "REQUIRED", true),
-                            fee("f2", "Packaging", "DEFAULT_APPLIED", false),
-                            fee("f3", "Music", "OPTIONAL", true)},
+        .data = std::vector{dineInFee("f1", "Service", "REQUIRED", true),
+                            dineInFee("f2", "Packaging", "DEFAULT_APPLIED", false),
+                            dineInFee("f3", "Music", "OPTIONAL", true)},
         .isSuccess = true};
   };
   const int before = cartInteractor->extraFeeCalls;
