@@ -16,6 +16,7 @@
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/coupon_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_item_widget.h"
 #include "app/presentation/widgets/order/extra_fee_item_widget.h"
@@ -579,6 +580,14 @@ TEST_F(DiscountSheetsTest, TheDiscountSheetWalksByKeyboardAndReadsClearly) {
   EXPECT_EQ(walk.mid(0, 5), (QStringList{qs("discountTab"), qs("couponTab"), qs("input"),
                                          qs("createDiscount"), qs("discountItem")}))
       << walk.join(qs(", ")).toStdString();
+  // The tabs and the tiles show the kit's focus frame while focused.
+  installFocusFrame(*qApp);
+  QAbstractButton* couponTab = sheet->tabs()->button(OrderDiscountTypeEnum::coupon);
+  couponTab->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(showsFocusFrame(couponTab));
+  ASSERT_TRUE(QTest::qWaitFor([] { return currentFocusFrame() != nullptr; }, 2000));
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), couponTab);
+  EXPECT_TRUE(currentFocusFrame()->isVisible());
   EXPECT_EQ(lowContrastTexts(sheet), QStringList());
   click(sheet->tabs()->button(OrderDiscountTypeEnum::coupon));
   settle();
