@@ -311,9 +311,10 @@ void DiscountListWidget::render() {
 
 void DiscountListWidget::onSearch(const QString& text) {
   const QString trimmed = text.trimmed();
-  if (trimmed == searchText_ && debouncer_->isPending(kSearchKey)) return;
-  searchText_ = trimmed;
-  render();
+  if (trimmed != searchText_) {
+    searchText_ = trimmed;
+    render();
+  }
   QPointer<DiscountListWidget> self(this);
   debouncer_->debounce(kSearchKey, std::chrono::milliseconds(kSearchDelayMs), [self] {
     if (!self || !self->deps_.views.discount) return;
