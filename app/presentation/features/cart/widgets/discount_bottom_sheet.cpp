@@ -293,6 +293,7 @@ void DiscountListWidget::render() {
         shown_.push_back(discount);
       }
     }
+    closeSheetGrid(grid);
     column->addLayout(grid);
   };
 

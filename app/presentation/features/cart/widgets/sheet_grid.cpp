@@ -44,6 +44,10 @@ void addSheetTile(QGridLayout* grid, QWidget* tile) {
   grid->addWidget(tile, at / columns(), at % columns());
 }
 
+void closeSheetGrid(QGridLayout* grid) {
+  while (grid->count() % columns() != 0) addSheetTile(grid, new QWidget);
+}
+
 QLabel* sheetEmptyPicture(const QString& objectName) {
   auto* empty = new QLabel;
   empty->setObjectName(objectName);

@@ -15,6 +15,8 @@ namespace zelmora {
 QGridLayout* sheetTileGrid();
 // Puts `tile` in the next cell, row by row.
 void addSheetTile(QGridLayout* grid, QWidget* tile);
+// Fills the last row with blanks, so that grids stacked in one sheet keep the same columns.
+void closeSheetGrid(QGridLayout* grid);
 // "assets/images/normal_empty.png", centred.
 QLabel* sheetEmptyPicture(const QString& objectName);
 
