@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <stdexcept>
 
+#include "app/data/models/discount.h"
 #include "app/data/models/product.h"
 #include "app/data/models/recipe.h"
 #include "app/data/repositories/receipt_sync_manager.h"
@@ -140,6 +141,25 @@ SampleData SampleData::load(const QString& dir) {
         throw std::runtime_error(templatesFile.toStdString() + ": " + key + " has no " + type);
     }
     data.shops.push_back(std::move(shop));
+  }
+
+  const QString discountsFile = QStringLiteral("discounts.json");
+  const Json discounts = readJson(dir, discountsFile);
+  data.customerPhone = decodeIn<QString>(
+      discountsFile,
+      member(discountsFile, member(discountsFile, discounts, "customer"), "phoneNumber"));
+  for (auto& shop : data.shops) {
+    const std::string key = shop.id().toStdString();
+    const Json& shopDiscounts =
+        member(discountsFile, member(discountsFile, discounts, "shops"), key.c_str());
+    shop.discounts = member(discountsFile, shopDiscounts, "discounts");
+    shop.coupons = member(discountsFile, shopDiscounts, "coupons");
+    decodeIn<std::vector<zelmora::Discount>>(discountsFile, shop.discounts);
+    for (const Json& coupon : shop.coupons) {
+      const auto decoded = decodeIn<zelmora::Coupon>(discountsFile, coupon);
+      if (!decoded.couponCode || decoded.couponCode->isEmpty())
+        throw std::runtime_error("discounts.json: a coupon of " + key + " has no code");
+    }
   }
 
   const QString usersFile = QStringLiteral("users.json");

@@ -45,6 +45,10 @@ struct SampleShopData {
   std::vector<zelmora::TableInfo> tables;
   // The receipt template package in the server's form: a list of template objects.
   Json receiptTemplates = Json::array();
+  // Discounts and coupons in the server's form (discounts.json). Customer discounts and the
+  // coupons that name a phone belong to the sample customer.
+  Json discounts = Json::array();
+  Json coupons = Json::array();
 
   QString id() const { return shop.shopId.value_or(QString()); }
 };
@@ -57,8 +61,9 @@ struct SampleData {
   Json featureConfig = Json::object();  // served as the content host's "config.json"
   QByteArray appcast;                   // served as the update feed
   QByteArray logo;                      // the café's logo (PNG) on the content host
+  QString customerPhone;                // the sample customer's, whose discounts are offered
 
-  // Reads brand.json, users.json, tables.json, the catalogue files the brand names,
+  // Reads brand.json, users.json, tables.json, discounts.json, the catalogue files the brand names,
   // receipt_templates.json, config.json, appcast.xml and the logo. Throws std::runtime_error naming
   // the file and the fault.
   static SampleData load(const QString& dir);

@@ -7,7 +7,10 @@
 #include <cmath>
 
 #include "app/common/network/base_response.h"
+#include "app/data/models/discount.h"
 #include "app/data/models/login_res.h"
+#include "app/data/models/product.h"
+#include "app/data/models/requests/discount_requests.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,6 +117,12 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/management/shift/summary", &SampleShop::shiftSummary, true},
       {"GET", "/api/v1/kiosk/employees/shift", &SampleShop::shiftEmployees, true},
       {"GET", "/api/v1/kiosk/count-online-orders", &SampleShop::countOnlineOrders, true},
+      {"GET", "/api/v1/kiosk/management/discounts", &SampleShop::discounts, true},
+      {"POST", "/api/v1/kiosk/management/discounts", &SampleShop::createDiscount, true},
+      {"PUT", "/api/v1/kiosk/management/discounts", &SampleShop::updateDiscount, true},
+      {"GET", "/api/v1/kiosk/management/customer-coupons", &SampleShop::customerCoupons, true},
+      {"POST", "/api/v1/kiosk/order/apply-discount", &SampleShop::applyDiscount, true},
+      {"POST", "/api/v1/kiosk/management/discount-item", &SampleShop::discountItem, true},
       {"POST", "/api/v1/kiosk/management/shift/check-in", &SampleShop::checkIn, true},
       {"PUT", "/api/v1/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
       {"PUT", "/api/v2/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
@@ -137,6 +146,8 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/management/shift/", &SampleShop::shiftReport},
       {"GET", "/api/v2/receipts/transaction/", &SampleShop::transactionReceipt},
       {"GET", "/api/v2/receipts/transaction/decline/", &SampleShop::declinedTransactionReceipt},
+      {"DELETE", "/api/v1/kiosk/management/discounts/", &SampleShop::deleteDiscount},
+      {"GET", "/api/v1/kiosk/management/discount-coupon/", &SampleShop::couponByCode},
   };
 }
 
@@ -697,6 +708,289 @@ HttpResponse SampleShop::checkOut(const HttpRequest& request, const QString&) {
   if (!sameShop(request, shopId, refusal)) return refusal;
   if (!shifts_.erase(session_->shopId)) return fail(request, 400, "shift_not_found");
   return ok(true);
+}
+
+// ---- discounts and coupons -------------------------------------------------------------------
+
+namespace {
+
+QString textOf(const Json& object, const char* key) {
+  return object.contains(key) && object[key].is_string()
+             ? QString::fromStdString(object[key].get<std::string>())
+             : QString();
+}
+
+bool holds(const Json& object, const char* key, const QString& part) {
+  return part.isEmpty() || textOf(object, key).contains(part, Qt::CaseInsensitive);
+}
+
+// Running at `nowMs`: after its start and before its end, where it has them.
+bool runsAt(const Json& record, qint64 nowMs) {
+  const qint64 now = nowMs * 1000;
+  for (const char* key : {"startAt", "endAt"}) {
+    if (!record.contains(key) || !record[key].is_string()) continue;
+    const qint64 at =
+        zelmora::DateTime::parse(record[key].get<std::string>()).microsecondsSinceEpoch();
+    if (key[0] == 's' ? now < at : now >= at) return false;
+  }
+  return true;
+}
+
+// The amount a discount or coupon takes off `subTotal` (cents).
+double amountOff(const QString& action, double value, double subTotal) {
+  if (action == u"fixed_percent"_s) return std::round(subTotal * value) / 100;
+  if (action == u"fixed_amount"_s) return value;
+  return 0;
+}
+
+Json manualDiscountJson(const QString& id, const zelmora::CreateDiscountRequest& request) {
+  Json discount = Json::object();
+  discount["id"] = id.toStdString();
+  discount["priority"] = 0;
+  discount["name"] = request.name.toStdString();
+  discount["reason"] = request.reason.toStdString();
+  discount["description"] = nullptr;
+  discount["discountType"] = "kiosk";
+  discount["discountAction"] = zelmora::toJson(request.discountAction);
+  discount["discountActionSetting"] = {{"discountValue", request.value},
+                                       {"maximumDiscount", nullptr},
+                                       {"minimumSpendRequired", nullptr}};
+  discount["startAt"] = nullptr;
+  discount["endAt"] = nullptr;
+  discount["isCustomerDiscount"] = false;
+  return discount;
+}
+
+// A manual value the server takes: a percentage up to 100, an amount not below 0.
+bool saneManualValue(zelmora::DiscountAction action, double value) {
+  if (!std::isfinite(value) || value < 0) return false;
+  return action != zelmora::DiscountAction::fixed_percent || value <= 100;
+}
+
+}  // namespace
+
+Json SampleShop::findDiscount(const QString& id) {
+  for (const auto& discount : currentShop().discounts)
+    if (textOf(discount, "id") == id) return discount;
+  const auto manual = manualDiscounts_.find(id);
+  if (manual != manualDiscounts_.end() && manual->second.first == session_->shopId)
+    return manual->second.second;
+  return nullptr;
+}
+
+Json SampleShop::findCoupon(const QString& code, const std::optional<QString>& phone) {
+  for (const auto& coupon : currentShop().coupons) {
+    if (textOf(coupon, "couponCode") != code) continue;
+    const QString owner = textOf(coupon, "customerPhone");
+    if (!owner.isEmpty() && !(phone && samePhone(*phone, owner))) return nullptr;
+    return coupon;
+  }
+  return nullptr;
+}
+
+HttpResponse SampleShop::discounts(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
+  const QString filter = request.queryValue(u"filter"_s).value_or(QString()).trimmed();
+  const auto phone = request.queryValue(u"customerPhone"_s);
+  const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);
+  const std::vector<QString> ids = request.queryValues(u"ids[]"_s);
+  Json found = Json::array();
+  for (const auto& discount : currentShop().discounts) {
+    if (discount.value("isCustomerDiscount", false) && !sampleCustomer) continue;
+    if (!holds(discount, "name", filter)) continue;
+    if (!ids.empty() && std::find(ids.begin(), ids.end(), textOf(discount, "id")) == ids.end())
+      continue;
+    found.push_back(discount);
+  }
+  return ok(found);
+}
+
+HttpResponse SampleShop::createDiscount(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto shopId = check.text("shopId", true);
+  check.text("name", true);
+  const auto value = check.number("value");
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  const auto created = zelmora::CreateDiscountRequest::fromJson(*body);
+  if (!saneManualValue(created.discountAction, *value))
+    return fail(request, 400, "invalid_request",
+                {{"field", "value"}, {"expected", "a sane value"}});
+  const QString id = u"manual-%1"_s.arg(++discountCounter_);
+  Json discount = manualDiscountJson(id, created);
+  manualDiscounts_[id] = {session_->shopId, discount};
+  return ok(discount);
+}
+
+HttpResponse SampleShop::updateDiscount(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto id = check.text("id", true);
+  const auto value = check.number("value");
+  const auto reason = check.text("reason", false);
+  const auto action = check.text("discountAction", true);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  const auto parsed = zelmora::fromJson<zelmora::DiscountAction>(action->toStdString());
+  if (!parsed || !saneManualValue(*parsed, *value))
+    return fail(request, 400, "invalid_request",
+                {{"field", "value"}, {"expected", "a sane value"}});
+  const auto manual = manualDiscounts_.find(*id);
+  if (manual == manualDiscounts_.end() || manual->second.first != session_->shopId)
+    return fail(request, 404, "discount_not_found");
+  Json& discount = manual->second.second;
+  discount["discountAction"] = action->toStdString();
+  discount["discountActionSetting"]["discountValue"] = *value;
+  if (reason) discount["reason"] = reason->toStdString();
+  return ok(discount);
+}
+
+HttpResponse SampleShop::deleteDiscount(const HttpRequest& request, const QString& discountId) {
+  const auto manual = manualDiscounts_.find(discountId);
+  if (manual == manualDiscounts_.end() || manual->second.first != session_->shopId)
+    return fail(request, 404, "discount_not_found");
+  manualDiscounts_.erase(manual);
+  return ok(true);
+}
+
+HttpResponse SampleShop::customerCoupons(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
+  const auto phone = request.queryValue(u"customerPhone"_s);
+  const QString filter = request.queryValue(u"filter"_s).value_or(QString()).trimmed();
+  Json found = Json::array();
+  for (const auto& coupon : currentShop().coupons) {
+    const QString owner = textOf(coupon, "customerPhone");
+    if (!owner.isEmpty() && !(phone && samePhone(*phone, owner))) continue;
+    if (!holds(coupon, "couponCode", filter) && !holds(coupon, "name", filter)) continue;
+    found.push_back(coupon);
+  }
+  return ok(found);
+}
+
+HttpResponse SampleShop::couponByCode(const HttpRequest& request, const QString& code) {
+  const Json coupon = findCoupon(code, request.queryValue(u"customerPhone"_s));
+  if (coupon.is_null() || !runsAt(coupon, now())) return fail(request, 400, "coupon_not_found");
+  return ok(coupon);
+}
+
+HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto shopId = check.text("shopId", false);
+  const auto phone = check.text("customerPhone", false);
+  const Json items = body->value("orderItems", Json());
+  const Json ids = body->value("discountIds", Json::array());
+  if (!items.is_array()) check.faults.push_back({{"field", "orderItems"}, {"expected", "a list"}});
+  if (!ids.is_array()) check.faults.push_back({{"field", "discountIds"}, {"expected", "a list"}});
+  double subTotal = 0;
+  if (check.ok()) {
+    for (const auto& item : items) {
+      BodyCheck line{item};
+      const auto price = line.number("price");
+      const auto qty = line.number("qty");
+      if (!line.ok() || *price < 0 || *qty < 0) {
+        check.faults.push_back(
+            {{"field", "orderItems"}, {"expected", "lines with a price and qty"}});
+        break;
+      }
+      const double off = item.contains("discountAmount") && item["discountAmount"].is_number()
+                             ? item["discountAmount"].get<double>()
+                             : 0;
+      subTotal += *price * *qty - off;
+    }
+  }
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);
+
+  double off = 0;
+  Json refused = Json::array();
+  for (const auto& entry : ids) {
+    const QString id =
+        entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString();
+    const Json discount = findDiscount(id);
+    const Json setting = discount.is_object()
+                             ? discount.value("discountActionSetting", Json::object())
+                             : Json::object();
+    const double minimum = setting.value("minimumSpendRequired", Json()).is_number()
+                               ? setting["minimumSpendRequired"].get<double>()
+                               : 0;
+    if (discount.is_null() || !runsAt(discount, now()) || subTotal < minimum ||
+        (discount.value("isCustomerDiscount", false) && !sampleCustomer)) {
+      refused.push_back(id.toStdString());
+      continue;
+    }
+    const double value = setting.value("discountValue", Json()).is_number()
+                             ? setting["discountValue"].get<double>()
+                             : 0;
+    off += amountOff(textOf(discount, "discountAction"), value, subTotal);
+  }
+  // The coupon counts as the shop has it, never with the amounts the client sent.
+  if (body->contains("coupon") && (*body)["coupon"].is_object()) {
+    const Json sent = (*body)["coupon"];
+    const Json coupon = findCoupon(textOf(sent, "couponCode"), phone);
+    if (coupon.is_null() || !runsAt(coupon, now())) {
+      refused.push_back(textOf(sent, "id").toStdString());
+    } else {
+      off +=
+          amountOff(textOf(coupon, "discountAction"), coupon.value("discountValue", 0.0), subTotal);
+    }
+  }
+  Json answer = Json::object();
+  answer["discountedAmount"] = std::min(off, std::max(subTotal, 0.0));
+  answer["taxAmount"] = nullptr;
+  answer["discountErrorIds"] = refused;
+  return ok(answer);
+}
+
+HttpResponse SampleShop::discountItem(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto productId = check.text("productId", true);
+  const auto sizeId = check.text("productSizeId", false);
+  const auto shopId = check.text("shopId", false);
+  const Json discount = body->value("discount", Json());
+  std::optional<double> value;
+  std::optional<QString> action;
+  if (!discount.is_object()) {
+    check.faults.push_back({{"field", "discount"}, {"expected", "an object"}});
+  } else {
+    BodyCheck inner{discount};
+    value = inner.number("value");
+    action = inner.text("discountAction", true);
+    for (auto& fault : inner.faults) check.faults.push_back(fault);
+  }
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  std::optional<double> base;
+  for (const auto& json : currentShop().products) {
+    if (json["id"] != productId->toStdString()) continue;
+    const auto product = zelmora::decodeJson<zelmora::Product>(json);
+    base = product.price;
+    if (sizeId) {
+      base.reset();
+      for (const auto& size : product.productSizes)
+        if (size.id == sizeId) base = size.price;
+    }
+  }
+  if (!base) return fail(request, 404, "product_not_found");
+  const double price =
+      *action == u"fixed_percent"_s ? *base - amountOff(*action, *value, *base) : *base - *value;
+  if (*value < 0 || price < 0 || (*action != u"fixed_percent"_s && *action != u"fixed_amount"_s))
+    return fail(request, 400, "invalid_request",
+                {{"field", "discount"}, {"expected", "a sane value"}});
+  return ok({{"price", price},
+             {"discountId", u"item-discount-%1"_s.arg(++discountCounter_).toStdString()}});
 }
 
 // ---- content host ----------------------------------------------------------------------------

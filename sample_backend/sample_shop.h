@@ -122,6 +122,19 @@ class SampleShop {
   HttpResponse checkIn(const HttpRequest&, const QString&);
   HttpResponse checkOut(const HttpRequest&, const QString&);
   HttpResponse countOnlineOrders(const HttpRequest&, const QString&);
+  // Discounts, coupons and the order's discount pricing
+  HttpResponse discounts(const HttpRequest&, const QString&);
+  HttpResponse createDiscount(const HttpRequest&, const QString&);
+  HttpResponse updateDiscount(const HttpRequest&, const QString&);
+  HttpResponse deleteDiscount(const HttpRequest&, const QString& discountId);
+  HttpResponse customerCoupons(const HttpRequest&, const QString&);
+  HttpResponse couponByCode(const HttpRequest&, const QString& code);
+  HttpResponse applyDiscount(const HttpRequest&, const QString&);
+  HttpResponse discountItem(const HttpRequest&, const QString&);
+  // The shop's discount or manual discount of that id; null when none.
+  Json findDiscount(const QString& id);
+  // The coupon of that code the phone may use; null when none.
+  Json findCoupon(const QString& code, const std::optional<QString>& phone);
   // Content host
   HttpResponse featureConfig(const HttpRequest&, const QString&);
   HttpResponse updateFeed(const HttpRequest&, const QString&);
@@ -164,6 +177,8 @@ class SampleShop {
   QString contentBaseUrl_;
   TemplateAnswer templateAnswer_ = TemplateAnswer::normal;
   Json printLogs_ = Json::array();
+  std::map<QString, std::pair<QString, Json>> manualDiscounts_;  // by id: shop id, discount
+  int discountCounter_ = 0;
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {
     QByteArray method;

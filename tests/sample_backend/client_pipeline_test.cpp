@@ -6,21 +6,31 @@
 #include "app/common/utils/error_routing.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/discount_api.h"
+#include "app/data/datasources/remote/order_api.h"
 #include "app/data/datasources/remote/product_api.h"
 #include "app/data/datasources/remote/receipt_api.h"
 #include "app/data/datasources/remote/shift_api.h"
+#include "app/data/repositories/app_repository_impl.h"
 #include "app/data/repositories/auth_repository_impl.h"
+#include "app/data/repositories/discount_repository_impl.h"
+#include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/product_repository_impl.h"
 #include "app/data/repositories/receipt_repository_impl.h"
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "app/data/repositories/shift_repository_impl.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/cart/cart_interactor.h"
 #include "app/presentation/common/cart/cart_sources.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/discount/discount_interactor.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/interactor/product/product_interactor.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
+#include "tests/app/presentation/common/cart/cart_fakes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 
 namespace zelmora_test {
@@ -293,6 +303,97 @@ TEST_F(ClientPipelineTest, ASignInCachesTheShopsTemplatesAndPrintLogsReachTheSho
   ASSERT_TRUE(total.data && total.data->html);
   EXPECT_TRUE(total.data->html->contains(u"Báo cáo tổng ca"_s));
   EXPECT_TRUE(total.data->size80.empty());
+}
+
+}  // namespace
+}  // namespace zelmora_test
+
+namespace zelmora_test {
+namespace {
+
+// The shop's price session at the sample shop's own time (2026-01-01).
+class SampleShopCartSettings final : public zelmora::CartSettings {
+ public:
+  zelmora::FixedClock clock{1'767'225'600'000'000};  // 2026-01-01, the sample shop's start
+  zelmora::PriceSession priceSession() override {
+    zelmora::PriceSession session;
+    session.shopId = QStringLiteral("shop-hcm");
+    session.clock = &clock;
+    return session;
+  }
+  zelmora::Currency currency() override { return zelmora::Currency::vnd; }
+};
+
+// The cart and discount holders over the real repositories: a cart of the sample customer is
+// offered that customer's discount and coupon, takes a code that must travel encoded, and is
+// priced by the shop.
+TEST_F(ClientPipelineTest, TheSampleCustomersCartListsTheirDiscountTakesACouponAndIsPriced) {
+  using namespace zelmora;
+  tokens->access = QString::fromLatin1(signIn());
+  TempDataManager store;
+  const auto client = pos();
+  auto discounts =
+      std::make_shared<DiscountRepositoryImpl>(std::make_shared<DiscountApiImpl>(client));
+  auto discountBloc =
+      std::make_shared<DiscountBloc>(std::make_shared<DiscountInteractorImpl>(discounts));
+  auto interactor = std::make_shared<CartInteractorImpl>(
+      std::make_shared<OrderRepositoryImpl>(std::make_shared<OrderApiImpl>(client), nullptr),
+      std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client), store.data,
+                                           nullptr),
+      std::make_shared<AppRepositoryImpl>(std::make_shared<AppApiImpl>(client, client->baseUrl()),
+                                          nullptr),
+      discounts);
+  auto cart = std::make_shared<CartBloc>(std::make_shared<cart_test::RecordingAnalytics>(),
+                                         std::make_shared<SampleShopCartSettings>(), discountBloc,
+                                         interactor, std::make_shared<cart_test::FakeCatalogue>());
+  cart->add(InitCartEvent{});
+  cart->add(AddItemEvent{cart_test::line("hcm-p002", 4000000, 3), false, {}});
+  Customer customer;
+  customer.id = QStringLiteral("cust-anh");
+  customer.phoneNumber = QStringLiteral("0912345678");
+  cart->add(UpdateCustomerCartEvent{customer});
+
+  discountBloc->add(GetDiscountEvent{.shopId = QStringLiteral("shop-hcm"),
+                                     .customerPhone = customer.phoneNumber});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return discountBloc->state().status == DiscountStatus::success; }, 5000));
+  std::optional<Discount> member;
+  for (const auto& d : *discountBloc->state().discounts)
+    if (d.isCustomerDiscount.value_or(false)) member = d;
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->id, QStringLiteral("hcm-d-member"));
+  std::vector<QString> coupons;
+  for (const auto& c : *discountBloc->state().coupons)
+    coupons.push_back(c.couponCode.value_or(QString()));
+  EXPECT_EQ(coupons, (std::vector<QString>{QStringLiteral("ZEL10"), QStringLiteral("A/B?%"),
+                                           QStringLiteral("ANH5")}));
+
+  // A wrong code is refused as the shop's "not found"; the symbol code arrives whole.
+  std::optional<QString> outcome = QStringLiteral("not called");
+  cart->add(CartGetCouponEvent{[&](std::optional<QString> e) { outcome = e; },
+                               QStringLiteral("NOPE"), std::nullopt});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcome != QStringLiteral("not called"); }, 5000));
+  EXPECT_EQ(outcome, QStringLiteral("coupon_not_found"));
+  paths.clear();
+  outcome = QStringLiteral("not called");
+  cart->add(CartGetCouponEvent{[&](std::optional<QString> e) { outcome = e; },
+                               QStringLiteral("A/B?%"), std::nullopt});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcome != QStringLiteral("not called"); }, 5000));
+  EXPECT_EQ(outcome, std::nullopt);
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), QByteArray("GET /api/v1/kiosk/management/discount-coupon/A%2FB%3F%25"));
+  ASSERT_TRUE(cart->activeCart().coupon);
+  EXPECT_EQ(cart->activeCart().coupon->id, QStringLiteral("hcm-c-slash"));
+
+  // 120,000 dong: 10 % for the member and 5,000 dong of the coupon, as the shop prices it.
+  cart->add(UpdateDiscountEvent{*member});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().discountAmount == 1700000; }, 5000))
+      << cart->activeCart().discountAmount;
+  EXPECT_NE(
+      std::find(paths.begin(), paths.end(), QByteArray("POST /api/v1/kiosk/order/apply-discount")),
+      paths.end());
+  cart->close();
+  discountBloc->close();
 }
 
 }  // namespace

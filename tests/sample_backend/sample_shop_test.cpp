@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/data/models/discount.h"
 #include "app/data/models/product.h"
 #include "app/data/models/recipe.h"
 
@@ -346,9 +347,17 @@ TEST_F(SampleShopTest, ShopDataDecodesThroughTheClientRecords) {
   ASSERT_TRUE(payment.data);
   EXPECT_EQ(payment.data->shopId, QStringLiteral("shop-sf"));
   EXPECT_EQ(payment.data->tipOptions, (std::vector<int>{10, 15, 20}));
+  // Three extra fees: required for dine-in, applied by default, optional.
+  const auto fees = BaseResponse<std::vector<zelmora::ExtraFee>>::fromJson(
+      json(send("GET", "/api/v1/kiosk/management/extra-fees", {}, token)));
+  ASSERT_TRUE(fees.data);
+  std::vector<std::optional<QString>> dineIn;
+  for (const auto& fee : *fees.data) dineIn.push_back(fee.dineInApplyType);
+  EXPECT_EQ(dineIn, (std::vector<std::optional<QString>>{QStringLiteral("REQUIRED"),
+                                                         QStringLiteral("DEFAULT_APPLIED"),
+                                                         QStringLiteral("OPTIONAL")}));
   for (const char* path :
-       {"/api/v1/kiosk/management/refund-setting", "/api/v1/kiosk/management/extra-fees",
-        "/api/v1/kiosk/management/printer-profiles"}) {
+       {"/api/v1/kiosk/management/refund-setting", "/api/v1/kiosk/management/printer-profiles"}) {
     const Json body = json(send("GET", path, {}, token));
     EXPECT_EQ(body["data"], Json::array()) << path;
     EXPECT_EQ(body["isSuccess"], true) << path;
@@ -572,6 +581,135 @@ TEST_F(SampleShopTest, ShiftOpensOnceAndCloses) {
                        Json{{"shopId", "shop-hcm"}}.dump(), token))
                 .error,
             QStringLiteral("shift_not_found"));
+}
+
+// The sample customer is 0912345678; "hcm-d-tet" ended in 2025, "hcm-d-big" needs 200,000 dong.
+TEST_F(SampleShopTest, DiscountsAndCouponsFollowTheCustomersPhone) {
+  const QByteArray token = signIn();
+  const auto ids = [&](const char* target) {
+    std::vector<std::string> out;
+    const Json answer = json(send("GET", target, {}, token));
+    for (const auto& d : answer["data"]) out.push_back(d["id"]);
+    return out;
+  };
+  using Ids = std::vector<std::string>;
+  const char* discounts = "/api/v1/kiosk/management/discounts?shopId=shop-hcm";
+  EXPECT_EQ(ids(discounts), (Ids{"hcm-d-big", "hcm-d-tet"}));
+  EXPECT_EQ(ids("/api/v1/kiosk/management/discounts?shopId=shop-hcm&customerPhone=%2B84912345678"),
+            (Ids{"hcm-d-member", "hcm-d-big", "hcm-d-tet"}));
+  EXPECT_EQ(ids("/api/v1/kiosk/management/discounts?shopId=shop-hcm&filter=T%E1%BA%BFT"),
+            Ids{"hcm-d-tet"});
+  EXPECT_EQ(ids("/api/v1/kiosk/management/discounts?ids%5B%5D=hcm-d-big"), Ids{"hcm-d-big"});
+  EXPECT_EQ(
+      error(send("GET", "/api/v1/kiosk/management/discounts?shopId=shop-sf", {}, token)).error,
+      QStringLiteral("shop_not_allowed"));
+  // Every discount decodes through the client's record.
+  const auto listed = BaseResponse<std::vector<zelmora::Discount>>::fromJson(
+      json(send("GET", discounts, {}, token)));
+  ASSERT_TRUE(listed.data);
+  EXPECT_EQ(listed.data->at(0).discountActionSetting->minimumSpendRequired, 20000000.0);
+
+  EXPECT_EQ(ids("/api/v1/kiosk/management/customer-coupons"), (Ids{"hcm-c-zel10", "hcm-c-slash"}));
+  EXPECT_EQ(ids("/api/v1/kiosk/management/customer-coupons?customerPhone=0912345678"),
+            (Ids{"hcm-c-zel10", "hcm-c-slash", "hcm-c-anh"}));
+  const char* base = "/api/v1/kiosk/management/discount-coupon/";
+  struct Lookup {
+    std::string target;
+    const char* id;  // none: refused as not found
+  };
+  const Lookup lookups[] = {
+      {"ZEL10", "hcm-c-zel10"},
+      {"A%2FB%3F%25", "hcm-c-slash"},
+      {"ANH5?customerPhone=0912345678", "hcm-c-anh"},
+      {"ANH5", nullptr},
+      {"ANH5?customerPhone=0901000009", nullptr},
+      {"zel10", nullptr},
+      {"NOPE", nullptr},
+  };
+  for (const Lookup& l : lookups) {
+    const auto response = send("GET", (base + l.target).c_str(), {}, token);
+    if (l.id) {
+      EXPECT_EQ(json(response)["data"]["id"], l.id) << l.target;
+    } else {
+      EXPECT_EQ(response.status, 400) << l.target;
+      EXPECT_EQ(error(response).error, QStringLiteral("coupon_not_found")) << l.target;
+    }
+  }
+}
+
+TEST_F(SampleShopTest, TheOrderIsPricedWithTheShopsOwnDiscountValues) {
+  const QByteArray token = signIn();
+  const char* apply = "/api/v1/kiosk/order/apply-discount";
+  const Json lines = Json::array({{{"productId", "hcm-p001"}, {"qty", 2}, {"price", 3500000.0}},
+                                  {{"productId", "hcm-p002"}, {"qty", 1}, {"price", 4000000.0}}});
+  const auto price = [&](Json body) {
+    return json(send("POST", apply, body.dump(), token))["data"];
+  };
+  // 110,000 dong: 10 % for the member, the big-order discount refused, the ended one refused.
+  Json member = price({{"orderItems", lines},
+                       {"discountIds", {"hcm-d-member", "hcm-d-big", "hcm-d-tet"}},
+                       {"shopId", "shop-hcm"},
+                       {"customerPhone", "0912345678"}});
+  EXPECT_EQ(member["discountedAmount"], 1100000.0);
+  EXPECT_EQ(member["discountErrorIds"], Json::array({"hcm-d-big", "hcm-d-tet"}));
+  Json stranger = price({{"orderItems", lines}, {"discountIds", {"hcm-d-member"}}});
+  EXPECT_EQ(stranger["discountedAmount"], 0.0);
+  EXPECT_EQ(stranger["discountErrorIds"], Json::array({"hcm-d-member"}));
+
+  // A coupon counts with the shop's value, whatever the client claims for it.
+  Json claimed = {{"id", "hcm-c-zel10"}, {"couponCode", "ZEL10"}, {"discountValue", 90}};
+  EXPECT_EQ(price({{"orderItems", lines},
+                   {"discountIds", Json::array()},
+                   {"coupon", claimed}})["discountedAmount"],
+            1100000.0);
+  // A manual discount: made, changed, priced, deleted; never below zero.
+  const auto made = json(send("POST", "/api/v1/kiosk/management/discounts",
+                              Json{{"name", "Manual_Discount_1"},
+                                   {"shopId", "shop-hcm"},
+                                   {"value", 20000000.0},
+                                   {"reason", "regular"},
+                                   {"discountAction", "fixed_amount"}}
+                                  .dump(),
+                              token));
+  const auto manual = zelmora::Discount::fromJson(made["data"]);
+  ASSERT_TRUE(manual.id);
+  EXPECT_EQ(manual.discountType, zelmora::DiscountType::kiosk);
+  const std::string id = manual.id->toStdString();
+  EXPECT_EQ(price({{"orderItems", lines}, {"discountIds", {id}}})["discountedAmount"], 11000000.0);
+  EXPECT_EQ(send("PUT", "/api/v1/kiosk/management/discounts",
+                 Json{{"id", id}, {"value", 50}, {"discountAction", "fixed_percent"}}.dump(), token)
+                .status,
+            200);
+  EXPECT_EQ(price({{"orderItems", lines}, {"discountIds", {id}}})["discountedAmount"], 5500000.0);
+  EXPECT_EQ(error(send("PUT", "/api/v1/kiosk/management/discounts",
+                       Json{{"id", id}, {"value", 150}, {"discountAction", "fixed_percent"}}.dump(),
+                       token))
+                .error,
+            QStringLiteral("invalid_request"));
+  EXPECT_EQ(send("DELETE", ("/api/v1/kiosk/management/discounts/" + id).c_str(), {}, token).status,
+            200);
+  EXPECT_EQ(send("DELETE", ("/api/v1/kiosk/management/discounts/" + id).c_str(), {}, token).status,
+            404);
+  EXPECT_EQ(error(send("POST", apply, Json{{"orderItems", "none"}}.dump(), token)).error,
+            QStringLiteral("invalid_request"));
+
+  // The line price edit: the new price of the item (size L of p001 costs 29,000 dong).
+  const auto edit = [&](Json discount) {
+    return send(
+        "POST", "/api/v1/kiosk/management/discount-item",
+        Json{{"productId", "hcm-p001"}, {"shopId", "shop-hcm"}, {"discount", discount}}.dump(),
+        token);
+  };
+  const auto edited = json(edit({{"value", 500000.0}, {"discountAction", "fixed_amount"}}))["data"];
+  EXPECT_TRUE(edited["discountId"].is_string());
+  const auto base = zelmora::decodeJson<zelmora::Product>([&] {
+    const Json catalogue = json(send("GET", "/api/v1/kiosk/catalog/products", {}, token));
+    for (const auto& p : catalogue["data"])
+      if (p["id"] == "hcm-p001") return p;
+    return Json();
+  }());
+  EXPECT_EQ(edited["price"], base.price - 500000.0);
+  EXPECT_EQ(edit({{"value", base.price + 1}, {"discountAction", "fixed_amount"}}).status, 400);
 }
 
 TEST_F(SampleShopTest, ControlCommandsNeedTheRunKey) {

@@ -52,7 +52,14 @@ QString ElidedLabel::elide(const QString& text, const QFont& font, int width, in
 QSize ElidedLabel::sizeHint() const {
   const QFontMetrics metrics(font());
   const int lines = std::max(1, static_cast<int>(text().count(u'\n')) + 1);
-  return {metrics.horizontalAdvance(full_), metrics.lineSpacing() * std::min(lines, maxLines_)};
+  // The rounded advance can fall a fraction short of what elidedText needs: a label laid out
+  // at its hint would then cut its own text ("10.0%" shown as "10.0…").
+  int width = metrics.horizontalAdvance(full_);
+  if (maxLines_ == 1 && !full_.contains(u'\n')) {
+    const int limit = width + 4;
+    while (width < limit && metrics.elidedText(full_, Qt::ElideRight, width) != full_) ++width;
+  }
+  return {width, metrics.lineSpacing() * std::min(lines, maxLines_)};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

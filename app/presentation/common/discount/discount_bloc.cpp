@@ -69,6 +69,8 @@ DiscountBloc::DiscountBloc(std::shared_ptr<DiscountInteractor> interactor,
 
 QCoro::Task<> DiscountBloc::onGetDiscount(const GetDiscountEvent& event,
                                           Emitter<DiscountState> out) {
+  // Answers can come back out of order (a search typed on): only the newest load is stored.
+  const std::uint64_t load = ++loads_;
   DiscountState loading = state();
   loading.status = DiscountStatus::loading;
   loading.couponsStatus = DiscountStatus::loading;
@@ -93,10 +95,16 @@ QCoro::Task<> DiscountBloc::onGetDiscount(const GetDiscountEvent& event,
   }
   if (out.isDone()) co_return;
 
+  const bool newest = load == loads_;
   DiscountState next = state();
   if (failure) {
     const QString error = errorText(failure);
     logger().e(u"Loading discounts and coupons failed"_s, error);
+    // The callers (the cart after a customer change) still hear of their own load.
+    if (!newest) {
+      if (event.callback) event.callback({.discounts = std::nullopt, .error = error});
+      co_return;
+    }
     next.status = DiscountStatus::failure;
     next.couponsStatus = DiscountStatus::failure;
     out(next);
@@ -104,6 +112,10 @@ QCoro::Task<> DiscountBloc::onGetDiscount(const GetDiscountEvent& event,
     co_return;
   }
   std::vector<Discount> loaded = discounts->data.value_or(std::vector<Discount>{});
+  if (!newest) {
+    if (event.callback) event.callback({.discounts = std::move(loaded), .error = std::nullopt});
+    co_return;
+  }
   next.discounts = makeSharedList(loaded);
   next.coupons = makeSharedList(coupons->data.value_or(std::vector<Coupon>{}));
   next.status = DiscountStatus::success;

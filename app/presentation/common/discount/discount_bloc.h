@@ -3,10 +3,12 @@
 // The app-wide discount holder: the shop's discounts, the current customer's coupons and the
 // one manual discount created on the server for the order or cart being worked on. Creating a
 // new manual discount replaces (and deletes on the server) the previous one. Every event is
-// handled as it arrives.
+// handled as it arrives; of overlapping loads only the last one started is stored, while each
+// load still answers its own callback.
 
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +87,7 @@ class DiscountBloc final : public Bloc<DiscountState> {
   void deleteOnServer(const QString& id);
 
   std::shared_ptr<DiscountInteractor> interactor_;
+  std::uint64_t loads_ = 0;  // loads started
 };
 
 }  // namespace zelmora

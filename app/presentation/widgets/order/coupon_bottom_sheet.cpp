@@ -15,6 +15,7 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/date_time_utils.h"
+#include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -116,6 +117,7 @@ CouponBottomSheet::CouponBottomSheet(std::optional<Coupon> coupon, std::vector<C
       },
       applyOptions);
   apply->setObjectName(u"applyCode"_s);
+  apply->setDefaultFor(code_);  // Return in the code field applies it
   top->addWidget(apply);
   column->addLayout(top);
 
@@ -132,7 +134,7 @@ CouponBottomSheet::CouponBottomSheet(std::optional<Coupon> coupon, std::vector<C
   auto* emptyColumn = new QVBoxLayout(emptyPage);
   auto* empty = new QLabel;
   empty->setObjectName(u"empty"_s);
-  empty->setPixmap(QPixmap(u"assets/images/normal_empty.png"_s)
+  empty->setPixmap(QPixmap(assetPath(u"assets/images/normal_empty.png"_s))
                        .scaledToHeight(Scale::px(120), Qt::SmoothTransformation));
   emptyColumn->addWidget(empty, 0, Qt::AlignCenter);
   pages_->addWidget(emptyPage);
@@ -169,8 +171,12 @@ std::vector<QWidget*> CouponBottomSheet::rows() const {
 }
 
 void CouponBottomSheet::rebuild() {
+  // Rows go on the next loop turn: the tap that changed the coupon may still run inside one.
   while (QLayoutItem* item = listColumn_->takeAt(0)) {
-    delete item->widget();
+    if (QWidget* row = item->widget()) {
+      row->hide();
+      row->deleteLater();
+    }
     delete item;
   }
   if (isLoading_) {

@@ -13,7 +13,9 @@
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
+#include "app/presentation/features/cart/widgets/extra_fee_bottom_sheet.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
@@ -153,6 +155,46 @@ QCoro::Task<> MainModal::showCreateDiscountModal(QWidget* context, SaleHolders h
   if (applied && guard)
     ToastContainer::showSuccess(guard, kitText("common.createDiscountSuccess"),
                                 kitText("common.notification"));
+}
+
+namespace {
+
+CartViewDeps viewDepsOf(const SaleHolders& holders) {
+  CartViewDeps deps;
+  deps.cart = holders.cart;
+  deps.user = holders.user;
+  deps.discount = holders.discount;
+  deps.order = holders.order;
+  deps.pinPrompt = holders.pinPrompt;
+  return deps;
+}
+
+}  // namespace
+
+QCoro::Task<> MainModal::showDiscountModal(QWidget* context, SaleHolders holders) {
+  SheetOptions options;
+  options.title = kitText("common.discount");
+  options.allowBottomInset = false;
+  phoneHeights(options, 0.5, 0.8);
+  DiscountSheetDeps deps;
+  deps.views = viewDepsOf(holders);
+  deps.showCreateDiscount = [holders](QWidget* from, std::optional<QString> approvedById) {
+    return MainModal::showCreateDiscountModal(from, holders, std::move(approvedById));
+  };
+  auto* sheet = new DiscountBottomSheet(std::move(deps));
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> MainModal::showExtraFeeModal(QWidget* context, SaleHolders holders,
+                                           std::optional<OrderContext> orderContext,
+                                           std::optional<bool> toGo) {
+  SheetOptions options;
+  options.title = kitText("main.addNewExtraFee");
+  phoneHeights(options, 0.5, 0.6);
+  auto* sheet = new ExtraFeeBottomSheet(viewDepsOf(holders), toGo, std::move(orderContext));
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
 }
 
 QCoro::Task<> MainModal::showDiscountItemModal(QWidget* context, SaleHolders holders,

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/common/condition_engine/order_context.h"
 #include "app/data/models/customer.h"
 #include "app/data/models/product.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
@@ -29,6 +30,7 @@ namespace zelmora {
 
 class CartBloc;
 class DiscountBloc;
+class ManagerPinPrompt;
 class OrderBloc;
 class ProductDetailBloc;
 class TableCubit;
@@ -41,6 +43,7 @@ struct SaleHolders {
   std::shared_ptr<TableCubit> tables;
   std::shared_ptr<DiscountBloc> discount;
   std::shared_ptr<OrderBloc> order;
+  std::shared_ptr<ManagerPinPrompt> pinPrompt;  // the manager PIN of the discount sheet
   // A fresh product detail holder for each opening (the service locator's factory).
   std::function<std::shared_ptr<ProductDetailBloc>()> newProductDetail;
   // The product detail sheet of a cart line; it comes with the product detail panel.
@@ -85,6 +88,14 @@ class MainModal {
   // "Create discount"; a success toast when a discount was applied.
   static QCoro::Task<> showCreateDiscountModal(QWidget* context, SaleHolders holders,
                                                std::optional<QString> approvedById);
+  // "Discount": the shop's discounts and the coupons, for the edited order when OrderBloc
+  // holds one, else for the active cart.
+  static QCoro::Task<> showDiscountModal(QWidget* context, SaleHolders holders);
+  // "Add new extra fee": the shop's extra fees on the active cart; an edited order passes its
+  // context and to-go flag.
+  static QCoro::Task<> showExtraFeeModal(QWidget* context, SaleHolders holders,
+                                         std::optional<OrderContext> orderContext = std::nullopt,
+                                         std::optional<bool> toGo = std::nullopt);
   // "Create discount item" over a fresh product detail holder that loads the line.
   static QCoro::Task<> showDiscountItemModal(QWidget* context, SaleHolders holders,
                                              std::optional<QString> approvedById, Product line);

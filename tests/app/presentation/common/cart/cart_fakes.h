@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,7 @@ class FakeCartInteractor final : public CartInteractor {
   };
 
   int extraFeeCalls = 0;
+  CoroGate* extraFeeGate = nullptr;
   std::function<BaseListResponse<ExtraFee>()> extraFeesAnswer = [] {
     return BaseListResponse<ExtraFee>{.data = std::vector<ExtraFee>{}, .isSuccess = true};
   };
@@ -119,6 +121,7 @@ class FakeCartInteractor final : public CartInteractor {
   }
   QCoro::Task<BaseListResponse<ExtraFee>> getExtraFees() override {
     ++extraFeeCalls;
+    if (extraFeeGate) co_await extraFeeGate->wait();
     co_return extraFeesAnswer();
   }
 };
@@ -158,19 +161,36 @@ class RecordingAnalytics final : public AnalyticsService {
   std::vector<QString> events;
 };
 
+// Answers the discount loads from `discounts` (or the list of the search text), recording
+// each; a load whose search text has a gate waits there.
 class FakeDiscountInteractor final : public DiscountInteractor {
  public:
+  struct Load {
+    QString shopId;
+    std::optional<QString> filter, customerPhone;
+    bool operator==(const Load&) const = default;
+  };
   std::vector<QString> shopIds;
+  std::vector<Load> loads;
   std::vector<Discount> discounts;
+  std::vector<Coupon> coupons;
+  std::map<QString, std::vector<Discount>> byFilter;
+  std::map<QString, CoroGate*> filterGates;
 
-  QCoro::Task<BaseListResponse<Discount>> getDiscounts(QString shopId, std::optional<QString>,
-                                                       std::optional<QString>) override {
+  QCoro::Task<BaseListResponse<Discount>> getDiscounts(QString shopId,
+                                                       std::optional<QString> filter,
+                                                       std::optional<QString> phone) override {
     shopIds.push_back(shopId);
+    loads.push_back({shopId, filter, phone});
+    const QString key = filter.value_or(QString());
+    if (auto gate = filterGates.find(key); gate != filterGates.end()) co_await gate->second->wait();
+    if (auto found = byFilter.find(key); found != byFilter.end())
+      co_return BaseListResponse<Discount>{.data = found->second, .isSuccess = true};
     co_return BaseListResponse<Discount>{.data = discounts, .isSuccess = true};
   }
   QCoro::Task<BaseListResponse<Coupon>> getCoupons(std::optional<QString>, std::optional<QString>,
                                                    QString) override {
-    co_return BaseListResponse<Coupon>{.data = std::vector<Coupon>{}, .isSuccess = true};
+    co_return BaseListResponse<Coupon>{.data = coupons, .isSuccess = true};
   }
   QCoro::Task<BaseResponse<Discount>> createDiscount(CreateDiscountRequest) override {
     co_return BaseResponse<Discount>{};

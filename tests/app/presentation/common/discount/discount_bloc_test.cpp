@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 #include "app/common/json/json_codec.h"
@@ -41,6 +42,10 @@ class FakeDiscountRepository final : public DiscountRepository {
   std::optional<std::string> createdId;  // none: "manual-<n>" for the n-th creation
   CoroGate* listGate = nullptr;
   CoroGate* deleteGate = nullptr;
+  // Per search text: its own gate, its own discounts, or a failure.
+  std::map<QString, CoroGate*> filterGates;
+  std::map<QString, std::vector<Discount>> byFilter;
+  std::map<QString, std::string> filterErrors;
 
   std::vector<ListCall> discountCalls, couponCalls;
   std::vector<CreateDiscountRequest> created;
@@ -53,7 +58,13 @@ class FakeDiscountRepository final : public DiscountRepository {
     EXPECT_TRUE(ids.empty());
     discountCalls.push_back({shopId, customerPhone, filter});
     if (listGate) co_await listGate->wait();
+    const QString key = filter.value_or(QString());
+    if (auto gate = filterGates.find(key); gate != filterGates.end()) co_await gate->second->wait();
     if (discountsError) throw std::runtime_error(*discountsError);
+    if (auto error = filterErrors.find(key); error != filterErrors.end())
+      throw std::runtime_error(error->second);
+    if (auto found = byFilter.find(key); found != byFilter.end())
+      co_return BaseListResponse<Discount>{.data = found->second, .isSuccess = true};
     co_return BaseListResponse<Discount>{.data = discounts, .isSuccess = true};
   }
 
@@ -194,6 +205,45 @@ TEST_F(DiscountBlocTest, EitherFailedRequestFailsBothListsAndKeepsThem) {
     EXPECT_EQ(outcome->error, QStringLiteral("server down"));
     EXPECT_EQ(outcome->discounts, std::nullopt);
   }
+}
+
+TEST_F(DiscountBlocTest, OnlyTheNewestLoadIsStoredWhileEveryLoadAnswersItsCallback) {
+  const QString ca = QStringLiteral("ca"), cafe = QStringLiteral("cafe");
+  for (const bool olderFails : {false, true}) {
+    SCOPED_TRACE(olderFails ? "the older load fails" : "the older load answers");
+    CoroGate slow, fast;
+    repository_->filterGates = {{ca, &slow}, {cafe, &fast}};
+    repository_->byFilter = {{ca, {discount("ca-1"), discount("ca-2")}},
+                             {cafe, {discount("cafe")}}};
+    repository_->filterErrors.clear();
+    if (olderFails) repository_->filterErrors[ca] = "timeout";
+    std::vector<QString> answered;
+    const auto note = [&answered](const char* name) {
+      return [&answered, name](const DiscountsOutcome& o) {
+        answered.push_back(QString::fromUtf8(name) + (o.error ? QStringLiteral(" failed") : ""));
+      };
+    };
+    bloc_.add(
+        GetDiscountEvent{.shopId = QStringLiteral("shop-1"), .filter = ca, .callback = note("ca")});
+    bloc_.add(GetDiscountEvent{
+        .shopId = QStringLiteral("shop-1"), .filter = cafe, .callback = note("cafe")});
+
+    fast.open();
+    EXPECT_EQ(*bloc_.state().discounts, std::vector{discount("cafe")});
+    EXPECT_EQ(bloc_.state().status, DiscountStatus::success);
+    slow.open();
+    EXPECT_EQ(*bloc_.state().discounts, std::vector{discount("cafe")})
+        << "the late answer is dropped";
+    EXPECT_EQ(bloc_.state().status, DiscountStatus::success);
+    EXPECT_EQ(bloc_.state().couponsStatus, DiscountStatus::success);
+    EXPECT_EQ(answered, (std::vector<QString>{QStringLiteral("cafe"),
+                                              olderFails ? QStringLiteral("ca failed") : ca}));
+  }
+  // A load started after every other has answered is stored as usual.
+  repository_->filterGates.clear();
+  repository_->filterErrors.clear();
+  bloc_.add(GetDiscountEvent{.shopId = QStringLiteral("shop-1"), .filter = ca});
+  EXPECT_EQ(bloc_.state().discounts->size(), 2u);
 }
 
 TEST_F(DiscountBlocTest, CreatingReplacesAndDeletesThePreviousManualDiscount) {

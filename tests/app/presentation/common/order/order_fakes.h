@@ -90,8 +90,10 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
     std::vector<Discount> copy = discounts;
     co_return BaseListResponse<Discount>{.data = copy, .isSuccess = true};
   }
-  QCoro::Task<BaseResponse<Coupon>> getCoupon(QString, std::optional<QString>,
+  std::vector<std::pair<QString, std::optional<QString>>> couponCalls;  // code, phone
+  QCoro::Task<BaseResponse<Coupon>> getCoupon(QString code, std::optional<QString> phone,
                                               std::optional<QString>) override {
+    couponCalls.emplace_back(code, phone);
     co_return BaseResponse<Coupon>{};
   }
   QCoro::Task<BaseResponse<ApplyDiscountRes>> applyDiscount(ApplyDiscountRequest request) override {

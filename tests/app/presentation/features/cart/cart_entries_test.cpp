@@ -15,15 +15,8 @@ namespace {
 using cart_test::line;
 
 Discount shopDiscount(const char* id, std::optional<double> minimumSpend = std::nullopt) {
-  Discount d;
-  d.id = qs(id);
-  d.name = qs("Happy hour");
+  Discount d = percentDiscount(id, "Happy hour", minimumSpend);
   d.description = qs("Weekdays only");
-  d.discountType = DiscountType::cart;
-  d.discountAction = DiscountAction::fixed_percent;
-  d.discountActionSetting = DiscountActionSetting{};
-  d.discountActionSetting->discountValue = 10;
-  d.discountActionSetting->minimumSpendRequired = minimumSpend;
   return d;
 }
 
@@ -37,15 +30,7 @@ Discount manualDiscount() {
 }
 
 ExtraFee fee(const char* id, const char* applyType, std::optional<bool> isPercent) {
-  ExtraFee f;
-  f.id = qs(id);
-  f.name = qs("Service");
-  f.percent = 10;
-  f.cents = 1500;
-  f.isPercent = isPercent;
-  f.dineInApplyType = qs(applyType);
-  f.takeAwayApplyType = qs("OPTIONAL");
-  return f;
+  return dineInFee(id, "Service", applyType, isPercent);
 }
 
 TEST(DiscountEntryRules, ADiscountIsOfferedWithLinesTheMinimumSpendAndValidDates) {

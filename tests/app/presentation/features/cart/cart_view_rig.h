@@ -184,6 +184,34 @@ inline QStringList lowContrastTexts(QWidget* root) {
   return low;
 }
 
+// An order discount of 10 %, with a minimum spend (cents) when given.
+inline Discount percentDiscount(const char* id, const char* name,
+                                std::optional<double> minimumSpend = std::nullopt) {
+  Discount d;
+  d.id = qs(id);
+  d.name = qs(name);
+  d.discountType = DiscountType::cart;
+  d.discountAction = DiscountAction::fixed_percent;
+  d.discountActionSetting = DiscountActionSetting{};
+  d.discountActionSetting->discountValue = 10;
+  d.discountActionSetting->minimumSpendRequired = minimumSpend;
+  return d;
+}
+
+// An extra fee of 10 % or $15.00, with the dine-in apply type given; optional for take-away.
+inline ExtraFee dineInFee(const char* id, const char* name, const char* dineInApplyType,
+                          std::optional<bool> isPercent) {
+  ExtraFee f;
+  f.id = qs(id);
+  f.name = qs(name);
+  f.percent = 10;
+  f.cents = 1500;
+  f.isPercent = isPercent;
+  f.dineInApplyType = qs(dineInApplyType);
+  f.takeAwayApplyType = qs("OPTIONAL");
+  return f;
+}
+
 class CartViewRig : public order_test::OrderFixture {
  protected:
   CartViewRig() {

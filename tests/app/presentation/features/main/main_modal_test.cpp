@@ -13,6 +13,7 @@
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/features/cart/widgets/cart_header_widget.h"
+#include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/kit/buttons.h"
@@ -117,6 +118,7 @@ class MainModalTest : public CartViewRig {
     h.tables = tables;
     h.discount = discountBloc;
     h.order = bloc;
+    h.pinPrompt = prompt;
     h.newProductDetail = [this] {
       made = std::make_shared<ProductDetailBloc>(detailSettings, detailInteractor);
       return made;
@@ -662,6 +664,35 @@ TEST_F(MainModalTest, TheCreateDiscountToastFollowsOnlyATrueResult) {
     }
     timers->advance(ToastHost::kDuration);
   }
+}
+
+TEST_F(MainModalTest, TheDiscountAndExtraFeeSheetsOpenThroughTheHub) {
+  signIn({});
+  auto shown = zelmora_test::start(MainModal::showDiscountModal(page, holders()));
+  EXPECT_EQ(sheetTitle(), qs("Discount"));
+  auto* sheet = frame()->findChild<DiscountBottomSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  settle();
+  EXPECT_EQ(discountInteractor->loads.size(), 1u);
+  // "Create" with a manager's approval opens the create sheet over it.
+  prompt->answer = qs("manager-7");
+  click(sheet->discountTab()->createButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheetTitle() == qs("Create discount"); }, 2000));
+  EXPECT_NE(frame()->findChild<CreateDiscountBottomSheet*>(), nullptr);
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheetTitle() == qs("Discount"); }, 2000));
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+
+  const int feeLoads = cartInteractor->extraFeeCalls;
+  auto fees = zelmora_test::start(MainModal::showExtraFeeModal(
+      page, holders(), OrderContext{.channel = OrderChannel::dineIn}, false));
+  EXPECT_EQ(sheetTitle(), qs("Add new extra fee"));
+  EXPECT_NE(find("extraFeeBottomSheet"), nullptr);
+  settle();
+  EXPECT_EQ(cartInteractor->extraFeeCalls, feeLoads + 1);
+  QTest::keyClick(frame(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fees->done; }, 2000));
 }
 
 TEST_F(MainModalTest, TheLineDiscountsOwnDetailHolderIsClosedWithTheSheet) {
