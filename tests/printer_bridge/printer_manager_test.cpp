@@ -279,22 +279,30 @@ TEST(LabelSession, SendsNothingButTheLabelLanguage) {
 }
 
 TEST(LabelSession, StatusFromTheLabelQuery) {
-  const std::pair<std::optional<uint8_t>, PrinterStatus> cases[] = {
-      {0x00, PrinterStatus::ready},     {0x04, PrinterStatus::paperOut},
-      {0x01, PrinterStatus::coverOpen}, {0x10, PrinterStatus::offline},
-      {0x80, PrinterStatus::error},     {std::nullopt, PrinterStatus::unknown},
+  const struct {
+    std::optional<uint8_t> answer;  // none: silent
+    PrinterStatus status;
+    int delayMs = 0;
+  } cases[] = {
+      {0x00, PrinterStatus::ready},           {0x04, PrinterStatus::paperOut},
+      {0x01, PrinterStatus::coverOpen},       {0x40, PrinterStatus::coverOpen},
+      {0x10, PrinterStatus::offline},         {0x80, PrinterStatus::error},
+      {0x00, PrinterStatus::ready, 1500},  // late, but within the 2 s
+      {std::nullopt, PrinterStatus::unknown},
   };
-  for (const auto& [answer, status] : cases) {
-    SCOPED_TRACE(answer ? int(*answer) : -1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer ? int(*c.answer) : -1);
     zelmora_test::FakePrinter printer;
-    if (answer) printer.answerLabelStatus(*answer);
+    if (c.answer) printer.answerLabelStatus(*c.answer);
+    printer.setAnswerDelay(c.delayMs);
     PrinterManager session(PaperSize::mm80, CapabilityProfile{"default", {}});
     session.setCommandLanguage(CommandLanguage::tsc);
     ASSERT_TRUE(run(session.connect(labelStation(printer.port()))));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(run(session.checkStatus()), status);
+    EXPECT_EQ(run(session.checkStatus()), c.status);
     EXPECT_LT(clock.elapsed(), 2100);
+    EXPECT_GE(clock.elapsed(), c.delayMs);
     EXPECT_EQ(printer.received(), hex("1b 21 3f"));
   }
 }

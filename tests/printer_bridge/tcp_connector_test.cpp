@@ -441,6 +441,31 @@ TEST(TcpConnectorSend, StalledJobIsAbortedAndTheNextJobRecovers) {
   }
 }
 
+// A label printer left inside a bitmap is brought back with a line end, not receipt bytes; the
+// write time-out is the record's.
+TEST(TcpConnectorSend, StalledLabelJobRecoversWithALineEnd) {
+  FakePrinter printer(4096);
+  printer.pauseReadingAfter(1024);
+  {
+    TCPPrinterConnector connector;
+    connector.setCommandLanguage(CommandLanguage::tsc);
+    ASSERT_TRUE(run(connector.connect(station(printer.port(), 300ms))));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(run(connector.send("BITMAP 0,0,72,800,0," + QByteArray(72 * 800, '\xff'))));
+    EXPECT_LT(clock.elapsed(), 800);
+    EXPECT_EQ(connector.lastError(), "printer stopped taking data: write timed out after 300 ms");
+  }
+  printer.resumeReading();
+  TCPPrinterConnector connector;
+  connector.setCommandLanguage(CommandLanguage::tsc);
+  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+  EXPECT_TRUE(run(connector.send("PRINT 1\r\n")));
+  EXPECT_TRUE(run(connector.disconnect(0)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.receivedOn(1).size() >= 11; }, 3000));
+  EXPECT_EQ(printer.receivedOn(1), "\r\nPRINT 1\r\n");
+}
+
 // A status byte has bits 1 and 4 set and bits 0 and 7 clear. Noise that breaks any one of these
 // rules, and would change the answer if taken, is passed over for the valid byte behind it.
 TEST(TcpConnectorStatus, OnlyAValidStatusByteEndsAQuery) {
