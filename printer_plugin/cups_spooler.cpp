@@ -68,6 +68,22 @@ bool succeeded(const IppPtr& response) {
   return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// One request to the scheduler, as this user, asking for `attributes`; null when it failed.
+template <size_t N>
+IppPtr ask(ipp_op_t operation, const char* const (&attributes)[N], const char* printerUri = nullptr,
+           int jobId = 0) {
+  ipp_t* request = ippNewRequest(operation);
+  if (printerUri)
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri);
+  if (jobId > 0) ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(N), nullptr, attributes);
+  IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  return succeeded(response) ? std::move(response) : nullptr;
+}
+
 // The user's default queue: LPDEST or PRINTER, else the user's own choice in lpoptions, else
 // the server's default. An instance ("name/instance") names its queue.
 std::string defaultQueueName() {
@@ -98,13 +114,8 @@ class CupsSpooler : public Spooler {
                                               "printer-state",
                                               "printer-is-accepting-jobs",
                                               "printer-state-reasons"};
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    if (!succeeded(response)) return {};
+    const IppPtr response = ask(IPP_OP_CUPS_GET_PRINTERS, kAttributes);
+    if (!response) return {};
 
     const std::string defaultName = defaultQueueName();
     std::vector<PrinterDescription> list;
@@ -161,14 +172,7 @@ class CupsSpooler : public Spooler {
       return std::nullopt;
     }
     static const char* const kAttributes[] = {"printer-name"};
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
-                  kAttributes);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    if (!succeeded(response)) return std::nullopt;
+    if (!ask(IPP_OP_GET_PRINTER_ATTRIBUTES, kAttributes, uri)) return std::nullopt;
     const PrinterHandle handle = nextHandle_++;
     open_[handle] = Queue{name, uri};
     return handle;
@@ -179,16 +183,9 @@ class CupsSpooler : public Spooler {
     if (!queue) return {false, "the printer is not open"};
     static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
                                               "printer-state-reasons", "printer-state-message"};
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 queue->uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const IppPtr response = ask(IPP_OP_GET_PRINTER_ATTRIBUTES, kAttributes, queue->uri.c_str());
     // A state that cannot be read stops nothing: the job's own outcome is still checked.
-    if (!succeeded(response)) return {};
+    if (!response) return {};
     const int state =
         ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ZERO), 0);
     ipp_attribute_t* accepting =
@@ -314,16 +311,8 @@ class CupsSpooler : public Spooler {
 
   static JobState jobState(const Queue& queue, int job) {
     static const char* const kAttributes[] = {"job-state", "job-state-reasons"};
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 queue.uri.c_str());
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    if (!succeeded(response)) return {};
+    const IppPtr response = ask(IPP_OP_GET_JOB_ATTRIBUTES, kAttributes, queue.uri.c_str(), job);
+    if (!response) return {};
     return {ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ZERO), 0),
             joined(keywords(ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_ZERO)))};
   }
