@@ -19,6 +19,12 @@ std::shared_ptr<TCPPrinterDeviceConnector> station(quint16 port,
   return std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", port, timeout);
 }
 
+// Silent printers are remembered for the whole process, so each keeps its port to the end (it
+// is never freed): a later printer on a reused port would be taken for it.
+FakePrinter& lastingPrinter() {
+  return *new FakePrinter;
+}
+
 // One status read over a connection of its own, closed again afterwards.
 std::optional<PrinterStatus> statusOnNewConnection(const FakePrinter& printer) {
   TCPPrinterConnector connector;
@@ -147,7 +153,7 @@ TEST(TcpConnectorStatus, NonMatchingFirstByteIsUsedWhenNothingBetterArrives) {
 // A printer silent in its first session is never asked again in this process; one that once
 // answered keeps being asked, and its silence blocks.
 TEST(TcpConnectorStatus, SilenceCostsTheTwoWaitsOnlyOnce) {
-  FakePrinter silent;
+  FakePrinter& silent = lastingPrinter();
   {
     TCPPrinterConnector connector;
     ASSERT_TRUE(run(connector.connect(station(silent.port()))));
@@ -384,7 +390,7 @@ TEST(TcpConnectorSend, DeliveryCheckAfterTheJob) {
 
 // Two jobs at once: a silent printer's waits do not hold up the other one.
 TEST(TcpConnectorStatus, SilentPrinterDoesNotDelayAnother) {
-  FakePrinter silent;
+  FakePrinter& silent = lastingPrinter();
   FakePrinter answering;
   answering.answerStatus(1, hex("16"));
   answering.answerStatus(4, hex("12"));
