@@ -44,6 +44,21 @@ std::string text(ipp_attribute_t* attr) {
   return value ? std::string(value) : std::string();
 }
 
+std::vector<std::string> keywords(ipp_attribute_t* attr) {
+  std::vector<std::string> list;
+  for (int i = 0; attr && i < ippGetCount(attr); ++i) {
+    const char* value = ippGetString(attr, i, nullptr);
+    if (value && std::string_view(value) != "none") list.emplace_back(value);
+  }
+  return list;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
 struct IppDeleter {
   void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
@@ -51,6 +66,22 @@ using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
 
 bool succeeded(const IppPtr& response) {
   return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+// One request to the scheduler, as this user, asking for `attributes`; null when it failed.
+template <size_t N>
+IppPtr ask(ipp_op_t operation, const char* const (&attributes)[N], const char* printerUri = nullptr,
+           int jobId = 0) {
+  ipp_t* request = ippNewRequest(operation);
+  if (printerUri)
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri);
+  if (jobId > 0) ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(N), nullptr, attributes);
+  IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  return succeeded(response) ? std::move(response) : nullptr;
 }
 
 // The user's default queue: LPDEST or PRINTER, else the user's own choice in lpoptions, else
@@ -83,13 +114,8 @@ class CupsSpooler : public Spooler {
                                               "printer-state",
                                               "printer-is-accepting-jobs",
                                               "printer-state-reasons"};
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    if (!succeeded(response)) return {};
+    const IppPtr response = ask(IPP_OP_CUPS_GET_PRINTERS, kAttributes);
+    if (!response) return {};
 
     const std::string defaultName = defaultQueueName();
     std::vector<PrinterDescription> list;
@@ -146,17 +172,72 @@ class CupsSpooler : public Spooler {
       return std::nullopt;
     }
     static const char* const kAttributes[] = {"printer-name"};
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
-                  kAttributes);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    if (!succeeded(response)) return std::nullopt;
+    if (!ask(IPP_OP_GET_PRINTER_ATTRIBUTES, kAttributes, uri)) return std::nullopt;
     const PrinterHandle handle = nextHandle_++;
-    open_[handle] = Queue{name};
+    open_[handle] = Queue{name, uri};
     return handle;
+  }
+
+  QueueReadiness readiness(PrinterHandle handle) override {
+    const Queue* queue = find(handle);
+    if (!queue) return {false, "the printer is not open"};
+    static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
+                                              "printer-state-reasons", "printer-state-message"};
+    const IppPtr response = ask(IPP_OP_GET_PRINTER_ATTRIBUTES, kAttributes, queue->uri.c_str());
+    // A state that cannot be read stops nothing: the job's own outcome is still checked.
+    if (!response) return {};
+    const int state =
+        ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ZERO), 0);
+    ipp_attribute_t* accepting =
+        ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_ZERO);
+    const std::vector<std::string> reasons =
+        keywords(ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_ZERO));
+    if (isAvailableCupsQueue(state, !accepting || ippGetBoolean(accepting, 0), reasons)) return {};
+    std::string why = text(ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_ZERO));
+    if (why.empty()) why = joined(reasons);
+    if (why.empty()) why = state == IPP_PSTATE_STOPPED ? "stopped" : "not accepting jobs";
+    return {false, "printer " + queue->name + " is not ready: " + why};
+  }
+
+  JobsReport jobs(PrinterHandle handle) override {
+    Queue* queue = find(handle);
+    if (!queue) return {};
+    JobsReport report;
+    for (const int job : queue->jobs) {
+      const JobState current = jobState(*queue, job);
+      JobsState verdict = JobsState::printed;
+      switch (current.state) {
+        case IPP_JSTATE_COMPLETED:
+          break;
+        case IPP_JSTATE_PROCESSING:
+          verdict = JobsState::processing;
+          break;
+        case IPP_JSTATE_PENDING:
+          verdict = JobsState::pending;
+          break;
+        default:  // held, stopped, canceled, aborted, or a job the server no longer knows
+          verdict = JobsState::failed;
+          break;
+      }
+      if (verdict < report.state) report = {verdict, current.reasons};
+    }
+    if (report.state != JobsState::printed) {
+      const QueueReadiness ready = readiness(handle);
+      if (!ready.ready) report.reason += (report.reason.empty() ? "" : "; ") + ready.reason;
+    }
+    return report;
+  }
+
+  void cancelUnfinishedJobs(PrinterHandle handle) override {
+    Queue* queue = find(handle);
+    if (!queue) return;
+    for (const int job : queue->jobs) {
+      const int state = jobState(*queue, job).state;
+      if (state != IPP_JSTATE_COMPLETED && state != IPP_JSTATE_CANCELED &&
+          state != IPP_JSTATE_ABORTED) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue->name.c_str(), job, 0);
+      }
+    }
   }
 
   bool close(PrinterHandle handle) override {
@@ -203,6 +284,7 @@ class CupsSpooler : public Spooler {
         cupsFinishDocument(CUPS_HTTP_DEFAULT, queue->name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     if (!sent || !finished) return 0;
     queue->documentSent = true;
+    queue->jobs.push_back(queue->jobId);
     return size;
   }
 
@@ -215,10 +297,25 @@ class CupsSpooler : public Spooler {
  private:
   struct Queue {
     std::string name;
-    int jobId = 0;  // the job between startDocument and endDocument
+    std::string uri;
+    int jobId = 0;          // the job between startDocument and endDocument
+    std::vector<int> jobs;  // every job whose document went out, oldest first
     std::string documentName;
     bool documentSent = false;
   };
+
+  struct JobState {
+    int state = 0;  // 0: the server does not know the job
+    std::string reasons;
+  };
+
+  static JobState jobState(const Queue& queue, int job) {
+    static const char* const kAttributes[] = {"job-state", "job-state-reasons"};
+    const IppPtr response = ask(IPP_OP_GET_JOB_ATTRIBUTES, kAttributes, queue.uri.c_str(), job);
+    if (!response) return {};
+    return {ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ZERO), 0),
+            joined(keywords(ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_ZERO)))};
+  }
 
   Queue* find(PrinterHandle handle) {
     auto it = open_.find(handle);

@@ -1,6 +1,9 @@
 #include "printer_plugin/printer_bridge_plugin.h"
 
+#include <QtCore/QTimer>
 #include <algorithm>
+#include <chrono>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,9 @@ namespace {
 constexpr const char* kChannelName = "com.quellix.printer_bridge/usb";
 constexpr const char* kDocumentName = "POS Print Job";
 constexpr const char* kRawDataType = "RAW";
+// How long closing waits for the jobs of the open printer to print, and how often it looks.
+constexpr std::chrono::milliseconds kCloseWait{10000};
+constexpr std::chrono::milliseconds kClosePoll{100};
 
 using platform::EncodableList;
 using platform::EncodableMap;
@@ -43,15 +49,32 @@ class PrinterBridgePlugin : public platform::Plugin {
         [this](const platform::MethodCall& call, platform::MethodResult result) {
           handleMethodCall(call, std::move(result));
         });
+    closeTimer_.setInterval(kClosePoll);
+    QObject::connect(&closeTimer_, &QTimer::timeout, [this] { checkClosing(); });
   }
 
-  // Handles still open stay open: the table is dropped with the plug-in, as at unload.
-  ~PrinterBridgePlugin() override { channel_.setMethodCallHandler({}); }
+  // Handles still open stay open: the table is dropped with the plug-in, as at unload. Closes
+  // still waiting are settled now, as failed where their jobs had not printed.
+  ~PrinterBridgePlugin() override {
+    channel_.setMethodCallHandler({});
+    closeTimer_.stop();
+    for (Closing& closing : closing_) finishClose(closing, spooler_->jobs(closing.handle), true);
+  }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   struct OpenPrinter {
     std::string name;
     PrinterHandle handle;
+  };
+
+  // A close that waits for the spooler's verdict on the jobs of its open printer.
+  struct Closing {
+    std::string name;
+    PrinterHandle handle;
+    platform::MethodResult result;
+    Clock::time_point deadline;
   };
 
   void handleMethodCall(const platform::MethodCall& call, platform::MethodResult result) {
@@ -60,7 +83,8 @@ class PrinterBridgePlugin : public platform::Plugin {
       result.success(listPrinters());
       return;
     }
-    if (method != "connectPrinter" && method != "closePrinter" && method != "printBytes") {
+    if (method != "connectPrinter" && method != "closePrinter" && method != "printBytes" &&
+        method != "getPrinterState") {
       result.notImplemented();
       return;
     }
@@ -74,15 +98,35 @@ class PrinterBridgePlugin : public platform::Plugin {
     if (method == "connectPrinter") {
       result.success(code(connect(*name)));
     } else if (method == "closePrinter") {
-      result.success(code(close(*name)));
+      close(*name, std::move(result));
+    } else if (method == "getPrinterState") {
+      result.success(printerState(*name));
     } else {
       const auto bytes = argument<std::vector<uint8_t>>(*map, "bytes");
       if (!bytes) {
         result.success(EncodableValue(false));
         return;
       }
+      // A queue that cannot print would only keep the job and print it later, after the
+      // ticket was reported failed.
+      if (auto entry = find(*name);
+          entry != open_.end() && entry->handle != kInvalidPrinterHandle) {
+        const QueueReadiness ready = spooler_->readiness(entry->handle);
+        if (!ready.ready) {
+          result.error("queue_not_ready", ready.reason);
+          return;
+        }
+      }
       result.success(code(print(*name, *bytes)));
     }
+  }
+
+  EncodableValue printerState(const std::string& name) {
+    QueueReadiness ready;
+    if (auto entry = find(name); entry != open_.end() && entry->handle != kInvalidPrinterHandle)
+      ready = spooler_->readiness(entry->handle);
+    return EncodableValue(EncodableMap{{EncodableValue("ready"), EncodableValue(ready.ready)},
+                                       {EncodableValue("message"), EncodableValue(ready.reason)}});
   }
 
   EncodableValue listPrinters() {
@@ -121,10 +165,59 @@ class PrinterBridgePlugin : public platform::Plugin {
     return true;
   }
 
-  bool close(const std::string& name) {
+  // Answers once every job of the open printer printed, or one failed, or the wait ran out;
+  // the reply goes out later, so the event loop keeps running meanwhile.
+  void close(const std::string& name, platform::MethodResult result) {
     auto entry = find(name);
-    if (entry == open_.end()) return true;
-    return closeEntry(entry);
+    if (entry == open_.end()) {
+      result.success(code(true));
+      return;
+    }
+    const PrinterHandle handle = entry->handle;
+    if (handle == kInvalidPrinterHandle) {
+      result.success(code(closeEntry(entry)));
+      return;
+    }
+    open_.erase(entry);
+    Closing closing{name, handle, std::move(result), Clock::now() + kCloseWait};
+    const JobsReport report = spooler_->jobs(handle);
+    if (report.state == JobsState::printed || report.state == JobsState::failed) {
+      finishClose(closing, report, false);
+      return;
+    }
+    closing_.push_back(std::move(closing));
+    if (!closeTimer_.isActive()) closeTimer_.start();
+  }
+
+  void checkClosing() {
+    const auto now = Clock::now();
+    for (auto it = closing_.begin(); it != closing_.end();) {
+      const JobsReport report = spooler_->jobs(it->handle);
+      const bool timedOut = now >= it->deadline;
+      if (timedOut || report.state == JobsState::printed || report.state == JobsState::failed) {
+        finishClose(*it, report, timedOut);
+        it = closing_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (closing_.empty()) closeTimer_.stop();
+  }
+
+  // A job still printing at the limit has reached the printer; one still waiting has not.
+  void finishClose(Closing& closing, const JobsReport& report, bool timedOut) {
+    const bool printed =
+        report.state == JobsState::printed || (timedOut && report.state == JobsState::processing);
+    if (!printed) spooler_->cancelUnfinishedJobs(closing.handle);
+    const bool closed = spooler_->close(closing.handle);
+    if (printed) {
+      closing.result.success(code(closed));
+      return;
+    }
+    std::string why = report.reason.empty() ? std::string("not printed") : report.reason;
+    if (timedOut && report.state == JobsState::pending) why = "still waiting: " + why;
+    closing.result.error("job_not_printed",
+                         "the job on " + closing.name + " did not print: " + why);
   }
 
   bool print(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -148,6 +241,8 @@ class PrinterBridgePlugin : public platform::Plugin {
   std::unique_ptr<Spooler> spooler_;
   // Open printers in the order they were opened, at most one per name (compared byte for byte).
   std::vector<OpenPrinter> open_;
+  std::list<Closing> closing_;
+  QTimer closeTimer_;
 };
 
 }  // namespace

@@ -25,6 +25,19 @@ struct PrinterDescription {
 using PrinterHandle = std::uintptr_t;
 inline constexpr PrinterHandle kInvalidPrinterHandle = ~PrinterHandle{0};
 
+// Whether a queue prints now; `reason` says why not.
+struct QueueReadiness {
+  bool ready = true;
+  std::string reason;
+};
+
+// Where the jobs an open printer made stand, worst first: one failed job fails them all.
+enum class JobsState { failed, pending, processing, printed };
+struct JobsReport {
+  JobsState state = JobsState::printed;
+  std::string reason;  // the state reasons of the worst job and the queue's message
+};
+
 // The few spooler operations the plug-in needs. Every call is synchronous and reports its
 // outcome as a return value; none throws.
 class Spooler {
@@ -44,6 +57,12 @@ class Spooler {
   virtual uint32_t write(PrinterHandle handle, const uint8_t* data, uint32_t size) = 0;
   virtual void endPage(PrinterHandle handle) = 0;
   virtual void endDocument(PrinterHandle handle) = 0;
+
+  // A spooler that cannot tell (the Windows one) answers ready, and its jobs printed.
+  virtual QueueReadiness readiness(PrinterHandle) { return {}; }
+  virtual JobsReport jobs(PrinterHandle) { return {}; }
+  // Cancels every job of this open printer that has not finished.
+  virtual void cancelUnfinishedJobs(PrinterHandle) {}
 };
 
 // The spooler of this system: the Windows print spooler on Windows, CUPS elsewhere.

@@ -50,16 +50,18 @@ QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device) {
     co_return false;
   }
   connector_ = it->second();
+  connector_->setCommandLanguage(language_);
   kind_ = kind;
   spoolerDevice_ = kind == DeviceKind::usb ? device : nullptr;
-  if (!co_await connector_->connect(device)) co_return false;
+  if (!record(co_await connector_->connect(device))) co_return false;
+  if (language_ == CommandLanguage::tsc) co_return true;
   // Callers rely on a connected session having initialised the printer.
   co_return co_await reset();
 }
 
 QCoro::Task<bool> PrinterManager::disconnect(std::optional<int> delayMs) {
   if (!connector_) co_return false;
-  co_return co_await connector_->disconnect(delayMs, spoolerDevice_);
+  co_return record(co_await connector_->disconnect(delayMs, spoolerDevice_));
 }
 
 QCoro::Task<PrinterStatus> PrinterManager::checkStatus() {
@@ -67,52 +69,62 @@ QCoro::Task<PrinterStatus> PrinterManager::checkStatus() {
   co_return co_await connector_->checkStatus(kStatusTimeout);
 }
 
+bool PrinterManager::record(bool ok) {
+  lastError_ = ok ? QString() : connector_->lastError();
+  return ok;
+}
+
 QCoro::Task<bool> PrinterManager::write(QByteArray bytes) {
   if (!connector_) co_return false;
-  co_return co_await connector_->send(std::move(bytes), spoolerDevice_);
+  co_return record(co_await connector_->send(std::move(bytes), spoolerDevice_));
+}
+
+QCoro::Task<bool> PrinterManager::writeEscPos(QByteArray bytes) {
+  if (language_ == CommandLanguage::tsc) co_return false;
+  co_return co_await write(std::move(bytes));
 }
 
 QCoro::Task<bool> PrinterManager::reset() {
-  return write(generator_.reset());
+  return writeEscPos(generator_.reset());
 }
 
 QCoro::Task<bool> PrinterManager::text(QString text, PosStyles styles) {
-  return write(generator_.text(printable(trimEnd(text)), styles));
+  return writeEscPos(generator_.text(printable(trimEnd(text)), styles));
 }
 
 QCoro::Task<bool> PrinterManager::textAsRow(QString start, QString end, QString ch,
                                             PosStyles styles) {
-  return write(generator_.textAsRow(printable(start), printable(end), printable(ch), styles));
+  return writeEscPos(generator_.textAsRow(printable(start), printable(end), printable(ch), styles));
 }
 
 QCoro::Task<bool> PrinterManager::setStyles() {
-  return write(generator_.setStyles(PosStyles::centered()));
+  return writeEscPos(generator_.setStyles(PosStyles::centered()));
 }
 
 QCoro::Task<bool> PrinterManager::image(QImage image, PosAlign align) {
   // The built-in printer takes no raster images.
   if (!connector_ || kind_ == DeviceKind::sunmi) co_return false;
-  co_return co_await write(generator_.image(image, align));
+  co_return co_await writeEscPos(generator_.image(image, align));
 }
 
 QCoro::Task<bool> PrinterManager::rawBytes(QByteArray bytes) {
-  return write(generator_.rawBytes(bytes));
+  return writeEscPos(generator_.rawBytes(bytes));
 }
 
 QCoro::Task<bool> PrinterManager::cut() {
-  return write(generator_.cut());
+  return writeEscPos(generator_.cut());
 }
 
 QCoro::Task<bool> PrinterManager::feed(int n) {
-  return write(generator_.feed(n));
+  return writeEscPos(generator_.feed(n));
 }
 
 QCoro::Task<bool> PrinterManager::beep() {
-  return write(generator_.beep(2));
+  return writeEscPos(generator_.beep(2));
 }
 
 QCoro::Task<bool> PrinterManager::drawer() {
-  return write(generator_.drawer());
+  return writeEscPos(generator_.drawer());
 }
 
 QCoro::Task<bool> PrinterManager::send(QByteArray bytes) {

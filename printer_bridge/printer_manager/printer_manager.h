@@ -33,18 +33,26 @@ class PrinterManager {
   using ConnectorFactory = std::function<std::unique_ptr<PrinterConnector>()>;
   static void setConnectorFactory(DeviceKind kind, ConnectorFactory factory);
 
+  // A label station's session (tsc) sends no ESC/POS byte: set before connect.
+  void setCommandLanguage(CommandLanguage language) { language_ = language; }
+  CommandLanguage commandLanguage() const { return language_; }
+
+  // The transport's text for the last failed call of this session; empty after a success.
+  const QString& lastError() const { return lastError_; }
+
   PaperSize paperSize() const { return paperSize_; }
   const CapabilityProfile& profile() const { return profile_; }
   const Generator& generator() const { return generator_; }
 
-  // True once the transport is open and the initialise command went out. The network
+  // True once the transport is open and the initialise command went out (a label session
+  // sends none). The network
   // transport raises PrinterConnectionError when its socket cannot be opened.
   QCoro::Task<bool> connect(DeviceConnectorPtr device);
   QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt);
   QCoro::Task<PrinterStatus> checkStatus();
 
-  // Output operations yield the transport's send result. Called before connect they send
-  // nothing and yield false.
+  // Output operations yield the transport's send result. Called before connect, or in a label
+  // session (all but send), they send nothing and yield false.
   QCoro::Task<bool> reset();
   QCoro::Task<bool> text(QString text, PosStyles styles = PosStyles::defaults());
   QCoro::Task<bool> textAsRow(QString start = {}, QString end = {},
@@ -67,6 +75,9 @@ class PrinterManager {
 
  private:
   QCoro::Task<bool> write(QByteArray bytes);
+  // ESC/POS output: nothing goes to a label printer.
+  QCoro::Task<bool> writeEscPos(QByteArray bytes);
+  bool record(bool ok);
 
   PaperSize paperSize_;
   CapabilityProfile profile_;
@@ -74,6 +85,8 @@ class PrinterManager {
   std::unique_ptr<PrinterConnector> connector_;
   std::optional<DeviceKind> kind_;
   DeviceConnectorPtr spoolerDevice_;
+  CommandLanguage language_ = CommandLanguage::escPos;
+  QString lastError_;
 };
 
 }  // namespace printer_bridge

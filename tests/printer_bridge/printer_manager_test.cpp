@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -195,7 +196,8 @@ TEST(PrinterSession, SmallTicketReachesTheNetworkPrinterByteForByte) {
       hex("1b 24 00 00 1b 61 30 1b 45 00 1d 21 00 1c 2e") +
       ascii("2 x Pho dac biet          90.000\n") + hex("1b 24 00 00 1c 2e") + QByteArray(32, '-') +
       ascii("\n") + hex("1b 24 00 00 1c 2e") + ascii("Note:  d no onion\n") + hex("1b 64 02") +
-      hex("0a 0a 0a 0a 0a 1d 56 30") + hex("1b 70 30 33 30");
+      hex("0a 0a 0a 0a 0a 1d 56 30") + hex("1b 70 30 33 30") +
+      hex("10 04 01 10 04 04");  // the printer confirms it is still ready after the job
   ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().size() >= expected.size(); }, 3000));
   EXPECT_EQ(printer.received().toHex(' '), expected.toHex(' '));
 }
@@ -232,6 +234,104 @@ TEST(CapabilityProfileTest, LoadsTheDefaultProfile) {
                std::runtime_error);
   EXPECT_THROW(run(CapabilityProfile::load(write("broken.json", "{"))), std::runtime_error);
   EXPECT_THROW(run(CapabilityProfile::load(dir.filePath("missing.json"))), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<TCPPrinterDeviceConnector> labelStation(quint16 port) {
+  return std::make_shared<TCPPrinterDeviceConnector>("Labels", "127.0.0.1", port);
+}
+
+// A label station speaks TSC only: none of the receipt session's commands reach it.
+TEST(LabelSession, SendsNothingButTheLabelLanguage) {
+  zelmora_test::FakePrinter printer;
+  printer.answerLabelStatus(0x00);
+  PrinterManager session(PaperSize::mm80, CapabilityProfile{"default", {}});
+  session.setCommandLanguage(CommandLanguage::tsc);
+  ASSERT_TRUE(run(session.connect(labelStation(printer.port()))));
+  EXPECT_EQ(run(session.checkStatus()), PrinterStatus::ready);
+
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  EXPECT_FALSE(run(session.reset()));
+  EXPECT_FALSE(run(session.text("x")));
+  EXPECT_FALSE(run(session.textAsRow("a", "b")));
+  EXPECT_FALSE(run(session.setStyles()));
+  EXPECT_FALSE(run(session.image(img)));
+  EXPECT_FALSE(run(session.rawBytes(hex("1b 40"))));
+  EXPECT_FALSE(run(session.cut()));
+  EXPECT_FALSE(run(session.feed(2)));
+  EXPECT_FALSE(run(session.beep()));
+  EXPECT_FALSE(run(session.drawer()));
+  const QByteArray label =
+      ascii("SIZE 40 mm,30 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Tea\"\r\nPRINT 1\r\n");
+  EXPECT_TRUE(run(session.send(label)));
+  EXPECT_TRUE(run(session.disconnect(0)));
+
+  // The status query at open and once more after the label.
+  const QByteArray expected = hex("1b 21 3f") + label + hex("1b 21 3f");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().size() >= expected.size(); }, 3000));
+  EXPECT_EQ(printer.received().toHex(' '), expected.toHex(' '));
+  for (const char* escPos : {"1b 40", "1b 74", "10 04", "1d 61"})
+    EXPECT_FALSE(printer.received().contains(hex(escPos))) << escPos;
+}
+
+TEST(LabelSession, StatusFromTheLabelQuery) {
+  const struct {
+    std::optional<uint8_t> answer;  // none: silent
+    PrinterStatus status;
+    int delayMs = 0;
+  } cases[] = {
+      {0x00, PrinterStatus::ready},           {0x04, PrinterStatus::paperOut},
+      {0x01, PrinterStatus::coverOpen},       {0x40, PrinterStatus::coverOpen},
+      {0x10, PrinterStatus::offline},         {0x80, PrinterStatus::error},
+      {0x00, PrinterStatus::ready, 1500},  // late, but within the 2 s
+      {std::nullopt, PrinterStatus::unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer ? int(*c.answer) : -1);
+    zelmora_test::FakePrinter printer;
+    if (c.answer) printer.answerLabelStatus(*c.answer);
+    printer.setAnswerDelay(c.delayMs);
+    PrinterManager session(PaperSize::mm80, CapabilityProfile{"default", {}});
+    session.setCommandLanguage(CommandLanguage::tsc);
+    ASSERT_TRUE(run(session.connect(labelStation(printer.port()))));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(session.checkStatus()), c.status);
+    EXPECT_LT(clock.elapsed(), 2100);
+    EXPECT_GE(clock.elapsed(), c.delayMs);
+    EXPECT_EQ(printer.received(), hex("1b 21 3f"));
+  }
+}
+
+// The transport's failure text is the session's until the next success.
+TEST_F(SessionWithRecorder, LastErrorFollowsTheLastCall) {
+  struct FailingOnce final : PrinterConnector {
+    int calls = 0;
+    QCoro::Task<bool> connect(DeviceConnectorPtr) override { co_return true; }
+    QCoro::Task<bool> send(QByteArray, DeviceConnectorPtr) override {
+      const bool ok = ++calls != 2;
+      setLastError(ok ? QString() : QStringLiteral("spooler refused"));
+      co_return ok;
+    }
+    QCoro::Task<bool> disconnect(std::optional<int>, DeviceConnectorPtr) override {
+      co_return true;
+    }
+    QCoro::Task<PrinterStatus> checkStatus(std::chrono::milliseconds) override {
+      co_return PrinterStatus::unknown;
+    }
+  };
+  PrinterManager::setConnectorFactory(DeviceKind::usb,
+                                      [] { return std::make_unique<FailingOnce>(); });
+  ASSERT_TRUE(run(session.connect(std::make_shared<USBPrinterDeviceConnector>("Bar", "POS-80"))));
+  EXPECT_EQ(session.lastError(), "");
+  EXPECT_FALSE(run(session.cut()));
+  EXPECT_EQ(session.lastError(), "spooler refused");
+  EXPECT_TRUE(run(session.cut()));
+  EXPECT_EQ(session.lastError(), "");
 }
 
 }  // namespace

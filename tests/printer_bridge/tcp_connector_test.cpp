@@ -19,6 +19,12 @@ std::shared_ptr<TCPPrinterDeviceConnector> station(quint16 port,
   return std::make_shared<TCPPrinterDeviceConnector>("Kitchen", "127.0.0.1", port, timeout);
 }
 
+// Silent printers are remembered for the whole process, so each keeps its port to the end (it
+// is never freed): a later printer on a reused port would be taken for it.
+FakePrinter& lastingPrinter() {
+  return *new FakePrinter;
+}
+
 // One status read over a connection of its own, closed again afterwards.
 std::optional<PrinterStatus> statusOnNewConnection(const FakePrinter& printer) {
   TCPPrinterConnector connector;
@@ -131,7 +137,8 @@ TEST(TcpConnectorStatus, DecodesThePrinterAnswers) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return printer.received().size() >= hex(c.queries).size(); }, 3000));
     EXPECT_EQ(printer.received().toHex(' '), hex(c.queries).toHex(' '));
-    EXPECT_TRUE(run(connector.disconnect(0)));
+    // Asked again after the job, the printer still reports the same state.
+    EXPECT_EQ(run(connector.disconnect(0)), !isBlocking(c.status));
   }
 }
 
@@ -143,40 +150,64 @@ TEST(TcpConnectorStatus, NonMatchingFirstByteIsUsedWhenNothingBetterArrives) {
   EXPECT_EQ(statusOnNewConnection(printer), PrinterStatus::offline);
 }
 
-TEST(TcpConnectorStatus, SilentPrinterIsUnknownUntilItOnceAnswered) {
-  FakePrinter printer;
+// A printer silent in its first session is never asked again in this process; one that once
+// answered keeps being asked, and its silence blocks.
+TEST(TcpConnectorStatus, SilenceCostsTheTwoWaitsOnlyOnce) {
+  FakePrinter& silent = lastingPrinter();
   {
     TCPPrinterConnector connector;
-    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    ASSERT_TRUE(run(connector.connect(station(silent.port()))));
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run(connector.checkStatus(100ms)), PrinterStatus::unknown);
     // DLE EOT 1 then automatic status back, each bounded by 2 s.
     EXPECT_GE(clock.elapsed(), 3900);
     EXPECT_LT(clock.elapsed(), 6000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().size() >= 9; }, 3000));
-    EXPECT_EQ(printer.received(), hex("10 04 01 1d 61 ff 1d 61 00"));
-    run(connector.disconnect(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.received().size() >= 9; }, 3000));
+    EXPECT_EQ(silent.received(), hex("10 04 01 1d 61 ff 1d 61 00"));
+    // Without a status at open the job is judged by its delivery alone.
+    EXPECT_TRUE(run(connector.send(hex("1b 40"))));
+    EXPECT_TRUE(run(connector.disconnect(0)));
   }
-  printer.answerStatus(1, hex("16"));
-  printer.answerStatus(4, hex("12"));
-  EXPECT_EQ(statusOnNewConnection(printer), PrinterStatus::ready);
-  printer.goSilent();
-  EXPECT_EQ(statusOnNewConnection(printer), PrinterStatus::notResponding);
+  {
+    silent.clearReceived();
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(silent.port()))));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::unknown);
+    EXPECT_LT(clock.elapsed(), 200);
+    EXPECT_TRUE(run(connector.disconnect(0)));
+    EXPECT_TRUE(silent.received().isEmpty());
+  }
+
+  FakePrinter answering;
+  answering.answerStatus(1, hex("16"));
+  answering.answerStatus(4, hex("12"));
+  EXPECT_EQ(statusOnNewConnection(answering), PrinterStatus::ready);
+  answering.goSilent();
+  EXPECT_EQ(statusOnNewConnection(answering), PrinterStatus::notResponding);
 }
 
-TEST(TcpConnectorStatus, PrinterThatHangsUpAnswersAtOnce) {
-  FakePrinter printer;
-  TCPPrinterConnector connector;
-  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
-  printer.dropConnections();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !connector.isConnected(); }, 3000));
-  QElapsedTimer clock;
-  clock.start();
-  EXPECT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::unknown);
-  EXPECT_LT(clock.elapsed(), 500);
-  EXPECT_FALSE(run(connector.send(hex("1b 40"))));
-  EXPECT_TRUE(run(connector.disconnect(0)));
+TEST(TcpConnectorStatus, HangUpBeforeOrDuringTheCheckIsNotResponding) {
+  for (const bool during : {true, false}) {
+    SCOPED_TRACE(during ? "during" : "before");
+    FakePrinter printer;
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    if (during) {
+      printer.hangUpAfter(3);  // the first query
+    } else {
+      printer.dropConnections();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !connector.isConnected(); }, 3000));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::notResponding);
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_FALSE(run(connector.send(hex("1b 40"))));
+    EXPECT_FALSE(run(connector.disconnect(0)));
+  }
 }
 
 TEST(TcpConnectorConnect, RefusedConnectionRaisesTheSocketError) {
@@ -292,6 +323,153 @@ TEST(TcpConnectorEpson, WithoutAServiceTheSwitchesAnswerFalse) {
   EXPECT_TRUE(run(TCPPrinterConnector::startEpsonDiscoveryService()));
   EXPECT_EQ(called, "startEpsonDiscovery");
   TCPPrinterConnector::setEpsonChannelInvoker({});
+}
+
+TEST(TcpConnectorSend, AfterTheFirstHangUpEverySendFails) {
+  FakePrinter printer;
+  printer.hangUpAfter(300);
+  TCPPrinterConnector connector;
+  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+  EXPECT_TRUE(run(connector.send(QByteArray(200, 'a'))));
+  run(connector.send(QByteArray(200, 'b')));  // the printer takes part of it, then hangs up
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.hangUps() == 1; }, 3000));
+  for (int i = 0; i < 3; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(run(connector.send(QByteArray(50, 'c'))));
+    EXPECT_LT(clock.elapsed(), 1000);
+  }
+  EXPECT_FALSE(run(connector.disconnect(0)));
+  EXPECT_TRUE(connector.lastError().startsWith("printer closed the connection after"))
+      << connector.lastError().toStdString();
+  EXPECT_EQ(printer.received().size(), 300);
+}
+
+// A printer that reported its status at open is asked once more after the last byte.
+TEST(TcpConnectorSend, DeliveryCheckAfterTheJob) {
+  const struct {
+    const char* what;
+    std::map<int, const char*> after;  // the answers once the job is in; none: silent
+    bool printed;
+  } cases[] = {
+      {"still ready", {{1, "16"}, {4, "12"}}, true},
+      {"silent", {}, false},
+      {"paper out", {{1, "1e"}, {2, "12"}, {4, "72"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePrinter printer;
+    printer.answerStatus(1, hex("16"));
+    printer.answerStatus(4, hex("12"));
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    ASSERT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::ready);
+    EXPECT_TRUE(run(connector.send(QByteArray(1000, 'x'))));
+    printer.goSilent();
+    for (const auto& [n, reply] : c.after) printer.answerStatus(n, hex(reply));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(connector.disconnect(0)), c.printed);
+    EXPECT_LT(clock.elapsed(), 2500);  // one 2 s wait at most
+    EXPECT_EQ(connector.lastError(), c.printed ? "" : "printer did not confirm the job");
+  }
+
+  // The printer hangs up in the middle of the check.
+  FakePrinter printer;
+  printer.answerStatus(1, hex("16"));
+  printer.answerStatus(4, hex("12"));
+  printer.hangUpAfter(6 + 100 + 1);
+  TCPPrinterConnector connector;
+  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+  ASSERT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::ready);
+  EXPECT_TRUE(run(connector.send(QByteArray(100, 'x'))));
+  EXPECT_FALSE(run(connector.disconnect(0)));
+  EXPECT_TRUE(connector.lastError().startsWith("printer closed the connection after "))
+      << connector.lastError().toStdString();
+}
+
+// Two jobs at once: a silent printer's waits do not hold up the other one.
+TEST(TcpConnectorStatus, SilentPrinterDoesNotDelayAnother) {
+  FakePrinter& silent = lastingPrinter();
+  FakePrinter answering;
+  answering.answerStatus(1, hex("16"));
+  answering.answerStatus(4, hex("12"));
+  std::vector<std::string> finished;
+  const auto job = [&](quint16 port, std::string name) -> QCoro::Task<> {
+    TCPPrinterConnector connector;
+    co_await connector.connect(station(port));
+    co_await connector.checkStatus(2000ms);
+    co_await connector.send(hex("1b 40 41 0a"));
+    co_await connector.disconnect(0);
+    finished.push_back(std::move(name));
+  };
+  auto first = job(silent.port(), "silent");
+  auto second = job(answering.port(), "answering");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
+  EXPECT_EQ(finished, (std::vector<std::string>{"answering", "silent"}));
+}
+
+// A printer that stops reading 4 KB into a large raster: the job is cut off within the write
+// time-out, and the next job first completes the image command the printer was left inside.
+TEST(TcpConnectorSend, StalledJobIsAbortedAndTheNextJobRecovers) {
+  FakePrinter printer(4096);
+  printer.pauseReadingAfter(4096);
+  QByteArray raster = hex("1d 76 30 00 48 00 00 07");  // 576 dots wide, 1792 lines
+  raster.append(QByteArray(140 * 1024, '\x55'));
+  {
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(run(connector.send(raster)));
+    EXPECT_GE(clock.elapsed(), 4900);
+    EXPECT_LT(clock.elapsed(), 5500);
+    EXPECT_EQ(connector.lastError(), "printer stopped taking data: write timed out after 5000 ms");
+    clock.restart();
+    EXPECT_FALSE(run(connector.disconnect()));
+    EXPECT_LT(clock.elapsed(), 100);
+  }
+  printer.resumeReading();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.openConnections() == 0; }, 3000));
+  EXPECT_LT(printer.receivedOn(0).size(), raster.size());
+
+  const QByteArray job = hex("1b 40") + QByteArray(3000, 'y');
+  for (const QByteArray& lead : {QByteArray(1728, '\0'), QByteArray()}) {
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    EXPECT_TRUE(run(connector.send(job)));
+    EXPECT_TRUE(run(connector.disconnect(0)));
+    const int index = printer.connectionCount() - 1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return printer.receivedOn(index).size() >= lead.size() + job.size(); }, 3000));
+    // After one clean job the printer is no longer treated as stalled.
+    EXPECT_EQ(printer.receivedOn(index), lead + job);
+  }
+}
+
+// A label printer left inside a bitmap is brought back with a line end, not receipt bytes; the
+// write time-out is the record's.
+TEST(TcpConnectorSend, StalledLabelJobRecoversWithALineEnd) {
+  FakePrinter printer(4096);
+  printer.pauseReadingAfter(1024);
+  {
+    TCPPrinterConnector connector;
+    connector.setCommandLanguage(CommandLanguage::tsc);
+    ASSERT_TRUE(run(connector.connect(station(printer.port(), 300ms))));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(run(connector.send("BITMAP 0,0,72,800,0," + QByteArray(72 * 800, '\xff'))));
+    EXPECT_LT(clock.elapsed(), 800);
+    EXPECT_EQ(connector.lastError(), "printer stopped taking data: write timed out after 300 ms");
+  }
+  printer.resumeReading();
+  TCPPrinterConnector connector;
+  connector.setCommandLanguage(CommandLanguage::tsc);
+  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+  EXPECT_TRUE(run(connector.send("PRINT 1\r\n")));
+  EXPECT_TRUE(run(connector.disconnect(0)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.receivedOn(1).size() >= 11; }, 3000));
+  EXPECT_EQ(printer.receivedOn(1), "\r\nPRINT 1\r\n");
 }
 
 // A status byte has bits 1 and 4 set and bits 0 and 7 clear. Noise that breaks any one of these

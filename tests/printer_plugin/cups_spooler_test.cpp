@@ -12,9 +12,11 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
+#include <map>
 #include <thread>
 
 #include "platform/method_channel.h"
@@ -38,6 +40,21 @@ constexpr const char* kBackend = R"(#!/bin/sh
 [ $# -eq 0 ] && exit 0
 out="${DEVICE_URI#testfile:}"
 if [ -n "$6" ]; then cat "$6" >> "$out"; else cat >> "$out"; fi
+)";
+
+// A printer that never finishes: it takes the job and waits (bounded) for a gate nobody opens.
+constexpr const char* kStuckBackend = R"(#!/bin/sh
+[ $# -eq 0 ] && exit 0
+i=0
+while [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done
+exit 1
+)";
+
+// A printer whose connection fails: the backend reports failure at once.
+constexpr const char* kFailingBackend = R"(#!/bin/sh
+[ $# -eq 0 ] && exit 0
+echo "ERROR: printer unreachable" >&2
+exit 1
 )";
 
 bool writeFile(const QString& path, const QByteArray& content) {
@@ -89,9 +106,13 @@ class CupsServer {
     }
     // cupsd takes a device scheme only when it has a backend for it. The network queue is
     // listed, never printed to, so the test backend stands in for "socket" as well.
-    for (const char* scheme : {"testfile", "socket"}) {
+    const std::pair<const char*, const char*> backends[] = {{"testfile", kBackend},
+                                                            {"socket", kBackend},
+                                                            {"stuckfile", kStuckBackend},
+                                                            {"failfile", kFailingBackend}};
+    for (const auto& [scheme, script] : backends) {
       const QString backend = serverBin + "/backend/" + scheme;
-      if (!writeFile(backend, kBackend)) return "cannot write the test backend";
+      if (!writeFile(backend, script)) return "cannot write the test backend";
       ::chmod(QFile::encodeName(backend).constData(), 0755);
     }
 
@@ -170,13 +191,15 @@ class CupsServer {
     return program + " " + arguments.join(' ') + ": " + QString::fromLocal8Bit(p.readAll());
   }
 
-  // A raw queue whose jobs land in out/<file>.
-  std::string addFileQueue(const QString& name, const QString& file, const QString& location) {
+  // A raw queue whose jobs land in out/<file> (through the backend of `scheme`).
+  std::string addFileQueue(const QString& name, const QString& file, const QString& location,
+                           const QString& scheme = "testfile") {
     const QString path = outputPath(file);
     if (!writeFile(path, {}) || ::chown(QFile::encodeName(path).constData(), uid_, gid_) != 0) {
       return "cannot create " + path.toStdString();
     }
-    return run("lpadmin", {"-p", name, "-E", "-v", "testfile:" + path, "-m", "raw", "-L", location})
+    return run("lpadmin",
+               {"-p", name, "-E", "-v", scheme + ":" + path, "-m", "raw", "-L", location})
         .toStdString();
   }
 
@@ -332,6 +355,102 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
   }
   cupsSetServer(nullptr);
   cups.stop();
+}
+
+// Starts the private scheduler and the plug-in on it; a test without cupsd is skipped.
+class CupsJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const QString why = cups.start(); !why.isEmpty()) {
+      GTEST_SKIP() << "no private CUPS scheduler here, so the CUPS test cannot run: "
+                   << why.toStdString();
+    }
+    cupsSetServer(cups.server().toUtf8().constData());
+    registry = std::make_unique<platform::PluginRegistry>(&messenger);
+    PrinterBridgePluginRegisterWithRegistrar(
+        registry->registrarForPlugin("PrinterBridgePlugin")->ref());
+  }
+  void TearDown() override {
+    registry.reset();
+    cupsSetServer(nullptr);
+    cups.stop();
+  }
+
+  // The queue's jobs that are not cancelled: each would still print.
+  static std::vector<std::string> liveJobs(const char* queue) {
+    std::vector<std::string> live;
+    for (const std::string& job : jobsOf(queue))
+      if (!job.ends_with("canceled")) live.push_back(job);
+    return live;
+  }
+
+  CupsServer cups;
+  platform::BinaryMessenger messenger;
+  platform::MethodChannel client{&messenger, "com.quellix.printer_bridge/usb"};
+  std::unique_ptr<platform::PluginRegistry> registry;
+};
+
+TEST_F(CupsJobs, AQueueThatCannotPrintGetsNoJob) {
+  ASSERT_EQ(cups.addFileQueue("Receipt", "receipt.bin", ""), "");
+  ASSERT_EQ(call(client, "connectPrinter", nameArg("Receipt")), kOne);
+  const auto state = [](bool ready, const std::string& message) {
+    return MethodResponse::success(EncodableValue(
+        EncodableMap{{"ready", EncodableValue(ready)}, {"message", EncodableValue(message)}}));
+  };
+  EXPECT_EQ(call(client, "getPrinterState", nameArg("Receipt")), state(true, ""));
+
+  ASSERT_EQ(cups.admin("cupsdisable", {"-r", "out of paper", "Receipt"}), "");
+  const std::string why = "printer Receipt is not ready: out of paper";
+  EXPECT_EQ(call(client, "getPrinterState", nameArg("Receipt")), state(false, why));
+  EXPECT_EQ(call(client, "printBytes", printArg("Receipt", "\x1b@ticket\n")),
+            MethodResponse::error("queue_not_ready", why));
+  EXPECT_TRUE(jobsOf("Receipt").empty());
+  EXPECT_EQ(call(client, "closePrinter", nameArg("Receipt")), kOne);
+}
+
+// A queue stopped between two documents, and a printer whose backend fails: both closes wait
+// without blocking the loop, report the job failed, and cancel it so it never prints later.
+TEST_F(CupsJobs, JobsThatDidNotPrintFailTheCloseAndAreCancelled) {
+  ASSERT_EQ(cups.addFileQueue("Kitchen", "kitchen.bin", "", "stuckfile"), "");
+  ASSERT_EQ(cups.addFileQueue("Bar", "bar.bin", "", "failfile"), "");
+  ASSERT_EQ(call(client, "connectPrinter", nameArg("Kitchen")), kOne);
+  ASSERT_EQ(call(client, "connectPrinter", nameArg("Bar")), kOne);
+  EXPECT_EQ(call(client, "printBytes", printArg("Kitchen", "\x1b@line 1\n")), kOne);
+  EXPECT_EQ(call(client, "printBytes", printArg("Bar", "\x1b@bar\n")), kOne);
+  ASSERT_EQ(cups.admin("cupsdisable", {"Kitchen"}), "");
+  const MethodResponse second = call(client, "printBytes", printArg("Kitchen", "\x1b@line 2\n"));
+  EXPECT_EQ(second.kind, MethodResponse::Kind::error);
+  EXPECT_EQ(second.errorCode, "queue_not_ready");
+  EXPECT_EQ(jobsOf("Kitchen").size(), 1u);  // the refused document made no job
+
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(50);
+  std::map<std::string, MethodResponse> closed;
+  for (const char* name : {"Kitchen", "Bar"}) {
+    client.invokeMethod("closePrinter", nameArg(name),
+                        [&closed, name](const MethodResponse& r) { closed[name] = r; });
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.size() == 2; }, 20000));
+  ticker.stop();
+  EXPECT_GE(ticks, 20);  // the loop kept running while the closes waited
+  for (const char* name : {"Kitchen", "Bar"}) {
+    SCOPED_TRACE(name);
+    const MethodResponse& r = closed[name];
+    EXPECT_EQ(r.kind, MethodResponse::Kind::error);
+    EXPECT_EQ(r.errorCode, "job_not_printed");
+    EXPECT_TRUE(r.errorMessage.value_or("").starts_with("the job on " + std::string(name) +
+                                                        " did not print: "))
+        << r.errorMessage.value_or("");
+  }
+
+  ASSERT_EQ(cups.admin("cupsenable", {"Kitchen"}), "");
+  ASSERT_EQ(cups.admin("cupsenable", {"Bar"}), "");
+  EXPECT_TRUE(liveJobs("Kitchen").empty());
+  EXPECT_TRUE(liveJobs("Bar").empty());
+  EXPECT_TRUE(readFile(cups.outputPath("kitchen.bin")).isEmpty());
+  EXPECT_TRUE(readFile(cups.outputPath("bar.bin")).isEmpty());
 }
 
 TEST(CupsSpooler, TheUsersOwnDefaultWinsOverTheServerDefault) {

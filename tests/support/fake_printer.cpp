@@ -3,13 +3,30 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 namespace zelmora_test {
 
-FakePrinter::FakePrinter() {
-  if (!server_.listen(QHostAddress::LocalHost, 0))
+FakePrinter::FakePrinter(int receiveBuffer) {
+  if (receiveBuffer > 0) {
+    // The buffer must be set before listen() for accepted connections to take it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer) ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0 ||
+        !server_.setSocketDescriptor(fd)) {
+      if (fd >= 0) ::close(fd);
+      throw std::runtime_error("fake printer cannot listen with a small buffer");
+    }
+  } else if (!server_.listen(QHostAddress::LocalHost, 0)) {
     throw std::runtime_error("fake printer cannot listen: " + server_.errorString().toStdString());
+  }
   QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
 }
 
@@ -19,6 +36,12 @@ FakePrinter::~FakePrinter() {
     s->abort();
     delete s;
   }
+}
+
+QByteArray FakePrinter::receivedOn(int index) const {
+  if (index < 0 || index >= static_cast<int>(clients_.size())) return {};
+  const auto it = connections_.find(clients_[index]);
+  return it == connections_.end() ? QByteArray() : it->second.received;
 }
 
 int FakePrinter::openConnections() const {
@@ -31,31 +54,65 @@ int FakePrinter::openConnections() const {
 void FakePrinter::goSilent() {
   statusReplies_.clear();
   asbReply_.reset();
+  labelReply_.reset();
 }
 
 void FakePrinter::dropConnections() {
-  for (QTcpSocket* s : clients_) s->disconnectFromHost();
+  for (QTcpSocket* s : clients_)
+    if (s->state() == QAbstractSocket::ConnectedState) {
+      ++hangUps_;
+      s->disconnectFromHost();
+    }
+}
+
+void FakePrinter::resumeReading() {
+  pauseAfter_ = -1;
+  for (QTcpSocket* s : clients_) {
+    connections_[s].paused = false;
+    s->setReadBufferSize(0);
+    if (s->bytesAvailable() > 0 || s->state() == QAbstractSocket::ConnectedState)
+      QMetaObject::invokeMethod(
+          this, [this, s] { onReadyRead(s); }, Qt::QueuedConnection);
+  }
 }
 
 void FakePrinter::onNewConnection() {
   while (QTcpSocket* s = server_.nextPendingConnection()) {
     s->setParent(nullptr);
     clients_.push_back(s);
+    connections_[s];
     ++connectionCount_;
     QObject::connect(s, &QIODevice::readyRead, this, [this, s] { onReadyRead(s); });
   }
 }
 
+void FakePrinter::answer(QTcpSocket* socket, const QByteArray& reply) {
+  if (answerDelayMs_ <= 0) {
+    socket->write(reply);
+    return;
+  }
+  QPointer<QTcpSocket> target(socket);
+  QTimer::singleShot(answerDelayMs_, this, [target, reply] {
+    if (target && target->state() == QAbstractSocket::ConnectedState) target->write(reply);
+  });
+}
+
 void FakePrinter::onReadyRead(QTcpSocket* socket) {
-  const QByteArray data = socket->readAll();
+  Connection& c = connections_[socket];
+  if (c.paused) return;
+  qint64 want = socket->bytesAvailable();
+  if (pauseAfter_ >= 0) want = std::min(want, pauseAfter_ - c.received.size());
+  if (hangUpAfter_ >= 0) want = std::min(want, hangUpAfter_ - c.received.size());
+  const QByteArray data = socket->read(std::max<qint64>(want, 0));
   received_ += data;
-  QByteArray& buf = pending_[socket];
-  buf += data;
+  c.received += data;
+  c.pending += data;
+  QByteArray& buf = c.pending;
   // Answer every complete query in the stream; keep a possibly split one for the next read.
   qsizetype i = 0;
   while (i < buf.size()) {
     const auto b = static_cast<uint8_t>(buf[i]);
-    if (b != 0x10 && b != 0x1D) {
+    if (b != 0x10 && b != 0x1D && b != 0x1B) {
       ++i;
       continue;
     }
@@ -64,16 +121,30 @@ void FakePrinter::onReadyRead(QTcpSocket* socket) {
     const auto b2 = static_cast<uint8_t>(buf[i + 2]);
     if (b == 0x10 && b1 == 0x04) {
       if (const auto it = statusReplies_.find(b2); it != statusReplies_.end())
-        socket->write(it->second);
+        answer(socket, it->second);
       i += 3;
     } else if (b == 0x1D && b1 == 0x61 && b2 == 0xFF) {
-      if (asbReply_) socket->write(*asbReply_);
+      if (asbReply_) answer(socket, *asbReply_);
+      i += 3;
+    } else if (b == 0x1B && b1 == 0x21 && b2 == 0x3F) {
+      if (labelReply_) answer(socket, *labelReply_);
       i += 3;
     } else {
       ++i;
     }
   }
   buf.remove(0, i);
+  if (hangUpAfter_ >= 0 && c.received.size() >= hangUpAfter_) {
+    ++hangUps_;
+    // Unread bytes make the close a reset, as a printer that gives up does.
+    socket->abort();
+    return;
+  }
+  if (pauseAfter_ >= 0 && c.received.size() >= pauseAfter_) {
+    // Qt stops reading the socket once its own buffer is full; the kernel's fills next.
+    c.paused = true;
+    socket->setReadBufferSize(1);
+  }
 }
 
 StuckPrinter::StuckPrinter() {

@@ -28,6 +28,7 @@
 #include "app/i18n/translation_provider.h"
 #include "app/presentation/app/app_init.h"
 #include "app/presentation/app/app_root.h"
+#include "app/presentation/app/printer_transports.h"
 #include "app/presentation/app/session_adapters.h"
 #include "app/presentation/app/start_up_sequence.h"
 #include "app/presentation/app/window_setup.h"
@@ -177,6 +178,7 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::AppUtilsContext::install();
   // Step 3: from here on errors that nothing else catches are logged.
   zelmora::ErrorRouting::install();
+  zelmora::installPrinterTransports(messenger);
   // The theme once for the process; design units follow the main window; the loading overlay
   // covers it; the splash shows while the start-up steps run.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))

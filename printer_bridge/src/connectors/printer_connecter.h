@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -19,9 +20,19 @@ class PrinterConnectionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the session speaks to the printer. A label session sends the label language only.
+enum class CommandLanguage { escPos, tsc };
+
 class PrinterConnector {
  public:
   virtual ~PrinterConnector() = default;
+
+  // Set before connect; transports that talk back to the printer pick their queries by it.
+  virtual void setCommandLanguage(CommandLanguage language) { language_ = language; }
+  CommandLanguage commandLanguage() const { return language_; }
+
+  // Why the last operation of this session failed; empty after a success.
+  const QString& lastError() const { return lastError_; }
 
   // True when the transport is open for this device. A device of the wrong kind gives false.
   virtual QCoro::Task<bool> connect(DeviceConnectorPtr device) = 0;
@@ -37,6 +48,13 @@ class PrinterConnector {
 
   // Never raises; a transport without a status query answers unknown.
   virtual QCoro::Task<PrinterStatus> checkStatus(std::chrono::milliseconds timeout) = 0;
+
+ protected:
+  void setLastError(QString error) { lastError_ = std::move(error); }
+
+ private:
+  CommandLanguage language_ = CommandLanguage::escPos;
+  QString lastError_;
 };
 
 }  // namespace printer_bridge

@@ -4,6 +4,12 @@
 #include <qcoro/qcorotimer.h>
 #include <QtNetwork/QTcpSocket>
 
+#ifdef __linux__
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#endif
+
 #include "printer_bridge/src/utils/log_hook.h"
 
 namespace printer_bridge {
@@ -13,6 +19,12 @@ class SocketEvents : public QObject {
   Q_OBJECT
  signals:
   void changed();
+};
+
+class Wake : public QObject {
+  Q_OBJECT
+ signals:
+  void fired();
 };
 }  // namespace detail
 
@@ -34,6 +46,24 @@ QCoro::Task<> pause(std::chrono::milliseconds duration) {
   timer.setSingleShot(true);
   timer.start(duration);
   co_await timer;
+}
+
+// Resumes on the next socket event or after `limit`. A signal awaiter with a time-out would leave
+// a queued wake-up behind that fires into the finished wait; this one's dies with it.
+QCoro::Task<> waitForChange(detail::SocketEvents* events, std::chrono::milliseconds limit) {
+  detail::Wake wake;
+  QTimer timer;
+  timer.setSingleShot(true);
+  bool fired = false;
+  const auto fire = [&] {
+    if (fired) return;
+    fired = true;
+    emit wake.fired();
+  };
+  QObject::connect(events, &detail::SocketEvents::changed, &wake, fire);
+  QObject::connect(&timer, &QTimer::timeout, &wake, fire);
+  timer.start(limit);
+  co_await qCoro(&wake, &detail::Wake::fired);
 }
 
 QCoro::Task<bool> invokeEpson(QString method) {
@@ -70,7 +100,17 @@ PrinterStatus PrinterStatusParser::parseAsb(const QByteArray& bytes) {
   return PrinterStatus::ready;
 }
 
-std::set<QString>& TCPPrinterConnector::dleEotCapable() {
+std::set<QString>& TCPPrinterConnector::answeredStatus() {
+  static std::set<QString> keys;
+  return keys;
+}
+
+std::set<QString>& TCPPrinterConnector::withoutStatus() {
+  static std::set<QString> keys;
+  return keys;
+}
+
+std::set<QString>& TCPPrinterConnector::stalledPrinters() {
   static std::set<QString> keys;
   return keys;
 }
@@ -79,10 +119,15 @@ TCPPrinterConnector::TCPPrinterConnector() : events_(std::make_unique<detail::So
 
 TCPPrinterConnector::~TCPPrinterConnector() {
   listener_ = {};
-  if (socket_) {
-    QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
-    socket_->abort();
-  }
+  releaseSocket();
+}
+
+void TCPPrinterConnector::releaseSocket() {
+  streamOpen_ = false;
+  if (!socket_) return;
+  QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+  socket_->abort();
+  socket_.reset();
 }
 
 bool TCPPrinterConnector::isConnected() const {
@@ -108,7 +153,7 @@ QCoro::Task<bool> TCPPrinterConnector::waitUntil(std::function<bool()> done,
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left <= 0ms) co_return false;
-    co_await qCoro(events_.get(), &detail::SocketEvents::changed, left);
+    co_await waitForChange(events_.get(), left);
   }
   co_return true;
 }
@@ -133,21 +178,18 @@ QCoro::Task<bool> TCPPrinterConnector::connect(DeviceConnectorPtr device) {
   const auto tcp = std::dynamic_pointer_cast<const TCPPrinterDeviceConnector>(device);
   if (!tcp) {
     consoleLine(kTag + QStringLiteral("connect refused: not a network printer record"));
+    setLastError(QStringLiteral("not a network printer record"));
     co_return false;
   }
-  if (socket_) {
-    QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
-    socket_->abort();
-    socket_.reset();
-  }
-  streamOpen_ = false;
+  releaseSocket();
   listener_ = {};
 
-  const auto fail = [&tcp](const QString& error) {
+  const auto fail = [this, &tcp](const QString& error) {
     consoleLine(kTag + QStringLiteral("connect failed to %1:%2 (%3): %4")
                            .arg(tcp->address())
                            .arg(tcp->port())
                            .arg(tcp->name(), error));
+    setLastError(error);
     throw PrinterConnectionError(error.toStdString());
   };
   // A stored port outside the TCP range must not wrap round to some other service's port.
@@ -182,47 +224,101 @@ QCoro::Task<bool> TCPPrinterConnector::connect(DeviceConnectorPtr device) {
   streamOpen_ = true;
   requested_ = 0;
   written_ = 0;
+  acknowledged_ = 0;
+  failed_ = false;
+  stalled_ = false;
+  answeredAtOpen_ = false;
+  asbOnly_ = false;
+  setLastError({});
   QObject::connect(raw, &QIODevice::readyRead, events, [this] { onReadyRead(); });
   QObject::connect(raw, &QAbstractSocket::disconnected, events, [this] { closeStream(); });
   QObject::connect(raw, &QIODevice::bytesWritten, events, [this](qint64 n) {
     written_ += n;
     emit events_->changed();
   });
+
+  if (stalledPrinters().count(printerKey_)) {
+    // The last job stopped mid-command: finish it before this job's first byte.
+    const QByteArray recovery = commandLanguage() == CommandLanguage::tsc
+                                    ? QByteArray("\r\n")
+                                    : QByteArray(kStallRecoveryBytes, '\0');
+    if (!co_await writeAll(recovery, true)) co_return false;
+  }
   co_return true;
 }
 
-QCoro::Task<bool> TCPPrinterConnector::waitDrained(QString* error) {
-  const qint64 target = requested_;
-  const bool done =
-      co_await waitUntil([&] { return written_ >= target || !isConnected(); }, writeTimeout_);
-  if (written_ >= target) co_return true;
-  if (done) {
-    *error = socket_ ? socket_->errorString() : QStringLiteral("socket closed");
-    co_return false;
+qint64 TCPPrinterConnector::unacknowledged() const {
+  qint64 pending = requested_ - written_;
+#ifdef __linux__
+  int queued = 0;
+  if (socket_ && socket_->socketDescriptor() >= 0 &&
+      ::ioctl(static_cast<int>(socket_->socketDescriptor()), SIOCOUTQ, &queued) == 0)
+    pending += queued;
+#endif
+  return pending;
+}
+
+QString TCPPrinterConnector::closedError() const {
+  return QStringLiteral("printer closed the connection after %1 of %2 bytes")
+      .arg(acknowledged_)
+      .arg(requested_);
+}
+
+void TCPPrinterConnector::failSession(QString error) {
+  failed_ = true;
+  setLastError(std::move(error));
+}
+
+QCoro::Task<bool> TCPPrinterConnector::waitDrained(bool acknowledged) {
+  while (true) {
+    if (!isConnected()) {
+      failSession(closedError());
+      co_return false;
+    }
+    const qint64 unacked = unacknowledged();
+    // The time-out counts from the printer's last acknowledgement, across the chunks of a
+    // send: the network stack takes a whole image long before a wedged printer would.
+    if (unacked <= 0 || requested_ - unacked > acknowledged_) lastProgress_ = Clock::now();
+    acknowledged_ = std::max(acknowledged_, requested_ - unacked);
+    if ((acknowledged ? unacked : requested_ - written_) <= 0) co_return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        lastProgress_ + writeTimeout_ - Clock::now());
+    if (left <= 0ms) break;
+    // Acknowledgements raise no signal: look again after a short poll.
+    co_await waitForChange(events_.get(), std::min(left, kProgressPoll));
   }
-  *error = QStringLiteral("write timeout: %1 bytes not taken after %2 ms")
-               .arg(target - written_)
-               .arg(writeTimeout_.count());
-  // A wedged printer must not print the rest of a ticket that was already reported failed.
-  socket_->abort();
-  closeStream();
+  failSession(QStringLiteral("printer stopped taking data: write timed out after %1 ms")
+                  .arg(writeTimeout_.count()));
+  stalled_ = true;
+  stalledPrinters().insert(printerKey_);
+  // Nothing more of a job already reported failed may come out later: a reset drops what the
+  // network stack still holds, where a plain close would deliver it.
+#ifdef __linux__
+  const linger reset{1, 0};
+  ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+               sizeof reset);
+#endif
+  releaseSocket();
   co_return false;
 }
 
-QCoro::Task<bool> TCPPrinterConnector::writeAll(const QByteArray& bytes, QString* error) {
+QCoro::Task<bool> TCPPrinterConnector::writeAll(const QByteArray& bytes, bool acknowledged) {
+  if (failed_) co_return false;
   if (!isConnected()) {
-    *error = socket_ && socket_->error() != QAbstractSocket::UnknownSocketError
-                 ? socket_->errorString()
-                 : QStringLiteral("not connected");
+    failSession(socket_ && socket_->error() != QAbstractSocket::UnknownSocketError
+                    ? socket_->errorString()
+                    : closedError());
     co_return false;
   }
   if (socket_->write(bytes) != bytes.size()) {
-    *error = socket_->errorString();
+    failSession(socket_->errorString());
     co_return false;
   }
+  // Nothing was outstanding: the wait for these bytes starts now.
+  if (unacknowledged() <= 0) lastProgress_ = Clock::now();
   requested_ += bytes.size();
   socket_->flush();
-  co_return co_await waitDrained(error);
+  co_return co_await waitDrained(acknowledged);
 }
 
 QCoro::Task<bool> TCPPrinterConnector::send(QByteArray bytes, DeviceConnectorPtr) {
@@ -230,36 +326,59 @@ QCoro::Task<bool> TCPPrinterConnector::send(QByteArray bytes, DeviceConnectorPtr
   consoleLine(kTag + QStringLiteral("send: %1 bytes (%2 KB) to %3")
                          .arg(n)
                          .arg(QString::number(n / 1024.0, 'f', 2), printerKey_));
-  QString error;
-  bool ok = true;
-  if (n > kChunkSize) {
-    for (qsizetype offset = 0; ok && offset < n; offset += kChunkSize) {
-      ok = co_await writeAll(bytes.mid(offset, kChunkSize), &error);
-      if (ok && offset + kChunkSize < n) co_await pause(kChunkPause);
-    }
-  } else {
-    ok = co_await writeAll(bytes, &error);
+  if (!socket_ && !failed_) failSession(QStringLiteral("not connected"));
+  bool ok = !failed_;
+  for (qsizetype offset = 0; ok && offset < n; offset += kChunkSize) {
+    const bool last = offset + kChunkSize >= n;
+    ok = co_await writeAll(bytes.mid(offset, kChunkSize), last);
+    if (ok && !last) co_await pause(kChunkPause);
   }
-  if (!ok) consoleLine(kTag + QStringLiteral("send failed to %1: %2").arg(printerKey_, error));
+  if (ok && n == 0) ok = co_await waitDrained(true);
+  if (ok) {
+    setLastError({});
+  } else {
+    consoleLine(kTag + QStringLiteral("send failed to %1: %2").arg(printerKey_, lastError()));
+  }
   co_return ok;
 }
 
 QCoro::Task<bool> TCPPrinterConnector::disconnect(std::optional<int> delayMs, DeviceConnectorPtr) {
-  if (!socket_) co_return false;
-  bool ok = true;
-  if (written_ < requested_) {
-    QString error;
-    if (isConnected()) socket_->flush();
-    ok = co_await waitDrained(&error);
-    if (!ok) consoleLine(kTag + QStringLiteral("flush failed to %1: %2").arg(printerKey_, error));
+  if (!socket_) {
+    // A stalled job was cut off at once; anything else was never open.
+    if (!stalled_) setLastError(QStringLiteral("not connected"));
+    co_return false;
   }
-  co_await pause(
-      std::chrono::milliseconds(std::max(0, delayMs.value_or(kDefaultDisconnectDelayMs))));
+  bool ok = !failed_ && co_await waitDrained(true);
+  if (ok && answeredAtOpen_) {
+    // The printer said it was ready; it must still say so once it has the whole job.
+    const PrinterStatus after = commandLanguage() == CommandLanguage::tsc
+                                    ? co_await checkLabelStatus()
+                                    : co_await checkEscPosStatus(true);
+    if (!isConnected()) {
+      failSession(closedError());
+      ok = false;
+    } else if (isBlocking(after) || after == PrinterStatus::unknown) {
+      failSession(QStringLiteral("printer did not confirm the job"));
+      ok = false;
+    }
+  }
+  if (socket_)
+    co_await pause(
+        std::chrono::milliseconds(std::max(0, delayMs.value_or(kDefaultDisconnectDelayMs))));
+  if (ok && !isConnected()) {
+    failSession(closedError());
+    ok = false;
+  }
   listener_ = {};
-  streamOpen_ = false;
-  QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
-  socket_->abort();
-  socket_.reset();
+  if (ok) {
+    // Every byte is acknowledged: an orderly close loses nothing.
+    QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+    socket_->disconnectFromHost();
+    stalledPrinters().erase(printerKey_);
+  } else {
+    consoleLine(kTag + QStringLiteral("job failed on %1: %2").arg(printerKey_, lastError()));
+  }
+  releaseSocket();
   co_return ok;
 }
 
@@ -271,8 +390,7 @@ QCoro::Task<std::optional<uint8_t>> TCPPrinterConnector::queryStatus(int n) {
     if (!first) first = b;
     if (!match && (b & 0x93) == 0x12) match = b;
   };
-  QString error;
-  const bool written = co_await writeAll(PrinterStatusParser::queryCommand(n), &error);
+  const bool written = co_await writeAll(PrinterStatusParser::queryCommand(n));
   if (written)
     co_await waitUntil([&] { return match.has_value() || !isConnected(); }, kQueryTimeout);
   listener_ = {};
@@ -295,28 +413,71 @@ QCoro::Task<std::optional<PrinterStatus>> TCPPrinterConnector::queryAsbStatus() 
         return;
       }
   };
-  QString error;
   const QByteArray enable{"\x1D\x61\xFF", 3};
-  const bool written = co_await writeAll(enable, &error);
+  const bool written = co_await writeAll(enable);
   if (written)
     co_await waitUntil([&] { return block.has_value() || !isConnected(); }, kQueryTimeout);
   listener_ = {};
   // Automatic status back stays on only for this one query.
-  QString ignored;
   const QByteArray disable{"\x1D\x61\x00", 3};
-  co_await writeAll(disable, &ignored);
+  if (written && isConnected()) co_await writeAll(disable);
   if (!block) co_return std::nullopt;
   co_return PrinterStatusParser::parseAsb(*block);
 }
 
 QCoro::Task<PrinterStatus> TCPPrinterConnector::checkStatus(std::chrono::milliseconds) {
+  const PrinterStatus status = commandLanguage() == CommandLanguage::tsc
+                                   ? co_await checkLabelStatus()
+                                   : co_await checkEscPosStatus(false);
+  // The query's own failure must not stay as the session's error text.
+  if (!failed_) setLastError({});
+  co_return status;
+}
+
+QCoro::Task<PrinterStatus> TCPPrinterConnector::checkLabelStatus() {
+  if (!isConnected()) co_return PrinterStatus::notResponding;
+  std::optional<uint8_t> answer;
+  listener_ = [&](uint8_t b) {
+    if (!answer) answer = b;
+  };
+  const bool written = co_await writeAll(QByteArray("\x1B!?", 3));
+  if (written) co_await waitUntil([&] { return answer || !isConnected(); }, kQueryTimeout);
+  listener_ = {};
+  if (!answer) co_return isConnected() ? PrinterStatus::unknown : PrinterStatus::notResponding;
+  answeredAtOpen_ = true;
+  const uint8_t b = *answer;
+  if (b & 0x41) co_return PrinterStatus::coverOpen;
+  if (b & 0x04) co_return PrinterStatus::paperOut;
+  if (b & 0x8A) co_return PrinterStatus::error;
+  if (b & 0x10) co_return PrinterStatus::offline;
+  co_return PrinterStatus::ready;
+}
+
+QCoro::Task<PrinterStatus> TCPPrinterConnector::checkEscPosStatus(bool recheck) {
+  if (!isConnected()) co_return PrinterStatus::notResponding;
+  // Known to answer nothing: the two 2 s waits would only delay every job.
+  if (withoutStatus().count(printerKey_)) co_return PrinterStatus::unknown;
+  // Once more after the job: only the query that answered at open, one wait.
+  if (recheck && asbOnly_) {
+    const auto asb = co_await queryAsbStatus();
+    co_return asb ? *asb : PrinterStatus::notResponding;
+  }
   const std::optional<uint8_t> s1 = co_await queryStatus(1);
   if (!s1) {
-    if (const auto asb = co_await queryAsbStatus()) co_return *asb;
-    co_return dleEotCapable().count(printerKey_) ? PrinterStatus::notResponding
-                                                 : PrinterStatus::unknown;
+    if (!isConnected() || recheck) co_return PrinterStatus::notResponding;
+    if (const auto asb = co_await queryAsbStatus()) {
+      answeredStatus().insert(printerKey_);
+      answeredAtOpen_ = true;
+      asbOnly_ = true;
+      co_return *asb;
+    }
+    if (!isConnected()) co_return PrinterStatus::notResponding;
+    if (answeredStatus().count(printerKey_)) co_return PrinterStatus::notResponding;
+    withoutStatus().insert(printerKey_);
+    co_return PrinterStatus::unknown;
   }
-  dleEotCapable().insert(printerKey_);
+  answeredStatus().insert(printerKey_);
+  answeredAtOpen_ = true;
   if (*s1 & 0x08) {
     if (const auto s2 = co_await queryStatus(2)) {
       if (*s2 & 0x04) co_return PrinterStatus::coverOpen;

@@ -42,13 +42,22 @@ class TCPPrinterConnector final : public PrinterConnector {
 
   // Raises PrinterConnectionError when the socket cannot be opened within the record's time-out.
   QCoro::Task<bool> connect(DeviceConnectorPtr device) override;
-  // False on any write error, and when the printer stops taking bytes for longer than the
-  // record's time-out: success means every byte reached the network stack.
+  // True only when the printer's end acknowledged every byte. A hang-up or reset fails this and
+  // every later send of the session; a write without progress for the record's time-out
+  // aborts the job.
   QCoro::Task<bool> send(QByteArray bytes, DeviceConnectorPtr device = nullptr) override;
+  // False when a send failed, or when a printer that answered its status at open does not
+  // confirm the job afterwards.
   QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt,
                                DeviceConnectorPtr device = nullptr) override;
-  // Each query waits at most 2 s whatever `timeout` says.
+  // Each query waits at most 2 s whatever `timeout` says. A printer silent in its first
+  // session is not asked again in this process.
   QCoro::Task<PrinterStatus> checkStatus(std::chrono::milliseconds timeout) override;
+
+  // Sent after a job that stalled, before anything else: completes one raster band at 576 dots
+  // so the image command the printer was left inside ends (NUL is ignored elsewhere).
+  static constexpr int kStallRecoveryBytes = 1728;
+  static constexpr std::chrono::milliseconds kProgressPoll{10};
 
   // True while the socket is open and the printer has not closed it.
   bool isConnected() const;
@@ -64,10 +73,20 @@ class TCPPrinterConnector final : public PrinterConnector {
  private:
   QCoro::Task<std::optional<uint8_t>> queryStatus(int n);
   QCoro::Task<std::optional<PrinterStatus>> queryAsbStatus();
-  // Hands `bytes` to the socket and waits until the network stack took all of them.
-  QCoro::Task<bool> writeAll(const QByteArray& bytes, QString* error);
-  // Waits until the network stack took every byte requested so far.
-  QCoro::Task<bool> waitDrained(QString* error);
+  // `recheck`: the one query after the job, with the answer mode seen at open.
+  QCoro::Task<PrinterStatus> checkEscPosStatus(bool recheck);
+  QCoro::Task<PrinterStatus> checkLabelStatus();
+  // Hands `bytes` to the socket and waits until the network stack took all of them; with
+  // `acknowledged`, until the printer's end acknowledged them too.
+  QCoro::Task<bool> writeAll(const QByteArray& bytes, bool acknowledged = false);
+  // Waits while the data moves; fails when it stops for the write time-out or the printer
+  // hangs up. Sets the session's failure and error text.
+  QCoro::Task<bool> waitDrained(bool acknowledged);
+  // Bytes handed over but not yet acknowledged by the printer's end.
+  qint64 unacknowledged() const;
+  void failSession(QString error);
+  QString closedError() const;
+  void releaseSocket();
   // Waits for socket activity until `done` holds or `limit` passes; true when `done` holds.
   QCoro::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit);
   void onReadyRead();
@@ -78,12 +97,22 @@ class TCPPrinterConnector final : public PrinterConnector {
   bool streamOpen_ = false;
   std::function<void(uint8_t)> listener_;
   QString printerKey_;
-  qint64 requested_ = 0;  // bytes handed to the socket since connect
-  qint64 written_ = 0;    // of those, bytes the network stack has taken
+  qint64 requested_ = 0;     // bytes handed to the socket since connect
+  qint64 written_ = 0;       // of those, bytes the network stack has taken
+  qint64 acknowledged_ = 0;  // of those, bytes the printer's end acknowledged (last seen)
   std::chrono::milliseconds writeTimeout_ = TCPPrinterDeviceConnector::kDefaultTimeout;
+  std::chrono::steady_clock::time_point lastProgress_;  // of the data outstanding
+  bool failed_ = false;                                 // a send failed: the job is not whole
+  bool stalled_ = false;                                // the job was aborted on a write time-out
+  bool answeredAtOpen_ = false;  // the status query was answered in this session
+  bool asbOnly_ = false;         // ... by automatic status back, not DLE EOT
 
-  // Printers that once answered DLE EOT: their silence means not responding, not "no support".
-  static std::set<QString>& dleEotCapable();
+  // Printers that once answered a status query: their silence means not responding.
+  static std::set<QString>& answeredStatus();
+  // Printers silent in their first session: asked no more, judged by delivery alone.
+  static std::set<QString>& withoutStatus();
+  // Printers whose last job stalled mid-command.
+  static std::set<QString>& stalledPrinters();
 };
 
 }  // namespace printer_bridge
