@@ -22,12 +22,12 @@ TEST(TextPoolTest, RepeatedShortTextsShareOneStringAndKeepTheirValue) {
                                           std::string(text_pool::kMaxBytes, 'x')};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
+    const QString first = converted(text);  // pooled now, if an earlier read had not
     int calls = 0;
-    const QString first = converted(text, &calls);
     const QString again = converted(text, &calls);
     EXPECT_EQ(first, QString::fromStdString(text));
     EXPECT_EQ(again, first);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 0);
     if (!text.empty()) {
       EXPECT_TRUE(again.isSharedWith(first));
     }
@@ -57,11 +57,11 @@ TEST(TextPoolTest, TextsSharingASlotReplaceEachOtherWithoutMixingUp) {
 }
 
 TEST(TextPoolTest, AFailedConversionLeavesNothingBehind) {
-  const std::string bytes = "bad";
+  const std::string bytes = "read by no other test";
   EXPECT_THROW((void)pooledText(bytes, []() -> QString { throw std::runtime_error("no"); }),
                std::runtime_error);
   int calls = 0;
-  EXPECT_EQ(converted(bytes, &calls), QStringLiteral("bad"));
+  EXPECT_EQ(converted(bytes, &calls), QString::fromStdString(bytes));
   EXPECT_EQ(calls, 1);
 }
 
