@@ -73,9 +73,11 @@ static const std::string& catalogueText() {
 }
 
 // The peers, measured in the same run: the tree parser alone (today's first step), the fast
-// parser alone (the floor: no decode can be faster), the same on a thread that has not parsed
-// before (a process's first large answer), and today's whole path (tree parse, then the record
-// decode over the tree). What each run made is freed outside the timing.
+// parser alone (the floor: no decode can be faster), and today's whole path (tree parse, then
+// the record decode over the tree). The fast runs start with the thread's parser already sized
+// by one parse of the text, as after a first large answer; the "NewThread" runs are that first
+// answer (each on a thread that has not parsed before). What each run made is freed outside the
+// timing.
 using zelmora::bench::timeEachMake;
 
 static void checkDocument(benchmark::State& state,
@@ -94,8 +96,13 @@ static void BM_TreeBareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeBareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+static void warmParser(const std::string& text) {
+  (void)zelmora::FastJsonDocument::parse(text);
+}
+
 static void BM_FastBareParse(benchmark::State& state) {
   const std::string& text = catalogueText();
+  warmParser(text);
   timeEachMake(
       state, [&] { return zelmora::FastJsonDocument::parse(text); },
       [&](const auto& document) { checkDocument(state, document); });
@@ -125,12 +132,22 @@ BENCHMARK(BM_TreeDecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 // The path answers take: the text through the parser rule (the fast one at this size).
 static void BM_DecodeProducts(benchmark::State& state) {
   const std::string& text = catalogueText();
+  warmParser(text);
   timeEachMake(
       state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Product>>(text); },
       [&](const auto& products) { checkProducts(state, products); });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+static void BM_DecodeProductsNewThread(benchmark::State& state) {
+  const std::string& text = catalogueText();
+  zelmora::bench::timeEachMakeOnNewThread(
+      state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Product>>(text); },
+      [&](const auto& products) { checkProducts(state, products); });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeProductsNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The record decode alone, from an already parsed tree.
 static void BM_DecodeParsedProducts(benchmark::State& state) {
@@ -151,12 +168,14 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     const double tree = find("BM_TreeDecodeProducts");
     const double treeParse = find("BM_TreeBareParse");
     const double firstParse = find("BM_FastBareParseNewThread");
+    const double firstDecode = find("BM_DecodeProductsNewThread");
     if (decode > 0 && floor > 0)
       std::printf(
           "50,000 products, %.1f MB: decode %.1f ms = %.2f x the fast bare parse (%.1f ms)\n",
           catalogueText().size() / 1e6, decode, decode / floor, floor);
-    if (firstParse > 0)
-      std::printf("the fast parse on a thread's first large text %.1f ms\n", firstParse);
+    if (firstParse > 0 && firstDecode > 0)
+      std::printf("on a thread's first large text: parse %.1f ms, decode %.1f ms\n", firstParse,
+                  firstDecode);
     if (decode > 0 && tree > 0)
       std::printf("today's path (tree parse %.1f ms + decode) %.1f ms = %.1f x the decode\n",
                   treeParse, tree, tree / decode);

@@ -103,8 +103,14 @@ const std::string& ordersText() {
   return text;
 }
 
-// What each run made is freed outside the timing.
+// What each run made is freed outside the timing. The fast runs start with the thread's parser
+// already sized by one parse of the text, as after a first large answer; the "NewThread" run is
+// that first answer.
 using zelmora::bench::timeEachMake;
+
+void warmParser(const std::string& text) {
+  (void)zelmora::FastJsonDocument::parse(text);
+}
 
 void checkOrders(benchmark::State& state, const std::vector<zelmora::Order>& orders) {
   if (orders.size() != kOrders) state.SkipWithError("wrong order count");
@@ -121,6 +127,7 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 // The floor: the fast parser alone over the same text.
 void BM_FastParseOnly(benchmark::State& state) {
   const std::string& text = ordersText();
+  warmParser(text);
   timeEachMake(
       state, [&] { return zelmora::FastJsonDocument::parse(text); },
       [&](const auto& document) {
@@ -128,7 +135,7 @@ void BM_FastParseOnly(benchmark::State& state) {
       });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_FastParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastParseOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Today's path: the tree parse, then the record decode over the tree.
 void BM_TreeDecodeOrders(benchmark::State& state) {
@@ -143,12 +150,22 @@ BENCHMARK(BM_TreeDecodeOrders)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOrders(benchmark::State& state) {
   const std::string& text = ordersText();
+  warmParser(text);
   timeEachMake(
       state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Order>>(text); },
       [&](const auto& orders) { checkOrders(state, orders); });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_DecodeOrdersNewThread(benchmark::State& state) {
+  const std::string& text = ordersText();
+  zelmora::bench::timeEachMakeOnNewThread(
+      state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Order>>(text); },
+      [&](const auto& orders) { checkOrders(state, orders); });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeOrdersNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 class RatioReporter : public zelmora::bench::TimesReporter {
  public:
@@ -157,6 +174,7 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     const double floor = find("BM_FastParseOnly");
     const double decode = find("BM_DecodeOrders");
     const double tree = find("BM_TreeDecodeOrders");
+    const double first = find("BM_DecodeOrdersNewThread");
     if (decode > 0 && floor > 0)
       std::printf(
           "%d orders x %d lines, %.1f MB: decode %.1f ms = %.2f x the fast bare parse "
@@ -166,6 +184,7 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     if (decode > 0 && tree > 0)
       std::printf("today's path (tree parse + decode) %.1f ms = %.1f x the decode\n", tree,
                   tree / decode);
+    if (first > 0) std::printf("decode on a thread's first large text %.1f ms\n", first);
     std::printf("peak RSS %.0f MiB\n", zelmora::bench::peakRssMiB());
   }
 };
