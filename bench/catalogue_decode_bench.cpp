@@ -96,13 +96,9 @@ static void BM_TreeBareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeBareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-static void warmParser(const std::string& text) {
-  (void)zelmora::FastJsonDocument::parse(text);
-}
-
 static void BM_FastBareParse(benchmark::State& state) {
   const std::string& text = catalogueText();
-  warmParser(text);
+  zelmora::bench::warmFastParser(text);
   timeEachMake(
       state, [&] { return zelmora::FastJsonDocument::parse(text); },
       [&](const auto& document) { checkDocument(state, document); });
@@ -131,21 +127,14 @@ BENCHMARK(BM_TreeDecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // The path answers take: the text through the parser rule (the fast one at this size).
 static void BM_DecodeProducts(benchmark::State& state) {
-  const std::string& text = catalogueText();
-  warmParser(text);
-  timeEachMake(
-      state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Product>>(text); },
-      [&](const auto& products) { checkProducts(state, products); });
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogueText(), 50'000,
+                                                   zelmora::bench::FirstAnswer::no);
 }
 BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 static void BM_DecodeProductsNewThread(benchmark::State& state) {
-  const std::string& text = catalogueText();
-  zelmora::bench::timeEachMakeOnNewThread(
-      state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Product>>(text); },
-      [&](const auto& products) { checkProducts(state, products); });
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogueText(), 50'000,
+                                                   zelmora::bench::FirstAnswer::yes);
 }
 BENCHMARK(BM_DecodeProductsNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 

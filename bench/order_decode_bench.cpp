@@ -108,10 +108,6 @@ const std::string& ordersText() {
 // that first answer.
 using zelmora::bench::timeEachMake;
 
-void warmParser(const std::string& text) {
-  (void)zelmora::FastJsonDocument::parse(text);
-}
-
 void checkOrders(benchmark::State& state, const std::vector<zelmora::Order>& orders) {
   if (orders.size() != kOrders) state.SkipWithError("wrong order count");
 }
@@ -127,7 +123,7 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 // The floor: the fast parser alone over the same text.
 void BM_FastParseOnly(benchmark::State& state) {
   const std::string& text = ordersText();
-  warmParser(text);
+  zelmora::bench::warmFastParser(text);
   timeEachMake(
       state, [&] { return zelmora::FastJsonDocument::parse(text); },
       [&](const auto& document) {
@@ -149,21 +145,14 @@ void BM_TreeDecodeOrders(benchmark::State& state) {
 BENCHMARK(BM_TreeDecodeOrders)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOrders(benchmark::State& state) {
-  const std::string& text = ordersText();
-  warmParser(text);
-  timeEachMake(
-      state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Order>>(text); },
-      [&](const auto& orders) { checkOrders(state, orders); });
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  zelmora::bench::timeListDecode<zelmora::Order>(state, ordersText(), kOrders,
+                                                 zelmora::bench::FirstAnswer::no);
 }
 BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_DecodeOrdersNewThread(benchmark::State& state) {
-  const std::string& text = ordersText();
-  zelmora::bench::timeEachMakeOnNewThread(
-      state, [&] { return zelmora::decodeJsonText<std::vector<zelmora::Order>>(text); },
-      [&](const auto& orders) { checkOrders(state, orders); });
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  zelmora::bench::timeListDecode<zelmora::Order>(state, ordersText(), kOrders,
+                                                 zelmora::bench::FirstAnswer::yes);
 }
 BENCHMARK(BM_DecodeOrdersNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 

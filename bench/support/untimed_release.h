@@ -6,8 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
 
 namespace zelmora::bench {
 
@@ -35,6 +40,31 @@ void timeEachMakeOnNewThread(benchmark::State& state, Make&& make, Check&& check
         return made;
       },
       check);
+}
+
+// The thread's fast parser sized by one parse of `text`, as after a first large answer.
+inline void warmFastParser(const std::string& text) {
+  (void)FastJsonDocument::parse(text);
+}
+
+enum class FirstAnswer { no, yes };
+
+// `text` decoded through the parser rule into a list of `expected` records: after a first
+// large answer (the parser sized), or as that first answer on a new thread.
+template <class Record>
+void timeListDecode(benchmark::State& state, const std::string& text, std::size_t expected,
+                    FirstAnswer first) {
+  auto decode = [&] { return decodeJsonText<std::vector<Record>>(text); };
+  auto check = [&](const std::vector<Record>& list) {
+    if (list.size() != expected) state.SkipWithError("wrong record count");
+  };
+  if (first == FirstAnswer::yes) {
+    timeEachMakeOnNewThread(state, decode, check);
+  } else {
+    warmFastParser(text);
+    timeEachMake(state, decode, check);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 }  // namespace zelmora::bench
