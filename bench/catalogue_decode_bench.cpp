@@ -5,12 +5,14 @@
 
 #include <cstdio>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/common/json/json_codec.h"
 #include "app/data/models/product.h"
 #include "bench/support/times_reporter.h"
+#include "bench/support/untimed_release.h"
 
 using zelmora::Json;
 
@@ -72,56 +74,76 @@ static const std::string& catalogueText() {
 
 // The peers, measured in the same run: the tree parser alone (today's first step), the fast
 // parser alone (the floor: no decode can be faster), and today's whole path (tree parse, then
-// the record decode over the tree).
+// the record decode over the tree). The fast runs start with the thread's parser already sized
+// by one parse of the text, as after a first large answer; the "NewThread" runs are that first
+// answer (each on a thread that has not parsed before). What each run made is freed outside the
+// timing.
+using zelmora::bench::timeEachMake;
+
+static void checkDocument(benchmark::State& state,
+                          const std::unique_ptr<zelmora::FastJsonDocument>& document) {
+  if (!document) state.SkipWithError("the fast parser refused the catalogue");
+}
+static void checkProducts(benchmark::State& state, const std::vector<zelmora::Product>& products) {
+  if (products.size() != 50'000) state.SkipWithError("wrong product count");
+}
+
 static void BM_TreeBareParse(benchmark::State& state) {
   const std::string& text = catalogueText();
-  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+  timeEachMake(
+      state, [&] { return Json::parse(text); }, [](const Json&) {});
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_TreeBareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 static void BM_FastBareParse(benchmark::State& state) {
   const std::string& text = catalogueText();
-  for (auto _ : state) {
-    auto document = zelmora::FastJsonDocument::parse(text);
-    if (!document) state.SkipWithError("the fast parser refused the catalogue");
-    benchmark::DoNotOptimize(document);
-  }
+  zelmora::bench::warmFastParser(text);
+  timeEachMake(
+      state, [&] { return zelmora::FastJsonDocument::parse(text); },
+      [&](const auto& document) { checkDocument(state, document); });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FastBareParse)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+static void BM_FastBareParseNewThread(benchmark::State& state) {
+  const std::string& text = catalogueText();
+  zelmora::bench::timeEachMakeOnNewThread(
+      state, [&] { return zelmora::FastJsonDocument::parse(text); },
+      [&](const auto& document) { checkDocument(state, document); });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FastBareParseNewThread)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 static void BM_TreeDecodeProducts(benchmark::State& state) {
   const std::string& text = catalogueText();
-  for (auto _ : state) {
-    auto products = zelmora::decodeJson<std::vector<zelmora::Product>>(zelmora::parseJson(text));
-    if (products.size() != 50'000) state.SkipWithError("wrong product count");
-    benchmark::DoNotOptimize(products);
-  }
+  timeEachMake(
+      state,
+      [&] { return zelmora::decodeJson<std::vector<zelmora::Product>>(zelmora::parseJson(text)); },
+      [&](const auto& products) { checkProducts(state, products); });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_TreeDecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // The path answers take: the text through the parser rule (the fast one at this size).
 static void BM_DecodeProducts(benchmark::State& state) {
-  const std::string& text = catalogueText();
-  for (auto _ : state) {
-    auto products = zelmora::decodeJsonText<std::vector<zelmora::Product>>(text);
-    if (products.size() != 50'000) state.SkipWithError("wrong product count");
-    benchmark::DoNotOptimize(products);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogueText(), 50'000,
+                                                   zelmora::bench::FirstAnswer::no);
 }
 BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+static void BM_DecodeProductsNewThread(benchmark::State& state) {
+  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogueText(), 50'000,
+                                                   zelmora::bench::FirstAnswer::yes);
+}
+BENCHMARK(BM_DecodeProductsNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The record decode alone, from an already parsed tree.
 static void BM_DecodeParsedProducts(benchmark::State& state) {
   const Json document = Json::parse(catalogueText());
-  for (auto _ : state) {
-    auto products = zelmora::decodeJson<std::vector<zelmora::Product>>(document);
-    if (products.size() != 50'000) state.SkipWithError("wrong product count");
-    benchmark::DoNotOptimize(products);
-  }
+  timeEachMake(
+      state, [&] { return zelmora::decodeJson<std::vector<zelmora::Product>>(document); },
+      [&](const auto& products) { checkProducts(state, products); });
 }
 BENCHMARK(BM_DecodeParsedProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -134,10 +156,15 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     const double floor = find("BM_FastBareParse");
     const double tree = find("BM_TreeDecodeProducts");
     const double treeParse = find("BM_TreeBareParse");
+    const double firstParse = find("BM_FastBareParseNewThread");
+    const double firstDecode = find("BM_DecodeProductsNewThread");
     if (decode > 0 && floor > 0)
       std::printf(
           "50,000 products, %.1f MB: decode %.1f ms = %.2f x the fast bare parse (%.1f ms)\n",
           catalogueText().size() / 1e6, decode, decode / floor, floor);
+    if (firstParse > 0 && firstDecode > 0)
+      std::printf("on a thread's first large text: parse %.1f ms, decode %.1f ms\n", firstParse,
+                  firstDecode);
     if (decode > 0 && tree > 0)
       std::printf("today's path (tree parse %.1f ms + decode) %.1f ms = %.1f x the decode\n",
                   treeParse, tree, tree / decode);

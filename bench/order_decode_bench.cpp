@@ -10,6 +10,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/data/models/order.h"
 #include "bench/support/times_reporter.h"
+#include "bench/support/untimed_release.h"
 
 namespace {
 
@@ -102,9 +103,19 @@ const std::string& ordersText() {
   return text;
 }
 
+// What each run made is freed outside the timing. The fast runs start with the thread's parser
+// already sized by one parse of the text, as after a first large answer; the "NewThread" run is
+// that first answer.
+using zelmora::bench::timeEachMake;
+
+void checkOrders(benchmark::State& state, const std::vector<zelmora::Order>& orders) {
+  if (orders.size() != kOrders) state.SkipWithError("wrong order count");
+}
+
 void BM_ParseOnly(benchmark::State& state) {
   const std::string& text = ordersText();
-  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+  timeEachMake(
+      state, [&] { return Json::parse(text); }, [](const Json&) {});
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
@@ -112,37 +123,38 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 // The floor: the fast parser alone over the same text.
 void BM_FastParseOnly(benchmark::State& state) {
   const std::string& text = ordersText();
-  for (auto _ : state) {
-    auto document = zelmora::FastJsonDocument::parse(text);
-    if (!document) state.SkipWithError("the fast parser refused the orders");
-    benchmark::DoNotOptimize(document);
-  }
+  zelmora::bench::warmFastParser(text);
+  timeEachMake(
+      state, [&] { return zelmora::FastJsonDocument::parse(text); },
+      [&](const auto& document) {
+        if (!document) state.SkipWithError("the fast parser refused the orders");
+      });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_FastParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastParseOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Today's path: the tree parse, then the record decode over the tree.
 void BM_TreeDecodeOrders(benchmark::State& state) {
   const std::string& text = ordersText();
-  for (auto _ : state) {
-    auto orders = zelmora::decodeJson<std::vector<zelmora::Order>>(zelmora::parseJson(text));
-    if (orders.size() != kOrders) state.SkipWithError("wrong order count");
-    benchmark::DoNotOptimize(orders);
-  }
+  timeEachMake(
+      state,
+      [&] { return zelmora::decodeJson<std::vector<zelmora::Order>>(zelmora::parseJson(text)); },
+      [&](const auto& orders) { checkOrders(state, orders); });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_TreeDecodeOrders)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOrders(benchmark::State& state) {
-  const std::string& text = ordersText();
-  for (auto _ : state) {
-    auto orders = zelmora::decodeJsonText<std::vector<zelmora::Order>>(text);
-    if (orders.size() != kOrders) state.SkipWithError("wrong order count");
-    benchmark::DoNotOptimize(orders);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  zelmora::bench::timeListDecode<zelmora::Order>(state, ordersText(), kOrders,
+                                                 zelmora::bench::FirstAnswer::no);
 }
-BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_DecodeOrdersNewThread(benchmark::State& state) {
+  zelmora::bench::timeListDecode<zelmora::Order>(state, ordersText(), kOrders,
+                                                 zelmora::bench::FirstAnswer::yes);
+}
+BENCHMARK(BM_DecodeOrdersNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 class RatioReporter : public zelmora::bench::TimesReporter {
  public:
@@ -151,6 +163,7 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     const double floor = find("BM_FastParseOnly");
     const double decode = find("BM_DecodeOrders");
     const double tree = find("BM_TreeDecodeOrders");
+    const double first = find("BM_DecodeOrdersNewThread");
     if (decode > 0 && floor > 0)
       std::printf(
           "%d orders x %d lines, %.1f MB: decode %.1f ms = %.2f x the fast bare parse "
@@ -160,6 +173,7 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     if (decode > 0 && tree > 0)
       std::printf("today's path (tree parse + decode) %.1f ms = %.1f x the decode\n", tree,
                   tree / decode);
+    if (first > 0) std::printf("decode on a thread's first large text %.1f ms\n", first);
     std::printf("peak RSS %.0f MiB\n", zelmora::bench::peakRssMiB());
   }
 };

@@ -73,6 +73,7 @@
 #include "app/common/json/json_fwd.h"
 #include "app/common/json/json_limits.h"
 #include "app/common/json/json_view.h"
+#include "app/common/utils/text_pool.h"
 
 namespace zelmora {
 
@@ -195,7 +196,8 @@ struct JsonCodec<QString> {
   static QString decode(JsonView j) {
     if (!j.isString()) json_detail::throwType("a string", j);
     const std::string_view text = j.string();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return pooledText(
+        text, [&] { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); });
   }
   static Json encode(const QString& v) { return Json(v.toStdString()); }
 };

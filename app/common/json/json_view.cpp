@@ -197,8 +197,24 @@ Json toJson(const Element& e) {
 
 }  // namespace json_fast
 
+namespace {
+
+// One parser per thread, kept between documents. A parser's buffers are several times the text;
+// fresh ones cost a page fault per page on first touch, which dwarfed the parse itself, so a
+// thread reuses (and only grows) its own.
+thread_local std::unique_ptr<sj::parser> idleParser;
+
+}  // namespace
+
 struct FastJsonDocument::Parser {
-  sj::parser parser;
+  // A document read while another one of this thread is alive (a nested answer) gets its own.
+  Parser() : parser(idleParser ? std::move(idleParser) : std::make_unique<sj::parser>()) {}
+  ~Parser() {
+    if (!idleParser) idleParser = std::move(parser);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  std::unique_ptr<sj::parser> parser;
 };
 
 FastJsonDocument::FastJsonDocument() : parser_(std::make_unique<Parser>()) {}
@@ -208,9 +224,11 @@ std::unique_ptr<FastJsonDocument> FastJsonDocument::parse(std::string_view text)
   // A leading byte-order mark: the tree parser skips it, the fast one does not.
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF) return nullptr;
   std::unique_ptr<FastJsonDocument> document(new FastJsonDocument());
-  sj::parser& parser = document->parser_->parser;
-  if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
-  // Copies the text into a padded buffer of its own: the answer's bytes carry no padding.
+  sj::parser& parser = *document->parser_->parser;
+  if ((parser.capacity() < text.size() || parser.max_depth() != kMaxJsonDepth) &&
+      parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS)
+    return nullptr;
+  // Copies the text into the parser's padded buffer: the answer's bytes carry no padding.
   sj::element root;
   if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return nullptr;
   document->root_ = wrap(root);

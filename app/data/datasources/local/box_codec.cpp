@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/common/utils/text_pool.h"
 #include "app/common/utils/utf8.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -252,11 +253,21 @@ double BoxReader::readDouble() {
 
 QString BoxReader::readUtf8(uint32_t byteLength) {
   need(byteLength);
+  const char* bytes = reinterpret_cast<const char*>(data_ + pos_);
   // Box files hold UTF-8 without overlong forms, surrogates or anything above U+10FFFF.
-  auto text = decodeUtf8Strict(QByteArrayView(data_ + pos_, static_cast<qsizetype>(byteLength)));
-  if (!text) throw BoxError(u"Invalid UTF-8 at byte %1"_s.arg(pos_));
+  auto strict = [&] {
+    auto text = decodeUtf8Strict(QByteArrayView(bytes, static_cast<qsizetype>(byteLength)));
+    if (!text) throw BoxError(u"Invalid UTF-8 at byte %1"_s.arg(pos_));
+    return std::move(*text);
+  };
+  // The pool is shared with the JSON readers, which convert leniently: only text that both
+  // conversions read alike may come from it (valid, not empty, no byte-order mark).
+  const bool poolable = byteLength > 0 && byteLength <= text_pool::kMaxBytes &&
+                        static_cast<unsigned char>(bytes[0]) != 0xEF &&
+                        isValidUtf8(std::string_view(bytes, byteLength));
+  QString text = poolable ? pooledText(std::string_view(bytes, byteLength), strict) : strict();
   pos_ += byteLength;
-  return std::move(*text);
+  return text;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // whatever it refuses goes to the tree parser, so every text gives the tree's value or error.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,34 @@ TEST(JsonViewTest, RefusedTextsGetTheTreeParsersValueOrError) {
     SCOPED_TRACE(text.substr(0, 60));
     EXPECT_EQ(ruleOutcome(text), treeOutcome(text));
   }
+}
+
+// The thread's parser is reused once a document is gone: documents alive at the same time, a
+// larger text after a smaller one and a text after a refused one each read as the tree does.
+TEST(JsonViewTest, DocumentsReadTheirOwnTextWhileOthersLiveOrAfterThem) {
+  auto list = [](int n, const char* word) {
+    std::string text = "[";
+    for (int i = 0; i < n; ++i)
+      text += (i ? ",{\"" : "{\"") + std::string(word) + "\":" + std::to_string(i) + "}";
+    return text + "]";
+  };
+  const std::string small = list(10, "a"), other = list(20, "b"), large = list(50'000, "c");
+  auto same = [](const std::unique_ptr<FastJsonDocument>& document, const std::string& text) {
+    ASSERT_TRUE(document);
+    EXPECT_EQ(dumpJson(document->root().toJson()), dumpJson(parseJson(text)));
+  };
+  auto first = FastJsonDocument::parse(small);
+  auto second = FastJsonDocument::parse(other);  // while the first lives
+  same(first, small);
+  same(second, other);
+  first.reset();
+  auto third = FastJsonDocument::parse(large);  // grows the parser the first gave back
+  same(third, large);
+  same(second, other);
+  third.reset();
+  EXPECT_FALSE(FastJsonDocument::parse("[1,"));
+  same(FastJsonDocument::parse(small), small);
+  EXPECT_FALSE(FastJsonDocument::parse(deep(257, "[", "]", "")));  // the depth limit holds
 }
 
 }  // namespace

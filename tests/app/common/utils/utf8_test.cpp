@@ -16,6 +16,12 @@ TEST(Utf8Test, StrictDecodeAcceptsOnlyValidText) {
   for (const char* bad : {"ff", "c0af", "eda080", "e282", "41f4908080", "80"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(decodeUtf8Strict(hex(bad)), std::nullopt);
+    EXPECT_FALSE(isValidUtf8(hex(bad).toStdString()));
+  }
+  for (const char* good : {"", "41", "efbbbf41", "c3a0", "f48fbfbf", "e282ac"}) {
+    SCOPED_TRACE(good);
+    EXPECT_TRUE(isValidUtf8(hex(good).toStdString()));
+    EXPECT_TRUE(decodeUtf8Strict(hex(good)));
   }
 }
 

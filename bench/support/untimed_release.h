@@ -1,0 +1,70 @@
+#pragma once
+
+// Runs `make` once per iteration and frees what it returns with the timing paused: the decode
+// benchmarks measure text to records, and releasing 50,000 records (or a parsed tree) is not
+// part of that.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
+
+namespace zelmora::bench {
+
+template <class Make, class Check>
+void timeEachMake(benchmark::State& state, Make&& make, Check&& check) {
+  for (auto _ : state) {
+    auto made = make();
+    benchmark::DoNotOptimize(made);
+    state.PauseTiming();
+    check(made);
+    { auto released = std::move(made); }
+    state.ResumeTiming();
+  }
+}
+
+// The same, each make on a new thread: its first fast parse there allocates the parser's
+// buffers afresh, as the first large answer of a process does.
+template <class Make, class Check>
+void timeEachMakeOnNewThread(benchmark::State& state, Make&& make, Check&& check) {
+  timeEachMake(
+      state,
+      [&] {
+        decltype(make()) made{};
+        std::thread([&] { made = make(); }).join();
+        return made;
+      },
+      check);
+}
+
+// The thread's fast parser sized by one parse of `text`, as after a first large answer.
+inline void warmFastParser(const std::string& text) {
+  (void)FastJsonDocument::parse(text);
+}
+
+enum class FirstAnswer { no, yes };
+
+// `text` decoded through the parser rule into a list of `expected` records: after a first
+// large answer (the parser sized), or as that first answer on a new thread.
+template <class Record>
+void timeListDecode(benchmark::State& state, const std::string& text, std::size_t expected,
+                    FirstAnswer first) {
+  auto decode = [&] { return decodeJsonText<std::vector<Record>>(text); };
+  auto check = [&](const std::vector<Record>& list) {
+    if (list.size() != expected) state.SkipWithError("wrong record count");
+  };
+  if (first == FirstAnswer::yes) {
+    timeEachMakeOnNewThread(state, decode, check);
+  } else {
+    warmFastParser(text);
+    timeEachMake(state, decode, check);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+}  // namespace zelmora::bench
