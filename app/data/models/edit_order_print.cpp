@@ -50,13 +50,6 @@ std::string linkedGroupKey(const EditOrderLinkedGroupIdentity& group) {
   return key.dump();
 }
 
-double linkedTax(const OrderItemPrint& item) {
-  double sum = 0;
-  for (const auto& group : item.linkedProductGroups)
-    for (const auto& linked : group.linkedProducts) sum += linked.taxAmount;
-  return sum;
-}
-
 // For each side: the other side's quantities per key, consumed in list order.
 std::vector<EditOrderPrintCandidate> netSide(const std::vector<EditOrderPrintCandidate>& side,
                                              const std::vector<EditOrderPrintCandidate>& other) {
@@ -79,11 +72,6 @@ std::vector<EditOrderPrintCandidate> netSide(const std::vector<EditOrderPrintCan
 }
 
 }  // namespace
-
-bool OrderPrintExt::canPrint(const OrderPrint& order) {
-  return !(order.orderItemType == OrderItemTypeEnum::gift_card &&
-           order.status != OrderStatusEnum::completed);
-}
 
 bool EditOrderSizeIdentity::isComplete() const {
   return isResolved && (!requiresId || !blank(sizeId));
@@ -141,16 +129,11 @@ EditOrderPrintDelta computeEditOrderPrintDelta(
 
 OrderItemPrint kitchenItemWithQuantity(const OrderItemPrint& item, std::int64_t quantity,
                                        bool shopPricesIncludeTax) {
-  const double linked = linkedTax(item);
-  double ownUnitTax = std::max(0.0, item.taxAmount - linked);
-  if (item.qty >= 1) ownUnitTax /= static_cast<double>(item.qty);
-  const bool includesTax = item.isPriceIncludedTax.value_or(shopPricesIncludeTax);
-  const double unitPrice =
-      item.originPrice > 0 ? item.originPrice : item.price + (includesTax ? ownUnitTax : 0.0);
+  const auto n = static_cast<double>(quantity);
   OrderItemPrint next = item;
   next.qty = quantity;
-  next.taxAmount = ownUnitTax * static_cast<double>(quantity) + linked;
-  next.total = unitPrice * static_cast<double>(quantity);
+  next.taxAmount = OrderItemPrintExt::productTax(item) * n + OrderItemPrintExt::linkedTax(item);
+  next.total = OrderItemPrintExt::productPrice(item, shopPricesIncludeTax) * n;
   return next;
 }
 

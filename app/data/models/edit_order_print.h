@@ -1,8 +1,7 @@
 #pragma once
 
-// The ticket side of an order edit: the content prepared before it is queued, and the netting
-// of additions against removals of the same dish: a line voided and added again unchanged goes
-// to no printer.
+// The ticket side of an order edit: the netting of additions against removals of the same dish,
+// so that a line voided and added again unchanged goes to no printer.
 
 #include <QtCore/QString>
 
@@ -11,24 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/common/utils/currency.h"
 #include "app/data/models/order_print.h"
+#include "app/data/models/prepared_kitchen_print.h"
 
 namespace zelmora {
-
-struct OrderPrintExt {
-  // A gift-card order prints only once it is completed.
-  static bool canPrint(const OrderPrint& order);
-};
-
-// Ticket content prepared before it is queued: the order, the staff name, the currency.
-struct PreparedKitchenPrint {
-  OrderPrint order;
-  QString staffName;
-  Currency currency = Currency::vnd;
-
-  bool operator==(const PreparedKitchenPrint&) const = default;
-};
 
 // ---- identity of a preparation --------------------------------------------------------------
 

@@ -262,8 +262,13 @@ Customer Order::namedCustomer() const {
 }
 
 AmountsByMethod<PaymentMethodTypeEnum> Order::succeededTransactions() const {
+  return order_rules::succeededByMethod(orderTransactions);
+}
+
+AmountsByMethod<PaymentMethodTypeEnum> order_rules::succeededByMethod(
+    const std::vector<OrderTransaction>& transactions) {
   AmountsByMethod<PaymentMethodTypeEnum> sums;
-  for (const OrderTransaction& t : orderTransactions) {
+  for (const OrderTransaction& t : transactions) {
     if (!succeeded(t) || !t.paymentMethod) continue;
     auto entry = std::find_if(sums.begin(), sums.end(),
                               [&](const auto& e) { return e.first == *t.paymentMethod; });

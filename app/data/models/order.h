@@ -173,6 +173,9 @@ double unpaid(double grandTotal, const std::vector<OrderTransaction>& transactio
 bool onlyBillableOrGiftCard(const std::vector<OrderItem>& items);
 bool anyBillableOrGiftCard(const std::vector<OrderItem>& items);
 std::vector<OrderItem> remainItems(const std::vector<OrderItem>& items);
+// Succeeded amounts per method, methods as first met; totals not above 0 left out.
+AmountsByMethod<PaymentMethodTypeEnum> succeededByMethod(
+    const std::vector<OrderTransaction>& transactions);
 }  // namespace order_rules
 
 }  // namespace zelmora

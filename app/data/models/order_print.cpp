@@ -1,7 +1,12 @@
 #include "app/data/models/order_print.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
+
+#include "app/common/utils/clock.h"
+#include "app/common/utils/phone/phone_number_format.h"
 
 namespace zelmora {
 namespace {
@@ -14,7 +19,18 @@ std::optional<T> firstOf(const JsonReader& r, std::initializer_list<std::string_
   return std::nullopt;
 }
 
+std::vector<OrderItemPrint> withoutKitchenExcluded(const std::vector<OrderItemPrint>& items) {
+  std::vector<OrderItemPrint> kept;
+  for (const OrderItemPrint& item : items)
+    if (item.productType != ProductType::billable && !item.deletedAt) kept.push_back(item);
+  return kept;
+}
+
 }  // namespace
+
+QString printActionText(PrintActionTypeEnum action) {
+  return QStringLiteral("PrintActionTypeEnum.") + QString::fromStdString(toJson(action));
+}
 
 OptionTypePrint OptionTypePrint::fromJson(const Json& json) {
   const JsonReader r(json);
@@ -270,6 +286,205 @@ Json ServedOrderPrint::toJson() const {
       .put("createdAt", createdAt)
       .put("ticketNumber", ticketNumber)
       .take();
+}
+
+// ---- print-side rules ------------------------------------------------------------------------
+
+double LinkedProductPrintExt::productPrice(const LinkedProductPrint& linked,
+                                           bool shopPricesIncludeTax) {
+  if (!linked.isPriceIncludedTax.value_or(shopPricesIncludeTax)) return linked.price;
+  const double units = linked.qty > 0 ? static_cast<double>(linked.qty) : 1.0;
+  return linked.price + linked.taxAmount / units;
+}
+
+QString LinkedProductPrintExt::displayName(const LinkedProductPrint& linked) {
+  const QString name = linked.name.value_or(QString()).trimmed();
+  const QString size = linked.productSizeName.value_or(QString()).trimmed();
+  if (size.isEmpty() || name.contains(size)) return name;
+  return name + QStringLiteral(" (") + size + QStringLiteral(")");
+}
+
+double OrderItemPrintExt::linkedTax(const OrderItemPrint& item) {
+  double sum = 0;
+  for (const auto& group : item.linkedProductGroups)
+    for (const auto& linked : group.linkedProducts) sum += linked.taxAmount;
+  return sum;
+}
+
+double OrderItemPrintExt::productTax(const OrderItemPrint& item) {
+  double own = item.taxAmount - linkedTax(item);
+  if (std::isnan(own) || !(own > 0)) own = 0;
+  return item.qty < 1 ? own : own / static_cast<double>(item.qty);
+}
+
+double OrderItemPrintExt::productPrice(const OrderItemPrint& item, bool shopPricesIncludeTax) {
+  if (item.originPrice > 0) return item.originPrice;
+  const bool included = item.isPriceIncludedTax.value_or(shopPricesIncludeTax);
+  return included ? item.price + productTax(item) : item.price;
+}
+
+double OrderItemPrintExt::subTotal(const OrderItemPrint& item, bool shopPricesIncludeTax) {
+  return productPrice(item, shopPricesIncludeTax) * static_cast<double>(item.qty);
+}
+
+double OrderItemPrintExt::totalWithTax(const OrderItemPrint& item, bool shopPricesIncludeTax) {
+  return item.isPriceIncludedTax.value_or(shopPricesIncludeTax) ? item.total
+                                                                : item.total - item.taxAmount;
+}
+
+bool OrderPrintExt::canPrint(const OrderPrint& order) {
+  return !(order.orderItemType == OrderItemTypeEnum::gift_card &&
+           order.status != OrderStatusEnum::completed);
+}
+
+OrderPrint OrderPrintExt::kitchenData(const OrderPrint& order) {
+  OrderPrint kitchen = order;
+  kitchen.orderItems = withoutKitchenExcluded(order.orderItems);
+  return kitchen;
+}
+
+std::vector<OrderTransaction> OrderPrintExt::refundedTransactions(const OrderPrint& order,
+                                                                  const DateTime& now) {
+  std::vector<OrderTransaction> refunded;
+  for (const OrderTransaction& t : order.orderTransactions)
+    if (t.status == OrderTransactionStatus::refunded) refunded.push_back(t);
+  // One "now" for the whole sort keeps the order strict and weak.
+  std::stable_sort(refunded.begin(), refunded.end(),
+                   [&now](const OrderTransaction& a, const OrderTransaction& b) {
+                     return a.updatedAt.value_or(now).isBefore(b.updatedAt.value_or(now));
+                   });
+  return refunded;
+}
+
+std::vector<OrderTransaction> OrderPrintExt::refundedTransactions(const OrderPrint& order) {
+  return refundedTransactions(
+      order, DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds()));
+}
+
+QString OrderPrintExt::street(const OrderPrint& order) {
+  if (order.countryCode == CountryEnum::VN)
+    return order.orderingAddress + QStringLiteral(", ") + order.ward;
+  return order.orderingAddress;
+}
+
+QString OrderPrintExt::addressName(const OrderPrint& order) {
+  if (order.countryCode == CountryEnum::VN)
+    return order.district + QStringLiteral(", ") + order.city;
+  QString line = order.city;
+  if (!order.stateName.isEmpty()) line += QStringLiteral(", ") + order.stateName;
+  return line + QLatin1Char(' ') + order.postalCode;
+}
+
+PrintTransactions OrderPrintExt::printTransactions(const OrderPrint& order) {
+  PrintTransactions totals = order_rules::succeededByMethod(order.orderTransactions);
+  std::stable_partition(totals.begin(), totals.end(), [](const auto& entry) {
+    return entry.first != PaymentMethodTypeEnum::cash;
+  });
+  return totals;
+}
+
+QString OrderPrintExt::customerInfo(const OrderPrint& order) {
+  const QString name = order.customerName.value_or(QString());
+  const QString phone = order.customerPhone.value_or(QString());
+  const bool both = !name.trimmed().isEmpty() && !phone.trimmed().isEmpty();
+  return name + (both ? QStringLiteral(" - ") : QString()) +
+         (order.customerPhone ? formatPhoneNumber(phone) : QString());
+}
+
+ServedOrderPrint ServedOrderPrintExt::kitchenData(const ServedOrderPrint& served) {
+  ServedOrderPrint kitchen = served;
+  kitchen.orderItems = withoutKitchenExcluded(served.orderItems);
+  return kitchen;
+}
+
+std::vector<OptionTypePrint> optionTypePrints(const std::vector<OrderOptionType>& types) {
+  std::vector<OptionTypePrint> out;
+  for (const OrderOptionType& type : types) {
+    if (type.options.empty()) continue;
+    OptionTypePrint print;
+    print.name = type.name;
+    for (const OrderOption& option : type.options)
+      print.options.push_back(option.name.value_or(QString()));
+    out.push_back(std::move(print));
+  }
+  return out;
+}
+
+OrderItemPrint orderItemPrintOf(const OrderItem& line) {
+  OrderItemPrint item;
+  item.id = line.id;
+  item.productName = line.productName;
+  item.note = line.note;
+  item.productSizeName = line.productSizeName;
+  item.qty = line.qty.value_or(1);
+  item.total = line.total.value_or(0);
+  item.price = line.price.value_or(0);
+  item.taxAmount = line.taxAmount.value_or(0);
+  item.originPrice = line.originPrice;
+  item.productId = line.productId;
+  for (const auto& group :
+       line.linkedProductGroups.value_or(std::vector<OrderLinkedProductGroup>{})) {
+    LinkedProductGroupPrint groupPrint;
+    groupPrint.name = group.name;
+    for (const OrderLinkProduct& child : group.linkedProducts) {
+      LinkedProductPrint print;
+      print.name = child.name ? child.name : child.productName;
+      print.productSizeName = child.productSizeName;
+      print.qty = child.qty.value_or(1);
+      print.price = child.price.value_or(0);
+      print.taxAmount = child.taxAmount.value_or(0);
+      print.optionTypes = optionTypePrints(child.optionTypes);
+      groupPrint.linkedProducts.push_back(std::move(print));
+    }
+    item.linkedProductGroups.push_back(std::move(groupPrint));
+  }
+  item.optionTypes = optionTypePrints(line.optionTypes.value_or(std::vector<OrderOptionType>{}));
+  item.productType = line.productType;
+  item.seat = line.seat;
+  item.deletedAt = line.deletedAt;
+  item.metaData = line.metaData;
+  return item;
+}
+
+OrderPrint orderPrintHeaderOf(const Order& order) {
+  OrderPrint print;
+  print.id = order.id;
+  print.incrementId = order.incrementId;
+  print.grandTotal = order.grandTotal;
+  print.taxAmount = order.taxAmount;
+  print.subTotal = order.subTotal;
+  print.extraFee = order.extraFee;
+  print.status = order.status;
+  print.itemQuantity = order.itemQuantity;
+  print.toGo = order.toGo;
+  print.tableName = order.tableName;
+  print.createdAt = order.createdAt;
+  print.updatedAt = order.updatedAt;
+  print.ticketNumber = order.ticketNumber;
+  print.pax = order.pax;
+  print.discountAmount = order.discountAmount;
+  print.customerName = order.customerName;
+  print.customerPhone = order.customerPhone;
+  print.deliveryTime = order.deliveryTime;
+  print.orderTransactions = order.orderTransactions;
+  print.note = order.note;
+  print.orderItemType = order.orderItemType;
+  print.coupon = order.coupon;
+  return print;
+}
+
+OrderPrint toOrderPrint(const Order& order) {
+  Json json = order.toJson();
+  if (order.coupon) json["coupon"] = order.coupon->toJson();
+  try {
+    return OrderPrint::fromJson(json);
+  } catch (const JsonError&) {
+    // The sale-side line shapes (options as records) do not always fit the print reader.
+    OrderPrint print = orderPrintHeaderOf(order);
+    for (const OrderItem& line : order.orderItems)
+      print.orderItems.push_back(orderItemPrintOf(line));
+    return print;
+  }
 }
 
 }  // namespace zelmora

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/common/json/json_codec.h"
@@ -24,7 +25,7 @@
 
 namespace zelmora {
 
-// Why a print was requested; each ticket has a print rule per value.
+// Why a print was requested; each ticket type has a print rule per value.
 enum class PrintActionTypeEnum { pay, place_order, confirm, other, split_payment };
 
 template <>
@@ -36,6 +37,9 @@ struct EnumWire<PrintActionTypeEnum> {
                                                              {other, "other"},
                                                              {split_payment, "split_payment"}};
 };
+
+// "PrintActionTypeEnum.pay" and so on; tickets' execution details carry the bare wire name.
+QString printActionText(PrintActionTypeEnum action);
 
 // An option group of a printed line.
 struct OptionTypePrint {
@@ -171,5 +175,67 @@ struct ServedOrderPrint {
   static ServedOrderPrint fromJson(const Json& json);
   Json toJson() const;
 };
+
+// ---- print-side rules ------------------------------------------------------------------------
+// The tax-dependent rules take the shop's prices-include-tax flag, which applies when the record
+// carries none of its own (callers read it from DataManager::getPriceIncludedTax).
+
+struct LinkedProductPrintExt {
+  // Unit price: the unit tax added when prices include tax.
+  static double productPrice(const LinkedProductPrint& linked, bool shopPricesIncludeTax);
+  // The trimmed name, with the size in parentheses unless the name already holds it.
+  static QString displayName(const LinkedProductPrint& linked);
+};
+
+struct OrderItemPrintExt {
+  static bool isCombo(const OrderItemPrint& item) {
+    return item.productType == ProductType::bundle;
+  }
+  // The tax of all linked products of the line.
+  static double linkedTax(const OrderItemPrint& item);
+  // Tax of one unit of the line itself, linked products left out; never below 0. A line of
+  // quantity below 1 returns the whole remainder.
+  static double productTax(const OrderItemPrint& item);
+  // The unit price printed: a positive origin price as it is, else the price with the unit
+  // tax added when prices include tax.
+  static double productPrice(const OrderItemPrint& item, bool shopPricesIncludeTax);
+  static double subTotal(const OrderItemPrint& item, bool shopPricesIncludeTax);
+  static double totalWithTax(const OrderItemPrint& item, bool shopPricesIncludeTax);
+};
+
+// Paid amounts in receipt order: methods as first met, cash last.
+using PrintTransactions = AmountsByMethod<PaymentMethodTypeEnum>;
+
+struct OrderPrintExt {
+  // A gift-card order prints only once it is completed.
+  static bool canPrint(const OrderPrint& order);
+  // The lines for the kitchen: time-billed and voided lines left out.
+  static OrderPrint kitchenData(const OrderPrint& order);
+  // Refunded transactions, oldest first; one without a time counts as `now`, so it sorts
+  // after the dated ones and the sort stays stable among equals.
+  static std::vector<OrderTransaction> refundedTransactions(const OrderPrint& order,
+                                                            const DateTime& now);
+  static std::vector<OrderTransaction> refundedTransactions(const OrderPrint& order);
+  static QString street(const OrderPrint& order);
+  static QString addressName(const OrderPrint& order);
+  // Succeeded amounts per method; totals not above 0 dropped.
+  static PrintTransactions printTransactions(const OrderPrint& order);
+  // "Name - formatted phone", either part alone when the other is blank.
+  static QString customerInfo(const OrderPrint& order);
+};
+
+struct ServedOrderPrintExt {
+  static ServedOrderPrint kitchenData(const ServedOrderPrint& served);
+};
+
+// The sale-side records restated for printing. Option types without a chosen option are left
+// out; the header has no lines, no address, no tips, fees or discounts.
+std::vector<OptionTypePrint> optionTypePrints(const std::vector<OrderOptionType>& types);
+OrderItemPrint orderItemPrintOf(const OrderItem& line);
+OrderPrint orderPrintHeaderOf(const Order& order);
+
+// A placed order as the printers see it: its JSON through the print reader, or, when that
+// reader refuses it, a copy of the fields a ticket needs.
+OrderPrint toOrderPrint(const Order& order);
 
 }  // namespace zelmora

@@ -44,19 +44,6 @@ std::vector<OptionTypePrint> requestOptions(const std::vector<OptionTypeRequest>
   return out;
 }
 
-std::vector<OptionTypePrint> orderOptions(const std::vector<OrderOptionType>& types) {
-  std::vector<OptionTypePrint> out;
-  for (const OrderOptionType& type : types) {
-    if (type.options.empty()) continue;
-    OptionTypePrint print;
-    print.name = type.name;
-    for (const OrderOption& option : type.options)
-      print.options.push_back(option.name.value_or(QString()));
-    out.push_back(std::move(print));
-  }
-  return out;
-}
-
 std::vector<EditOrderOptionGroupIdentity> requestOptionIdentity(
     const std::vector<OptionTypeRequest>& types) {
   std::vector<EditOrderOptionGroupIdentity> out;
@@ -211,62 +198,27 @@ OrderItemPrint newItem(const OrderItemRequest& row, const Product& product,
 }
 
 OrderItemPrint oldItem(const OrderItem& line, const std::optional<QString>& categoryId, bool p) {
-  OrderItemPrint item;
-  item.id = line.id;
-  item.productId = line.productId;
-  item.productName = line.productName;
-  item.productSizeName = line.productSizeName;
-  item.productType = line.productType;
-  item.seat = line.seat;
-  item.originPrice = line.originPrice;
+  OrderItemPrint item = orderItemPrintOf(line);
   item.qty = line.qty.value_or(0);
-  item.price = line.price.value_or(0);
-  item.total = line.total.value_or(0);
-  item.taxAmount = line.taxAmount.value_or(0);
   item.note = EditOrderTicketText::note(line.note, line.metaData);
-  item.metaData = line.metaData;
-  item.optionTypes = orderOptions(line.optionTypes.value_or(std::vector<OrderOptionType>{}));
   item.categoryId = categoryId;
   item.isPriceIncludedTax = p;
-  for (const auto& group :
-       line.linkedProductGroups.value_or(std::vector<OrderLinkedProductGroup>{})) {
-    LinkedProductGroupPrint groupPrint;
-    groupPrint.name = group.name;
-    groupPrint.type = LinkedProductType::addons;
-    for (const OrderLinkProduct& child : group.linkedProducts) {
-      LinkedProductPrint print;
+  const auto groups = line.linkedProductGroups.value_or(std::vector<OrderLinkedProductGroup>{});
+  for (size_t g = 0; g < groups.size(); ++g)
+    for (size_t c = 0; c < groups[g].linkedProducts.size(); ++c) {
+      const OrderLinkProduct& child = groups[g].linkedProducts[c];
+      LinkedProductPrint& print = item.linkedProductGroups[g].linkedProducts[c];
       print.name = EditOrderTicketText::childName(child.name ? child.name : child.productName,
                                                   child.productSizeName);
-      print.productSizeName = child.productSizeName;
       print.qty = child.qty.value_or(0);
-      print.price = child.price.value_or(0);
-      print.taxAmount = child.taxAmount.value_or(0);
       print.isPriceIncludedTax = p;
-      print.optionTypes = orderOptions(child.optionTypes);
-      groupPrint.linkedProducts.push_back(std::move(print));
     }
-    item.linkedProductGroups.push_back(std::move(groupPrint));
-  }
   return item;
 }
 
 OrderPrint header(const Order& order, const VoidOrderRequest& request,
                   std::vector<OrderItemPrint> items, const DateTime& capturedAt) {
-  OrderPrint print;
-  print.id = order.id;
-  print.incrementId = order.incrementId;
-  print.grandTotal = order.grandTotal;
-  print.taxAmount = order.taxAmount;
-  print.subTotal = order.subTotal;
-  print.extraFee = order.extraFee;
-  print.status = order.status;
-  print.itemQuantity = order.itemQuantity;
-  print.pax = order.pax;
-  print.discountAmount = order.discountAmount;
-  print.deliveryTime = order.deliveryTime;
-  print.orderItemType = order.orderItemType;
-  print.note = order.note;
-  print.coupon = order.coupon;
+  OrderPrint print = orderPrintHeaderOf(order);
   print.toGo = request.toGo;
   print.tableName = request.tableName;
   print.ticketNumber = request.ticketNumber;
@@ -275,10 +227,6 @@ OrderPrint header(const Order& order, const VoidOrderRequest& request,
   print.orderItems = std::move(items);
   print.createdAt = order.createdAt ? order.createdAt : std::optional(capturedAt);
   print.updatedAt = capturedAt;
-  print.orderTransactions = order.orderTransactions;
-  print.city = print.country = print.stateName = print.orderingAddress = print.postalCode =
-      print.ward = print.district = QString();
-  print.totalChange = 0;
   return print;
 }
 

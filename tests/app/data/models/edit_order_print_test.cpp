@@ -100,6 +100,36 @@ TEST(EditOrderPrintDelta, SidesCancelPerDishUpToTheSmallerQuantityInListOrder) {
   EXPECT_THROW(candidate(dish("tea"), -1, "negative"), std::invalid_argument);
 }
 
+TEST(EditOrderPrintDelta, AnEditedLatteNetsToWhatIsReallyNew) {
+  const auto latte = [](std::vector<const char*> chosen) {
+    EditOrderPreparationIdentity id;
+    id.productId = qs("latte");
+    id.productType = qs("simple");
+    id.size = {qs("S1"), true, true};
+    id.optionGroups = {options("T1", chosen)};
+    return id;
+  };
+  EditOrderPreparationIdentity croissant;
+  croissant.productId = qs("croissant");
+  croissant.productType = qs("simple");
+  using Summary = std::vector<std::pair<QString, std::int64_t>>;
+  const std::vector<EditOrderPrintCandidate> removed = {
+      candidate(latte({"O1", "O2"}), 2, "void-latte")};
+
+  const auto delta = computeEditOrderPrintDelta(
+      {candidate(latte({"O2", "O1"}), 3, "add-latte"), candidate(croissant, 1, "add-croissant")},
+      removed);
+  EXPECT_EQ(summary(delta.added), (Summary{{qs("add-latte"), 1}, {qs("add-croissant"), 1}}));
+  EXPECT_TRUE(delta.removed.empty());
+
+  EditOrderPreparationIdentity noted = latte({"O2", "O1"});
+  noted.note = qs("less sweet");
+  const auto withNote = computeEditOrderPrintDelta(
+      {candidate(noted, 3, "add-latte"), candidate(croissant, 1, "add-croissant")}, removed);
+  EXPECT_EQ(summary(withNote.added), (Summary{{qs("add-latte"), 3}, {qs("add-croissant"), 1}}));
+  EXPECT_EQ(summary(withNote.removed), (Summary{{qs("void-latte"), 2}}));
+}
+
 TEST(KitchenItemWithQuantity, RecomputesOwnTaxAndPriceForTheQuantity) {
   OrderItemPrint item;
   item.qty = 2;
@@ -131,16 +161,6 @@ TEST(KitchenItemWithQuantity, RecomputesOwnTaxAndPriceForTheQuantity) {
     EXPECT_DOUBLE_EQ(out.taxAmount, 4000);  // 3 × 1000 own + 1000 toppings
     EXPECT_DOUBLE_EQ(out.total, c.total);
   }
-}
-
-TEST(OrderPrintExt, OnlyACompletedGiftCardOrderPrints) {
-  OrderPrint order;
-  EXPECT_TRUE(OrderPrintExt::canPrint(order));
-  order.orderItemType = OrderItemTypeEnum::gift_card;
-  order.status = OrderStatusEnum::confirm;
-  EXPECT_FALSE(OrderPrintExt::canPrint(order));
-  order.status = OrderStatusEnum::completed;
-  EXPECT_TRUE(OrderPrintExt::canPrint(order));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct SnapshotTest {
     in.request.deleteOrderItems.push_back(removal);
   }
   static std::int64_t qtyOf(const std::optional<PreparedKitchenPrint>& ticket) {
-    return ticket ? ticket->order.orderItems.at(0).qty : 0;
+    return ticket ? ticket->orderPrint.orderItems.at(0).qty : 0;
   }
 
   FakeOrderEditSettings settings;
@@ -92,10 +92,10 @@ TEST(EditOrderSaveSnapshot, TicketsCarryTheEditedHeaderAndPerQuantityAmounts) {
   ASSERT_TRUE(snapshot.voidedTicket());
   EXPECT_FALSE(snapshot.addedTicket());
   const PreparedKitchenPrint& ticket = *snapshot.voidedTicket();
-  EXPECT_EQ(ticket.staffName, qs("Mai"));
-  EXPECT_EQ(ticket.order.tableName, qs("T2"));
-  EXPECT_EQ(ticket.order.id, qs("o1"));
-  const OrderItemPrint& item = ticket.order.orderItems.at(0);
+  EXPECT_EQ(ticket.employeeName, qs("Mai"));
+  EXPECT_EQ(ticket.orderPrint.tableName, qs("T2"));
+  EXPECT_EQ(ticket.orderPrint.id, qs("o1"));
+  const OrderItemPrint& item = ticket.orderPrint.orderItems.at(0);
   EXPECT_EQ(item.qty, 1);
   EXPECT_EQ(item.categoryId, qs("drinks"));
   EXPECT_EQ(item.note, qs("hot"));

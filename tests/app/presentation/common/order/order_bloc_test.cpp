@@ -268,10 +268,10 @@ TEST_F(OrderSaveFixture, AnAcceptedSavePrintsThenMovesTheTableThenClearsTheCartT
   EXPECT_EQ(sent.orderItems[0].productId, qs("juice"));
   EXPECT_EQ(sent.tableId, qs("t2"));
   ASSERT_TRUE(printer->added && printer->voided);
-  EXPECT_EQ(printer->added->order.orderItems.at(0).productId, qs("juice"));
-  EXPECT_EQ(printer->voided->order.orderItems.at(0).productId, qs("tea"));
-  EXPECT_EQ(printer->voided->order.orderItems.at(0).qty, 1);
-  EXPECT_EQ(printer->added->staffName, qs("Mai"));
+  EXPECT_EQ(printer->added->orderPrint.orderItems.at(0).productId, qs("juice"));
+  EXPECT_EQ(printer->voided->orderPrint.orderItems.at(0).productId, qs("tea"));
+  EXPECT_EQ(printer->voided->orderPrint.orderItems.at(0).qty, 1);
+  EXPECT_EQ(printer->added->employeeName, qs("Mai"));
   EXPECT_FALSE(bloc->isSaving());
 }
 
