@@ -143,6 +143,7 @@ OrderBloc::OrderBloc(std::shared_ptr<CartBloc> cart, std::shared_ptr<OrderEditSe
   on(&OrderBloc::onUpdateItem);
   on(&OrderBloc::onRemoveOrderItem);
   on(&OrderBloc::onUndoOrderItem);
+  on(&OrderBloc::onRestoreOrderItem);
   on(&OrderBloc::onDuplicateItem);
   on(&OrderBloc::onVoidOrder);
   on(&OrderBloc::onUpdateSelectDiscount);
@@ -591,6 +592,22 @@ QCoro::Task<> OrderBloc::onUndoOrderItem(const OrderUndoOrderItemEvent& event,
   line.qtyRefundIngredient = 0;
   line.reason = QString();
   line.linkedProductGroups = found->linkedProductGroupWithoutQtyRefund();
+  out(withLine(line));
+  add(OrderCheckCurrentDiscountEvent{});
+}
+
+QCoro::Task<> OrderBloc::onRestoreOrderItem(const OrderRestoreOrderItemEvent& event,
+                                            Emitter<OrderState> out) {
+  const OrderItem* found = nullptr;
+  if (state().order)
+    for (const OrderItem& line : state().order->orderItems)
+      if (line.id == event.orderItemId) found = &line;
+  if (!found) co_return;
+  OrderItem line = *found;
+  line.deleteQty = event.deleteQty;
+  line.qtyRefundIngredient = event.qtyRefundIngredient;
+  line.linkedProductGroups = event.linkedProductGroups;
+  line.reason = event.reason;
   out(withLine(line));
   add(OrderCheckCurrentDiscountEvent{});
 }

@@ -15,6 +15,8 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
+#include "app/presentation/features/main/product/product_detail_widget.h"
+#include "app/presentation/features/main/widget/product_recipe_bottom_sheet.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -190,6 +192,51 @@ QCoro::Task<> MainModal::showDiscountItemModal(QWidget* context, SaleHolders hol
   co_await std::move(shown);
 }
 
+QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders, Product product,
+                                          bool isEdit) {
+  std::shared_ptr<ProductDetailBloc> detail =
+      holders.newProductDetail ? holders.newProductDetail() : nullptr;
+  if (!detail) co_return;
+  const CloseWhenDone<ProductDetailBloc> closer{detail};
+  ProductDetailSheetDeps deps;
+  deps.bloc = detail;
+  deps.user = holders.user;
+  deps.cart = holders.cart;
+  deps.order = holders.order;
+  deps.products = holders.products;
+  deps.pinPrompt = holders.pinPrompt;
+  deps.editNote = [](QWidget* from, QString note) {
+    return MainModal::showNoteModal(from, std::move(note));
+  };
+  deps.showRecipes = [holders](QWidget* from, Product item) {
+    return MainModal::showProductRecipeModal(from, holders, std::move(item));
+  };
+  SheetOptions options;
+  options.allowBottomInset = false;
+  BoxConstraints limits;
+  limits.minWidth = limits.maxWidth = std::max(Scale::sw(0.9), Scale::w(800));
+  limits.minHeight = Scale::sh(1.0);
+  options.boxConstraints = limits;
+  auto* sheet = new ProductDetailWidget(std::move(deps), std::move(product), isEdit);
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> MainModal::showProductRecipeModal(QWidget* context, SaleHolders holders,
+                                                Product product) {
+  std::shared_ptr<ProductDetailBloc> detail =
+      holders.newProductDetail ? holders.newProductDetail() : nullptr;
+  if (!detail) co_return;
+  const CloseWhenDone<ProductDetailBloc> closer{detail};
+  SheetOptions options;
+  options.title = kitText("main.recipe");
+  options.allowBottomInset = false;
+  phoneHeights(options, 0.5, 0.8);
+  auto* sheet = new ProductRecipeBottomSheet(detail, std::move(product));
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
 QCoro::Task<std::optional<QString>> MainModal::showNoteModal(QWidget* context,
                                                              std::optional<QString> note) {
   SheetOptions options;
@@ -278,11 +325,12 @@ class CartModals final : public SaleModals {
   explicit CartModals(SaleHolders holders) : holders_(std::move(holders)) {}
 
   QCoro::Task<> showProductModal(QWidget* context, Product line, bool isEdit) override {
-    if (!holders_.productModal) {
-      logger().w(u"The product detail sheet is not available in this build"_s);
+    if (holders_.productModal) {
+      auto shown = holders_.productModal(context, std::move(line), isEdit);
+      co_await std::move(shown);
       co_return;
     }
-    auto shown = holders_.productModal(context, std::move(line), isEdit);
+    auto shown = MainModal::showProductModal(context, holders_, std::move(line), isEdit);
     co_await std::move(shown);
   }
   QCoro::Task<> showDiscountItemModal(QWidget* context, std::optional<QString> approvedById,
