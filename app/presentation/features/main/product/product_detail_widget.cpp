@@ -356,21 +356,20 @@ void ProductDetailWidget::buildLoaded(const ProductDetailState& state) {
   column->addWidget(header);
 
   // The content.
-  QWidget* content = nullptr;
+  // The content sits at the top of its scroll area, however short it is.
+  auto* content = new QWidget;
+  auto* list = new QVBoxLayout(content);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(Scale::px(Scale::w(24)));
   if (item.type == ProductType::bundle) {
-    content = new ProductComboGroupWidget(ProductDetailViewDeps{deps_.bloc, deps_.user});
     content->setObjectName(u"productComboContent"_s);
+    list->addWidget(new ProductComboGroupWidget(ProductDetailViewDeps{deps_.bloc, deps_.user}));
   } else {
-    auto* inner = new QWidget;
-    auto* list = new QVBoxLayout(inner);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(Scale::px(Scale::w(24)));
+    content->setObjectName(u"productDetailContent"_s);
     list->addWidget(new ProductOptionSizeGroupWidget(deps_.bloc, item));
     list->addWidget(new ProductToppingGroupWidget(deps_.bloc));
-    list->addStretch(1);
-    content = inner;
-    content->setObjectName(u"productDetailContent"_s);
   }
+  list->addStretch(1);
   auto* scroll = new TransparentScrollArea(content);
   scroll->setObjectName(u"productDetailScroll"_s);
   column->addWidget(scroll, 1);
@@ -470,7 +469,11 @@ void ProductDetailWidget::renderBar(const ProductDetailState& state) {
   addPrice_->setText(
       formatCurrency(deps_.bloc->finalPrice(), CurrencyFormat{.currency = deps_.bloc->currency()}));
   // The order-creation right holds on the tablet as on the phone.
-  add_->setInactive(!deps_.bloc->validate() || !mayCreateOrder(deps_.user.get()));
+  const bool inactive = !deps_.bloc->validate() || !mayCreateOrder(deps_.user.get());
+  add_->setInactive(inactive);
+  // The button's own label follows its face; these texts are ours.
+  const QColor ink = inactive ? color(AppColors::disabledLabel) : QColor(Qt::white);
+  for (ThemedLabel* label : add_->findChildren<ThemedLabel*>()) label->setTextColor(ink);
   note_->setBorder(state.note.isEmpty() ? color(AppColors::outline) : color(AppColors::primary));
   note_->setProperty("hasNote", !state.note.isEmpty());
 }

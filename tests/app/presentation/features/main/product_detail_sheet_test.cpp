@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 
+#include "app/common/json/json_codec.h"
 #include "app/presentation/common/cart/cart_error_type.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/features/main/product/product_detail_widget.h"
+#include "app/presentation/features/main/widget/product_recipe_bottom_sheet.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -157,6 +160,17 @@ Product sizedDrink() {
   return p;
 }
 
+// An item of the sample shop's dollar catalogue.
+Product sampleItem(const char* id) {
+  QFile file(QStringLiteral(ZELMORA_SOURCE_DIR "/sample_backend/data/catalog_usd.json"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const Json tree = parseJson(file.readAll().toStdString());
+  for (const Json& each : tree["products"])
+    if (each["id"] == id) return Product::fromJson(each);
+  ADD_FAILURE() << id;
+  return {};
+}
+
 TEST_F(ProductDetailSheetTest, AnItemWithoutIdSendsNothingAndShowsTheEmptyPicture) {
   signIn({UP::kiosk_create_order});
   auto shown = open(Product{});
@@ -201,6 +215,33 @@ TEST_F(ProductDetailSheetTest, ASizedDrinkLoadsForTheShopAndReturnAddsItAfterThe
   ASSERT_EQ(cartLines().size(), 1u);
   EXPECT_EQ(cartLines()[0].quantity, 2);
   EXPECT_EQ(ProductExt::crrSize(cartLines()[0]), qs("M"));
+}
+
+TEST_F(ProductDetailSheetTest, AStockTrackedComboShowsItsGroupsAndItsRecipesOverTheirOwnHolder) {
+  signIn({UP::kiosk_create_order});
+  Product combo = sampleItem("sf-p061");
+  ASSERT_FALSE(combo.linkedProductGroups.empty());
+  ASSERT_FALSE(combo.linkedProductGroups[0].linkedProducts.empty());
+  combo.linkedProductGroups[0].linkedProducts[0].isInventoryTracking = true;
+  auto shown = open(combo);
+  EXPECT_NE(find("productComboContent"), nullptr);
+  EXPECT_EQ(find("productDetailContent"), nullptr);
+  ASSERT_NE(find("recipeButton"), nullptr);
+  EXPECT_EQ(lowContrastTexts(topFrame()->box()), QStringList());
+  screenshot("product_detail_sheet_combo");
+
+  const std::shared_ptr<ProductDetailBloc> detail = made;
+  tap("recipeButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find("productRecipeBottomSheet") != nullptr; }, 2000));
+  EXPECT_NE(made, detail) << "the recipe sheet has a holder of its own";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !detailInteractor->recipeCalls.empty(); }, 2000));
+  EXPECT_EQ(detailInteractor->recipeCalls, (std::vector<QString>{qs("sf-p061")}));
+  QTest::keyClick(topFrame(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return made->isClosed(); }, 2000));
+  EXPECT_FALSE(detail->isClosed()) << "the detail stays open under it";
+  EXPECT_FALSE(shown->done);
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
 }
 
 TEST_F(ProductDetailSheetTest, TheQuantityNeverGoesBelowOneAndABillableItemStaysAtOne) {
@@ -387,7 +428,10 @@ TEST_F(ProductDetailSheetTest, ARefusedVisibilityChangeShowsItsTextAndKeepsTheSh
   auto shown = open(sizedDrink());
   tap("productVisibilityButton");
   ASSERT_TRUE(QTest::qWaitFor([&] { return find("selectVisibilityDialog") != nullptr; }, 2000));
-  tap("visibility_unavailable");
+  // By keyboard: Tab from the first choice, Return picks.
+  const QStringList walk = tabWalk(find("visibility_visible"), 1);
+  EXPECT_EQ(walk.value(1), qs("visibility_unavailable"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !toastTexts().isEmpty(); }, 2000));
   EXPECT_EQ(toastTexts().value(0), qs("update_visibility_failed"));
   EXPECT_FALSE(shown->done);
@@ -405,6 +449,11 @@ TEST_F(ProductDetailSheetTest, ADismissedPinOrDialogSendsNothing) {
   QApplication::processEvents();
   EXPECT_EQ(prompt->asked, 1);
   EXPECT_EQ(find("selectVisibilityDialog"), nullptr);
+  prompt->answer = qs("m-9");
+  tap("productVisibilityButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find("selectVisibilityDialog") != nullptr; }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find("selectVisibilityDialog") == nullptr; }, 2000));
   EXPECT_TRUE(detailInteractor->visibilityCalls.empty());
   EXPECT_FALSE(shown->done);
   root->pop();
