@@ -211,6 +211,14 @@ std::pair<Product, bool> OrderBloc::mergeOrderItemToProduct(const OrderItem& lin
   return OrderLines::mergeOrderItemToProduct(line, record, settings_->priceSession());
 }
 
+const OrderItem* OrderBloc::lineById(const QString& id) const {
+  const OrderItem* found = nullptr;
+  if (state().order)
+    for (const OrderItem& line : state().order->orderItems)
+      if (line.id == id) found = &line;
+  return found;
+}
+
 OrderState OrderBloc::withLine(const OrderItem& changed) const {
   Order order = *state().order;
   for (OrderItem& line : order.orderItems)
@@ -554,10 +562,7 @@ QCoro::Task<> OrderBloc::onToggleOrderPaymentUpdatedFlag(const ToggleOrderPaymen
 
 QCoro::Task<> OrderBloc::onRemoveOrderItem(const OrderRemoveOrderItemEvent& event,
                                            Emitter<OrderState> out) {
-  const OrderItem* found = nullptr;
-  if (state().order)
-    for (const OrderItem& line : state().order->orderItems)
-      if (line.id == event.orderItemId) found = &line;
+  const OrderItem* found = lineById(event.orderItemId);
   if (!found)
     co_return complete(event.callback, keyText(OrderEditTypeError::item_remove_not_found));
   const std::int64_t qty = found->qty.value_or(0);
@@ -577,10 +582,7 @@ QCoro::Task<> OrderBloc::onRemoveOrderItem(const OrderRemoveOrderItemEvent& even
 
 QCoro::Task<> OrderBloc::onUndoOrderItem(const OrderUndoOrderItemEvent& event,
                                          Emitter<OrderState> out) {
-  const OrderItem* found = nullptr;
-  if (state().order)
-    for (const OrderItem& line : state().order->orderItems)
-      if (line.id == event.orderItemId) found = &line;
+  const OrderItem* found = lineById(event.orderItemId);
   if (!found) co_return;
   if (found->isType(ProductType::billable) && state().metadata.toGo)
     co_return complete(event.callback, keyText(OrderEditTypeError::service_not_support_togo));
@@ -598,10 +600,7 @@ QCoro::Task<> OrderBloc::onUndoOrderItem(const OrderUndoOrderItemEvent& event,
 
 QCoro::Task<> OrderBloc::onRestoreOrderItem(const OrderRestoreOrderItemEvent& event,
                                             Emitter<OrderState> out) {
-  const OrderItem* found = nullptr;
-  if (state().order)
-    for (const OrderItem& line : state().order->orderItems)
-      if (line.id == event.orderItemId) found = &line;
+  const OrderItem* found = lineById(event.orderItemId);
   if (!found) co_return;
   OrderItem line = *found;
   line.deleteQty = event.deleteQty;
@@ -652,10 +651,7 @@ QCoro::Task<> OrderBloc::onDuplicateItem(const OrderDuplicateItemEvent& event,
 QCoro::Task<> OrderBloc::onUpdateBillableMetadata(const UpdateBillableMetadataEvent& event,
                                                   Emitter<OrderState> out) {
   if (!event.startTime && !event.endTime) co_return;
-  const OrderItem* found = nullptr;
-  if (state().order)
-    for (const OrderItem& line : state().order->orderItems)
-      if (line.id == event.orderItemId) found = &line;
+  const OrderItem* found = lineById(event.orderItemId);
   if (!found) co_return;
   const BillableProductMetadata current = found->metaData.value_or(BillableProductMetadata{});
   DateTime start;

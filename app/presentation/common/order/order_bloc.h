@@ -277,6 +277,9 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
   bool checkValidCoupon(const OrderState& s) const;
   // Whether the state's approval may go with a save of `orderId`.
   bool approvalFits(const std::optional<QString>& orderId) const;
+  // The order's line with that id (the last one, as the line actions always took); none
+  // without an order or such a line.
+  const OrderItem* lineById(const QString& id) const;
   OrderState withLine(const OrderItem& line) const;
   QString newId() const;
   // Runs one post-save action; a failure is logged and reported as a failed print job.

@@ -60,6 +60,11 @@ DiscountSheetContext discountContext(const SaleHolders& holders) {
   return context;
 }
 
+// A product detail holder made for one sheet; none without the factory.
+std::shared_ptr<ProductDetailBloc> newDetail(const SaleHolders& holders) {
+  return holders.newProductDetail ? holders.newProductDetail() : nullptr;
+}
+
 // Closes a holder made for one sheet once the sheet has gone, however the await ends.
 template <typename Holder>
 struct CloseWhenDone {
@@ -159,8 +164,7 @@ QCoro::Task<> MainModal::showCreateDiscountModal(QWidget* context, SaleHolders h
 
 QCoro::Task<> MainModal::showDiscountItemModal(QWidget* context, SaleHolders holders,
                                                std::optional<QString> approvedById, Product line) {
-  std::shared_ptr<ProductDetailBloc> detail =
-      holders.newProductDetail ? holders.newProductDetail() : nullptr;
+  std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
   const CloseWhenDone<ProductDetailBloc> closer{detail};
   ItemPriceActions actions;
   actions.cart = holders.cart;
@@ -194,8 +198,7 @@ QCoro::Task<> MainModal::showDiscountItemModal(QWidget* context, SaleHolders hol
 
 QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders, Product product,
                                           bool isEdit) {
-  std::shared_ptr<ProductDetailBloc> detail =
-      holders.newProductDetail ? holders.newProductDetail() : nullptr;
+  std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
   if (!detail) co_return;
   const CloseWhenDone<ProductDetailBloc> closer{detail};
   ProductDetailSheetDeps deps;
@@ -224,8 +227,7 @@ QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders,
 
 QCoro::Task<> MainModal::showProductRecipeModal(QWidget* context, SaleHolders holders,
                                                 Product product) {
-  std::shared_ptr<ProductDetailBloc> detail =
-      holders.newProductDetail ? holders.newProductDetail() : nullptr;
+  std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
   if (!detail) co_return;
   const CloseWhenDone<ProductDetailBloc> closer{detail};
   SheetOptions options;

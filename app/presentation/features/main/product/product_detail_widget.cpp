@@ -100,16 +100,14 @@ bool mayCreateOrder(const UserCubit* user) {
   return user && user->state().user && user->state().user->canCreateOrder();
 }
 
-QWidget* row(std::initializer_list<QWidget*> parts, int spacing, bool stretchFirst = false) {
+// `parts` side by side; the one at `stretchAt` takes the room left.
+QWidget* row(std::initializer_list<QWidget*> parts, int spacing, int stretchAt = -1) {
   auto* box = new QWidget;
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(spacing);
-  bool first = true;
-  for (QWidget* part : parts) {
-    line->addWidget(part, first && stretchFirst ? 1 : 0);
-    first = false;
-  }
+  int at = 0;
+  for (QWidget* part : parts) line->addWidget(part, at++ == stretchAt ? 1 : 0);
   return box;
 }
 
@@ -327,14 +325,8 @@ void ProductDetailWidget::buildLoaded(const ProductDetailState& state) {
   visibility_ = new ProductVisibilityButton(item, [self] {
     if (self) self->toggleVisibility();
   });
-  auto* header = new QWidget;
+  auto* header = row({closeButton, name_, visibility_}, Scale::px(Scale::w(12)), 1);
   header->setObjectName(u"productDetailHeader"_s);
-  auto* headerLine = new QHBoxLayout(header);
-  headerLine->setContentsMargins(0, 0, 0, 0);
-  headerLine->setSpacing(Scale::px(Scale::w(12)));
-  headerLine->addWidget(closeButton);
-  headerLine->addWidget(name_, 1);
-  headerLine->addWidget(visibility_);
   if (ProductExt::trackingRecipe(item)) {
     SvgIcon::Options recipeLook;
     recipeLook.width = recipeLook.height = 20;
@@ -351,7 +343,7 @@ void ProductDetailWidget::buildLoaded(const ProductDetailState& state) {
                       .padding = QMargins(Scale::px(Scale::w(12)), 0, Scale::px(Scale::w(12)), 0)},
         new SvgIcon(u"assets/icons/ic_recipe.svg"_s, recipeLook));
     recipe->setObjectName(u"recipeButton"_s);
-    headerLine->addWidget(recipe);
+    header->layout()->addWidget(recipe);
   }
   column->addWidget(header);
 
@@ -416,7 +408,7 @@ void ProductDetailWidget::buildLoaded(const ProductDetailState& state) {
   priceLines->setSpacing(0);
   priceLines->addWidget(addTitle_);
   priceLines->addWidget(addPrice_);
-  auto* addFace = row({priceColumn, addLabel}, Scale::px(Scale::w(16)), true);
+  auto* addFace = row({priceColumn, addLabel}, Scale::px(Scale::w(16)), 0);
   addFace->setAttribute(Qt::WA_TransparentForMouseEvents);
   add_ = new ButtonContainer(
       addFace,
@@ -447,16 +439,9 @@ void ProductDetailWidget::buildLoaded(const ProductDetailState& state) {
   noteLine->addWidget(noteText_);
   note_->setMinimumHeight(Scale::px(Scale::w(64)));
 
-  auto* bar = new QWidget;
+  auto* bar = row({quantityBox, add_, note_}, Scale::px(Scale::w(16)), 1);
   bar->setObjectName(u"productActionBar"_s);
-  auto* barLine = new QHBoxLayout(bar);
-  barLine->setContentsMargins(0, 0, 0, 0);
-  barLine->setSpacing(Scale::px(Scale::w(16)));
-  barLine->addWidget(quantityBox);
-  barLine->addWidget(add_, 1);
-  barLine->addWidget(note_);
   column->addWidget(bar);
-  (void)addLabel;
 
   stack_->addWidget(loaded_);
   retranslate();
