@@ -482,19 +482,24 @@ void ProductDetailWidget::close() {
 }
 
 void ProductDetailWidget::addProductToCart() {
-  if (!add_ || add_->options().disabled) return;
+  // One step at a time: a second tap while the first still waits on the cart would add the
+  // line twice.
+  if (!add_ || add_->options().disabled || submitting_) return;
   QPointer<ProductDetailWidget> self(this);
   ProductCartSubmit step;
   step.bloc = deps_.bloc;
   step.cart = deps_.cart;
   step.order = deps_.order;
   step.showError = [self](const QString& message) {
-    if (self) ToastContainer::showError(self, message, kitText("common.notification"));
+    if (!self) return;
+    self->submitting_ = false;
+    ToastContainer::showError(self, message, kitText("common.notification"));
   };
   step.done = [self] {
     if (self) self->close();
   };
-  step.submit(isEdit_);
+  submitting_ = true;
+  if (!step.submit(isEdit_)) submitting_ = false;
 }
 
 void ProductDetailWidget::toggleVisibility() {

@@ -116,6 +116,7 @@ class ProductDetailWidget : public ScreenBase {
   FocusTapTarget* note_ = nullptr;
   ThemedLabel* noteText_ = nullptr;
   std::optional<QString> loadedId_;
+  bool submitting_ = false;  // an add or update waits on the cart
 };
 
 }  // namespace zelmora
