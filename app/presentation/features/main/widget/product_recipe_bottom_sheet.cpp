@@ -1,6 +1,7 @@
 #include "app/presentation/features/main/widget/product_recipe_bottom_sheet.h"
 
 #include <QtGui/QPixmap>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -187,10 +188,25 @@ void ProductRecipeBottomSheet::render(const ProductDetailState& state) {
     for (size_t d = 0; d < model.details.size(); ++d) {
       if (d > 0) rule();
       const RecipeDetail& detail = model.details[d];
-      QString title = kitText("common.ingredient");
-      if (const ProductSize* size = sizeOf(product_, detail.recipe.productSizeId))
-        title += u" ("_s + size->size.value_or(QString()) + u')';
-      text(title, TextRole::titleSmall, AppColors::text, 0, u"recipeSizeTitle"_s);
+      // "Ingredient", then the size's name in grey when the recipe names one of the sizes.
+      auto* title = text(kitText("common.ingredient"), TextRole::titleSmall, AppColors::text, 0,
+                         u"recipeSizeTitle"_s);
+      if (const ProductSize* size = sizeOf(product_, detail.recipe.productSizeId)) {
+        const QString name = u"("_s + size->size.value_or(QString()) + u')';
+        auto* sizeName =
+            new ThemedLabel(name, TextRole::bodyMedium, color(AppColors::secondaryText));
+        sizeName->setObjectName(u"recipeSizeName"_s);
+        auto* line = new QWidget;
+        auto* parts = new QHBoxLayout(line);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(px(4));
+        list->removeWidget(title);
+        parts->addWidget(title);
+        parts->addWidget(sizeName);
+        parts->addStretch(1);
+        list->addWidget(line);
+        lines_.last() += u' ' + name;
+      }
       for (const RecipeIngredient& each : ingredientsOf(detail.recipe))
         text(u"•  "_s + each.displayText(), TextRole::bodyMedium, AppColors::text, px(16),
              u"recipeIngredient"_s);
