@@ -3,6 +3,7 @@
 // the client's refresh.
 #include <gtest/gtest.h>
 
+#include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/error_routing.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
@@ -19,6 +20,7 @@
 #include "app/data/repositories/receipt_repository_impl.h"
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "app/data/repositories/shift_repository_impl.h"
+#include "app/presentation/app/shop_realtime.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/cart/cart_interactor.h"
 #include "app/presentation/common/cart/cart_sources.h"
@@ -28,10 +30,12 @@
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/interactor/product/product_interactor.h"
 #include "sample_backend/http_server.h"
+#include "sample_backend/realtime.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
 #include "tests/app/presentation/common/cart/cart_fakes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/support/mqtt_peers.h"
 
 namespace zelmora_test {
 namespace {
@@ -303,6 +307,59 @@ TEST_F(ClientPipelineTest, ASignInCachesTheShopsTemplatesAndPrintLogsReachTheSho
   ASSERT_TRUE(total.data && total.data->html);
   EXPECT_TRUE(total.data->html->contains(u"Báo cáo tổng ca"_s));
   EXPECT_TRUE(total.data->size80.empty());
+}
+
+// A manager's visibility change sent by the product detail holder over the real repository
+// reaches the sample shop, and the shop's catalogue message comes back on the shop's topic.
+TEST_F(ClientPipelineTest, AVisibilityChangeReachesTheShopAndComesBackOnTheCatalogueTopic) {
+  using namespace zelmora;
+  sample_backend::PrivateBroker broker;
+  QString error;
+  ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+  sample_backend::MqttWebSocketBridge bridge(broker.tcpPort());
+  ASSERT_TRUE(bridge.listen(0)) << bridge.errorString().toStdString();
+  sample_backend::MqttPublisher publisher(broker.tcpPort());
+  shop->setPublisher(
+      [&](const QString& topic, const QByteArray& payload) { publisher.publish(topic, payload); });
+  MqttClientOptions options =
+      productionMqttOptions(QStringLiteral("ws://127.0.0.1:%1/mqtt").arg(bridge.port()));
+  options.connectTimeout = std::chrono::milliseconds(3000);
+  QStringList log;
+  options.logSink = [&log](LogLevel, const QString& line) { log << line; };
+  std::vector<PublishProductRes> changes;
+  ShopRealtimeHooks hooks;
+  hooks.syncProduct = [&](const PublishProductRes& result) { changes.push_back(result); };
+  ShopRealtime realtime(std::make_unique<MQTTClientManager>(options), QStringLiteral("shop-hcm"),
+                        std::move(hooks));
+  runTask(realtime.connect());
+  ASSERT_TRUE(waitUntil([&] { return log.filter(QStringLiteral("onSubscribed")).size() == 5; }))
+      << log.join(u'\n').toStdString();
+
+  tokens->access = QString::fromLatin1(signIn());
+  TempDataManager store;
+  auto repository =
+      std::make_shared<ProductRepositoryImpl>(std::make_shared<ProductApiImpl>(pos()), store.data);
+  auto interactor = std::make_shared<ProductInteractorImpl>(repository, nullptr);
+  auto bloc = std::make_shared<ProductDetailBloc>(
+      std::make_shared<DataManagerCartSettings>(store.data), interactor);
+  std::optional<std::optional<QString>> outcome;
+  UpdateProductVisibilityEvent change;
+  change.productId = QStringLiteral("hcm-p002");
+  change.visibility = QStringLiteral("unavailable");
+  change.shopId = QStringLiteral("shop-hcm");
+  change.approvedById = QStringLiteral("manager-1");
+  change.callback = [&](std::optional<QString> e) { outcome = e; };
+  paths.clear();
+  bloc->add(std::move(change));
+  ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+  EXPECT_EQ(*outcome, std::nullopt);
+  EXPECT_EQ(paths, std::vector<QByteArray>{"PUT /api/v1/kiosk/catalog/product/update-status"});
+  ASSERT_TRUE(waitUntil([&] { return !changes.empty(); })) << log.join(u'\n').toStdString();
+  ASSERT_TRUE(changes[0].data);
+  ASSERT_EQ(changes[0].data->products.size(), 1u);
+  EXPECT_EQ(changes[0].data->products[0].id, QStringLiteral("hcm-p002"));
+  EXPECT_EQ(changes[0].data->products[0].visibility, ItemVisibilityEnum::unavailable);
+  bloc->close();
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ OrderBloc::OrderBloc(std::shared_ptr<CartBloc> cart, std::shared_ptr<OrderEditSe
   on(&OrderBloc::onUpdateItem);
   on(&OrderBloc::onRemoveOrderItem);
   on(&OrderBloc::onUndoOrderItem);
+  on(&OrderBloc::onRestoreOrderItem);
   on(&OrderBloc::onDuplicateItem);
   on(&OrderBloc::onVoidOrder);
   on(&OrderBloc::onUpdateSelectDiscount);
@@ -208,6 +209,14 @@ bool OrderBloc::compareProducts(const Product& a, const Product& b) {
 std::pair<Product, bool> OrderBloc::mergeOrderItemToProduct(const OrderItem& line,
                                                             const Product& record) const {
   return OrderLines::mergeOrderItemToProduct(line, record, settings_->priceSession());
+}
+
+const OrderItem* OrderBloc::lineById(const QString& id) const {
+  const OrderItem* found = nullptr;
+  if (state().order)
+    for (const OrderItem& line : state().order->orderItems)
+      if (line.id == id) found = &line;
+  return found;
 }
 
 OrderState OrderBloc::withLine(const OrderItem& changed) const {
@@ -553,10 +562,7 @@ QCoro::Task<> OrderBloc::onToggleOrderPaymentUpdatedFlag(const ToggleOrderPaymen
 
 QCoro::Task<> OrderBloc::onRemoveOrderItem(const OrderRemoveOrderItemEvent& event,
                                            Emitter<OrderState> out) {
-  const OrderItem* found = nullptr;
-  if (state().order)
-    for (const OrderItem& line : state().order->orderItems)
-      if (line.id == event.orderItemId) found = &line;
+  const OrderItem* found = lineById(event.orderItemId);
   if (!found)
     co_return complete(event.callback, keyText(OrderEditTypeError::item_remove_not_found));
   const std::int64_t qty = found->qty.value_or(0);
@@ -576,10 +582,7 @@ QCoro::Task<> OrderBloc::onRemoveOrderItem(const OrderRemoveOrderItemEvent& even
 
 QCoro::Task<> OrderBloc::onUndoOrderItem(const OrderUndoOrderItemEvent& event,
                                          Emitter<OrderState> out) {
-  const OrderItem* found = nullptr;
-  if (state().order)
-    for (const OrderItem& line : state().order->orderItems)
-      if (line.id == event.orderItemId) found = &line;
+  const OrderItem* found = lineById(event.orderItemId);
   if (!found) co_return;
   if (found->isType(ProductType::billable) && state().metadata.toGo)
     co_return complete(event.callback, keyText(OrderEditTypeError::service_not_support_togo));
@@ -591,6 +594,19 @@ QCoro::Task<> OrderBloc::onUndoOrderItem(const OrderUndoOrderItemEvent& event,
   line.qtyRefundIngredient = 0;
   line.reason = QString();
   line.linkedProductGroups = found->linkedProductGroupWithoutQtyRefund();
+  out(withLine(line));
+  add(OrderCheckCurrentDiscountEvent{});
+}
+
+QCoro::Task<> OrderBloc::onRestoreOrderItem(const OrderRestoreOrderItemEvent& event,
+                                            Emitter<OrderState> out) {
+  const OrderItem* found = lineById(event.orderItemId);
+  if (!found) co_return;
+  OrderItem line = *found;
+  line.deleteQty = event.deleteQty;
+  line.qtyRefundIngredient = event.qtyRefundIngredient;
+  line.linkedProductGroups = event.linkedProductGroups;
+  line.reason = event.reason;
   out(withLine(line));
   add(OrderCheckCurrentDiscountEvent{});
 }
@@ -635,10 +651,7 @@ QCoro::Task<> OrderBloc::onDuplicateItem(const OrderDuplicateItemEvent& event,
 QCoro::Task<> OrderBloc::onUpdateBillableMetadata(const UpdateBillableMetadataEvent& event,
                                                   Emitter<OrderState> out) {
   if (!event.startTime && !event.endTime) co_return;
-  const OrderItem* found = nullptr;
-  if (state().order)
-    for (const OrderItem& line : state().order->orderItems)
-      if (line.id == event.orderItemId) found = &line;
+  const OrderItem* found = lineById(event.orderItemId);
   if (!found) co_return;
   const BillableProductMetadata current = found->metaData.value_or(BillableProductMetadata{});
   DateTime start;

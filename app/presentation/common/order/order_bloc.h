@@ -125,6 +125,15 @@ struct OrderRemoveOrderItemEvent {
   std::vector<OrderLinkedProductGroup> linkedProductGroups;
   Completion callback;
 };
+// Puts a line's void back as it was before a later OrderRemoveOrderItemEvent (quantity, stock
+// return, groups and reason), when the step that void prepared was refused.
+struct OrderRestoreOrderItemEvent {
+  QString orderItemId;
+  std::optional<std::int64_t> deleteQty;
+  std::int64_t qtyRefundIngredient = 0;
+  std::optional<std::vector<OrderLinkedProductGroup>> linkedProductGroups;
+  std::optional<QString> reason;
+};
 struct OrderUndoOrderItemEvent {
   QString orderItemId;
   Completion callback;  // errors only
@@ -238,6 +247,8 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
   QCoro::Task<> onUpdateItem(const UpdateItemEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onRemoveOrderItem(const OrderRemoveOrderItemEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onUndoOrderItem(const OrderUndoOrderItemEvent& event, Emitter<OrderState> out);
+  QCoro::Task<> onRestoreOrderItem(const OrderRestoreOrderItemEvent& event,
+                                   Emitter<OrderState> out);
   QCoro::Task<> onDuplicateItem(const OrderDuplicateItemEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onVoidOrder(const VoidOrderEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onUpdateSelectDiscount(const UpdateSelectDiscountEvent& event,
@@ -266,6 +277,9 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
   bool checkValidCoupon(const OrderState& s) const;
   // Whether the state's approval may go with a save of `orderId`.
   bool approvalFits(const std::optional<QString>& orderId) const;
+  // The order's line with that id (the last one, as the line actions always took); none
+  // without an order or such a line.
+  const OrderItem* lineById(const QString& id) const;
   OrderState withLine(const OrderItem& line) const;
   QString newId() const;
   // Runs one post-save action; a failure is logged and reported as a failed print job.

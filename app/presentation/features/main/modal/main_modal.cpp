@@ -17,6 +17,8 @@
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/cart/widgets/extra_fee_bottom_sheet.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
+#include "app/presentation/features/main/product/product_detail_widget.h"
+#include "app/presentation/features/main/widget/product_recipe_bottom_sheet.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -58,6 +60,11 @@ DiscountSheetContext discountContext(const SaleHolders& holders) {
   context.shopId = shopIdOf(holders.user);
   context.currency = UtilsContext::current().currency();
   return context;
+}
+
+// A product detail holder made for one sheet; none without the factory.
+std::shared_ptr<ProductDetailBloc> newDetail(const SaleHolders& holders) {
+  return holders.newProductDetail ? holders.newProductDetail() : nullptr;
 }
 
 // Closes a holder made for one sheet once the sheet has gone, however the await ends.
@@ -199,8 +206,7 @@ QCoro::Task<> MainModal::showExtraFeeModal(QWidget* context, SaleHolders holders
 
 QCoro::Task<> MainModal::showDiscountItemModal(QWidget* context, SaleHolders holders,
                                                std::optional<QString> approvedById, Product line) {
-  std::shared_ptr<ProductDetailBloc> detail =
-      holders.newProductDetail ? holders.newProductDetail() : nullptr;
+  std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
   const CloseWhenDone<ProductDetailBloc> closer{detail};
   ItemPriceActions actions;
   actions.cart = holders.cart;
@@ -229,6 +235,49 @@ QCoro::Task<> MainModal::showDiscountItemModal(QWidget* context, SaleHolders hol
   const DiscountSheetContext session = discountContext(holders);
   auto shown = CreateDiscountItemBottomSheet::show(
       context, std::move(line), std::move(approvedById), std::move(actions), session);
+  co_await std::move(shown);
+}
+
+QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders, Product product,
+                                          bool isEdit) {
+  std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
+  if (!detail) co_return;
+  const CloseWhenDone<ProductDetailBloc> closer{detail};
+  ProductDetailSheetDeps deps;
+  deps.bloc = detail;
+  deps.user = holders.user;
+  deps.cart = holders.cart;
+  deps.order = holders.order;
+  deps.products = holders.products;
+  deps.pinPrompt = holders.pinPrompt;
+  deps.editNote = [](QWidget* from, QString note) {
+    return MainModal::showNoteModal(from, std::move(note));
+  };
+  deps.showRecipes = [holders](QWidget* from, Product item) {
+    return MainModal::showProductRecipeModal(from, holders, std::move(item));
+  };
+  SheetOptions options;
+  options.allowBottomInset = false;
+  BoxConstraints limits;
+  limits.minWidth = limits.maxWidth = std::max(Scale::sw(0.9), Scale::w(800));
+  limits.minHeight = Scale::sh(1.0);
+  options.boxConstraints = limits;
+  auto* sheet = new ProductDetailWidget(std::move(deps), std::move(product), isEdit);
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> MainModal::showProductRecipeModal(QWidget* context, SaleHolders holders,
+                                                Product product) {
+  std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
+  if (!detail) co_return;
+  const CloseWhenDone<ProductDetailBloc> closer{detail};
+  SheetOptions options;
+  options.title = kitText("main.recipe");
+  options.allowBottomInset = false;
+  phoneHeights(options, 0.5, 0.8);
+  auto* sheet = new ProductRecipeBottomSheet(detail, std::move(product));
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
   co_await std::move(shown);
 }
 
@@ -320,11 +369,12 @@ class CartModals final : public SaleModals {
   explicit CartModals(SaleHolders holders) : holders_(std::move(holders)) {}
 
   QCoro::Task<> showProductModal(QWidget* context, Product line, bool isEdit) override {
-    if (!holders_.productModal) {
-      logger().w(u"The product detail sheet is not available in this build"_s);
+    if (holders_.productModal) {
+      auto shown = holders_.productModal(context, std::move(line), isEdit);
+      co_await std::move(shown);
       co_return;
     }
-    auto shown = holders_.productModal(context, std::move(line), isEdit);
+    auto shown = MainModal::showProductModal(context, holders_, std::move(line), isEdit);
     co_await std::move(shown);
   }
   QCoro::Task<> showDiscountItemModal(QWidget* context, std::optional<QString> approvedById,

@@ -32,6 +32,7 @@ class CartBloc;
 class DiscountBloc;
 class ManagerPinPrompt;
 class OrderBloc;
+class ProductBloc;
 class ProductDetailBloc;
 class TableCubit;
 class UserCubit;
@@ -46,8 +47,10 @@ struct SaleHolders {
   std::shared_ptr<ManagerPinPrompt> pinPrompt;  // the manager PIN of the discount sheet
   // A fresh product detail holder for each opening (the service locator's factory).
   std::function<std::shared_ptr<ProductDetailBloc>()> newProductDetail;
-  // The product detail sheet of a cart line; it comes with the product detail panel.
+  // Stands in for MainModal::showProductModal when set (tests record the calls).
   std::function<QCoro::Task<>(QWidget*, Product, bool)> productModal;
+  std::shared_ptr<ProductBloc> products;        // the catalogue the visibility change reloads
+  std::shared_ptr<ManagerPinPrompt> pinPrompt;  // the manager PIN of the visibility change
 };
 
 // The order's money for the information sheet (cents).
@@ -99,6 +102,13 @@ class MainModal {
   // "Create discount item" over a fresh product detail holder that loads the line.
   static QCoro::Task<> showDiscountItemModal(QWidget* context, SaleHolders holders,
                                              std::optional<QString> approvedById, Product line);
+  // The product detail over a fresh holder, at least 800 units and 90 % of the window wide and
+  // the full height; with `isEdit` it edits the cart or order line `product`.
+  static QCoro::Task<> showProductModal(QWidget* context, SaleHolders holders, Product product,
+                                        bool isEdit = false);
+  // "Recipe": the item's recipes over a fresh holder.
+  static QCoro::Task<> showProductRecipeModal(QWidget* context, SaleHolders holders,
+                                              Product product);
   // "Note": the edited note (empty included); none when closed without Confirm.
   static QCoro::Task<std::optional<QString>> showNoteModal(QWidget* context,
                                                            std::optional<QString> note);

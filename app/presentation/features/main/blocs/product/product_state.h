@@ -15,10 +15,9 @@
 #include "app/data/models/cart_type.h"
 #include "app/data/models/category.h"
 #include "app/data/models/product.h"
+#include "app/presentation/features/main/blocs/product/product_status.h"
 
 namespace zelmora {
-
-enum class ProductStatus { initial, loading, success, failure };
 
 namespace product_state_detail {
 struct Derived;

@@ -12,10 +12,9 @@
 #include "app/common/bloc/shared_list.h"
 #include "app/data/models/product.h"
 #include "app/data/models/recipe.h"
+#include "app/presentation/features/main/blocs/product/product_status.h"
 
 namespace zelmora {
-
-enum class ProductStatus { initial, loading, success, failure };
 
 // "ProductStatus.loading".
 QString logText(ProductStatus status);
