@@ -44,13 +44,13 @@ struct SaleHolders {
   std::shared_ptr<TableCubit> tables;
   std::shared_ptr<DiscountBloc> discount;
   std::shared_ptr<OrderBloc> order;
-  std::shared_ptr<ManagerPinPrompt> pinPrompt;  // the manager PIN of the discount sheet
+  // The manager PIN of the discount sheet and of the visibility change.
+  std::shared_ptr<ManagerPinPrompt> pinPrompt;
   // A fresh product detail holder for each opening (the service locator's factory).
   std::function<std::shared_ptr<ProductDetailBloc>()> newProductDetail;
   // Stands in for MainModal::showProductModal when set (tests record the calls).
   std::function<QCoro::Task<>(QWidget*, Product, bool)> productModal;
-  std::shared_ptr<ProductBloc> products;        // the catalogue the visibility change reloads
-  std::shared_ptr<ManagerPinPrompt> pinPrompt;  // the manager PIN of the visibility change
+  std::shared_ptr<ProductBloc> products;  // the catalogue the visibility change reloads
 };
 
 // The order's money for the information sheet (cents).
