@@ -35,10 +35,6 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
   set_target_properties(end_to_end_tests PROPERTIES AUTOMOC OFF)
   zelmora_strict(end_to_end_tests TEST_CODE)
   add_dependencies(end_to_end_tests sample_backend)
-  # Each test starts the sample shop on the same two ports. One value per property: a list
-  # here would shift the names and values that follow it (TZ comes from the test main).
-  gtest_discover_tests(end_to_end_tests
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
-               RESOURCE_LOCK zelmora_end_to_end_ports)
+  # Each test starts the sample shop on the same two ports.
+  zelmora_test_shards(end_to_end_tests ${_e2e_srcs} PROPERTIES RESOURCE_LOCK zelmora_end_to_end_ports)
 endif()

@@ -95,6 +95,9 @@ void LoadingOverlay::show(QWidget* fallbackHost) {
   qApp->installEventFilter(this);
   if (!host) return;
   shownOn_ = host;
+  // A window (a dialog, say) that closes under its call must not leave the flag up: it would
+  // eat Escape everywhere and keep every later call's barrier away.
+  shownOnGone_ = connect(host, &QObject::destroyed, this, &LoadingOverlay::hide);
   barrier_ = new LoaderOverlayWidget(host);
   host->installEventFilter(this);
   place();
@@ -131,6 +134,7 @@ void LoadingOverlay::hide() {
   cancelOffered_ = false;
   onCancel_ = nullptr;
   qApp->removeEventFilter(this);
+  disconnect(shownOnGone_);
   if (shownOn_) shownOn_->removeEventFilter(this);
   // Later: its own cancel button may be what is hiding it.
   if (barrier_) {

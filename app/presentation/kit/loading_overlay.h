@@ -85,6 +85,7 @@ class LoadingOverlay : public QObject {
   TimerHandle cancelTimer_;
   QPointer<QWidget> host_;
   QPointer<QWidget> shownOn_;
+  QMetaObject::Connection shownOnGone_;
   QPointer<LoaderOverlayWidget> barrier_;
 };
 

@@ -13,6 +13,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 #include "app/data/repositories/receipt_sync_manager.h"
+#include "tests/support/thread_cpu_time.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -169,10 +170,10 @@ TEST(ReceiptDataBinder, BindingStopsAtItsLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time of this thread: a loaded machine must not fail it, a runaway loop does.
+    const auto start = zelmora_test::threadCpuTime();
     const std::string out = bound(c.data, c.templateText);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(zelmora_test::threadCpuTime() - start, std::chrono::seconds(5));
     EXPECT_EQ(out.size(), (c.expected.empty() ? c.templateText : c.expected).size());
     EXPECT_TRUE(out == (c.expected.empty() ? c.templateText : c.expected));
   }

@@ -467,6 +467,35 @@ TEST(LoadingOverlayCancelTest, ACancelAppearsAfterTheWaitAndGivesTheCallUp) {
   LoadingOverlay::setScheduler(nullptr);
 }
 
+TEST(LoadingOverlayCancelTest, AWindowClosingUnderItsCallTakesTheOverlayDown) {
+  auto dialog = std::make_unique<QWidget>();
+  dialog->show();
+  LoadingOverlay::instance().show(dialog.get(), [] {});
+  ASSERT_TRUE(LoadingOverlay::instance().visible());
+  dialog.reset();
+  EXPECT_FALSE(LoadingOverlay::instance().visible());
+
+  // The next call gets its barrier, and Escape reaches the window again once it hid.
+  QWidget window;
+  window.show();
+  LoadingOverlay::instance().show(&window);
+  EXPECT_NE(LoadingOverlay::instance().barrier(), nullptr);
+  LoadingOverlay::instance().hide();
+  // The overlay's filter sits on the application, so it sees keys before the window's own.
+  struct EscapeCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        ++count;
+      return false;
+    }
+  } escapes;
+  window.installEventFilter(&escapes);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_EQ(escapes.count, 1);
+}
+
 TEST(ScriptCoverageTest, NamesInEveryScriptFindAGlyphInTheThemeFonts) {
   const QString text = u"한국어 日本語 中文 ខ្មែរ বাংলা Việt Nam ไทย"_s;
   QTextLayout layout(text, Theme::font(TextRole::bodyLarge));

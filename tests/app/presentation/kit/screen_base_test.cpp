@@ -196,9 +196,9 @@ TEST(HolderLifetimeTest, ScreenClosedWhileItsHandlerAwaits) {
   EXPECT_FALSE(weak.expired()) << "the running handler must keep its holder";
   gate.open();
   EXPECT_TRUE(weak.expired()) << "the holder goes when its last run ends";
-  // The completion found its screen gone: nobody hid the overlay.
-  EXPECT_TRUE(LoadingOverlay::instance().visible());
-  LoadingOverlay::instance().hide();
+  // The screen was the window the overlay covered (none installed): it went down with it, so
+  // the completion finding its screen gone leaves nothing up.
+  EXPECT_FALSE(LoadingOverlay::instance().visible());
 }
 
 TEST(HolderLifetimeTest, DemoScreenRendersWhatItsHolderLoads) {
