@@ -31,6 +31,12 @@ function(zelmora_pch target)
     set(_pch_FAMILY core)
   endif()
   target_precompile_headers(${target} PRIVATE "${ZELMORA_PCH_${_pch_FAMILY}}")
+  # clang writes the headers' modification times into the header it precompiles: two
+  # checkouts of one tree then make different ones, and a compiler cache shared between them
+  # misses on every unit built over it. Without the times, equal sources give equal bytes.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 
 # Collects the sources of a folder tree (new files are picked up at the next build).
