@@ -65,7 +65,8 @@ QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device) {
 }
 
 QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device,
-                                          std::unique_ptr<PrinterConnector> connector) {
+                                          std::unique_ptr<PrinterConnector> connector,
+                                          bool initialise) {
   if (!device || !connector) co_return false;
   const DeviceKind kind = device->kind();
   connector_ = std::move(connector);
@@ -73,7 +74,7 @@ QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device,
   kind_ = kind;
   spoolerDevice_ = kind == DeviceKind::usb ? device : nullptr;
   if (!record(co_await connector_->connect(device))) co_return false;
-  if (language_ == CommandLanguage::tsc) co_return true;
+  if (language_ == CommandLanguage::tsc || !initialise) co_return true;
   // Callers rely on a connected session having initialised the printer.
   co_return co_await reset();
 }

@@ -56,8 +56,11 @@ class PrinterManager {
   // sends none). The network
   // transport raises PrinterConnectionError when its socket cannot be opened.
   QCoro::Task<bool> connect(DeviceConnectorPtr device);
-  // The same over a transport the caller made for the device's kind.
-  QCoro::Task<bool> connect(DeviceConnectorPtr device, std::unique_ptr<PrinterConnector> connector);
+  // The same over a transport the caller made for the device's kind. Without `initialise` the
+  // caller sends reset() itself before its first output, after its own checks: a spooler queue
+  // that cannot print must get no job at all.
+  QCoro::Task<bool> connect(DeviceConnectorPtr device, std::unique_ptr<PrinterConnector> connector,
+                            bool initialise = true);
   // Ends the transport at once: what it still holds is dropped and every later call fails.
   void abort();
   QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt);

@@ -225,7 +225,8 @@ QCoro::Task<std::unique_ptr<PrinterManager>> StationPrinter::connect() {
   for (;; ++attempt) {
     std::exception_ptr error;
     try {
-      connected = co_await printer->connect(device, factory());
+      // The printer is initialised only once it passed the status gate.
+      connected = co_await printer->connect(device, factory(), false);
     } catch (...) {
       error = std::current_exception();
     }
@@ -276,6 +277,19 @@ QCoro::Task<std::unique_ptr<PrinterManager>> StationPrinter::connect() {
   }
   if (status == PrinterStatus::paperNearEnd)
     log(LogLevel::warning, QStringLiteral("[PRINTER] PAPER NEAR END") + who);
+  if (printer->commandLanguage() == printer_bridge::CommandLanguage::escPos &&
+      !co_await printer->reset()) {
+    // The job's first write: it fails as any refused write does.
+    const QString reason = printer->lastError().isEmpty()
+                               ? QStringLiteral("the printer did not take the data")
+                               : printer->lastError();
+    try {
+      co_await printer->disconnect(0);
+    } catch (...) {
+      // The refused write is what the job reports.
+    }
+    throw StationWriteError(reason.toStdString());
+  }
   co_return printer;
 }
 

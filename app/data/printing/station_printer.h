@@ -53,8 +53,9 @@ class StationPrinter {
   // Raster width and columns of the station's printer: by paper, narrower for 180-dpi models.
   printer_bridge::PrintWidth printWidth() const;
 
-  // A connected printer, or PrinterConnectionException / PrinterStatusException; any other
-  // error on the way (the capability profile) goes on unchanged.
+  // A connected, initialised printer, or PrinterConnectionException / PrinterStatusException;
+  // StationWriteError when the initialise command is refused after the gate; any other error on
+  // the way (the capability profile) goes on unchanged.
   QCoro::Task<std::unique_ptr<printer_bridge::PrinterManager>> connect();
 
   // connect, as the session every composer writes through.

@@ -13,6 +13,7 @@
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/station_session.h"
 #include "printer_bridge/src/connectors/printer_connecter.h"
+#include "printer_bridge/src/connectors/usb_connector.h"
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -487,6 +488,16 @@ TEST(StationSessionTest, RefusedWriteEndsTheOperationWithTheTransportsReason) {
   EXPECT_EQ(op.rig.wire->disconnects, 1) << "the error path closes the printer";
 }
 
+TEST(StationSessionTest, RefusedInitialiseFailsTheOpenAndCloses) {
+  Operation op;
+  op.rig.wire->sendsBeforeFailure = 0;
+  auto outcome = op.run([](StationSession& s) -> QCoro::Task<> { co_await s.cut(); });
+  EXPECT_STREQ(errorOf<StationWriteError>(outcome).what(),
+               "printer closed the connection after 12 of 40 bytes");
+  EXPECT_FALSE(op.bodyEnded);
+  EXPECT_EQ(op.rig.wire->disconnects, 1);
+}
+
 TEST(StationSessionTest, UnconfirmedDeliveryFailsTheOperation) {
   Operation op;
   op.rig.wire->delivered = false;
@@ -543,6 +554,77 @@ TEST(StationSessionTest, LabelStationSpeaksTheLabelLanguageOnly) {
                "a label printer takes no receipt commands");
   EXPECT_EQ(op.rig.wire->language, printer_bridge::CommandLanguage::tsc);
   EXPECT_EQ(op.rig.wire->sent, QByteArray("INITIALPRINTER \r\n"));
+}
+
+// The spooler and built-in transports themselves, the spooler behind a stand-in plug-in channel.
+struct RealTransports {
+  Rig rig;
+  QStringList calls;
+  QVariantMap state{{qs("ready"), true}};
+  printer_bridge::ChannelAnswer closeAnswer = printer_bridge::ChannelAnswer::success(1);
+
+  RealTransports() {
+    printer_bridge::USBPrinterConnector::setChannelInvoker(
+        [this](QString method, QVariantMap) -> QCoro::Task<printer_bridge::ChannelAnswer> {
+          calls.append(method);
+          if (method == qs("getPrinterState"))
+            co_return printer_bridge::ChannelAnswer::success(state);
+          if (method == qs("closePrinter")) co_return closeAnswer;
+          co_return printer_bridge::ChannelAnswer::success(1);
+        });
+  }
+  ~RealTransports() { printer_bridge::USBPrinterConnector::setChannelInvoker({}); }
+
+  StationPrinter printer(POSPrinterDevice s) {
+    StationPrinterDeps deps;
+    deps.loadProfile = []() -> QCoro::Task<CapabilityProfile> {
+      co_return CapabilityProfile{qs("default"), {}};
+    };
+    deps.connectors = [](DeviceKind kind) -> PrinterManager::ConnectorFactory {
+      if (kind == DeviceKind::usb)
+        return [] { return std::make_unique<printer_bridge::USBPrinterConnector>(); };
+      return [] { return std::make_unique<printer_bridge::SunmiPrinterConnector>(); };
+    };
+    deps.random = [] { return 0.0; };
+    deps.timers = rig.clock;
+    deps.log = [](LogLevel, const QString&) {};
+    return StationPrinter(std::move(s), std::move(deps));
+  }
+};
+
+TEST(StationTransportTest, StoppedSpoolerQueueIsRefusedBeforeAnyByte) {
+  RealTransports transports;
+  transports.state = {{qs("ready"), false}, {qs("message"), qs("queue stopped")}};
+  StationPrinter printer = transports.printer(station(ConnectionType::usb));
+  auto outcome = transports.rig.finish(
+      printer.print([](StationSession& s) -> QCoro::Task<> { co_await s.cut(); }));
+  EXPECT_EQ(errorOf<PrinterStatusException>(outcome).status(), PrinterStatus::offline);
+  EXPECT_FALSE(transports.calls.contains(qs("printBytes")));
+  EXPECT_EQ(transports.calls.last(), qs("closePrinter"));
+}
+
+TEST(StationTransportTest, JobTheSpoolerHeldFailsWithItsReason) {
+  RealTransports transports;
+  transports.closeAnswer =
+      printer_bridge::ChannelAnswer::error(qs("job_held"), qs("the spooler held job 12"));
+  StationPrinter printer = transports.printer(station(ConnectionType::usb));
+  auto outcome = transports.rig.finish(
+      printer.print([](StationSession& s) -> QCoro::Task<> { co_await s.cut(); }));
+  EXPECT_STREQ(errorOf<StationWriteError>(outcome).what(), "the spooler held job 12");
+  EXPECT_TRUE(transports.calls.contains(qs("printBytes")));
+}
+
+TEST(StationTransportTest, BuiltInPrinterNeverConnects) {
+  const ScopedLanguage english("en");
+  RealTransports transports;
+  POSPrinterDevice s = station(ConnectionType::sunmi_internal);
+  s.ip.reset();
+  StationPrinter printer = transports.printer(s);
+  auto outcome = transports.rig.finish(printer.connect());
+  const auto e = errorOf<PrinterConnectionException>(outcome);
+  EXPECT_EQ(e.details().attempts, 3);
+  EXPECT_EQ(e.toString(),
+            qs(R"(Failed to connect to printer "Bar" (sunmi_internal) after 3 attempts)"));
 }
 
 }  // namespace
