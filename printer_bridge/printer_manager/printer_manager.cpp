@@ -28,7 +28,10 @@ QString trimEnd(const QString& text) {
 }  // namespace
 
 PrinterManager::PrinterManager(PaperSize paperSize, CapabilityProfile profile)
-    : paperSize_(paperSize), profile_(std::move(profile)), generator_(paperSize) {}
+    : paperSize_(paperSize),
+      profile_(std::move(profile)),
+      generator_(paperSize),
+      printWidth_(printWidthFor(paperSize)) {}
 
 PrinterManager::~PrinterManager() = default;
 
@@ -40,21 +43,38 @@ void PrinterManager::setConnectorFactory(DeviceKind kind, ConnectorFactory facto
   }
 }
 
+PrinterManager::ConnectorFactory PrinterManager::connectorFactory(DeviceKind kind) {
+  const auto it = factories().find(kind);
+  return it == factories().end() ? ConnectorFactory() : it->second;
+}
+
+void PrinterManager::setPrintWidth(PrintWidth width) {
+  printWidth_ = width;
+  generator_.setPaperColumns(width.columns);
+}
+
 QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device) {
   if (!device) co_return false;
-  const DeviceKind kind = device->kind();
-  const auto it = factories().find(kind);
-  if (it == factories().end()) {
+  const ConnectorFactory factory = connectorFactory(device->kind());
+  if (!factory) {
     log(LogLevel::error,
         QStringLiteral("[PRINTER] no transport for the printer %1").arg(device->name()));
     co_return false;
   }
-  connector_ = it->second();
+  co_return co_await connect(std::move(device), factory());
+}
+
+QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device,
+                                          std::unique_ptr<PrinterConnector> connector,
+                                          bool initialise) {
+  if (!device || !connector) co_return false;
+  const DeviceKind kind = device->kind();
+  connector_ = std::move(connector);
   connector_->setCommandLanguage(language_);
   kind_ = kind;
   spoolerDevice_ = kind == DeviceKind::usb ? device : nullptr;
   if (!record(co_await connector_->connect(device))) co_return false;
-  if (language_ == CommandLanguage::tsc) co_return true;
+  if (language_ == CommandLanguage::tsc || !initialise) co_return true;
   // Callers rely on a connected session having initialised the printer.
   co_return co_await reset();
 }
@@ -62,6 +82,10 @@ QCoro::Task<bool> PrinterManager::connect(DeviceConnectorPtr device) {
 QCoro::Task<bool> PrinterManager::disconnect(std::optional<int> delayMs) {
   if (!connector_) co_return false;
   co_return record(co_await connector_->disconnect(delayMs, spoolerDevice_));
+}
+
+void PrinterManager::abort() {
+  if (connector_) connector_->abort();
 }
 
 QCoro::Task<PrinterStatus> PrinterManager::checkStatus() {

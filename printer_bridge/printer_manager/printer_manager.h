@@ -14,6 +14,7 @@
 #include "printer_bridge/src/connectors/printer_connecter.h"
 #include "printer_bridge/src/esc_pos/capability_profile.h"
 #include "printer_bridge/src/esc_pos/generator.h"
+#include "printer_bridge/src/models/print_width.h"
 
 class QImage;
 
@@ -32,6 +33,8 @@ class PrinterManager {
   // the application registers the spooler, relay and built-in ones, which need its services.
   using ConnectorFactory = std::function<std::unique_ptr<PrinterConnector>()>;
   static void setConnectorFactory(DeviceKind kind, ConnectorFactory factory);
+  // The factory registered for the kind; empty when none is.
+  static ConnectorFactory connectorFactory(DeviceKind kind);
 
   // A label station's session (tsc) sends no ESC/POS byte: set before connect.
   void setCommandLanguage(CommandLanguage language) { language_ = language; }
@@ -44,10 +47,22 @@ class PrinterManager {
   const CapabilityProfile& profile() const { return profile_; }
   const Generator& generator() const { return generator_; }
 
+  // Raster width and text columns of the printer; by paper size until set. Rows and rules
+  // follow its columns.
+  const PrintWidth& printWidth() const { return printWidth_; }
+  void setPrintWidth(PrintWidth width);
+
   // True once the transport is open and the initialise command went out (a label session
   // sends none). The network
   // transport raises PrinterConnectionError when its socket cannot be opened.
   QCoro::Task<bool> connect(DeviceConnectorPtr device);
+  // The same over a transport the caller made for the device's kind. Without `initialise` the
+  // caller sends reset() itself before its first output, after its own checks: a spooler queue
+  // that cannot print must get no job at all.
+  QCoro::Task<bool> connect(DeviceConnectorPtr device, std::unique_ptr<PrinterConnector> connector,
+                            bool initialise = true);
+  // Ends the transport at once: what it still holds is dropped and every later call fails.
+  void abort();
   QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt);
   QCoro::Task<PrinterStatus> checkStatus();
 
@@ -86,6 +101,7 @@ class PrinterManager {
   std::optional<DeviceKind> kind_;
   DeviceConnectorPtr spoolerDevice_;
   CommandLanguage language_ = CommandLanguage::escPos;
+  PrintWidth printWidth_;
   QString lastError_;
 };
 

@@ -49,6 +49,10 @@ class PrinterConnector {
   // Never raises; a transport without a status query answers unknown.
   virtual QCoro::Task<PrinterStatus> checkStatus(std::chrono::milliseconds timeout) = 0;
 
+  // Ends a job that was given up on: nothing it still holds may come out, and every waiting or
+  // later call fails. A transport that cannot take back what it handed over does nothing.
+  virtual void abort() {}
+
  protected:
   void setLastError(QString error) { lastError_ = std::move(error); }
 

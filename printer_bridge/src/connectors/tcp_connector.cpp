@@ -272,7 +272,8 @@ void TCPPrinterConnector::failSession(QString error) {
 QCoro::Task<bool> TCPPrinterConnector::waitDrained(bool acknowledged) {
   while (true) {
     if (!isConnected()) {
-      failSession(closedError());
+      // An abort keeps its own reason.
+      if (!failed_) failSession(closedError());
       co_return false;
     }
     const qint64 unacked = unacknowledged();
@@ -291,15 +292,31 @@ QCoro::Task<bool> TCPPrinterConnector::waitDrained(bool acknowledged) {
                   .arg(writeTimeout_.count()));
   stalled_ = true;
   stalledPrinters().insert(printerKey_);
-  // Nothing more of a job already reported failed may come out later: a reset drops what the
-  // network stack still holds, where a plain close would deliver it.
+  // Nothing more of a job already reported failed may come out later.
+  resetSocket();
+  co_return false;
+}
+
+void TCPPrinterConnector::resetSocket() {
+  // A reset drops what the network stack still holds, where a plain close would deliver it.
 #ifdef __linux__
-  const linger reset{1, 0};
-  ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
-               sizeof reset);
+  if (socket_ && socket_->socketDescriptor() >= 0) {
+    const linger reset{1, 0};
+    ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                 sizeof reset);
+  }
 #endif
   releaseSocket();
-  co_return false;
+}
+
+void TCPPrinterConnector::abort() {
+  if (!socket_) return;
+  failSession(QStringLiteral("print cancelled"));
+  stalled_ = true;
+  // The job may have stopped inside a command.
+  stalledPrinters().insert(printerKey_);
+  resetSocket();
+  emit events_->changed();
 }
 
 QCoro::Task<bool> TCPPrinterConnector::writeAll(const QByteArray& bytes, bool acknowledged) {

@@ -53,6 +53,8 @@ class TCPPrinterConnector final : public PrinterConnector {
   // Each query waits at most 2 s whatever `timeout` says. A printer silent in its first
   // session is not asked again in this process.
   QCoro::Task<PrinterStatus> checkStatus(std::chrono::milliseconds timeout) override;
+  // Resets the connection; the next job on this printer starts with the stall recovery.
+  void abort() override;
 
   // Sent after a job that stalled, before anything else: completes one raster band at 576 dots
   // so the image command the printer was left inside ends (NUL is ignored elsewhere).
@@ -85,6 +87,8 @@ class TCPPrinterConnector final : public PrinterConnector {
   // Bytes handed over but not yet acknowledged by the printer's end.
   qint64 unacknowledged() const;
   void failSession(QString error);
+  // Closes with a reset, so the network stack drops what it still holds.
+  void resetSocket();
   QString closedError() const;
   void releaseSocket();
   // Waits for socket activity until `done` holds or `limit` passes; true when `done` holds.

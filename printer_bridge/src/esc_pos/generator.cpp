@@ -39,6 +39,7 @@ QByteArray bytes(std::initializer_list<int> values) {
 
 int Generator::charsPerLine() const {
   if (maxCharsPerLine_) return *maxCharsPerLine_;
+  if (paperColumns_) return *paperColumns_;
   switch (paperSize_) {
     case PaperSize::mm58:
       return 32;

@@ -21,6 +21,9 @@ class Generator {
   PaperSize paperSize() const { return paperSize_; }
 
   void setMaxCharsPerLine(std::optional<int> value) { maxCharsPerLine_ = value; }
+  // The columns of the paper default in place of the paper size's own (a printer whose head
+  // holds fewer dots); none: by paper size.
+  void setPaperColumns(std::optional<int> value) { paperColumns_ = value; }
   void setSupportColor(bool value) { supportColor_ = value; }
   void setFontMode(bool value) { fontMode_ = value; }
   void setEnableBigFont(bool value) { enableBigFont_ = value; }
@@ -65,6 +68,7 @@ class Generator {
 
   PaperSize paperSize_;
   std::optional<int> maxCharsPerLine_;
+  std::optional<int> paperColumns_;
   bool supportColor_ = false;
   bool fontMode_ = false;
   bool enableBigFont_ = true;

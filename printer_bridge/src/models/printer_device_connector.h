@@ -63,22 +63,28 @@ class USBPrinterDeviceConnector final : public PrinterDeviceConnector {
 
 class ProxyPrinterDeviceConnector final : public PrinterDeviceConnector {
  public:
-  ProxyPrinterDeviceConnector(QString name, QString address, int port, QString remotePrinterId)
+  static constexpr std::chrono::milliseconds kDefaultTimeout{5000};
+
+  ProxyPrinterDeviceConnector(QString name, QString address, int port, QString remotePrinterId,
+                              std::chrono::milliseconds timeout = kDefaultTimeout)
       : PrinterDeviceConnector(std::move(name)),
         address_(std::move(address)),
         port_(port),
-        remotePrinterId_(std::move(remotePrinterId)) {}
+        remotePrinterId_(std::move(remotePrinterId)),
+        timeout_(timeout) {}
 
   DeviceKind kind() const override { return DeviceKind::proxy; }
   const QString& address() const { return address_; }
   int port() const { return port_; }
   // The printer station id on the relaying station.
   const QString& remotePrinterId() const { return remotePrinterId_; }
+  std::chrono::milliseconds timeout() const { return timeout_; }
 
  private:
   QString address_;
   int port_;
   QString remotePrinterId_;
+  std::chrono::milliseconds timeout_;
 };
 
 class SunmiPrinterDeviceConnector final : public PrinterDeviceConnector {

@@ -1,0 +1,201 @@
+#include "tests/support/escpos_printout.h"
+
+#include <QtGui/QColor>
+#include <algorithm>
+
+namespace zelmora_test {
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+constexpr uint8_t GS = 0x1D;
+constexpr uint8_t FS = 0x1C;
+constexpr uint8_t DLE = 0x10;
+constexpr uint8_t LF = 0x0A;
+constexpr uint8_t CR = 0x0D;
+constexpr int kBandRows = 24;
+
+QChar fromCp1252(uint8_t b) {
+  static constexpr char16_t upper[32] = {
+      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  if (b >= 0x80 && b < 0xA0) return QChar(upper[b - 0x80]);
+  return QChar(b);
+}
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& bytes) : bytes_(bytes) {}
+
+  EscPosPrintout read() {
+    while (i_ < bytes_.size()) step();
+    endImage();
+    if (!line_.isEmpty()) out_.lines.append(line_);
+    return std::move(out_);
+  }
+
+ private:
+  uint8_t at(qsizetype k) const { return k < bytes_.size() ? static_cast<uint8_t>(bytes_[k]) : 0; }
+  // Skips a command of `n` bytes in all; a cut-off one ends the stream.
+  void skip(qsizetype n) { i_ = std::min(i_ + n, bytes_.size()); }
+
+  void endLine() {
+    endImage();
+    out_.lines.append(line_);
+    line_.clear();
+  }
+
+  void endImage() {
+    if (bands_.empty()) return;
+    const int width = bands_.front().width();
+    QImage image(width, static_cast<int>(bands_.size()) * kBandRows, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    for (size_t b = 0; b < bands_.size(); ++b)
+      for (int y = 0; y < kBandRows; ++y)
+        for (int x = 0; x < std::min(width, bands_[b].width()); ++x)
+          if (bands_[b].pixelColor(x, y) == Qt::black)
+            image.setPixelColor(x, static_cast<int>(b) * kBandRows + y, Qt::black);
+    bands_.clear();
+    out_.lines.append(QStringLiteral("[image %1x%2]").arg(image.width()).arg(image.height()));
+    out_.images.push_back(std::move(image));
+  }
+
+  void band() {
+    // ESC * m nL nH: 24-dot modes carry three bytes a column, 8-dot modes one.
+    const int mode = at(i_ + 2);
+    const int width = at(i_ + 3) | (at(i_ + 4) << 8);
+    const int perColumn = mode >= 32 ? 3 : 1;
+    const qsizetype start = i_ + 5;
+    QImage band(width, kBandRows, QImage::Format_Grayscale8);
+    band.fill(Qt::white);
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < perColumn; ++k) {
+        const uint8_t column = at(start + static_cast<qsizetype>(x) * perColumn + k);
+        for (int bit = 0; bit < 8; ++bit)
+          if (column & (0x80 >> bit)) band.setPixelColor(x, k * 8 + bit, Qt::black);
+      }
+    skip(5 + static_cast<qsizetype>(width) * perColumn);
+    // The band's own line feed belongs to the image.
+    if (at(i_) == LF && i_ < bytes_.size()) ++i_;
+    bands_.push_back(std::move(band));
+  }
+
+  void escape() {
+    const uint8_t c = at(i_ + 1);
+    switch (c) {
+      case '@':
+        ++out_.resets;
+        skip(2);
+        return;
+      case '2':
+        skip(2);
+        return;
+      case '$':
+      case 'B':
+        skip(4);
+        return;
+      case 'p':
+        skip(5);
+        return;
+      case '*':
+        band();
+        return;
+      case 'd': {
+        const int n = at(i_ + 2);
+        skip(3);
+        for (int k = 0; k < n; ++k) endLine();
+        return;
+      }
+      case '!':
+      case 't':
+      case 'E':
+      case 'a':
+      case 'r':
+      case '-':
+      case '3':
+      case 'M':
+      case 'G':
+      case 'V':
+      case '{':
+        skip(3);
+        return;
+      default:
+        out_.unknown.append(bytes_.mid(i_, 2));
+        skip(2);
+    }
+  }
+
+  void group() {
+    const uint8_t c = at(i_ + 1);
+    switch (c) {
+      case 'V':
+        ++out_.cuts;
+        skip(at(i_ + 2) >= 65 ? 4 : 3);
+        return;
+      case '!':
+      case 'a':
+      case 'B':
+        skip(3);
+        return;
+      case 'L':
+      case 'W':
+        skip(4);
+        return;
+      default:
+        out_.unknown.append(bytes_.mid(i_, 2));
+        skip(2);
+    }
+  }
+
+  void step() {
+    const uint8_t b = at(i_);
+    // Text between bands ends the image; line feeds and spacing commands do not start text.
+    if (b == ESC) {
+      if (at(i_ + 1) != '*' && at(i_ + 1) != '3' && at(i_ + 1) != '2') endImage();
+      escape();
+    } else if (b == GS) {
+      endImage();
+      group();
+    } else if (b == FS) {
+      skip(at(i_ + 1) == '.' || at(i_ + 1) == '&' ? 2 : 3);
+    } else if (b == DLE && at(i_ + 1) == 0x04) {
+      skip(3);
+    } else if (b == LF) {
+      endLine();
+      ++i_;
+    } else if (b == CR) {
+      ++i_;
+    } else if (b < 0x20) {
+      out_.unknown.append(static_cast<char>(b));
+      ++i_;
+    } else {
+      endImage();
+      line_.append(fromCp1252(b));
+      ++i_;
+    }
+  }
+
+  const QByteArray& bytes_;
+  qsizetype i_ = 0;
+  QString line_;
+  std::vector<QImage> bands_;
+  EscPosPrintout out_;
+};
+
+}  // namespace
+
+QStringList EscPosPrintout::textLines() const {
+  QStringList out;
+  for (const QString& line : lines) {
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace()) --end;
+    if (end > 0) out.append(line.left(end));
+  }
+  return out;
+}
+
+EscPosPrintout readEscPos(const QByteArray& bytes) {
+  return Reader(bytes).read();
+}
+
+}  // namespace zelmora_test

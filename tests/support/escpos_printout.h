@@ -1,0 +1,32 @@
+// What a receipt printer would make of the ESC/POS bytes a test printer received: the text
+// lines in order and the raster images, for assertions and for PNGs to look at.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <vector>
+
+namespace zelmora_test {
+
+struct EscPosPrintout {
+  // One entry per line feed (ESC d n gives n empty lines); an image stands as "[image WxH]".
+  QStringList lines;
+  // Consecutive bit-image bands (ESC * 33) joined into one image each; dots are black.
+  std::vector<QImage> images;
+  int cuts = 0;
+  // Initialise commands (ESC @) seen.
+  int resets = 0;
+  // Bytes no known command or text accounts for.
+  QByteArray unknown;
+
+  // The non-empty lines, trailing blanks removed.
+  QStringList textLines() const;
+};
+
+// Reads the stream as a printer with Windows-1252 text would; real-time status queries and the
+// automatic-status switch are skipped.
+EscPosPrintout readEscPos(const QByteArray& bytes);
+
+}  // namespace zelmora_test
