@@ -255,6 +255,17 @@ HeaderRow::HeaderRow(std::function<void(CartType)> onType, std::function<void()>
   row->addWidget(guests_);
 }
 
+void HeaderRow::followGuestSetting(const std::shared_ptr<UserCubit>& user) {
+  if (!user) return;
+  bindSlice(
+      this, *user,
+      [](const UserState& s) { return s.currentShop && s.currentShop->setting.isCountGuest; },
+      [this](bool countGuest) {
+        shown_.isCountGuest = countGuest;
+        render();
+      });
+}
+
 void HeaderRow::addTrailing(QWidget* control) {
   trailing_ = control;
   layout()->addWidget(control);
@@ -324,15 +335,7 @@ CartHeaderInfoWidget::CartHeaderInfoWidget(CartViewDeps deps, std::function<void
       render();
     });
   }
-  if (deps_.user) {
-    bindSlice(
-        this, *deps_.user,
-        [](const UserState& s) { return s.currentShop && s.currentShop->setting.isCountGuest; },
-        [this](bool countGuest) {
-          shown_.isCountGuest = countGuest;
-          render();
-        });
-  }
+  followGuestSetting(deps_.user);
   render();
 }
 
@@ -380,15 +383,7 @@ OrderEditHeaderWidget::OrderEditHeaderWidget(CartViewDeps deps, std::function<vo
       render();
     });
   }
-  if (deps_.user) {
-    bindSlice(
-        this, *deps_.user,
-        [](const UserState& s) { return s.currentShop && s.currentShop->setting.isCountGuest; },
-        [this](bool countGuest) {
-          shown_.isCountGuest = countGuest;
-          render();
-        });
-  }
+  followGuestSetting(deps_.user);
   cancelLabel_->setText(t().common().cancel());
   render();
 }

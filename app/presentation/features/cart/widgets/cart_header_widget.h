@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,8 @@ class HeaderRow : public QWidget {
             std::function<void()> onChooseTicket, std::function<void()> onGuests, QWidget* parent);
   // Shows `shown_`.
   void render();
+  // The guest button follows the shop's guest-count setting.
+  void followGuestSetting(const std::shared_ptr<UserCubit>& user);
   // A control after the guest button, last in the Tab order.
   void addTrailing(QWidget* control);
   void changeEvent(QEvent* event) override;

@@ -26,6 +26,8 @@
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/order/fit_label.h"
+#include "app/presentation/widgets/order/row_pieces.h"
 #include "app/presentation/widgets/order/runs_label.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
@@ -325,6 +327,21 @@ class CartViewRig : public order_test::OrderFixture {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     throttle.clock->advance(std::chrono::milliseconds(300));
+  }
+
+  // A header's tap targets by name, the text of their fitted label, and whether they show.
+  static FocusTapTarget* part(QWidget* w, const char* name) {
+    return w->findChild<FocusTapTarget*>(qs(name));
+  }
+  static QString label(QWidget* w, const char* name) {
+    auto* target = part(w, name);
+    if (!target) return qs("(missing)");
+    auto* fit = target->findChild<FitLabel*>();
+    return fit ? fit->fullText() : qs("(no label)");
+  }
+  static bool shown(QWidget* header, const char* name) {
+    auto* target = part(header, name);
+    return target && target->isVisibleTo(header);
   }
 
   // The object names focus visits: `first`, then one per Tab.

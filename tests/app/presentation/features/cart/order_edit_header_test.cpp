@@ -26,19 +26,6 @@ class OrderEditHeaderTest : public CartViewRig {
     return mount(new OrderEditHeaderWidget(
         deps(), [this] { ++tableTaps; }, [this] { ++ticketTaps; }));
   }
-  static FocusTapTarget* part(QWidget* w, const char* name) {
-    return w->findChild<FocusTapTarget*>(qs(name));
-  }
-  static QString label(QWidget* w, const char* name) {
-    auto* target = part(w, name);
-    if (!target) return qs("(missing)");
-    auto* fit = target->findChild<FitLabel*>();
-    return fit ? fit->fullText() : qs("(no label)");
-  }
-  static bool shown(QWidget* header, const char* name) {
-    auto* target = part(header, name);
-    return target && target->isVisibleTo(header);
-  }
   static Order ticketedOrder() {
     Order o = placedOrder();
     o.ticketNumber = 7;
