@@ -110,7 +110,16 @@ QString msg(OrderEditTypeError type) {
 
 QString orderEditErrorMessage(const QString& text, OrderEditAction action) {
   if (const auto type = orderEditTypeErrorFromKey(text)) return msg(*type);
-  return action == OrderEditAction::save ? text : t().common().networkFailed();
+  switch (action) {
+    case OrderEditAction::save:
+      return text;
+    case OrderEditAction::lineAction:
+      break;
+    case OrderEditAction::headerUpdate:
+      if (!text.trimmed().isEmpty() && text != u"error"_s) return text;
+      break;
+  }
+  return t().common().networkFailed();
 }
 
 QString orderEditProductErrorText(const Json& response, const QString& message) {

@@ -39,8 +39,10 @@ std::optional<OrderEditTypeError> orderEditTypeErrorFromKey(const QString& key);
 QString msg(OrderEditTypeError type);
 
 // What an edit screen shows for a callback text: a key's message; any other text unchanged
-// after a save, the network message after a line action (void, undo, duplicate).
-enum class OrderEditAction { save, lineAction };
+// after a save, the network message after a line action (void, undo, duplicate). After a header
+// update (guest count) the bare failure key "error" and an empty text give the network message
+// and any other text is shown unchanged.
+enum class OrderEditAction { save, lineAction, headerUpdate };
 QString orderEditErrorMessage(const QString& text, OrderEditAction action);
 
 // The error text of a refused save or line discount: the sentence naming the products when the

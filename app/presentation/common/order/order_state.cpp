@@ -118,6 +118,21 @@ bool isActiveLine(const OrderItem& line) {
   return !line.deletedAt && remainingQty(line) > 0;
 }
 
+double editOrderItemDisplayTotal(const OrderItem& line, std::int64_t quantity,
+                                 const OrderPricing& pricing) {
+  if (quantity < 1) return 0;
+  const double units = static_cast<double>(quantity);
+  if (pricing.price.isPriceIncludedTax && !line.isType(ProductType::billable)) {
+    const double rate = line.taxPercent.value_or(pricing.price.shopTax.value_or(0));
+    const double price = line.price.value_or(0);
+    const double taxPart = line.isType(ProductType::bundle)
+                               ? line.taxAmountAndBillable(pricing.order)
+                               : price * rate / 100 + line.calculateGroupTax(rate);
+    return (price + line.groupTotal() + taxPart) * units;
+  }
+  return line.totalPriceAndBillable(pricing.order) * units;
+}
+
 ItemToCalPrice OrderStateExt::itemToCalPrice(const OrderState& s, const OrderItem& line,
                                              const OrderPricing& p) {
   const Product* record = catalogueRecord(s, line.productId);

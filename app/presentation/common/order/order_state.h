@@ -98,6 +98,12 @@ std::int64_t remainingQty(const OrderItem& line);
 // Not removed and some units remain.
 bool isActiveLine(const OrderItem& line);
 
+// What an edited line shows for `quantity` units (cents, unrounded; 0 below one unit). With
+// prices including tax a line that is not time-billed adds its tax part to the unit: a combo's
+// from its components, else the price's and its groups' at the line's rate (else the shop's).
+double editOrderItemDisplayTotal(const OrderItem& line, std::int64_t quantity,
+                                 const OrderPricing& pricing);
+
 struct OrderStateExt {
   static ItemToCalPrice itemToCalPrice(const OrderState& s, const OrderItem& line,
                                        const OrderPricing& p);

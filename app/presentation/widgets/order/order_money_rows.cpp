@@ -4,6 +4,7 @@
 #include <QtWidgets/QHBoxLayout>
 
 #include "app/common/utils/money_utils.h"
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -37,7 +38,10 @@ MoneyRow::MoneyRow(const QString& label, const QString& amount, MoneyRowOptions 
     amount_->setBaseSize(*options_.fontSize);
   }
   if (options_.height) setFixedHeight(Scale::px(Scale::w(*options_.height)));
-  if (options_.onTap) setCursor(Qt::PointingHandCursor);
+  if (options_.onTap) {
+    setCursor(Qt::PointingHandCursor);
+    activateByKeyboard(this, options_.onTap);
+  }
 }
 
 void MoneyRow::setTexts(const QString& label, const QString& amount) {

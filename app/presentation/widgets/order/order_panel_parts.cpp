@@ -61,6 +61,7 @@ ChipWidget::ChipWidget(std::function<void()> onTap, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(Scale::px(Scale::w(Theme::kIconButtonSmallSize)));
   setContentsMargins(12, 8, 12, 8);
+  if (onTap_) activateByKeyboard(this, onTap_);
 }
 
 void ChipWidget::mousePressEvent(QMouseEvent* event) {

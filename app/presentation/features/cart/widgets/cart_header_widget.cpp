@@ -1,5 +1,6 @@
 #include "app/presentation/features/cart/widgets/cart_header_widget.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -10,9 +11,13 @@
 #include "app/common/utils/error_routing.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/fit_label.h"
 
@@ -27,7 +32,7 @@ namespace {
 constexpr double kMinTextSize = 12;  // labels shrink to fit, never below the readable floor
 
 int optionHeight() {
-  return Scale::px(Scale::w(CartHeaderInfoWidget::kOptionHeight));
+  return Scale::px(Scale::w(HeaderRow::kOptionHeight));
 }
 
 FitLabel* fitLabel(TextRole role, QColor textColor) {
@@ -165,7 +170,7 @@ class ChoiceButton : public FocusTapTarget {
     layout->setSpacing(Scale::px(Scale::w(4)));
     layout->addWidget(label_, 1);
     layout->addWidget(icon(u"assets/icons/ic_arrow_down.svg"_s, 16, color(AppColors::text)));
-    setFixedSize(Scale::px(Scale::w(CartHeaderInfoWidget::kMaxWidth)), optionHeight());
+    setFixedSize(Scale::px(Scale::w(HeaderRow::kMaxWidth)), optionHeight());
   }
   void setLabel(const QString& text) { label_->setFullText(text); }
   FitLabel* label() const { return label_; }
@@ -235,33 +240,89 @@ class GuestCountEditButton : public FocusTapTarget {
   FitLabel* count_;
 };
 
-}  // namespace cart_header_parts
-
-using namespace cart_header_parts;
-
-CartHeaderInfoWidget::CartHeaderInfoWidget(CartViewDeps deps, std::function<void()> onChooseTable,
-                                           std::function<void()> onChooseTicket, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)) {
-  setObjectName(u"cartHeader"_s);
-  types_ = new TypeTabWidget(
-      [this](CartType type) {
-        if (deps_.cart) deps_.cart->add(UpdateCartTypeEvent{type});
-      },
-      this);
+HeaderRow::HeaderRow(std::function<void(CartType)> onType, std::function<void()> onChooseTable,
+                     std::function<void()> onChooseTicket, std::function<void()> onGuests,
+                     QWidget* parent)
+    : QWidget(parent) {
+  types_ = new TypeTabWidget(std::move(onType), this);
   action_ = new TypeActionWidget(std::move(onChooseTable), std::move(onChooseTicket), this);
-  guests_ = new GuestCountEditButton(
-      [this] {
-        if (!deps_.modals) return;
-        unawaited(deps_.modals->showInputPaxModal(this, shown_.numOfPeople, {}));
-      },
-      this);
+  guests_ = new GuestCountEditButton(std::move(onGuests), this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(Scale::px(Scale::w(8)));
   row->addWidget(types_, 1);
   row->addWidget(action_);
   row->addWidget(guests_);
+}
 
+void HeaderRow::followGuestSetting(const std::shared_ptr<UserCubit>& user) {
+  if (!user) return;
+  bindSlice(
+      this, *user,
+      [](const UserState& s) { return s.currentShop && s.currentShop->setting.isCountGuest; },
+      [this](bool countGuest) {
+        shown_.isCountGuest = countGuest;
+        render();
+      });
+}
+
+void HeaderRow::addTrailing(QWidget* control) {
+  trailing_ = control;
+  layout()->addWidget(control);
+  keepReadingOrder();
+}
+
+void HeaderRow::render() {
+  types_->setState(shown_.types, shown_.type, shown_.hasBillableItem);
+  keepReadingOrder();
+  action_->setState(shown_.type, shown_.tableName, shown_.ticketNumber);
+  guests_->setCount(shown_.numOfPeople);
+  guests_->setVisible(shown_.isCountGuest && shown_.type == CartType::dineIn &&
+                      shown_.tableName.has_value());
+}
+
+// Segments are made anew when the shop's types change, after the buttons: Tab follows the
+// reading order again (also once the header sits in its window).
+void HeaderRow::keepReadingOrder() {
+  QWidget* previous = nullptr;
+  for (QWidget* item : types_->items()) {
+    if (previous) setTabOrder(previous, item);
+    previous = item;
+  }
+  if (previous) setTabOrder(previous, action_->firstButton());
+  setTabOrder(action_->firstButton(), action_->lastButton());
+  setTabOrder(action_->lastButton(), guests_);
+  if (trailing_) setTabOrder(guests_, trailing_);
+}
+
+void HeaderRow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  keepReadingOrder();
+}
+
+void HeaderRow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) render();
+  QWidget::changeEvent(event);
+}
+
+}  // namespace cart_header_parts
+
+using namespace cart_header_parts;
+
+CartHeaderInfoWidget::CartHeaderInfoWidget(CartViewDeps deps, std::function<void()> onChooseTable,
+                                           std::function<void()> onChooseTicket, QWidget* parent)
+    : HeaderRow(
+          [this](CartType type) {
+            if (deps_.cart) deps_.cart->add(UpdateCartTypeEvent{type});
+          },
+          std::move(onChooseTable), std::move(onChooseTicket),
+          [this] {
+            if (!deps_.modals) return;
+            unawaited(deps_.modals->showInputPaxModal(this, shown_.numOfPeople, {}));
+          },
+          parent),
+      deps_(std::move(deps)) {
+  setObjectName(u"cartHeader"_s);
   if (deps_.cart) {
     bindState(this, *deps_.cart, [this](const CartState& s) {
       const Cart& cart = s.activeCart();
@@ -274,48 +335,115 @@ CartHeaderInfoWidget::CartHeaderInfoWidget(CartViewDeps deps, std::function<void
       render();
     });
   }
-  if (deps_.user) {
-    bindSlice(
-        this, *deps_.user,
-        [](const UserState& s) { return s.currentShop && s.currentShop->setting.isCountGuest; },
-        [this](bool countGuest) {
-          shown_.isCountGuest = countGuest;
-          render();
-        });
-  }
+  followGuestSetting(deps_.user);
   render();
 }
 
-void CartHeaderInfoWidget::render() {
-  types_->setState(shown_.types, shown_.type, shown_.hasBillableItem);
-  keepReadingOrder();
-  action_->setState(shown_.type, shown_.tableName, shown_.ticketNumber);
-  guests_->setCount(shown_.numOfPeople);
-  guests_->setVisible(shown_.isCountGuest && shown_.type == CartType::dineIn &&
-                      shown_.tableName.has_value());
-}
+OrderEditHeaderWidget::OrderEditHeaderWidget(CartViewDeps deps, std::function<void()> onChooseTable,
+                                             std::function<void()> onChooseTicket, QWidget* parent)
+    : HeaderRow([this](CartType type) { onType(type); }, std::move(onChooseTable),
+                std::move(onChooseTicket), [this] { onGuests(); }, parent),
+      deps_(std::move(deps)) {
+  setObjectName(u"orderEditHeader"_s);
+  // Leaving the edit is a local reset: nothing to confirm, nothing that can fail.
+  cancel_ = new FocusTapTarget(
+      [this] {
+        if (deps_.order) deps_.order->add(ResetOrderEvent{});
+      },
+      FocusTapTarget::Options{.fill = color(AppColors::error), .radius = 10}, this);
+  cancel_->setObjectName(u"cancelOrderEdit"_s);
+  cancelLabel_ = new ThemedLabel(QString(), TextRole::headlineSmall, QColor(Qt::white));
+  cancelLabel_->setObjectName(u"cancelOrderEditText"_s);
+  cancelLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  cancelLabel_->setAlignment(Qt::AlignCenter);
+  auto* inner = new QHBoxLayout(cancel_);
+  const int pad = Scale::px(Scale::w(16));
+  inner->setContentsMargins(pad, 0, pad, 0);
+  inner->addWidget(cancelLabel_);
+  cancel_->setFixedHeight(optionHeight());
+  addTrailing(cancel_);
 
-// Segments are made anew when the shop's types change, after the buttons: Tab follows the
-// reading order again (also once the header sits in its window).
-void CartHeaderInfoWidget::keepReadingOrder() {
-  QWidget* previous = nullptr;
-  for (QWidget* item : types_->items()) {
-    if (previous) setTabOrder(previous, item);
-    previous = item;
+  if (deps_.cart) {
+    bindSlice(
+        this, *deps_.cart, [](const CartState& s) { return s.types; },
+        [this](const std::vector<CartType>& types) {
+          shown_.types = types.empty() ? std::vector<CartType>{CartType::dineIn} : types;
+          render();
+        });
   }
-  if (previous) setTabOrder(previous, action_->firstButton());
-  setTabOrder(action_->firstButton(), action_->lastButton());
-  setTabOrder(action_->lastButton(), guests_);
+  if (deps_.order) {
+    bindState(this, *deps_.order, [this](const OrderState& s) {
+      const EditOrderMetadata& m = s.metadata;
+      shown_.type = m.toGo ? CartType::toGo : CartType::dineIn;
+      shown_.hasBillableItem = OrderStateExt::hasBillableItem(s, deps_.order->pricing());
+      shown_.tableName =
+          m.tableName && !m.tableName->isEmpty() ? m.tableName : std::optional<QString>();
+      shown_.ticketNumber = m.ticketNumber;
+      shown_.numOfPeople = s.order ? s.order->pax : 1;
+      render();
+    });
+  }
+  followGuestSetting(deps_.user);
+  cancelLabel_->setText(t().common().cancel());
+  render();
 }
 
-void CartHeaderInfoWidget::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  keepReadingOrder();
+void OrderEditHeaderWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) cancelLabel_->setText(t().common().cancel());
+  HeaderRow::changeEvent(event);
 }
 
-void CartHeaderInfoWidget::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) render();
-  QWidget::changeEvent(event);
+void OrderEditHeaderWidget::onType(CartType type) {
+  if (!deps_.order) return;
+  // Only the type changes: the table name, ticket and customer stay with the order.
+  EditOrderMetadata metadata = deps_.order->state().metadata;
+  metadata.toGo = type == CartType::toGo;
+  deps_.order->add(UpdateOrderMetadataEvent{metadata});
+}
+
+void OrderEditHeaderWidget::onGuests() {
+  if (!deps_.modals || !deps_.order) return;
+  QPointer<OrderEditHeaderWidget> self(this);
+  const std::shared_ptr<OrderBloc> order = deps_.order;
+  auto onConfirm = [self, order](std::int64_t pax) {
+    order->add(OrderUpdatePaxEvent{
+        pax, [self](std::optional<QString> error) {
+          if (!error || !self) return;
+          ToastContainer::showError(self,
+                                    orderEditErrorMessage(*error, OrderEditAction::headerUpdate),
+                                    t().common().notification());
+        }});
+  };
+  unawaited(deps_.modals->showInputPaxModal(this, shown_.numOfPeople, std::move(onConfirm)));
+}
+
+OrderEditTabHeaderWidget::OrderEditTabHeaderWidget(const QString& number, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(u"orderEditTabHeader"_s);
+  auto* chip = new QWidget(this);
+  chip->setObjectName(u"orderNumberChip"_s);
+  auto* person =
+      new SvgIcon(u"assets/icons/ic_person_filled.svg"_s,
+                  SvgIcon::Options{.width = 20, .height = 20, .tint = color(AppColors::text)});
+  number_ = new ThemedLabel(u"#"_s + number, TextRole::headlineSmall, color(AppColors::text));
+  number_->setObjectName(u"orderNumber"_s);
+  number_->setTextFormat(Qt::PlainText);
+  auto* inner = new QHBoxLayout(chip);
+  const int pad = Scale::px(Scale::w(8));
+  inner->setContentsMargins(pad, 0, pad, 0);
+  inner->setSpacing(Scale::px(Scale::w(4)));
+  inner->addWidget(person);
+  inner->addWidget(number_);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(Scale::px(Scale::w(12)), 0, Scale::px(Scale::w(12)), 0);
+  row->addWidget(chip);
+  row->addStretch(1);
+  setFixedHeight(Scale::px(Scale::w(kHeight)));
+}
+
+void OrderEditTabHeaderWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
 }
 
 CartClientItemWidget::CartClientItemWidget(int number, bool selected, bool removable,
@@ -356,7 +484,7 @@ CartClientItemWidget::CartClientItemWidget(int number, bool selected, bool remov
     inner->addWidget(close);
     row->addWidget(remove_);
   }
-  setFixedHeight(Scale::px(Scale::w(CartHeaderInfoWidget::kOptionHeight)));
+  setFixedHeight(Scale::px(Scale::w(HeaderRow::kOptionHeight)));
 }
 
 }  // namespace zelmora

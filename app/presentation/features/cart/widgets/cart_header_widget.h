@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,24 +28,18 @@ namespace cart_header_parts {
 class TypeTabWidget;
 class TypeActionWidget;
 class GuestCountEditButton;
-}  // namespace cart_header_parts
 
-class CartHeaderInfoWidget : public QWidget {
+// The row both headers draw: the type selector, the table button (dine-in) or the ticket
+// button (to-go), and the guest button where the shop counts guests at a table. The owner
+// fills `shown_` from its holder and calls render().
+class HeaderRow : public QWidget {
  public:
   // Every control of the header is this high (design units).
   static constexpr double kOptionHeight = 40;
   // The table and ticket buttons are this wide.
   static constexpr double kMaxWidth = 100;
 
-  CartHeaderInfoWidget(CartViewDeps deps, std::function<void()> onChooseTable,
-                       std::function<void()> onChooseTicket, QWidget* parent = nullptr);
-
  protected:
-  void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
- private:
-  void keepReadingOrder();
   struct Shown {
     std::vector<CartType> types;
     CartType type = CartType::dineIn;
@@ -55,13 +50,75 @@ class CartHeaderInfoWidget : public QWidget {
     bool isCountGuest = false;
     bool operator==(const Shown&) const = default;
   };
+
+  HeaderRow(std::function<void(CartType)> onType, std::function<void()> onChooseTable,
+            std::function<void()> onChooseTicket, std::function<void()> onGuests, QWidget* parent);
+  // Shows `shown_`.
   void render();
+  // The guest button follows the shop's guest-count setting.
+  void followGuestSetting(const std::shared_ptr<UserCubit>& user);
+  // A control after the guest button, last in the Tab order.
+  void addTrailing(QWidget* control);
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  Shown shown_;
+
+ private:
+  void keepReadingOrder();
+
+  TypeTabWidget* types_;
+  TypeActionWidget* action_;
+  GuestCountEditButton* guests_;
+  QWidget* trailing_ = nullptr;
+};
+}  // namespace cart_header_parts
+
+class CartHeaderInfoWidget : public cart_header_parts::HeaderRow {
+ public:
+  CartHeaderInfoWidget(CartViewDeps deps, std::function<void()> onChooseTable,
+                       std::function<void()> onChooseTicket, QWidget* parent = nullptr);
+
+ private:
+  CartViewDeps deps_;
+};
+
+// The header of the order-edit panel on the tablet and desktop: the edited order's type, its
+// table or ticket and guests, and a red "Cancel" that leaves the edit at once. It follows
+// OrderBloc; a type change keeps the order's table name and ticket.
+class OrderEditHeaderWidget : public cart_header_parts::HeaderRow {
+ public:
+  OrderEditHeaderWidget(CartViewDeps deps, std::function<void()> onChooseTable,
+                        std::function<void()> onChooseTicket, QWidget* parent = nullptr);
+
+  FocusTapTarget* cancelButton() const { return cancel_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void onType(CartType type);
+  void onGuests();
 
   CartViewDeps deps_;
-  Shown shown_;
-  cart_header_parts::TypeTabWidget* types_;
-  cart_header_parts::TypeActionWidget* action_;
-  cart_header_parts::GuestCountEditButton* guests_;
+  FocusTapTarget* cancel_;
+  QLabel* cancelLabel_;
+};
+
+// The strip above the order-edit header: one chip with a filled person icon and "#" and the
+// order's number. The chip only shows; a tap does nothing.
+class OrderEditTabHeaderWidget : public QWidget {
+ public:
+  static constexpr double kHeight = 40;
+
+  explicit OrderEditTabHeaderWidget(const QString& number, QWidget* parent = nullptr);
+  QLabel* numberLabel() const { return number_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QLabel* number_;
 };
 
 // One chip of the strip of open carts: a person icon (filled when selected), the number, and

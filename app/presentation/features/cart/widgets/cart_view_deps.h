@@ -21,6 +21,8 @@ class ManagerPinPrompt;
 class OrderBloc;
 class SettingCubit;
 class UserCubit;
+struct Customer;
+struct OrderInformation;
 struct Product;
 
 // The sale screen's dialog hub as the cart views use it. Each operation opens one sheet over
@@ -38,6 +40,17 @@ class SaleModals {
   // cart as EditNumOfPeopleEvent.
   virtual QCoro::Task<> showInputPaxModal(QWidget* context, std::int64_t count,
                                           std::function<void(std::int64_t)> onConfirm) = 0;
+  // "Add new extra fee" for the active cart.
+  virtual QCoro::Task<> showExtraFeeModal(QWidget* context) = 0;
+  // "Discount": order discounts and coupons.
+  virtual QCoro::Task<> showDiscountModal(QWidget* context) = 0;
+  // "Note", prefilled: the edited text, none when dismissed.
+  virtual QCoro::Task<std::optional<QString>> showNoteModal(QWidget* context, QString note) = 0;
+  // The customer picker starting at `customerId`: the chosen customer, none when dismissed.
+  virtual QCoro::Task<std::optional<Customer>> showCustomerModal(
+      QWidget* context, std::optional<QString> customerId) = 0;
+  // "Information": the money breakdown.
+  virtual QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info) = 0;
 };
 
 struct CartViewDeps {

@@ -388,6 +388,28 @@ class CartModals final : public SaleModals {
     auto shown = MainModal::showInputPaxModal(context, holders_, count, std::move(onConfirm));
     co_await std::move(shown);
   }
+  QCoro::Task<> showExtraFeeModal(QWidget* context) override {
+    auto shown = MainModal::showExtraFeeModal(context, holders_);
+    co_await std::move(shown);
+  }
+  QCoro::Task<> showDiscountModal(QWidget* context) override {
+    auto shown = MainModal::showDiscountModal(context, holders_);
+    co_await std::move(shown);
+  }
+  QCoro::Task<std::optional<QString>> showNoteModal(QWidget* context, QString note) override {
+    auto shown = MainModal::showNoteModal(context, std::move(note));
+    co_return co_await std::move(shown);
+  }
+  // The customer picker comes with the customer views; until then nothing is picked here and
+  // the cart's customer is set through the typed customer fields.
+  QCoro::Task<std::optional<Customer>> showCustomerModal(QWidget*,
+                                                         std::optional<QString>) override {
+    co_return std::nullopt;
+  }
+  QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info) override {
+    auto shown = MainModal::showOrderInformationModal(context, std::move(info));
+    co_await std::move(shown);
+  }
 
  private:
   SaleHolders holders_;

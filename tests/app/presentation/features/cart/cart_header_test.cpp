@@ -20,19 +20,6 @@ class CartHeaderTest : public CartViewRig {
     return mount(new CartHeaderInfoWidget(
         deps(), [this] { ++tableTaps; }, [this] { ++ticketTaps; }));
   }
-  static FocusTapTarget* part(QWidget* w, const char* name) {
-    return w->findChild<FocusTapTarget*>(qs(name));
-  }
-  static QString label(QWidget* w, const char* name) {
-    auto* target = part(w, name);
-    if (!target) return qs("(missing)");
-    auto* fit = target->findChild<FitLabel*>();
-    return fit ? fit->fullText() : qs("(no label)");
-  }
-  static bool shown(QWidget* header, const char* name) {
-    auto* target = part(header, name);
-    return target && target->isVisibleTo(header);
-  }
   CartType type() const { return cart->activeCart().type; }
 
   int tableTaps = 0;

@@ -23,8 +23,11 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
+#include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/order/fit_label.h"
+#include "app/presentation/widgets/order/row_pieces.h"
 #include "app/presentation/widgets/order/runs_label.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
@@ -77,8 +80,15 @@ class RecordingModals final : public SaleModals {
     std::optional<QString> approvedById;
     std::int64_t count = 0;
     bool withConfirm = false;
+    std::function<void(std::int64_t)> onConfirm;
+    QString note;
+    std::optional<QString> customerId;
+    std::optional<OrderInformation> info;
   };
   std::vector<Call> calls;
+  // What the note sheet and the customer picker complete with (none: dismissed).
+  std::optional<QString> noteAnswer;
+  std::optional<Customer> customerAnswer;
 
   QCoro::Task<> showProductModal(QWidget*, Product line, bool isEdit) override {
     Call call;
@@ -103,8 +113,45 @@ class RecordingModals final : public SaleModals {
     call.op = qs("pax");
     call.count = count;
     call.withConfirm = static_cast<bool>(onConfirm);
+    call.onConfirm = std::move(onConfirm);
     calls.push_back(std::move(call));
     co_return;
+  }
+  QCoro::Task<> showExtraFeeModal(QWidget*) override {
+    record(qs("extraFee"));
+    co_return;
+  }
+  QCoro::Task<> showDiscountModal(QWidget*) override {
+    record(qs("discount"));
+    co_return;
+  }
+  QCoro::Task<std::optional<QString>> showNoteModal(QWidget*, QString note) override {
+    record(qs("note")).note = std::move(note);
+    std::optional<QString> answer = noteAnswer;
+    co_return answer;
+  }
+  QCoro::Task<std::optional<Customer>> showCustomerModal(
+      QWidget*, std::optional<QString> customerId) override {
+    record(qs("customer")).customerId = std::move(customerId);
+    std::optional<Customer> answer = customerAnswer;
+    co_return answer;
+  }
+  QCoro::Task<> showOrderInformationModal(QWidget*, OrderInformation info) override {
+    record(qs("info")).info = std::move(info);
+    co_return;
+  }
+  QStringList ops() const {
+    QStringList out;
+    for (const Call& c : calls) out << c.op;
+    return out;
+  }
+
+ private:
+  Call& record(QString op) {
+    Call call;
+    call.op = std::move(op);
+    calls.push_back(std::move(call));
+    return calls.back();
   }
 };
 
@@ -280,6 +327,21 @@ class CartViewRig : public order_test::OrderFixture {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     throttle.clock->advance(std::chrono::milliseconds(300));
+  }
+
+  // A header's tap targets by name, the text of their fitted label, and whether they show.
+  static FocusTapTarget* part(QWidget* w, const char* name) {
+    return w->findChild<FocusTapTarget*>(qs(name));
+  }
+  static QString label(QWidget* w, const char* name) {
+    auto* target = part(w, name);
+    if (!target) return qs("(missing)");
+    auto* fit = target->findChild<FitLabel*>();
+    return fit ? fit->fullText() : qs("(no label)");
+  }
+  static bool shown(QWidget* header, const char* name) {
+    auto* target = part(header, name);
+    return target && target->isVisibleTo(header);
   }
 
   // The object names focus visits: `first`, then one per Tab.
