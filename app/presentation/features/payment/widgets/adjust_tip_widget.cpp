@@ -32,10 +32,12 @@ double gap() {
   return Scale::w(kitIsSmallDevice() ? 8 : 12);
 }
 
-// The face of a tip choice: orange when chosen, else white with a grey outline.
-class ChoiceFace : public QWidget {
+// The face of a tip control. A chosen button is filled orange; the chosen custom field keeps
+// its white face with an orange outline 4 wide. Otherwise white with a grey outline 2 wide.
+class TipFace : public QWidget {
  public:
-  explicit ChoiceFace(QWidget* parent = nullptr) : QWidget(parent) {}
+  explicit TipFace(bool isField = false, QWidget* parent = nullptr)
+      : QWidget(parent), isField_(isField) {}
   void setSelected(bool selected) {
     selected_ = selected;
     update();
@@ -45,26 +47,29 @@ class ChoiceFace : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double width = Scale::w(selected_ ? 0 : 2);
-    p.setPen(selected_ ? QPen(Qt::NoPen) : QPen(color(kIdleBorder), width));
-    p.setBrush(color(selected_ ? AppColors::primary : AppColors::surface));
+    const bool filled = selected_ && !isField_;
+    const double width = Scale::w(filled ? 0 : selected_ ? 4 : 2);
+    p.setPen(filled ? QPen(Qt::NoPen)
+                    : QPen(color(selected_ ? AppColors::primary : kIdleBorder), width));
+    p.setBrush(color(filled ? AppColors::primary : AppColors::surface));
     p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2),
                       Scale::r(12), Scale::r(12));
   }
 
  private:
+  bool isField_;
   bool selected_ = false;
 };
 
 struct Choice {
   InkwellWidget* button;
-  ChoiceFace* face;
+  TipFace* face;
   ThemedLabel* main;
   ThemedLabel* second;  // none for "No tip"
 };
 
 Choice makeChoice(const QString& main, const QString& second, std::function<void()> onTap) {
-  auto* face = new ChoiceFace;
+  auto* face = new TipFace(false);
   auto* column = new QVBoxLayout(face);
   const int pad = Scale::px(Scale::w(8));
   column->setContentsMargins(pad, pad, pad, pad);
@@ -95,30 +100,6 @@ void showChoice(const Choice& choice, bool selected) {
   if (choice.second)
     choice.second->setTextColor(color(selected ? AppColors::surface : AppColors::secondaryText));
 }
-
-// The custom field's frame: orange 4 wide when chosen, else grey 2 wide.
-class CustomTipBox : public QWidget {
- public:
-  explicit CustomTipBox(QWidget* parent = nullptr) : QWidget(parent) {}
-  void setSelected(bool selected) {
-    selected_ = selected;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double width = Scale::w(selected_ ? 4 : 2);
-    p.setPen(QPen(color(selected_ ? AppColors::primary : kIdleBorder), width));
-    p.setBrush(color(AppColors::surface));
-    p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2),
-                      Scale::r(12), Scale::r(12));
-  }
-
- private:
-  bool selected_ = false;
-};
 
 }  // namespace
 
@@ -187,7 +168,7 @@ AdjustTipWidget::AdjustTipWidget(double amount, std::function<void(double)> onTi
 
   customRow_ = new QHBoxLayout;
   customRow_->setSpacing(0);
-  auto* box = new CustomTipBox;
+  auto* box = new TipFace(true);
   customBox_ = box;
   customBox_->setObjectName(u"customTip"_s);
   customBox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -279,7 +260,7 @@ void AdjustTipWidget::refreshLooks() {
   for (size_t i = 0; i < choices_->percents.size(); ++i)
     showChoice(choices_->percents[i], selection_ == static_cast<int>(i) + 1);
   showChoice(choices_->noTip, selection_ == 0);
-  static_cast<CustomTipBox*>(customBox_)
+  static_cast<TipFace*>(customBox_)
       ->setSelected(selection_ == static_cast<int>(percents_.size()) + 1);
 }
 

@@ -68,6 +68,10 @@ PaymentTextFieldWidget::PaymentTextFieldWidget(TextController* controller, QWidg
 
   errorLine_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::error), this);
   errorLine_->setObjectName(u"error"_s);
+  // The line keeps its room while hidden, so the fields beside stay level.
+  QSizePolicy keep = errorLine_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  errorLine_->setSizePolicy(keep);
   errorLine_->hide();
 
   auto* column = new QVBoxLayout(this);
@@ -316,6 +320,8 @@ void PaymentInputWidget::addQuickRow(const std::vector<SuggestButtonWidget*>& bu
   for (SuggestButtonWidget* button : buttons) {
     button->setParent(quick_);
     row->addWidget(button, 1);
+    // Children added to a shown panel stay hidden until told.
+    button->show();
   }
   quickColumn_->addLayout(row);
 }

@@ -172,9 +172,11 @@ TEST(PaymentInputQuickCash, TooLittleCashIsShownInvalidAndStillSent) {
   PanelRig r(Currency::vnd, order("o-1", 20000000));
   EXPECT_EQ(r.received(), qs("200.000"));
   EXPECT_FALSE(r.panel->receivedField()->hasError());
-  EXPECT_EQ(r.quickTexts().size(), 6);
+  ASSERT_EQ(r.quickTexts().size(), 6);
+  expectUtf8(r.quickTexts()[0], "10.000\u00A0đ");
   r.click(r.quickButton("suggest_50000"));
   EXPECT_EQ(r.received(), qs("50.000"));
+  expectUtf8(r.quickTexts()[5], "+500.000\u00A0đ");
   EXPECT_EQ(r.bloc->state().cashAdvance, 50000);
   EXPECT_TRUE(r.panel->receivedField()->hasError());
   EXPECT_EQ(r.panel->receivedField()->errorLine()->text(), qs("Amount invalid!"));
@@ -198,6 +200,7 @@ TEST(PaymentInputTips, FocusSwitchesTheQuickAmountsAndTheKeypadTarget) {
   EXPECT_EQ(r.panel->tipField()->borderWidth(), 4);
   EXPECT_EQ(r.panel->receivedField()->borderWidth(), 2);
   // The new buttons come in: faded and above their place at first, in place after 300 ms.
+  ASSERT_EQ(r.quick().size(), 3u);
   auto* effect = dynamic_cast<FadeSlideEffect*>(r.quick().front()->graphicsEffect());
   ASSERT_NE(effect, nullptr);
   EXPECT_LT(effect->progress(), 1);

@@ -66,8 +66,11 @@ class WidgetRig {
     throttle.clock->advance(std::chrono::milliseconds(300));
   }
 
-  // Runs every animation to its end.
-  void settle() { timers->advance(std::chrono::milliseconds(1000)); }
+  // Runs every animation to its end and lays out what changed.
+  void settle() {
+    timers->advance(std::chrono::milliseconds(1000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
 
   static QString focusName() {
     QWidget* w = QApplication::focusWidget();
@@ -92,6 +95,7 @@ class WidgetRig {
 
   // A picture of the window under build/default/bin/screenshots.
   void screenshot(const QString& name) {
+    settle();
     const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(root->grab().save(folder + u'/' + name));

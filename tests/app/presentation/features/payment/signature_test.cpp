@@ -294,7 +294,7 @@ TEST(SignatureSheet, ConfirmHandsOverTheSignaturePngAndOnlyTheTipChosenHere) {
     r.click(r.sheet->confirmButton());
     ASSERT_EQ(r.submitted.size(), 1u);
     EXPECT_EQ(r.submitted[0].tip, c.tip);
-    const QString& text = r.submitted[0].signature;
+    const QString text = r.submitted[0].signature;
     const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
     EXPECT_EQ(bytes, r.sheet->pad()->toPng());
     EXPECT_EQ(bytes, png(r.sheet->pad()->toImage()));
