@@ -109,12 +109,8 @@ NumericKeyboardController::NumericKeyboardController(TextController* controller,
                                                      std::optional<BoxDecoration> buttonDecoration,
                                                      QWidget* parent)
     : QWidget(parent), controller_(controller), type_(type), isCurrency_(isCurrency) {
-  keyboard_ = new CustomNumericKeyboard(
-      [this](const QString& label) {
-        apply(NumericKeypadRules::tap(controller_->text(), label, mode()));
-      },
-      [this] { apply(NumericKeypadRules::remove(controller_->text(), mode())); }, type,
-      buttonDecoration, this);
+  keyboard_ = new CustomNumericKeyboard([this](const QString& label) { press(label); },
+                                        [this] { pressRemove(); }, type, buttonDecoration, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(keyboard_);
@@ -124,6 +120,14 @@ void NumericKeyboardController::setMode(KeyboardLFnType type, bool isCurrency) {
   type_ = type;
   isCurrency_ = isCurrency;
   keyboard_->setType(type);
+}
+
+void NumericKeyboardController::press(const QString& label) {
+  apply(NumericKeypadRules::tap(controller_->text(), label, mode()));
+}
+
+void NumericKeyboardController::pressRemove() {
+  apply(NumericKeypadRules::remove(controller_->text(), mode()));
 }
 
 KeypadMode NumericKeyboardController::mode() const {

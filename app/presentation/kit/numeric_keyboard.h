@@ -51,6 +51,12 @@ class NumericKeyboardController : public QWidget {
   // The discount sheets switch between amount and percent entry at any time.
   void setMode(KeyboardLFnType type, bool isCurrency);
   void setCurrency(std::optional<Currency> currency) { currency_ = currency; }
+  // A panel with several fields types into the active one.
+  void setController(TextController* controller) { controller_ = controller; }
+  TextController* controller() const { return controller_; }
+  // A key as if tapped (a hardware key typed into the field the keypad serves).
+  void press(const QString& label);
+  void pressRemove();
   CustomNumericKeyboard* keyboard() const { return keyboard_; }
 
  private:
