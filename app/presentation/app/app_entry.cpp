@@ -37,6 +37,7 @@
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/printer/print_progress_controller.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/loading_overlay.h"
@@ -73,6 +74,7 @@ void runRoot(QWidget* content) {
   deps.data = l.tryGet<DataManager>();
   deps.idle = l.tryGet<IdleDetectorCubit>();
   deps.session = sessionReactionsFrom(l);
+  deps.printProgress = PrintProgressController::instance();
   const QString mqttHost = builtInEnv().mqttHost;
   deps.makeMqttClient = [mqttHost] {
     return std::make_unique<MQTTClientManager>(productionMqttOptions(mqttHost));

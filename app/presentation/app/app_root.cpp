@@ -17,12 +17,14 @@
 #include "app/presentation/common/idle_detector/idle_timeout_binding.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
+#include "app/presentation/common/printer/print_progress_controller.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_observers.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/print_progress/print_progress_overlay.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,6 +95,10 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
   homeObserver_ = std::make_unique<HomeRouteObserver>(deps_.session.resetVoidOrder);
   navigator_->addObserver(logObserver_.get());
   navigator_->addObserver(homeObserver_.get());
+  // Above the navigator, so that the cards lie over whatever page is open.
+  if (deps_.printProgress) {
+    printLayer_ = std::make_unique<PrintProgressLayer>(deps_.printProgress, this);
+  }
 
   const RouteTable* table = deps_.routes ? deps_.routes : &RouteTable::app();
   AppNavigate::setRoot(navigator_, table);
@@ -149,6 +155,7 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
 }
 
 AppRoot::~AppRoot() {
+  printLayer_.reset();
   if (realtime_) realtime_->disconnect();
   if (AppNavigate::rootNavigator() == navigator_) AppNavigate::setRoot(nullptr, nullptr);
   navigator_->removeObserver(logObserver_.get());

@@ -34,6 +34,8 @@ class MQTTClientManager;
 class NotificationBadgeService;
 class NotificationCubit;
 class NotificationSoundCubit;
+class PrintProgressController;
+class PrintProgressLayer;
 class RouteTable;
 class ShopRealtime;
 
@@ -69,6 +71,8 @@ struct AppRootDeps {
   // Takes the current shop's account-switch time-out while the root lives.
   std::shared_ptr<IdleDetectorCubit> idle;
   SessionReactions session;
+  // The print progress cards over every screen; none: no cards.
+  std::shared_ptr<PrintProgressController> printProgress;
   // A new realtime client for each connection; none: no realtime connection.
   std::function<std::unique_ptr<MQTTClientManager>()> makeMqttClient;
   std::function<QCoro::Task<std::optional<QString>>()> publicIp;
@@ -120,6 +124,7 @@ class AppRoot : public ScreenBase {
   std::unique_ptr<HomeRouteObserver> homeObserver_;
   std::optional<int> shownCount_;
   Subscription idleTimeout_;
+  std::unique_ptr<PrintProgressLayer> printLayer_;
 };
 
 }  // namespace zelmora

@@ -44,6 +44,7 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
       if (printers) printers->add(GetAllPrinterDeviceEvent{});
     };
   }
+  if (printers) s.clearPrintFailures = [printers] { printers->clearAllPrintFailures(); };
   if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
   if (cart || order || giftCards || products) {
     s.clearSessionHolders = [cart, order, giftCards, products] {

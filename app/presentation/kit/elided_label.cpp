@@ -30,7 +30,10 @@ QString ElidedLabel::elide(const QString& text, const QFont& font, int width, in
   if (width <= 0) return text;
   QString flat = text;
   if (maxLines == 1) return metrics.elidedText(flat.replace(u'\n', u' '), Qt::ElideRight, width);
-  QTextLayout layout(text, font);
+  // A text layout breaks lines at line separators only, not at line feeds.
+  QString laid = text;
+  laid.replace(u'\n', QChar::LineSeparator);
+  QTextLayout layout(laid, font);
   layout.beginLayout();
   QStringList lines;
   while (true) {
@@ -39,11 +42,11 @@ QString ElidedLabel::elide(const QString& text, const QFont& font, int width, in
     line.setLineWidth(width);
     if (static_cast<int>(lines.size()) == maxLines - 1) {
       // The last allowed line takes the rest of the text, cut.
-      QString rest = text.mid(line.textStart());
-      lines << metrics.elidedText(rest.replace(u'\n', u' '), Qt::ElideRight, width);
+      QString rest = laid.mid(line.textStart());
+      lines << metrics.elidedText(rest.replace(QChar::LineSeparator, u' '), Qt::ElideRight, width);
       break;
     }
-    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    lines << laid.mid(line.textStart(), line.textLength()).trimmed();
   }
   layout.endLayout();
   return lines.join(u'\n');

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/presentation/theme/focus_frame.h"
+#include "app/presentation/theme/print_status_colors.h"
 #include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,6 +104,9 @@ const std::vector<ContrastPair>& Theme::contrastPairs() {
       {"focus frame on field", focusFrame, fieldFill, true},
       {"focused field border on field", primary, fieldFill, true},
       {"error border on field", error, fieldFill, true},
+      {"print progress on surface", printActive, surface},
+      {"printed on surface", printSuccess, surface},
+      {"print failure on surface", printFailed, surface},
   };
   return pairs;
 }

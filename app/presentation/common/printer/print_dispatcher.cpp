@@ -35,27 +35,7 @@ std::string wire(DevicePrinterMode v) {
 }
 
 std::string jobTypeName(PrintJobType type) {
-  switch (type) {
-    case PrintJobType::customer:
-      return "customer";
-    case PrintJobType::kitchen:
-      return "kitchen";
-    case PrintJobType::label:
-      return "label";
-    case PrintJobType::shift:
-      return "shift";
-    case PrintJobType::voidOrder:
-      return "voidOrder";
-    case PrintJobType::credit:
-      return "credit";
-    case PrintJobType::served:
-      return "served";
-    case PrintJobType::qr:
-      return "qr";
-    case PrintJobType::moveTable:
-      return "moveTable";
-  }
-  return "customer";
+  return printJobTypeName(type).toStdString();
 }
 
 // One station of a job, from its queueing on.
@@ -143,7 +123,7 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
               std::optional<QString> error, std::optional<QString> ip,
               std::optional<QString> orderTag) {
     if (!deps.progress) return;
-    PrintProgressReport entry;
+    PrintDeviceProgress entry;
     entry.id = id;
     entry.title = title;
     entry.jobType = type;
@@ -259,7 +239,7 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
     if (failureText.isEmpty()) failureText = QStringLiteral("Print failed");
     if (job.options.orderId && deps.failures) {
       deps.failures->recordPrintFailure(run.station, failureText, job.options.itemIds,
-                                        *job.options.orderId, job.type);
+                                        *job.options.orderId, job.type, job.options.reprint);
     }
     stationFailedOnCard(job, run, errorText);
 
@@ -284,7 +264,7 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
     const QString busy = t().common().printerBusy();
     if (job.options.orderId && deps.failures) {
       deps.failures->recordPrintFailure(run.station, busy, job.options.itemIds,
-                                        *job.options.orderId, job.type);
+                                        *job.options.orderId, job.type, job.options.reprint);
     }
     stationFailedOnCard(job, run, busy);
     Json fields = Json::object();

@@ -19,6 +19,7 @@
 
 #include "app/common/printer/print_job_type.h"
 #include "app/common/wrappers/analytics_services/analytics_event.h"
+#include "app/data/models/kitchen_print_failure.h"
 #include "app/data/models/pos_printer_device.h"
 #include "app/data/printing/print_analytics_context.h"
 #include "app/data/printing/print_cancellation.h"
@@ -48,6 +49,7 @@ struct PrintJobOptions {
   std::optional<QString> shiftId;
   std::optional<QString> oldTableName;
   std::optional<QString> newTableName;
+  std::optional<PrintReprintContent> reprint;  // kept with a failure, to print it again
 };
 
 struct PrintDispatcherDeps {

@@ -29,14 +29,24 @@ std::vector<POSPrinterDevice> PrinterDeviceState::customerDevices() const {
 PrinterDeviceBloc::PrinterDeviceBloc(PrinterDeviceBlocDeps deps)
     : Bloc(PrinterDeviceState{}, deps.timers),
       deps_(deps),
+      failures_(std::make_shared<PrintFailureCubit>(deps.data)),
       dispatcher_(PrintDispatcherDeps{.analytics = deps.analytics,
                                       .data = deps.data,
                                       .receipts = deps.receipts,
                                       .progress = deps.progress,
-                                      .failures = deps.failures,
+                                      .failures = failures_,
                                       .timers = deps.timers}) {
   on(&PrinterDeviceBloc::updateDeviceName);
   on(&PrinterDeviceBloc::getAllDevices);
+  on(&PrinterDeviceBloc::reprintFailedJob);
+}
+
+void PrinterDeviceBloc::setReprintHandler(PrintJobType type, PrintReprintHandler handler) {
+  if (handler) {
+    reprints_[type] = std::move(handler);
+  } else {
+    reprints_.erase(type);
+  }
 }
 
 std::vector<POSPrinterDevice> PrinterDeviceBloc::customerDevices() const {
@@ -96,6 +106,48 @@ QCoro::Task<> PrinterDeviceBloc::getAllDevices(const GetAllPrinterDeviceEvent& e
     const QString text = QString::fromUtf8(error.what());
     logger().e(QStringLiteral("Failed to load printer stations"), text);
     if (callback) callback(text);
+  }
+}
+
+QCoro::Task<> PrinterDeviceBloc::reprintFailedJob(const ReprintFailedJobEvent& event,
+                                                  Emitter<PrinterDeviceState>) {
+  const Completion callback = event.callback;
+  auto answer = [&callback](std::optional<QString> result) {
+    if (callback) callback(std::move(result));
+  };
+  const std::optional<KitchenPrintFailure> failure =
+      failures_->failureOf(event.orderId, event.deviceId);
+  if (!failure) {
+    answer(QStringLiteral("no_print_failure"));
+    co_return;
+  }
+  const auto handler = reprints_.find(failure->printType);
+  if (handler == reprints_.end()) {
+    answer(QStringLiteral("reprint_unavailable"));
+    co_return;
+  }
+  PrintReprintJob job;
+  job.orderId = failure->orderId;
+  job.type = failure->printType;
+  job.station = failure->device;
+  // A station fixed since (its address, say) prints with what is configured now.
+  if (state().devices) {
+    const auto& devices = *state().devices;
+    const auto now = std::find_if(devices.begin(), devices.end(), [&](const POSPrinterDevice& d) {
+      return d.id == failure->device.id;
+    });
+    if (now != devices.end()) job.station = *now;
+  }
+  job.itemIds = failure->itemIds;
+  job.content = failure->reprint;
+  try {
+    const PrintReprintHandler run = handler->second;
+    co_await run(*this, std::move(job));
+    answer(std::nullopt);
+  } catch (const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    logger().e(QStringLiteral("Failed to queue a reprint"), text);
+    answer(text);
   }
 }
 

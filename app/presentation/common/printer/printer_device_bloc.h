@@ -7,11 +7,14 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "app/common/bloc/bloc.h"
 #include "app/presentation/common/printer/print_dispatcher.h"
+#include "app/presentation/common/printer/print_failure_cubit.h"
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/common/printer/printer_device_state.h"
 
@@ -20,7 +23,6 @@ namespace zelmora {
 class AnalyticsService;
 class AppInteractor;
 class DataManager;
-class PrintFailureStore;
 class PrintProgressSink;
 class ReceiptRepository;
 class TimerScheduler;
@@ -31,9 +33,22 @@ struct PrinterDeviceBlocDeps {
   std::shared_ptr<AppInteractor> app;           // fetches orders as printed
   std::shared_ptr<ReceiptRepository> receipts;  // the server's print log
   std::shared_ptr<PrintProgressSink> progress;  // none: no progress cards
-  std::shared_ptr<PrintFailureStore> failures;  // none: no failure records
   std::shared_ptr<TimerScheduler> timers;       // none: Qt timers
 };
+
+// One station's part of a failed job, to queue again.
+struct PrintReprintJob {
+  QString orderId;
+  PrintJobType type = PrintJobType::kitchen;
+  POSPrinterDevice station;                    // as configured now, else as it was when it failed
+  std::vector<QString> itemIds;                // empty: every line of the station
+  std::optional<PrintReprintContent> content;  // none: print from the order as it is now
+};
+
+class PrinterDeviceBloc;
+// Queues a reprint through the dispatcher; throws when it cannot.
+using PrintReprintHandler =
+    std::function<QCoro::Task<>(PrinterDeviceBloc& bloc, PrintReprintJob job)>;
 
 class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
  public:
@@ -53,6 +68,25 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
   QString deviceName() const;
 
   PrintDispatcher& dispatcher() { return dispatcher_; }
+
+  // The failures of every order, as an observable value; the dispatcher records into it.
+  const std::shared_ptr<PrintFailureCubit>& printFailures() const { return failures_; }
+  void recordPrintFailure(const POSPrinterDevice& station, const QString& error,
+                          const std::optional<std::vector<QString>>& itemIds,
+                          const QString& orderId, PrintJobType printType,
+                          const std::optional<PrintReprintContent>& reprint = std::nullopt) {
+    failures_->recordPrintFailure(station, error, itemIds, orderId, printType, reprint);
+  }
+  void clearPrintFailure(const QString& orderId,
+                         const std::optional<QString>& deviceId = std::nullopt) {
+    failures_->clearPrintFailure(orderId, deviceId);
+  }
+  void clearAllPrintFailures() { failures_->clearAllPrintFailures(); }
+  std::vector<KitchenPrintFailure> getFailuresForOrder(const QString& orderId) const {
+    return failures_->getFailuresForOrder(orderId);
+  }
+  // How a job type prints one station again; set by the handler of that type.
+  void setReprintHandler(PrintJobType type, PrintReprintHandler handler);
   const PrinterDeviceBlocDeps& deps() const { return deps_; }
 
  private:
@@ -60,9 +94,13 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
                                  Emitter<PrinterDeviceState> out);
   QCoro::Task<> getAllDevices(const GetAllPrinterDeviceEvent& event,
                               Emitter<PrinterDeviceState> out);
+  QCoro::Task<> reprintFailedJob(const ReprintFailedJobEvent& event,
+                                 Emitter<PrinterDeviceState> out);
 
   PrinterDeviceBlocDeps deps_;
+  std::shared_ptr<PrintFailureCubit> failures_;
   PrintDispatcher dispatcher_;
+  std::map<PrintJobType, PrintReprintHandler> reprints_;
 };
 
 }  // namespace zelmora

@@ -122,6 +122,13 @@ struct StartPrintMoveTableEvent {
   QString newTableName;
   OrderPrint order;
 };
+// Prints one station's failed part of an order again. Answers "no_print_failure" when the order
+// has no failure of that station and "reprint_unavailable" when its job type cannot reprint.
+struct ReprintFailedJobEvent {
+  QString orderId;
+  QString deviceId;
+  Completion callback;
+};
 struct StartPrintWithdrawalEvent {
   double amount = 0;
   QString reason;

@@ -15,17 +15,17 @@ namespace zelmora_test {
 
 class RecordingProgress final : public zelmora::PrintProgressSink {
  public:
-  void report(const zelmora::PrintProgressReport& report) override { reports.push_back(report); }
+  void report(const zelmora::PrintDeviceProgress& report) override { reports.push_back(report); }
   void dismiss(const QString& id) override { dismissed.push_back(id); }
 
   // The last report of `id`, or none.
-  std::optional<zelmora::PrintProgressReport> last(const QString& id) const {
+  std::optional<zelmora::PrintDeviceProgress> last(const QString& id) const {
     for (auto it = reports.rbegin(); it != reports.rend(); ++it)
       if (it->id == id) return *it;
     return std::nullopt;
   }
 
-  std::vector<zelmora::PrintProgressReport> reports;
+  std::vector<zelmora::PrintDeviceProgress> reports;
   std::vector<QString> dismissed;
 };
 
@@ -35,14 +35,16 @@ struct FailureRecord {
   std::optional<std::vector<QString>> itemIds;
   QString orderId;
   zelmora::PrintJobType type;
+  std::optional<zelmora::PrintReprintContent> reprint;
 };
 
 class RecordingFailures final : public zelmora::PrintFailureStore {
  public:
   void recordPrintFailure(const zelmora::POSPrinterDevice& station, const QString& error,
                           const std::optional<std::vector<QString>>& itemIds,
-                          const QString& orderId, zelmora::PrintJobType type) override {
-    recorded.push_back({station.id, error, itemIds, orderId, type});
+                          const QString& orderId, zelmora::PrintJobType type,
+                          const std::optional<zelmora::PrintReprintContent>& reprint) override {
+    recorded.push_back({station.id, error, itemIds, orderId, type, reprint});
   }
   void clearPrintFailure(const QString& orderId, const std::optional<QString>& deviceId) override {
     cleared.push_back(orderId + QStringLiteral("/") + deviceId.value_or(QStringLiteral("*")));
