@@ -236,7 +236,7 @@ DrawerMenuIconWidget::DrawerMenuIconWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(u"drawerMenuIcon"_s);
   auto* icon = new SvgIcon(u"assets/icons/ic_drawable.svg"_s,
                            {.width = 24, .height = 24, .tint = QColor(Qt::white)});
-  auto* inner = new QWidget;
+  auto* inner = new RoundedFace(color(AppColors::primary), 8);
   auto* innerLayout = new QHBoxLayout(inner);
   innerLayout->setContentsMargins(0, 0, 0, 0);
   innerLayout->addWidget(icon, 0, Qt::AlignCenter);
@@ -251,15 +251,6 @@ DrawerMenuIconWidget::DrawerMenuIconWidget(QWidget* parent) : QWidget(parent) {
   layout->addWidget(button_);
   const int side = std::max(Theme::kMinTouchTarget, Scale::px(Scale::w(Theme::kIconButtonSize)));
   setFixedSize(side, side);
-}
-
-void DrawerMenuIconWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color(AppColors::primary));
-  const double r = Scale::r(8);
-  p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
 // ---- the menu --------------------------------------------------------------------------------

@@ -115,9 +115,6 @@ class DrawerMenuIconWidget : public QWidget {
   explicit DrawerMenuIconWidget(QWidget* parent = nullptr);
   QWidget* button() const { return button_; }
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
   QWidget* button_;
 };

@@ -64,6 +64,17 @@ class IconSquare : public QWidget {
   QColor face_;
 };
 
+// The first child in cart mode, the second in gift-card mode.
+void followMode(QWidget* owner, const std::shared_ptr<HomeConfigCubit>& homeConfig,
+                QStackedWidget* stack) {
+  if (!homeConfig) return;
+  bindSlice(
+      owner, *homeConfig, [](const HomeConfigState& s) { return s.mode; },
+      [stack](HomeScreenMode mode) {
+        stack->setCurrentIndex(mode == HomeScreenMode::gift_card ? 1 : 0);
+      });
+}
+
 }  // namespace
 
 // ---- shortcut entries ------------------------------------------------------------------------
@@ -172,12 +183,7 @@ HeaderSearchWidget::HeaderSearchWidget(std::shared_ptr<HomeConfigCubit> homeConf
   stack_->addWidget(giftCard_);
   giftCard_->setEnabled(false);
 
-  if (homeConfig)
-    bindSlice(
-        this, *homeConfig, [](const HomeConfigState& s) { return s.mode; },
-        [this](HomeScreenMode mode) {
-          stack_->setCurrentIndex(mode == HomeScreenMode::gift_card ? 1 : 0);
-        });
+  followMode(this, homeConfig, stack_);
   if (products_)
     bindSlice(
         product_, *products_, [](const ProductState& s) { return s.filter; },
@@ -235,12 +241,7 @@ HeaderSortWidget::HeaderSortWidget(std::shared_ptr<HomeConfigCubit> homeConfig,
   stack_->addWidget(giftCard_);
   giftCard_->setEnabled(false);
   stack_->setFixedSize(product_->sizeHint());
-  if (homeConfig)
-    bindSlice(
-        this, *homeConfig, [](const HomeConfigState& s) { return s.mode; },
-        [this](HomeScreenMode mode) {
-          stack_->setCurrentIndex(mode == HomeScreenMode::gift_card ? 1 : 0);
-        });
+  followMode(this, homeConfig, stack_);
   if (products)
     bindSlice(
         product_, *products, [](const ProductState& s) { return s.sort; },

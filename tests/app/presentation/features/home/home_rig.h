@@ -13,7 +13,6 @@
 #include <stdexcept>
 
 #include "app/common/utils/error_routing.h"
-#include "app/data/repositories/shift_repository.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
@@ -26,6 +25,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 #include "tests/app/presentation/app/named_pages.h"
+#include "tests/app/presentation/common/session/shift_repository_stub.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/catalogue_fakes.h"
 
@@ -37,7 +37,7 @@ using zelmora_test::ManualTimerScheduler;
 using namespace std::chrono_literals;
 
 // Shifts whose close succeeds or throws as the test says; the rest answers nothing.
-class ScriptedShifts final : public ShiftRepository {
+class ScriptedShifts final : public zelmora_test::ShiftRepositoryStub {
  public:
   std::optional<Shift> open;
   bool closeFails = false;
@@ -54,30 +54,6 @@ class ScriptedShifts final : public ShiftRepository {
   }
   QCoro::Task<BaseResponse<bool>> checkOutV2(ShiftCheckOutRequest r) override {
     co_return co_await checkOut(r);
-  }
-  QCoro::Task<BaseResponse<ShortShift>> checkIn(ShiftCheckInRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<Shift>> getShift(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString) override { co_return {}; }
-  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime) override { co_return {}; }
-  QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() override { co_return {}; }
-  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> addWithDrawal(ShiftAddWithdrawalRequest) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(DateTime,
-                                                                             DateTime) override {
-    co_return {};
   }
 };
 
