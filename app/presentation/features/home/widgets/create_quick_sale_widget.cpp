@@ -105,6 +105,8 @@ CreateQuickSaleWidget::CreateQuickSaleWidget(QuickSaleDeps deps, QWidget* parent
   price_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   connect(price_->input(), &QLineEdit::returnPressed, this, [this] { onCreate(); });
   column->addWidget(price_);
+  // The fields keep their height in a sheet that is taller than the form.
+  column->addStretch(1);
 
   ConfirmationButtonGroupWidget::Options options;
   options.padding = QMargins();
