@@ -103,6 +103,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/management/printer-profiles", &SampleShop::printerProfiles, true},
       {"GET", "/api/v1/kiosk/management/ip", &SampleShop::publicIp, true},
       {"GET", "/api/v1/kiosk/catalog/products", &SampleShop::products, true},
+      {"POST", "/api/v1/kiosk/catalog/products", &SampleShop::createProduct, true},
       {"GET", "/api/v1/kiosk/catalog/product", &SampleShop::product, true},
       {"GET", "/api/v1/kiosk/catalog/products-by-ids", &SampleShop::productsByIds, true},
       {"PUT", "/api/v1/kiosk/catalog/product/update-status", &SampleShop::productVisibility, true},
@@ -465,6 +466,57 @@ HttpResponse SampleShop::productsByIds(const HttpRequest& request, const QString
     for (const auto& product : products)
       if (product["id"] == id.toStdString()) found.push_back(product);
   return ok(found);
+}
+
+HttpResponse SampleShop::createProduct(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto name = check.text("name", true);
+  const auto price = check.number("price");
+  if (name && name->trimmed().isEmpty())
+    check.faults.push_back({{"field", "name"}, {"expected", "a name that is not blank"}});
+  if (price && *price < 0)
+    check.faults.push_back({{"field", "price"}, {"expected", "cents, not below 0"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  SampleShopData& shop = currentShop();
+  const QString id = u"%1-quick-%2"_s.arg(shop.id(), QString::number(++quickProductCounter_));
+  // A quick-sale item: sold at once, without sizes or options, in no category.
+  Json product = {{"id", id.toStdString()},
+                  {"name", name->toStdString()},
+                  {"price", *price},
+                  {"photo", nullptr},
+                  {"visibility", "visible"},
+                  {"description", nullptr},
+                  {"takeawayAllowance", true},
+                  {"isTopping", false},
+                  {"tax", nullptr},
+                  {"thumbnail", nullptr},
+                  {"applyToppingBySize", false},
+                  {"isPriceIncludedTax", nullptr},
+                  {"productSizes", Json::array()},
+                  {"productOptionTypes", Json::array()},
+                  {"linkedProductGroups", Json::array()},
+                  {"quantity", 1},
+                  {"totalPrice", 0.0},
+                  {"priceWithoutDiscount", 0.0},
+                  {"taxAmount", 0.0},
+                  {"discount", nullptr},
+                  {"type", "simple"},
+                  {"isCreateQuickly", true},
+                  {"isInventoryTracking", false},
+                  {"openingHours", Json::array()},
+                  {"settingPrices", Json::array()},
+                  {"priority", Json::array()},
+                  {"discounts", Json::array()},
+                  {"skuCode", nullptr},
+                  {"seat", nullptr},
+                  {"backgroundColor", nullptr},
+                  {"fixedPrice", nullptr}};
+  shop.products.push_back(product);
+  productListAnswers_.erase(shop.id());
+  return ok(product);
 }
 
 HttpResponse SampleShop::productVisibility(const HttpRequest& request, const QString&) {

@@ -104,6 +104,7 @@ class SampleShop {
   HttpResponse products(const HttpRequest&, const QString&);
   HttpResponse product(const HttpRequest&, const QString&);
   HttpResponse productsByIds(const HttpRequest&, const QString&);
+  HttpResponse createProduct(const HttpRequest&, const QString&);
   HttpResponse productVisibility(const HttpRequest&, const QString&);
   HttpResponse productRecipes(const HttpRequest&, const QString&);
   HttpResponse categories(const HttpRequest&, const QString&);
@@ -179,6 +180,7 @@ class SampleShop {
   Json printLogs_ = Json::array();
   std::map<QString, std::pair<QString, Json>> manualDiscounts_;  // by id: shop id, discount
   int discountCounter_ = 0;
+  int quickProductCounter_ = 0;
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {
     QByteArray method;

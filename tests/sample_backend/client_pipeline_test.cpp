@@ -27,6 +27,8 @@
 #include "app/presentation/common/discount/discount_bloc.h"
 #include "app/presentation/common/discount/discount_interactor.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/home/widgets/create_quick_sale_widget.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/interactor/product/product_interactor.h"
 #include "sample_backend/http_server.h"
@@ -359,6 +361,52 @@ TEST_F(ClientPipelineTest, AVisibilityChangeReachesTheShopAndComesBackOnTheCatal
   ASSERT_EQ(changes[0].data->products.size(), 1u);
   EXPECT_EQ(changes[0].data->products[0].id, QStringLiteral("hcm-p002"));
   EXPECT_EQ(changes[0].data->products[0].visibility, ItemVisibilityEnum::unavailable);
+  bloc->close();
+}
+
+// The quick-sale form's request through the catalogue holder and the client's repository: the
+// typed dong amount goes as cents, the item comes back taxed for the cart, and the next
+// catalogue load lists it.
+TEST_F(ClientPipelineTest, AQuickSaleItemIsCreatedAtTheShopAndListedByTheNextLoad) {
+  using namespace zelmora;
+  tokens->access = QString::fromLatin1(signIn());
+  TempDataManager store;
+  Shop shop;
+  shop.shopId = QStringLiteral("shop-hcm");
+  shop.timeZone = QStringLiteral("Asia/Ho_Chi_Minh");
+  runTask(store.data->saveShop(shop));
+  auto repository =
+      std::make_shared<ProductRepositoryImpl>(std::make_shared<ProductApiImpl>(pos()), store.data);
+  auto interactor = std::make_shared<ProductInteractorImpl>(repository, nullptr);
+  auto bloc = std::make_shared<ProductBloc>(store.data, interactor, nullptr, [] { return false; });
+
+  CreateProductRequest request;
+  request.name = QStringLiteral("Khăn lạnh");
+  request.price = quickSalePriceCents(QStringLiteral("50.000"), Currency::vnd);
+  std::optional<std::optional<QString>> error;
+  std::optional<Product> made;
+  paths.clear();
+  bloc->add(CreateProductEvent{request, 8, [&](std::optional<QString> e, std::optional<Product> p) {
+                                 error = e;
+                                 made = p;
+                               }});
+  ASSERT_TRUE(waitUntil([&] { return error.has_value(); }));
+  EXPECT_EQ(*error, std::nullopt);
+  ASSERT_TRUE(made && made->id);
+  EXPECT_EQ(paths, std::vector<QByteArray>{"POST /api/v1/kiosk/catalog/products"});
+  EXPECT_EQ(made->name, QStringLiteral("Khăn lạnh"));
+  EXPECT_DOUBLE_EQ(made->price, 5000000);
+  EXPECT_EQ(made->tax, 8.0);
+  EXPECT_DOUBLE_EQ(made->taxAmount, 400000);
+  EXPECT_TRUE(made->isCreateQuickly);
+
+  std::optional<std::optional<QString>> loaded;
+  bloc->add(GetProductsEvent{[&](std::optional<QString> e) { loaded = e; }, true});
+  ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }));
+  EXPECT_EQ(*loaded, std::nullopt);
+  const auto& products = *bloc->state().products;
+  EXPECT_TRUE(std::any_of(products.begin(), products.end(),
+                          [&](const Product& p) { return p.id == made->id; }));
   bloc->close();
 }
 

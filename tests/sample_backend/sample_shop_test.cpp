@@ -433,6 +433,43 @@ TEST_F(SampleShopTest, CatalogueOperations) {
   }
 }
 
+// A quick-sale item needs a name and a price in cents not below 0; a made one is listed by
+// later catalogue loads of its shop only.
+TEST_F(SampleShopTest, QuickSaleItemsAreCreatedAndListed) {
+  const QByteArray token = signIn();
+  const char* path = "/api/v1/kiosk/catalog/products";
+  struct Refusal {
+    const char* body;
+    const char* field;
+  };
+  for (const Refusal& r :
+       {Refusal{R"({"name": "  ", "price": 100})", "name"},
+        Refusal{R"({"name": "Nuoc", "price": -1})", "price"},
+        Refusal{R"({"name": "Nuoc"})", "price"}, Refusal{R"({"name": 5, "price": 100})", "name"},
+        Refusal{R"({"price": "100"})", "name"}}) {
+    SCOPED_TRACE(r.body);
+    const auto response = send("POST", path, r.body, token);
+    EXPECT_EQ(response.status, 400);
+    EXPECT_EQ(error(response).error, QStringLiteral("invalid_request"));
+    EXPECT_NE(response.body.indexOf(r.field), -1);
+  }
+  EXPECT_EQ(send("POST", path, R"({"name": "Nuoc", "price": 100})", {}).status, 401);
+
+  const auto made = send("POST", path, R"({"name": "Khăn lạnh", "price": 0})", token);
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const auto item = BaseResponse<zelmora::Product>::fromJson(json(made));
+  ASSERT_TRUE(item.data && item.data->id);
+  EXPECT_EQ(item.data->name, QStringLiteral("Khăn lạnh"));
+  EXPECT_DOUBLE_EQ(item.data->price, 0);
+  EXPECT_TRUE(item.data->isCreateQuickly);
+
+  const Json listed = json(send("GET", path, {}, token))["data"];
+  ASSERT_EQ(listed.size(), 70u);
+  EXPECT_EQ(listed.back()["id"], item.data->id->toStdString());
+  const QByteArray other = signIn("0901000001", "111111", "shop-sf");
+  EXPECT_EQ(json(send("GET", path, {}, other))["data"].size(), 69u);
+}
+
 TEST_F(SampleShopTest, VisibilityChangeIsPublishedOnTheProductTopic) {
   const QByteArray token = signIn();
   const char* path = "/api/v1/kiosk/catalog/product/update-status";

@@ -11,11 +11,13 @@
 #include "app/common/utils/utils_context.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/cart/widgets/extra_fee_bottom_sheet.h"
+#include "app/presentation/features/home/widgets/create_quick_sale_widget.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/product/product_detail_widget.h"
 #include "app/presentation/features/main/widget/product_recipe_bottom_sheet.h"
@@ -263,6 +265,21 @@ QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders,
   limits.minHeight = Scale::sh(1.0);
   options.boxConstraints = limits;
   auto* sheet = new ProductDetailWidget(std::move(deps), std::move(product), isEdit);
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> MainModal::showQuickSaleProductModal(QWidget* context, SaleHolders holders) {
+  SheetOptions options;
+  options.title = kitText("main.createQuicksaleItem");
+  phoneHeights(options, 0.5, 0.9);
+  QuickSaleDeps deps;
+  deps.products = holders.products;
+  deps.cart = holders.cart;
+  deps.user = holders.user;
+  deps.currency =
+      holders.setting ? holders.setting->state().currency : UtilsContext::current().currency();
+  auto* sheet = new CreateQuickSaleWidget(std::move(deps));
   auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
   co_await std::move(shown);
 }

@@ -34,6 +34,7 @@ class ManagerPinPrompt;
 class OrderBloc;
 class ProductBloc;
 class ProductDetailBloc;
+class SettingCubit;
 class TableCubit;
 class UserCubit;
 
@@ -51,6 +52,7 @@ struct SaleHolders {
   // Stands in for MainModal::showProductModal when set (tests record the calls).
   std::function<QCoro::Task<>(QWidget*, Product, bool)> productModal;
   std::shared_ptr<ProductBloc> products;  // the catalogue the visibility change reloads
+  std::shared_ptr<SettingCubit> setting;  // the shop currency of the quick-sale price
 };
 
 // The order's money for the information sheet (cents).
@@ -106,6 +108,8 @@ class MainModal {
   // the full height; with `isEdit` it edits the cart or order line `product`.
   static QCoro::Task<> showProductModal(QWidget* context, SaleHolders holders, Product product,
                                         bool isEdit = false);
+  // "Create quicksale item": the product it creates goes into the cart and the sheet closes.
+  static QCoro::Task<> showQuickSaleProductModal(QWidget* context, SaleHolders holders);
   // "Recipe": the item's recipes over a fresh holder.
   static QCoro::Task<> showProductRecipeModal(QWidget* context, SaleHolders holders,
                                               Product product);

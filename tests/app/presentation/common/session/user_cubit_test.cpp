@@ -16,6 +16,7 @@
 #include "app/presentation/common/user/login_error_type.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session/shift_repository_stub.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 
@@ -116,7 +117,7 @@ class FakeAuthRepository final : public AuthRepository {
   std::shared_ptr<DataManager> data_;
 };
 
-class FakeShiftRepository final : public ShiftRepository {
+class FakeShiftRepository final : public zelmora_test::ShiftRepositoryStub {
  public:
   Answer<ShortShift> checkInAnswer;
   Answer<Shift> summaryAnswer;
@@ -140,30 +141,6 @@ class FakeShiftRepository final : public ShiftRepository {
   QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() override {
     ++summaries;
     co_return co_await summaryAnswer.give();
-  }
-  // Not used by the session holder.
-  QCoro::Task<BaseResponse<Shift>> getShift(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString) override { co_return {}; }
-  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime) override { co_return {}; }
-  QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() override { co_return {}; }
-  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> addWithDrawal(ShiftAddWithdrawalRequest) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(DateTime,
-                                                                             DateTime) override {
-    co_return {};
   }
 };
 

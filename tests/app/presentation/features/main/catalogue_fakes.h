@@ -80,6 +80,8 @@ class FakeProductInteractor final : public ProductInteractor {
   CoroGate* menusGate = nullptr;
 
   std::function<BaseResponse<Product>(const CreateProductRequest&)> createAnswer;
+  std::vector<CreateProductRequest> createRequests;
+  CoroGate* createGate = nullptr;  // holds every create until opened
 
   Stream<BaseResponse<std::vector<Product>>> getProducts(std::optional<bool> isRefresh) override {
     ++productStreams;
@@ -89,6 +91,8 @@ class FakeProductInteractor final : public ProductInteractor {
   Stream<BaseListResponse<Category>> getCategories(QString) override { return categories(); }
   Stream<BaseListResponse<HomeMenu>> getMenus(QString) override { return menus(); }
   QCoro::Task<BaseResponse<Product>> createProduct(CreateProductRequest request) override {
+    createRequests.push_back(request);
+    if (createGate) co_await createGate->wait();
     co_return createAnswer(request);
   }
   QCoro::Task<BaseResponse<bool>> updateProductVisibility(QString, QString, std::optional<QString>,

@@ -1,0 +1,17 @@
+#include "app/presentation/features/crm/crm_entry.h"
+
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_names.h"
+
+namespace zelmora {
+
+bool crmDrawerEntryEnabled(const UserState& session, bool crmSwitch) {
+  return crmSwitch && session.user && !session.user->onlyViewKitchen() &&
+         session.currentShift.has_value();
+}
+
+void openCrmCustomerList() {
+  AppNavigate::openNamed(RouteName::crm);
+}
+
+}  // namespace zelmora
