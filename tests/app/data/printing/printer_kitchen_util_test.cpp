@@ -77,7 +77,7 @@ void savePng(const zelmora_test::EscPosPrintout& out, const PrinterCase& p, cons
   QPainter painter(&paper);
   QFont font(qs("monospace"));
   font.setStyleHint(QFont::TypeWriter);
-  font.setPixelSize(p.dots / p.columns * 2 - 2);
+  font.setPixelSize(p.dots * 3 / p.columns / 2);  // a glyph a little narrower than a column
   painter.setFont(font);
   painter.setPen(Qt::black);
   int y = 8;
