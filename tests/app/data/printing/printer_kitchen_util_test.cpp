@@ -210,19 +210,34 @@ QString row(const QString& start, const QString& end, int columns) {
          end;
 }
 
+// The words of the main ticket in one language, as printed.
 struct Language {
   const char* code;
-  // The texts of the main ticket in this language.
-  std::function<QStringList(int columns)> ticket;
+  const char* dineIn;
+  const char* server;
+  const char* station;
+  const char* table;
+  const char* seat;
+  const char* otherStations;
+  const char* ticket;
+  const char* order;
 };
 
-QStringList englishTicket(int columns) {
+const Language kLanguages[] = {
+    {"en", "Dine in", "Server: ", "Station: ", "Table: T5 (Guest: 4)", "Seat #2",
+     "BEING MADE ON OTHER STATIONS", "Ticket #: 7", "Order #: 1024"},
+    {"vi", "Tai quan", "Nhan vien: ", "Khu vuc: ", "Ban: T5 (Khach: 4)", "Cho #2",
+     "DANG DUOC THUC HIEN TREN MAY KHAC", "Phieu #: 7", "Don #: 1024"},
+};
+
+QStringList expectedTicket(const Language& l, int columns) {
+  const QString heading = qs(l.otherStations);
   return {qs(">> Kitchen <<"),
-          qs("Dine in"),
+          qs(l.dineIn),
           dashes(columns),
-          qs("Server: Linh"),
-          row(qs("Station: POS-1"), qs("12/16/2026, 10:30"), columns),
-          qs("Table: T5 (Guest: 4)"),
+          qs(l.server) + qs("Linh"),
+          row(qs(l.station) + qs("POS-1"), qs("12/16/2026, 10:30"), columns),
+          qs(l.table),
           dashes(columns),
           qs("2  Pho $130.00"),
           qs("     (L)"),
@@ -231,52 +246,20 @@ QStringList englishTicket(int columns) {
           qs("     extra herbs"),
           qs("     1  + Egg  $10.00"),
           qs("     1  + No onion"),
-          qs("     Seat #2"),
+          qs("     ") + qs(l.seat),
           qs("1  Lunch set $120.00"),
           qs("     2  + Spring roll"),
           dashes(columns),
-          qs("BEING MADE ON OTHER STATIONS"),
-          dashes(28),
+          heading,
+          dashes(static_cast<int>(heading.size())),
           qs("1  Pho (L)  $70.00"),
           dashes(columns),
           qs("  Rush, window table"),
           dashes(columns),
-          qs("Ticket #: 7"),
-          qs("Order #: 1024"),
+          qs(l.ticket),
+          qs(l.order),
           dashes(columns)};
 }
-
-QStringList vietnameseTicket(int columns) {
-  return {qs(">> Kitchen <<"),
-          qs("Tai quan"),
-          dashes(columns),
-          qs("Nhan vien: Linh"),
-          row(qs("Khu vuc: POS-1"), qs("12/16/2026, 10:30"), columns),
-          qs("Ban: T5 (Khach: 4)"),
-          dashes(columns),
-          qs("2  Pho $130.00"),
-          qs("     (L)"),
-          qs("     Spice:"),
-          qs("     hot"),
-          qs("     extra herbs"),
-          qs("     1  + Egg  $10.00"),
-          qs("     1  + No onion"),
-          qs("     Cho #2"),
-          qs("1  Lunch set $120.00"),
-          qs("     2  + Spring roll"),
-          dashes(columns),
-          qs("DANG DUOC THUC HIEN TREN MAY KHAC"),
-          dashes(33),
-          qs("1  Pho (L)  $70.00"),
-          dashes(columns),
-          qs("  Rush, window table"),
-          dashes(columns),
-          qs("Phieu #: 7"),
-          qs("Don #: 1024"),
-          dashes(columns)};
-}
-
-const Language kLanguages[] = {{"en", englishTicket}, {"vi", vietnameseTicket}};
 
 // The whole ticket, line for line, on each printer in each language: header, table and guests,
 // own lines with size, options, note (once), add-on amounts but none on modifiers or combo
@@ -288,7 +271,7 @@ TEST(KitchenTicket, WholeTicketOnEachPrinterInEachLanguage) {
     for (const PrinterCase& p : kPrinters) {
       SCOPED_TRACE(std::string(language.code) + " " + p.name);
       const Printed printed = printTicket(p, kitchenOptions(p), qs("dine_in_") + qs(language.code));
-      EXPECT_EQ(printed.out.textLines(), language.ticket(p.columns));
+      EXPECT_EQ(printed.out.textLines(), expectedTicket(language, p.columns));
       EXPECT_EQ(printed.out.cuts, 1);
       // Left, right and centre alignment where the ticket switches them.
       const QByteArray left("\x1C.\x1B\x61\x00", 5);
