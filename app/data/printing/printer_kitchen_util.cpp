@@ -178,6 +178,29 @@ QImage textToImage(const QString& text, PosAlign align, bool bold, int fontSize,
   return canvas;
 }
 
+namespace {
+
+// A cancelled text on a thermal head: its struck image, else the text between dashes when the
+// image cannot be made or printed (a lost connection fails that text too).
+QCoro::Task<> printStruckImage(StationSession& session, const QString& text, PosAlign align,
+                               bool bold, int fontSize, const PosStyles& fallback) {
+  bool printed = false;
+  try {
+    QImage image = textToImage(text, align, bold, fontSize, session.printWidth().dots);
+    co_await session.image(std::move(image), align);
+    printed = true;
+  } catch (const TextImageError&) {
+  } catch (const std::invalid_argument&) {
+    // The generator refused the image.
+  } catch (const StationWriteError&) {
+    // A printer that takes no raster images.
+  }
+  if (!printed)
+    co_await session.text(QStringLiteral("-- ") + text + QStringLiteral(" --"), fallback);
+}
+
+}  // namespace
+
 QCoro::Task<> printStrikethroughLine(StationSession& session, QString text, bool isCancel,
                                      bool large, bool isThermal, PosStyles style) {
   if (!isCancel) {
@@ -190,19 +213,8 @@ QCoro::Task<> printStrikethroughLine(StationSession& session, QString text, bool
                                      style);
     co_return;
   }
-  bool printed = false;
-  try {
-    QImage image = textToImage(text, style.align, style.bold,
-                               large ? kLargeFontSize : kSmallFontSize, session.printWidth().dots);
-    co_await session.image(std::move(image), style.align);
-    printed = true;
-  } catch (const TextImageError&) {
-  } catch (const std::invalid_argument&) {
-    // The generator refused the image.
-  } catch (const StationWriteError&) {
-    // A printer without raster images; a lost connection fails the text below as well.
-  }
-  if (!printed) co_await session.text(QStringLiteral("-- ") + text + QStringLiteral(" --"), style);
+  co_await printStruckImage(session, text, style.align, style.bold,
+                            large ? kLargeFontSize : kSmallFontSize, style);
 }
 
 QCoro::Task<> printRowOption(const OrderItemPrint& item, StationSession& session, QString text,
@@ -220,16 +232,7 @@ QCoro::Task<> printRowOption(const OrderItemPrint& item, StationSession& session
         row, indent + QString(printedForm(text).size(), QLatin1Char('-')), style);
     co_return;
   }
-  bool printed = false;
-  try {
-    QImage image = textToImage(row, PosAlign::left, false, kRowFontSize, session.printWidth().dots);
-    co_await session.image(std::move(image), PosAlign::left);
-    printed = true;
-  } catch (const TextImageError&) {
-  } catch (const std::invalid_argument&) {
-  } catch (const StationWriteError&) {
-  }
-  if (!printed) co_await session.text(QStringLiteral("-- ") + row + QStringLiteral(" --"), style);
+  co_await printStruckImage(session, row, PosAlign::left, false, kRowFontSize, style);
 }
 
 QCoro::Task<> printItem(const KitchenTicketLine& line, StationSession& session,

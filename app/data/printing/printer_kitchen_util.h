@@ -25,7 +25,7 @@ namespace zelmora {
 
 class StationSession;
 
-// What one ticket call prints, in the order the station operations read it from the station.
+// One ticket call: the station settings it reads, the order, and the call's own inputs.
 struct KitchenReceiptOptions {
   bool applyAllCategories = true;
   bool beepAlert = false;
