@@ -116,6 +116,10 @@ QCoro::Task<bool> PrinterManager::text(QString text, PosStyles styles) {
   return writeEscPos(generator_.text(printable(trimEnd(text)), styles));
 }
 
+QCoro::Task<bool> PrinterManager::overprintedText(QString text, QString over, PosStyles styles) {
+  return writeEscPos(generator_.overprintedText(printable(text), printable(over), styles));
+}
+
 QCoro::Task<bool> PrinterManager::textAsRow(QString start, QString end, QString ch,
                                             PosStyles styles) {
   return writeEscPos(generator_.textAsRow(printable(start), printable(end), printable(ch), styles));

@@ -70,6 +70,9 @@ class PrinterManager {
   // session (all but send), they send nothing and yield false.
   QCoro::Task<bool> reset();
   QCoro::Task<bool> text(QString text, PosStyles styles = PosStyles::defaults());
+  // `over` printed on top of `text` in one line (dashes over a cancelled dot-matrix line).
+  QCoro::Task<bool> overprintedText(QString text, QString over,
+                                    PosStyles styles = PosStyles::defaults());
   QCoro::Task<bool> textAsRow(QString start = {}, QString end = {},
                               QString ch = QStringLiteral(" "),
                               PosStyles styles = PosStyles::defaults());

@@ -218,6 +218,20 @@ TEST(EscPosEncoding, ControlRunsBecomeOneSpace) {
       hex("1b 24 00 00 1c 2e") + ascii(" a") + QByteArray(28, ' ') + ascii("b ") + hex("0a"));
 }
 
+// The struck line's carriage return is the generator's own; one inside either text is cleaned
+// like any control character, so outside text still cannot move the head.
+TEST(EscPosEncoding, OverprintedTextJoinsTheCleanedPartsWithOneCarriageReturn) {
+  Generator g = thermal80();
+  EXPECT_BYTES(
+      g.overprintedText(QStringLiteral("1  Pho"), QStringLiteral("------")),
+      hex("1b 24 00 00 1c 2e") + ascii("1  Pho") + hex("0d") + ascii("------") + hex("0a"));
+  const QByteArray hostile =
+      g.overprintedText(QStringLiteral("a\rb\x1b@"), QStringLiteral("--\r\n--"));
+  EXPECT_BYTES(hostile,
+               hex("1b 24 00 00 1c 2e") + ascii("a b @") + hex("0d") + ascii("-- --") + hex("0a"));
+  EXPECT_EQ(hostile.count('\r'), 1);
+}
+
 struct RowCase {
   const char* what;
   PaperSize paper;

@@ -258,6 +258,7 @@ TEST(LabelSession, SendsNothingButTheLabelLanguage) {
   EXPECT_FALSE(run(session.reset()));
   EXPECT_FALSE(run(session.text("x")));
   EXPECT_FALSE(run(session.textAsRow("a", "b")));
+  EXPECT_FALSE(run(session.overprintedText("a", "-")));
   EXPECT_FALSE(run(session.setStyles()));
   EXPECT_FALSE(run(session.image(img)));
   EXPECT_FALSE(run(session.rawBytes(hex("1b 40"))));

@@ -47,7 +47,9 @@ class Reader {
 
   void endImage() {
     if (bands_.empty()) return;
-    const int width = bands_.front().width();
+    // Images sent one after another join; the widest sets the width, so none is cut.
+    int width = 0;
+    for (const QImage& band : bands_) width = std::max(width, band.width());
     QImage image(width, static_cast<int>(bands_.size()) * kBandRows, QImage::Format_Grayscale8);
     image.fill(Qt::white);
     for (size_t b = 0; b < bands_.size(); ++b)

@@ -13,7 +13,8 @@ namespace zelmora_test {
 struct EscPosPrintout {
   // One entry per line feed (ESC d n gives n empty lines); an image stands as "[image WxH]".
   QStringList lines;
-  // Consecutive bit-image bands (ESC * 33) joined into one image each; dots are black.
+  // Consecutive bit-image bands (ESC * 33) joined into one image each, as wide as the widest
+  // band; dots are black.
   std::vector<QImage> images;
   int cuts = 0;
   // Initialise commands (ESC @) seen.

@@ -383,6 +383,27 @@ PrintTransactions OrderPrintExt::printTransactions(const OrderPrint& order) {
   return totals;
 }
 
+QString OrderItemPrintExt::qtyPrint(const OrderItemPrint& item) {
+  return QString::number(item.qty) + QStringLiteral("  ");
+}
+
+QString OrderItemPrintExt::qtySpacePrint(const OrderItemPrint& item) {
+  return QString(qtyPrint(item).size(), QLatin1Char(' '));
+}
+
+QString OrderItemPrintExt::sizePrint(const OrderItemPrint& item) {
+  const QString size = item.productSizeName.value_or(QString()).trimmed();
+  if (size.isEmpty()) return {};
+  const QString name = item.productName.value_or(QString()).trimmed();
+  if (name.endsWith(size) || name.contains(QStringLiteral("(") + size + QLatin1Char(')')))
+    return {};
+  return QStringLiteral(" ") + size;
+}
+
+QString OrderItemPrintExt::valuePrint(const OrderItemPrint& item) {
+  return qtyPrint(item) + item.productName.value_or(QString()) + sizePrint(item);
+}
+
 QString OrderPrintExt::customerInfo(const OrderPrint& order) {
   const QString name = order.customerName.value_or(QString());
   const QString phone = order.customerPhone.value_or(QString());

@@ -201,6 +201,13 @@ struct OrderItemPrintExt {
   static double productPrice(const OrderItemPrint& item, bool shopPricesIncludeTax);
   static double subTotal(const OrderItemPrint& item, bool shopPricesIncludeTax);
   static double totalWithTax(const OrderItemPrint& item, bool shopPricesIncludeTax);
+
+  // Kitchen ticket texts: the quantity and two blanks, as many blanks (so rows under a line
+  // start below its name), " " + the size unless the name already shows it, and all three.
+  static QString qtyPrint(const OrderItemPrint& item);
+  static QString qtySpacePrint(const OrderItemPrint& item);
+  static QString sizePrint(const OrderItemPrint& item);
+  static QString valuePrint(const OrderItemPrint& item);
 };
 
 // Paid amounts in receipt order: methods as first met, cash last.

@@ -58,6 +58,11 @@ QCoro::Task<> StationSession::text(QString text, PosStyles styles) {
   co_await checked(printer_->text(ticketText(text), styles));
 }
 
+QCoro::Task<> StationSession::overprintedText(QString text, QString over, PosStyles styles) {
+  cancel_.throwIfCancelled();
+  co_await checked(printer_->overprintedText(ticketText(text), ticketText(over), styles));
+}
+
 QCoro::Task<> StationSession::textAsRow(QString start, QString end, QString ch, PosStyles styles) {
   cancel_.throwIfCancelled();
   co_await checked(printer_->textAsRow(ticketText(start), ticketText(end), ticketText(ch), styles));

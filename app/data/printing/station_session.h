@@ -45,6 +45,10 @@ class StationSession {
 
   QCoro::Task<> text(QString text,
                      printer_bridge::PosStyles styles = printer_bridge::PosStyles::defaults());
+  // `over` printed on top of `text` in one line; both are ticket text.
+  QCoro::Task<> overprintedText(
+      QString text, QString over,
+      printer_bridge::PosStyles styles = printer_bridge::PosStyles::defaults());
   QCoro::Task<> textAsRow(QString start = {}, QString end = {}, QString ch = QStringLiteral(" "),
                           printer_bridge::PosStyles styles = printer_bridge::PosStyles::defaults());
   QCoro::Task<> setStyles();

@@ -13,6 +13,7 @@ constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
 constexpr char FS = 0x1C;
 constexpr char LF = 0x0A;
+constexpr char CR = 0x0D;
 constexpr int kStripeDots = 24;
 // ESC t 16: Windows-1252.
 constexpr int kCodeTable = 16;
@@ -180,6 +181,17 @@ QByteArray Generator::text(const QString& text, const PosStyles& styles) {
   QByteArray out = bytes({ESC, '$', 0, 0});
   out += setStyles(styles);
   out += encode(text);
+  out.append(LF);
+  return out;
+}
+
+QByteArray Generator::overprintedText(const QString& text, const QString& over,
+                                      const PosStyles& styles) {
+  QByteArray out = bytes({ESC, '$', 0, 0});
+  out += setStyles(styles);
+  out += encode(text);
+  out.append(CR);
+  out += encode(over);
   out.append(LF);
   return out;
 }

@@ -37,6 +37,10 @@ class Generator {
 
   QByteArray reset();
   QByteArray text(const QString& text, const PosStyles& styles = PosStyles::defaults());
+  // `over` printed on top of `text` (a dot-matrix strike-through): both are cleaned like any
+  // text, joined by the one carriage return this generator ever sends.
+  QByteArray overprintedText(const QString& text, const QString& over,
+                             const PosStyles& styles = PosStyles::defaults());
   QByteArray textAsRow(const QString& start = {}, const QString& end = {},
                        const QString& ch = QStringLiteral(" "),
                        const PosStyles& styles = PosStyles::defaults());
