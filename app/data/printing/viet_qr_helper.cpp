@@ -23,7 +23,7 @@ namespace {
 
 // The public VietQR image and API hosts whose links name a bank and an account.
 const QStringList& vietQrHosts() {
-  static const QStringList hosts{u"img.vietqr.io"_s, u"api.vietqr.io"_s, u"vietqr.net"_s};
+  static const QStringList hosts{u"img.vietqr.io"_s, u"api.vietqr.io"_s};
   return hosts;
 }
 
