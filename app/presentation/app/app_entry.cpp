@@ -22,6 +22,7 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/printer_helpers.h"
+#include "app/data/printing/viet_qr_helper.h"
 #include "app/data/repositories/app_repository.h"
 #include "app/env/env.h"
 #include "app/i18n/locale_settings.h"
@@ -95,6 +96,7 @@ void runRoot(QWidget* content) {
       // Before anything prints: a relayed printer that is not ready raises the pipeline's
       // status error.
       installPrinterStatusErrors();
+      VietQrHelper::ensureLogoLoaded();
       if (setting) unawaited(setting->init());
     };
     init.configureUpdater = []() -> QCoro::Task<> {

@@ -9,6 +9,7 @@
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/printing/receipt_logo_cache.h"
 #include "app/data/repositories/app_repository.h"
 #include "app/data/repositories/auth_repository.h"
 #include "app/data/repositories/customer_repository.h"
@@ -81,8 +82,10 @@ void provideSessionHolders(ServiceLocator& locator) {
   l->registerLazySingleton<AppInteractor>(
       [l] { return std::make_shared<AppInteractorImpl>(l->get<AppRepository>()); });
   l->registerLazySingleton<SettingCubit>([l] {
-    return std::make_shared<SettingCubit>(
-        SettingCubitDeps{.interactor = l->get<AppInteractor>(), .data = l->get<DataManager>()});
+    return std::make_shared<SettingCubit>(SettingCubitDeps{
+        .interactor = l->get<AppInteractor>(),
+        .data = l->get<DataManager>(),
+        .preloadLogo = [](const QString& url) { unawaited(ReceiptLogoCache::preload(url)); }});
   });
 
   l->registerLazySingleton<PaymentInteractor>([l] {
