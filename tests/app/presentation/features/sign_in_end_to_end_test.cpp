@@ -32,6 +32,7 @@
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
 
@@ -40,37 +41,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-// The sample shop program on a free loopback port, without its broker; stopped at the end.
-class SampleShopProcess {
- public:
-  SampleShopProcess() {
-    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
-    process_.setArguments({u"--port"_s, u"0"_s, u"--no-broker"_s, u"--state-dir"_s, state_.path()});
-    process_.start();
-  }
-  ~SampleShopProcess() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
-    process_.waitForFinished(5000);
-  }
-  // The base URL once the program says it is ready; empty when it did not within the bound.
-  QString waitReady() {
-    const QRegularExpression ready(u"ready: (http://127\\.0\\.0\\.1:\\d+)"_s);
-    QString out;
-    (void)QTest::qWaitFor(
-        [&] {
-          out += QString::fromUtf8(process_.readAllStandardOutput());
-          return ready.match(out).hasMatch() || process_.state() == QProcess::NotRunning;
-        },
-        20000);
-    const auto match = ready.match(out);
-    return match.hasMatch() ? match.captured(1) : QString();
-  }
-
- private:
-  QTemporaryDir state_;
-  QProcess process_;
-};
+using zelmora_test::SampleShopProcess;
 
 TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) {
   SampleShopProcess shop;
