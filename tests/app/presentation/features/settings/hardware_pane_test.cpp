@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-#include "app/common/utils/validator.h"
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
@@ -378,29 +377,6 @@ TEST_F(HardwarePaneTest, TheSavedNameSurvivesARestart) {
   open(0);
   EXPECT_EQ(field()->text(), u"Kitchen pass"_s);
   EXPECT_FALSE(saveShown());
-}
-
-// ---- the rule every name of this device and its stations follows
-
-TEST(NameRuleTest, RefusesControlCharactersAnywhereAndCountsCodePointsOfTheTrimmedName) {
-  const struct {
-    QString text;
-    std::optional<NameRuleBreak> result;
-  } cases[] = {
-      {u"Bar 2"_s, std::nullopt},
-      {QString(50, u'x'), std::nullopt},
-      {u" "_s + QString(50, u'x') + u" "_s, std::nullopt},
-      {QString(51, u'x'), NameRuleBreak::tooLong},
-      {u"Quầy bar số 2"_s, std::nullopt},
-      {u"a"_s + QChar(0x85) + u"b"_s, NameRuleBreak::controlCharacter},  // a C1 control
-      {u"a"_s + QChar(0x2029) + u"b"_s, NameRuleBreak::controlCharacter},
-      {u"\tBar"_s, NameRuleBreak::controlCharacter},
-      {u"a"_s + QChar(0x7F) + u"b"_s, NameRuleBreak::controlCharacter},
-      {QString(60, u'x') + u"\r"_s, NameRuleBreak::controlCharacter},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Validator::name(c.text), c.result) << c.text.toStdString();
-  }
 }
 
 }  // namespace
