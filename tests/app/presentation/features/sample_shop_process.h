@@ -1,14 +1,31 @@
 #pragma once
 
-// The sample shop program on a free loopback port, without its broker; stopped at the end.
+// The sample shop program on a free loopback port, without its broker, and the session holder
+// that signs in to it.
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <chrono>
+#include <memory>
+
+#include "app/common/network/dio_client.h"
+#include "app/common/network/network_session.h"
+#include "app/common/network/platform_device_lookup.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/shift_api.h"
+#include "app/data/repositories/auth_repository_impl.h"
+#include "app/data/repositories/shift_repository_impl.h"
+#include "app/env/env.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "tests/support/task_runner.h"
+
 namespace zelmora_test {
 
+// Stopped at the end.
 class SampleShopProcess {
  public:
   SampleShopProcess() {
@@ -41,5 +58,25 @@ class SampleShopProcess {
   QTemporaryDir state_;
   QProcess process_;
 };
+
+// The real client pipeline, the sign-in and shift repositories and the user holder over `data`,
+// talking to the sample shop at `baseUrl`.
+inline std::shared_ptr<zelmora::UserCubit> userOfSampleShop(
+    const QString& baseUrl, const std::shared_ptr<zelmora::DataManagerImpl>& data) {
+  using namespace zelmora;
+  auto tokens = std::make_shared<DataManagerTokenStorage>(data);
+  runTask(tokens->load());
+  auto client =
+      DioClient::setup({.defaultBaseUrl = baseUrl,
+                        .auth = {.tokens = tokens,
+                                 .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
+                                 .session = std::make_shared<SessionSignals>(),
+                                 .shared = std::make_shared<AuthSharedState>()},
+                        .callTimeout = std::chrono::milliseconds(10000)});
+  auto auth =
+      std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client), data, tokens);
+  auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
+  return std::make_shared<UserCubit>(nullptr, auth, shifts);
+}
 
 }  // namespace zelmora_test

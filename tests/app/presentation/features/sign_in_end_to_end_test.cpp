@@ -50,19 +50,7 @@ TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) 
 
   zelmora_test::ScopedThrottleClock throttle;
   zelmora_test::TempDataManager store;
-  auto tokens = std::make_shared<DataManagerTokenStorage>(store.data);
-  zelmora_test::runTask(tokens->load());
-  auto client =
-      DioClient::setup({.defaultBaseUrl = baseUrl,
-                        .auth = {.tokens = tokens,
-                                 .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
-                                 .session = std::make_shared<SessionSignals>(),
-                                 .shared = std::make_shared<AuthSharedState>()},
-                        .callTimeout = std::chrono::milliseconds(10000)});
-  auto auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client),
-                                                   store.data, tokens);
-  auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
-  auto user = std::make_shared<UserCubit>(nullptr, auth, shifts);
+  auto user = zelmora_test::userOfSampleShop(baseUrl, store.data);
   auto setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = store.data});
 
   QWidget window;

@@ -365,13 +365,7 @@ TEST_F(HardwarePaneTest, TheSavedNameSurvivesARestart) {
   pane.reset();
   settings.reset();
   printers.reset();
-  const std::weak_ptr<DataManagerImpl> previous = store.data;
-  store.data.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return previous.expired(); }, 2000));
-  SharedPreferences::releaseAll();
-  store.data = zelmora_test::runTask(DataManagerImpl::create(
-      PreferencesFiles{store.dir.path()}, store.dir.path() + u"/boxes"_s, u"vi"_s, false));
-  zelmora_test::runTask(store.data->init());
+  ASSERT_TRUE(store.reopen());
   makeHolders();
 
   open(0);

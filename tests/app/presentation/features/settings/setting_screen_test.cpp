@@ -7,15 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
-#include "app/common/network/dio_client.h"
-#include "app/common/network/network_session.h"
-#include "app/common/network/platform_device_lookup.h"
 #include "app/common/utils/phone/default_country_resolver.h"
-#include "app/data/datasources/remote/auth_api.h"
-#include "app/data/datasources/remote/shift_api.h"
-#include "app/data/repositories/auth_repository_impl.h"
-#include "app/data/repositories/shift_repository_impl.h"
-#include "app/env/env.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
@@ -133,14 +125,8 @@ class SettingScreenTest : public testing::Test {
     sound.reset();
     settingsStore.reset();
     hardware = {};
-    const std::weak_ptr<DataManagerImpl> previous = store.data;
-    store.data.reset();
     // Closed popups and pages let go of the store once their deletion has run.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return previous.expired(); }, 2000));
-    SharedPreferences::releaseAll();
-    store.data = zelmora_test::runTask(DataManagerImpl::create(
-        PreferencesFiles{store.dir.path()}, store.dir.path() + u"/boxes"_s, u"vi"_s, false));
-    zelmora_test::runTask(store.data->init());
+    ASSERT_TRUE(store.reopen());
     makeHolders();
   }
 
@@ -431,19 +417,7 @@ TEST_F(SettingScreenTest, ManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
   const QString baseUrl = shop.waitReady();
   ASSERT_FALSE(baseUrl.isEmpty()) << "the sample shop did not start";
   {
-    auto tokens = std::make_shared<DataManagerTokenStorage>(store.data);
-    zelmora_test::runTask(tokens->load());
-    auto client = DioClient::setup(
-        {.defaultBaseUrl = baseUrl,
-         .auth = {.tokens = tokens,
-                  .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
-                  .session = std::make_shared<SessionSignals>(),
-                  .shared = std::make_shared<AuthSharedState>()},
-         .callTimeout = std::chrono::milliseconds(10000)});
-    auto auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client),
-                                                     store.data, tokens);
-    auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
-    auto user = std::make_shared<UserCubit>(nullptr, auth, shifts);
+    auto user = zelmora_test::userOfSampleShop(baseUrl, store.data);
     std::optional<QString> signInError = u"no answer"_s;
     zelmora_test::runTask(user->login(u"ZELCAFE"_s, u"0901000001"_s, u"111111"_s,
                                       [&](std::optional<QString> e) { signInError = e; }));
