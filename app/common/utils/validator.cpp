@@ -92,4 +92,14 @@ bool ValidatingUtils::isEmail(const QString& text) {
   return emailPattern().match(text.toLower()).hasMatch();
 }
 
+std::optional<NameRuleBreak> Validator::name(const QString& text) {
+  const QList<uint> points = text.toUcs4();
+  for (uint c : points) {
+    if (QChar::category(c) == QChar::Other_Control || c == 0x2028 || c == 0x2029)
+      return NameRuleBreak::controlCharacter;
+  }
+  if (text.trimmed().toUcs4().size() > kMaxNameLength) return NameRuleBreak::tooLong;
+  return std::nullopt;
+}
+
 }  // namespace zelmora

@@ -1,5 +1,8 @@
 #include "app/presentation/features/settings/setting_menus.h"
 
+#include <algorithm>
+
+#include "app/data/models/payment_setting.h"
 #include "app/presentation/theme/kit_text.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,6 +27,15 @@ QString hardwareMenuName(HardwareMenu menu) {
       return kitText("setting.paymentTerminalSelection");
   }
   return {};
+}
+
+std::vector<HardwareMenu> hardwareMenus(const std::vector<PaymentMethodModel>& paymentMethods) {
+  std::vector<HardwareMenu> menus{HardwareMenu::printers};
+  if (std::any_of(paymentMethods.begin(), paymentMethods.end(), [](const PaymentMethodModel& m) {
+        return m.terminalType() == PaymentTerminalType::online;
+      }))
+    menus.push_back(HardwareMenu::terminal_online);
+  return menus;
 }
 
 std::vector<SettingMenu> settingMenusFor(bool hardwareAllowed) {

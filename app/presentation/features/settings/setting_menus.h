@@ -12,6 +12,8 @@
 
 namespace zelmora {
 
+struct PaymentMethodModel;
+
 enum class SettingMenu { general = 0, hardware = 1 };
 enum class HardwareMenu { devices = 0, printers = 1, terminal_online = 2 };
 enum class GeneralMenu {
@@ -27,6 +29,10 @@ QString settingMenuId(SettingMenu menu);
 // Title in the table in force.
 QString settingMenuName(SettingMenu menu);
 QString hardwareMenuName(HardwareMenu menu);
+
+// The "Connect and manage" entries: printers always, then the payment terminal when one of the
+// shop's methods pays on an online terminal. Device name has its own section.
+std::vector<HardwareMenu> hardwareMenus(const std::vector<PaymentMethodModel>& paymentMethods);
 
 // The side menu: General, then Hardware when the user may change the hardware.
 std::vector<SettingMenu> settingMenusFor(bool hardwareAllowed);

@@ -93,5 +93,28 @@ TEST(Validator, PhoneAndIpPatterns) {
     EXPECT_EQ(Validator::ip(QString::fromLatin1(c.text)), c.valid) << c.text;
 }
 
+// Names of this device and its stations.
+TEST(Validator, NameRefusesControlCharactersAnywhereAndCountsCodePointsOfTheTrimmedText) {
+  const struct {
+    QString text;
+    std::optional<NameRuleBreak> result;
+  } cases[] = {
+      {QStringLiteral("Bar 2"), std::nullopt},
+      {QString(50, u'x'), std::nullopt},
+      {QStringLiteral(" ") + QString(50, u'x') + QStringLiteral(" "), std::nullopt},
+      {QString(51, u'x'), NameRuleBreak::tooLong},
+      {QStringLiteral("Quầy bar số 2"), std::nullopt},
+      {QStringLiteral("a") + QChar(0x85) + QStringLiteral("b"),
+       NameRuleBreak::controlCharacter},  // a C1 control
+      {QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b"), NameRuleBreak::controlCharacter},
+      {QStringLiteral("\tBar"), NameRuleBreak::controlCharacter},
+      {QStringLiteral("a") + QChar(0x7F) + QStringLiteral("b"), NameRuleBreak::controlCharacter},
+      {QString(60, u'x') + QStringLiteral("\r"), NameRuleBreak::controlCharacter},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Validator::name(c.text), c.result) << c.text.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zelmora

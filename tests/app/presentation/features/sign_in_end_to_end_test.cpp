@@ -32,6 +32,7 @@
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
 
@@ -40,37 +41,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-// The sample shop program on a free loopback port, without its broker; stopped at the end.
-class SampleShopProcess {
- public:
-  SampleShopProcess() {
-    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
-    process_.setArguments({u"--port"_s, u"0"_s, u"--no-broker"_s, u"--state-dir"_s, state_.path()});
-    process_.start();
-  }
-  ~SampleShopProcess() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
-    process_.waitForFinished(5000);
-  }
-  // The base URL once the program says it is ready; empty when it did not within the bound.
-  QString waitReady() {
-    const QRegularExpression ready(u"ready: (http://127\\.0\\.0\\.1:\\d+)"_s);
-    QString out;
-    (void)QTest::qWaitFor(
-        [&] {
-          out += QString::fromUtf8(process_.readAllStandardOutput());
-          return ready.match(out).hasMatch() || process_.state() == QProcess::NotRunning;
-        },
-        20000);
-    const auto match = ready.match(out);
-    return match.hasMatch() ? match.captured(1) : QString();
-  }
-
- private:
-  QTemporaryDir state_;
-  QProcess process_;
-};
+using zelmora_test::SampleShopProcess;
 
 TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) {
   SampleShopProcess shop;
@@ -79,19 +50,7 @@ TEST(SignInEndToEndTest, SignsInChoosesAShopOpensAShiftAndReachesTheNextScreen) 
 
   zelmora_test::ScopedThrottleClock throttle;
   zelmora_test::TempDataManager store;
-  auto tokens = std::make_shared<DataManagerTokenStorage>(store.data);
-  zelmora_test::runTask(tokens->load());
-  auto client =
-      DioClient::setup({.defaultBaseUrl = baseUrl,
-                        .auth = {.tokens = tokens,
-                                 .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
-                                 .session = std::make_shared<SessionSignals>(),
-                                 .shared = std::make_shared<AuthSharedState>()},
-                        .callTimeout = std::chrono::milliseconds(10000)});
-  auto auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client),
-                                                   store.data, tokens);
-  auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
-  auto user = std::make_shared<UserCubit>(nullptr, auth, shifts);
+  auto user = zelmora_test::userOfSampleShop(baseUrl, store.data);
   auto setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = store.data});
 
   QWidget window;

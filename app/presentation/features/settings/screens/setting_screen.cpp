@@ -7,8 +7,9 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/settings/widgets/setting_panes.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
@@ -53,6 +54,8 @@ SettingScreenDeps settingScreenDepsFromLocator() {
   deps.general.language = locator.get<LanguageCubit>();
   deps.general.sound = locator.get<NotificationSoundCubit>();
   deps.general.store = std::make_shared<DataManagerSettingsStore>(locator.get<DataManager>());
+  deps.hardware = {.settings = locator.get<SettingCubit>(),
+                   .printers = locator.get<PrinterDeviceBloc>()};
   deps.canUseHardwareSetting = hardwareRightOf(locator.get<UserCubit>());
   deps.startDiscovery = [] {
     return printer_bridge::TCPPrinterConnector::startEpsonDiscoveryService();
@@ -63,7 +66,8 @@ SettingScreenDeps settingScreenDepsFromLocator() {
   return deps;
 }
 
-SettingContainer::SettingContainer(const GeneralSettingsContext& general, bool hardwareAllowed,
+SettingContainer::SettingContainer(const GeneralSettingsContext& general,
+                                   const HardwarePaneDeps& hardware, bool hardwareAllowed,
                                    const SettingScreenArgs& args, QWidget* parent)
     : QWidget(parent) {
   controller_ = new TabletMenuController(this);
@@ -73,7 +77,7 @@ SettingContainer::SettingContainer(const GeneralSettingsContext& general, bool h
   content_ = new QStackedWidget;
   content_->setObjectName(u"settingContent"_s);
   general_ = new GeneralContentControlWidget(general, args.subMenuIndex);
-  hardware_ = new HardwareContentControlWidget(args.subMenuIndex);
+  hardware_ = new HardwareContentControlWidget(hardware, args.subMenuIndex);
   // Hardware, when in the menu, is always its second entry.
   content_->addWidget(general_);
   content_->addWidget(hardware_);
@@ -125,7 +129,7 @@ void SettingScreen::buildContainer() {
     body_->deleteLater();
   }
   const bool hardwareAllowed = deps_.canUseHardwareSetting && deps_.canUseHardwareSetting();
-  container_ = new SettingContainer(deps_.general, hardwareAllowed, args_);
+  container_ = new SettingContainer(deps_.general, deps_.hardware, hardwareAllowed, args_);
   container_->setObjectName(u"settingContainer"_s);
   // A tap outside an input field puts the keyboard away.
   body_ = new AutoHideKeyboard(container_, this);

@@ -12,6 +12,7 @@
 
 #include "app/presentation/features/settings/bloc/general_settings_store.h"
 #include "app/presentation/features/settings/setting_menus.h"
+#include "app/presentation/features/settings/widgets/setting_panes.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QStackedWidget;
@@ -19,14 +20,13 @@ class QVBoxLayout;
 
 namespace zelmora {
 
-class GeneralContentControlWidget;
-class HardwareContentControlWidget;
 class TabletAppBar;
 class TabletMenuController;
 class UserCubit;
 
 struct SettingScreenDeps {
   GeneralSettingsContext general;
+  HardwarePaneDeps hardware;
   // Read when the side menu is built (not watched).
   std::function<bool()> canUseHardwareSetting;
   // The network printer discovery runs while the screen is open; results are not used.
@@ -45,8 +45,8 @@ class SettingContainer : public QWidget {
   Q_OBJECT
 
  public:
-  SettingContainer(const GeneralSettingsContext& general, bool hardwareAllowed,
-                   const SettingScreenArgs& args, QWidget* parent = nullptr);
+  SettingContainer(const GeneralSettingsContext& general, const HardwarePaneDeps& hardware,
+                   bool hardwareAllowed, const SettingScreenArgs& args, QWidget* parent = nullptr);
 
   TabletMenuController* controller() const { return controller_; }
   int contentIndex() const;

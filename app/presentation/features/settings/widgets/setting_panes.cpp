@@ -6,7 +6,9 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/language/language_cubit.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/themed_label.h"
@@ -19,6 +21,7 @@ namespace zelmora {
 namespace {
 
 constexpr int kEmptyPage = 5;
+constexpr int kEmptyHardwarePage = 3;
 
 MenuContentItem* menuRow(const char* name, std::function<void()> onTap) {
   auto* row = new MenuContentItem({}, std::move(onTap));
@@ -134,26 +137,30 @@ void GeneralContentControlWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-HardwareContentControlWidget::HardwareContentControlWidget(std::optional<int> subMenuIndex,
+HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps,
+                                                           std::optional<int> subMenuIndex,
                                                            QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), deps_(std::move(deps)) {
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::h(12)));
+  column->setSpacing(Scale::px(Scale::h(20)));
   heading_ = new ThemedLabel({}, TextRole::displayMedium, list);
   heading_->setObjectName(u"hardwareHeading"_s);
   column->addWidget(heading_);
+  deviceRow_ = menuRow("row_devices", [this] { showItem(HardwareMenu::devices); });
+  generalSection_ = new MenuContentSession({}, {deviceRow_}, list);
+  column->addWidget(generalSection_);
+  connectSlot_ = new QVBoxLayout;
+  connectSlot_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(connectSlot_);
+  column->addStretch(1);
+
   pages_ = new QStackedWidget;
   pages_->setObjectName(u"hardwarePages"_s);
-  const std::pair<HardwareMenu, const char*> items[] = {
-      {HardwareMenu::devices, "row_devices"},
-      {HardwareMenu::printers, "row_printers"},
-      {HardwareMenu::terminal_online, "row_terminal_online"}};
-  for (const auto& [menu, name] : items) {
-    auto* row = menuRow(name, [this, m = menu] { showItem(m); });
-    column->addWidget(row);
-    rows_.push_back(row);
+  // In the order of HardwareMenu, then the empty side; all live as long as the pane.
+  pages_->addWidget(new HardwareConfigDeviceNameView(deps_.printers));
+  for (int i = 0; i < 2; ++i) {
     auto* notice = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::secondaryText));
     notice->setObjectName(u"notAvailable"_s);
     notice->setAlignment(Qt::AlignCenter);
@@ -162,28 +169,73 @@ HardwareContentControlWidget::HardwareContentControlWidget(std::optional<int> su
     notices_.push_back(notice);
   }
   pages_->addWidget(new QWidget);
-  column->addStretch(1);
+  pages_->setCurrentIndex(kEmptyHardwarePage);
   right_ = twoCards(this, list, new GridItemWrapWidget(pages_));
+
+  // A payment setting loaded anew lists the tiles again.
+  if (deps_.settings) {
+    bindSlice(
+        this, *deps_.settings,
+        [](const SettingState& s) { return hardwareMenus(s.paymentMethods()); },
+        [this](const std::vector<HardwareMenu>& menus) { showConnectTiles(menus); });
+  } else {
+    showConnectTiles(hardwareMenus({}));
+  }
   retranslate();
   showItem(hardwareMenuAt(subMenuIndex));
+}
+
+void HardwareContentControlWidget::showConnectTiles(const std::vector<HardwareMenu>& menus) {
+  if (connectSection_) {
+    connectSlot_->removeWidget(connectSection_);
+    connectSection_->hide();
+    connectSection_->deleteLater();
+  }
+  connectRows_.clear();
+  std::vector<QWidget*> rows;
+  for (HardwareMenu menu : menus) {
+    const QString name =
+        menu == HardwareMenu::printers ? u"row_printers"_s : u"row_terminal_online"_s;
+    auto* row = new MenuContentItem(hardwareMenuName(menu), [this, menu] { showItem(menu); });
+    row->setObjectName(name);
+    rows.push_back(row);
+    connectRows_.emplace_back(menu, row);
+  }
+  connectSection_ = new MenuContentSession(kitText("setting.connectAndManage"), rows);
+  connectSlot_->addWidget(connectSection_);
+  connectSection_->show();
+  // New tiles keep their place in the Tab order, right after Device name.
+  QWidget* previous = deviceRow_;
+  for (QWidget* row : rows) {
+    QWidget::setTabOrder(previous, row);
+    previous = row;
+  }
 }
 
 QWidget* HardwareContentControlWidget::shownPage() const {
   return pages_->currentWidget();
 }
 
+QWidget* HardwareContentControlWidget::pageOf(HardwareMenu menu) const {
+  return pages_->widget(static_cast<int>(menu));
+}
+
 void HardwareContentControlWidget::showItem(std::optional<HardwareMenu> menu) {
+  // Tapping the tile shown changes nothing.
+  if (menu == shown_) return;
   shown_ = menu;
-  pages_->setCurrentIndex(menu ? static_cast<int>(*menu) : pages_->count() - 1);
+  pages_->setCurrentIndex(menu ? static_cast<int>(*menu) : kEmptyHardwarePage);
 }
 
 void HardwareContentControlWidget::retranslate() {
   heading_->setText(kitText("setting.hardware"));
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const QString name = hardwareMenuName(static_cast<HardwareMenu>(i));
-    rows_[i]->setTitle(name);
-    notices_[i]->setText(t().setting().pageNotAvailable({.name = name}));
-  }
+  generalSection_->setTitle(kitText("common.general"));
+  deviceRow_->setTitle(hardwareMenuName(HardwareMenu::devices));
+  if (connectSection_) connectSection_->setTitle(kitText("setting.connectAndManage"));
+  for (const auto& [menu, row] : connectRows_) row->setTitle(hardwareMenuName(menu));
+  const HardwareMenu noticed[] = {HardwareMenu::printers, HardwareMenu::terminal_online};
+  for (std::size_t i = 0; i < notices_.size(); ++i)
+    notices_[i]->setText(t().setting().pageNotAvailable({.name = hardwareMenuName(noticed[i])}));
 }
 
 void HardwareContentControlWidget::changeEvent(QEvent* event) {

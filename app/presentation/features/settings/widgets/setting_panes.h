@@ -5,12 +5,16 @@
 // is not saved yet survives switching rows.
 
 #include <QtWidgets/QWidget>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/presentation/features/settings/bloc/general_settings_store.h"
 #include "app/presentation/features/settings/setting_menus.h"
 
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace zelmora {
 
@@ -55,16 +59,28 @@ class GeneralContentControlWidget : public QWidget {
   QStackedWidget* pages_;
 };
 
-// Its pages come with the printer and hardware work; until then each opens a page that says
-// so.
+class PrinterDeviceBloc;
+class SettingCubit;
+
+struct HardwarePaneDeps {
+  std::shared_ptr<SettingCubit> settings;  // its payment methods choose the tiles
+  std::shared_ptr<PrinterDeviceBloc> printers;
+};
+
+// Device name under "General", the entries of hardwareMenus under "Connect and manage", and the
+// page of the chosen one. Printers and Payment terminal selection still say they are not
+// available.
 class HardwareContentControlWidget : public QWidget {
   Q_OBJECT
 
  public:
-  HardwareContentControlWidget(std::optional<int> subMenuIndex, QWidget* parent = nullptr);
+  HardwareContentControlWidget(HardwarePaneDeps deps, std::optional<int> subMenuIndex,
+                               QWidget* parent = nullptr);
 
   std::optional<HardwareMenu> shown() const { return shown_; }
   QWidget* shownPage() const;
+  QWidget* pageOf(HardwareMenu menu) const;
+  QStackedWidget* pages() const { return pages_; }
   void showItem(std::optional<HardwareMenu> menu);
 
  protected:
@@ -73,10 +89,16 @@ class HardwareContentControlWidget : public QWidget {
 
  private:
   void retranslate();
+  void showConnectTiles(const std::vector<HardwareMenu>& menus);
 
+  HardwarePaneDeps deps_;
   std::optional<HardwareMenu> shown_;
   ThemedLabel* heading_;
-  std::vector<MenuContentItem*> rows_;
+  MenuContentSession* generalSection_;
+  MenuContentItem* deviceRow_;
+  QVBoxLayout* connectSlot_;
+  MenuContentSession* connectSection_ = nullptr;
+  std::vector<std::pair<HardwareMenu, MenuContentItem*>> connectRows_;
   std::vector<ThemedLabel*> notices_;
   QWidget* right_;
   QStackedWidget* pages_;

@@ -3,6 +3,7 @@
 // A real storage facade over a temporary folder, for holders that read and write preferences.
 
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <memory>
 
@@ -14,16 +15,20 @@ namespace zelmora_test {
 
 class TempDataManager {
  public:
-  TempDataManager() {
-    zelmora::SharedPreferences::releaseAll();
-    data = zelmora_test::runTask(zelmora::DataManagerImpl::create(
-        zelmora::PreferencesFiles{dir.path()}, dir.path() + QStringLiteral("/boxes"),
-        QStringLiteral("vi"), false));
-    zelmora_test::runTask(data->init());
-  }
+  TempDataManager() { open(); }
   ~TempDataManager() {
     data.reset();
     zelmora::SharedPreferences::releaseAll();
+  }
+
+  // The store closed and opened again from its files, as after a restart. False when something
+  // still holds the old one once pending deletions have run.
+  [[nodiscard]] bool reopen() {
+    const std::weak_ptr<zelmora::DataManagerImpl> previous = data;
+    data.reset();
+    if (!QTest::qWaitFor([&] { return previous.expired(); }, 2000)) return false;
+    open();
+    return true;
   }
 
   // The bytes of every preferences file (main and backup).
@@ -39,6 +44,15 @@ class TempDataManager {
 
   QTemporaryDir dir;
   std::shared_ptr<zelmora::DataManagerImpl> data;
+
+ private:
+  void open() {
+    zelmora::SharedPreferences::releaseAll();
+    data = zelmora_test::runTask(zelmora::DataManagerImpl::create(
+        zelmora::PreferencesFiles{dir.path()}, dir.path() + QStringLiteral("/boxes"),
+        QStringLiteral("vi"), false));
+    zelmora_test::runTask(data->init());
+  }
 };
 
 }  // namespace zelmora_test

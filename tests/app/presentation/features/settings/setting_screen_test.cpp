@@ -11,8 +11,12 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 #include "app/presentation/features/settings/widgets/setting_panes.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
@@ -26,6 +30,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
 
@@ -103,6 +108,10 @@ class SettingScreenTest : public testing::Test {
     sound = std::make_shared<NotificationSoundCubit>(
         std::make_shared<StoredSoundInteractor>(store.data, voiceSupported));
     settingsStore = std::make_shared<ObservedStore>(store.data);
+    PrinterDeviceBlocDeps printerDeps;
+    printerDeps.data = store.data;
+    hardware = {.settings = std::make_shared<SettingCubit>(SettingCubitDeps{.data = store.data}),
+                .printers = std::make_shared<PrinterDeviceBloc>(std::move(printerDeps))};
   }
 
   // The screen closed, the store opened again from its files and new holders made over it.
@@ -115,14 +124,9 @@ class SettingScreenTest : public testing::Test {
     language.reset();
     sound.reset();
     settingsStore.reset();
-    const std::weak_ptr<DataManagerImpl> previous = store.data;
-    store.data.reset();
+    hardware = {};
     // Closed popups and pages let go of the store once their deletion has run.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return previous.expired(); }, 2000));
-    SharedPreferences::releaseAll();
-    store.data = zelmora_test::runTask(DataManagerImpl::create(
-        PreferencesFiles{store.dir.path()}, store.dir.path() + u"/boxes"_s, u"vi"_s, false));
-    zelmora_test::runTask(store.data->init());
+    ASSERT_TRUE(store.reopen());
     makeHolders();
   }
 
@@ -133,6 +137,7 @@ class SettingScreenTest : public testing::Test {
                     .store = settingsStore,
                     .restartApp = [this] { ++restarts; },
                     .orientationSupported = orientationSupported};
+    deps.hardware = hardware;
     deps.canUseHardwareSetting = [hardwareAllowed] { return hardwareAllowed; };
     deps.startDiscovery = [this]() -> QCoro::Task<bool> {
       ++discoveryStarts;
@@ -166,6 +171,7 @@ class SettingScreenTest : public testing::Test {
   std::shared_ptr<LanguageCubit> language;
   std::shared_ptr<NotificationSoundCubit> sound;
   std::shared_ptr<ObservedStore> settingsStore;
+  HardwarePaneDeps hardware;
   Navigator* root;
   SettingScreen* screen = nullptr;
   int restarts = 0;
@@ -229,6 +235,7 @@ TEST_F(SettingScreenTest, RouteTakesItsArgumentsOrRefusesAnotherType) {
   registerSettingRoutes(table, [this] {
     SettingScreenDeps deps;
     deps.general = {.language = language, .sound = sound, .store = settingsStore};
+    deps.hardware = hardware;
     return deps;
   });
   EXPECT_FALSE(table.isPlaceholder(RouteName::setting));
@@ -401,6 +408,56 @@ TEST_F(SettingScreenTest, OrientationIsStoredOnlyAfterConfirmingTheRestart) {
   }
   restartHolders();
   EXPECT_EQ(settingsStore->getAppOrientation(), AppOrientation::landscape);
+}
+
+// A manager of the sample shop names the device on the Hardware pane; the program started
+// again over the same files shows that name.
+TEST_F(SettingScreenTest, ManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
+  zelmora_test::SampleShopProcess shop;
+  const QString baseUrl = shop.waitReady();
+  ASSERT_FALSE(baseUrl.isEmpty()) << "the sample shop did not start";
+  {
+    auto user = zelmora_test::userOfSampleShop(baseUrl, store.data);
+    std::optional<QString> signInError = u"no answer"_s;
+    zelmora_test::runTask(user->login(u"ZELCAFE"_s, u"0901000001"_s, u"111111"_s,
+                                      [&](std::optional<QString> e) { signInError = e; }));
+    ASSERT_EQ(signInError, std::nullopt);
+    std::optional<Shop> dollarShop;
+    for (const Shop& s : *user->state().shops)
+      if (s.shopId == u"shop-sf"_s) dollarShop = s;
+    ASSERT_TRUE(dollarShop);
+    zelmora_test::runTask(user->selectShop(*dollarShop));
+    ASSERT_TRUE(user->state().user);
+
+    SettingScreenDeps deps;
+    deps.general = {.language = language, .sound = sound, .store = settingsStore};
+    deps.hardware = hardware;
+    deps.canUseHardwareSetting = hardwareRightOf(user);
+    root->open(std::make_unique<Route>(RouteSettings{u"/setting"_s}, [&] {
+      return screen = new SettingScreen(deps, {1, 0});
+    }));
+    SettingContainer* container = screen->container();
+    EXPECT_EQ(container->controller()->selectedId(), u"hardware"_s)
+        << "the manager may change the hardware";
+    HardwareContentControlWidget* pane = container->hardwarePane();
+    EXPECT_EQ(pane->shown(), HardwareMenu::devices);
+    auto* field = named<QLineEdit>(pane, u"deviceNameField"_s);
+    EXPECT_EQ(field->text(), u"Printer"_s);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, u"Counter 2"_s);
+    tap(named(pane, u"deviceNameSave"_s));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return store.data->getPrinterName() == u"Counter 2"_s; }, 2000));
+    while (root->pop()) {
+    }
+  }
+
+  restartHolders();
+  open({1, 0});
+  auto* field = named<QLineEdit>(screen->container()->hardwarePane(), u"deviceNameField"_s);
+  EXPECT_EQ(field->text(), u"Counter 2"_s);
+  EXPECT_EQ(hardware.printers->deviceName(), u"Counter 2"_s);
 }
 
 class DefaultCountryTest : public SettingScreenTest {

@@ -1,0 +1,82 @@
+#pragma once
+
+// The sample shop program on a free loopback port, without its broker, and the session holder
+// that signs in to it.
+
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <chrono>
+#include <memory>
+
+#include "app/common/network/dio_client.h"
+#include "app/common/network/network_session.h"
+#include "app/common/network/platform_device_lookup.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/data/datasources/remote/auth_api.h"
+#include "app/data/datasources/remote/shift_api.h"
+#include "app/data/repositories/auth_repository_impl.h"
+#include "app/data/repositories/shift_repository_impl.h"
+#include "app/env/env.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora_test {
+
+// Stopped at the end.
+class SampleShopProcess {
+ public:
+  SampleShopProcess() {
+    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"),
+                           QStringLiteral("--no-broker"), QStringLiteral("--state-dir"),
+                           state_.path()});
+    process_.start();
+  }
+  ~SampleShopProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(5000);
+  }
+  // The base URL once the program says it is ready; empty when it did not within the bound.
+  QString waitReady() {
+    const QRegularExpression ready(QStringLiteral("ready: (http://127\\.0\\.0\\.1:\\d+)"));
+    QString out;
+    (void)QTest::qWaitFor(
+        [&] {
+          out += QString::fromUtf8(process_.readAllStandardOutput());
+          return ready.match(out).hasMatch() || process_.state() == QProcess::NotRunning;
+        },
+        20000);
+    const auto match = ready.match(out);
+    return match.hasMatch() ? match.captured(1) : QString();
+  }
+
+ private:
+  QTemporaryDir state_;
+  QProcess process_;
+};
+
+// The real client pipeline, the sign-in and shift repositories and the user holder over `data`,
+// talking to the sample shop at `baseUrl`.
+inline std::shared_ptr<zelmora::UserCubit> userOfSampleShop(
+    const QString& baseUrl, const std::shared_ptr<zelmora::DataManagerImpl>& data) {
+  using namespace zelmora;
+  auto tokens = std::make_shared<DataManagerTokenStorage>(data);
+  runTask(tokens->load());
+  auto client =
+      DioClient::setup({.defaultBaseUrl = baseUrl,
+                        .auth = {.tokens = tokens,
+                                 .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
+                                 .session = std::make_shared<SessionSignals>(),
+                                 .shared = std::make_shared<AuthSharedState>()},
+                        .callTimeout = std::chrono::milliseconds(10000)});
+  auto auth =
+      std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client), data, tokens);
+  auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
+  return std::make_shared<UserCubit>(nullptr, auth, shifts);
+}
+
+}  // namespace zelmora_test
