@@ -196,7 +196,7 @@ void CartLinesView::setLines(const SharedList<Product>& items) {
     if (auto found = byUuid_.find(uuid); found != byUuid_.end() && !kept.count(uuid)) {
       row = found->second;
       byUuid_.erase(found);
-      row->setLine(*it);
+      if (!(row->line() == *it)) row->setLine(*it);
     } else {
       row = new CartItemWidget(deps_, *it, {}, widget());
     }
@@ -205,6 +205,8 @@ void CartLinesView::setLines(const SharedList<Product>& items) {
   }
   for (auto& [uuid, row] : byUuid_) delete row;
   byUuid_ = std::move(kept);
+  // A merge or a changed line keeps the order: the layout and the Tab order stay as they are.
+  if (order == rows()) return;
   for (auto* row : order) column_->removeWidget(row);
   QWidget* previous = tabAnchor_;
   for (size_t i = 0; i < order.size(); ++i) {
