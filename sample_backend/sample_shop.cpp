@@ -124,6 +124,8 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/management/customer-coupons", &SampleShop::customerCoupons, true},
       {"POST", "/api/v1/kiosk/order/apply-discount", &SampleShop::applyDiscount, true},
       {"POST", "/api/v1/kiosk/management/discount-item", &SampleShop::discountItem, true},
+      {"POST", "/api/v1/kiosk/orders/place-order", &SampleShop::placeOrder, true},
+      {"POST", "/api/v1/kiosk/unique-ticket", &SampleShop::uniqueTicket, true},
       {"POST", "/api/v1/kiosk/management/shift/check-in", &SampleShop::checkIn, true},
       {"PUT", "/api/v1/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
       {"PUT", "/api/v2/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
@@ -149,6 +151,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v2/receipts/transaction/decline/", &SampleShop::declinedTransactionReceipt},
       {"DELETE", "/api/v1/kiosk/management/discounts/", &SampleShop::deleteDiscount},
       {"GET", "/api/v1/kiosk/management/discount-coupon/", &SampleShop::couponByCode},
+      {"GET", "/api/v1/kiosk/orders/", &SampleShop::order},
   };
 }
 
@@ -1043,6 +1046,101 @@ HttpResponse SampleShop::discountItem(const HttpRequest& request, const QString&
                 {{"field", "discount"}, {"expected", "a sane value"}});
   return ok({{"price", price},
              {"discountId", u"item-discount-%1"_s.arg(++discountCounter_).toStdString()}});
+}
+
+// ---- orders ----------------------------------------------------------------------------------
+
+bool SampleShop::ticketTaken(const QString& shopId, qint64 ticket, const QString& exceptId) const {
+  for (const auto& [id, order] : orders_) {
+    if (id == exceptId || order.value("shopId", std::string()) != shopId.toStdString()) continue;
+    if (order.value("status", std::string()) != "open") continue;
+    const Json& held = order.value("ticketNumber", Json());
+    if (held.is_number_integer() && held.get<qint64>() == ticket) return true;
+  }
+  return false;
+}
+
+HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto shopId = check.text("shopId", false);
+  const auto tableId = check.text("tableId", false);
+  const Json items = body->value("orderItems", Json());
+  const bool toGo = body->value("toGo", Json()).is_boolean() && (*body)["toGo"].get<bool>();
+  const Json ticket = body->value("ticketNumber", Json());
+  if (!ticket.is_null() && !ticket.is_number_integer())
+    check.faults.push_back({{"field", "ticketNumber"}, {"expected", "a whole number"}});
+  if (!items.is_array() || items.empty())
+    check.faults.push_back({{"field", "orderItems"}, {"expected", "a list of lines"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  SampleShopData& shop = currentShop();
+
+  double subTotal = 0;
+  for (const auto& item : items) {
+    BodyCheck line{item};
+    const auto productId = line.text("productId", true);
+    const auto price = line.number("price");
+    const auto qty = line.number("qty");
+    if (!line.ok() || *qty <= 0 || *price < 0)
+      return fail(request, 400, "invalid_request",
+                  Json::array({{{"field", "orderItems"},
+                                {"expected", "lines with a product, a price and qty above 0"}}}));
+    const bool known = std::any_of(shop.products.begin(), shop.products.end(), [&](const Json& p) {
+      return p.value("id", std::string()) == productId->toStdString();
+    });
+    if (!known) return fail(request, 400, "product_not_found", Json::array({item}));
+    const Json off = item.value("discountAmount", Json());
+    subTotal += *price * *qty - (off.is_number() ? off.get<double>() : 0);
+  }
+  const zelmora::TableInfo* table = nullptr;
+  if (!toGo) {
+    for (const auto& t : shop.tables) {
+      if (tableId && t.id == *tableId) table = &t;
+    }
+    if (!table) return fail(request, 400, "table_not_found");
+  }
+  if (ticket.is_number_integer() && ticketTaken(shop.id(), ticket.get<qint64>(), QString()))
+    return fail(request, 400, "ticket_number_is_duplicated");
+
+  const QString id = u"order-%1"_s.arg(++orderCounter_);
+  Json order = *body;
+  order["id"] = id.toStdString();
+  order["shopId"] = shop.id().toStdString();
+  order["status"] = "open";
+  order["subTotal"] = subTotal;
+  if (table) order["tableName"] = table->name.value_or(QString()).toStdString();
+  orders_[id] = order;
+  const Json grandTotal = body->value("grandTotal", Json());
+  return ok({{"result", true},
+             {"orderId", id.toStdString()},
+             {"grandTotal", grandTotal.is_number() ? grandTotal.get<double>() : subTotal}});
+}
+
+HttpResponse SampleShop::uniqueTicket(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto shopId = check.text("shopId", false);
+  const auto orderId = check.text("orderId", false);
+  const Json ticket = body->value("ticketNumber", Json());
+  if (!ticket.is_number_integer())
+    check.faults.push_back({{"field", "ticketNumber"}, {"expected", "a whole number"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  if (!sameShop(request, shopId, refusal)) return refusal;
+  return ok(!ticketTaken(session_->shopId, ticket.get<qint64>(), orderId.value_or(QString())));
+}
+
+HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderId) {
+  const auto found = orders_.find(orderId);
+  // Another shop's order is as unknown as a missing one.
+  if (found == orders_.end() ||
+      found->second.value("shopId", std::string()) != session_->shopId.toStdString())
+    return fail(request, 404, "order_not_found");
+  return ok(found->second);
 }
 
 // ---- content host ----------------------------------------------------------------------------

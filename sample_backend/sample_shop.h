@@ -59,6 +59,8 @@ class SampleShop {
   void setTemplateAnswer(TemplateAnswer answer) { templateAnswer_ = answer; }
   // The print log records received, oldest first: {"shopId", "record"}.
   const Json& printLogs() const { return printLogs_; }
+  // The placed orders in the server's form, by id: one store for every shop.
+  const std::map<QString, Json>& orders() const { return orders_; }
 
  private:
   struct Session {
@@ -132,6 +134,12 @@ class SampleShop {
   HttpResponse couponByCode(const HttpRequest&, const QString& code);
   HttpResponse applyDiscount(const HttpRequest&, const QString&);
   HttpResponse discountItem(const HttpRequest&, const QString&);
+  // Orders
+  HttpResponse placeOrder(const HttpRequest&, const QString&);
+  HttpResponse uniqueTicket(const HttpRequest&, const QString&);
+  HttpResponse order(const HttpRequest&, const QString& orderId);
+  // An open order of the shop other than `exceptId` holds the ticket number.
+  bool ticketTaken(const QString& shopId, qint64 ticket, const QString& exceptId) const;
   // The shop's discount or manual discount of that id; null when none.
   Json findDiscount(const QString& id);
   // The coupon of that code the phone may use; null when none.
@@ -181,6 +189,8 @@ class SampleShop {
   std::map<QString, std::pair<QString, Json>> manualDiscounts_;  // by id: shop id, discount
   int discountCounter_ = 0;
   int quickProductCounter_ = 0;
+  std::map<QString, Json> orders_;
+  int orderCounter_ = 0;
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {
     QByteArray method;

@@ -36,6 +36,8 @@ struct AppConstants {
   static constexpr double kIconButtonSmallSize = 40;
   static constexpr double kStandardBorderRadius = 12;
   static constexpr double kDefaultPadding = 16;
+  // The cart panel beside the catalogue.
+  static constexpr double withRightSide = 440;
 };
 
 }  // namespace zelmora

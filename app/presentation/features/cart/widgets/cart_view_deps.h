@@ -24,6 +24,7 @@ class UserCubit;
 struct Customer;
 struct OrderInformation;
 struct Product;
+struct TableInfo;
 
 // The sale screen's dialog hub as the cart views use it. Each operation opens one sheet over
 // `context` and completes when the sheet closes; the views act on no result. MainModal::forCart
@@ -51,6 +52,16 @@ class SaleModals {
       QWidget* context, std::optional<QString> customerId) = 0;
   // "Information": the money breakdown.
   virtual QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info) = 0;
+  // "Table" with `selectedId` marked; the sheet stays open until closeSheet.
+  virtual QCoro::Task<> showChooseTableModal(QWidget* context, std::optional<QString> selectedId,
+                                             std::function<void(const TableInfo&)> onChosen) = 0;
+  // "Input ticket number", empty: a number stays with the sheet until closeSheet, a removal
+  // closes it.
+  virtual QCoro::Task<> showChooseTicketModal(QWidget* context,
+                                              std::function<void(std::int64_t)> onSelected,
+                                              std::function<void()> onRemoved) = 0;
+  // Closes the sheet on top of `context`'s window.
+  virtual void closeSheet(QWidget* context) = 0;
 };
 
 struct CartViewDeps {

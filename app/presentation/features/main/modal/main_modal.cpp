@@ -427,6 +427,23 @@ class CartModals final : public SaleModals {
     auto shown = MainModal::showOrderInformationModal(context, std::move(info));
     co_await std::move(shown);
   }
+  QCoro::Task<> showChooseTableModal(QWidget* context, std::optional<QString> selectedId,
+                                     std::function<void(const TableInfo&)> onChosen) override {
+    auto shown = MainModal::showChooseTableModal(context, holders_, std::move(onChosen),
+                                                 std::nullopt, std::move(selectedId));
+    co_await std::move(shown);
+  }
+  QCoro::Task<> showChooseTicketModal(QWidget* context,
+                                      std::function<void(std::int64_t)> onSelected,
+                                      std::function<void()> onRemoved) override {
+    auto shown = MainModal::showChooseTicketModal(
+        context, holders_, [onSelected = std::move(onSelected)](qint64 n) { onSelected(n); },
+        std::move(onRemoved));
+    co_await std::move(shown);
+  }
+  void closeSheet(QWidget* context) override {
+    if (auto* navigator = rootNavigatorOf(context)) navigator->pop();
+  }
 
  private:
   SaleHolders holders_;

@@ -84,6 +84,10 @@ class RecordingModals final : public SaleModals {
     QString note;
     std::optional<QString> customerId;
     std::optional<OrderInformation> info;
+    std::optional<QString> selectedId;
+    std::function<void(const TableInfo&)> onTable;
+    std::function<void(std::int64_t)> onTicket;
+    std::function<void()> onTicketRemoved;
   };
   std::vector<Call> calls;
   // What the note sheet and the customer picker complete with (none: dismissed).
@@ -140,6 +144,21 @@ class RecordingModals final : public SaleModals {
     record(qs("info")).info = std::move(info);
     co_return;
   }
+  QCoro::Task<> showChooseTableModal(QWidget*, std::optional<QString> selectedId,
+                                     std::function<void(const TableInfo&)> onChosen) override {
+    Call& call = record(qs("table"));
+    call.selectedId = std::move(selectedId);
+    call.onTable = std::move(onChosen);
+    co_return;
+  }
+  QCoro::Task<> showChooseTicketModal(QWidget*, std::function<void(std::int64_t)> onSelected,
+                                      std::function<void()> onRemoved) override {
+    Call& call = record(qs("ticket"));
+    call.onTicket = std::move(onSelected);
+    call.onTicketRemoved = std::move(onRemoved);
+    co_return;
+  }
+  void closeSheet(QWidget*) override { record(qs("close")); }
   QStringList ops() const {
     QStringList out;
     for (const Call& c : calls) out << c.op;

@@ -1,0 +1,124 @@
+#pragma once
+
+// The cart panel beside the catalogue on the tablet and desktop: the strip of open carts, the
+// active cart's header, customer fields, lines and footer, and placing the order with its
+// checks. Everything it shows lives in CartBloc; the panel keeps only what it last drew.
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/common/bloc/shared_list.h"
+#include "app/data/models/product.h"
+#include "app/presentation/common/cart/cart_state.h"
+#include "app/presentation/features/cart/widgets/cart_view_deps.h"
+#include "app/presentation/kit/screen_base.h"
+#include "app/presentation/routes/route_args.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace zelmora {
+
+class BottomInfoWidget;
+class CartClientItemWidget;
+class CartCustomerInfoFieldsWidget;
+class CartHeaderInfoWidget;
+class CartItemWidget;
+class FocusTapTarget;
+class PrinterDeviceBloc;
+struct PrintKitchenReceiptEvent;
+
+struct CartPanelDeps {
+  CartViewDeps view;
+  // Where the kitchen tickets of a placed order go; never awaited. Empty: nothing prints.
+  std::function<void(PrintKitchenReceiptEvent)> printKitchenReceipt;
+  // Opens "/payment"; empty: the root navigator's route.
+  std::function<void(PaymentArgs)> openPayment;
+};
+
+// The kitchen-ticket hook over the app-wide printer holder.
+std::function<void(PrintKitchenReceiptEvent)> kitchenTicketsTo(
+    std::shared_ptr<PrinterDeviceBloc> printer);
+
+// One tab per open cart in the cart map's order, numbered from 0, and "+" after them.
+class CartClientListHeaderWidget : public QWidget {
+ public:
+  explicit CartClientListHeaderWidget(std::shared_ptr<CartBloc> cart, QWidget* parent = nullptr);
+
+  const std::vector<CartClientItemWidget*>& tabs() const { return tabs_; }
+  FocusTapTarget* addButton() const { return add_; }
+
+ private:
+  struct Shown {
+    std::vector<QString> ids;
+    QString active;
+    bool operator==(const Shown&) const = default;
+  };
+  void render(const Shown& shown);
+
+  std::shared_ptr<CartBloc> cart_;
+  QWidget* mark_;  // where the tabs go in the Tab order
+  QHBoxLayout* strip_;
+  std::vector<CartClientItemWidget*> tabs_;
+  std::vector<QWidget*> separators_;
+  FocusTapTarget* add_;
+};
+
+// The active cart's lines, newest first, one row per line uuid; rows are kept and updated in
+// place while their line stays.
+class CartLinesView : public QScrollArea {
+ public:
+  explicit CartLinesView(CartViewDeps deps, QWidget* parent = nullptr);
+
+  void setLines(const SharedList<Product>& items);
+  // The rows follow `anchor` in the Tab order (a widget that takes the focus).
+  void setTabAnchor(QWidget* anchor) { tabAnchor_ = anchor; }
+  // Top to bottom.
+  std::vector<CartItemWidget*> rows() const;
+
+ private:
+  CartViewDeps deps_;
+  QWidget* tabAnchor_ = nullptr;
+  QVBoxLayout* column_;
+  std::map<QString, CartItemWidget*> byUuid_;
+};
+
+class CartInfoWidget : public ScreenBase {
+ public:
+  explicit CartInfoWidget(CartPanelDeps deps, QWidget* parent = nullptr);
+
+  CartClientListHeaderWidget* clients() const { return clients_; }
+  CartHeaderInfoWidget* header() const { return header_; }
+  CartCustomerInfoFieldsWidget* customerFields() const { return customer_; }
+  CartLinesView* lines() const { return lines_; }
+  BottomInfoWidget* footer() const { return footer_; }
+
+  // The place button: the active cart's checks in order, then the placement.
+  void onPlaceOrder();
+  // The table picker; a choice sets the table and then the guest count.
+  void chooseTable();
+  // The ticket sheet; an accepted number from placing places again.
+  void chooseTicket(bool isPlaceOrder);
+
+ private:
+  void onStatusChanged(const CartState& state);
+  void onPlaced(const CartState& state);
+  void setGuests(const TableInfo& table);
+
+  CartPanelDeps deps_;
+  CartClientListHeaderWidget* clients_;
+  CartHeaderInfoWidget* header_;
+  CartCustomerInfoFieldsWidget* customer_;
+  CartLinesView* lines_;
+  BottomInfoWidget* footer_;
+  CartStatus status_ = CartStatus::initial;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,112 @@
+// The sample shop's order store: placing, the ticket check and reading an order back.
+
+#include <gtest/gtest.h>
+
+#include "tests/sample_backend/sample_shop_fixture.h"
+
+namespace zelmora_test {
+namespace {
+
+constexpr const char* kPlace = "/api/v1/kiosk/orders/place-order";
+constexpr const char* kTicket = "/api/v1/kiosk/unique-ticket";
+
+class SampleOrdersTest : public SampleShopTest {
+ protected:
+  static Json lines(const char* product = "hcm-p001", double qty = 2) {
+    return Json::array({{{"productId", product}, {"qty", qty}, {"price", 3500000.0}}});
+  }
+  Json place(const QByteArray& token, Json body, int status = 200) {
+    const auto response = send("POST", kPlace, body.dump(), token);
+    EXPECT_EQ(response.status, status) << response.body.toStdString();
+    return json(response);
+  }
+  bool ticketFree(const QByteArray& token, Json body) {
+    const auto response = send("POST", kTicket, body.dump(), token);
+    EXPECT_EQ(response.status, 200) << response.body.toStdString();
+    return json(response)["data"] == true;
+  }
+};
+
+TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
+  const QByteArray token = signIn();
+  const Json placed = place(token, {{"shopId", "shop-hcm"},
+                                    {"toGo", false},
+                                    {"tableId", "hcm-t1"},
+                                    {"orderItems", lines()},
+                                    {"grandTotal", 7000000.0},
+                                    {"pax", 3}});
+  ASSERT_TRUE(placed["data"]["result"].get<bool>());
+  const std::string id = placed["data"]["orderId"];
+  EXPECT_EQ(placed["data"]["grandTotal"], 7000000.0);
+
+  const auto read = send("GET", ("/api/v1/kiosk/orders/" + id).c_str(), {}, token);
+  ASSERT_EQ(read.status, 200);
+  const Json order = json(read)["data"];
+  EXPECT_EQ(order["status"], "open");
+  EXPECT_EQ(order["tableId"], "hcm-t1");
+  EXPECT_EQ(order["pax"], 3);
+  EXPECT_EQ(order["orderItems"], lines());
+  EXPECT_EQ(shop->orders().size(), 1u);
+
+  // Another shop's session does not see it; an unknown id is not found either.
+  const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
+  EXPECT_EQ(send("GET", ("/api/v1/kiosk/orders/" + id).c_str(), {}, sf).status, 404);
+  EXPECT_EQ(send("GET", "/api/v1/kiosk/orders/order-99", {}, token).status, 404);
+}
+
+TEST_F(SampleOrdersTest, APlacementWithBadLinesOrTableIsRefusedAndNothingStored) {
+  const QByteArray token = signIn();
+  struct Case {
+    const char* name;
+    Json body;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"no lines", {{"toGo", true}, {"orderItems", Json::array()}}, "invalid_request"},
+      {"zero quantity", {{"toGo", true}, {"orderItems", lines("hcm-p001", 0)}}, "invalid_request"},
+      {"foreign product", {{"toGo", true}, {"orderItems", lines("sf-p001")}}, "product_not_found"},
+      {"dine-in without table", {{"toGo", false}, {"orderItems", lines()}}, "table_not_found"},
+      {"another shop's table",
+       {{"toGo", false}, {"tableId", "sf-t1"}, {"orderItems", lines()}},
+       "table_not_found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto response = send("POST", kPlace, c.body.dump(), token);
+    EXPECT_EQ(response.status, 400);
+    EXPECT_EQ(error(response).error, QString::fromUtf8(c.error));
+  }
+  EXPECT_TRUE(shop->orders().empty());
+  // Another shop's id in the body is refused.
+  const Json body = {{"shopId", "shop-sf"}, {"toGo", true}, {"orderItems", lines()}};
+  EXPECT_EQ(send("POST", kPlace, body.dump(), token).status, 403);
+}
+
+TEST_F(SampleOrdersTest, ATicketNumberIsHeldByOneOpenOrderOfTheShop) {
+  const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
+  EXPECT_TRUE(ticketFree(sf, {{"ticketNumber", 12}, {"shopId", "shop-sf"}}));
+  const Json body = {{"shopId", "shop-sf"},
+                     {"toGo", true},
+                     {"ticketNumber", 12},
+                     {"orderItems", lines("sf-p001", 1)},
+                     {"discountIds", {"sf-d-member"}},
+                     {"coupon", {{"couponCode", "ZEL10"}}}};
+  const std::string id = place(sf, body)["data"]["orderId"];
+  const Json stored = shop->orders().at(QString::fromStdString(id));
+  EXPECT_EQ(stored["discountIds"], Json::array({"sf-d-member"}));
+  EXPECT_EQ(stored["coupon"]["couponCode"], "ZEL10");
+
+  EXPECT_FALSE(ticketFree(sf, {{"ticketNumber", 12}, {"shopId", "shop-sf"}}));
+  // The order's own number is free for it; another number is free for anyone.
+  EXPECT_TRUE(ticketFree(sf, {{"ticketNumber", 12}, {"orderId", id}}));
+  EXPECT_TRUE(ticketFree(sf, {{"ticketNumber", 13}}));
+  // A second order with 12 is refused; the number is the shop's, not the brand's.
+  EXPECT_EQ(error(send("POST", kPlace, body.dump(), sf)).error,
+            QStringLiteral("ticket_number_is_duplicated"));
+  const QByteArray hcm = signIn();
+  EXPECT_TRUE(ticketFree(hcm, {{"ticketNumber", 12}}));
+  EXPECT_EQ(send("POST", kTicket, Json{{"ticketNumber", "12"}}.dump(), sf).status, 400);
+}
+
+}  // namespace
+}  // namespace zelmora_test
