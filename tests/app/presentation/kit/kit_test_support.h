@@ -1,9 +1,13 @@
 #pragma once
 
-// Shared pieces of the kit tests: a virtual clock for the tap throttle, a scale reset, and a
-// catcher for failures of screen coroutines.
+// Shared pieces of the kit tests: a virtual clock for the tap throttle, a scale reset, a
+// catcher for failures of screen coroutines, and mounting a widget on an active window.
+
+#include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
+#include <QtTest/QTest>
+#include <QtWidgets/QLayout>
 #include <memory>
 
 #include "app/presentation/kit/screen_base.h"
@@ -35,5 +39,18 @@ struct CaughtUiFailures {
   }
   ~CaughtUiFailures() { zelmora::setUiFailureSink(previous); }
 };
+
+// Shows `widget` in `column` of the window `root` and makes that window active: keyboard
+// focus and Tab walks need an active window.
+template <class W>
+W* mountOnActiveWindow(QLayout* column, QWidget* root, W* widget) {
+  column->addWidget(widget);
+  widget->show();  // a child added to a shown page would show only on the next pass
+  root->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
+  root->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(root));
+  return widget;
+}
 
 }  // namespace zelmora_test

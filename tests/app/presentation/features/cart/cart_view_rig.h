@@ -333,13 +333,7 @@ class CartViewRig : public order_test::OrderFixture {
   // Shows `widget` on the page of an active window.
   template <class W>
   W* mount(W* widget) {
-    column->addWidget(widget);
-    widget->show();  // a child added to a shown page would show only on the next pass
-    root->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
-    root->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(root));
-    return widget;
+    return zelmora_test::mountOnActiveWindow(column, root, widget);
   }
 
   void click(QWidget* w) {

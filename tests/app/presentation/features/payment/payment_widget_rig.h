@@ -50,13 +50,7 @@ class WidgetRig {
   // Shows `widget` on the page of an active window.
   template <class W>
   W* mount(W* widget) {
-    column->addWidget(widget);
-    widget->show();
-    root->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
-    root->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(root));
-    return widget;
+    return zelmora_test::mountOnActiveWindow(column, root, widget);
   }
 
   void click(QWidget* w) {
