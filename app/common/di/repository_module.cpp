@@ -81,7 +81,14 @@ QCoro::Task<> RepositoryModule::provides(ServiceLocator& locator) {
   });
   // One of each for the process: the sync manager owns the single download in flight.
   l->registerLazySingleton<ReceiptRepository>([l] {
-    return std::make_shared<ReceiptRepositoryImpl>(l->get<ReceiptApi>(), l->get<DataManager>());
+    ReceiptRepositoryOptions options;
+    // Looked up per ticket: the sync manager itself needs this repository.
+    options.cachedTemplate = [l](QString type) {
+      return l->get<ReceiptSyncManager>()->getCachedTemplate(std::move(type));
+    };
+    options.appRepository = [l] { return l->get<AppRepository>(); };
+    return std::make_shared<ReceiptRepositoryImpl>(l->get<ReceiptApi>(), l->get<DataManager>(),
+                                                   std::move(options));
   });
   l->registerLazySingleton<ReceiptSyncManager>([l] {
     return std::make_shared<ReceiptSyncManager>(l->get<ReceiptRepository>(), l->get<DataManager>());

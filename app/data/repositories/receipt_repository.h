@@ -11,9 +11,34 @@
 
 #include "app/common/network/base_response.h"
 #include "app/data/models/customer.h"
+#include "app/data/models/prepared_kitchen_print.h"
 #include "app/data/models/requests/print_log_request.h"
 
 namespace zelmora {
+
+// One kitchen station's ticket: the station's switches, who and where, and what to print.
+struct KitchenReceiptRequest {
+  QString orderId;  // empty when the caller has none
+  bool applyAllCategories = false;
+  std::vector<QString> categoryIds;
+  QString employeeName;
+  QString stationName;
+  bool isCancel = false;
+  bool isVoid = false;
+  bool allowPrintOrderStation = false;  // also list the lines other stations make
+  bool printPaxCount = false;
+  std::vector<QString> productIds;
+  bool separateItems = false;  // one row per portion
+  bool showPrice = false;
+  QString fontWeight;  // the station's font size name ("small", "medium")
+  bool cutPerItem = false;
+  bool splitComboItem = false;
+  // Rows captured by the kitchen print targets; none or empty: the lines of the order.
+  std::optional<Json> orderItems;
+  std::optional<PreparedKitchenPrint> prepared;
+  std::optional<QString> oldTableName;
+  std::optional<QString> newTableName;
+};
 
 class ReceiptRepository {
  public:
@@ -43,6 +68,12 @@ class ReceiptRepository {
   // Carries "isNewShift" from the feature configuration when it is known.
   virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftTotalReceipt(
       std::optional<QString> shiftId) = 0;
+
+  // The HTML of one station's kitchen ticket from the cached kitchen template. Never fails:
+  // any error, and a ticket without a line of its own, give isSuccess false with the error
+  // "Failed to retrieve kitchen receipt template", so the caller composes the ticket directly.
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getKitchenReceipt(
+      KitchenReceiptRequest request) = 0;
 
   // Posts one record; errors reach the caller and nothing is retried. Build the record in a
   // statement of its own before awaiting (a braced temporary in the awaited statement is

@@ -10,6 +10,8 @@
 
 namespace zelmora {
 
+class AppRepository;
+
 struct ReceiptRepositoryOptions {
   // Whether the stations print HTML rendered on the device; none: the environment's
   // `enablePrinterV2`.
@@ -17,6 +19,14 @@ struct ReceiptRepositoryOptions {
   // The feature switch sent as "isNewShift"; none: the shift section of the loaded feature
   // configuration, nothing while no configuration is loaded.
   std::function<std::optional<bool>()> newShift;
+  // The cached template record of a receipt type (the sync manager's lookup); none: the
+  // built-in fallback template.
+  std::function<QCoro::Task<Json>(QString type)> cachedTemplate;
+  // Where the order as printed is fetched; none: kitchen tickets without captured content have
+  // no order.
+  std::function<std::shared_ptr<AppRepository>()> appRepository;
+  // The signed-in user's name; none, or an answer of none: no user holder is registered.
+  std::function<std::optional<QString>()> signedInUserName;
 };
 
 class ReceiptRepositoryImpl final : public ReceiptRepository {
@@ -40,6 +50,12 @@ class ReceiptRepositoryImpl final : public ReceiptRepository {
   QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftTotalReceipt(
       std::optional<QString> shiftId) override;
   QCoro::Task<BaseResponse<bool>> logPrint(PrintLogRequest record) override;
+  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getKitchenReceipt(
+      KitchenReceiptRequest request) override;
+
+  // The size rules a kitchen ticket carries ahead of its HTML; the render page reads the sizes
+  // from the first declaration of each rule.
+  static QString kitchenStyleBlock(int baseFontSize);
 
   // The envelope of a template package body: success when "isSuccess" or "success" is true or
   // "statusCode" or "code" is the integer 200, or when none of "isSuccess", "success" and

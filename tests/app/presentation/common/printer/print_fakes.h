@@ -77,6 +77,9 @@ class RecordingReceipts final : public zelmora::ReceiptRepository {
   }
   QCoro::Task<Receipt> getShiftProductReceipt(std::optional<QString>) override { throw unused(); }
   QCoro::Task<Receipt> getShiftTotalReceipt(std::optional<QString>) override { throw unused(); }
+  QCoro::Task<Receipt> getKitchenReceipt(zelmora::KitchenReceiptRequest) override {
+    throw unused();
+  }
   QCoro::Task<zelmora::BaseResponse<bool>> logPrint(zelmora::PrintLogRequest record) override {
     logged.push_back(record);
     if (failLog) throw std::runtime_error("log server down");
