@@ -32,6 +32,7 @@
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "app/data/repositories/serving_order_repository_impl.h"
 #include "app/data/repositories/shift_repository_impl.h"
+#include "app/data/repositories/signed_in_user.h"
 #include "app/data/repositories/table_repository_impl.h"
 
 namespace zelmora {
@@ -87,6 +88,10 @@ QCoro::Task<> RepositoryModule::provides(ServiceLocator& locator) {
       return l->get<ReceiptSyncManager>()->getCachedTemplate(std::move(type));
     };
     options.appRepository = [l] { return l->get<AppRepository>(); };
+    options.signedInUserName = [l]() -> std::optional<QString> {
+      const auto user = l->tryGet<SignedInUser>();
+      return user ? user->name() : std::nullopt;
+    };
     return std::make_shared<ReceiptRepositoryImpl>(l->get<ReceiptApi>(), l->get<DataManager>(),
                                                    std::move(options));
   });

@@ -237,7 +237,7 @@ void KitchenReceiptRows::fromCaptured(Rows& rows, const Json& captured) const {
   if (prepared && prepared->orderPrint.orderItems.size() < captured.size())
     throw std::runtime_error("Prepared target rows must align with captured rows");
   for (std::size_t i = 0; i < captured.size(); ++i) {
-    const Json& row = captured[i];
+    const Json row = captured[i].is_object() ? captured[i] : Json::object();
     const OrderItemPrint* line = prepared ? &prepared->orderPrint.orderItems[i] : findMatch(row);
     Json n = normalize(row, line);
     const double q = numeric(n["Qty"]).value_or(1);
@@ -257,7 +257,7 @@ void KitchenReceiptRows::fromCaptured(Rows& rows, const Json& captured) const {
 
 bool KitchenReceiptRows::isComponent(const Json& row) const {
   return isTrue(present(row, "isSplitComboChild")) ||
-         (request_.splitComboItem && !linkedNameOf(row).isEmpty());
+         (request_.splitComboItem && present(row, "linkedProductName"));
 }
 
 const OrderItemPrint* KitchenReceiptRows::findMatch(const Json& row) const {

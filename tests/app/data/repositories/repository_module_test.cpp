@@ -34,6 +34,7 @@
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "app/data/repositories/serving_order_repository.h"
 #include "app/data/repositories/shift_repository.h"
+#include "app/data/repositories/signed_in_user.h"
 #include "app/data/repositories/table_repository.h"
 #include "repository_fixture.h"
 
@@ -106,6 +107,38 @@ TEST_F(RepositoryModuleTest, TheReceiptRepositoryAndItsSyncManagerAreSingletons)
   EXPECT_EQ(locator.get<ReceiptRepository>(), locator.get<ReceiptRepository>());
   ASSERT_TRUE(locator.get<ReceiptSyncManager>());
   EXPECT_EQ(locator.get<ReceiptSyncManager>(), locator.get<ReceiptSyncManager>());
+}
+
+// A kitchen ticket reaches the cached template, the order as printed (through its decoding) and
+// the signed-in user through the module's wiring.
+TEST_F(RepositoryModuleTest, KitchenTicketsUseTheCachedTemplateTheOrderPrintAndTheUser) {
+  class NamedUser final : public SignedInUser {
+   public:
+    std::optional<QString> name() const override { return QStringLiteral("Lan"); }
+  };
+  registerApis();
+  locator.registerSingleton<SignedInUser>(std::make_shared<NamedUser>());
+  runTask(RepositoryModule([this] { return crm; }).provides(locator));
+  runTask(data->saveCachedReceiptPackage(QStringLiteral(
+      R"([{"templateType":"kitchen_receipt",)"
+      R"("content":"<p>{Employee_Name}|<!--#each Items-->{Qty} {Item_Name};<!--/each--></p>"}])")));
+  server.route("GET", "/api/v1/kiosk/order/print/o-1",
+               CannedResponse::json(200, R"({"isSuccess":true,"data":{"id":"o-1",)"
+                                         R"("orderItems":[{"productName":"Latte","qty":2}]}})"));
+  // A wrongly shaped order counts as no order: no ticket, so the caller prints directly.
+  server.route("GET", "/api/v1/kiosk/order/print/o-2",
+               CannedResponse::json(200, R"({"isSuccess":true,"data":{"orderItems":"two"}})"));
+  const auto receipts = locator.get<ReceiptRepository>();
+  KitchenReceiptRequest request;
+  request.orderId = QStringLiteral("o-1");
+  const auto ticket = runTask(receipts->getKitchenReceipt(request));
+  ASSERT_TRUE(ticket.isSuccess);
+  ASSERT_TRUE(ticket.data && ticket.data->html);
+  EXPECT_TRUE(ticket.data->html->contains(QStringLiteral("<p>Lan|2 Latte;</p>")))
+      << ticket.data->html->toStdString();
+  request.orderId = QStringLiteral("o-2");
+  EXPECT_FALSE(runTask(receipts->getKitchenReceipt(request)).isSuccess);
+  EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/order/print/o-2"), 1);
 }
 
 TEST_F(RepositoryModuleTest, TheCustomerRepositoryFollowsTheSwitchAtEachLookup) {
