@@ -254,8 +254,16 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getKit
   const QString tag = QStringLiteral("[ReceiptRepository] ");
 
   const QString type = QString::fromLatin1(ReceiptSyncManager::kKitchenReceipt);
-  const Json record = options.cachedTemplate ? co_await options.cachedTemplate(type)
-                                             : ReceiptSyncManager::fallbackTemplate(type);
+  Json record = ReceiptSyncManager::fallbackTemplate(type);
+  if (options.cachedTemplate) {
+    try {
+      record = co_await options.cachedTemplate(type);
+    } catch (const std::exception& error) {
+      // The lookup answers the fallback itself; a source that throws gets the same.
+      logger().w(tag + QStringLiteral("kitchen template lookup failed: ") +
+                 QString::fromUtf8(error.what()));
+    }
+  }
 
   std::optional<OrderPrint> order;
   if (request.prepared) {

@@ -511,8 +511,8 @@ TEST_F(KitchenReceiptTest, AnyErrorGivesTheFailureResultAndIsLogged) {
     const char* logged;  // none: no binding error logged
   };
   const Case cases[] = {
-      {"captured rows beyond the prepared lines", Json::object(),
-       Json::parse(R"([{"Qty": 1}, {"Qty": 1}, {"Qty": 1}, {"Qty": 1}, {"Qty": 1}])"), true,
+      {"three captured rows over two prepared lines", Json::object(),
+       Json::parse(R"([{"Qty": 1}, {"Qty": 1}, {"Qty": 1}])"), true,
        "Local kitchen receipt binding error: Prepared target rows must align with captured rows"},
       {"a trademark that is no text", Json{{"trademark", 5}}, std::nullopt, false,
        "Local kitchen receipt binding error: JSON decode error at trademark"},
@@ -533,7 +533,11 @@ TEST_F(KitchenReceiptTest, AnyErrorGivesTheFailureResultAndIsLogged) {
     KitchenReceiptRequest request;
     request.orderId = u"o-1"_s;
     request.orderItems = c.captured;
-    if (c.prepared) request.prepared = PreparedKitchenPrint{order(), std::nullopt, std::nullopt};
+    if (c.prepared) {
+      OrderPrint twoLines = order();
+      twoLines.orderItems.resize(2);
+      request.prepared = PreparedKitchenPrint{twoLines, std::nullopt, std::nullopt};
+    }
     const LogTail log;
     const auto answer = receipt(request);
     EXPECT_FALSE(answer.isSuccess);
