@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/common/utils/error_text.h"
 #include "app/common/utils/logger.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return u"unknown error"_s;
-  }
-}
-
-}  // namespace
-
 bool isSelectableTerminal(const PaymentTerminalDevice& terminal) {
   return terminal.serialNumber && !terminal.serialNumber->isEmpty();
 }

@@ -131,13 +131,23 @@ bool shown(QWidget* view, const char* name) {
   return widget && widget->isVisibleTo(view);
 }
 
-TEST(PaymentTerminalEndToEndTest, TheShopsSingleTerminalIsStoredAtSignInAndShownChosen) {
-  zelmora_test::SampleShopProcess shop;
-  const QString baseUrl = shop.waitReady();
-  ASSERT_FALSE(baseUrl.isEmpty()) << "the sample shop did not start";
+class PaymentTerminalEndToEndTest : public testing::Test {
+ protected:
+  // The sample shop program with `arguments`; its address, empty when it did not start.
+  QString startShop(const QStringList& arguments = {}) {
+    shop = std::make_unique<zelmora_test::SampleShopProcess>(arguments);
+    return shop->waitReady();
+  }
+
+  std::unique_ptr<zelmora_test::SampleShopProcess> shop;
   zelmora_test::ScopedDesignScale scale;
   zelmora_test::ScopedThrottleClock throttle;
   zelmora_test::TempDataManager store;
+};
+
+TEST_F(PaymentTerminalEndToEndTest, TheShopsSingleTerminalIsStoredAtSignInAndShownChosen) {
+  const QString baseUrl = startShop();
+  ASSERT_FALSE(baseUrl.isEmpty()) << "the sample shop did not start";
   Station station(baseUrl, store.data);
   station.signIn("shop-hcm");
 
@@ -154,13 +164,9 @@ TEST(PaymentTerminalEndToEndTest, TheShopsSingleTerminalIsStoredAtSignInAndShown
   EXPECT_FALSE(shown(view, "terminalChoose"));
 }
 
-TEST(PaymentTerminalEndToEndTest, AmongSeveralTerminalsStaffChooseAndTheChoiceSurvivesARestart) {
-  zelmora_test::SampleShopProcess shop({u"--terminals"_s, u"3"_s, u"--shop"_s, u"shop-sf"_s});
-  const QString baseUrl = shop.waitReady();
+TEST_F(PaymentTerminalEndToEndTest, AmongSeveralTerminalsStaffChooseAndTheChoiceSurvivesARestart) {
+  const QString baseUrl = startShop({u"--terminals"_s, u"3"_s, u"--shop"_s, u"shop-sf"_s});
   ASSERT_FALSE(baseUrl.isEmpty()) << "the sample shop did not start";
-  zelmora_test::ScopedDesignScale scale;
-  zelmora_test::ScopedThrottleClock throttle;
-  zelmora_test::TempDataManager store;
   {
     Station station(baseUrl, store.data);
     station.signIn("shop-sf");
