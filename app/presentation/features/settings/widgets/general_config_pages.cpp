@@ -23,8 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
-namespace {
-
 QVBoxLayout* pageColumn(QWidget* page) {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +36,8 @@ ThemedLabel* pageHeading(QWidget* page) {
   heading->setWordWrap(true);
   return heading;
 }
+
+namespace {
 
 QWidget* rowFace(ThemedLabel* title, QWidget* trailing) {
   auto* face = new QWidget;

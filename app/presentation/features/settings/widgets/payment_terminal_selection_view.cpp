@@ -92,12 +92,8 @@ void PayTerminalDeviceWidget::paintEvent(QPaintEvent*) {
 PaymentTerminalSelectionControlView::PaymentTerminalSelectionControlView(
     std::shared_ptr<PaymentTerminalCubit> terminals, QWidget* parent)
     : ScreenBase(parent), terminals_(std::move(terminals)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::h(12)));
-  heading_ = new ThemedLabel({}, TextRole::displaySmall, this);
-  heading_->setObjectName(u"heading"_s);
-  heading_->setWordWrap(true);
+  auto* column = pageColumn(this);
+  heading_ = pageHeading(this);
   column->addWidget(heading_);
   notice_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::info), this);
   notice_->setObjectName(u"terminalChoose"_s);
