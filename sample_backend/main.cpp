@@ -174,13 +174,16 @@ int main(int argc, char** argv) {
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\" or \"print-logs\"."_s,
       u"command"_s);
-  const QCommandLineOption shopOption(u"shop"_s, u"Shop id for --publish (default: the first)."_s,
-                                      u"id"_s);
+  const QCommandLineOption shopOption(
+      u"shop"_s, u"Shop id for --publish and --terminals (default: the first)."_s, u"id"_s);
+  const QCommandLineOption terminalsOption(
+      u"terminals"_s, u"Serve this many card terminals in --shop (the third has no serial)."_s,
+      u"count"_s);
   const QCommandLineOption priceOption(u"price"_s, u"New price in cents for catalog-change."_s,
                                        u"cents"_s);
   parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
                      stateOption, noBrokerOption, signInOption, publishOption, shopOption,
-                     priceOption});
+                     terminalsOption, priceOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
@@ -215,6 +218,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     data.generateProducts(count);
+  }
+  if (parser.isSet(terminalsOption)) {
+    const int count = parser.value(terminalsOption).toInt(&ok);
+    const QString first = data.shops.empty() ? QString() : data.shops.front().id();
+    const QString shopId = parser.isSet(shopOption) ? parser.value(shopOption) : first;
+    if (!ok || count < 0 || count > 100) {
+      complain(u"--terminals takes a count up to 100"_s);
+      return 2;
+    }
+    if (!data.setTerminals(shopId, count)) {
+      complain(u"--shop names no shop of the sample data"_s);
+      return 2;
+    }
   }
   const int lifetime = parser.value(tokenOption).toInt(&ok);
   if (!ok || lifetime <= 0) {

@@ -78,6 +78,21 @@ Json generatedOptionType(const std::string& productId, const std::string& typeId
 
 }  // namespace
 
+namespace {
+
+std::vector<zelmora::PaymentTerminalDevice> generatedTerminals(int count) {
+  std::vector<zelmora::PaymentTerminalDevice> terminals;
+  for (int i = 1; i <= count; ++i) {
+    zelmora::PaymentTerminalDevice terminal;
+    terminal.name = QStringLiteral("Card reader %1").arg(i);
+    if (i != 3) terminal.serialNumber = QStringLiteral("SIM-%1").arg(i, 4, 10, QLatin1Char('0'));
+    terminals.push_back(std::move(terminal));
+  }
+  return terminals;
+}
+
+}  // namespace
+
 SampleData SampleData::load(const QString& dir) {
   SampleData data;
   const QString brandFile = QStringLiteral("brand.json");
@@ -104,6 +119,7 @@ SampleData SampleData::load(const QString& dir) {
         decodeIn<std::vector<zelmora::ExtraFee>>(brandFile, member(brandFile, entry, "extraFees"));
     shop.printerProfiles = decodeIn<std::vector<zelmora::PrinterProfile>>(
         brandFile, member(brandFile, entry, "printerProfiles"));
+    shop.terminals = generatedTerminals(1);
 
     const QString catalogueFile = decodeIn<QString>(brandFile, member(brandFile, entry, "catalog"));
     if (catalogueFile.contains(QLatin1Char('/')) || catalogueFile.startsWith(QLatin1Char('.')))
@@ -238,6 +254,13 @@ void SampleData::generateProducts(int count) {
                                {"categoryIds", categoryIds},
                                {"visibility", "visible"}}});
   }
+}
+
+bool SampleData::setTerminals(const QString& shopId, int count) {
+  SampleShopData* shop = findShop(shopId);
+  if (!shop) return false;
+  shop->terminals = generatedTerminals(count);
+  return true;
 }
 
 SampleShopData* SampleData::findShop(const QString& shopId) {

@@ -15,6 +15,7 @@
 #include "app/data/models/printer_profile.h"
 #include "app/data/models/refund_setting.h"
 #include "app/data/models/shop.h"
+#include "app/data/models/split_payment.h"
 #include "app/data/models/table_info.h"
 #include "app/data/models/user_info.h"
 
@@ -49,6 +50,8 @@ struct SampleShopData {
   // coupons that name a phone belong to the sample customer.
   Json discounts = Json::array();
   Json coupons = Json::array();
+  // The shop's card terminals: one ("SIM-0001") unless setTerminals says otherwise.
+  std::vector<zelmora::PaymentTerminalDevice> terminals;
 
   QString id() const { return shop.shopId.value_or(QString()); }
 };
@@ -71,6 +74,10 @@ struct SampleData {
   // Replaces every shop's catalogue with `count` generated products in 8 categories (sizes and
   // options on every other one), for benchmarks of large catalogues.
   void generateProducts(int count);
+
+  // `count` terminals for the shop: "SIM-0001", "SIM-0002", ...; the third has no serial
+  // number. False when there is no such shop.
+  bool setTerminals(const QString& shopId, int count);
 
   SampleShopData* findShop(const QString& shopId);
 };

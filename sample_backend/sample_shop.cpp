@@ -101,6 +101,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/management/refund-setting", &SampleShop::refundSetting, true},
       {"GET", "/api/v1/kiosk/management/extra-fees", &SampleShop::extraFees, true},
       {"GET", "/api/v1/kiosk/management/printer-profiles", &SampleShop::printerProfiles, true},
+      {"GET", "/api/v1/kiosk/management/payment/terminals", &SampleShop::paymentTerminals, true},
       {"GET", "/api/v1/kiosk/management/ip", &SampleShop::publicIp, true},
       {"GET", "/api/v1/kiosk/catalog/products", &SampleShop::products, true},
       {"POST", "/api/v1/kiosk/catalog/products", &SampleShop::createProduct, true},
@@ -434,6 +435,10 @@ HttpResponse SampleShop::extraFees(const HttpRequest&, const QString&) {
 
 HttpResponse SampleShop::printerProfiles(const HttpRequest&, const QString&) {
   return ok(zelmora::encodeJson(currentShop().printerProfiles));
+}
+
+HttpResponse SampleShop::paymentTerminals(const HttpRequest&, const QString&) {
+  return ok(zelmora::encodeJson(currentShop().terminals));
 }
 
 HttpResponse SampleShop::publicIp(const HttpRequest& request, const QString&) {

@@ -101,6 +101,7 @@ class SampleShop {
   HttpResponse refundSetting(const HttpRequest&, const QString&);
   HttpResponse extraFees(const HttpRequest&, const QString&);
   HttpResponse printerProfiles(const HttpRequest&, const QString&);
+  HttpResponse paymentTerminals(const HttpRequest&, const QString&);
   HttpResponse publicIp(const HttpRequest&, const QString&);
   // Catalogue
   HttpResponse products(const HttpRequest&, const QString&);

@@ -39,6 +39,7 @@
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/shop_realtime.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
@@ -421,6 +422,15 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
   const QRegularExpression failed(QStringLiteral("-> [45]\\d\\d$"));
   const QStringList refused = shop->requests().filter(failed);
   EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+
+  // The sign-in settled the shop's single card terminal; nobody opened the settings.
+  auto terminals = zelmora::ServiceLocator::instance().get<zelmora::PaymentTerminalCubit>();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000))
+      << shop->output().toStdString();
+  EXPECT_EQ(terminals->state().selectedTerminalId, QStringLiteral("SIM-0001"));
+  EXPECT_EQ(zelmora::ServiceLocator::instance().get<zelmora::DataManager>()->getTerminal(),
+            QStringLiteral("SIM-0001"));
 
   // The back office changes a price: the change arrives on the shop's topic and reaches the
   // catalogue holder and the cache, with no catalogue request.

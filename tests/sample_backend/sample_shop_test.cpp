@@ -4,8 +4,10 @@
 #include <set>
 
 #include "app/data/models/discount.h"
+#include "app/data/models/payment_setting.h"
 #include "app/data/models/product.h"
 #include "app/data/models/recipe.h"
+#include "app/data/models/split_payment.h"
 
 #include "app/data/models/realtime_message.h"
 #include "app/data/models/table_info.h"
@@ -369,6 +371,50 @@ TEST_F(SampleShopTest, ShopDataDecodesThroughTheClientRecords) {
   const auto ip =
       BaseResponse<QString>::fromJson(json(send("GET", "/api/v1/kiosk/management/ip", {}, token)));
   EXPECT_EQ(ip.data, QStringLiteral("127.0.0.1"));
+}
+
+// Each shop pays by card on an online terminal and lists one terminal; --terminals gives a
+// shop more, the third without a serial number.
+TEST_F(SampleShopTest, CardTerminalsOfEachShop) {
+  using Terminals = std::vector<zelmora::PaymentTerminalDevice>;
+  auto terminalsAt = [&](const char* shopId) {
+    const QByteArray token = signIn("0901000001", "111111", shopId);
+    const auto payment = BaseResponse<zelmora::PaymentSetting>::fromJson(
+        json(send("GET", "/api/v1/kiosk/management/payment-settings", {}, token)));
+    EXPECT_TRUE(payment.data &&
+                std::any_of(payment.data->methods.begin(), payment.data->methods.end(),
+                            [](const zelmora::PaymentMethodModel& m) {
+                              return m.isActive &&
+                                     m.terminalType() == zelmora::PaymentTerminalType::online;
+                            }))
+        << shopId;
+    const auto answer = send("GET", "/api/v1/kiosk/management/payment/terminals", {}, token);
+    EXPECT_EQ(answer.status, 200);
+    const auto listed = BaseResponse<Terminals>::fromJson(json(answer));
+    EXPECT_TRUE(listed.isSuccess);
+    return listed.data.value_or(Terminals{});
+  };
+  auto serials = [](const Terminals& list) {
+    std::vector<std::optional<QString>> out;
+    for (const auto& t : list) out.push_back(t.serialNumber);
+    return out;
+  };
+  using Serials = std::vector<std::optional<QString>>;
+  const Serials one{QStringLiteral("SIM-0001")};
+  EXPECT_EQ(serials(terminalsAt("shop-hcm")), one);
+  EXPECT_EQ(serials(terminalsAt("shop-sf")), one);
+
+  auto data = zelmora_test::sampleData();
+  ASSERT_TRUE(data.setTerminals(QStringLiteral("shop-sf"), 3));
+  EXPECT_FALSE(data.setTerminals(QStringLiteral("shop-nowhere"), 3));
+  shop = std::make_unique<sample_backend::SampleShop>(std::move(data));
+  const Terminals three = terminalsAt("shop-sf");
+  EXPECT_EQ(serials(three),
+            (Serials{QStringLiteral("SIM-0001"), QStringLiteral("SIM-0002"), std::nullopt}));
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[2].name, QStringLiteral("Card reader 3"));
+  EXPECT_EQ(serials(terminalsAt("shop-hcm")), one);
+  EXPECT_EQ(send("GET", "/api/v1/kiosk/management/payment/terminals").status, 401);
 }
 
 TEST_F(SampleShopTest, CatalogueOperations) {

@@ -8,6 +8,7 @@
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -26,6 +27,7 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   auto giftCards = l.tryGet<GCCartBloc>();
   auto products = l.tryGet<ProductBloc>();
   auto printers = l.tryGet<PrinterDeviceBloc>();
+  auto terminals = l.tryGet<PaymentTerminalCubit>();
   if (setting) {
     s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }
@@ -37,14 +39,17 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
     };
   }
   if (table) s.clearTables = [table] { table->clearTables(); };
-  if (notification || printers) {
-    // The first screen's load and the root after a login both reload the printer stations.
-    s.loadShopExtras = [notification, printers] {
+  if (notification || printers || terminals) {
+    // The first screen's load and the root after a login both reload the printer stations and
+    // settle the payment terminal.
+    s.loadShopExtras = [notification, printers, terminals] {
       if (notification) unawaited(notification->getCountOnlineOrder());
       if (printers) printers->add(GetAllPrinterDeviceEvent{});
+      if (terminals) unawaited(terminals->getPaymentTerminals());
     };
   }
   if (printers) s.clearPrintFailures = [printers] { printers->clearAllPrintFailures(); };
+  if (terminals) s.clearPaymentTerminals = [terminals] { terminals->clear(); };
   if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
   if (cart || order || giftCards || products) {
     s.clearSessionHolders = [cart, order, giftCards, products] {

@@ -1,24 +1,11 @@
 #include "app/presentation/app/start_up_sequence.h"
 
 #include "app/common/utils/error_routing.h"
+#include "app/common/utils/error_text.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
-
-namespace {
-
-QString errorText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return QString::fromUtf8(error.what());
-  } catch (...) {
-    return u"unknown error"_s;
-  }
-}
-
-}  // namespace
 
 QCoro::Task<> runStartUp(StartUpSteps steps, std::function<void(LogLevel, const QString&)> log) {
   auto write = [log](const QString& line) {

@@ -27,6 +27,7 @@
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/payment/payment_interactor.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
@@ -99,6 +100,8 @@ void provideSessionHolders(ServiceLocator& locator) {
         .customers = l->get<CustomerRepository>(),
     });
   });
+  l->registerLazySingleton<PaymentTerminalCubit>(
+      [l] { return std::make_shared<PaymentTerminalCubit>(l->get<PaymentInteractor>()); });
 
   l->registerLazySingleton<NotificationInteractor>(
       [l] { return std::make_shared<NotificationInteractorImpl>(l->get<OrderRepository>()); });

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/common/utils/error_text.h"
 #include "app/common/utils/logger.h"
 #include "app/presentation/common/discount/discount_interactor.h"
 
@@ -9,16 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return u"unknown error"_s;
-  }
-}
 
 // Awaits a delete whose answer nobody reads; it owns what it needs.
 QCoro::Task<> deleteDetached(std::shared_ptr<DiscountInteractor> interactor, QString id) {

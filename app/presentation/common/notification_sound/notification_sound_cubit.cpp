@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/common/utils/error_text.h"
 #include "app/common/utils/logger.h"
 #include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
@@ -60,15 +61,6 @@ NotificationSoundState fromConfig(const NotificationConfig& config) {
                                 .enableSound = config.enableSound};
 }
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return u"unknown error"_s;
-  }
-}
 }  // namespace
 
 NotificationSoundCubit::NotificationSoundCubit(

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/utils/error_text.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/remote/zuzu_api.h"
@@ -77,16 +78,6 @@ ZuzuClientConfig ZuzuClientConfig::process() {
 }
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return u"unknown error"_s;
-  }
-}
 
 void logFailure(const QString& where, const std::exception_ptr& error) {
   logger().e(where + u": "_s + errorText(error), errorText(error));

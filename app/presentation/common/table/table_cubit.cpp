@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/common/utils/error_text.h"
 #include "app/common/utils/logger.h"
 #include "app/data/repositories/table_repository.h"
 
@@ -50,16 +51,6 @@ std::vector<QString> groupIds(const std::vector<TableGroup>& groups) {
     if (!id.isEmpty()) ids.push_back(id);
   }
   return ids;
-}
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return u"unknown error"_s;
-  }
 }
 
 }  // namespace

@@ -28,11 +28,13 @@ namespace zelmora_test {
 // Stopped at the end.
 class SampleShopProcess {
  public:
-  SampleShopProcess() {
+  // `arguments`: more options of the program (its sample data switches).
+  explicit SampleShopProcess(const QStringList& arguments = {}) {
     process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
-    process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"),
-                           QStringLiteral("--no-broker"), QStringLiteral("--state-dir"),
-                           state_.path()});
+    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                      QStringLiteral("--no-broker"), QStringLiteral("--state-dir"),
+                                      state_.path()} +
+                          arguments);
     process_.start();
   }
   ~SampleShopProcess() {
@@ -59,24 +61,41 @@ class SampleShopProcess {
   QProcess process_;
 };
 
-// The real client pipeline, the sign-in and shift repositories and the user holder over `data`,
-// talking to the sample shop at `baseUrl`.
-inline std::shared_ptr<zelmora::UserCubit> userOfSampleShop(
-    const QString& baseUrl, const std::shared_ptr<zelmora::DataManagerImpl>& data) {
+// The real client pipeline over the tokens of `data`, talking to the sample shop at `baseUrl`.
+inline std::shared_ptr<zelmora::HttpClient> clientOfSampleShop(
+    const QString& baseUrl, const std::shared_ptr<zelmora::DataManagerImpl>& data,
+    std::shared_ptr<zelmora::DataManagerTokenStorage>* tokensOut = nullptr) {
   using namespace zelmora;
   auto tokens = std::make_shared<DataManagerTokenStorage>(data);
   runTask(tokens->load());
-  auto client =
-      DioClient::setup({.defaultBaseUrl = baseUrl,
-                        .auth = {.tokens = tokens,
-                                 .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
-                                 .session = std::make_shared<SessionSignals>(),
-                                 .shared = std::make_shared<AuthSharedState>()},
-                        .callTimeout = std::chrono::milliseconds(10000)});
+  if (tokensOut) *tokensOut = tokens;
+  return DioClient::setup(
+      {.defaultBaseUrl = baseUrl,
+       .auth = {.tokens = tokens,
+                .device = std::make_shared<PlatformDeviceLookup>(&getVersionName),
+                .session = std::make_shared<SessionSignals>(),
+                .shared = std::make_shared<AuthSharedState>()},
+       .callTimeout = std::chrono::milliseconds(10000)});
+}
+
+// The sign-in and shift repositories and the user holder over `data` and `client`.
+inline std::shared_ptr<zelmora::UserCubit> userOfSampleShop(
+    const std::shared_ptr<zelmora::HttpClient>& client,
+    const std::shared_ptr<zelmora::DataManagerImpl>& data,
+    const std::shared_ptr<zelmora::DataManagerTokenStorage>& tokens) {
+  using namespace zelmora;
   auto auth =
       std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiImpl>(client), data, tokens);
   auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
   return std::make_shared<UserCubit>(nullptr, auth, shifts);
+}
+
+// The same over a client of its own.
+inline std::shared_ptr<zelmora::UserCubit> userOfSampleShop(
+    const QString& baseUrl, const std::shared_ptr<zelmora::DataManagerImpl>& data) {
+  std::shared_ptr<zelmora::DataManagerTokenStorage> tokens;
+  auto client = clientOfSampleShop(baseUrl, data, &tokens);
+  return userOfSampleShop(client, data, tokens);
 }
 
 }  // namespace zelmora_test

@@ -7,6 +7,7 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
@@ -55,7 +56,8 @@ SettingScreenDeps settingScreenDepsFromLocator() {
   deps.general.sound = locator.get<NotificationSoundCubit>();
   deps.general.store = std::make_shared<DataManagerSettingsStore>(locator.get<DataManager>());
   deps.hardware = {.settings = locator.get<SettingCubit>(),
-                   .printers = locator.get<PrinterDeviceBloc>()};
+                   .printers = locator.get<PrinterDeviceBloc>(),
+                   .terminals = locator.get<PaymentTerminalCubit>()};
   deps.canUseHardwareSetting = hardwareRightOf(locator.get<UserCubit>());
   deps.startDiscovery = [] {
     return printer_bridge::TCPPrinterConnector::startEpsonDiscoveryService();

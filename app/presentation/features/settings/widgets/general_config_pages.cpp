@@ -23,8 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
-namespace {
-
 QVBoxLayout* pageColumn(QWidget* page) {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +36,8 @@ ThemedLabel* pageHeading(QWidget* page) {
   heading->setWordWrap(true);
   return heading;
 }
+
+namespace {
 
 QWidget* rowFace(ThemedLabel* title, QWidget* trailing) {
   auto* face = new QWidget;
@@ -89,7 +89,11 @@ void RadioMark::paintEvent(QPaintEvent*) {
   const double border = Scale::w(2);
   const double side = std::min(width(), height()) - border;
   const QRectF outer((width() - side) / 2, (height() - side) / 2, side, side);
-  p.setPen(QPen(color(checked_ ? AppColors::primary : AppColors::outline), border));
+  // A radio that cannot be picked is drawn faint, like the kit's disabled faces.
+  const QRgb ring = !isEnabled() ? AppColors::switchTrackOff
+                    : checked_   ? AppColors::primary
+                                 : AppColors::outline;
+  p.setPen(QPen(color(ring), border));
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(outer);
   if (checked_) {

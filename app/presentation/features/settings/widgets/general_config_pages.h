@@ -14,6 +14,8 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/screen_base.h"
 
+class QVBoxLayout;
+
 namespace zelmora {
 
 class ThemedLabel;
@@ -50,6 +52,10 @@ class OptionRow : public InkwellWidget {
   ThemedLabel* title_;
   RadioMark* radio_;
 };
+
+// A settings page's column (no margins, 12 apart) and its heading ("heading").
+QVBoxLayout* pageColumn(QWidget* page);
+ThemedLabel* pageHeading(QWidget* page);
 
 // The full-width "Save change" button of the pages that need an explicit save.
 ButtonContainer* makeSaveChangeButton(std::function<void()> onTap, QWidget* parent);

@@ -9,6 +9,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
+#include "app/presentation/features/settings/widgets/payment_terminal_selection_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/themed_label.h"
@@ -160,14 +161,19 @@ HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps
   pages_->setObjectName(u"hardwarePages"_s);
   // In the order of HardwareMenu, then the empty side; all live as long as the pane.
   pages_->addWidget(new HardwareConfigDeviceNameView(deps_.printers));
-  for (int i = 0; i < 2; ++i) {
+  auto addNotice = [this](HardwareMenu menu) {
     auto* notice = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::secondaryText));
     notice->setObjectName(u"notAvailable"_s);
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
     pages_->addWidget(notice);
-    notices_.push_back(notice);
-  }
+    notices_.emplace_back(menu, notice);
+  };
+  addNotice(HardwareMenu::printers);
+  if (deps_.terminals)
+    pages_->addWidget(new PaymentTerminalSelectionControlView(deps_.terminals));
+  else
+    addNotice(HardwareMenu::terminal_online);
   pages_->addWidget(new QWidget);
   pages_->setCurrentIndex(kEmptyHardwarePage);
   right_ = twoCards(this, list, new GridItemWrapWidget(pages_));
@@ -233,9 +239,8 @@ void HardwareContentControlWidget::retranslate() {
   deviceRow_->setTitle(hardwareMenuName(HardwareMenu::devices));
   if (connectSection_) connectSection_->setTitle(kitText("setting.connectAndManage"));
   for (const auto& [menu, row] : connectRows_) row->setTitle(hardwareMenuName(menu));
-  const HardwareMenu noticed[] = {HardwareMenu::printers, HardwareMenu::terminal_online};
-  for (std::size_t i = 0; i < notices_.size(); ++i)
-    notices_[i]->setText(t().setting().pageNotAvailable({.name = hardwareMenuName(noticed[i])}));
+  for (const auto& [menu, notice] : notices_)
+    notice->setText(t().setting().pageNotAvailable({.name = hardwareMenuName(menu)}));
 }
 
 void HardwareContentControlWidget::changeEvent(QEvent* event) {

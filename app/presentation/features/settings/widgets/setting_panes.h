@@ -59,17 +59,19 @@ class GeneralContentControlWidget : public QWidget {
   QStackedWidget* pages_;
 };
 
+class PaymentTerminalCubit;
 class PrinterDeviceBloc;
 class SettingCubit;
 
 struct HardwarePaneDeps {
   std::shared_ptr<SettingCubit> settings;  // its payment methods choose the tiles
   std::shared_ptr<PrinterDeviceBloc> printers;
+  // None: the terminal page says it is not available.
+  std::shared_ptr<PaymentTerminalCubit> terminals;
 };
 
 // Device name under "General", the entries of hardwareMenus under "Connect and manage", and the
-// page of the chosen one. Printers and Payment terminal selection still say they are not
-// available.
+// page of the chosen one. Printers still says it is not available.
 class HardwareContentControlWidget : public QWidget {
   Q_OBJECT
 
@@ -99,7 +101,7 @@ class HardwareContentControlWidget : public QWidget {
   QVBoxLayout* connectSlot_;
   MenuContentSession* connectSection_ = nullptr;
   std::vector<std::pair<HardwareMenu, MenuContentItem*>> connectRows_;
-  std::vector<ThemedLabel*> notices_;
+  std::vector<std::pair<HardwareMenu, ThemedLabel*>> notices_;
   QWidget* right_;
   QStackedWidget* pages_;
 };
