@@ -99,4 +99,68 @@ void CircleSpinner::paintEvent(QPaintEvent*) {
   p.drawArc(box, start, 270 * 16);
 }
 
+HourglassIndicator::HourglassIndicator(QColor color, double size, int cycleMs, QWidget* parent)
+    : QWidget(parent), color_(color), size_(size) {
+  startClock(clock_, cycleMs, this);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  followScale(this);
+}
+
+QSize HourglassIndicator::sizeHint() const {
+  const int side = Scale::px(Scale::w(size_));
+  return {side, side};
+}
+
+void HourglassIndicator::showEvent(QShowEvent*) {
+  clock_.start();
+}
+
+void HourglassIndicator::hideEvent(QHideEvent*) {
+  clock_.stop();
+}
+
+void HourglassIndicator::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double side = std::min(width(), height());
+  const double t = clock_.currentValue().toDouble();
+  // The first 80 % pours, the rest turns the glass half a turn.
+  const double poured = std::min(1.0, t / 0.8);
+  const double turn = t < 0.8 ? 0.0 : (t - 0.8) / 0.2 * 180.0;
+  p.translate(width() / 2.0, height() / 2.0);
+  p.rotate(turn);
+  const double h = side * 0.42;  // half the glass height
+  const double w = side * 0.30;  // half the glass width
+  const double stroke = std::max(1.5, side / 16.0);
+  QPen frame(color_, stroke);
+  frame.setJoinStyle(Qt::RoundJoin);
+  frame.setCapStyle(Qt::RoundCap);
+  p.setPen(frame);
+  p.drawLine(QPointF(-w - stroke, -h), QPointF(w + stroke, -h));
+  p.drawLine(QPointF(-w - stroke, h), QPointF(w + stroke, h));
+  const QPointF glass[] = {{-w, -h}, {w, -h}, {side * 0.03, 0}, {w, h}, {-w, h}, {-side * 0.03, 0}};
+  p.drawPolygon(glass, 6);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color_);
+  const double inner = h - stroke;
+  // Top bulb: a triangle of sand shrinking towards the neck.
+  const double top = inner * (1.0 - poured);
+  if (top > 0.5) {
+    const double half = w * top / h;
+    const QPointF sand[] = {{-half, -top}, {half, -top}, {0, 0}};
+    p.drawPolygon(sand, 3);
+  }
+  // Bottom bulb: a heap growing from the floor, and the stream while pouring.
+  const double heap = inner * poured;
+  if (heap > 0.5) {
+    const double half = w * heap / h;
+    const QPointF sand[] = {{-w + stroke, inner},
+                            {w - stroke, inner},
+                            {half * 0.5, inner - heap},
+                            {-half * 0.5, inner - heap}};
+    p.drawPolygon(sand, 4);
+  }
+  if (poured < 1.0) p.fillRect(QRectF(-stroke / 4, 0, stroke / 2, inner), color_);
+}
+
 }  // namespace zelmora
