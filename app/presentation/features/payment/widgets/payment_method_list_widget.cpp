@@ -1,5 +1,6 @@
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -110,6 +111,10 @@ void PaymentMethodItemWidget::setSelected(bool selected) {
   update();
 }
 
+void PaymentMethodItemWidget::setName(const QString& name) {
+  name_->setFullText(name);
+}
+
 void PaymentMethodItemWidget::activate() {
   if (selected_ || !onTap_) return;
   onTap_();
@@ -136,7 +141,10 @@ void PaymentMethodItemWidget::paintEvent(QPaintEvent*) {
 PaymentMethodListWidget::PaymentMethodListWidget(std::shared_ptr<PaymentBloc> bloc,
                                                  std::shared_ptr<SettingCubit> setting,
                                                  PaymentMethodListOptions options, QWidget* parent)
-    : QWidget(parent), bloc_(std::move(bloc)), options_(std::move(options)) {
+    : QWidget(parent),
+      bloc_(std::move(bloc)),
+      setting_(std::move(setting)),
+      options_(std::move(options)) {
   setObjectName(QStringLiteral("paymentMethodList"));
   const bool small = kitIsSmallDevice();
   panel_ = options_.color.value_or(color(small ? kLightGrey : AppColors::surface));
@@ -154,7 +162,7 @@ PaymentMethodListWidget::PaymentMethodListWidget(std::shared_ptr<PaymentBloc> bl
   column->addSpacing(pad);
 
   const std::vector<PaymentMethodModel> methods =
-      setting ? setting->paymentMethods() : std::vector<PaymentMethodModel>{};
+      setting_ ? setting_->paymentMethods() : std::vector<PaymentMethodModel>{};
   if (methods.empty()) {
     empty_ = new ThemedLabel(kitText("payment.paymentMethodEmpty"), TextRole::titleMedium,
                              color(kEmptyText));
@@ -170,7 +178,7 @@ PaymentMethodListWidget::PaymentMethodListWidget(std::shared_ptr<PaymentBloc> bl
   auto* tileColumn = new QVBoxLayout(tiles);
   tileColumn->setContentsMargins(0, 0, 0, 0);
   tileColumn->setSpacing(Scale::px(Scale::w(12)));
-  const LoadedSettings settings(*setting);
+  const LoadedSettings settings(*setting_);
   const auto& current = bloc_->state().method;
   for (const auto& method : methods) {
     auto* item = new PaymentMethodItemWidget(
@@ -198,6 +206,20 @@ void PaymentMethodListWidget::select(const PaymentMethodModel& method) {
   if (bloc_->state().method == method) return;
   bloc_->add(SetPaymentMethodEvent{method});
   if (options_.onSelected) options_.onSelected();
+}
+
+void PaymentMethodListWidget::retranslate() {
+  title_->setText(options_.title.value_or(kitText("payment.paymentMethods")));
+  if (empty_) empty_->setText(kitText("payment.paymentMethodEmpty"));
+  if (items_.empty()) return;
+  // Methods without a name of their own are named by type in the current language.
+  const LoadedSettings settings(*setting_);
+  for (auto* item : items_) item->setName(item->method().displayName(settings));
+}
+
+void PaymentMethodListWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
 }
 
 void PaymentMethodListWidget::paintEvent(QPaintEvent*) {

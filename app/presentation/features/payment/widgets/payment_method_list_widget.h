@@ -45,6 +45,7 @@ class PaymentMethodItemWidget : public QWidget {
   QColor tileColor() const { return tile_; }
   SvgIcon* icon() const { return icon_; }
   ElidedLabel* nameLabel() const { return name_; }
+  void setName(const QString& name);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -89,11 +90,14 @@ class PaymentMethodListWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void select(const PaymentMethodModel& method);
+  void retranslate();
 
   std::shared_ptr<PaymentBloc> bloc_;
+  std::shared_ptr<SettingCubit> setting_;
   PaymentMethodListOptions options_;
   QColor panel_;
   double radius_;

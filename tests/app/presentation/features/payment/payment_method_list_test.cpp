@@ -2,6 +2,7 @@
 
 #include <QtTest/QTest>
 
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/payment/dialogs/payment_method_dialog.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/kit/elided_label.h"
@@ -154,6 +155,27 @@ TEST(PaymentMethodList, NoOfferedMethodShowsTheConfigurationText) {
   EXPECT_TRUE(list->items().empty());
   EXPECT_EQ(list->emptyLabel()->text(), qs("Your store is not configured payment setting!"));
   EXPECT_EQ(lowContrastTexts(rig.root), QStringList());
+}
+
+TEST(PaymentMethodList, FollowsTheLanguage) {
+  DialogRig rig;
+  auto* empty = rig.mount(new PaymentMethodListWidget(rig.bloc, rig.setting));
+  rig.offer({method(Type::cash), named(Type::credit, "Visa")});
+  auto* list = rig.mount(new PaymentMethodListWidget(rig.bloc, rig.setting));
+  const QString cash = list->items()[0]->nameLabel()->fullText();
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("vi")));
+  for (int hop = 0; hop < 2; ++hop)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  EXPECT_EQ(list->titleLabel()->text(), qs("Phương thức thanh toán"));
+  EXPECT_EQ(empty->emptyLabel()->text(),
+            qs("Cửa hàng của bạn chưa thiết lập cấu hình thanh toán!"));
+  EXPECT_NE(list->items()[0]->nameLabel()->fullText(), cash) << "named by type in Vietnamese";
+  EXPECT_EQ(list->items()[1]->nameLabel()->fullText(), qs("Visa"));
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("en")));
+  for (int hop = 0; hop < 2; ++hop)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  EXPECT_EQ(list->titleLabel()->text(), qs("Payment methods"));
+  EXPECT_EQ(list->items()[0]->nameLabel()->fullText(), cash);
 }
 
 TEST(PaymentMethodDialog, OpensOnlyForTwoOrMoreMethods) {

@@ -145,6 +145,10 @@ TEST_F(QRContentTest, ImagesFromMemoryAndTheNetwork) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return code->networkImage()->phase() == NetworkImageWidget::Phase::image; }, 5000));
     EXPECT_EQ(server.countOf("GET", "/qr.png"), 1);
+    // The rig's image once faded in, fitted to the height of the square.
+    code->shimmer()->hide();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return code->grab().toImage().pixel(160, 160) == 0xFF1E3A8A; }, 3000));
     expectUsable();
   }
 }
