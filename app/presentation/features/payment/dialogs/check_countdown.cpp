@@ -1,8 +1,11 @@
 #include "app/presentation/features/payment/dialogs/check_countdown.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
 #include "app/common/utils/error_routing.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 
 namespace zelmora {
@@ -12,7 +15,28 @@ CheckCountdown::CheckCountdown(PaymentCheck onCheck, std::shared_ptr<TimerSchedu
     : QObject(view),
       onCheck_(std::move(onCheck)),
       timers_(timers ? std::move(timers) : qtTimerScheduler()),
-      view_(view) {}
+      view_(view) {
+  if (view) view->installEventFilter(this);
+}
+
+bool CheckCountdown::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::Show) start();
+  return QObject::eventFilter(watched, event);
+}
+
+void CheckCountdown::drive(ButtonContainer* button) {
+  QPointer<ButtonContainer> target(button);
+  const auto render = [this, target] {
+    if (!target) return;
+    const QString text = label();
+    target->setText(text);
+    if (target->label()) target->label()->setText(text);
+    target->setInactive(counting());
+    target->setLoading(checking_);
+  };
+  render();
+  connect(this, &CheckCountdown::changed, button, render);
+}
 
 CheckCountdown::~CheckCountdown() {
   pending_.cancel();

@@ -19,6 +19,8 @@ class QWidget;
 
 namespace zelmora {
 
+class ButtonContainer;
+
 using PaymentCheck = std::function<QCoro::Task<>()>;
 
 class CheckCountdown : public QObject {
@@ -27,8 +29,13 @@ class CheckCountdown : public QObject {
  public:
   static constexpr int kSeconds = 15;
 
-  // Presses count only while `view` is shown. `timers` none: Qt timers.
+  // Presses count only while `view` is shown; the count starts when it is first shown.
+  // `timers` none: Qt timers.
   CheckCountdown(PaymentCheck onCheck, std::shared_ptr<TimerScheduler> timers, QWidget* view);
+
+  // Makes `button` the check control: its label, disabled while counting, loading while a
+  // check runs, and a tap presses.
+  void drive(ButtonContainer* button);
   ~CheckCountdown() override;
 
   // Starts the count once; later calls do nothing.
@@ -44,6 +51,9 @@ class CheckCountdown : public QObject {
 
  signals:
   void changed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void schedule();

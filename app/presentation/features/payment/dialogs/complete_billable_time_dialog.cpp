@@ -15,18 +15,7 @@ QCoro::Task<> completeBillableTimeDialog(QWidget* context, std::function<void()>
   auto* content = new QWidget;
   auto* column = paymentDialogColumn(content, QStringLiteral("completeBillableDialog"));
   addNotice(column, kitText("payment.completeBillableDesc"), kitIsSmallDevice() ? 20 : 40);
-  ConfirmationButtonGroupOptions buttons;
-  buttons.cancelLabel = kitText("common.back");
-  buttons.padding = QMargins();
-  buttons.onCancel = [onBack] {
-    if (onBack) onBack();
-  };
-  auto* group = new ConfirmationButtonGroupWidget(
-      [onConfirm] {
-        if (onConfirm) onConfirm();
-      },
-      buttons);
-  group->cancelButton()->setProperty("backControl", true);
+  auto* group = noticeButtons(kitText("common.back"), std::move(onBack), std::move(onConfirm));
   column->addWidget(group);
   co_await showPaymentPopup(context, content, group->confirmButton());
 }

@@ -13,18 +13,13 @@ QCoro::Task<> handlePaymentNavigateBackDialog(QWidget* context, std::function<vo
   auto* content = new QWidget;
   auto* column = paymentDialogColumn(content, QStringLiteral("navigateBackDialog"));
   addNotice(column, kitText("payment.goBackPaymentConfirm"), 40);
-  ConfirmationButtonGroupOptions buttons;
-  buttons.cancelLabel = kitText("common.close");
-  buttons.padding = QMargins();
-  buttons.onCancel = [content] { closePaymentDialog(content); };
-  auto* group = new ConfirmationButtonGroupWidget(
+  auto* group = noticeButtons(
+      kitText("common.close"), [content] { closePaymentDialog(content); },
       [content, onConfirm] {
         const auto then = onConfirm;  // the dialog and this button go with the route
         closePaymentDialog(content);
         if (then) then();
-      },
-      buttons);
-  group->cancelButton()->setProperty("backControl", true);
+      });
   column->addWidget(group);
   co_await showPaymentPopup(context, content, group->confirmButton());
 }

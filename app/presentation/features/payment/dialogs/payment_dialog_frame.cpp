@@ -4,6 +4,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
@@ -59,6 +60,24 @@ void addNotice(QVBoxLayout* column, const QString& message, double messagePad) {
   column->addWidget(text);
   column->addSpacing(Scale::px(Scale::w(messagePad)));
   column->addSpacing(Scale::px(Scale::w(16)));
+}
+
+ConfirmationButtonGroupWidget* noticeButtons(const QString& cancelLabel,
+                                             std::function<void()> onCancel,
+                                             std::function<void()> onConfirm) {
+  ConfirmationButtonGroupOptions buttons;
+  buttons.cancelLabel = cancelLabel;
+  buttons.padding = QMargins();
+  buttons.onCancel = [onCancel = std::move(onCancel)] {
+    if (onCancel) onCancel();
+  };
+  auto* group = new ConfirmationButtonGroupWidget(
+      [onConfirm = std::move(onConfirm)] {
+        if (onConfirm) onConfirm();
+      },
+      buttons);
+  group->cancelButton()->setProperty("backControl", true);
+  return group;
 }
 
 void closePaymentDialog(QWidget* content) {

@@ -54,20 +54,7 @@ CheckPaymentButton::CheckPaymentButton(PaymentCheck onCheck, std::shared_ptr<Tim
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(button_);
-  connect(countdown_, &CheckCountdown::changed, this, [this] { render(); });
-}
-
-void CheckPaymentButton::showEvent(QShowEvent* event) {
-  countdown_->start();
-  QWidget::showEvent(event);
-}
-
-void CheckPaymentButton::render() {
-  const QString label = countdown_->label();
-  button_->setText(label);
-  if (button_->label()) button_->label()->setText(label);
-  button_->setInactive(countdown_->counting());
-  button_->setLoading(countdown_->checking());
+  countdown_->drive(button_);
 }
 
 PaymentQRCodeWidget::PaymentQRCodeWidget(std::optional<QString> imageUrl,

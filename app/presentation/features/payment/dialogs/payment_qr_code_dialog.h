@@ -29,12 +29,7 @@ class CheckPaymentButton : public QWidget {
   ButtonContainer* button() const { return button_; }
   const CheckCountdown& countdown() const { return *countdown_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  void render();
-
   CheckCountdown* countdown_;
   ButtonContainer* button_;
 };

@@ -47,20 +47,7 @@ WaitingPaymentWidget::WaitingPaymentWidget(std::function<void()> onCancel, Payme
   cancel_ = group->cancelButton();
   cancel_->setProperty("backControl", true);
   column->addWidget(group);
-  connect(countdown_, &CheckCountdown::changed, this, [this] { render(); });
-}
-
-void WaitingPaymentWidget::showEvent(QShowEvent* event) {
-  countdown_->start();
-  QWidget::showEvent(event);
-}
-
-void WaitingPaymentWidget::render() {
-  const QString label = countdown_->label();
-  check_->setText(label);
-  if (check_->label()) check_->label()->setText(label);
-  check_->setInactive(countdown_->counting());
-  check_->setLoading(countdown_->checking());
+  countdown_->drive(check_);
 }
 
 QCoro::Task<> waitForPaymentDialog(QWidget* context, std::function<void()> onCancel,

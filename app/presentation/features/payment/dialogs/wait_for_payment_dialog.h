@@ -29,12 +29,7 @@ class WaitingPaymentWidget : public QWidget {
   HourglassIndicator* indicator() const { return indicator_; }
   const CheckCountdown& countdown() const { return *countdown_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  void render();
-
   CheckCountdown* countdown_;
   HourglassIndicator* indicator_;
   ButtonContainer* check_;

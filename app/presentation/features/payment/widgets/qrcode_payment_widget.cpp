@@ -165,31 +165,17 @@ void QRCodePaymentWidget::paintEvent(QPaintEvent*) {
 // ---- shimmer --------------------------------------------------------------------------------
 
 QRCodeShimmer::QRCodeShimmer(double angle, int cycleMs, QWidget* parent)
-    : QWidget(parent), angle_(angle) {
+    : LoopingPainter(cycleMs, parent), angle_(angle) {
   setObjectName(QStringLiteral("qrShimmer"));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  clock_.setStartValue(0.0);
-  clock_.setEndValue(1.0);
-  clock_.setDuration(cycleMs);
-  clock_.setLoopCount(-1);
-  connect(&clock_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
-
-void QRCodeShimmer::showEvent(QShowEvent*) {
-  clock_.start();
-}
-
-void QRCodeShimmer::hideEvent(QHideEvent*) {
-  clock_.stop();
 }
 
 void QRCodeShimmer::paintEvent(QPaintEvent*) {
-  if (clock_.state() != QAbstractAnimation::Running) return;
+  if (!running()) return;
   // A pale band crossing the square: it lightens the dark modules a little and leaves the light
   // ones as they are, so the code stays readable while it passes.
   QPainter p(this);
   const QRectF square(rect());
-  const double t = clock_.currentValue().toDouble();
+  const double t = phase();
   const QPointF dir(std::cos(angle_), std::sin(angle_));
   const double reach =
       (std::abs(dir.x()) * square.width() + std::abs(dir.y()) * square.height()) / 2;

@@ -11,7 +11,6 @@
 //   - an http or https image address: the network image, fitted to the height; any other
 //     address shows the placeholder without a request.
 
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -19,28 +18,24 @@
 #include <optional>
 
 #include "app/common/utils/qr_code.h"
+#include "app/presentation/kit/loaders.h"
 
 namespace zelmora {
 
 class NetworkImageWidget;
 
 // The repeating sweep over the square: one pass per cycle at the given angle.
-class QRCodeShimmer : public QWidget {
+class QRCodeShimmer : public LoopingPainter {
   Q_OBJECT
 
  public:
   QRCodeShimmer(double angle, int cycleMs, QWidget* parent = nullptr);
-  int cycleMs() const { return clock_.duration(); }
-  bool running() const { return clock_.state() == QAbstractAnimation::Running; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   double angle_;
-  QVariantAnimation clock_;
 };
 
 class QRCodePaymentWidget : public QWidget {

@@ -23,115 +23,83 @@ using namespace std::chrono_literals;
 // ---- notice dialogs -------------------------------------------------------------------------
 
 TEST(PaymentNoticeDialogs, TextsButtonsAndWhoClosesWhat) {
-  // What each button does: whether the dialog is gone afterwards and which callback ran, with
-  // the root navigator's depth when it ran (1: after the dialog closed; 2: with it open).
+  // Callbacks that ran, each with the root navigator's depth when it ran (1: after the dialog
+  // closed; 2: with it open).
   using Ran = std::vector<std::pair<QString, int>>;
-  struct Case {
-    const char* name;
-    const char* dialog;
-    std::function<QCoro::Task<>(QWidget*, Ran*, Navigator*)> open;
+  struct Dialog {
+    const char* name;  // the content's object name
+    std::function<QCoro::Task<>(QWidget*, std::function<void(const char*)>)> open;
     const char* message;
     std::vector<const char*> buttons;  // object names, in reading order
     QStringList labels;
+  };
+  const Dialog fail{"paymentFailDialog",
+                    [](QWidget* c, auto) { return paymentFailDialog(c, QString()); },
+                    "Payment failed!",
+                    {"cancelButton"},
+                    {"Cancel"}};
+  const Dialog failWithText{
+      "paymentFailDialog",
+      [](QWidget* c, auto) { return paymentFailDialog(c, qs("Card declined")); },
+      "Card declined",
+      {"cancelButton"},
+      {"Cancel"}};
+  const Dialog amount{
+      "amountChangedDialog",
+      [](QWidget* c, auto ran) { return amountChangedDialog(c, [ran] { ran("confirm"); }); },
+      "The order amount has been changed, please try again!",
+      {"confirmButton"},
+      {"Confirm"}};
+  const Dialog back{"navigateBackDialog",
+                    [](QWidget* c, auto ran) {
+                      return handlePaymentNavigateBackDialog(c, [ran] { ran("confirm"); });
+                    },
+                    "Want to cancel a payment?",
+                    {"cancelButton", "confirmButton"},
+                    {"Close", "Confirm"}};
+  const Dialog billable{"completeBillableDialog",
+                        [](QWidget* c, auto ran) {
+                          return completeBillableTimeDialog(
+                              c, [ran] { ran("back"); }, [ran] { ran("confirm"); });
+                        },
+                        "You need to complete billable time before payment",
+                        {"cancelButton", "confirmButton"},
+                        {"Back", "Confirm"}};
+  const struct {
+    const char* name;
+    const Dialog& dialog;
     const char* tapped;
     bool closes;
     Ran ran;
-  };
-  const auto record = [](Ran* ran, Navigator* root, const char* what) {
-    return [ran, root, what] { ran->emplace_back(qs(what), root->depth()); };
-  };
-  const std::vector<Case> cases = {
-      {"empty failure message",
-       "paymentFailDialog",
-       [](QWidget* c, auto*, Navigator*) { return paymentFailDialog(c, QString()); },
-       "Payment failed!",
-       {"cancelButton"},
-       {"Cancel"},
-       "cancelButton",
-       true,
-       {}},
-      {"failure message as given",
-       "paymentFailDialog",
-       [](QWidget* c, auto*, Navigator*) { return paymentFailDialog(c, qs("Card declined")); },
-       "Card declined",
-       {"cancelButton"},
-       {"Cancel"},
-       "cancelButton",
-       true,
-       {}},
+  } cases[] = {
+      {"empty failure message", fail, "cancelButton", true, {}},
+      {"failure message as given", failWithText, "cancelButton", true, {}},
       {"amount changed: Confirm leaves closing to the caller",
-       "amountChangedDialog",
-       [record](QWidget* c, auto* ran, Navigator* root) {
-         return amountChangedDialog(c, record(ran, root, "confirm"));
-       },
-       "The order amount has been changed, please try again!",
-       {"confirmButton"},
-       {"Confirm"},
+       amount,
        "confirmButton",
        false,
        {{"confirm", 2}}},
-      {"leaving: Close only closes",
-       "navigateBackDialog",
-       [record](QWidget* c, auto* ran, Navigator* root) {
-         return handlePaymentNavigateBackDialog(c, record(ran, root, "confirm"));
-       },
-       "Want to cancel a payment?",
-       {"cancelButton", "confirmButton"},
-       {"Close", "Confirm"},
-       "cancelButton",
-       true,
-       {}},
-      {"leaving: Confirm closes, then runs",
-       "navigateBackDialog",
-       [record](QWidget* c, auto* ran, Navigator* root) {
-         return handlePaymentNavigateBackDialog(c, record(ran, root, "confirm"));
-       },
-       "Want to cancel a payment?",
-       {"cancelButton", "confirmButton"},
-       {"Close", "Confirm"},
-       "confirmButton",
-       true,
-       {{"confirm", 1}}},
-      {"billable: Back runs and stays",
-       "completeBillableDialog",
-       [record](QWidget* c, auto* ran, Navigator* root) {
-         return completeBillableTimeDialog(c, record(ran, root, "back"),
-                                           record(ran, root, "confirm"));
-       },
-       "You need to complete billable time before payment",
-       {"cancelButton", "confirmButton"},
-       {"Back", "Confirm"},
-       "cancelButton",
-       false,
-       {{"back", 2}}},
-      {"billable: Confirm runs and stays",
-       "completeBillableDialog",
-       [record](QWidget* c, auto* ran, Navigator* root) {
-         return completeBillableTimeDialog(c, record(ran, root, "back"),
-                                           record(ran, root, "confirm"));
-       },
-       "You need to complete billable time before payment",
-       {"cancelButton", "confirmButton"},
-       {"Back", "Confirm"},
-       "confirmButton",
-       false,
-       {{"confirm", 2}}},
+      {"leaving: Close only closes", back, "cancelButton", true, {}},
+      {"leaving: Confirm closes, then runs", back, "confirmButton", true, {{"confirm", 1}}},
+      {"billable: Back runs and stays", billable, "cancelButton", false, {{"back", 2}}},
+      {"billable: Confirm runs and stays", billable, "confirmButton", false, {{"confirm", 2}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DialogRig rig;
     Ran ran;
-    auto done = zelmora_test::start(c.open(rig.page, &ran, rig.root));
+    auto done = zelmora_test::start(c.dialog.open(
+        rig.page, [&](const char* what) { ran.emplace_back(qs(what), rig.root->depth()); }));
     ASSERT_NE(rig.popup(), nullptr) << "on the root navigator";
-    EXPECT_NE(rig.find(c.dialog), nullptr);
+    EXPECT_NE(rig.find(c.dialog.name), nullptr);
     EXPECT_EQ(rig.popup()->closeButton(), nullptr) << "no close icon";
-    EXPECT_EQ(rig.find<ThemedLabel>("message")->text(), qs(c.message));
+    EXPECT_EQ(rig.find<ThemedLabel>("message")->text(), qs(c.dialog.message));
     QStringList labels;
-    for (const char* name : c.buttons) {
+    for (const char* name : c.dialog.buttons) {
       ASSERT_NE(rig.button(name), nullptr) << name;
       labels << rig.button(name)->text();
     }
-    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(labels, c.dialog.labels);
     rig.waitShown();
     EXPECT_EQ(lowContrastTexts(rig.root), QStringList());
 
@@ -141,13 +109,11 @@ TEST(PaymentNoticeDialogs, TextsButtonsAndWhoClosesWhat) {
     rig.tap(c.tapped);
     EXPECT_EQ(rig.root->depth(), c.closes ? 1 : 2);
     EXPECT_EQ(ran, c.ran);
-    if (c.closes) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
-    } else {
+    if (!c.closes) {
       EXPECT_FALSE(done->done);
       rig.root->pop();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
     }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
   }
 }
 

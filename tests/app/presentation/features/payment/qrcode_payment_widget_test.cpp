@@ -13,6 +13,7 @@
 #include "app/presentation/kit/network_image.h"
 #include "app/presentation/kit/themed_label.h"
 #include "payment_dialog_rig.h"
+#include "tests/app/presentation/kit/png_bytes.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/task_runner.h"
 
@@ -25,13 +26,7 @@ using Content = QRCodePaymentWidget::Content;
 constexpr QRgb kFill = 0xFF2A7F3F;
 
 QByteArray png(int width, int height, QRgb fill = kFill) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(fill);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return zelmora_test::pngOf(width, height, fill);
 }
 
 QString dataUri(const QByteArray& bytes) {
