@@ -7,44 +7,41 @@
 
 namespace zelmora {
 
-namespace {
-
-void startClock(QVariantAnimation& clock, int cycleMs, QWidget* widget) {
-  clock.setStartValue(0.0);
-  clock.setEndValue(1.0);
-  clock.setDuration(cycleMs);
-  clock.setLoopCount(-1);
-  QObject::connect(&clock, &QVariantAnimation::valueChanged, widget,
-                   [widget] { widget->update(); });
+LoopingPainter::LoopingPainter(int cycleMs, QWidget* parent) : QWidget(parent) {
+  clock_.setStartValue(0.0);
+  clock_.setEndValue(1.0);
+  clock_.setDuration(cycleMs);
+  clock_.setLoopCount(-1);
+  connect(&clock_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-}  // namespace
+void LoopingPainter::showEvent(QShowEvent*) {
+  clock_.start();
+}
 
-FoldingCube::FoldingCube(QColor color, double size, QWidget* parent)
-    : QWidget(parent), color_(color), size_(size) {
-  startClock(clock_, 2400, this);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+void LoopingPainter::hideEvent(QHideEvent*) {
+  clock_.stop();
+}
+
+LoadingIndicator::LoadingIndicator(QColor color, double size, int cycleMs, QWidget* parent)
+    : LoopingPainter(cycleMs, parent), color_(color), size_(size) {
   followScale(this);
 }
 
-QSize FoldingCube::sizeHint() const {
+QSize LoadingIndicator::sizeHint() const {
   const int side = Scale::px(Scale::w(size_));
   return {side, side};
 }
 
-void FoldingCube::showEvent(QShowEvent*) {
-  clock_.start();
-}
-
-void FoldingCube::hideEvent(QHideEvent*) {
-  clock_.stop();
-}
+FoldingCube::FoldingCube(QColor color, double size, QWidget* parent)
+    : LoadingIndicator(color, size, 2400, parent) {}
 
 void FoldingCube::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double side = std::min(width(), height()) / std::sqrt(2.0);
-  const double t = clock_.currentValue().toDouble();
+  const double t = phase();
   p.translate(width() / 2.0, height() / 2.0);
   p.rotate(45);
   // Four quarters fold in one after another, then out again, each a tenth of a cycle apart.
@@ -66,24 +63,7 @@ void FoldingCube::paintEvent(QPaintEvent*) {
 }
 
 CircleSpinner::CircleSpinner(QColor color, double size, int cycleMs, QWidget* parent)
-    : QWidget(parent), color_(color), size_(size) {
-  startClock(clock_, cycleMs, this);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  followScale(this);
-}
-
-QSize CircleSpinner::sizeHint() const {
-  const int side = Scale::px(Scale::w(size_));
-  return {side, side};
-}
-
-void CircleSpinner::showEvent(QShowEvent*) {
-  clock_.start();
-}
-
-void CircleSpinner::hideEvent(QHideEvent*) {
-  clock_.stop();
-}
+    : LoadingIndicator(color, size, cycleMs, parent) {}
 
 void CircleSpinner::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -95,8 +75,55 @@ void CircleSpinner::paintEvent(QPaintEvent*) {
   p.setPen(pen);
   const QRectF box((width() - side) / 2 + stroke / 2, (height() - side) / 2 + stroke / 2,
                    side - stroke, side - stroke);
-  const int start = static_cast<int>(-clock_.currentValue().toDouble() * 360 * 16);
+  const int start = static_cast<int>(-phase() * 360 * 16);
   p.drawArc(box, start, 270 * 16);
+}
+
+HourglassIndicator::HourglassIndicator(QColor color, double size, int cycleMs, QWidget* parent)
+    : LoadingIndicator(color, size, cycleMs, parent) {}
+
+void HourglassIndicator::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double side = std::min(width(), height());
+  const double t = phase();
+  // The first 80 % pours, the rest turns the glass half a turn.
+  const double poured = std::min(1.0, t / 0.8);
+  const double turn = t < 0.8 ? 0.0 : (t - 0.8) / 0.2 * 180.0;
+  p.translate(width() / 2.0, height() / 2.0);
+  p.rotate(turn);
+  const double h = side * 0.42;  // half the glass height
+  const double w = side * 0.30;  // half the glass width
+  const double stroke = std::max(1.5, side / 16.0);
+  QPen frame(color_, stroke);
+  frame.setJoinStyle(Qt::RoundJoin);
+  frame.setCapStyle(Qt::RoundCap);
+  p.setPen(frame);
+  p.drawLine(QPointF(-w - stroke, -h), QPointF(w + stroke, -h));
+  p.drawLine(QPointF(-w - stroke, h), QPointF(w + stroke, h));
+  const QPointF glass[] = {{-w, -h}, {w, -h}, {side * 0.03, 0}, {w, h}, {-w, h}, {-side * 0.03, 0}};
+  p.drawPolygon(glass, 6);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color_);
+  const double inner = h - stroke;
+  // Top bulb: a triangle of sand shrinking towards the neck.
+  const double top = inner * (1.0 - poured);
+  if (top > 0.5) {
+    const double half = w * top / h;
+    const QPointF sand[] = {{-half, -top}, {half, -top}, {0, 0}};
+    p.drawPolygon(sand, 3);
+  }
+  // Bottom bulb: a heap growing from the floor, and the stream while pouring.
+  const double heap = inner * poured;
+  if (heap > 0.5) {
+    const double half = w * heap / h;
+    const QPointF sand[] = {{-w + stroke, inner},
+                            {w - stroke, inner},
+                            {half * 0.5, inner - heap},
+                            {-half * 0.5, inner - heap}};
+    p.drawPolygon(sand, 4);
+  }
+  if (poured < 1.0) p.fillRect(QRectF(-stroke / 4, 0, stroke / 2, inner), color_);
 }
 
 }  // namespace zelmora

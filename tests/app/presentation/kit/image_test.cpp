@@ -11,6 +11,7 @@
 #include "app/presentation/kit/image_cache.h"
 #include "app/presentation/kit/network_image.h"
 #include "app/presentation/kit/placeholders.h"
+#include "tests/app/presentation/kit/png_bytes.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/task_runner.h"
 
@@ -22,13 +23,7 @@ using zelmora_test::HttpTestServer;
 using zelmora_test::runTask;
 
 QByteArray png(int side, QRgb fill) {
-  QImage image(side, side, QImage::Format_ARGB32);
-  image.fill(fill);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return zelmora_test::pngOf(side, side, fill);
 }
 
 struct ResourceHost : UtilsContext {
