@@ -83,9 +83,12 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
       auto* touch = static_cast<QTouchEvent*>(event);
       if (touch->points().isEmpty()) return false;
       const QPointF at = touch->points().first().position();
-      if (event->type() == QEvent::TouchBegin) press(at);
-      else if (event->type() == QEvent::TouchUpdate) move(at);
-      else release();
+      if (event->type() == QEvent::TouchBegin)
+        press(at);
+      else if (event->type() == QEvent::TouchUpdate)
+        move(at);
+      else
+        release();
       event->accept();
       return true;
     }

@@ -53,8 +53,8 @@ class PullToRefresh : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kThreshold = 80;    // logical pixels of pull
-  static constexpr int kDragSlop = 8;      // movement before a press becomes a drag
+  static constexpr int kThreshold = 80;  // logical pixels of pull
+  static constexpr int kDragSlop = 8;    // movement before a press becomes a drag
   static constexpr std::chrono::milliseconds kOutcomeShown{1000};
 
   // Takes `view` as its child. `timers` none: Qt timers.

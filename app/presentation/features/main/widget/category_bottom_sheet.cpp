@@ -97,9 +97,7 @@ CategoryBottomSheet::CategoryBottomSheet(std::shared_ptr<ProductBloc> products, 
   options.showClearButton = true;
   // The last category search is still there when the sheet opens again.
   options.initialText = products_->state().categoryFilter;
-  options.onChanged = [this](const QString& text) {
-    products_->add(SetCategoryFilterEvent{text});
-  };
+  options.onChanged = [this](const QString& text) { products_->add(SetCategoryFilterEvent{text}); };
   search_ = new CustomTextFormField(std::move(options));
   search_->setObjectName(u"categorySearch"_s);
   search_->input()->setObjectName(u"categorySearchInput"_s);
@@ -122,8 +120,8 @@ CategoryBottomSheet::~CategoryBottomSheet() = default;
 std::vector<CategorySessionWidget*> CategoryBottomSheet::groups() const {
   std::vector<CategorySessionWidget*> out;
   for (auto* group : findChildren<CategorySessionWidget*>())
-    if (!group->parentWidget()->isHidden() && group->parentWidget()->objectName() ==
-                                                   u"categoryGroups"_s)
+    if (!group->parentWidget()->isHidden() &&
+        group->parentWidget()->objectName() == u"categoryGroups"_s)
       out.push_back(group);
   return out;
 }

@@ -12,6 +12,7 @@
 
 #include "app/data/models/category.h"
 #include "app/presentation/features/main/blocs/product/product_state_ext.h"
+#include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/row_pieces.h"
 
 class QVBoxLayout;
@@ -36,6 +37,7 @@ class CategorySheetTile : public FocusTapTarget {
   CategorySheetTile(const Category& category, bool selected, std::function<void()> onTap,
                     QWidget* parent = nullptr);
   bool isSelected() const { return selected_; }
+  QColor borderColor() const { return color(selected_ ? kSelectedBorder : kBorder); }
   ThemedLabel* label() const { return label_; }
 
  private:

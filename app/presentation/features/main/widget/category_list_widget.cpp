@@ -46,14 +46,13 @@ FocusTapTarget* arrow(const QString& name, const QString& icon, std::function<vo
 CategoryChip::CategoryChip(const Category& category, bool selected, std::function<void()> onTap,
                            QWidget* parent)
     : FocusTapTarget(std::move(onTap),
-                     Options{.fill = color(selected ? kSelectedFace : kFace), .radius = 8},
-                     parent),
+                     Options{.fill = color(selected ? kSelectedFace : kFace), .radius = 8}, parent),
       category_(category),
       selected_(selected) {
   setObjectName(u"categoryChip"_s);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(Scale::px(Scale::w(16)), Scale::px(Scale::w(6)),
-                          Scale::px(Scale::w(16)), Scale::px(Scale::w(6)));
+  row->setContentsMargins(Scale::px(Scale::w(16)), Scale::px(Scale::w(6)), Scale::px(Scale::w(16)),
+                          Scale::px(Scale::w(6)));
   label_ = new ThemedLabel(category.name.value_or(QString()),
                            selected ? TextRole::headlineMedium : TextRole::titleSmall,
                            color(selected ? 0xFFFFFFFF : AppColors::text));
@@ -72,8 +71,8 @@ CategoryListWidget::CategoryListWidget(CatalogueViewDeps deps,
   setObjectName(u"categoryList"_s);
   if (!deps_.timers) deps_.timers = qtTimerScheduler();
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(Scale::px(Scale::w(8)), Scale::px(Scale::w(6)),
-                          Scale::px(Scale::w(8)), Scale::px(Scale::w(6)));
+  row->setContentsMargins(Scale::px(Scale::w(8)), Scale::px(Scale::w(6)), Scale::px(Scale::w(8)),
+                          Scale::px(Scale::w(6)));
   row->setSpacing(Scale::px(Scale::w(8)));
 
   back_ = arrow(u"categoryBack"_s, u"assets/icons/arrow_left_24.svg"_s,
@@ -86,7 +85,9 @@ CategoryListWidget::CategoryListWidget(CatalogueViewDeps deps,
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
-  scroll_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // the chips and arrows take the focus
+  scroll_->setStyleSheet(
+      u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
   chipRow_ = new QWidget;
   chipLayout_ = new QHBoxLayout(chipRow_);
   chipLayout_->setContentsMargins(0, 0, 0, 0);
@@ -151,13 +152,20 @@ void CategoryListWidget::render(const ProductState& state) {
     delete item;
   }
   int at = 0;
+  QWidget* previous = back_;
   for (const Category& category : *categories) {
     const bool isSelected = selected && category.id == selected;
     auto* chip = new CategoryChip(category, isSelected, [this, category] {
       deps_.products->add(SetProductCategoryEvent{category});
     });
     chipLayout_->insertWidget(at++, chip);
+    chip->show();  // now, so that the focus chain and a test see it at once
+    // Tab goes through the chips between the back arrow and "View all".
+    setTabOrder(previous, chip);
+    previous = chip;
   }
+  setTabOrder(previous, viewAll_);
+  setTabOrder(viewAll_, forward_);
 }
 
 void CategoryListWidget::scrollCategory(bool isNext) {

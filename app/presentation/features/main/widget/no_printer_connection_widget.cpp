@@ -46,8 +46,8 @@ NoPrinterConnectionWidget::NoPrinterConnectionWidget(std::function<void()> onClo
   message_->setObjectName(u"noPrinterMessage"_s);
   row->addWidget(message_, 1);
 
-  auto* settingText = new ThemedLabel(kitText("common.setting"), TextRole::headlineSmall,
-                                      color(kFace));
+  auto* settingText =
+      new ThemedLabel(kitText("common.setting"), TextRole::headlineSmall, color(kFace));
   settingText->setObjectName(u"noPrinterSettingText"_s);
   ButtonOptions options;
   options.background = QColor(Qt::white);
@@ -55,7 +55,10 @@ NoPrinterConnectionWidget::NoPrinterConnectionWidget(std::function<void()> onClo
   options.padding = QMargins(pad, 0, pad, 0);
   auto* setting = new ButtonContainer(
       settingText,
-      [] { AppNavigate::openNamed(RouteName::setting, SettingScreenArgs{1, 1}); }, options);
+      [] {
+        AppNavigate::openNamed(RouteName::setting, SettingScreenArgs{1, 1});
+      },
+      options);
   setting->setObjectName(u"noPrinterSetting"_s);
   setting_ = setting;
   row->addWidget(setting_);

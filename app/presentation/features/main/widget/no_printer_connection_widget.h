@@ -27,8 +27,7 @@ class NoPrinterConnectionWidget : public QWidget {
 
   // `timers` none: Qt timers.
   NoPrinterConnectionWidget(std::function<void()> onClose,
-                            std::shared_ptr<TimerScheduler> timers = {},
-                            QWidget* parent = nullptr);
+                            std::shared_ptr<TimerScheduler> timers = {}, QWidget* parent = nullptr);
 
   FocusTapTarget* closeButton() const { return close_; }
   QWidget* settingButton() const { return setting_; }

@@ -41,8 +41,7 @@ void ProductGridView::keyPressEvent(QKeyEvent* event) {
   const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                         event->key() == Qt::Key_Space;
   if ((activate || event->key() == Qt::Key_Menu) && currentIndex().isValid() && onKeyGesture) {
-    const bool longPress =
-        event->key() == Qt::Key_Menu || (event->modifiers() & Qt::ShiftModifier);
+    const bool longPress = event->key() == Qt::Key_Menu || (event->modifiers() & Qt::ShiftModifier);
     onKeyGesture(currentIndex(), longPress ? TileGesture::longPress : TileGesture::tap);
     event->accept();
     return;
@@ -93,7 +92,8 @@ ProductListWidget::ProductListWidget(CatalogueViewDeps deps, QWidget* parent)
   };
   grid_->viewport()->installEventFilter(this);
 
-  refresher_ = new PullToRefresh(grid_, [this] { onRefresh(); }, deps_.timers);
+  refresher_ = new PullToRefresh(
+      grid_, [this] { onRefresh(); }, deps_.timers);
   stack_->addWidget(refresher_);
 
   auto* empty = new QLabel;
@@ -163,7 +163,8 @@ void ProductListWidget::relayout() {
   // Every card sits in its cell with half a gap around it: equal gaps between rows and
   // between columns.
   const double gap = delegate_->gap();
-  const int cellWidth = std::max(1, width / columns);
+  // The view wraps a row that reaches its last pixel, so the row stays one pixel short.
+  const int cellWidth = std::max(1, (width - 1) / columns);
   const double cardWidth = std::max(1.0, cellWidth - gap);
   const QSize cell(cellWidth, static_cast<int>(std::round(cardWidth / kTileAspect + gap)));
   if (delegate_->sizeHint({}, {}) == cell && grid_->gridSize() == cell) return;
@@ -197,8 +198,10 @@ void ProductListWidget::onRefresh() {
   event.isRefresh = true;
   event.callback = [refresher](std::optional<QString> error) {
     if (!refresher) return;
-    if (error) refresher->controller()->refreshFailed();
-    else refresher->controller()->refreshCompleted();
+    if (error)
+      refresher->controller()->refreshFailed();
+    else
+      refresher->controller()->refreshCompleted();
   };
   deps_.products->add(std::move(event));
 }
@@ -223,6 +226,10 @@ void ProductListWidget::gesture(int row, TileGesture gesture) {
 bool ProductListWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched != grid_->viewport()) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
+    case QEvent::Resize:
+      // The viewport narrows when the scroll bar comes, without the view resizing.
+      relayout();
+      break;
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton) pressTile(mouse->position().toPoint());
@@ -230,8 +237,8 @@ bool ProductListWidget::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (pressed_.isValid() && (mouse->position().toPoint() - pressAt_).manhattanLength() >=
-                                    PullToRefresh::kDragSlop) {
+      if (pressed_.isValid() &&
+          (mouse->position().toPoint() - pressAt_).manhattanLength() >= PullToRefresh::kDragSlop) {
         // A drag scrolls or pulls; it is no tap.
         pressed_ = QPersistentModelIndex();
         longPress_.cancel();

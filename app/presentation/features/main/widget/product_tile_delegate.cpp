@@ -56,18 +56,18 @@ double struckSize(bool larger) {
 
 QSvgRenderer& placeholder() {
   // Kept for the process like the kit's icons: no renderer outlives the application object.
-  static auto* renderer = new QSvgRenderer(assetPath(QStringLiteral("assets/icons/img_default.svg")));
+  static auto* renderer =
+      new QSvgRenderer(assetPath(QStringLiteral("assets/icons/img_default.svg")));
   return *renderer;
 }
 
 void drawEye(QPainter& p, const QRectF& box, TileBadge::Icon icon) {
-  const QRectF eye = box.adjusted(box.width() * 0.2, box.height() * 0.3, -box.width() * 0.2,
-                                  -box.height() * 0.3);
+  const QRectF eye =
+      box.adjusted(box.width() * 0.2, box.height() * 0.3, -box.width() * 0.2, -box.height() * 0.3);
   QPainterPath lens;
   lens.moveTo(eye.left(), eye.center().y());
   lens.quadTo(eye.center().x(), eye.top() - eye.height() * 0.5, eye.right(), eye.center().y());
-  lens.quadTo(eye.center().x(), eye.bottom() + eye.height() * 0.5, eye.left(),
-              eye.center().y());
+  lens.quadTo(eye.center().x(), eye.bottom() + eye.height() * 0.5, eye.left(), eye.center().y());
   const double pupil = eye.height() * 0.32;
   QPen pen(Qt::white, std::max(1.5, box.width() * 0.07));
   pen.setCapStyle(Qt::RoundCap);
@@ -116,18 +116,18 @@ TileGeometry TileGeometry::of(const QRectF& cell, double gap, bool larger) {
   g.card = cell.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2);
   const double pad = Scale::w(kPadding);
   const int lines = larger ? 4 : 2;
-  const double nameHeight = QFontMetricsF(Theme::font(nameSize(larger), false)).lineSpacing() *
-                            lines;
+  const double nameHeight =
+      QFontMetricsF(Theme::font(nameSize(larger), false)).lineSpacing() * lines;
   const double priceHeight = QFontMetricsF(Theme::font(priceSize(larger), true)).lineSpacing();
   // The picture stays square and gives way to the name lines on short cards.
-  const double side = std::max(
-      0.0, std::min(g.card.width() - 2 * pad, g.card.height() - 4 * pad - nameHeight - priceHeight));
+  const double side = std::max(0.0, std::min(g.card.width() - 2 * pad,
+                                             g.card.height() - 4 * pad - nameHeight - priceHeight));
   g.picture = QRectF(g.card.center().x() - side / 2, g.card.top() + pad, side, side);
   const double badge = std::min(Scale::w(kBadgeSize), side / 3);
   g.badge = QRectF(g.picture.right() - badge, g.picture.top(), badge, badge);
   const QFontMetricsF typeMetrics(Theme::font(larger ? 13 : 12, true));
-  g.typeLabel = QRectF(g.picture.left(), g.picture.top(),
-                       std::min(side * 0.6, side - badge), typeMetrics.height() + pad / 2);
+  g.typeLabel = QRectF(g.picture.left(), g.picture.top(), std::min(side * 0.6, side - badge),
+                       typeMetrics.height() + pad / 2);
   const double textLeft = g.card.left() + pad;
   const double textWidth = g.card.width() - 2 * pad;
   g.prices = QRectF(textLeft, g.card.bottom() - pad - priceHeight, textWidth, priceHeight);
@@ -189,8 +189,10 @@ QCoro::Task<> fetchTilePicture(std::weak_ptr<TileImages::State> weak, QString ad
   QImage image = co_await ImageCache::instance().load(address);
   auto state = weak.lock();
   if (!state) co_return;
-  if (image.isNull()) state->failed.insert(address);
-  else state->loaded.insert(address, std::move(image));
+  if (image.isNull())
+    state->failed.insert(address);
+  else
+    state->loaded.insert(address, std::move(image));
   const QSet<QString> ids = state->waiting.take(address);
   if (state->owner && state->owner->onLoaded) state->owner->onLoaded(ids);
 }

@@ -38,7 +38,7 @@ inline constexpr QRgb kBadgeUnavailable = 0xFFEE6227;
 inline constexpr QRgb kBadgeHidden = 0xFFF33335;
 inline constexpr QRgb kTileFace = 0xFFF4F5F5;
 // The type label's faces: the design's orange and slate, opaque enough for white text.
-inline constexpr QRgb kTypeBillable = 0xE6B84A12;
+inline constexpr QRgb kTypeBillable = 0xEBB0440F;
 inline constexpr QRgb kTypeBundle = 0xE622313F;
 
 struct TileBadge {
