@@ -7,6 +7,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/common/utils/error_routing.h"
@@ -143,8 +144,17 @@ void ProductListWidget::render(const ProductState& state) {
   } else {
     stack_->setCurrentWidget(refresher_);
   }
+  const bool failed = state.status == ProductStatus::failure;
+  // A list derived again with the same items in the same order (a keystroke in the category
+  // search, a re-emit) points at the same records: nothing for the model to compare.
+  if (!failed && products && model_->rows() && model_->rows()->size() == products->size() &&
+      std::equal(products->begin(), products->end(), model_->rows()->begin(),
+                 [](const Product& p, const ProductTileRow& row) { return &p == row.product; })) {
+    shown_ = std::move(products);
+    return;
+  }
   auto rows = std::make_shared<std::vector<ProductTileRow>>();
-  if (state.status != ProductStatus::failure && products) {
+  if (!failed && products) {
     rows->reserve(products->size());
     for (const Product& product : *products) rows->push_back(ProductTileRow{&product});
   }
