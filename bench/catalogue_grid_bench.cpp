@@ -18,72 +18,31 @@
 
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product/product_state_ext.h"
-#include "app/presentation/features/main/interactor/product/product_interactor.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/theme/theme.h"
+#include "bench/support/generated_catalogue.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/stored_products.h"
-#include "sample_backend/sample_data.h"
 
 namespace {
 
 using namespace zelmora;
 
-constexpr int kProducts = 50'000;
+using bench::catalogue;
+using bench::kProducts;
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 
-struct Catalogue {
-  QString shopId;
-  std::vector<Product> products;
-  std::vector<Category> categories;
-};
-
-const Catalogue& catalogue() {
-  static const Catalogue c = [] {
-    auto data = sample_backend::SampleData::load(QStringLiteral(SAMPLE_BACKEND_DATA_DIR));
-    data.generateProducts(kProducts);
-    const auto& shop = data.shops.front();
-    Catalogue out;
-    out.shopId = shop.id();
-    for (const Json& p : shop.products) out.products.push_back(Product::fromJson(p));
-    for (const Json& cat : shop.categories) out.categories.push_back(Category::fromJson(cat));
-    return out;
-  }();
-  return c;
-}
-
-BaseResponse<std::vector<Product>> productsAnswer(std::vector<Product> products) {
-  return {.data = std::move(products), .isSuccess = true};
-}
-BaseListResponse<Category> categoriesAnswer(std::vector<Category> categories) {
-  return {.data = std::move(categories), .isSuccess = true};
-}
-
 // The catalogue as the server would send it, from memory.
-class MemoryCatalogue final : public ProductInteractor {
+class MemoryCatalogue final : public bench::CatalogueStreams {
  public:
   Stream<BaseResponse<std::vector<Product>>> getProducts(std::optional<bool>) override {
-    auto answer = productsAnswer(catalogue().products);
+    auto answer = bench::productsAnswer(catalogue().products);
     co_yield std::move(answer);
   }
   Stream<BaseListResponse<Category>> getCategories(QString) override {
-    auto answer = categoriesAnswer(catalogue().categories);
+    auto answer = bench::categoriesAnswer(catalogue().categories);
     co_yield std::move(answer);
-  }
-  Stream<BaseListResponse<HomeMenu>> getMenus(QString) override { co_return; }
-  QCoro::Task<BaseResponse<Product>> createProduct(CreateProductRequest) override {
-    co_return BaseResponse<Product>{};
-  }
-  QCoro::Task<BaseResponse<bool>> updateProductVisibility(QString, QString, std::optional<QString>,
-                                                          ItemVisibilityEnum) override {
-    co_return BaseResponse<bool>{};
-  }
-  QCoro::Task<BaseResponse<std::vector<Recipe>>> getProductRecipes(QString) override {
-    co_return BaseResponse<std::vector<Recipe>>{};
-  }
-  QCoro::Task<BaseResponse<Product>> getProductById(QString, QString) override {
-    co_return BaseResponse<Product>{};
   }
 };
 
