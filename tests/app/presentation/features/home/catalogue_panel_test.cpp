@@ -2,6 +2,7 @@
 // gestures by rights, the pull-down refresh, the category strip and its arrows, the category
 // sheet and the missing-printer banner.
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
@@ -231,6 +232,49 @@ TEST_F(CataloguePanelTest, AManagersBadgeTapOpensTheDetailWithoutAddingAndCashie
   // Without a badge the same spot is an ordinary tap.
   tapAt(corner);
   EXPECT_EQ(cartIds(), std::vector<QString>{qs("p1")});
+}
+
+TEST_F(CataloguePanelTest, PicturesLoadWithoutWaitingAndRepaintTheirTileByIdOrStayPlaceholders) {
+  ShopVisibilitySetting showImages;
+  showImages.showImages = true;
+  signInAs({UserPermissionEnum::kiosk_create_order}, UserRole::food_runner, showImages);
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(QColor(0xFF, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  Product loaded = item("p1", "Red");
+  loaded.photo = qs("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+  Product broken = item("p2", "Broken");
+  broken.photo = qs("http://127.0.0.1:1/none.png");  // nobody listens there
+  load({loaded, broken, item("p3", "None")});
+  list = new ProductListWidget(catalogueDeps());
+  QSet<QString> repainted;
+  auto forward = list->delegate()->images().onLoaded;
+  list->delegate()->images().onLoaded = [&repainted, forward](const QSet<QString>& ids) {
+    repainted.unite(ids);
+    forward(ids);
+  };
+  mount(list);
+  column->setStretchFactor(list, 1);
+  const auto pictureCentre = [this](const char* id) {
+    const QRect cell = list->grid()->visualRect(list->model()->index(*list->rowOf(qs(id))));
+    return TileGeometry::of(QRectF(cell), list->delegate()->gap(), false)
+        .picture.center()
+        .toPoint();
+  };
+  const auto pixel = [this](QPoint at) {
+    const QImage shot = list->grid()->viewport()->grab().toImage();
+    return shot.pixelColor(at * shot.devicePixelRatio());
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repainted.contains(qs("p1")); }, 5000));
+  EXPECT_EQ(pixel(pictureCentre("p1")), QColor(0xFF, 0, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repainted.contains(qs("p2")); }, 5000));
+  // A failed picture and a missing one both stay the placeholder.
+  EXPECT_EQ(pixel(pictureCentre("p2")), pixel(pictureCentre("p3")));
+  EXPECT_NE(pixel(pictureCentre("p2")), QColor(0xFF, 0, 0));
+  EXPECT_FALSE(repainted.contains(qs("p3"))) << "an empty address asks for nothing";
 }
 
 TEST(ProductTileTest, BadgesTypeLabelsAndPricesFollowTheItem) {
