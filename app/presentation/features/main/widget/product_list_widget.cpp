@@ -33,11 +33,6 @@ TileAction tileAction(TileGesture gesture, bool unavailable, bool manager) {
   return TileAction::showInfo;
 }
 
-void ProductGridView::resizeEvent(QResizeEvent* event) {
-  QListView::resizeEvent(event);
-  if (onResized) onResized();
-}
-
 void ProductGridView::keyPressEvent(QKeyEvent* event) {
   const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                         event->key() == Qt::Key_Space;
@@ -87,7 +82,6 @@ ProductListWidget::ProductListWidget(CatalogueViewDeps deps, QWidget* parent)
   grid_->setFocusPolicy(Qt::StrongFocus);
   grid_->setMouseTracking(false);
   grid_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  grid_->onResized = [this] { relayout(); };
   grid_->onKeyGesture = [this](const QModelIndex& index, TileGesture g) {
     gesture(index.row(), g);
   };

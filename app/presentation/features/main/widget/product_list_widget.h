@@ -39,11 +39,9 @@ class ProductGridView : public QListView {
 
  public:
   using QListView::QListView;
-  std::function<void()> onResized;
   std::function<void(const QModelIndex&, TileGesture)> onKeyGesture;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -525,7 +525,15 @@ TEST_F(CataloguePanelTest, GridWorksByKeyboard) {
   mountList();
   list->grid()->setFocus(Qt::TabFocusReason);
   list->grid()->setCurrentIndex(list->model()->index(0));
+  // The focused tile shows the focus frame along its card.
+  const QRect cell = list->grid()->visualRect(list->model()->index(0));
+  const QRectF card = TileGeometry::of(QRectF(cell), list->delegate()->gap(), false).card;
+  const QPoint edge(static_cast<int>(card.left()) + 1, static_cast<int>(card.center().y()));
+  const QImage focused = list->grid()->viewport()->grab().toImage();
+  EXPECT_EQ(focused.pixelColor(edge * focused.devicePixelRatio()), color(AppColors::focusFrame));
   QTest::keyClick(list->grid(), Qt::Key_Right);
+  const QImage moved = list->grid()->viewport()->grab().toImage();
+  EXPECT_NE(moved.pixelColor(edge * moved.devicePixelRatio()), color(AppColors::focusFrame));
   QTest::keyClick(list->grid(), Qt::Key_Return);
   EXPECT_EQ(cartIds(), std::vector<QString>{qs("p2")});
   QTest::keyClick(list->grid(), Qt::Key_Menu);
