@@ -1,7 +1,6 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtGui/QTouchEvent>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
@@ -50,7 +49,8 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* view, std::function<void()> on
   column->addWidget(indicator_);
   column->addWidget(view_, 1);
 
-  view_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+  // Touch reaches the view as the mouse events Qt makes of it, so a finger pulls, drags and
+  // taps through the same path as the mouse.
   view_->viewport()->installEventFilter(this);
   connect(controller_, &RefreshController::statusChanged, this,
           [this](RefreshController::Status status) { showStatus(status); });
@@ -76,21 +76,6 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton) release();
       return false;
-    }
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: {
-      auto* touch = static_cast<QTouchEvent*>(event);
-      if (touch->points().isEmpty()) return false;
-      const QPointF at = touch->points().first().position();
-      if (event->type() == QEvent::TouchBegin)
-        press(at);
-      else if (event->type() == QEvent::TouchUpdate)
-        move(at);
-      else
-        release();
-      event->accept();
-      return true;
     }
     default:
       return false;

@@ -393,7 +393,12 @@ TEST_F(CataloguePanelTest, StatusesShowTheGridThePictureOrAnEmptyAreaThatAPullRe
   EXPECT_EQ(productsFake()->requests, before + 1);
   productsFake()->requestFailures = {std::nullopt, std::nullopt, std::string("offline")};
   shelf.timers->advance(std::chrono::milliseconds(600));
-  drag(viewport, QPoint(100, 10), QPoint(100, 10 + PullToRefresh::kThreshold + 40));
+  // This time by touch.
+  static QPointingDevice* finger = QTest::createTouchDevice();
+  QTest::touchEvent(viewport, finger).press(0, QPoint(100, 10));
+  for (int y = 30; y <= 10 + PullToRefresh::kThreshold + 40; y += 20)
+    QTest::touchEvent(viewport, finger).move(0, QPoint(100, y));
+  QTest::touchEvent(viewport, finger).release(0, QPoint(100, 10 + PullToRefresh::kThreshold + 40));
   ASSERT_TRUE(QTest::qWaitFor(
       [this] {
         return list->refresher()->controller()->status() == RefreshController::Status::failed;
