@@ -13,8 +13,7 @@
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product/product_state_ext.h"
 #include "app/presentation/features/main/interactor/product/product_interactor.h"
-#include "bench/support/stored_products.h"
-#include "sample_backend/sample_data.h"
+#include "bench/support/generated_catalogue.h"
 
 #ifdef ZELMORA_HAVE_SQLITE
 #include <sqlite3.h>
@@ -27,36 +26,8 @@ namespace {
 
 const char* const kKeys[] = {"c", "ca", "cap", "caph", "caphe"};
 
-struct Catalogue {
-  QString shopId;
-  std::vector<Product> products;
-  std::vector<Category> categories;
-};
-
-const Catalogue& catalogue() {
-  static const Catalogue c = [] {
-    auto data = sample_backend::SampleData::load(QStringLiteral(SAMPLE_BACKEND_DATA_DIR));
-    data.generateProducts(kProducts);
-    const auto& shop = data.shops.front();
-    Catalogue out;
-    out.shopId = shop.id();
-    for (const Json& p : shop.products) out.products.push_back(Product::fromJson(p));
-    for (const Json& cat : shop.categories) out.categories.push_back(Category::fromJson(cat));
-    return out;
-  }();
-  return c;
-}
-
-// Named before they are yielded: g++ 12 mishandles aggregates in a suspending statement.
-BaseResponse<std::vector<Product>> productsAnswer(std::vector<Product> products) {
-  return {.data = std::move(products), .isSuccess = true};
-}
-BaseListResponse<Category> categoriesAnswer(std::vector<Category> categories) {
-  return {.data = std::move(categories), .isSuccess = true};
-}
-
 // The repositories' cache-first read of a stored catalogue: the stored lists, no server.
-class StoredCatalogue final : public ProductInteractor {
+class StoredCatalogue final : public CatalogueStreams {
  public:
   explicit StoredCatalogue(std::shared_ptr<DataManager> data) : data_(std::move(data)) {}
   Stream<BaseResponse<std::vector<Product>>> getProducts(std::optional<bool>) override {
@@ -70,20 +41,6 @@ class StoredCatalogue final : public ProductInteractor {
     std::vector<Category> stored = co_await std::move(read);
     auto answer = categoriesAnswer(std::move(stored));
     co_yield std::move(answer);
-  }
-  Stream<BaseListResponse<HomeMenu>> getMenus(QString) override { co_return; }
-  QCoro::Task<BaseResponse<Product>> createProduct(CreateProductRequest) override {
-    co_return BaseResponse<Product>{};
-  }
-  QCoro::Task<BaseResponse<bool>> updateProductVisibility(QString, QString, std::optional<QString>,
-                                                          ItemVisibilityEnum) override {
-    co_return BaseResponse<bool>{};
-  }
-  QCoro::Task<BaseResponse<std::vector<Recipe>>> getProductRecipes(QString) override {
-    co_return BaseResponse<std::vector<Recipe>>{};
-  }
-  QCoro::Task<BaseResponse<Product>> getProductById(QString, QString) override {
-    co_return BaseResponse<Product>{};
   }
 
  private:

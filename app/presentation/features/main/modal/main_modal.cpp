@@ -20,6 +20,7 @@
 #include "app/presentation/features/home/widgets/create_quick_sale_widget.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/product/product_detail_widget.h"
+#include "app/presentation/features/main/widget/category_bottom_sheet.h"
 #include "app/presentation/features/main/widget/product_recipe_bottom_sheet.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
@@ -280,6 +281,16 @@ QCoro::Task<> MainModal::showQuickSaleProductModal(QWidget* context, SaleHolders
   deps.currency =
       holders.setting ? holders.setting->state().currency : UtilsContext::current().currency();
   auto* sheet = new CreateQuickSaleWidget(std::move(deps));
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> MainModal::showCategoryModal(QWidget* context, SaleHolders holders) {
+  if (!holders.products) co_return;
+  SheetOptions options;
+  options.title = kitText("main.categories");
+  options.allowBottomInset = false;
+  auto* sheet = new CategoryBottomSheet(holders.products);
   auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
   co_await std::move(shown);
 }

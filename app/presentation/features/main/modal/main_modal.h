@@ -110,6 +110,8 @@ class MainModal {
                                         bool isEdit = false);
   // "Create quicksale item": the product it creates goes into the cart and the sheet closes.
   static QCoro::Task<> showQuickSaleProductModal(QWidget* context, SaleHolders holders);
+  // "Categories": the category sheet over the catalogue; a chosen category closes it.
+  static QCoro::Task<> showCategoryModal(QWidget* context, SaleHolders holders);
   // "Recipe": the item's recipes over a fresh holder.
   static QCoro::Task<> showProductRecipeModal(QWidget* context, SaleHolders holders,
                                               Product product);

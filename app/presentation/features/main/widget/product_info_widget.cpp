@@ -1,0 +1,77 @@
+#include "app/presentation/features/main/widget/product_info_widget.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/presentation/features/main/blocs/config/home_config_cubit.h"
+#include "app/presentation/features/main/widget/category_list_widget.h"
+#include "app/presentation/features/main/widget/no_printer_connection_widget.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/theme/scale.h"
+
+namespace zelmora {
+
+using namespace Qt::StringLiterals;
+
+ProductInfoWidget::ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning,
+                                     std::function<void()> onHideNoti, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), onHideNoti_(std::move(onHideNoti)) {
+  setObjectName(u"productInfo"_s);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(Scale::px(Scale::w(12)));
+  header_ = new HomeProductHeader(deps_.header);
+  column_->addWidget(header_);
+  setShowPrinterWarning(showPrinterWarning);
+  if (deps_.catalogue.homeConfig)
+    bindSlice(
+        this, *deps_.catalogue.homeConfig, [](const HomeConfigState& s) { return s.mode; },
+        [this](HomeScreenMode mode) { showMode(mode); });
+  else
+    showMode(HomeScreenMode::cart);
+}
+
+void ProductInfoWidget::setShowPrinterWarning(bool show) {
+  if (show == (banner_ != nullptr)) return;
+  if (!show) {
+    banner_->hide();
+    banner_->deleteLater();  // its close button may still be in its tap
+    banner_ = nullptr;
+    return;
+  }
+  banner_ = new NoPrinterConnectionWidget(
+      [this] {
+        if (onHideNoti_) onHideNoti_();
+      },
+      deps_.catalogue.timers);
+  column_->insertWidget(1, banner_);
+}
+
+void ProductInfoWidget::showMode(HomeScreenMode mode) {
+  if (body_) {
+    body_->hide();
+    body_->deleteLater();
+  }
+  products_ = nullptr;
+  categories_ = nullptr;
+  giftCards_ = nullptr;
+  body_ = new QWidget;
+  body_->setObjectName(u"productInfoBody"_s);
+  auto* body = new QVBoxLayout(body_);
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(Scale::px(Scale::w(12)));
+  if (mode == HomeScreenMode::gift_card) {
+    // The gift-card list is not built yet: its place stays empty.
+    giftCards_ = new QWidget;
+    giftCards_->setObjectName(u"giftCardList"_s);
+    body->addWidget(giftCards_, 1);
+  } else {
+    products_ = new ProductListWidget(deps_.catalogue);
+    body->addWidget(products_, 1);
+    categories_ = new CategoryListWidget(deps_.catalogue, deps_.openCategorySheet);
+    body->addWidget(categories_);
+  }
+  column_->addWidget(body_, 1);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,60 @@
+#pragma once
+
+// The category-based catalogue panel of the wide sale screen: the header, the missing-printer
+// banner while the screen asks for it, and in cart mode the product grid over the category
+// strip. Gift-card mode shows the gift-card list in their place; coming back to cart mode builds
+// grid and strip anew, the grid at its top.
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+#include "app/presentation/features/home/widgets/home_product_header.h"
+#include "app/presentation/features/main/widget/catalogue_view_deps.h"
+
+class QVBoxLayout;
+
+namespace zelmora {
+
+class CategoryListWidget;
+class NoPrinterConnectionWidget;
+class ProductListWidget;
+
+struct ProductInfoDeps {
+  HomeProductHeaderDeps header;
+  CatalogueViewDeps catalogue;
+  // The category sheet of "View all" (MainModal::showCategoryModal).
+  std::function<void(QWidget* context)> openCategorySheet;
+};
+
+class ProductInfoWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning, std::function<void()> onHideNoti,
+                    QWidget* parent = nullptr);
+
+  // The screen's warning flag changed (its hide callback clears it).
+  void setShowPrinterWarning(bool show);
+
+  HomeProductHeader* header() const { return header_; }
+  NoPrinterConnectionWidget* banner() const { return banner_; }
+  ProductListWidget* productList() const { return products_; }
+  CategoryListWidget* categoryList() const { return categories_; }
+  QWidget* giftCardList() const { return giftCards_; }
+
+ private:
+  void showMode(HomeScreenMode mode);
+
+  ProductInfoDeps deps_;
+  std::function<void()> onHideNoti_;
+  QVBoxLayout* column_;
+  HomeProductHeader* header_;
+  NoPrinterConnectionWidget* banner_ = nullptr;
+  QWidget* body_ = nullptr;
+  ProductListWidget* products_ = nullptr;
+  CategoryListWidget* categories_ = nullptr;
+  QWidget* giftCards_ = nullptr;
+};
+
+}  // namespace zelmora

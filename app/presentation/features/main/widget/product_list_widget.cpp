@@ -1,0 +1,284 @@
+#include "app/presentation/features/main/widget/product_list_widget.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/common/utils/error_routing.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/main/blocs/config/home_config_cubit.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/mixins/product_actions.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/box_fit.h"
+#include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/theme/scale.h"
+
+namespace zelmora {
+
+using namespace Qt::StringLiterals;
+
+TileAction tileAction(TileGesture gesture, bool unavailable, bool manager) {
+  if (unavailable && !manager) return TileAction::none;
+  if (gesture == TileGesture::tap && !unavailable) return TileAction::addProduct;
+  // A long press, a badge tap (only managers see the badge) and a manager's tap on an
+  // unavailable item open the detail.
+  if (gesture == TileGesture::badgeTap && !manager) return TileAction::none;
+  return TileAction::showInfo;
+}
+
+void ProductGridView::keyPressEvent(QKeyEvent* event) {
+  const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                        event->key() == Qt::Key_Space;
+  if ((activate || event->key() == Qt::Key_Menu) && currentIndex().isValid() && onKeyGesture) {
+    const bool longPress = event->key() == Qt::Key_Menu || (event->modifiers() & Qt::ShiftModifier);
+    onKeyGesture(currentIndex(), longPress ? TileGesture::longPress : TileGesture::tap);
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+ProductListWidget::ProductListWidget(CatalogueViewDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
+  setObjectName(u"productList"_s);
+  if (!deps_.timers) deps_.timers = qtTimerScheduler();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget;
+  column->addWidget(stack_);
+
+  model_ = new ProductTileModel(
+      [](const ProductTileRow& row, int role) -> QVariant {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+          return row.product->name.value_or(QString());
+        return {};
+      },
+      [](const ProductTileRow& row) { return row.product->id.value_or(QString()); }, this);
+  delegate_ = new ProductTileDelegate(this);
+  delegate_->setRows(model_);
+  delegate_->images().onLoaded = [this](const QSet<QString>& ids) { repaintProducts(ids); };
+
+  grid_ = new ProductGridView;
+  grid_->setObjectName(u"productGrid"_s);
+  grid_->setModel(model_);
+  grid_->setItemDelegate(delegate_);
+  grid_->setViewMode(QListView::ListMode);
+  grid_->setFlow(QListView::LeftToRight);
+  grid_->setWrapping(true);
+  grid_->setResizeMode(QListView::Adjust);
+  grid_->setUniformItemSizes(true);
+  grid_->setMovement(QListView::Static);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setFrameShape(QFrame::NoFrame);
+  grid_->setFocusPolicy(Qt::StrongFocus);
+  grid_->setMouseTracking(false);
+  grid_->setStyleSheet(u"QListView { background: transparent; }"_s);
+  grid_->onKeyGesture = [this](const QModelIndex& index, TileGesture g) {
+    gesture(index.row(), g);
+  };
+  grid_->viewport()->installEventFilter(this);
+
+  refresher_ = new PullToRefresh(
+      grid_, [this] { onRefresh(); }, deps_.timers);
+  stack_->addWidget(refresher_);
+
+  auto* empty = new QLabel;
+  empty->setObjectName(u"emptyProduct"_s);
+  empty->setPixmap(QPixmap(assetPath(u"assets/images/empty_product.png"_s))
+                       .scaledToHeight(Scale::px(Scale::w(160)), Qt::SmoothTransformation));
+  empty->setAlignment(Qt::AlignCenter);
+  empty_ = empty;
+  stack_->addWidget(empty_);
+
+  if (deps_.homeConfig)
+    bindSlice(
+        this, *deps_.homeConfig, [](const HomeConfigState& s) { return s.gridCount; },
+        [this](HomeGridCount density) {
+          columns_ = columnCount(density);
+          delegate_->setLarger(density == HomeGridCount::larger);
+          relayout();
+        });
+  if (deps_.user)
+    bindState(this, *deps_.user, [this](const UserState& s) {
+      delegate_->setManager(s.user && s.user->isKioskManager());
+      delegate_->setColorMode(s.isProductColorEnabled());
+      grid_->viewport()->update();
+    });
+  if (deps_.products)
+    bindState(this, *deps_.products, [this](const ProductState& s) { render(s); });
+}
+
+ProductListWidget::~ProductListWidget() {
+  longPress_.cancel();
+  delegate_->images().onLoaded = nullptr;
+}
+
+QWidget* ProductListWidget::currentPage() const {
+  return stack_->currentWidget();
+}
+
+void ProductListWidget::render(const ProductState& state) {
+  const PriceSession session = deps_.products->priceSession();
+  FilteredProducts products = ProductStateExt::filterProducts(state, session);
+  delegate_->setSession(session);
+  // The same derived list in the same status: nothing to do.
+  if (products == shown_ && status_ == state.status) return;
+  status_ = state.status;
+  if (state.status == ProductStatus::success && products && products->empty()) {
+    stack_->setCurrentWidget(empty_);
+  } else {
+    stack_->setCurrentWidget(refresher_);
+  }
+  const bool failed = state.status == ProductStatus::failure;
+  // A list derived again with the same items in the same order (a keystroke in the category
+  // search, a re-emit) points at the same records: nothing for the model to compare.
+  if (!failed && products && model_->rows() && model_->rows()->size() == products->size() &&
+      std::equal(products->begin(), products->end(), model_->rows()->begin(),
+                 [](const Product& p, const ProductTileRow& row) { return &p == row.product; })) {
+    shown_ = std::move(products);
+    return;
+  }
+  auto rows = std::make_shared<std::vector<ProductTileRow>>();
+  if (!failed && products) {
+    rows->reserve(products->size());
+    for (const Product& product : *products) rows->push_back(ProductTileRow{&product});
+  }
+  // The rows point into `products`: the old list stays until the model let go of it.
+  FilteredProducts previous = std::move(shown_);
+  model_->setRows(std::move(rows));
+  shown_ = std::move(products);
+  previous.reset();
+  rowsByIdStale_ = true;
+  grid_->viewport()->update();
+}
+
+void ProductListWidget::relayout() {
+  const int width = grid_->viewport()->width();
+  const int columns = std::max(1, columns_);
+  // Every card sits in its cell with half a gap around it: equal gaps between rows and
+  // between columns.
+  const double gap = delegate_->gap();
+  // The view wraps a row that reaches its last pixel, so the row stays one pixel short.
+  const int cellWidth = std::max(1, (width - 1) / columns);
+  const double cardWidth = std::max(1.0, cellWidth - gap);
+  const QSize cell(cellWidth, static_cast<int>(std::round(cardWidth / kTileAspect + gap)));
+  if (delegate_->sizeHint({}, {}) == cell && grid_->gridSize() == cell) return;
+  delegate_->setCellSize(cell);
+  grid_->setGridSize(cell);
+}
+
+std::optional<int> ProductListWidget::rowOf(const QString& productId) const {
+  if (rowsByIdStale_) {
+    rowsById_.clear();
+    const auto& rows = model_->rows();
+    if (rows)
+      for (std::size_t i = 0; i < rows->size(); ++i)
+        rowsById_.insert((*rows)[i].product->id.value_or(QString()), static_cast<int>(i));
+    rowsByIdStale_ = false;
+  }
+  auto found = rowsById_.constFind(productId);
+  if (found == rowsById_.constEnd()) return std::nullopt;
+  return found.value();
+}
+
+void ProductListWidget::repaintProducts(const QSet<QString>& ids) {
+  for (const QString& id : ids) {
+    if (auto row = rowOf(id)) grid_->update(model_->index(*row));
+  }
+}
+
+void ProductListWidget::onRefresh() {
+  QPointer<PullToRefresh> refresher = refresher_;
+  GetProductsEvent event;
+  event.isRefresh = true;
+  event.callback = [refresher](std::optional<QString> error) {
+    if (!refresher) return;
+    if (error)
+      refresher->controller()->refreshFailed();
+    else
+      refresher->controller()->refreshCompleted();
+  };
+  deps_.products->add(std::move(event));
+}
+
+void ProductListWidget::gesture(int row, TileGesture gesture) {
+  const QModelIndex index = model_->index(row);
+  const Product* product = delegate_->productAt(index);
+  if (!product || !deps_.actions) return;
+  const bool unavailable = product->visibility == ItemVisibilityEnum::unavailable;
+  switch (tileAction(gesture, unavailable, delegate_->manager())) {
+    case TileAction::none:
+      return;
+    case TileAction::addProduct:
+      deps_.actions->addProduct(this, *product);
+      return;
+    case TileAction::showInfo:
+      unawaited(deps_.actions->showProductInfo(this, *product));
+      return;
+  }
+}
+
+bool ProductListWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != grid_->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Resize:
+      // The viewport narrows when the scroll bar comes, without the view resizing.
+      relayout();
+      break;
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) pressTile(mouse->position().toPoint());
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (pressed_.isValid() &&
+          (mouse->position().toPoint() - pressAt_).manhattanLength() >= PullToRefresh::kDragSlop) {
+        // A drag scrolls or pulls; it is no tap.
+        pressed_ = QPersistentModelIndex();
+        longPress_.cancel();
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) releaseTile(mouse->position().toPoint());
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+void ProductListWidget::pressTile(QPoint at) {
+  longPress_.cancel();
+  longPressed_ = false;
+  pressAt_ = at;
+  pressed_ = grid_->indexAt(at);
+  if (!pressed_.isValid()) return;
+  longPress_ = deps_.timers->callAfter(kLongPress, [this] {
+    if (!pressed_.isValid()) return;
+    longPressed_ = true;
+    gesture(pressed_.row(), TileGesture::longPress);
+  });
+}
+
+void ProductListWidget::releaseTile(QPoint at) {
+  longPress_.cancel();
+  const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
+  if (longPressed_ || !pressed.isValid() || grid_->indexAt(at) != pressed) return;
+  const std::optional<QRectF> badge = delegate_->badgeRect(QRectF(grid_->visualRect(pressed)));
+  gesture(pressed.row(), badge && badge->contains(at) ? TileGesture::badgeTap : TileGesture::tap);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,152 @@
+#include "app/presentation/kit/pull_to_refresh.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/presentation/kit/loaders.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/theme.h"
+
+namespace zelmora {
+
+using namespace Qt::StringLiterals;
+
+void RefreshController::setStatus(Status status) {
+  if (status == status_) return;
+  status_ = status;
+  emit statusChanged(status);
+}
+
+PullToRefresh::PullToRefresh(QAbstractScrollArea* view, std::function<void()> onRefresh,
+                             std::shared_ptr<TimerScheduler> timers, QWidget* parent)
+    : QWidget(parent),
+      view_(view),
+      onRefresh_(std::move(onRefresh)),
+      timers_(timers ? std::move(timers) : qtTimerScheduler()),
+      controller_(new RefreshController(this)) {
+  setObjectName(u"pullToRefresh"_s);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  indicator_ = new QWidget;
+  indicator_->setObjectName(u"refreshIndicator"_s);
+  auto* row = new QHBoxLayout(indicator_);
+  row->setAlignment(Qt::AlignCenter);
+  spinner_ = new CircleSpinner(color(AppColors::secondaryText), 20);
+  row->addWidget(spinner_);
+  // Secondary grey reaches 4.5:1 on the light faces the grids sit on.
+  text_ = new ThemedLabel(QString(), TextRole::bodyMedium, color(AppColors::secondaryText));
+  text_->setObjectName(u"refreshText"_s);
+  row->addWidget(text_);
+  indicator_->setFixedHeight(0);
+  column->addWidget(indicator_);
+  column->addWidget(view_, 1);
+
+  // Touch reaches the view as the mouse events Qt makes of it, so a finger pulls, drags and
+  // taps through the same path as the mouse.
+  view_->viewport()->installEventFilter(this);
+  connect(controller_, &RefreshController::statusChanged, this,
+          [this](RefreshController::Status status) { showStatus(status); });
+  showStatus(RefreshController::Status::idle);
+}
+
+bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != view_->viewport()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) press(mouse->position());
+      return false;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!pressAt_ || !(mouse->buttons() & Qt::LeftButton)) return false;
+      move(mouse->position());
+      // A drag scrolls; it must not also drag a selection through the view.
+      return dragging_;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) release();
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+void PullToRefresh::press(QPointF at) {
+  pressAt_ = at;
+  last_ = at;
+  dragging_ = false;
+  // A pull starts only at the top: a drag from further down scrolls up first.
+  pulling_ = view_->verticalScrollBar()->value() <= view_->verticalScrollBar()->minimum() &&
+             controller_->status() != RefreshController::Status::refreshing;
+}
+
+void PullToRefresh::move(QPointF at) {
+  if (!pressAt_) return;
+  if (!dragging_ && (at - *pressAt_).manhattanLength() < kDragSlop) return;
+  dragging_ = true;
+  const double dy = at.y() - last_.y();
+  last_ = at;
+  QScrollBar* bar = view_->verticalScrollBar();
+  if (pulling_ && bar->value() <= bar->minimum()) {
+    const int pulled = std::max(0, static_cast<int>(at.y() - pressAt_->y()));
+    setPull(pulled);
+    if (pulled > 0) return;
+  }
+  bar->setValue(bar->value() - static_cast<int>(dy));
+}
+
+void PullToRefresh::release() {
+  const bool refresh = pulling_ && pull_ >= kThreshold;
+  pressAt_.reset();
+  dragging_ = false;
+  pulling_ = false;
+  setPull(0);
+  if (!refresh) return;
+  controller_->requestRefresh();
+  if (onRefresh_) onRefresh_();
+}
+
+void PullToRefresh::setPull(int pull) {
+  pull_ = pull;
+  if (controller_->status() != RefreshController::Status::idle) return;
+  indicator_->setFixedHeight(std::min(pull, kThreshold));
+  text_->setText(pull >= kThreshold ? kitText("common.refresh") : QString());
+  spinner_->setVisible(false);
+}
+
+void PullToRefresh::showStatus(RefreshController::Status status) {
+  fold_.cancel();
+  using S = RefreshController::Status;
+  spinner_->setVisible(status == S::refreshing);
+  switch (status) {
+    case S::idle:
+      text_->setText(QString());
+      indicator_->setFixedHeight(0);
+      return;
+    case S::refreshing:
+      text_->setText(QString());
+      break;
+    case S::completed:
+      text_->setText(kitText("common.refreshComplete"));
+      break;
+    case S::failed:
+      text_->setText(kitText("common.networkFailed"));
+      break;
+  }
+  indicator_->setFixedHeight(kThreshold / 2 + 8);
+  if (status == S::refreshing) return;
+  fold_ = timers_->callAfter(kOutcomeShown, [this] { controller_->reset(); });
+}
+
+}  // namespace zelmora

@@ -1,0 +1,191 @@
+// The wide catalogue grid with the sample shop's 50,000 generated products, offscreen at
+// 1280x800: the first paint of a new grid, the update after a state whose list keeps the same
+// ids (a category-search keystroke: the product list is derived again, no row changes), and
+// one page of scrolling; beside them, in the same run, a QListView over a QStringListModel of
+// as many names with the default delegate. Targets: first paint under 100 ms, update under
+// 10 ms, a scroll step under 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QStringListModel>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/blocs/product/product_state_ext.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/theme/theme.h"
+#include "bench/support/generated_catalogue.h"
+#include "bench/support/ratio_reporter.h"
+
+namespace {
+
+using namespace zelmora;
+
+using bench::catalogue;
+using bench::kProducts;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+// The catalogue as the server would send it, from memory.
+class MemoryCatalogue final : public bench::CatalogueStreams {
+ public:
+  Stream<BaseResponse<std::vector<Product>>> getProducts(std::optional<bool>) override {
+    auto answer = bench::productsAnswer(catalogue().products);
+    co_yield std::move(answer);
+  }
+  Stream<BaseListResponse<Category>> getCategories(QString) override {
+    auto answer = bench::categoriesAnswer(catalogue().categories);
+    co_yield std::move(answer);
+  }
+};
+
+std::shared_ptr<ProductBloc> loadedBloc() {
+  static QTemporaryDir dir;
+  static std::shared_ptr<ProductBloc> bloc = [] {
+    std::shared_ptr<DataManager> data = zelmora::bench::openFacade(dir.path());
+    Shop shop;
+    shop.shopId = catalogue().shopId;
+    QCoro::waitFor(data->saveShop(shop));
+    auto products = std::make_shared<ProductBloc>(data, std::make_shared<MemoryCatalogue>(),
+                                                  nullptr, [] { return false; });
+    products->add(InitProductEvent{catalogue().shopId});
+    while (products->state().status != ProductStatus::success)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The state's lists are derived once, by the first view that reads them (the catalogue
+    // holder's own benchmark times that); the grid is timed on a derived state.
+    ProductStateExt::filterProducts(products->state(), products->priceSession());
+    return products;
+  }();
+  return bloc;
+}
+
+void render(QWidget* viewport, QImage& frame) {
+  QCoreApplication::sendPostedEvents();
+  viewport->render(&frame);
+  benchmark::DoNotOptimize(frame.bits());
+}
+
+std::unique_ptr<ProductListWidget> shownGrid() {
+  auto grid = std::make_unique<ProductListWidget>(CatalogueViewDeps{.products = loadedBloc()});
+  grid->resize(kWidth, kHeight);
+  grid->show();
+  return grid;
+}
+
+void BM_FirstPaint_Grid(benchmark::State& state) {
+  loadedBloc();
+  QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    auto grid = shownGrid();
+    render(grid->grid()->viewport(), frame);
+    state.counters["tiles"] = grid->model()->rowCount();
+    state.PauseTiming();
+    grid.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstPaint_Grid)->Unit(benchmark::kMillisecond);
+
+void BM_SameIdsUpdate_Grid(benchmark::State& state) {
+  auto grid = shownGrid();
+  QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  render(grid->grid()->viewport(), frame);
+  int step = 0;
+  for (auto _ : state) {
+    // A new state whose product list is derived again with the same ids.
+    loadedBloc()->add(SetCategoryFilterEvent{QString::number(++step % 7)});
+    render(grid->grid()->viewport(), frame);
+  }
+}
+BENCHMARK(BM_SameIdsUpdate_Grid)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep_Grid(benchmark::State& state) {
+  auto grid = shownGrid();
+  QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  render(grid->grid()->viewport(), frame);
+  QScrollBar* bar = grid->grid()->verticalScrollBar();
+  for (auto _ : state) {
+    bar->setValue(
+        bar->value() + bar->pageStep() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+    render(grid->grid()->viewport(), frame);
+  }
+}
+BENCHMARK(BM_ScrollStep_Grid)->Unit(benchmark::kMillisecond);
+
+QStringList names() {
+  QStringList out;
+  for (const Product& p : catalogue().products) out << p.name.value_or(QString());
+  return out;
+}
+
+void BM_FirstPaint_StringList(benchmark::State& state) {
+  const QStringList all = names();
+  QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    auto model = std::make_unique<QStringListModel>(all);
+    auto view = std::make_unique<QListView>();
+    view->setUniformItemSizes(true);
+    view->setModel(model.get());
+    view->resize(kWidth, kHeight);
+    view->show();
+    render(view->viewport(), frame);
+    state.PauseTiming();
+    view.reset();
+    model.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstPaint_StringList)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep_StringList(benchmark::State& state) {
+  QStringListModel model(names());
+  QListView view;
+  view.setUniformItemSizes(true);
+  view.setModel(&model);
+  view.resize(kWidth, kHeight);
+  view.show();
+  QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  render(view.viewport(), frame);
+  QScrollBar* bar = view.verticalScrollBar();
+  for (auto _ : state) {
+    bar->setValue(
+        bar->value() + bar->pageStep() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+    render(view.viewport(), frame);
+  }
+}
+BENCHMARK(BM_ScrollStep_StringList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  zelmora::Theme::apply(app);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zelmora_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double first = reporter.ms("BM_FirstPaint_Grid");
+  const double update = reporter.ms("BM_SameIdsUpdate_Grid");
+  const double scroll = reporter.ms("BM_ScrollStep_Grid");
+  const double listFirst = reporter.ms("BM_FirstPaint_StringList");
+  const double listScroll = reporter.ms("BM_ScrollStep_StringList");
+  if (first > 0 && listFirst > 0)
+    std::printf(
+        "%d tiles, first paint: %.2f ms (target < 100 ms), %.2f x the string list's %.2f ms\n",
+        kProducts, first, first / listFirst, listFirst);
+  if (update > 0)
+    std::printf("update after a state with the same ids: %.2f ms (target < 10 ms)\n", update);
+  if (scroll > 0 && listScroll > 0)
+    std::printf(
+        "one page scroll step: %.2f ms (target < 16 ms), %.2f x the string list's %.2f ms\n",
+        scroll, scroll / listScroll, listScroll);
+  return 0;
+}
