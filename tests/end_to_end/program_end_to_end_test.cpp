@@ -8,8 +8,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
@@ -33,20 +35,37 @@
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/models/product_ext.h"
 #include "app/data/repositories/receipt_repository.h"
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "app/env/env.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/shop_realtime.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/bottom_info_widget.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "host/host_window.h"
 #include "platform/binary_messenger.h"
 #include "platform/plugin_registrar.h"
@@ -259,23 +278,31 @@ Json callShop(const QByteArray& method, const QString& path, const Json& body = 
   return Json::parse(answer.toStdString(), nullptr, false);
 }
 
-// The shop's open shift as the sample shop reports it to a manager signed in there.
-Json openShiftOf(const char* shopId) {
+// A token of the manager signed in to `shopId` at the sample shop, outside the program; empty
+// (and a failure) when the sign-in is refused.
+QByteArray managerToken(const char* shopId) {
   const Json login = callShop("POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
                               {{"brandCode", "ZELCAFE"},
                                {"phoneNumber", "0901000001"},
                                {"password", "111111"},
                                {"shopId", shopId}});
-  const Json* token = nullptr;
   if (login.is_object() && login["data"].is_object() && login["data"]["token"].is_string())
-    token = &login["data"]["token"];
-  if (!token) {
-    ADD_FAILURE() << "the manager could not sign in to " << shopId << ": " << login.dump();
-    return nullptr;
-  }
-  const Json summary = callShop("GET", QStringLiteral("/api/v1/kiosk/management/shift/summary"),
-                                nullptr, QByteArray::fromStdString(token->get<std::string>()));
-  return summary.is_object() ? summary["data"] : Json();
+    return QByteArray::fromStdString(login["data"]["token"].get<std::string>());
+  ADD_FAILURE() << "the manager could not sign in to " << shopId << ": " << login.dump();
+  return {};
+}
+
+// The answer's data of a GET the manager of `shopId` makes; null on failure.
+Json managerGet(const char* shopId, const QString& path) {
+  const QByteArray token = managerToken(shopId);
+  if (token.isEmpty()) return nullptr;
+  const Json answer = callShop("GET", path, nullptr, token);
+  return answer.is_object() ? answer["data"] : Json();
+}
+
+// The shop's open shift as the sample shop reports it to a manager signed in there.
+Json openShiftOf(const char* shopId) {
+  return managerGet(shopId, QStringLiteral("/api/v1/kiosk/management/shift/summary"));
 }
 
 // One sample shop and one program for the suite: the application's singletons exist once per
@@ -305,39 +332,26 @@ class ProgramEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(program->started());
   }
 
+ public:
   static inline RecordingProxy* proxy = nullptr;
   static inline SampleShopProgram* shop = nullptr;
   static inline ProgramInProcess* program = nullptr;
   static inline bool shopReady = false;
 };
 
-// The local flavour's plain HTTP to loopback is not refused: the program's first request, the
-// feature configuration of its environment, reaches the sample shop, and nothing of the start-up
-// goes to any other host: no proxy is asked, and no name is looked up (the network guard of
-// the test process fails the test on any look-up or connection off this machine). The
-// connectivity check reaches the sample shop too, and finds it up.
-TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothingElse) {
-  EXPECT_EQ(zelmora::builtInEnv().configUrl, kBaseUrl + QStringLiteral("/releases/config.json"));
-  EXPECT_EQ(zelmora::Env::instance().connectivityHost,
-            QStringLiteral("127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !shop->requests().isEmpty(); }, 20000))
-      << shop->output().toStdString();
-  EXPECT_EQ(shop->requests().front(), QStringLiteral("HTTP GET /releases/config.json -> 200"));
-  // Without a stored session the first screen hands over to sign-in.
-  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/onboarding"), 20000))
-      << program->topRoute().toStdString();
-  EXPECT_TRUE(proxy->lines().isEmpty()) << proxy->lines().join(u'\n').toStdString();
-  auto* root = program->window().findChild<zelmora::AppRoot*>();
-  ASSERT_TRUE(root);
-  EXPECT_FALSE(root->connectionBanner()->isVisibleTo(root));
+// A tap as a person makes it: a second after the one before, so that no throttle drops it.
+void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome) {
-  zelmora_test::ScopedThrottleClock throttle;
-  auto tap = [&](QWidget* widget) {
-    throttle.clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(widget, Qt::LeftButton);
-  };
+// The cashier's road from the sign-in form to "/home" in the dollar shop, with 50.00 of starting
+// cash. The suite's cases share one program: a case that finds it at home already goes on.
+void signInCashierToTheDollarShop(zelmora_test::ScopedThrottleClock& throttle) {
+  auto* program = ProgramEndToEndTest::program;
+  auto* shop = ProgramEndToEndTest::shop;
+  if (program->topRoute() == QStringLiteral("/home")) return;
+  const auto tap = [&](QWidget* widget) { ::tap(throttle, widget); };
 
   // The sign-in form, shown by the program after its first screen.
   auto* form = program->waitFor<zelmora::FormLoginWidget>(20000);
@@ -380,6 +394,33 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
   ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 20000))
       << program->topRoute().toStdString() << "\n"
       << shop->output().toStdString();
+}
+
+// The local flavour's plain HTTP to loopback is not refused: the program's first request, the
+// feature configuration of its environment, reaches the sample shop, and nothing of the start-up
+// goes to any other host: no proxy is asked, and no name is looked up (the network guard of
+// the test process fails the test on any look-up or connection off this machine). The
+// connectivity check reaches the sample shop too, and finds it up.
+TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothingElse) {
+  EXPECT_EQ(zelmora::builtInEnv().configUrl, kBaseUrl + QStringLiteral("/releases/config.json"));
+  EXPECT_EQ(zelmora::Env::instance().connectivityHost,
+            QStringLiteral("127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !shop->requests().isEmpty(); }, 20000))
+      << shop->output().toStdString();
+  EXPECT_EQ(shop->requests().front(), QStringLiteral("HTTP GET /releases/config.json -> 200"));
+  // Without a stored session the first screen hands over to sign-in.
+  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/onboarding"), 20000))
+      << program->topRoute().toStdString();
+  EXPECT_TRUE(proxy->lines().isEmpty()) << proxy->lines().join(u'\n').toStdString();
+  auto* root = program->window().findChild<zelmora::AppRoot*>();
+  ASSERT_TRUE(root);
+  EXPECT_FALSE(root->connectionBanner()->isVisibleTo(root));
+}
+
+TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome) {
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
   auto* root = program->window().findChild<zelmora::AppRoot*>();
   EXPECT_EQ(root->navigator()->depth(), 1) << "each step replaced the one before";
 
@@ -475,6 +516,173 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
       [&] { return shop->output().contains(QStringLiteral("PRINT LOG test failed")); }, 10000));
   EXPECT_FALSE(shop->output().contains(QStringLiteral("Quầy thu ngân")));
   EXPECT_EQ(shop->control({QStringLiteral("--publish"), QStringLiteral("print-logs")}), 0);
+}
+
+// The cart panel over the program's own holders, signed in to the dollar shop, which asks for
+// ticket numbers: a to-go order with two lines, the shop's "Orders from $20" discount and the
+// coupon ZEL10 asks for a ticket on placing, takes 12 through the ticket sheet and is stored by
+// the shop as it was built; a second order with 12 is refused while the first one is open.
+TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefusesTheTicketAgain) {
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  auto& locator = ServiceLocator::instance();
+  auto cart = locator.get<CartBloc>();
+  auto user = locator.get<UserCubit>();
+  auto discounts = locator.get<DiscountBloc>();
+  const std::optional<Shop> shopNow = user->state().currentShop;
+  ASSERT_TRUE(shopNow && shopNow->shopId == QStringLiteral("shop-sf"));
+  ASSERT_TRUE(shopNow->setting.hasTicketNumber);
+
+  SaleHolders holders{.cart = cart,
+                      .user = user,
+                      .tables = locator.get<TableCubit>(),
+                      .discount = discounts,
+                      .order = locator.get<OrderBloc>(),
+                      .setting = locator.get<SettingCubit>()};
+  std::vector<PaymentArgs> payments;
+  CartPanelDeps deps{.view = {.cart = cart,
+                              .user = user,
+                              .setting = holders.setting,
+                              .discount = discounts,
+                              .order = holders.order,
+                              .modals = MainModal::forCart(holders)},
+                     .printKitchenReceipt = kitchenTicketsTo(locator.get<PrinterDeviceBloc>()),
+                     .openPayment = [&](PaymentArgs args) { payments.push_back(args); }};
+  // Beside the home screen, under the root navigator that shows its sheets.
+  QWidget* home = program->window().findChild<AppRoot*>()->navigator()->top()->widget();
+  QPointer<CartInfoWidget> panel = new CartInfoWidget(std::move(deps), home);
+  panel->setGeometry(home->width() - panel->width(), 0, panel->width(), home->height());
+  panel->show();
+  panel->raise();
+  const auto cleanUp = qScopeGuard([&] {
+    if (program->window().findChild<InputTicketBottomSheet*>())
+      if (auto* navigator = rootNavigatorOf(panel)) navigator->pop();
+    cart->add(ClearCartEvent{});
+    delete panel.data();
+  });
+
+  // The first two cakes of the shop's catalogue (no sizes or options) as a tap adds them,
+  // enough of the first for the $20 minimum.
+  auto products = locator.get<ProductBloc>();
+  std::vector<Product> plain;
+  for (const Product& p : *products->state().products) {
+    if (p.type != ProductType::simple || !ProductExt::isBaseProduct(p) || plain.size() == 2)
+      continue;
+    if (auto line = products->quickProduct(p.id.value_or(QString()))) plain.push_back(*line);
+  }
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_GT(plain[0].price, 0);
+  plain[0].quantity = static_cast<std::int64_t>(2000 / plain[0].price) + 1;
+  const auto fillCart = [&] {
+    cart->add(UpdateCartTypeEvent{CartType::toGo});
+    for (const Product& p : plain) cart->add(AddItemEvent{p, false, {}});
+  };
+  fillCart();
+  ASSERT_EQ(cart->activeCart().items->size(), 2u);
+
+  std::optional<std::vector<Discount>> offered;
+  discounts->add(GetDiscountEvent{.shopId = QStringLiteral("shop-sf"),
+                                  .callback = [&](const DiscountsOutcome& outcome) {
+                                    offered = outcome.discounts.value_or(std::vector<Discount>{});
+                                  }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return offered.has_value(); }, 10000));
+  const auto big = std::find_if(offered->begin(), offered->end(), [](const Discount& d) {
+    return d.id == QStringLiteral("sf-d-big");
+  });
+  ASSERT_NE(big, offered->end());
+  cart->add(UpdateDiscountEvent{*big});
+  std::optional<std::optional<QString>> couponOutcome;
+  cart->add(
+      CartGetCouponEvent{.callback = [&](std::optional<QString> error) { couponOutcome = error; },
+                         .code = QStringLiteral("ZEL10")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return couponOutcome.has_value(); }, 10000));
+  ASSERT_EQ(*couponOutcome, std::nullopt);
+  // The shop priced both: $1.00 and 10 %.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return cart->state().status != CartStatus::loading &&
+               cart->activeCart().discountAmount > 100;
+      },
+      10000))
+      << cart->activeCart().discountAmount << "\n"
+      << shop->output().toStdString();
+
+  // Placing asks for the ticket first; 12 is free and the order goes.
+  const auto ticketSheet = [&]() -> InputTicketBottomSheet* {
+    InputTicketBottomSheet* sheet = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          sheet = program->window().findChild<InputTicketBottomSheet*>();
+          return sheet && sheet->isVisible();
+        },
+        10000);
+    return sheet;
+  };
+  const auto placeWithTicket12 = [&] {
+    // The sheet of a placing before is gone first.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000));
+    tap(throttle, panel->footer()->panel()->mainButton());
+    InputTicketBottomSheet* sheet = ticketSheet();
+    if (!sheet) return static_cast<InputTicketBottomSheet*>(nullptr);
+    for (const char* key : {"key_1", "key_2"})
+      tap(throttle, sheet->findChild<QWidget*>(QString::fromLatin1(key)));
+    EXPECT_EQ(sheet->field()->text(), QStringLiteral("12"));
+    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+    return sheet;
+  };
+  ASSERT_TRUE(placeWithTicket12()) << "no ticket sheet";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !payments.empty() && cart->activeCart().items->empty(); }, 20000))
+      << shop->output().toStdString();
+  ASSERT_EQ(payments.size(), 1u);
+  const QString orderId = payments[0].orderId;
+  EXPECT_FALSE(orderId.isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000))
+      << "the sheet closes once the number is accepted";
+
+  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
+  ASSERT_TRUE(order.is_object()) << order.dump();
+  EXPECT_EQ(order["ticketNumber"], 12);
+  EXPECT_EQ(order["toGo"], true);
+  EXPECT_EQ(order["status"], "open");
+  ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(order["orderItems"][i]["productId"], plain[i].id->toStdString());
+    EXPECT_EQ(order["orderItems"][i]["qty"], plain[i].quantity);
+  }
+  EXPECT_EQ(order["discountIds"], Json::array({"sf-d-big"}));
+  EXPECT_EQ(order["coupon"]["couponCode"], "ZEL10");
+
+  // The same ticket again: the shop holds it, the sheet stays open and nothing is placed. The
+  // program speaks its default language.
+  const auto placed = [&] {
+    return shop->requests().filter(QStringLiteral("/api/v1/kiosk/orders/place-order")).size();
+  };
+  ASSERT_EQ(placed(), 1);
+  fillCart();
+  InputTicketBottomSheet* again = placeWithTicket12();
+  ASSERT_TRUE(again) << "no ticket sheet";
+  auto* toasts = ToastHost::of(panel);
+  ASSERT_TRUE(toasts);
+  QStringList shown;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* toast : toasts->toasts())
+          if (!shown.contains(toast->messageLabel()->fullText()))
+            shown << toast->messageLabel()->fullText();
+        return shown.contains(kitText("common.ticketNumberExist"));
+      },
+      10000))
+      << shown.join(u'|').toStdString();
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_EQ(cart->activeCart().ticketNumber, std::nullopt);
+  EXPECT_EQ(cart->activeCart().items->size(), 2u);
+  EXPECT_EQ(placed(), 1);
+  EXPECT_EQ(payments.size(), 1u);
 }
 
 }  // namespace

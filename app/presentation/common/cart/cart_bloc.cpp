@@ -63,11 +63,8 @@ bool amountsBounded(const Cart& cart, const std::vector<ExtraFee>& shopFees,
        {totals.subTotal, totals.extraFee, totals.extraFeeTaxAmount, totals.totalTaxAmount,
         totals.totalAmount, cart.discountAmount, cart.taxAmount.value_or(0.0)})
     if (!isBoundedAmount(amount)) return false;
-  for (const Product& line : *cart.items) {
-    const OrderItemRequest item = CartRequests::orderItem(line);
-    if (!isBoundedAmount(item.price) || firstUnboundedNumber(item.toJson(), kMaxAmountCents))
-      return false;
-  }
+  for (const Product& line : *cart.items)
+    if (!CartRequests::amountsBounded(line)) return false;
   return true;
 }
 
