@@ -10,9 +10,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QInputMethodEvent>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
@@ -58,11 +60,15 @@
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
@@ -85,12 +91,21 @@ const QString kBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ZELMORA_E2E_H
 // temporary home, and without a session bus it never reaches this user's keyring. Every
 // proxy points at a closed loopback port, so a request to any other host goes nowhere; the
 // sample shop on 127.0.0.1 is reached directly.
+// A step of a restart runs in a process of its own over the home its parent names
+// (ZELMORA_E2E_STEP_HOME), against the parent's sample shop; the parent removes that home.
 struct ProcessEnvironment {
   std::filesystem::path home;
+  bool isStep = false;
   ProcessEnvironment() {
+    const char* given = std::getenv("ZELMORA_E2E_STEP_HOME");
+    isStep = given && *given;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelmora-e2e-XXXXXX";
-    if (::mkdtemp(pattern.data())) home = pattern;
+    if (isStep) {
+      home = given;
+    } else if (::mkdtemp(pattern.data())) {
+      home = pattern;
+    }
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -100,7 +115,7 @@ struct ProcessEnvironment {
   }
   ~ProcessEnvironment() {
     std::error_code ignored;
-    if (!home.empty()) std::filesystem::remove_all(home, ignored);
+    if (!home.empty() && !isStep) std::filesystem::remove_all(home, ignored);
   }
   static void pointProxiesAt(int port) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
@@ -312,8 +327,12 @@ class ProgramEndToEndTest : public ::testing::Test {
   static void SetUpTestSuite() {
     proxy = new RecordingProxy;
     ProcessEnvironment::pointProxiesAt(proxy->port());
-    shop = new SampleShopProgram;
-    shopReady = shop->waitReady();
+    if (processEnvironment.isStep) {
+      shopReady = true;  // the parent's
+    } else {
+      shop = new SampleShopProgram;
+      shopReady = shop->waitReady();
+    }
     // The program starts even when the shop did not: its start-up must not depend on it.
     program = new ProgramInProcess;
   }
@@ -328,7 +347,7 @@ class ProgramEndToEndTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString()
                            << " (port taken?):\n"
-                           << shop->output().toStdString();
+                           << (shop ? shop->output().toStdString() : std::string());
     ASSERT_TRUE(program->started());
   }
 
@@ -345,17 +364,34 @@ void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-// The cashier's road from the sign-in form to "/home" in the dollar shop, with 50.00 of starting
-// cash. The suite's cases share one program: a case that finds it at home already goes on.
-void signInCashierToTheDollarShop(zelmora_test::ScopedThrottleClock& throttle) {
+// The road of a user from the sign-in form to "/home" in the shop named `shopName`, opening a
+// shift there with 50 of starting cash when none is open. The suite's cases share one program:
+// a case that finds it at home already goes on.
+struct SignIn {
+  QString phone;
+  QString pin;
+  QString shopName;
+  std::optional<QString> cashShown;  // what the keypad's 50 reads as, in the shop's currency
+};
+void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& who) {
   auto* program = ProgramEndToEndTest::program;
-  auto* shop = ProgramEndToEndTest::shop;
-  if (program->topRoute() == QStringLiteral("/home")) return;
+  const auto shopOutput = [] {
+    auto* shop = ProgramEndToEndTest::shop;
+    return shop ? shop->output().toStdString() : std::string();
+  };
   const auto tap = [&](QWidget* widget) { ::tap(throttle, widget); };
 
-  // The sign-in form, shown by the program after its first screen.
-  auto* form = program->waitFor<zelmora::FormLoginWidget>(20000);
-  ASSERT_TRUE(form) << program->topRoute().toStdString();
+  // The sign-in form, shown by the program after its first screen; a program that kept its
+  // session goes home by itself.
+  zelmora::FormLoginWidget* form = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        form = program->window().findChild<zelmora::FormLoginWidget*>();
+        return form || program->topRoute() == QStringLiteral("/home");
+      },
+      20000))
+      << program->topRoute().toStdString();
+  if (!form) return;
   EXPECT_EQ(program->topRoute(), QStringLiteral("/onboarding"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
   auto type = [](QLineEdit* input, const QString& text) {
@@ -363,37 +399,50 @@ void signInCashierToTheDollarShop(zelmora_test::ScopedThrottleClock& throttle) {
     QTest::keyClicks(input, text);
   };
   type(form->brandInput(), QStringLiteral("ZELCAFE"));
-  type(form->phoneInput(), QStringLiteral("0901000002"));
-  type(form->pinInput(), QStringLiteral("222222"));
+  type(form->phoneInput(), who.phone);
+  type(form->pinInput(), who.pin);
   tap(form->enterButton());
 
-  // The cashier's two shops; the dollar one.
+  // The user's shops; the one asked for.
   zelmora::ShopItemWidget* chosen = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         for (auto* item : program->window().findChildren<zelmora::ShopItemWidget*>()) {
           auto* name = item->findChild<zelmora::ThemedLabel*>(QStringLiteral("shopName"));
-          if (name && name->text() == QStringLiteral("Zel Café Mission Street")) chosen = item;
+          if (name && name->text() == who.shopName) chosen = item;
         }
         return chosen != nullptr;
       },
       20000))
-      << shop->output().toStdString();
+      << shopOutput();
   tap(chosen->findChild<QWidget*>(QStringLiteral("shopTap")));
 
-  // No shift is open there: the starting-cash entry, through the route table.
-  auto* entry = program->waitFor<zelmora::StartNewShiftInputWidget>(20000);
-  ASSERT_TRUE(entry) << program->topRoute().toStdString() << "\n" << shop->output().toStdString();
-  EXPECT_EQ(program->topRoute(), QStringLiteral("/startShift"));
-  for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
-    QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
-                      Qt::LeftButton);
-  EXPECT_EQ(entry->amountInput()->text(), QStringLiteral("50.00"));
-  tap(entry->confirmButton());
-
+  // No shift open there: the starting-cash entry, through the route table.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return program->topRoute() == QStringLiteral("/home") ||
+               program->window().findChild<zelmora::StartNewShiftInputWidget*>();
+      },
+      20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopOutput();
+  if (auto* entry = program->window().findChild<zelmora::StartNewShiftInputWidget*>()) {
+    EXPECT_EQ(program->topRoute(), QStringLiteral("/startShift"));
+    for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
+      QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
+                        Qt::LeftButton);
+    if (who.cashShown) EXPECT_EQ(entry->amountInput()->text(), *who.cashShown);
+    tap(entry->confirmButton());
+  }
   ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 20000))
       << program->topRoute().toStdString() << "\n"
-      << shop->output().toStdString();
+      << shopOutput();
+}
+
+// The cashier in the dollar shop.
+void signInCashierToTheDollarShop(zelmora_test::ScopedThrottleClock& throttle) {
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Mission Street"), QStringLiteral("50.00")});
 }
 
 // The local flavour's plain HTTP to loopback is not refused: the program's first request, the
@@ -683,6 +732,80 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
   EXPECT_EQ(cart->activeCart().items->size(), 2u);
   EXPECT_EQ(placed(), 1);
   EXPECT_EQ(payments.size(), 1u);
+}
+
+// A restart is a program of its own: each step runs this executable again over one home, against
+// this case's sample shop. The manager signs in to the dong shop, opens "/setting" at Hardware,
+// Device name, and renames the device; the program ends; the next one shows the new name.
+TEST_F(ProgramEndToEndTest, AManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the restart steps";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString name = QStringLiteral("Quầy bar 2 — tầng trệt");
+  const auto runStep = [&](const char* step) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The step is one test of its own, not a shard of the parent's run.
+    for (const QString& key : env.keys())
+      if (key.startsWith(QStringLiteral("GTEST_"))) env.remove(key);
+    env.insert(QStringLiteral("ZELMORA_E2E_STEP_HOME"), home.path());
+    env.insert(QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(step));
+    env.insert(QStringLiteral("ZELMORA_E2E_DEVICE_NAME"), name);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ProgramEndToEndTest.DeviceNameStepOfARestart")});
+    const bool finished = child.waitForFinished(120000);
+    if (!finished) child.kill();
+    child.waitForFinished(5000);
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << step << ":\n"
+        << output.toStdString();
+    return output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+  };
+  ASSERT_TRUE(runStep("rename"));
+  EXPECT_TRUE(runStep("read"));
+}
+
+// One step of the case above, in the program of its own process.
+TEST_F(ProgramEndToEndTest, DeviceNameStepOfARestart) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the restart case as a program of its own";
+  using namespace zelmora;
+  const QString step = qEnvironmentVariable("ZELMORA_E2E_STEP");
+  const QString name = qEnvironmentVariable("ZELMORA_E2E_DEVICE_NAME");
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000001"), QStringLiteral("111111"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+
+  AppNavigate::openNamed(RouteName::setting, SettingScreenArgs{1, 0});
+  ASSERT_TRUE(program->waitForRoute(RouteName::setting, 10000))
+      << program->topRoute().toStdString();
+  auto* field = program->waitFor<WrappingLineEdit>(10000);
+  ASSERT_TRUE(field && field->objectName() == QStringLiteral("deviceNameField"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }, 5000)) << "Device name is shown";
+  auto printers = ServiceLocator::instance().get<PrinterDeviceBloc>();
+  if (step == QStringLiteral("rename")) {
+    EXPECT_EQ(field->text(), QStringLiteral("Printer")) << "a fresh install";
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    // Vietnamese comes from an input method, which hands in the composed text.
+    QInputMethodEvent typed;
+    typed.setCommitString(name);
+    QApplication::sendEvent(field, &typed);
+    auto* save = program->window().findChild<QWidget*>(QStringLiteral("deviceNameSave"));
+    ASSERT_TRUE(save && save->isVisible());
+    tap(throttle, save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printers->deviceName() == name; }, 10000));
+    auto data = ServiceLocator::instance().get<DataManager>();
+    EXPECT_EQ(data->getPrinterName(), name);
+  } else {
+    EXPECT_EQ(field->text(), name);
+    EXPECT_EQ(printers->deviceName(), name);
+  }
 }
 
 }  // namespace

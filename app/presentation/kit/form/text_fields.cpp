@@ -1,6 +1,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 
 #include <QtCore/QMimeData>
+#include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -363,6 +364,18 @@ void WrappingLineEdit::keyPressEvent(QKeyEvent* event) {
   }
   const QString before = toPlainText();
   QPlainTextEdit::keyPressEvent(event);
+  if (toPlainText() != before) emit edited();
+}
+
+void WrappingLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // An input method that commits a line break is the done action too.
+  if (hasLineBreak(event->commitString())) {
+    event->accept();
+    emit submitted();
+    return;
+  }
+  const QString before = toPlainText();
+  QPlainTextEdit::inputMethodEvent(event);
   if (toPlainText() != before) emit edited();
 }
 
