@@ -62,12 +62,18 @@ HardwareConfigDeviceNameView::HardwareConfigDeviceNameView(
   connect(&field_->controller(), &TextController::changed, this, [this] {
     if (field_->controller().text() != judgedText_) judge();
   });
+  // The field says why; the action waits for the next edit.
+  connect(field_->wrappingInput(), &WrappingLineEdit::lineBreakRefused, this, [this] {
+    refused_ = true;
+    render();
+  });
   judge();
   retranslate();
 }
 
 void HardwareConfigDeviceNameView::judge() {
   judgedText_ = field_->controller().text();
+  refused_ = false;
   // Exact comparison: a blank more is a change.
   changed_ = judgedText_ != initialName_;
   valid_ = !judgedText_.trimmed().isEmpty() && !Validator::name(judgedText_);

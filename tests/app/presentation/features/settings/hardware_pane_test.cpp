@@ -377,6 +377,21 @@ TEST_F(HardwarePaneTest, ALongNameWrapsAndReturnSavesItWithoutALineBreak) {
   EXPECT_FALSE(saveShown());
   QTest::keyClick(field(), Qt::Key_Enter);  // the keypad's Enter
   EXPECT_EQ(field()->text(), longName);
+
+  // A refused paste over a name that could be saved: the message, and no action until the next
+  // edit.
+  field()->selectAll();
+  QTest::keyClicks(field(), u"Bar 2"_s);
+  ASSERT_TRUE(saveShown());
+  paste(u"Bar\n3"_s);
+  EXPECT_EQ(field()->text(), u"Bar 2"_s);
+  EXPECT_EQ(message(), u"The name cannot contain line breaks, tabs or other control characters."_s);
+  EXPECT_FALSE(saveShown());
+  QTest::keyClick(field(), Qt::Key_End);
+  QTest::keyClick(field(), Qt::Key_Backspace);
+  EXPECT_EQ(field()->text(), u"Bar "_s);
+  EXPECT_EQ(message(), std::nullopt);
+  EXPECT_TRUE(saveShown());
 }
 
 TEST_F(HardwarePaneTest, AStoredNameThatBreaksTheRulesOpensAsItIsAndCanBeCorrected) {
