@@ -8,9 +8,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QInputMethodEvent>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
@@ -33,21 +37,42 @@
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/models/product_ext.h"
 #include "app/data/repositories/receipt_repository.h"
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "app/env/env.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/shop_realtime.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/bottom_info_widget.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "host/host_window.h"
 #include "platform/binary_messenger.h"
 #include "platform/plugin_registrar.h"
@@ -67,12 +92,21 @@ const QString kBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ZELMORA_E2E_H
 // temporary home, and without a session bus it never reaches this user's keyring. Every
 // proxy points at a closed loopback port, so a request to any other host goes nowhere; the
 // sample shop on 127.0.0.1 is reached directly.
+// A step of a restart runs in a process of its own over the home its parent names
+// (ZELMORA_E2E_STEP_HOME), against the parent's sample shop; the parent removes that home.
 struct ProcessEnvironment {
   std::filesystem::path home;
+  bool isStep = false;
   ProcessEnvironment() {
+    const char* given = std::getenv("ZELMORA_E2E_STEP_HOME");
+    isStep = given && *given;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelmora-e2e-XXXXXX";
-    if (::mkdtemp(pattern.data())) home = pattern;
+    if (isStep) {
+      home = given;
+    } else if (::mkdtemp(pattern.data())) {
+      home = pattern;
+    }
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -82,7 +116,7 @@ struct ProcessEnvironment {
   }
   ~ProcessEnvironment() {
     std::error_code ignored;
-    if (!home.empty()) std::filesystem::remove_all(home, ignored);
+    if (!home.empty() && !isStep) std::filesystem::remove_all(home, ignored);
   }
   static void pointProxiesAt(int port) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
@@ -260,23 +294,31 @@ Json callShop(const QByteArray& method, const QString& path, const Json& body = 
   return Json::parse(answer.toStdString(), nullptr, false);
 }
 
-// The shop's open shift as the sample shop reports it to a manager signed in there.
-Json openShiftOf(const char* shopId) {
+// A token of the manager signed in to `shopId` at the sample shop, outside the program; empty
+// (and a failure) when the sign-in is refused.
+QByteArray managerToken(const char* shopId) {
   const Json login = callShop("POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
                               {{"brandCode", "ZELCAFE"},
                                {"phoneNumber", "0901000001"},
                                {"password", "111111"},
                                {"shopId", shopId}});
-  const Json* token = nullptr;
   if (login.is_object() && login["data"].is_object() && login["data"]["token"].is_string())
-    token = &login["data"]["token"];
-  if (!token) {
-    ADD_FAILURE() << "the manager could not sign in to " << shopId << ": " << login.dump();
-    return nullptr;
-  }
-  const Json summary = callShop("GET", QStringLiteral("/api/v1/kiosk/management/shift/summary"),
-                                nullptr, QByteArray::fromStdString(token->get<std::string>()));
-  return summary.is_object() ? summary["data"] : Json();
+    return QByteArray::fromStdString(login["data"]["token"].get<std::string>());
+  ADD_FAILURE() << "the manager could not sign in to " << shopId << ": " << login.dump();
+  return {};
+}
+
+// The answer's data of a GET the manager of `shopId` makes; null on failure.
+Json managerGet(const char* shopId, const QString& path) {
+  const QByteArray token = managerToken(shopId);
+  if (token.isEmpty()) return nullptr;
+  const Json answer = callShop("GET", path, nullptr, token);
+  return answer.is_object() ? answer["data"] : Json();
+}
+
+// The shop's open shift as the sample shop reports it to a manager signed in there.
+Json openShiftOf(const char* shopId) {
+  return managerGet(shopId, QStringLiteral("/api/v1/kiosk/management/shift/summary"));
 }
 
 // One sample shop and one program for the suite: the application's singletons exist once per
@@ -286,8 +328,12 @@ class ProgramEndToEndTest : public ::testing::Test {
   static void SetUpTestSuite() {
     proxy = new RecordingProxy;
     ProcessEnvironment::pointProxiesAt(proxy->port());
-    shop = new SampleShopProgram;
-    shopReady = shop->waitReady();
+    if (processEnvironment.isStep) {
+      shopReady = true;  // the parent's
+    } else {
+      shop = new SampleShopProgram;
+      shopReady = shop->waitReady();
+    }
     // The program starts even when the shop did not: its start-up must not depend on it.
     program = new ProgramInProcess;
   }
@@ -302,15 +348,103 @@ class ProgramEndToEndTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString()
                            << " (port taken?):\n"
-                           << shop->output().toStdString();
+                           << (shop ? shop->output().toStdString() : std::string());
     ASSERT_TRUE(program->started());
   }
 
+ public:
   static inline RecordingProxy* proxy = nullptr;
   static inline SampleShopProgram* shop = nullptr;
   static inline ProgramInProcess* program = nullptr;
   static inline bool shopReady = false;
 };
+
+// A tap as a person makes it: a second after the one before, so that no throttle drops it.
+void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// The road of a user from the sign-in form to "/home" in the shop named `shopName`, opening a
+// shift there with 50 of starting cash when none is open. The suite's cases share one program:
+// a case that finds it at home already goes on.
+struct SignIn {
+  QString phone;
+  QString pin;
+  QString shopName;
+  std::optional<QString> cashShown;  // what the keypad's 50 reads as, in the shop's currency
+};
+void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& who) {
+  auto* program = ProgramEndToEndTest::program;
+  const auto shopOutput = [] {
+    auto* shop = ProgramEndToEndTest::shop;
+    return shop ? shop->output().toStdString() : std::string();
+  };
+  const auto tap = [&](QWidget* widget) { ::tap(throttle, widget); };
+
+  // The sign-in form, shown by the program after its first screen; a program that kept its
+  // session goes home by itself.
+  zelmora::FormLoginWidget* form = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        form = program->window().findChild<zelmora::FormLoginWidget*>();
+        return form || program->topRoute() == QStringLiteral("/home");
+      },
+      20000))
+      << program->topRoute().toStdString();
+  if (!form) return;
+  EXPECT_EQ(program->topRoute(), QStringLiteral("/onboarding"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
+  auto type = [](QLineEdit* input, const QString& text) {
+    input->setFocus();
+    QTest::keyClicks(input, text);
+  };
+  type(form->brandInput(), QStringLiteral("ZELCAFE"));
+  type(form->phoneInput(), who.phone);
+  type(form->pinInput(), who.pin);
+  tap(form->enterButton());
+
+  // The user's shops; the one asked for.
+  zelmora::ShopItemWidget* chosen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* item : program->window().findChildren<zelmora::ShopItemWidget*>()) {
+          auto* name = item->findChild<zelmora::ThemedLabel*>(QStringLiteral("shopName"));
+          if (name && name->text() == who.shopName) chosen = item;
+        }
+        return chosen != nullptr;
+      },
+      20000))
+      << shopOutput();
+  tap(chosen->findChild<QWidget*>(QStringLiteral("shopTap")));
+
+  // No shift open there: the starting-cash entry, through the route table.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return program->topRoute() == QStringLiteral("/home") ||
+               program->window().findChild<zelmora::StartNewShiftInputWidget*>();
+      },
+      20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopOutput();
+  if (auto* entry = program->window().findChild<zelmora::StartNewShiftInputWidget*>()) {
+    EXPECT_EQ(program->topRoute(), QStringLiteral("/startShift"));
+    for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
+      QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
+                        Qt::LeftButton);
+    if (who.cashShown) EXPECT_EQ(entry->amountInput()->text(), *who.cashShown);
+    tap(entry->confirmButton());
+  }
+  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopOutput();
+}
+
+// The cashier in the dollar shop.
+void signInCashierToTheDollarShop(zelmora_test::ScopedThrottleClock& throttle) {
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Mission Street"), QStringLiteral("50.00")});
+}
 
 // The local flavour's plain HTTP to loopback is not refused: the program's first request, the
 // feature configuration of its environment, reaches the sample shop, and nothing of the start-up
@@ -335,52 +469,8 @@ TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothing
 
 TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome) {
   zelmora_test::ScopedThrottleClock throttle;
-  auto tap = [&](QWidget* widget) {
-    throttle.clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(widget, Qt::LeftButton);
-  };
-
-  // The sign-in form, shown by the program after its first screen.
-  auto* form = program->waitFor<zelmora::FormLoginWidget>(20000);
-  ASSERT_TRUE(form) << program->topRoute().toStdString();
-  EXPECT_EQ(program->topRoute(), QStringLiteral("/onboarding"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
-  auto type = [](QLineEdit* input, const QString& text) {
-    input->setFocus();
-    QTest::keyClicks(input, text);
-  };
-  type(form->brandInput(), QStringLiteral("ZELCAFE"));
-  type(form->phoneInput(), QStringLiteral("0901000002"));
-  type(form->pinInput(), QStringLiteral("222222"));
-  tap(form->enterButton());
-
-  // The cashier's two shops; the dollar one.
-  zelmora::ShopItemWidget* chosen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (auto* item : program->window().findChildren<zelmora::ShopItemWidget*>()) {
-          auto* name = item->findChild<zelmora::ThemedLabel*>(QStringLiteral("shopName"));
-          if (name && name->text() == QStringLiteral("Zel Café Mission Street")) chosen = item;
-        }
-        return chosen != nullptr;
-      },
-      20000))
-      << shop->output().toStdString();
-  tap(chosen->findChild<QWidget*>(QStringLiteral("shopTap")));
-
-  // No shift is open there: the starting-cash entry, through the route table.
-  auto* entry = program->waitFor<zelmora::StartNewShiftInputWidget>(20000);
-  ASSERT_TRUE(entry) << program->topRoute().toStdString() << "\n" << shop->output().toStdString();
-  EXPECT_EQ(program->topRoute(), QStringLiteral("/startShift"));
-  for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
-    QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
-                      Qt::LeftButton);
-  EXPECT_EQ(entry->amountInput()->text(), QStringLiteral("50.00"));
-  tap(entry->confirmButton());
-
-  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 20000))
-      << program->topRoute().toStdString() << "\n"
-      << shop->output().toStdString();
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
   auto* root = program->window().findChild<zelmora::AppRoot*>();
   EXPECT_EQ(root->navigator()->depth(), 1) << "each step replaced the one before";
 
@@ -485,6 +575,247 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
       [&] { return shop->output().contains(QStringLiteral("PRINT LOG test failed")); }, 10000));
   EXPECT_FALSE(shop->output().contains(QStringLiteral("Quầy thu ngân")));
   EXPECT_EQ(shop->control({QStringLiteral("--publish"), QStringLiteral("print-logs")}), 0);
+}
+
+// The cart panel over the program's own holders, signed in to the dollar shop, which asks for
+// ticket numbers: a to-go order with two lines, the shop's "Orders from $20" discount and the
+// coupon ZEL10 asks for a ticket on placing, takes 12 through the ticket sheet and is stored by
+// the shop as it was built; a second order with 12 is refused while the first one is open.
+TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefusesTheTicketAgain) {
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  auto& locator = ServiceLocator::instance();
+  auto cart = locator.get<CartBloc>();
+  auto user = locator.get<UserCubit>();
+  auto discounts = locator.get<DiscountBloc>();
+  const std::optional<Shop> shopNow = user->state().currentShop;
+  ASSERT_TRUE(shopNow && shopNow->shopId == QStringLiteral("shop-sf"));
+  ASSERT_TRUE(shopNow->setting.hasTicketNumber);
+
+  SaleHolders holders{.cart = cart,
+                      .user = user,
+                      .tables = locator.get<TableCubit>(),
+                      .discount = discounts,
+                      .order = locator.get<OrderBloc>(),
+                      .setting = locator.get<SettingCubit>()};
+  std::vector<PaymentArgs> payments;
+  CartPanelDeps deps{.view = {.cart = cart,
+                              .user = user,
+                              .setting = holders.setting,
+                              .discount = discounts,
+                              .order = holders.order,
+                              .modals = MainModal::forCart(holders)},
+                     .printKitchenReceipt = kitchenTicketsTo(locator.get<PrinterDeviceBloc>()),
+                     .openPayment = [&](PaymentArgs args) { payments.push_back(args); }};
+  // Beside the home screen, under the root navigator that shows its sheets.
+  QWidget* home = program->window().findChild<AppRoot*>()->navigator()->top()->widget();
+  QPointer<CartInfoWidget> panel = new CartInfoWidget(std::move(deps), home);
+  panel->setGeometry(home->width() - panel->width(), 0, panel->width(), home->height());
+  panel->show();
+  panel->raise();
+  const auto cleanUp = qScopeGuard([&] {
+    if (program->window().findChild<InputTicketBottomSheet*>())
+      if (auto* navigator = rootNavigatorOf(panel)) navigator->pop();
+    cart->add(ClearCartEvent{});
+    delete panel.data();
+  });
+
+  // The first two cakes of the shop's catalogue (no sizes or options) as a tap adds them,
+  // enough of the first for the $20 minimum.
+  auto products = locator.get<ProductBloc>();
+  std::vector<Product> plain;
+  for (const Product& p : *products->state().products) {
+    if (p.type != ProductType::simple || !ProductExt::isBaseProduct(p) || plain.size() == 2)
+      continue;
+    if (auto line = products->quickProduct(p.id.value_or(QString()))) plain.push_back(*line);
+  }
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_GT(plain[0].price, 0);
+  plain[0].quantity = static_cast<std::int64_t>(2000 / plain[0].price) + 1;
+  const auto fillCart = [&] {
+    cart->add(UpdateCartTypeEvent{CartType::toGo});
+    for (const Product& p : plain) cart->add(AddItemEvent{p, false, {}});
+  };
+  fillCart();
+  ASSERT_EQ(cart->activeCart().items->size(), 2u);
+
+  std::optional<std::vector<Discount>> offered;
+  discounts->add(GetDiscountEvent{.shopId = QStringLiteral("shop-sf"),
+                                  .callback = [&](const DiscountsOutcome& outcome) {
+                                    offered = outcome.discounts.value_or(std::vector<Discount>{});
+                                  }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return offered.has_value(); }, 10000));
+  const auto big = std::find_if(offered->begin(), offered->end(), [](const Discount& d) {
+    return d.id == QStringLiteral("sf-d-big");
+  });
+  ASSERT_NE(big, offered->end());
+  cart->add(UpdateDiscountEvent{*big});
+  std::optional<std::optional<QString>> couponOutcome;
+  cart->add(
+      CartGetCouponEvent{.callback = [&](std::optional<QString> error) { couponOutcome = error; },
+                         .code = QStringLiteral("ZEL10")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return couponOutcome.has_value(); }, 10000));
+  ASSERT_EQ(*couponOutcome, std::nullopt);
+  // The shop priced both: $1.00 and 10 %.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return cart->state().status != CartStatus::loading &&
+               cart->activeCart().discountAmount > 100;
+      },
+      10000))
+      << cart->activeCart().discountAmount << "\n"
+      << shop->output().toStdString();
+
+  // Placing asks for the ticket first; 12 is free and the order goes.
+  const auto ticketSheet = [&]() -> InputTicketBottomSheet* {
+    InputTicketBottomSheet* sheet = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          sheet = program->window().findChild<InputTicketBottomSheet*>();
+          return sheet && sheet->isVisible();
+        },
+        10000);
+    return sheet;
+  };
+  const auto placeWithTicket12 = [&] {
+    // The sheet of a placing before is gone first.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000));
+    tap(throttle, panel->footer()->panel()->mainButton());
+    InputTicketBottomSheet* sheet = ticketSheet();
+    if (!sheet) return static_cast<InputTicketBottomSheet*>(nullptr);
+    for (const char* key : {"key_1", "key_2"})
+      tap(throttle, sheet->findChild<QWidget*>(QString::fromLatin1(key)));
+    EXPECT_EQ(sheet->field()->text(), QStringLiteral("12"));
+    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+    return sheet;
+  };
+  ASSERT_TRUE(placeWithTicket12()) << "no ticket sheet";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !payments.empty() && cart->activeCart().items->empty(); }, 20000))
+      << shop->output().toStdString();
+  ASSERT_EQ(payments.size(), 1u);
+  const QString orderId = payments[0].orderId;
+  EXPECT_FALSE(orderId.isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000))
+      << "the sheet closes once the number is accepted";
+
+  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
+  ASSERT_TRUE(order.is_object()) << order.dump();
+  EXPECT_EQ(order["ticketNumber"], 12);
+  EXPECT_EQ(order["toGo"], true);
+  EXPECT_EQ(order["status"], "open");
+  ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(order["orderItems"][i]["productId"], plain[i].id->toStdString());
+    EXPECT_EQ(order["orderItems"][i]["qty"], plain[i].quantity);
+  }
+  EXPECT_EQ(order["discountIds"], Json::array({"sf-d-big"}));
+  EXPECT_EQ(order["coupon"]["couponCode"], "ZEL10");
+
+  // The same ticket again: the shop holds it, the sheet stays open and nothing is placed. The
+  // program speaks its default language.
+  const auto placed = [&] {
+    return shop->requests().filter(QStringLiteral("/api/v1/kiosk/orders/place-order")).size();
+  };
+  ASSERT_EQ(placed(), 1);
+  fillCart();
+  InputTicketBottomSheet* again = placeWithTicket12();
+  ASSERT_TRUE(again) << "no ticket sheet";
+  auto* toasts = ToastHost::of(panel);
+  ASSERT_TRUE(toasts);
+  QStringList shown;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* toast : toasts->toasts())
+          if (!shown.contains(toast->messageLabel()->fullText()))
+            shown << toast->messageLabel()->fullText();
+        return shown.contains(kitText("common.ticketNumberExist"));
+      },
+      10000))
+      << shown.join(u'|').toStdString();
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_EQ(cart->activeCart().ticketNumber, std::nullopt);
+  EXPECT_EQ(cart->activeCart().items->size(), 2u);
+  EXPECT_EQ(placed(), 1);
+  EXPECT_EQ(payments.size(), 1u);
+}
+
+// A restart is a program of its own: each step runs this executable again over one home, against
+// this case's sample shop. The manager signs in to the dong shop, opens "/setting" at Hardware,
+// Device name, and renames the device; the program ends; the next one shows the new name.
+TEST_F(ProgramEndToEndTest, AManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the restart steps";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString name = QStringLiteral("Quầy bar 2 — tầng trệt");
+  const auto runStep = [&](const char* step) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The step is one test of its own, not a shard of the parent's run.
+    for (const QString& key : env.keys())
+      if (key.startsWith(QStringLiteral("GTEST_"))) env.remove(key);
+    env.insert(QStringLiteral("ZELMORA_E2E_STEP_HOME"), home.path());
+    env.insert(QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(step));
+    env.insert(QStringLiteral("ZELMORA_E2E_DEVICE_NAME"), name);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ProgramEndToEndTest.DeviceNameStepOfARestart")});
+    const bool finished = child.waitForFinished(120000);
+    if (!finished) child.kill();
+    child.waitForFinished(5000);
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << step << ":\n"
+        << output.toStdString();
+    return output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+  };
+  ASSERT_TRUE(runStep("rename"));
+  EXPECT_TRUE(runStep("read"));
+}
+
+// One step of the case above, in the program of its own process.
+TEST_F(ProgramEndToEndTest, DeviceNameStepOfARestart) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the restart case as a program of its own";
+  using namespace zelmora;
+  const QString step = qEnvironmentVariable("ZELMORA_E2E_STEP");
+  const QString name = qEnvironmentVariable("ZELMORA_E2E_DEVICE_NAME");
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000001"), QStringLiteral("111111"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+
+  AppNavigate::openNamed(RouteName::setting, SettingScreenArgs{1, 0});
+  ASSERT_TRUE(program->waitForRoute(RouteName::setting, 10000))
+      << program->topRoute().toStdString();
+  auto* field = program->waitFor<WrappingLineEdit>(10000);
+  ASSERT_TRUE(field && field->objectName() == QStringLiteral("deviceNameField"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }, 5000)) << "Device name is shown";
+  auto printers = ServiceLocator::instance().get<PrinterDeviceBloc>();
+  if (step == QStringLiteral("rename")) {
+    EXPECT_EQ(field->text(), QStringLiteral("Printer")) << "a fresh install";
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    // Vietnamese comes from an input method, which hands in the composed text.
+    QInputMethodEvent typed;
+    typed.setCommitString(name);
+    QApplication::sendEvent(field, &typed);
+    auto* save = program->window().findChild<QWidget*>(QStringLiteral("deviceNameSave"));
+    ASSERT_TRUE(save && save->isVisible());
+    tap(throttle, save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printers->deviceName() == name; }, 10000));
+    auto data = ServiceLocator::instance().get<DataManager>();
+    EXPECT_EQ(data->getPrinterName(), name);
+  } else {
+    EXPECT_EQ(field->text(), name);
+    EXPECT_EQ(printers->deviceName(), name);
+  }
 }
 
 }  // namespace

@@ -63,11 +63,8 @@ bool amountsBounded(const Cart& cart, const std::vector<ExtraFee>& shopFees,
        {totals.subTotal, totals.extraFee, totals.extraFeeTaxAmount, totals.totalTaxAmount,
         totals.totalAmount, cart.discountAmount, cart.taxAmount.value_or(0.0)})
     if (!isBoundedAmount(amount)) return false;
-  for (const Product& line : *cart.items) {
-    const OrderItemRequest item = CartRequests::orderItem(line);
-    if (!isBoundedAmount(item.price) || firstUnboundedNumber(item.toJson(), kMaxAmountCents))
-      return false;
-  }
+  for (const Product& line : *cart.items)
+    if (!CartRequests::amountsBounded(line)) return false;
   return true;
 }
 
@@ -275,10 +272,13 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
     add(CheckCurrentDiscountEvent{});
     complete(event.callback, std::nullopt);
   };
-  // Hands a changed line to ReduceItemCartEvent once its amounts hold.
+  // Hands a changed line to ReduceItemCartEvent once its amounts hold, with the lines checked,
+  // which it takes as they are.
   const auto replaceLine = [&](const Product& changed, std::optional<SharedList<Product>> rest) {
-    if (!boundedWith(replacing(rest ? **rest : items, changed))) return refuseAmounts();
-    add(ReduceItemCartEvent{changed, std::move(rest)});
+    SharedList<Product> next = makeSharedList(replacing(rest ? **rest : items, changed));
+    if (!amountsBounded(cart.copyWith({.items = next}), *state().extraFees, session))
+      return refuseAmounts();
+    add(ReduceItemCartEvent{changed, std::move(next)});
     add(CheckCurrentDiscountEvent{});
     complete(event.callback, std::nullopt);
   };
@@ -327,10 +327,19 @@ QCoro::Task<> CartBloc::onReduceItemCart(const ReduceItemCartEvent& event, Emitt
     co_return;
   }
   const Cart& cart = state().activeCart();
-  std::vector<Product> next = event.items ? **event.items : *cart.items;
-  for (Product& line : next)
-    if (line.uuid == event.product.uuid) line = event.product;
-  Cart changed = cart.copyWith({.items = makeSharedList(std::move(next))});
+  const SharedList<Product>& base = event.items ? *event.items : cart.items;
+  // Lines that hold the product already are taken as they are: a long cart is costly to copy.
+  const bool holds = std::all_of(base->begin(), base->end(), [&](const Product& line) {
+    return line.uuid != event.product.uuid || line == event.product;
+  });
+  SharedList<Product> next = base;
+  if (!holds) {
+    std::vector<Product> lines = *base;
+    for (Product& line : lines)
+      if (line.uuid == event.product.uuid) line = event.product;
+    next = makeSharedList(std::move(lines));
+  }
+  Cart changed = cart.copyWith({.items = std::move(next)});
   if (!amountsBounded(changed, *state().extraFees, settings_->priceSession())) {
     logger().w(u"Refused a cart line whose amounts are not finite, below zero or too large"_s);
     co_return;

@@ -1,5 +1,9 @@
 #include "app/presentation/common/cart/cart_requests.h"
 
+#include <cmath>
+
+#include "app/common/utils/amount_bounds.h"
+
 namespace zelmora {
 namespace {
 
@@ -26,7 +30,54 @@ const ProductSize* selectedSize(const Product& line) {
   return nullptr;
 }
 
+// A number of a request: finite and at most kMaxAmountCents in size.
+bool sentBounded(double amount) {
+  return std::isfinite(amount) && std::abs(amount) <= kMaxAmountCents;
+}
+bool sentBounded(const std::optional<double>& amount) {
+  return !amount || sentBounded(*amount);
+}
+bool sentBounded(const std::vector<TimeRange>& ranges) {
+  for (const TimeRange& range : ranges) {
+    if (!sentBounded(range.price)) return false;
+    for (const SizePrice& size : range.sizePrices)
+      if (!sentBounded(size.price)) return false;
+  }
+  return true;
+}
+// A time-billed line's metadata with its price log.
+bool sentBounded(const BillableProductMetadata& meta) {
+  if (!sentBounded(meta.price) || !sentBounded(meta.discountedPrice) ||
+      !sentBounded(meta.priceApplyManualDiscount))
+    return false;
+  if (!meta.log) return true;
+  if (!sentBounded(meta.log->productSettingPrices)) return false;
+  for (const ProductSettingPrice& setting : meta.log->setting)
+    for (const OpeningHour& hour : setting.jsonOpeningHourPrices)
+      if (!sentBounded(hour.timeRanges)) return false;
+  return true;
+}
+
 }  // namespace
+
+// The numbers orderItem and linkedRequest put in the request, from where they take them.
+bool CartRequests::amountsBounded(const Product& line) {
+  const ProductSize* size = selectedSize(line);
+  if (!isBoundedAmount(size ? size->price : line.price)) return false;
+  const std::vector<LinkedProductGroup>* groups = nullptr;
+  if (!line.applyToppingBySize) {
+    groups = &line.linkedProductGroups;
+  } else if (size && size->linkedProductGroups) {
+    groups = &*size->linkedProductGroups;
+  }
+  if (groups) {
+    for (const LinkedProductGroup& group : *groups)
+      for (const LinkedProduct& linked : group.linkedProducts)
+        if (linked.quantity > 0 && !(sentBounded(linked.price) && sentBounded(linked.extraPrice)))
+          return false;
+  }
+  return line.type != ProductType::billable || !line.metaData || sentBounded(*line.metaData);
+}
 
 OrderItemRequest CartRequests::orderItem(const Product& line) {
   OrderItemRequest out;

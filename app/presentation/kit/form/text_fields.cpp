@@ -1,9 +1,13 @@
 #include "app/presentation/kit/form/text_fields.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/presentation/kit/buttons.h"
@@ -168,14 +172,18 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
   }
   if (options_.initialText) controller_->setText(*options_.initialText);
 
-  input_ = new QLineEdit(this);
-  input_->setObjectName(u"input"_s);
-  makeBareInput(input_, kitIsSmallDevice() ? 14 : 16);
-  input_->setPlaceholderText(options_.hintText.value_or(kitText("common.searchProductHint")));
-  if (options_.maxLength) input_->setMaxLength(*options_.maxLength);
-  input_->setEnabled(options_.enabled);
-  input_->installEventFilter(this);
-  bindTextInput(input_, controller_);
+  if (options_.wraps) {
+    makeWrappingInput();
+  } else {
+    input_ = new QLineEdit(this);
+    input_->setObjectName(u"input"_s);
+    makeBareInput(input_, kitIsSmallDevice() ? 14 : 16);
+    input_->setPlaceholderText(options_.hintText.value_or(kitText("common.searchProductHint")));
+    if (options_.maxLength) input_->setMaxLength(*options_.maxLength);
+    input_->setEnabled(options_.enabled);
+    input_->installEventFilter(this);
+    bindTextInput(input_, controller_);
+  }
 
   auto* row = new QHBoxLayout;
   const int pad = Scale::px(Scale::w(12));
@@ -194,7 +202,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     icon->setObjectName(u"searchIcon"_s);
     row->addWidget(icon);
   }
-  row->addWidget(input_, 1);
+  row->addWidget(editor(), 1);
   if (options_.suffix) {
     options_.suffix->setParent(this);
     row->addWidget(options_.suffix);
@@ -216,7 +224,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     connect(controller_, &TextController::changed, this, follow);
   }
 
-  connect(input_, &QLineEdit::textEdited, this, [this] {
+  const auto edited = [this] {
     // The controller already has the edit; from now on every change is checked.
     if (!interacted_ && options_.validator &&
         options_.autovalidateMode == AutovalidateMode::onUserInteraction) {
@@ -225,13 +233,27 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     }
     interacted_ = true;
     if (options_.onChanged) options_.onChanged(controller_->text());
-  });
-  connect(input_, &QLineEdit::returnPressed, this, [this] {
+  };
+  const auto submitted = [this] {
     if (options_.onChanged) options_.onChanged(controller_->text());
-  });
-  connect(input_, &QLineEdit::editingFinished, this, [this] {
-    if (options_.onEditingComplete) options_.onEditingComplete();
-  });
+  };
+  if (input_) {
+    connect(input_, &QLineEdit::textEdited, this, edited);
+    connect(input_, &QLineEdit::returnPressed, this, submitted);
+    connect(input_, &QLineEdit::editingFinished, this, [this] {
+      if (options_.onEditingComplete) options_.onEditingComplete();
+    });
+  } else {
+    connect(wrapped_, &WrappingLineEdit::edited, this, edited);
+    connect(wrapped_, &WrappingLineEdit::submitted, this, [this, submitted] {
+      submitted();
+      if (options_.onEditingComplete) options_.onEditingComplete();
+    });
+    connect(wrapped_, &WrappingLineEdit::lineBreakRefused, this, [this](const QString& text) {
+      interacted_ = true;
+      if (options_.validator) setError(options_.validator(text));
+    });
+  }
   if (options_.validator && options_.autovalidateMode != AutovalidateMode::disabled) {
     connect(controller_, &TextController::changed, this, [this] {
       if (options_.autovalidateMode == AutovalidateMode::always || interacted_) validate();
@@ -241,7 +263,21 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
 }
 
 CustomTextFormField::~CustomTextFormField() {
-  delete input_;
+  delete editor();
+}
+
+void CustomTextFormField::makeWrappingInput() {
+  wrapped_ = new WrappingLineEdit(this);
+  wrapped_->setObjectName(u"input"_s);
+  makeBareInput(wrapped_, 2, kitIsSmallDevice() ? 14 : 16);
+  wrapped_->setPlaceholderText(options_.hintText.value_or(kitText("common.searchProductHint")));
+  wrapped_->setEnabled(options_.enabled);
+  wrapped_->installEventFilter(this);
+  bindTextInput(wrapped_, controller_, options_.maxLength);
+}
+
+QWidget* CustomTextFormField::editor() const {
+  return input_ ? static_cast<QWidget*>(input_) : wrapped_;
 }
 
 bool CustomTextFormField::validate() {
@@ -283,12 +319,80 @@ void CustomTextFormField::paintEvent(QPaintEvent*) {
 }
 
 bool CustomTextFormField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == input_ &&
+  if (watched == editor() &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     focused_ = event->type() == QEvent::FocusIn;
     update();
+    // A one-line input reports the end of editing itself.
+    if (wrapped_ && !focused_ && options_.onEditingComplete) options_.onEditingComplete();
   }
   return QWidget::eventFilter(watched, event);
+}
+
+WrappingLineEdit::WrappingLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The lines wrap at the edge: the caret at the end of a full line must not shift the text.
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != 0) horizontalScrollBar()->setValue(0);
+  });
+}
+
+bool WrappingLineEdit::hasLineBreak(const QString& text) {
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case 0x0A:
+      case 0x0B:
+      case 0x0C:
+      case 0x0D:
+      case 0x85:
+      case 0x2028:
+      case 0x2029:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void WrappingLineEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    emit submitted();
+    event->ignore();
+    return;
+  }
+  const QString before = toPlainText();
+  QPlainTextEdit::keyPressEvent(event);
+  if (toPlainText() != before) emit edited();
+}
+
+void WrappingLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // An input method that commits a line break is the done action too.
+  if (hasLineBreak(event->commitString())) {
+    event->accept();
+    emit submitted();
+    return;
+  }
+  const QString before = toPlainText();
+  QPlainTextEdit::inputMethodEvent(event);
+  if (toPlainText() != before) emit edited();
+}
+
+void WrappingLineEdit::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return;
+  const QString text = source->text();
+  if (hasLineBreak(text)) {
+    const QTextCursor caret = textCursor();
+    QString would = toPlainText();
+    would.replace(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart(), text);
+    emit lineBreakRefused(would);
+    return;
+  }
+  // Plain text only, as typed.
+  const QString before = toPlainText();
+  insertPlainText(text);
+  if (toPlainText() != before) emit edited();
 }
 
 CustomTextField::CustomTextField(TextController* controller, Options options, QWidget* parent)

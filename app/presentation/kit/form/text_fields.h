@@ -5,6 +5,7 @@
 // amount typed on the on-screen keypad).
 
 #include <QtGui/QColor>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
@@ -13,7 +14,6 @@
 #include "app/basekit/form_state.h"
 
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace zelmora {
 
@@ -98,6 +98,33 @@ struct InputBorder {
   bool operator==(const InputBorder&) const = default;
 };
 
+// One line of text that wraps on screen when it is long: Return (or Enter) is the done action and
+// never starts a line, and a paste or drop that holds a line break is refused as a whole.
+class WrappingLineEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit WrappingLineEdit(QWidget* parent = nullptr);
+
+  QString text() const { return toPlainText(); }
+  // A line feed, carriage return, vertical tab, form feed, next line, or line or paragraph
+  // separator.
+  static bool hasLineBreak(const QString& text);
+
+ signals:
+  // Return or Enter; the key goes on to the parent (a default button takes it there).
+  void submitted();
+  // A typed or pasted change of the text.
+  void edited();
+  // A paste or drop refused for its line break; `text` is what the field would have held.
+  void lineBreakRefused(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+};
+
 struct CustomTextFormFieldOptions {
   TextController* controller = nullptr;  // not owned; none: one of its own
   std::optional<QString> initialText;
@@ -119,6 +146,9 @@ struct CustomTextFormFieldOptions {
   // Its text shows under the outline.
   std::function<std::optional<QString>(const QString&)> validator;
   AutovalidateMode autovalidateMode = AutovalidateMode::disabled;
+  // Long text wraps onto a second line (a WrappingLineEdit instead of the QLineEdit). A paste
+  // refused for its line break shows what the validator says of the text it would have made.
+  bool wraps = false;
 };
 
 class CustomTextFormField : public QWidget {
@@ -130,7 +160,12 @@ class CustomTextFormField : public QWidget {
   ~CustomTextFormField() override;
 
   TextController& controller() { return *controller_; }
+  // The one-line input; none when the field wraps.
   QLineEdit* input() const { return input_; }
+  // The wrapping input; none unless the field wraps.
+  WrappingLineEdit* wrappingInput() const { return wrapped_; }
+  // The input that takes the focus, whichever it is.
+  QWidget* editor() const;
   // The cancel icon, shown while the text holds a non-blank character.
   QWidget* clearButton() const { return clear_; }
   bool hasText() const { return hasText_; }
@@ -150,9 +185,12 @@ class CustomTextFormField : public QWidget {
   void setError(std::optional<QString> error);
 
   Options options_;
+  void makeWrappingInput();
+
   TextController* controller_;
   std::unique_ptr<TextController> ownController_;
-  QLineEdit* input_;
+  QLineEdit* input_ = nullptr;
+  WrappingLineEdit* wrapped_ = nullptr;
   QWidget* clear_ = nullptr;
   ThemedLabel* errorLine_ = nullptr;
   std::optional<QString> error_;

@@ -3,9 +3,12 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/common/constants/app_constants.h"
 #include "app/common/utils/error_routing.h"
@@ -54,6 +57,15 @@ QWidget* placeInTabOrder(QWidget* after, QWidget* widget) {
     after = w;
   }
   return after;
+}
+
+// The last widget of `widget` (itself or a child) that Tab stops at.
+QWidget* lastTabStop(QWidget* widget) {
+  QWidget* last = widget;
+  for (QWidget* next = widget->nextInFocusChain(); next != widget && widget->isAncestorOf(next);
+       next = next->nextInFocusChain())
+    if (next->focusPolicy() & Qt::TabFocus) last = next;
+  return last;
 }
 
 // A hidden stop that marks a place in the Tab order for widgets made later; Tab passes over it.
@@ -171,7 +183,7 @@ void CartClientListHeaderWidget::render(const Shown& shown) {
 // --- the lines ------------------------------------------------------------------------------
 
 CartLinesView::CartLinesView(CartViewDeps deps, QWidget* parent)
-    : QScrollArea(parent), deps_(std::move(deps)) {
+    : QScrollArea(parent), deps_(std::move(deps)), items_(makeSharedList<Product>()) {
   setObjectName(u"cartLines"_s);
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
@@ -184,44 +196,107 @@ CartLinesView::CartLinesView(CartViewDeps deps, QWidget* parent)
   column_->setSpacing(0);
   column_->addStretch(1);
   setWidget(body);
+  // A page ahead of what is in view, so that scrolling finds rows waiting.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { fill(value + 2 * viewport()->height()); });
+  // Tab reaching the last row made brings the next ones into the Tab order after it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || rows_.empty() || static_cast<int>(rows_.size()) >= lineCount()) return;
+    CartItemWidget* last = rows_.back();
+    if (now != last && !last->isAncestorOf(now)) return;
+    int made = 0;
+    for (auto* row : rows_) made += row->sizeHint().height();
+    fill(made + viewport()->height());
+  });
 }
 
-void CartLinesView::setLines(const SharedList<Product>& items) {
-  std::map<QString, CartItemWidget*> kept;
-  std::vector<CartItemWidget*> order;
-  // Newest first: the cart appends, so the list is read from its end.
-  for (auto it = items->rbegin(); it != items->rend(); ++it) {
-    const QString uuid = it->uuid.value_or(QString());
-    CartItemWidget* row = nullptr;
-    if (auto found = byUuid_.find(uuid); found != byUuid_.end() && !kept.count(uuid)) {
-      row = found->second;
-      byUuid_.erase(found);
-      if (!(row->line() == *it)) row->setLine(*it);
-    } else {
-      row = new CartItemWidget(deps_, *it, {}, widget());
+int CartLinesView::lineCount() const {
+  return static_cast<int>(items_->size());
+}
+
+const Product& CartLinesView::lineAt(size_t position) const {
+  // The cart appends, so the newest line is the last.
+  return (*items_)[items_->size() - 1 - position];
+}
+
+void CartLinesView::setLines(const QString& cartId, const SharedList<Product>& items) {
+  const bool sameCart = cartId == cartId_;
+  cartId_ = cartId;
+  items_ = items ? items : makeSharedList<Product>();
+  std::vector<CartItemWidget*> previous = std::move(rows_);
+  rows_.clear();
+  // The same cart keeps as many rows as it had, each with its line where the line stays.
+  const size_t keep = sameCart ? std::min(previous.size(), items_->size()) : 0;
+  rows_.assign(keep, nullptr);
+  std::unordered_set<CartItemWidget*> taken;
+  if (keep > 0) {
+    std::unordered_map<QString, CartItemWidget*> byUuid;
+    for (auto* row : previous) byUuid.try_emplace(row->line().uuid.value_or(QString()), row);
+    for (size_t i = 0; i < keep; ++i) {
+      auto found = byUuid.find(lineAt(i).uuid.value_or(QString()));
+      if (found == byUuid.end()) continue;
+      rows_[i] = found->second;
+      taken.insert(found->second);
+      byUuid.erase(found);
     }
-    kept.emplace(uuid, row);
-    order.push_back(row);
   }
-  for (auto& [uuid, row] : byUuid_) delete row;
-  byUuid_ = std::move(kept);
-  // A merge or a changed line keeps the order: the layout and the Tab order stay as they are.
-  if (order == rows()) return;
-  for (auto* row : order) column_->removeWidget(row);
-  QWidget* previous = tabAnchor_;
-  for (size_t i = 0; i < order.size(); ++i) {
-    column_->insertWidget(static_cast<int>(i), order[i]);
-    order[i]->show();
-    if (previous) previous = placeInTabOrder(previous, order[i]);
+  for (auto* row : previous)
+    if (!taken.count(row)) spare_.push_back(row);
+  for (size_t i = 0; i < keep; ++i) {
+    if (rows_[i]) {
+      rows_[i]->setLine(lineAt(i));
+    } else {
+      rows_[i] = takeRow(lineAt(i));
+    }
   }
+  const int top = sameCart ? verticalScrollBar()->value() : 0;
+  fill(top + viewport()->height());
+  // The tapped row may be among these: they go once its event is done.
+  for (auto* row : spare_) {
+    column_->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+  }
+  spare_.clear();
+  if (!sameCart) verticalScrollBar()->setValue(0);
 }
 
-std::vector<CartItemWidget*> CartLinesView::rows() const {
-  std::vector<CartItemWidget*> out;
-  for (int i = 0; i < column_->count(); ++i) {
-    if (auto* row = dynamic_cast<CartItemWidget*>(column_->itemAt(i)->widget())) out.push_back(row);
+CartItemWidget* CartLinesView::takeRow(const Product& line) {
+  if (spare_.empty()) return new CartItemWidget(deps_, line, {}, widget());
+  CartItemWidget* row = spare_.front();
+  spare_.pop_front();
+  row->setLine(line);
+  return row;
+}
+
+void CartLinesView::fill(int height) {
+  int made = 0;
+  for (auto* row : rows_) made += row->sizeHint().height();
+  while (static_cast<int>(rows_.size()) < lineCount() && made < height) {
+    rows_.push_back(takeRow(lineAt(rows_.size())));
+    made += rows_.back()->sizeHint().height();
   }
-  return out;
+  arrange();
+}
+
+void CartLinesView::arrange() {
+  if (rows_ == arranged_) return;
+  // Rows already in their place stay; from the first that is not, the rest is put in order.
+  size_t same = 0;
+  while (same < rows_.size() && same < arranged_.size() && rows_[same] == arranged_[same]) ++same;
+  for (size_t i = same; i < arranged_.size(); ++i) column_->removeWidget(arranged_[i]);
+  QWidget* previous = same == 0 ? tabAnchor_ : lastTabStop(rows_[same - 1]);
+  for (size_t i = same; i < rows_.size(); ++i) {
+    column_->insertWidget(static_cast<int>(i), rows_[i]);
+    rows_[i]->show();
+    if (previous) previous = placeInTabOrder(previous, rows_[i]);
+  }
+  arranged_ = rows_;
+}
+
+void CartLinesView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  fill(verticalScrollBar()->value() + viewport()->height());
 }
 
 // --- the panel ------------------------------------------------------------------------------
@@ -254,7 +329,7 @@ CartInfoWidget::CartInfoWidget(CartPanelDeps deps, QWidget* parent)
         lines_, *view.cart,
         [](const CartState& s) { return std::make_pair(s.activeCartId, s.activeCart().items); },
         [this](const std::pair<QString, SharedList<Product>>& slice) {
-          lines_->setLines(slice.second);
+          lines_->setLines(slice.first, slice.second);
         });
     status_ = view.cart->state().status;
     bindState(this, *view.cart, [this](const CartState& s) { onStatusChanged(s); });

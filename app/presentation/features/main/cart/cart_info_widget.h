@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,23 +72,42 @@ class CartClientListHeaderWidget : public QWidget {
   FocusTapTarget* add_;
 };
 
-// The active cart's lines, newest first, one row per line uuid; rows are kept and updated in
-// place while their line stays.
+// The active cart's lines, newest first. Rows are made only for the lines in view and a page
+// below them, and more as the list scrolls or the Tab order reaches the last one made: a cart
+// holds hundreds of lines and a row costs far more to make than to update. A row that shows a
+// line stays with it (by uuid) while the cart changes; another cart reuses the rows by position.
 class CartLinesView : public QScrollArea {
  public:
   explicit CartLinesView(CartViewDeps deps, QWidget* parent = nullptr);
 
-  void setLines(const SharedList<Product>& items);
+  // The lines of cart `cartId`; another cart starts at the top again.
+  void setLines(const QString& cartId, const SharedList<Product>& items);
   // The rows follow `anchor` in the Tab order (a widget that takes the focus).
   void setTabAnchor(QWidget* anchor) { tabAnchor_ = anchor; }
-  // Top to bottom.
-  std::vector<CartItemWidget*> rows() const;
+  // The rows made so far, top to bottom.
+  const std::vector<CartItemWidget*>& rows() const { return rows_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  int lineCount() const;
+  const Product& lineAt(size_t position) const;  // newest first
+  // Makes rows until those made reach `height` below the top of the list, or every line has one.
+  void fill(int height);
+  // Puts the rows into the layout and the Tab order as `rows_` orders them.
+  void arrange();
+  // A row for `line`: a spare one shown with it, else a new one.
+  CartItemWidget* takeRow(const Product& line);
+
   CartViewDeps deps_;
   QWidget* tabAnchor_ = nullptr;
   QVBoxLayout* column_;
-  std::map<QString, CartItemWidget*> byUuid_;
+  QString cartId_;
+  SharedList<Product> items_;
+  std::vector<CartItemWidget*> rows_;
+  std::deque<CartItemWidget*> spare_;      // rows of lines gone, for the next lines shown
+  std::vector<CartItemWidget*> arranged_;  // rows_ as the layout and the Tab order hold them
 };
 
 class CartInfoWidget : public ScreenBase {

@@ -1,7 +1,6 @@
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QLineEdit>
 
 #include "app/basekit/text_controller.h"
 #include "app/i18n/locale_settings.h"
@@ -42,14 +41,16 @@ HardwareConfigDeviceNameView::HardwareConfigDeviceNameView(
   label_->setObjectName(u"deviceNameLabel"_s);
   column->addWidget(label_);
   // A name stored before the rules existed opens as it is, with its message, to be corrected.
+  // A long name wraps; it stays one line, so a pasted line break is refused with the message.
   field_ = new CustomTextFormField({.initialText = initialName_,
                                     .hintText = kitText("setting.printerLabelHint"),
                                     .showClearButton = true,
                                     .validator = nameRuleMessage,
-                                    .autovalidateMode = AutovalidateMode::always},
+                                    .autovalidateMode = AutovalidateMode::always,
+                                    .wraps = true},
                                    this);
-  field_->input()->setObjectName(u"deviceNameField"_s);
-  label_->setBuddy(field_->input());
+  field_->editor()->setObjectName(u"deviceNameField"_s);
+  label_->setBuddy(field_->editor());
   column->addWidget(field_);
   column->addStretch(1);
   save_ = makeSaveChangeButton([this] { save(); }, this);
@@ -61,12 +62,18 @@ HardwareConfigDeviceNameView::HardwareConfigDeviceNameView(
   connect(&field_->controller(), &TextController::changed, this, [this] {
     if (field_->controller().text() != judgedText_) judge();
   });
+  // The field says why; the action waits for the next edit.
+  connect(field_->wrappingInput(), &WrappingLineEdit::lineBreakRefused, this, [this] {
+    refused_ = true;
+    render();
+  });
   judge();
   retranslate();
 }
 
 void HardwareConfigDeviceNameView::judge() {
   judgedText_ = field_->controller().text();
+  refused_ = false;
   // Exact comparison: a blank more is a change.
   changed_ = judgedText_ != initialName_;
   valid_ = !judgedText_.trimmed().isEmpty() && !Validator::name(judgedText_);
@@ -90,7 +97,7 @@ void HardwareConfigDeviceNameView::save() {
 void HardwareConfigDeviceNameView::retranslate() {
   heading_->setText(kitText("setting.deviceName"));
   label_->setText(kitText("common.name"));
-  field_->input()->setPlaceholderText(kitText("setting.printerLabelHint"));
+  field_->wrappingInput()->setPlaceholderText(kitText("setting.printerLabelHint"));
   save_->label()->setText(kitText("common.saveChange"));
   field_->validate();
   render();

@@ -29,7 +29,7 @@ class HardwareConfigDeviceNameView : public ScreenBase {
   CustomTextFormField* field() const { return field_; }
   // What the field is compared with: the name in force when the page opened or last saved.
   QString initialName() const { return initialName_; }
-  bool canSave() const { return changed_ && valid_; }
+  bool canSave() const { return changed_ && valid_ && !refused_; }
 
  protected:
   void retranslate() override;
@@ -44,6 +44,7 @@ class HardwareConfigDeviceNameView : public ScreenBase {
   QString judgedText_;
   bool changed_ = false;
   bool valid_ = true;
+  bool refused_ = false;  // a paste was refused; its message shows until the next edit
   ThemedLabel* heading_;
   ThemedLabel* label_;
   CustomTextFormField* field_;

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
 
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/printer/printer_device_event.h"
@@ -368,6 +369,69 @@ TEST_F(CartInfoTest, LinesShowNewestFirstAndKeepTheirRowsAcrossUpdates) {
   EXPECT_TRUE(p->lines()->rows().empty());
   click(p->clients()->tabs()[0]);
   EXPECT_EQ(names(), QStringList({qs("juice"), qs("cake"), qs("tea")}));
+}
+
+// A long cart makes rows only for what is in view; scrolling, and Tab from the last row made,
+// bring the rest. Another cart reuses the rows by position and starts at the top.
+TEST_F(CartInfoTest, ALongCartMakesTheRowsInViewAndTheRestAsTheyAreReached) {
+  signInAt({}, true);
+  auto* p = panel();
+  constexpr int kLines = 60;
+  std::vector<std::string> ids;
+  for (int i = 0; i < kLines; ++i) ids.push_back("line" + std::to_string(i));
+  for (const auto& id : ids) addLine(id.c_str());
+  QApplication::processEvents();
+  CartLinesView* view = p->lines();
+  const auto idAt = [&](size_t row) { return view->rows()[row]->line().id.value_or(QString()); };
+  const auto madeHeight = [&] {
+    int sum = 0;
+    for (auto* row : view->rows()) sum += row->height();
+    return sum;
+  };
+  const size_t first = view->rows().size();
+  ASSERT_GT(first, 0u);
+  EXPECT_LT(first, static_cast<size_t>(kLines));
+  EXPECT_GE(madeHeight(), view->viewport()->height()) << "the view is full";
+  EXPECT_EQ(idAt(0), qs("line59"));
+
+  // Tab from the last row made reaches the next line's row, made for it.
+  CartItemWidget* lastMade = view->rows().back();
+  lastMade->setFocus(Qt::TabFocusReason);
+  ASSERT_GT(view->rows().size(), first);
+  CartItemWidget* next = view->rows()[first];
+  QWidget* focus = lastMade;
+  for (int tab = 0; tab < 10 && focus != next; ++tab) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    focus = QApplication::focusWidget();
+  }
+  EXPECT_EQ(focus, next) << "Tab went to " << (focus ? focus->objectName().toStdString() : "");
+  EXPECT_EQ(next->line().id, qs("line%1").arg(kLines - 1 - static_cast<int>(first)));
+
+  // Scrolling to the end, as often as it grows, makes every row, the oldest line last.
+  QScrollBar* bar = view->verticalScrollBar();
+  for (int step = 0; step < kLines && view->rows().size() < static_cast<size_t>(kLines); ++step) {
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(view->rows().size(), static_cast<size_t>(kLines));
+  EXPECT_EQ(idAt(kLines - 1), qs("line0"));
+
+  // Another cart shows its lines; back to the long one, its newest lines take those rows and
+  // the list starts at the top again.
+  click(p->clients()->addButton());
+  addLine("tea");
+  addLine("cake");
+  ASSERT_EQ(view->rows().size(), 2u);
+  EXPECT_EQ(idAt(0), qs("cake"));
+  const std::vector<CartItemWidget*> other = view->rows();
+  click(p->clients()->tabs()[0]);
+  ASSERT_GT(view->rows().size(), 2u);
+  EXPECT_EQ(view->rows()[0], other[0]);
+  EXPECT_EQ(view->rows()[1], other[1]);
+  EXPECT_EQ(idAt(0), qs("line59"));
+  EXPECT_EQ(idAt(1), qs("line58"));
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_LT(view->rows().size(), static_cast<size_t>(kLines));
 }
 
 TEST_F(CartInfoTest, ThePanelWorksByKeyboardAndItsTextsAreReadable) {

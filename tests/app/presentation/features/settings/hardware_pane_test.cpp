@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -110,7 +113,9 @@ class HardwarePaneTest : public testing::Test {
     throttle.clock->advance(400ms);
   }
 
-  QLineEdit* field() const { return pane->findChild<QLineEdit*>(u"deviceNameField"_s); }
+  WrappingLineEdit* field() const {
+    return pane->findChild<WrappingLineEdit*>(u"deviceNameField"_s);
+  }
   ButtonContainer* saveButton() const {
     return pane->findChild<ButtonContainer*>(u"deviceNameSave"_s);
   }
@@ -118,10 +123,11 @@ class HardwarePaneTest : public testing::Test {
   HardwareConfigDeviceNameView* nameView() const {
     return pane->findChild<HardwareConfigDeviceNameView*>();
   }
-  // What a paste does: the whole text replaced by `text` as one edit.
+  // A paste over the whole text, through the clipboard.
   void paste(const QString& text) {
+    QApplication::clipboard()->setText(text);
     field()->selectAll();
-    field()->insert(text);
+    field()->paste();
   }
   // Return in the field, past the buttons' shared tap throttle.
   void pressReturn() {
@@ -270,6 +276,7 @@ TEST_F(HardwarePaneTest, SaveChangeShowsOnlyForAChangedAcceptableName) {
     QString text;
     bool button;
     std::optional<QString> message;
+    bool refused = false;  // the paste is not taken: the name stays one line
   } cases[] = {
       {"empty", u""_s, false, std::nullopt},
       {"blanks", u"   "_s, false, std::nullopt},
@@ -280,15 +287,22 @@ TEST_F(HardwarePaneTest, SaveChangeShowsOnlyForAChangedAcceptableName) {
       {"50 characters inside blanks", u"  "_s + QString(50, u'a') + u"  "_s, true, std::nullopt},
       {"51 characters", QString(51, u'a'), false, tooLong},
       {"a tab", u"Bar\t2"_s, false, control},
-      {"a line break", u"Bar\n2"_s, false, control},
-      {"a line separator", u"Bar"_s + QChar(0x2028) + u"2"_s, false, control},
-      {"a line break at the end", u"Bar\n"_s, false, control},
+      {"a line break", u"Bar\n2"_s, false, control, true},
+      {"a carriage return", u"Bar\r\n2"_s, false, control, true},
+      {"a line separator", u"Bar"_s + QChar(0x2028) + u"2"_s, false, control, true},
+      {"a line break at the end", u"Bar\n"_s, false, control, true},
   };
   open(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    paste(u"Printer"_s);
     paste(c.text);
-    EXPECT_EQ(field()->text(), c.text) << "the field holds what was pasted, to be corrected";
+    if (c.refused) {
+      EXPECT_EQ(field()->text(), u"Printer"_s);
+    } else {
+      EXPECT_EQ(field()->text(), c.text) << "the field holds what was pasted, to be corrected";
+    }
+    EXPECT_EQ(field()->document()->blockCount(), 1);
     EXPECT_EQ(saveShown(), c.button);
     EXPECT_EQ(message(), c.message);
     // Return is the done action; it stores only what the button would.
@@ -322,7 +336,7 @@ TEST_F(HardwarePaneTest, SavingStoresTheTrimmedNameAndKeepsTheTypedText) {
   EXPECT_EQ(nameView()->initialName(), u"Bar 2"_s);
   EXPECT_FALSE(saveShown());
   // Moving the caret is no edit; the next edit is compared with the stored name.
-  field()->setCursorPosition(0);
+  field()->moveCursor(QTextCursor::Start);
   EXPECT_FALSE(saveShown());
   paste(u"Bar 2"_s);
   EXPECT_FALSE(saveShown());
@@ -332,6 +346,52 @@ TEST_F(HardwarePaneTest, SavingStoresTheTrimmedNameAndKeepsTheTypedText) {
   tap(u"clearButton"_s);
   EXPECT_EQ(field()->text(), QString());
   EXPECT_FALSE(saveShown());
+}
+
+// A long name wraps onto a second line of the field and stays one line of text: Return (with or
+// without Shift) saves it and never breaks it; the next edit goes on where it was.
+TEST_F(HardwarePaneTest, ALongNameWrapsAndReturnSavesItWithoutALineBreak) {
+  open(0);
+  // 50 characters, wider than the field.
+  const QString longName = u"WIDE MARGIN KITCHEN TICKET PRINTER AT THE BACK BAR"_s;
+  ASSERT_EQ(longName.size(), 50);
+  field()->setFocus();
+  field()->selectAll();
+  QTest::keyClicks(field(), longName);
+  QApplication::processEvents();
+  EXPECT_EQ(field()->document()->blockCount(), 1);
+  const QTextLayout* layout = field()->document()->firstBlock().layout();
+  ASSERT_TRUE(layout);
+  EXPECT_GE(layout->lineCount(), 2) << "the field is " << field()->width() << " wide";
+  EXPECT_GE(field()->height(), 2 * field()->fontMetrics().lineSpacing()) << "both lines show";
+  QDir().mkpath(ZELMORA_BIN_DIR "/screenshots");
+  EXPECT_TRUE(pane->grab().save(ZELMORA_BIN_DIR "/screenshots/hardware_pane_device_name_long.png"));
+  ASSERT_TRUE(saveShown());
+  for (const auto modifiers : {Qt::ShiftModifier, Qt::NoModifier}) {
+    QTest::keyClick(field(), Qt::Key_Return, modifiers);
+    throttle.clock->advance(400ms);
+    EXPECT_EQ(field()->text(), longName);
+    EXPECT_EQ(field()->document()->blockCount(), 1);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store.data->getPrinterName() == longName; }, 2000));
+  EXPECT_FALSE(saveShown());
+  QTest::keyClick(field(), Qt::Key_Enter);  // the keypad's Enter
+  EXPECT_EQ(field()->text(), longName);
+
+  // A refused paste over a name that could be saved: the message, and no action until the next
+  // edit.
+  field()->selectAll();
+  QTest::keyClicks(field(), u"Bar 2"_s);
+  ASSERT_TRUE(saveShown());
+  paste(u"Bar\n3"_s);
+  EXPECT_EQ(field()->text(), u"Bar 2"_s);
+  EXPECT_EQ(message(), u"The name cannot contain line breaks, tabs or other control characters."_s);
+  EXPECT_FALSE(saveShown());
+  QTest::keyClick(field(), Qt::Key_End);
+  QTest::keyClick(field(), Qt::Key_Backspace);
+  EXPECT_EQ(field()->text(), u"Bar "_s);
+  EXPECT_EQ(message(), std::nullopt);
+  EXPECT_TRUE(saveShown());
 }
 
 TEST_F(HardwarePaneTest, AStoredNameThatBreaksTheRulesOpensAsItIsAndCanBeCorrected) {

@@ -441,7 +441,7 @@ TEST_F(SettingScreenTest, ManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
         << "the manager may change the hardware";
     HardwareContentControlWidget* pane = container->hardwarePane();
     EXPECT_EQ(pane->shown(), HardwareMenu::devices);
-    auto* field = named<QLineEdit>(pane, u"deviceNameField"_s);
+    auto* field = named<WrappingLineEdit>(pane, u"deviceNameField"_s);
     EXPECT_EQ(field->text(), u"Printer"_s);
     field->setFocus();
     field->selectAll();
@@ -455,7 +455,7 @@ TEST_F(SettingScreenTest, ManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
 
   restartHolders();
   open({1, 0});
-  auto* field = named<QLineEdit>(screen->container()->hardwarePane(), u"deviceNameField"_s);
+  auto* field = named<WrappingLineEdit>(screen->container()->hardwarePane(), u"deviceNameField"_s);
   EXPECT_EQ(field->text(), u"Counter 2"_s);
   EXPECT_EQ(hardware.printers->deviceName(), u"Counter 2"_s);
 }
