@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/network/answer_decode.h"
 
 namespace zelmora::bench {
 
@@ -49,12 +50,14 @@ inline void warmFastParser(const std::string& text) {
 
 enum class FirstAnswer { no, yes };
 
-// `text` decoded through the parser rule into a list of `expected` records: after a first
-// large answer (the parser sized), or as that first answer on a new thread.
+// `text` decoded as the list payload of an answer (the parser rule, then each element, a bad
+// one skipped) into `expected` records: after a first large answer (the parser sized), or as
+// that first answer on a new thread.
 template <class Record>
 void timeListDecode(benchmark::State& state, const std::string& text, std::size_t expected,
                     FirstAnswer first) {
-  auto decode = [&] { return decodeJsonText<std::vector<Record>>(text); };
+  const PayloadDecoder<std::vector<Record>> listPayload = rest_decode::list<Record>();
+  auto decode = [&] { return decodeAnswerText("bench.list", text, listPayload); };
   auto check = [&](const std::vector<Record>& list) {
     if (list.size() != expected) state.SkipWithError("wrong record count");
   };

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/json/json_list_parts.h"
 
 namespace zelmora {
 
@@ -86,16 +87,44 @@ template <class T, class Decode>
 std::vector<T> decodeAnswerList(JsonView value, Decode&& decode) {
   if (!value.isArray()) json_detail::throwType("a list", value);
   const JsonView::Elements elements = value.elements();
+  struct Part {
+    std::vector<T> items;
+    std::vector<SkippedElements::Entry> failed;
+    std::vector<SkippedElements::Entry> nested;  // skipped inside the part's elements
+  };
+  std::vector<Part> parts =
+      decodeListInParts<Part>(elements, [&decode](JsonView::ElementIterator it, std::size_t end) {
+        Part part;
+        part.items.reserve(end - it.index());
+        SkippedElements nested;
+        for (; it.index() < end; ++it) {
+          try {
+            part.items.push_back(decode(*it));
+          } catch (JsonError& e) {
+            e.prependIndex(it.index());
+            part.failed.push_back({it.index(), std::move(e)});
+          }
+        }
+        part.nested = nested.entries();
+        return part;
+      });
   std::vector<T> items;
-  items.reserve(elements.size());
-  std::vector<SkippedElements::Entry> failed;
-  for (auto it = elements.begin(); it != elements.end(); ++it) {
-    try {
-      items.push_back(decode(*it));
-    } catch (JsonError& e) {
-      e.prependIndex(it.index());
-      failed.push_back({it.index(), std::move(e)});
+  if (parts.size() == 1) {
+    items = std::move(parts.front().items);
+  } else {
+    std::size_t count = 0;
+    for (const Part& part : parts) count += part.items.size();
+    items.reserve(count);
+    for (Part& part : parts) {
+      for (T& item : part.items) items.push_back(std::move(item));
+      part.items = {};
     }
+  }
+  std::vector<SkippedElements::Entry> failed;
+  for (Part& part : parts) {
+    for (SkippedElements::Entry& entry : part.nested)
+      SkippedElements::report(entry.index, std::move(entry.error));
+    for (SkippedElements::Entry& entry : part.failed) failed.push_back(std::move(entry));
   }
   if (items.empty() && !failed.empty()) throw failed.front().error;
   for (SkippedElements::Entry& entry : failed)

@@ -3,6 +3,7 @@
 // A list whose every element fails still fails the call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,13 +37,14 @@ QCoro::Task<std::vector<QString>> pageIds(
   co_return out;
 }
 
-// A catalogue past the fast parser's threshold, with one bad product at `bad`.
-QByteArray largeCatalogue(int count, int bad) {
+// A catalogue past the fast parser's threshold, with bad products at `bad`.
+QByteArray largeCatalogue(int count, const std::vector<int>& bad) {
   QByteArray data = "[";
   for (int i = 0; i < count; ++i) {
     if (i > 0) data += ',';
     data += R"({"id":"p)" + QByteArray::number(i) + R"(","name":")" + QByteArray(200, 'n') +
-            R"(","visibility":")" + (i == bad ? "glowing" : "visible") + "\"}";
+            R"(","visibility":")" +
+            (std::find(bad.begin(), bad.end(), i) != bad.end() ? "glowing" : "visible") + "\"}";
   }
   return data + "]";
 }
@@ -115,7 +117,7 @@ TEST_F(ListElementSkipTest, ABadElementIsSkippedAndLoggedWithoutItsValues) {
 
 // The same through the fast parser: a catalogue answer above its threshold.
 TEST_F(ListElementSkipTest, ALargeCatalogueKeepsEveryGoodProduct) {
-  const QByteArray data = largeCatalogue(400, 123);
+  const QByteArray data = largeCatalogue(400, {123});
   ASSERT_GE(size_t(data.size()), kFastParseMinBytes);
   server.route("GET", "/api/v1/kiosk/catalog/products",
                CannedResponse::json(200, R"({"isSuccess":true,"data":)" + data + "}"));
@@ -131,9 +133,35 @@ TEST_F(ListElementSkipTest, ALargeCatalogueKeepsEveryGoodProduct) {
       << log;
 }
 
+// Long enough to be decoded in parts on several threads: bad products in the first, a middle
+// and the last part are each skipped and logged, and the rest arrive in the server's order.
+TEST_F(ListElementSkipTest, ALongCatalogueDecodedInPartsKeepsTheServersOrder) {
+  const std::vector<int> bad = {7, 2'600, 4'999};
+  server.route(
+      "GET", "/api/v1/kiosk/catalog/products",
+      CannedResponse::json(200, R"({"isSuccess":true,"data":)" + largeCatalogue(5'000, bad) + "}"));
+  StdoutCapture capture;
+  const std::vector<QString> kept = runTask(ids(products.getProducts()));
+  const std::string log = capture.stop().toStdString();
+  std::vector<QString> expected;
+  for (int i = 0; i < 5'000; ++i)
+    if (std::find(bad.begin(), bad.end(), i) == bad.end()) expected.push_back(u"p%1"_s.arg(i));
+  EXPECT_EQ(kept, expected);
+  std::size_t at = 0;
+  for (int i : bad) {
+    const std::string line = "ProductApi.getProducts: skipped list element " + std::to_string(i) +
+                             " that cannot be decoded at data[" + std::to_string(i) +
+                             "].visibility";
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log.substr(0, 2000);
+    at = found;  // logged in index order
+  }
+}
+
 TEST_F(ListElementSkipTest, AListOfOnlyBadElementsFailsTheCall) {
   for (const QByteArray& data :
-       {largeCatalogue(1, 0), largeCatalogue(400, -1).replace("\"visible\"", "\"glowing\"")}) {
+       {largeCatalogue(1, {0}), largeCatalogue(400, {}).replace("\"visible\"", "\"glowing\""),
+        largeCatalogue(5'000, {}).replace("\"visible\"", "\"glowing\"")}) {
     server.route("GET", "/api/v1/kiosk/catalog/products",
                  CannedResponse::json(200, R"({"isSuccess":true,"data":)" + data + "}"));
     try {
