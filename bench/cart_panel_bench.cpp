@@ -17,6 +17,7 @@
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/theme/theme.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/widget_bench.h"
 #include "tests/app/presentation/common/cart/cart_fakes.h"
 
 namespace {
@@ -132,13 +133,9 @@ BENCHMARK(BM_StringList_Repaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  zelmora::Theme::apply(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!bench.run(reporter)) return 1;
   const double merge = reporter.ms("BM_Panel_MergingLine");
   const double sw = reporter.ms("BM_Panel_SwitchCarts");
   const double list = reporter.ms("BM_StringList_Repaint");

@@ -22,6 +22,7 @@
 #include "app/presentation/kit/list_rows.h"
 #include "app/presentation/theme/theme.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/widget_bench.h"
 
 namespace {
 
@@ -136,13 +137,9 @@ BENCHMARK(BM_QuantityChange_DelegateList)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  zelmora::Theme::apply(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!bench.run(reporter)) return 1;
   const double rows = reporter.ms("BM_QuantityChange_WidgetRows");
   const double list = reporter.ms("BM_QuantityChange_DelegateList");
   if (rows > 0 && list > 0) {

@@ -22,6 +22,7 @@
 #include "app/presentation/theme/theme.h"
 #include "bench/support/generated_catalogue.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/widget_bench.h"
 
 namespace {
 
@@ -165,13 +166,9 @@ BENCHMARK(BM_ScrollStep_StringList)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  zelmora::Theme::apply(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!bench.run(reporter)) return 1;
   const double first = reporter.ms("BM_FirstPaint_Grid");
   const double update = reporter.ms("BM_SameIdsUpdate_Grid");
   const double scroll = reporter.ms("BM_ScrollStep_Grid");

@@ -22,6 +22,7 @@
 #include "app/presentation/kit/list_rows.h"
 #include "app/presentation/theme/theme.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/widget_bench.h"
 
 namespace {
 
@@ -177,13 +178,9 @@ using zelmora_bench::RatioReporter;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  zelmora::Theme::apply(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zelmora_bench::WidgetBench bench(argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!bench.run(reporter)) return 1;
   const double first = reporter.ms("BM_FirstPaint_Kit");
   const double firstPlain = reporter.ms("BM_FirstPaint_Plain");
   const double step = reporter.ms("BM_ScrollStep_Kit");
