@@ -1182,18 +1182,16 @@ HttpResponse SampleShop::uniqueTicket(const HttpRequest& request, const QString&
 }
 
 HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderId) {
-  const auto found = orders_.find(orderId);
-  // Another shop's order is as unknown as a missing one.
-  if (found == orders_.end() ||
-      found->second.value("shopId", std::string()) != session_->shopId.toStdString())
-    return fail(request, 404, "order_not_found");
-  return ok(found->second);
+  const Json* found = findOrder(orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  return ok(*found);
 }
 
 // ---- payments --------------------------------------------------------------------------------
 
 Json* SampleShop::findOrder(const QString& orderId) {
   const auto found = orders_.find(orderId);
+  // Another shop's order is as unknown as a missing one.
   if (found == orders_.end() ||
       found->second.value("shopId", std::string()) != session_->shopId.toStdString())
     return nullptr;

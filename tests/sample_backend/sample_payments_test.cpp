@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImage>
-
 #include "app/data/models/order.h"
 #include "app/data/models/order_transaction.h"
 #include "app/data/models/responses/order_responses.h"
 #include "tests/sample_backend/sample_shop_fixture.h"
+#include "tests/support/png_image.h"
 
 namespace zelmora_test {
 namespace {
@@ -34,16 +32,6 @@ Json withMethod(const char* orderId, const char* method, Json provider = nullptr
   body["paymentProvider"] = std::move(provider);
   body["terminalId"] = std::move(terminal);
   return body;
-}
-
-QString pngBase64() {
-  QImage image(4, 4, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return QString::fromLatin1(bytes.toBase64());
 }
 
 class SamplePaymentsTest : public SampleShopTest {

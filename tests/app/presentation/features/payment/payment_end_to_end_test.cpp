@@ -3,8 +3,6 @@
 // on the terminal (waiting, checked, cancelled) and by a method the shop does not offer.
 #include <gtest/gtest.h>
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 #include "app/data/datasources/remote/order_api.h"
@@ -17,6 +15,7 @@
 #include "payment_fakes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
+#include "tests/support/png_image.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,16 +24,6 @@ namespace zelmora {
 namespace {
 
 using payment_test::RecordingAnalytics;
-
-QString signaturePng() {
-  QImage image(8, 4, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return QString::fromLatin1(bytes.toBase64());
-}
 
 class PaymentEndToEndTest : public testing::Test {
  protected:
@@ -120,8 +109,8 @@ TEST_F(PaymentEndToEndTest, CashSettlesAndTheSignatureIsTaken) {
   EXPECT_EQ(paid->proceeds, 300.0);
 
   std::optional<QString> signed_ = u"no answer"_s;
-  bloc->add(
-      SignTransactionEvent{[&](std::optional<QString> e) { signed_ = e; }, signaturePng(), 0});
+  bloc->add(SignTransactionEvent{[&](std::optional<QString> e) { signed_ = e; },
+                                 zelmora_test::pngBase64(), 0});
   ASSERT_TRUE(QTest::qWaitFor([&] { return signed_ != u"no answer"_s; }, 10000));
   EXPECT_EQ(signed_, std::nullopt);
 
