@@ -515,7 +515,9 @@ TEST(PaymentPayTerminal, SentOnlyWithASettledChoice) {
 TEST(PaymentPayLog, NoCustomerDataOrPaymentSecret) {
   Rig r;
   r.interactor->paid.answer = [](const PaymentRequest&) {
-    return answered(true, "tx-log-1", "cs_live_SECRET42");
+    auto answer = answered(true, "tx-log-1", "cs_live_SECRET42");
+    answer.data->paymentIntentId = Json("pi_INTENT77");
+    return answer;
   };
   Order o = owing("o-log", 7000);
   o.coupon = couponFor("SPRING", "d-1");
