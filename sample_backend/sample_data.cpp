@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/data/models/discount.h"
+#include "app/data/models/order.h"
 #include "app/data/models/product.h"
 #include "app/data/models/recipe.h"
 #include "app/data/repositories/receipt_sync_manager.h"
@@ -176,6 +177,15 @@ SampleData SampleData::load(const QString& dir) {
       if (!decoded.couponCode || decoded.couponCode->isEmpty())
         throw std::runtime_error("discounts.json: a coupon of " + key + " has no code");
     }
+  }
+
+  const QString ordersFile = QStringLiteral("orders.json");
+  const Json orders = readJson(dir, ordersFile);
+  for (const Json& entry : member(ordersFile, orders, "orders")) {
+    const auto order = decodeIn<zelmora::Order>(ordersFile, entry);
+    if (!order.id || order.id->isEmpty() || !order.shopId || !data.findShop(*order.shopId))
+      throw std::runtime_error("orders.json: an order needs an id and one of the shops");
+    data.orders.push_back(entry);
   }
 
   const QString usersFile = QStringLiteral("users.json");

@@ -65,10 +65,13 @@ struct SampleData {
   QByteArray appcast;                   // served as the update feed
   QByteArray logo;                      // the café's logo (PNG) on the content host
   QString customerPhone;                // the sample customer's, whose discounts are offered
+  // Orders open at start (orders.json), in the server's form; each decodes as the client's
+  // Order and names one of the shops.
+  std::vector<Json> orders;
 
   // Reads brand.json, users.json, tables.json, discounts.json, the catalogue files the brand names,
-  // receipt_templates.json, config.json, appcast.xml and the logo. Throws std::runtime_error naming
-  // the file and the fault.
+  // receipt_templates.json, orders.json, config.json, appcast.xml and the logo. Throws
+  // std::runtime_error naming the file and the fault.
   static SampleData load(const QString& dir);
 
   // Replaces every shop's catalogue with `count` generated products in 8 categories (sizes and

@@ -9,8 +9,10 @@
 #include "app/common/network/base_response.h"
 #include "app/data/models/discount.h"
 #include "app/data/models/login_res.h"
+#include "app/data/models/order.h"
 #include "app/data/models/product.h"
 #include "app/data/models/requests/discount_requests.h"
+#include "app/data/models/requests/payment_requests.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,6 +40,38 @@ bool samePhone(const QString& typed, const QString& stored) {
   if (a == b) return true;
   if (b.startsWith(u'0')) b.remove(0, 1);
   return a.endsWith(b) && a.size() - b.size() <= 3 && !a.startsWith(u'0');
+}
+
+// A money amount the client sends: none when absent or null; false when it is not a whole
+// number of cents at or above 0.
+bool readCents(const Json& body, const char* key, double& cents) {
+  const Json value = body.value(key, Json());
+  cents = 0;
+  if (value.is_null()) return true;
+  if (!value.is_number()) return false;
+  cents = value.get<double>();
+  return std::isfinite(cents) && cents >= 0 && cents == std::floor(cents);
+}
+
+// Whether `method` of the shop's settings is the one a payment body names by its method text
+// and provider.
+bool offers(const zelmora::PaymentMethodModel& method, const QString& methodText,
+            const std::optional<zelmora::PaymentProvider>& provider) {
+  if (!method.isActive || !method.type) return false;
+  if (zelmora::paymentMethodText(*method.type, method.name) != methodText) return false;
+  if (*method.type != zelmora::PaymentMethodTypeEnum::credit) return true;
+  const auto ownMethod = method.provider ? method.provider->method : std::nullopt;
+  const auto ownService = method.provider ? method.provider->service : std::nullopt;
+  return provider && provider->method == ownMethod && provider->service == ownService;
+}
+
+// A PNG image in Base64, the only signature form kept.
+bool isBase64Png(const QString& file) {
+  const auto decoded = QByteArray::fromBase64Encoding(
+      file.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return false;
+  const QByteArray& bytes = *decoded;
+  return bytes.size() > 8 && bytes.startsWith("\x89PNG\r\n\x1a\n");
 }
 
 bool isManager(const zelmora::UserInfo& user) {
@@ -127,6 +161,10 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"POST", "/api/v1/kiosk/management/discount-item", &SampleShop::discountItem, true},
       {"POST", "/api/v1/kiosk/orders/place-order", &SampleShop::placeOrder, true},
       {"POST", "/api/v1/kiosk/unique-ticket", &SampleShop::uniqueTicket, true},
+      {"PUT", "/api/v1/kiosk/orders/payment", &SampleShop::payOrder, true},
+      {"PUT", "/api/v1/kiosk/orders/payment-gift-card", &SampleShop::payOrder, true},
+      {"PUT", "/api/v1/kiosk/orders/cancel-processing-payment",
+       &SampleShop::cancelProcessingPayment, true},
       {"POST", "/api/v1/kiosk/management/shift/check-in", &SampleShop::checkIn, true},
       {"PUT", "/api/v1/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
       {"PUT", "/api/v2/kiosk/management/shift/check-out", &SampleShop::checkOut, true},
@@ -153,7 +191,11 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"DELETE", "/api/v1/kiosk/management/discounts/", &SampleShop::deleteDiscount},
       {"GET", "/api/v1/kiosk/management/discount-coupon/", &SampleShop::couponByCode},
       {"GET", "/api/v1/kiosk/orders/", &SampleShop::order},
+      {"GET", "/api/v1/kiosk/orders-transaction/", &SampleShop::orderTransaction},
+      {"PUT", "/api/v1/kiosk/transactions/sign/", &SampleShop::signTransaction},
   };
+  for (const Json& seeded : data_.orders)
+    orders_[QString::fromStdString(seeded.value("id", std::string()))] = seeded;
 }
 
 qint64 SampleShop::now() const {
@@ -1140,12 +1182,132 @@ HttpResponse SampleShop::uniqueTicket(const HttpRequest& request, const QString&
 }
 
 HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderId) {
+  const Json* found = findOrder(orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  return ok(*found);
+}
+
+// ---- payments --------------------------------------------------------------------------------
+
+Json* SampleShop::findOrder(const QString& orderId) {
   const auto found = orders_.find(orderId);
   // Another shop's order is as unknown as a missing one.
   if (found == orders_.end() ||
       found->second.value("shopId", std::string()) != session_->shopId.toStdString())
-    return fail(request, 404, "order_not_found");
-  return ok(found->second);
+    return nullptr;
+  return &found->second;
+}
+
+Json* SampleShop::findTransaction(const QString& transactionId) {
+  for (auto& [id, order] : orders_) {
+    if (order.value("shopId", std::string()) != session_->shopId.toStdString()) continue;
+    if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array()) continue;
+    for (Json& t : order["orderTransactions"])
+      if (t.value("id", std::string()) == transactionId.toStdString()) return &t;
+  }
+  return nullptr;
+}
+
+// Cash, the stand-alone terminal, pay later and custom methods settle at once; a card on an
+// integrated terminal or an online method leaves a draft whose outcome comes later.
+HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const auto methodText = check.text("paymentMethod", true);
+  const auto terminalId = check.text("terminalId", false);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  std::optional<zelmora::PaymentProvider> provider;
+  if (body->value("paymentProvider", Json()).is_object()) {
+    try {
+      provider = zelmora::decodeJson<zelmora::PaymentProvider>((*body)["paymentProvider"]);
+    } catch (const std::exception&) {
+      return fail(request, 400, "invalid_request", {{"field", "paymentProvider"}});
+    }
+  }
+  double tip = 0, proceeds = 0, giftCards = 0;
+  if (!readCents(*body, "tip", tip) || !readCents(*body, "proceeds", proceeds) ||
+      !readCents(*body, "giftCardAmount", giftCards))
+    return fail(request, 400, "invalid_amount");
+
+  Json* stored = findOrder(*orderId);
+  if (!stored) return fail(request, 404, "order_not_found");
+  const auto order = zelmora::decodeJson<zelmora::Order>(*stored);
+  const double due = order.unpaidAmount() - giftCards;
+  if (!(order.unpaidAmount() > 0)) return fail(request, 400, "order_is_done");
+
+  const auto& methods = currentShop().paymentSetting.methods;
+  const auto method = std::find_if(methods.begin(), methods.end(),
+                                   [&](const auto& m) { return offers(m, *methodText, provider); });
+  if (method == methods.end()) return fail(request, 400, "invalid_payment_method");
+  const auto type = *method->type;
+  if (due < 0 || (type == zelmora::PaymentMethodTypeEnum::cash && proceeds < due + tip))
+    return fail(request, 400, "invalid_amount");
+  const bool later = method->isOnlinePayment();
+  if (later && method->terminalType() == zelmora::PaymentTerminalType::online) {
+    const auto& terminals = currentShop().terminals;
+    const bool known = terminalId && std::any_of(terminals.begin(), terminals.end(), [&](auto& t) {
+                         return t.serialNumber == terminalId;
+                       });
+    if (!known) return fail(request, 400, "connect_reader_fail");
+  }
+
+  const QString transactionId = u"tx-%1"_s.arg(++transactionCounter_);
+  Json transaction = {{"id", transactionId.toStdString()},
+                      {"status", later ? "draft" : "succeeded"},
+                      {"amount", due + tip},
+                      {"tip", tip},
+                      {"paymentMethod", methodText->toStdString()},
+                      {"transactionType", "payment"}};
+  if (type == zelmora::PaymentMethodTypeEnum::cash) transaction["proceeds"] = proceeds;
+  if (provider) transaction["payment"] = provider->toJson();
+  if (terminalId) transaction["deviceSerialNumber"] = terminalId->toStdString();
+  if (!stored->contains("orderTransactions") || !(*stored)["orderTransactions"].is_array())
+    (*stored)["orderTransactions"] = Json::array();
+  (*stored)["orderTransactions"].push_back(std::move(transaction));
+  return ok({{"result", true},
+             {"orderId", orderId->toStdString()},
+             {"orderTransactionId", transactionId.toStdString()}});
+}
+
+HttpResponse SampleShop::orderTransaction(const HttpRequest& request,
+                                          const QString& transactionId) {
+  const Json* found = findTransaction(transactionId);
+  if (!found) return fail(request, 404, "transaction_not_found");
+  return ok(*found);
+}
+
+// Only a payment still waiting can be cancelled; a settled one answers false.
+HttpResponse SampleShop::cancelProcessingPayment(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const auto transactionId = check.text("orderTransactionId", true);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  Json* found = findTransaction(*transactionId);
+  const Json* order = findOrder(*orderId);
+  if (!found || !order) return fail(request, 404, "transaction_not_found");
+  if (found->value("status", std::string()) != "draft") return ok(false);
+  (*found)["status"] = "canceled";
+  return ok(true);
+}
+
+// The signature is checked and not kept: nothing reads it back.
+HttpResponse SampleShop::signTransaction(const HttpRequest& request, const QString& transactionId) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto file = check.text("file", false);
+  double newTip = 0;
+  if (!readCents(*body, "newTip", newTip)) return fail(request, 400, "invalid_amount");
+  if (!file || !isBase64Png(*file)) return fail(request, 400, "file_empty");
+  if (!findTransaction(transactionId)) return fail(request, 404, "transaction_not_found");
+  return ok(true);
 }
 
 // ---- content host ----------------------------------------------------------------------------

@@ -139,6 +139,15 @@ class SampleShop {
   HttpResponse placeOrder(const HttpRequest&, const QString&);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);
   HttpResponse order(const HttpRequest&, const QString& orderId);
+  // Payments
+  HttpResponse payOrder(const HttpRequest&, const QString&);
+  HttpResponse orderTransaction(const HttpRequest&, const QString& transactionId);
+  HttpResponse cancelProcessingPayment(const HttpRequest&, const QString&);
+  HttpResponse signTransaction(const HttpRequest&, const QString& transactionId);
+  // The session shop's order of that id; null when none.
+  Json* findOrder(const QString& orderId);
+  // The session shop's transaction of that id (inside its order); null when none.
+  Json* findTransaction(const QString& transactionId);
   // An open order of the shop other than `exceptId` holds the ticket number.
   bool ticketTaken(const QString& shopId, qint64 ticket, const QString& exceptId) const;
   // The shop's discount or manual discount of that id; null when none.
@@ -192,6 +201,7 @@ class SampleShop {
   int quickProductCounter_ = 0;
   std::map<QString, Json> orders_;
   int orderCounter_ = 0;
+  int transactionCounter_ = 0;
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {
     QByteArray method;

@@ -46,7 +46,7 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
   EXPECT_EQ(order["tableId"], "hcm-t1");
   EXPECT_EQ(order["pax"], 3);
   EXPECT_EQ(order["orderItems"], lines());
-  EXPECT_EQ(shop->orders().size(), 1u);
+  EXPECT_EQ(shop->orders().size(), shop->data().orders.size() + 1);  // the seeded ones and this
 
   // Another shop's session does not see it; an unknown id is not found either.
   const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
@@ -76,7 +76,7 @@ TEST_F(SampleOrdersTest, APlacementWithBadLinesOrTableIsRefusedAndNothingStored)
     EXPECT_EQ(response.status, 400);
     EXPECT_EQ(error(response).error, QString::fromUtf8(c.error));
   }
-  EXPECT_TRUE(shop->orders().empty());
+  EXPECT_EQ(shop->orders().size(), shop->data().orders.size());
   // Another shop's id in the body is refused.
   const Json body = {{"shopId", "shop-sf"}, {"toGo", true}, {"orderItems", lines()}};
   EXPECT_EQ(send("POST", kPlace, body.dump(), token).status, 403);

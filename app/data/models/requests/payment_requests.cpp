@@ -1,10 +1,19 @@
 #include "app/data/models/requests/payment_requests.h"
 
 #include "app/common/json/json_codec.h"
+#include "app/common/utils/log_redactor.h"
 #include "app/common/utils/money_utils.h"
 #include "app/data/models/split_payment.h"
 
 namespace zelmora {
+namespace {
+
+void maskPresent(Json& json, const char* key) {
+  const auto it = json.find(key);
+  if (it != json.end() && !it->is_null()) *it = LogRedactor::mask().toStdString();
+}
+
+}  // namespace
 
 QString paymentMethodText(PaymentMethodTypeEnum type, const std::optional<QString>& name) {
   if (type == PaymentMethodTypeEnum::custom && name && !name->isEmpty())
@@ -33,6 +42,13 @@ Json PaymentRequest::toJson() const {
       .put("terminalId", terminalId)
       .put("coupon", coupon)
       .take();
+}
+
+Json PaymentRequest::toLogJson() const {
+  Json json = toJson();
+  for (const char* key : {"customerName", "customerPhone", "guestEmail"}) maskPresent(json, key);
+  if (json["coupon"].is_object()) maskPresent(json["coupon"], "customerPhone");
+  return json;
 }
 
 PaymentRequest PaymentRequest::copyWith(std::optional<std::vector<GiftCardGroup>> newGroups,

@@ -40,6 +40,9 @@ struct PaymentRequest {
   std::optional<Coupon> coupon;
 
   Json toJson() const;
+  // toJson with the customer's name, phone and e-mail (the coupon's phone too) masked: what a
+  // log line may carry.
+  Json toLogJson() const;
 
   // None keeps the current value.
   PaymentRequest copyWith(std::optional<std::vector<GiftCardGroup>> giftCardGroups,

@@ -1,5 +1,7 @@
 #include "app/data/models/responses/order_responses.h"
 
+#include "app/common/utils/log_redactor.h"
+
 namespace zelmora {
 
 PlaceOrderRes PlaceOrderRes::fromJson(const Json& json) {
@@ -21,6 +23,13 @@ Json PlaceOrderRes::toJson() const {
       .put("orderId", orderId)
       .put("orderTransactionId", orderTransactionId)
       .take();
+}
+
+Json PlaceOrderRes::toLogJson() const {
+  Json json = toJson();
+  for (const char* key : {"clientSecret", "paymentIntentId"})
+    if (!json[key].is_null()) json[key] = LogRedactor::mask().toStdString();
+  return json;
 }
 
 PlaceOrderRes PlaceOrderRes::copyWith(std::optional<double> newGrandTotal) const {

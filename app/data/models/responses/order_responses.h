@@ -25,6 +25,8 @@ struct PlaceOrderRes {
 
   static PlaceOrderRes fromJson(const Json& json);
   Json toJson() const;
+  // toJson with the online payload and the payment intent masked.
+  Json toLogJson() const;
 
   PlaceOrderRes copyWith(std::optional<double> grandTotal) const;
 };

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/common/json/json_codec.h"
+#include "app/common/utils/logger.h"
 #include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/models/analytics_codes.h"
+#include "app/data/models/product_error.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/payment/payment_interactor.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +54,25 @@ PaymentMethodModel defaultCashMethod() {
   return cash;
 }
 
+// The exception inside `failure` when it is one, for the analytics codes.
+template <class Use>
+void withException(const std::exception_ptr& failure, Use use) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    use(&error);
+    return;
+  } catch (...) {
+  }
+  // Thrown values that are not exceptions count as errors all the same.
+  static const std::runtime_error kOther("non-exception failure");
+  use(failure ? static_cast<const std::exception*>(&kOther) : nullptr);
+}
+
+QString logJson(const Json& json) {
+  return QString::fromStdString(dumpJson(json));
+}
+
 std::vector<QString> sorted(std::vector<QString> ids) {
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -75,13 +99,17 @@ QCoro::Task<std::optional<T>> answerOf(QCoro::Task<T> call, Emitter<PaymentState
 
 PaymentBloc::PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
                          std::shared_ptr<PaymentInteractor> interactor,
+                         std::shared_ptr<PaymentTerminalCubit> terminals,
                          std::shared_ptr<TimerScheduler> timers)
     : Bloc<PaymentState>(PaymentState{}, std::move(timers)),
       analytics_(std::move(analytics)),
-      interactor_(std::move(interactor)) {
+      interactor_(std::move(interactor)),
+      terminals_(std::move(terminals)) {
   on(&PaymentBloc::setPaymentMethod);
   on(&PaymentBloc::initialValue, EventPolicy::restartable());
+  on(&PaymentBloc::pay, EventPolicy::droppable());
   on(&PaymentBloc::setCashAdvance);
+  on(&PaymentBloc::cancelPayment);
   on(&PaymentBloc::onUpdateTip);
   on(&PaymentBloc::onClearTip);
   on(&PaymentBloc::onCreateDiscount);
@@ -97,6 +125,8 @@ PaymentBloc::PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
   on(&PaymentBloc::onCompleteBillableItem);
   on(&PaymentBloc::onGetCoupon);
   on(&PaymentBloc::onRemoveCoupon);
+  on(&PaymentBloc::onSignTransaction);
+  on(&PaymentBloc::onCheckTransaction);
   on(&PaymentBloc::onUpdateExtraFees);
 }
 
@@ -119,6 +149,84 @@ void PaymentBloc::trackCheckout(const Order& order) {
   const auto items = order.itemCount.value_or(static_cast<std::int64_t>(order.orderItems.size()));
   track(*analytics_, AnalyticsEvent::beginCheckout(analyticsAmount(order.grandTotal), currency,
                                                    static_cast<int>(items)));
+}
+
+void PaymentBloc::trackPurchase(const std::optional<PaymentMethodTypeEnum>& type) {
+  const std::optional<Order>& order = state().order;
+  const QString id = order ? order->id.value_or(QString()) : QString();
+  if (id.isEmpty() || !purchaseTrackedOrderIds_.insert(id).second || !analytics_) return;
+  const auto currency =
+      interactor_->getCurrency() == Currency::vnd ? AnalyticsCurrency::vnd : AnalyticsCurrency::usd;
+  track(*analytics_, AnalyticsEvent::purchase(analyticsAmount(order->grandTotal), currency,
+                                              analyticsPaymentMethod(type)));
+}
+
+void PaymentBloc::trackPaymentFailed(const std::optional<PaymentMethodTypeEnum>& type,
+                                     const std::exception* error,
+                                     const std::optional<QString>& transactionId) {
+  if (transactionId && !transactionId->isEmpty() &&
+      !failureTrackedTransactionIds_.insert(*transactionId).second)
+    return;
+  if (!analytics_) return;
+  track(*analytics_, AnalyticsEvent::paymentFailed(analyticsPaymentMethod(type),
+                                                   analyticsPaymentFailureCode(error)));
+}
+
+std::optional<PaymentRequest> PaymentBloc::paymentRequest(const PaymentMethodModel& method) const {
+  std::optional<QString> terminalId;
+  if (terminals_) {
+    const PaymentTerminalState& terminals = terminals_->state();
+    terminalId = terminals.selectedTerminalId;
+    if (method.terminalType() == PaymentTerminalType::online &&
+        paymentTerminalNeedsChoice(terminals))
+      return std::nullopt;
+  }
+
+  const PaymentState& s = state();
+  const PaymentMethodTypeEnum type = method.type.value_or(PaymentMethodTypeEnum::cash);
+  PaymentRequest request;
+  request.orderId = s.order ? s.order->id.value_or(QString()) : QString();
+  request.paymentMethod = paymentMethodText(type, method.name);
+  request.tip = PaymentRequest::tipCents(s.tip.value_or(0));
+  request.proceeds = PaymentRequest::proceedsCents(type, s.cashAdvance);
+  if (!s.isGiftCardOrder()) {
+    request.giftCardAmount = s.giftCardAmount();
+    std::vector<GiftCardGroup> groups;
+    if (s.giftCardGroups)
+      for (const GiftCardCode& code : *s.giftCardGroups)
+        if (code.usedAmount > 0)
+          groups.push_back(GiftCardGroup{.balance = code.usedAmount, .giftCardCodeId = code.id});
+    request.giftCardGroups = std::move(groups);
+  }
+  if (const std::optional<Customer>& customer = s.selectCustomer) {
+    // The loaded order attaches its customer even when it names none: no name is none.
+    const QString name = customer->name();
+    if (!name.isEmpty()) request.customerName = name;
+    request.customerPhone = customer->phoneNumber;
+    request.customerId = customer->id;
+    request.guestEmail = customer->email;
+  }
+  request.paymentProvider = method.provider;
+  request.terminalId = terminalId;
+  request.coupon = s.coupon;
+  return request;
+}
+
+void PaymentBloc::payFailed(const std::exception_ptr& failure,
+                            const std::optional<PaymentMethodTypeEnum>& type,
+                            Emitter<PaymentState>& out) {
+  withException(failure, [&](const std::exception* error) { trackPaymentFailed(type, error); });
+  const auto failed = [&](const QString& error) {
+    out(state().copyWith({.status = PaymentStatus::failure, .error = error}));
+  };
+  // A shift-closed answer calls neither: the HTTP layer leaves the screen.
+  handleError(
+      failure, std::nullopt,
+      {.callback = failed, .errorParser = [&](const Json& response, const QString& message) {
+         const auto [sentence, reason] = checkError(response);
+         failed(reason != ProductError::unknown && sentence && !sentence->isEmpty() ? *sentence
+                                                                                    : message);
+       }});
 }
 
 void PaymentBloc::applyKioskDiscount(const std::optional<Discount>& discount,
@@ -185,6 +293,69 @@ QCoro::Task<> PaymentBloc::initialValue(const InitialValue& event, Emitter<Payme
   loaded.selectCustomer.emplace(order.namedCustomer());
   out(next.copyWithNullable(loaded));
   trackCheckout(order);
+}
+
+QCoro::Task<> PaymentBloc::pay(const PayEvent&, Emitter<PaymentState> out) {
+  if (!state().validate() || !state().method || !state().method->type) co_return;
+  const PaymentMethodModel method = *state().method;
+  const std::optional<PaymentMethodTypeEnum> type = method.type;
+  out(state().copyWith({.status = PaymentStatus::loading, .error = QString()}));
+
+  const std::optional<PaymentRequest> built = paymentRequest(method);
+  if (!built) {
+    out(state().copyWith(
+        {.status = PaymentStatus::failure, .error = t().setting().paymentTerminalChoose()}));
+    co_return;
+  }
+  const PaymentRequest request = *built;
+  logger().i(u"PaymentRequest: "_s + logJson(request.toLogJson()));
+  const auto failed = [&](std::exception_ptr f) { payFailed(f, type, out); };
+  auto call = state().isGiftCardOrder() ? interactor_->paymentGiftCard(request)
+                                        : interactor_->paymentOrder(request);
+  const auto response = co_await answerOf(std::move(call), out, failed);
+  if (!response) co_return;
+  logger().i(u"PaymentResponse: "_s +
+             (response->data ? logJson(response->data->toLogJson()) : u"null"_s));
+
+  if (!response->data || !response->data->result) {
+    trackPaymentFailed(type, nullptr);
+    out(state().copyWith({.status = PaymentStatus::failure}));
+    co_return;
+  }
+  const PlaceOrderRes& paid = *response->data;
+  const QString transactionId = paid.orderTransactionId.value_or(QString());
+  if (method.isOnlinePayment()) {
+    // The outcome arrives later, on the payment topic or by a check.
+    out(state().copyWith({.status = PaymentStatus::waitOnlineResponse,
+                          .transactionId = transactionId,
+                          .urlPayment = paid.clientSecret.value_or(QString())}));
+    co_return;
+  }
+  trackPurchase(type);
+  out(state().copyWith({.status = PaymentStatus::success, .transactionId = transactionId}));
+}
+
+QCoro::Task<> PaymentBloc::cancelPayment(const CancelPaymentEvent& event,
+                                         Emitter<PaymentState> out) {
+  const PaymentState& s = state();
+  // Answered even outside the wait: the waiting view keeps its overlay until it hears back.
+  if (s.status != PaymentStatus::waitOnlineResponse || !s.method ||
+      !(s.method->isSmartPay() || s.method->isFinix())) {
+    complete(event.callback, kErrorKey);
+    co_return;
+  }
+  CancelPaymentRequest request;
+  request.orderId = s.order ? s.order->id.value_or(QString()) : QString();
+  request.orderTransactionId = s.transactionId.value_or(QString());
+  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
+  const auto response = co_await answerOf(interactor_->cancelPayment(request), out, failed);
+  if (!response) co_return;
+  if (response->data != true) {
+    complete(event.callback, u"smartPayError"_s);
+    co_return;
+  }
+  out(state().copyWith({.status = PaymentStatus::initial}));
+  complete(event.callback, std::nullopt);
 }
 
 QCoro::Task<> PaymentBloc::setCashAdvance(const SetCashAdvance& event, Emitter<PaymentState> out) {
@@ -413,6 +584,52 @@ QCoro::Task<> PaymentBloc::onRemoveCoupon(const RemoveCouponEvent&, Emitter<Paym
   out(state().copyWithNullable(removed));
   add(PaymentHandleDiscountEvent{});
   co_return;
+}
+
+QCoro::Task<> PaymentBloc::onSignTransaction(const SignTransactionEvent& event,
+                                             Emitter<PaymentState> out) {
+  const QString transactionId = state().transactionId.value_or(QString());
+  if (transactionId.isEmpty()) {
+    complete(event.callback, kErrorKey);
+    co_return;
+  }
+  SignTransactionRequest request;
+  request.file = event.file;
+  request.newTip = event.newTip;
+  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
+  const auto response =
+      co_await answerOf(interactor_->signTransaction(transactionId, request), out, failed);
+  if (!response) co_return;
+  complete(event.callback, response->data == true ? std::nullopt : std::optional(kErrorKey));
+}
+
+QCoro::Task<> PaymentBloc::onCheckTransaction(const CheckTransactionEvent& event,
+                                              Emitter<PaymentState> out) {
+  const auto answer = [&](std::optional<QString> error, std::optional<OrderTransaction> found) {
+    if (event.callback) event.callback(std::move(error), std::move(found));
+  };
+  const QString transactionId = state().transactionId.value_or(QString());
+  if (transactionId.isEmpty()) {
+    answer(u"transaction_not_found"_s, std::nullopt);
+    co_return;
+  }
+  const std::optional<PaymentMethodTypeEnum> type =
+      state().method ? state().method->type : std::nullopt;
+  const auto failed = [&](std::exception_ptr f) {
+    fail(f, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
+  };
+  auto response = co_await answerOf(interactor_->getOrderTransaction(transactionId), out, failed);
+  if (!response) co_return;
+  if (!response->data) {
+    answer(kErrorKey, std::nullopt);
+    co_return;
+  }
+  const std::optional<OrderTransactionStatus> status = response->data->status;
+  if (status == OrderTransactionStatus::succeeded)
+    trackPurchase(type);
+  else if (status && isFinalStatusForPayment(*status))
+    trackPaymentFailed(type, nullptr, transactionId);
+  answer(std::nullopt, std::move(response->data));
 }
 
 QCoro::Task<> PaymentBloc::onUpdateExtraFees(const UpdateExtraFeesEvent& event,

@@ -9,6 +9,10 @@
 // other event is handled as it arrives. Each event that carries a callback answers it exactly
 // once: none on success, "error" where the server answered without data, else the message of
 // the error handler. Once the holder is closed nothing more happens, callbacks included.
+//
+// Paying drops a second PayEvent while one runs, so a double tap sends one payment. A card
+// payment on an integrated terminal is sent only with the terminal this station settled on:
+// the holder never guesses among several.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -21,7 +25,9 @@
 #include <vector>
 
 #include "app/common/bloc/bloc.h"
+#include "app/data/models/order_transaction.h"
 #include "app/data/models/requests/discount_requests.h"
+#include "app/data/models/requests/payment_requests.h"
 #include "app/presentation/features/payment/bloc/payment_state.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
@@ -29,12 +35,18 @@ namespace zelmora {
 
 class AnalyticsService;
 class PaymentInteractor;
+class PaymentTerminalCubit;
 
 struct SetPaymentMethodEvent {
   PaymentMethodModel method;
 };
 struct InitialValue {
   QString orderId;
+};
+struct PayEvent {};
+// Cancels a card payment still waiting on the terminal.
+struct CancelPaymentEvent {
+  Completion callback;  // may be empty
 };
 struct SetCashAdvance {
   double cashAdvance = 0;  // currency units, unchecked
@@ -82,6 +94,16 @@ struct GetCouponEvent {
   std::optional<QString> customerPhone;
 };
 struct RemoveCouponEvent {};
+struct SignTransactionEvent {
+  Completion callback;  // may be empty
+  QString file;         // Base64 text of the signature's PNG image
+  double newTip = 0;    // cents
+};
+struct CheckTransactionEvent {
+  // Either an error text or the transaction fetched, whatever its status.
+  std::function<void(std::optional<QString> error, std::optional<OrderTransaction> transaction)>
+      callback;
+};
 struct UpdateExtraFeesEvent {
   std::vector<QString> extraFeeIds;
   Completion callback;  // may be empty
@@ -92,8 +114,10 @@ class PaymentBloc final : public Bloc<PaymentState>, private ErrorHandlerMixin {
   // Codes typed by the cashier shorter than this are not looked up.
   static constexpr int kMinCodeLength = 6;
 
+  // `terminals`: the station's terminal choice; none pays with no terminal.
   PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
               std::shared_ptr<PaymentInteractor> interactor,
+              std::shared_ptr<PaymentTerminalCubit> terminals = nullptr,
               std::shared_ptr<TimerScheduler> timers = nullptr);
 
   const std::optional<Discount>& discount() const { return state().discount; }
@@ -117,7 +141,9 @@ class PaymentBloc final : public Bloc<PaymentState>, private ErrorHandlerMixin {
  private:
   QCoro::Task<> setPaymentMethod(const SetPaymentMethodEvent& event, Emitter<PaymentState> out);
   QCoro::Task<> initialValue(const InitialValue& event, Emitter<PaymentState> out);
+  QCoro::Task<> pay(const PayEvent& event, Emitter<PaymentState> out);
   QCoro::Task<> setCashAdvance(const SetCashAdvance& event, Emitter<PaymentState> out);
+  QCoro::Task<> cancelPayment(const CancelPaymentEvent& event, Emitter<PaymentState> out);
   QCoro::Task<> onUpdateTip(const UpdateTipEvent& event, Emitter<PaymentState> out);
   QCoro::Task<> onClearTip(const ClearTipEvent& event, Emitter<PaymentState> out);
   QCoro::Task<> onCreateDiscount(const PaymentCreateDiscountEvent& event,
@@ -137,6 +163,8 @@ class PaymentBloc final : public Bloc<PaymentState>, private ErrorHandlerMixin {
                                        Emitter<PaymentState> out);
   QCoro::Task<> onGetCoupon(const GetCouponEvent& event, Emitter<PaymentState> out);
   QCoro::Task<> onRemoveCoupon(const RemoveCouponEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onSignTransaction(const SignTransactionEvent& event, Emitter<PaymentState> out);
+  QCoro::Task<> onCheckTransaction(const CheckTransactionEvent& event, Emitter<PaymentState> out);
   QCoro::Task<> onUpdateExtraFees(const UpdateExtraFeesEvent& event, Emitter<PaymentState> out);
 
   // The created or updated kiosk discount of a server answer: held and the order re-priced.
@@ -145,11 +173,26 @@ class PaymentBloc final : public Bloc<PaymentState>, private ErrorHandlerMixin {
   // Answers `callback` once with the error handler's message.
   void fail(const std::exception_ptr& failure, const Completion& callback) const;
   void trackCheckout(const Order& order);
+  // The request of the current choices, or none when the method pays on an integrated terminal
+  // and staff have not chosen which (the request would go to no terminal or a guessed one).
+  std::optional<PaymentRequest> paymentRequest(const PaymentMethodModel& method) const;
+  // The failure of a payment: analytics, then `failure` with the message the cashier sees.
+  void payFailed(const std::exception_ptr& failure,
+                 const std::optional<PaymentMethodTypeEnum>& type, Emitter<PaymentState>& out);
+  // "purchase" goes out once per non-empty order id.
+  void trackPurchase(const std::optional<PaymentMethodTypeEnum>& type);
+  // `error` none: declined. With a non-empty transaction id, once per transaction.
+  void trackPaymentFailed(const std::optional<PaymentMethodTypeEnum>& type,
+                          const std::exception* error,
+                          const std::optional<QString>& transactionId = std::nullopt);
 
   std::shared_ptr<AnalyticsService> analytics_;
   std::shared_ptr<PaymentInteractor> interactor_;
+  std::shared_ptr<PaymentTerminalCubit> terminals_;
   // "begin_checkout" goes out once per order id for the life of the holder.
   std::set<QString> checkoutTrackedOrderIds_;
+  std::set<QString> purchaseTrackedOrderIds_;
+  std::set<QString> failureTrackedTransactionIds_;
 };
 
 }  // namespace zelmora

@@ -66,6 +66,12 @@ struct CouponCall {
   bool operator==(const CouponCall&) const = default;
 };
 
+struct SignCall {
+  QString transactionId;
+  SignTransactionRequest request;
+  bool operator==(const SignCall&) const = default;
+};
+
 class FakePaymentInteractor final : public PaymentInteractor {
  public:
   Currency currency = Currency::usd;
@@ -92,6 +98,11 @@ class FakePaymentInteractor final : public PaymentInteractor {
       .answer = [](const QString&) { return BaseResponse<bool>{.data = true, .isSuccess = true}; }};
   FakeOperation<QString, BaseResponse<GiftCardCode>> giftCard;
   FakeOperation<QString, BaseResponse<Customer>> customer;
+  FakeOperation<PaymentRequest, BaseResponse<PlaceOrderRes>> paid;
+  FakeOperation<PaymentRequest, BaseResponse<PlaceOrderRes>> paidGiftCard;
+  FakeOperation<CancelPaymentRequest, BaseResponse<bool>> cancelled;
+  FakeOperation<QString, BaseResponse<OrderTransaction>> checked;
+  FakeOperation<SignCall, BaseResponse<bool>> signed_;
 
   QCoro::Task<BaseResponse<Order>> getOrder(QString orderId) override {
     return order.run(std::move(orderId));
@@ -128,24 +139,24 @@ class FakePaymentInteractor final : public PaymentInteractor {
     return customer.run(std::move(code));
   }
 
-  // Paying is not this holder's yet.
-  QCoro::Task<BaseResponse<PlaceOrderRes>> paymentOrder(PaymentRequest) override {
-    throw std::logic_error("unexpected paymentOrder");
+  QCoro::Task<BaseResponse<PlaceOrderRes>> paymentOrder(PaymentRequest request) override {
+    return paid.run(std::move(request));
   }
-  QCoro::Task<BaseResponse<PlaceOrderRes>> paymentGiftCard(PaymentRequest) override {
-    throw std::logic_error("unexpected paymentGiftCard");
+  QCoro::Task<BaseResponse<PlaceOrderRes>> paymentGiftCard(PaymentRequest request) override {
+    return paidGiftCard.run(std::move(request));
   }
   QCoro::Task<BaseResponse<SplitPaymentRes>> splitPayment(SplitPaymentRequest) override {
     throw std::logic_error("unexpected splitPayment");
   }
-  QCoro::Task<BaseResponse<bool>> cancelPayment(CancelPaymentRequest) override {
-    throw std::logic_error("unexpected cancelPayment");
+  QCoro::Task<BaseResponse<bool>> cancelPayment(CancelPaymentRequest request) override {
+    return cancelled.run(std::move(request));
   }
-  QCoro::Task<BaseResponse<OrderTransaction>> getOrderTransaction(QString) override {
-    throw std::logic_error("unexpected getOrderTransaction");
+  QCoro::Task<BaseResponse<OrderTransaction>> getOrderTransaction(QString id) override {
+    return checked.run(std::move(id));
   }
-  QCoro::Task<BaseResponse<bool>> signTransaction(QString, SignTransactionRequest) override {
-    throw std::logic_error("unexpected signTransaction");
+  QCoro::Task<BaseResponse<bool>> signTransaction(QString id,
+                                                  SignTransactionRequest request) override {
+    return signed_.run(SignCall{std::move(id), std::move(request)});
   }
   std::optional<QString> getSelectedPaymentTerminal() override { return std::nullopt; }
   void savePaymentTerminalDevice(QString) override {}

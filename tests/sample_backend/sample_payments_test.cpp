@@ -1,0 +1,242 @@
+// The sample shop's payments: the seeded orders, paying, reading, cancelling and signing a
+// transaction, read through the client's own records.
+
+#include <gtest/gtest.h>
+
+#include "app/data/models/order.h"
+#include "app/data/models/order_transaction.h"
+#include "app/data/models/responses/order_responses.h"
+#include "tests/sample_backend/sample_shop_fixture.h"
+#include "tests/support/png_image.h"
+
+namespace zelmora_test {
+namespace {
+
+using zelmora::BaseResponse;
+
+constexpr const char* kPay = "/api/v1/kiosk/orders/payment";
+constexpr const char* kCancel = "/api/v1/kiosk/orders/cancel-processing-payment";
+
+Json cash(const char* orderId, double proceeds, Json tip = nullptr) {
+  return {
+      {"orderId", orderId},         {"paymentMethod", "cash"}, {"tip", tip},
+      {"proceeds", proceeds},       {"giftCardAmount", 0.0},   {"giftCardGroups", Json::array()},
+      {"paymentProvider", nullptr}, {"terminalId", nullptr}};
+}
+
+Json withMethod(const char* orderId, const char* method, Json provider = nullptr,
+                Json terminal = nullptr) {
+  Json body = cash(orderId, 0);
+  body["paymentMethod"] = method;
+  body["proceeds"] = nullptr;
+  body["paymentProvider"] = std::move(provider);
+  body["terminalId"] = std::move(terminal);
+  return body;
+}
+
+class SamplePaymentsTest : public SampleShopTest {
+ protected:
+  std::optional<zelmora::Order> order(const QByteArray& token, const std::string& id) {
+    const auto read = send("GET", ("/api/v1/kiosk/orders/" + id).c_str(), {}, token);
+    if (read.status != 200) return std::nullopt;
+    return BaseResponse<zelmora::Order>::fromJson(json(read)).data;
+  }
+  HttpResponse put(const char* path, const Json& body, const QByteArray& token) {
+    return send("PUT", path, body.dump(), token);
+  }
+  // The transaction id of an accepted payment.
+  std::string paid(const Json& body, const QByteArray& token) {
+    const auto answer = put(kPay, body, token);
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    const auto res = BaseResponse<zelmora::PlaceOrderRes>::fromJson(json(answer));
+    EXPECT_TRUE(res.data && res.data->result);
+    return res.data ? res.data->orderTransactionId.value_or(QString()).toStdString() : "";
+  }
+  std::optional<zelmora::OrderTransaction> transaction(const QByteArray& token,
+                                                       const std::string& id) {
+    const auto read = send("GET", ("/api/v1/kiosk/orders-transaction/" + id).c_str(), {}, token);
+    if (read.status != 200) return std::nullopt;
+    return BaseResponse<zelmora::OrderTransaction>::fromJson(json(read)).data;
+  }
+};
+
+TEST_F(SamplePaymentsTest, EachShopHasItsSeededOrders) {
+  for (const char* shopId : {"shop-hcm", "shop-sf"}) {
+    SCOPED_TRACE(shopId);
+    const QByteArray token = signIn("0901000001", "111111", shopId);
+    const std::string prefix = shopId == std::string("shop-hcm") ? "hcm" : "sf";
+    const auto toGo = order(token, prefix + "-order-togo");
+    const auto table = order(token, prefix + "-order-table");
+    const auto billable = order(token, prefix + "-order-billable");
+    const auto giftCard = order(token, prefix + "-order-giftcard");
+    ASSERT_TRUE(toGo && table && billable && giftCard);
+    EXPECT_EQ(toGo->toGo, true);
+    EXPECT_TRUE(table->tableId && !table->tableId->isEmpty());
+    EXPECT_TRUE(billable->isNeedCompleteItem);
+    EXPECT_EQ(giftCard->orderItemType, zelmora::OrderItemTypeEnum::gift_card);
+    EXPECT_GT(toGo->unpaidAmount(), 0);
+  }
+}
+
+TEST_F(SamplePaymentsTest, PaymentsAndRefusals) {
+  const QByteArray sf = signIn("0901000001", "111111", "shop-sf");
+  const Json finix = {{"method", "finix"}};
+  const struct {
+    const char* name;
+    Json body;
+    int status;
+    const char* error;  // none: accepted
+    const char* transactionStatus;
+  } cases[] = {
+      {"cash exact with tip", cash("sf-order-togo", 280, 50.0), 200, nullptr, "succeeded"},
+      {"cash short", cash("sf-order-table", 2799), 400, "invalid_amount", nullptr},
+      {"cash not whole cents", cash("sf-order-table", 2800.5), 400, "invalid_amount", nullptr},
+      {"nothing unpaid", cash("sf-order-togo", 500), 400, "order_is_done", nullptr},
+      {"not offered", withMethod("sf-order-table", "pay_later"), 400, "invalid_payment_method",
+       nullptr},
+      {"custom voucher", withMethod("sf-order-table", "custom-Voucher"), 200, nullptr, "succeeded"},
+      {"unknown order", cash("sf-order-99", 100), 404, "order_not_found", nullptr},
+      {"another shop's order", cash("hcm-order-togo", 5000000), 404, "order_not_found", nullptr},
+      {"card on a listed terminal", withMethod("sf-order-billable", "credit", finix, "SIM-0001"),
+       200, nullptr, "draft"},
+      {"card on no terminal", withMethod("sf-order-giftcard", "credit", finix, "SIM-9"), 400,
+       "connect_reader_fail", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = put(kPay, c.body, sf);
+    EXPECT_EQ(answer.status, c.status) << answer.body.toStdString();
+    if (c.error) {
+      EXPECT_EQ(error(answer).error, QString::fromUtf8(c.error));
+      continue;
+    }
+    const auto res = BaseResponse<zelmora::PlaceOrderRes>::fromJson(json(answer));
+    ASSERT_TRUE(res.data && res.data->result && res.data->orderTransactionId);
+    const auto t = transaction(sf, res.data->orderTransactionId->toStdString());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(zelmora::toJson(*t->status), c.transactionStatus);
+  }
+
+  // The settled cash payment: amount due plus tip, its tip and the cash handed over.
+  const auto togo = order(sf, "sf-order-togo");
+  ASSERT_TRUE(togo && togo->orderTransactions.size() == 1);
+  const auto& settled = togo->orderTransactions[0];
+  EXPECT_EQ(settled.amount, 280.0);
+  EXPECT_EQ(settled.tip, 50.0);
+  EXPECT_EQ(settled.proceeds, 280.0);
+  EXPECT_EQ(togo->unpaidAmount(), 0);
+}
+
+TEST_F(SamplePaymentsTest, DongPaymentsAndOnlineDrafts) {
+  const QByteArray hcm = signIn();
+  // 50,000 dong due, 60,000 handed over.
+  const std::string cashId = paid(cash("hcm-order-togo", 6000000), hcm);
+  EXPECT_EQ(transaction(hcm, cashId)->status, zelmora::OrderTransactionStatus::succeeded);
+
+  const Json qr = {{"method", "gpay"}, {"service", "QRPAY"}, {"provider", "QRPAY"}};
+  const std::string draftId = paid(withMethod("hcm-order-table", "credit", qr), hcm);
+  const auto draft = transaction(hcm, draftId);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->status, zelmora::OrderTransactionStatus::draft);
+  EXPECT_EQ(draft->amount, 6700000.0);
+  // The wallet is offered too, the stand-alone terminal is not in this shop.
+  const Json wallet = {{"method", "gpay"}, {"service", "WALLET"}, {"provider", "MOMO"}};
+  EXPECT_EQ(put(kPay, withMethod("hcm-order-billable", "credit", wallet), hcm).status, 200);
+  EXPECT_EQ(put(kPay, withMethod("hcm-order-billable", "traditional_terminal"), hcm).status, 400);
+
+  // Another shop sees none of its transactions.
+  const QByteArray sf = signIn("0901000001", "111111", "shop-sf");
+  EXPECT_FALSE(transaction(sf, draftId));
+}
+
+TEST_F(SamplePaymentsTest, CancelAndSign) {
+  const QByteArray hcm = signIn();
+  const Json card = {{"method", "smart_pay"}};
+  const std::string draftId = paid(withMethod("hcm-order-table", "credit", card, "SIM-0001"), hcm);
+  const std::string settledId = paid(cash("hcm-order-togo", 5000000), hcm);
+
+  const struct {
+    const char* name;
+    Json body;
+    int status;
+    Json answer;
+  } cancels[] = {
+      {"draft", {{"orderId", "hcm-order-table"}, {"orderTransactionId", draftId}}, 200, true},
+      {"again", {{"orderId", "hcm-order-table"}, {"orderTransactionId", draftId}}, 200, false},
+      {"settled", {{"orderId", "hcm-order-togo"}, {"orderTransactionId", settledId}}, 200, false},
+      {"unknown", {{"orderId", "hcm-order-togo"}, {"orderTransactionId", "tx-99"}}, 404, nullptr},
+  };
+  for (const auto& c : cancels) {
+    SCOPED_TRACE(c.name);
+    const auto answer = put(kCancel, c.body, hcm);
+    EXPECT_EQ(answer.status, c.status);
+    if (c.status == 200) EXPECT_EQ(json(answer)["data"], c.answer);
+  }
+  EXPECT_EQ(transaction(hcm, draftId)->status, zelmora::OrderTransactionStatus::canceled);
+  EXPECT_EQ(transaction(hcm, settledId)->status, zelmora::OrderTransactionStatus::succeeded);
+
+  const std::string sign = "/api/v1/kiosk/transactions/sign/" + settledId;
+  const struct {
+    const char* name;
+    std::string path;
+    Json body;
+    int status;
+    const char* error;
+  } signs[] = {
+      {"a PNG", sign, {{"file", pngBase64().toStdString()}, {"newTip", 0.0}}, 200, nullptr},
+      {"not Base64", sign, {{"file", "not base64!"}, {"newTip", 0.0}}, 400, "file_empty"},
+      {"Base64 of text", sign, {{"file", "aGVsbG8gd29ybGQ="}, {"newTip", 0.0}}, 400, "file_empty"},
+      {"empty", sign, {{"file", ""}, {"newTip", 0.0}}, 400, "file_empty"},
+      {"unknown transaction",
+       "/api/v1/kiosk/transactions/sign/tx-99",
+       {{"file", pngBase64().toStdString()}, {"newTip", 0.0}},
+       404,
+       "transaction_not_found"},
+  };
+  for (const auto& c : signs) {
+    SCOPED_TRACE(c.name);
+    const auto answer = put(c.path.c_str(), c.body, hcm);
+    EXPECT_EQ(answer.status, c.status);
+    if (c.error)
+      EXPECT_EQ(error(answer).error, QString::fromUtf8(c.error));
+    else
+      EXPECT_EQ(json(answer)["data"], true);
+  }
+}
+
+TEST_F(SamplePaymentsTest, PaymentSettingsOfEachShop) {
+  const struct {
+    const char* shopId;
+    std::vector<const char*> names;
+  } shops[] = {
+      {"shop-sf", {"Cash", "Card", "Counter terminal", "Voucher"}},
+      {"shop-hcm", {"Tiền mặt", "Thẻ", "VietQR", "Ví MoMo"}},
+  };
+  for (const auto& s : shops) {
+    SCOPED_TRACE(s.shopId);
+    const QByteArray token = signIn("0901000001", "111111", s.shopId);
+    const auto settings = BaseResponse<zelmora::PaymentSetting>::fromJson(
+        json(send("GET", "/api/v1/kiosk/management/payment-settings", {}, token)));
+    ASSERT_TRUE(settings.data);
+    std::vector<QString> names;
+    int onlineTerminals = 0;
+    for (const auto& m : settings.data->methods) {
+      names.push_back(m.name.value_or(QString()));
+      if (m.terminalType() == zelmora::PaymentTerminalType::online) ++onlineTerminals;
+    }
+    std::vector<QString> expected;
+    for (const char* n : s.names) expected.push_back(QString::fromUtf8(n));
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(onlineTerminals, 1);  // one integrated card method per shop
+  }
+  const QByteArray sf = signIn("0901000001", "111111", "shop-sf");
+  const auto usd = BaseResponse<zelmora::PaymentSetting>::fromJson(
+      json(send("GET", "/api/v1/kiosk/management/payment-settings", {}, sf)));
+  const auto& card = usd.data->methods.at(1);
+  EXPECT_TRUE(card.isFinix());
+  EXPECT_TRUE(card.isESignature);
+  EXPECT_EQ(card.minimumAmount, 2500);
+}
+
+}  // namespace
+}  // namespace zelmora_test
