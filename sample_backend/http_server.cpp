@@ -8,7 +8,20 @@ namespace sample_backend {
 
 namespace {
 constexpr int kIdleMs = 60 * 1000;
+
+int refusalStatus(HttpRequestReader::Status status) {
+  switch (status) {
+    case HttpRequestReader::Status::headersTooLarge:
+      return 431;
+    case HttpRequestReader::Status::bodyTooLarge:
+      return 413;
+    case HttpRequestReader::Status::lengthRequired:
+      return 411;
+    default:
+      return 400;
+  }
 }
+}  // namespace
 
 struct SampleHttpServer::Connection {
   HttpRequestReader reader;
@@ -67,8 +80,7 @@ void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
     const auto status = connection.reader.next(request);
     if (status == HttpRequestReader::Status::incomplete) return;
     if (status != HttpRequestReader::Status::request) {
-      HttpResponse refusal{status == HttpRequestReader::Status::tooLarge ? 413 : 400,
-                           QByteArrayLiteral("{}")};
+      HttpResponse refusal{refusalStatus(status), QByteArrayLiteral("{}")};
       socket->write(refusal.serialize(false));
       socket->disconnectFromHost();
       return;
