@@ -349,26 +349,33 @@ void onReadyRead(const std::shared_ptr<State>& state, QTcpSocket* socket) {
                   std::make_shared<const RawHttpRequest>(std::move(request))));
 }
 
+void onNewConnection(const std::shared_ptr<State>& state);
+
 void drop(const std::shared_ptr<State>& state, QTcpSocket* socket) {
   const auto it = state->connections.find(socket);
   if (it == state->connections.end()) return;
   state->connections.erase(it);
   socket->deleteLater();
+  if (!state->server) return;
+  // A freed place takes the next connection that waited.
+  state->server->resumeAccepting();
+  onNewConnection(state);
 }
 
 void onNewConnection(const std::shared_ptr<State>& state) {
-  while (QTcpSocket* socket = state->server->nextPendingConnection()) {
+  // Past the cap, later peers wait in the system's backlog until a connection ends.
+  auto full = [&state] {
+    return static_cast<int>(state->connections.size()) >= ProxyPrintServer::kMaxConnections;
+  };
+  while (!full()) {
+    QTcpSocket* socket = state->server->nextPendingConnection();
+    if (!socket) break;
     socket->setParent(nullptr);
     const bool allowed = state->deps.peerAllowed ? state->deps.peerAllowed(socket->peerAddress())
                                                  : isLanPeer(socket->peerAddress());
     if (!allowed) {
       answer(socket, json(403, okFalse()));
       QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      continue;
-    }
-    if (static_cast<int>(state->connections.size()) >= ProxyPrintServer::kMaxConnections) {
-      socket->abort();
-      socket->deleteLater();
       continue;
     }
     auto connection = std::make_unique<Connection>();
@@ -389,6 +396,7 @@ void onNewConnection(const std::shared_ptr<State>& state) {
     });
     state->connections.emplace(socket, std::move(connection));
   }
+  if (full()) state->server->pauseAccepting();
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ class ProxyPrintServer {
   static constexpr quint16 kDefaultPort = 19100;
   static constexpr qsizetype kBodyLimit = 26214400;
   static constexpr qsizetype kHeaderLimit = 16 * 1024;
+  // Connections served at once; later peers wait in the backlog until one ends.
   static constexpr int kMaxConnections = 16;
   static constexpr int kMaxJobsPerPrinter = 10;
   static constexpr std::chrono::milliseconds kIdleLimit{10000};

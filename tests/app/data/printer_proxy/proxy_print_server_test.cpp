@@ -300,6 +300,28 @@ TEST(ProxyPrintServerLoad, RefusesTheEleventhJobOfOnePrinterOnly) {
   EXPECT_EQ(elsewhere.reply().body, QByteArray(R"({"ok":true,"status":"ready"})"));
 }
 
+TEST(ProxyPrintServerLoad, ServesSixteenConnectionsAtOnceAndQueuesTheRest) {
+  RelayRig rig;
+  rig.start(quietWriter());
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < ProxyPrintServer::kMaxConnections; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, rig.port());
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::all_of(idle.begin(), idle.end(), [](const auto& s) {
+          return s->state() == QAbstractSocket::ConnectedState;
+        });
+      },
+      5000));
+  test::PendingCall late(rig.port(), "GET /health HTTP/1.1\r\n\r\n");
+  EXPECT_FALSE(late.wait(300)) << "the seventeenth waits while sixteen are open";
+  idle.front()->abort();
+  ASSERT_TRUE(late.wait(5000));
+  EXPECT_EQ(late.reply().status, 200);
+}
+
 TEST(ProxyPrintServerLifecycle, BindsOneAddressOnceAndReportsWhatFails) {
   RelayRig rig;
   rig.start(quietWriter());
