@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -237,6 +238,27 @@ TEST_F(ProxyPrintServerTest, AnswersThePrintersStatus) {
   EXPECT_EQ(call(rig.port(), get("/status/gone")).body, QByteArray(R"({"status":"offline"})"));
   EXPECT_EQ(call(rig.port(), print("gone", "j-gone", "X")).body,
             QByteArray(R"({"ok":false,"status":"connectFailed"})"));
+}
+
+TEST(ProxyPrintServerLimits, EndsAJobPastItsLimitBeforeTheNextOne) {
+  FakePrinter printer(4096);
+  answerReady(printer);
+  printer.pauseReadingAfter(64 * 1024);
+  RelayRig rig;
+  rig.stations = {tcpStation("p1", printer.port())};
+  rig.shared = {qs("p1")};
+  rig.start(quietWriter());
+  rig.server->setJobLimit(std::chrono::milliseconds(500));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const RawReply stuck = call(rig.port(), print("p1", "stuck", QByteArray(4 * 1024 * 1024, 'x')));
+  EXPECT_EQ(stuck.body, QByteArray(R"({"ok":false,"status":"connectFailed"})"));
+  EXPECT_LT(elapsed.elapsed(), 5000) << "answered soon after the limit, not at the transport's own";
+  printer.resumeReading();
+  rig.server->setJobLimit(ProxyPrintServer::kJobLimit);
+  EXPECT_EQ(call(rig.port(), print("p1", "next", "NEXT")).body,
+            QByteArray(R"({"ok":true,"status":"ready"})"))
+      << "the queue goes on once the overrun session has ended";
 }
 
 // A printer whose connection opens only when the test lets it.
