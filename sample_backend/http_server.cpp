@@ -8,19 +8,6 @@ namespace sample_backend {
 
 namespace {
 constexpr int kIdleMs = 60 * 1000;
-
-int refusalStatus(HttpRequestReader::Status status) {
-  switch (status) {
-    case HttpRequestReader::Status::headersTooLarge:
-      return 431;
-    case HttpRequestReader::Status::bodyTooLarge:
-      return 413;
-    case HttpRequestReader::Status::lengthRequired:
-      return 411;
-    default:
-      return 400;
-  }
-}
 }  // namespace
 
 struct SampleHttpServer::Connection {
@@ -80,7 +67,7 @@ void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
     const auto status = connection.reader.next(request);
     if (status == HttpRequestReader::Status::incomplete) return;
     if (status != HttpRequestReader::Status::request) {
-      HttpResponse refusal{refusalStatus(status), QByteArrayLiteral("{}")};
+      HttpResponse refusal{HttpRequestReader::refusalStatus(status), QByteArrayLiteral("{}")};
       socket->write(refusal.serialize(false));
       socket->disconnectFromHost();
       return;

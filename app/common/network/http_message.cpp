@@ -80,6 +80,22 @@ QByteArray RawHttpResponse::serialize(bool keepAlive) const {
   return out;
 }
 
+int RawHttpReader::refusalStatus(Status status) {
+  switch (status) {
+    case Status::headersTooLarge:
+      return 431;
+    case Status::bodyTooLarge:
+      return 413;
+    case Status::lengthRequired:
+      return 411;
+    case Status::request:
+    case Status::incomplete:
+    case Status::malformed:
+      break;
+  }
+  return 400;
+}
+
 RawHttpReader::Status RawHttpReader::next(RawHttpRequest& request) {
   const qsizetype headerEnd = buffer_.indexOf("\r\n\r\n");
   if (headerEnd < 0)

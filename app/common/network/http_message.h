@@ -63,6 +63,8 @@ class RawHttpReader {
   void append(const QByteArray& bytes) { buffer_ += bytes; }
   qsizetype buffered() const { return buffer_.size(); }
   Status next(RawHttpRequest& request);
+  // The HTTP status that refuses what next() could not take as a request: 431, 413, 411 or 400.
+  static int refusalStatus(Status status);
 
  private:
   qsizetype maxBody_;

@@ -47,9 +47,14 @@ QCoro::Task<ProxyWriteResult> ProxyJobWriter::write(POSPrinterDevice printer, QB
     failure = std::current_exception();
   }
   if (!failure) co_return ProxyWriteResult{true, kReady};
-  logger().e(
-      QStringLiteral("[PROXY-PRINT] write failed on \"%1\"").arg(printer.name.value_or(QString())),
-      printErrorText(failure));
+  const QString line = QStringLiteral("[PROXY-PRINT] write failed on \"%1\": ")
+                           .arg(printer.name.value_or(QString())) +
+                       printErrorText(failure);
+  if (deps_.log) {
+    deps_.log(LogLevel::error, line);
+  } else {
+    logger().e(line);
+  }
   co_await session->close();
   co_return ProxyWriteResult{false, kConnectFailed};
 }

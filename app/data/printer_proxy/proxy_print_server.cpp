@@ -308,19 +308,6 @@ QCoro::Task<> serve(std::shared_ptr<State> state, QPointer<QTcpSocket> socket,
   if (socket) answer(socket, response);
 }
 
-int refusalStatus(RawHttpReader::Status status) {
-  switch (status) {
-    case RawHttpReader::Status::headersTooLarge:
-      return 431;
-    case RawHttpReader::Status::bodyTooLarge:
-      return 413;
-    case RawHttpReader::Status::lengthRequired:
-      return 411;
-    default:
-      return 400;
-  }
-}
-
 void onReadyRead(const std::shared_ptr<State>& state, QTcpSocket* socket) {
   const auto it = state->connections.find(socket);
   if (it == state->connections.end()) return;
@@ -341,7 +328,7 @@ void onReadyRead(const std::shared_ptr<State>& state, QTcpSocket* socket) {
     const bool badJob = status == RawHttpReader::Status::bodyTooLarge && request.path == "/print" &&
                         (request.header("X-Printer-Id").value_or(QByteArray()).isEmpty() ||
                          !request.header("X-Job-Id"));
-    answer(socket, json(badJob ? 400 : refusalStatus(status), okFalse()));
+    answer(socket, json(badJob ? 400 : RawHttpReader::refusalStatus(status), okFalse()));
     return;
   }
   request.peerAddress = socket->peerAddress().toString();
