@@ -365,6 +365,8 @@ void onNewConnection(const std::shared_ptr<State>& state) {
       QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       continue;
     }
+    // Qt reads no further ahead than this, so a flood waits in the system's buffers.
+    socket->setReadBufferSize(64 * 1024);
     auto connection = std::make_unique<Connection>();
     connection->idle.setSingleShot(true);
     connection->idle.setInterval(ProxyPrintServer::kIdleLimit);
