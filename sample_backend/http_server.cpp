@@ -8,7 +8,7 @@ namespace sample_backend {
 
 namespace {
 constexpr int kIdleMs = 60 * 1000;
-}
+}  // namespace
 
 struct SampleHttpServer::Connection {
   HttpRequestReader reader;
@@ -67,8 +67,7 @@ void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
     const auto status = connection.reader.next(request);
     if (status == HttpRequestReader::Status::incomplete) return;
     if (status != HttpRequestReader::Status::request) {
-      HttpResponse refusal{status == HttpRequestReader::Status::tooLarge ? 413 : 400,
-                           QByteArrayLiteral("{}")};
+      HttpResponse refusal{HttpRequestReader::refusalStatus(status), QByteArrayLiteral("{}")};
       socket->write(refusal.serialize(false));
       socket->disconnectFromHost();
       return;

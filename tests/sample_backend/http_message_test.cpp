@@ -20,13 +20,15 @@ TEST(HttpRequestReader, CutsRequestsOutOfTheStream) {
       {"body not all there", "POST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\n{}", Status::incomplete},
       {"headers not all there", "GET /a HTTP/1.1\r\nHost: x\r\n", Status::incomplete},
       {"chunked body", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-       Status::malformed},
+       Status::lengthRequired},
       {"bad length", "POST /a HTTP/1.1\r\nContent-Length: -3\r\n\r\n", Status::malformed},
       {"no version", "GET /a\r\n\r\n", Status::malformed},
       {"absolute target", "GET http://x/a HTTP/1.1\r\n\r\n", Status::malformed},
       {"header without colon", "GET /a HTTP/1.1\r\nbroken\r\n\r\n", Status::malformed},
-      {"body over the limit", "POST /a HTTP/1.1\r\nContent-Length: 1025\r\n\r\n", Status::tooLarge},
-      {"endless headers", "GET /a HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'a'), Status::tooLarge},
+      {"body over the limit", "POST /a HTTP/1.1\r\nContent-Length: 1025\r\n\r\n",
+       Status::bodyTooLarge},
+      {"endless headers", "GET /a HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'a'),
+       Status::headersTooLarge},
   };
   for (const Case& c : cases) {
     HttpRequestReader reader(1024);

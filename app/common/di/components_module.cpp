@@ -10,6 +10,7 @@
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/remote/firebase_remote_config.h"
+#include "app/data/printer_proxy/proxy_print_server.h"
 
 namespace zelmora {
 
@@ -37,6 +38,17 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
   locator.registerSingleton<DataManagerTokenStorage>(tokens);
   locator.registerSingleton<TokenStorage>(tokens);
 
+  // The LAN print relay over this station's printers and its relay preferences; started by the
+  // first screen.
+  locator.registerLazySingleton<ProxyPrintServer>([data] {
+    ProxyPrintServerDeps deps;
+    deps.loadPrinters = [data] { return data->getPrinters(); };
+    deps.readEnabled = [data] { return data->getProxyPrintServerEnabled(); };
+    deps.writeEnabled = [data](bool enabled) { data->saveProxyPrintServerEnabled(enabled); };
+    deps.readAddress = [data] { return data->getProxyPrintServerAddress(); };
+    deps.readSharedIds = [data] { return data->getProxyPrintSharedPrinterIds(); };
+    return std::make_shared<ProxyPrintServer>(std::move(deps));
+  });
   locator.registerLazySingleton<FirebaseRemoteConfigInteractor>(
       [] { return std::make_shared<FirebaseRemoteConfigWindowsImpl>(); });
   locator.registerSingleton<FirebaseService>(std::make_shared<FirebaseServiceWindowsImpl>());

@@ -20,6 +20,7 @@
 #include "app/data/app_config/app_config.h"
 #include "app/data/app_update_services/app_update_service.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/printer_proxy/proxy_print_server.h"
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/printer_helpers.h"
 #include "app/data/printing/viet_qr_helper.h"
@@ -96,6 +97,8 @@ void runRoot(QWidget* content) {
       // Before anything prints: a relayed printer that is not ready raises the pipeline's
       // status error.
       installPrinterStatusErrors();
+      // Binding is immediate; a failure shows in the relay's status, not here.
+      if (auto relay = ServiceLocator::instance().tryGet<ProxyPrintServer>()) relay->start();
       VietQrHelper::ensureLogoLoaded();
       if (setting) unawaited(setting->init());
     };

@@ -8,6 +8,7 @@
 
 #include "platform/method_channel.h"
 #include "printer_bridge/printer_manager/printer_manager.h"
+#include "printer_bridge/src/connectors/proxy_connector.h"
 #include "printer_bridge/src/connectors/usb_connector.h"
 
 namespace zelmora {
@@ -129,6 +130,8 @@ void installPrinterTransports(platform::BinaryMessenger* messenger) {
       DeviceKind::usb, [] { return std::make_unique<printer_bridge::USBPrinterConnector>(); });
   PrinterManager::setConnectorFactory(
       DeviceKind::sunmi, [] { return std::make_unique<printer_bridge::SunmiPrinterConnector>(); });
+  PrinterManager::setConnectorFactory(
+      DeviceKind::proxy, [] { return std::make_unique<printer_bridge::ProxyPrinterConnector>(); });
 }
 
 }  // namespace zelmora

@@ -21,6 +21,8 @@ const QString kKitchenPrintFailures = QStringLiteral("kitchenPrintFailures");
 const QString kSelectedPrinterProfile = QStringLiteral("selectedPrinterProfile");
 const QString kPrintProgressPerDevice = QStringLiteral("printProgressPerDevice");
 const QString kProxyPrintServerEnabled = QStringLiteral("proxyPrintServerEnabled");
+const QString kProxyPrintServerAddress = QStringLiteral("proxyPrintServerAddress");
+const QString kProxyPrintSharedPrinterIds = QStringLiteral("proxyPrintSharedPrinterIds");
 const QString kHomeGridCount = QStringLiteral("homeGridCount");
 const QString kFirstOpen = QStringLiteral("firstOpen");
 const QString kUserCache = QStringLiteral("userCache");
@@ -160,6 +162,26 @@ bool AppPreferencesImpl::getProxyPrintServerEnabled() const {
 
 void AppPreferencesImpl::saveProxyPrintServerEnabled(bool enabled) {
   prefs_.setBool(kProxyPrintServerEnabled, enabled);
+}
+
+std::optional<QString> AppPreferencesImpl::getProxyPrintServerAddress() const {
+  return prefs_.getString(kProxyPrintServerAddress);
+}
+
+void AppPreferencesImpl::saveProxyPrintServerAddress(const std::optional<QString>& address) {
+  if (address) {
+    prefs_.setString(kProxyPrintServerAddress, *address);
+  } else {
+    prefs_.remove(kProxyPrintServerAddress);
+  }
+}
+
+QStringList AppPreferencesImpl::getProxyPrintSharedPrinterIds() const {
+  return prefs_.getStringList(kProxyPrintSharedPrinterIds).value_or(QStringList());
+}
+
+void AppPreferencesImpl::saveProxyPrintSharedPrinterIds(const QStringList& ids) {
+  prefs_.setStringList(kProxyPrintSharedPrinterIds, ids);
 }
 
 int AppPreferencesImpl::getHomeGridCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -48,6 +49,12 @@ class AppPreferences {
   virtual void savePrintProgressPerDevice(bool perDevice) = 0;
   virtual bool getProxyPrintServerEnabled() const = 0;
   virtual void saveProxyPrintServerEnabled(bool enabled) = 0;
+  // The LAN address the print relay binds; none: the only private one the station has.
+  virtual std::optional<QString> getProxyPrintServerAddress() const = 0;
+  virtual void saveProxyPrintServerAddress(const std::optional<QString>& address) = 0;
+  // The station ids the relay shares; none by default.
+  virtual QStringList getProxyPrintSharedPrinterIds() const = 0;
+  virtual void saveProxyPrintSharedPrinterIds(const QStringList& ids) = 0;
   virtual int getHomeGridCount() const = 0;
   virtual void saveHomeGridCount(int count) = 0;
   virtual bool isFirstOpenApp() const = 0;
@@ -95,6 +102,10 @@ class AppPreferencesImpl : public AppPreferences {
   void savePrintProgressPerDevice(bool perDevice) override;
   bool getProxyPrintServerEnabled() const override;
   void saveProxyPrintServerEnabled(bool enabled) override;
+  std::optional<QString> getProxyPrintServerAddress() const override;
+  void saveProxyPrintServerAddress(const std::optional<QString>& address) override;
+  QStringList getProxyPrintSharedPrinterIds() const override;
+  void saveProxyPrintSharedPrinterIds(const QStringList& ids) override;
   int getHomeGridCount() const override;
   void saveHomeGridCount(int count) override;
   bool isFirstOpenApp() const override;

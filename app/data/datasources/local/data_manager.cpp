@@ -154,6 +154,18 @@ bool DataManagerImpl::getProxyPrintServerEnabled() const {
 void DataManagerImpl::saveProxyPrintServerEnabled(bool enabled) {
   preferences_->saveProxyPrintServerEnabled(enabled);
 }
+std::optional<QString> DataManagerImpl::getProxyPrintServerAddress() const {
+  return preferences_->getProxyPrintServerAddress();
+}
+void DataManagerImpl::saveProxyPrintServerAddress(const std::optional<QString>& address) {
+  preferences_->saveProxyPrintServerAddress(address);
+}
+QStringList DataManagerImpl::getProxyPrintSharedPrinterIds() const {
+  return preferences_->getProxyPrintSharedPrinterIds();
+}
+void DataManagerImpl::saveProxyPrintSharedPrinterIds(const QStringList& ids) {
+  preferences_->saveProxyPrintSharedPrinterIds(ids);
+}
 int DataManagerImpl::getHomeGridCount() const {
   return preferences_->getHomeGridCount();
 }

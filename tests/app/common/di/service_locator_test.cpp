@@ -14,6 +14,7 @@
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/remote/firebase_remote_config.h"
+#include "app/data/printer_proxy/proxy_print_server.h"
 #include "app/env/env.h"
 #include "tests/support/task_runner.h"
 
@@ -126,6 +127,28 @@ TEST_F(InjectionTest, RegistersThePlatformServicesOfThisBuild) {
   // A second run would register everything twice.
   EXPECT_THROW(zelmora_test::runTask(zelmora::Injection::inject(locator, storage())),
                ServiceLocatorError);
+}
+
+TEST_F(InjectionTest, TheRelayServerFollowsItsPreferences) {
+  ServiceLocator locator;
+  zelmora_test::runTask(zelmora::Injection::inject(locator, storage()));
+  const auto data = locator.get<zelmora::DataManager>();
+  const auto relay = locator.get<zelmora::ProxyPrintServer>();
+  EXPECT_EQ(locator.get<zelmora::ProxyPrintServer>(), relay);
+  EXPECT_TRUE(data->getProxyPrintServerEnabled()) << "on until switched off";
+  EXPECT_TRUE(data->getProxyPrintSharedPrinterIds().isEmpty()) << "nothing shared by default";
+
+  relay->setEnabled(false);
+  EXPECT_FALSE(data->getProxyPrintServerEnabled());
+  relay->start();
+  EXPECT_EQ(relay->status(), zelmora::ProxyPrintServerStatus::stopped);
+
+  // An address this machine does not have: the bind fails, nothing listens.
+  data->saveProxyPrintServerAddress(QStringLiteral("192.0.2.7"));
+  relay->setEnabled(true);
+  EXPECT_TRUE(data->getProxyPrintServerEnabled());
+  EXPECT_EQ(relay->status(), zelmora::ProxyPrintServerStatus::error);
+  EXPECT_FALSE(relay->boundAddress());
 }
 
 TEST_F(InjectionTest, TheClientsReadTheirTokensThroughTheStorageFacade) {

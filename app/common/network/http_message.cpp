@@ -1,13 +1,11 @@
-#include "sample_backend/http_message.h"
+#include "app/common/network/http_message.h"
 
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 
-namespace sample_backend {
+namespace zelmora {
 
 namespace {
-
-constexpr qsizetype kMaxHeaderBlock = 64 * 1024;
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
@@ -25,10 +23,16 @@ QByteArray reasonPhrase(int status) {
       return "Method Not Allowed";
     case 409:
       return "Conflict";
+    case 411:
+      return "Length Required";
     case 413:
       return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
     case 500:
       return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
     default:
       return "Status";
   }
@@ -36,13 +40,13 @@ QByteArray reasonPhrase(int status) {
 
 }  // namespace
 
-std::optional<QByteArray> HttpRequest::header(const QByteArray& name) const {
+std::optional<QByteArray> RawHttpRequest::header(const QByteArray& name) const {
   for (const auto& [key, value] : headers)
     if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
   return std::nullopt;
 }
 
-std::vector<QString> HttpRequest::queryValues(const QString& key) const {
+std::vector<QString> RawHttpRequest::queryValues(const QString& key) const {
   std::vector<QString> values;
   const QUrlQuery items(QString::fromUtf8(query));
   for (const auto& [name, value] : items.queryItems(QUrl::FullyDecoded))
@@ -50,13 +54,13 @@ std::vector<QString> HttpRequest::queryValues(const QString& key) const {
   return values;
 }
 
-std::optional<QString> HttpRequest::queryValue(const QString& key) const {
+std::optional<QString> RawHttpRequest::queryValue(const QString& key) const {
   auto values = queryValues(key);
   if (values.empty()) return std::nullopt;
   return values.front();
 }
 
-std::optional<QByteArray> HttpRequest::bearerToken() const {
+std::optional<QByteArray> RawHttpRequest::bearerToken() const {
   const auto value = header("authorization");
   if (!value) return std::nullopt;
   const QByteArray trimmed = value->trimmed();
@@ -66,7 +70,7 @@ std::optional<QByteArray> HttpRequest::bearerToken() const {
   return token;
 }
 
-QByteArray HttpResponse::serialize(bool keepAlive) const {
+QByteArray RawHttpResponse::serialize(bool keepAlive) const {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
   if (!contentType.isEmpty()) out += "Content-Type: " + contentType + "\r\n";
   for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
@@ -76,15 +80,31 @@ QByteArray HttpResponse::serialize(bool keepAlive) const {
   return out;
 }
 
-HttpRequestReader::Status HttpRequestReader::next(HttpRequest& request) {
+int RawHttpReader::refusalStatus(Status status) {
+  switch (status) {
+    case Status::headersTooLarge:
+      return 431;
+    case Status::bodyTooLarge:
+      return 413;
+    case Status::lengthRequired:
+      return 411;
+    case Status::request:
+    case Status::incomplete:
+    case Status::malformed:
+      break;
+  }
+  return 400;
+}
+
+RawHttpReader::Status RawHttpReader::next(RawHttpRequest& request) {
   const qsizetype headerEnd = buffer_.indexOf("\r\n\r\n");
   if (headerEnd < 0)
-    return buffer_.size() > kMaxHeaderBlock ? Status::tooLarge : Status::incomplete;
-  if (headerEnd > kMaxHeaderBlock) return Status::tooLarge;
+    return buffer_.size() > maxHeaderBlock_ ? Status::headersTooLarge : Status::incomplete;
+  if (headerEnd > maxHeaderBlock_) return Status::headersTooLarge;
   const QList<QByteArray> lines = buffer_.left(headerEnd).split('\n');
   const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
   if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) return Status::malformed;
-  HttpRequest parsed;
+  RawHttpRequest parsed;
   parsed.method = requestLine[0];
   const QByteArray target = requestLine[1];
   if (!target.startsWith('/')) return Status::malformed;
@@ -92,6 +112,7 @@ HttpRequestReader::Status HttpRequestReader::next(HttpRequest& request) {
   parsed.path = q < 0 ? target : target.left(q);
   parsed.query = q < 0 ? QByteArray() : target.mid(q + 1);
   qsizetype length = 0;
+  bool chunked = false;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray line = lines[i].trimmed();
     if (line.isEmpty()) continue;
@@ -104,11 +125,14 @@ HttpRequestReader::Status HttpRequestReader::next(HttpRequest& request) {
       length = value.toLongLong(&ok);
       if (!ok || length < 0) return Status::malformed;
     } else if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0) {
-      return Status::malformed;
+      chunked = true;
     }
     parsed.headers.emplace_back(name, value);
   }
-  if (length > maxBody_) return Status::tooLarge;
+  if (chunked || length > maxBody_) {
+    request = std::move(parsed);
+    return chunked ? Status::lengthRequired : Status::bodyTooLarge;
+  }
   const qsizetype bodyStart = headerEnd + 4;
   if (buffer_.size() < bodyStart + length) return Status::incomplete;
   parsed.body = buffer_.mid(bodyStart, length);
@@ -117,4 +141,4 @@ HttpRequestReader::Status HttpRequestReader::next(HttpRequest& request) {
   return Status::request;
 }
 
-}  // namespace sample_backend
+}  // namespace zelmora

@@ -1,0 +1,29 @@
+#pragma once
+
+// The station's own LAN: the private IPv4 addresses of its interfaces that are up, and whether a
+// peer's address lies in a private range. The LAN print relay binds to one such address and
+// serves only such peers; the printer scan walks the same list.
+
+#include <QtCore/QString>
+#include <QtNetwork/QHostAddress>
+#include <vector>
+
+namespace zelmora {
+
+struct LanAddress {
+  QString interfaceName;
+  QHostAddress address;
+};
+
+// 10/8, 172.16/12 or 192.168/16.
+bool isPrivateIpv4(const QHostAddress& address);
+
+// A peer the relay may serve: loopback or a private IPv4 address; an IPv4-mapped IPv6 peer is
+// judged by its IPv4 address.
+bool isLanPeer(const QHostAddress& address);
+
+// The private IPv4 addresses of the interfaces that are up and not loopback, in the system's
+// order.
+std::vector<LanAddress> privateLanAddresses();
+
+}  // namespace zelmora
