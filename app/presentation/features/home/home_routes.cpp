@@ -105,16 +105,24 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   return deps;
 }
 
+std::shared_ptr<HomeConfigCubit> homeConfigFromLocator() {
+  return ServiceLocator::instance().get<HomeConfigCubit>();
+}
+
 void registerHomeRoutes(RouteTable& table,
-                        std::function<HomeScreenDeps(std::shared_ptr<HomeConfigCubit>)> deps) {
-  table.setPage(RouteName::home, [deps = std::move(deps)](const RouteSettings& s) -> QWidget* {
-    const bool isFirstOpen = routeArgument<HomeArgs>(s) != nullptr;
-    auto homeConfig = ServiceLocator::instance().get<HomeConfigCubit>();
-    homeConfig->getFromCached();
-    auto* screen = new HomeScreen(deps(homeConfig), isFirstOpen);
-    QObject::connect(screen, &QObject::destroyed, [homeConfig] { homeConfig->close(); });
-    return screen;
-  });
+                        std::function<HomeScreenDeps(std::shared_ptr<HomeConfigCubit>)> deps,
+                        std::function<std::shared_ptr<HomeConfigCubit>()> newHomeConfig) {
+  table.setPage(RouteName::home,
+                [deps = std::move(deps),
+                 newHomeConfig = std::move(newHomeConfig)](const RouteSettings& s) -> QWidget* {
+                  const bool isFirstOpen = routeArgument<HomeArgs>(s) != nullptr;
+                  auto homeConfig = newHomeConfig();
+                  homeConfig->getFromCached();
+                  auto* screen = new HomeScreen(deps(homeConfig), isFirstOpen);
+                  QObject::connect(screen, &QObject::destroyed,
+                                   [homeConfig] { homeConfig->close(); });
+                  return screen;
+                });
 }
 
 }  // namespace zelmora

@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/presentation/common/printer/printer_profile_check.h"
+#include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
@@ -394,6 +395,40 @@ TEST_F(HomeScreenTest, KeyboardReachesCatalogueAndCartAndTheSideMenuClosesOnEsca
                   Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_FALSE(screen->scaffold()->isDrawerOpen());
+}
+
+TEST_F(HomeScreenTest, RouteMarksTheFirstOpeningAndOwnsItsLayoutHolder) {
+  signInManager();
+  homeConfig->setGridCount(HomeGridCount::larger);
+  RouteTable table;
+  ASSERT_TRUE(table.isPlaceholder(RouteName::home));
+  std::vector<std::shared_ptr<HomeConfigCubit>> made;
+  registerHomeRoutes(
+      table,
+      [this](std::shared_ptr<HomeConfigCubit> config) {
+        HomeScreenDeps deps = screenDeps();
+        deps.homeConfig = config;
+        return deps;
+      },
+      [this, &made] {
+        made.push_back(std::make_shared<HomeConfigCubit>(shelf.store.data, [] { return false; }));
+        return made.back();
+      });
+  EXPECT_FALSE(table.isPlaceholder(RouteName::home));
+  const struct {
+    std::any argument;
+    bool isFirstOpen;
+  } cases[] = {{HomeArgs{}, true}, {{}, false}, {PaymentArgs{}, false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<QWidget> page(table.buildPage(RouteSettings{RouteName::home, c.argument}));
+    auto* built = dynamic_cast<HomeScreen*>(page.get());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->isFirstOpen(), c.isFirstOpen);
+    EXPECT_EQ(made.back()->state().gridCount, HomeGridCount::larger) << "restored when made";
+    EXPECT_FALSE(made.back()->isClosed());
+    page.reset();
+    EXPECT_TRUE(made.back()->isClosed()) << "closed with the screen";
+  }
 }
 
 TEST_F(HomeScreenTest, Screenshots) {
