@@ -51,16 +51,7 @@ POSPrinterDevice station(const char* id, BillType type) {
 class HomeScreenTest : public HomeRig {
  protected:
   HomeScreenDeps screenDeps() {
-    ProductActions::Deps actionDeps;
-    actionDeps.products = products();
-    actionDeps.cart = cart;
-    actionDeps.order = bloc;
-    actionDeps.user = user;
-    actionDeps.openDetail = [this](QWidget*, Product p) -> QCoro::Task<> {
-      detailsOpened << p.id.value_or(QString());
-      co_return;
-    };
-    auto actions = std::make_shared<ProductActions>(std::move(actionDeps));
+    auto actions = productActions();
     HomeScreenDeps deps;
     deps.homeConfig = homeConfig;
     deps.user = user;
@@ -139,7 +130,6 @@ class HomeScreenTest : public HomeRig {
   std::shared_ptr<ScriptedProfileCheck> profiles = std::make_shared<ScriptedProfileCheck>();
   HomeScreen* screen = nullptr;
   QStringList spoken;
-  QStringList detailsOpened;
   bool syncFails = false;
 };
 
