@@ -1,5 +1,6 @@
 #include "app/presentation/routes/routes.h"
 
+#include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/onboarding/onboarding_routes.h"
 #include "app/presentation/features/settings/setting_routes.h"
 
@@ -8,6 +9,7 @@ namespace zelmora {
 // Each feature adds one line here for its screens; routes without one show the "not available
 // yet" page.
 void registerFeatureRoutes(RouteTable& table) {
+  registerHomeRoutes(table);
   registerOnboardingRoutes(table);
   registerSettingRoutes(table);
 }

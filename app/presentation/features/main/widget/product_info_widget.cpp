@@ -2,16 +2,52 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/main/blocs/config/home_config_cubit.h"
 #include "app/presentation/features/main/widget/category_list_widget.h"
 #include "app/presentation/features/main/widget/no_printer_connection_widget.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 
 namespace zelmora {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text of the gift-card stand-in; set again on a language change.
+class GiftCardUnavailablePanel : public QWidget {
+ public:
+  explicit GiftCardUnavailablePanel(const QString& objectName) {
+    setObjectName(objectName);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(this);
+    label_ = new ThemedLabel(QString(), TextRole::titleMedium, this);
+    label_->setObjectName(objectName + u"Text"_s);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setWordWrap(true);
+    column->addWidget(label_, 1);
+    retranslate();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  void retranslate() { label_->setText(t().main().giftCardSaleNotAvailable()); }
+  ThemedLabel* label_;
+};
+
+}  // namespace
+
+QWidget* newGiftCardUnavailablePanel(const QString& objectName) {
+  return new GiftCardUnavailablePanel(objectName);
+}
 
 ProductInfoWidget::ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning,
                                      std::function<void()> onHideNoti, QWidget* parent)
@@ -61,9 +97,7 @@ void ProductInfoWidget::showMode(HomeScreenMode mode) {
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(Scale::px(Scale::w(12)));
   if (mode == HomeScreenMode::gift_card) {
-    // The gift-card list is not built yet: its place stays empty.
-    giftCards_ = new QWidget;
-    giftCards_->setObjectName(u"giftCardList"_s);
+    giftCards_ = newGiftCardUnavailablePanel(u"giftCardList"_s);
     body->addWidget(giftCards_, 1);
   } else {
     products_ = new ProductListWidget(deps_.catalogue);

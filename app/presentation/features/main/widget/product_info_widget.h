@@ -27,6 +27,9 @@ struct ProductInfoDeps {
   std::function<void(QWidget* context)> openCategorySheet;
 };
 
+// The plain panel standing in for the gift-card sale until it is built.
+QWidget* newGiftCardUnavailablePanel(const QString& objectName);
+
 class ProductInfoWidget : public QWidget {
   Q_OBJECT
 

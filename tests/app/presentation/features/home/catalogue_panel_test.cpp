@@ -48,19 +48,10 @@ class CataloguePanelTest : public HomeRig {
   ~CataloguePanelTest() override { ImageCache::setInstance(nullptr); }
 
   CatalogueViewDeps catalogueDeps() {
-    ProductActions::Deps deps;
-    deps.products = products();
-    deps.cart = cart;
-    deps.order = bloc;
-    deps.user = user;
-    deps.openDetail = [this](QWidget*, Product p) -> QCoro::Task<> {
-      detailsOpened << p.id.value_or(QString());
-      co_return;
-    };
     return {.products = products(),
             .homeConfig = homeConfig,
             .user = user,
-            .actions = std::make_shared<ProductActions>(std::move(deps)),
+            .actions = productActions(),
             .timers = timers};
   }
   void signInCashier() { signInAs({UserPermissionEnum::kiosk_create_order}); }
@@ -160,7 +151,6 @@ class CataloguePanelTest : public HomeRig {
   ProductListWidget* list = nullptr;
   CategoryListWidget* strip = nullptr;
   ProductInfoWidget* panel = nullptr;
-  QStringList detailsOpened;
   int hides = 0;
 };
 

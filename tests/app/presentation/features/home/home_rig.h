@@ -17,6 +17,7 @@
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
+#include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/features/shift/shift_report_print.h"
 #include "app/presentation/kit/elided_label.h"
@@ -151,6 +152,19 @@ class HomeRig : public cart_view_test::CartViewRig {
     deps.openTables = [this] { opened << qs("tables"); };
     return deps;
   }
+  // The item actions over the rig's holders; an opened detail is noted in detailsOpened.
+  std::shared_ptr<ProductActions> productActions() {
+    ProductActions::Deps deps;
+    deps.products = products();
+    deps.cart = cart;
+    deps.order = bloc;
+    deps.user = user;
+    deps.openDetail = [this](QWidget*, Product p) -> QCoro::Task<> {
+      detailsOpened << p.id.value_or(QString());
+      co_return;
+    };
+    return std::make_shared<ProductActions>(std::move(deps));
+  }
   SaleHolders saleHolders() {
     SaleHolders h;
     h.cart = cart;
@@ -219,6 +233,7 @@ class HomeRig : public cart_view_test::CartViewRig {
   std::shared_ptr<RecordingPins> pins = std::make_shared<RecordingPins>();
   zelmora::RouteTable pages = zelmora_test::namedPages();
   QStringList opened;
+  QStringList detailsOpened;
   bool isV2 = false;
   bool newShift = false;
   bool crm = false;

@@ -1,0 +1,128 @@
+#include "app/presentation/features/home/home_routes.h"
+
+#include "app/common/di/service_locator.h"
+#include "app/common/utils/error_routing.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/notification/notification_cubit.h"
+#include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/printer/printer_profile_check.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/mixins/product_actions.h"
+#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/main/widget/product_info_widget.h"
+#include "app/presentation/features/shift/shift_report_print.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/dialogs/confirm_password_popup.h"
+
+namespace zelmora {
+
+HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeConfig) {
+  ServiceLocator& l = ServiceLocator::instance();
+  SaleHolders holders;
+  holders.cart = l.get<CartBloc>();
+  holders.user = l.get<UserCubit>();
+  holders.tables = l.tryGet<TableCubit>();
+  holders.discount = l.tryGet<DiscountBloc>();
+  holders.order = l.tryGet<OrderBloc>();
+  holders.pinPrompt = l.tryGet<ManagerPinPrompt>();
+  holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
+  holders.products = l.get<ProductBloc>();
+  holders.setting = l.get<SettingCubit>();
+
+  ProductActions::Deps actionDeps;
+  actionDeps.products = holders.products;
+  actionDeps.cart = holders.cart;
+  actionDeps.order = holders.order;
+  actionDeps.user = holders.user;
+  actionDeps.openDetail = [holders](QWidget* context, Product item) {
+    return MainModal::showProductModal(context, holders, std::move(item));
+  };
+  auto actions = std::make_shared<ProductActions>(std::move(actionDeps));
+
+  HomeScreenDeps deps;
+  deps.homeConfig = homeConfig;
+  deps.user = holders.user;
+  deps.printers = l.get<PrinterDeviceBloc>();
+  deps.actions = actions;
+  deps.profileCheck = l.tryGet<PrinterProfileCheck>();
+  if (auto sound = l.tryGet<NotificationSoundCubit>())
+    deps.speak = [sound](QString text) { return sound->playVoice(std::move(text)); };
+
+  ProductInfoDeps catalogue;
+  catalogue.header = {.homeConfig = homeConfig,
+                      .user = holders.user,
+                      .notifications = l.tryGet<NotificationCubit>(),
+                      .products = holders.products,
+                      .openQuickSale =
+                          [holders](QWidget* from) {
+                            unawaited(MainModal::showQuickSaleProductModal(from, holders));
+                          },
+                      .openOrders = {},
+                      .openTables = {}};
+  catalogue.catalogue = {.products = holders.products,
+                         .homeConfig = homeConfig,
+                         .user = holders.user,
+                         .actions = actions,
+                         .timers = nullptr};
+  catalogue.openCategorySheet = [holders](QWidget* from) {
+    unawaited(MainModal::showCategoryModal(from, holders));
+  };
+  deps.catalogue = [catalogue](bool warning, std::function<void()> onHide) {
+    return new ProductInfoWidget(catalogue, warning, std::move(onHide));
+  };
+
+  CartPanelDeps cartPanel;
+  cartPanel.view = {.cart = holders.cart,
+                    .user = holders.user,
+                    .setting = holders.setting,
+                    .discount = holders.discount,
+                    .order = holders.order,
+                    .modals = MainModal::forCart(holders),
+                    .pinPrompt = holders.pinPrompt};
+  cartPanel.printKitchenReceipt = kitchenTicketsTo(deps.printers);
+  deps.cartPanel = [cartPanel] { return new CartInfoWidget(cartPanel); };
+
+  HomeDrawerDeps drawer;
+  drawer.user = holders.user;
+  drawer.setting = holders.setting;
+  drawer.homeConfig = homeConfig;
+  drawer.pinVerifier = l.tryGet<PinVerifier>();
+  drawer.idleDetector = [] { return ServiceLocator::instance().tryGet<IdlePause>().get(); };
+  drawer.logout = {
+      .user = holders.user, .printers = deps.printers, .shiftReport = l.tryGet<ShiftReportPrint>()};
+  deps.drawer = [drawer] { return new HomeDrawerWidget(drawer); };
+  return deps;
+}
+
+std::shared_ptr<HomeConfigCubit> homeConfigFromLocator() {
+  return ServiceLocator::instance().get<HomeConfigCubit>();
+}
+
+void registerHomeRoutes(RouteTable& table,
+                        std::function<HomeScreenDeps(std::shared_ptr<HomeConfigCubit>)> deps,
+                        std::function<std::shared_ptr<HomeConfigCubit>()> newHomeConfig) {
+  table.setPage(RouteName::home,
+                [deps = std::move(deps),
+                 newHomeConfig = std::move(newHomeConfig)](const RouteSettings& s) -> QWidget* {
+                  const bool isFirstOpen = routeArgument<HomeArgs>(s) != nullptr;
+                  auto homeConfig = newHomeConfig();
+                  homeConfig->getFromCached();
+                  auto* screen = new HomeScreen(deps(homeConfig), isFirstOpen);
+                  QObject::connect(screen, &QObject::destroyed,
+                                   [homeConfig] { homeConfig->close(); });
+                  return screen;
+                });
+}
+
+}  // namespace zelmora

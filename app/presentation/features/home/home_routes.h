@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/presentation/features/home/screens/home_screen.h"
+
+namespace zelmora {
+
+class RouteTable;
+
+// The sale screen's parts over the app-wide holders of the service locator, for this route's
+// own layout holder.
+HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeConfig);
+
+// A new layout holder from the service locator.
+std::shared_ptr<HomeConfigCubit> homeConfigFromLocator();
+
+// "/home": a HomeArgs argument marks the first opening; the route makes its own layout holder
+// (restored from the preferences) and closes it with the screen.
+void registerHomeRoutes(
+    RouteTable& table,
+    std::function<HomeScreenDeps(std::shared_ptr<HomeConfigCubit>)> deps =
+        homeScreenDepsFromLocator,
+    std::function<std::shared_ptr<HomeConfigCubit>()> newHomeConfig = homeConfigFromLocator);
+
+}  // namespace zelmora

@@ -1,0 +1,106 @@
+#pragma once
+
+// The sale screen behind "/home" on the desktop: the catalogue panel beside the right panel the
+// layout mode and the user's rights choose, inside the tap-outside keyboard hider, the barcode
+// listener and the side menu. After its first frame it warns about a missing customer-receipt
+// printer (only when opened with HomeArgs), greets the shop and checks the printer profile.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/common/bloc/cubit.h"
+#include "app/common/bloc/timer_scheduler.h"
+#include "app/data/models/printer_profile.h"
+#include "app/presentation/common/printer/printer_device_event.h"
+#include "app/presentation/features/main/blocs/config/home_config_cubit.h"
+#include "app/presentation/kit/screen_base.h"
+
+class QHBoxLayout;
+
+namespace zelmora {
+
+class BarcodeKeyboardListener;
+class PrinterDeviceBloc;
+class PrinterProfileCheck;
+class ProductActions;
+class ProductInfoWidget;
+class SideMenuScaffold;
+class UserCubit;
+
+struct HomeScreenDeps {
+  std::shared_ptr<HomeConfigCubit> homeConfig;
+  std::shared_ptr<UserCubit> user;
+  std::shared_ptr<PrinterDeviceBloc> printers;
+  std::shared_ptr<ProductActions> actions;
+  // None until the printer settings register their sync: the profile check is skipped.
+  std::shared_ptr<PrinterProfileCheck> profileCheck;
+  // Replaces the stations with a profile's; none: SyncPrinterDeviceEvent to `printers`.
+  std::function<void(SyncPrinterDeviceEvent)> syncStations;
+  // The voice (NotificationSoundCubit::playVoice); none: no greeting.
+  std::function<QCoro::Task<>(QString)> speak;
+  // The printer check's delay; none: Qt timers.
+  std::shared_ptr<TimerScheduler> timers;
+  // The catalogue panel with the screen's warning flag and its hide callback.
+  std::function<ProductInfoWidget*(bool showPrinterWarning, std::function<void()> onHideNoti)>
+      catalogue;
+  std::function<QWidget*()> cartPanel;  // the right panel of cart mode
+  std::function<QWidget*()> drawer;     // the side menu; none: no menu
+};
+
+class HomeScreen : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kPrinterCheckDelay{500};
+
+  HomeScreen(HomeScreenDeps deps, bool isFirstOpen, QWidget* parent = nullptr);
+  ~HomeScreen() override;
+
+  bool isFirstOpen() const { return isFirstOpen_; }
+  bool showPrinterWarning() const { return showPrinterWarning_; }
+  bool isScreenVisible() const { return isScreenVisible_; }
+
+  ProductInfoWidget* catalogue() const { return catalogue_; }
+  // None when the mode and rights give no right panel.
+  QWidget* rightPanel() const { return rightPanel_; }
+  BarcodeKeyboardListener* barcodeListener() const { return listener_; }
+  SideMenuScaffold* scaffold() const { return scaffold_; }
+
+  // A code from the barcode listener.
+  void onBarcodeScanned(const QString& code);
+
+ protected:
+  void retranslate() override;
+
+ private:
+  void onFirstFrame();
+  void checkPrinterWarning();
+  void setPrinterWarning(bool show);
+  void onHideNoti();
+  void greet();
+  QCoro::Task<> checkPrinterProfileChanges();
+  void syncPrinterProfile(PrinterProfile profile);
+  void renderRightPanel();
+  bool canUseHardwareSetting() const;
+  bool updateScreenVisible();
+
+  HomeScreenDeps deps_;
+  bool isFirstOpen_;
+  bool showPrinterWarning_ = false;
+  bool isScreenVisible_ = true;
+  bool warningClosed_ = false;
+  TimerHandle printerCheck_;
+  Subscription stations_;
+  ProductInfoWidget* catalogue_ = nullptr;
+  QHBoxLayout* row_ = nullptr;
+  QPointer<QWidget> rightPanel_;
+  BarcodeKeyboardListener* listener_ = nullptr;
+  SideMenuScaffold* scaffold_ = nullptr;
+  std::optional<std::pair<HomeScreenMode, bool>> shownPanel_;
+};
+
+}  // namespace zelmora

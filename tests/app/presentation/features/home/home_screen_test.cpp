@@ -1,0 +1,441 @@
+// The sale screen over the real catalogue, cart and printer holders: the right panel by mode and
+// rights, the printer banner and the profile check after the first frame, the greeting, and
+// barcode scans into the cart.
+
+#include <QtWidgets/QLineEdit>
+
+#include "app/presentation/common/printer/printer_profile_check.h"
+#include "app/presentation/features/home/home_routes.h"
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/mixins/product_actions.h"
+#include "app/presentation/features/main/widget/no_printer_connection_widget.h"
+#include "app/presentation/features/main/widget/product_info_widget.h"
+#include "app/presentation/kit/themed_label.h"
+#include "tests/app/presentation/features/home/home_rig.h"
+
+namespace zelmora::home_test {
+namespace {
+
+using catalogue_test::item;
+
+// A profile check whose answer, saved profile and save are scripted and counted.
+class ScriptedProfileCheck final : public PrinterProfileCheck {
+ public:
+  PrinterProfileCheckResult answer;
+  std::optional<PrinterProfile> saved;
+  int checks = 0;
+  std::vector<PrinterProfile> synced;
+
+  QCoro::Task<PrinterProfileCheckResult> checkForProfileChanges() override {
+    ++checks;
+    PrinterProfileCheckResult copy = answer;
+    co_return copy;
+  }
+  std::optional<PrinterProfile> savedProfile() const override { return saved; }
+  QCoro::Task<> syncApiProfile(PrinterProfile profile) override {
+    synced.push_back(profile);
+    saved = profile;
+    co_return;
+  }
+};
+
+POSPrinterDevice station(const char* id, BillType type) {
+  POSPrinterDevice d;
+  d.id = qs(id);
+  d.ip = qs("127.0.0.1");
+  d.billTypes = {type};
+  return d;
+}
+
+class HomeScreenTest : public HomeRig {
+ protected:
+  HomeScreenDeps screenDeps() {
+    auto actions = productActions();
+    HomeScreenDeps deps;
+    deps.homeConfig = homeConfig;
+    deps.user = user;
+    deps.printers = printers;
+    deps.actions = actions;
+    deps.profileCheck = profiles;
+    deps.timers = timers;
+    deps.speak = [this](QString text) -> QCoro::Task<> {
+      spoken << text;
+      co_return;
+    };
+    deps.syncStations = [this](SyncPrinterDeviceEvent e) {
+      if (syncFails) {
+        e.callback(qs("write failed"));
+        return;
+      }
+      zelmora_test::runTask(shelf.store.data->savePrinters(e.devices));
+      printers->add(GetAllPrinterDeviceEvent{e.callback});
+    };
+    ProductInfoDeps catalogue{.header = headerDeps(),
+                              .catalogue = {.products = products(),
+                                            .homeConfig = homeConfig,
+                                            .user = user,
+                                            .actions = actions,
+                                            .timers = timers},
+                              .openCategorySheet = {}};
+    deps.catalogue = [catalogue](bool warning, std::function<void()> onHide) {
+      return new ProductInfoWidget(catalogue, warning, std::move(onHide));
+    };
+    deps.cartPanel = [this] { return new CartInfoWidget(CartPanelDeps{.view = this->deps()}); };
+    deps.drawer = [this] { return new HomeDrawerWidget(drawerDeps()); };
+    return deps;
+  }
+  // Mounts the screen and lets its first frame pass.
+  HomeScreen* mountScreen(bool isFirstOpen) {
+    screen = mount(new HomeScreen(screenDeps(), isFirstOpen));
+    column->setStretchFactor(screen, 1);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return screen;
+  }
+  void signInManager() {
+    signInAs({UserPermissionEnum::kiosk_create_order, UserPermissionEnum::kiosk_hardware_setting});
+  }
+  bool bannerShown() const {
+    auto* banner = screen->catalogue()->banner();
+    return banner && banner->isVisibleTo(screen);
+  }
+  void load(std::vector<Product> items) {
+    productsFake()->server = std::move(items);
+    products()->add(InitProductEvent{qs("shop-1")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return products()->state().status == ProductStatus::success; }, 5000));
+  }
+  std::vector<QString> cartIds() {
+    std::vector<QString> ids;
+    for (const Product& p : *cart->activeCart().items) ids.push_back(p.id.value_or(QString()));
+    return ids;
+  }
+  PrinterProfile serverProfile() {
+    PrinterProfile p;
+    p.id = qs("profile-2");
+    p.name = qs("Counter");
+    p.printers = {station("counter-1", BillType::customer_receipt)};
+    return p;
+  }
+  // The keys of a wedge scanner, pressed and released on the window, then Return.
+  void scanThroughWindow(const QString& code) {
+    QWindow* window = screen->window()->windowHandle();
+    for (QChar c : code) QTest::keyClick(window, QKeySequence(QString(c))[0].key());
+    QTest::keyClick(window, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  QWidget* popup() const { return root->depth() > 1 ? root->top()->widget() : nullptr; }
+
+  std::shared_ptr<ScriptedProfileCheck> profiles = std::make_shared<ScriptedProfileCheck>();
+  HomeScreen* screen = nullptr;
+  QStringList spoken;
+  bool syncFails = false;
+};
+
+TEST_F(HomeScreenTest, WithoutHomeArgsNoBannerButGreetingAndProfileCheckRun) {
+  signInManager();
+  mountScreen(false);
+  timers->advance(HomeScreen::kPrinterCheckDelay * 2);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen->showPrinterWarning());
+  EXPECT_FALSE(bannerShown());
+  EXPECT_EQ(profiles->checks, 1);
+  EXPECT_EQ(spoken, QStringList{qs("Welcome back with Zel Café Mission Street")});
+}
+
+TEST_F(HomeScreenTest, BannerAfterHalfASecondAndHiddenWhenACustomerStationArrives) {
+  signInManager();
+  mountScreen(true);
+  timers->advance(HomeScreen::kPrinterCheckDelay - std::chrono::milliseconds(1));
+  EXPECT_FALSE(bannerShown()) << "not before the delay";
+  timers->advance(std::chrono::milliseconds(1));
+  QApplication::processEvents();
+  EXPECT_TRUE(screen->showPrinterWarning());
+  EXPECT_TRUE(bannerShown());
+  EXPECT_TRUE(lowContrastTexts(screen->catalogue()->banner()).isEmpty());
+
+  // A kitchen station is no customer-receipt printer; a customer one clears the banner.
+  for (auto [s, stays] : {std::pair{station("k", BillType::food_service_counter_receipt), true},
+                          std::pair{station("c", BillType::customer_receipt), false}}) {
+    zelmora_test::runTask(shelf.store.data->savePrinters({s}));
+    bool loaded = false;
+    printers->add(GetAllPrinterDeviceEvent{[&loaded](std::optional<QString>) { loaded = true; }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->showPrinterWarning(), stays);
+    EXPECT_EQ(bannerShown(), stays);
+  }
+}
+
+TEST_F(HomeScreenTest, ClosedBannerDoesNotComeBackAndAGoneScreenIsNotTouched) {
+  signInManager();
+  mountScreen(true);
+  timers->advance(HomeScreen::kPrinterCheckDelay);
+  QApplication::processEvents();
+  ASSERT_TRUE(bannerShown());
+  auto* close = screen->catalogue()->banner()->findChild<QWidget*>(qs("noPrinterClose"));
+  ASSERT_NE(close, nullptr);
+  close->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(close, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen->showPrinterWarning());
+  EXPECT_FALSE(bannerShown());
+
+  // A second screen destroyed before its delay runs nothing.
+  delete screen;
+  screen = mountScreen(true);
+  delete screen;
+  screen = nullptr;
+  timers->advance(HomeScreen::kPrinterCheckDelay);
+  QApplication::processEvents();
+}
+
+TEST_F(HomeScreenTest, UserWithoutHardwareRightSeesNeitherBannerNorProfileDialog) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  profiles->answer = {PrinterProfileChange::changeDetected, serverProfile()};
+  mountScreen(true);
+  timers->advance(HomeScreen::kPrinterCheckDelay);
+  QApplication::processEvents();
+  EXPECT_FALSE(bannerShown());
+  EXPECT_EQ(profiles->checks, 0);
+  EXPECT_EQ(root->depth(), 1);
+}
+
+TEST_F(HomeScreenTest, ProfileChangedOnServerSyncsOrKeepsTheSavedProfile) {
+  const struct { bool fails; } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fails);
+    signInManager();
+    syncFails = c.fails;
+    PrinterProfile saved;
+    saved.name = qs("Kitchen");
+    profiles->saved = saved;
+    profiles->synced.clear();
+    profiles->answer = {PrinterProfileChange::changeDetected, serverProfile()};
+    mountScreen(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr; }, 2000));
+    EXPECT_TRUE(
+        popup()->findChild<ThemedLabel*>(qs("profileMessage"))->text().contains(qs("\"Kitchen\"")));
+    click(popup()->findChild<QWidget*>(qs("syncButton")));
+    if (c.fails) {
+      QApplication::processEvents();
+      EXPECT_TRUE(profiles->synced.empty());
+      EXPECT_EQ(profiles->saved->name, qs("Kitchen"));
+      EXPECT_TRUE(toastTexts().isEmpty());
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !profiles->synced.empty(); }, 5000));
+      EXPECT_EQ(profiles->synced.front().id, qs("profile-2"));
+      ASSERT_EQ(printers->customerDevices().size(), 1u);
+      EXPECT_EQ(printers->customerDevices().front().id, qs("counter-1"));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !toastTexts().isEmpty(); }, 2000));
+      EXPECT_EQ(toastTexts().front(), qs("Printer profile has been synced successfully"));
+    }
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+TEST_F(HomeScreenTest, RightPanelFollowsModeAndCreateRight) {
+  const struct {
+    bool canCreate;
+    HomeScreenMode mode;
+    const char* panel;  // none: no right panel
+  } cases[] = {
+      {true, HomeScreenMode::cart, "CartInfoWidget"},
+      {false, HomeScreenMode::cart, nullptr},
+      {true, HomeScreenMode::gift_card, "giftCardInfoPanel"},
+      {false, HomeScreenMode::gift_card, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.panel ? c.panel : "none") + (c.canCreate ? " creator" : ""));
+    if (c.canCreate) {
+      signInManager();
+    } else {
+      signInAs({UserPermissionEnum::kiosk_hardware_setting});
+    }
+    homeConfig->setMode(c.mode);
+    mountScreen(false);
+    QApplication::processEvents();
+    QWidget* panel = screen->rightPanel();
+    if (!c.panel) {
+      EXPECT_EQ(panel, nullptr);
+    } else if (qs(c.panel) == qs("CartInfoWidget")) {
+      EXPECT_NE(dynamic_cast<CartInfoWidget*>(panel), nullptr);
+    } else {
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(panel->objectName(), qs(c.panel));
+      EXPECT_EQ(panel->findChild<ThemedLabel*>()->text(),
+                qs("The gift card sale is not available yet"));
+      EXPECT_EQ(screen->catalogue()->giftCardList()->findChild<ThemedLabel*>()->text(),
+                qs("The gift card sale is not available yet"));
+    }
+    EXPECT_TRUE(lowContrastTexts(screen).isEmpty())
+        << lowContrastTexts(screen).join(u", ").toStdString();
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+TEST_F(HomeScreenTest, GreetingNamesTheShopAndIsSilentWithoutAName) {
+  const struct {
+    std::optional<QString> name;
+    QStringList spoken;
+  } cases[] = {
+      {qs("Zel Café Nguyễn Huệ"), {qs("Welcome back with Zel Café Nguyễn Huệ")}},
+      {qs(""), {}},
+      {std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.value_or(qs("(none)")).toStdString());
+    signInManager();
+    auth->profile.shop->shopName = c.name;
+    zelmora_test::runTask(user->getUserInfo());
+    spoken.clear();
+    mountScreen(false);
+    EXPECT_EQ(spoken, c.spoken);
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+TEST_F(HomeScreenTest, ScansAddTheItemOpenItsDetailOrAreIgnored) {
+  Product base = item("base-1", "Water", 10000);
+  base.isDetail = true;
+  base.skuCode = qs("SKU0001");
+  Product sized = item("sized-1", "Latte", 30000);
+  sized.skuCode = qs("SKU0002");
+  Product water = item("base-2", "Soda", 12000);
+  water.isDetail = true;
+  water.skuCode = qs("SKU0003");
+  load({base, sized, water});
+  signInManager();
+  mountScreen(false);
+
+  screen->onBarcodeScanned(qs("sku0001"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cartIds().size() == 1; }, 2000));
+  EXPECT_EQ(cartIds(), std::vector<QString>{qs("base-1")});
+  screen->onBarcodeScanned(qs("sku0002"));
+  QApplication::processEvents();
+  EXPECT_EQ(detailsOpened, QStringList{qs("sized-1")});
+
+  // Unknown and empty codes do nothing, with no toast.
+  screen->onBarcodeScanned(qs("nothing"));
+  screen->onBarcodeScanned(QString());
+  QApplication::processEvents();
+  EXPECT_EQ(cartIds().size(), 1u);
+  EXPECT_TRUE(toastTexts().isEmpty());
+
+  // Another page covers the screen.
+  root->open(std::make_unique<Route>(RouteSettings{qs("other")}, [] { return new QWidget; }));
+  QApplication::processEvents();
+  screen->onBarcodeScanned(qs("sku0001"));
+  QApplication::processEvents();
+  EXPECT_FALSE(screen->isScreenVisible());
+  EXPECT_EQ(cartIds().size(), 1u);
+  root->pop();
+  QApplication::processEvents();
+
+  // A scanner types through the window as a keyboard does: into the focused search field only.
+  auto* search = screen->findChild<QLineEdit*>(qs("productSearchInput"));
+  ASSERT_NE(search, nullptr);
+  search->setFocus(Qt::TabFocusReason);
+  scanThroughWindow(qs("sku0003"));
+  EXPECT_EQ(search->text(), qs("sku0003"));
+  EXPECT_EQ(cartIds().size(), 1u);
+
+  // With no field focused, the same burst adds the item.
+  search->clear();
+  search->clearFocus();
+  scanThroughWindow(qs("sku0003"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cartIds().size() == 2; }, 2000));
+  EXPECT_EQ(cartIds().back(), qs("base-2"));
+}
+
+TEST_F(HomeScreenTest, ScansAddNothingForAUserWithoutTheCreateRight) {
+  Product base = item("base-1", "Water", 10000);
+  base.isDetail = true;
+  base.skuCode = qs("SKU0001");
+  load({base});
+  signInAs({UserPermissionEnum::kiosk_hardware_setting});
+  mountScreen(false);
+  screen->onBarcodeScanned(qs("sku0001"));
+  QApplication::processEvents();
+  EXPECT_TRUE(cartIds().empty());
+  EXPECT_TRUE(detailsOpened.isEmpty());
+}
+
+TEST_F(HomeScreenTest, KeyboardReachesCatalogueAndCartAndTheSideMenuClosesOnEscape) {
+  signInManager();
+  mountScreen(false);
+  auto* search = screen->findChild<QLineEdit*>();
+  ASSERT_NE(search, nullptr);
+  const QStringList walk = tabWalk(search, 40);
+  const auto* cartPanel = screen->rightPanel();
+  ASSERT_NE(cartPanel, nullptr);
+  bool reachedCart = false;
+  for (const QString& name : walk)
+    if (!name.isEmpty() && cartPanel->findChild<QWidget*>(name)) reachedCart = true;
+  EXPECT_TRUE(reachedCart) << walk.join(u", ").toStdString();
+
+  screen->scaffold()->openDrawer();
+  QApplication::processEvents();
+  ASSERT_TRUE(screen->scaffold()->isDrawerOpen());
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen,
+                  Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen->scaffold()->isDrawerOpen());
+}
+
+TEST_F(HomeScreenTest, RouteMarksTheFirstOpeningAndOwnsItsLayoutHolder) {
+  signInManager();
+  homeConfig->setGridCount(HomeGridCount::larger);
+  RouteTable table;
+  ASSERT_TRUE(table.isPlaceholder(RouteName::home));
+  std::vector<std::shared_ptr<HomeConfigCubit>> made;
+  registerHomeRoutes(
+      table,
+      [this](std::shared_ptr<HomeConfigCubit> config) {
+        HomeScreenDeps deps = screenDeps();
+        deps.homeConfig = config;
+        return deps;
+      },
+      [this, &made] {
+        made.push_back(std::make_shared<HomeConfigCubit>(shelf.store.data, [] { return false; }));
+        return made.back();
+      });
+  EXPECT_FALSE(table.isPlaceholder(RouteName::home));
+  const struct {
+    std::any argument;
+    bool isFirstOpen;
+  } cases[] = {{HomeArgs{}, true}, {{}, false}, {PaymentArgs{}, false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<QWidget> page(table.buildPage(RouteSettings{RouteName::home, c.argument}));
+    auto* built = dynamic_cast<HomeScreen*>(page.get());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->isFirstOpen(), c.isFirstOpen);
+    EXPECT_EQ(made.back()->state().gridCount, HomeGridCount::larger) << "restored when made";
+    EXPECT_FALSE(made.back()->isClosed());
+    page.reset();
+    EXPECT_TRUE(made.back()->isClosed()) << "closed with the screen";
+  }
+}
+
+TEST_F(HomeScreenTest, Screenshots) {
+  Product base = item("base-1", "Water", 10000);
+  base.isDetail = true;
+  load({base, item("latte", "Latte", 30000), item("tea", "Peach tea", 25000)});
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountScreen(false);
+  screenshot(root, "home_cashier");
+  delete screen;
+  signInManager();
+  mountScreen(true);
+  timers->advance(HomeScreen::kPrinterCheckDelay);
+  QApplication::processEvents();
+  ASSERT_TRUE(bannerShown());
+  screenshot(root, "home_manager_banner");
+}
+
+}  // namespace
+}  // namespace zelmora::home_test
