@@ -138,6 +138,7 @@ class SampleShop {
   HttpResponse placeOrder(const HttpRequest&, const QString&);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);
   HttpResponse order(const HttpRequest&, const QString& orderId);
+  HttpResponse applyItemDiscountQty(const HttpRequest&, const QString&);
   // An open order of the shop other than `exceptId` holds the ticket number.
   bool ticketTaken(const QString& shopId, qint64 ticket, const QString& exceptId) const;
   // The shop's discount or manual discount of that id; null when none.
