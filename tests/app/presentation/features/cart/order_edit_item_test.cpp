@@ -6,12 +6,15 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 
+#include <stdexcept>
+
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/features/cart/widgets/confirm_remove_item_bottom_sheet.h"
 #include "app/presentation/features/cart/widgets/order_edit_item_parts.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/widgets/order/refund_ingredient_linked_group_widget.h"
@@ -326,6 +329,14 @@ TEST_F(OrderEditItemTest, ActiveAndVoidedRowsShowTheirPartsAndActions) {
   const auto before = bloc->state().addOrderItems->size();
   click(cake->bottom()->duplicateButton());
   EXPECT_EQ(bloc->state().addOrderItems->size(), before + 1);
+  EXPECT_FALSE(LoadingOverlay::instance().visible());
+  interactor->productByIdAnswer = []() -> BaseResponse<Product> {
+    throw std::runtime_error("boom");
+  };
+  click(cake->bottom()->duplicateButton());
+  EXPECT_EQ(lastToast(), std::make_pair(qs("Something went wrong, please try again!"), false));
+  EXPECT_FALSE(LoadingOverlay::instance().visible());
+  EXPECT_EQ(bloc->state().addOrderItems->size(), before + 1);
 }
 
 TEST_F(OrderEditItemTest, TimeBilledLinesHaveNoDuplicateAndCannotComeBackToATakeawayOrder) {
@@ -338,6 +349,16 @@ TEST_F(OrderEditItemTest, TimeBilledLinesHaveNoDuplicateAndCannotComeBackToATake
   EXPECT_EQ(active->bottom()->duplicateButton(), nullptr);
   ASSERT_NE(active->bottom()->editor(), nullptr);
   EXPECT_FALSE(active->bottom()->editor()->canEdit()) << "a cashier without the right";
+
+  signIn({UserPermissionEnum::kiosk_change_time_service});
+  BillableTimePickers pickers;
+  pickers.time = [](QWidget*, QTime, std::function<void()>,
+                    QString) -> QCoro::Task<std::optional<QTime>> { co_return QTime(23, 0); };
+  auto* allowed = mount(new OrderEditItemWidget(deps(), stored(1), false, pickers));
+  ASSERT_TRUE(allowed->bottom()->editor()->canEdit());
+  click(allowed->bottom()->editor()->endField());
+  ASSERT_TRUE(stored(1).metaData && stored(1).metaData->endTime);
+  EXPECT_TRUE(stored(1).metaData->endTime->isUtc());
 
   EditOrderMetadata toGo = bloc->metadata();
   toGo.toGo = true;
