@@ -1137,12 +1137,18 @@ HttpResponse SampleShop::uniqueTicket(const HttpRequest& request, const QString&
 }
 
 HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderId) {
+  const Json* found = shopOrder(orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  return ok(*found);
+}
+
+Json* SampleShop::shopOrder(const QString& orderId) {
   const auto found = orders_.find(orderId);
   // Another shop's order is as unknown as a missing one.
   if (found == orders_.end() ||
       found->second.value("shopId", std::string()) != session_->shopId.toStdString())
-    return fail(request, 404, "order_not_found");
-  return ok(found->second);
+    return nullptr;
+  return &found->second;
 }
 
 // A manual discount on some units of a stored order's line; a null discount id takes the line's
@@ -1160,12 +1166,10 @@ HttpResponse SampleShop::applyItemDiscountQty(const HttpRequest& request, const 
     check.faults.push_back({{"field", "discountId"}, {"expected", "a text or null"}});
   const auto qty = discountId.is_null() ? std::optional<double>(0) : check.number("discountQty");
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
-  const auto found = orders_.find(*orderId);
-  if (found == orders_.end() ||
-      found->second.value("shopId", std::string()) != session_->shopId.toStdString())
-    return fail(request, 404, "order_not_found");
+  Json* found = shopOrder(*orderId);
+  if (!found) return fail(request, 404, "order_not_found");
   Json* line = nullptr;
-  for (Json& item : found->second["orderItems"])
+  for (Json& item : (*found)["orderItems"])
     if (item.value("id", std::string()) == lineId->toStdString()) line = &item;
   if (!line) return fail(request, 404, "item_not_found");
   Json discount;

@@ -141,6 +141,8 @@ class SampleShop {
   HttpResponse applyItemDiscountQty(const HttpRequest&, const QString&);
   // An open order of the shop other than `exceptId` holds the ticket number.
   bool ticketTaken(const QString& shopId, qint64 ticket, const QString& exceptId) const;
+  // The signed-in shop's stored order; none for a missing one or another shop's.
+  Json* shopOrder(const QString& orderId);
   // The shop's discount or manual discount of that id; null when none.
   Json findDiscount(const QString& id);
   // The coupon of that code the phone may use; null when none.

@@ -57,6 +57,16 @@ OrderItem billableLine() {
   return line;
 }
 
+// Three large teas, one of them voided in this edit for `reason`, beside one cake.
+Order partlyVoidedTea(const char* reason) {
+  Order o = placedOrder();
+  o.orderItems[0] = order_test::teaLine();
+  o.orderItems[0].qty = 3;
+  o.orderItems[0].deleteQty = 1;
+  o.orderItems[0].reason = qs(reason);
+  return o;
+}
+
 class OrderEditItemTest : public CartViewRig {
  protected:
   ~OrderEditItemTest() override {
@@ -276,11 +286,7 @@ TEST_F(OrderEditItemTest, AManagerApprovesOncePerEdit) {
 
 TEST_F(OrderEditItemTest, ActiveAndVoidedRowsShowTheirPartsAndActions) {
   signIn({UserPermissionEnum::kiosk_by_pass_verify_pin});
-  Order o = placedOrder();
-  o.orderItems[0] = order_test::teaLine();
-  o.orderItems[0].qty = 3;
-  o.orderItems[0].deleteQty = 1;
-  o.orderItems[0].reason = qs("No response from customer");
+  Order o = partlyVoidedTea("No response from customer");
   OrderItemDiscount manual;
   manual.discountType = DiscountType::kiosk;
   manual.description = qs("regular");
@@ -400,12 +406,7 @@ TEST_F(OrderEditItemTest, ALineDiscountAsksBeforeDroppingUnsavedChanges) {
 
 TEST_F(OrderEditItemTest, DemoOrderEditRowsAndVoidSheetScreenshots) {
   signIn({UserPermissionEnum::kiosk_by_pass_verify_pin});
-  Order o = placedOrder();
-  o.orderItems[0] = order_test::teaLine();
-  o.orderItems[0].qty = 3;
-  o.orderItems[0].deleteQty = 1;
-  o.orderItems[0].reason = qs("Item is out of stock");
-  ASSERT_EQ(load(o), qs("none"));
+  ASSERT_EQ(load(partlyVoidedTea("Item is out of stock")), qs("none"));
   auto* panel = new QWidget;
   panel->setFixedWidth(440);
   auto* list = new QVBoxLayout(panel);
