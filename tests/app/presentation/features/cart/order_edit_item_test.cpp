@@ -122,6 +122,11 @@ TEST_F(OrderEditItemTest, TheSheetStepsWithinWhatIsLeftAndAFullVoidLeavesTheActi
   ASSERT_EQ(load(o), qs("none"));
   auto* sheet = openSheet(stored());
   ASSERT_NE(sheet, nullptr);
+  auto* frame = dynamic_cast<BaseBottomSheet*>(root->top()->widget());
+  ASSERT_NE(frame, nullptr);
+  QStringList titles;
+  for (auto* l : frame->titleRow()->findChildren<QLabel*>()) titles << l->text();
+  EXPECT_TRUE(titles.contains(qs("Confirm void item"))) << titles.join(qs("|")).toStdString();
   EXPECT_EQ(sheet->returnGroup(), nullptr) << "an untracked line returns no stock";
   EXPECT_EQ(sheet->ingredients(), nullptr);
   step(sheet->quantityGroup(), false);
