@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <stdexcept>
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/order/order_bloc.h"
@@ -51,6 +53,20 @@ const Translations& english() {
   return table;
 }
 
+// The Vietnamese table even while English is shown (none until its texts are available).
+std::shared_ptr<const Translations> vietnamese() {
+  static std::shared_ptr<const Translations> built;
+  if (built) return built;
+  built = LocaleSettings::instance().translationsFor(AppLocale::vi);
+  if (built) return built;
+  try {
+    built = std::make_shared<TranslationsVi>();
+  } catch (const std::logic_error&) {
+    return nullptr;
+  }
+  return built;
+}
+
 ThemedLabel* heading(const QString& text, const char* name) {
   auto* l = new ThemedLabel(text, TextRole::headlineMedium, color(AppColors::text));
   l->setTextFormat(Qt::PlainText);
@@ -65,7 +81,7 @@ QString voidReasonSent(VoidItemReasonEnum reason) {
 }
 
 QString voidReasonShown(const QString& stored) {
-  const auto vi = LocaleSettings::instance().translationsFor(AppLocale::vi);
+  const auto vi = vietnamese();
   for (VoidItemReasonEnum reason : kReasons) {
     if (reason == VoidItemReasonEnum::other) continue;
     if (stored == labelIn(english(), reason) || (vi && stored == labelIn(*vi, reason)))

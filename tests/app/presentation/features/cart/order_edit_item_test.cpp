@@ -249,6 +249,9 @@ TEST_F(OrderEditItemTest, AFixedReasonGoesInEnglishAndShowsInTheLanguageOnScreen
             t().common().reason() + qs("  ") + t().common().reasonCustomerRequireToCancel());
   EXPECT_NE(t().common().reasonCustomerRequireToCancel(), qs("Customer require to cancel"));
   EXPECT_EQ(voidReasonShown(qs("wrong table")), qs("wrong table"));
+  const QString vietnamese = t().common().reasonItemIsOutOfStock();
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("en")));
+  EXPECT_EQ(voidReasonShown(vietnamese), qs("Item is out of stock"));
 }
 
 TEST_F(OrderEditItemTest, AManagerApprovesOncePerEdit) {
