@@ -160,6 +160,8 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"POST", "/api/v1/kiosk/order/apply-discount", &SampleShop::applyDiscount, true},
       {"POST", "/api/v1/kiosk/management/discount-item", &SampleShop::discountItem, true},
       {"POST", "/api/v1/kiosk/orders/place-order", &SampleShop::placeOrder, true},
+      {"PUT", "/api/v1/kiosk/orders/apply-item-discount-qty", &SampleShop::applyItemDiscountQty,
+       true},
       {"POST", "/api/v1/kiosk/unique-ticket", &SampleShop::uniqueTicket, true},
       {"PUT", "/api/v1/kiosk/orders/payment", &SampleShop::payOrder, true},
       {"PUT", "/api/v1/kiosk/orders/payment-gift-card", &SampleShop::payOrder, true},
@@ -1185,6 +1187,48 @@ HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderI
   const Json* found = findOrder(orderId);
   if (!found) return fail(request, 404, "order_not_found");
   return ok(*found);
+}
+
+// A manual discount on some units of a stored order's line; a null discount id takes the line's
+// manual discount off. The totals stay as placed: the client shows the discount from the line.
+HttpResponse SampleShop::applyItemDiscountQty(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const auto lineId = check.text("orderItemId", true);
+  const auto reason = check.text("reason", false);
+  const Json discountId = body->value("discountId", Json());
+  if (!discountId.is_null() && !discountId.is_string())
+    check.faults.push_back({{"field", "discountId"}, {"expected", "a text or null"}});
+  const auto qty = discountId.is_null() ? std::optional<double>(0) : check.number("discountQty");
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  Json* found = findOrder(*orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  Json* line = nullptr;
+  for (Json& item : (*found)["orderItems"])
+    if (item.value("id", std::string()) == lineId->toStdString()) line = &item;
+  if (!line) return fail(request, 404, "item_not_found");
+  Json discount;
+  if (discountId.is_string()) {
+    const auto manual =
+        manualDiscounts_.find(QString::fromStdString(discountId.get<std::string>()));
+    if (manual == manualDiscounts_.end() || manual->second.first != session_->shopId)
+      return fail(request, 404, "discount_not_found");
+    if (*qty < 1 || *qty > line->value("qty", 0.0))
+      return fail(request, 400, "invalid_request",
+                  {{"field", "discountQty"}, {"expected", "1 up to the line's quantity"}});
+    discount = manual->second.second;
+    discount["description"] = reason ? reason->toStdString() : std::string();
+    discount["discountQty"] = static_cast<std::int64_t>(*qty);
+  }
+  Json kept = Json::array();
+  for (const Json& d : line->value("discounts", Json::array()))
+    if (d.value("discountType", std::string()) != "kiosk") kept.push_back(d);
+  if (!discount.is_null()) kept.push_back(discount);
+  (*line)["discounts"] = kept;
+  return ok(true);
 }
 
 // ---- payments --------------------------------------------------------------------------------

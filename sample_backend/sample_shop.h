@@ -139,6 +139,7 @@ class SampleShop {
   HttpResponse placeOrder(const HttpRequest&, const QString&);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);
   HttpResponse order(const HttpRequest&, const QString& orderId);
+  HttpResponse applyItemDiscountQty(const HttpRequest&, const QString&);
   // Payments
   HttpResponse payOrder(const HttpRequest&, const QString&);
   HttpResponse orderTransaction(const HttpRequest&, const QString& transactionId);

@@ -54,6 +54,53 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
   EXPECT_EQ(send("GET", "/api/v1/kiosk/orders/order-99", {}, token).status, 404);
 }
 
+TEST_F(SampleOrdersTest, ALineDiscountIsKeptOnTheStoredOrder) {
+  const QByteArray token = signIn();
+  Json line = lines()[0];
+  line["id"] = "line-1";
+  const Json placed = place(
+      token, {{"shopId", "shop-hcm"}, {"tableId", "hcm-t1"}, {"orderItems", Json::array({line})}});
+  const std::string orderId = placed["data"]["orderId"];
+  const auto stored = [&] {
+    return json(send("GET", ("/api/v1/kiosk/orders/" + orderId).c_str(), {}, token))["data"];
+  };
+  const std::string lineId = stored()["orderItems"][0]["id"];
+  const auto made = json(send("POST", "/api/v1/kiosk/management/discounts",
+                              Json{{"name", "Manual_Discount_1"},
+                                   {"shopId", "shop-hcm"},
+                                   {"value", 10},
+                                   {"discountAction", "fixed_percent"}}
+                                  .dump(),
+                              token));
+  const std::string discountId = made["data"]["id"];
+  const char* path = "/api/v1/kiosk/orders/apply-item-discount-qty";
+  const auto apply = [&](Json id, Json qty, std::string line) {
+    return send("PUT", path,
+                Json{{"orderId", orderId},
+                     {"orderItemId", line},
+                     {"discountId", id},
+                     {"discountQty", qty},
+                     {"reason", "regular"}}
+                    .dump(),
+                token);
+  };
+  EXPECT_EQ(json(apply(discountId, 1, lineId))["data"], true);
+  const Json discounts = stored()["orderItems"][0]["discounts"];
+  ASSERT_EQ(discounts.size(), 1u);
+  EXPECT_EQ(discounts[0]["id"], discountId);
+  EXPECT_EQ(discounts[0]["description"], "regular");
+  EXPECT_EQ(discounts[0]["discountQty"], 1);
+  // Again replaces rather than adds; a null id takes it off.
+  EXPECT_EQ(apply(discountId, 2, lineId).status, 200);
+  EXPECT_EQ(stored()["orderItems"][0]["discounts"].size(), 1u);
+  EXPECT_EQ(apply(nullptr, 0, lineId).status, 200);
+  EXPECT_TRUE(stored()["orderItems"][0]["discounts"].empty());
+
+  EXPECT_EQ(error(apply(discountId, 3, lineId)).error, QStringLiteral("invalid_request"));
+  EXPECT_EQ(apply(discountId, 1, "nope").status, 404);
+  EXPECT_EQ(apply("unknown", 1, lineId).status, 404);
+}
+
 TEST_F(SampleOrdersTest, APlacementWithBadLinesOrTableIsRefusedAndNothingStored) {
   const QByteArray token = signIn();
   struct Case {

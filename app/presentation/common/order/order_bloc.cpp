@@ -179,6 +179,15 @@ QString OrderBloc::newId() const {
   return env_.newId ? env_.newId() : newCartUuid();
 }
 
+bool OrderBloc::hasUnsavedChanges() const {
+  const OrderState& s = state();
+  if (!s.order) return false;
+  if (s.addOrderItems && !s.addOrderItems->empty()) return true;
+  for (const OrderItem& line : s.order->orderItems)
+    if (line.deleteQty.value_or(0) > 0) return true;
+  return !(s.metadata == loadedMetadata_);
+}
+
 bool OrderBloc::checkBillableProcessing(const QString& productId) const {
   const OrderState& s = state();
   if (s.order)
@@ -353,6 +362,7 @@ QCoro::Task<> OrderBloc::onAddOrder(const AddOrderEvent& event, Emitter<OrderSta
     metadata.tableName = order.tableName;
     metadata.ticketNumber = order.ticketNumber;
     metadata.customer = customer;
+    loadedMetadata_ = metadata;
     const Cart* editCart = cart_ ? cart_->state().cartById(*editCartId_) : nullptr;
     next = next.copyWith({.order = order,
                           .addOrderItems = editCart ? editCart->items : makeSharedList<Product>(),

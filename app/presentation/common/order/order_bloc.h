@@ -224,6 +224,9 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
   bool invalidDineIn() const { return !state().metadata.toGo && !state().metadata.tableId; }
   bool invalidTogo() const { return state().metadata.toGo && !state().metadata.ticketNumber; }
 
+  // The edit holds what a reload from the server would drop: a pending void, a new line, or
+  // header values other than the loaded order's.
+  bool hasUnsavedChanges() const;
   // The edited order or its new lines run a time-billed line of that product that has not ended.
   bool checkBillableProcessing(const QString& productId) const;
   // The order by id; none on a failure (logged).
@@ -299,6 +302,7 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
   int pricingInFlight_ = 0;
   // The order the approval is bound to; none while it waits for the next load.
   std::optional<std::optional<QString>> approvalFor_;
+  EditOrderMetadata loadedMetadata_;  // the header as the order was loaded
 };
 
 }  // namespace zelmora

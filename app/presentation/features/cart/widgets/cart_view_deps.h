@@ -23,6 +23,7 @@ class SettingCubit;
 class UserCubit;
 struct Customer;
 struct OrderInformation;
+struct OrderItem;
 struct Product;
 struct TableInfo;
 
@@ -60,6 +61,15 @@ class SaleModals {
   virtual QCoro::Task<> showChooseTicketModal(QWidget* context,
                                               std::function<void(std::int64_t)> onSelected,
                                               std::function<void()> onRemoved) = 0;
+  // "Confirm void item" for a line of the edited order.
+  virtual QCoro::Task<> showVoidItemModal(QWidget* context, OrderItem line) = 0;
+  // The line discount of a placed order's line, titled with its product name: true once
+  // applied or removed.
+  virtual QCoro::Task<bool> showApplyItemDiscountModal(QWidget* context, OrderItem line,
+                                                       QString orderId,
+                                                       std::optional<QString> approvedById) = 0;
+  // Asks whether to drop the edit's unsaved changes: true to go on.
+  virtual QCoro::Task<bool> confirmDiscardOrderEdit(QWidget* context) = 0;
   // Closes the sheet on top of `context`'s window.
   virtual void closeSheet(QWidget* context) = 0;
 };

@@ -14,6 +14,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/confirm_remove_item_bottom_sheet.h"
 #include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/cart/widgets/extra_fee_bottom_sheet.h"
@@ -24,6 +25,7 @@
 #include "app/presentation/features/main/widget/product_recipe_bottom_sheet.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -241,6 +243,16 @@ QCoro::Task<> MainModal::showDiscountItemModal(QWidget* context, SaleHolders hol
   co_await std::move(shown);
 }
 
+QCoro::Task<std::optional<bool>> MainModal::showVoidItemModal(QWidget* context, SaleHolders holders,
+                                                              OrderItem line) {
+  SheetOptions options;
+  options.title = kitText("main.confirmVoidItem");
+  phoneHeights(options, 0, 0.8);
+  auto* sheet = new ConfirmRemoveItemBottomSheet(std::move(line), holders.order);
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_return co_await std::move(shown);
+}
+
 QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders, Product product,
                                           bool isEdit) {
   std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
@@ -451,6 +463,43 @@ class CartModals final : public SaleModals {
         context, holders_, [onSelected = std::move(onSelected)](qint64 n) { onSelected(n); },
         std::move(onRemoved));
     co_await std::move(shown);
+  }
+  QCoro::Task<> showVoidItemModal(QWidget* context, OrderItem line) override {
+    auto shown = MainModal::showVoidItemModal(context, holders_, std::move(line));
+    co_await std::move(shown);
+  }
+  QCoro::Task<bool> showApplyItemDiscountModal(QWidget* context, OrderItem line, QString orderId,
+                                               std::optional<QString> approvedById) override {
+    ItemDiscountActions actions = holders_.itemDiscount;
+    if (!actions.applyItemDiscountQty && holders_.order) {
+      std::weak_ptr<OrderBloc> weak = holders_.order;
+      actions.applyItemDiscountQty = [weak](ApplyItemDiscountQtyRequest request, Completion done) {
+        auto order = weak.lock();
+        if (!order || order->isClosed()) {
+          if (done) done(QStringLiteral("error"));
+          return;
+        }
+        order->add(ApplyItemDiscountQtyEvent{.orderId = std::move(request.orderId),
+                                             .orderItemId = std::move(request.orderItemId),
+                                             .discountId = std::move(request.discountId),
+                                             .discountQty = request.discountQty,
+                                             .reason = std::move(request.reason),
+                                             .approvedById = std::move(request.approvedById),
+                                             .callback = std::move(done)});
+      };
+    }
+    const DiscountSheetContext session = discountContext(holders_);
+    auto shown =
+        ApplyItemDiscountBottomSheet::show(context, std::move(line), std::move(orderId),
+                                           std::move(approvedById), std::move(actions), session);
+    co_return co_await std::move(shown);
+  }
+  QCoro::Task<bool> confirmDiscardOrderEdit(QWidget* context) override {
+    bool confirmed = false;
+    auto asked = handleConfirmDialog(context, kitText("main.confirmDiscardOrderEdit"),
+                                     [&confirmed] { confirmed = true; });
+    co_await std::move(asked);
+    co_return confirmed;
   }
   void closeSheet(QWidget* context) override {
     if (auto* navigator = rootNavigatorOf(context)) navigator->pop();

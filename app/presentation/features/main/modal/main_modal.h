@@ -24,6 +24,7 @@
 #include "app/data/models/product.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
 #include "app/presentation/features/main/widget/new_receipt_widget.h"
+#include "app/presentation/widgets/order/apply_item_discount_bottom_sheet.h"
 #include "app/presentation/widgets/order/table_item_basic_widget.h"
 
 namespace zelmora {
@@ -53,6 +54,8 @@ struct SaleHolders {
   std::function<QCoro::Task<>(QWidget*, Product, bool)> productModal;
   std::shared_ptr<ProductBloc> products;  // the catalogue the visibility change reloads
   std::shared_ptr<SettingCubit> setting;  // the shop currency of the quick-sale price
+  // The line discount of a placed order; without an apply step the order holder applies.
+  ItemDiscountActions itemDiscount;
 };
 
 // The order's money for the information sheet (cents).
@@ -108,6 +111,9 @@ class MainModal {
   // the full height; with `isEdit` it edits the cart or order line `product`.
   static QCoro::Task<> showProductModal(QWidget* context, SaleHolders holders, Product product,
                                         bool isEdit = false);
+  // "Confirm void item": the void of some units of an edited order's line; true once taken.
+  static QCoro::Task<std::optional<bool>> showVoidItemModal(QWidget* context, SaleHolders holders,
+                                                            OrderItem line);
   // "Create quicksale item": the product it creates goes into the cart and the sheet closes.
   static QCoro::Task<> showQuickSaleProductModal(QWidget* context, SaleHolders holders);
   // "Categories": the category sheet over the catalogue; a chosen category closes it.

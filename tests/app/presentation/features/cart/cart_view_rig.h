@@ -88,11 +88,16 @@ class RecordingModals final : public SaleModals {
     std::function<void(const TableInfo&)> onTable;
     std::function<void(std::int64_t)> onTicket;
     std::function<void()> onTicketRemoved;
+    std::optional<OrderItem> orderLine;
+    QString orderId;
   };
   std::vector<Call> calls;
   // What the note sheet and the customer picker complete with (none: dismissed).
   std::optional<QString> noteAnswer;
   std::optional<Customer> customerAnswer;
+  // What the line discount and the discard question complete with.
+  bool itemDiscountAnswer = false;
+  bool discardAnswer = false;
 
   QCoro::Task<> showProductModal(QWidget*, Product line, bool isEdit) override {
     Call call;
@@ -157,6 +162,22 @@ class RecordingModals final : public SaleModals {
     call.onTicket = std::move(onSelected);
     call.onTicketRemoved = std::move(onRemoved);
     co_return;
+  }
+  QCoro::Task<> showVoidItemModal(QWidget*, OrderItem line) override {
+    record(qs("void")).orderLine = std::move(line);
+    co_return;
+  }
+  QCoro::Task<bool> showApplyItemDiscountModal(QWidget*, OrderItem line, QString orderId,
+                                               std::optional<QString> approvedById) override {
+    Call& call = record(qs("itemDiscount"));
+    call.orderLine = std::move(line);
+    call.orderId = std::move(orderId);
+    call.approvedById = std::move(approvedById);
+    co_return itemDiscountAnswer;
+  }
+  QCoro::Task<bool> confirmDiscardOrderEdit(QWidget*) override {
+    record(qs("discardEdit"));
+    co_return discardAnswer;
   }
   void closeSheet(QWidget*) override { record(qs("close")); }
   QStringList ops() const {
