@@ -1,0 +1,215 @@
+// Receipts drawn by the real browser off screen: the sample café's customer receipt at both
+// print widths, through a station session to a test printer on 127.0.0.1, and the preview.
+// The images land under bin/receipt_render/ for reviewers.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QRawFont>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include "app/common/json/json_codec.h"
+#include "app/data/printing/html_receipt_renderer.h"
+#include "app/data/printing/printer_customer_util.h"
+#include "app/data/printing/receipt_data_binder.h"
+#include "app/data/printing/station_printer.h"
+#include "app/data/printing/station_session.h"
+#include "app/presentation/widgets/receipt_renderer/html_receipt_renderer_widget.h"
+#include "tests/support/escpos_printout.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+using zelmora_test::FakePrinter;
+using zelmora_test::runTask;
+
+// The template's logo and QR hosts are not looked up: the browser's own resolver would ask a
+// public name server. Loopback still resolves, for the web-page host's tests in this process.
+[[maybe_unused]] const bool kLoopbackOnly = [] {
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  flags += " --host-resolver-rules=\"MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost\"";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  return true;
+}();
+
+const QString kOut = u"" ZELMORA_BIN_DIR "/receipt_render"_s;
+
+Json readJson(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return Json::parse(file.readAll().toStdString());
+}
+
+// The sample café's customer template bound with 40 lines of its menu.
+QString cafeReceipt(QStringList* names = nullptr) {
+  const Json templates =
+      readJson(u"" ZELMORA_SOURCE_DIR "/sample_backend/data/receipt_templates.json"_s);
+  Json record;
+  for (const auto& t : templates.at("shop-hcm"))
+    if (t.at("templateType") == "customer_receipt") record = t;
+  Json payload =
+      readJson(u"" ZELMORA_SOURCE_DIR
+               "/tests/app/data/printing/fixtures/receipt_binder/customer_payload.json"_s);
+  const Json catalogue = readJson(u"" ZELMORA_SOURCE_DIR "/sample_backend/data/catalog_vnd.json"_s);
+  Json items = Json::array();
+  const auto& products = catalogue.at("products");
+  for (int i = 0; i < 40; ++i) {
+    const auto& product = products.at(static_cast<size_t>(i) % products.size());
+    const std::string name = product.at("name").get<std::string>();
+    if (names) names->append(QString::fromStdString(name));
+    items.push_back({{"Item_Name", name},
+                     {"Product_Size_Name", ""},
+                     {"Modifiers", Json::array()},
+                     {"Addons", Json::array()},
+                     {"Note", ""},
+                     {"Qty", 1 + i % 3},
+                     {"Item_SubTotal", std::to_string(35 + i) + ".000 đ"},
+                     {"Item_Total", std::to_string(35 + i) + ".000 đ"}});
+  }
+  payload["Items"] = items;
+  return ReceiptDataBinder::bindOffline(record, payload);
+}
+
+class ReceiptRenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QDir().mkpath(kOut);
+    window_ = new QWidget;
+    window_->resize(1280, 800);
+    renderer_ = new HtmlReceiptRendererWidget(window_);
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+    renderer_ = nullptr;
+  }
+  static QWidget* window_;
+  static HtmlReceiptRendererWidget* renderer_;
+};
+QWidget* ReceiptRenderTest::window_ = nullptr;
+HtmlReceiptRendererWidget* ReceiptRenderTest::renderer_ = nullptr;
+
+TEST_F(ReceiptRenderTest, CafeReceiptAtBothWidthsIsTrimmedAndCoversVietnamese) {
+  ASSERT_FALSE(HtmlReceiptRendererWidget::captureLibrary().isEmpty())
+      << "the capture library is not built in: run scripts/setup, then configure again";
+  QStringList names;
+  const QString html = cafeReceipt(&names);
+  ASSERT_FALSE(html.isEmpty());
+  for (const int width : {576, 384}) {
+    const auto image = runTask(
+        HtmlReceiptRenderer::renderHtmlToImage(
+            html, width == 384 ? printer_bridge::PaperSize::mm58 : printer_bridge::PaperSize::mm80,
+            width),
+        60000);
+    ASSERT_TRUE(image.has_value()) << width;
+    EXPECT_EQ(image->width(), width);
+    EXPECT_GT(image->height(), 40 * 20) << "forty lines";
+    EXPECT_TRUE(HtmlReceiptRenderer::hasNonWhitePixels(*image));
+    // Trimmed: the last 32 rows below the content are paper, the row above them is not all.
+    EXPECT_EQ(HtmlReceiptRenderer::trimBottomWhiteSpace(*image).height(), image->height());
+    image->save(kOut + u"/cafe_receipt_"_s + QString::number(width) + u".png"_s);
+  }
+  // Every letter of the menu's names has a glyph in a font the page resolves to.
+  const QStringList families = HtmlReceiptRendererWidget::pageFontFamilies();
+  QString missing;
+  for (const QString& name : names) {
+    for (const QChar c : name) {
+      if (!c.isLetter()) continue;
+      bool covered = false;
+      for (const QString& family : families) {
+        QFont font(family);
+        if (QRawFont::fromFont(font).supportsCharacter(c)) {
+          covered = true;
+          break;
+        }
+      }
+      if (!covered && !missing.contains(c)) missing += c;
+    }
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.toStdString() << " in "
+                                 << families.join(u", "_s).toStdString();
+}
+
+POSPrinterDevice billStation(quint16 port, DevicePaperSize paper) {
+  POSPrinterDevice s;
+  s.id = u"st-bill"_s;
+  s.name = u"Bill"_s;
+  s.type = ConnectionType::tcp;
+  s.ip = u"127.0.0.1"_s;
+  s.port = port;
+  s.paperSize = paper;
+  s.deviceType = POSDeviceType::thermal;
+  return s;
+}
+
+QByteArray printWith(DevicePaperSize paper, const StationPrinter::SessionBody& body) {
+  FakePrinter printer;
+  printer.answerStatus(1, QByteArray::fromHex("16"));
+  printer.answerStatus(4, QByteArray::fromHex("12"));
+  StationPrinterDeps deps;
+  deps.random = [] { return 0.0; };
+  deps.log = [](LogLevel, const QString&) {};
+  deps.networkTimeout = 5000ms;
+  StationPrinter station(billStation(printer.port(), paper), std::move(deps));
+  runTask(station.print(body), 90000);
+  return printer.receivedOn(0);
+}
+
+TEST_F(ReceiptRenderTest, PrintedThroughAStationAsImageBands) {
+  const QString html = cafeReceipt();
+  bool printed = false;
+  const QByteArray bytes =
+      printWith(DevicePaperSize::mm80, [&](StationSession& s) -> QCoro::Task<> {
+        printed = co_await PrinterCustomerUtil::printCustomerByImg(s, true, html, {}, {});
+      });
+  ASSERT_TRUE(printed);
+  const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
+  ASSERT_EQ(out.images.size(), 1u);
+  EXPECT_EQ(out.images[0].width(), 576);
+  EXPECT_GT(out.images[0].height(), 800);
+  EXPECT_TRUE(bytes.contains(QByteArray::fromHex("1b420209")));  // the beep
+  EXPECT_TRUE(bytes.contains(QByteArray(5, '\n') + QByteArray::fromHex("1d5630")));
+  EXPECT_EQ(out.cuts, 1);
+  out.images[0].save(kOut + u"/cafe_receipt_printed_576.png"_s);
+
+  // A card receipt on 58 mm paper, the customer's copy.
+  bool card = false;
+  const QByteArray cardBytes =
+      printWith(DevicePaperSize::mm58, [&](StationSession& s) -> QCoro::Task<> {
+        card = co_await PrinterCustomerUtil::printTransactionByImg(
+            s, u"<p style=\"text-align:center\">VISA **** 4242</p><p>Tổng cộng: 120.000 đ</p>"_s,
+            {}, {}, false);
+      });
+  ASSERT_TRUE(card);
+  const zelmora_test::EscPosPrintout cardOut = zelmora_test::readEscPos(cardBytes);
+  ASSERT_EQ(cardOut.images.size(), 1u);
+  EXPECT_EQ(cardOut.images[0].width(), 384);
+  EXPECT_EQ(cardOut.textLines().value(cardOut.textLines().size() - 1).trimmed(),
+            u"CUSTOMER COPY"_s);
+  EXPECT_FALSE(cardBytes.contains(QByteArray::fromHex("1b420209")));
+}
+
+TEST_F(ReceiptRenderTest, NoViewSendsOnlyTheStyleCommands) {
+  // The browser gone: every attempt misses and nothing but the styles reaches the paper.
+  HtmlReceiptRenderer::unregisterView(&renderer_->capture());
+  bool printed = true;
+  const QByteArray bytes =
+      printWith(DevicePaperSize::mm80, [&](StationSession& s) -> QCoro::Task<> {
+        printed = co_await PrinterCustomerUtil::printCustomerByImg(s, true, u"<p>x</p>"_s, {}, {});
+      });
+  HtmlReceiptRenderer::registerView(&renderer_->capture());
+  EXPECT_FALSE(printed);
+  const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
+  EXPECT_TRUE(out.images.empty());
+  EXPECT_EQ(out.cuts, 0);
+  EXPECT_FALSE(bytes.contains(QByteArray::fromHex("1b420209")));
+}
+
+}  // namespace
+}  // namespace zelmora
