@@ -6,11 +6,14 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QRawFont>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include "app/common/json/json_codec.h"
+#include "app/data/app_config/app_config.h"
+#include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/printing/html_receipt_renderer.h"
 #include "app/data/printing/printer_customer_util.h"
 #include "app/data/printing/receipt_data_binder.h"
@@ -209,6 +212,55 @@ TEST_F(ReceiptRenderTest, NoViewSendsOnlyTheStyleCommands) {
   EXPECT_TRUE(out.images.empty());
   EXPECT_EQ(out.cuts, 0);
   EXPECT_FALSE(bytes.contains(QByteArray::fromHex("1b420209")));
+}
+
+// With the preview switch on, the page shows centred over a dimmed window until dismissed.
+TEST_F(ReceiptRenderTest, PreviewOverlayShowsUntilDismissed) {
+  QTemporaryDir prefsDir;
+  auto prefs = SharedPreferences::empty(prefsDir.filePath(u"prefs.json"_s));
+  Config::Options options;
+  EnvModel env;
+  env.debugVisibleReceipt = true;
+  options.env = env;
+  runTask(Config::ensureInitialized(
+      [&]() -> QCoro::Task<SharedPreferences*> { co_return prefs.get(); }, options));
+  ASSERT_TRUE(HtmlReceiptRenderer::isPreviewVisible());
+  window_->show();
+  const QString html = cafeReceipt();
+
+  const auto rendered = runTask(
+      HtmlReceiptRenderer::renderHtmlToImage(html, printer_bridge::PaperSize::mm80, 576), 60000);
+  ASSERT_TRUE(rendered.has_value());
+  auto* backdrop = window_->findChild<QWidget*>(u"receiptPreviewBackdrop"_s);
+  ASSERT_NE(backdrop, nullptr);
+  ASSERT_TRUE(backdrop->isVisible());
+  EXPECT_EQ(backdrop->geometry(), window_->rect());
+  auto* box = backdrop->findChild<QWidget*>(u"receiptPreviewBox"_s);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->width(), 576);
+  EXPECT_EQ(box->x(), (1280 - 576) / 2);
+  EXPECT_EQ(box->height(), 680);  // 85 % of the window's height at most
+  auto* glyph = backdrop->findChild<QWidget*>(u"receiptPreviewClose"_s);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_GT(glyph->geometry().right(), box->geometry().right());
+  EXPECT_TRUE(backdrop->hasFocus());
+  window_->grab().save(kOut + u"/receipt_preview_1280x800.png"_s);
+
+  // A tap on the backdrop hides it, and it stays hidden until the next render.
+  QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_FALSE(backdrop->isVisible());
+  QTest::qWait(0);
+  EXPECT_FALSE(backdrop->isVisible());
+  auto next = zelmora_test::start(HtmlReceiptRenderer::renderHtmlToImage(
+      u"<p>next</p>"_s, printer_bridge::PaperSize::mm80, 576));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return next->done; }, 60000));
+  // Escape dismisses it too.
+  QTest::keyClick(backdrop, Qt::Key_Escape);
+  EXPECT_FALSE(backdrop->isVisible());
+
+  window_->hide();
+  Config::reset();
 }
 
 }  // namespace
