@@ -155,7 +155,7 @@ void ReceiptCapture::complete(std::optional<QImage> image) {
 
 QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int widthPx) {
   cancelSafetyTimer();
-  const int generation = ++generation_;
+  ++generation_;
   busy_ = true;
   captured_ = false;
   result_.reset();
@@ -166,13 +166,17 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
 
   QPointer<ReceiptCapture> self(this);
   if (browser_) {
-    // The end of the next frame, at most 100 ms.
+    // The end of the next frame, at most 100 ms. Polled: a signal awaited with a time limit
+    // would stay connected to a finished wait.
     auto drawn = std::make_shared<bool>(false);
-    browser_->afterNextFrame([drawn, self, generation] {
-      *drawn = true;
-      if (self && self->generation_ == generation) emit self->frameDrawn();
-    });
-    if (!*drawn) co_await qCoro(this, &ReceiptCapture::frameDrawn, std::chrono::milliseconds(100));
+    browser_->afterNextFrame([drawn] { *drawn = true; });
+    for (int waited = 0; !*drawn && waited < 100; waited += 5) {
+      QTimer tick;
+      tick.setSingleShot(true);
+      tick.start(5);
+      co_await tick;
+      if (!self) co_return std::nullopt;
+    }
     if (!self) co_return std::nullopt;
   }
   {

@@ -81,7 +81,6 @@ class ReceiptCapture : public QObject, public ReceiptRenderView {
 
  signals:
   void completed();
-  void frameDrawn();
 
  private:
   bool open() const { return busy_ && !result_; }

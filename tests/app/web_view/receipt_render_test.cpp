@@ -226,14 +226,17 @@ TEST_F(ReceiptRenderTest, PreviewOverlayShowsUntilDismissed) {
       [&]() -> QCoro::Task<SharedPreferences*> { co_return prefs.get(); }, options));
   ASSERT_TRUE(HtmlReceiptRenderer::isPreviewVisible());
   window_->show();
+  // The preview's browser is made when the switch is on at start.
+  auto* renderer = new HtmlReceiptRendererWidget(window_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->preview() != nullptr; }, 5000));
   const QString html = cafeReceipt();
 
   const auto rendered = runTask(
       HtmlReceiptRenderer::renderHtmlToImage(html, printer_bridge::PaperSize::mm80, 576), 60000);
   ASSERT_TRUE(rendered.has_value());
-  auto* backdrop = window_->findChild<QWidget*>(u"receiptPreviewBackdrop"_s);
-  ASSERT_NE(backdrop, nullptr);
-  ASSERT_TRUE(backdrop->isVisible());
+  QWidget* backdrop = renderer->preview();
+  EXPECT_EQ(backdrop->objectName(), u"receiptPreviewBackdrop"_s);
+  ASSERT_TRUE(renderer->isPreviewShown());
   EXPECT_EQ(backdrop->geometry(), window_->rect());
   auto* box = backdrop->findChild<QWidget*>(u"receiptPreviewBox"_s);
   ASSERT_NE(box, nullptr);
@@ -246,19 +249,23 @@ TEST_F(ReceiptRenderTest, PreviewOverlayShowsUntilDismissed) {
   EXPECT_TRUE(backdrop->hasFocus());
   window_->grab().save(kOut + u"/receipt_preview_1280x800.png"_s);
 
-  // A tap on the backdrop hides it, and it stays hidden until the next render.
+  // A tap on the backdrop puts it aside, and it stays aside until the next render.
   QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_FALSE(backdrop->isVisible());
+  EXPECT_FALSE(renderer->isPreviewShown());
+  EXPECT_FALSE(backdrop->geometry().intersects(window_->rect()));
   QTest::qWait(0);
-  EXPECT_FALSE(backdrop->isVisible());
+  EXPECT_FALSE(renderer->isPreviewShown());
   auto next = zelmora_test::start(HtmlReceiptRenderer::renderHtmlToImage(
       u"<p>next</p>"_s, printer_bridge::PaperSize::mm80, 576));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->isPreviewShown(); }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return next->done; }, 60000));
-  // Escape dismisses it too.
+  ASSERT_TRUE(next->get().has_value());
+  // Escape puts it aside too.
   QTest::keyClick(backdrop, Qt::Key_Escape);
-  EXPECT_FALSE(backdrop->isVisible());
+  EXPECT_FALSE(renderer->isPreviewShown());
 
+  delete renderer;
+  HtmlReceiptRenderer::registerView(&renderer_->capture());
   window_->hide();
   Config::reset();
 }

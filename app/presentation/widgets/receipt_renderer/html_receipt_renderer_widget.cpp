@@ -70,21 +70,36 @@ class ReceiptPreviewOverlay : public QWidget {
 
   QWidget* box() const { return box_; }
 
-  void place(int width, int height) {
+  bool isShown() const { return shown_; }
+
+  // Shown: over the whole window, the box centred. Otherwise the page is still laid out at
+  // full size, off to the side where nothing sees or touches it.
+  void place(int width, int height, bool shown) {
+    shown_ = shown;
     QWidget* window = parentWidget();
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    if (!shown) {
+      setGeometry(-9999, -9999, width, height);
+      box_->setGeometry(0, 0, width, height);
+      box_->clearMask();
+      close_->hide();
+      show();
+      return;
+    }
     setGeometry(window->rect());
     const QSize screen = window->size();
     const int x = screen.width() > width ? (screen.width() - width) / 2 : 10;
     const double maxHeight = std::clamp(0.85 * screen.height(), 200.0, 10000.0);
-    const int shown = static_cast<int>(std::clamp<double>(height, 100, maxHeight));
-    const int y = (screen.height() - shown) / 2 > 20 ? (screen.height() - shown) / 2 : 20;
-    box_->setGeometry(x, y, width, shown);
+    const int visible = static_cast<int>(std::clamp<double>(height, 100, maxHeight));
+    const int y = (screen.height() - visible) / 2 > 20 ? (screen.height() - visible) / 2 : 20;
+    box_->setGeometry(x, y, width, visible);
     QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, width, shown), 16, 16);
+    path.addRoundedRect(QRectF(0, 0, width, visible), 16, 16);
     box_->setMask(QRegion(path.toFillPolygon().toPolygon()));
     const QSize glyph = close_->sizeHint();
     close_->setGeometry(x + width + static_cast<int>(Scale::w(52)) - glyph.width(), y,
                         glyph.width(), glyph.height());
+    close_->show();
     raise();
     show();
     setFocus(Qt::OtherFocusReason);
@@ -92,13 +107,16 @@ class ReceiptPreviewOverlay : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    if (!shown_) return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.54 * 255)));
   }
-  void mousePressEvent(QMouseEvent*) override { HtmlReceiptRenderer::hidePreviewOverlay(); }
+  void mousePressEvent(QMouseEvent*) override {
+    if (shown_) HtmlReceiptRenderer::hidePreviewOverlay();
+  }
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
+    if (shown_ && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+                   event->key() == Qt::Key_Enter)) {
       HtmlReceiptRenderer::hidePreviewOverlay();
       return;
     }
@@ -108,6 +126,7 @@ class ReceiptPreviewOverlay : public QWidget {
  private:
   QWidget* box_;
   SvgIcon* close_;
+  bool shown_ = false;
 };
 
 namespace {
@@ -216,12 +235,17 @@ HtmlReceiptRendererWidget::HtmlReceiptRendererWidget(QWidget* parent, ReceiptCap
       }
     });
 
-    view_ = new QWebEngineView();
-    view_->setObjectName(u"receiptRenderView"_s);
-    view_->setPage(page_);
-    view_->setAttribute(Qt::WA_DontShowOnScreen);
-    view_->resize(576, 800);
-    view_->show();
+    if (HtmlReceiptRenderer::isPreviewVisible()) {
+      // The view lives in the preview box from the start (a web view does not move between
+      // windows): made once the widget has its window.
+      QTimer::singleShot(0, this, [this] {
+        preview_ = new ReceiptPreviewOverlay(window());
+        makeView(preview_->box());
+        updatePreview();
+      });
+    } else {
+      makeView(nullptr);
+    }
   } catch (const std::exception& error) {
     logger().e(u"[HtmlReceiptRenderer] initialising the web view controller failed"_s,
                QString::fromUtf8(error.what()));
@@ -245,6 +269,23 @@ HtmlReceiptRendererWidget::~HtmlReceiptRendererWidget() {
 
 QWebEngineView* HtmlReceiptRendererWidget::view() const {
   return view_;
+}
+
+QWidget* HtmlReceiptRendererWidget::preview() const {
+  return preview_;
+}
+
+bool HtmlReceiptRendererWidget::isPreviewShown() const {
+  return preview_ && preview_->isShown();
+}
+
+void HtmlReceiptRendererWidget::makeView(QWidget* box) {
+  view_ = new QWebEngineView(box);
+  view_->setObjectName(u"receiptRenderView"_s);
+  view_->setPage(page_);
+  if (!box) view_->setAttribute(Qt::WA_DontShowOnScreen);
+  view_->resize(576, 800);
+  view_->show();
 }
 
 bool HtmlReceiptRendererWidget::isAttached() const {
@@ -281,26 +322,9 @@ void HtmlReceiptRendererWidget::afterNextFrame(std::function<void()> then) {
 }
 
 void HtmlReceiptRendererWidget::updatePreview() {
-  if (!view_) return;
-  const bool show = HtmlReceiptRenderer::isPreviewVisible() &&
-                    !HtmlReceiptRenderer::isPreviewDismissed() && !capture_->token().isEmpty() &&
-                    window() != this;
-  const bool shown = preview_ && preview_->isVisible();
-  if (show) {
-    if (!preview_) preview_ = new ReceiptPreviewOverlay(window());
-    if (view_->parentWidget() != preview_->box()) {
-      view_->setParent(preview_->box());
-      view_->setAttribute(Qt::WA_DontShowOnScreen, false);
-      view_->move(0, 0);
-      view_->show();
-    }
-    preview_->place(capture_->width(), capture_->height());
-  } else if (shown || (preview_ && view_->parentWidget() == preview_->box())) {
-    preview_->hide();
-    view_->setParent(nullptr);
-    view_->setAttribute(Qt::WA_DontShowOnScreen);
-    view_->show();
-  }
+  if (!view_ || !preview_) return;
+  const bool show = !HtmlReceiptRenderer::isPreviewDismissed() && !capture_->token().isEmpty();
+  preview_->place(view_->width(), view_->height(), show);
 }
 
 }  // namespace zelmora

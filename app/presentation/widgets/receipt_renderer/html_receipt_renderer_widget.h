@@ -36,6 +36,9 @@ class HtmlReceiptRendererWidget : public QWidget, private ReceiptCaptureBrowser 
   static QString captureLibrary();
   // The fonts the page's families resolve to, in the style sheet's order.
   static QStringList pageFontFamilies();
+  // The preview over the window, when the preview switch is on; none otherwise.
+  QWidget* preview() const;
+  bool isPreviewShown() const;
 
  private:
   bool isReady() const override { return view_ != nullptr; }
@@ -45,6 +48,7 @@ class HtmlReceiptRendererWidget : public QWidget, private ReceiptCaptureBrowser 
   void evaluate(const QString& script, std::function<void(QString)> done) override;
   void execute(const QString& script) override;
   void afterNextFrame(std::function<void()> then) override;
+  void makeView(QWidget* box);
   void updatePreview();
 
   QWebEngineProfile* profile_ = nullptr;
