@@ -21,25 +21,32 @@ constexpr auto kInsensitive = QRegularExpression::CaseInsensitiveOption;
 constexpr auto kAcrossLines =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
 
+// `text` with every match of `re` replaced by what `replace` makes of it.
+template <class Replace>
+QString replaceEach(const QString& text, const QRegularExpression& re, Replace replace) {
+  QString out;
+  qsizetype at = 0;
+  for (auto it = re.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    out += text.mid(at, m.capturedStart() - at) + replace(m);
+    at = m.capturedEnd();
+  }
+  return out + text.mid(at);
+}
+
 // ---- sanitising ----
 
 // A value the browser would run as script: entities and spaces do not hide the scheme from it.
 bool isScriptAddress(QString value) {
   static const QRegularExpression numeric(u"&#(x[0-9a-f]+|[0-9]+);?"_s, kInsensitive);
-  QString decoded;
-  qsizetype at = 0;
-  for (auto it = numeric.globalMatch(value); it.hasNext();) {
-    const auto m = it.next();
-    decoded += value.mid(at, m.capturedStart() - at);
+  QString decoded = replaceEach(value, numeric, [](const QRegularExpressionMatch& m) -> QString {
     const QString digits = m.captured(1);
     bool ok = false;
     const char32_t code = digits.startsWith(u'x', Qt::CaseInsensitive)
                               ? digits.mid(1).toUInt(&ok, 16)
                               : digits.toUInt(&ok, 10);
-    if (ok && code > 0 && code < 0x110000) decoded += QString::fromUcs4(&code, 1);
-    at = m.capturedEnd();
-  }
-  decoded += value.mid(at);
+    return ok && code > 0 && code < 0x110000 ? QString::fromUcs4(&code, 1) : QString();
+  });
   decoded.replace(u"&colon;"_s, u":"_s, Qt::CaseInsensitive);
   decoded.replace(u"&tab;"_s, QString(), Qt::CaseInsensitive);
   decoded.replace(u"&newline;"_s, QString(), Qt::CaseInsensitive);
@@ -153,22 +160,14 @@ QString absoluteImageAddresses(const QString& html, QString base) {
 QString crossOriginImages(const QString& html) {
   static const QRegularExpression img(uR"(<img\b((?:[^>"']|"[^"]*"|'[^']*')*)>)"_s, kInsensitive);
   static const QRegularExpression dataSrc(uR"(\bsrc\s*=\s*["']?\s*data:)"_s, kInsensitive);
-  QString out;
-  qsizetype at = 0;
-  for (auto it = img.globalMatch(html); it.hasNext();) {
-    const auto m = it.next();
-    out += html.mid(at, m.capturedStart() - at);
+  return replaceEach(html, img, [](const QRegularExpressionMatch& m) -> QString {
     const QString rest = m.captured(1);
-    if (rest.contains(u"crossorigin="_s, Qt::CaseInsensitive) || dataSrc.match(rest).hasMatch()) {
-      out += m.captured(0);
-    } else {
-      QString trimmed = rest;
-      while (!trimmed.isEmpty() && trimmed.front().isSpace()) trimmed.remove(0, 1);
-      out += u"<img crossorigin=\"anonymous\" "_s + trimmed + u'>';
-    }
-    at = m.capturedEnd();
-  }
-  return out + html.mid(at);
+    if (rest.contains(u"crossorigin="_s, Qt::CaseInsensitive) || dataSrc.match(rest).hasMatch())
+      return m.captured(0);
+    QString trimmed = rest;
+    while (!trimmed.isEmpty() && trimmed.front().isSpace()) trimmed.remove(0, 1);
+    return u"<img crossorigin=\"anonymous\" "_s + trimmed + u'>';
+  });
 }
 
 QString wrapInS(const QString& content) {
@@ -187,23 +186,15 @@ QString strikeThroughInline(const QString& html) {
   static const QRegularExpression span(
       uR"re(<span\b[^>]*\bstyle\s*=\s*["'][^"']*)re"_s + decl + uR"re([^>]*>(.*?)</span>)re"_s,
       kAcrossLines);
-  const auto each = [](const QString& text, const QRegularExpression& re, auto replace) {
-    QString out;
-    qsizetype at = 0;
-    for (auto it = re.globalMatch(text); it.hasNext();) {
-      const auto m = it.next();
-      out += text.mid(at, m.capturedStart() - at) + replace(m);
-      at = m.capturedEnd();
-    }
-    return out + text.mid(at);
-  };
-  QString out = each(html, blockTag, [](const QRegularExpressionMatch& m) {
+  QString out = replaceEach(html, blockTag, [](const QRegularExpressionMatch& m) -> QString {
     return QString(m.captured(0)).remove(declaration);
   });
-  out = each(out, paragraph, [](const QRegularExpressionMatch& m) {
+  out = replaceEach(out, paragraph, [](const QRegularExpressionMatch& m) -> QString {
     return m.captured(1) + m.captured(2) + wrapInS(m.captured(3)) + u"</p>"_s;
   });
-  out = each(out, span, [](const QRegularExpressionMatch& m) { return wrapInS(m.captured(1)); });
+  out = replaceEach(out, span, [](const QRegularExpressionMatch& m) -> QString {
+    return wrapInS(m.captured(1));
+  });
   return out;
 }
 
@@ -267,14 +258,9 @@ QString HtmlReceiptRenderer::sanitizeReceiptHtml(const QString& html) {
                                                 kAcrossLines);
   static const QRegularExpression tag(uR"(<[a-zA-Z](?:[^>"']|"[^"]*"|'[^']*')*>)"_s);
   const QString withoutScripts = QString(html).remove(scriptElement);
-  QString out;
-  qsizetype at = 0;
-  for (auto it = tag.globalMatch(withoutScripts); it.hasNext();) {
-    const auto m = it.next();
-    out += withoutScripts.mid(at, m.capturedStart() - at) + cleanTag(m.captured(0));
-    at = m.capturedEnd();
-  }
-  return out + withoutScripts.mid(at);
+  return replaceEach(withoutScripts, tag, [](const QRegularExpressionMatch& m) -> QString {
+    return cleanTag(m.captured(0));
+  });
 }
 
 QString HtmlReceiptRenderer::buildStyledHtml(const QString& html, int widthPx) {
