@@ -64,6 +64,40 @@ void BM_MemcpyOfTheImage(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyOfTheImage)->Unit(benchmark::kMicrosecond);
 
+// The café receipt as the HTML renderer drew it (576 x its height), saved by the renderer's
+// tests; skipped when they have not run.
+const QImage& renderedImage() {
+  static const QImage img = QImage(QString::fromUtf8(ZELMORA_RENDERED_RECEIPT));
+  return img;
+}
+
+void BM_RenderedReceiptToEscPos(benchmark::State& state) {
+  const QImage& img = renderedImage();
+  if (img.isNull()) {
+    state.SkipWithError("no rendered receipt: run app_web_view_tests first");
+    return;
+  }
+  printer_bridge::Generator generator(printer_bridge::PaperSize::mm80);
+  for (auto _ : state) {
+    generator.reset();
+    QByteArray bytes = generator.image(img);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_RenderedReceiptToEscPos)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyOfTheRenderedReceipt(benchmark::State& state) {
+  const QImage& img = renderedImage();
+  const size_t size = static_cast<size_t>(img.sizeInBytes());
+  std::vector<char> target(size);
+  for (auto _ : state) {
+    std::memcpy(target.data(), img.constBits(), size);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyOfTheRenderedReceipt)->Unit(benchmark::kMicrosecond);
+
 // Keeps the console output and remembers each benchmark's time per iteration.
 using zelmora_bench::RatioReporter;
 
@@ -79,6 +113,14 @@ int main(int argc, char** argv) {
   if (image > 0 && copy > 0) {
     std::printf("ESC/POS image conversion of %dx%d dots: %.1f x the memcpy of its %lld bytes\n",
                 kWidth, kHeight, image / copy, static_cast<long long>(sharedImage().sizeInBytes()));
+  }
+  const double rendered = reporter.ms("BM_RenderedReceiptToEscPos");
+  const double renderedCopy = reporter.ms("BM_MemcpyOfTheRenderedReceipt");
+  if (rendered > 0 && renderedCopy > 0) {
+    std::printf(
+        "ESC/POS conversion of the rendered receipt (%dx%d): %.1f x its memcpy "
+        "(target < 10)\n",
+        renderedImage().width(), renderedImage().height(), rendered / renderedCopy);
   }
   benchmark::Shutdown();
   return 0;

@@ -11,15 +11,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
-#include "app/common/json/json_codec.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/printing/html_receipt_renderer.h"
 #include "app/data/printing/printer_customer_util.h"
-#include "app/data/printing/receipt_data_binder.h"
 #include "app/data/printing/station_printer.h"
 #include "app/data/printing/station_session.h"
 #include "app/presentation/widgets/receipt_renderer/html_receipt_renderer_widget.h"
+#include "tests/support/cafe_receipt.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -43,40 +42,8 @@ using zelmora_test::runTask;
 
 const QString kOut = u"" ZELMORA_BIN_DIR "/receipt_render"_s;
 
-Json readJson(const QString& path) {
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-  return Json::parse(file.readAll().toStdString());
-}
-
-// The sample café's customer template bound with 40 lines of its menu.
 QString cafeReceipt(QStringList* names = nullptr) {
-  const Json templates =
-      readJson(u"" ZELMORA_SOURCE_DIR "/sample_backend/data/receipt_templates.json"_s);
-  Json record;
-  for (const auto& t : templates.at("shop-hcm"))
-    if (t.at("templateType") == "customer_receipt") record = t;
-  Json payload =
-      readJson(u"" ZELMORA_SOURCE_DIR
-               "/tests/app/data/printing/fixtures/receipt_binder/customer_payload.json"_s);
-  const Json catalogue = readJson(u"" ZELMORA_SOURCE_DIR "/sample_backend/data/catalog_vnd.json"_s);
-  Json items = Json::array();
-  const auto& products = catalogue.at("products");
-  for (int i = 0; i < 40; ++i) {
-    const auto& product = products.at(static_cast<size_t>(i) % products.size());
-    const std::string name = product.at("name").get<std::string>();
-    if (names) names->append(QString::fromStdString(name));
-    items.push_back({{"Item_Name", name},
-                     {"Product_Size_Name", ""},
-                     {"Modifiers", Json::array()},
-                     {"Addons", Json::array()},
-                     {"Note", ""},
-                     {"Qty", 1 + i % 3},
-                     {"Item_SubTotal", std::to_string(35 + i) + ".000 đ"},
-                     {"Item_Total", std::to_string(35 + i) + ".000 đ"}});
-  }
-  payload["Items"] = items;
-  return ReceiptDataBinder::bindOffline(record, payload);
+  return zelmora_test::cafeReceiptHtml(u"" ZELMORA_SOURCE_DIR ""_s, names);
 }
 
 class ReceiptRenderTest : public ::testing::Test {
