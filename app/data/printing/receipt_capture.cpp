@@ -68,7 +68,8 @@ const char* const kCaptureScript = R"JS((async function () {
     var images = Array.prototype.slice.call(document.images || []);
     await Promise.all(images.map(function (img) {
       return new Promise(function (resolve) {
-        if (img.complete && img.naturalWidth > 0) { resolve(); return; }
+        // A broken image is complete too: its error fired before anyone listened.
+        if (img.complete) { resolve(); return; }
         var done = false;
         function finish() { if (!done) { done = true; resolve(); } }
         img.addEventListener('load', finish);
