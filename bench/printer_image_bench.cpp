@@ -39,8 +39,7 @@ const QImage& sharedImage() {
   return img;
 }
 
-void BM_ReceiptImageToEscPos(benchmark::State& state) {
-  const QImage& img = sharedImage();
+void escPosOf(benchmark::State& state, const QImage& img) {
   printer_bridge::Generator generator(printer_bridge::PaperSize::mm80);
   for (auto _ : state) {
     generator.reset();
@@ -49,10 +48,8 @@ void BM_ReceiptImageToEscPos(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * img.sizeInBytes());
 }
-BENCHMARK(BM_ReceiptImageToEscPos)->Unit(benchmark::kMicrosecond);
 
-void BM_MemcpyOfTheImage(benchmark::State& state) {
-  const QImage& img = sharedImage();
+void memcpyOf(benchmark::State& state, const QImage& img) {
   const size_t size = static_cast<size_t>(img.sizeInBytes());
   std::vector<char> target(size);
   for (auto _ : state) {
@@ -61,6 +58,15 @@ void BM_MemcpyOfTheImage(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+
+void BM_ReceiptImageToEscPos(benchmark::State& state) {
+  escPosOf(state, sharedImage());
+}
+BENCHMARK(BM_ReceiptImageToEscPos)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyOfTheImage(benchmark::State& state) {
+  memcpyOf(state, sharedImage());
 }
 BENCHMARK(BM_MemcpyOfTheImage)->Unit(benchmark::kMicrosecond);
 
@@ -72,29 +78,16 @@ const QImage& renderedImage() {
 }
 
 void BM_RenderedReceiptToEscPos(benchmark::State& state) {
-  const QImage& img = renderedImage();
-  if (img.isNull()) {
+  if (renderedImage().isNull()) {
     state.SkipWithError("no rendered receipt: run app_web_view_tests first");
     return;
   }
-  printer_bridge::Generator generator(printer_bridge::PaperSize::mm80);
-  for (auto _ : state) {
-    generator.reset();
-    QByteArray bytes = generator.image(img);
-    benchmark::DoNotOptimize(bytes.data());
-  }
+  escPosOf(state, renderedImage());
 }
 BENCHMARK(BM_RenderedReceiptToEscPos)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyOfTheRenderedReceipt(benchmark::State& state) {
-  const QImage& img = renderedImage();
-  const size_t size = static_cast<size_t>(img.sizeInBytes());
-  std::vector<char> target(size);
-  for (auto _ : state) {
-    std::memcpy(target.data(), img.constBits(), size);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
+  memcpyOf(state, renderedImage());
 }
 BENCHMARK(BM_MemcpyOfTheRenderedReceipt)->Unit(benchmark::kMicrosecond);
 
