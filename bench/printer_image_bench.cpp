@@ -39,8 +39,7 @@ const QImage& sharedImage() {
   return img;
 }
 
-void BM_ReceiptImageToEscPos(benchmark::State& state) {
-  const QImage& img = sharedImage();
+void escPosOf(benchmark::State& state, const QImage& img) {
   printer_bridge::Generator generator(printer_bridge::PaperSize::mm80);
   for (auto _ : state) {
     generator.reset();
@@ -49,10 +48,8 @@ void BM_ReceiptImageToEscPos(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * img.sizeInBytes());
 }
-BENCHMARK(BM_ReceiptImageToEscPos)->Unit(benchmark::kMicrosecond);
 
-void BM_MemcpyOfTheImage(benchmark::State& state) {
-  const QImage& img = sharedImage();
+void memcpyOf(benchmark::State& state, const QImage& img) {
   const size_t size = static_cast<size_t>(img.sizeInBytes());
   std::vector<char> target(size);
   for (auto _ : state) {
@@ -62,7 +59,37 @@ void BM_MemcpyOfTheImage(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
+
+void BM_ReceiptImageToEscPos(benchmark::State& state) {
+  escPosOf(state, sharedImage());
+}
+BENCHMARK(BM_ReceiptImageToEscPos)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyOfTheImage(benchmark::State& state) {
+  memcpyOf(state, sharedImage());
+}
 BENCHMARK(BM_MemcpyOfTheImage)->Unit(benchmark::kMicrosecond);
+
+// The café receipt as the HTML renderer drew it (576 x its height), saved by the renderer's
+// tests; skipped when they have not run.
+const QImage& renderedImage() {
+  static const QImage img = QImage(QString::fromUtf8(ZELMORA_RENDERED_RECEIPT));
+  return img;
+}
+
+void BM_RenderedReceiptToEscPos(benchmark::State& state) {
+  if (renderedImage().isNull()) {
+    state.SkipWithError("no rendered receipt: run app_web_view_tests first");
+    return;
+  }
+  escPosOf(state, renderedImage());
+}
+BENCHMARK(BM_RenderedReceiptToEscPos)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyOfTheRenderedReceipt(benchmark::State& state) {
+  memcpyOf(state, renderedImage());
+}
+BENCHMARK(BM_MemcpyOfTheRenderedReceipt)->Unit(benchmark::kMicrosecond);
 
 // Keeps the console output and remembers each benchmark's time per iteration.
 using zelmora_bench::RatioReporter;
@@ -79,6 +106,14 @@ int main(int argc, char** argv) {
   if (image > 0 && copy > 0) {
     std::printf("ESC/POS image conversion of %dx%d dots: %.1f x the memcpy of its %lld bytes\n",
                 kWidth, kHeight, image / copy, static_cast<long long>(sharedImage().sizeInBytes()));
+  }
+  const double rendered = reporter.ms("BM_RenderedReceiptToEscPos");
+  const double renderedCopy = reporter.ms("BM_MemcpyOfTheRenderedReceipt");
+  if (rendered > 0 && renderedCopy > 0) {
+    std::printf(
+        "ESC/POS conversion of the rendered receipt (%dx%d): %.1f x its memcpy "
+        "(target < 10)\n",
+        renderedImage().width(), renderedImage().height(), rendered / renderedCopy);
   }
   benchmark::Shutdown();
   return 0;

@@ -16,6 +16,7 @@
 #include "host/host_application.h"
 #include "host/host_window.h"
 #include "platform/binary_messenger.h"
+#include "platform/browser_flags.h"
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
+  platform::prepareEmbeddedBrowser();
   HostApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zelmora"));
   QApplication::setOrganizationName(QStringLiteral("zelmora"));

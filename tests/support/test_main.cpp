@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/browser_flags.h"
 #include "tests/support/network_guard.h"
 
 namespace {
@@ -56,6 +57,7 @@ int networkManagerThreadsLeft(std::chrono::milliseconds limit) {
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!std::getenv("TZ")) setenv("TZ", "UTC", 1);
+  platform::prepareEmbeddedBrowser();
   std::optional<QApplication> app(std::in_place, argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
   int result = RUN_ALL_TESTS();

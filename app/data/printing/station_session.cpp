@@ -73,6 +73,11 @@ QCoro::Task<> StationSession::setStyles() {
   co_await checked(printer_->setStyles());
 }
 
+QCoro::Task<> StationSession::reset() {
+  cancel_.throwIfCancelled();
+  co_await checked(printer_->reset());
+}
+
 QCoro::Task<> StationSession::image(QImage image, PosAlign align) {
   cancel_.throwIfCancelled();
   co_await checked(printer_->image(std::move(image), align));

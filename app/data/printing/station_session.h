@@ -52,6 +52,8 @@ class StationSession {
   QCoro::Task<> textAsRow(QString start = {}, QString end = {}, QString ch = QStringLiteral(" "),
                           printer_bridge::PosStyles styles = printer_bridge::PosStyles::defaults());
   QCoro::Task<> setStyles();
+  // ESC @: the printer's own defaults again.
+  QCoro::Task<> reset();
   QCoro::Task<> image(QImage image,
                       printer_bridge::PosAlign align = printer_bridge::PosAlign::center);
   QCoro::Task<> rawBytes(QByteArray bytes);

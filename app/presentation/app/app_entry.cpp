@@ -77,6 +77,7 @@ void runRoot(QWidget* content) {
   deps.idle = l.tryGet<IdleDetectorCubit>();
   deps.session = sessionReactionsFrom(l);
   deps.printProgress = PrintProgressController::instance();
+  deps.receiptRenderer = true;
   const QString mqttHost = builtInEnv().mqttHost;
   deps.makeMqttClient = [mqttHost] {
     return std::make_unique<MQTTClientManager>(productionMqttOptions(mqttHost));

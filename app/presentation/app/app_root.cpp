@@ -25,6 +25,7 @@
 #include "app/presentation/routes/route_observers.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/print_progress/print_progress_overlay.h"
+#include "app/presentation/widgets/receipt_renderer/html_receipt_renderer_widget.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -99,6 +100,8 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
   if (deps_.printProgress) {
     printLayer_ = std::make_unique<PrintProgressLayer>(deps_.printProgress, this);
   }
+
+  if (deps_.receiptRenderer) new HtmlReceiptRendererWidget(this);
 
   const RouteTable* table = deps_.routes ? deps_.routes : &RouteTable::app();
   AppNavigate::setRoot(navigator_, table);

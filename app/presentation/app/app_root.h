@@ -79,6 +79,8 @@ struct AppRootDeps {
   const RouteTable* routes = nullptr;  // none: RouteTable::app()
   std::function<bool()> kdsEnabled;    // none: the feature switch
   QString initialRoute = QStringLiteral("init");
+  // The receipt renderer's browser, made at start so the first receipt finds it warm.
+  bool receiptRenderer = false;
 };
 
 class AppRoot : public ScreenBase {

@@ -1,0 +1,74 @@
+#include "app/data/printing/printer_customer_util.h"
+
+#include "app/data/printing/html_receipt_renderer.h"
+#include "app/data/printing/station_session.h"
+#include "app/i18n/locale_settings.h"
+
+namespace zelmora {
+namespace {
+
+class FacadeRenderer : public ReceiptImageRenderer {
+ public:
+  QCoro::Task<std::optional<QImage>> renderHtmlToImage(QString html,
+                                                       printer_bridge::PaperSize paperSize,
+                                                       int widthPx) override {
+    return HtmlReceiptRenderer::renderHtmlToImage(std::move(html), paperSize, widthPx);
+  }
+};
+
+}  // namespace
+
+ReceiptImageRenderer& htmlReceiptImageRenderer() {
+  static FacadeRenderer renderer;
+  return renderer;
+}
+
+QCoro::Task<bool> PrinterCustomerUtil::printContent(StationSession& session,
+                                                    std::optional<QString> html, QByteArray size58,
+                                                    QByteArray size80,
+                                                    ReceiptImageRenderer& renderer) {
+  session.printer().setGlobalThermalPrinterSetting();
+  co_await session.setStyles();
+  const printer_bridge::PaperSize paper = session.printer().paperSize();
+  if (html && !html->isEmpty()) {
+    // The station's raster width: by paper, narrower on 180-dpi heads.
+    const int width = session.printWidth().dots;
+    std::optional<QImage> image = co_await renderer.renderHtmlToImage(*html, paper, width);
+    if (!image || image->isNull()) co_return false;
+    co_await session.image(std::move(*image), printer_bridge::PosAlign::center);
+    co_return true;
+  }
+  co_await session.rawBytes(paper == printer_bridge::PaperSize::mm58 ? size58 : size80);
+  co_return true;
+}
+
+QCoro::Task<bool> PrinterCustomerUtil::printCustomerByImg(StationSession& session, bool beepAlert,
+                                                          std::optional<QString> html,
+                                                          QByteArray size58, QByteArray size80,
+                                                          ReceiptImageRenderer& renderer) {
+  if (!co_await printContent(session, std::move(html), std::move(size58), std::move(size80),
+                             renderer))
+    co_return false;
+  if (beepAlert) co_await session.beep();
+  co_await session.cut();
+  co_return true;
+}
+
+QCoro::Task<bool> PrinterCustomerUtil::printTransactionByImg(StationSession& session,
+                                                             std::optional<QString> html,
+                                                             QByteArray size58, QByteArray size80,
+                                                             bool isMerchant,
+                                                             ReceiptImageRenderer& renderer) {
+  if (!co_await printContent(session, std::move(html), std::move(size58), std::move(size80),
+                             renderer))
+    co_return false;
+  co_await session.reset();
+  co_await session.setStyles();
+  const auto& texts = t().common();
+  co_await session.text(isMerchant ? texts.printerMerchantCopy() : texts.printerCustomerCopy(),
+                        printer_bridge::PosStyles::centered());
+  co_await session.cut();
+  co_return true;
+}
+
+}  // namespace zelmora

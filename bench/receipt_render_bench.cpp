@@ -1,0 +1,148 @@
+// The sample café's 40-line receipt drawn to a 576-dot image by the receipt renderer: the first
+// render after start and warm renders (median), beside two peers in the same run (the same page
+// grabbed from a web view, the same HTML painted by QTextDocument), and the memory of the
+// program and its browser processes before and after 100 renders.
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QApplication>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/data/printing/html_receipt_renderer.h"
+#include "app/presentation/widgets/receipt_renderer/html_receipt_renderer_widget.h"
+#include "platform/browser_flags.h"
+#include "tests/support/cafe_receipt.h"
+#include "tests/support/task_runner.h"
+
+namespace {
+
+using namespace zelmora;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Resident memory of this process and its direct children (the browser's processes), in MB.
+double residentMb() {
+  const auto rssKb = [](const QString& pid) {
+    QFile status(u"/proc/"_qs + pid + u"/status"_qs);
+    if (!status.open(QIODevice::ReadOnly)) return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble();
+    return 0.0;
+  };
+  const QString self = QString::number(::getpid());
+  double kb = rssKb(self);
+  for (const QString& pid : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+    QFile stat(u"/proc/"_qs + pid + u"/stat"_qs);
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1] == self.toLatin1()) kb += rssKb(pid);
+  }
+  return kb / 1024.0;
+}
+
+double renderMs(const QString& html) {
+  QElapsedTimer clock;
+  clock.start();
+  const auto image = zelmora_test::runTask(
+      HtmlReceiptRenderer::renderHtmlToImage(html, printer_bridge::PaperSize::mm80, 576), 60000);
+  if (!image || image->width() != 576) std::fprintf(stderr, "a render failed\n");
+  return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+constexpr int kRenders = 100;
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The template's logo and QR hosts are never looked up: the run stays on this machine.
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+          qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
+              " --host-resolver-rules=\"MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost\"");
+  platform::prepareEmbeddedBrowser();
+  QApplication app(argc, argv);
+  const QString html = zelmora_test::cafeReceiptHtml(QString::fromUtf8(ZELMORA_SOURCE_DIR));
+  if (html.isEmpty()) {
+    std::fprintf(stderr, "no receipt\n");
+    return 1;
+  }
+  QWidget window;
+  auto* renderer = new HtmlReceiptRendererWidget(&window);
+  if (HtmlReceiptRendererWidget::captureLibrary().isEmpty()) {
+    std::fprintf(stderr, "the capture library is not built in\n");
+    return 1;
+  }
+  const double first = renderMs(html);
+  std::vector<double> warm;
+  for (int i = 0; i < 20; ++i) warm.push_back(renderMs(html));
+
+  // Peer: the same page loaded into a plain web view and grabbed.
+  const QString page = HtmlReceiptRenderer::buildStyledHtml(html, 576);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(u"page.html"_qs));
+  file.open(QIODevice::WriteOnly);
+  file.write(page.toUtf8());
+  file.close();
+  QWebEngineView view;
+  view.setAttribute(Qt::WA_DontShowOnScreen);
+  view.resize(576, 2100);
+  view.show();
+  std::vector<double> grabs;
+  for (int i = 0; i < 10; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.load(QUrl::fromLocalFile(file.fileName()));
+    if (!loaded.wait(20000)) std::fprintf(stderr, "the peer page did not load\n");
+    const QPixmap shot = view.grab();
+    grabs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    if (shot.isNull()) std::fprintf(stderr, "the peer grab is empty\n");
+  }
+
+  // Peer: QTextDocument painting the same HTML.
+  std::vector<double> documents;
+  for (int i = 0; i < 20; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument doc;
+    doc.setHtml(page);
+    doc.setTextWidth(576);
+    QImage image(576, static_cast<int>(doc.size().height()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    doc.drawContents(&painter);
+    painter.end();
+    documents.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
+
+  const double before = residentMb();
+  for (int i = 0; i < kRenders; ++i) renderMs(html);
+  const double after = residentMb();
+
+  std::printf("first render %.0f ms (target < 3000); warm median %.0f ms (target < 500)\n", first,
+              median(warm));
+  std::printf("peers: web view load + grab() median %.0f ms; QTextDocument paint median %.1f ms\n",
+              median(grabs), median(documents));
+  std::printf(
+      "memory (program + browser processes): %.0f MB before, %.0f MB after 100 renders, "
+      "growth %.1f MB (target < 30)\n",
+      before, after, after - before);
+  delete renderer;
+  return 0;
+}

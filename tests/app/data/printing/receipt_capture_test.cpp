@@ -1,0 +1,183 @@
+// One render attempt over a fake browser: what the page is told, which channel messages count,
+// the white-image repeat and the time limits.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <functional>
+#include <vector>
+
+#include "app/data/printing/receipt_capture.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class FakeBrowser : public ReceiptCaptureBrowser {
+ public:
+  bool isReady() const override { return ready; }
+  bool isAttached() const override { return true; }
+  void setViewSize(int width, int height) override { sizes.emplace_back(width, height); }
+  bool load(const QUrl& url) override {
+    loaded.push_back(url);
+    return true;
+  }
+  void evaluate(const QString&, std::function<void(QString)> done) override {
+    if (heightAnswer) done(*heightAnswer);
+  }
+  void execute(const QString& script) override {
+    scripts.push_back(script);
+    if (onCapture) onCapture(script);
+  }
+  void afterNextFrame(std::function<void()> then) override { then(); }
+
+  bool ready = true;
+  std::optional<QString> heightAnswer = u"\"950\""_s;
+  std::function<void(const QString&)> onCapture;
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<QUrl> loaded;
+  std::vector<QString> scripts;
+};
+
+QString pngUrl(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return u"data:image/png;base64,"_s + QString::fromLatin1(bytes.toBase64());
+}
+
+QImage drawn(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  image.setPixelColor(5, 100, Qt::black);
+  return image;
+}
+
+struct Rig {
+  FakeBrowser browser;
+  ReceiptCapture capture{
+      &browser, u"/*library*/"_s,
+      ReceiptCaptureTimings{
+          .settleMs = 1, .safetyMs = 50, .heightMs = 50, .attemptMs = 1500, .whiteRepeatMs = 10}};
+  std::shared_ptr<zelmora_test::TaskOutcome<std::optional<QImage>>> run(int width = 576) {
+    auto outcome = zelmora_test::start(capture.renderHtml(u"<p>page</p>"_s, width));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !browser.loaded.empty() || outcome->done; }, 2000));
+    return outcome;
+  }
+  void post(const QString& text) { capture.onChannelMessage(capture.token() + u'|' + text); }
+};
+
+TEST(ReceiptCaptureAttempt, LoadsPrivatePageMeasuresAndCaptures) {
+  Rig rig;
+  auto outcome = rig.run(384);
+  ASSERT_EQ(rig.browser.loaded.size(), 1u);
+  const QString path = rig.browser.loaded[0].toLocalFile();
+  EXPECT_EQ(QFileInfo(path).fileName(), u"pos_receipt_render.html"_s);
+  EXPECT_NE(QFileInfo(path).absolutePath(), QDir::tempPath());  // a folder of its own
+  EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() &
+                (QFile::ReadOther | QFile::WriteOther),
+            0);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "<p>page</p>");
+
+  rig.capture.onPageFinished();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.browser.scripts.empty(); }, 2000));
+  EXPECT_EQ(rig.browser.sizes.front(), std::make_pair(384, 800));
+  EXPECT_EQ(rig.browser.sizes.back(), std::make_pair(384, 950));  // the quoted height
+  EXPECT_TRUE(rig.browser.scripts[0].contains(u"var token = '"_s + rig.capture.token() + u'\''));
+  EXPECT_TRUE(rig.browser.scripts[0].contains(u"var width = 384;"_s));
+  EXPECT_TRUE(rig.browser.scripts[0].contains(u"/*library*/"_s));
+
+  rig.capture.onChannelMessage(u"CONSOLE_LOG: OK"_s);
+  rig.post(u"{}"_s);
+  rig.post(u"[object Promise]"_s);
+  EXPECT_FALSE(outcome->done);
+  rig.post(pngUrl(drawn(384, 800)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 2000));
+  ASSERT_TRUE(outcome->get().has_value());
+  EXPECT_EQ(outcome->get()->size(), QSize(384, 133));
+  EXPECT_FALSE(rig.capture.busy());
+}
+
+TEST(ReceiptCaptureAttempt, StaleTokenIsIgnoredAndEachAttemptHasItsOwn) {
+  Rig rig;
+  auto first = rig.run();
+  const QString earlier = rig.capture.token();
+  rig.post(u"ERROR: boom"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 2000));
+  EXPECT_FALSE(first->get().has_value());
+
+  rig.browser.loaded.clear();
+  auto second = rig.run();
+  EXPECT_NE(rig.capture.token(), earlier);
+  // A late image of the earlier page, and one without any token.
+  rig.capture.onChannelMessage(earlier + u'|' + pngUrl(drawn(576, 800)));
+  rig.capture.onChannelMessage(pngUrl(drawn(576, 800)));
+  rig.capture.onChannelMessage(u"\""_s + earlier + u"|ERROR: late\""_s);
+  EXPECT_FALSE(second->done);
+  // A JSON-quoted message of its own counts.
+  rig.capture.onChannelMessage(u"\""_s + rig.capture.token() + u'|' + pngUrl(drawn(576, 300)) +
+                               u'"');
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second->done; }, 2000));
+  ASSERT_TRUE(second->get().has_value());
+  EXPECT_EQ(second->get()->height(), 133);
+}
+
+TEST(ReceiptCaptureAttempt, WhiteCaptureIsRepeatedWithinTheAttempt) {
+  Rig rig;
+  int captures = 0;
+  QImage white(576, 800, QImage::Format_ARGB32);
+  white.fill(Qt::white);
+  rig.browser.onCapture = [&](const QString&) {
+    ++captures;
+    QTimer::singleShot(
+        0, [&rig, &captures, white] { rig.post(pngUrl(captures < 3 ? white : drawn(576, 800))); });
+  };
+  rig.browser.heightAnswer.reset();  // the height script never answers: its limit goes on
+  auto outcome = rig.run();
+  // No page-finished: the safety timer starts the capture.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 3000));
+  EXPECT_EQ(captures, 3);
+  ASSERT_TRUE(outcome->get().has_value());
+  EXPECT_EQ(rig.browser.sizes.back(), std::make_pair(576, 800));
+}
+
+TEST(ReceiptCaptureAttempt, FailuresEndWithNone) {
+  {
+    // A message without an image ends the attempt at once; a later one changes nothing.
+    Rig rig;
+    auto outcome = rig.run();
+    rig.post(u"ERROR: h2cCanvas returned null or empty toDataURL"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 2000));
+    EXPECT_FALSE(outcome->get().has_value());
+  }
+  {
+    // Bytes that are no image.
+    Rig rig;
+    auto outcome = rig.run();
+    rig.post(u"data:image/png;base64,bm90IGFuIGltYWdl"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 2000));
+    EXPECT_FALSE(outcome->get().has_value());
+  }
+  {
+    // A view that could not be made: nothing loads, and the attempt's limit ends it.
+    Rig rig;
+    rig.browser.ready = false;
+    auto outcome = zelmora_test::start(rig.capture.renderHtml(u"x"_s, 576));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 4000));
+    EXPECT_FALSE(outcome->get().has_value());
+    EXPECT_TRUE(rig.browser.loaded.empty());
+    EXPECT_TRUE(rig.browser.scripts.empty());
+  }
+}
+
+}  // namespace
+}  // namespace zelmora

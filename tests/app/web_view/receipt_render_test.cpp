@@ -1,0 +1,241 @@
+// Receipts drawn by the real browser off screen: the sample café's customer receipt at both
+// print widths, through a station session to a test printer on 127.0.0.1, and the preview.
+// The images land under bin/receipt_render/ for reviewers.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QRawFont>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include "app/data/app_config/app_config.h"
+#include "app/data/datasources/local/shared_preferences.h"
+#include "app/data/printing/html_receipt_renderer.h"
+#include "app/data/printing/printer_customer_util.h"
+#include "app/data/printing/station_printer.h"
+#include "app/data/printing/station_session.h"
+#include "app/presentation/widgets/receipt_renderer/html_receipt_renderer_widget.h"
+#include "tests/support/cafe_receipt.h"
+#include "tests/support/escpos_printout.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+using zelmora_test::FakePrinter;
+using zelmora_test::runTask;
+
+// The template's logo and QR hosts are not looked up: the browser's own resolver would ask a
+// public name server. Loopback still resolves, for the web-page host's tests in this process.
+[[maybe_unused]] const bool kLoopbackOnly = [] {
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  flags += " --host-resolver-rules=\"MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost\"";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  return true;
+}();
+
+const QString kOut = u"" ZELMORA_BIN_DIR "/receipt_render"_s;
+
+QString cafeReceipt(QStringList* names = nullptr) {
+  return zelmora_test::cafeReceiptHtml(u"" ZELMORA_SOURCE_DIR ""_s, names);
+}
+
+class ReceiptRenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QDir().mkpath(kOut);
+    window_ = new QWidget;
+    window_->resize(1280, 800);
+    renderer_ = new HtmlReceiptRendererWidget(window_);
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+    renderer_ = nullptr;
+  }
+  static QWidget* window_;
+  static HtmlReceiptRendererWidget* renderer_;
+};
+QWidget* ReceiptRenderTest::window_ = nullptr;
+HtmlReceiptRendererWidget* ReceiptRenderTest::renderer_ = nullptr;
+
+TEST_F(ReceiptRenderTest, CafeReceiptAtBothWidthsIsTrimmedAndCoversVietnamese) {
+  ASSERT_FALSE(HtmlReceiptRendererWidget::captureLibrary().isEmpty())
+      << "the capture library is not built in: run scripts/setup, then configure again";
+  QStringList names;
+  const QString html = cafeReceipt(&names);
+  ASSERT_FALSE(html.isEmpty());
+  for (const int width : {576, 384}) {
+    const auto image = runTask(
+        HtmlReceiptRenderer::renderHtmlToImage(
+            html, width == 384 ? printer_bridge::PaperSize::mm58 : printer_bridge::PaperSize::mm80,
+            width),
+        60000);
+    ASSERT_TRUE(image.has_value()) << width;
+    EXPECT_EQ(image->width(), width);
+    EXPECT_GT(image->height(), 40 * 20) << "forty lines";
+    EXPECT_TRUE(HtmlReceiptRenderer::hasNonWhitePixels(*image));
+    // Trimmed: the last 32 rows below the content are paper, the row above them is not all.
+    EXPECT_EQ(HtmlReceiptRenderer::trimBottomWhiteSpace(*image).height(), image->height());
+    image->save(kOut + u"/cafe_receipt_"_s + QString::number(width) + u".png"_s);
+  }
+  // Every letter of the menu's names has a glyph in a font the page resolves to.
+  const QStringList families = HtmlReceiptRendererWidget::pageFontFamilies();
+  QString missing;
+  for (const QString& name : names) {
+    for (const QChar c : name) {
+      if (!c.isLetter()) continue;
+      bool covered = false;
+      for (const QString& family : families) {
+        QFont font(family);
+        if (QRawFont::fromFont(font).supportsCharacter(c)) {
+          covered = true;
+          break;
+        }
+      }
+      if (!covered && !missing.contains(c)) missing += c;
+    }
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.toStdString() << " in "
+                                 << families.join(u", "_s).toStdString();
+}
+
+POSPrinterDevice billStation(quint16 port, DevicePaperSize paper) {
+  POSPrinterDevice s;
+  s.id = u"st-bill"_s;
+  s.name = u"Bill"_s;
+  s.type = ConnectionType::tcp;
+  s.ip = u"127.0.0.1"_s;
+  s.port = port;
+  s.paperSize = paper;
+  s.deviceType = POSDeviceType::thermal;
+  return s;
+}
+
+QByteArray printWith(DevicePaperSize paper, const StationPrinter::SessionBody& body) {
+  FakePrinter printer;
+  printer.answerStatus(1, QByteArray::fromHex("16"));
+  printer.answerStatus(4, QByteArray::fromHex("12"));
+  StationPrinterDeps deps;
+  deps.random = [] { return 0.0; };
+  deps.log = [](LogLevel, const QString&) {};
+  deps.networkTimeout = 5000ms;
+  StationPrinter station(billStation(printer.port(), paper), std::move(deps));
+  runTask(station.print(body), 90000);
+  return printer.receivedOn(0);
+}
+
+TEST_F(ReceiptRenderTest, PrintedThroughAStationAsImageBands) {
+  const QString html = cafeReceipt();
+  bool printed = false;
+  const QByteArray bytes =
+      printWith(DevicePaperSize::mm80, [&](StationSession& s) -> QCoro::Task<> {
+        printed = co_await PrinterCustomerUtil::printCustomerByImg(s, true, html, {}, {});
+      });
+  ASSERT_TRUE(printed);
+  const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
+  ASSERT_EQ(out.images.size(), 1u);
+  EXPECT_EQ(out.images[0].width(), 576);
+  EXPECT_GT(out.images[0].height(), 800);
+  EXPECT_TRUE(bytes.contains(QByteArray::fromHex("1b420209")));  // the beep
+  EXPECT_TRUE(bytes.contains(QByteArray(5, '\n') + QByteArray::fromHex("1d5630")));
+  EXPECT_EQ(out.cuts, 1);
+  out.images[0].save(kOut + u"/cafe_receipt_printed_576.png"_s);
+
+  // A card receipt on 58 mm paper, the customer's copy.
+  bool card = false;
+  const QByteArray cardBytes =
+      printWith(DevicePaperSize::mm58, [&](StationSession& s) -> QCoro::Task<> {
+        card = co_await PrinterCustomerUtil::printTransactionByImg(
+            s, u"<p style=\"text-align:center\">VISA **** 4242</p><p>Tổng cộng: 120.000 đ</p>"_s,
+            {}, {}, false);
+      });
+  ASSERT_TRUE(card);
+  const zelmora_test::EscPosPrintout cardOut = zelmora_test::readEscPos(cardBytes);
+  ASSERT_EQ(cardOut.images.size(), 1u);
+  EXPECT_EQ(cardOut.images[0].width(), 384);
+  EXPECT_EQ(cardOut.textLines().value(cardOut.textLines().size() - 1).trimmed(),
+            u"CUSTOMER COPY"_s);
+  EXPECT_FALSE(cardBytes.contains(QByteArray::fromHex("1b420209")));
+}
+
+TEST_F(ReceiptRenderTest, NoViewSendsOnlyTheStyleCommands) {
+  // The browser gone: every attempt misses and nothing but the styles reaches the paper.
+  HtmlReceiptRenderer::unregisterView(&renderer_->capture());
+  bool printed = true;
+  const QByteArray bytes =
+      printWith(DevicePaperSize::mm80, [&](StationSession& s) -> QCoro::Task<> {
+        printed = co_await PrinterCustomerUtil::printCustomerByImg(s, true, u"<p>x</p>"_s, {}, {});
+      });
+  HtmlReceiptRenderer::registerView(&renderer_->capture());
+  EXPECT_FALSE(printed);
+  const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
+  EXPECT_TRUE(out.images.empty());
+  EXPECT_EQ(out.cuts, 0);
+  EXPECT_FALSE(bytes.contains(QByteArray::fromHex("1b420209")));
+}
+
+// With the preview switch on, the page shows centred over a dimmed window until dismissed.
+TEST_F(ReceiptRenderTest, PreviewOverlayShowsUntilDismissed) {
+  QTemporaryDir prefsDir;
+  auto prefs = SharedPreferences::empty(prefsDir.filePath(u"prefs.json"_s));
+  Config::Options options;
+  EnvModel env;
+  env.debugVisibleReceipt = true;
+  options.env = env;
+  runTask(Config::ensureInitialized(
+      [&]() -> QCoro::Task<SharedPreferences*> { co_return prefs.get(); }, options));
+  ASSERT_TRUE(HtmlReceiptRenderer::isPreviewVisible());
+  window_->show();
+  // The preview's browser is made when the switch is on at start.
+  auto* renderer = new HtmlReceiptRendererWidget(window_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->preview() != nullptr; }, 5000));
+  const QString html = cafeReceipt();
+
+  const auto rendered = runTask(
+      HtmlReceiptRenderer::renderHtmlToImage(html, printer_bridge::PaperSize::mm80, 576), 60000);
+  ASSERT_TRUE(rendered.has_value());
+  QWidget* backdrop = renderer->preview();
+  EXPECT_EQ(backdrop->objectName(), u"receiptPreviewBackdrop"_s);
+  ASSERT_TRUE(renderer->isPreviewShown());
+  EXPECT_EQ(backdrop->geometry(), window_->rect());
+  auto* box = backdrop->findChild<QWidget*>(u"receiptPreviewBox"_s);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->width(), 576);
+  EXPECT_EQ(box->x(), (1280 - 576) / 2);
+  EXPECT_EQ(box->height(), 680);  // 85 % of the window's height at most
+  auto* glyph = backdrop->findChild<QWidget*>(u"receiptPreviewClose"_s);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_GT(glyph->geometry().right(), box->geometry().right());
+  EXPECT_TRUE(backdrop->hasFocus());
+  window_->grab().save(kOut + u"/receipt_preview_1280x800.png"_s);
+
+  // A tap on the backdrop puts it aside, and it stays aside until the next render.
+  QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_FALSE(renderer->isPreviewShown());
+  EXPECT_FALSE(backdrop->geometry().intersects(window_->rect()));
+  QTest::qWait(0);
+  EXPECT_FALSE(renderer->isPreviewShown());
+  auto next = zelmora_test::start(HtmlReceiptRenderer::renderHtmlToImage(
+      u"<p>next</p>"_s, printer_bridge::PaperSize::mm80, 576));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->isPreviewShown(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return next->done; }, 60000));
+  ASSERT_TRUE(next->get().has_value());
+  // Escape puts it aside too.
+  QTest::keyClick(backdrop, Qt::Key_Escape);
+  EXPECT_FALSE(renderer->isPreviewShown());
+
+  delete renderer;
+  HtmlReceiptRenderer::registerView(&renderer_->capture());
+  window_->hide();
+  Config::reset();
+}
+
+}  // namespace
+}  // namespace zelmora
