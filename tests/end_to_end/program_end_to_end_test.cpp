@@ -53,12 +53,15 @@
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -313,7 +316,7 @@ Json managerGet(const char* shopId, const QString& path) {
   const QByteArray token = managerToken(shopId);
   if (token.isEmpty()) return nullptr;
   const Json answer = callShop("GET", path, nullptr, token);
-  return answer.is_object() ? answer["data"] : Json();
+  return answer.is_object() ? answer.value("data", Json()) : Json();
 }
 
 // The shop's open shift as the sample shop reports it to a manager signed in there.
@@ -418,15 +421,21 @@ void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& who) {
       << shopOutput();
   tap(chosen->findChild<QWidget*>(QStringLiteral("shopTap")));
 
-  // No shift open there: the starting-cash entry, through the route table.
+  // No shift open there: the starting-cash entry, through the route table; one that an earlier
+  // case opened there goes on.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return program->topRoute() == QStringLiteral("/home") ||
-               program->window().findChild<zelmora::StartNewShiftInputWidget*>();
+               program->window().findChild<zelmora::StartNewShiftInputWidget*>() ||
+               program->window().findChild<zelmora::start_shift::ShiftInfoWidget*>();
       },
       20000))
       << program->topRoute().toStdString() << "\n"
       << shopOutput();
+  if (auto* open = program->window().findChild<zelmora::start_shift::ShiftInfoWidget*>()) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 5000));
+    tap(open->continueButton());
+  }
   if (auto* entry = program->window().findChild<zelmora::StartNewShiftInputWidget*>()) {
     EXPECT_EQ(program->topRoute(), QStringLiteral("/startShift"));
     for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
@@ -744,6 +753,33 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
   EXPECT_EQ(payments.size(), 1u);
 }
 
+// Runs one case of this executable as a program of its own over `home`, against the running
+// case's sample shop; whether it passed.
+bool runInProgramOfItsOwn(const QString& home, const char* testName,
+                          const QList<std::pair<QString, QString>>& variables = {}) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // The step is one test of its own, not a shard of the parent's run.
+  for (const QString& key : env.keys())
+    if (key.startsWith(QStringLiteral("GTEST_"))) env.remove(key);
+  env.insert(QStringLiteral("ZELMORA_E2E_STEP_HOME"), home);
+  for (const auto& [key, value] : variables) env.insert(key, value);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral("--gtest_filter=ProgramEndToEndTest.") + QString::fromLatin1(testName)});
+  const bool finished = child.waitForFinished(120000);
+  if (!finished) child.kill();
+  child.waitForFinished(5000);
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+      << testName << ":\n"
+      << output.toStdString();
+  return output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+}
+
 // A restart is a program of its own: each step runs this executable again over one home, against
 // this case's sample shop. The manager signs in to the dong shop, opens "/setting" at Hardware,
 // Device name, and renames the device; the program ends; the next one shows the new name.
@@ -753,27 +789,9 @@ TEST_F(ProgramEndToEndTest, AManagerRenamesTheDeviceAndFindsTheNameAfterARestart
   ASSERT_TRUE(home.isValid());
   const QString name = QStringLiteral("Quầy bar 2 — tầng trệt");
   const auto runStep = [&](const char* step) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The step is one test of its own, not a shard of the parent's run.
-    for (const QString& key : env.keys())
-      if (key.startsWith(QStringLiteral("GTEST_"))) env.remove(key);
-    env.insert(QStringLiteral("ZELMORA_E2E_STEP_HOME"), home.path());
-    env.insert(QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(step));
-    env.insert(QStringLiteral("ZELMORA_E2E_DEVICE_NAME"), name);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ProgramEndToEndTest.DeviceNameStepOfARestart")});
-    const bool finished = child.waitForFinished(120000);
-    if (!finished) child.kill();
-    child.waitForFinished(5000);
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-        << step << ":\n"
-        << output.toStdString();
-    return output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+    return runInProgramOfItsOwn(home.path(), "DeviceNameStepOfARestart",
+                                {{QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(step)},
+                                 {QStringLiteral("ZELMORA_E2E_DEVICE_NAME"), name}});
   };
   ASSERT_TRUE(runStep("rename"));
   EXPECT_TRUE(runStep("read"));
@@ -816,6 +834,220 @@ TEST_F(ProgramEndToEndTest, DeviceNameStepOfARestart) {
     EXPECT_EQ(field->text(), name);
     EXPECT_EQ(printers->deviceName(), name);
   }
+}
+
+// The sale walk runs in a program of its own: the suite's program already sits in the dollar
+// shop, and the cashier's road to the dong shop starts at the sign-in form.
+TEST_F(ProgramEndToEndTest, ACashierSellsFromTheHomeGridInTheDongShop) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the sale walk";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "SaleWalkStep"));
+}
+
+// What the sample shop wrote so far; a step's parent keeps its shop's.
+std::string shopLog() {
+  auto* shop = ProgramEndToEndTest::shop;
+  return shop ? shop->output().toStdString() : std::string("(the parent's sample shop)");
+}
+
+// A visible widget of that name inside any of the program's windows.
+QWidget* shownWidget(const QString& name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* w : top->findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+// The case above, in the program of its own process.
+TEST_F(ProgramEndToEndTest, SaleWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the sale walk as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  auto& locator = ServiceLocator::instance();
+  auto user = locator.get<UserCubit>();
+  ASSERT_TRUE(user->state().currentShop &&
+              user->state().currentShop->shopId == QStringLiteral("shop-hcm"));
+
+  // The grid of the sale screen shows the shop's catalogue.
+  auto* screen = program->waitFor<HomeScreen>(10000);
+  ASSERT_TRUE(screen);
+  auto* list = screen->findChild<ProductListWidget*>(QStringLiteral("productList"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list->rowOf(QStringLiteral("hcm-p017")).has_value() && list->isVisible(); },
+      20000))
+      << shopLog();
+  for (const char* id : {"hcm-p001", "hcm-p061", "hcm-p065"})
+    EXPECT_TRUE(list->rowOf(QString::fromLatin1(id)).has_value()) << id;
+  EXPECT_FALSE(list->rowOf(QStringLiteral("hcm-p069")).has_value()) << "a hidden item";
+
+  auto cart = locator.get<CartBloc>();
+  const auto lines = [&] { return *cart->activeCart().items; };
+  const auto tapTile = [&](const char* id) {
+    const std::optional<int> row = list->rowOf(QString::fromLatin1(id));
+    ASSERT_TRUE(row) << id;
+    const QModelIndex index = list->model()->index(*row);
+    list->grid()->scrollTo(index);
+    QApplication::processEvents();
+    throttle.clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
+                      list->grid()->visualRect(index).center());
+  };
+
+  // A quickly created item: one tap adds it.
+  tapTile("hcm-p065");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 1; }, 10000));
+  EXPECT_EQ(lines()[0].id, QStringLiteral("hcm-p065"));
+  EXPECT_EQ(lines()[0].quantity, 1);
+
+  // A sized drink opens its detail: size M, 50 % sugar (and less ice, also required) and one
+  // cheese cream.
+  tapTile("hcm-p017");
+  if (HasFatalFailure()) return;
+  QWidget* detail = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (detail = shownWidget(QStringLiteral("productDetailLoaded"))) != nullptr; },
+      10000))
+      << shopLog();
+  EXPECT_EQ(lines().size(), 1u) << "a sized drink is not added by its tap";
+  const auto tapShown = [&](const QString& name) {
+    QWidget* w = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 5000))
+        << name.toStdString();
+    if (!w) return;
+    if (auto* inkwell = w->findChild<InkwellWidget*>()) w = inkwell;
+    throttle.clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    QApplication::processEvents();
+  };
+  tapShown(QStringLiteral("size_hcm-p017-M"));
+  tapShown(QStringLiteral("option_hcm-p017-opt-sugar-50"));
+  tapShown(QStringLiteral("option_hcm-p017-opt-ice-less"));
+  tapShown(QStringLiteral("plus_hcm-p017-grp-topping-hcm-p056"));
+  tapShown(QStringLiteral("productAddButton"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 2; }, 10000)) << shopLog();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("productDetailLoaded")); }, 10000))
+      << "the detail closes once the drink is added";
+  const Product drink = lines()[1];
+  EXPECT_EQ(drink.id, QStringLiteral("hcm-p017"));
+  EXPECT_EQ(ProductExt::crrSize(drink), QStringLiteral("M"));
+  QStringList options;
+  for (const auto& type : drink.productOptionTypes)
+    for (const auto& option : type.productOptions.value_or(std::vector<ProductOption>{}))
+      if (option.isSelected) options << *option.id;
+  EXPECT_EQ(options, (QStringList{QStringLiteral("hcm-p017-opt-sugar-50"),
+                                  QStringLiteral("hcm-p017-opt-ice-less")}));
+  QStringList addOns;
+  for (const auto& group :
+       ProductExt::crrLinkedProductGroups(drink).value_or(std::vector<LinkedProductGroup>{}))
+    for (const auto& item : group.linkedProducts)
+      if (item.quantity > 0) addOns << *item.id + u'x' + QString::number(item.quantity);
+  EXPECT_EQ(addOns, QStringList{QStringLiteral("hcm-p017-grp-topping-hcm-p056x1")});
+
+  // A combo is filled with two different dishes and added.
+  tapTile("hcm-p061");
+  if (HasFatalFailure()) return;
+  tapShown(QStringLiteral("plus_hcm-p061-grp-mains-hcm-p047"));
+  tapShown(QStringLiteral("plus_hcm-p061-grp-mains-hcm-p048"));
+  tapShown(QStringLiteral("productAddButton"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 3; }, 10000)) << shopLog();
+  EXPECT_EQ(lines()[2].id, QStringLiteral("hcm-p061"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("productDetailLoaded")); }, 10000));
+
+  // Dine-in: the first tap asks for the table, T1 takes 2 guests, the next tap places.
+  ASSERT_EQ(cart->activeCart().type, CartType::dineIn);
+  auto* panel = dynamic_cast<CartInfoWidget*>(screen->rightPanel());
+  ASSERT_TRUE(panel);
+  QWidget* place = panel->footer()->panel()->mainButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return place->isEnabled(); }, 10000));
+  tap(throttle, place);
+  // The floor plan holds its tables in a scene: each tile is a window of its own there.
+  QWidget* table = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->objectName() == QStringLiteral("table_hcm-t1") && top->isVisible()) table = top;
+        return table != nullptr;
+      },
+      10000))
+      << "the table picker";
+  auto* card = table->findChild<QWidget*>(QStringLiteral("tableCard"));
+  ASSERT_TRUE(card);
+  tap(throttle, card);
+  QLineEdit* pax = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (pax = qobject_cast<QLineEdit*>(shownWidget(QStringLiteral("paxField")))); },
+      10000))
+      << "the guest editor";
+  EXPECT_EQ(pax->text(), QStringLiteral("4")) << "prefilled with the table's seats";
+  QWidget* editor = shownWidget(QStringLiteral("editOrderMemberWidget"));
+  ASSERT_TRUE(editor);
+  for (const char* key : {"key_remove", "key_2"})
+    tap(throttle, editor->findChild<QWidget*>(QString::fromLatin1(key)));
+  EXPECT_EQ(pax->text(), QStringLiteral("2"));
+  tapShown(QStringLiteral("confirmButton"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().numOfPeople == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paxField")); }, 10000));
+  EXPECT_EQ(cart->crrTable()->id, QStringLiteral("hcm-t1"));
+  tap(throttle, place);
+
+  auto* toasts = ToastHost::of(panel);
+  ASSERT_TRUE(toasts);
+  bool toasted = false;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* toast : toasts->toasts())
+          toasted = toasted || toast->messageLabel()->fullText() == kitText("common.orderSuccess");
+        return toasted && cart->activeCart().items->empty();
+      },
+      20000))
+      << shopLog();
+  EXPECT_TRUE(program->waitForRoute(RouteName::home, 1000)) << "dine-in is paid later";
+  // The kitchen tickets are asked of the printer holder.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] {
+        return ProgramInProcess::logText().contains(QStringLiteral("PrintKitchenReceiptEvent"));
+      },
+      5000));
+
+  // The shop holds it, as the manager sees it.
+  Json order;
+  for (int n = 1; n <= 20 && !order.is_object(); ++n) {
+    const Json found =
+        managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/order-%1").arg(n));
+    if (found.is_object() && found.value("tableId", Json()) == "hcm-t1") order = found;
+  }
+  ASSERT_TRUE(order.is_object()) << shopLog();
+  EXPECT_EQ(order["pax"], 2) << order.dump();
+  EXPECT_EQ(order["tableName"], "T1");
+  ASSERT_EQ(order["orderItems"].size(), 3u) << order.dump();
+  EXPECT_EQ(order["toGo"], false);
+  // Each line: its product, size, chosen options and linked items with their quantities.
+  const auto described = [](const Json& line) {
+    const auto field = [](const Json& of, const char* key) { return of.value(key, Json()); };
+    std::string text = field(line, "productId").dump() + " " + field(line, "productSizeId").dump();
+    text += " |";
+    for (const Json& type : field(line, "optionTypes"))
+      for (const Json& option : field(type, "options")) text += " " + field(option, "id").dump();
+    text += " |";
+    for (const Json& group : field(line, "linkedProductGroups"))
+      for (const Json& item : field(group, "linkedProducts"))
+        text += " " + field(item, "linkedProductId").dump() + "x" + field(item, "qty").dump();
+    return text;
+  };
+  const std::string expected[] = {
+      R"("hcm-p065" null | |)",
+      R"("hcm-p017" "hcm-p017-M" | "hcm-p017-opt-sugar-50" "hcm-p017-opt-ice-less" | "hcm-p056"x1)",
+      R"("hcm-p061" null | | "hcm-p047"x1 "hcm-p048"x1)"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(described(order["orderItems"][i]), expected[i]);
 }
 
 }  // namespace
