@@ -1,5 +1,7 @@
 #include "app/common/di/components_module.h"
 
+#include <QtCore/QDir>
+
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
@@ -11,6 +13,7 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/remote/firebase_remote_config.h"
 #include "app/data/printer_proxy/proxy_print_server.h"
+#include "app/data/printer_proxy/relay_shop_keys.h"
 
 namespace zelmora {
 
@@ -49,6 +52,8 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
     deps.readSharedIds = [data] { return data->getProxyPrintSharedPrinterIds(); };
     return std::make_shared<ProxyPrintServer>(std::move(deps));
   });
+  locator.registerSingleton<RelayShopKeys>(std::make_shared<RelayShopKeys>(
+      QDir(storage_.preferences().folder).filePath(QString::fromLatin1(RelayShopKeys::kFileName))));
   locator.registerLazySingleton<FirebaseRemoteConfigInteractor>(
       [] { return std::make_shared<FirebaseRemoteConfigWindowsImpl>(); });
   locator.registerSingleton<FirebaseService>(std::make_shared<FirebaseServiceWindowsImpl>());

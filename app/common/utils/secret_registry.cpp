@@ -13,7 +13,7 @@ namespace {
 struct Registry {
   std::mutex mutex;
   // Per slot, the shapes to look for, longest first.
-  std::array<std::vector<QString>, 2> shapes;
+  std::array<std::vector<QString>, 3> shapes;
 };
 
 Registry& registry() {

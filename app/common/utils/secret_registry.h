@@ -4,7 +4,7 @@
 // whatever shape a server echoes them back: raw, percent-encoded, JSON-escaped or base64.
 // The token store updates it whenever it saves or clears a token; a replaced or forgotten value
 // (and every shape made from it) is overwritten and dropped at once, so nothing here outlives
-// the store's own copy.
+// the store's own copy. The print relay's shop key in use is held here too.
 
 #include <QtCore/QString>
 #include <optional>
@@ -13,7 +13,7 @@ namespace zelmora {
 
 class SecretRegistry {
  public:
-  enum class Slot { accessToken, refreshToken };
+  enum class Slot { accessToken, refreshToken, relayShopKey };
 
   // Shorter values are not remembered: masking them would cut ordinary words out of the log.
   static constexpr qsizetype kMinLength = 8;

@@ -3,6 +3,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
@@ -28,11 +29,13 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   auto products = l.tryGet<ProductBloc>();
   auto printers = l.tryGet<PrinterDeviceBloc>();
   auto terminals = l.tryGet<PaymentTerminalCubit>();
+  auto relayKeys = l.tryGet<RelayShopKeys>();
   if (setting) {
     s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }
-  if (table || cart || products) {
-    s.loadShopCatalogue = [table, cart, products](const QString& shopId) {
+  if (table || cart || products || relayKeys) {
+    s.loadShopCatalogue = [table, cart, products, relayKeys](const QString& shopId) {
+      if (relayKeys) relayKeys->useShop(shopId);  // the print relay signs with this shop's key
       if (table) unawaited(table->getTableGroups(shopId));
       if (products) products->add(InitProductEvent{shopId});
       if (cart) cart->add(InitCartEvent{});

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+
+#include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/data/printing/station_session.h"
 #include "printer_bridge/src/commands/tsc/tsc_data_formatter.h"
 #include "printer_bridge/src/connectors/proxy_connector.h"
@@ -109,6 +112,43 @@ TEST_F(RelayLoopbackTest, ALabelJobArrivesAsLabelCommandsOnly) {
   EXPECT_TRUE(job.startsWith("INITIALPRINTER")) << job.left(40).toStdString();
   EXPECT_FALSE(job.contains("\x1b\x40")) << "no ESC/POS byte reaches a label printer";
   EXPECT_TRUE(job.contains("Tra sua"));
+}
+
+// The sharing station's key, entered on the other station, signs its relayed print; a station
+// holding another key is refused and nothing reaches the printer.
+TEST_F(RelayLoopbackTest, ARelayedPrintNeedsTheSharingStationsKey) {
+  const QString shop = qs("s1");
+  QTemporaryDir sharingDir, otherDir;
+  auto sharing = std::make_shared<RelayShopKeys>(sharingDir.filePath(RelayShopKeys::kFileName));
+  auto other = std::make_shared<RelayShopKeys>(otherDir.filePath(RelayShopKeys::kFileName));
+  ASSERT_TRUE(sharing->ensureKey(shop));
+  ASSERT_TRUE(other->enterKey(shop, *sharing->keyText(shop)));
+  rig.shopKey = [sharing, shop] { return sharing->key(shop); };
+  other->useShop(shop);
+
+  printer.answerStatus(1, QByteArray::fromHex("16"));
+  printer.answerStatus(4, QByteArray::fromHex("12"));
+  share(DevicePrinterMode::receipt);
+  auto body = [](StationSession& s) -> QCoro::Task<> {
+    co_await s.text(qs("Table 5"));
+    co_await s.cut();
+  };
+  StationPrinter station = relayed(DevicePrinterMode::receipt);
+  runTask(station.print(body), 20000);
+  EXPECT_EQ(printer.received().count("Table 5"), 1);
+
+  ASSERT_TRUE(other->enterKey(shop, QString(64, u'7')));
+  StationPrinter refused = relayed(DevicePrinterMode::receipt);
+  try {
+    runTask(refused.print(body), 20000);
+    ADD_FAILURE() << "a print under another key was accepted";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("http 401"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(printer.received().count("Table 5"), 1) << "nothing printed under another key";
+  const QString keyText = *sharing->keyText(shop);
+  for (const auto& [level, line] : rig.lines)
+    EXPECT_FALSE(line.contains(keyText)) << line.toStdString();
 }
 
 }  // namespace

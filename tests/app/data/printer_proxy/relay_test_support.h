@@ -97,6 +97,7 @@ inline RawReply call(quint16 port, const RelayCall& request) {
 struct RelayRig {
   std::vector<POSPrinterDevice> stations;
   QStringList shared;
+  std::function<std::optional<QByteArray>()> shopKey = [] { return std::optional(kShopKey); };
   std::vector<std::pair<LogLevel, QString>> lines;
   std::unique_ptr<ProxyPrintServer> server;
 
@@ -109,7 +110,7 @@ struct RelayRig {
     deps.readEnabled = [] { return true; };
     deps.readAddress = [] { return std::optional<QString>(QStringLiteral("127.0.0.1")); };
     deps.readSharedIds = [this] { return shared; };
-    deps.shopKey = [] { return std::optional<QByteArray>(kShopKey); };
+    deps.shopKey = shopKey;
     deps.port = port;
     deps.writer = std::move(writer);
     deps.log = [this](LogLevel level, const QString& line) { lines.emplace_back(level, line); };

@@ -3,10 +3,13 @@
 // stack (HTTP rig and a private mosquitto, both on 127.0.0.1).
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "app/common/di/service_locator.h"
 #include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/common/utils/secret_registry.h"
+#include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/session_adapters.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -14,6 +17,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "named_pages.h"
+#include "printer_bridge/src/utils/relay_signature.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
 #include "tests/app/presentation/features/session_rig.h"
 #include "tests/support/mqtt_peers.h"
@@ -181,3 +185,29 @@ TEST_F(SaleReactionsTest, LeavingHomeEndsTheOrderEditAndSignOutEmptiesTheCart) {
 
 }  // namespace
 }  // namespace zelmora::order_test
+
+namespace zelmora {
+namespace {
+
+// Start-up, sign-in and a shop switch all load the shop through this hook: the print relay
+// signs with that shop's key from then on.
+TEST(RelayKeyReactionsTest, LoadingAShopHandsItsKeyToThePrintRelay) {
+  QTemporaryDir dir;
+  auto keys = std::make_shared<RelayShopKeys>(dir.filePath(RelayShopKeys::kFileName));
+  const QByteArray first = *keys->ensureKey(QStringLiteral("s1"));
+  const QByteArray second = *keys->ensureKey(QStringLiteral("s2"));
+  ServiceLocator locator;
+  locator.registerSingleton<RelayShopKeys>(keys);
+  const SessionReactions reactions = sessionReactionsFrom(locator);
+  ASSERT_TRUE(reactions.loadShopCatalogue);
+
+  reactions.loadShopCatalogue(QStringLiteral("s1"));
+  EXPECT_EQ(printer_bridge::relay_signature::currentShopKey(), first);
+  reactions.loadShopCatalogue(QStringLiteral("s2"));
+  EXPECT_EQ(printer_bridge::relay_signature::currentShopKey(), second);
+  printer_bridge::relay_signature::setShopKeyProvider({});
+  SecretRegistry::set(SecretRegistry::Slot::relayShopKey, std::nullopt);
+}
+
+}  // namespace
+}  // namespace zelmora
