@@ -1,0 +1,347 @@
+#include "app/data/printing/station_order_printing.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "app/data/printing/kitchen_print_targets.h"
+#include "app/data/printing/printer_customer_util.h"
+#include "app/data/printing/printer_exceptions.h"
+#include "app/data/printing/printer_kitchen_util.h"
+#include "app/data/printing/station_session.h"
+#include "app/data/repositories/receipt_repository.h"
+
+namespace zelmora {
+
+namespace {
+
+template <class E>
+QString wireName(E value) {
+  return QString::fromStdString(zelmora::toJson(value));
+}
+
+QByteArray toBytes(const std::vector<int>& values) {
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(values.size()));
+  for (const int v : values) bytes.append(static_cast<char>(v));
+  return bytes;
+}
+
+bool holdsImage(const BaseResponse<CustomerReceiptImageRes>& response) {
+  if (!response.isSuccess || !response.data) return false;
+  const CustomerReceiptImageRes& r = *response.data;
+  return !r.html.value_or(QString()).isEmpty() || !r.size58.empty() || !r.size80.empty();
+}
+
+OrderPrint withLines(const OrderPrint& order, std::vector<OrderItemPrint> lines) {
+  OrderPrint narrowed = order;
+  narrowed.orderItems = std::move(lines);
+  return narrowed;
+}
+
+bool kitchenDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                const OrderPrint& order) {
+  switch (actionType) {
+    case PrintActionTypeEnum::pay:
+    case PrintActionTypeEnum::split_payment:
+      return canPrintKitchenReceiptWhenPay(station);
+    case PrintActionTypeEnum::place_order:
+      return canPrintKitchenReceiptWhenPlaceOrder(station);
+    case PrintActionTypeEnum::confirm:
+      return order.status == OrderStatusEnum::completed ||
+             canPrintKitchenReceiptWhenPlaceOrder(station);
+    case PrintActionTypeEnum::other:
+      break;
+  }
+  return true;
+}
+
+const QString kFallbackWarning = QStringLiteral(
+    "[printOrderKitchen] Thermal image render/print failed; falling back to direct ESC/POS print");
+
+// One kitchen call: its inputs and what it measured over every copy and target.
+struct KitchenRun {
+  const POSPrinterDevice& station;
+  const OrderPrint& order;         // after the category fill-in
+  const OrderPrint& stationOrder;  // narrowed to the station's lines
+  const QString& deviceName;
+  const StationOrderPrintingDeps& deps;
+  ReceiptImageRenderer& renderer;
+  std::function<void(const QString&)> warn;
+
+  qint64 renderMs = 0;
+  qint64 printMs = 0;
+  bool fallbackUsed = false;
+
+  const PosPrinterSetting& setting() const { return station.setting; }
+
+  KitchenReceiptOptions directOptions(OrderPrint ticketOrder, bool cutPerItem,
+                                      bool separateItems) const {
+    KitchenReceiptOptions o;
+    o.applyAllCategories = setting().applyAllCategories;
+    o.beepAlert = setting().beepAlert;
+    o.categoryIds = setting().categoryIds;
+    o.cutPerItem = cutPerItem;
+    o.printerName = station.name.value_or(QString());
+    o.isBigText = setting().fontWeight == DeviceFontWeight::medium;
+    o.order = std::move(ticketOrder);
+    o.deviceName = deviceName;
+    o.allowPrintOrderStation = setting().allowPrintOrderStation;
+    o.printPaxCount = setting().printPaxCount;
+    o.productIds = setting().productIds;
+    o.separateItems = separateItems;
+    o.showPrice = setting().showPrice;
+    o.splitComboItem = setting().splitComboItem;
+    o.deviceType = station.deviceType;
+    return o;
+  }
+
+  KitchenReceiptRequest request(bool cutPerItem, std::optional<Json> orderItems) const {
+    KitchenReceiptRequest r;
+    r.orderId = order.id.value_or(QString());
+    r.applyAllCategories = setting().applyAllCategories;
+    r.categoryIds = setting().categoryIds;
+    r.employeeName = deps.userName;
+    r.stationName = station.name.value_or(QString());
+    r.allowPrintOrderStation = setting().allowPrintOrderStation;
+    r.printPaxCount = setting().printPaxCount;
+    r.productIds = setting().productIds;
+    r.separateItems = setting().separateItems;
+    r.showPrice = setting().showPrice;
+    r.fontWeight = wireName(setting().fontWeight);
+    r.cutPerItem = cutPerItem;
+    r.splitComboItem = setting().splitComboItem;
+    r.orderItems = std::move(orderItems);
+    PreparedKitchenPrint prepared;
+    prepared.orderPrint = stationOrder;
+    prepared.employeeName = deps.userName;
+    r.prepared = std::move(prepared);
+    return r;
+  }
+
+  QCoro::Task<> direct(StationSession& session, KitchenReceiptOptions options) {
+    QElapsedTimer clock;
+    clock.start();
+    const PrinterKitchenUtil composer(deps.userName, deps.shopPricesIncludeTax);
+    co_await composer.printKitchenReceipt(session, std::move(options));
+    printMs += clock.elapsed();
+  }
+
+  // Renders and prints one image; false when no image was produced, so nothing went out.
+  QCoro::Task<bool> image(StationSession& session, KitchenReceiptRequest request) {
+    if (!deps.receipts) co_return false;
+    QElapsedTimer clock;
+    clock.start();
+    const BaseResponse<CustomerReceiptImageRes> response =
+        co_await deps.receipts->getKitchenReceipt(std::move(request));
+    renderMs += clock.elapsed();
+    if (!holdsImage(response)) co_return false;
+    clock.restart();
+    const CustomerReceiptImageRes& r = *response.data;
+    const bool printed = co_await PrinterCustomerUtil::printCustomerByImg(
+        session, setting().beepAlert, r.html, toBytes(r.size58), toBytes(r.size80), renderer);
+    printMs += clock.elapsed();
+    co_return printed;
+  }
+
+  QCoro::Task<> copy(StationSession& session) {
+    if (station.deviceType != POSDeviceType::thermal) {
+      co_await direct(session,
+                      directOptions(order, setting().cutPerItem, setting().separateItems));
+      co_return;
+    }
+    const bool perItem = (setting().cutPerItem || setting().splitComboItem) &&
+                         !stationOrder.orderItems.empty();
+    if (perItem) {
+      const std::vector<KitchenPrintTarget> targets =
+          buildKitchenPrintTargets(stationOrder.orderItems, setting().separateItems,
+                                   setting().splitComboItem, deps.shopPricesIncludeTax);
+      for (const KitchenPrintTarget& target : targets) {
+        Json rows = Json::array();
+        for (const Json& row : target.payloadRows) rows.push_back(row);
+        if (co_await image(session, request(true, std::move(rows)))) continue;
+        warn(kFallbackWarning + QStringLiteral(" for ") +
+             target.item.productName.value_or(QString()));
+        fallbackUsed = true;
+        KitchenReceiptOptions options =
+            directOptions(withLines(order, {target.item}), true, false);
+        options.displayTotals[0] = target.item.total;
+        co_await direct(session, std::move(options));
+      }
+      co_return;
+    }
+    if (co_await image(session, request(false, std::nullopt))) co_return;
+    warn(kFallbackWarning);
+    fallbackUsed = true;
+    co_await direct(session,
+                    directOptions(stationOrder, setting().cutPerItem, setting().separateItems));
+  }
+
+  Json metaData(qint64 execMs, PrintActionTypeEnum actionType) const {
+    Json meta = Json::object();
+    meta["renderMs"] = renderMs;
+    meta["printMs"] = printMs;
+    meta["execMs"] = execMs;
+    const bool thermal = station.deviceType == POSDeviceType::thermal;
+    meta["renderMethod"] = fallbackUsed ? "direct_escpos_fallback"
+                           : thermal    ? "html2canvas"
+                                        : "escpos_direct";
+    if (fallbackUsed) meta["fallbackUsed"] = true;
+    meta["connectionType"] = zelmora::toJson(station.type);
+    meta["paperSize"] = zelmora::toJson(station.paperSize);
+    meta["cutPerItem"] = setting().cutPerItem;
+    meta["splitComboItem"] = setting().splitComboItem;
+    meta["actionType"] = zelmora::toJson(actionType);
+    if (!order.tableName.value_or(QString()).isEmpty())
+      meta["tableName"] = order.tableName->toStdString();
+    Json names = Json::array();
+    for (const OrderItemPrint& item : stationOrder.orderItems) {
+      names.push_back((item.productName.value_or(QStringLiteral("Item")) +
+                       QStringLiteral(" (x%1)").arg(item.qty))
+                          .toStdString());
+    }
+    meta["itemNames"] = std::move(names);
+    meta["itemCount"] = stationOrder.orderItems.size();
+    return meta;
+  }
+};
+
+}  // namespace
+
+bool canPrintKitchenReceiptWhenPay(const POSPrinterDevice& station) {
+  return station.setting.printWhenPay && station.hasKitchenReceiptSetting();
+}
+
+bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station) {
+  return !station.setting.printWhenPay && station.hasKitchenReceiptSetting();
+}
+
+QCoro::Task<> CashDrawerUtil::openDrawer(StationSession& session) { co_await session.drawer(); }
+
+StationOrderPrinting::StationOrderPrinting(StationOrderPrintingDeps deps)
+    : deps_(std::move(deps)) {}
+
+void StationOrderPrinting::log(LogLevel level, const QString& message) const {
+  if (deps_.log) {
+    deps_.log(level, message);
+  } else {
+    logger().log(level, message);
+  }
+}
+
+ReceiptImageRenderer& StationOrderPrinting::renderer() const {
+  return deps_.renderer ? *deps_.renderer : htmlReceiptImageRenderer();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
+    POSPrinterDevice station, PrintActionTypeEnum actionType, bool autoPrint, bool isCashPayment,
+    std::optional<OrderStatusEnum> orderStatus, CustomerReceiptImageRes receipt,
+    PrintCancellation cancel) const {
+  if (!station.hasCustomerReceipt()) co_return PrintExecutionResult::skippedResult();
+  // A relayed printer has no drawer of this station.
+  const bool openDrawer = actionType == PrintActionTypeEnum::pay && isCashPayment &&
+                          station.type != ConnectionType::pos_proxy;
+  bool printBill = true;
+  switch (actionType) {
+    case PrintActionTypeEnum::place_order:
+      printBill = false;
+      break;
+    case PrintActionTypeEnum::confirm:
+      printBill = orderStatus == OrderStatusEnum::completed;
+      break;
+    case PrintActionTypeEnum::pay:
+    case PrintActionTypeEnum::other:
+    case PrintActionTypeEnum::split_payment:
+      break;
+  }
+  // Only automatic prints follow the station's auto-print switch.
+  if (autoPrint && printBill) printBill = station.setting.autoPrintCustomer;
+  const std::int64_t copies = station.setting.numberConsecutive.customerReceipt;
+  if (copies <= 0) printBill = false;
+  if (!printBill && !openDrawer) co_return PrintExecutionResult::skippedResult();
+
+  const QByteArray size58 = toBytes(receipt.size58);
+  const QByteArray size80 = toBytes(receipt.size80);
+  std::exception_ptr failure;
+  try {
+    StationPrinter printer(station, deps_.printer);
+    co_await printer.print(
+        [&](StationSession& session) -> QCoro::Task<> {
+          if (printBill) {
+            for (std::int64_t i = 0; i < copies; ++i) {
+              if (!co_await PrinterCustomerUtil::printCustomerByImg(
+                      session, station.setting.beepAlert, receipt.html, size58, size80,
+                      renderer()))
+                throw std::runtime_error("the customer receipt image could not be drawn");
+            }
+          }
+          if (openDrawer) co_await CashDrawerUtil::openDrawer(session);
+        },
+        cancel);
+  } catch (const PrinterStatusException&) {
+    throw;
+  } catch (const PrinterConnectionException&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    log(LogLevel::error, QStringLiteral("[printOrder] failed on \"%1\": ")
+                                 .arg(station.name.value_or(QString())) +
+                             printErrorText(failure));
+    co_return PrintExecutionResult::failedResult();
+  }
+  co_return PrintExecutionResult::printed();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrderKitchen(
+    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType,
+    QString deviceName, PrintCancellation cancel) const {
+  if (!station.hasKitchenReceiptSetting()) co_return PrintExecutionResult::skippedResult();
+  std::exception_ptr failure;
+  try {
+    if (deps_.populateCategories) order = co_await deps_.populateCategories(std::move(order));
+    std::vector<OrderItemPrint> lines;
+    for (const OrderItemPrint& item : order.orderItems) {
+      if (belongsToStation(station.setting, item)) lines.push_back(item);
+    }
+    const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
+    if (!kitchenDue(station, actionType, order) || lines.empty() || copies <= 0)
+      co_return PrintExecutionResult::skippedResult();
+
+    const OrderPrint stationOrder = withLines(order, lines);
+    KitchenRun run{station, order, stationOrder, deviceName, deps_, renderer(),
+                   [this](const QString& line) { log(LogLevel::warning, line); }};
+    QElapsedTimer exec;
+    exec.start();
+    StationPrinter printer(station, deps_.printer);
+    co_await printer.print(
+        [&](StationSession& session) -> QCoro::Task<> {
+          for (std::int64_t i = 0; i < copies; ++i) co_await run.copy(session);
+        },
+        cancel);
+    const qint64 execMs = exec.elapsed();
+
+    std::vector<QString> productIds;
+    for (const OrderItemPrint& item : lines) {
+      if (!item.productId.value_or(QString()).isEmpty()) productIds.push_back(*item.productId);
+    }
+    co_return PrintExecutionResult::printed(std::move(productIds),
+                                            run.metaData(execMs, actionType));
+  } catch (const PrinterStatusException&) {
+    throw;
+  } catch (const PrinterConnectionException&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  log(LogLevel::error, QStringLiteral("[printOrderKitchen] failed on \"%1\": ")
+                               .arg(station.name.value_or(QString())) +
+                           printErrorText(failure));
+  co_return PrintExecutionResult::failedResult();
+}
+
+}  // namespace zelmora

@@ -1,0 +1,72 @@
+#pragma once
+
+// The two order prints of one station: the customer bill (with the cash drawer after a cash
+// payment) and the kitchen ticket. Each opens the printer once, sends every copy through that
+// session and answers printed only when the printer confirmed the job. The two printer
+// exceptions go to the dispatcher unchanged; any other error is logged and answers failed.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+#include "app/common/utils/logger.h"
+#include "app/data/models/customer.h"
+#include "app/data/models/order.h"
+#include "app/data/models/order_print.h"
+#include "app/data/models/pos_printer_device.h"
+#include "app/data/printing/print_cancellation.h"
+#include "app/data/printing/print_execution_result.h"
+#include "app/data/printing/station_printer.h"
+
+namespace zelmora {
+
+class ReceiptImageRenderer;
+class ReceiptRepository;
+class StationSession;
+
+// Kitchen stations print either when the order is paid or when it is placed.
+bool canPrintKitchenReceiptWhenPay(const POSPrinterDevice& station);
+bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station);
+
+class CashDrawerUtil {
+ public:
+  static QCoro::Task<> openDrawer(StationSession& session);
+};
+
+struct StationOrderPrintingDeps {
+  StationPrinterDeps printer;
+  ReceiptRepository* receipts = nullptr;     // the kitchen template; none: always direct
+  ReceiptImageRenderer* renderer = nullptr;  // none: the process's HTML renderer
+  // Fills in missing category ids from the cache; none: the order as given.
+  std::function<QCoro::Task<OrderPrint>(OrderPrint)> populateCategories;
+  QString userName;  // the signed-in user
+  bool shopPricesIncludeTax = false;
+  std::function<void(LogLevel, const QString& message)> log;  // none: the application's
+};
+
+class StationOrderPrinting {
+ public:
+  explicit StationOrderPrinting(StationOrderPrintingDeps deps);
+
+  QCoro::Task<PrintExecutionResult> printOrder(POSPrinterDevice station,
+                                               PrintActionTypeEnum actionType, bool autoPrint,
+                                               bool isCashPayment,
+                                               std::optional<OrderStatusEnum> orderStatus,
+                                               CustomerReceiptImageRes receipt,
+                                               PrintCancellation cancel = {}) const;
+
+  QCoro::Task<PrintExecutionResult> printOrderKitchen(POSPrinterDevice station, OrderPrint order,
+                                                      PrintActionTypeEnum actionType,
+                                                      QString deviceName,
+                                                      PrintCancellation cancel = {}) const;
+
+ private:
+  void log(LogLevel level, const QString& message) const;
+  ReceiptImageRenderer& renderer() const;
+
+  StationOrderPrintingDeps deps_;
+};
+
+}  // namespace zelmora
