@@ -30,10 +30,12 @@ QByteArray toBytes(const std::vector<int>& values) {
   return bytes;
 }
 
-bool holdsImage(const BaseResponse<CustomerReceiptImageRes>& response) {
+// The receipt to print: its HTML, else the ready bytes for the station's paper.
+bool holdsImage(const BaseResponse<CustomerReceiptImageRes>& response, DevicePaperSize paper) {
   if (!response.isSuccess || !response.data) return false;
   const CustomerReceiptImageRes& r = *response.data;
-  return !r.html.value_or(QString()).isEmpty() || !r.size58.empty() || !r.size80.empty();
+  if (!r.html.value_or(QString()).isEmpty()) return true;
+  return paper == DevicePaperSize::mm58 ? !r.size58.empty() : !r.size80.empty();
 }
 
 OrderPrint withLines(const OrderPrint& order, std::vector<OrderItemPrint> lines) {
@@ -71,6 +73,15 @@ struct KitchenRun {
   const StationOrderPrintingDeps& deps;
   ReceiptImageRenderer& renderer;
   std::function<void(const QString&)> warn;
+  std::function<void(const QString&)> debug;
+
+  // Void and edit tickets: every line cancelled, and the prepared print's server and currency.
+  bool isCancel = false;
+  std::optional<QString> employeeName;
+  std::optional<Currency> currency;
+  // Void and edit tickets: the image's void flag is the cancel flag's complement, and a
+  // fallback says why.
+  bool voidTicket = false;
 
   qint64 renderMs = 0;
   qint64 printMs = 0;
@@ -96,15 +107,22 @@ struct KitchenRun {
     o.showPrice = setting().showPrice;
     o.splitComboItem = setting().splitComboItem;
     o.deviceType = station.deviceType;
+    o.isCancel = isCancel;
+    o.employeeName = employeeName;
+    o.currency = currency;
     return o;
   }
 
-  KitchenReceiptRequest request(bool cutPerItem, std::optional<Json> orderItems) const {
+  KitchenReceiptRequest request(bool cutPerItem, std::optional<Json> orderItems,
+                                std::optional<PreparedKitchenPrint> prepared,
+                                const QString& serverName) const {
     KitchenReceiptRequest r;
     r.orderId = order.id.value_or(QString());
     r.applyAllCategories = setting().applyAllCategories;
     r.categoryIds = setting().categoryIds;
-    r.employeeName = deps.userName;
+    r.employeeName = serverName;
+    r.isCancel = isCancel;
+    r.isVoid = voidTicket && !isCancel;
     r.stationName = station.name.value_or(QString());
     r.allowPrintOrderStation = setting().allowPrintOrderStation;
     r.printPaxCount = setting().printPaxCount;
@@ -115,11 +133,16 @@ struct KitchenRun {
     r.cutPerItem = cutPerItem;
     r.splitComboItem = setting().splitComboItem;
     r.orderItems = std::move(orderItems);
+    r.prepared = std::move(prepared);
+    return r;
+  }
+
+  // The kitchen call's own request: the prepared order holds the station's lines.
+  KitchenReceiptRequest kitchenRequest(bool cutPerItem, std::optional<Json> orderItems) const {
     PreparedKitchenPrint prepared;
     prepared.orderPrint = stationOrder;
     prepared.employeeName = deps.userName;
-    r.prepared = std::move(prepared);
-    return r;
+    return request(cutPerItem, std::move(orderItems), std::move(prepared), deps.userName);
   }
 
   QCoro::Task<> direct(StationSession& session, KitchenReceiptOptions options) {
@@ -135,10 +158,25 @@ struct KitchenRun {
     if (!deps.receipts) co_return false;
     QElapsedTimer clock;
     clock.start();
-    const BaseResponse<CustomerReceiptImageRes> response =
-        co_await deps.receipts->getKitchenReceipt(std::move(request));
+    BaseResponse<CustomerReceiptImageRes> response;
+    std::exception_ptr renderError;
+    try {
+      response = co_await deps.receipts->getKitchenReceipt(std::move(request));
+    } catch (...) {
+      renderError = std::current_exception();
+    }
     renderMs += clock.elapsed();
-    if (!holdsImage(response)) co_return false;
+    if (renderError) {
+      if (voidTicket)
+        warn(QStringLiteral("Kitchen receipt image failed; falling back to direct printing: ") +
+             printErrorText(renderError));
+      co_return false;
+    }
+    if (!holdsImage(response, station.paperSize)) {
+      if (voidTicket)
+        warn(QStringLiteral("Kitchen receipt image was empty; falling back to direct printing"));
+      co_return false;
+    }
     clock.restart();
     const CustomerReceiptImageRes& r = *response.data;
     const bool printed = co_await PrinterCustomerUtil::printCustomerByImg(
@@ -149,12 +187,11 @@ struct KitchenRun {
 
   QCoro::Task<> copy(StationSession& session) {
     if (station.deviceType != POSDeviceType::thermal) {
-      co_await direct(session,
-                      directOptions(order, setting().cutPerItem, setting().separateItems));
+      co_await direct(session, directOptions(order, setting().cutPerItem, setting().separateItems));
       co_return;
     }
-    const bool perItem = (setting().cutPerItem || setting().splitComboItem) &&
-                         !stationOrder.orderItems.empty();
+    const bool perItem =
+        (setting().cutPerItem || setting().splitComboItem) && !stationOrder.orderItems.empty();
     if (perItem) {
       const std::vector<KitchenPrintTarget> targets =
           buildKitchenPrintTargets(stationOrder.orderItems, setting().separateItems,
@@ -162,28 +199,118 @@ struct KitchenRun {
       for (const KitchenPrintTarget& target : targets) {
         Json rows = Json::array();
         for (const Json& row : target.payloadRows) rows.push_back(row);
-        if (co_await image(session, request(true, std::move(rows)))) continue;
+        if (co_await image(session, kitchenRequest(true, std::move(rows)))) continue;
         warn(kFallbackWarning + QStringLiteral(" for ") +
              target.item.productName.value_or(QString()));
         fallbackUsed = true;
-        KitchenReceiptOptions options =
-            directOptions(withLines(order, {target.item}), true, false);
+        KitchenReceiptOptions options = directOptions(withLines(order, {target.item}), true, false);
         options.displayTotals[0] = target.item.total;
         co_await direct(session, std::move(options));
       }
       co_return;
     }
-    if (co_await image(session, request(false, std::nullopt))) co_return;
+    if (co_await image(session, kitchenRequest(false, std::nullopt))) co_return;
     warn(kFallbackWarning);
     fallbackUsed = true;
     co_await direct(session,
                     directOptions(stationOrder, setting().cutPerItem, setting().separateItems));
   }
 
+  // One copy of a void or edit ticket. `valid`: the station's lines with a quantity; `others`:
+  // the prepared print's remaining lines, listed after each ticket's own.
+  QCoro::Task<> voidCopy(StationSession& session, const std::vector<OrderItemPrint>& valid,
+                         const std::vector<OrderItemPrint>& others,
+                         const std::optional<PreparedKitchenPrint>& prepared) {
+    if (station.deviceType != POSDeviceType::thermal) {
+      co_await direct(session, directOptions(order, setting().cutPerItem, setting().separateItems));
+      co_return;
+    }
+    logValidLines(valid);
+    if (valid.empty()) co_return;
+    const QString serverName = employeeName.value_or(deps.userName);
+    if (setting().cutPerItem || setting().splitComboItem) {
+      const std::vector<KitchenPrintTarget> targets = buildKitchenPrintTargets(
+          valid, setting().separateItems, setting().splitComboItem, deps.shopPricesIncludeTax);
+      for (const KitchenPrintTarget& target : targets) {
+        // The target's line first: it is line 0 of the prepared order, as its one row.
+        std::vector<OrderItemPrint> lines{target.item};
+        lines.insert(lines.end(), others.begin(), others.end());
+        std::optional<PreparedKitchenPrint> targetPrepared;
+        if (prepared) {
+          targetPrepared = *prepared;
+          targetPrepared->orderPrint = withLines(order, lines);
+        }
+        Json rows = Json::array();
+        for (const Json& row : target.payloadRows) rows.push_back(row);
+        if (co_await image(session,
+                           request(true, std::move(rows), std::move(targetPrepared), serverName)))
+          continue;
+        fallbackUsed = true;
+        KitchenReceiptOptions options =
+            directOptions(withLines(order, std::move(lines)), setting().cutPerItem, false);
+        options.displayTotals[0] = target.item.total;
+        co_await direct(session, std::move(options));
+      }
+      co_return;
+    }
+    std::optional<Json> rows;
+    if (!prepared) rows = voidRows(valid);
+    if (co_await image(session, request(false, std::move(rows), prepared, serverName))) co_return;
+    fallbackUsed = true;
+    co_await direct(session, directOptions(prepared ? order : withLines(order, valid),
+                                           setting().cutPerItem, setting().separateItems));
+  }
+
+  static Json voidRows(const std::vector<OrderItemPrint>& valid) {
+    Json rows = Json::array();
+    for (const OrderItemPrint& item : valid) {
+      Json row = Json::object();
+      const auto present = [](const std::optional<QString>& v) {
+        return v && !v->trimmed().isEmpty();
+      };
+      const std::string name = item.productName.value_or(QString()).toStdString();
+      if (present(item.id)) {
+        row["id"] = item.id->toStdString();
+        row["Qty"] = item.qty;
+        row["Product_Name"] = name;
+        if (present(item.productId)) row["productId"] = item.productId->toStdString();
+      } else {
+        row["productId"] = item.productId.value_or(QString()).toStdString();
+        row["Product_Name"] = name;
+        row["Qty"] = item.qty;
+      }
+      if (present(item.productSizeName))
+        row["Product_Size_Name"] = item.productSizeName->toStdString();
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  void logValidLines(const std::vector<OrderItemPrint>& valid) const {
+    debug(QStringLiteral("  [POSPrinterDevice.printVoidKitchenReceipt] printer: %1, isCancel: %2, "
+                         "validItems: %3 (cutPerItem: %4, splitComboItem: %5)")
+              .arg(station.name.value_or(QString()), boolText(isCancel))
+              .arg(valid.size())
+              .arg(boolText(setting().cutPerItem), boolText(setting().splitComboItem)));
+    for (const OrderItemPrint& item : valid) {
+      debug(QStringLiteral("    - item: name=%1, qty=%2, isCombo=%3, groups=%4")
+                .arg(item.productName.value_or(QString()))
+                .arg(item.qty)
+                .arg(boolText(OrderItemPrintExt::isCombo(item)))
+                .arg(item.linkedProductGroups.size()));
+    }
+  }
+
+  static QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+  }
+
   Json metaData(qint64 execMs, PrintActionTypeEnum actionType) const {
     Json meta = Json::object();
-    meta["renderMs"] = renderMs;
-    meta["printMs"] = printMs;
+    if (!voidTicket) {
+      meta["renderMs"] = renderMs;
+      meta["printMs"] = printMs;
+    }
     meta["execMs"] = execMs;
     const bool thermal = station.deviceType == POSDeviceType::thermal;
     meta["renderMethod"] = fallbackUsed ? "direct_escpos_fallback"
@@ -193,8 +320,12 @@ struct KitchenRun {
     meta["connectionType"] = zelmora::toJson(station.type);
     meta["paperSize"] = zelmora::toJson(station.paperSize);
     meta["cutPerItem"] = setting().cutPerItem;
-    meta["splitComboItem"] = setting().splitComboItem;
-    meta["actionType"] = zelmora::toJson(actionType);
+    if (voidTicket) {
+      meta["isCancel"] = isCancel;
+    } else {
+      meta["splitComboItem"] = setting().splitComboItem;
+      meta["actionType"] = zelmora::toJson(actionType);
+    }
     if (!order.tableName.value_or(QString()).isEmpty())
       meta["tableName"] = order.tableName->toStdString();
     Json names = Json::array();
@@ -211,6 +342,14 @@ struct KitchenRun {
 
 }  // namespace
 
+VoidPrintDelta computeVoidDelta(const std::vector<OrderItemPrint>& items) {
+  VoidPrintDelta delta;
+  for (const OrderItemPrint& item : items) {
+    if (!item.deletedAt) delta.items.push_back(item);
+  }
+  return delta;
+}
+
 bool canPrintKitchenReceiptWhenPay(const POSPrinterDevice& station) {
   return station.setting.printWhenPay && station.hasKitchenReceiptSetting();
 }
@@ -219,7 +358,9 @@ bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station) {
   return !station.setting.printWhenPay && station.hasKitchenReceiptSetting();
 }
 
-QCoro::Task<> CashDrawerUtil::openDrawer(StationSession& session) { co_await session.drawer(); }
+QCoro::Task<> CashDrawerUtil::openDrawer(StationSession& session) {
+  co_await session.drawer();
+}
 
 StationOrderPrinting::StationOrderPrinting(StationOrderPrintingDeps deps)
     : deps_(std::move(deps)) {}
@@ -273,8 +414,7 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
           if (printBill) {
             for (std::int64_t i = 0; i < copies; ++i) {
               if (!co_await PrinterCustomerUtil::printCustomerByImg(
-                      session, station.setting.beepAlert, receipt.html, size58, size80,
-                      renderer()))
+                      session, station.setting.beepAlert, receipt.html, size58, size80, renderer()))
                 throw std::runtime_error("the customer receipt image could not be drawn");
             }
           }
@@ -289,17 +429,17 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
     failure = std::current_exception();
   }
   if (failure) {
-    log(LogLevel::error, QStringLiteral("[printOrder] failed on \"%1\": ")
-                                 .arg(station.name.value_or(QString())) +
-                             printErrorText(failure));
+    log(LogLevel::error,
+        QStringLiteral("[printOrder] failed on \"%1\": ").arg(station.name.value_or(QString())) +
+            printErrorText(failure));
     co_return PrintExecutionResult::failedResult();
   }
   co_return PrintExecutionResult::printed();
 }
 
 QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrderKitchen(
-    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType,
-    QString deviceName, PrintCancellation cancel) const {
+    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType, QString deviceName,
+    PrintCancellation cancel) const {
   if (!station.hasKitchenReceiptSetting()) co_return PrintExecutionResult::skippedResult();
   std::exception_ptr failure;
   try {
@@ -313,8 +453,14 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrderKitchen(
       co_return PrintExecutionResult::skippedResult();
 
     const OrderPrint stationOrder = withLines(order, lines);
-    KitchenRun run{station, order, stationOrder, deviceName, deps_, renderer(),
-                   [this](const QString& line) { log(LogLevel::warning, line); }};
+    KitchenRun run{station,
+                   order,
+                   stationOrder,
+                   deviceName,
+                   deps_,
+                   renderer(),
+                   [this](const QString& line) { log(LogLevel::warning, line); },
+                   [this](const QString& line) { log(LogLevel::debug, line); }};
     QElapsedTimer exec;
     exec.start();
     StationPrinter printer(station, deps_.printer);
@@ -339,6 +485,89 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrderKitchen(
     failure = std::current_exception();
   }
   log(LogLevel::error, QStringLiteral("[printOrderKitchen] failed on \"%1\": ")
+                               .arg(station.name.value_or(QString())) +
+                           printErrorText(failure));
+  co_return PrintExecutionResult::failedResult();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printVoidKitchenReceipt(
+    POSPrinterDevice station, OrderPrint order, QString deviceName, bool isCancel,
+    std::optional<PreparedKitchenPrint> prepared, PrintCancellation cancel) const {
+  if (!station.hasKitchenReceiptSetting()) co_return PrintExecutionResult::skippedResult();
+  if (isCancel && !station.setting.printWhenCancelItem)
+    co_return PrintExecutionResult::skippedResult();
+  std::exception_ptr failure;
+  try {
+    OrderPrint working;
+    if (prepared) {
+      working = prepared->orderPrint;
+    } else if (deps_.populateCategories) {
+      working = co_await deps_.populateCategories(std::move(order));
+    } else {
+      working = std::move(order);
+    }
+    bool paid = false;
+    for (const OrderTransaction& t : working.orderTransactions)
+      paid = paid || t.status == OrderTransactionStatus::succeeded;
+    const bool due = canPrintKitchenReceiptWhenPlaceOrder(station) ||
+                     (canPrintKitchenReceiptWhenPay(station) && paid);
+
+    std::vector<OrderItemPrint> lines, valid, others;
+    for (const OrderItemPrint& item : working.orderItems) {
+      const bool own = belongsToStation(station.setting, item);
+      if (own) lines.push_back(item);
+      if (own && item.qty > 0) {
+        valid.push_back(item);
+      } else if (prepared) {
+        others.push_back(item);
+      }
+    }
+    const bool thermal = station.deviceType == POSDeviceType::thermal;
+    const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
+    // A thermal ticket without a line to print is nothing due, not an empty print.
+    if (!due || lines.empty() || (thermal && valid.empty()) || copies <= 0)
+      co_return PrintExecutionResult::skippedResult();
+
+    const OrderPrint stationOrder = withLines(working, lines);
+    KitchenRun run{station,
+                   working,
+                   stationOrder,
+                   deviceName,
+                   deps_,
+                   renderer(),
+                   [this](const QString& line) { log(LogLevel::warning, line); },
+                   [this](const QString& line) { log(LogLevel::debug, line); }};
+    run.isCancel = isCancel;
+    run.voidTicket = true;
+    if (prepared) {
+      run.employeeName = prepared->employeeName;
+      run.currency = prepared->currency;
+    }
+    QElapsedTimer exec;
+    exec.start();
+    StationPrinter printer(station, deps_.printer);
+    co_await printer.print(
+        [&](StationSession& session) -> QCoro::Task<> {
+          for (std::int64_t i = 0; i < copies; ++i)
+            co_await run.voidCopy(session, valid, others, prepared);
+        },
+        cancel);
+    const qint64 execMs = exec.elapsed();
+
+    std::vector<QString> productIds;
+    for (const OrderItemPrint& item : lines) {
+      if (!item.productId.value_or(QString()).isEmpty()) productIds.push_back(*item.productId);
+    }
+    co_return PrintExecutionResult::printed(std::move(productIds),
+                                            run.metaData(execMs, PrintActionTypeEnum::other));
+  } catch (const PrinterStatusException&) {
+    throw;
+  } catch (const PrinterConnectionException&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  log(LogLevel::error, QStringLiteral("[printVoidKitchenReceipt] failed on \"%1\": ")
                                .arg(station.name.value_or(QString())) +
                            printErrorText(failure));
   co_return PrintExecutionResult::failedResult();

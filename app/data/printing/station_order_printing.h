@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/common/utils/logger.h"
 #include "app/data/models/customer.h"
 #include "app/data/models/order.h"
 #include "app/data/models/order_print.h"
 #include "app/data/models/pos_printer_device.h"
+#include "app/data/models/prepared_kitchen_print.h"
 #include "app/data/printing/print_cancellation.h"
 #include "app/data/printing/print_execution_result.h"
 #include "app/data/printing/station_printer.h"
@@ -25,6 +27,12 @@ namespace zelmora {
 class ReceiptImageRenderer;
 class ReceiptRepository;
 class StationSession;
+
+// The lines a void ticket prints: those still on the order.
+struct VoidPrintDelta {
+  std::vector<OrderItemPrint> items;
+};
+VoidPrintDelta computeVoidDelta(const std::vector<OrderItemPrint>& items);
 
 // Kitchen stations print either when the order is paid or when it is placed.
 bool canPrintKitchenReceiptWhenPay(const POSPrinterDevice& station);
@@ -61,6 +69,13 @@ class StationOrderPrinting {
                                                       PrintActionTypeEnum actionType,
                                                       QString deviceName,
                                                       PrintCancellation cancel = {}) const;
+
+  // The lines of a voided order or of an edit, at one kitchen station: `isCancel` for voided
+  // and removed lines, off for the lines an edit added; `prepared` holds an edit's lines.
+  QCoro::Task<PrintExecutionResult> printVoidKitchenReceipt(
+      POSPrinterDevice station, OrderPrint order, QString deviceName, bool isCancel = false,
+      std::optional<PreparedKitchenPrint> prepared = std::nullopt,
+      PrintCancellation cancel = {}) const;
 
  private:
   void log(LogLevel level, const QString& message) const;

@@ -14,6 +14,7 @@
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/station_order_printing.h"
 #include "app/data/repositories/receipt_repository.h"
+#include "tests/app/data/models/model_test_support.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -162,8 +163,14 @@ struct Rig {
                             OrderStatusEnum status = OrderStatusEnum::completed) {
     CustomerReceiptImageRes receipt;
     receipt.html = u"<p>bill</p>"_s;
-    return runTask(printing().printOrder(station, action, autoPrint, cash, status, receipt),
-                   20000);
+    return runTask(printing().printOrder(station, action, autoPrint, cash, status, receipt), 20000);
+  }
+
+  PrintExecutionResult voidTicket(const OrderPrint& o, bool isCancel,
+                                  std::optional<PreparedKitchenPrint> prepared = std::nullopt) {
+    return runTask(
+        printing().printVoidKitchenReceipt(station, o, u"POS-1"_s, isCancel, std::move(prepared)),
+        20000);
   }
 
   PrintExecutionResult kitchen(const OrderPrint& o,
@@ -171,9 +178,7 @@ struct Rig {
     return runTask(printing().printOrderKitchen(station, o, action, u"POS-1"_s), 20000);
   }
 
-  zelmora_test::EscPosPrintout out() const {
-    return zelmora_test::readEscPos(printer.received());
-  }
+  zelmora_test::EscPosPrintout out() const { return zelmora_test::readEscPos(printer.received()); }
 };
 
 void savePrint(const zelmora_test::EscPosPrintout& out, const QString& name) {
@@ -208,15 +213,26 @@ TEST(PrintOrder, BillAndDrawerRulesPerAction) {
   const Case cases[] = {
       {.name = "no customer receipt", .billType = false, .skipped = true},
       {.name = "place order", .action = A::place_order, .cash = true, .skipped = true},
-      {.name = "auto cash pay, auto print off", .autoPrint = true, .cash = true,
-       .autoPrintCustomer = false, .kicks = 1},
-      {.name = "relayed, auto print off", .type = ConnectionType::pos_proxy, .autoPrint = true,
-       .cash = true, .autoPrintCustomer = false, .skipped = true},
+      {.name = "auto cash pay, auto print off",
+       .autoPrint = true,
+       .cash = true,
+       .autoPrintCustomer = false,
+       .kicks = 1},
+      {.name = "relayed, auto print off",
+       .type = ConnectionType::pos_proxy,
+       .autoPrint = true,
+       .cash = true,
+       .autoPrintCustomer = false,
+       .skipped = true},
       {.name = "confirm completed", .action = A::confirm, .images = 1},
-      {.name = "confirm processing", .action = A::confirm,
-       .status = OrderStatusEnum::processing, .skipped = true},
-      {.name = "manual print ignores auto print", .action = A::other,
-       .autoPrintCustomer = false, .images = 1},
+      {.name = "confirm processing",
+       .action = A::confirm,
+       .status = OrderStatusEnum::processing,
+       .skipped = true},
+      {.name = "manual print ignores auto print",
+       .action = A::other,
+       .autoPrintCustomer = false,
+       .images = 1},
       {.name = "split payment", .action = A::split_payment, .cash = true, .images = 1},
       {.name = "two copies then the drawer", .cash = true, .copies = 2, .images = 2, .kicks = 1},
       {.name = "no copies", .copies = 0, .skipped = true},
@@ -291,8 +307,8 @@ TEST(PrintOrderKitchen, DueRulesPerAction) {
       {false, A::confirm, OrderStatusEnum::processing, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "printWhenPay " << c.printWhenPay << " action "
-                                    << zelmora::toJson(c.action));
+    SCOPED_TRACE(testing::Message()
+                 << "printWhenPay " << c.printWhenPay << " action " << zelmora::toJson(c.action));
     Rig rig;
     rig.station.deviceType = POSDeviceType::dot_matrix;
     rig.station.setting.printWhenPay = c.printWhenPay;
@@ -355,10 +371,10 @@ TEST(PrintOrderKitchen, ThermalWholeTicketAsImageWithItsMetaData) {
 
   ASSERT_TRUE(r.metaData.has_value());
   const Json& m = *r.metaData;
-  EXPECT_EQ(keysOf(m), (std::vector<std::string>{"renderMs", "printMs", "execMs", "renderMethod",
-                                                 "connectionType", "paperSize", "cutPerItem",
-                                                 "splitComboItem", "actionType", "itemNames",
-                                                 "itemCount"}));
+  EXPECT_EQ(keysOf(m),
+            (std::vector<std::string>{"renderMs", "printMs", "execMs", "renderMethod",
+                                      "connectionType", "paperSize", "cutPerItem", "splitComboItem",
+                                      "actionType", "itemNames", "itemCount"}));
   EXPECT_EQ(m["renderMethod"], "html2canvas");
   EXPECT_EQ(m["connectionType"], "tcp");
   EXPECT_EQ(m["paperSize"], "mm80");
@@ -437,6 +453,121 @@ TEST(PrintOrderKitchen, PrinterFaults) {
     EXPECT_EQ(rig.kitchen(order({line("Pho", "p-1", 1)})), PrintExecutionResult::failedResult());
     EXPECT_TRUE(rig.warnings.empty());
   }
+}
+
+TEST(VoidKitchenTicket, DeltaKeepsTheLinesStillOnTheOrder) {
+  OrderItemPrint gone = line("Pho", "p-1", 1);
+  gone.deletedAt = DateTime::utc(2026, 3, 1);
+  const OrderItemPrint kept = line("Nem", "p-2", 1);
+  EXPECT_EQ(computeVoidDelta({gone, kept, gone}).items, std::vector<OrderItemPrint>{kept});
+  EXPECT_TRUE(computeVoidDelta({gone, gone}).items.empty());
+}
+
+TEST(VoidKitchenTicket, GatesOfAStation) {
+  struct Case {
+    const char* name;
+    bool isCancel;
+    bool printWhenCancelItem;
+    bool printWhenPay;
+    bool paid;
+    std::int64_t qty;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"cancel without printWhenCancelItem", true, false, false, false, 1, false},
+      {"edit additions still print there", false, false, false, false, 1, true},
+      {"cancel with printWhenCancelItem", true, true, false, false, 1, true},
+      {"pay-time station, unpaid", true, true, true, false, 1, false},
+      {"pay-time station, paid", true, true, true, true, 1, true},
+      {"thermal line of quantity 0", true, true, false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.station.setting.printWhenCancelItem = c.printWhenCancelItem;
+    rig.station.setting.printWhenPay = c.printWhenPay;
+    OrderPrint o = order({line("Pho", "p-1", c.qty)});
+    OrderTransaction failed;
+    failed.status = OrderTransactionStatus::failed;
+    o.orderTransactions.push_back(failed);
+    if (c.paid) {
+      OrderTransaction ok;
+      ok.status = OrderTransactionStatus::succeeded;
+      o.orderTransactions.push_back(ok);
+    }
+    const PrintExecutionResult r = rig.voidTicket(o, c.isCancel);
+    EXPECT_EQ(r.success, c.printed);
+    EXPECT_EQ(r.skipped, !c.printed);
+    EXPECT_EQ(rig.printer.connectionCount(), c.printed ? 1 : 0);
+    if (!c.printed) continue;
+    ASSERT_EQ(rig.receipts.requests.size(), 1u);
+    EXPECT_EQ(rig.receipts.requests[0].isCancel, c.isCancel);
+    EXPECT_EQ(rig.receipts.requests[0].isVoid, !c.isCancel);
+    ASSERT_TRUE(rig.receipts.requests[0].orderItems.has_value());
+    EXPECT_EQ((*rig.receipts.requests[0].orderItems)[0]["Product_Name"], "Pho");
+    const Json& m = *r.metaData;
+    EXPECT_EQ(keysOf(m), (std::vector<std::string>{"execMs", "renderMethod", "connectionType",
+                                                   "paperSize", "cutPerItem", "isCancel",
+                                                   "tableName", "itemNames", "itemCount"}));
+    EXPECT_EQ(m["isCancel"], c.isCancel);
+  }
+}
+
+// An edit's prepared lines: each target's own line first, the other stations' lines after it,
+// in the image request and in the fallback ticket alike.
+TEST(VoidKitchenTicket, PerItemPreparedTargetsListTheOtherLinesAfterTheirOwn) {
+  test::ScopedLanguage en("en");
+  Rig rig;
+  rig.station.setting.printWhenCancelItem = true;
+  rig.station.setting.cutPerItem = true;
+  rig.station.setting.applyAllCategories = false;
+  rig.station.setting.categoryIds = {u"cat-food"_s};
+  rig.station.setting.allowPrintOrderStation = true;
+  rig.receipts.fails = {false, true};
+  PreparedKitchenPrint prepared;
+  prepared.orderPrint =
+      order({line("Pho", "p-1", 1), line("Tra da", "p-9", 1, "cat-drinks"), line("Nem", "p-2", 1)});
+  prepared.employeeName = u"Minh"_s;
+  const PrintExecutionResult r = rig.voidTicket(order({}), true, prepared);
+  ASSERT_TRUE(r.success);
+  EXPECT_EQ(r.productIds, (std::vector<QString>{u"p-1"_s, u"p-2"_s}));
+  ASSERT_EQ(rig.receipts.requests.size(), 2u);
+  const char* const own[] = {"Pho", "Nem"};
+  for (size_t i = 0; i < 2; ++i) {
+    const KitchenReceiptRequest& req = rig.receipts.requests[i];
+    EXPECT_EQ(req.employeeName, u"Minh"_s);
+    ASSERT_TRUE(req.prepared.has_value());
+    const std::vector<OrderItemPrint>& lines = req.prepared->orderPrint.orderItems;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].productName, QString::fromLatin1(own[i]));
+    EXPECT_EQ(lines[1].productName, u"Tra da"_s);
+  }
+  const zelmora_test::EscPosPrintout out = rig.out();
+  // The first target's image, then the fallback: its own struck line and, under the other
+  // stations' heading, the drink, each a struck-through image.
+  EXPECT_EQ(out.images.size(), 3u);
+  const QStringList text = out.textLines();
+  const qsizetype heading = text.indexOf(u"BEING MADE ON OTHER STATIONS"_s);
+  ASSERT_GE(heading, 0) << text.join(u'\n').toStdString();
+  EXPECT_TRUE(text[heading + 2].startsWith(u"[image "_s)) << text.join(u'\n').toStdString();
+  EXPECT_EQ((*r.metaData)["renderMethod"], "direct_escpos_fallback");
+  EXPECT_EQ(rig.warnings.size(), 1u);
+}
+
+TEST(VoidKitchenTicket, DotMatrixStrikesCancelledLinesWithDashes) {
+  test::ScopedLanguage en("en");
+  Rig rig;
+  rig.station.deviceType = POSDeviceType::dot_matrix;
+  rig.station.setting.printWhenCancelItem = true;
+  const PrintExecutionResult r = rig.voidTicket(order({line("Pho", "p-1", 2)}), true);
+  ASSERT_TRUE(r.success);
+  EXPECT_TRUE(rig.receipts.requests.empty());
+  const QByteArray bytes = rig.printer.received();
+  const qsizetype at = bytes.indexOf("2  Pho");
+  ASSERT_GE(at, 0) << bytes.toStdString();
+  const QByteArray struck = bytes.mid(at, bytes.indexOf('\n', at) - at);
+  EXPECT_TRUE(struck.contains("(CANCEL)\r---")) << struck.toStdString();
+  EXPECT_EQ((*r.metaData)["renderMethod"], "escpos_direct");
 }
 
 }  // namespace
