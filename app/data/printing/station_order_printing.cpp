@@ -72,8 +72,7 @@ struct KitchenRun {
   const QString& deviceName;
   const StationOrderPrintingDeps& deps;
   ReceiptImageRenderer& renderer;
-  std::function<void(const QString&)> warn;
-  std::function<void(const QString&)> debug;
+  std::function<void(LogLevel, const QString&)> log;
 
   // Void and edit tickets: every line cancelled, and the prepared print's server and currency.
   bool isCancel = false;
@@ -168,13 +167,15 @@ struct KitchenRun {
     renderMs += clock.elapsed();
     if (renderError) {
       if (voidTicket)
-        warn(QStringLiteral("Kitchen receipt image failed; falling back to direct printing: ") +
-             printErrorText(renderError));
+        log(LogLevel::warning,
+            QStringLiteral("Kitchen receipt image failed; falling back to direct printing: ") +
+                printErrorText(renderError));
       co_return false;
     }
     if (!holdsImage(response, station.paperSize)) {
       if (voidTicket)
-        warn(QStringLiteral("Kitchen receipt image was empty; falling back to direct printing"));
+        log(LogLevel::warning,
+            QStringLiteral("Kitchen receipt image was empty; falling back to direct printing"));
       co_return false;
     }
     clock.restart();
@@ -200,8 +201,8 @@ struct KitchenRun {
         Json rows = Json::array();
         for (const Json& row : target.payloadRows) rows.push_back(row);
         if (co_await image(session, kitchenRequest(true, std::move(rows)))) continue;
-        warn(kFallbackWarning + QStringLiteral(" for ") +
-             target.item.productName.value_or(QString()));
+        log(LogLevel::warning, kFallbackWarning + QStringLiteral(" for ") +
+                                   target.item.productName.value_or(QString()));
         fallbackUsed = true;
         KitchenReceiptOptions options = directOptions(withLines(order, {target.item}), true, false);
         options.displayTotals[0] = target.item.total;
@@ -210,7 +211,7 @@ struct KitchenRun {
       co_return;
     }
     if (co_await image(session, kitchenRequest(false, std::nullopt))) co_return;
-    warn(kFallbackWarning);
+    log(LogLevel::warning, kFallbackWarning);
     fallbackUsed = true;
     co_await direct(session,
                     directOptions(stationOrder, setting().cutPerItem, setting().separateItems));
@@ -287,17 +288,18 @@ struct KitchenRun {
   }
 
   void logValidLines(const std::vector<OrderItemPrint>& valid) const {
-    debug(QStringLiteral("  [POSPrinterDevice.printVoidKitchenReceipt] printer: %1, isCancel: %2, "
-                         "validItems: %3 (cutPerItem: %4, splitComboItem: %5)")
-              .arg(station.name.value_or(QString()), boolText(isCancel))
-              .arg(valid.size())
-              .arg(boolText(setting().cutPerItem), boolText(setting().splitComboItem)));
+    log(LogLevel::debug,
+        QStringLiteral("  [POSPrinterDevice.printVoidKitchenReceipt] printer: %1, isCancel: %2, "
+                       "validItems: %3 (cutPerItem: %4, splitComboItem: %5)")
+            .arg(station.name.value_or(QString()), boolText(isCancel))
+            .arg(valid.size())
+            .arg(boolText(setting().cutPerItem), boolText(setting().splitComboItem)));
     for (const OrderItemPrint& item : valid) {
-      debug(QStringLiteral("    - item: name=%1, qty=%2, isCombo=%3, groups=%4")
-                .arg(item.productName.value_or(QString()))
-                .arg(item.qty)
-                .arg(boolText(OrderItemPrintExt::isCombo(item)))
-                .arg(item.linkedProductGroups.size()));
+      log(LogLevel::debug, QStringLiteral("    - item: name=%1, qty=%2, isCombo=%3, groups=%4")
+                               .arg(item.productName.value_or(QString()))
+                               .arg(item.qty)
+                               .arg(boolText(OrderItemPrintExt::isCombo(item)))
+                               .arg(item.linkedProductGroups.size()));
     }
   }
 
@@ -340,6 +342,28 @@ struct KitchenRun {
   }
 };
 
+// Opens the printer once, prints every copy through it and answers printed with the station's
+// product ids and the call's metadata.
+QCoro::Task<PrintExecutionResult> printCopies(KitchenRun& run, std::int64_t copies,
+                                              PrintCancellation cancel,
+                                              PrintActionTypeEnum actionType,
+                                              std::function<QCoro::Task<>(StationSession&)> copy) {
+  QElapsedTimer exec;
+  exec.start();
+  StationPrinter printer(run.station, run.deps.printer);
+  co_await printer.print(
+      [&](StationSession& session) -> QCoro::Task<> {
+        for (std::int64_t i = 0; i < copies; ++i) co_await copy(session);
+      },
+      cancel);
+  const qint64 execMs = exec.elapsed();
+  std::vector<QString> productIds;
+  for (const OrderItemPrint& item : run.stationOrder.orderItems) {
+    if (!item.productId.value_or(QString()).isEmpty()) productIds.push_back(*item.productId);
+  }
+  co_return PrintExecutionResult::printed(std::move(productIds), run.metaData(execMs, actionType));
+}
+
 }  // namespace
 
 VoidPrintDelta computeVoidDelta(const std::vector<OrderItemPrint>& items) {
@@ -373,8 +397,29 @@ void StationOrderPrinting::log(LogLevel level, const QString& message) const {
   }
 }
 
+std::function<void(LogLevel, const QString&)> StationOrderPrinting::logSink() const {
+  return [this](LogLevel level, const QString& message) { log(level, message); };
+}
+
 ReceiptImageRenderer& StationOrderPrinting::renderer() const {
   return deps_.renderer ? *deps_.renderer : htmlReceiptImageRenderer();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::guarded(
+    QString operation, QString stationName, QCoro::Task<PrintExecutionResult> task) const {
+  std::exception_ptr failure;
+  try {
+    co_return co_await std::move(task);
+  } catch (const PrinterStatusException&) {
+    throw;
+  } catch (const PrinterConnectionException&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  log(LogLevel::error, QStringLiteral("[%1] failed on \"%2\": ").arg(operation, stationName) +
+                           printErrorText(failure));
+  co_return PrintExecutionResult::failedResult();
 }
 
 QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
@@ -404,36 +449,28 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
   if (copies <= 0) printBill = false;
   if (!printBill && !openDrawer) co_return PrintExecutionResult::skippedResult();
 
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(QStringLiteral("printOrder"), name,
+                             printBillCopies(std::move(station), printBill ? copies : 0, openDrawer,
+                                             std::move(receipt), std::move(cancel)));
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printBillCopies(
+    POSPrinterDevice station, std::int64_t copies, bool openDrawer, CustomerReceiptImageRes receipt,
+    PrintCancellation cancel) const {
   const QByteArray size58 = toBytes(receipt.size58);
   const QByteArray size80 = toBytes(receipt.size80);
-  std::exception_ptr failure;
-  try {
-    StationPrinter printer(station, deps_.printer);
-    co_await printer.print(
-        [&](StationSession& session) -> QCoro::Task<> {
-          if (printBill) {
-            for (std::int64_t i = 0; i < copies; ++i) {
-              if (!co_await PrinterCustomerUtil::printCustomerByImg(
-                      session, station.setting.beepAlert, receipt.html, size58, size80, renderer()))
-                throw std::runtime_error("the customer receipt image could not be drawn");
-            }
-          }
-          if (openDrawer) co_await CashDrawerUtil::openDrawer(session);
-        },
-        cancel);
-  } catch (const PrinterStatusException&) {
-    throw;
-  } catch (const PrinterConnectionException&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    log(LogLevel::error,
-        QStringLiteral("[printOrder] failed on \"%1\": ").arg(station.name.value_or(QString())) +
-            printErrorText(failure));
-    co_return PrintExecutionResult::failedResult();
-  }
+  StationPrinter printer(station, deps_.printer);
+  co_await printer.print(
+      [&](StationSession& session) -> QCoro::Task<> {
+        for (std::int64_t i = 0; i < copies; ++i) {
+          if (!co_await PrinterCustomerUtil::printCustomerByImg(
+                  session, station.setting.beepAlert, receipt.html, size58, size80, renderer()))
+            throw std::runtime_error("the customer receipt image could not be drawn");
+        }
+        if (openDrawer) co_await CashDrawerUtil::openDrawer(session);
+      },
+      cancel);
   co_return PrintExecutionResult::printed();
 }
 
@@ -441,53 +478,29 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrderKitchen(
     POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType, QString deviceName,
     PrintCancellation cancel) const {
   if (!station.hasKitchenReceiptSetting()) co_return PrintExecutionResult::skippedResult();
-  std::exception_ptr failure;
-  try {
-    if (deps_.populateCategories) order = co_await deps_.populateCategories(std::move(order));
-    std::vector<OrderItemPrint> lines;
-    for (const OrderItemPrint& item : order.orderItems) {
-      if (belongsToStation(station.setting, item)) lines.push_back(item);
-    }
-    const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
-    if (!kitchenDue(station, actionType, order) || lines.empty() || copies <= 0)
-      co_return PrintExecutionResult::skippedResult();
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(QStringLiteral("printOrderKitchen"), name,
+                             kitchenTicket(std::move(station), std::move(order), actionType,
+                                           std::move(deviceName), std::move(cancel)));
+}
 
-    const OrderPrint stationOrder = withLines(order, lines);
-    KitchenRun run{station,
-                   order,
-                   stationOrder,
-                   deviceName,
-                   deps_,
-                   renderer(),
-                   [this](const QString& line) { log(LogLevel::warning, line); },
-                   [this](const QString& line) { log(LogLevel::debug, line); }};
-    QElapsedTimer exec;
-    exec.start();
-    StationPrinter printer(station, deps_.printer);
-    co_await printer.print(
-        [&](StationSession& session) -> QCoro::Task<> {
-          for (std::int64_t i = 0; i < copies; ++i) co_await run.copy(session);
-        },
-        cancel);
-    const qint64 execMs = exec.elapsed();
-
-    std::vector<QString> productIds;
-    for (const OrderItemPrint& item : lines) {
-      if (!item.productId.value_or(QString()).isEmpty()) productIds.push_back(*item.productId);
-    }
-    co_return PrintExecutionResult::printed(std::move(productIds),
-                                            run.metaData(execMs, actionType));
-  } catch (const PrinterStatusException&) {
-    throw;
-  } catch (const PrinterConnectionException&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::kitchenTicket(
+    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType, QString deviceName,
+    PrintCancellation cancel) const {
+  if (deps_.populateCategories) order = co_await deps_.populateCategories(std::move(order));
+  std::vector<OrderItemPrint> lines;
+  for (const OrderItemPrint& item : order.orderItems) {
+    if (belongsToStation(station.setting, item)) lines.push_back(item);
   }
-  log(LogLevel::error, QStringLiteral("[printOrderKitchen] failed on \"%1\": ")
-                               .arg(station.name.value_or(QString())) +
-                           printErrorText(failure));
-  co_return PrintExecutionResult::failedResult();
+  const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
+  if (!kitchenDue(station, actionType, order) || lines.empty() || copies <= 0)
+    co_return PrintExecutionResult::skippedResult();
+
+  const OrderPrint stationOrder = withLines(order, lines);
+  KitchenRun run{station, order, stationOrder, deviceName, deps_, renderer(), logSink()};
+  co_return co_await printCopies(
+      run, copies, std::move(cancel), actionType,
+      [&run](StationSession& session) -> QCoro::Task<> { co_await run.copy(session); });
 }
 
 QCoro::Task<PrintExecutionResult> StationOrderPrinting::printVoidKitchenReceipt(
@@ -496,81 +509,57 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printVoidKitchenReceipt(
   if (!station.hasKitchenReceiptSetting()) co_return PrintExecutionResult::skippedResult();
   if (isCancel && !station.setting.printWhenCancelItem)
     co_return PrintExecutionResult::skippedResult();
-  std::exception_ptr failure;
-  try {
-    OrderPrint working;
-    if (prepared) {
-      working = prepared->orderPrint;
-    } else if (deps_.populateCategories) {
-      working = co_await deps_.populateCategories(std::move(order));
-    } else {
-      working = std::move(order);
-    }
-    bool paid = false;
-    for (const OrderTransaction& t : working.orderTransactions)
-      paid = paid || t.status == OrderTransactionStatus::succeeded;
-    const bool due = canPrintKitchenReceiptWhenPlaceOrder(station) ||
-                     (canPrintKitchenReceiptWhenPay(station) && paid);
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(QStringLiteral("printVoidKitchenReceipt"), name,
+                             voidTicket(std::move(station), std::move(order), std::move(deviceName),
+                                        isCancel, std::move(prepared), std::move(cancel)));
+}
 
-    std::vector<OrderItemPrint> lines, valid, others;
-    for (const OrderItemPrint& item : working.orderItems) {
-      const bool own = belongsToStation(station.setting, item);
-      if (own) lines.push_back(item);
-      if (own && item.qty > 0) {
-        valid.push_back(item);
-      } else if (prepared) {
-        others.push_back(item);
-      }
-    }
-    const bool thermal = station.deviceType == POSDeviceType::thermal;
-    const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
-    // A thermal ticket without a line to print is nothing due, not an empty print.
-    if (!due || lines.empty() || (thermal && valid.empty()) || copies <= 0)
-      co_return PrintExecutionResult::skippedResult();
-
-    const OrderPrint stationOrder = withLines(working, lines);
-    KitchenRun run{station,
-                   working,
-                   stationOrder,
-                   deviceName,
-                   deps_,
-                   renderer(),
-                   [this](const QString& line) { log(LogLevel::warning, line); },
-                   [this](const QString& line) { log(LogLevel::debug, line); }};
-    run.isCancel = isCancel;
-    run.voidTicket = true;
-    if (prepared) {
-      run.employeeName = prepared->employeeName;
-      run.currency = prepared->currency;
-    }
-    QElapsedTimer exec;
-    exec.start();
-    StationPrinter printer(station, deps_.printer);
-    co_await printer.print(
-        [&](StationSession& session) -> QCoro::Task<> {
-          for (std::int64_t i = 0; i < copies; ++i)
-            co_await run.voidCopy(session, valid, others, prepared);
-        },
-        cancel);
-    const qint64 execMs = exec.elapsed();
-
-    std::vector<QString> productIds;
-    for (const OrderItemPrint& item : lines) {
-      if (!item.productId.value_or(QString()).isEmpty()) productIds.push_back(*item.productId);
-    }
-    co_return PrintExecutionResult::printed(std::move(productIds),
-                                            run.metaData(execMs, PrintActionTypeEnum::other));
-  } catch (const PrinterStatusException&) {
-    throw;
-  } catch (const PrinterConnectionException&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::voidTicket(
+    POSPrinterDevice station, OrderPrint order, QString deviceName, bool isCancel,
+    std::optional<PreparedKitchenPrint> prepared, PrintCancellation cancel) const {
+  OrderPrint working;
+  if (prepared) {
+    working = prepared->orderPrint;
+  } else if (deps_.populateCategories) {
+    working = co_await deps_.populateCategories(std::move(order));
+  } else {
+    working = std::move(order);
   }
-  log(LogLevel::error, QStringLiteral("[printVoidKitchenReceipt] failed on \"%1\": ")
-                               .arg(station.name.value_or(QString())) +
-                           printErrorText(failure));
-  co_return PrintExecutionResult::failedResult();
+  bool paid = false;
+  for (const OrderTransaction& t : working.orderTransactions)
+    paid = paid || t.status == OrderTransactionStatus::succeeded;
+  const bool due = canPrintKitchenReceiptWhenPlaceOrder(station) ||
+                   (canPrintKitchenReceiptWhenPay(station) && paid);
+
+  std::vector<OrderItemPrint> lines, valid, others;
+  for (const OrderItemPrint& item : working.orderItems) {
+    const bool own = belongsToStation(station.setting, item);
+    if (own) lines.push_back(item);
+    if (own && item.qty > 0) {
+      valid.push_back(item);
+    } else if (prepared) {
+      others.push_back(item);
+    }
+  }
+  const bool thermal = station.deviceType == POSDeviceType::thermal;
+  const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
+  // A thermal ticket without a line to print is nothing due, not an empty print.
+  if (!due || lines.empty() || (thermal && valid.empty()) || copies <= 0)
+    co_return PrintExecutionResult::skippedResult();
+
+  const OrderPrint stationOrder = withLines(working, lines);
+  KitchenRun run{station, working, stationOrder, deviceName, deps_, renderer(), logSink()};
+  run.isCancel = isCancel;
+  run.voidTicket = true;
+  if (prepared) {
+    run.employeeName = prepared->employeeName;
+    run.currency = prepared->currency;
+  }
+  co_return co_await printCopies(run, copies, std::move(cancel), PrintActionTypeEnum::other,
+                                 [&](StationSession& session) -> QCoro::Task<> {
+                                   co_await run.voidCopy(session, valid, others, prepared);
+                                 });
 }
 
 }  // namespace zelmora

@@ -78,7 +78,24 @@ class StationOrderPrinting {
       PrintCancellation cancel = {}) const;
 
  private:
+  // Logs and answers failed for every error but the two printer exceptions.
+  QCoro::Task<PrintExecutionResult> guarded(QString operation, QString stationName,
+                                            QCoro::Task<PrintExecutionResult> task) const;
+  QCoro::Task<PrintExecutionResult> printBillCopies(POSPrinterDevice station, std::int64_t copies,
+                                                    bool openDrawer,
+                                                    CustomerReceiptImageRes receipt,
+                                                    PrintCancellation cancel) const;
+  QCoro::Task<PrintExecutionResult> kitchenTicket(POSPrinterDevice station, OrderPrint order,
+                                                  PrintActionTypeEnum actionType,
+                                                  QString deviceName,
+                                                  PrintCancellation cancel) const;
+  QCoro::Task<PrintExecutionResult> voidTicket(POSPrinterDevice station, OrderPrint order,
+                                               QString deviceName, bool isCancel,
+                                               std::optional<PreparedKitchenPrint> prepared,
+                                               PrintCancellation cancel) const;
+
   void log(LogLevel level, const QString& message) const;
+  std::function<void(LogLevel, const QString&)> logSink() const;
   ReceiptImageRenderer& renderer() const;
 
   StationOrderPrintingDeps deps_;
