@@ -453,6 +453,17 @@ TEST(PrintOrderKitchen, PrinterFaults) {
     EXPECT_EQ(rig.kitchen(order({line("Pho", "p-1", 1)})), PrintExecutionResult::failedResult());
     EXPECT_TRUE(rig.warnings.empty());
   }
+  {
+    SCOPED_TRACE("a job the dispatcher gave up on is not printed");
+    Rig rig;
+    PrintCancellation cancel;
+    cancel.cancel();
+    EXPECT_EQ(
+        runTask(rig.printing().printOrderKitchen(rig.station, order({line("Pho", "p-1", 1)}),
+                                                 PrintActionTypeEnum::other, u"POS-1"_s, cancel)),
+        PrintExecutionResult::failedResult());
+    EXPECT_EQ(rig.printer.connectionCount(), 0);
+  }
 }
 
 TEST(VoidKitchenTicket, DeltaKeepsTheLinesStillOnTheOrder) {
