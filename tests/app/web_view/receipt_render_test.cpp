@@ -15,6 +15,7 @@
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/printing/html_receipt_renderer.h"
 #include "app/data/printing/printer_customer_util.h"
+#include "app/data/printing/station_order_printing.h"
 #include "app/data/printing/station_printer.h"
 #include "app/data/printing/station_session.h"
 #include "app/presentation/widgets/receipt_renderer/html_receipt_renderer_widget.h"
@@ -163,6 +164,42 @@ TEST_F(ReceiptRenderTest, PrintedThroughAStationAsImageBands) {
   EXPECT_EQ(cardOut.textLines().value(cardOut.textLines().size() - 1).trimmed(),
             u"CUSTOMER COPY"_s);
   EXPECT_FALSE(cardBytes.contains(QByteArray::fromHex("1b420209")));
+}
+
+// The bill of a cash payment at a station with two copies: two rendered images, then one drawer
+// kick, over one connection.
+TEST_F(ReceiptRenderTest, CashBillPrintsItsCopiesThenOpensTheDrawer) {
+  FakePrinter printer;
+  printer.answerStatus(1, QByteArray::fromHex("16"));
+  printer.answerStatus(4, QByteArray::fromHex("12"));
+  POSPrinterDevice station;
+  station.id = u"st-bill"_s;
+  station.name = u"Bill"_s;
+  station.ip = u"127.0.0.1"_s;
+  station.port = printer.port();
+  station.paperSize = DevicePaperSize::mm80;
+  station.billTypes = {BillType::customer_receipt};
+  station.setting.numberConsecutive.customerReceipt = 2;
+  StationOrderPrintingDeps deps;
+  deps.printer.random = [] { return 0.0; };
+  deps.printer.log = [](LogLevel, const QString&) {};
+  const StationOrderPrinting printing(std::move(deps));
+  CustomerReceiptImageRes receipt;
+  receipt.html = cafeReceipt();
+  const PrintExecutionResult result =
+      runTask(printing.printOrder(station, PrintActionTypeEnum::pay, true, true,
+                                  OrderStatusEnum::completed, receipt),
+              120000);
+  EXPECT_EQ(result, PrintExecutionResult::printed());
+  EXPECT_EQ(printer.connectionCount(), 1);
+  const QByteArray bytes = printer.received();
+  const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
+  ASSERT_EQ(out.images.size(), 2u);
+  EXPECT_EQ(out.images[0].width(), 576);
+  const QByteArray kick = QByteArray::fromHex("1b70303330");
+  EXPECT_EQ(bytes.count(kick), 1);
+  EXPECT_GT(bytes.indexOf(kick), bytes.lastIndexOf(QByteArray::fromHex("1d5630")));
+  out.images[1].save(kOut + u"/cafe_bill_second_copy_576.png"_s);
 }
 
 TEST_F(ReceiptRenderTest, NoViewSendsOnlyTheStyleCommands) {

@@ -1,0 +1,565 @@
+#include "app/data/printing/station_order_printing.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "app/data/printing/kitchen_print_targets.h"
+#include "app/data/printing/printer_customer_util.h"
+#include "app/data/printing/printer_exceptions.h"
+#include "app/data/printing/printer_kitchen_util.h"
+#include "app/data/printing/station_session.h"
+#include "app/data/repositories/receipt_repository.h"
+
+namespace zelmora {
+
+namespace {
+
+template <class E>
+QString wireName(E value) {
+  return QString::fromStdString(zelmora::toJson(value));
+}
+
+QByteArray toBytes(const std::vector<int>& values) {
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(values.size()));
+  for (const int v : values) bytes.append(static_cast<char>(v));
+  return bytes;
+}
+
+// The receipt to print: its HTML, else the ready bytes for the station's paper.
+bool holdsImage(const BaseResponse<CustomerReceiptImageRes>& response, DevicePaperSize paper) {
+  if (!response.isSuccess || !response.data) return false;
+  const CustomerReceiptImageRes& r = *response.data;
+  if (!r.html.value_or(QString()).isEmpty()) return true;
+  return paper == DevicePaperSize::mm58 ? !r.size58.empty() : !r.size80.empty();
+}
+
+OrderPrint withLines(const OrderPrint& order, std::vector<OrderItemPrint> lines) {
+  OrderPrint narrowed = order;
+  narrowed.orderItems = std::move(lines);
+  return narrowed;
+}
+
+bool kitchenDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                const OrderPrint& order) {
+  switch (actionType) {
+    case PrintActionTypeEnum::pay:
+    case PrintActionTypeEnum::split_payment:
+      return canPrintKitchenReceiptWhenPay(station);
+    case PrintActionTypeEnum::place_order:
+      return canPrintKitchenReceiptWhenPlaceOrder(station);
+    case PrintActionTypeEnum::confirm:
+      return order.status == OrderStatusEnum::completed ||
+             canPrintKitchenReceiptWhenPlaceOrder(station);
+    case PrintActionTypeEnum::other:
+      break;
+  }
+  return true;
+}
+
+const QString kFallbackWarning = QStringLiteral(
+    "[printOrderKitchen] Thermal image render/print failed; falling back to direct ESC/POS print");
+
+// One kitchen call: its inputs and what it measured over every copy and target.
+struct KitchenRun {
+  const POSPrinterDevice& station;
+  const OrderPrint& order;         // after the category fill-in
+  const OrderPrint& stationOrder;  // narrowed to the station's lines
+  const QString& deviceName;
+  const StationOrderPrintingDeps& deps;
+  ReceiptImageRenderer& renderer;
+  std::function<void(LogLevel, const QString&)> log;
+
+  // Void and edit tickets: every line cancelled, and the prepared print's server and currency.
+  bool isCancel = false;
+  std::optional<QString> employeeName;
+  std::optional<Currency> currency;
+  // Void and edit tickets: the image's void flag is the cancel flag's complement, and a
+  // fallback says why.
+  bool voidTicket = false;
+
+  qint64 renderMs = 0;
+  qint64 printMs = 0;
+  bool fallbackUsed = false;
+
+  const PosPrinterSetting& setting() const { return station.setting; }
+
+  KitchenReceiptOptions directOptions(OrderPrint ticketOrder, bool cutPerItem,
+                                      bool separateItems) const {
+    KitchenReceiptOptions o;
+    o.applyAllCategories = setting().applyAllCategories;
+    o.beepAlert = setting().beepAlert;
+    o.categoryIds = setting().categoryIds;
+    o.cutPerItem = cutPerItem;
+    o.printerName = station.name.value_or(QString());
+    o.isBigText = setting().fontWeight == DeviceFontWeight::medium;
+    o.order = std::move(ticketOrder);
+    o.deviceName = deviceName;
+    o.allowPrintOrderStation = setting().allowPrintOrderStation;
+    o.printPaxCount = setting().printPaxCount;
+    o.productIds = setting().productIds;
+    o.separateItems = separateItems;
+    o.showPrice = setting().showPrice;
+    o.splitComboItem = setting().splitComboItem;
+    o.deviceType = station.deviceType;
+    o.isCancel = isCancel;
+    o.employeeName = employeeName;
+    o.currency = currency;
+    return o;
+  }
+
+  KitchenReceiptRequest request(bool cutPerItem, std::optional<Json> orderItems,
+                                std::optional<PreparedKitchenPrint> prepared,
+                                const QString& serverName) const {
+    KitchenReceiptRequest r;
+    r.orderId = order.id.value_or(QString());
+    r.applyAllCategories = setting().applyAllCategories;
+    r.categoryIds = setting().categoryIds;
+    r.employeeName = serverName;
+    r.isCancel = isCancel;
+    r.isVoid = voidTicket && !isCancel;
+    r.stationName = station.name.value_or(QString());
+    r.allowPrintOrderStation = setting().allowPrintOrderStation;
+    r.printPaxCount = setting().printPaxCount;
+    r.productIds = setting().productIds;
+    r.separateItems = setting().separateItems;
+    r.showPrice = setting().showPrice;
+    r.fontWeight = wireName(setting().fontWeight);
+    r.cutPerItem = cutPerItem;
+    r.splitComboItem = setting().splitComboItem;
+    r.orderItems = std::move(orderItems);
+    r.prepared = std::move(prepared);
+    return r;
+  }
+
+  // The kitchen call's own request: the prepared order holds the station's lines.
+  KitchenReceiptRequest kitchenRequest(bool cutPerItem, std::optional<Json> orderItems) const {
+    PreparedKitchenPrint prepared;
+    prepared.orderPrint = stationOrder;
+    prepared.employeeName = deps.userName;
+    return request(cutPerItem, std::move(orderItems), std::move(prepared), deps.userName);
+  }
+
+  QCoro::Task<> direct(StationSession& session, KitchenReceiptOptions options) {
+    QElapsedTimer clock;
+    clock.start();
+    const PrinterKitchenUtil composer(deps.userName, deps.shopPricesIncludeTax);
+    co_await composer.printKitchenReceipt(session, std::move(options));
+    printMs += clock.elapsed();
+  }
+
+  // Renders and prints one image; false when no image was produced, so nothing went out.
+  QCoro::Task<bool> image(StationSession& session, KitchenReceiptRequest request) {
+    if (!deps.receipts) co_return false;
+    QElapsedTimer clock;
+    clock.start();
+    BaseResponse<CustomerReceiptImageRes> response;
+    std::exception_ptr renderError;
+    try {
+      response = co_await deps.receipts->getKitchenReceipt(std::move(request));
+    } catch (...) {
+      renderError = std::current_exception();
+    }
+    renderMs += clock.elapsed();
+    if (renderError) {
+      if (voidTicket)
+        log(LogLevel::warning,
+            QStringLiteral("Kitchen receipt image failed; falling back to direct printing: ") +
+                printErrorText(renderError));
+      co_return false;
+    }
+    if (!holdsImage(response, station.paperSize)) {
+      if (voidTicket)
+        log(LogLevel::warning,
+            QStringLiteral("Kitchen receipt image was empty; falling back to direct printing"));
+      co_return false;
+    }
+    clock.restart();
+    const CustomerReceiptImageRes& r = *response.data;
+    const bool printed = co_await PrinterCustomerUtil::printCustomerByImg(
+        session, setting().beepAlert, r.html, toBytes(r.size58), toBytes(r.size80), renderer);
+    printMs += clock.elapsed();
+    co_return printed;
+  }
+
+  QCoro::Task<> copy(StationSession& session) {
+    if (station.deviceType != POSDeviceType::thermal) {
+      co_await direct(session, directOptions(order, setting().cutPerItem, setting().separateItems));
+      co_return;
+    }
+    const bool perItem =
+        (setting().cutPerItem || setting().splitComboItem) && !stationOrder.orderItems.empty();
+    if (perItem) {
+      const std::vector<KitchenPrintTarget> targets =
+          buildKitchenPrintTargets(stationOrder.orderItems, setting().separateItems,
+                                   setting().splitComboItem, deps.shopPricesIncludeTax);
+      for (const KitchenPrintTarget& target : targets) {
+        Json rows = Json::array();
+        for (const Json& row : target.payloadRows) rows.push_back(row);
+        if (co_await image(session, kitchenRequest(true, std::move(rows)))) continue;
+        log(LogLevel::warning, kFallbackWarning + QStringLiteral(" for ") +
+                                   target.item.productName.value_or(QString()));
+        fallbackUsed = true;
+        KitchenReceiptOptions options = directOptions(withLines(order, {target.item}), true, false);
+        options.displayTotals[0] = target.item.total;
+        co_await direct(session, std::move(options));
+      }
+      co_return;
+    }
+    if (co_await image(session, kitchenRequest(false, std::nullopt))) co_return;
+    log(LogLevel::warning, kFallbackWarning);
+    fallbackUsed = true;
+    co_await direct(session,
+                    directOptions(stationOrder, setting().cutPerItem, setting().separateItems));
+  }
+
+  // One copy of a void or edit ticket. `valid`: the station's lines with a quantity; `others`:
+  // the prepared print's remaining lines, listed after each ticket's own.
+  QCoro::Task<> voidCopy(StationSession& session, const std::vector<OrderItemPrint>& valid,
+                         const std::vector<OrderItemPrint>& others,
+                         const std::optional<PreparedKitchenPrint>& prepared) {
+    if (station.deviceType != POSDeviceType::thermal) {
+      co_await direct(session, directOptions(order, setting().cutPerItem, setting().separateItems));
+      co_return;
+    }
+    logValidLines(valid);
+    if (valid.empty()) co_return;
+    const QString serverName = employeeName.value_or(deps.userName);
+    if (setting().cutPerItem || setting().splitComboItem) {
+      const std::vector<KitchenPrintTarget> targets = buildKitchenPrintTargets(
+          valid, setting().separateItems, setting().splitComboItem, deps.shopPricesIncludeTax);
+      for (const KitchenPrintTarget& target : targets) {
+        // The target's line first: it is line 0 of the prepared order, as its one row.
+        std::vector<OrderItemPrint> lines{target.item};
+        lines.insert(lines.end(), others.begin(), others.end());
+        std::optional<PreparedKitchenPrint> targetPrepared;
+        if (prepared) {
+          targetPrepared = *prepared;
+          targetPrepared->orderPrint = withLines(order, lines);
+        }
+        Json rows = Json::array();
+        for (const Json& row : target.payloadRows) rows.push_back(row);
+        if (co_await image(session,
+                           request(true, std::move(rows), std::move(targetPrepared), serverName)))
+          continue;
+        fallbackUsed = true;
+        KitchenReceiptOptions options =
+            directOptions(withLines(order, std::move(lines)), setting().cutPerItem, false);
+        options.displayTotals[0] = target.item.total;
+        co_await direct(session, std::move(options));
+      }
+      co_return;
+    }
+    std::optional<Json> rows;
+    if (!prepared) rows = voidRows(valid);
+    if (co_await image(session, request(false, std::move(rows), prepared, serverName))) co_return;
+    fallbackUsed = true;
+    co_await direct(session, directOptions(prepared ? order : withLines(order, valid),
+                                           setting().cutPerItem, setting().separateItems));
+  }
+
+  static Json voidRows(const std::vector<OrderItemPrint>& valid) {
+    Json rows = Json::array();
+    for (const OrderItemPrint& item : valid) {
+      Json row = Json::object();
+      const auto present = [](const std::optional<QString>& v) {
+        return v && !v->trimmed().isEmpty();
+      };
+      const std::string name = item.productName.value_or(QString()).toStdString();
+      if (present(item.id)) {
+        row["id"] = item.id->toStdString();
+        row["Qty"] = item.qty;
+        row["Product_Name"] = name;
+        if (present(item.productId)) row["productId"] = item.productId->toStdString();
+      } else {
+        row["productId"] = item.productId.value_or(QString()).toStdString();
+        row["Product_Name"] = name;
+        row["Qty"] = item.qty;
+      }
+      if (present(item.productSizeName))
+        row["Product_Size_Name"] = item.productSizeName->toStdString();
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  void logValidLines(const std::vector<OrderItemPrint>& valid) const {
+    log(LogLevel::debug,
+        QStringLiteral("  [POSPrinterDevice.printVoidKitchenReceipt] printer: %1, isCancel: %2, "
+                       "validItems: %3 (cutPerItem: %4, splitComboItem: %5)")
+            .arg(station.name.value_or(QString()), boolText(isCancel))
+            .arg(valid.size())
+            .arg(boolText(setting().cutPerItem), boolText(setting().splitComboItem)));
+    for (const OrderItemPrint& item : valid) {
+      log(LogLevel::debug, QStringLiteral("    - item: name=%1, qty=%2, isCombo=%3, groups=%4")
+                               .arg(item.productName.value_or(QString()))
+                               .arg(item.qty)
+                               .arg(boolText(OrderItemPrintExt::isCombo(item)))
+                               .arg(item.linkedProductGroups.size()));
+    }
+  }
+
+  static QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+  }
+
+  Json metaData(qint64 execMs, PrintActionTypeEnum actionType) const {
+    Json meta = Json::object();
+    if (!voidTicket) {
+      meta["renderMs"] = renderMs;
+      meta["printMs"] = printMs;
+    }
+    meta["execMs"] = execMs;
+    const bool thermal = station.deviceType == POSDeviceType::thermal;
+    meta["renderMethod"] = fallbackUsed ? "direct_escpos_fallback"
+                           : thermal    ? "html2canvas"
+                                        : "escpos_direct";
+    if (fallbackUsed) meta["fallbackUsed"] = true;
+    meta["connectionType"] = zelmora::toJson(station.type);
+    meta["paperSize"] = zelmora::toJson(station.paperSize);
+    meta["cutPerItem"] = setting().cutPerItem;
+    if (voidTicket) {
+      meta["isCancel"] = isCancel;
+    } else {
+      meta["splitComboItem"] = setting().splitComboItem;
+      meta["actionType"] = zelmora::toJson(actionType);
+    }
+    if (!order.tableName.value_or(QString()).isEmpty())
+      meta["tableName"] = order.tableName->toStdString();
+    Json names = Json::array();
+    for (const OrderItemPrint& item : stationOrder.orderItems) {
+      names.push_back((item.productName.value_or(QStringLiteral("Item")) +
+                       QStringLiteral(" (x%1)").arg(item.qty))
+                          .toStdString());
+    }
+    meta["itemNames"] = std::move(names);
+    meta["itemCount"] = stationOrder.orderItems.size();
+    return meta;
+  }
+};
+
+// Opens the printer once, prints every copy through it and answers printed with the station's
+// product ids and the call's metadata.
+QCoro::Task<PrintExecutionResult> printCopies(KitchenRun& run, std::int64_t copies,
+                                              PrintCancellation cancel,
+                                              PrintActionTypeEnum actionType,
+                                              std::function<QCoro::Task<>(StationSession&)> copy) {
+  QElapsedTimer exec;
+  exec.start();
+  StationPrinter printer(run.station, run.deps.printer);
+  co_await printer.print(
+      [&](StationSession& session) -> QCoro::Task<> {
+        for (std::int64_t i = 0; i < copies; ++i) co_await copy(session);
+      },
+      cancel);
+  const qint64 execMs = exec.elapsed();
+  std::vector<QString> productIds;
+  for (const OrderItemPrint& item : run.stationOrder.orderItems) {
+    if (!item.productId.value_or(QString()).isEmpty()) productIds.push_back(*item.productId);
+  }
+  co_return PrintExecutionResult::printed(std::move(productIds), run.metaData(execMs, actionType));
+}
+
+}  // namespace
+
+VoidPrintDelta computeVoidDelta(const std::vector<OrderItemPrint>& items) {
+  VoidPrintDelta delta;
+  for (const OrderItemPrint& item : items) {
+    if (!item.deletedAt) delta.items.push_back(item);
+  }
+  return delta;
+}
+
+bool canPrintKitchenReceiptWhenPay(const POSPrinterDevice& station) {
+  return station.setting.printWhenPay && station.hasKitchenReceiptSetting();
+}
+
+bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station) {
+  return !station.setting.printWhenPay && station.hasKitchenReceiptSetting();
+}
+
+QCoro::Task<> CashDrawerUtil::openDrawer(StationSession& session) {
+  co_await session.drawer();
+}
+
+StationOrderPrinting::StationOrderPrinting(StationOrderPrintingDeps deps)
+    : deps_(std::move(deps)) {}
+
+void StationOrderPrinting::log(LogLevel level, const QString& message) const {
+  if (deps_.log) {
+    deps_.log(level, message);
+  } else {
+    logger().log(level, message);
+  }
+}
+
+std::function<void(LogLevel, const QString&)> StationOrderPrinting::logSink() const {
+  return [this](LogLevel level, const QString& message) { log(level, message); };
+}
+
+ReceiptImageRenderer& StationOrderPrinting::renderer() const {
+  return deps_.renderer ? *deps_.renderer : htmlReceiptImageRenderer();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::guarded(
+    QString operation, QString stationName, QCoro::Task<PrintExecutionResult> task) const {
+  std::exception_ptr failure;
+  try {
+    co_return co_await std::move(task);
+  } catch (const PrinterStatusException&) {
+    throw;
+  } catch (const PrinterConnectionException&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  log(LogLevel::error, QStringLiteral("[%1] failed on \"%2\": ").arg(operation, stationName) +
+                           printErrorText(failure));
+  co_return PrintExecutionResult::failedResult();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
+    POSPrinterDevice station, PrintActionTypeEnum actionType, bool autoPrint, bool isCashPayment,
+    std::optional<OrderStatusEnum> orderStatus, CustomerReceiptImageRes receipt,
+    PrintCancellation cancel) const {
+  if (!station.hasCustomerReceipt()) co_return PrintExecutionResult::skippedResult();
+  // A relayed printer has no drawer of this station.
+  const bool openDrawer = actionType == PrintActionTypeEnum::pay && isCashPayment &&
+                          station.type != ConnectionType::pos_proxy;
+  bool printBill = true;
+  switch (actionType) {
+    case PrintActionTypeEnum::place_order:
+      printBill = false;
+      break;
+    case PrintActionTypeEnum::confirm:
+      printBill = orderStatus == OrderStatusEnum::completed;
+      break;
+    case PrintActionTypeEnum::pay:
+    case PrintActionTypeEnum::other:
+    case PrintActionTypeEnum::split_payment:
+      break;
+  }
+  // Only automatic prints follow the station's auto-print switch.
+  if (autoPrint && printBill) printBill = station.setting.autoPrintCustomer;
+  const std::int64_t copies = station.setting.numberConsecutive.customerReceipt;
+  if (copies <= 0) printBill = false;
+  if (!printBill && !openDrawer) co_return PrintExecutionResult::skippedResult();
+
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(QStringLiteral("printOrder"), name,
+                             printBillCopies(std::move(station), printBill ? copies : 0, openDrawer,
+                                             std::move(receipt), std::move(cancel)));
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printBillCopies(
+    POSPrinterDevice station, std::int64_t copies, bool openDrawer, CustomerReceiptImageRes receipt,
+    PrintCancellation cancel) const {
+  const QByteArray size58 = toBytes(receipt.size58);
+  const QByteArray size80 = toBytes(receipt.size80);
+  StationPrinter printer(station, deps_.printer);
+  co_await printer.print(
+      [&](StationSession& session) -> QCoro::Task<> {
+        for (std::int64_t i = 0; i < copies; ++i) {
+          if (!co_await PrinterCustomerUtil::printCustomerByImg(
+                  session, station.setting.beepAlert, receipt.html, size58, size80, renderer()))
+            throw std::runtime_error("the customer receipt image could not be drawn");
+        }
+        if (openDrawer) co_await CashDrawerUtil::openDrawer(session);
+      },
+      cancel);
+  co_return PrintExecutionResult::printed();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrderKitchen(
+    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType, QString deviceName,
+    PrintCancellation cancel) const {
+  if (!station.hasKitchenReceiptSetting()) co_return PrintExecutionResult::skippedResult();
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(QStringLiteral("printOrderKitchen"), name,
+                             kitchenTicket(std::move(station), std::move(order), actionType,
+                                           std::move(deviceName), std::move(cancel)));
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::kitchenTicket(
+    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType, QString deviceName,
+    PrintCancellation cancel) const {
+  if (deps_.populateCategories) order = co_await deps_.populateCategories(std::move(order));
+  std::vector<OrderItemPrint> lines;
+  for (const OrderItemPrint& item : order.orderItems) {
+    if (belongsToStation(station.setting, item)) lines.push_back(item);
+  }
+  const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
+  if (!kitchenDue(station, actionType, order) || lines.empty() || copies <= 0)
+    co_return PrintExecutionResult::skippedResult();
+
+  const OrderPrint stationOrder = withLines(order, lines);
+  KitchenRun run{station, order, stationOrder, deviceName, deps_, renderer(), logSink()};
+  co_return co_await printCopies(
+      run, copies, std::move(cancel), actionType,
+      [&run](StationSession& session) -> QCoro::Task<> { co_await run.copy(session); });
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printVoidKitchenReceipt(
+    POSPrinterDevice station, OrderPrint order, QString deviceName, bool isCancel,
+    std::optional<PreparedKitchenPrint> prepared, PrintCancellation cancel) const {
+  if (!station.hasKitchenReceiptSetting()) co_return PrintExecutionResult::skippedResult();
+  if (isCancel && !station.setting.printWhenCancelItem)
+    co_return PrintExecutionResult::skippedResult();
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(QStringLiteral("printVoidKitchenReceipt"), name,
+                             voidTicket(std::move(station), std::move(order), std::move(deviceName),
+                                        isCancel, std::move(prepared), std::move(cancel)));
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::voidTicket(
+    POSPrinterDevice station, OrderPrint order, QString deviceName, bool isCancel,
+    std::optional<PreparedKitchenPrint> prepared, PrintCancellation cancel) const {
+  OrderPrint working;
+  if (prepared) {
+    working = prepared->orderPrint;
+  } else if (deps_.populateCategories) {
+    working = co_await deps_.populateCategories(std::move(order));
+  } else {
+    working = std::move(order);
+  }
+  bool paid = false;
+  for (const OrderTransaction& t : working.orderTransactions)
+    paid = paid || t.status == OrderTransactionStatus::succeeded;
+  const bool due = canPrintKitchenReceiptWhenPlaceOrder(station) ||
+                   (canPrintKitchenReceiptWhenPay(station) && paid);
+
+  std::vector<OrderItemPrint> lines, valid, others;
+  for (const OrderItemPrint& item : working.orderItems) {
+    const bool own = belongsToStation(station.setting, item);
+    if (own) lines.push_back(item);
+    if (own && item.qty > 0) {
+      valid.push_back(item);
+    } else if (prepared) {
+      others.push_back(item);
+    }
+  }
+  const bool thermal = station.deviceType == POSDeviceType::thermal;
+  const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
+  // A thermal ticket without a line to print is nothing due, not an empty print.
+  if (!due || lines.empty() || (thermal && valid.empty()) || copies <= 0)
+    co_return PrintExecutionResult::skippedResult();
+
+  const OrderPrint stationOrder = withLines(working, lines);
+  KitchenRun run{station, working, stationOrder, deviceName, deps_, renderer(), logSink()};
+  run.isCancel = isCancel;
+  run.voidTicket = true;
+  if (prepared) {
+    run.employeeName = prepared->employeeName;
+    run.currency = prepared->currency;
+  }
+  co_return co_await printCopies(run, copies, std::move(cancel), PrintActionTypeEnum::other,
+                                 [&](StationSession& session) -> QCoro::Task<> {
+                                   co_await run.voidCopy(session, valid, others, prepared);
+                                 });
+}
+
+}  // namespace zelmora

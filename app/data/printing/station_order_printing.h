@@ -1,0 +1,104 @@
+#pragma once
+
+// The two order prints of one station: the customer bill (with the cash drawer after a cash
+// payment) and the kitchen ticket. Each opens the printer once, sends every copy through that
+// session and answers printed only when the printer confirmed the job. The two printer
+// exceptions go to the dispatcher unchanged; any other error is logged and answers failed.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/common/utils/logger.h"
+#include "app/data/models/customer.h"
+#include "app/data/models/order.h"
+#include "app/data/models/order_print.h"
+#include "app/data/models/pos_printer_device.h"
+#include "app/data/models/prepared_kitchen_print.h"
+#include "app/data/printing/print_cancellation.h"
+#include "app/data/printing/print_execution_result.h"
+#include "app/data/printing/station_printer.h"
+
+namespace zelmora {
+
+class ReceiptImageRenderer;
+class ReceiptRepository;
+class StationSession;
+
+// The lines a void ticket prints: those still on the order.
+struct VoidPrintDelta {
+  std::vector<OrderItemPrint> items;
+};
+VoidPrintDelta computeVoidDelta(const std::vector<OrderItemPrint>& items);
+
+// Kitchen stations print either when the order is paid or when it is placed.
+bool canPrintKitchenReceiptWhenPay(const POSPrinterDevice& station);
+bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station);
+
+class CashDrawerUtil {
+ public:
+  static QCoro::Task<> openDrawer(StationSession& session);
+};
+
+struct StationOrderPrintingDeps {
+  StationPrinterDeps printer;
+  ReceiptRepository* receipts = nullptr;     // the kitchen template; none: always direct
+  ReceiptImageRenderer* renderer = nullptr;  // none: the process's HTML renderer
+  // Fills in missing category ids from the cache; none: the order as given.
+  std::function<QCoro::Task<OrderPrint>(OrderPrint)> populateCategories;
+  QString userName;  // the signed-in user
+  bool shopPricesIncludeTax = false;
+  std::function<void(LogLevel, const QString& message)> log;  // none: the application's
+};
+
+class StationOrderPrinting {
+ public:
+  explicit StationOrderPrinting(StationOrderPrintingDeps deps);
+
+  QCoro::Task<PrintExecutionResult> printOrder(POSPrinterDevice station,
+                                               PrintActionTypeEnum actionType, bool autoPrint,
+                                               bool isCashPayment,
+                                               std::optional<OrderStatusEnum> orderStatus,
+                                               CustomerReceiptImageRes receipt,
+                                               PrintCancellation cancel = {}) const;
+
+  QCoro::Task<PrintExecutionResult> printOrderKitchen(POSPrinterDevice station, OrderPrint order,
+                                                      PrintActionTypeEnum actionType,
+                                                      QString deviceName,
+                                                      PrintCancellation cancel = {}) const;
+
+  // The lines of a voided order or of an edit, at one kitchen station: `isCancel` for voided
+  // and removed lines, off for the lines an edit added; `prepared` holds an edit's lines.
+  QCoro::Task<PrintExecutionResult> printVoidKitchenReceipt(
+      POSPrinterDevice station, OrderPrint order, QString deviceName, bool isCancel = false,
+      std::optional<PreparedKitchenPrint> prepared = std::nullopt,
+      PrintCancellation cancel = {}) const;
+
+ private:
+  // Logs and answers failed for every error but the two printer exceptions.
+  QCoro::Task<PrintExecutionResult> guarded(QString operation, QString stationName,
+                                            QCoro::Task<PrintExecutionResult> task) const;
+  QCoro::Task<PrintExecutionResult> printBillCopies(POSPrinterDevice station, std::int64_t copies,
+                                                    bool openDrawer,
+                                                    CustomerReceiptImageRes receipt,
+                                                    PrintCancellation cancel) const;
+  QCoro::Task<PrintExecutionResult> kitchenTicket(POSPrinterDevice station, OrderPrint order,
+                                                  PrintActionTypeEnum actionType,
+                                                  QString deviceName,
+                                                  PrintCancellation cancel) const;
+  QCoro::Task<PrintExecutionResult> voidTicket(POSPrinterDevice station, OrderPrint order,
+                                               QString deviceName, bool isCancel,
+                                               std::optional<PreparedKitchenPrint> prepared,
+                                               PrintCancellation cancel) const;
+
+  void log(LogLevel level, const QString& message) const;
+  std::function<void(LogLevel, const QString&)> logSink() const;
+  ReceiptImageRenderer& renderer() const;
+
+  StationOrderPrintingDeps deps_;
+};
+
+}  // namespace zelmora
