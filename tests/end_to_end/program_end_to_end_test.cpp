@@ -875,6 +875,18 @@ void tapGridTile(zelmora_test::ScopedThrottleClock& throttle, zelmora::ProductLi
                     list->grid()->visualRect(index).center());
 }
 
+// A tap on the shown widget of that name (on its inner tap target, where it has one).
+void tapShownWidget(zelmora_test::ScopedThrottleClock& throttle, const QString& name) {
+  QWidget* w = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 5000))
+      << name.toStdString();
+  if (!w) return;
+  if (auto* inkwell = w->findChild<zelmora::InkwellWidget*>()) w = inkwell;
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QApplication::processEvents();
+}
+
 // The sale screen's grid once it shows the catalogue's `firstId`; null on failure.
 zelmora::ProductListWidget* shownGrid(zelmora::HomeScreen* screen, const char* firstId) {
   auto* list = screen->findChild<zelmora::ProductListWidget*>(QStringLiteral("productList"));
@@ -930,16 +942,7 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
       10000))
       << shopLog();
   EXPECT_EQ(lines().size(), 1u) << "a sized drink is not added by its tap";
-  const auto tapShown = [&](const QString& name) {
-    QWidget* w = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 5000))
-        << name.toStdString();
-    if (!w) return;
-    if (auto* inkwell = w->findChild<InkwellWidget*>()) w = inkwell;
-    throttle.clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QApplication::processEvents();
-  };
+  const auto tapShown = [&](const QString& name) { tapShownWidget(throttle, name); };
   tapShown(QStringLiteral("size_hcm-p017-M"));
   tapShown(QStringLiteral("option_hcm-p017-opt-sugar-50"));
   tapShown(QStringLiteral("option_hcm-p017-opt-ice-less"));
@@ -1088,7 +1091,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   ASSERT_TRUE(panel);
   auto cart = ServiceLocator::instance().get<CartBloc>();
 
-  // To-go is chosen on the empty cart; then the two cakes (no detail) go in with a tap each.
+  // To-go is chosen on the empty cart; then each cake opens its detail and is added from there.
   QWidget* toGo = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -1099,12 +1102,21 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
       << "the cart's type tabs";
   tap(throttle, toGo);
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
+  const auto detailShown = [] { return shownWidget(QStringLiteral("productDetailLoaded")); };
   for (const char* id : {"sf-p039", "sf-p040"}) {
+    const std::size_t before = cart->activeCart().items->size();
     tapGridTile(throttle, list, id);
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detailShown() != nullptr; }, 10000)) << id;
+    tapShownWidget(throttle, QStringLiteral("productAddButton"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cart->activeCart().items->size() == before + 1; }, 10000))
+        << id << "\n"
+        << shopLog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detailShown() == nullptr; }, 10000))
+        << "the detail closes once the cake is added";
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 2; }, 10000))
-      << shopLog();
+  EXPECT_EQ(cart->activeCart().type, CartType::toGo);
 
   // The shop asks for ticket numbers: placing opens the ticket sheet first.
   QWidget* place = panel->footer()->panel()->mainButton();
