@@ -369,6 +369,27 @@ void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+// A tap on the place button of a shop that asks for ticket numbers: the ticket sheet opens and
+// takes `ticket` on its keypad. The sheet; null when none opened.
+zelmora::InputTicketBottomSheet* placeWithTicket(zelmora_test::ScopedThrottleClock& throttle,
+                                                 QWidget* placeButton, const QString& ticket) {
+  tap(throttle, placeButton);
+  zelmora::InputTicketBottomSheet* sheet = nullptr;
+  const auto window = [] { return &ProgramEndToEndTest::program->window(); };
+  if (!QTest::qWaitFor(
+          [&] {
+            sheet = window()->findChild<zelmora::InputTicketBottomSheet*>();
+            return sheet && sheet->isVisible();
+          },
+          10000))
+    return nullptr;
+  for (const QChar digit : ticket)
+    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("key_") + digit));
+  EXPECT_EQ(sheet->field()->text(), ticket);
+  tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+  return sheet;
+}
+
 // The road of a user from the sign-in form to "/home" in the shop named `shopName`, opening a
 // shift there with 50 of starting cash when none is open. The suite's cases share one program:
 // a case that finds it at home already goes on.
@@ -680,28 +701,11 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
       << shop->output().toStdString();
 
   // Placing asks for the ticket first; 13 is free and the order goes.
-  const auto ticketSheet = [&]() -> InputTicketBottomSheet* {
-    InputTicketBottomSheet* sheet = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          sheet = program->window().findChild<InputTicketBottomSheet*>();
-          return sheet && sheet->isVisible();
-        },
-        10000);
-    return sheet;
-  };
   const auto placeWithTicket13 = [&] {
     // The sheet of a placing before is gone first.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000));
-    tap(throttle, panel->footer()->panel()->mainButton());
-    InputTicketBottomSheet* sheet = ticketSheet();
-    if (!sheet) return static_cast<InputTicketBottomSheet*>(nullptr);
-    for (const char* key : {"key_1", "key_3"})
-      tap(throttle, sheet->findChild<QWidget*>(QString::fromLatin1(key)));
-    EXPECT_EQ(sheet->field()->text(), QStringLiteral("13"));
-    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
-    return sheet;
+    return placeWithTicket(throttle, panel->footer()->panel()->mainButton(), QStringLiteral("13"));
   };
   ASSERT_TRUE(placeWithTicket13()) << "no ticket sheet";
   ASSERT_TRUE(QTest::qWaitFor(
@@ -1121,19 +1125,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   // The shop asks for ticket numbers: placing opens the ticket sheet first.
   QWidget* place = panel->footer()->panel()->mainButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return place->isEnabled(); }, 10000));
-  tap(throttle, place);
-  InputTicketBottomSheet* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        sheet = program->window().findChild<InputTicketBottomSheet*>();
-        return sheet && sheet->isVisible();
-      },
-      10000))
-      << "the ticket sheet";
-  for (const char* key : {"key_1", "key_2"})
-    tap(throttle, sheet->findChild<QWidget*>(QString::fromLatin1(key)));
-  EXPECT_EQ(sheet->field()->text(), QStringLiteral("12"));
-  tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+  ASSERT_TRUE(placeWithTicket(throttle, place, QStringLiteral("12"))) << "no ticket sheet";
 
   // Placed: the navigator is given "/payment" with the new order's id; the cart is empty.
   ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
