@@ -375,10 +375,10 @@ zelmora::InputTicketBottomSheet* placeWithTicket(zelmora_test::ScopedThrottleClo
                                                  QWidget* placeButton, const QString& ticket) {
   tap(throttle, placeButton);
   zelmora::InputTicketBottomSheet* sheet = nullptr;
-  const auto window = [] { return &ProgramEndToEndTest::program->window(); };
   if (!QTest::qWaitFor(
           [&] {
-            sheet = window()->findChild<zelmora::InputTicketBottomSheet*>();
+            sheet = ProgramEndToEndTest::program->window()
+                        .findChild<zelmora::InputTicketBottomSheet*>();
             return sheet && sheet->isVisible();
           },
           10000))
