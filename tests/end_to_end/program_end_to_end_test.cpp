@@ -73,6 +73,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
@@ -368,6 +369,27 @@ void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+// A tap on the place button of a shop that asks for ticket numbers: the ticket sheet opens and
+// takes `ticket` on its keypad. The sheet; null when none opened.
+zelmora::InputTicketBottomSheet* placeWithTicket(zelmora_test::ScopedThrottleClock& throttle,
+                                                 QWidget* placeButton, const QString& ticket) {
+  tap(throttle, placeButton);
+  zelmora::InputTicketBottomSheet* sheet = nullptr;
+  if (!QTest::qWaitFor(
+          [&] {
+            sheet = ProgramEndToEndTest::program->window()
+                        .findChild<zelmora::InputTicketBottomSheet*>();
+            return sheet && sheet->isVisible();
+          },
+          10000))
+    return nullptr;
+  for (const QChar digit : ticket)
+    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("key_") + digit));
+  EXPECT_EQ(sheet->field()->text(), ticket);
+  tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+  return sheet;
+}
+
 // The road of a user from the sign-in form to "/home" in the shop named `shopName`, opening a
 // shift there with 50 of starting cash when none is open. The suite's cases share one program:
 // a case that finds it at home already goes on.
@@ -588,8 +610,9 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
 
 // The cart panel over the program's own holders, signed in to the dollar shop, which asks for
 // ticket numbers: a to-go order with two lines, the shop's "Orders from $20" discount and the
-// coupon ZEL10 asks for a ticket on placing, takes 12 through the ticket sheet and is stored by
-// the shop as it was built; a second order with 12 is refused while the first one is open.
+// coupon ZEL10 asks for a ticket on placing, takes 13 through the ticket sheet and is stored by
+// the shop as it was built; a second order with 13 is refused while the first one is open.
+// (12 is the to-go walk's: the shop holds every open order of the suite.)
 TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefusesTheTicketAgain) {
   using namespace zelmora;
   zelmora_test::ScopedThrottleClock throttle;
@@ -677,31 +700,14 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
       << cart->activeCart().discountAmount << "\n"
       << shop->output().toStdString();
 
-  // Placing asks for the ticket first; 12 is free and the order goes.
-  const auto ticketSheet = [&]() -> InputTicketBottomSheet* {
-    InputTicketBottomSheet* sheet = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          sheet = program->window().findChild<InputTicketBottomSheet*>();
-          return sheet && sheet->isVisible();
-        },
-        10000);
-    return sheet;
-  };
-  const auto placeWithTicket12 = [&] {
+  // Placing asks for the ticket first; 13 is free and the order goes.
+  const auto placeWithTicket13 = [&] {
     // The sheet of a placing before is gone first.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000));
-    tap(throttle, panel->footer()->panel()->mainButton());
-    InputTicketBottomSheet* sheet = ticketSheet();
-    if (!sheet) return static_cast<InputTicketBottomSheet*>(nullptr);
-    for (const char* key : {"key_1", "key_2"})
-      tap(throttle, sheet->findChild<QWidget*>(QString::fromLatin1(key)));
-    EXPECT_EQ(sheet->field()->text(), QStringLiteral("12"));
-    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
-    return sheet;
+    return placeWithTicket(throttle, panel->footer()->panel()->mainButton(), QStringLiteral("13"));
   };
-  ASSERT_TRUE(placeWithTicket12()) << "no ticket sheet";
+  ASSERT_TRUE(placeWithTicket13()) << "no ticket sheet";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !payments.empty() && cart->activeCart().items->empty(); }, 20000))
       << shop->output().toStdString();
@@ -714,7 +720,7 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
 
   const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(order.is_object()) << order.dump();
-  EXPECT_EQ(order["ticketNumber"], 12);
+  EXPECT_EQ(order["ticketNumber"], 13);
   EXPECT_EQ(order["toGo"], true);
   EXPECT_EQ(order["status"], "open");
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
@@ -732,7 +738,7 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
   };
   ASSERT_EQ(placed(), 1);
   fillCart();
-  InputTicketBottomSheet* again = placeWithTicket12();
+  InputTicketBottomSheet* again = placeWithTicket13();
   ASSERT_TRUE(again) << "no ticket sheet";
   auto* toasts = ToastHost::of(panel);
   ASSERT_TRUE(toasts);
@@ -860,6 +866,43 @@ QWidget* shownWidget(const QString& name) {
   return nullptr;
 }
 
+// A tap on the tile of product `id` in the sale grid, scrolled into view first.
+void tapGridTile(zelmora_test::ScopedThrottleClock& throttle, zelmora::ProductListWidget* list,
+                 const char* id) {
+  const std::optional<int> row = list->rowOf(QString::fromLatin1(id));
+  ASSERT_TRUE(row) << id;
+  const QModelIndex index = list->model()->index(*row);
+  list->grid()->scrollTo(index);
+  QApplication::processEvents();
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
+                    list->grid()->visualRect(index).center());
+}
+
+// A tap on the shown widget of that name (on its inner tap target, where it has one).
+void tapShownWidget(zelmora_test::ScopedThrottleClock& throttle, const QString& name) {
+  QWidget* w = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 5000))
+      << name.toStdString();
+  if (!w) return;
+  if (auto* inkwell = w->findChild<zelmora::InkwellWidget*>()) w = inkwell;
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QApplication::processEvents();
+}
+
+// The sale screen's grid once it shows the catalogue's `firstId`; null on failure.
+zelmora::ProductListWidget* shownGrid(zelmora::HomeScreen* screen, const char* firstId) {
+  auto* list = screen->findChild<zelmora::ProductListWidget*>(QStringLiteral("productList"));
+  EXPECT_TRUE(list);
+  if (!list) return nullptr;
+  const bool shown = QTest::qWaitFor(
+      [&] { return list->rowOf(QString::fromLatin1(firstId)).has_value() && list->isVisible(); },
+      20000);
+  EXPECT_TRUE(shown) << shopLog();
+  return shown ? list : nullptr;
+}
+
 // The case above, in the program of its own process.
 TEST_F(ProgramEndToEndTest, SaleWalkStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the sale walk as a program of its own";
@@ -876,28 +919,15 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
   // The grid of the sale screen shows the shop's catalogue.
   auto* screen = program->waitFor<HomeScreen>(10000);
   ASSERT_TRUE(screen);
-  auto* list = screen->findChild<ProductListWidget*>(QStringLiteral("productList"));
+  auto* list = shownGrid(screen, "hcm-p017");
   ASSERT_TRUE(list);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return list->rowOf(QStringLiteral("hcm-p017")).has_value() && list->isVisible(); },
-      20000))
-      << shopLog();
   for (const char* id : {"hcm-p001", "hcm-p061", "hcm-p065"})
     EXPECT_TRUE(list->rowOf(QString::fromLatin1(id)).has_value()) << id;
   EXPECT_FALSE(list->rowOf(QStringLiteral("hcm-p069")).has_value()) << "a hidden item";
 
   auto cart = locator.get<CartBloc>();
   const auto lines = [&] { return *cart->activeCart().items; };
-  const auto tapTile = [&](const char* id) {
-    const std::optional<int> row = list->rowOf(QString::fromLatin1(id));
-    ASSERT_TRUE(row) << id;
-    const QModelIndex index = list->model()->index(*row);
-    list->grid()->scrollTo(index);
-    QApplication::processEvents();
-    throttle.clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
-                      list->grid()->visualRect(index).center());
-  };
+  const auto tapTile = [&](const char* id) { tapGridTile(throttle, list, id); };
 
   // A quickly created item: one tap adds it.
   tapTile("hcm-p065");
@@ -916,16 +946,7 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
       10000))
       << shopLog();
   EXPECT_EQ(lines().size(), 1u) << "a sized drink is not added by its tap";
-  const auto tapShown = [&](const QString& name) {
-    QWidget* w = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 5000))
-        << name.toStdString();
-    if (!w) return;
-    if (auto* inkwell = w->findChild<InkwellWidget*>()) w = inkwell;
-    throttle.clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QApplication::processEvents();
-  };
+  const auto tapShown = [&](const QString& name) { tapShownWidget(throttle, name); };
   tapShown(QStringLiteral("size_hcm-p017-M"));
   tapShown(QStringLiteral("option_hcm-p017-opt-sugar-50"));
   tapShown(QStringLiteral("option_hcm-p017-opt-ice-less"));
@@ -1048,6 +1069,127 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
       R"("hcm-p017" "hcm-p017-M" | "hcm-p017-opt-sugar-50" "hcm-p017-opt-ice-less" | "hcm-p056"x1)",
       R"("hcm-p061" null | | "hcm-p047"x1 "hcm-p048"x1)"};
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(described(order["orderItems"][i]), expected[i]);
+}
+
+// The dollar shop's to-go sale on the sale screen, in a program of its own signed in from the
+// sign-in form: the cart is switched to to-go, two cakes are tapped in, the place button asks for
+// a ticket, 12 goes, and the order placed is pushed to "/payment".
+TEST_F(ProgramEndToEndTest, ACashierSellsToGoInTheDollarShopAndReachesPayment) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the to-go walk";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ToGoWalkStep"));
+}
+
+TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the to-go walk as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  auto* screen = program->waitFor<HomeScreen>(10000);
+  ASSERT_TRUE(screen);
+  auto* list = shownGrid(screen, "sf-p039");
+  ASSERT_TRUE(list);
+  auto* panel = dynamic_cast<CartInfoWidget*>(screen->rightPanel());
+  ASSERT_TRUE(panel);
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+
+  // To-go is chosen on the empty cart; then each cake opens its detail and is added from there.
+  QWidget* toGo = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        toGo = panel->findChild<QWidget*>(QStringLiteral("cartType_toGo"));
+        return toGo && toGo->isVisible();
+      },
+      10000))
+      << "the cart's type tabs";
+  tap(throttle, toGo);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
+  const auto detailShown = [] { return shownWidget(QStringLiteral("productDetailLoaded")); };
+  for (const char* id : {"sf-p039", "sf-p040"}) {
+    const std::size_t before = cart->activeCart().items->size();
+    tapGridTile(throttle, list, id);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detailShown() != nullptr; }, 10000)) << id;
+    tapShownWidget(throttle, QStringLiteral("productAddButton"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cart->activeCart().items->size() == before + 1; }, 10000))
+        << id << "\n"
+        << shopLog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detailShown() == nullptr; }, 10000))
+        << "the detail closes once the cake is added";
+  }
+  EXPECT_EQ(cart->activeCart().type, CartType::toGo);
+
+  // The shop asks for ticket numbers: placing opens the ticket sheet first.
+  QWidget* place = panel->footer()->panel()->mainButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return place->isEnabled(); }, 10000));
+  ASSERT_TRUE(placeWithTicket(throttle, place, QStringLiteral("12"))) << "no ticket sheet";
+
+  // Placed: the navigator is given "/payment" with the new order's id; the cart is empty.
+  ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopLog();
+  const Route* top = program->window().findChild<AppRoot*>()->navigator()->top();
+  const auto* args = routeArgument<PaymentArgs>(top->settings());
+  ASSERT_TRUE(args) << "the payment route carries its order";
+  ASSERT_FALSE(args->orderId.isEmpty());
+  EXPECT_FALSE(args->isGiftCardOrder);
+  EXPECT_TRUE(cart->activeCart().items->empty());
+
+  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  ASSERT_TRUE(order.is_object()) << order.dump();
+  EXPECT_EQ(order["ticketNumber"], 12);
+  EXPECT_EQ(order["toGo"], true);
+  EXPECT_EQ(order["status"], "open");
+  ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
+  EXPECT_EQ(order["orderItems"][0]["productId"], "sf-p039");
+  EXPECT_EQ(order["orderItems"][1]["productId"], "sf-p040");
+}
+
+// The side menu's "End shift", in a program of its own in the dong shop: the shop closes the
+// shift and the program is back at the sign-in.
+TEST_F(ProgramEndToEndTest, ACashierEndsTheShiftFromTheSideMenu) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the end of a shift";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "EndShiftStep"));
+  EXPECT_TRUE(openShiftOf("shop-hcm").is_null()) << shopLog();
+}
+
+TEST_F(ProgramEndToEndTest, EndShiftStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the end of a shift as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openShiftOf("shop-hcm").is_object()) << "a shift is open to end";
+  auto user = ServiceLocator::instance().get<UserCubit>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return user->state().currentShift.has_value(); }, 10000));
+
+  const auto tapShownNamed = [&](const char* name) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (w = shownWidget(QString::fromLatin1(name))) != nullptr; }, 10000))
+        << name;
+    tap(throttle, w);
+  };
+  tapShownNamed("drawerMenuButton");
+  if (HasFatalFailure()) return;
+  tapShownNamed("logoutButton");
+  if (HasFatalFailure()) return;
+  tapShownNamed("endShiftButton");
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(program->waitForRoute(RouteName::onboarding, 20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopLog();
+  EXPECT_FALSE(user->state().currentShift);
+  EXPECT_TRUE(openShiftOf("shop-hcm").is_null());
+  EXPECT_TRUE(shownWidget(QStringLiteral("endShiftButton")) == nullptr) << "the popup is gone";
 }
 
 }  // namespace
