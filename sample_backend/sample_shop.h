@@ -142,6 +142,9 @@ class SampleShop {
   HttpResponse applyItemDiscountQty(const HttpRequest&, const QString&);
   // Payments
   HttpResponse payOrder(const HttpRequest&, const QString&);
+  HttpResponse splitPayment(const HttpRequest&, const QString&);
+  // Whether an integrated-terminal payment names one of the shop's terminals.
+  bool knowsTerminal(const std::optional<QString>& terminalId);
   HttpResponse orderTransaction(const HttpRequest&, const QString& transactionId);
   HttpResponse cancelProcessingPayment(const HttpRequest&, const QString&);
   HttpResponse signTransaction(const HttpRequest&, const QString& transactionId);

@@ -12,20 +12,21 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/features/payment/bloc/bloc_answer.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
 
+using payment_bloc::answerOf;
+using payment_bloc::complete;
+using payment_bloc::withException;
+
 const QString kErrorKey = u"error"_s;
 // What the error handler leaves to the HTTP layer (which leaves the screen); the caller still
 // gets an answer.
 const QString kShiftClosedKey = u"not_in_shift"_s;
-
-void complete(const Completion& callback, std::optional<QString> outcome) {
-  if (callback) callback(std::move(outcome));
-}
 
 // `ids` without the given ids, in their order.
 std::vector<QString> without(const std::vector<QString>& ids,
@@ -54,21 +55,6 @@ PaymentMethodModel defaultCashMethod() {
   return cash;
 }
 
-// The exception inside `failure` when it is one, for the analytics codes.
-template <class Use>
-void withException(const std::exception_ptr& failure, Use use) {
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    use(&error);
-    return;
-  } catch (...) {
-  }
-  // Thrown values that are not exceptions count as errors all the same.
-  static const std::runtime_error kOther("non-exception failure");
-  use(failure ? static_cast<const std::exception*>(&kOther) : nullptr);
-}
-
 QString logJson(const Json& json) {
   return QString::fromStdString(dumpJson(json));
 }
@@ -76,23 +62,6 @@ QString logJson(const Json& json) {
 std::vector<QString> sorted(std::vector<QString> ids) {
   std::sort(ids.begin(), ids.end());
   return ids;
-}
-
-// The answer of `call`, or none when it failed (the failure goes to `onFailure`) or the run
-// ended while it waited (then nothing more happens).
-template <class T, class OnFailure>
-QCoro::Task<std::optional<T>> answerOf(QCoro::Task<T> call, Emitter<PaymentState> out,
-                                       OnFailure onFailure) {
-  std::exception_ptr failure;
-  try {
-    T answer = co_await std::move(call);
-    if (out.isDone()) co_return std::nullopt;
-    co_return std::optional<T>(std::move(answer));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) onFailure(failure);
-  co_return std::nullopt;
 }
 
 }  // namespace
