@@ -8,11 +8,10 @@
 #include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/models/analytics_codes.h"
-#include "app/data/models/product_error.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
-#include "app/presentation/features/payment/bloc/bloc_answer.h"
+#include "app/presentation/features/payment/bloc/payment_bloc_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,12 +20,9 @@ namespace {
 
 using payment_bloc::answerOf;
 using payment_bloc::complete;
-using payment_bloc::withException;
+using payment_bloc::fail;
 
 const QString kErrorKey = u"error"_s;
-// What the error handler leaves to the HTTP layer (which leaves the screen); the caller still
-// gets an answer.
-const QString kShiftClosedKey = u"not_in_shift"_s;
 
 // `ids` without the given ids, in their order.
 std::vector<QString> without(const std::vector<QString>& ids,
@@ -73,7 +69,8 @@ PaymentBloc::PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
     : Bloc<PaymentState>(PaymentState{}, std::move(timers)),
       analytics_(std::move(analytics)),
       interactor_(std::move(interactor)),
-      terminals_(std::move(terminals)) {
+      terminals_(std::move(terminals)),
+      tracking_(analytics_) {
   on(&PaymentBloc::setPaymentMethod);
   on(&PaymentBloc::initialValue, EventPolicy::restartable());
   on(&PaymentBloc::pay, EventPolicy::droppable());
@@ -101,15 +98,6 @@ PaymentBloc::PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
 
 // ---- helpers --------------------------------------------------------------------------------
 
-void PaymentBloc::fail(const std::exception_ptr& failure, const Completion& callback) const {
-  bool answered = false;
-  handleError(failure, std::nullopt, {.callback = [&](const QString& message) {
-                answered = true;
-                complete(callback, message);
-              }});
-  if (!answered) complete(callback, kShiftClosedKey);
-}
-
 void PaymentBloc::trackCheckout(const Order& order) {
   const QString id = order.id.value_or(QString());
   if (!checkoutTrackedOrderIds_.insert(id).second || !analytics_) return;
@@ -118,27 +106,6 @@ void PaymentBloc::trackCheckout(const Order& order) {
   const auto items = order.itemCount.value_or(static_cast<std::int64_t>(order.orderItems.size()));
   track(*analytics_, AnalyticsEvent::beginCheckout(analyticsAmount(order.grandTotal), currency,
                                                    static_cast<int>(items)));
-}
-
-void PaymentBloc::trackPurchase(const std::optional<PaymentMethodTypeEnum>& type) {
-  const std::optional<Order>& order = state().order;
-  const QString id = order ? order->id.value_or(QString()) : QString();
-  if (id.isEmpty() || !purchaseTrackedOrderIds_.insert(id).second || !analytics_) return;
-  const auto currency =
-      interactor_->getCurrency() == Currency::vnd ? AnalyticsCurrency::vnd : AnalyticsCurrency::usd;
-  track(*analytics_, AnalyticsEvent::purchase(analyticsAmount(order->grandTotal), currency,
-                                              analyticsPaymentMethod(type)));
-}
-
-void PaymentBloc::trackPaymentFailed(const std::optional<PaymentMethodTypeEnum>& type,
-                                     const std::exception* error,
-                                     const std::optional<QString>& transactionId) {
-  if (transactionId && !transactionId->isEmpty() &&
-      !failureTrackedTransactionIds_.insert(*transactionId).second)
-    return;
-  if (!analytics_) return;
-  track(*analytics_, AnalyticsEvent::paymentFailed(analyticsPaymentMethod(type),
-                                                   analyticsPaymentFailureCode(error)));
 }
 
 std::optional<PaymentRequest> PaymentBloc::paymentRequest(const PaymentMethodModel& method) const {
@@ -184,18 +151,11 @@ std::optional<PaymentRequest> PaymentBloc::paymentRequest(const PaymentMethodMod
 void PaymentBloc::payFailed(const std::exception_ptr& failure,
                             const std::optional<PaymentMethodTypeEnum>& type,
                             Emitter<PaymentState>& out) {
-  withException(failure, [&](const std::exception* error) { trackPaymentFailed(type, error); });
-  const auto failed = [&](const QString& error) {
+  tracking_.paymentFailed(type, failure);
+  // A shift-closed answer gets none: the HTTP layer leaves the screen.
+  payment_bloc::answerRefusal(failure, [&](const QString& error) {
     out(state().copyWith({.status = PaymentStatus::failure, .error = error}));
-  };
-  // A shift-closed answer calls neither: the HTTP layer leaves the screen.
-  handleError(
-      failure, std::nullopt,
-      {.callback = failed, .errorParser = [&](const Json& response, const QString& message) {
-         const auto [sentence, reason] = checkError(response);
-         failed(reason != ProductError::unknown && sentence && !sentence->isEmpty() ? *sentence
-                                                                                    : message);
-       }});
+  });
 }
 
 void PaymentBloc::applyKioskDiscount(const std::optional<Discount>& discount,
@@ -287,7 +247,7 @@ QCoro::Task<> PaymentBloc::pay(const PayEvent&, Emitter<PaymentState> out) {
              (response->data ? logJson(response->data->toLogJson()) : u"null"_s));
 
   if (!response->data || !response->data->result) {
-    trackPaymentFailed(type, nullptr);
+    tracking_.paymentFailed(type, nullptr);
     out(state().copyWith({.status = PaymentStatus::failure}));
     co_return;
   }
@@ -300,7 +260,7 @@ QCoro::Task<> PaymentBloc::pay(const PayEvent&, Emitter<PaymentState> out) {
                           .urlPayment = paid.clientSecret.value_or(QString())}));
     co_return;
   }
-  trackPurchase(type);
+  tracking_.purchase(state().order, interactor_->getCurrency(), type);
   out(state().copyWith({.status = PaymentStatus::success, .transactionId = transactionId}));
 }
 
@@ -595,9 +555,9 @@ QCoro::Task<> PaymentBloc::onCheckTransaction(const CheckTransactionEvent& event
   }
   const std::optional<OrderTransactionStatus> status = response->data->status;
   if (status == OrderTransactionStatus::succeeded)
-    trackPurchase(type);
+    tracking_.purchase(state().order, interactor_->getCurrency(), type);
   else if (status && isFinalStatusForPayment(*status))
-    trackPaymentFailed(type, nullptr, transactionId);
+    tracking_.paymentFailed(type, nullptr, transactionId);
   answer(std::nullopt, std::move(response->data));
 }
 

@@ -6,15 +6,12 @@
 #include "app/common/utils/logger.h"
 #include "app/common/utils/money_utils.h"
 #include "app/common/utils/payment_qr_payload.h"
-#include "app/common/wrappers/analytics_services/analytics_service.h"
-#include "app/data/models/analytics_codes.h"
-#include "app/data/models/product_error.h"
 #include "app/data/models/requests/payment_requests.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/common/setting/setting_cubit.h"
-#include "app/presentation/features/payment/bloc/bloc_answer.h"
+#include "app/presentation/features/payment/bloc/payment_bloc_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,7 +20,7 @@ namespace {
 
 using payment_bloc::answerOf;
 using payment_bloc::complete;
-using payment_bloc::withException;
+using payment_bloc::fail;
 using State = SplitPaymentState;
 
 const QString kErrorKey = u"error"_s;
@@ -54,9 +51,9 @@ SplitPaymentBloc::SplitPaymentBloc(std::shared_ptr<PaymentInteractor> interactor
                                    std::shared_ptr<TimerScheduler> timers)
     : Bloc<SplitPaymentState>(SplitPaymentState{}, std::move(timers)),
       interactor_(std::move(interactor)),
-      analytics_(std::move(analytics)),
       settings_(std::move(settings)),
-      terminals_(std::move(terminals)) {
+      terminals_(std::move(terminals)),
+      tracking_(std::move(analytics)) {
   on(&SplitPaymentBloc::getPaymentOrder);
   on(&SplitPaymentBloc::setPaymentOrder);
   on(&SplitPaymentBloc::splitUpdate);
@@ -116,36 +113,6 @@ bool SplitPaymentBloc::includedSignature() const {
 }
 
 // ---- helpers ---------------------------------------------------------------------------------
-
-void SplitPaymentBloc::fail(const std::exception_ptr& failure, const Completion& callback) const {
-  bool answered = false;
-  handleError(failure, std::nullopt, {.callback = [&](const QString& message) {
-                answered = true;
-                complete(callback, message);
-              }});
-  if (!answered) complete(callback, kShiftClosedKey);
-}
-
-void SplitPaymentBloc::trackPurchase(const std::optional<PaymentMethodTypeEnum>& type) {
-  const std::optional<Order>& order = state().order;
-  const QString id = order ? order->id.value_or(QString()) : QString();
-  if (id.isEmpty() || !purchaseTrackedOrderIds_.insert(id).second || !analytics_) return;
-  const auto currency =
-      interactor_->getCurrency() == Currency::vnd ? AnalyticsCurrency::vnd : AnalyticsCurrency::usd;
-  track(*analytics_, AnalyticsEvent::purchase(analyticsAmount(order->grandTotal), currency,
-                                              analyticsPaymentMethod(type)));
-}
-
-void SplitPaymentBloc::trackPaymentFailed(const std::optional<PaymentMethodTypeEnum>& type,
-                                          const std::exception* error,
-                                          const std::optional<QString>& transactionId) {
-  if (transactionId && !transactionId->isEmpty() &&
-      !failureTrackedTransactionIds_.insert(*transactionId).second)
-    return;
-  if (!analytics_) return;
-  track(*analytics_, AnalyticsEvent::paymentFailed(analyticsPaymentMethod(type),
-                                                   analyticsPaymentFailureCode(error)));
-}
 
 void SplitPaymentBloc::emitSplitFromOrder(const std::optional<Order>& order,
                                           Emitter<SplitPaymentState>& out) {
@@ -321,20 +288,9 @@ QCoro::Task<> SplitPaymentBloc::splitPay(const SplitPayEvent& event,
 
   const Completion callback = event.callback;
   const auto failed = [&](std::exception_ptr f) {
-    withException(f, [&](const std::exception* error) { trackPaymentFailed(method.type, error); });
-    bool answered = false;
-    const auto answer = [&](const QString& text) {
-      answered = true;
-      complete(callback, text);
-    };
-    handleError(f, std::nullopt,
-                {.callback = answer, .errorParser = [&](const Json& response, const QString& m) {
-                   const auto [sentence, reason] = checkError(response);
-                   answer(reason != ProductError::unknown && sentence && !sentence->isEmpty()
-                              ? *sentence
-                              : m);
-                 }});
-    if (!answered) complete(callback, kShiftClosedKey);
+    tracking_.paymentFailed(method.type, f);
+    if (!payment_bloc::answerRefusal(f, [&](const QString& text) { complete(callback, text); }))
+      complete(callback, kShiftClosedKey);
   };
   paying_ = true;
   const auto response = co_await answerOf(interactor_->splitPayment(request), out, failed);
@@ -344,7 +300,7 @@ QCoro::Task<> SplitPaymentBloc::splitPay(const SplitPayEvent& event,
   const std::optional<QString> transactionId =
       response->data ? response->data->orderTransactionId : std::nullopt;
   if (!transactionId || transactionId->isEmpty()) {
-    trackPaymentFailed(method.type, nullptr);
+    tracking_.paymentFailed(method.type, nullptr);
     complete(callback, kErrorKey);
     co_return;
   }
@@ -369,7 +325,7 @@ QCoro::Task<> SplitPaymentBloc::splitPaySuccess(const SplitPaySuccessEvent&,
 
   std::optional<Order> order = state().order;
   if (settled) {
-    trackPurchase(typeOf(paying));
+    tracking_.purchase(state().order, interactor_->getCurrency(), typeOf(paying));
     out(state().copyWith({.orderPaymentStatus = OrderPaymentStatus::loading}));
     const QString orderId = order ? order->id.value_or(QString()) : QString();
     // A failed reload keeps the order held.
@@ -466,7 +422,7 @@ QCoro::Task<> SplitPaymentBloc::checkTransaction(const SplitCheckTransactionEven
   }
   const std::optional<OrderTransactionStatus> status = response->data->status;
   if (status && *status != OrderTransactionStatus::succeeded && isFinalStatusForPayment(*status))
-    trackPaymentFailed(type, nullptr, transactionId);
+    tracking_.paymentFailed(type, nullptr, transactionId);
   answer(std::nullopt, std::move(response->data));
 }
 

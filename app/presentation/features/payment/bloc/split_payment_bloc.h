@@ -18,6 +18,7 @@
 
 #include "app/common/bloc/bloc.h"
 #include "app/data/models/order_transaction.h"
+#include "app/presentation/features/payment/bloc/payment_bloc_support.h"
 #include "app/presentation/features/payment/bloc/split_payment_state.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
@@ -121,21 +122,12 @@ class SplitPaymentBloc final : public Bloc<SplitPaymentState>, private ErrorHand
   // row.
   bool editRow(const QString& id, const std::function<SplitPayment(const SplitPayment&)>& change,
                Emitter<SplitPaymentState>& out);
-  // Answers `callback` once with the error handler's message.
-  void fail(const std::exception_ptr& failure, const Completion& callback) const;
-  void trackPurchase(const std::optional<PaymentMethodTypeEnum>& type);
-  // `error` none: declined. With a non-empty transaction id, once per transaction.
-  void trackPaymentFailed(const std::optional<PaymentMethodTypeEnum>& type,
-                          const std::exception* error,
-                          const std::optional<QString>& transactionId = std::nullopt);
 
   std::shared_ptr<PaymentInteractor> interactor_;
-  std::shared_ptr<AnalyticsService> analytics_;
   std::shared_ptr<SettingCubit> settings_;
   std::shared_ptr<PaymentTerminalCubit> terminals_;
   bool paying_ = false;  // a row's request is in flight
-  std::set<QString> purchaseTrackedOrderIds_;
-  std::set<QString> failureTrackedTransactionIds_;
+  payment_bloc::PaymentTracking tracking_;
 };
 
 }  // namespace zelmora
