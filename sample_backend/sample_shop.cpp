@@ -1275,31 +1275,25 @@ Json* SampleShop::findTransaction(const QString& transactionId) {
 // integrated terminal or an online method leaves a draft whose outcome comes later.
 HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
-  const auto body = bodyObject(request, refusal);
-  if (!body) return refusal;
-  BodyCheck check{*body};
-  const auto orderId = check.text("orderId", true);
-  const auto methodText = check.text("paymentMethod", true);
-  const auto terminalId = check.text("terminalId", false);
-  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
-  std::optional<zelmora::PaymentProvider> provider;
-  if (!readProvider(*body, provider))
-    return fail(request, 400, "invalid_request", {{"field", "paymentProvider"}});
+  const auto paying = paymentBody(request, refusal);
+  if (!paying) return refusal;
+  const Json& body = paying->json;
+  const QString& orderId = paying->orderId;
+  const auto& terminalId = paying->terminalId;
+  const auto& provider = paying->provider;
   double tip = 0, proceeds = 0, giftCards = 0;
-  if (!readCents(*body, "tip", tip) || !readCents(*body, "proceeds", proceeds) ||
-      !readCents(*body, "giftCardAmount", giftCards))
+  if (!readCents(body, "tip", tip) || !readCents(body, "proceeds", proceeds) ||
+      !readCents(body, "giftCardAmount", giftCards))
     return fail(request, 400, "invalid_amount");
 
-  Json* stored = findOrder(*orderId);
+  Json* stored = findOrder(orderId);
   if (!stored) return fail(request, 404, "order_not_found");
   const auto order = zelmora::decodeJson<zelmora::Order>(*stored);
   const double due = order.unpaidAmount() - giftCards;
   if (!(order.unpaidAmount() > 0)) return fail(request, 400, "order_is_done");
 
-  const auto& methods = currentShop().paymentSetting.methods;
-  const auto method = std::find_if(methods.begin(), methods.end(),
-                                   [&](const auto& m) { return offers(m, *methodText, provider); });
-  if (method == methods.end()) return fail(request, 400, "invalid_payment_method");
+  const zelmora::PaymentMethodModel* method = offeredMethod(*paying);
+  if (!method) return fail(request, 400, "invalid_payment_method");
   const auto type = *method->type;
   if (due < 0 || (type == zelmora::PaymentMethodTypeEnum::cash && proceeds < due + tip))
     return fail(request, 400, "invalid_amount");
@@ -1313,15 +1307,43 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
                       {"status", later ? "draft" : "succeeded"},
                       {"amount", due + tip},
                       {"tip", tip},
-                      {"paymentMethod", methodText->toStdString()},
+                      {"paymentMethod", paying->methodText.toStdString()},
                       {"transactionType", "payment"}};
   if (type == zelmora::PaymentMethodTypeEnum::cash) transaction["proceeds"] = proceeds;
   if (provider) transaction["payment"] = provider->toJson();
   if (terminalId) transaction["deviceSerialNumber"] = terminalId->toStdString();
   appendTransaction(*stored, std::move(transaction));
   return ok({{"result", true},
-             {"orderId", orderId->toStdString()},
+             {"orderId", orderId.toStdString()},
              {"orderTransactionId", transactionId.toStdString()}});
+}
+
+std::optional<SampleShop::PaymentBody> SampleShop::paymentBody(const HttpRequest& request,
+                                                               HttpResponse& refusal) const {
+  auto body = bodyObject(request, refusal);
+  if (!body) return std::nullopt;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const auto methodText = check.text("paymentMethod", true);
+  const auto terminalId = check.text("terminalId", false);
+  if (!check.ok()) {
+    refusal = fail(request, 400, "invalid_request", check.faults);
+    return std::nullopt;
+  }
+  std::optional<zelmora::PaymentProvider> provider;
+  if (!readProvider(*body, provider)) {
+    refusal = fail(request, 400, "invalid_request", {{"field", "paymentProvider"}});
+    return std::nullopt;
+  }
+  return PaymentBody{std::move(*body), *orderId, *methodText, terminalId, std::move(provider)};
+}
+
+const zelmora::PaymentMethodModel* SampleShop::offeredMethod(const PaymentBody& body) {
+  const auto& methods = currentShop().paymentSetting.methods;
+  const auto method = std::find_if(methods.begin(), methods.end(), [&](const auto& m) {
+    return offers(m, body.methodText, body.provider);
+  });
+  return method == methods.end() ? nullptr : &*method;
 }
 
 bool SampleShop::knowsTerminal(const std::optional<QString>& terminalId) {
@@ -1334,29 +1356,23 @@ bool SampleShop::knowsTerminal(const std::optional<QString>& terminalId) {
 // method, left as a draft whose outcome comes later.
 HttpResponse SampleShop::splitPayment(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
-  const auto body = bodyObject(request, refusal);
-  if (!body) return refusal;
-  BodyCheck check{*body};
-  const auto orderId = check.text("orderId", true);
-  const auto methodText = check.text("paymentMethod", true);
-  const auto terminalId = check.text("terminalId", false);
-  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
-  std::optional<zelmora::PaymentProvider> provider;
-  if (!readProvider(*body, provider))
-    return fail(request, 400, "invalid_request", {{"field", "paymentProvider"}});
+  const auto paying = paymentBody(request, refusal);
+  if (!paying) return refusal;
+  const Json& body = paying->json;
+  const QString& orderId = paying->orderId;
+  const auto& terminalId = paying->terminalId;
+  const auto& provider = paying->provider;
   double price = 0, proceeds = 0;
-  if (!readCents(*body, "price", price) || !(price > 0) || !readCents(*body, "proceeds", proceeds))
+  if (!readCents(body, "price", price) || !(price > 0) || !readCents(body, "proceeds", proceeds))
     return fail(request, 400, "invalid_amount");
 
-  Json* stored = findOrder(*orderId);
+  Json* stored = findOrder(orderId);
   if (!stored) return fail(request, 404, "order_not_found");
   const auto order = zelmora::decodeJson<zelmora::Order>(*stored);
   if (price > order.unpaidAmount()) return fail(request, 400, "invalid_amount");
 
-  const auto& methods = currentShop().paymentSetting.methods;
-  const auto method = std::find_if(methods.begin(), methods.end(),
-                                   [&](const auto& m) { return offers(m, *methodText, provider); });
-  if (method == methods.end()) return fail(request, 400, "invalid_payment_method");
+  const zelmora::PaymentMethodModel* method = offeredMethod(*paying);
+  if (!method) return fail(request, 400, "invalid_payment_method");
   const bool cash = method->type == zelmora::PaymentMethodTypeEnum::cash;
   if (cash && proceeds < price) return fail(request, 400, "invalid_amount");
   const bool later = method->isOnlinePayment();
@@ -1369,7 +1385,7 @@ HttpResponse SampleShop::splitPayment(const HttpRequest& request, const QString&
                       {"status", later ? "draft" : "succeeded"},
                       {"amount", price},
                       {"tip", 0.0},
-                      {"paymentMethod", methodText->toStdString()},
+                      {"paymentMethod", paying->methodText.toStdString()},
                       {"transactionType", "payment"}};
   if (cash) transaction["proceeds"] = proceeds;
   if (provider) transaction["payment"] = provider->toJson();
