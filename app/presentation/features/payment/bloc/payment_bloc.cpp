@@ -517,48 +517,27 @@ QCoro::Task<> PaymentBloc::onRemoveCoupon(const RemoveCouponEvent&, Emitter<Paym
 
 QCoro::Task<> PaymentBloc::onSignTransaction(const SignTransactionEvent& event,
                                              Emitter<PaymentState> out) {
-  const QString transactionId = state().transactionId.value_or(QString());
-  if (transactionId.isEmpty()) {
-    complete(event.callback, kErrorKey);
-    co_return;
-  }
   SignTransactionRequest request;
   request.file = event.file;
   request.newTip = event.newTip;
-  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
-  const auto response =
-      co_await answerOf(interactor_->signTransaction(transactionId, request), out, failed);
-  if (!response) co_return;
-  complete(event.callback, response->data == true ? std::nullopt : std::optional(kErrorKey));
+  return payment_bloc::signTransaction(interactor_, state().transactionId.value_or(QString()),
+                                       request, event.callback, out);
 }
 
 QCoro::Task<> PaymentBloc::onCheckTransaction(const CheckTransactionEvent& event,
                                               Emitter<PaymentState> out) {
-  const auto answer = [&](std::optional<QString> error, std::optional<OrderTransaction> found) {
-    if (event.callback) event.callback(std::move(error), std::move(found));
-  };
   const QString transactionId = state().transactionId.value_or(QString());
-  if (transactionId.isEmpty()) {
-    answer(u"transaction_not_found"_s, std::nullopt);
-    co_return;
-  }
   const std::optional<PaymentMethodTypeEnum> type =
       state().method ? state().method->type : std::nullopt;
-  const auto failed = [&](std::exception_ptr f) {
-    fail(f, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
-  };
-  auto response = co_await answerOf(interactor_->getOrderTransaction(transactionId), out, failed);
-  if (!response) co_return;
-  if (!response->data) {
-    answer(kErrorKey, std::nullopt);
-    co_return;
-  }
-  const std::optional<OrderTransactionStatus> status = response->data->status;
-  if (status == OrderTransactionStatus::succeeded)
-    tracking_.purchase(state().order, interactor_->getCurrency(), type);
-  else if (status && isFinalStatusForPayment(*status))
-    tracking_.paymentFailed(type, nullptr, transactionId);
-  answer(std::nullopt, std::move(response->data));
+  return payment_bloc::checkTransaction(
+      interactor_, transactionId, event.callback,
+      [this, type, transactionId](OrderTransactionStatus status) {
+        if (status == OrderTransactionStatus::succeeded)
+          tracking_.purchase(state().order, interactor_->getCurrency(), type);
+        else if (isFinalStatusForPayment(status))
+          tracking_.paymentFailed(type, nullptr, transactionId);
+      },
+      out);
 }
 
 QCoro::Task<> PaymentBloc::onUpdateExtraFees(const UpdateExtraFeesEvent& event,

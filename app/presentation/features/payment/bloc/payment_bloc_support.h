@@ -16,7 +16,10 @@
 #include "app/common/bloc/bloc.h"
 #include "app/common/utils/currency.h"
 #include "app/data/models/order.h"
+#include "app/data/models/order_transaction.h"
 #include "app/data/models/payment_setting.h"
+#include "app/data/models/requests/payment_requests.h"
+#include "app/presentation/common/payment/payment_interactor.h"
 
 namespace zelmora {
 class AnalyticsService;
@@ -59,6 +62,9 @@ QCoro::Task<std::optional<T>> answerOf(QCoro::Task<T> call, Emitter<S> out, OnFa
   co_return std::nullopt;
 }
 
+using TransactionCallback =
+    std::function<void(std::optional<QString> error, std::optional<OrderTransaction> transaction)>;
+
 // Answers `callback` once with the error handler's message; "not_in_shift" where the handler
 // leaves the answer to the HTTP layer (which leaves the screen).
 void fail(const std::exception_ptr& failure, const Completion& callback);
@@ -67,6 +73,49 @@ void fail(const std::exception_ptr& failure, const Completion& callback);
 // the handler's message. False when the handler left it to the HTTP layer (shift closed).
 bool answerRefusal(const std::exception_ptr& failure,
                    const std::function<void(const QString&)>& answer);
+
+// Sends the signature for `transactionId`: none when the server took it, else "error" or the
+// failure's message. An empty id is "error" without a request.
+template <class S>
+QCoro::Task<> signTransaction(std::shared_ptr<PaymentInteractor> interactor, QString transactionId,
+                              SignTransactionRequest request, Completion callback, Emitter<S> out) {
+  if (transactionId.isEmpty()) {
+    complete(callback, QStringLiteral("error"));
+    co_return;
+  }
+  const auto failed = [&](std::exception_ptr f) { fail(f, callback); };
+  const auto response =
+      co_await answerOf(interactor->signTransaction(transactionId, request), out, failed);
+  if (!response) co_return;
+  complete(callback,
+           response->data == true ? std::nullopt : std::optional(QStringLiteral("error")));
+}
+
+// Fetches `transactionId` for `callback`, whatever its status, after `seen` has looked at the
+// status. An empty id is "transaction_not_found" without a request.
+template <class S>
+QCoro::Task<> checkTransaction(std::shared_ptr<PaymentInteractor> interactor, QString transactionId,
+                               TransactionCallback callback,
+                               std::function<void(OrderTransactionStatus)> seen, Emitter<S> out) {
+  const auto answer = [&](std::optional<QString> error, std::optional<OrderTransaction> found) {
+    if (callback) callback(std::move(error), std::move(found));
+  };
+  if (transactionId.isEmpty()) {
+    answer(QStringLiteral("transaction_not_found"), std::nullopt);
+    co_return;
+  }
+  const auto failed = [&](std::exception_ptr f) {
+    fail(f, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
+  };
+  auto response = co_await answerOf(interactor->getOrderTransaction(transactionId), out, failed);
+  if (!response) co_return;
+  if (!response->data) {
+    answer(QStringLiteral("error"), std::nullopt);
+    co_return;
+  }
+  if (response->data->status && seen) seen(*response->data->status);
+  answer(std::nullopt, std::move(response->data));
+}
 
 // "purchase" once per non-empty order id and "payment_failed" once per transaction id, for the
 // life of the holder that owns this.

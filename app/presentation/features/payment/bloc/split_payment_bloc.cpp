@@ -382,48 +382,26 @@ QCoro::Task<> SplitPaymentBloc::splitResetStatus(const SplitResetStatusEvent&,
 QCoro::Task<> SplitPaymentBloc::signTransaction(const SplitSignTransactionEvent& event,
                                                 Emitter<SplitPaymentState> out) {
   const auto& paying = state().splitPaying;
-  const QString transactionId = paying ? paying->transactionId.value_or(QString()) : QString();
-  if (transactionId.isEmpty()) {
-    complete(event.callback, kErrorKey);
-    co_return;
-  }
   SignTransactionRequest request;
   request.file = event.file;
   request.newTip = event.newTip;
-  const Completion callback = event.callback;
-  const auto failed = [&](std::exception_ptr f) { fail(f, callback); };
-  const auto response =
-      co_await answerOf(interactor_->signTransaction(transactionId, request), out, failed);
-  if (!response) co_return;
-  complete(callback, response->data == true ? std::nullopt : std::optional(kErrorKey));
+  return payment_bloc::signTransaction(
+      interactor_, paying ? paying->transactionId.value_or(QString()) : QString(), request,
+      event.callback, out);
 }
 
 QCoro::Task<> SplitPaymentBloc::checkTransaction(const SplitCheckTransactionEvent& event,
                                                  Emitter<SplitPaymentState> out) {
-  const auto callback = event.callback;
-  const auto answer = [&](std::optional<QString> error, std::optional<OrderTransaction> found) {
-    if (callback) callback(std::move(error), std::move(found));
-  };
   const auto& paying = state().splitPaying;
   const QString transactionId = paying ? paying->transactionId.value_or(QString()) : QString();
-  if (transactionId.isEmpty()) {
-    answer(u"transaction_not_found"_s, std::nullopt);
-    co_return;
-  }
   const std::optional<PaymentMethodTypeEnum> type = typeOf(paying);
-  const auto failed = [&](std::exception_ptr f) {
-    fail(f, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
-  };
-  auto response = co_await answerOf(interactor_->getOrderTransaction(transactionId), out, failed);
-  if (!response) co_return;
-  if (!response->data) {
-    answer(kErrorKey, std::nullopt);
-    co_return;
-  }
-  const std::optional<OrderTransactionStatus> status = response->data->status;
-  if (status && *status != OrderTransactionStatus::succeeded && isFinalStatusForPayment(*status))
-    tracking_.paymentFailed(type, nullptr, transactionId);
-  answer(std::nullopt, std::move(response->data));
+  return payment_bloc::checkTransaction(
+      interactor_, transactionId, event.callback,
+      [this, type, transactionId](OrderTransactionStatus status) {
+        if (status != OrderTransactionStatus::succeeded && isFinalStatusForPayment(status))
+          tracking_.paymentFailed(type, nullptr, transactionId);
+      },
+      out);
 }
 
 }  // namespace zelmora
