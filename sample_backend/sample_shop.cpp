@@ -65,12 +65,6 @@ bool readProvider(const Json& body, std::optional<zelmora::PaymentProvider>& pro
   return true;
 }
 
-void appendTransaction(Json& order, Json transaction) {
-  if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array())
-    order["orderTransactions"] = Json::array();
-  order["orderTransactions"].push_back(std::move(transaction));
-}
-
 // Whether `method` of the shop's settings is the one a payment body names by its method text
 // and provider.
 bool offers(const zelmora::PaymentMethodModel& method, const QString& methodText,
@@ -1280,7 +1274,6 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
   const Json& body = paying->json;
   const QString& orderId = paying->orderId;
   const auto& terminalId = paying->terminalId;
-  const auto& provider = paying->provider;
   double tip = 0, proceeds = 0, giftCards = 0;
   if (!readCents(body, "tip", tip) || !readCents(body, "proceeds", proceeds) ||
       !readCents(body, "giftCardAmount", giftCards))
@@ -1302,17 +1295,7 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
       !knowsTerminal(terminalId))
     return fail(request, 400, "connect_reader_fail");
 
-  const QString transactionId = u"tx-%1"_s.arg(++transactionCounter_);
-  Json transaction = {{"id", transactionId.toStdString()},
-                      {"status", later ? "draft" : "succeeded"},
-                      {"amount", due + tip},
-                      {"tip", tip},
-                      {"paymentMethod", paying->methodText.toStdString()},
-                      {"transactionType", "payment"}};
-  if (type == zelmora::PaymentMethodTypeEnum::cash) transaction["proceeds"] = proceeds;
-  if (provider) transaction["payment"] = provider->toJson();
-  if (terminalId) transaction["deviceSerialNumber"] = terminalId->toStdString();
-  appendTransaction(*stored, std::move(transaction));
+  const QString transactionId = recordPayment(*stored, *paying, *method, due + tip, tip, proceeds);
   return ok({{"result", true},
              {"orderId", orderId.toStdString()},
              {"orderTransactionId", transactionId.toStdString()}});
@@ -1346,6 +1329,25 @@ const zelmora::PaymentMethodModel* SampleShop::offeredMethod(const PaymentBody& 
   return method == methods.end() ? nullptr : &*method;
 }
 
+QString SampleShop::recordPayment(Json& order, const PaymentBody& paying,
+                                  const zelmora::PaymentMethodModel& method, double amount,
+                                  double tip, double proceeds) {
+  const QString transactionId = u"tx-%1"_s.arg(++transactionCounter_);
+  Json transaction = {{"id", transactionId.toStdString()},
+                      {"status", method.isOnlinePayment() ? "draft" : "succeeded"},
+                      {"amount", amount},
+                      {"tip", tip},
+                      {"paymentMethod", paying.methodText.toStdString()},
+                      {"transactionType", "payment"}};
+  if (method.type == zelmora::PaymentMethodTypeEnum::cash) transaction["proceeds"] = proceeds;
+  if (paying.provider) transaction["payment"] = paying.provider->toJson();
+  if (paying.terminalId) transaction["deviceSerialNumber"] = paying.terminalId->toStdString();
+  if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array())
+    order["orderTransactions"] = Json::array();
+  order["orderTransactions"].push_back(std::move(transaction));
+  return transactionId;
+}
+
 bool SampleShop::knowsTerminal(const std::optional<QString>& terminalId) {
   const auto& terminals = currentShop().terminals;
   return terminalId && std::any_of(terminals.begin(), terminals.end(),
@@ -1361,7 +1363,6 @@ HttpResponse SampleShop::splitPayment(const HttpRequest& request, const QString&
   const Json& body = paying->json;
   const QString& orderId = paying->orderId;
   const auto& terminalId = paying->terminalId;
-  const auto& provider = paying->provider;
   double price = 0, proceeds = 0;
   if (!readCents(body, "price", price) || !(price > 0) || !readCents(body, "proceeds", proceeds))
     return fail(request, 400, "invalid_amount");
@@ -1380,17 +1381,7 @@ HttpResponse SampleShop::splitPayment(const HttpRequest& request, const QString&
       !knowsTerminal(terminalId))
     return fail(request, 400, "connect_reader_fail");
 
-  const QString transactionId = u"tx-%1"_s.arg(++transactionCounter_);
-  Json transaction = {{"id", transactionId.toStdString()},
-                      {"status", later ? "draft" : "succeeded"},
-                      {"amount", price},
-                      {"tip", 0.0},
-                      {"paymentMethod", paying->methodText.toStdString()},
-                      {"transactionType", "payment"}};
-  if (cash) transaction["proceeds"] = proceeds;
-  if (provider) transaction["payment"] = provider->toJson();
-  if (terminalId) transaction["deviceSerialNumber"] = terminalId->toStdString();
-  appendTransaction(*stored, std::move(transaction));
+  const QString transactionId = recordPayment(*stored, *paying, *method, price, 0, proceeds);
   return ok({{"orderTransactionId", transactionId.toStdString()}});
 }
 

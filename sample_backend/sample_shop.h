@@ -153,6 +153,10 @@ class SampleShop {
   };
   // None, with `refusal` set, when the body or one of those fields does not read.
   std::optional<PaymentBody> paymentBody(const HttpRequest& request, HttpResponse& refusal) const;
+  // Records a "succeeded" transaction, or a "draft" for an online method; its id.
+  QString recordPayment(Json& order, const PaymentBody& paying,
+                        const zelmora::PaymentMethodModel& method, double amount, double tip,
+                        double proceeds);
   // The shop's offered method that the body names, or null.
   const zelmora::PaymentMethodModel* offeredMethod(const PaymentBody& body);
   // Whether an integrated-terminal payment names one of the shop's terminals.
