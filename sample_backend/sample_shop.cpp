@@ -53,6 +53,18 @@ bool readCents(const Json& body, const char* key, double& cents) {
   return std::isfinite(cents) && cents >= 0 && cents == std::floor(cents);
 }
 
+// An absent provider is none; one that does not decode is a bad body.
+bool readProvider(const Json& body, std::optional<zelmora::PaymentProvider>& provider) {
+  provider.reset();
+  if (!body.value("paymentProvider", Json()).is_object()) return true;
+  try {
+    provider = zelmora::decodeJson<zelmora::PaymentProvider>(body["paymentProvider"]);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 // Whether `method` of the shop's settings is the one a payment body names by its method text
 // and provider.
 bool offers(const zelmora::PaymentMethodModel& method, const QString& methodText,
@@ -165,6 +177,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"POST", "/api/v1/kiosk/unique-ticket", &SampleShop::uniqueTicket, true},
       {"PUT", "/api/v1/kiosk/orders/payment", &SampleShop::payOrder, true},
       {"PUT", "/api/v1/kiosk/orders/payment-gift-card", &SampleShop::payOrder, true},
+      {"PUT", "/api/v1/kiosk/orders/split-payment", &SampleShop::splitPayment, true},
       {"PUT", "/api/v1/kiosk/orders/cancel-processing-payment",
        &SampleShop::cancelProcessingPayment, true},
       {"POST", "/api/v1/kiosk/management/shift/check-in", &SampleShop::checkIn, true},
@@ -1256,64 +1269,120 @@ Json* SampleShop::findTransaction(const QString& transactionId) {
 // integrated terminal or an online method leaves a draft whose outcome comes later.
 HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
-  const auto body = bodyObject(request, refusal);
-  if (!body) return refusal;
-  BodyCheck check{*body};
-  const auto orderId = check.text("orderId", true);
-  const auto methodText = check.text("paymentMethod", true);
-  const auto terminalId = check.text("terminalId", false);
-  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
-  std::optional<zelmora::PaymentProvider> provider;
-  if (body->value("paymentProvider", Json()).is_object()) {
-    try {
-      provider = zelmora::decodeJson<zelmora::PaymentProvider>((*body)["paymentProvider"]);
-    } catch (const std::exception&) {
-      return fail(request, 400, "invalid_request", {{"field", "paymentProvider"}});
-    }
-  }
+  const auto paying = paymentBody(request, refusal);
+  if (!paying) return refusal;
+  const Json& body = paying->json;
+  const QString& orderId = paying->orderId;
+  const auto& terminalId = paying->terminalId;
   double tip = 0, proceeds = 0, giftCards = 0;
-  if (!readCents(*body, "tip", tip) || !readCents(*body, "proceeds", proceeds) ||
-      !readCents(*body, "giftCardAmount", giftCards))
+  if (!readCents(body, "tip", tip) || !readCents(body, "proceeds", proceeds) ||
+      !readCents(body, "giftCardAmount", giftCards))
     return fail(request, 400, "invalid_amount");
 
-  Json* stored = findOrder(*orderId);
+  Json* stored = findOrder(orderId);
   if (!stored) return fail(request, 404, "order_not_found");
   const auto order = zelmora::decodeJson<zelmora::Order>(*stored);
   const double due = order.unpaidAmount() - giftCards;
   if (!(order.unpaidAmount() > 0)) return fail(request, 400, "order_is_done");
 
-  const auto& methods = currentShop().paymentSetting.methods;
-  const auto method = std::find_if(methods.begin(), methods.end(),
-                                   [&](const auto& m) { return offers(m, *methodText, provider); });
-  if (method == methods.end()) return fail(request, 400, "invalid_payment_method");
+  const zelmora::PaymentMethodModel* method = offeredMethod(*paying);
+  if (!method) return fail(request, 400, "invalid_payment_method");
   const auto type = *method->type;
   if (due < 0 || (type == zelmora::PaymentMethodTypeEnum::cash && proceeds < due + tip))
     return fail(request, 400, "invalid_amount");
   const bool later = method->isOnlinePayment();
-  if (later && method->terminalType() == zelmora::PaymentTerminalType::online) {
-    const auto& terminals = currentShop().terminals;
-    const bool known = terminalId && std::any_of(terminals.begin(), terminals.end(), [&](auto& t) {
-                         return t.serialNumber == terminalId;
-                       });
-    if (!known) return fail(request, 400, "connect_reader_fail");
-  }
+  if (later && method->terminalType() == zelmora::PaymentTerminalType::online &&
+      !knowsTerminal(terminalId))
+    return fail(request, 400, "connect_reader_fail");
 
+  const QString transactionId = recordPayment(*stored, *paying, *method, due + tip, tip, proceeds);
+  return ok({{"result", true},
+             {"orderId", orderId.toStdString()},
+             {"orderTransactionId", transactionId.toStdString()}});
+}
+
+std::optional<SampleShop::PaymentBody> SampleShop::paymentBody(const HttpRequest& request,
+                                                               HttpResponse& refusal) const {
+  auto body = bodyObject(request, refusal);
+  if (!body) return std::nullopt;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const auto methodText = check.text("paymentMethod", true);
+  const auto terminalId = check.text("terminalId", false);
+  if (!check.ok()) {
+    refusal = fail(request, 400, "invalid_request", check.faults);
+    return std::nullopt;
+  }
+  std::optional<zelmora::PaymentProvider> provider;
+  if (!readProvider(*body, provider)) {
+    refusal = fail(request, 400, "invalid_request", {{"field", "paymentProvider"}});
+    return std::nullopt;
+  }
+  return PaymentBody{std::move(*body), *orderId, *methodText, terminalId, std::move(provider)};
+}
+
+const zelmora::PaymentMethodModel* SampleShop::offeredMethod(const PaymentBody& body) {
+  const auto& methods = currentShop().paymentSetting.methods;
+  const auto method = std::find_if(methods.begin(), methods.end(), [&](const auto& m) {
+    return offers(m, body.methodText, body.provider);
+  });
+  return method == methods.end() ? nullptr : &*method;
+}
+
+QString SampleShop::recordPayment(Json& order, const PaymentBody& paying,
+                                  const zelmora::PaymentMethodModel& method, double amount,
+                                  double tip, double proceeds) {
   const QString transactionId = u"tx-%1"_s.arg(++transactionCounter_);
   Json transaction = {{"id", transactionId.toStdString()},
-                      {"status", later ? "draft" : "succeeded"},
-                      {"amount", due + tip},
+                      {"status", method.isOnlinePayment() ? "draft" : "succeeded"},
+                      {"amount", amount},
                       {"tip", tip},
-                      {"paymentMethod", methodText->toStdString()},
+                      {"paymentMethod", paying.methodText.toStdString()},
                       {"transactionType", "payment"}};
-  if (type == zelmora::PaymentMethodTypeEnum::cash) transaction["proceeds"] = proceeds;
-  if (provider) transaction["payment"] = provider->toJson();
-  if (terminalId) transaction["deviceSerialNumber"] = terminalId->toStdString();
-  if (!stored->contains("orderTransactions") || !(*stored)["orderTransactions"].is_array())
-    (*stored)["orderTransactions"] = Json::array();
-  (*stored)["orderTransactions"].push_back(std::move(transaction));
-  return ok({{"result", true},
-             {"orderId", orderId->toStdString()},
-             {"orderTransactionId", transactionId.toStdString()}});
+  if (method.type == zelmora::PaymentMethodTypeEnum::cash) transaction["proceeds"] = proceeds;
+  if (paying.provider) transaction["payment"] = paying.provider->toJson();
+  if (paying.terminalId) transaction["deviceSerialNumber"] = paying.terminalId->toStdString();
+  if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array())
+    order["orderTransactions"] = Json::array();
+  order["orderTransactions"].push_back(std::move(transaction));
+  return transactionId;
+}
+
+bool SampleShop::knowsTerminal(const std::optional<QString>& terminalId) {
+  const auto& terminals = currentShop().terminals;
+  return terminalId && std::any_of(terminals.begin(), terminals.end(),
+                                   [&](auto& t) { return t.serialNumber == terminalId; });
+}
+
+// One row of a split payment: "price" of the unpaid amount, settled at once or, for an online
+// method, left as a draft whose outcome comes later.
+HttpResponse SampleShop::splitPayment(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto paying = paymentBody(request, refusal);
+  if (!paying) return refusal;
+  const Json& body = paying->json;
+  const QString& orderId = paying->orderId;
+  const auto& terminalId = paying->terminalId;
+  double price = 0, proceeds = 0;
+  if (!readCents(body, "price", price) || !(price > 0) || !readCents(body, "proceeds", proceeds))
+    return fail(request, 400, "invalid_amount");
+
+  Json* stored = findOrder(orderId);
+  if (!stored) return fail(request, 404, "order_not_found");
+  const auto order = zelmora::decodeJson<zelmora::Order>(*stored);
+  if (price > order.unpaidAmount()) return fail(request, 400, "invalid_amount");
+
+  const zelmora::PaymentMethodModel* method = offeredMethod(*paying);
+  if (!method) return fail(request, 400, "invalid_payment_method");
+  const bool cash = method->type == zelmora::PaymentMethodTypeEnum::cash;
+  if (cash && proceeds < price) return fail(request, 400, "invalid_amount");
+  const bool later = method->isOnlinePayment();
+  if (later && method->terminalType() == zelmora::PaymentTerminalType::online &&
+      !knowsTerminal(terminalId))
+    return fail(request, 400, "connect_reader_fail");
+
+  const QString transactionId = recordPayment(*stored, *paying, *method, price, 0, proceeds);
+  return ok({{"orderTransactionId", transactionId.toStdString()}});
 }
 
 HttpResponse SampleShop::orderTransaction(const HttpRequest& request,

@@ -142,6 +142,25 @@ class SampleShop {
   HttpResponse applyItemDiscountQty(const HttpRequest&, const QString&);
   // Payments
   HttpResponse payOrder(const HttpRequest&, const QString&);
+  HttpResponse splitPayment(const HttpRequest&, const QString&);
+  // What every payment body names: the order, the method and its provider, the terminal.
+  struct PaymentBody {
+    Json json;
+    QString orderId;
+    QString methodText;
+    std::optional<QString> terminalId;
+    std::optional<zelmora::PaymentProvider> provider;
+  };
+  // None, with `refusal` set, when the body or one of those fields does not read.
+  std::optional<PaymentBody> paymentBody(const HttpRequest& request, HttpResponse& refusal) const;
+  // Records a "succeeded" transaction, or a "draft" for an online method; its id.
+  QString recordPayment(Json& order, const PaymentBody& paying,
+                        const zelmora::PaymentMethodModel& method, double amount, double tip,
+                        double proceeds);
+  // The shop's offered method that the body names, or null.
+  const zelmora::PaymentMethodModel* offeredMethod(const PaymentBody& body);
+  // Whether an integrated-terminal payment names one of the shop's terminals.
+  bool knowsTerminal(const std::optional<QString>& terminalId);
   HttpResponse orderTransaction(const HttpRequest&, const QString& transactionId);
   HttpResponse cancelProcessingPayment(const HttpRequest&, const QString&);
   HttpResponse signTransaction(const HttpRequest&, const QString& transactionId);

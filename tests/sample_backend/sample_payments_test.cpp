@@ -15,6 +15,7 @@ namespace {
 using zelmora::BaseResponse;
 
 constexpr const char* kPay = "/api/v1/kiosk/orders/payment";
+constexpr const char* kSplit = "/api/v1/kiosk/orders/split-payment";
 constexpr const char* kCancel = "/api/v1/kiosk/orders/cancel-processing-payment";
 
 Json cash(const char* orderId, double proceeds, Json tip = nullptr) {
@@ -147,6 +148,52 @@ TEST_F(SamplePaymentsTest, DongPaymentsAndOnlineDrafts) {
   // Another shop sees none of its transactions.
   const QByteArray sf = signIn("0901000001", "111111", "shop-sf");
   EXPECT_FALSE(transaction(sf, draftId));
+}
+
+TEST_F(SamplePaymentsTest, SplitRows) {
+  const QByteArray sf = signIn("0901000001", "111111", "shop-sf");
+  const auto row = [](const char* method, Json price, Json proceeds, Json provider = nullptr,
+                      Json terminal = nullptr) {
+    return Json{{"orderId", "sf-order-table"},     {"paymentMethod", method},
+                {"price", std::move(price)},       {"paymentProvider", std::move(provider)},
+                {"proceeds", std::move(proceeds)}, {"terminalId", std::move(terminal)}};
+  };
+  const Json finix = {{"method", "finix"}};
+  // 2800 cents due; the rows run in order, so the third sees 1800 left.
+  const struct {
+    const char* name;
+    Json body;
+    const char* error;  // none: accepted
+    const char* transactionStatus;
+  } cases[] = {
+      {"cash", row("cash", 1000.0, 2000.0), nullptr, "succeeded"},
+      {"short cash", row("cash", 500.0, 400.0), "invalid_amount", nullptr},
+      {"above unpaid", row("cash", 1801.0, 5000.0), "invalid_amount", nullptr},
+      {"nothing", row("cash", 0.0, 0.0), "invalid_amount", nullptr},
+      {"not whole cents", row("cash", 100.5, 200.0), "invalid_amount", nullptr},
+      {"unknown method", row("pay_later", 100.0, nullptr), "invalid_payment_method", nullptr},
+      {"online draft", row("credit", 800.0, 0.0, finix, "SIM-0001"), nullptr, "draft"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = put(kSplit, c.body, sf);
+    if (c.error) {
+      EXPECT_EQ(answer.status, 400) << answer.body.toStdString();
+      EXPECT_EQ(error(answer).error, QString::fromUtf8(c.error));
+      continue;
+    }
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    const auto res = BaseResponse<zelmora::SplitPaymentRes>::fromJson(json(answer));
+    ASSERT_TRUE(res.data && res.data->orderTransactionId);
+    const auto t = transaction(sf, res.data->orderTransactionId->toStdString());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(zelmora::toJson(*t->status), c.transactionStatus);
+  }
+  const auto table = order(sf, "sf-order-table");
+  ASSERT_TRUE(table && table->orderTransactions.size() == 2);
+  EXPECT_EQ(table->orderTransactions[0].amount, 1000.0);
+  EXPECT_EQ(table->orderTransactions[0].proceeds, 2000.0);
+  EXPECT_EQ(table->unpaidAmount(), 1800);  // the draft is not paid yet
 }
 
 TEST_F(SamplePaymentsTest, CancelAndSign) {

@@ -8,24 +8,21 @@
 #include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/models/analytics_codes.h"
-#include "app/data/models/product_error.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/features/payment/bloc/payment_bloc_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
 
-const QString kErrorKey = u"error"_s;
-// What the error handler leaves to the HTTP layer (which leaves the screen); the caller still
-// gets an answer.
-const QString kShiftClosedKey = u"not_in_shift"_s;
+using payment_bloc::answerOf;
+using payment_bloc::complete;
+using payment_bloc::fail;
 
-void complete(const Completion& callback, std::optional<QString> outcome) {
-  if (callback) callback(std::move(outcome));
-}
+const QString kErrorKey = u"error"_s;
 
 // `ids` without the given ids, in their order.
 std::vector<QString> without(const std::vector<QString>& ids,
@@ -54,21 +51,6 @@ PaymentMethodModel defaultCashMethod() {
   return cash;
 }
 
-// The exception inside `failure` when it is one, for the analytics codes.
-template <class Use>
-void withException(const std::exception_ptr& failure, Use use) {
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    use(&error);
-    return;
-  } catch (...) {
-  }
-  // Thrown values that are not exceptions count as errors all the same.
-  static const std::runtime_error kOther("non-exception failure");
-  use(failure ? static_cast<const std::exception*>(&kOther) : nullptr);
-}
-
 QString logJson(const Json& json) {
   return QString::fromStdString(dumpJson(json));
 }
@@ -76,23 +58,6 @@ QString logJson(const Json& json) {
 std::vector<QString> sorted(std::vector<QString> ids) {
   std::sort(ids.begin(), ids.end());
   return ids;
-}
-
-// The answer of `call`, or none when it failed (the failure goes to `onFailure`) or the run
-// ended while it waited (then nothing more happens).
-template <class T, class OnFailure>
-QCoro::Task<std::optional<T>> answerOf(QCoro::Task<T> call, Emitter<PaymentState> out,
-                                       OnFailure onFailure) {
-  std::exception_ptr failure;
-  try {
-    T answer = co_await std::move(call);
-    if (out.isDone()) co_return std::nullopt;
-    co_return std::optional<T>(std::move(answer));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) onFailure(failure);
-  co_return std::nullopt;
 }
 
 }  // namespace
@@ -104,7 +69,8 @@ PaymentBloc::PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
     : Bloc<PaymentState>(PaymentState{}, std::move(timers)),
       analytics_(std::move(analytics)),
       interactor_(std::move(interactor)),
-      terminals_(std::move(terminals)) {
+      terminals_(std::move(terminals)),
+      tracking_(analytics_) {
   on(&PaymentBloc::setPaymentMethod);
   on(&PaymentBloc::initialValue, EventPolicy::restartable());
   on(&PaymentBloc::pay, EventPolicy::droppable());
@@ -132,15 +98,6 @@ PaymentBloc::PaymentBloc(std::shared_ptr<AnalyticsService> analytics,
 
 // ---- helpers --------------------------------------------------------------------------------
 
-void PaymentBloc::fail(const std::exception_ptr& failure, const Completion& callback) const {
-  bool answered = false;
-  handleError(failure, std::nullopt, {.callback = [&](const QString& message) {
-                answered = true;
-                complete(callback, message);
-              }});
-  if (!answered) complete(callback, kShiftClosedKey);
-}
-
 void PaymentBloc::trackCheckout(const Order& order) {
   const QString id = order.id.value_or(QString());
   if (!checkoutTrackedOrderIds_.insert(id).second || !analytics_) return;
@@ -149,27 +106,6 @@ void PaymentBloc::trackCheckout(const Order& order) {
   const auto items = order.itemCount.value_or(static_cast<std::int64_t>(order.orderItems.size()));
   track(*analytics_, AnalyticsEvent::beginCheckout(analyticsAmount(order.grandTotal), currency,
                                                    static_cast<int>(items)));
-}
-
-void PaymentBloc::trackPurchase(const std::optional<PaymentMethodTypeEnum>& type) {
-  const std::optional<Order>& order = state().order;
-  const QString id = order ? order->id.value_or(QString()) : QString();
-  if (id.isEmpty() || !purchaseTrackedOrderIds_.insert(id).second || !analytics_) return;
-  const auto currency =
-      interactor_->getCurrency() == Currency::vnd ? AnalyticsCurrency::vnd : AnalyticsCurrency::usd;
-  track(*analytics_, AnalyticsEvent::purchase(analyticsAmount(order->grandTotal), currency,
-                                              analyticsPaymentMethod(type)));
-}
-
-void PaymentBloc::trackPaymentFailed(const std::optional<PaymentMethodTypeEnum>& type,
-                                     const std::exception* error,
-                                     const std::optional<QString>& transactionId) {
-  if (transactionId && !transactionId->isEmpty() &&
-      !failureTrackedTransactionIds_.insert(*transactionId).second)
-    return;
-  if (!analytics_) return;
-  track(*analytics_, AnalyticsEvent::paymentFailed(analyticsPaymentMethod(type),
-                                                   analyticsPaymentFailureCode(error)));
 }
 
 std::optional<PaymentRequest> PaymentBloc::paymentRequest(const PaymentMethodModel& method) const {
@@ -215,18 +151,11 @@ std::optional<PaymentRequest> PaymentBloc::paymentRequest(const PaymentMethodMod
 void PaymentBloc::payFailed(const std::exception_ptr& failure,
                             const std::optional<PaymentMethodTypeEnum>& type,
                             Emitter<PaymentState>& out) {
-  withException(failure, [&](const std::exception* error) { trackPaymentFailed(type, error); });
-  const auto failed = [&](const QString& error) {
+  tracking_.paymentFailed(type, failure);
+  // A shift-closed answer gets none: the HTTP layer leaves the screen.
+  payment_bloc::answerRefusal(failure, [&](const QString& error) {
     out(state().copyWith({.status = PaymentStatus::failure, .error = error}));
-  };
-  // A shift-closed answer calls neither: the HTTP layer leaves the screen.
-  handleError(
-      failure, std::nullopt,
-      {.callback = failed, .errorParser = [&](const Json& response, const QString& message) {
-         const auto [sentence, reason] = checkError(response);
-         failed(reason != ProductError::unknown && sentence && !sentence->isEmpty() ? *sentence
-                                                                                    : message);
-       }});
+  });
 }
 
 void PaymentBloc::applyKioskDiscount(const std::optional<Discount>& discount,
@@ -318,7 +247,7 @@ QCoro::Task<> PaymentBloc::pay(const PayEvent&, Emitter<PaymentState> out) {
              (response->data ? logJson(response->data->toLogJson()) : u"null"_s));
 
   if (!response->data || !response->data->result) {
-    trackPaymentFailed(type, nullptr);
+    tracking_.paymentFailed(type, nullptr);
     out(state().copyWith({.status = PaymentStatus::failure}));
     co_return;
   }
@@ -331,7 +260,7 @@ QCoro::Task<> PaymentBloc::pay(const PayEvent&, Emitter<PaymentState> out) {
                           .urlPayment = paid.clientSecret.value_or(QString())}));
     co_return;
   }
-  trackPurchase(type);
+  tracking_.purchase(state().order, interactor_->getCurrency(), type);
   out(state().copyWith({.status = PaymentStatus::success, .transactionId = transactionId}));
 }
 
@@ -588,48 +517,27 @@ QCoro::Task<> PaymentBloc::onRemoveCoupon(const RemoveCouponEvent&, Emitter<Paym
 
 QCoro::Task<> PaymentBloc::onSignTransaction(const SignTransactionEvent& event,
                                              Emitter<PaymentState> out) {
-  const QString transactionId = state().transactionId.value_or(QString());
-  if (transactionId.isEmpty()) {
-    complete(event.callback, kErrorKey);
-    co_return;
-  }
   SignTransactionRequest request;
   request.file = event.file;
   request.newTip = event.newTip;
-  const auto failed = [&](std::exception_ptr f) { fail(f, event.callback); };
-  const auto response =
-      co_await answerOf(interactor_->signTransaction(transactionId, request), out, failed);
-  if (!response) co_return;
-  complete(event.callback, response->data == true ? std::nullopt : std::optional(kErrorKey));
+  return payment_bloc::signTransaction(interactor_, state().transactionId.value_or(QString()),
+                                       request, event.callback, out);
 }
 
 QCoro::Task<> PaymentBloc::onCheckTransaction(const CheckTransactionEvent& event,
                                               Emitter<PaymentState> out) {
-  const auto answer = [&](std::optional<QString> error, std::optional<OrderTransaction> found) {
-    if (event.callback) event.callback(std::move(error), std::move(found));
-  };
   const QString transactionId = state().transactionId.value_or(QString());
-  if (transactionId.isEmpty()) {
-    answer(u"transaction_not_found"_s, std::nullopt);
-    co_return;
-  }
   const std::optional<PaymentMethodTypeEnum> type =
       state().method ? state().method->type : std::nullopt;
-  const auto failed = [&](std::exception_ptr f) {
-    fail(f, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
-  };
-  auto response = co_await answerOf(interactor_->getOrderTransaction(transactionId), out, failed);
-  if (!response) co_return;
-  if (!response->data) {
-    answer(kErrorKey, std::nullopt);
-    co_return;
-  }
-  const std::optional<OrderTransactionStatus> status = response->data->status;
-  if (status == OrderTransactionStatus::succeeded)
-    trackPurchase(type);
-  else if (status && isFinalStatusForPayment(*status))
-    trackPaymentFailed(type, nullptr, transactionId);
-  answer(std::nullopt, std::move(response->data));
+  return payment_bloc::checkTransaction(
+      interactor_, transactionId, event.callback,
+      [this, type, transactionId](OrderTransactionStatus status) {
+        if (status == OrderTransactionStatus::succeeded)
+          tracking_.purchase(state().order, interactor_->getCurrency(), type);
+        else if (isFinalStatusForPayment(status))
+          tracking_.paymentFailed(type, nullptr, transactionId);
+      },
+      out);
 }
 
 QCoro::Task<> PaymentBloc::onUpdateExtraFees(const UpdateExtraFeesEvent& event,

@@ -28,6 +28,7 @@
 #include "app/data/models/order_transaction.h"
 #include "app/data/models/requests/discount_requests.h"
 #include "app/data/models/requests/payment_requests.h"
+#include "app/presentation/features/payment/bloc/payment_bloc_support.h"
 #include "app/presentation/features/payment/bloc/payment_state.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
@@ -170,8 +171,6 @@ class PaymentBloc final : public Bloc<PaymentState>, private ErrorHandlerMixin {
   // The created or updated kiosk discount of a server answer: held and the order re-priced.
   void applyKioskDiscount(const std::optional<Discount>& discount, Emitter<PaymentState>& out,
                           const Completion& callback);
-  // Answers `callback` once with the error handler's message.
-  void fail(const std::exception_ptr& failure, const Completion& callback) const;
   void trackCheckout(const Order& order);
   // The request of the current choices, or none when the method pays on an integrated terminal
   // and staff have not chosen which (the request would go to no terminal or a guessed one).
@@ -179,20 +178,13 @@ class PaymentBloc final : public Bloc<PaymentState>, private ErrorHandlerMixin {
   // The failure of a payment: analytics, then `failure` with the message the cashier sees.
   void payFailed(const std::exception_ptr& failure,
                  const std::optional<PaymentMethodTypeEnum>& type, Emitter<PaymentState>& out);
-  // "purchase" goes out once per non-empty order id.
-  void trackPurchase(const std::optional<PaymentMethodTypeEnum>& type);
-  // `error` none: declined. With a non-empty transaction id, once per transaction.
-  void trackPaymentFailed(const std::optional<PaymentMethodTypeEnum>& type,
-                          const std::exception* error,
-                          const std::optional<QString>& transactionId = std::nullopt);
 
   std::shared_ptr<AnalyticsService> analytics_;
   std::shared_ptr<PaymentInteractor> interactor_;
   std::shared_ptr<PaymentTerminalCubit> terminals_;
   // "begin_checkout" goes out once per order id for the life of the holder.
   std::set<QString> checkoutTrackedOrderIds_;
-  std::set<QString> purchaseTrackedOrderIds_;
-  std::set<QString> failureTrackedTransactionIds_;
+  payment_bloc::PaymentTracking tracking_;
 };
 
 }  // namespace zelmora

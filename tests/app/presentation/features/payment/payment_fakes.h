@@ -100,6 +100,8 @@ class FakePaymentInteractor final : public PaymentInteractor {
   FakeOperation<QString, BaseResponse<Customer>> customer;
   FakeOperation<PaymentRequest, BaseResponse<PlaceOrderRes>> paid;
   FakeOperation<PaymentRequest, BaseResponse<PlaceOrderRes>> paidGiftCard;
+  FakeOperation<SplitPaymentRequest, BaseResponse<SplitPaymentRes>> split;
+  std::optional<QString> selectedTerminal;
   FakeOperation<CancelPaymentRequest, BaseResponse<bool>> cancelled;
   FakeOperation<QString, BaseResponse<OrderTransaction>> checked;
   FakeOperation<SignCall, BaseResponse<bool>> signed_;
@@ -145,8 +147,8 @@ class FakePaymentInteractor final : public PaymentInteractor {
   QCoro::Task<BaseResponse<PlaceOrderRes>> paymentGiftCard(PaymentRequest request) override {
     return paidGiftCard.run(std::move(request));
   }
-  QCoro::Task<BaseResponse<SplitPaymentRes>> splitPayment(SplitPaymentRequest) override {
-    throw std::logic_error("unexpected splitPayment");
+  QCoro::Task<BaseResponse<SplitPaymentRes>> splitPayment(SplitPaymentRequest request) override {
+    return split.run(std::move(request));
   }
   QCoro::Task<BaseResponse<bool>> cancelPayment(CancelPaymentRequest request) override {
     return cancelled.run(std::move(request));
@@ -158,7 +160,7 @@ class FakePaymentInteractor final : public PaymentInteractor {
                                                   SignTransactionRequest request) override {
     return signed_.run(SignCall{std::move(id), std::move(request)});
   }
-  std::optional<QString> getSelectedPaymentTerminal() override { return std::nullopt; }
+  std::optional<QString> getSelectedPaymentTerminal() override { return selectedTerminal; }
   void savePaymentTerminalDevice(QString) override {}
   void removePaymentTerminalDevice() override {}
   QCoro::Task<BaseResponse<std::vector<PaymentTerminalDevice>>> paymentTerminals() override {
