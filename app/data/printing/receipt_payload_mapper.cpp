@@ -619,7 +619,8 @@ Json ReceiptPayloadMapper::mapPayments(
     const QString& symbol, std::optional<double> grandTotal,
     const PaymentSettingsSource* paymentSettings) {
   std::vector<std::pair<QString, double>> sums;  // labels in the order first paid
-  for (const OrderTransaction& transaction : transactions.value_or(std::vector<OrderTransaction>{})) {
+  for (const OrderTransaction& transaction :
+       transactions.value_or(std::vector<OrderTransaction>{})) {
     if (transaction.status && *transaction.status != OrderTransactionStatus::succeeded) continue;
     QString label = transaction.paymentMethodName.value_or(QString());
     if (label.isEmpty() && transaction.paymentMethod) {
@@ -633,7 +634,8 @@ Json ReceiptPayloadMapper::mapPayments(
     if (label.isEmpty()) label = cashLabel();
     const double amount = transaction.amount.value_or(0);
     if (!(amount > 0)) continue;
-    auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == label; });
+    auto it =
+        std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == label; });
     if (it == sums.end())
       sums.emplace_back(label, amount);
     else
@@ -641,13 +643,15 @@ Json ReceiptPayloadMapper::mapPayments(
   }
   Json rows = Json::array();
   for (const auto& [label, sum] : sums)
-    rows.push_back({{"Method_Name", label.toStdString()}, {"Total", money(sum, symbol).toStdString()}});
+    rows.push_back(
+        {{"Method_Name", label.toStdString()}, {"Total", money(sum, symbol).toStdString()}});
   if (!rows.empty()) return rows;
   const double paid = paidAmount ? *paidAmount : grandTotal.value_or(0);
   if (paid > 0) {
     const QString method =
         paymentMethodName && !paymentMethodName->isEmpty() ? *paymentMethodName : cashLabel();
-    rows.push_back({{"Method_Name", method.toStdString()}, {"Total", money(paid, symbol).toStdString()}});
+    rows.push_back(
+        {{"Method_Name", method.toStdString()}, {"Total", money(paid, symbol).toStdString()}});
   }
   return rows;
 }
@@ -656,8 +660,8 @@ Json ReceiptPayloadMapper::mapReceiptDiscount(const std::variant<Coupon, Json>& 
                                               const QString& symbol,
                                               std::optional<double> fallbackAmount) {
   if (const auto* coupon = std::get_if<Coupon>(&element)) {
-    const QString name = firstNonEmptyString({coupon->name, coupon->couponCode})
-                             .value_or(u"Coupon"_s);
+    const QString name =
+        firstNonEmptyString({coupon->name, coupon->couponCode}).value_or(u"Coupon"_s);
     std::optional<double> amount = fallbackAmount;
     if (!amount && coupon->discountAction == DiscountAction::fixed_amount &&
         coupon->discountValue > 0)
@@ -705,7 +709,8 @@ Json ReceiptPayloadMapper::mapReceiptFee(const std::variant<OrderExtraFee, Json>
   if (!value.is_object()) return Json{{"Fee_Name", textOf(value)}};
   const Json* name = present(value, "Fee_Name");
   Json row{{"Fee_Name", name ? textOf(*name) : std::string()}};
-  if (const Json* amount = present(value, "Fee_Amount")) row["Fee_Amount"] = amountText(*amount, symbol);
+  if (const Json* amount = present(value, "Fee_Amount"))
+    row["Fee_Amount"] = amountText(*amount, symbol);
   return row;
 }
 
@@ -740,9 +745,11 @@ Json ReceiptPayloadMapper::mapReceiptRefund(const std::variant<OrderTransaction,
     if (const Json* found = firstPresent(value, own)) return found;
     return firstPresent(nested, inner);
   };
-  const Json* reason = pick({"Refund_Reason", "refundReason", "reason"}, {"reason", "Refund_Reason"});
+  const Json* reason =
+      pick({"Refund_Reason", "refundReason", "reason"}, {"reason", "Refund_Reason"});
   const Json* date = pick({"Refund_Date", "refundDate", "date", "time"}, {"time", "date"});
-  const Json* amount = pick({"Refund_Amount", "refundAmount", "amount"}, {"amount", "Refund_Amount"});
+  const Json* amount =
+      pick({"Refund_Amount", "refundAmount", "amount"}, {"amount", "Refund_Amount"});
   std::string dateText;
   if (date) {
     const auto parsed = parseReceiptDateTime(*date);
@@ -759,7 +766,8 @@ Json ReceiptPayloadMapper::mapRefundedTransactions(
     const std::optional<QString>& orderStatus, std::optional<double> grandTotal) {
   Json rows = Json::array();
   const auto add = [&](const std::variant<OrderTransaction, Json>& element) {
-    if (Json row = mapReceiptRefund(element, symbol); !row.is_null()) rows.push_back(std::move(row));
+    if (Json row = mapReceiptRefund(element, symbol); !row.is_null())
+      rows.push_back(std::move(row));
   };
   if (!refunded.empty()) {
     for (const auto& element : refunded) add(element);
@@ -790,12 +798,13 @@ Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInpu
 
   Json payload = Json::object();
   for (const char* key :
-       {"showLogo", "showBusinessName", "showBusinessAddress", "showPhoneNumber",
-        "showReceiptNumber", "showCustomerName", "showCustomerPhone", "showDateTime",
-        "showCashierName", "showItemList", "showOrderType", "showTableName", "showEmployee",
-        "showTotal", "showSubTotal", "showSubtotal", "showDiscount", "showAfterDiscount",
-        "showExtraFee", "showGratuity", "showTaxableAmount", "showTax", "showPaymentMethod",
-        "showRefund", "showServiceCharge", "showTip", "showPaxCount", "showWifi"})
+       {"showLogo",          "showBusinessName",  "showBusinessAddress", "showPhoneNumber",
+        "showReceiptNumber", "showCustomerName",  "showCustomerPhone",   "showDateTime",
+        "showCashierName",   "showItemList",      "showOrderType",       "showTableName",
+        "showEmployee",      "showTotal",         "showSubTotal",        "showSubtotal",
+        "showDiscount",      "showAfterDiscount", "showExtraFee",        "showGratuity",
+        "showTaxableAmount", "showTax",           "showPaymentMethod",   "showRefund",
+        "showServiceCharge", "showTip",           "showPaxCount",        "showWifi"})
     payload[key] = true;
   payload["showQR"] = false;
   payload["noSpacing"] = noSpacing(settings);
@@ -817,8 +826,7 @@ Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInpu
     return QString();
   };
   const QString bankName = bankOr(bank ? &bank->bank : nullptr, {"Bank_Name"});
-  const QString holder =
-      bankOr(bank && bank->name ? &*bank->name : nullptr, {"Account_Name"});
+  const QString holder = bankOr(bank && bank->name ? &*bank->name : nullptr, {"Account_Name"});
   const QString account =
       bankOr(bank ? &bank->account : nullptr, {"Account_Number", "Account_Code"});
   const std::optional<QString> paymentQr = generateQrLink(qrTemplate, in.grandTotal, description);
@@ -849,22 +857,19 @@ Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInpu
 
   std::vector<std::variant<Coupon, Json>> discountList = in.discounts;
   if (discountList.empty() && discount > 0) {
-    const QString name =
-        firstNonEmptyString({in.coupon ? in.coupon->name : std::nullopt,
-                             in.coupon ? in.coupon->couponCode : std::nullopt})
-            .value_or(twoLanguages(u"Coupon", u"Phiếu giảm giá"));
+    const QString name = firstNonEmptyString({in.coupon ? in.coupon->name : std::nullopt,
+                                              in.coupon ? in.coupon->couponCode : std::nullopt})
+                             .value_or(twoLanguages(u"Coupon", u"Phiếu giảm giá"));
     discountList.emplace_back(
         Json{{"Discount_Name", name.toStdString()}, {"Discount_Amount", discount}});
   }
   const Json discounts = mapDiscounts(discountList, symbol, in.discount);
   const Json payments = mapPayments(in.transactions, in.paidAmount, in.paymentMethodName, symbol,
                                     in.grandTotal, in.paymentSettings);
-  const Json refunds = mapRefundedTransactions(createdText, in.transactions,
-                                               in.refundedTransactions, symbol, in.orderStatus,
-                                               in.grandTotal);
+  const Json refunds = mapRefundedTransactions(
+      createdText, in.transactions, in.refundedTransactions, symbol, in.orderStatus, in.grandTotal);
   const bool refunded = isRefundStatus(in.orderStatus) || isTrue(present(settings, "isRefunded")) ||
-                        (present(settings, "status") &&
-                         settings["status"] == Json("refunded"));
+                        (present(settings, "status") && settings["status"] == Json("refunded"));
   double refundedTotal = 0;
   if (!refunds.empty() && in.transactions) {
     for (const OrderTransaction& transaction : *in.transactions) {
@@ -950,10 +955,12 @@ Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInpu
   payload["Account_Code"] = account.toStdString();
   payload["Account_Number"] = account.toStdString();
   payload["showBankAccount"] = !account.isEmpty();
-  payload["staticQrLink"] =
-      firstNonEmptyString({paymentQr, in.staticQrLink, in.qrCode}).value_or(QString()).toStdString();
-  payload["QR"] =
-      firstNonEmptyString({paymentQr, in.qrCode, in.staticQrLink}).value_or(QString()).toStdString();
+  payload["staticQrLink"] = firstNonEmptyString({paymentQr, in.staticQrLink, in.qrCode})
+                                .value_or(QString())
+                                .toStdString();
+  payload["QR"] = firstNonEmptyString({paymentQr, in.qrCode, in.staticQrLink})
+                      .value_or(QString())
+                      .toStdString();
   return payload;
 }
 

@@ -679,13 +679,6 @@ std::string goldenPath(const std::string& name) {
   return std::string(TEST_FIXTURES_DIR) + "/repositories/fixtures/kitchen_receipt/" + name;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(KitchenReceiptTest, TheSampleCafeTemplateBindsToItsGoldenTickets) {
   const Json package = Json::parse(readFile(
       std::string(ZELMORA_SOURCE_DIR) + "/sample_backend/data/receipt_templates.json"))["shop-hcm"];

@@ -4,6 +4,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ namespace zelmora_test {
 
 using namespace zelmora;
 
-QCoro::Task<Json> ready(Json value) {
+inline QCoro::Task<Json> ready(Json value) {
   co_return value;
 }
 
@@ -65,5 +67,12 @@ class LogTail {
  private:
   qint64 start_ = 0;
 };
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 }  // namespace zelmora_test
