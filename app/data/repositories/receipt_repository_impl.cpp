@@ -123,6 +123,21 @@ KitchenReceiptInput kitchenInput(const KitchenReceiptRequest& request,
   return in;
 }
 
+// The cached template of a type. The lookup answers the fallback itself; a source that throws
+// gets the same.
+QCoro::Task<Json> cachedRecord(std::function<QCoro::Task<Json>(QString type)> lookup,
+                               QString type) {
+  if (lookup) {
+    try {
+      co_return co_await lookup(type);
+    } catch (const std::exception& error) {
+      logger().w(QStringLiteral("[ReceiptRepository] ") + type +
+                 QStringLiteral(" template lookup failed: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  co_return ReceiptSyncManager::fallbackTemplate(type);
+}
+
 const QString kCustomerFailure = QStringLiteral("Failed to retrieve customer receipt template");
 
 BaseResponse<CustomerReceiptImageRes> customerFailure() {
@@ -302,17 +317,8 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getKit
   const ReceiptRepositoryOptions options = options_;
   const QString tag = QStringLiteral("[ReceiptRepository] ");
 
-  const QString type = QString::fromLatin1(ReceiptSyncManager::kKitchenReceipt);
-  Json record = ReceiptSyncManager::fallbackTemplate(type);
-  if (options.cachedTemplate) {
-    try {
-      record = co_await options.cachedTemplate(type);
-    } catch (const std::exception& error) {
-      // The lookup answers the fallback itself; a source that throws gets the same.
-      logger().w(tag + QStringLiteral("kitchen template lookup failed: ") +
-                 QString::fromUtf8(error.what()));
-    }
-  }
+  const Json record = co_await cachedRecord(
+      options.cachedTemplate, QString::fromLatin1(ReceiptSyncManager::kKitchenReceipt));
 
   std::optional<OrderPrint> order;
   if (request.prepared) {
@@ -386,16 +392,8 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
   const ReceiptRepositoryOptions options = options_;
   const QString tag = QStringLiteral("[ReceiptRepository] ");
 
-  const QString type = QString::fromLatin1(ReceiptSyncManager::kCustomerReceipt);
-  Json record = ReceiptSyncManager::fallbackTemplate(type);
-  if (options.cachedTemplate) {
-    try {
-      record = co_await options.cachedTemplate(type);
-    } catch (const std::exception& error) {
-      logger().w(tag + QStringLiteral("customer template lookup failed: ") +
-                 QString::fromUtf8(error.what()));
-    }
-  }
+  const Json record = co_await cachedRecord(
+      options.cachedTemplate, QString::fromLatin1(ReceiptSyncManager::kCustomerReceipt));
   Json shopInfo = Json::object();
   if (options.cachedShopInfo) {
     try {

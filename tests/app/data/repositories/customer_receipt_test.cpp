@@ -46,27 +46,17 @@ OrderPrint order(const char* json = kOrder) {
   return OrderPrint::fromJson(Json::parse(json));
 }
 
-class CustomerReceiptTest : public RepositoryFixture {
+class CustomerReceiptTest : public ReceiptFakesFixture {
  protected:
   CustomerReceiptTest() {
-    data->saveCurrency(Currency::usd);
-    data->savePriceIncludedTax(false);
     orders->print = order();
+    templateRecord = probe("<p>{Title}</p>");
   }
 
   std::shared_ptr<ReceiptRepositoryImpl> repository() {
-    ReceiptRepositoryOptions options;
-    options.printerV2 = [] { return true; };
-    options.newShift = [] { return std::optional<bool>(); };
-    options.cachedTemplate = [this](QString type) {
-      asked.push_back(type);
-      return ready(templateRecord);
-    };
+    ReceiptRepositoryOptions options = fakeOptions();
     options.cachedShopInfo = [this] { return ready(shopInfo); };
-    options.appRepository = [this] { return orders; };
-    options.signedInUserName = [this] { return signedIn; };
-    return std::make_shared<ReceiptRepositoryImpl>(std::make_shared<ReceiptApiImpl>(client), data,
-                                                   std::move(options));
+    return repositoryWith(std::move(options));
   }
   BaseResponse<CustomerReceiptImageRes> receipt(const QString& device = u"Front"_s,
                                                 const QString& cashier = u"Mai"_s) {
@@ -91,11 +81,7 @@ class CustomerReceiptTest : public RepositoryFixture {
   ScopedTimeZone zone{"ICT-7"};
   // 2026-03-05 03:00 UTC, after the order's times.
   ScopedFixedClock clock{1772679600LL * 1000 * 1000};
-  std::shared_ptr<FakeOrders> orders = std::make_shared<FakeOrders>();
-  std::optional<QString> signedIn;
-  Json templateRecord = probe("<p>{Title}</p>");
   Json shopInfo = Json::object();
-  std::vector<QString> asked;
 };
 
 TEST_F(CustomerReceiptTest, AmountsWithAndWithoutTaxIncludedPrices) {

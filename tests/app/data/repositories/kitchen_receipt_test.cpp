@@ -71,26 +71,16 @@ KitchenReceiptRows::Rows rowsOf(const KitchenReceiptRequest& request,
   return KitchenReceiptRows(request, print, false).build();
 }
 
-class KitchenReceiptTest : public RepositoryFixture {
+class KitchenReceiptTest : public ReceiptFakesFixture {
  protected:
   KitchenReceiptTest() {
-    data->saveCurrency(Currency::usd);
-    data->savePriceIncludedTax(false);
     orders->print = order();
+    templateRecord = probe("<p>{Title}</p>");
   }
 
   std::shared_ptr<ReceiptRepositoryImpl> repository() {
-    ReceiptRepositoryOptions options;
-    options.printerV2 = [] { return true; };
-    options.newShift = [] { return std::optional<bool>(); };
-    options.cachedTemplate = [this](QString type) {
-      asked.push_back(type);
-      return ready(templateRecord);
-    };
-    options.appRepository = [this] { return orders; };
-    options.signedInUserName = [this] { return signedIn; };
-    return std::make_shared<ReceiptRepositoryImpl>(std::make_shared<ReceiptApiImpl>(client), data,
-                                                   std::move(options));
+    ReceiptRepositoryOptions options = fakeOptions();
+    return repositoryWith(std::move(options));
   }
   BaseResponse<CustomerReceiptImageRes> receipt(const KitchenReceiptRequest& request) {
     return runTask(repository()->getKitchenReceipt(request));
@@ -110,10 +100,6 @@ class KitchenReceiptTest : public RepositoryFixture {
   ScopedTimeZone zone{"ICT-7"};
   // 2026-03-05 03:00 UTC, after the order's times.
   ScopedFixedClock clock{1772679600LL * 1000 * 1000};
-  std::shared_ptr<FakeOrders> orders = std::make_shared<FakeOrders>();
-  std::optional<QString> signedIn;
-  Json templateRecord = probe("<p>{Title}</p>");
-  std::vector<QString> asked;
 };
 
 // ---- which lines, and their rows ------------------------------------------------------------

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/common/utils/logger.h"
+#include "app/data/datasources/remote/receipt_api.h"
 #include "app/data/repositories/app_repository.h"
+#include "app/data/repositories/receipt_repository_impl.h"
+#include "repository_fixture.h"
 
 namespace zelmora_test {
 
@@ -66,6 +69,36 @@ class LogTail {
 
  private:
   qint64 start_ = 0;
+};
+
+// The receipt repository over the fakes: dollars, prices without tax, the template set here.
+class ReceiptFakesFixture : public RepositoryFixture {
+ protected:
+  ReceiptFakesFixture() {
+    data->saveCurrency(Currency::usd);
+    data->savePriceIncludedTax(false);
+  }
+  ReceiptRepositoryOptions fakeOptions() {
+    ReceiptRepositoryOptions options;
+    options.printerV2 = [] { return true; };
+    options.newShift = [] { return std::optional<bool>(); };
+    options.cachedTemplate = [this](QString type) {
+      asked.push_back(type);
+      return ready(templateRecord);
+    };
+    options.appRepository = [this] { return orders; };
+    options.signedInUserName = [this] { return signedIn; };
+    return options;
+  }
+  std::shared_ptr<ReceiptRepositoryImpl> repositoryWith(ReceiptRepositoryOptions options) {
+    return std::make_shared<ReceiptRepositoryImpl>(std::make_shared<ReceiptApiImpl>(client), data,
+                                                   std::move(options));
+  }
+
+  std::shared_ptr<FakeOrders> orders = std::make_shared<FakeOrders>();
+  std::optional<QString> signedIn;
+  Json templateRecord;
+  std::vector<QString> asked;
 };
 
 inline std::string readFile(const std::string& path) {
