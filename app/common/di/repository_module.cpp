@@ -18,6 +18,7 @@
 #include "app/data/datasources/remote/shift_api.h"
 #include "app/data/datasources/remote/table_api.h"
 #include "app/data/datasources/remote/zuzu_api.h"
+#include "app/data/printing/receipt_settings_source.h"
 #include "app/data/repositories/app_repository_impl.h"
 #include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/category_repository_impl.h"
@@ -91,6 +92,15 @@ QCoro::Task<> RepositoryModule::provides(ServiceLocator& locator) {
     options.signedInUserName = [l]() -> std::optional<QString> {
       const auto user = l->tryGet<SignedInUser>();
       return user ? user->name() : std::nullopt;
+    };
+    options.cachedShopInfo = [l] { return l->get<ReceiptSyncManager>()->getCachedShopInfo(); };
+    options.logoPrint = [l]() -> std::optional<QString> {
+      const auto settings = l->tryGet<ReceiptSettingsSource>();
+      return settings ? std::optional(settings->logoPrint()) : std::nullopt;
+    };
+    // The locator keeps the singleton alive, so the pointer outlives the bill being built.
+    options.paymentSettings = [l]() -> const PaymentSettingsSource* {
+      return l->tryGet<ReceiptSettingsSource>().get();
     };
     return std::make_shared<ReceiptRepositoryImpl>(l->get<ReceiptApi>(), l->get<DataManager>(),
                                                    std::move(options));

@@ -868,8 +868,9 @@ std::string footerPieces(const Json& data, View bound) {
               "\n</div>\n";
   }
   const std::string invoice(trim(qr.value_or(std::string())));
+  // The payment footer may already show the same code: print it once.
   if (switchOn(data, "showInvoiceQR") && !invoice.empty() && !contains(bound, escaped(invoice)) &&
-      !contains(bound, "receipt-qr-invoice-footer")) {
+      !contains(pieces, escaped(invoice)) && !contains(bound, "receipt-qr-invoice-footer")) {
     pieces += std::string(kQrFooterStart) + "\n  " + qrImage(invoice) + "\n</div>\n";
   }
   if (!trademark.empty() && !contains(bound, "receipt-trademark-footer")) {

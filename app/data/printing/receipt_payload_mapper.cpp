@@ -2,6 +2,7 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -10,7 +11,13 @@
 #include "app/common/json/json_error.h"
 #include "app/common/json/number_text.h"
 #include "app/common/utils/date_time_utils.h"
+#include "app/common/utils/error_routing.h"
+#include "app/common/utils/string_utils.h"
 #include "app/common/utils/utils_context.h"
+#include "app/data/app_config/app_config.h"
+#include "app/data/models/payment_setting.h"
+#include "app/data/printing/receipt_logo_cache.h"
+#include "app/data/printing/viet_qr_helper.h"
 #include "app/i18n/locale_settings.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -495,6 +502,465 @@ Json ReceiptPayloadMapper::buildKitchenReceiptPayload(const KitchenReceiptInput&
   Json others = mapRows(in.otherItems, "OtherItems", in.currencySymbol, in.hasDecimal);
   payload["OtherItems"] = others.empty() ? Json() : std::move(others);
   payload["trademark"] = jsonText(in.trademark);
+  return payload;
+}
+
+}  // namespace zelmora
+
+// ---- Customer bill ----
+
+namespace zelmora {
+
+namespace {
+
+QString twoLanguages(const char16_t* english, const char16_t* vietnamese) {
+  return QString::fromUtf16(isEnglish() ? english : vietnamese);
+}
+
+bool isRefundStatus(const std::optional<QString>& status) {
+  return status && (*status == u"refunded"_s || *status == u"recalled"_s);
+}
+
+bool isRefundTransaction(const OrderTransaction& transaction) {
+  return transaction.refund || transaction.status == OrderTransactionStatus::refunded ||
+         transaction.status == OrderTransactionStatus::recalled;
+}
+
+QString money(double cents, const QString& symbol) {
+  return ReceiptPayloadMapper::formatCurrency(cents, symbol);
+}
+
+Json moneyOrNull(std::optional<double> cents, const QString& symbol) {
+  return cents && *cents > 0 ? Json(money(*cents, symbol).toStdString()) : Json();
+}
+
+Json rowsOrNull(Json rows) {
+  return rows.empty() ? Json() : std::move(rows);
+}
+
+// An amount a row gives as a number is formatted; any other value is shown as its text.
+std::string amountText(const Json& value, const QString& symbol) {
+  return value.is_number() ? money(value.get<double>(), symbol).toStdString() : textOf(value);
+}
+
+std::optional<QString> settingTextOf(const Json& settings, const char* key) {
+  const Json* value = present(settings, key);
+  if (!value) return std::nullopt;
+  return requiredText(key, value);
+}
+
+QString refundReason() {
+  return twoLanguages(u"Refund", u"Hoàn tiền");
+}
+
+QString cashLabel() {
+  return twoLanguages(u"Cash", u"Tiền mặt");
+}
+
+double feeAmount(const std::variant<OrderExtraFee, Json>& element) {
+  if (const auto* fee = std::get_if<OrderExtraFee>(&element)) return fee->amount;
+  const Json* amount = firstPresent(std::get<Json>(element), {"Fee_Amount", "feeAmount", "amount"});
+  return amount && amount->is_number() ? amount->get<double>() : 0;
+}
+
+}  // namespace
+
+QString ReceiptPayloadMapper::provisionalTitle() {
+  return twoLanguages(u"Provisional Receipt", u"Phiếu tạm tính");
+}
+
+QString ReceiptPayloadMapper::resolveTitle(const Json& settings, bool hasPayment) {
+  const QString title = settingTextOf(settings, "Title").value_or(QString()).trimmed();
+  if (!title.isEmpty()) return title;
+  if (hasPayment) return twoLanguages(u"Sales Invoice", u"Hóa đơn bán hàng");
+  return provisionalTitle();
+}
+
+std::optional<QString> ReceiptPayloadMapper::firstNonEmptyString(
+    std::initializer_list<std::optional<QString>> texts) {
+  for (const auto& text : texts)
+    if (text && !text->trimmed().isEmpty()) return text->trimmed();
+  return std::nullopt;
+}
+
+QString ReceiptPayloadMapper::resolveLogoUrl(const std::optional<QString>& logo) {
+  if (!logo || logo->trimmed().isEmpty()) return {};
+  if (auto cached = ReceiptLogoCache::getCachedBase64(*logo); cached && !cached->isEmpty())
+    return *cached;
+  // The bill printed now carries the address; the next one the cached image.
+  unawaited(ReceiptLogoCache::preload(*logo));
+  return getImageUrl(*logo);
+}
+
+std::optional<QString> ReceiptPayloadMapper::generateQrLink(
+    const std::optional<QString>& qrTemplate, std::optional<double> grandTotal,
+    const QString& description) {
+  if (!qrTemplate || qrTemplate->trimmed().isEmpty()) return std::nullopt;
+  const double amount = grandTotal.value_or(0) / 100;
+  QString link = *qrTemplate;
+  link.replace(u"[AMOUNT]"_s, QString::fromStdString(fixedHalfAway(amount, 0)));
+  link.replace(u"[DESCRIPTION]"_s, description);
+  if (!VietQrHelper::isVietQrUrl(link)) return link;
+  const auto info = VietQrHelper::parseVietQrUrl(link, true, description, grandTotal);
+  if (!info) return link;
+  const auto payload = VietQrHelper::generateVietQrPayload(info->account, info->amount, info->bin,
+                                                           info->memo.value_or(description));
+  if (!payload) return link;  // an account the code cannot carry: the link itself
+  const double qrAmount = info->amount.value_or(amount);
+  std::optional<QString> amountCaption;
+  if (qrAmount > 0) amountCaption = formatCurrency(qrAmount, u"đ"_s, false);
+  return VietQrHelper::generateQrBase64(*payload, info->name, info->account, qrAmount,
+                                        amountCaption, info->bank);
+}
+
+Json ReceiptPayloadMapper::mapPayments(
+    const std::optional<std::vector<OrderTransaction>>& transactions,
+    std::optional<double> paidAmount, const std::optional<QString>& paymentMethodName,
+    const QString& symbol, std::optional<double> grandTotal,
+    const PaymentSettingsSource* paymentSettings) {
+  std::vector<std::pair<QString, double>> sums;  // labels in the order first paid
+  for (const OrderTransaction& transaction :
+       transactions.value_or(std::vector<OrderTransaction>{})) {
+    if (transaction.status && *transaction.status != OrderTransactionStatus::succeeded) continue;
+    QString label = transaction.paymentMethodName.value_or(QString());
+    if (label.isEmpty() && transaction.paymentMethod) {
+      try {
+        if (!paymentSettings) throw std::runtime_error("no payment settings");
+        label = toName(*transaction.paymentMethod, *paymentSettings);
+      } catch (...) {
+        label = QString::fromStdString(toJson(*transaction.paymentMethod));
+      }
+    }
+    if (label.isEmpty()) label = cashLabel();
+    const double amount = transaction.amount.value_or(0);
+    if (!(amount > 0)) continue;
+    auto it =
+        std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == label; });
+    if (it == sums.end())
+      sums.emplace_back(label, amount);
+    else
+      it->second += amount;
+  }
+  Json rows = Json::array();
+  for (const auto& [label, sum] : sums)
+    rows.push_back(
+        {{"Method_Name", label.toStdString()}, {"Total", money(sum, symbol).toStdString()}});
+  if (!rows.empty()) return rows;
+  const double paid = paidAmount ? *paidAmount : grandTotal.value_or(0);
+  if (paid > 0) {
+    const QString method =
+        paymentMethodName && !paymentMethodName->isEmpty() ? *paymentMethodName : cashLabel();
+    rows.push_back(
+        {{"Method_Name", method.toStdString()}, {"Total", money(paid, symbol).toStdString()}});
+  }
+  return rows;
+}
+
+Json ReceiptPayloadMapper::mapReceiptDiscount(const std::variant<Coupon, Json>& element,
+                                              const QString& symbol,
+                                              std::optional<double> fallbackAmount) {
+  if (const auto* coupon = std::get_if<Coupon>(&element)) {
+    const QString name =
+        firstNonEmptyString({coupon->name, coupon->couponCode}).value_or(u"Coupon"_s);
+    std::optional<double> amount = fallbackAmount;
+    if (!amount && coupon->discountAction == DiscountAction::fixed_amount &&
+        coupon->discountValue > 0)
+      amount = coupon->discountValue;
+    Json row{{"Discount_Name", name.toStdString()}};
+    if (amount) row["Discount_Amount"] = money(*amount, symbol).toStdString();
+    return row;
+  }
+  const Json& value = std::get<Json>(element);
+  if (value.is_null()) return Json();
+  if (!value.is_object()) {
+    Json row{{"Discount_Name", textOf(value)}};
+    if (fallbackAmount) row["Discount_Amount"] = money(*fallbackAmount, symbol).toStdString();
+    return row;
+  }
+  const Json* name = firstPresent(value, {"Discount_Name", "couponCode"});
+  Json row{{"Discount_Name", name ? textOf(*name) : std::string()}};
+  if (const Json* amount =
+          firstPresent(value, {"Discount_Amount", "discountAmount", "amount", "value"}))
+    row["Discount_Amount"] = amountText(*amount, symbol);
+  else if (fallbackAmount)
+    row["Discount_Amount"] = money(*fallbackAmount, symbol).toStdString();
+  return row;
+}
+
+Json ReceiptPayloadMapper::mapDiscounts(const std::vector<std::variant<Coupon, Json>>& discounts,
+                                        const QString& symbol,
+                                        std::optional<double> fallbackAmount) {
+  Json rows = Json::array();
+  for (const auto& element : discounts)
+    if (Json row = mapReceiptDiscount(element, symbol, fallbackAmount); !row.is_null())
+      rows.push_back(std::move(row));
+  return rows;
+}
+
+Json ReceiptPayloadMapper::mapReceiptFee(const std::variant<OrderExtraFee, Json>& element,
+                                         const QString& symbol) {
+  if (const auto* fee = std::get_if<OrderExtraFee>(&element)) {
+    Json row{{"Fee_Name", fee->name.value_or(QString()).toStdString()}};
+    if (fee->amount > 0) row["Fee_Amount"] = money(fee->amount, symbol).toStdString();
+    return row;
+  }
+  const Json& value = std::get<Json>(element);
+  if (value.is_null()) return Json();
+  if (!value.is_object()) return Json{{"Fee_Name", textOf(value)}};
+  const Json* name = present(value, "Fee_Name");
+  Json row{{"Fee_Name", name ? textOf(*name) : std::string()}};
+  if (const Json* amount = present(value, "Fee_Amount"))
+    row["Fee_Amount"] = amountText(*amount, symbol);
+  return row;
+}
+
+Json ReceiptPayloadMapper::mapFees(const std::vector<std::variant<OrderExtraFee, Json>>& fees,
+                                   const QString& symbol) {
+  Json rows = Json::array();
+  for (const auto& element : fees)
+    if (Json row = mapReceiptFee(element, symbol); !row.is_null()) rows.push_back(std::move(row));
+  return rows;
+}
+
+Json ReceiptPayloadMapper::mapReceiptRefund(const std::variant<OrderTransaction, Json>& element,
+                                            const QString& symbol) {
+  if (const auto* transaction = std::get_if<OrderTransaction>(&element)) {
+    const auto& refund = transaction->refund;
+    const QString reason =
+        firstNonEmptyString({refund ? refund->reason : std::nullopt}).value_or(refundReason());
+    std::optional<DateTime> when = refund && refund->time ? refund->time : std::nullopt;
+    if (!when) when = transaction->updatedAt ? transaction->updatedAt : transaction->createdAt;
+    const double amount =
+        refund && refund->amount > 0 ? refund->amount : transaction->amount.value_or(0);
+    return Json{{"Refund_Reason", reason.toStdString()},
+                {"Refund_Date", when ? dateTimeText(*when).toStdString() : std::string()},
+                {"Refund_Amount", money(amount, symbol).toStdString()}};
+  }
+  const Json& value = std::get<Json>(element);
+  if (!value.is_object()) return Json();
+  const Json* nestedValue = present(value, "refund");
+  const Json nested = nestedValue && nestedValue->is_object() ? *nestedValue : Json::object();
+  const auto pick = [&](std::initializer_list<const char*> own,
+                        std::initializer_list<const char*> inner) -> const Json* {
+    if (const Json* found = firstPresent(value, own)) return found;
+    return firstPresent(nested, inner);
+  };
+  const Json* reason =
+      pick({"Refund_Reason", "refundReason", "reason"}, {"reason", "Refund_Reason"});
+  const Json* date = pick({"Refund_Date", "refundDate", "date", "time"}, {"time", "date"});
+  const Json* amount =
+      pick({"Refund_Amount", "refundAmount", "amount"}, {"amount", "Refund_Amount"});
+  std::string dateText;
+  if (date) {
+    const auto parsed = parseReceiptDateTime(*date);
+    dateText = parsed ? dateTimeText(*parsed).toStdString() : textOf(*date);
+  }
+  return Json{{"Refund_Reason", reason ? textOf(*reason) : refundReason().toStdString()},
+              {"Refund_Date", dateText},
+              {"Refund_Amount", amount ? amountText(*amount, symbol) : std::string("0")}};
+}
+
+Json ReceiptPayloadMapper::mapRefundedTransactions(
+    const QString& dateText, const std::optional<std::vector<OrderTransaction>>& transactions,
+    const std::vector<std::variant<OrderTransaction, Json>>& refunded, const QString& symbol,
+    const std::optional<QString>& orderStatus, std::optional<double> grandTotal) {
+  Json rows = Json::array();
+  const auto add = [&](const std::variant<OrderTransaction, Json>& element) {
+    if (Json row = mapReceiptRefund(element, symbol); !row.is_null())
+      rows.push_back(std::move(row));
+  };
+  if (!refunded.empty()) {
+    for (const auto& element : refunded) add(element);
+    return rows;
+  }
+  if (transactions && !transactions->empty()) {
+    for (const OrderTransaction& transaction : *transactions)
+      if (isRefundTransaction(transaction)) add(transaction);
+    if (!rows.empty()) return rows;
+  }
+  if (isRefundStatus(orderStatus) && grandTotal.value_or(0) > 0) {
+    rows.push_back({{"Refund_Reason", refundReason().toStdString()},
+                    {"Refund_Date", dateText.toStdString()},
+                    {"Refund_Amount", money(*grandTotal, symbol).toStdString()}});
+  }
+  return rows;
+}
+
+Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInput& in) {
+  const Json settings = in.settings.is_object() ? in.settings : Json::object();
+  const QString& symbol = in.currencySymbol;
+  const QString title = resolveTitle(settings, in.hasPayment);
+  const DateTime created = in.createdAt   ? *in.createdAt
+                           : in.updatedAt ? *in.updatedAt
+                                          : DateTimeUtils::now();
+  const QString createdText = dateTimeText(created);
+  const Json fonts = fontKeys(jsonText(in.sizeHint), settings);
+
+  Json payload = Json::object();
+  for (const char* key :
+       {"showLogo",          "showBusinessName",  "showBusinessAddress", "showPhoneNumber",
+        "showReceiptNumber", "showCustomerName",  "showCustomerPhone",   "showDateTime",
+        "showCashierName",   "showItemList",      "showOrderType",       "showTableName",
+        "showEmployee",      "showTotal",         "showSubTotal",        "showSubtotal",
+        "showDiscount",      "showAfterDiscount", "showExtraFee",        "showGratuity",
+        "showTaxableAmount", "showTax",           "showPaymentMethod",   "showRefund",
+        "showServiceCharge", "showTip",           "showPaxCount",        "showWifi"})
+    payload[key] = true;
+  payload["showQR"] = false;
+  payload["noSpacing"] = noSpacing(settings);
+  payload["isPriceIncludedTax"] = in.priceIncludesTax;
+  payload["isTaxIncluded"] = in.priceIncludesTax;
+  for (const auto& [key, value] : fonts.items()) payload[key] = value;
+  payload["Settled"] = title != provisionalTitle();
+
+  // Payment QR and the bank lines it names.
+  const std::optional<QString> qrTemplate = in.staticQrLink ? in.staticQrLink : in.qrCode;
+  const QString description = in.orderNumber ? *in.orderNumber : in.orderId;
+  std::optional<VietQrInfo> bank;
+  if (qrTemplate && VietQrHelper::isVietQrUrl(*qrTemplate))
+    bank = VietQrHelper::parseVietQrUrl(*qrTemplate, true, description, in.grandTotal);
+  const auto bankOr = [&](const QString* parsed, std::initializer_list<const char*> keys) {
+    if (parsed && !parsed->isEmpty()) return *parsed;
+    for (const char* key : keys)
+      if (auto text = settingTextOf(settings, key)) return *text;
+    return QString();
+  };
+  const QString bankName = bankOr(bank ? &bank->bank : nullptr, {"Bank_Name"});
+  const QString holder = bankOr(bank && bank->name ? &*bank->name : nullptr, {"Account_Name"});
+  const QString account =
+      bankOr(bank ? &bank->account : nullptr, {"Account_Number", "Account_Code"});
+  const std::optional<QString> paymentQr = generateQrLink(qrTemplate, in.grandTotal, description);
+
+  const std::optional<QString> wifi = firstNonEmptyString({in.wifiPassword});
+  const QString logo = resolveLogoUrl(in.logo);
+  const Json items = mapRows(in.itemRows, "Items", symbol, std::nullopt);
+
+  const Json fees = mapFees(in.extraFees, symbol);
+  double feeTotal = 0;
+  if (in.feeTotal) {
+    feeTotal = *in.feeTotal;
+  } else if (!fees.empty()) {
+    for (const auto& fee : in.extraFees) feeTotal += feeAmount(fee);
+    if (!(feeTotal > 0)) feeTotal = 0;
+  }
+  std::optional<QString> firstFeeRow;
+  if (!fees.empty()) firstFeeRow = qtext(fees.front().value("Fee_Name", Json()));
+  const QString feeName =
+      firstNonEmptyString({in.firstFeeName, settingTextOf(settings, "Fee_Name"), firstFeeRow})
+          .value_or(u"Phụ phí"_s);
+
+  const double subtotal = in.subtotal ? *in.subtotal : in.grandTotal.value_or(0);
+  const double discount = in.discount.value_or(0);
+  const double afterDiscount = subtotal - discount;
+  const double taxable =
+      in.taxableAmount ? *in.taxableAmount : std::max(0.0, afterDiscount + feeTotal);
+
+  std::vector<std::variant<Coupon, Json>> discountList = in.discounts;
+  if (discountList.empty() && discount > 0) {
+    const QString name = firstNonEmptyString({in.coupon ? in.coupon->name : std::nullopt,
+                                              in.coupon ? in.coupon->couponCode : std::nullopt})
+                             .value_or(twoLanguages(u"Coupon", u"Phiếu giảm giá"));
+    discountList.emplace_back(
+        Json{{"Discount_Name", name.toStdString()}, {"Discount_Amount", discount}});
+  }
+  const Json discounts = mapDiscounts(discountList, symbol, in.discount);
+  const Json payments = mapPayments(in.transactions, in.paidAmount, in.paymentMethodName, symbol,
+                                    in.grandTotal, in.paymentSettings);
+  const Json refunds = mapRefundedTransactions(
+      createdText, in.transactions, in.refundedTransactions, symbol, in.orderStatus, in.grandTotal);
+  const bool refunded = isRefundStatus(in.orderStatus) || isTrue(present(settings, "isRefunded")) ||
+                        (present(settings, "status") && settings["status"] == Json("refunded"));
+  double refundedTotal = 0;
+  if (!refunds.empty() && in.transactions) {
+    for (const OrderTransaction& transaction : *in.transactions) {
+      if (!isRefundTransaction(transaction)) continue;
+      refundedTotal += transaction.refund && transaction.refund->amount > 0
+                           ? transaction.refund->amount
+                           : transaction.amount.value_or(0);
+    }
+  } else if (refunded) {
+    refundedTotal = in.grandTotal.value_or(0);
+  }
+
+  // Layer 2: what the data switches on; the template's settings may still override it.
+  payload["showServiceCharge"] = feeTotal > 0;
+  payload["showServiceFee"] = feeTotal > 0;
+  payload["showExtraFee"] = feeTotal > 0;
+  payload["showTip"] = in.tip.value_or(0) > 0;
+  payload["showGratuity"] = in.tip.value_or(0) > 0;
+  for (const auto& [key, value] : settings.items()) payload[key] = value;
+
+  const auto text = [](const std::optional<QString>& value) {
+    return Json(value.value_or(QString()).toStdString());
+  };
+  payload["Order_Id"] = in.orderId.toStdString();
+  payload["Order_No"] = description.toStdString();
+  payload["Ticket"] = jsonText(in.ticket);
+  payload["Order_Type"] = jsonText(in.orderType);
+  payload["Table"] = text(in.tableName);
+  payload["Table_Name"] = text(in.tableName);
+  payload["Pax_Count"] = in.pax.value_or(1);
+  for (const char* key : {"Cashier_Name", "Employee", "Cashier", "Staff_Name", "Staff",
+                          "employeeName", "cashierName", "staffName"})
+    payload[key] = jsonText(in.cashierName);
+  for (const char* key : {"Device_Name", "Device", "Equipment_Name", "Equipment"})
+    payload[key] = jsonText(in.deviceName);
+  payload["Created_Date"] = createdText.toStdString();
+  payload["Customer_Name"] = text(in.customerName);
+  payload["Customer_Phone"] = text(in.customerPhone);
+  QString branch = in.shopName.value_or(QString());
+  if (!in.shopName) {
+    branch = Config::env().projectName;
+    if (branch.isEmpty()) branch = u"Quellix POS"_s;
+  }
+  payload["Branch_Name"] = branch.toStdString();
+  payload["Address"] = text(in.address);
+  payload["Phone"] = text(in.phone);
+  payload["Tax_Code"] = text(in.taxCode);
+  payload["currencySymbol"] = symbol.toStdString();
+  payload["Wifi"] = text(wifi);
+  payload["Items"] = items;
+  payload["Subtotal"] = money(subtotal, symbol).toStdString();
+  payload["Discount"] = money(discount, symbol).toStdString();
+  payload["Discounts"] = rowsOrNull(discounts);
+  payload["Fees"] = rowsOrNull(fees);
+  payload["Payments"] = rowsOrNull(payments);
+  payload["Total_Changed"] = moneyOrNull(in.change, symbol);
+  payload["Total_Change"] = moneyOrNull(in.change, symbol);
+  payload["Total_Refunded"] = moneyOrNull(refundedTotal, symbol);
+  payload["RefundedTransactions"] = rowsOrNull(refunds);
+  payload["After_Discount"] = money(afterDiscount, symbol).toStdString();
+  payload["Taxable_Amount"] = money(taxable, symbol).toStdString();
+  payload["Tax"] = money(in.tax.value_or(0), symbol).toStdString();
+  for (const char* key : {"Service_Charge", "serviceCharge", "Service_Fee", "Extra_Fee"})
+    payload[key] = money(feeTotal, symbol).toStdString();
+  payload["Fee_Name"] = feeName.toStdString();
+  payload["Service_Fee_Name"] = feeName.toStdString();
+  payload["Tip"] = money(in.tip.value_or(0), symbol).toStdString();
+  payload["Total"] = money(in.grandTotal.value_or(0), symbol).toStdString();
+  payload["Payment_Method"] = in.paymentMethodName.value_or(u"Cash"_s).toStdString();
+  payload["Paid_Amount"] =
+      money(in.paidAmount ? *in.paidAmount : in.grandTotal.value_or(0), symbol).toStdString();
+  payload["Change_Amount"] = money(in.change.value_or(0), symbol).toStdString();
+  for (const char* key : {"Title", "Receipt_Title", "Bill_Title"})
+    payload[key] = title.toStdString();
+  payload["headerText"] = text(in.headerText);
+  payload["footerText"] = text(in.footerText);
+  payload["trademark"] = jsonText(in.trademark);
+  payload["Logo"] = logo.toStdString();
+  const std::optional<QString> note = firstNonEmptyString({in.note});
+  payload["Note"] = jsonText(note);
+  payload["Bank_Name"] = bankName.toStdString();
+  payload["Account_Name"] = holder.toStdString();
+  payload["Account_Code"] = account.toStdString();
+  payload["Account_Number"] = account.toStdString();
+  payload["showBankAccount"] = !account.isEmpty();
+  payload["staticQrLink"] = firstNonEmptyString({paymentQr, in.staticQrLink, in.qrCode})
+                                .value_or(QString())
+                                .toStdString();
+  payload["QR"] = firstNonEmptyString({paymentQr, in.qrCode, in.staticQrLink})
+                      .value_or(QString())
+                      .toStdString();
   return payload;
 }
 

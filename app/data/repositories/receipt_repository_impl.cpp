@@ -1,5 +1,6 @@
 #include "app/data/repositories/receipt_repository_impl.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/common/json/json_error.h"
@@ -120,6 +121,69 @@ KitchenReceiptInput kitchenInput(const KitchenReceiptRequest& request,
   in.items = std::move(rows.own);
   in.otherItems = std::move(rows.other);
   return in;
+}
+
+// The cached template of a type. The lookup answers the fallback itself; a source that throws
+// gets the same.
+QCoro::Task<Json> cachedRecord(std::function<QCoro::Task<Json>(QString type)> lookup,
+                               QString type) {
+  if (lookup) {
+    try {
+      co_return co_await lookup(type);
+    } catch (const std::exception& error) {
+      logger().w(QStringLiteral("[ReceiptRepository] ") + type +
+                 QStringLiteral(" template lookup failed: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  co_return ReceiptSyncManager::fallbackTemplate(type);
+}
+
+const QString kCustomerFailure = QStringLiteral("Failed to retrieve customer receipt template");
+
+BaseResponse<CustomerReceiptImageRes> customerFailure() {
+  BaseResponse<CustomerReceiptImageRes> failure;
+  failure.errors = Json::array({kCustomerFailure.toStdString()});
+  return failure;
+}
+
+std::optional<QString> nonBlank(const std::optional<QString>& text) {
+  if (!text || text->trimmed().isEmpty()) return std::nullopt;
+  return text;
+}
+
+// The order's lines as the customer template reads them; voided lines are left out.
+Json customerItemRows(const OrderPrint& order, bool pricesIncludeTax) {
+  Json rows = Json::array();
+  for (const OrderItemPrint& line : order.orderItems) {
+    if (line.deletedAt) continue;
+    const Json name = line.productName ? Json(line.productName->toStdString()) : Json();
+    const Json size = line.productSizeName ? Json(line.productSizeName->toStdString()) : Json();
+    Json row = Json::object();
+    row["Item_Name"] = name;
+    row["Product_Name"] = name;
+    row["Qty"] = line.qty;
+    row["Price"] =
+        KitchenReceiptRows::number(OrderItemPrintExt::productPrice(line, pricesIncludeTax));
+    row["Item_SubTotal"] =
+        KitchenReceiptRows::number(OrderItemPrintExt::subTotal(line, pricesIncludeTax));
+    row["Item_Total"] = KitchenReceiptRows::number(static_cast<double>(line.qty) * line.price);
+    row["Note"] = line.note ? Json(line.note->toStdString()) : Json();
+    row["productSizeName"] = size;
+    row["Product_Size_Name"] = size;
+    row["productType"] = line.productType ? Json(toJson(*line.productType)) : Json();
+    row["Seat"] = line.seat ? Json(line.seat->toStdString()) : Json();
+    row["Modifiers"] = KitchenReceiptRows::buildModifiersPayload(line);
+    row["Addons"] =
+        KitchenReceiptRows::buildAddonsPayload(line, std::nullopt, true, pricesIncludeTax);
+    if (line.metaData) row["metaData"] = line.metaData->toJson();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// A shop-information text that must be text when it is there.
+std::optional<QString> infoText(const Json& info, const char* key) {
+  return nonBlank(settingText(info, key));
 }
 
 }  // namespace
@@ -253,17 +317,8 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getKit
   const ReceiptRepositoryOptions options = options_;
   const QString tag = QStringLiteral("[ReceiptRepository] ");
 
-  const QString type = QString::fromLatin1(ReceiptSyncManager::kKitchenReceipt);
-  Json record = ReceiptSyncManager::fallbackTemplate(type);
-  if (options.cachedTemplate) {
-    try {
-      record = co_await options.cachedTemplate(type);
-    } catch (const std::exception& error) {
-      // The lookup answers the fallback itself; a source that throws gets the same.
-      logger().w(tag + QStringLiteral("kitchen template lookup failed: ") +
-                 QString::fromUtf8(error.what()));
-    }
-  }
+  const Json record = co_await cachedRecord(
+      options.cachedTemplate, QString::fromLatin1(ReceiptSyncManager::kKitchenReceipt));
 
   std::optional<OrderPrint> order;
   if (request.prepared) {
@@ -329,6 +384,168 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getKit
                QString::fromUtf8(error.what()));
   }
   co_return kitchenFailure();
+}
+
+QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCustomerReceipt(
+    QString orderId, QString deviceName, QString cashierName) {
+  auto data = data_;
+  const ReceiptRepositoryOptions options = options_;
+  const QString tag = QStringLiteral("[ReceiptRepository] ");
+
+  const Json record = co_await cachedRecord(
+      options.cachedTemplate, QString::fromLatin1(ReceiptSyncManager::kCustomerReceipt));
+  Json shopInfo = Json::object();
+  if (options.cachedShopInfo) {
+    try {
+      shopInfo = asStringMap(co_await options.cachedShopInfo());
+    } catch (const std::exception& error) {
+      logger().w(tag + QStringLiteral("shop information lookup failed: ") +
+                 QString::fromUtf8(error.what()));
+    }
+  }
+  const std::optional<Shop> shop = data->getShop();
+
+  std::optional<OrderPrint> order;
+  if (auto orders = options.appRepository ? options.appRepository() : nullptr) {
+    try {
+      BaseResponse<OrderPrint> fetched = co_await orders->getOrderPrint(orderId);
+      if (fetched.isSuccess && fetched.data) order = std::move(fetched.data);
+    } catch (...) {
+      // handled below: no order, no bill
+    }
+  }
+  if (!order) {
+    logger().w(tag + QStringLiteral("customer receipt: the order could not be fetched"));
+    co_return customerFailure();
+  }
+
+  try {
+    const Json settings =
+        asStringMap(asStringMap(record.is_object() ? record.value("metaData", Json()) : Json())
+                        .value("settings", Json()));
+    const Json* infoIncl = present(shopInfo, "isPriceIncludedTax");
+    if (infoIncl && !infoIncl->is_boolean())
+      throw JsonError(JsonError::Kind::type, "expected a boolean", "isPriceIncludedTax");
+    const bool incl = shop       ? shop->isPriceIncludedTax
+                      : infoIncl ? infoIncl->get<bool>()
+                                 : data->getPriceIncludedTax();
+
+    CustomerReceiptInput in;
+    in.orderId = orderId;
+    if (order->incrementId) in.orderNumber = QString::number(*order->incrementId);
+    if (order->ticketNumber) in.ticket = QString::number(*order->ticketNumber);
+    in.orderType = order->toGo.value_or(false) ? t().common().toGo() : t().common().dineIn();
+    in.tableName = order->tableName;
+    in.pax = order->pax;
+    in.note = order->note;
+    if (order->status) in.orderStatus = QString::fromStdString(toJson(*order->status));
+    in.createdAt = order->createdAt;
+    in.updatedAt = order->updatedAt;
+    in.orderTime = order->updatedAt ? order->updatedAt : order->createdAt;
+
+    QString cashier = cashierName.trimmed();
+    if (cashier.isEmpty() && options.signedInUserName)
+      cashier = options.signedInUserName().value_or(QString());
+    in.cashierName = cashier;
+    QString device = deviceName.trimmed();
+    if (device.isEmpty()) device = data->getPrinterName();
+    if (device.trimmed().isEmpty()) device = data->getDeviceInfo().name;
+    in.deviceName = device;
+    in.customerName = order->customerName;
+    in.customerPhone = order->customerPhone;
+
+    std::vector<Json> wifiSources{settings, shopInfo};
+    if (shop) wifiSources.push_back(shop->toJson());
+    in.wifiPassword = extractMapString(wifiSources, {"wifiPassword", "passwordWifi"});
+
+    in.hasPayment = !OrderPrintExt::printTransactions(*order).empty() ||
+                    std::any_of(order->orderTransactions.begin(), order->orderTransactions.end(),
+                                [](const OrderTransaction& transaction) {
+                                  return transaction.status == OrderTransactionStatus::succeeded;
+                                });
+
+    const std::optional<QString> infoAddress = infoText(shopInfo, "address");
+    const std::optional<QString> infoPhone = infoText(shopInfo, "phone");
+    QStringList orderAddress;
+    for (const QString& part : {OrderPrintExt::street(*order), OrderPrintExt::addressName(*order)})
+      if (!part.trimmed().isEmpty()) orderAddress << part;
+    in.address = shop ? nonBlank(shop->address) : std::nullopt;
+    if (!in.address) in.address = infoAddress;
+    if (!in.address) in.address = nonBlank(orderAddress.join(QStringLiteral(", ")));
+    in.phone = shop ? nonBlank(shop->phone) : std::nullopt;
+    if (!in.phone) in.phone = infoPhone;
+    if (!in.phone) in.phone = nonBlank(order->phoneNumber);
+
+    in.priceIncludesTax = incl;
+    in.subtotal = order->subTotal;
+    in.discount = order->discountAmount;
+    double feesSum = 0;
+    for (const OrderExtraFee& fee : order->extraFees) feesSum += fee.amount;
+    if (order->subTotal) {
+      const double sub = *order->subTotal;
+      const double tax = order->taxAmount.value_or(0);
+      const double fees = order->extraFee.value_or(feesSum);
+      in.taxableAmount = std::max(0.0, sub - order->discountAmount.value_or(0) + fees);
+      if (incl) {
+        in.subtotal = sub + tax;
+        const double discount = (sub + tax) + fees - order->grandTotal.value_or(sub + tax);
+        in.discount = discount > 0 ? discount : 0;
+      }
+    }
+    if (order->extraFee)
+      in.feeTotal = order->extraFee;
+    else if (!order->extraFees.empty())
+      in.feeTotal = feesSum;
+    if (!order->extraFees.empty()) in.firstFeeName = order->extraFees.front().name;
+
+    in.shopName = shop && shop->shopName ? shop->shopName : settingText(shopInfo, "name");
+    in.taxCode = shop && shop->taxCode ? shop->taxCode : settingText(shopInfo, "taxCode");
+    if (auto symbol = settingText(settings, "currencySymbol"))
+      in.currencySymbol = *symbol;
+    else if (auto infoSymbol = settingText(shopInfo, "currencySymbol"))
+      in.currencySymbol = *infoSymbol;
+    else
+      in.currencySymbol =
+          data->getCurrency() == Currency::vnd ? QStringLiteral("đ") : QStringLiteral("$");
+    in.staticQrLink = order->staticQrLink ? order->staticQrLink
+                      : shop              ? shop->staticQrLink
+                                          : std::nullopt;
+    in.qrCode = order->qrCode;
+    in.settings = settings;
+    in.settings["isPriceIncludedTax"] = incl;
+    in.sizeHint = settingText(settings, "size");
+    in.headerText = settingText(settings, "headerText");
+    in.footerText = settingText(settings, "footerText");
+    in.trademark = trademarkOf(settings);
+    in.itemRows = customerItemRows(*order, incl);
+    in.tax = order->taxAmount;
+    in.tip = order->tipAmount;
+    in.grandTotal = order->grandTotal;
+    in.paidAmount = order->totalProceed ? order->totalProceed : order->grandTotal;
+    in.change = order->totalChange;  // a change of 0 shows no change line
+    for (const OrderExtraFee& fee : order->extraFees) in.extraFees.emplace_back(fee);
+    for (const Json& discount : order->discounts) in.discounts.emplace_back(discount);
+    in.coupon = order->coupon;
+    if (order->paymentMethod)
+      in.paymentMethodName = QString::fromStdString(toJson(*order->paymentMethod));
+    in.transactions = order->orderTransactions;
+    for (OrderTransaction& refunded : OrderPrintExt::refundedTransactions(*order))
+      in.refundedTransactions.emplace_back(std::move(refunded));
+    if (options.logoPrint) in.logo = options.logoPrint();
+    if (options.paymentSettings) in.paymentSettings = options.paymentSettings();
+
+    const Json payload = ReceiptPayloadMapper::buildCustomerReceiptPayload(in);
+    const QString bound = ReceiptDataBinder::bindOffline(record, payload);
+    if (bound.isEmpty()) co_return customerFailure();
+    BaseResponse<CustomerReceiptImageRes> response;
+    response.isSuccess = true;
+    response.data = CustomerReceiptImageRes{.html = bound};
+    co_return response;
+  } catch (const std::exception& error) {
+    logger().e(tag + QStringLiteral("Local customer receipt binding error: ") +
+               QString::fromUtf8(error.what()));
+  }
+  co_return customerFailure();
 }
 
 Json ReceiptRepositoryImpl::asStringMap(const Json& value) {

@@ -11,6 +11,7 @@
 namespace zelmora {
 
 class AppRepository;
+class PaymentSettingsSource;
 
 struct ReceiptRepositoryOptions {
   // Whether the stations print HTML rendered on the device; none: the environment's
@@ -27,6 +28,12 @@ struct ReceiptRepositoryOptions {
   std::function<std::shared_ptr<AppRepository>()> appRepository;
   // The signed-in user's name; none, or an answer of none: no user holder is registered.
   std::function<std::optional<QString>()> signedInUserName;
+  // The cached shop information (the sync manager's); none: no shop information.
+  std::function<QCoro::Task<Json>()> cachedShopInfo;
+  // The logo printed on customer bills; none: no logo.
+  std::function<std::optional<QString>()> logoPrint;
+  // Configured payment-method names for the bill; none: the labels of the current language.
+  std::function<const PaymentSettingsSource*()> paymentSettings;
 };
 
 class ReceiptRepositoryImpl final : public ReceiptRepository {
@@ -52,6 +59,12 @@ class ReceiptRepositoryImpl final : public ReceiptRepository {
   QCoro::Task<BaseResponse<bool>> logPrint(PrintLogRequest record) override;
   QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getKitchenReceipt(
       KitchenReceiptRequest request) override;
+
+  // The customer bill of an order, bound on the device from the cached customer template. An
+  // order that cannot be fetched is a failure, so no empty bill is printed after a payment.
+  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getCustomerReceipt(QString orderId,
+                                                                        QString deviceName,
+                                                                        QString cashierName);
 
   // The size rules a kitchen ticket carries ahead of its HTML; the render page reads the sizes
   // from the first declaration of each rule.

@@ -10,6 +10,7 @@
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/printing/receipt_logo_cache.h"
+#include "app/data/printing/receipt_settings_source.h"
 #include "app/data/repositories/app_repository.h"
 #include "app/data/repositories/auth_repository.h"
 #include "app/data/repositories/customer_repository.h"
@@ -33,6 +34,24 @@
 #include "app/presentation/common/user/user_cubit.h"
 
 namespace zelmora {
+
+namespace {
+
+// The bill's view of the settings holder: read when each bill is built, never cached.
+class LoadedReceiptSettings final : public ReceiptSettingsSource {
+ public:
+  explicit LoadedReceiptSettings(std::shared_ptr<SettingCubit> setting)
+      : setting_(std::move(setting)) {}
+  QString logoPrint() const override { return setting_->logoPrint(); }
+  std::optional<PaymentSetting> paymentSetting() const override {
+    return setting_->state().paymentSetting;
+  }
+
+ private:
+  std::shared_ptr<SettingCubit> setting_;
+};
+
+}  // namespace
 
 // The session holders are built at their first lookup, once the storage facade and the
 // repositories they take are in place; the sound holder and its interactor are new for every
@@ -88,6 +107,9 @@ void provideSessionHolders(ServiceLocator& locator) {
         .data = l->get<DataManager>(),
         .preloadLogo = [](const QString& url) { unawaited(ReceiptLogoCache::preload(url)); }});
   });
+
+  l->registerLazySingleton<ReceiptSettingsSource>(
+      [l] { return std::make_shared<LoadedReceiptSettings>(l->get<SettingCubit>()); });
 
   l->registerLazySingleton<PaymentInteractor>([l] {
     return std::make_shared<PaymentInteractorImpl>(PaymentInteractorDeps{

@@ -20,6 +20,7 @@
 #include "app/data/repositories/kitchen_receipt_rows.h"
 #include "app/data/repositories/receipt_repository_impl.h"
 #include "app/data/repositories/receipt_sync_manager.h"
+#include "receipt_test_support.h"
 #include "repository_fixture.h"
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/fixed_clock.h"
@@ -70,76 +71,16 @@ KitchenReceiptRows::Rows rowsOf(const KitchenReceiptRequest& request,
   return KitchenReceiptRows(request, print, false).build();
 }
 
-QCoro::Task<Json> ready(Json value) {
-  co_return value;
-}
-
-// getOrderPrint answers as set; the other operations are not used here.
-class FakeOrders final : public AppRepository {
- public:
-  enum class Mode { order, throws, failed, empty };
-  Mode mode = Mode::order;
-  OrderPrint print = order();
-  std::vector<QString> asked;
-
-  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString orderId) override {
-    asked.push_back(orderId);
-    if (mode == Mode::throws) throw std::runtime_error("order print: unexpected JSON shape");
-    BaseResponse<OrderPrint> response;
-    response.isSuccess = mode != Mode::failed;
-    if (mode == Mode::order) response.data = print;
-    co_return response;
-  }
-  QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting() override { throw unused(); }
-  QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override { throw unused(); }
-  QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override { throw unused(); }
-  QCoro::Task<BaseListResponse<ExtraFee>> getExtraFees() override { throw unused(); }
-  QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override { throw unused(); }
-  QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { throw unused(); }
-  QCoro::Task<std::optional<QString>> getPublicIP() override { throw unused(); }
-  QCoro::Task<bool> isZuzu() override { throw unused(); }
-
- private:
-  static std::logic_error unused() { return std::logic_error("not used by kitchen tickets"); }
-};
-
-// What the log file gained while the object lived.
-class LogTail {
- public:
-  LogTail() {
-    logger().fileOutput().flushBuffer();
-    start_ = QFileInfo(logger().fileOutput().logFile()).size();
-  }
-  std::string text() const {
-    logger().fileOutput().flushBuffer();
-    QFile log(logger().fileOutput().logFile());
-    if (!log.open(QIODevice::ReadOnly) || !log.seek(start_)) return {};
-    return log.readAll().toStdString();
-  }
-
- private:
-  qint64 start_ = 0;
-};
-
-class KitchenReceiptTest : public RepositoryFixture {
+class KitchenReceiptTest : public ReceiptFakesFixture {
  protected:
   KitchenReceiptTest() {
-    data->saveCurrency(Currency::usd);
-    data->savePriceIncludedTax(false);
+    orders->print = order();
+    templateRecord = probe("<p>{Title}</p>");
   }
 
   std::shared_ptr<ReceiptRepositoryImpl> repository() {
-    ReceiptRepositoryOptions options;
-    options.printerV2 = [] { return true; };
-    options.newShift = [] { return std::optional<bool>(); };
-    options.cachedTemplate = [this](QString type) {
-      asked.push_back(type);
-      return ready(templateRecord);
-    };
-    options.appRepository = [this] { return orders; };
-    options.signedInUserName = [this] { return signedIn; };
-    return std::make_shared<ReceiptRepositoryImpl>(std::make_shared<ReceiptApiImpl>(client), data,
-                                                   std::move(options));
+    ReceiptRepositoryOptions options = fakeOptions();
+    return repositoryWith(std::move(options));
   }
   BaseResponse<CustomerReceiptImageRes> receipt(const KitchenReceiptRequest& request) {
     return runTask(repository()->getKitchenReceipt(request));
@@ -159,10 +100,6 @@ class KitchenReceiptTest : public RepositoryFixture {
   ScopedTimeZone zone{"ICT-7"};
   // 2026-03-05 03:00 UTC, after the order's times.
   ScopedFixedClock clock{1772679600LL * 1000 * 1000};
-  std::shared_ptr<FakeOrders> orders = std::make_shared<FakeOrders>();
-  std::optional<QString> signedIn;
-  Json templateRecord = probe("<p>{Title}</p>");
-  std::vector<QString> asked;
 };
 
 // ---- which lines, and their rows ------------------------------------------------------------
@@ -726,13 +663,6 @@ TEST_F(KitchenReceiptTest, TheCurrencyFollowsThePreparedPrintThenTheSettingsThen
 
 std::string goldenPath(const std::string& name) {
   return std::string(TEST_FIXTURES_DIR) + "/repositories/fixtures/kitchen_receipt/" + name;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST_F(KitchenReceiptTest, TheSampleCafeTemplateBindsToItsGoldenTickets) {
