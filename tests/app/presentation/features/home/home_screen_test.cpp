@@ -428,6 +428,17 @@ TEST_F(HomeScreenTest, Screenshots) {
   signInAs({UserPermissionEnum::kiosk_create_order});
   mountScreen(false);
   screenshot(root, "home_cashier");
+  // The same screen on a small and a large window: the catalogue takes all the width gained,
+  // the cart panel keeps its own.
+  std::vector<int> catalogueWidths;
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    root->resize(size);
+    QApplication::processEvents();
+    catalogueWidths.push_back(screen->catalogue()->width());
+    screenshot(root, qPrintable(qs("home_cashier_%1x%2").arg(size.width()).arg(size.height())));
+  }
+  EXPECT_EQ(catalogueWidths[1] - catalogueWidths[0], 1920 - 960);
+  root->resize(1280, 800);
   delete screen;
   signInManager();
   mountScreen(true);
