@@ -360,6 +360,14 @@ TEST_F(PaymentTerminalTest, ScreenshotOfThreeTerminalsInTheHardwarePane) {
   const QImage image = pane.grab().toImage();
   EXPECT_EQ(image.size(), QSize(1280, 800));
   EXPECT_TRUE(image.save(folder + u"/payment_terminal_selection.png"_s));
+  // A small and a large window, for review: every row stays in view.
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    pane.resize(size);
+    QApplication::processEvents();
+    for (const auto* row : shown->rows()) EXPECT_FALSE(row->visibleRegion().isEmpty());
+    EXPECT_TRUE(pane.grab().save(
+        folder + u"/payment_terminal_selection_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+  }
 }
 
 }  // namespace
