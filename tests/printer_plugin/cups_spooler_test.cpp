@@ -19,6 +19,7 @@
 #include <map>
 #include <thread>
 
+#include "channel_calls.h"
 #include "platform/method_channel.h"
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
@@ -31,9 +32,6 @@ using platform::EncodableList;
 using platform::EncodableMap;
 using platform::EncodableValue;
 using platform::MethodResponse;
-
-const MethodResponse kOne = MethodResponse::success(EncodableValue(int32_t{1}));
-const MethodResponse kZero = MethodResponse::success(EncodableValue(int32_t{0}));
 
 // Appends the job (the file in argument 6, else standard input) to the path of its device URI.
 constexpr const char* kBackend = R"(#!/bin/sh
@@ -226,13 +224,10 @@ class CupsServer {
   gid_t gid_ = 0;
 };
 
-MethodResponse call(platform::MethodChannel& channel, const std::string& method,
-                    const EncodableValue& arguments) {
-  std::optional<MethodResponse> response;
-  channel.invokeMethod(method, arguments, [&](const MethodResponse& r) { response = r; });
-  // A spooler call blocks the loop while it lasts; the reply comes right after.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30000)) << method;
-  return response.value_or(MethodResponse::error("no reply"));
+// A spooler call blocks the loop while it lasts; the reply comes right after.
+platform::MethodResponse spoolerCall(platform::MethodChannel& channel, const std::string& method,
+                                     const EncodableValue& arguments) {
+  return call(channel, method, arguments, 30000);
 }
 
 EncodableValue nameArg(const std::string& name) {
@@ -307,7 +302,7 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
         registry.registrarForPlugin("PrinterBridgePlugin")->ref());
 
     const std::string receiptPort = "testfile:" + cups.outputPath("receipt.bin").toStdString();
-    EXPECT_EQ(call(client, "getUsbDevices", {}),
+    EXPECT_EQ(spoolerCall(client, "getUsbDevices", {}),
               MethodResponse::success(EncodableValue(EncodableList{
                   printer(kitchen, "testfile:" + cups.outputPath("kitchen.bin").toStdString(), "",
                           false, true),
@@ -321,18 +316,18 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
     first.append("\x1b@Zelmora\n\x1dV\x00", 13);
     const QByteArray second("\x1b@second job\n", 13);
 
-    ASSERT_EQ(call(client, "connectPrinter", nameArg("Receipt")), kOne);
-    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", first)), kOne);
+    ASSERT_EQ(spoolerCall(client, "connectPrinter", nameArg("Receipt")), kOne);
+    EXPECT_EQ(spoolerCall(client, "printBytes", printArg("Receipt", first)), kOne);
     ASSERT_TRUE(waitForFile(cups.outputPath("receipt.bin"), first));
     EXPECT_EQ(readFile(cups.outputPath("receipt.bin")), first);
 
     // The handle stays open for the next document.
-    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", second)), kOne);
+    EXPECT_EQ(spoolerCall(client, "printBytes", printArg("Receipt", second)), kOne);
     ASSERT_TRUE(waitForFile(cups.outputPath("receipt.bin"), first + second));
     EXPECT_EQ(readFile(cups.outputPath("receipt.bin")), first + second);
-    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", QByteArray())), kOne);
-    EXPECT_EQ(call(client, "closePrinter", nameArg("Receipt")), kOne);
-    EXPECT_EQ(call(client, "printBytes", printArg("Receipt", second)), kZero);
+    EXPECT_EQ(spoolerCall(client, "printBytes", printArg("Receipt", QByteArray())), kOne);
+    EXPECT_EQ(spoolerCall(client, "closePrinter", nameArg("Receipt")), kOne);
+    EXPECT_EQ(spoolerCall(client, "printBytes", printArg("Receipt", second)), kZero);
 
     // Each document is one raw job under the one name. cupsd takes no empty document, so the
     // empty one is cancelled instead of waiting in the queue.
@@ -343,15 +338,15 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
     EXPECT_TRUE(settled);
     EXPECT_EQ(jobsOf("Receipt"), expectedJobs);
 
-    ASSERT_EQ(call(client, "connectPrinter", nameArg(kitchen)), kOne);
-    EXPECT_EQ(call(client, "printBytes", printArg(kitchen, second)), kOne);
+    ASSERT_EQ(spoolerCall(client, "connectPrinter", nameArg(kitchen)), kOne);
+    EXPECT_EQ(spoolerCall(client, "printBytes", printArg(kitchen, second)), kOne);
     ASSERT_TRUE(waitForFile(cups.outputPath("kitchen.bin"), second));
     EXPECT_EQ(readFile(cups.outputPath("kitchen.bin")), second);
-    EXPECT_EQ(call(client, "closePrinter", nameArg(kitchen)), kOne);
+    EXPECT_EQ(spoolerCall(client, "closePrinter", nameArg(kitchen)), kOne);
 
-    EXPECT_EQ(call(client, "connectPrinter", nameArg("NoSuchQueue")), kZero);
-    EXPECT_EQ(call(client, "connectPrinter", nameArg("../Receipt")), kZero);
-    EXPECT_EQ(call(client, "connectPrinter", nameArg("")), kZero);
+    EXPECT_EQ(spoolerCall(client, "connectPrinter", nameArg("NoSuchQueue")), kZero);
+    EXPECT_EQ(spoolerCall(client, "connectPrinter", nameArg("../Receipt")), kZero);
+    EXPECT_EQ(spoolerCall(client, "connectPrinter", nameArg("")), kZero);
   }
   cupsSetServer(nullptr);
   cups.stop();
@@ -392,20 +387,20 @@ class CupsJobs : public ::testing::Test {
 
 TEST_F(CupsJobs, AQueueThatCannotPrintGetsNoJob) {
   ASSERT_EQ(cups.addFileQueue("Receipt", "receipt.bin", ""), "");
-  ASSERT_EQ(call(client, "connectPrinter", nameArg("Receipt")), kOne);
+  ASSERT_EQ(spoolerCall(client, "connectPrinter", nameArg("Receipt")), kOne);
   const auto state = [](bool ready, const std::string& message) {
     return MethodResponse::success(EncodableValue(
         EncodableMap{{"ready", EncodableValue(ready)}, {"message", EncodableValue(message)}}));
   };
-  EXPECT_EQ(call(client, "getPrinterState", nameArg("Receipt")), state(true, ""));
+  EXPECT_EQ(spoolerCall(client, "getPrinterState", nameArg("Receipt")), state(true, ""));
 
   ASSERT_EQ(cups.admin("cupsdisable", {"-r", "out of paper", "Receipt"}), "");
   const std::string why = "printer Receipt is not ready: out of paper";
-  EXPECT_EQ(call(client, "getPrinterState", nameArg("Receipt")), state(false, why));
-  EXPECT_EQ(call(client, "printBytes", printArg("Receipt", "\x1b@ticket\n")),
+  EXPECT_EQ(spoolerCall(client, "getPrinterState", nameArg("Receipt")), state(false, why));
+  EXPECT_EQ(spoolerCall(client, "printBytes", printArg("Receipt", "\x1b@ticket\n")),
             MethodResponse::error("queue_not_ready", why));
   EXPECT_TRUE(jobsOf("Receipt").empty());
-  EXPECT_EQ(call(client, "closePrinter", nameArg("Receipt")), kOne);
+  EXPECT_EQ(spoolerCall(client, "closePrinter", nameArg("Receipt")), kOne);
 }
 
 // A queue stopped between two documents, and a printer whose backend fails: both closes wait
@@ -413,12 +408,13 @@ TEST_F(CupsJobs, AQueueThatCannotPrintGetsNoJob) {
 TEST_F(CupsJobs, JobsThatDidNotPrintFailTheCloseAndAreCancelled) {
   ASSERT_EQ(cups.addFileQueue("Kitchen", "kitchen.bin", "", "stuckfile"), "");
   ASSERT_EQ(cups.addFileQueue("Bar", "bar.bin", "", "failfile"), "");
-  ASSERT_EQ(call(client, "connectPrinter", nameArg("Kitchen")), kOne);
-  ASSERT_EQ(call(client, "connectPrinter", nameArg("Bar")), kOne);
-  EXPECT_EQ(call(client, "printBytes", printArg("Kitchen", "\x1b@line 1\n")), kOne);
-  EXPECT_EQ(call(client, "printBytes", printArg("Bar", "\x1b@bar\n")), kOne);
+  ASSERT_EQ(spoolerCall(client, "connectPrinter", nameArg("Kitchen")), kOne);
+  ASSERT_EQ(spoolerCall(client, "connectPrinter", nameArg("Bar")), kOne);
+  EXPECT_EQ(spoolerCall(client, "printBytes", printArg("Kitchen", "\x1b@line 1\n")), kOne);
+  EXPECT_EQ(spoolerCall(client, "printBytes", printArg("Bar", "\x1b@bar\n")), kOne);
   ASSERT_EQ(cups.admin("cupsdisable", {"Kitchen"}), "");
-  const MethodResponse second = call(client, "printBytes", printArg("Kitchen", "\x1b@line 2\n"));
+  const MethodResponse second =
+      spoolerCall(client, "printBytes", printArg("Kitchen", "\x1b@line 2\n"));
   EXPECT_EQ(second.kind, MethodResponse::Kind::error);
   EXPECT_EQ(second.errorCode, "queue_not_ready");
   EXPECT_EQ(jobsOf("Kitchen").size(), 1u);  // the refused document made no job

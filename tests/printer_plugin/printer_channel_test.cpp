@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "channel_calls.h"
 #include "fake_spooler.h"
 #include "platform/method_channel.h"
 #include "platform/plugin_registrar.h"
@@ -68,8 +69,6 @@ using platform::MethodResponse;
 
 constexpr const char* kChannel = "com.quellix.printer_bridge/usb";
 
-const MethodResponse kOne = MethodResponse::success(EncodableValue(int32_t{1}));
-const MethodResponse kZero = MethodResponse::success(EncodableValue(int32_t{0}));
 const MethodResponse kFalse = MethodResponse::success(EncodableValue(false));
 const MethodResponse kNotImplemented = MethodResponse::notImplemented();
 
@@ -81,14 +80,6 @@ EncodableValue nameArg(const char* name) {
 }
 EncodableValue printArg(const char* name, std::vector<uint8_t> bytes) {
   return map({{"bytes", EncodableValue(std::move(bytes))}, {"name", name}});
-}
-
-MethodResponse call(platform::MethodChannel& channel, const std::string& method,
-                    const EncodableValue& arguments) {
-  std::optional<MethodResponse> response;
-  channel.invokeMethod(method, arguments, [&](const MethodResponse& r) { response = r; });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 5000)) << method;
-  return response.value_or(MethodResponse::error("no reply"));
 }
 
 struct Step {

@@ -12,8 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
-constexpr const char* kOrders = R"({"data":[{"id":"k1"},{"id":"k2"}],"isSuccess":true})";
+constexpr const char* kKitchenOrders = R"({"data":[{"id":"k1"},{"id":"k2"}],"isSuccess":true})";
 constexpr const char* kServed =
     R"({"data":{"id":"o1","orderItems":[{"id":"i1","qty":2},{"id":"i2"}]},"isSuccess":true})";
 constexpr const char* kSetting = R"({"data":{"shopId":"s1"},"isSuccess":true})";
@@ -35,9 +34,9 @@ TEST_F(KitchenServingApiTest, KitchenOperations) {
   runApiCases(
       server,
       {
-          {"getOrders", "GET", base + "orders", std::nullopt, kOrders, "[KdsOrder k1,KdsOrder k2]",
-           [&] { return shown(kitchen.getOrders()); }},
-          {"getOrdersByIds", "GET", base + "orders-by-ids", byIds, kOrders,
+          {"getOrders", "GET", base + "orders", std::nullopt, kKitchenOrders,
+           "[KdsOrder k1,KdsOrder k2]", [&] { return shown(kitchen.getOrders()); }},
+          {"getOrdersByIds", "GET", base + "orders-by-ids", byIds, kKitchenOrders,
            "[KdsOrder k1,KdsOrder k2]",
            [&] { return shown(kitchen.getOrdersByIds(Json::parse(byIds))); }},
           {"holdOrder", "PUT", base + "hold", kCallerBody, kTrue, "true",
@@ -58,7 +57,7 @@ TEST_F(KitchenServingApiTest, KitchenOperations) {
           {"getSummaryItems", "GET", base + "summary-items", std::nullopt,
            R"({"data":{"summaryItems":[{"productId":"p1","qty":3}],"hiddenItems":2},"isSuccess":true})",
            "summary 1 hidden 2", [&] { return shown(kitchen.getSummaryItems()); }},
-          {"getHistoryCompletedOrders", "GET", base + "recall", std::nullopt, kOrders,
+          {"getHistoryCompletedOrders", "GET", base + "recall", std::nullopt, kKitchenOrders,
            "[KdsOrder k1,KdsOrder k2]", [&] { return shown(kitchen.getHistoryCompletedOrders()); }},
           {"recallOrder", "PUT", base + "recall", kCallerBody, kTrue, "true",
            [&] { return shown(kitchen.recallOrder(body())); }},

@@ -18,6 +18,11 @@
 
 namespace zelmora_test {
 
+// Bodies of answers that carry no data of interest.
+constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
+constexpr const char* kObject = R"({"data":{},"isSuccess":true})";
+constexpr const char* kList = R"({"data":[],"isSuccess":true})";
+
 class FakeTokens : public zelmora::TokenStorage {
  public:
   std::optional<QString> access;

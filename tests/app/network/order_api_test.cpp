@@ -10,7 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
 constexpr const char* kPlaced = R"({"data":{"result":true,"orderId":"o9"},"isSuccess":true})";
 constexpr const char* kDiscounted =
     R"({"data":{"discountedAmount":250.0,"discountErrorIds":["d2"]},"isSuccess":true})";

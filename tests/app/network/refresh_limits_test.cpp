@@ -11,15 +11,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kRefresh = "/api/v1/auth/kiosk/refresh-token";
-constexpr const char* kOrders = "/api/v1/kiosk/orders";
+constexpr const char* kRefreshPath = "/api/v1/auth/kiosk/refresh-token";
+constexpr const char* kOrdersPath = "/api/v1/kiosk/orders";
 
 class RefreshLimitsTest : public NetworkFixture {
  protected:
   RefreshLimitsTest() {
     tokens->access = QStringLiteral("old-access");
     tokens->refresh = QStringLiteral("old-refresh");
-    server.route("GET", kOrders, [](const RecordedRequest& r) {
+    server.route("GET", kOrdersPath, [](const RecordedRequest& r) {
       if (r.header("Authorization") == QByteArray("Bearer new-access"))
         return CannedResponse::json(200, R"({"data":"ok","isSuccess":true})");
       return CannedResponse::json(401, R"({"message":"expired"})");
@@ -46,13 +46,14 @@ TEST_F(RefreshLimitsTest, TheLimitIsTenSecondsUnlessSetOtherwise) {
 // it fails as a connection error, and the cashier stays signed in; once the server answers
 // again the next call succeeds after one refresh.
 TEST_F(RefreshLimitsTest, ARefreshPastTheLimitKeepsTheSessionAndTheNextCallRefreshesAgain) {
-  server.route("POST", kRefresh, CannedResponse::json(200, R"({"data":{"token":"new-access"}})"));
-  server.hold("POST", kRefresh);  // the server takes the refresh and never answers in time
+  server.route("POST", kRefreshPath,
+               CannedResponse::json(200, R"({"data":{"token":"new-access"}})"));
+  server.hold("POST", kRefreshPath);  // the server takes the refresh and never answers in time
   auto client = clientWithRefreshLimit(400ms);
   QElapsedTimer clock;
   clock.start();
   std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> calls;
-  for (int i = 0; i < 3; ++i) calls.push_back(start(client->fetch(request("GET", kOrders))));
+  for (int i = 0; i < 3; ++i) calls.push_back(start(client->fetch(request("GET", kOrdersPath))));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c->done; }); },
       5000));
@@ -69,25 +70,25 @@ TEST_F(RefreshLimitsTest, ARefreshPastTheLimitKeepsTheSessionAndTheNextCallRefre
       EXPECT_FALSE(error.statusCode());
     }
   }
-  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
-  EXPECT_EQ(server.countOf("GET", kOrders), 3);  // no replay
+  EXPECT_EQ(server.countOf("POST", kRefreshPath), 1);
+  EXPECT_EQ(server.countOf("GET", kOrdersPath), 3);  // no replay
   EXPECT_EQ(logouts, 0);
   EXPECT_EQ(tokens->access, QString("old-access"));
   EXPECT_EQ(tokens->refresh, QString("old-refresh"));
   EXPECT_FALSE(shared->pending);
 
-  server.release("POST", kRefresh);
-  EXPECT_EQ(runTask(client->fetch(request("GET", kOrders))).data()["data"], "ok");
-  EXPECT_EQ(server.countOf("POST", kRefresh), 2);
+  server.release("POST", kRefreshPath);
+  EXPECT_EQ(runTask(client->fetch(request("GET", kOrdersPath))).data()["data"], "ok");
+  EXPECT_EQ(server.countOf("POST", kRefreshPath), 2);
   EXPECT_EQ(tokens->accessWrites, std::vector<QString>{"new-access"});
   EXPECT_EQ(logouts, 0);
 }
 
 TEST_F(RefreshLimitsTest, ARefreshAnsweredWithinTheLimitIsUsed) {
-  server.route("POST", kRefresh,
+  server.route("POST", kRefreshPath,
                CannedResponse::json(200, R"({"data":{"token":"new-access"}})").after(200));
   const HttpResponse response =
-      runTask(clientWithRefreshLimit(3000ms)->fetch(request("GET", kOrders)));
+      runTask(clientWithRefreshLimit(3000ms)->fetch(request("GET", kOrdersPath)));
   EXPECT_EQ(response.data()["data"], "ok");
   EXPECT_EQ(tokens->accessWrites, std::vector<QString>{"new-access"});
   EXPECT_EQ(logouts, 0);
@@ -111,16 +112,17 @@ TEST_F(RefreshLimitsTest, OnlyANonEmptyRefreshTokenReplacesTheStoredOne) {
     tokens->refresh = QStringLiteral("old-refresh");
     tokens->refreshWrites.clear();
     server.clearRequests();
-    server.route("POST", kRefresh, CannedResponse::json(200, c.answer));
-    EXPECT_EQ(runTask(pos()->fetch(request("GET", kOrders))).data()["data"], "ok");
+    server.route("POST", kRefreshPath, CannedResponse::json(200, c.answer));
+    EXPECT_EQ(runTask(pos()->fetch(request("GET", kOrdersPath))).data()["data"], "ok");
     EXPECT_EQ(tokens->access, QString("new-access"));
     EXPECT_EQ(tokens->refresh, c.storedAfter);
 
     // The next expired session presents what was kept.
     tokens->access = QStringLiteral("expired-again");
-    server.route("POST", kRefresh, CannedResponse::json(200, R"({"data":{"token":"new-access"}})"));
-    runTask(pos()->fetch(request("GET", kOrders)));
-    const auto refreshes = server.requestsTo("POST", kRefresh);
+    server.route("POST", kRefreshPath,
+                 CannedResponse::json(200, R"({"data":{"token":"new-access"}})"));
+    runTask(pos()->fetch(request("GET", kOrdersPath)));
+    const auto refreshes = server.requestsTo("POST", kRefreshPath);
     ASSERT_EQ(refreshes.size(), 2u);
     EXPECT_EQ(refreshes[1].body, QByteArray(R"({"token":")" + c.storedAfter.toUtf8() + "\"}"));
   }

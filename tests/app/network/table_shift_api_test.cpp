@@ -12,7 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
 constexpr const char* kRows = R"({"data":[{"id":"h1"},{"id":"h2"}],"isSuccess":true})";
 
 class TableShiftApiTest : public NetworkFixture {

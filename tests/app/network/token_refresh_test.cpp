@@ -9,7 +9,7 @@ using namespace zelmora_test;
 
 namespace {
 
-constexpr const char* kRefresh = "/api/v1/auth/kiosk/refresh-token";
+constexpr const char* kRefreshTokenPath = "/api/v1/auth/kiosk/refresh-token";
 
 class TokenRefreshTest : public NetworkFixture {
  protected:
@@ -25,7 +25,7 @@ class TokenRefreshTest : public NetworkFixture {
   }
 
   void refreshAnswers(int status, const QByteArray& body) {
-    server.route("POST", kRefresh, CannedResponse::json(status, body));
+    server.route("POST", kRefreshTokenPath, CannedResponse::json(status, body));
   }
 
   HttpRequest orders(int n) {
@@ -60,22 +60,23 @@ class TokenRefreshTest : public NetworkFixture {
 
 TEST_F(TokenRefreshTest, FiveConcurrentUnauthorizedCallsShareOneRefreshAndEachReplaysOnce) {
   refreshAnswers(200, R"({"data":{"token":"new-access","refreshToken":"new-refresh"}})");
-  server.hold("POST", kRefresh);
+  server.hold("POST", kRefreshTokenPath);
   auto client = pos();
   std::vector<std::shared_ptr<TaskOutcome<HttpResponse>>> calls;
   for (int i = 0; i < 5; ++i) calls.push_back(start(client->fetch(orders(i))));
 
   // Every call has seen its 401 and is waiting before the refresh answers.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return tokens->refreshReads == 5 && server.countOf("POST", kRefresh) == 1; }, 5000));
-  server.release("POST", kRefresh);
+      [&] { return tokens->refreshReads == 5 && server.countOf("POST", kRefreshTokenPath) == 1; },
+      5000));
+  server.release("POST", kRefreshTokenPath);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c->done; }); },
       5000));
 
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(calls[i]->get().data()["data"], "ok:n=" + std::to_string(i));
-  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 1);
   const auto replays = server.requestsTo("GET", "/api/v1/kiosk/orders");
   ASSERT_EQ(replays.size(), 10u);
   int withNewToken = 0;
@@ -83,7 +84,7 @@ TEST_F(TokenRefreshTest, FiveConcurrentUnauthorizedCallsShareOneRefreshAndEachRe
     withNewToken += r.header("Authorization") == QByteArray("Bearer new-access");
   EXPECT_EQ(withNewToken, 5);
 
-  const RecordedRequest refresh = server.requestsTo("POST", kRefresh)[0];
+  const RecordedRequest refresh = server.requestsTo("POST", kRefreshTokenPath)[0];
   EXPECT_EQ(refresh.body, QByteArray(R"({"token":"old-refresh"})"));
   EXPECT_EQ(refresh.header("Authorization"), QByteArray("Bearer old-refresh"));
   EXPECT_EQ(refresh.header("device-id"), QByteArray("dev-1"));
@@ -100,7 +101,8 @@ TEST_F(TokenRefreshTest, AccessTokenIsPresentedWhenNoRefreshTokenAndAccessTokenK
   refreshAnswers(200, R"({"data":{"accessToken":"new-access"}})");
   const HttpResponse response = runTask(pos()->fetch(orders(1)));
   EXPECT_EQ(response.data()["data"], "ok:n=1");
-  EXPECT_EQ(server.requestsTo("POST", kRefresh)[0].body, QByteArray(R"({"token":"old-access"})"));
+  EXPECT_EQ(server.requestsTo("POST", kRefreshTokenPath)[0].body,
+            QByteArray(R"({"token":"old-access"})"));
   EXPECT_TRUE(tokens->refreshWrites.empty());  // absent: the stored one stays
   EXPECT_EQ(tokens->refresh, QString());
 }
@@ -117,7 +119,7 @@ TEST_F(TokenRefreshTest, ReplayThatGetsUnauthorizedAgainEndsTheSessionOnce) {
   }
   const QByteArray log = capture.stop();
   EXPECT_EQ(logouts, 1);
-  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 1);
   EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/orders"), 2);
   EXPECT_TRUE(log.contains("after retry"));
   EXPECT_FALSE(log.contains("old-refresh"));
@@ -147,7 +149,7 @@ TEST_P(RefreshRefusedTest, EndsTheSessionAndPassesTheFirstUnauthorizedOn) {
   }
   const QByteArray log = capture.stop();
   EXPECT_EQ(logouts, 1);
-  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 1);
   EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/orders"), 1);  // no replay
   EXPECT_TRUE(tokens->accessWrites.empty());
   EXPECT_TRUE(log.contains("_getOrRefreshToken error"));
@@ -174,7 +176,7 @@ class RefreshUnavailableTest : public TokenRefreshTest,
                                public ::testing::WithParamInterface<RefreshUnavailable> {};
 
 TEST_P(RefreshUnavailableTest, KeepsTheSessionAndFailsTheCallAsAConnectionError) {
-  server.route("POST", kRefresh, GetParam().answer);
+  server.route("POST", kRefreshTokenPath, GetParam().answer);
   StdoutCapture capture;
   try {
     runTask(pos()->fetch(orders(1)));
@@ -195,7 +197,7 @@ TEST_P(RefreshUnavailableTest, KeepsTheSessionAndFailsTheCallAsAConnectionError)
 
   refreshAnswers(200, R"({"data":{"token":"new-access"}})");
   EXPECT_EQ(runTask(pos()->fetch(orders(2))).data()["data"], "ok:n=2");
-  EXPECT_EQ(server.countOf("POST", kRefresh), 2);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 2);
   EXPECT_EQ(logouts, 0);
 }
 
@@ -222,7 +224,7 @@ TEST_F(TokenRefreshTest, AfterAFailedRefreshTheNextUnauthorizedStartsANewOne) {
   EXPECT_THROW(runTask(pos()->fetch(orders(1))), HttpError);
   refreshAnswers(200, R"({"data":{"token":"new-access"}})");
   EXPECT_EQ(runTask(pos()->fetch(orders(2))).data()["data"], "ok:n=2");
-  EXPECT_EQ(server.countOf("POST", kRefresh), 2);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 2);
 }
 
 // Slow calls answered 401 fill every pooled connection to the host; the refresh has its own,
@@ -235,10 +237,10 @@ TEST_F(TokenRefreshTest, FiftySlowUnauthorizedCallsAllSucceedAfterOneRefreshSent
 
   for (int i = 0; i < 50; ++i)
     EXPECT_EQ(calls[i]->get().data()["data"], "ok:n=" + std::to_string(i)) << i;
-  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 1);
   const auto& seen = server.requests();
-  const auto refreshAt =
-      std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.path == kRefresh; });
+  const auto refreshAt = std::find_if(seen.begin(), seen.end(),
+                                      [](const auto& r) { return r.path == kRefreshTokenPath; });
   const auto lastOldToken = std::find_if(seen.rbegin(), seen.rend(), [](const auto& r) {
     return r.header("Authorization") == QByteArray("Bearer old-access");
   });
@@ -251,15 +253,16 @@ TEST_F(TokenRefreshTest, FiftySlowUnauthorizedCallsAllSucceedAfterOneRefreshSent
 
 TEST_F(TokenRefreshTest, CallsWaitingOnOneRefusedRefreshEndTheSessionOnce) {
   refreshAnswers(401, R"({"error":"invalid_refresh_token"})");
-  server.hold("POST", kRefresh);
+  server.hold("POST", kRefreshTokenPath);
   auto calls = startSlowCalls(50);
   // Every call has seen its 401 and waits on the one refresh.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return tokens->refreshReads == 50 && server.countOf("POST", kRefresh) == 1; }, 30000));
-  server.release("POST", kRefresh);
+      [&] { return tokens->refreshReads == 50 && server.countOf("POST", kRefreshTokenPath) == 1; },
+      30000));
+  server.release("POST", kRefreshTokenPath);
   ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(calls); }, 10000));
   for (auto& call : calls) EXPECT_THROW(call->get(), HttpError);
-  EXPECT_EQ(server.countOf("POST", kRefresh), 1);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 1);
   EXPECT_EQ(logouts, 1);
 }
 
@@ -267,7 +270,7 @@ TEST_F(TokenRefreshTest, NoStoredTokenEndsTheSessionWithoutARefresh) {
   tokens->access.reset();
   tokens->refresh.reset();
   EXPECT_THROW(runTask(pos()->fetch(orders(1))), HttpError);
-  EXPECT_EQ(server.countOf("POST", kRefresh), 0);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 0);
   EXPECT_EQ(logouts, 1);
 }
 
@@ -285,7 +288,7 @@ TEST_F(TokenRefreshTest, UnauthorizedOnSignInPathsIsPassedOnWithoutRefreshOrLogo
       EXPECT_EQ(error.statusCode(), 401) << path;
     }
   }
-  EXPECT_EQ(server.countOf("POST", kRefresh), 0);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 0);
   EXPECT_EQ(logouts, 0);
   EXPECT_EQ(tokens->access, QString("old-access"));
 }

@@ -15,10 +15,6 @@ namespace {
 using namespace zelmora_test;
 using ::testing::ElementsAre;
 
-QByteArray hex(const char* text) {
-  return QByteArray::fromHex(text);
-}
-
 int packetType(const QByteArray& packet) {
   return packet.isEmpty() ? 0 : static_cast<quint8>(packet[0]) >> 4;
 }

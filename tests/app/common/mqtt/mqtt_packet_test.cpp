@@ -19,10 +19,6 @@ static void PrintTo(const MqttMalformed& m, std::ostream* out) {
 
 namespace {
 
-QByteArray hex(const char* text) {
-  return QByteArray::fromHex(text);
-}
-
 TEST(MqttPacketTest, ConnectIsMqtt31WithCleanSessionAndKeepAlive) {
   EXPECT_EQ(encodeMqttConnect(QStringLiteral("pos_client_a1"), 60, true).toHex(),
             hex("101b"                             // CONNECT, 27 bytes

@@ -22,6 +22,11 @@
 }
 
 namespace zelmora {
+// Packet bytes written as hex text in the tests.
+inline QByteArray hex(const char* text) {
+  return QByteArray::fromHex(text);
+}
+
 [[maybe_unused]] static void PrintTo(const MqttReceivedMessage& m, std::ostream* out) {
   *out << m.topic.toStdString() << " qos " << int(m.qos) << " retain " << m.retain << " payload "
        << m.payload.toHex().toStdString();

@@ -11,7 +11,8 @@ namespace {
 using test::qs;
 
 // A line priced by the cart as it was added: unit total and unit tax as stored.
-Product line(double unitTotal, double unitTax, std::int64_t quantity = 1, const char* id = "p1") {
+Product pricedLine(double unitTotal, double unitTax, std::int64_t quantity = 1,
+                   const char* id = "p1") {
   Product p;
   p.id = qs(id);
   p.price = unitTotal;
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The two worked examples: one 5 % fee, an order discount of 20000.
         MoneyCase{"PricesWithoutTax",
                   false,
-                  {line(60000, 6000), line(20000, 2000, 2, "p2")},
+                  {pricedLine(60000, 6000), pricedLine(20000, 2000, 2, "p2")},
                   20000,
                   {percentFee("f", 5)},
                   100000,
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   92400},
         MoneyCase{"PricesWithTax",
                   true,
-                  {line(110000, 10000)},
+                  {pricedLine(110000, 10000)},
                   20000,
                   {percentFee("f", 5)},
                   100000,
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Percentage fees round one by one, ties away from zero: 27.5 + 27.5 -> 28 + 28.
         MoneyCase{"TwoHalfPercentFees",
                   false,
-                  {line(1100, 0)},
+                  {pricedLine(1100, 0)},
                   0,
                   {percentFee("a", 2.5), percentFee("b", 2.5)},
                   1100,
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1156},
         MoneyCase{"OneFivePercentFee",
                   false,
-                  {line(1100, 0)},
+                  {pricedLine(1100, 0)},
                   0,
                   {percentFee("a", 5)},
                   1100,
@@ -142,11 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   1155},
         // Tax at exactly half a cent rounds up, not to even: 2.5 -> 3.
-        MoneyCase{
-            "TaxTieAtHalfCent", false, {line(100, 2.5)}, 0, {}, 100, 100, 0, 0, 0, 0, 3, 3, 103},
+        MoneyCase{"TaxTieAtHalfCent",
+                  false,
+                  {pricedLine(100, 2.5)},
+                  0,
+                  {},
+                  100,
+                  100,
+                  0,
+                  0,
+                  0,
+                  0,
+                  3,
+                  3,
+                  103},
         MoneyCase{"TaxBelowHalfCent",
                   false,
-                  {line(1000, 0.45)},
+                  {pricedLine(1000, 0.45)},
                   0,
                   {},
                   1000,
@@ -161,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Subtotals keep their decimals; quantities multiply unit total and unit tax.
         MoneyCase{"QuantityAndDecimals",
                   false,
-                  {line(250.25, 20.5, 3)},
+                  {pricedLine(250.25, 20.5, 3)},
                   0,
                   {},
                   750.75,
@@ -176,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A 100 % discount: percentage fees vanish, a fixed fee and its tax still count.
         MoneyCase{"FullDiscount",
                   false,
-                  {line(100000, 10000)},
+                  {pricedLine(100000, 10000)},
                   100000,
                   {fixedFee("fixed", 500), percentFee("p", 5)},
                   100000,
@@ -191,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A discount above the subtotal makes neither the tax nor the total negative.
         MoneyCase{"DiscountAboveSubtotal",
                   false,
-                  {line(100000, 10000)},
+                  {pricedLine(100000, 10000)},
                   150000,
                   {fixedFee("fixed", 500)},
                   100000,
@@ -206,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         // With prices including tax a fee shows net of its tax, which goes to the tax.
         MoneyCase{"FixedFeeWithTaxIncluded",
                   true,
-                  {line(110000, 10000)},
+                  {pricedLine(110000, 10000)},
                   0,
                   {fixedFee("fixed", 4400)},
                   100000,
@@ -239,11 +252,11 @@ TEST(CartMoney, LineDiscountsCountOnlySelectedDiscountsBelowTheListPrice) {
   FixedClock clock;
   PriceSession session;
   session.clock = &clock;
-  Product discounted = line(40000, 0, 2);
+  Product discounted = pricedLine(40000, 0, 2);
   discounted.price = 50000;
   discounted.priceWithoutDiscount = 50000;
   discounted.discount = DiscountModel{.id = qs("d1"), .price = 40000};
-  Product plain = line(30000, 0, 1, "p2");
+  Product plain = pricedLine(30000, 0, 1, "p2");
   plain.priceWithoutDiscount = 35000;  // no selected discount: not counted
   const Cart cart = cartOf({discounted, plain});
   EXPECT_DOUBLE_EQ(CartExt::itemDiscountAmount(cart, session), 20000);
@@ -273,7 +286,7 @@ TEST(CartFees, WhetherAFeeAppliesFollowsItsStateAndTheCartsChoices) {
       {"optional switched on", {optional}, {}, {qs("req"), qs("def"), qs("opt")}},
   };
   for (const Choice& c : choices) {
-    Cart cart = cartOf({line(1000, 0)});
+    Cart cart = cartOf({pricedLine(1000, 0)});
     cart.extraFeesSelected = makeSharedList(c.selected);
     cart.extraFeeIdsDeselected = makeSharedList(c.deselected);
     std::vector<QString> ids;
@@ -291,7 +304,7 @@ TEST(CartContext, ToGoCartsHaveNoGuestsNorTableEvenWhenOneIsHeld) {
   TableInfo table;
   table.id = qs("t1");
   table.tableGroupId = qs("g1");
-  Cart cart = cartOf({line(1500, 0, 2)});
+  Cart cart = cartOf({pricedLine(1500, 0, 2)});
   cart.selectedTable = table;
   cart.numOfPeople = 4;
 
@@ -316,7 +329,7 @@ TEST(CartCopies, ClearTheErrorAndKeepWhatTheyDoNotReplace) {
   customer.id = qs("c1");
   TableInfo table;
   table.id = qs("t1");
-  Cart cart = cartOf({line(1000, 0)}, 300);
+  Cart cart = cartOf({pricedLine(1000, 0)}, 300);
   cart.customer = customer;
   cart.selectedTable = table;
   cart.ticketNumber = 7;

@@ -3,13 +3,12 @@
 #include <stdexcept>
 
 #include "app/data/models/edit_order_print.h"
+#include "tests/app/data/models/model_test_support.h"
 
 namespace zelmora {
 namespace {
 
-QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using test::qs;
 
 EditOrderOptionGroupIdentity options(const char* id, std::vector<const char*> ids) {
   EditOrderOptionGroupIdentity group;

@@ -89,11 +89,11 @@ void collectPointers(const Json& json, const Json::json_pointer& at,
     for (size_t i = 0; i < json.size(); ++i) collectPointers(json[i], at / i, out);
 }
 
-using Check = std::function<bool(const std::string& text, const std::string& label)>;
+using DecodeCheck = std::function<bool(const std::string& text, const std::string& label)>;
 
 struct FixtureCase {
   const char* file;
-  Check check;
+  DecodeCheck check;
 };
 
 template <class T>

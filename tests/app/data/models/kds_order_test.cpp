@@ -14,7 +14,7 @@ namespace {
 using test::decodeFailure;
 using test::qs;
 
-KdsOrder order(const std::string& json) {
+KdsOrder kdsOrder(const std::string& json) {
   return KdsOrder::fromJson(parseJson(json));
 }
 
@@ -22,7 +22,7 @@ const DateTime kCreated = DateTime::utc(2026, 12, 15, 9);
 
 TEST(KdsOrderTest, FixtureRoundTripsByteForByte) {
   const std::string text = test::fixtureText("kds_order.json");
-  const KdsOrder o = order(text);
+  const KdsOrder o = kdsOrder(text);
   EXPECT_EQ(o.orderType, OrderItemTypeEnum::product);
   EXPECT_EQ(o.createdAt, kCreated);
   EXPECT_EQ(o.holdOrderTime, DateTime::utc(2026, 12, 15, 9, 30, 0, 250));
@@ -38,7 +38,7 @@ TEST(KdsOrderTest, FixtureRoundTripsByteForByte) {
 }
 
 TEST(KdsOrderTest, DefaultsAndOrderKind) {
-  const KdsOrder empty = order("{}");
+  const KdsOrder empty = kdsOrder("{}");
   EXPECT_EQ(empty, KdsOrder{});
   const KdsOrderItem line = KdsOrderItem::fromJson(parseJson("{}"));
   EXPECT_EQ(line.qty, 0);
@@ -47,8 +47,8 @@ TEST(KdsOrderTest, DefaultsAndOrderKind) {
   EXPECT_EQ(line.optionTypes, std::nullopt);
   EXPECT_TRUE(KdsOrderLinkedProduct::fromJson(parseJson("{}")).optionTypes.empty());
 
-  EXPECT_EQ(order(R"({"orderType":"gift_card"})").orderType, OrderItemTypeEnum::gift_card);
-  EXPECT_EQ(order(R"({"orderType":null})").orderType, std::nullopt);
+  EXPECT_EQ(kdsOrder(R"({"orderType":"gift_card"})").orderType, OrderItemTypeEnum::gift_card);
+  EXPECT_EQ(kdsOrder(R"({"orderType":null})").orderType, std::nullopt);
 
   const struct {
     const char* json;
@@ -66,7 +66,8 @@ TEST(KdsOrderTest, DefaultsAndOrderKind) {
       {R"({"orderItems":[{"linkedProducts":[{"qty":1e20}]}]})",
        "range at orderItems[0].linkedProducts[0].qty"},
   };
-  for (const auto& c : cases) EXPECT_EQ(decodeFailure([&] { order(c.json); }), c.failure) << c.json;
+  for (const auto& c : cases)
+    EXPECT_EQ(decodeFailure([&] { kdsOrder(c.json); }), c.failure) << c.json;
 }
 
 // The colour of a card, against a clock that stands still.
@@ -192,7 +193,7 @@ TEST(KdsOrderTest, HoldAndServingRules) {
 }
 
 TEST(KdsOrderTest, Copies) {
-  const KdsOrder o = order(test::fixtureText("kds_order.json"));
+  const KdsOrder o = kdsOrder(test::fixtureText("kds_order.json"));
   EXPECT_EQ(o.copyWith(std::nullopt), o);
 
   const DateTime later = DateTime::utc(2026, 12, 15, 11);

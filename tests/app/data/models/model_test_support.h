@@ -4,15 +4,27 @@
 #include <sstream>
 #include <string>
 
+#include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
+
+#include "app/common/json/date_time.h"
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/utils_context.h"
 #include "app/i18n/locale_settings.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora::test {
 
-inline QString qs(const char* text) {
-  return QString::fromUtf8(text);
+using zelmora_test::qs;
+
+inline const QString kSaigon = qs("Asia/Ho_Chi_Minh");  // UTC+7, no daylight saving
+inline const QString kBerlin = qs("Europe/Berlin");     // summer time from 2026-03-29 02:00
+
+// An instant given as wall-clock time in a zone.
+inline DateTime at(const QString& zone, int y, int mo, int d, int h, int mi, int s = 0) {
+  const QDateTime local(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(zone.toUtf8()));
+  return DateTime::fromMillisecondsSinceEpoch(local.toMSecsSinceEpoch(), true);
 }
 
 // A fixture of tests/app/data/models/fixtures as compact JSON text (its key order kept).

@@ -13,7 +13,7 @@ namespace {
 using test::decodeFailure;
 using test::qs;
 
-OrderItem line(const char* json) {
+OrderItem itemLine(const char* json) {
   return OrderItem::fromJson(parseJson(json));
 }
 
@@ -28,7 +28,7 @@ OrderSession shopSession(double tax, bool included, std::optional<QString> zone 
 }
 
 TEST(OrderItemCodecTest, AbsentKeysTakeTheirDefaultsAndLocalFieldsNeverReachJson) {
-  const OrderItem item = line(R"({"id":"l1","qty":2.9,"price":1500})");
+  const OrderItem item = itemLine(R"({"id":"l1","qty":2.9,"price":1500})");
   EXPECT_EQ(item.qty, 2);
   EXPECT_EQ(item.price, 1500.0);
   EXPECT_TRUE(item.discounts.empty());
@@ -82,8 +82,8 @@ TEST(OrderItemCodecTest, AbsentKeysTakeTheirDefaultsAndLocalFieldsNeverReachJson
 }
 
 TEST(OrderItemCodecTest, UnknownProductTypeIsNoneAndWrongTypesFailTheDecode) {
-  EXPECT_FALSE(line(R"({"productType":"service"})").productType.has_value());
-  EXPECT_EQ(line(R"({"productType":"billable"})").productType, ProductType::billable);
+  EXPECT_FALSE(itemLine(R"({"productType":"service"})").productType.has_value());
+  EXPECT_EQ(itemLine(R"({"productType":"billable"})").productType, ProductType::billable);
 
   const struct {
     const char* json;
@@ -101,7 +101,8 @@ TEST(OrderItemCodecTest, UnknownProductTypeIsNoneAndWrongTypesFailTheDecode) {
        "type at discounts[0].discountActionSetting"},
       {R"({"deletedAt":12})", "type at deletedAt"},
   };
-  for (const auto& c : cases) EXPECT_EQ(decodeFailure([&] { line(c.json); }), c.failure) << c.json;
+  for (const auto& c : cases)
+    EXPECT_EQ(decodeFailure([&] { itemLine(c.json); }), c.failure) << c.json;
 }
 
 TEST(BillableMetadataTest, EmptyLogsDatesAndTheReducedForm) {
@@ -181,7 +182,7 @@ TEST(OrderItemPriceTest, UnitTaxOfOrdinaryComboAndBilledLines) {
        20 + 10},
   };
   for (const auto& c : cases) {
-    OrderItem item = line(c.json);
+    OrderItem item = itemLine(c.json);
     item.productTax = c.productTax;
     OrderSession session = c.session;
     session.clock = &clock;
@@ -190,8 +191,8 @@ TEST(OrderItemPriceTest, UnitTaxOfOrdinaryComboAndBilledLines) {
 
   // Components with their catalogue percents share the bundle price: 50 and 150, taxes 5 and 0.
   OrderItem combo =
-      line(R"({"productType":"bundle","price":200,"linkedProductGroups":[{"linkedProducts":[)"
-           R"({"price":100,"qty":1},{"price":300,"qty":1}]}]})");
+      itemLine(R"({"productType":"bundle","price":200,"linkedProductGroups":[{"linkedProducts":[)"
+               R"({"price":100,"qty":1},{"price":300,"qty":1}]}]})");
   combo.linkedProductGroups->at(0).linkedProducts[0].productTax = 10;
   combo.linkedProductGroups->at(0).linkedProducts[1].productTax = 0;
   EXPECT_DOUBLE_EQ(combo.taxAmountAndBillable(shopSession(10, false)), 5);
@@ -199,9 +200,9 @@ TEST(OrderItemPriceTest, UnitTaxOfOrdinaryComboAndBilledLines) {
 }
 
 TEST(OrderItemPriceTest, DisplayPricesDivideByAGuardedQuantity) {
-  const OrderItem item =
-      line(R"({"qty":0,"price":10,"taxAmount":4,"originPrice":110,)"
-           R"("linkedProductGroups":[{"linkedProducts":[{"price":3,"qty":2,"taxAmount":1}]}]})");
+  const OrderItem item = itemLine(
+      R"({"qty":0,"price":10,"taxAmount":4,"originPrice":110,)"
+      R"("linkedProductGroups":[{"linkedProducts":[{"price":3,"qty":2,"taxAmount":1}]}]})");
   const OrderSession included = shopSession(10, true);
   EXPECT_DOUBLE_EQ(item.totalPrice(included), 10 + 4 + 6);
   EXPECT_DOUBLE_EQ(item.itemPrice(included), 10 + 4 - 1);
@@ -235,7 +236,7 @@ TEST(OrderItemPriceTest, BilledPriceTakesItsBasisAndSettingsFromTheLogUnlessEdit
   OrderSession session = shopSession(0, false, qs("Asia/Ho_Chi_Minh"));
   session.clock = &clock;
 
-  OrderItem logged = line(json);
+  OrderItem logged = itemLine(json);
   EXPECT_DOUBLE_EQ(logged.totalPriceAndBillable(session), 60000 + 45000);
   OrderItem edited = logged;
   edited.isUpdateMetadata = true;
@@ -259,18 +260,20 @@ TEST(OrderItemPriceTest, BilledPriceTakesItsBasisAndSettingsFromTheLogUnlessEdit
 }
 
 TEST(OrderItemRulesTest, ManualDiscountProcessingNamesAndCopies) {
-  EXPECT_FALSE(line(R"({"discounts":[{"discountType":"coupon"},{"discountType":"cart"}]})")
+  EXPECT_FALSE(itemLine(R"({"discounts":[{"discountType":"coupon"},{"discountType":"cart"}]})")
                    .manualDiscount());
   EXPECT_EQ(
-      line(R"({"discounts":[{"id":"c","discountType":"cart"},{"id":"k","discountType":"kiosk"}]})")
+      itemLine(
+          R"({"discounts":[{"id":"c","discountType":"cart"},{"id":"k","discountType":"kiosk"}]})")
           .manualDiscount()
           ->id,
       qs("k"));
 
-  EXPECT_TRUE(line(R"({"productType":"billable"})").isBillableProcessing());
-  EXPECT_FALSE(line(R"({"productType":"simple"})").isBillableProcessing());
-  EXPECT_FALSE(line(R"({"productType":"billable","metaData":{"endTime":"2026-12-14T04:00:00Z"}})")
-                   .isBillableProcessing());
+  EXPECT_TRUE(itemLine(R"({"productType":"billable"})").isBillableProcessing());
+  EXPECT_FALSE(itemLine(R"({"productType":"simple"})").isBillableProcessing());
+  EXPECT_FALSE(
+      itemLine(R"({"productType":"billable","metaData":{"endTime":"2026-12-14T04:00:00Z"}})")
+          .isBillableProcessing());
 
   const struct {
     const char* json;
@@ -284,7 +287,7 @@ TEST(OrderItemRulesTest, ManualDiscountProcessingNamesAndCopies) {
   for (const auto& c : names)
     EXPECT_EQ(OrderLinkProduct::fromJson(parseJson(c.json)).getName(), qs(c.name)) << c.json;
 
-  const OrderItem combo = line(
+  const OrderItem combo = itemLine(
       R"({"productType":"bundle","isInventoryTracking":true,"linkedProductGroups":[{"id":"g",)"
       R"("linkedProducts":[{"qtyRefundIngredient":2},{"qtyRefundIngredient":1,"isInventoryTracking":true}]}]})");
   EXPECT_TRUE(combo.isInventoryTrackingCombo());

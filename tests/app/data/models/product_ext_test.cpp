@@ -13,14 +13,10 @@ namespace {
 
 using test::qs;
 
-const QString kSaigon = qs("Asia/Ho_Chi_Minh");  // UTC+7, no daylight saving
-const QString kBerlin = qs("Europe/Berlin");     // summer time from 2026-03-29 02:00
-
-// An instant given as wall-clock time in a zone; 2026-12-14 is a Monday.
-DateTime at(const QString& zone, int y, int mo, int d, int h, int mi, int s = 0) {
-  const QDateTime local(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(zone.toUtf8()));
-  return DateTime::fromMillisecondsSinceEpoch(local.toMSecsSinceEpoch(), true);
-}
+// 2026-12-14 is a Monday.
+using test::at;
+using test::kBerlin;
+using test::kSaigon;
 
 TimeRange range(const char* from, const char* to, double price,
                 std::vector<SizePrice> sizePrices = {}) {

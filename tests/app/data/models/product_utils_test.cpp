@@ -12,14 +12,9 @@ namespace {
 
 using test::qs;
 
-const QString kSaigon = qs("Asia/Ho_Chi_Minh");  // UTC+7, no daylight saving
-const QString kBerlin = qs("Europe/Berlin");     // summer time from 2026-03-29 02:00
-
-// An instant given as wall-clock time in a zone.
-DateTime at(const QString& zone, int y, int mo, int d, int h, int mi, int s = 0) {
-  const QDateTime local(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(zone.toUtf8()));
-  return DateTime::fromMillisecondsSinceEpoch(local.toMSecsSinceEpoch(), true);
-}
+using test::at;
+using test::kBerlin;
+using test::kSaigon;
 
 BillableProductMetadata span(const DateTime& start, const DateTime& end) {
   BillableProductMetadata m;
@@ -29,7 +24,7 @@ BillableProductMetadata span(const DateTime& start, const DateTime& end) {
 }
 
 // A price setting with one opening-hour entry of `type` and ranges "from-to@price".
-ProductSettingPrice setting(
+ProductSettingPrice openingSetting(
     int type, std::initializer_list<std::tuple<const char*, const char*, double>> ranges,
     const char* startAt = nullptr, const char* endAt = nullptr) {
   Json list = Json::array();
@@ -54,27 +49,27 @@ TEST(BillablePriceTest, WorkedExamplesAndMinuteRules) {
   } cases[] = {
       {"one range inside the span",
        span(at(kSaigon, 2026, 12, 14, 10, 0), at(kSaigon, 2026, 12, 14, 12, 30)),
-       {setting(99, {{"11:00", "12:00", 120000}})},
+       {openingSetting(99, {{"11:00", "12:00", 120000}})},
        kSaigon,
        210000},
       {"over midnight, no setting matches: 30 + 45 minutes at base",
        span(at(kSaigon, 2026, 12, 14, 23, 30), at(kSaigon, 2026, 12, 15, 0, 45)),
-       {setting(3, {{"00:00", "23:59", 999999}})},
+       {openingSetting(3, {{"00:00", "23:59", 999999}})},
        kSaigon,
        75000},
       {"the next day's own weekday entry prices its segment",
        span(at(kSaigon, 2026, 12, 14, 23, 30), at(kSaigon, 2026, 12, 15, 0, 45)),
-       {setting(2, {{"00:00", "01:00", 120000}})},
+       {openingSetting(2, {{"00:00", "01:00", 120000}})},
        kSaigon,
        30000 + 90000},
       {"a range whose start lies after its end runs over midnight on each day",
        span(at(kSaigon, 2026, 12, 14, 21, 0), at(kSaigon, 2026, 12, 15, 1, 30)),
-       {setting(99, {{"22:00", "01:00", 120000}})},
+       {openingSetting(99, {{"22:00", "01:00", 120000}})},
        kSaigon,
        60000 + 240000 + 120000 + 30000},
       {"seconds are ignored: 10:00:59 to 10:01:00 is one minute",
        span(at(kSaigon, 2026, 12, 14, 10, 0, 59), at(kSaigon, 2026, 12, 14, 10, 1, 0)),
-       {setting(99, {{"20:00", "21:00", 120000}})},
+       {openingSetting(99, {{"20:00", "21:00", 120000}})},
        kSaigon,
        1000},
       {"end equal to start",
@@ -89,17 +84,17 @@ TEST(BillablePriceTest, WorkedExamplesAndMinuteRules) {
        0},
       {"a setting ending before the period's end does not apply on any day",
        span(at(kSaigon, 2026, 12, 14, 23, 0), at(kSaigon, 2026, 12, 15, 1, 0)),
-       {setting(99, {{"00:00", "23:59", 120000}}, nullptr, "2026-12-15T00:30:00.000+07:00")},
+       {openingSetting(99, {{"00:00", "23:59", 120000}}, nullptr, "2026-12-15T00:30:00.000+07:00")},
        kSaigon,
        120000},
       {"setting bounds lose their seconds: a start at 10:00:30 holds from 10:00",
        span(at(kSaigon, 2026, 12, 14, 10, 0), at(kSaigon, 2026, 12, 14, 11, 0)),
-       {setting(99, {{"10:00", "11:00", 120000}}, "2026-12-14T10:00:30.000+07:00")},
+       {openingSetting(99, {{"10:00", "11:00", 120000}}, "2026-12-14T10:00:30.000+07:00")},
        kSaigon,
        120000},
       {"shop without a time zone: minutes at base",
        span(at(kSaigon, 2026, 12, 14, 10, 0), at(kSaigon, 2026, 12, 14, 12, 30)),
-       {setting(99, {{"11:00", "12:00", 120000}})},
+       {openingSetting(99, {{"11:00", "12:00", 120000}})},
        std::nullopt,
        150000},
       {"no end runs to now (15:00)",
@@ -110,7 +105,7 @@ TEST(BillablePriceTest, WorkedExamplesAndMinuteRules) {
        60000},
       {"an unknown zone falls back to minutes at base",
        span(at(kSaigon, 2026, 12, 14, 10, 0), at(kSaigon, 2026, 12, 14, 12, 30)),
-       {setting(99, {{"11:00", "12:00", 120000}})},
+       {openingSetting(99, {{"11:00", "12:00", 120000}})},
        qs("Mars/Olympus"),
        150000},
       {"unreadable hours and a missing price skip the range",
@@ -142,13 +137,14 @@ TEST(BillablePriceTest, MinutesCoveredTwiceAreBilledOnceByTheFirstRange) {
   } cases[] = {
       // 11:00-12:00 at the first price, 12:00-12:30 at the second, 90 minutes at base.
       {"overlapping ranges of one setting",
-       {setting(99, {{"11:00", "12:00", 120000}, {"11:30", "12:30", 180000}})},
+       {openingSetting(99, {{"11:00", "12:00", 120000}, {"11:30", "12:30", 180000}})},
        120000 + 90000 + 90000},
       {"the same range in two applicable settings",
-       {setting(99, {{"11:00", "12:00", 120000}}), setting(1, {{"11:00", "12:00", 180000}})},
+       {openingSetting(99, {{"11:00", "12:00", 120000}}),
+        openingSetting(1, {{"11:00", "12:00", 180000}})},
        120000 + 120000},
       {"a range inside an earlier one adds nothing",
-       {setting(99, {{"10:00", "13:00", 120000}, {"11:00", "11:30", 1}})},
+       {openingSetting(99, {{"10:00", "13:00", 120000}, {"11:00", "11:30", 1}})},
        360000},
   };
   for (const auto& c : cases)
@@ -162,13 +158,15 @@ TEST(BillablePriceTest, DaylightSavingDayBillsTheRealMinutes) {
   // 2026-03-28 23:00 to 2026-03-29 05:00 in Berlin is 5 real hours: 02:00 does not exist.
   const BillableProductMetadata period =
       span(at(kBerlin, 2026, 3, 28, 23, 0), at(kBerlin, 2026, 3, 29, 5, 0));
-  EXPECT_DOUBLE_EQ(ProductUtils::calBillablePrice(period, {setting(99, {{"20:00", "21:00", 1}})},
-                                                  60000, kBerlin, clock),
-                   300000);
+  EXPECT_DOUBLE_EQ(
+      ProductUtils::calBillablePrice(period, {openingSetting(99, {{"20:00", "21:00", 1}})}, 60000,
+                                     kBerlin, clock),
+      300000);
   // 01:00-04:00 on the short day is two real hours at 120,000; the rest is at base.
-  EXPECT_DOUBLE_EQ(ProductUtils::calBillablePrice(
-                       period, {setting(99, {{"01:00", "04:00", 120000}})}, 60000, kBerlin, clock),
-                   60000 + 240000 + 120000);
+  EXPECT_DOUBLE_EQ(
+      ProductUtils::calBillablePrice(period, {openingSetting(99, {{"01:00", "04:00", 120000}})},
+                                     60000, kBerlin, clock),
+      60000 + 240000 + 120000);
 }
 
 TEST(DynamicPriceTest, RangeEdgesSizesAndMissingData) {
@@ -282,9 +280,9 @@ TEST(DynamicPriceTest, RangeEdgesSizesAndMissingData) {
   }
 }
 
-DiscountModel discount(const char* id, std::optional<std::int64_t> priority,
-                       std::optional<DiscountAction> action, double price,
-                       std::vector<OpeningHour> hours = {}) {
+DiscountModel rankedDiscount(const char* id, std::optional<std::int64_t> priority,
+                             std::optional<DiscountAction> action, double price,
+                             std::vector<OpeningHour> hours = {}) {
   DiscountModel d;
   d.id = qs(id);
   d.priority = priority;
@@ -306,34 +304,39 @@ TEST(DiscountChoiceTest, PriorityThenFixedPriceThenLowerPrice) {
     std::optional<const char*> winner;
   } cases[] = {
       {"priority 1 beats none",
-       {discount("a", {}, fixed_amount, 1), discount("b", 1, fixed_amount, 900)},
+       {rankedDiscount("a", {}, fixed_amount, 1), rankedDiscount("b", 1, fixed_amount, 900)},
        kSaigon,
        "b"},
       {"fixed_price wins at equal priority",
-       {discount("a", 2, fixed_amount, 500), discount("b", 2, fixed_price, 900)},
+       {rankedDiscount("a", 2, fixed_amount, 500), rankedDiscount("b", 2, fixed_price, 900)},
        kSaigon,
        "b"},
       {"fixed_price best is kept against a cheaper other action",
-       {discount("a", 2, fixed_price, 900), discount("b", 2, fixed_amount, 100)},
+       {rankedDiscount("a", 2, fixed_price, 900), rankedDiscount("b", 2, fixed_amount, 100)},
        kSaigon,
        "a"},
       {"lower price wins at equal priority and action",
-       {discount("a", 2, fixed_percent, 500), discount("b", 2, fixed_percent, 400)},
+       {rankedDiscount("a", 2, fixed_percent, 500), rankedDiscount("b", 2, fixed_percent, 400)},
        kSaigon,
        "b"},
       {"a full tie keeps the first",
-       {discount("a", 2, fixed_percent, 500), discount("b", 2, fixed_percent, 500)},
+       {rankedDiscount("a", 2, fixed_percent, 500), rankedDiscount("b", 2, fixed_percent, 500)},
        kSaigon,
        "a"},
       {"a discount outside its hours is skipped",
-       {discount("a", 1, fixed_amount, 1, {closedNow}), discount("b", 5, fixed_amount, 9)},
+       {rankedDiscount("a", 1, fixed_amount, 1, {closedNow}),
+        rankedDiscount("b", 5, fixed_amount, 9)},
        kSaigon,
        "b"},
       {"hours without a shop time zone are valid",
-       {discount("a", 1, fixed_amount, 1, {closedNow}), discount("b", 5, fixed_amount, 9)},
+       {rankedDiscount("a", 1, fixed_amount, 1, {closedNow}),
+        rankedDiscount("b", 5, fixed_amount, 9)},
        std::nullopt,
        "a"},
-      {"nothing valid", {discount("a", 1, fixed_amount, 1, {closedNow})}, kSaigon, std::nullopt},
+      {"nothing valid",
+       {rankedDiscount("a", 1, fixed_amount, 1, {closedNow})},
+       kSaigon,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     const std::optional<DiscountModel> best =

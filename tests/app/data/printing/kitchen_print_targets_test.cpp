@@ -11,7 +11,7 @@ namespace {
 
 using test::qs;
 
-OrderItemPrint line(const char* json) {
+OrderItemPrint targetLine(const char* json) {
   return OrderItemPrint::fromJson(parseJson(json));
 }
 
@@ -20,8 +20,8 @@ std::vector<std::string> described(const std::vector<KitchenPrintTarget>& target
   std::vector<std::string> out;
   for (const KitchenPrintTarget& t : targets) {
     EXPECT_EQ(t.payloadRows.size(), 1u);
-    std::string text = t.item.productName.value_or(QString()).toStdString() + " x" +
-                       std::to_string(t.item.qty);
+    std::string text =
+        t.item.productName.value_or(QString()).toStdString() + " x" + std::to_string(t.item.qty);
     const Json& row = t.payloadRows.at(0);
     EXPECT_EQ(row["Qty"], t.item.qty);
     if (row.contains("comboQty")) text += " combo " + row["comboQty"].dump();
@@ -47,27 +47,37 @@ TEST(KitchenPrintTargets, UnitsAndComboComponents) {
   };
   const char* tea = R"({"productName":"Tea","qty":3,"price":1000})";
   const std::vector<Case> cases = {
-      {"combo split as one unit", kLunchSet, false, true,
+      {"combo split as one unit",
+       kLunchSet,
+       false,
+       true,
        {"Burger (Lunch set) x2 combo 2", "Fries (Lunch set) x4 combo 2"}},
-      {"combo split per portion", kLunchSet, true, true,
+      {"combo split per portion",
+       kLunchSet,
+       true,
+       true,
        {"Burger (Lunch set) x1 combo 1", "Fries (Lunch set) x2 combo 1",
         "Burger (Lunch set) x1 combo 1", "Fries (Lunch set) x2 combo 1"}},
       {"combo not split", kLunchSet, false, false, {" Lunch set  x2"}},
       {"combo without a printable component",
        R"({"productName":"Set","qty":1,"productType":"bundle","linkedProductGroups":)"
        R"([{"linkedProducts":[{"qty":1},{"name":"X","qty":0}]}]})",
-       false, true, {"Set x1"}},
+       false,
+       true,
+       {"Set x1"}},
       {"combo with a blank name",
        R"({"productName":"  ","productType":"bundle","linkedProductGroups":)"
        R"([{"linkedProducts":[{"name":"Burger"}]}]})",
-       false, true, {"Burger x1 combo 1"}},
+       false,
+       true,
+       {"Burger x1 combo 1"}},
       {"separated portions", tea, true, false, {"Tea x1", "Tea x1", "Tea x1"}},
       {"a single portion", R"({"productName":"Tea","qty":1})", true, false, {"Tea x1"}},
       {"quantity 0", R"({"productName":"Tea","qty":0})", true, true, {"Tea x0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(described(buildKitchenPrintTargets({line(c.line)}, c.separateItems,
+    EXPECT_EQ(described(buildKitchenPrintTargets({targetLine(c.line)}, c.separateItems,
                                                  c.splitComboItem, false)),
               c.targets);
   }
@@ -75,7 +85,7 @@ TEST(KitchenPrintTargets, UnitsAndComboComponents) {
 }
 
 TEST(KitchenPrintTargets, ComponentCarriesTheCombosPriceNoteAndSeatAndItsRow) {
-  const auto targets = buildKitchenPrintTargets({line(kLunchSet)}, false, true, false);
+  const auto targets = buildKitchenPrintTargets({targetLine(kLunchSet)}, false, true, false);
   ASSERT_EQ(targets.size(), 2u);
   const OrderItemPrint& burger = targets[0].item;
   EXPECT_EQ(burger.note, qs("no onion"));
@@ -116,7 +126,8 @@ TEST(KitchenPrintTargets, PlainRowTakesTheTotalFromThePriceAndTheSubtotalFromThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto targets = buildKitchenPrintTargets({line(c.line)}, false, false, c.shopIncludesTax);
+    const auto targets =
+        buildKitchenPrintTargets({targetLine(c.line)}, false, false, c.shopIncludesTax);
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(dumpJson(targets[0].payloadRows.at(0)),
               std::string(R"({"id":"l1","productId":"p1","Qty":2,"Product_Name":"Latte",)"
@@ -143,14 +154,14 @@ TEST(StationMembership, CategoryOrProductOrEverything) {
       {"{}", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(belongsToStation(station, line(c.line)), c.member) << c.line;
-    EXPECT_EQ(belongsToKitchenReceiptStation(station, line(c.line)), c.member) << c.line;
+    EXPECT_EQ(belongsToStation(station, targetLine(c.line)), c.member) << c.line;
+    EXPECT_EQ(belongsToKitchenReceiptStation(station, targetLine(c.line)), c.member) << c.line;
   }
   PosPrinterSetting none;
   none.applyAllCategories = false;
-  EXPECT_FALSE(belongsToStation(none, line(R"({"categoryId":"c1"})")));
-  EXPECT_TRUE(belongsToKitchenReceiptStation(none, line(R"({"categoryId":"c1"})")));
-  EXPECT_TRUE(belongsToStation(PosPrinterSetting{}, line("{}")));
+  EXPECT_FALSE(belongsToStation(none, targetLine(R"({"categoryId":"c1"})")));
+  EXPECT_TRUE(belongsToKitchenReceiptStation(none, targetLine(R"({"categoryId":"c1"})")));
+  EXPECT_TRUE(belongsToStation(PosPrinterSetting{}, targetLine("{}")));
 }
 
 std::vector<Category> menu() {
@@ -180,8 +191,8 @@ std::vector<std::optional<QString>> categoriesOf(const OrderPrint& order) {
 
 TEST(CategoryFillIn, MissingOrStaleCategoriesTakeTheCategoryListingTheProduct) {
   const OrderPrint filled = populateMissingCategoryIds(orderOfCategories(), menu());
-  EXPECT_EQ(categoriesOf(filled), (std::vector<std::optional<QString>>{
-                                      qs("c2"), qs("c1"), qs("c2"), qs("c1"), qs("gone")}));
+  EXPECT_EQ(categoriesOf(filled), (std::vector<std::optional<QString>>{qs("c2"), qs("c1"), qs("c2"),
+                                                                       qs("c1"), qs("gone")}));
   EXPECT_EQ(filled.id, qs("o1"));
   // Without cached categories every line stays as it came.
   EXPECT_EQ(populateMissingCategoryIds(orderOfCategories(), {}), orderOfCategories());

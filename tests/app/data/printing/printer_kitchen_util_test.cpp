@@ -47,7 +47,7 @@ const PrinterCase& kThermal80 = kPrinters[0];
 const PrinterCase& kThermal58 = kPrinters[1];
 const PrinterCase& kDotMatrix = kPrinters[2];
 
-StationPrinter stationOn(const FakePrinter& printer, const PrinterCase& p) {
+StationPrinter kitchenStationOn(const FakePrinter& printer, const PrinterCase& p) {
   POSPrinterDevice s;
   s.id = qs("st-kitchen");
   s.name = qs("Kitchen");
@@ -97,7 +97,7 @@ void savePng(const zelmora_test::EscPosPrintout& out, const PrinterCase& p, cons
   paper.save(folder + QLatin1Char('/') + name + qs(".png"));
 }
 
-struct Printed {
+struct KitchenPrinted {
   QByteArray bytes;  // everything the composer sent
   zelmora_test::EscPosPrintout out;
 };
@@ -106,7 +106,7 @@ QByteArray runJob(const PrinterCase& p, StationPrinter::SessionBody body) {
   FakePrinter printer;
   printer.answerStatus(1, QByteArray::fromHex("16"));
   printer.answerStatus(4, QByteArray::fromHex("12"));
-  StationPrinter station = stationOn(printer, p);
+  StationPrinter station = kitchenStationOn(printer, p);
   runTask(station.print(std::move(body)), 15000);
   return printer.receivedOn(0);
 }
@@ -118,9 +118,10 @@ QByteArray marker(size_t index, bool end) {
          QByteArray(">>");
 }
 
-std::vector<Printed> printTickets(const PrinterCase& p,
-                                  const std::vector<KitchenReceiptOptions>& tickets,
-                                  const QString& pngName, const QString& signedIn = qs("Linh")) {
+std::vector<KitchenPrinted> printTickets(const PrinterCase& p,
+                                         const std::vector<KitchenReceiptOptions>& tickets,
+                                         const QString& pngName,
+                                         const QString& signedIn = qs("Linh")) {
   const QByteArray all = runJob(p, [&](StationSession& s) -> QCoro::Task<> {
     const PrinterKitchenUtil util(signedIn, false);
     for (size_t i = 0; i < tickets.size(); ++i) {
@@ -129,13 +130,13 @@ std::vector<Printed> printTickets(const PrinterCase& p,
       co_await s.send(marker(i, true));
     }
   });
-  std::vector<Printed> out;
+  std::vector<KitchenPrinted> out;
   for (size_t i = 0; i < tickets.size(); ++i) {
     const QByteArray open = marker(i, false);
     const qsizetype start = all.indexOf(open);
     const qsizetype end = all.indexOf(marker(i, true));
     EXPECT_TRUE(start >= 0 && end > start) << i;
-    Printed printed;
+    KitchenPrinted printed;
     printed.bytes = all.mid(start + open.size(), end - start - open.size());
     printed.out = zelmora_test::readEscPos(printed.bytes);
     EXPECT_TRUE(printed.out.unknown.isEmpty()) << printed.out.unknown.toHex(' ').toStdString();
@@ -148,8 +149,8 @@ std::vector<Printed> printTickets(const PrinterCase& p,
   return out;
 }
 
-Printed printTicket(const PrinterCase& p, const KitchenReceiptOptions& options,
-                    const QString& pngName, const QString& signedIn = qs("Linh")) {
+KitchenPrinted printTicket(const PrinterCase& p, const KitchenReceiptOptions& options,
+                           const QString& pngName, const QString& signedIn = qs("Linh")) {
   return printTickets(p, {options}, pngName, signedIn).front();
 }
 
@@ -204,7 +205,7 @@ QString dashes(int n) {
   return QString(n, QLatin1Char('-'));
 }
 
-QString row(const QString& start, const QString& end, int columns) {
+QString ticketRow(const QString& start, const QString& end, int columns) {
   return start +
          QString(std::max<qsizetype>(0, columns - start.size() - end.size()), QLatin1Char(' ')) +
          end;
@@ -236,7 +237,7 @@ QStringList expectedTicket(const Language& l, int columns) {
           qs(l.dineIn),
           dashes(columns),
           qs(l.server) + qs("Linh"),
-          row(qs(l.station) + qs("POS-1"), qs("12/16/2026, 10:30"), columns),
+          ticketRow(qs(l.station) + qs("POS-1"), qs("12/16/2026, 10:30"), columns),
           qs(l.table),
           dashes(columns),
           qs("2  Pho $130.00"),
@@ -270,7 +271,8 @@ TEST(KitchenTicket, WholeTicketOnEachPrinterInEachLanguage) {
     test::ScopedLanguage scoped(language.code);
     for (const PrinterCase& p : kPrinters) {
       SCOPED_TRACE(std::string(language.code) + " " + p.name);
-      const Printed printed = printTicket(p, kitchenOptions(p), qs("dine_in_") + qs(language.code));
+      const KitchenPrinted printed =
+          printTicket(p, kitchenOptions(p), qs("dine_in_") + qs(language.code));
       EXPECT_EQ(printed.out.textLines(), expectedTicket(language, p.columns));
       EXPECT_EQ(printed.out.cuts, 1);
       // Left, right and centre alignment where the ticket switches them.
@@ -354,7 +356,7 @@ TEST(KitchenTicket, HeaderLinesAndAmountsFollowTheOrderAndTheStation) {
         tickets.push_back(kitchenOptions(p));
         c.change(tickets.back());
       }
-      const std::vector<Printed> printed =
+      const std::vector<KitchenPrinted> printed =
           printTickets(p, tickets, qs("variant_") + qs(language.code));
       for (size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
@@ -372,7 +374,7 @@ TEST(KitchenTicket, HeaderLinesAndAmountsFollowTheOrderAndTheStation) {
 
 TEST(KitchenTicket, NoServerAtAllLeavesTheNameEmpty) {
   test::ScopedLanguage en("en");
-  const Printed printed = printTicket(kThermal80, kitchenOptions(kThermal80), {}, QString());
+  const KitchenPrinted printed = printTicket(kThermal80, kitchenOptions(kThermal80), {}, QString());
   EXPECT_TRUE(printed.out.textLines().contains(qs("Server:")));
 }
 
@@ -388,17 +390,17 @@ TEST(KitchenTicket, TicketsPerItemAndTicketsWithoutOwnLines) {
     noneOwn.cutPerItem = true;
     KitchenReceiptOptions oneTicket = noneOwn;
     oneTicket.cutPerItem = false;
-    const std::vector<Printed> printed =
+    const std::vector<KitchenPrinted> printed =
         printTickets(p, {perItem, noneOwn, oneTicket}, qs("per_item_and_no_own_lines"));
 
-    const Printed& two = printed[0];
+    const KitchenPrinted& two = printed[0];
     EXPECT_EQ(two.out.cuts, 2);
     EXPECT_EQ(two.out.textLines().count(qs(">> Kitchen <<")), 2);
     EXPECT_EQ(two.out.textLines().count(qs("1  Pho (L)  $70.00")), 2);
 
     EXPECT_TRUE(printed[1].bytes.isEmpty());
 
-    const Printed& header = printed[2];
+    const KitchenPrinted& header = printed[2];
     const QStringList lines = header.out.textLines();
     EXPECT_EQ(header.out.cuts, 1);
     EXPECT_EQ(lines.first(), qs(">> Kitchen <<"));
@@ -422,9 +424,10 @@ TEST(KitchenTicket, DoubleSizeOnlyWithBigFonts) {
     const KitchenReceiptOptions big = kitchenOptions(p);
     KitchenReceiptOptions smallFonts = big;
     smallFonts.isBigText = false;
-    const std::vector<Printed> printed = printTickets(p, {big, smallFonts}, qs("font_sizes"));
+    const std::vector<KitchenPrinted> printed =
+        printTickets(p, {big, smallFonts}, qs("font_sizes"));
     EXPECT_TRUE(printed[0].bytes.contains(doubled));
-    const Printed& small = printed[1];
+    const KitchenPrinted& small = printed[1];
     EXPECT_FALSE(small.bytes.contains(QByteArray("\x1D!", 2)));
     EXPECT_FALSE(small.bytes.contains(QByteArray("\x1B!", 2)));
     // Red only where colour is on.
@@ -470,7 +473,7 @@ TEST(KitchenTicket, CancelledLinesOnDotMatrixAreOverprintedWithDashes) {
   test::ScopedLanguage en("en");
   KitchenReceiptOptions options = kitchenOptions(kDotMatrix);
   options.isCancel = true;
-  const Printed printed = printTicket(kDotMatrix, options, qs("cancelled"));
+  const KitchenPrinted printed = printTicket(kDotMatrix, options, qs("cancelled"));
   const auto struck = [](const char* text, const char* over) {
     return QByteArray(text) + '\r' + QByteArray(over) + '\n';
   };
@@ -500,7 +503,7 @@ TEST(KitchenTicket, CancelledLinesOnThermalAreImages) {
     options.isCancel = true;
     options.order.orderItems[1].productName =
         qs("Lunch set with a very long name that does not fit on one line of paper at all");
-    const Printed printed = printTicket(*p, options, qs("cancelled"));
+    const KitchenPrinted printed = printTicket(*p, options, qs("cancelled"));
     const QStringList lines = printed.out.textLines();
     // Eleven images sent (each opens with its band spacing); the reader joins adjacent ones.
     EXPECT_EQ(printed.bytes.count(QByteArray("\x1B\x33\x18", 3)), 11);
@@ -549,7 +552,7 @@ TEST(KitchenTicket, FailedSendEndsTheTicket) {
   printer.answerStatus(1, QByteArray::fromHex("16"));
   printer.answerStatus(4, QByteArray::fromHex("12"));
   printer.hangUpAfter(200);
-  StationPrinter station = stationOn(printer, kThermal80);
+  StationPrinter station = kitchenStationOn(printer, kThermal80);
   const KitchenReceiptOptions options = kitchenOptions(kThermal80);
   EXPECT_ANY_THROW(runTask(station.print([&](StationSession& s) -> QCoro::Task<> {
     const PrinterKitchenUtil util(qs("Linh"), false);

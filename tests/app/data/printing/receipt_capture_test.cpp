@@ -60,7 +60,7 @@ QImage drawn(int width, int height) {
   return image;
 }
 
-struct Rig {
+struct CaptureRig {
   FakeBrowser browser;
   ReceiptCapture capture{
       &browser, u"/*library*/"_s,
@@ -75,7 +75,7 @@ struct Rig {
 };
 
 TEST(ReceiptCaptureAttempt, LoadsPrivatePageMeasuresAndCaptures) {
-  Rig rig;
+  CaptureRig rig;
   auto outcome = rig.run(384);
   ASSERT_EQ(rig.browser.loaded.size(), 1u);
   const QString path = rig.browser.loaded[0].toLocalFile();
@@ -108,7 +108,7 @@ TEST(ReceiptCaptureAttempt, LoadsPrivatePageMeasuresAndCaptures) {
 }
 
 TEST(ReceiptCaptureAttempt, StaleTokenIsIgnoredAndEachAttemptHasItsOwn) {
-  Rig rig;
+  CaptureRig rig;
   auto first = rig.run();
   const QString earlier = rig.capture.token();
   rig.post(u"ERROR: boom"_s);
@@ -132,7 +132,7 @@ TEST(ReceiptCaptureAttempt, StaleTokenIsIgnoredAndEachAttemptHasItsOwn) {
 }
 
 TEST(ReceiptCaptureAttempt, WhiteCaptureIsRepeatedWithinTheAttempt) {
-  Rig rig;
+  CaptureRig rig;
   int captures = 0;
   QImage white(576, 800, QImage::Format_ARGB32);
   white.fill(Qt::white);
@@ -153,7 +153,7 @@ TEST(ReceiptCaptureAttempt, WhiteCaptureIsRepeatedWithinTheAttempt) {
 TEST(ReceiptCaptureAttempt, FailuresEndWithNone) {
   {
     // A message without an image ends the attempt at once; a later one changes nothing.
-    Rig rig;
+    CaptureRig rig;
     auto outcome = rig.run();
     rig.post(u"ERROR: h2cCanvas returned null or empty toDataURL"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 2000));
@@ -161,7 +161,7 @@ TEST(ReceiptCaptureAttempt, FailuresEndWithNone) {
   }
   {
     // Bytes that are no image.
-    Rig rig;
+    CaptureRig rig;
     auto outcome = rig.run();
     rig.post(u"data:image/png;base64,bm90IGFuIGltYWdl"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 2000));
@@ -169,7 +169,7 @@ TEST(ReceiptCaptureAttempt, FailuresEndWithNone) {
   }
   {
     // A view that could not be made: nothing loads, and the attempt's limit ends it.
-    Rig rig;
+    CaptureRig rig;
     rig.browser.ready = false;
     auto outcome = zelmora_test::start(rig.capture.renderHtml(u"x"_s, 576));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 4000));

@@ -28,11 +28,11 @@ using zelmora_test::FakePrinter;
 using zelmora_test::runTask;
 
 const QByteArray kDrawerKick = QByteArray::fromHex("1b70303330");
-const QByteArray kCut = QByteArray::fromHex("1d5630");
+const QByteArray kFullCut = QByteArray::fromHex("1d5630");
 
-class FakeRenderer : public ReceiptImageRenderer {
+class StripedRenderer : public ReceiptImageRenderer {
  public:
-  explicit FakeRenderer(int height = 120) : height_(height) {}
+  explicit StripedRenderer(int height = 120) : height_(height) {}
   QCoro::Task<std::optional<QImage>> renderHtmlToImage(QString html, printer_bridge::PaperSize,
                                                        int widthPx) override {
     htmls.push_back(html);
@@ -99,8 +99,8 @@ class FakeKitchenReceipts : public ReceiptRepository {
   std::deque<bool> fails;
 };
 
-OrderItemPrint line(const char* name, const char* productId, std::int64_t qty,
-                    const char* categoryId = "cat-food") {
+OrderItemPrint printLine(const char* name, const char* productId, std::int64_t qty,
+                         const char* categoryId = "cat-food") {
   OrderItemPrint item;
   item.id = QString::fromLatin1(productId) + u"-line"_s;
   if (name) item.productName = QString::fromUtf8(name);
@@ -122,15 +122,15 @@ OrderPrint order(std::vector<OrderItemPrint> items, const char* table = "T4") {
   return o;
 }
 
-struct Rig {
+struct OrderPrintingRig {
   FakePrinter printer;
-  FakeRenderer renderer;
+  StripedRenderer renderer;
   FakeKitchenReceipts receipts;
   POSPrinterDevice station;
   std::vector<QString> warnings;
   std::chrono::milliseconds networkTimeout = 5000ms;
 
-  explicit Rig(int receiveBuffer = 0, int imageHeight = 120)
+  explicit OrderPrintingRig(int receiveBuffer = 0, int imageHeight = 120)
       : printer(receiveBuffer), renderer(imageHeight) {
     printer.answerStatus(1, QByteArray::fromHex("16"));
     printer.answerStatus(4, QByteArray::fromHex("12"));
@@ -239,7 +239,7 @@ TEST(PrintOrder, BillAndDrawerRulesPerAction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    OrderPrintingRig rig;
     if (!c.billType) rig.station.billTypes = {BillType::food_service_counter_receipt};
     rig.station.type = c.type;
     rig.station.setting.autoPrintCustomer = c.autoPrintCustomer;
@@ -257,7 +257,7 @@ TEST(PrintOrder, BillAndDrawerRulesPerAction) {
     EXPECT_EQ(static_cast<int>(rig.printer.received().count(kDrawerKick)), c.kicks);
     if (c.kicks > 0 && c.images > 0)
       EXPECT_GT(rig.printer.received().indexOf(kDrawerKick),
-                rig.printer.received().lastIndexOf(kCut));
+                rig.printer.received().lastIndexOf(kFullCut));
     if (c.copies == 2) savePrint(out, u"bill"_s);
   }
 }
@@ -265,14 +265,14 @@ TEST(PrintOrder, BillAndDrawerRulesPerAction) {
 TEST(PrintOrder, PrinterFaultsFailTheBill) {
   {
     SCOPED_TRACE("hang-up");
-    Rig rig;
+    OrderPrintingRig rig;
     rig.printer.hangUpAfter(600);
     EXPECT_EQ(rig.bill(PrintActionTypeEnum::other, false, false),
               PrintExecutionResult::failedResult());
   }
   {
     SCOPED_TRACE("stops reading mid-image");
-    Rig rig(4096, 2400);
+    OrderPrintingRig rig(4096, 2400);
     rig.networkTimeout = 500ms;
     rig.printer.pauseReadingAfter(1024);
     EXPECT_EQ(rig.bill(PrintActionTypeEnum::other, false, false),
@@ -281,7 +281,7 @@ TEST(PrintOrder, PrinterFaultsFailTheBill) {
   }
   {
     SCOPED_TRACE("out of paper at open");
-    Rig rig;
+    OrderPrintingRig rig;
     rig.printer.answerStatus(4, QByteArray::fromHex("72"));
     EXPECT_THROW(rig.bill(PrintActionTypeEnum::other, false, false), PrinterStatusException);
   }
@@ -309,10 +309,10 @@ TEST(PrintOrderKitchen, DueRulesPerAction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "printWhenPay " << c.printWhenPay << " action " << zelmora::toJson(c.action));
-    Rig rig;
+    OrderPrintingRig rig;
     rig.station.deviceType = POSDeviceType::dot_matrix;
     rig.station.setting.printWhenPay = c.printWhenPay;
-    OrderPrint o = order({line("Pho", "p-1", 1)});
+    OrderPrint o = order({printLine("Pho", "p-1", 1)});
     o.status = c.status;
     const PrintExecutionResult r = rig.kitchen(o, c.action);
     EXPECT_EQ(r.success, c.due);
@@ -340,22 +340,24 @@ TEST(PrintOrderKitchen, NothingOfTheStationIsSkippedWithoutOpening) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    OrderPrintingRig rig;
     c.setUp(rig.station);
-    EXPECT_EQ(rig.kitchen(order({line("Pho", "p-1", 1)})), PrintExecutionResult::skippedResult());
+    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})),
+              PrintExecutionResult::skippedResult());
     EXPECT_EQ(rig.printer.connectionCount(), 0);
     EXPECT_TRUE(rig.receipts.requests.empty());
   }
 }
 
 TEST(PrintOrderKitchen, ThermalWholeTicketAsImageWithItsMetaData) {
-  Rig rig;
+  OrderPrintingRig rig;
   rig.station.setting.applyAllCategories = false;
   rig.station.setting.categoryIds = {u"cat-food"_s};
-  const PrintExecutionResult r = rig.kitchen(
-      order({line("Pho", "p-1", 1), line(nullptr, "p-2", 2), line("Tea", "p-3", 1, "cat-drinks")},
-            ""),
-      PrintActionTypeEnum::place_order);
+  const PrintExecutionResult r =
+      rig.kitchen(order({printLine("Pho", "p-1", 1), printLine(nullptr, "p-2", 2),
+                         printLine("Tea", "p-3", 1, "cat-drinks")},
+                        ""),
+                  PrintActionTypeEnum::place_order);
   ASSERT_TRUE(r.success);
   EXPECT_EQ(r.productIds, (std::vector<QString>{u"p-1"_s, u"p-2"_s}));
   ASSERT_EQ(rig.receipts.requests.size(), 1u);
@@ -396,10 +398,10 @@ TEST(PrintOrderKitchen, RenderFailureOrDotMatrixPrintsDirectly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    OrderPrintingRig rig;
     rig.station.deviceType = c.type;
     rig.receipts.fails = {true};
-    const PrintExecutionResult r = rig.kitchen(order({line("Bun cha", "p-1", 2)}));
+    const PrintExecutionResult r = rig.kitchen(order({printLine("Bun cha", "p-1", 2)}));
     ASSERT_TRUE(r.success);
     const zelmora_test::EscPosPrintout out = rig.out();
     EXPECT_TRUE(out.images.empty());
@@ -416,12 +418,12 @@ TEST(PrintOrderKitchen, RenderFailureOrDotMatrixPrintsDirectly) {
 }
 
 TEST(PrintOrderKitchen, PerItemTargetFallsBackAloneAndCopiesRepeat) {
-  Rig rig;
+  OrderPrintingRig rig;
   rig.station.setting.cutPerItem = true;
   rig.station.setting.numberConsecutive.foodServiceCounterReceipt = 2;
   rig.receipts.fails = {false, true, false};  // the second target of the first copy
-  const PrintExecutionResult r =
-      rig.kitchen(order({line("Pho", "p-1", 1), line("Bun cha", "p-2", 1), line("Nem", "p-3", 1)}));
+  const PrintExecutionResult r = rig.kitchen(order(
+      {printLine("Pho", "p-1", 1), printLine("Bun cha", "p-2", 1), printLine("Nem", "p-3", 1)}));
   ASSERT_TRUE(r.success);
   ASSERT_EQ(rig.receipts.requests.size(), 6u);
   for (const KitchenReceiptRequest& req : rig.receipts.requests) {
@@ -442,24 +444,25 @@ TEST(PrintOrderKitchen, PerItemTargetFallsBackAloneAndCopiesRepeat) {
 TEST(PrintOrderKitchen, PrinterFaults) {
   {
     SCOPED_TRACE("out of paper at open reaches the caller");
-    Rig rig;
+    OrderPrintingRig rig;
     rig.printer.answerStatus(4, QByteArray::fromHex("72"));
-    EXPECT_THROW(rig.kitchen(order({line("Pho", "p-1", 1)})), PrinterStatusException);
+    EXPECT_THROW(rig.kitchen(order({printLine("Pho", "p-1", 1)})), PrinterStatusException);
   }
   {
     SCOPED_TRACE("hang-up after the image went out is not reprinted");
-    Rig rig;
+    OrderPrintingRig rig;
     rig.printer.hangUpAfter(600);
-    EXPECT_EQ(rig.kitchen(order({line("Pho", "p-1", 1)})), PrintExecutionResult::failedResult());
+    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})),
+              PrintExecutionResult::failedResult());
     EXPECT_TRUE(rig.warnings.empty());
   }
   {
     SCOPED_TRACE("a job the dispatcher gave up on is not printed");
-    Rig rig;
+    OrderPrintingRig rig;
     PrintCancellation cancel;
     cancel.cancel();
     EXPECT_EQ(
-        runTask(rig.printing().printOrderKitchen(rig.station, order({line("Pho", "p-1", 1)}),
+        runTask(rig.printing().printOrderKitchen(rig.station, order({printLine("Pho", "p-1", 1)}),
                                                  PrintActionTypeEnum::other, u"POS-1"_s, cancel)),
         PrintExecutionResult::failedResult());
     EXPECT_EQ(rig.printer.connectionCount(), 0);
@@ -467,9 +470,9 @@ TEST(PrintOrderKitchen, PrinterFaults) {
 }
 
 TEST(VoidKitchenTicket, DeltaKeepsTheLinesStillOnTheOrder) {
-  OrderItemPrint gone = line("Pho", "p-1", 1);
+  OrderItemPrint gone = printLine("Pho", "p-1", 1);
   gone.deletedAt = DateTime::utc(2026, 3, 1);
-  const OrderItemPrint kept = line("Nem", "p-2", 1);
+  const OrderItemPrint kept = printLine("Nem", "p-2", 1);
   EXPECT_EQ(computeVoidDelta({gone, kept, gone}).items, std::vector<OrderItemPrint>{kept});
   EXPECT_TRUE(computeVoidDelta({gone, gone}).items.empty());
 }
@@ -494,10 +497,10 @@ TEST(VoidKitchenTicket, GatesOfAStation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    OrderPrintingRig rig;
     rig.station.setting.printWhenCancelItem = c.printWhenCancelItem;
     rig.station.setting.printWhenPay = c.printWhenPay;
-    OrderPrint o = order({line("Pho", "p-1", c.qty)});
+    OrderPrint o = order({printLine("Pho", "p-1", c.qty)});
     OrderTransaction failed;
     failed.status = OrderTransactionStatus::failed;
     o.orderTransactions.push_back(failed);
@@ -528,7 +531,7 @@ TEST(VoidKitchenTicket, GatesOfAStation) {
 // in the image request and in the fallback ticket alike.
 TEST(VoidKitchenTicket, PerItemPreparedTargetsListTheOtherLinesAfterTheirOwn) {
   test::ScopedLanguage en("en");
-  Rig rig;
+  OrderPrintingRig rig;
   rig.station.setting.printWhenCancelItem = true;
   rig.station.setting.cutPerItem = true;
   rig.station.setting.applyAllCategories = false;
@@ -537,7 +540,8 @@ TEST(VoidKitchenTicket, PerItemPreparedTargetsListTheOtherLinesAfterTheirOwn) {
   rig.receipts.fails = {false, true};
   PreparedKitchenPrint prepared;
   prepared.orderPrint =
-      order({line("Pho", "p-1", 1), line("Tra da", "p-9", 1, "cat-drinks"), line("Nem", "p-2", 1)});
+      order({printLine("Pho", "p-1", 1), printLine("Tra da", "p-9", 1, "cat-drinks"),
+             printLine("Nem", "p-2", 1)});
   prepared.employeeName = u"Minh"_s;
   const PrintExecutionResult r = rig.voidTicket(order({}), true, prepared);
   ASSERT_TRUE(r.success);
@@ -567,10 +571,10 @@ TEST(VoidKitchenTicket, PerItemPreparedTargetsListTheOtherLinesAfterTheirOwn) {
 
 TEST(VoidKitchenTicket, DotMatrixStrikesCancelledLinesWithDashes) {
   test::ScopedLanguage en("en");
-  Rig rig;
+  OrderPrintingRig rig;
   rig.station.deviceType = POSDeviceType::dot_matrix;
   rig.station.setting.printWhenCancelItem = true;
-  const PrintExecutionResult r = rig.voidTicket(order({line("Pho", "p-1", 2)}), true);
+  const PrintExecutionResult r = rig.voidTicket(order({printLine("Pho", "p-1", 2)}), true);
   ASSERT_TRUE(r.success);
   EXPECT_TRUE(rig.receipts.requests.empty());
   const QByteArray bytes = rig.printer.received();

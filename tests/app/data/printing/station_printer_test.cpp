@@ -110,14 +110,14 @@ POSPrinterDevice station(ConnectionType type = ConnectionType::tcp) {
 }
 
 // A station printer over fake transports of every kind on a virtual clock; the jitter is fixed.
-struct Rig {
+struct StationPrinterRig {
   std::shared_ptr<Wire> wire = std::make_shared<Wire>();
   std::shared_ptr<ManualTimerScheduler> clock = std::make_shared<ManualTimerScheduler>();
   std::vector<LogLine> logs;
   double r = 0.0;
   bool relay = true;
 
-  Rig() { wire->clock = clock.get(); }
+  StationPrinterRig() { wire->clock = clock.get(); }
 
   StationPrinter printer(POSPrinterDevice s) {
     StationPrinterDeps deps;
@@ -212,7 +212,7 @@ TEST(StationPrinterTest, IncompleteStationsAreRefusedBeforeAnythingOpens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    StationPrinterRig rig;
     POSPrinterDevice s = station();
     c.change(s);
     StationPrinter printer = rig.printer(s);
@@ -239,7 +239,7 @@ TEST(StationPrinterTest, ConnectorFollowsTheConnectionType) {
         Case{ConnectionType::blt, DeviceKind::tcp},
         Case{ConnectionType::sunmi_internal, DeviceKind::sunmi},
         Case{ConnectionType::pos_proxy, DeviceKind::proxy}}) {
-    Rig rig;
+    StationPrinterRig rig;
     rig.wire->connects = {Answer::yes};
     StationPrinter printer = rig.printer(station(c.type));
     auto outcome = rig.finish(printer.connect());
@@ -267,7 +267,7 @@ TEST(StationPrinterTest, ConnectorFollowsTheConnectionType) {
 }
 
 TEST(StationPrinterTest, RelayStationWithoutRelayConnectorFailsAtOnce) {
-  Rig rig;
+  StationPrinterRig rig;
   rig.relay = false;
   StationPrinter printer = rig.printer(station(ConnectionType::pos_proxy));
   auto outcome = rig.finish(printer.connect());
@@ -315,7 +315,7 @@ TEST(StationPrinterTest, RetriesWithBackOffThenFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    StationPrinterRig rig;
     rig.r = c.r;
     rig.wire->connects = c.answers;
     StationPrinter printer = rig.printer(station());
@@ -343,7 +343,7 @@ TEST(StationPrinterTest, RetriesWithBackOffThenFails) {
 
 TEST(StationPrinterTest, ErrorOnTheLastAttemptIsLoggedAsErrorAndNamesATimeOut) {
   const ScopedLanguage english("en");
-  Rig rig;
+  StationPrinterRig rig;
   rig.wire->connects = {Answer::raise, Answer::raise, Answer::raise};
   rig.wire->raised = qs("connect timeout after 5000 ms");
   StationPrinter printer = rig.printer(station());
@@ -377,7 +377,7 @@ TEST(StationPrinterTest, StatusGate) {
   for (const Case& c : cases) {
     const QString name = QString::fromStdString(printer_bridge::toJson(c.status));
     SCOPED_TRACE(name.toStdString());
-    Rig rig;
+    StationPrinterRig rig;
     rig.wire->connects = {Answer::yes};
     rig.wire->status = c.status;
     StationPrinter printer = rig.printer(station());
@@ -402,7 +402,7 @@ TEST(StationPrinterTest, StatusGate) {
 }
 
 TEST(StationPrinterTest, ProfileThatFailsToLoadPassesUnchanged) {
-  Rig rig;
+  StationPrinterRig rig;
   StationPrinterDeps deps;
   deps.loadProfile = []() -> QCoro::Task<CapabilityProfile> {
     throw std::runtime_error("The CapabilityProfile 'default' does not exist");
@@ -435,7 +435,7 @@ TEST(StationPrinterTest, PaperAndModelSetTheWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
-    Rig rig;
+    StationPrinterRig rig;
     rig.wire->connects = {Answer::yes};
     POSPrinterDevice s = station();
     s.paperSize = c.paper;
@@ -458,7 +458,7 @@ TEST(StationPrinterTest, PaperAndModelSetTheWidth) {
 
 // One operation over the fake transport: open, the body, disconnect.
 struct Operation {
-  Rig rig;
+  StationPrinterRig rig;
   bool bodyEnded = false;
 
   std::shared_ptr<zelmora_test::TaskOutcome<void>> run(
@@ -558,7 +558,7 @@ TEST(StationSessionTest, LabelStationSpeaksTheLabelLanguageOnly) {
 
 // The spooler and built-in transports themselves, the spooler behind a stand-in plug-in channel.
 struct RealTransports {
-  Rig rig;
+  StationPrinterRig rig;
   QStringList calls;
   QVariantMap state{{qs("ready"), true}};
   printer_bridge::ChannelAnswer closeAnswer = printer_bridge::ChannelAnswer::success(1);

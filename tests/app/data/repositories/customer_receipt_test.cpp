@@ -22,10 +22,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kFailure = "Failed to retrieve customer receipt template";
+constexpr const char* kCustomerTemplateFailure = "Failed to retrieve customer receipt template";
 
 // A paid café order: two drinks, a cake and a line voided earlier. Cents.
-const char* const kOrder = R"({
+const char* const kCafeOrder = R"({
   "id": "o-7", "incrementId": 1042, "toGo": false, "tableName": "T5", "pax": 2,
   "createdAt": "2026-03-05T02:15:00Z", "updatedAt": "2026-03-05T02:20:00Z",
   "subTotal": 15000, "taxAmount": 0, "grandTotal": 15000, "totalProceed": 20000,
@@ -42,14 +42,14 @@ const char* const kOrder = R"({
   "orderTransactions": [{"id": "t1", "status": "succeeded", "amount": 15000,
                          "paymentMethod": "cash"}]})";
 
-OrderPrint order(const char* json = kOrder) {
+OrderPrint cafeOrder(const char* json = kCafeOrder) {
   return OrderPrint::fromJson(Json::parse(json));
 }
 
 class CustomerReceiptTest : public ReceiptFakesFixture {
  protected:
   CustomerReceiptTest() {
-    orders->print = order();
+    orders->print = cafeOrder();
     templateRecord = probe("<p>{Title}</p>");
   }
 
@@ -108,7 +108,7 @@ TEST_F(CustomerReceiptTest, AmountsWithAndWithoutTaxIncludedPrices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     data->savePriceIncludedTax(c.included);
-    orders->print = order(c.order);
+    orders->print = cafeOrder(c.order);
     EXPECT_EQ(bound(), std::string("<p>") + c.expected + "</p>");
   }
 }
@@ -133,7 +133,7 @@ TEST_F(CustomerReceiptTest, LinesHeaderAndPaymentKeys) {
 
 TEST_F(CustomerReceiptTest, ShopAddressAndPhoneFallBackToTheInformationThenTheOrder) {
   templateRecord = probe("<p>{Branch_Name}|{Address}|{Phone}|{Tax_Code}</p>");
-  orders->print = order(R"({"orderingAddress": "9 Main St", "city": "Oakland",
+  orders->print = cafeOrder(R"({"orderingAddress": "9 Main St", "city": "Oakland",
                             "stateName": "CA", "postalCode": "94607",
                             "phoneNumber": "5105550100"})");
   EXPECT_NE(bound().find("|9 Main St, Oakland, CA 94607|5105550100|"), std::string::npos)
@@ -170,7 +170,7 @@ TEST_F(CustomerReceiptTest, FailuresGiveTheFailureResponseAndLogNoReceipt) {
     const auto answer = receipt();
     EXPECT_FALSE(answer.isSuccess);
     EXPECT_FALSE(answer.data);
-    EXPECT_EQ(answer.errors, Json::array({kFailure}));
+    EXPECT_EQ(answer.errors, Json::array({kCustomerTemplateFailure}));
   }
   orders->mode = FakeOrders::Mode::order;
 
@@ -193,7 +193,7 @@ TEST_F(CustomerReceiptTest, FailuresGiveTheFailureResponseAndLogNoReceipt) {
     const LogTail log;
     const auto answer = receipt();
     EXPECT_FALSE(answer.isSuccess);
-    EXPECT_EQ(answer.errors, Json::array({kFailure}));
+    EXPECT_EQ(answer.errors, Json::array({kCustomerTemplateFailure}));
     const std::string lines = log.text();
     EXPECT_NE(lines.find("[ReceiptRepository] Local customer receipt binding error: "),
               std::string::npos)
@@ -204,7 +204,7 @@ TEST_F(CustomerReceiptTest, FailuresGiveTheFailureResponseAndLogNoReceipt) {
 
 // ---- the sample café's customer templates -----------------------------------------------------
 
-std::string goldenPath(const std::string& name) {
+std::string customerGoldenPath(const std::string& name) {
   return std::string(TEST_FIXTURES_DIR) + "/repositories/fixtures/customer_receipt/" + name;
 }
 
@@ -243,8 +243,9 @@ TEST_F(CustomerReceiptTest, TheSampleCafeTemplatesBindToTheirGoldenBills) {
     shown.replace(QRegularExpression(u"data:image/png;base64,[A-Za-z0-9+/=]+"_s),
                   u"data:image/png;base64,(code)"_s);
     const std::string html = shown.toStdString();
-    if (qEnvironmentVariableIsSet("ZELMORA_UPDATE_GOLDEN")) std::ofstream(goldenPath(file)) << html;
-    EXPECT_EQ(html, readFile(goldenPath(file)));
+    if (qEnvironmentVariableIsSet("ZELMORA_UPDATE_GOLDEN"))
+      std::ofstream(customerGoldenPath(file)) << html;
+    EXPECT_EQ(html, readFile(customerGoldenPath(file)));
   }
 }
 

@@ -15,10 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
-constexpr const char* kObject = R"({"data":{},"isSuccess":true})";
-constexpr const char* kList = R"({"data":[],"isSuccess":true})";
-
 class OrderRepositoryTest : public RepositoryFixture {
  protected:
   ~OrderRepositoryTest() override { ZuzuApi::setZuzuUrl(QString(), 0); }

@@ -33,10 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char* kTrue = R"({"data":true,"isSuccess":true})";
-constexpr const char* kObject = R"({"data":{},"isSuccess":true})";
-constexpr const char* kList = R"({"data":[],"isSuccess":true})";
-
 using ServiceRepositoriesTest = RepositoryFixture;
 
 TEST_F(ServiceRepositoriesTest, PaymentsPassThroughAndTheTerminalIsAPreference) {

@@ -21,14 +21,13 @@
 #include "app/presentation/common/discount/discount_interactor.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora::cart_test {
 
 using zelmora_test::CoroGate;
 
-inline QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
 // The HTTP failure of a refused request with the given JSON body.
 inline HttpError serverRefusal(const char* body, int status = 400) {

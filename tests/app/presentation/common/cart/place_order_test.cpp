@@ -6,7 +6,7 @@
 namespace zelmora::cart_test {
 namespace {
 
-ExtraFee fee(const char* id, double cents, const char* applyType) {
+ExtraFee orderFee(const char* id, double cents, const char* applyType) {
   ExtraFee f;
   f.id = qs(id);
   f.cents = cents;
@@ -83,7 +83,8 @@ class PlaceOrderTest : public CartFixture {
   void fillCart() {
     interactor->extraFeesAnswer = [] {
       return BaseListResponse<ExtraFee>{
-          .data = std::vector<ExtraFee>{fee("f1", 500, "REQUIRED"), fee("f2", 700, "OPTIONAL")},
+          .data = std::vector<ExtraFee>{orderFee("f1", 500, "REQUIRED"),
+                                        orderFee("f2", 700, "OPTIONAL")},
           .isSuccess = true};
     };
     bloc->add(InitCartEvent{});

@@ -7,15 +7,14 @@
 #include "app/data/repositories/auth_repository.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora {
 namespace {
 
 using zelmora_test::CoroGate;
 
-QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
 GiftCard card(const char* id, double price, int quantity = 1) {
   GiftCard c;

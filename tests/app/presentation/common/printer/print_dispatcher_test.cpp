@@ -20,6 +20,7 @@
 #include "tests/support/fake_printer.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -33,13 +34,11 @@ using zelmora_test::RecordingFailures;
 using zelmora_test::RecordingProgress;
 using zelmora_test::RecordingReceipts;
 
-QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
-POSPrinterDevice station(const char* id, std::optional<QString> ip,
-                         std::optional<QString> name = std::nullopt,
-                         ConnectionType type = ConnectionType::tcp) {
+POSPrinterDevice dispatchStation(const char* id, std::optional<QString> ip,
+                                 std::optional<QString> name = std::nullopt,
+                                 ConnectionType type = ConnectionType::tcp) {
   POSPrinterDevice d;
   d.id = qs(id);
   d.ip = std::move(ip);
@@ -124,7 +123,7 @@ TEST(PrinterKeyTest, PrimaryIdByConnectionTypeAndGroupingOrder) {
     change(d);
     return d;
   };
-  const POSPrinterDevice base = station("s", std::nullopt);
+  const POSPrinterDevice base = dispatchStation("s", std::nullopt);
   const struct {
     const char* name;
     POSPrinterDevice station;
@@ -183,8 +182,9 @@ TEST(PrinterKeyTest, PrimaryIdByConnectionTypeAndGroupingOrder) {
   for (const auto& c : cases) EXPECT_EQ(c.station.primaryId(), c.key) << c.name;
 
   const PrinterGroups groups = PrintDispatcher::buildMapDevice(
-      {station("a", qs("ip2")), station("b", qs("ip1")), station("lost", std::nullopt),
-       station("c", qs("ip2")), station("d", qs("ip3"))});
+      {dispatchStation("a", qs("ip2")), dispatchStation("b", qs("ip1")),
+       dispatchStation("lost", std::nullopt), dispatchStation("c", qs("ip2")),
+       dispatchStation("d", qs("ip3"))});
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].first, qs("ip2"));
   ASSERT_EQ(groups[0].second.size(), 2u);
@@ -195,9 +195,10 @@ TEST(PrinterKeyTest, PrimaryIdByConnectionTypeAndGroupingOrder) {
 }
 
 TEST_F(PrintDispatcherTest, TheFirstJobAndItsTasksTakeIdsFromOneCounter) {
-  dispatcher->enqueue(PrintDispatcher::buildMapDevice({station("a", qs("10.59.1.1"), qs("Bar")),
-                                                       station("b", qs("10.59.1.2"))}),
-                      PrintJobType::kitchen, printedWith(), {});
+  dispatcher->enqueue(
+      PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.1.1"), qs("Bar")),
+                                       dispatchStation("b", qs("10.59.1.2"))}),
+      PrintJobType::kitchen, printedWith(), {});
   ASSERT_FALSE(progress->reports.empty());
   EXPECT_EQ(progress->reports.front().id, qs("job_0"));
   EXPECT_EQ(progress->reports.front().title, qs("Kitchen ticket"));
@@ -206,9 +207,10 @@ TEST_F(PrintDispatcherTest, TheFirstJobAndItsTasksTakeIdsFromOneCounter) {
       waitFor([&] { return progress->last(qs("job_0"))->status == PrintDeviceStatus::success; }));
 
   makeDispatcher(true);
-  dispatcher->enqueue(PrintDispatcher::buildMapDevice({station("a", qs("10.59.1.3"), qs("Bar")),
-                                                       station("b", qs("10.59.1.4"))}),
-                      PrintJobType::kitchen, printedWith(), {});
+  dispatcher->enqueue(
+      PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.1.3"), qs("Bar")),
+                                       dispatchStation("b", qs("10.59.1.4"))}),
+      PrintJobType::kitchen, printedWith(), {});
   ASSERT_TRUE(waitFor([&] { return receipts->logged.size() == 4; }));
   const auto bar = progress->last(qs("print_10.59.1.3_1"));
   ASSERT_TRUE(bar);
@@ -235,11 +237,12 @@ TEST_F(PrintDispatcherTest, TheDepthLimitIsReadPerPrinter) {
   PrintJobOptions options;
   options.orderId = qs("o1");
   options.orderTag = qs("#12");
-  dispatcher->enqueue(PrintDispatcher::buildMapDevice(
-                          {station("k1", partly, qs("K1")), station("k2", partly, qs("K2")),
-                           station("k3", partly, qs("K3")), station("full", full, qs("Full"))}),
-                      PrintJobType::kitchen, printedWith(),
-                      {PrintInvocation::manual, PrintIntent::place_order}, options);
+  dispatcher->enqueue(
+      PrintDispatcher::buildMapDevice(
+          {dispatchStation("k1", partly, qs("K1")), dispatchStation("k2", partly, qs("K2")),
+           dispatchStation("k3", partly, qs("K3")), dispatchStation("full", full, qs("Full"))}),
+      PrintJobType::kitchen, printedWith(), {PrintInvocation::manual, PrintIntent::place_order},
+      options);
 
   // The printer at 49 takes all three stations, even as it passes 50.
   EXPECT_EQ(QueueManager::instance().pendingFor(printerQueueName(partly)), 52);
@@ -281,9 +284,10 @@ TEST_F(PrintDispatcherTest, ANeverEndingPrintTimesOutAndItsPrinterWaitsForItsRea
   };
   PrintJobOptions options;
   options.orderId = qs("o7");
-  dispatcher->enqueue(PrintDispatcher::buildMapDevice({station("first", qs("10.59.3.1"), qs("A")),
-                                                       station("second", qs("10.59.3.1"))}),
-                      PrintJobType::kitchen, print, {}, options);
+  dispatcher->enqueue(
+      PrintDispatcher::buildMapDevice({dispatchStation("first", qs("10.59.3.1"), qs("A")),
+                                       dispatchStation("second", qs("10.59.3.1"))}),
+      PrintJobType::kitchen, print, {}, options);
   ASSERT_TRUE(waitFor([&] { return stuck.hasWaiters(); }));
   timers->advance(29999ms);
   EXPECT_TRUE(receipts->logged.empty());
@@ -321,7 +325,8 @@ TEST_F(PrintDispatcherTest, ARelayedStationWaitsForTheRelayClientsOwnBounds) {
     cancel.throwIfCancelled();
     co_return PrintExecutionResult::printed();
   };
-  POSPrinterDevice relayed = station("far", qs("10.59.3.8"), qs("Far"), ConnectionType::pos_proxy);
+  POSPrinterDevice relayed =
+      dispatchStation("far", qs("10.59.3.8"), qs("Far"), ConnectionType::pos_proxy);
   relayed.remotePrinterId = qs("r1");
   dispatcher->enqueue(PrintDispatcher::buildMapDevice({relayed}), PrintJobType::customer, print,
                       {});
@@ -348,12 +353,12 @@ TEST_F(PrintDispatcherTest, PrintedAndFailedLogFieldsAndAnalyticsInOrder) {
     meta["queueDepth"] = "from the ticket";
     co_return PrintExecutionResult::printed({qs("p1"), qs("p2")}, meta);
   };
-  POSPrinterDevice good = station("good", qs("10.59.4.1"), qs("Good"));
+  POSPrinterDevice good = dispatchStation("good", qs("10.59.4.1"), qs("Good"));
   good.paperSize = DevicePaperSize::mm58;
   good.mode = DevicePrinterMode::label;
   good.port = 9101;
   dispatcher->enqueue(
-      PrintDispatcher::buildMapDevice({good, station("bad", qs("10.59.4.2"), qs("Bad"))}),
+      PrintDispatcher::buildMapDevice({good, dispatchStation("bad", qs("10.59.4.2"), qs("Bad"))}),
       PrintJobType::voidOrder, print, {PrintInvocation::automatic, PrintIntent::void_order},
       options);
   ASSERT_TRUE(waitFor([&] { return receipts->logged.size() == 2; }));
@@ -422,9 +427,9 @@ TEST_F(PrintDispatcherTest, AJobTallyNamesTheFailedStationsAndABlankErrorReadsPr
     co_return co_await print(std::move(s), std::move(c));
   };
   dispatcher->enqueue(
-      PrintDispatcher::buildMapDevice({station("a", qs("10.59.5.1"), qs("A")),
-                                       station("blank", qs("10.59.5.2"), qs("Kitchen")),
-                                       station("c", qs("10.59.5.3"), qs("C"))}),
+      PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.5.1"), qs("A")),
+                                       dispatchStation("blank", qs("10.59.5.2"), qs("Kitchen")),
+                                       dispatchStation("c", qs("10.59.5.3"), qs("C"))}),
       PrintJobType::kitchen, mixed, {}, options);
   ASSERT_TRUE(waitFor([&] {
     const auto job = progress->last(qs("job_0"));
@@ -455,8 +460,8 @@ TEST_F(PrintDispatcherTest, SkippedAndFailedAnswersAreNeverCountedAsPrinted) {
   };
   PrintJobOptions options;
   options.orderId = qs("o3");
-  dispatcher->enqueue(PrintDispatcher::buildMapDevice(
-                          {station("skip", qs("10.59.6.1")), station("false", qs("10.59.6.2"))}),
+  dispatcher->enqueue(PrintDispatcher::buildMapDevice({dispatchStation("skip", qs("10.59.6.1")),
+                                                       dispatchStation("false", qs("10.59.6.2"))}),
                       PrintJobType::kitchen, print, {}, options);
   ASSERT_TRUE(waitFor([&] { return !progress->dismissed.empty() && !receipts->logged.empty(); }));
   // The skipped station's card goes away and nothing about it is logged or tracked.
@@ -474,11 +479,11 @@ TEST_F(PrintDispatcherTest, AJobThatCouldNotBePreparedFailsEveryStationItWouldHa
   receipts->failLog = true;  // a failing print log changes nothing
   PrintJobOptions options;
   options.orderId = qs("o4");
-  dispatcher->failJob(PrintDispatcher::buildMapDevice({station("a", qs("10.59.7.1"), qs("A")),
-                                                       station("b", qs("10.59.7.1"), qs("B"))}),
-                      PrintJobType::customer,
-                      std::make_exception_ptr(std::runtime_error("Receipt not built")), {},
-                      options);
+  dispatcher->failJob(
+      PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.7.1"), qs("A")),
+                                       dispatchStation("b", qs("10.59.7.1"), qs("B"))}),
+      PrintJobType::customer, std::make_exception_ptr(std::runtime_error("Receipt not built")), {},
+      options);
   ASSERT_EQ(failures->recorded.size(), 2u);
   EXPECT_EQ(failures->recorded[1].error, qs("Receipt not built"));
   EXPECT_EQ(progress->last(qs("job_0"))->error,
@@ -551,8 +556,9 @@ StationPrint ticketTo(quint16 port) {
 TEST_F(PrintDispatcherTest, OnePrinterPrintsWholeTicketsInTurnWhileAnotherPrintsBesideIt) {
   zelmora_test::FakePrinter printer;
   // Two stations of one printer (one ip), two jobs added at once.
-  const PrinterGroups shared = PrintDispatcher::buildMapDevice(
-      {station("k", qs("127.0.0.1"), qs("K")), station("c", qs("127.0.0.1"), qs("C"))});
+  const PrinterGroups shared =
+      PrintDispatcher::buildMapDevice({dispatchStation("k", qs("127.0.0.1"), qs("K")),
+                                       dispatchStation("c", qs("127.0.0.1"), qs("C"))});
   dispatcher->enqueue(shared, PrintJobType::kitchen, ticketTo(printer.port()), {});
   dispatcher->enqueue(shared, PrintJobType::customer, ticketTo(printer.port()), {});
   ASSERT_TRUE(waitFor([&] { return receipts->logged.size() == 4; }, 10000));
@@ -567,8 +573,8 @@ TEST_F(PrintDispatcherTest, OnePrinterPrintsWholeTicketsInTurnWhileAnotherPrints
     if (s.id == qs("other")) otherPrinted = true;
     co_return PrintExecutionResult::printed();
   };
-  dispatcher->enqueue(PrintDispatcher::buildMapDevice(
-                          {station("slow", qs("10.59.8.1")), station("other", qs("10.59.8.2"))}),
+  dispatcher->enqueue(PrintDispatcher::buildMapDevice({dispatchStation("slow", qs("10.59.8.1")),
+                                                       dispatchStation("other", qs("10.59.8.2"))}),
                       PrintJobType::kitchen, print, {});
   ASSERT_TRUE(waitFor([&] { return otherPrinted; }));
   EXPECT_TRUE(first.hasWaiters());

@@ -13,6 +13,7 @@
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -23,11 +24,9 @@ constexpr qint64 kDay = 24 * 60 * 60 * kSecond;
 // 2026-03-10 09:00 UTC: away from any change of summer time.
 constexpr qint64 kNow = 1773133200LL * kSecond;
 
-QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
-POSPrinterDevice station(const char* id, const char* ip = "127.0.0.1") {
+POSPrinterDevice failingStation(const char* id, const char* ip = "127.0.0.1") {
   POSPrinterDevice d;
   d.id = qs(id);
   d.name = qs(id);
@@ -50,7 +49,7 @@ QString describe(const PrintFailureMap& map) {
 Json recordJson(const char* orderId, const char* stationId, qint64 at) {
   KitchenPrintFailure f;
   f.orderId = qs(orderId);
-  f.device = station(stationId);
+  f.device = failingStation(stationId);
   f.error = qs("Connection refused");
   f.timestamp = at;
   return f.toJson();
@@ -77,8 +76,8 @@ TEST_F(PrintFailuresTest, RecordAndClearKeepOneRecordPerStationInRecordedOrder) 
   using Step = std::function<void(PrintFailureCubit&)>;
   auto record = [](const char* order, const char* id, const char* error) -> Step {
     return [=](PrintFailureCubit& c) {
-      c.recordPrintFailure(station(id), qs(error), std::nullopt, qs(order), PrintJobType::kitchen,
-                           std::nullopt);
+      c.recordPrintFailure(failingStation(id), qs(error), std::nullopt, qs(order),
+                           PrintJobType::kitchen, std::nullopt);
     };
   };
   auto clear = [](const char* order, std::optional<const char*> id) -> Step {
@@ -127,7 +126,7 @@ TEST_F(PrintFailuresTest, EveryChangeTellsTheListenersAlsoAClearThatMatchedNoSta
   PrintFailureCubit failures(store_.data);
   int told = 0;
   auto listening = failures.listen([&](const PrintFailureMap&) { ++told; });
-  failures.recordPrintFailure(station("bar"), qs("x"), std::nullopt, qs("o1"),
+  failures.recordPrintFailure(failingStation("bar"), qs("x"), std::nullopt, qs("o1"),
                               PrintJobType::kitchen, std::nullopt);
   failures.clearPrintFailure(qs("o1"), qs("grill"));
   EXPECT_EQ(told, 2);
@@ -153,7 +152,7 @@ TEST_F(PrintFailuresTest, RecordsOlderThanFifteenDaysGoAtTheNextSaveAndTheNextSt
   failures.clearPrintFailure(qs("edge"), qs("grill"));
   EXPECT_EQ(failures.getFailuresForOrder(qs("edge")).size(), 1u);
   EXPECT_FALSE(stored().has_value());
-  failures.recordPrintFailure(station("bar"), qs("x"), std::nullopt, qs("new"),
+  failures.recordPrintFailure(failingStation("bar"), qs("x"), std::nullopt, qs("new"),
                               PrintJobType::kitchen, std::nullopt);
   EXPECT_EQ(describe(failures.state()), qs("new:bar=x"));
 }
@@ -203,7 +202,7 @@ TEST_F(PrintFailuresTest, DamagedStoredRecordsAreDroppedOneByOne) {
 TEST_F(PrintFailuresTest, RecordJsonKeepsItsKeyOrderAndReadsBack) {
   KitchenPrintFailure f;
   f.orderId = qs("o1");
-  f.device = station("bar");
+  f.device = failingStation("bar");
   f.device.setting.categoryIds = {qs("drinks")};
   f.printType = PrintJobType::moveTable;
   f.error = qs("Host is down");
@@ -389,7 +388,7 @@ TEST_F(ReprintTest, AStoredVoidTicketSurvivesARestartAndPrintsAgainOnItsStation)
     options.itemIds = std::vector<QString>{QStringLiteral("l1")};
     options.reprint = content;
     bloc->dispatcher().failJob(
-        PrintDispatcher::buildMapDevice({station("bar")}), PrintJobType::voidOrder,
+        PrintDispatcher::buildMapDevice({failingStation("bar")}), PrintJobType::voidOrder,
         std::make_exception_ptr(std::runtime_error("Connection refused")), {}, options);
     ASSERT_EQ(bloc->getFailuresForOrder(QStringLiteral("o1")).size(), 1u);
   }
@@ -455,8 +454,8 @@ TEST_F(ReprintTest, AStoredVoidTicketSurvivesARestartAndPrintsAgainOnItsStation)
 
 TEST_F(ReprintTest, LogoutClearsTheMapAndThePreference) {
   auto bloc = makeBloc(store_.data);
-  bloc->recordPrintFailure(station("bar"), QStringLiteral("x"), std::nullopt, QStringLiteral("o1"),
-                           PrintJobType::kitchen);
+  bloc->recordPrintFailure(failingStation("bar"), QStringLiteral("x"), std::nullopt,
+                           QStringLiteral("o1"), PrintJobType::kitchen);
   ASSERT_TRUE(stored().has_value());
   bloc->clearAllPrintFailures();
   EXPECT_TRUE(bloc->printFailures()->state().empty());

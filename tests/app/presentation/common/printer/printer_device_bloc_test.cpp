@@ -8,14 +8,13 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/app/session_adapters.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
 namespace {
 
-QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
 POSPrinterDevice station(const char* id, std::vector<BillType> bills,
                          DevicePrinterMode mode = DevicePrinterMode::receipt) {

@@ -21,15 +21,14 @@
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora::catalogue_test {
 
 using zelmora_test::CoroGate;
 using zelmora_test::ManualTimerScheduler;
 
-inline QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
 inline Product item(const char* id, const char* name, double price = 10000) {
   Product p;

@@ -3,17 +3,14 @@
 #include <QtTest/QTest>
 
 #include "tests/app/presentation/features/main/catalogue_fakes.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora::catalogue_test {
 namespace {
 
 using zelmora_test::runTask;
 
-std::vector<QString> qsList(std::initializer_list<const char*> texts) {
-  std::vector<QString> out;
-  for (const char* t : texts) out.push_back(qs(t));
-  return out;
-}
+using zelmora_test::qsList;
 
 using CategoryRows = std::vector<std::pair<QString, std::vector<QString>>>;
 

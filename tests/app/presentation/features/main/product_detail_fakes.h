@@ -18,12 +18,11 @@
 #include "app/presentation/features/main/interactor/product/product_interactor.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora::product_detail_test {
 
-inline QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
 // Monday 2026-12-14 11:00 in Saigon (UTC+7).
 inline qint64 mondayElevenSaigon() {

@@ -2,6 +2,7 @@
 
 #include "app/presentation/features/main/blocs/product/product_state_ext.h"
 #include "tests/app/presentation/features/main/catalogue_fakes.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora::catalogue_test {
 namespace {
@@ -24,11 +25,7 @@ std::vector<QString> names(const Products& products) {
   return out;
 }
 
-std::vector<QString> qsList(std::initializer_list<const char*> texts) {
-  std::vector<QString> out;
-  for (const char* t : texts) out.push_back(qs(t));
-  return out;
-}
+using zelmora_test::qsList;
 
 ProductState stateWith(std::vector<Product> products) {
   return ProductState{}.copyWith({.products = makeSharedList(std::move(products))});

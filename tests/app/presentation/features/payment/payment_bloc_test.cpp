@@ -20,8 +20,8 @@ Answers once(const char* error) {
 }
 
 // A holder over the fake interactor, with every state it publishes and every callback answer.
-struct Rig {
-  Rig() {
+struct PaymentBlocRig {
+  PaymentBlocRig() {
     interactor->shop = Shop{.shopId = qs("shop-1")};
     // The server accepts a re-pricing as asked: the held order with the ids and coupon sent.
     interactor->handled.answer = [this](const HandleDiscountRequest& r) {
@@ -52,13 +52,6 @@ struct Rig {
 };
 
 // An order of grand total 10000 still owing `unpaid`.
-Order owing(const char* id, double unpaid) {
-  Order o = order(id, 10000);
-  if (unpaid < 10000)
-    o.orderTransactions = {transaction(OrderTransactionStatus::succeeded, 10000 - unpaid, 0)};
-  return o;
-}
-
 // An answer that fails with `error`.
 template <class T>
 auto throwing(HttpError error) {
@@ -74,7 +67,7 @@ std::vector<QString> ids(std::initializer_list<const char*> list) {
 // ---- loading ---------------------------------------------------------------------------------
 
 TEST(PaymentBlocLoad, HoldsTheOrderItsKioskDiscountCouponAndCustomer) {
-  Rig r;
+  PaymentBlocRig r;
   Order o = owing("o-1", 2550);
   o.discountIds = ids({"d-cart", "k-1", "d-coupon"});
   o.coupon = couponFor("SPRING", "d-coupon");
@@ -152,7 +145,7 @@ TEST(PaymentBlocLoad, DiscountLookupCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.interactor->shop = c.shop;
     r.interactor->discounts.answer = [&](const DiscountsCall&) {
       return BaseListResponse<Discount>{.data = c.found, .isSuccess = true};
@@ -185,7 +178,7 @@ TEST(PaymentBlocLoad, FailuresEndInLoadFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.interactor->orders[qs("o-1")] = owing("o-1", 10000);
     c.arrange(*r.interactor);
     r.bloc->add(InitialValue{qs("o-1")});
@@ -196,7 +189,7 @@ TEST(PaymentBlocLoad, FailuresEndInLoadFail) {
 }
 
 TEST(PaymentBlocLoad, AReloadFollowsTheServerDroppingTheKioskDiscountAndCoupon) {
-  Rig r;
+  PaymentBlocRig r;
   Order o = owing("o-1", 10000);
   o.discountIds = ids({"k1", "d-coupon"});
   o.coupon = couponFor("SPRING", "d-coupon");
@@ -221,7 +214,7 @@ TEST(PaymentBlocLoad, AReloadFollowsTheServerDroppingTheKioskDiscountAndCoupon) 
 }
 
 TEST(PaymentBlocLoad, AnOlderLoadAnsweringLastShowsNothing) {
-  Rig r;
+  PaymentBlocRig r;
   CoroGate first;
   r.interactor->order.gates = {&first};
   r.interactor->orders[qs("o-1")] = owing("o-1", 10000);
@@ -245,7 +238,7 @@ TEST(PaymentBlocLoad, BeginCheckoutOncePerOrderId) {
   };
   for (const Case& c : {Case{Currency::vnd, "VND"}, Case{Currency::usd, "USD"}}) {
     SCOPED_TRACE(c.text);
-    Rig r;
+    PaymentBlocRig r;
     r.interactor->currency = c.currency;
     Order counted = order("o-1", 123456);
     counted.itemCount = 7;
@@ -275,7 +268,7 @@ TEST(PaymentBlocLoad, BeginCheckoutOncePerOrderId) {
 // ---- cash and tip ----------------------------------------------------------------------------
 
 TEST(PaymentBlocTip, RaisesTheCashToTheMinimumAndNeverLowersIt) {
-  Rig r;
+  PaymentBlocRig r;
   r.load(owing("o-1", 1000));
   ASSERT_EQ(r.bloc->state().cashAdvance, 10);
   struct Step {
@@ -340,7 +333,7 @@ TEST(PaymentBlocCustomer, LookupCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.interactor->customer.answer = answering(old);
     r.bloc->add(GetCustomerEvent{qs("CU0001"), {}});
     r.bloc->add(UpdateCustomerEvent{attached});
@@ -357,7 +350,7 @@ TEST(PaymentBlocCustomer, LookupCases) {
 }
 
 TEST(PaymentBlocCustomer, ALookupInFlightDropsFurtherLookups) {
-  Rig r;
+  PaymentBlocRig r;
   CoroGate gate;
   r.interactor->customer.gates = {&gate};
   r.interactor->customer.answer = [](const QString&) {
@@ -375,7 +368,7 @@ TEST(PaymentBlocCustomer, ALookupInFlightDropsFurtherLookups) {
 }
 
 TEST(PaymentBlocCustomer, AttachRemoveAndReattach) {
-  Rig r;
+  PaymentBlocRig r;
   const Customer found = customerWith("0902", std::nullopt, "Found");
   // Nothing found yet: selecting changes nothing.
   r.bloc->add(SelectCustomerEvent{});
@@ -419,7 +412,7 @@ TEST(PaymentBlocCoupon, PhoneSentWithTheLookupByPrecedence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     Order o = owing("o-1", 10000);
     if (c.orderPhone) o.customerPhone = qs(*c.orderPhone);
     r.load(o);
@@ -475,7 +468,7 @@ TEST(PaymentBlocCoupon, LookupOutcomesAndRemoval) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.load(owing("o-1", 10000));
     r.interactor->coupon.answer = c.answer;
     r.bloc->add(GetCouponEvent{r.callback(), qs(c.code), std::nullopt});
@@ -488,7 +481,7 @@ TEST(PaymentBlocCoupon, LookupOutcomesAndRemoval) {
     EXPECT_EQ(r.answers, c.answers);
   }
 
-  Rig r;
+  PaymentBlocRig r;
   Order o = owing("o-1", 10000);
   o.coupon = spring;
   r.load(o);
@@ -507,14 +500,14 @@ TEST(PaymentBlocDiscount, CreateAndUpdateTheKioskDiscount) {
   const Discount made = discount("k-new", DiscountType::kiosk);
   struct Case {
     const char* name;
-    std::function<void(Rig&)> act;
+    std::function<void(PaymentBlocRig&)> act;
     std::optional<Discount> discount;
     std::vector<std::vector<QString>> repricedIds;
     Answers answers;
   };
   const Case cases[] = {
       {"created",
-       [&](Rig& r) {
+       [&](PaymentBlocRig& r) {
          r.interactor->created.answer = answering(made);
          r.bloc->add(PaymentCreateDiscountEvent{CreateDiscountRequest{}, r.callback()});
        },
@@ -522,7 +515,7 @@ TEST(PaymentBlocDiscount, CreateAndUpdateTheKioskDiscount) {
        {ids({"d1", "k-new"})},
        kAccepted},
       {"created without data",
-       [&](Rig& r) {
+       [&](PaymentBlocRig& r) {
          r.interactor->created.answer = answering(std::nullopt);
          r.bloc->add(PaymentCreateDiscountEvent{CreateDiscountRequest{}, r.callback()});
        },
@@ -530,7 +523,7 @@ TEST(PaymentBlocDiscount, CreateAndUpdateTheKioskDiscount) {
        {},
        once("error")},
       {"updated",
-       [&](Rig& r) {
+       [&](PaymentBlocRig& r) {
          r.interactor->updated.answer = answering(made);
          r.bloc->add(PaymentUpdateDiscountEvent{UpdateDiscountRequest{}, r.callback()});
        },
@@ -538,7 +531,7 @@ TEST(PaymentBlocDiscount, CreateAndUpdateTheKioskDiscount) {
        {ids({"d1", "k-new"})},
        kAccepted},
       {"update refused",
-       [&](Rig& r) {
+       [&](PaymentBlocRig& r) {
          r.interactor->updated.answer =
              throwing<BaseResponse<Discount>>(serverRefusal(R"({"message":"Discount too large"})"));
          r.bloc->add(PaymentUpdateDiscountEvent{UpdateDiscountRequest{}, r.callback()});
@@ -547,7 +540,7 @@ TEST(PaymentBlocDiscount, CreateAndUpdateTheKioskDiscount) {
        {},
        once("Discount too large")},
       {"taken off without a request",
-       [&](Rig& r) {
+       [&](PaymentBlocRig& r) {
          r.bloc->add(PaymentUpdateDiscountEvent{std::nullopt, r.callback()});
        },
        std::nullopt,
@@ -556,7 +549,7 @@ TEST(PaymentBlocDiscount, CreateAndUpdateTheKioskDiscount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.interactor->discounts.answer = [](const DiscountsCall&) {
       return BaseListResponse<Discount>{
           .data = std::vector{discount("d1"), discount("k-old", DiscountType::kiosk)},
@@ -575,7 +568,7 @@ TEST(PaymentBlocDiscount, CreateAndUpdateTheKioskDiscount) {
 }
 
 TEST(PaymentBlocDiscount, RepricingSendsTheKioskIdLastAndKeepsTheHeldStatus) {
-  Rig r;
+  PaymentBlocRig r;
   r.interactor->discounts.answer = [](const DiscountsCall&) {
     return BaseListResponse<Discount>{
         .data = std::vector{discount("d1"), discount("k1", DiscountType::kiosk)},
@@ -648,7 +641,7 @@ TEST(PaymentBlocDiscount, RepricingOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.interactor->discounts.answer = [](const DiscountsCall&) {
       return BaseListResponse<Discount>{.data = std::vector{discount("k1", DiscountType::kiosk)},
                                         .isSuccess = true};
@@ -697,7 +690,7 @@ TEST(PaymentBlocGiftCard, LookupAnswersWithoutChangingTheState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.interactor->giftCard.answer = c.answer;
     std::vector<std::pair<std::optional<QString>, std::optional<GiftCardCode>>> got;
     r.bloc->add(GetGiftCardCodeEvent{qs(c.code), [&](auto error, auto code) {
@@ -756,7 +749,7 @@ TEST(PaymentBlocGiftCard, EditChecksTheAmountAgainstWhatIsPayable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     r.load(owing("o-1", 7000));
     r.bloc->add(SetPaymentMethodEvent{card_});
     if (c.tip != 0) r.bloc->add(UpdateTipEvent{c.tip});
@@ -803,7 +796,7 @@ TEST(PaymentBlocOrder, ExtraFeesAreSentOnlyWhenTheyChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     if (c.loaded) {
       Order o = owing("o-1", 10000);
       o.extraFeeIds = ids({"f1", "f2"});
@@ -846,7 +839,7 @@ TEST(PaymentBlocOrder, CompletingBillableTimeReloadsTheOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PaymentBlocRig r;
     if (c.loaded) r.load(owing("o-1", 10000));
     r.interactor->billable.answer = c.answer;
     r.bloc->add(CompleteBillableItemEvent{r.callback()});
@@ -857,7 +850,7 @@ TEST(PaymentBlocOrder, CompletingBillableTimeReloadsTheOrder) {
 }
 
 TEST(PaymentBlocOrder, ResetClearsThePaymentOutcome) {
-  Rig r;
+  PaymentBlocRig r;
   r.load(owing("o-1", 10000));
   r.bloc->add(ResetPaymentStatusEvent{});
   const PaymentState& s = r.bloc->state();
@@ -869,7 +862,7 @@ TEST(PaymentBlocOrder, ResetClearsThePaymentOutcome) {
 }
 
 TEST(PaymentBlocOrder, NothingHappensOnceClosed) {
-  Rig r;
+  PaymentBlocRig r;
   r.load(owing("o-1", 10000));
   CoroGate gate;
   r.interactor->fees.gates = {&gate};

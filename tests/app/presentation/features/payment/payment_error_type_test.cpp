@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/presentation/features/payment/payment_error_type.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora {
 namespace {
 
-QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
 TEST(PaymentErrorTypeTest, EveryKeyShowsItsText) {
   const struct {

@@ -19,14 +19,13 @@
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/qt_text.h"
 
 namespace zelmora::payment_test {
 
 using zelmora_test::CoroGate;
 
-inline QString qs(const char* text) {
-  return QString::fromUtf8(text);
-}
+using zelmora_test::qs;
 
 // The HTTP failure of a refused request whose JSON body is `body`.
 inline HttpError serverRefusal(const char* body, int status = 400) {
@@ -238,6 +237,21 @@ inline Customer customerWith(std::optional<const char*> phone, std::optional<con
   if (email) c.email = qs(*email);
   if (fullName) c.fullName = qs(*fullName);
   return c;
+}
+
+// An order of 10000 with `unpaid` of it still owed.
+inline Order owing(const char* id, double unpaid) {
+  Order o = order(id, 10000);
+  if (unpaid < 10000)
+    o.orderTransactions = {transaction(OrderTransactionStatus::succeeded, 10000 - unpaid, 0)};
+  return o;
+}
+
+inline PaymentMethodModel named(PaymentMethodTypeEnum type, const char* name, bool active = true) {
+  PaymentMethodModel m = method(type);
+  m.name = qs(name);
+  m.isActive = active;
+  return m;
 }
 
 }  // namespace zelmora::payment_test

@@ -17,12 +17,6 @@ using namespace payment_test;
 using Type = PaymentMethodTypeEnum;
 using Service = PaymentProviderServiceEnum;
 
-PaymentMethodModel named(Type type, const char* name) {
-  PaymentMethodModel m = method(type);
-  m.name = qs(name);
-  return m;
-}
-
 PaymentMethodModel credit(std::optional<const char*> providerMethod,
                           std::optional<Service> service = std::nullopt,
                           std::optional<ProviderTypeEnum> provider = std::nullopt) {

@@ -38,23 +38,10 @@ HttpError transportError(HttpErrorKind kind) {
 }
 
 // An order of grand total 10000 still owing `unpaid`.
-Order owing(const char* id, double unpaid) {
-  Order o = order(id, 10000);
-  if (unpaid < 10000)
-    o.orderTransactions = {transaction(OrderTransactionStatus::succeeded, 10000 - unpaid, 0)};
-  return o;
-}
-
-PaymentMethodModel named(Type type, const char* name) {
-  PaymentMethodModel m = method(type);
-  m.name = qs(name);
-  return m;
-}
-
 // A holder over the fake interactor and a terminal holder over its own fake; payments succeed
 // unless a test says otherwise.
-struct Rig {
-  Rig() {
+struct PayRig {
+  PayRig() {
     interactor->paid.answer = [](const PaymentRequest&) { return answered(true); };
     interactor->paidGiftCard.answer = interactor->paid.answer;
   }
@@ -101,7 +88,7 @@ struct Rig {
 // ---- the request ---------------------------------------------------------------------------
 
 TEST(PaymentPayRequest, BodiesAsSent) {
-  Rig cash;
+  PayRig cash;
   cash.load(owing("o-1", 7000));
   cash.bloc->add(SetPaymentMethodEvent{method(Type::cash)});
   cash.bloc->add(UpdateTipEvent{2.5});
@@ -113,7 +100,7 @@ TEST(PaymentPayRequest, BodiesAsSent) {
                         R"("customerPhone":null,"customerId":null,"guestEmail":null,)"
                         R"("paymentProvider":null,"terminalId":null,"coupon":null})"));
 
-  Rig card;
+  PayRig card;
   card.load(owing("o-2", 7000));
   card.bloc->add(SetPaymentMethodEvent{method(Type::traditional_terminal)});
   card.bloc->add(UpdateTipEvent{1.25});
@@ -130,14 +117,14 @@ TEST(PaymentPayRequest, BodiesAsSent) {
                   R"("paymentProvider":null,"terminalId":null,"coupon":null})"));
   EXPECT_TRUE(card.sentBody(1).contains(qs(R"("tip":null,"proceeds":null)")));
 
-  Rig voucher;
+  PayRig voucher;
   voucher.pay(owing("o-3", 7000), named(Type::custom, "Voucher"));
   EXPECT_TRUE(voucher.sentBody().contains(qs(R"("paymentMethod":"custom-Voucher")")));
 }
 
 TEST(PaymentPayRequest, GiftCardsAsSent) {
   // A gift-card sale goes to its own operation without the gift-card keys.
-  Rig sale;
+  PayRig sale;
   Order giftSale = owing("o-gc", 5000);
   giftSale.orderItemType = OrderItemTypeEnum::gift_card;
   sale.load(giftSale);
@@ -153,7 +140,7 @@ TEST(PaymentPayRequest, GiftCardsAsSent) {
   EXPECT_TRUE(saleBody.contains(qs(R"("giftCardAmount":null,"giftCardGroups":null)")));
 
   // A card edited down to nothing is not sent.
-  Rig order;
+  PayRig order;
   order.load(owing("o-4", 7000));
   order.bloc->add(EditGiftCardCodeEvent{card("gc-1", 1500)});
   order.bloc->add(EditGiftCardCodeEvent{card("gc-2", 500)});
@@ -165,7 +152,7 @@ TEST(PaymentPayRequest, GiftCardsAsSent) {
 }
 
 TEST(PaymentPayRequest, DongAreTypedWhole) {
-  Rig r;
+  PayRig r;
   r.interactor->currency = Currency::vnd;
   r.load(order("o-vnd", 4250000));  // 42,500 dong due
   r.bloc->add(SetPaymentMethodEvent{method(Type::cash)});
@@ -179,7 +166,7 @@ TEST(PaymentPayRequest, DongAreTypedWhole) {
 // ---- outcomes ------------------------------------------------------------------------------
 
 TEST(PaymentPayOutcome, RefusedOnlineAndDoubleTap) {
-  Rig refused;
+  PayRig refused;
   refused.interactor->paid.answer = [](const PaymentRequest&) { return answered(false); };
   refused.pay(owing("o-1", 7000), method(Type::traditional_terminal));
   EXPECT_EQ(refused.bloc->state().status, PaymentStatus::failure);
@@ -188,7 +175,7 @@ TEST(PaymentPayOutcome, RefusedOnlineAndDoubleTap) {
   EXPECT_EQ(refused.analytics->events[1].parameter(qs("failure_code")),
             AnalyticsValue(qs("declined")));
 
-  Rig online;
+  PayRig online;
   online.interactor->paid.answer = [](const PaymentRequest&) {
     return answered(true, "tx-online", "https://pay.example.test/qr/1");
   };
@@ -198,12 +185,12 @@ TEST(PaymentPayOutcome, RefusedOnlineAndDoubleTap) {
   EXPECT_EQ(online.bloc->state().transactionId, qs("tx-online"));
   EXPECT_EQ(online.eventNames(), std::vector<QString>{qs("begin_checkout")});  // no purchase yet
 
-  Rig settled;
+  PayRig settled;
   settled.pay(owing("o-3", 7000), method(Type::traditional_terminal));
   EXPECT_EQ(settled.bloc->state().status, PaymentStatus::success);
   EXPECT_EQ(settled.bloc->state().transactionId, qs("tx-1"));
 
-  Rig tapped;
+  PayRig tapped;
   CoroGate gate;
   tapped.interactor->paid.gates = {&gate};
   tapped.pay(owing("o-4", 7000), method(Type::traditional_terminal));
@@ -217,7 +204,7 @@ TEST(PaymentPayOutcome, RefusedOnlineAndDoubleTap) {
 }
 
 TEST(PaymentPayOutcome, NothingSentWhenInvalidOrWithoutMethod) {
-  Rig r;
+  PayRig r;
   r.load(owing("o-1", 7000));
   r.bloc->add(PayEvent{});  // no method
   r.bloc->add(SetPaymentMethodEvent{method(Type::cash)});
@@ -254,7 +241,7 @@ TEST(PaymentPayOutcome, ErrorMapping) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PayRig r;
     const HttpError error = c.error();
     r.interactor->paid.answer = [error](const PaymentRequest&) -> BaseResponse<PlaceOrderRes> {
       throw error;
@@ -266,7 +253,7 @@ TEST(PaymentPayOutcome, ErrorMapping) {
 }
 
 TEST(PaymentPayOutcome, UndecodableAnswerIsAFailure) {
-  Rig r;
+  PayRig r;
   r.interactor->paid.answer = [](const PaymentRequest&) -> BaseResponse<PlaceOrderRes> {
     return BaseResponse<PlaceOrderRes>::fromJson(
         Json::parse(R"({"data":{"result":"yes"},"isSuccess":true})"));
@@ -294,7 +281,7 @@ TEST(PaymentPayAnalytics, FailureCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PayRig r;
     r.interactor->paid.answer = [&c](const PaymentRequest&) -> BaseResponse<PlaceOrderRes> {
       c.raise();
       return {};
@@ -307,7 +294,7 @@ TEST(PaymentPayAnalytics, FailureCodes) {
 }
 
 TEST(PaymentPayAnalytics, PurchaseOncePerOrderFailureOncePerTransaction) {
-  Rig r;
+  PayRig r;
   r.pay(owing("o-1", 7000), method(Type::traditional_terminal));
   r.bloc->add(ResetPaymentStatusEvent{});
   r.bloc->add(PayEvent{});
@@ -316,7 +303,7 @@ TEST(PaymentPayAnalytics, PurchaseOncePerOrderFailureOncePerTransaction) {
   EXPECT_EQ(r.analytics->events[1].parameter(qs("value")), AnalyticsValue(100.0));
 
   // A paid order without an id counts no purchase.
-  Rig unnamed;
+  PayRig unnamed;
   Order o = owing("o-2", 7000);
   unnamed.interactor->orders[qs("o-2")] = o;
   o.id = QString();
@@ -330,7 +317,7 @@ TEST(PaymentPayAnalytics, PurchaseOncePerOrderFailureOncePerTransaction) {
   EXPECT_EQ(unnamed.eventNames(), std::vector<QString>{qs("begin_checkout")});
 
   // Checking one failed transaction twice reports it once; another transaction again.
-  Rig check;
+  PayRig check;
   check.interactor->paid.answer = [](const PaymentRequest&) {
     return answered(true, "tx-a", "link");
   };
@@ -360,7 +347,7 @@ TEST(PaymentPayAnalytics, PurchaseOncePerOrderFailureOncePerTransaction) {
 // ---- check, cancel, sign -------------------------------------------------------------------
 
 TEST(PaymentTransactionEvents, AnswersWithoutARequest) {
-  Rig r;
+  PayRig r;
   r.load(owing("o-1", 7000));
   std::vector<std::optional<QString>> answers;
   const auto record = [&](std::optional<QString> e) { answers.push_back(std::move(e)); };
@@ -373,7 +360,7 @@ TEST(PaymentTransactionEvents, AnswersWithoutARequest) {
                                                           qs("error")}));
 
   // Waiting on a method that cannot be cancelled.
-  Rig momo;
+  PayRig momo;
   momo.interactor->paid.answer = [](const PaymentRequest&) {
     return answered(true, "tx-1", "link");
   };
@@ -401,7 +388,7 @@ TEST(PaymentTransactionEvents, CancelAndSignAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PayRig r;
     r.interactor->paid.answer = [](const PaymentRequest&) {
       return answered(true, "tx-9", "secret");
     };
@@ -437,7 +424,7 @@ TEST(PaymentTransactionEvents, CancelAndSignAnswers) {
 }
 
 TEST(PaymentTransactionEvents, CheckHandsBackTheTransaction) {
-  Rig r;
+  PayRig r;
   r.interactor->paid.answer = [](const PaymentRequest&) { return answered(true, "tx-5", "x"); };
   r.interactor->checked.answer = [](const QString& id) {
     OrderTransaction t = transaction(OrderTransactionStatus::succeeded, 7000, 0);
@@ -495,7 +482,7 @@ TEST(PaymentPayTerminal, SentOnlyWithASettledChoice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    PayRig r;
     r.terminals(c.listed, c.stored);
     r.pay(owing("o-1", 7000), c.method);
     if (c.refused) {
@@ -513,7 +500,7 @@ TEST(PaymentPayTerminal, SentOnlyWithASettledChoice) {
 // ---- log -----------------------------------------------------------------------------------
 
 TEST(PaymentPayLog, NoCustomerDataOrPaymentSecret) {
-  Rig r;
+  PayRig r;
   r.interactor->paid.answer = [](const PaymentRequest&) {
     auto answer = answered(true, "tx-log-1", "cs_live_SECRET42");
     answer.data->paymentIntentId = Json("pi_INTENT77");

@@ -39,17 +39,10 @@ OrderTransaction paidWith(double amount, double tip, Type type,
   return t;
 }
 
-PaymentMethodModel named(Type type, const char* name, bool active = true) {
-  PaymentMethodModel m = method(type);
-  m.name = qs(name);
-  m.isActive = active;
-  return m;
-}
-
 // A holder over the fake interactor and a shop with cash, a finix card and an inactive card on
 // another provider; rows are paid successfully unless a test says otherwise.
-struct Rig {
-  Rig() {
+struct SplitPaymentRig {
+  SplitPaymentRig() {
     interactor->split.answer = [](const SplitPaymentRequest&) { return accepted(); };
     PaymentSetting payment;
     PaymentMethodModel finix = method(Type::credit, "finix");
@@ -95,7 +88,7 @@ struct Rig {
 // ---- money and bodies -------------------------------------------------------------------------
 
 TEST(SplitPaymentMoney, RequestBodies) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 5000));
   r.fill(0, 1250, method(Type::cash));
   r.bloc->add(SplitUpdateCashAdvanceEvent{.cashAdvance = 20, .id = r.row(0).id});
@@ -141,7 +134,7 @@ TEST(SplitPaymentMoney, CashAdvanceRoundsByCurrency) {
 // ---- rows from an order -----------------------------------------------------------------------
 
 TEST(SplitPaymentRows, BuiltFromTheOrder) {
-  Rig none;
+  SplitPaymentRig none;
   none.set(order("o-1", 10000));
   ASSERT_EQ(none.bloc->state().splitPayments.size(), 2u);
   EXPECT_EQ(none.bloc->state().orderPaymentStatus, OrderPaymentStatus::success);
@@ -151,7 +144,7 @@ TEST(SplitPaymentRows, BuiltFromTheOrder) {
   }
   EXPECT_FALSE(none.bloc->isUpdate());
 
-  Rig some;
+  SplitPaymentRig some;
   Order o = order("o-2", 10000);
   o.orderTransactions = {
       paidWith(3300, 300, Type::credit, "finix"),
@@ -175,7 +168,7 @@ TEST(SplitPaymentRows, BuiltFromTheOrder) {
 }
 
 TEST(SplitPaymentRows, RebuildingEndsTheRowBeingPaid) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   r.fill(0, 1000, method(Type::cash));
   ASSERT_EQ(r.pay(0), std::nullopt);
@@ -197,7 +190,7 @@ TEST(SplitPaymentRows, RebuildingEndsTheRowBeingPaid) {
 }
 
 TEST(SplitPaymentRows, Limits) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   const auto rows = [&] { return r.bloc->state().splitPayments; };
   const auto two = rows();
@@ -237,7 +230,7 @@ TEST(SplitPaymentRows, Limits) {
 }
 
 TEST(SplitPaymentRows, AmountUpdates) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   const QString id = r.row(0).id;
   const auto update = [&](double amount) {
@@ -260,7 +253,7 @@ TEST(SplitPaymentRows, AmountUpdates) {
 // ---- paying -------------------------------------------------------------------------------------
 
 TEST(SplitPaymentPay, Refusals) {
-  Rig r;
+  SplitPaymentRig r;
   Order o = order("o-1", 10000);
   o.orderTransactions = {paidWith(2000, 0, Type::cash)};
   r.set(o);
@@ -280,7 +273,7 @@ TEST(SplitPaymentPay, Refusals) {
 }
 
 TEST(SplitPaymentPay, AnswerWithoutTransactionIsDeclined) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   r.interactor->split.answer = [](const SplitPaymentRequest&) { return accepted(std::nullopt); };
   r.fill(0, 1000, method(Type::cash));
@@ -306,7 +299,7 @@ TEST(SplitPaymentPay, ServerErrorsReachTheCallback) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    SplitPaymentRig r;
     r.set(order("o-1", 10000));
     const HttpError error = serverRefusal(c.body);
     r.interactor->split.answer =
@@ -319,7 +312,7 @@ TEST(SplitPaymentPay, ServerErrorsReachTheCallback) {
 }
 
 TEST(SplitPaymentPay, OneRowAtATime) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   CoroGate gate;
   r.interactor->split.gates = {&gate};
@@ -340,7 +333,7 @@ TEST(SplitPaymentPay, OneRowAtATime) {
 }
 
 TEST(SplitPaymentPay, OnlineRowAwaitsItsResult) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   r.interactor->split.answer = [](const SplitPaymentRequest&) {
     BaseResponse<SplitPaymentRes> a = accepted("tx-7");
@@ -369,7 +362,7 @@ TEST(SplitPaymentPay, OnlineRowAwaitsItsResult) {
 }
 
 TEST(SplitPaymentPay, IntegratedTerminalNeedsTheStationsChoice) {
-  Rig r;
+  SplitPaymentRig r;
   auto terminalsInteractor = std::make_shared<terminal_test::FakeTerminalInteractor>();
   terminalsInteractor->answer = [](int) {
     return terminal_test::listed(
@@ -406,7 +399,7 @@ TEST(SplitPaymentLocator, EachLookupGetsAFreshHolder) {
 // ---- success ------------------------------------------------------------------------------------
 
 TEST(SplitPaymentSuccess, LastRowCompletesTheOrder) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   r.fill(0, 3000, method(Type::cash));
   r.fill(1, 7000, method(Type::cash));
@@ -438,7 +431,7 @@ TEST(SplitPaymentSuccess, LastRowCompletesTheOrder) {
 }
 
 TEST(SplitPaymentSuccess, ShortRowAppendsARowForTheRest) {
-  Rig r;
+  SplitPaymentRig r;
   Order o = order("o-1", 10000);
   o.orderTransactions = {paidWith(6000, 0, Type::cash)};
   r.set(o);
@@ -464,7 +457,7 @@ TEST(SplitPaymentSuccess, ShortRowAppendsARowForTheRest) {
 // ---- check, sign and cancel -------------------------------------------------------------------
 
 TEST(SplitPaymentTransaction, WithoutAPayingRow) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   std::optional<QString> checked, signedOutcome, cancelled;
   r.bloc->add(SplitCheckTransactionEvent{[&](auto e, auto) { checked = e; }});
@@ -476,7 +469,7 @@ TEST(SplitPaymentTransaction, WithoutAPayingRow) {
 }
 
 TEST(SplitPaymentTransaction, CheckReportsAFinalFailureOnce) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   r.fill(0, 1000, method(Type::credit, "finix"));
   ASSERT_EQ(r.pay(0), std::nullopt);
@@ -513,7 +506,7 @@ TEST(SplitPaymentTransaction, Cancel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig r;
+    SplitPaymentRig r;
     r.set(order("o-1", 10000));
     const bool refused = c.refused;
     r.interactor->cancelled.answer = [refused](const CancelPaymentRequest&) {
@@ -536,7 +529,7 @@ TEST(SplitPaymentTransaction, Cancel) {
 }
 
 TEST(SplitPaymentTransaction, SignSendsTheRowsTransaction) {
-  Rig r;
+  SplitPaymentRig r;
   r.set(order("o-1", 10000));
   r.fill(0, 1000, method(Type::credit, "finix"));
   ASSERT_EQ(r.pay(0), std::nullopt);
