@@ -63,3 +63,45 @@ function(zelmora_track_sources target)
     file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
   endif()
 endfunction()
+
+# Units are compiled in batches of a few files of one folder (unity builds): a file spends most
+# of its compile time reading the headers it shares with its neighbours (a feature's state
+# holders, kit and records; a test's rigs and fakes), so a batch reads them once; the clean
+# build takes about half the CPU time. Names at file scope must therefore be unique within a
+# folder (anonymous namespaces included). A file that cannot share a unit sets
+# SKIP_UNITY_BUILD_INCLUSION. ZELMORA_UNITY_FILES=1 compiles each file alone (quicker when editing
+# one file over and over; ccache serves either).
+set(ZELMORA_UNITY_FILES 5 CACHE STRING "Source files per compiled unit (1: no batching)")
+function(zelmora_unity_groups target root)
+  if(ZELMORA_UNITY_FILES LESS_EQUAL 1)
+    return()
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+  list(SORT _srcs)
+  set(_folders "")
+  foreach(_src ${_srcs})
+    get_source_file_property(_skip "${_src}" SKIP_UNITY_BUILD_INCLUSION)
+    if(_skip)
+      continue()
+    endif()
+    get_filename_component(_dir "${_src}" DIRECTORY)
+    file(RELATIVE_PATH _dir "${root}" "${_dir}")
+    string(MAKE_C_IDENTIFIER "${_dir}" _key)
+    list(APPEND _folders "${_key}")
+    list(APPEND _files_${_key} "${_src}")
+  endforeach()
+  list(REMOVE_DUPLICATES _folders)
+  foreach(_key ${_folders})
+    list(LENGTH _files_${_key} _n)
+    # Even batches: 7 files make 4 + 3, not 5 + 2.
+    math(EXPR _groups "(${_n} + ${ZELMORA_UNITY_FILES} - 1) / ${ZELMORA_UNITY_FILES}")
+    set(_i 0)
+    foreach(_src ${_files_${_key}})
+      math(EXPR _group "${_i} * ${_groups} / ${_n}")
+      set_source_files_properties("${_src}" PROPERTIES UNITY_GROUP "${target}_${_key}_${_group}")
+      math(EXPR _i "${_i} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()

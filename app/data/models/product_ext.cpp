@@ -319,6 +319,12 @@ std::optional<std::int64_t> ProductExt::productPriority(const Product& product,
   return std::nullopt;
 }
 
+const ProductSize* ProductExt::selectedSize(const Product& product) {
+  for (const ProductSize& size : product.productSizes)
+    if (size.isSelected) return &size;
+  return nullptr;
+}
+
 QString ProductExt::crrSize(const Product& product) {
   for (const ProductSize& size : product.productSizes)
     if (size.isSelected) return size.size.value_or(QString());

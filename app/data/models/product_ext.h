@@ -122,6 +122,8 @@ struct ProductExt {
                                                      const std::optional<QString>& categoryId,
                                                      const PriceSession& session);
   static QString crrSize(const Product& product);
+  // The size chosen on the line, if any.
+  static const ProductSize* selectedSize(const Product& product);
   static std::optional<std::vector<LinkedProductGroup>> crrLinkedProductGroups(
       const Product& product);
 

@@ -37,13 +37,13 @@ const Json* present(const Json& map, const char* key) {
   return &*it;
 }
 
-const Json* firstPresent(const Json& map, std::initializer_list<const char*> keys) {
+const Json* firstPresentOf(const Json& map, std::initializer_list<const char*> keys) {
   for (const char* key : keys)
     if (const Json* value = present(map, key)) return value;
   return nullptr;
 }
 
-std::string textOf(const Json& value) {
+std::string scalarText(const Json& value) {
   switch (value.type()) {
     case Json::value_t::string:
       return value.get_ref<const std::string&>();
@@ -63,7 +63,7 @@ std::string textOf(const Json& value) {
 }
 
 QString qtext(const Json& value) {
-  return QString::fromStdString(textOf(value));
+  return QString::fromStdString(scalarText(value));
 }
 
 QString trimmedText(const Json* value) {
@@ -151,7 +151,7 @@ std::string centsAsUnits(double cents) {
 std::optional<int> settingSize(const Json& settings, const char* key) {
   const Json* value = present(settings, key);
   if (!value) return std::nullopt;
-  const auto number = tryParseDouble(textOf(*value));
+  const auto number = tryParseDouble(scalarText(*value));
   if (!number || !(std::fabs(*number) < kMaxFontSize)) return std::nullopt;
   return static_cast<int>(std::trunc(*number));
 }
@@ -183,8 +183,8 @@ Json mapModifier(const Json& element) {
                 {"Option_Value", qtext(element).trimmed().toStdString()},
                 {"Option_Hidden", false}};
   }
-  QString name = trimmedText(firstPresent(element, {"Option_Name", "optionName"}));
-  QString value = trimmedText(firstPresent(element, {"Option_Value", "optionValue", "value"}));
+  QString name = trimmedText(firstPresentOf(element, {"Option_Name", "optionName"}));
+  QString value = trimmedText(firstPresentOf(element, {"Option_Value", "optionValue", "value"}));
   const auto plainName = element.find("name");
   if (plainName != element.end()) {
     const QString text = qtext(*plainName).trimmed();
@@ -194,7 +194,7 @@ Json mapModifier(const Json& element) {
       name = text;
   }
   const bool hidden =
-      !name.isEmpty() && isOn(firstPresent(element, {"Option_Hidden", "optionHidden"}));
+      !name.isEmpty() && isOn(firstPresentOf(element, {"Option_Hidden", "optionHidden"}));
   Json row = element;
   row["Option_Name"] = name.toStdString();
   row["Option_Value"] = value.toStdString();
@@ -204,12 +204,12 @@ Json mapModifier(const Json& element) {
 
 Json mapAddOn(const Json& element, const QString& symbol, std::optional<bool> hasDecimal) {
   if (!element.is_object()) return element;
-  const Json* name = firstPresent(element, {"AddOn_Name", "name", "Item_Name"});
-  const Json* qty = firstPresent(element, {"AddOn_Qty", "addOnQty", "Qty", "qty"});
+  const Json* name = firstPresentOf(element, {"AddOn_Name", "name", "Item_Name"});
+  const Json* qty = firstPresentOf(element, {"AddOn_Qty", "addOnQty", "Qty", "qty"});
   const bool isModifier = isTrue(present(element, "isModifier"));
   // Modifier add-ons are options, printed without a price.
   const auto priceText = [&](std::initializer_list<const char*> keys) -> std::string {
-    const Json* price = firstPresent(element, keys);
+    const Json* price = firstPresentOf(element, keys);
     if (isModifier || !price) return {};
     if (price->is_string()) return price->get<std::string>();
     if (price->is_number() && price->get<double>() > 0)
@@ -217,10 +217,10 @@ Json mapAddOn(const Json& element, const QString& symbol, std::optional<bool> ha
     return {};
   };
   Json row = element;
-  const std::string nameText = name ? textOf(*name) : std::string();
+  const std::string nameText = name ? scalarText(*name) : std::string();
   row["AddOn_Name"] = nameText;
   row["name"] = nameText;
-  row["AddOn_Qty"] = qty ? textOf(*qty) : std::string();
+  row["AddOn_Qty"] = qty ? scalarText(*qty) : std::string();
   row["AddOn_Price"] = priceText({"AddOn_Price", "addOnPrice", "Price"});
   row["AddOn_Unit_Price"] = priceText({"AddOn_Unit_Price", "addOnUnitPrice", "UnitPrice"});
   row["isModifier"] = isModifier;
@@ -363,8 +363,8 @@ Json ReceiptPayloadMapper::mapReceiptItem(const Json& row, const QString& symbol
   if (metadata && !metadata->is_object()) metadata = nullptr;
   const auto timeOf = [&](std::initializer_list<const char*> rowKeys,
                           std::initializer_list<const char*> metaKeys) -> std::optional<DateTime> {
-    const Json* value = firstPresent(row, rowKeys);
-    if (!value && metadata) value = firstPresent(*metadata, metaKeys);
+    const Json* value = firstPresentOf(row, rowKeys);
+    if (!value && metadata) value = firstPresentOf(*metadata, metaKeys);
     return value ? parseReceiptDateTime(*value) : std::nullopt;
   };
   const auto start = timeOf({"startTime", "start_time", "Start_Time"}, {"startTime", "start_time"});
@@ -379,7 +379,7 @@ Json ReceiptPayloadMapper::mapReceiptItem(const Json& row, const QString& symbol
 
   const char* sizeKey = present(row, "Product_Size_Name") ? "Product_Size_Name" : "productSizeName";
   const QString size = requiredText(sizeKey, present(row, sizeKey)).trimmed();
-  QString name = trimmedText(firstPresent(row, {"Product_Name", "Item_Name"}));
+  QString name = trimmedText(firstPresentOf(row, {"Product_Name", "Item_Name"}));
   if (!size.isEmpty() && !showsSize(name, size)) {
     // The size is outside text of ours, so it is escaped like the binder escapes values.
     name +=
@@ -540,7 +540,7 @@ Json rowsOrNull(Json rows) {
 
 // An amount a row gives as a number is formatted; any other value is shown as its text.
 std::string amountText(const Json& value, const QString& symbol) {
-  return value.is_number() ? money(value.get<double>(), symbol).toStdString() : textOf(value);
+  return value.is_number() ? money(value.get<double>(), symbol).toStdString() : scalarText(value);
 }
 
 std::optional<QString> settingTextOf(const Json& settings, const char* key) {
@@ -559,7 +559,8 @@ QString cashLabel() {
 
 double feeAmount(const std::variant<OrderExtraFee, Json>& element) {
   if (const auto* fee = std::get_if<OrderExtraFee>(&element)) return fee->amount;
-  const Json* amount = firstPresent(std::get<Json>(element), {"Fee_Amount", "feeAmount", "amount"});
+  const Json* amount =
+      firstPresentOf(std::get<Json>(element), {"Fee_Amount", "feeAmount", "amount"});
   return amount && amount->is_number() ? amount->get<double>() : 0;
 }
 
@@ -673,14 +674,14 @@ Json ReceiptPayloadMapper::mapReceiptDiscount(const std::variant<Coupon, Json>& 
   const Json& value = std::get<Json>(element);
   if (value.is_null()) return Json();
   if (!value.is_object()) {
-    Json row{{"Discount_Name", textOf(value)}};
+    Json row{{"Discount_Name", scalarText(value)}};
     if (fallbackAmount) row["Discount_Amount"] = money(*fallbackAmount, symbol).toStdString();
     return row;
   }
-  const Json* name = firstPresent(value, {"Discount_Name", "couponCode"});
-  Json row{{"Discount_Name", name ? textOf(*name) : std::string()}};
+  const Json* name = firstPresentOf(value, {"Discount_Name", "couponCode"});
+  Json row{{"Discount_Name", name ? scalarText(*name) : std::string()}};
   if (const Json* amount =
-          firstPresent(value, {"Discount_Amount", "discountAmount", "amount", "value"}))
+          firstPresentOf(value, {"Discount_Amount", "discountAmount", "amount", "value"}))
     row["Discount_Amount"] = amountText(*amount, symbol);
   else if (fallbackAmount)
     row["Discount_Amount"] = money(*fallbackAmount, symbol).toStdString();
@@ -706,9 +707,9 @@ Json ReceiptPayloadMapper::mapReceiptFee(const std::variant<OrderExtraFee, Json>
   }
   const Json& value = std::get<Json>(element);
   if (value.is_null()) return Json();
-  if (!value.is_object()) return Json{{"Fee_Name", textOf(value)}};
+  if (!value.is_object()) return Json{{"Fee_Name", scalarText(value)}};
   const Json* name = present(value, "Fee_Name");
-  Json row{{"Fee_Name", name ? textOf(*name) : std::string()}};
+  Json row{{"Fee_Name", name ? scalarText(*name) : std::string()}};
   if (const Json* amount = present(value, "Fee_Amount"))
     row["Fee_Amount"] = amountText(*amount, symbol);
   return row;
@@ -742,8 +743,8 @@ Json ReceiptPayloadMapper::mapReceiptRefund(const std::variant<OrderTransaction,
   const Json nested = nestedValue && nestedValue->is_object() ? *nestedValue : Json::object();
   const auto pick = [&](std::initializer_list<const char*> own,
                         std::initializer_list<const char*> inner) -> const Json* {
-    if (const Json* found = firstPresent(value, own)) return found;
-    return firstPresent(nested, inner);
+    if (const Json* found = firstPresentOf(value, own)) return found;
+    return firstPresentOf(nested, inner);
   };
   const Json* reason =
       pick({"Refund_Reason", "refundReason", "reason"}, {"reason", "Refund_Reason"});
@@ -753,9 +754,9 @@ Json ReceiptPayloadMapper::mapReceiptRefund(const std::variant<OrderTransaction,
   std::string dateText;
   if (date) {
     const auto parsed = parseReceiptDateTime(*date);
-    dateText = parsed ? dateTimeText(*parsed).toStdString() : textOf(*date);
+    dateText = parsed ? dateTimeText(*parsed).toStdString() : scalarText(*date);
   }
-  return Json{{"Refund_Reason", reason ? textOf(*reason) : refundReason().toStdString()},
+  return Json{{"Refund_Reason", reason ? scalarText(*reason) : refundReason().toStdString()},
               {"Refund_Date", dateText},
               {"Refund_Amount", amount ? amountText(*amount, symbol) : std::string("0")}};
 }

@@ -88,7 +88,7 @@ void provideSaleHolders(ServiceLocator& locator) {
 }
 
 namespace {
-[[maybe_unused]] const bool registered = BlocModule::addProvider(&provideSaleHolders);
+[[maybe_unused]] const bool saleHoldersRegistered = BlocModule::addProvider(&provideSaleHolders);
 }  // namespace
 
 }  // namespace zelmora

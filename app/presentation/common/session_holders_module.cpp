@@ -143,7 +143,8 @@ void provideSessionHolders(ServiceLocator& locator) {
 }
 
 namespace {
-[[maybe_unused]] const bool registered = BlocModule::addProvider(&provideSessionHolders);
+[[maybe_unused]] const bool sessionHoldersRegistered =
+    BlocModule::addProvider(&provideSessionHolders);
 }  // namespace
 
 }  // namespace zelmora

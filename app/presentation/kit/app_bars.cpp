@@ -19,10 +19,6 @@ namespace {
 
 constexpr QRgb kBackGrey = 0xFFF4F5F5;
 
-int px(double v) {
-  return Scale::px(v);
-}
-
 // A square of `fill` with rounded corners around a tappable icon.
 class BackSquare : public QWidget {
  public:
@@ -31,7 +27,7 @@ class BackSquare : public QWidget {
       : QWidget(parent), radius_(radius) {
     SvgIcon::Options options;
     options.width = options.height = iconSize;
-    const int pad = px(padding);
+    const int pad = Scale::px(padding);
     options.padding = QMargins(pad, pad, pad, pad);
     auto* inkwell = new InkwellWidget(new SvgIcon(icon, options), std::move(onTap), {}, radius);
     inkwell->setObjectName(QStringLiteral("backTap"));
@@ -39,7 +35,7 @@ class BackSquare : public QWidget {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(inkwell);
-    const int shown = std::max(px(side), Theme::kMinTouchTarget);
+    const int shown = std::max(Scale::px(side), Theme::kMinTouchTarget);
     setFixedSize(shown, shown);
   }
 
@@ -84,10 +80,10 @@ MainAppBar::MainAppBar(const QString& title, Options options, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* row = new QHBoxLayout;
-  row->setContentsMargins(px(Scale::w(16)), 0, px(Scale::w(16)), 0);
+  row->setContentsMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0);
   row->setSpacing(0);
   SvgIcon::Options icon;
-  const int pad = px(Scale::w(4));
+  const int pad = Scale::px(Scale::w(4));
   icon.padding = QMargins(pad, pad, pad, pad);
   back_ = new InkwellWidget(
       new SvgIcon(options.closeIcon ? QStringLiteral("assets/icons/app_bar_close.svg")
@@ -98,7 +94,7 @@ MainAppBar::MainAppBar(const QString& title, Options options, QWidget* parent)
   back_->setProperty("backControl", true);
   back_->setMinimumSize(Theme::kMinTouchTarget, Theme::kMinTouchTarget);
   row->addWidget(back_);
-  row->addSpacing(px(Scale::w(8)));
+  row->addSpacing(Scale::px(Scale::w(8)));
   title_ = new ElidedLabel(title, TextRole::displaySmall, 1);
   title_->setDesignSize(20);
   title_->setObjectName(QStringLiteral("appBarTitle"));
@@ -150,12 +146,12 @@ TabletAppBar::TabletAppBar(const QString& title, Options options, QWidget* paren
   const TabletMeasures m = measures(compact_);
   auto* inner = new QWidget;
   auto* row = new QHBoxLayout(inner);
-  row->setContentsMargins(px(Scale::w(m.hPad)), px(Scale::w(m.vPad)), px(Scale::w(m.hPad)),
-                          px(Scale::w(m.vPad)));
+  row->setContentsMargins(Scale::px(Scale::w(m.hPad)), Scale::px(Scale::w(m.vPad)),
+                          Scale::px(Scale::w(m.hPad)), Scale::px(Scale::w(m.vPad)));
   row->setSpacing(0);
   if (options.leading) {
     row->addWidget(options.leading);
-    row->addSpacing(px(Scale::w(12)));
+    row->addSpacing(Scale::px(Scale::w(12)));
   }
   if (options.showBack) {
     back_ = new BackSquare(QStringLiteral("assets/icons/app_bar_arrow_back_16.svg"),
@@ -163,17 +159,17 @@ TabletAppBar::TabletAppBar(const QString& title, Options options, QWidget* paren
                            Scale::r(m.iconPad), [this] { back(); });
     back_->setObjectName(QStringLiteral("appBarBack"));
     row->addWidget(back_);
-    row->addSpacing(px(Scale::w(m.backGap)));
+    row->addSpacing(Scale::px(Scale::w(m.backGap)));
   } else if (options.leading) {
-    row->addSpacing(px(Scale::w(4)));
+    row->addSpacing(Scale::px(Scale::w(4)));
   }
   title_ = new ElidedLabel(title, m.titleRole, 1);
   title_->setObjectName(QStringLiteral("appBarTitle"));
-  title_->setFixedHeight(px(Scale::w(m.titleHeight)));
+  title_->setFixedHeight(Scale::px(Scale::w(m.titleHeight)));
   title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   row->addWidget(title_, 1);
   if (options.trailing) {
-    row->addSpacing(px(Scale::w(m.trailingGap)));
+    row->addSpacing(Scale::px(Scale::w(m.trailingGap)));
     row->addWidget(options.trailing);
   }
   auto* layout = new QVBoxLayout(this);
@@ -184,7 +180,7 @@ TabletAppBar::TabletAppBar(const QString& title, Options options, QWidget* paren
 }
 
 QSize TabletAppBar::sizeHint() const {
-  return {QWidget::sizeHint().width(), px(Scale::w(compact_ ? 72 : 100))};
+  return {QWidget::sizeHint().width(), Scale::px(Scale::w(compact_ ? 72 : 100))};
 }
 
 void TabletAppBar::back() {
@@ -208,7 +204,7 @@ SimpleAppBarWidget::SimpleAppBarWidget(const QString& title, Options options, QW
     : QWidget(parent), onBack_(std::move(options.onBack)) {
   setObjectName(QStringLiteral("simpleAppBar"));
   auto* row = new QHBoxLayout(this);
-  const int pad = px(Scale::w(26));
+  const int pad = Scale::px(Scale::w(26));
   row->setContentsMargins(pad, pad, pad, pad);
   row->setSpacing(0);
   back_ =
@@ -219,14 +215,14 @@ SimpleAppBarWidget::SimpleAppBarWidget(const QString& title, Options options, QW
   back_->setProperty("backControl", true);
   back_->setMinimumSize(Theme::kMinTouchTarget, Theme::kMinTouchTarget);
   row->addWidget(back_);
-  row->addSpacing(px(Scale::w(20)));
+  row->addSpacing(Scale::px(Scale::w(20)));
   title_ = new ElidedLabel(title, TextRole::headlineMedium, 1);
   title_->setDesignSize(28);
   title_->setObjectName(QStringLiteral("appBarTitle"));
   if (options.trailing) {
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(title_);
-    row->addSpacing(px(Scale::w(20)));
+    row->addSpacing(Scale::px(Scale::w(20)));
     row->addWidget(options.trailing, 1);
   } else {
     row->addWidget(title_, 1);

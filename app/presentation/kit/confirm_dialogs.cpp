@@ -15,13 +15,7 @@
 
 namespace zelmora {
 
-namespace {
-
-int px(double v) {
-  return Scale::px(v);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ConfirmationButtonGroupWidget::ConfirmationButtonGroupWidget(std::function<void()> onConfirm,
                                                              Options options, QWidget* parent)
@@ -62,17 +56,17 @@ ConfirmationButtonGroupWidget::ConfirmationButtonGroupWidget(std::function<void(
     cancel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
 
-  const int pad = px(Scale::w(16));
+  const int pad = Scale::px(Scale::w(16));
   QBoxLayout* layout;
   if (axis_ == Qt::Vertical) {
     layout = new QVBoxLayout(this);
-    layout->setSpacing(px(Scale::w(8)));
+    layout->setSpacing(Scale::px(Scale::w(8)));
     layout->addWidget(confirm_);
     if (cancel_) layout->addWidget(cancel_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   } else {
     layout = new QHBoxLayout(this);
-    layout->setSpacing(px(Scale::w(16)));
+    layout->setSpacing(Scale::px(Scale::w(16)));
     if (cancel_) layout->addWidget(cancel_, 1);
     layout->addWidget(confirm_, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -92,14 +86,14 @@ QCoro::Task<> handleConfirmDialog(QWidget* context, QString message,
   title->setObjectName(QStringLiteral("confirmTitle"));
   title->setWordWrap(true);
   column->addWidget(title);
-  column->addSpacing(px(Scale::w(40)));
+  column->addSpacing(Scale::px(Scale::w(40)));
   auto* text = new ThemedLabel(message, TextRole::titleMedium);
   text->setObjectName(QStringLiteral("confirmMessage"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   column->addWidget(text);
-  column->addSpacing(px(Scale::w(40)));
-  column->addSpacing(px(Scale::w(16)));
+  column->addSpacing(Scale::px(Scale::w(40)));
+  column->addSpacing(Scale::px(Scale::w(16)));
   ConfirmationButtonGroupOptions buttons;
   buttons.cancelLabel = kitText("common.back");
   buttons.padding = QMargins();
@@ -125,18 +119,18 @@ QCoro::Task<> showConfirmResponseDialog(QWidget* context, std::function<void()> 
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addSpacing(px(Scale::w(40)));
+  column->addSpacing(Scale::px(Scale::w(40)));
   auto* image = new QLabel;
   image->setPixmap(QPixmap(assetPath(QStringLiteral("assets/images/congratulations.png"))));
   image->setAlignment(Qt::AlignCenter);
   column->addWidget(image);
-  column->addSpacing(px(Scale::w(20)));
+  column->addSpacing(Scale::px(Scale::w(20)));
   auto* text = new ThemedLabel(message, TextRole::displaySmall);
   text->setObjectName(QStringLiteral("confirmMessage"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   column->addWidget(text);
-  column->addSpacing(px(Scale::w(40)));
+  column->addSpacing(Scale::px(Scale::w(40)));
   QPointer<QWidget> self(content);
   ButtonOptions face;
   face.height = Theme::kIconButtonSize;

@@ -24,10 +24,6 @@ namespace {
 
 constexpr QRgb kCloseGrey = 0xFFF4F5F5;
 
-int px(double v) {
-  return Scale::px(v);
-}
-
 int clampDim(double want, double lo, double hi, int room) {
   double v = std::clamp(want, lo, std::max(lo, hi));
   if (std::isinf(v)) v = room;
@@ -77,7 +73,7 @@ class IconSquare : public QWidget {
       : QWidget(parent), radius_(radius), fill_(fill) {
     SvgIcon::Options options;
     options.width = options.height = iconSize;
-    const int pad = px(padding);
+    const int pad = Scale::px(padding);
     options.padding = QMargins(pad, pad, pad, pad);
     auto* inkwell =
         new InkwellWidget(new SvgIcon(icon, options), std::move(onTap), {}, radius, this);
@@ -252,7 +248,7 @@ BoxConstraints BasePopup::defaultConstraints() {
 }
 
 QMargins BasePopup::defaultPadding() {
-  const int pad = px(Scale::w(kitIsSmallDevice() ? 16 : 24));
+  const int pad = Scale::px(Scale::w(kitIsSmallDevice() ? 16 : 24));
   return {pad, pad, pad, pad};
 }
 
@@ -284,8 +280,8 @@ std::unique_ptr<Route> BasePopup::route(QWidget* content, PopupOptions options) 
 }
 
 void BasePopup::layoutBox() {
-  const int h = px(Scale::w(options_.isExtendHorizontal ? 16 : 40));
-  const int v = px(Scale::w(24));
+  const int h = Scale::px(Scale::w(options_.isExtendHorizontal ? 16 : 40));
+  const int v = Scale::px(Scale::w(24));
   const QRect room = rect().adjusted(h, v, -h, -v);
   const BoxConstraints limits = options_.boxConstraints.value_or(defaultConstraints());
   const QMargins pad = dialog_->layout()->contentsMargins();
@@ -303,7 +299,7 @@ void BasePopup::layoutBox() {
     close_->adjustSize();
     const QRect d = dialog_->geometry();
     const int x = kitIsSmallDevice() ? d.right() + 1 - close_->width()
-                                     : d.right() + 1 + px(Scale::w(60)) - close_->width();
+                                     : d.right() + 1 + Scale::px(Scale::w(60)) - close_->width();
     close_->move(x, d.top());
     close_->raise();
   }
@@ -340,7 +336,7 @@ BaseBottomSheet::BaseBottomSheet(QWidget* content, SheetOptions options, QWidget
   const int bottom =
       options_.allowBottomInset
           ? static_cast<int>(QGuiApplication::inputMethod()->keyboardRectangle().height())
-          : px(Scale::w(16));
+          : Scale::px(Scale::w(16));
   outer->setContentsMargins(0, 0, 0, bottom);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -351,19 +347,19 @@ BaseBottomSheet::BaseBottomSheet(QWidget* content, SheetOptions options, QWidget
     titleRow_->setObjectName(QStringLiteral("sheetTitleRow"));
     auto* row = new QHBoxLayout(titleRow_);
     if (small)
-      row->setContentsMargins(px(Scale::w(16)), px(Scale::w(12)), px(Scale::w(16)),
-                              px(Scale::w(12)));
+      row->setContentsMargins(Scale::px(Scale::w(16)), Scale::px(Scale::w(12)),
+                              Scale::px(Scale::w(16)), Scale::px(Scale::w(12)));
     else if (options_.isFullScreen)
-      row->setContentsMargins(px(Scale::w(24)), px(Scale::w(16)), px(Scale::w(24)),
-                              px(Scale::w(12)));
+      row->setContentsMargins(Scale::px(Scale::w(24)), Scale::px(Scale::w(16)),
+                              Scale::px(Scale::w(24)), Scale::px(Scale::w(12)));
     else
-      row->setContentsMargins(px(Scale::w(26)), px(Scale::w(26)), px(Scale::w(26)),
-                              px(Scale::w(26)));
+      row->setContentsMargins(Scale::px(Scale::w(26)), Scale::px(Scale::w(26)),
+                              Scale::px(Scale::w(26)), Scale::px(Scale::w(26)));
     row->setSpacing(0);
     if (options_.isDismissible) {
       close_ = new CloseModalButton({}, {}, titleRow_);
       row->addWidget(close_);
-      row->addSpacing(px(Scale::w(20)));
+      row->addSpacing(Scale::px(Scale::w(20)));
     }
     QWidget* title = options_.titleWidget;
     if (!title) {

@@ -53,10 +53,6 @@ QString kindIcon(ToastKind kind) {
   return {};
 }
 
-int px(double v) {
-  return Scale::px(v);
-}
-
 constexpr int kEdgeMargin = 16;
 constexpr int kGap = 8;
 
@@ -68,14 +64,15 @@ ToastWidget::ToastWidget(ToastKind kind, const QString& message,
   setObjectName(QStringLiteral("toast"));
   setFixedWidth(ToastHost::kWidth);
   auto* row = new QHBoxLayout(this);
-  const int pad = px(Scale::w(16));
-  row->setContentsMargins(pad, px(Scale::w(12)), px(Scale::w(12)), px(Scale::w(12)));
-  row->setSpacing(px(Scale::w(12)));
+  const int pad = Scale::px(Scale::w(16));
+  row->setContentsMargins(pad, Scale::px(Scale::w(12)), Scale::px(Scale::w(12)),
+                          Scale::px(Scale::w(12)));
+  row->setSpacing(Scale::px(Scale::w(12)));
   SvgIcon::Options iconOptions;
   iconOptions.tint = QColor(Qt::white);
   row->addWidget(new SvgIcon(kindIcon(kind), iconOptions), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(px(Scale::w(2)));
+  texts->setSpacing(Scale::px(Scale::w(2)));
   if (title) {
     title_ = new ElidedLabel(*title, TextRole::headlineMedium, Qt::white, 1);
     title_->setObjectName(QStringLiteral("toastTitle"));
@@ -195,7 +192,7 @@ void ToastHost::place() {
   QWidget* window = parentWidget();
   if (!window) return;
   resize(kWidth, column_->sizeHint().height());
-  const int margin = px(Scale::w(kEdgeMargin));
+  const int margin = Scale::px(Scale::w(kEdgeMargin));
   const int x =
       kitIsSmallDevice() ? (window->width() - width()) / 2 : window->width() - width() - margin;
   move(std::max(0, x), margin);

@@ -12,8 +12,8 @@ namespace zelmora {
 
 namespace {
 
-const QString kAccessKey = QStringLiteral("access_token");
-const QString kRefreshKey = QStringLiteral("refresh_token");
+const QString kPrefsAccessKey = QStringLiteral("access_token");
+const QString kPrefsRefreshKey = QStringLiteral("refresh_token");
 
 SharedPreferences* tryOpen(const QString& path, QString* error) {
   try {
@@ -54,9 +54,9 @@ bool restoreFromBackup(const PreferencesFiles& files) {
 // Moves tokens that an old version kept in the preferences into the owner-only token file.
 // Returns whether any were found and moved.
 bool moveTokensOut(SharedPreferences& prefs, const PreferencesFiles& files) {
-  const auto access = prefs.getString(kAccessKey);
-  const auto refresh = prefs.getString(kRefreshKey);
-  if (!prefs.containsKey(kAccessKey) && !prefs.containsKey(kRefreshKey)) return false;
+  const auto access = prefs.getString(kPrefsAccessKey);
+  const auto refresh = prefs.getString(kPrefsRefreshKey);
+  if (!prefs.containsKey(kPrefsAccessKey) && !prefs.containsKey(kPrefsRefreshKey)) return false;
   FileTokenVault vault(files.tokenFilePath());
   SessionTokens tokens = vault.read().value_or(SessionTokens{});
   if (access) tokens.accessToken = access;
@@ -65,8 +65,8 @@ bool moveTokensOut(SharedPreferences& prefs, const PreferencesFiles& files) {
     logger().e(QStringLiteral("Cannot move the session tokens out of the preferences file"));
     return false;
   }
-  prefs.remove(kAccessKey);
-  prefs.remove(kRefreshKey);
+  prefs.remove(kPrefsAccessKey);
+  prefs.remove(kPrefsRefreshKey);
   return true;
 }
 

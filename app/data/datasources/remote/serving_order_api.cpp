@@ -7,10 +7,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-const QString kBase = u"/api/v1/kiosk/serving/"_s;
+const QString kServingBase = u"/api/v1/kiosk/serving/"_s;
 
-RestCall put(QString path, QueryParams query = {}) {
-  return RestCall{.method = "PUT", .path = kBase + path, .query = std::move(query)};
+RestCall servingPut(QString path, QueryParams query = {}) {
+  return RestCall{.method = "PUT", .path = kServingBase + path, .query = std::move(query)};
 }
 
 }  // namespace
@@ -21,21 +21,21 @@ ServingOrderApiImpl::ServingOrderApiImpl(std::shared_ptr<HttpClient> client, QSt
 QCoro::Task<BaseResponse<ServingOrderRes<ServingOrder>>> ServingOrderApiImpl::getOrder(
     QString shopId) {
   return decodeAnswer("ServingOrderApi.getOrder",
-                      send({.path = kBase + u"by-orders/"_s + pathParam(shopId)}),
+                      send({.path = kServingBase + u"by-orders/"_s + pathParam(shopId)}),
                       answer_decode::record<ServingOrderRes<ServingOrder>>);
 }
 
 QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> ServingOrderApiImpl::getOrderByTable(
     QString shopId) {
   return decodeAnswer("ServingOrderApi.getOrderByTable",
-                      send({.path = kBase + u"by-tables/"_s + pathParam(shopId)}),
+                      send({.path = kServingBase + u"by-tables/"_s + pathParam(shopId)}),
                       answer_decode::record<ServingOrderRes<ServingTable>>);
 }
 
 QCoro::Task<BaseResponse<ServingOrderRes<ServingItemProduct>>> ServingOrderApiImpl::getOrderByItem(
     QString shopId) {
   return decodeAnswer("ServingOrderApi.getOrderByItem",
-                      send({.path = kBase + u"by-items/"_s + pathParam(shopId)}),
+                      send({.path = kServingBase + u"by-items/"_s + pathParam(shopId)}),
                       answer_decode::record<ServingOrderRes<ServingItemProduct>>);
 }
 
@@ -43,25 +43,26 @@ QCoro::Task<BaseResponse<ServedOrderPrint>> ServingOrderApiImpl::servedItem(
     std::optional<std::vector<QString>> orderItemIds) {
   QueryParams query;
   query.add(u"orderItemIds[]"_s, orderItemIds);
-  return decodeAnswer("ServingOrderApi.servedItem", send(put(u"served-item"_s, std::move(query))),
+  return decodeAnswer("ServingOrderApi.servedItem",
+                      send(servingPut(u"served-item"_s, std::move(query))),
                       answer_decode::record<ServedOrderPrint>);
 }
 
 QCoro::Task<BaseResponse<ServedOrderPrint>> ServingOrderApiImpl::servedAllByOrder(QString orderId) {
   return decodeAnswer("ServingOrderApi.servedAllByOrder",
-                      send(put(u"served-all-by-order/"_s + pathParam(orderId))),
+                      send(servingPut(u"served-all-by-order/"_s + pathParam(orderId))),
                       answer_decode::record<ServedOrderPrint>);
 }
 
 QCoro::Task<BaseResponse<std::vector<ServedOrderPrint>>> ServingOrderApiImpl::servedAllByTable(
     QString tableId) {
   return decodeAnswer("ServingOrderApi.servedAllByTable",
-                      send(put(u"served-all-by-table/"_s + pathParam(tableId))),
+                      send(servingPut(u"served-all-by-table/"_s + pathParam(tableId))),
                       answer_decode::recordArray<ServedOrderPrint>);
 }
 
 QCoro::Task<BaseResponse<bool>> ServingOrderApiImpl::servedAll() {
-  return decodeAnswer("ServingOrderApi.servedAll", send(put(u"shop-orders"_s)),
+  return decodeAnswer("ServingOrderApi.servedAll", send(servingPut(u"shop-orders"_s)),
                       answer_decode::boolean);
 }
 

@@ -7,10 +7,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-RestCall get(QString path, QueryParams query = {}) {
+RestCall shiftGet(QString path, QueryParams query = {}) {
   return RestCall{.path = std::move(path), .query = std::move(query)};
 }
-RestCall put(QString path, Json body) {
+RestCall shiftPut(QString path, Json body) {
   return RestCall{.method = "PUT", .path = std::move(path), .body = std::move(body)};
 }
 
@@ -21,19 +21,19 @@ ShiftApiImpl::ShiftApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
 
 QCoro::Task<BaseResponse<Shift>> ShiftApiImpl::getCurrentShiftSummary() {
   return decodeAnswer("ShiftApi.getCurrentShiftSummary",
-                      send(get(u"/api/v1/kiosk/management/shift/summary"_s)),
+                      send(shiftGet(u"/api/v1/kiosk/management/shift/summary"_s)),
                       answer_decode::record<Shift>);
 }
 
 QCoro::Task<BaseResponse<Shift>> ShiftApiImpl::getShift(QString shopId) {
   return decodeAnswer("ShiftApi.getShift",
-                      send(get(u"/api/v1/kiosk/management/shift/"_s + pathParam(shopId))),
+                      send(shiftGet(u"/api/v1/kiosk/management/shift/"_s + pathParam(shopId))),
                       answer_decode::record<Shift>);
 }
 
 QCoro::Task<BaseResponse<ShiftModel>> ShiftApiImpl::getShiftV2(QString shopId) {
   return decodeAnswer("ShiftApi.getShiftV2",
-                      send(get(u"/api/v2/kiosk/management/shift/"_s + pathParam(shopId))),
+                      send(shiftGet(u"/api/v2/kiosk/management/shift/"_s + pathParam(shopId))),
                       answer_decode::record<ShiftModel>);
 }
 
@@ -41,12 +41,13 @@ QCoro::Task<BaseListResponse<Shift>> ShiftApiImpl::getHistoryShift(DateTime date
   QueryParams query;
   query.add(u"date"_s, date.toIso8601String());
   return decodeAnswer("ShiftApi.getHistoryShift",
-                      send(get(u"/api/v1/shift/employee"_s, std::move(query))),
+                      send(shiftGet(u"/api/v1/shift/employee"_s, std::move(query))),
                       answer_decode::recordList<Shift>);
 }
 
 QCoro::Task<BaseListResponse<ShiftEmployee>> ShiftApiImpl::getShiftEmployees() {
-  return decodeAnswer("ShiftApi.getShiftEmployees", send(get(u"/api/v1/kiosk/employees/shift"_s)),
+  return decodeAnswer("ShiftApi.getShiftEmployees",
+                      send(shiftGet(u"/api/v1/kiosk/employees/shift"_s)),
                       answer_decode::recordList<ShiftEmployee>);
 }
 
@@ -55,13 +56,13 @@ QCoro::Task<BaseResponse<CloseBatchData>> ShiftApiImpl::getCloseBatchData(
   QueryParams query;
   query.add(u"deviceSerialNumber"_s, deviceSerialNumber);
   return decodeAnswer("ShiftApi.getCloseBatchData",
-                      send(get(u"/api/v1/kiosk/transactions/employees"_s, std::move(query))),
+                      send(shiftGet(u"/api/v1/kiosk/transactions/employees"_s, std::move(query))),
                       answer_decode::record<CloseBatchData>);
 }
 
 QCoro::Task<BaseResponse<CashSafeSetting>> ShiftApiImpl::getCashSafeSetting() {
   return decodeAnswer("ShiftApi.getCashSafeSetting",
-                      send(get(u"/api/v1/kiosk/management/shift/cash-safe-setting"_s)),
+                      send(shiftGet(u"/api/v1/kiosk/management/shift/cash-safe-setting"_s)),
                       answer_decode::record<CashSafeSetting>);
 }
 
@@ -69,7 +70,7 @@ QCoro::Task<BaseResponse<ShiftClockInOutDetail>> ShiftApiImpl::getClockInOutDeta
     QString historyId) {
   return decodeAnswer(
       "ShiftApi.getClockInOutDetail",
-      send(get(u"/api/v2/kiosk/management/shift/clock-in-out/"_s + pathParam(historyId))),
+      send(shiftGet(u"/api/v2/kiosk/management/shift/clock-in-out/"_s + pathParam(historyId))),
       answer_decode::record<ShiftClockInOutDetail>);
 }
 
@@ -77,9 +78,10 @@ QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> ShiftApiImpl::getClockInOu
     std::optional<QString> startDate, std::optional<QString> endDate) {
   QueryParams query;
   query.add(u"startDate"_s, startDate).add(u"endDate"_s, endDate);
-  return decodeAnswer("ShiftApi.getClockInOutHistory",
-                      send(get(u"/api/v2/kiosk/management/shift/clock-in-out"_s, std::move(query))),
-                      answer_decode::recordList<ShiftClockInOutHistory>);
+  return decodeAnswer(
+      "ShiftApi.getClockInOutHistory",
+      send(shiftGet(u"/api/v2/kiosk/management/shift/clock-in-out"_s, std::move(query))),
+      answer_decode::recordList<ShiftClockInOutHistory>);
 }
 
 QCoro::Task<BaseResponse<ShortShift>> ShiftApiImpl::checkIn(Json body) {
@@ -91,41 +93,46 @@ QCoro::Task<BaseResponse<ShortShift>> ShiftApiImpl::checkIn(Json body) {
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::checkOut(Json body) {
-  return decodeAnswer("ShiftApi.checkOut",
-                      send(put(u"/api/v1/kiosk/management/shift/check-out"_s, std::move(body))),
-                      answer_decode::boolean);
+  return decodeAnswer(
+      "ShiftApi.checkOut",
+      send(shiftPut(u"/api/v1/kiosk/management/shift/check-out"_s, std::move(body))),
+      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::checkOutV2(Json body) {
-  return decodeAnswer("ShiftApi.checkOutV2",
-                      send(put(u"/api/v2/kiosk/management/shift/check-out"_s, std::move(body))),
-                      answer_decode::boolean);
+  return decodeAnswer(
+      "ShiftApi.checkOutV2",
+      send(shiftPut(u"/api/v2/kiosk/management/shift/check-out"_s, std::move(body))),
+      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addWithdrawal(Json body) {
-  return decodeAnswer("ShiftApi.addWithdrawal",
-                      send(put(u"/api/v1/kiosk/management/shift/withdrawal"_s, std::move(body))),
-                      answer_decode::boolean);
+  return decodeAnswer(
+      "ShiftApi.addWithdrawal",
+      send(shiftPut(u"/api/v1/kiosk/management/shift/withdrawal"_s, std::move(body))),
+      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addManagerWithdrawal(
     ShiftAddWithdrawalRequest request) {
-  return decodeAnswer("ShiftApi.addManagerWithdrawal",
-                      send(put(u"/api/v2/kiosk/management/shift/withdrawal"_s, request.toJson())),
-                      answer_decode::boolean);
+  return decodeAnswer(
+      "ShiftApi.addManagerWithdrawal",
+      send(shiftPut(u"/api/v2/kiosk/management/shift/withdrawal"_s, request.toJson())),
+      answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addCashCount(Json body) {
   return decodeAnswer(
       "ShiftApi.addCashCount",
-      send(put(u"/api/v1/kiosk/management/shift/add-cash-count"_s, std::move(body))),
+      send(shiftPut(u"/api/v1/kiosk/management/shift/add-cash-count"_s, std::move(body))),
       answer_decode::boolean);
 }
 
 QCoro::Task<BaseResponse<bool>> ShiftApiImpl::addCashSafe(Json request) {
-  return decodeAnswer("ShiftApi.addCashSafe",
-                      send(put(u"/api/v1/kiosk/management/shift/cash-safe"_s, std::move(request))),
-                      answer_decode::boolean);
+  return decodeAnswer(
+      "ShiftApi.addCashSafe",
+      send(shiftPut(u"/api/v1/kiosk/management/shift/cash-safe"_s, std::move(request))),
+      answer_decode::boolean);
 }
 
 }  // namespace zelmora

@@ -1,4 +1,5 @@
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/data/models/product_ext.h"
 
 #include <algorithm>
 #include <exception>
@@ -28,12 +29,6 @@ QString keyText(CartErrorType type) {
 
 void complete(const Completion& callback, std::optional<QString> outcome) {
   if (callback) callback(std::move(outcome));
-}
-
-const ProductSize* selectedSize(const Product& line) {
-  for (const ProductSize& size : line.productSizes)
-    if (size.isSelected) return &size;
-  return nullptr;
 }
 
 // The comparison form of a line: billing state without its log, an empty one when absent.
@@ -953,7 +948,7 @@ QCoro::Task<> CartBloc::onCreateDiscountItem(const CreateDiscountItemEvent& even
   const Product& line = event.product;
   CreateDiscountItemRequest request;
   request.productId = line.id.value_or(QString());
-  const ProductSize* size = selectedSize(line);
+  const ProductSize* size = ProductExt::selectedSize(line);
   if (size) request.productSizeId = size->id;
   if (size && size->discount)
     request.applyDiscountedId = size->discount->id;

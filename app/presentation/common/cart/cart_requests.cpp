@@ -1,4 +1,5 @@
 #include "app/presentation/common/cart/cart_requests.h"
+#include "app/data/models/product_ext.h"
 
 #include <cmath>
 
@@ -22,12 +23,6 @@ LinkedProductRequest linkedRequest(const LinkedProduct& linked) {
   for (const ProductOptionType& type : linked.productOptionTypes)
     out.optionTypes.push_back(ProductOptionExt::orderRequest(type));
   return out;
-}
-
-const ProductSize* selectedSize(const Product& line) {
-  for (const ProductSize& size : line.productSizes)
-    if (size.isSelected) return &size;
-  return nullptr;
 }
 
 // A number of a request: finite and at most kMaxAmountCents in size.
@@ -62,7 +57,7 @@ bool sentBounded(const BillableProductMetadata& meta) {
 
 // The numbers orderItem and linkedRequest put in the request, from where they take them.
 bool CartRequests::amountsBounded(const Product& line) {
-  const ProductSize* size = selectedSize(line);
+  const ProductSize* size = ProductExt::selectedSize(line);
   if (!isBoundedAmount(size ? size->price : line.price)) return false;
   const std::vector<LinkedProductGroup>* groups = nullptr;
   if (!line.applyToppingBySize) {
@@ -85,7 +80,7 @@ OrderItemRequest CartRequests::orderItem(const Product& line) {
   out.productName = line.name.value_or(QString());
   out.qty = line.quantity;
   out.note = line.note;
-  if (const ProductSize* size = selectedSize(line)) {
+  if (const ProductSize* size = ProductExt::selectedSize(line)) {
     out.productSizeId = size->id;
     out.productSizeName = size->size;
     out.price = size->price;

@@ -1,4 +1,5 @@
 #include "app/presentation/common/order/order_lines.h"
+#include "app/data/models/product_ext.h"
 
 #include <algorithm>
 #include <tuple>
@@ -10,18 +11,8 @@
 namespace zelmora {
 namespace {
 
-double roundWhole(double value) {
-  return roundHalfAway(value, 0);
-}
-
 double extraOf(const LinkedProduct& linked) {
   return linked.extraPrice && *linked.extraPrice > 0 ? *linked.extraPrice : 0.0;
-}
-
-const ProductSize* selectedSize(const Product& line) {
-  for (const ProductSize& size : line.productSizes)
-    if (size.isSelected) return &size;
-  return nullptr;
 }
 
 template <class T>
@@ -49,13 +40,13 @@ double unitSubTotal(const std::vector<LinkedProductGroup>& groups, const Product
   const double base =
       size ? ProductSizeExt::getBasePriceWithDynamic(*size, record.settingPrices, session)
            : ProductExt::basePrice(record, session);
-  return roundWhole(base + roundWhole(g));
+  return roundHalfAway(base + roundHalfAway(g, 0), 0);
 }
 
 double unitPriceWithoutDiscount(const std::vector<LinkedProductGroup>& groups,
                                 const Product& record, const ProductSize* size) {
   const double g = linkedSum(groups, record, [](const LinkedProduct& l) { return l.price; });
-  return roundWhole((size ? size->price : record.price) + roundWhole(g));
+  return roundHalfAway((size ? size->price : record.price) + roundHalfAway(g, 0), 0);
 }
 
 double unitTax(const std::vector<LinkedProductGroup>& groups, const Product& record,
@@ -144,7 +135,7 @@ Product OrderLines::withManualDiscount(const OrderItem& line, const Product& rec
   const double base = size ? ProductSizeExt::basePriceWithoutManualDiscount(*size, session)
                            : ProductExt::basePriceWithoutManualDiscount(record, session);
   const double price = manual->discountAction == DiscountAction::fixed_percent
-                           ? base - roundWhole(value * base / 100)
+                           ? base - roundHalfAway(value * base / 100, 0)
                            : base - value;
   DiscountModel model;
   model.id = manual->id;
@@ -301,7 +292,7 @@ bool OrderLines::compareProducts(const Product& a, const Product& b) {
 }
 
 Product OrderLines::withComparisonMetadata(const Product& line, const PriceSession& session) {
-  const ProductSize* size = selectedSize(line);
+  const ProductSize* size = ProductExt::selectedSize(line);
   BillableProductMetadata meta;
   meta.discountedPrice =
       size ? ProductSizeExt::getBasePriceWithDynamic(*size, line.settingPrices, session)

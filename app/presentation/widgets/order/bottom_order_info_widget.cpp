@@ -10,6 +10,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/widgets/order/bottom_info_parts.h"
 #include "app/presentation/widgets/order/fit_label.h"
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
@@ -20,14 +21,9 @@ namespace zelmora {
 
 namespace {
 
-constexpr QRgb kSecondText = 0xFFEE6227;
-constexpr QRgb kSecondFace = 0xFFFDEFE9;
-
-std::function<void()> orNothing(const std::function<void()>& action) {
-  return [action] {
-    if (action) action();
-  };
-}
+using bottom_info::kSecondFace;
+using bottom_info::kSecondText;
+using bottom_info::orNothing;
 
 }  // namespace
 

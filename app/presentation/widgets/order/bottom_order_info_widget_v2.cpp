@@ -12,6 +12,7 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/widgets/order/bottom_info_parts.h"
 #include "app/presentation/widgets/order/fit_label.h"
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
@@ -22,16 +23,10 @@ namespace zelmora {
 
 namespace {
 
-constexpr QRgb kSecondText = 0xFFEE6227;
-constexpr QRgb kSecondFace = 0xFFFDEFE9;
+using bottom_info::kSecondFace;
+using bottom_info::kSecondText;
+using bottom_info::orNothing;
 constexpr QRgb kDivider = 0xFFE9EAEC;
-
-// A tap that does nothing when the action is absent.
-std::function<void()> orNothing(const std::function<void()>& action) {
-  return [action] {
-    if (action) action();
-  };
-}
 
 QWidget* chipContent(ChipWidget* chip) {
   auto* row = new QHBoxLayout(chip);

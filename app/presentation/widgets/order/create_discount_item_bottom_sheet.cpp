@@ -1,4 +1,5 @@
 #include "app/presentation/widgets/order/create_discount_item_bottom_sheet.h"
+#include "app/data/models/product_ext.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -19,12 +20,6 @@ namespace zelmora {
 
 namespace {
 
-const ProductSize* selectedSize(const Product& product) {
-  for (const auto& size : product.productSizes)
-    if (size.isSelected) return &size;
-  return nullptr;
-}
-
 class ReasonFocusWatch : public QObject {
  public:
   ReasonFocusWatch(QObject* parent, std::function<void()> onFocus)
@@ -44,7 +39,7 @@ class ReasonFocusWatch : public QObject {
 
 double CreateDiscountItemBottomSheet::basePriceOf(const Product& product,
                                                   const PriceSession& session) {
-  if (const ProductSize* size = selectedSize(product)) {
+  if (const ProductSize* size = ProductExt::selectedSize(product)) {
     return size->manualDiscount
                ? ProductSizeExt::basePriceWithoutManualDiscount(*size, session)
                : ProductSizeExt::getBasePriceWithDynamic(*size, product.settingPrices, session);
@@ -55,7 +50,7 @@ double CreateDiscountItemBottomSheet::basePriceOf(const Product& product,
 std::optional<double> CreateDiscountItemBottomSheet::currentPriceOf(const Product& product,
                                                                     const PriceSession& session) {
   if (product.productSizes.empty()) return ProductExt::basePrice(product, session);
-  if (const ProductSize* size = selectedSize(product))
+  if (const ProductSize* size = ProductExt::selectedSize(product))
     return ProductSizeExt::getBasePriceWithDynamic(*size, product.settingPrices, session);
   return std::nullopt;
 }
@@ -128,7 +123,7 @@ CreateDiscountItemBottomSheet::CreateDiscountItemBottomSheet(Product product,
     price = product_.manualDiscount->price;
     reason = product_.manualDiscount->reason.value_or(QString());
   }
-  if (const ProductSize* size = selectedSize(product_); size && size->manualDiscount) {
+  if (const ProductSize* size = ProductExt::selectedSize(product_); size && size->manualDiscount) {
     price = ProductSizeExt::basePrice(*size, actions_.session);
     reason = size->manualDiscount->reason.value_or(QString());
   }

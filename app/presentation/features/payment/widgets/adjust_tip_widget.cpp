@@ -26,7 +26,7 @@ namespace zelmora {
 namespace {
 
 // The outline of unchosen controls; it keeps 3:1 on white.
-constexpr QRgb kIdleBorder = AppColors::outline;
+constexpr QRgb kTipIdleBorder = AppColors::outline;
 
 double gap() {
   return Scale::w(kitIsSmallDevice() ? 8 : 12);
@@ -50,7 +50,7 @@ class TipFace : public QWidget {
     const bool filled = selected_ && !isField_;
     const double width = Scale::w(filled ? 0 : selected_ ? 4 : 2);
     p.setPen(filled ? QPen(Qt::NoPen)
-                    : QPen(color(selected_ ? AppColors::primary : kIdleBorder), width));
+                    : QPen(color(selected_ ? AppColors::primary : kTipIdleBorder), width));
     p.setBrush(color(filled ? AppColors::primary : AppColors::surface));
     p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2),
                       Scale::r(12), Scale::r(12));
