@@ -9,12 +9,15 @@
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/image_utils.h"
 #include "app/common/utils/utils_context.h"
 #include "app/data/printing/printer_customer_util.h"
+#include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/station_small_tickets.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
@@ -156,12 +159,13 @@ TEST(WithdrawalVoucher, AmountInShopCurrencyAndFixedTimePattern) {
     const char* amountLine;
     const char* timeLine;
     const char* staffLine;
+    const char* reasonLine;  // the control bytes of the reason print as a blank, not a cut
   };
   const Case cases[] = {
       {"usd_en", Currency::usd, "en", "PAYMENT VOUCHER", "Amount: $1,500.00",
-       "Time: 03/05/2026, 14:07:09", "Staff: Lan Nguyen"},
+       "Time: 03/05/2026, 14:07:09", "Staff: Lan Nguyen", "Reason: Doi tien V0 le"},
       {"vnd_vi", Currency::vnd, "vi", "PHIEU CHI", "So tien: 1.500",
-       "Thoi gian: 03/05/2026, 14:07:09", "Nguoi thuc hien: Lan Nguyen"},
+       "Thoi gian: 03/05/2026, 14:07:09", "Nguoi thuc hien: Lan Nguyen", "Ly do: Doi tien V0 le"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +174,7 @@ TEST(WithdrawalVoucher, AmountInShopCurrencyAndFixedTimePattern) {
     rig.shop.language = QString::fromLatin1(c.language);
     rig.station.setting.numberConsecutive.shiftReceipt = 2;
     const PrintExecutionResult result = rig.run(rig.tickets().printWithdrawalReceipt(
-        rig.station, u"Đổi tiền lẻ"_s, DateTime::local(2026, 3, 5, 14, 7, 9), u"Lan Nguyễn"_s,
+        rig.station, u"Đổi tiền\x1dV0 lẻ"_s, DateTime::local(2026, 3, 5, 14, 7, 9), u"Lan Nguyễn"_s,
         150000));
     EXPECT_EQ(result, PrintExecutionResult::printed());
     const auto out = rig.out();
@@ -181,6 +185,8 @@ TEST(WithdrawalVoucher, AmountInShopCurrencyAndFixedTimePattern) {
         << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains(QString::fromLatin1(c.timeLine))) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains(QString::fromLatin1(c.staffLine)));
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(c.reasonLine)))
+        << lines.join(u'|').toStdString();
     EXPECT_TRUE(rig.printer.received().contains(QByteArray("\x1b\x61\x00", 3)));
     EXPECT_TRUE(out.unknown.isEmpty()) << out.unknown.toHex().toStdString();
     saveTicket(out, u"withdrawal_"_s + QString::fromLatin1(c.name));
@@ -408,7 +414,7 @@ TEST(ShiftReport, EveryReceiptPerCopyWithTheStationsBeep) {
   EXPECT_EQ(rig.printer.connectionCount(), 1);
 }
 
-TEST(TestPage, ReceiptStationNamesItselfAndItsAddress) {
+TEST(StationTestPage, ReceiptStationNamesItselfAndItsAddress) {
   struct Case {
     const char* name;
     std::optional<QString> modelName;
@@ -444,7 +450,7 @@ TEST(TestPage, ReceiptStationNamesItselfAndItsAddress) {
   EXPECT_EQ(PrinterTestLabelUtil::testLabel(usb, DPI::dpi200, 30, 50).contains("IP:"), false);
 }
 
-TEST(TestPage, LabelStationGetsOneTscBufferAtItsResolution) {
+TEST(StationTestPage, LabelStationGetsOneTscBufferAtItsResolution) {
   SmallTicketRig rig;
   rig.printer.answerLabelStatus(0x00);
   rig.station.mode = DevicePrinterMode::label;
@@ -507,6 +513,41 @@ class RecordingUsbConnector : public printer_bridge::PrinterConnector {
   Calls& calls_;
   bool grant_;
 };
+
+// A printer that takes part of a job fails the print; one that cannot be reached goes to the
+// dispatcher as its connection failure.
+TEST(SmallTicketFailures, LostJobFailsAndUnreachablePrinterRaises) {
+  using Op = std::function<QCoro::Task<PrintExecutionResult>(StationSmallTickets&,
+                                                             const POSPrinterDevice&)>;
+  CustomerReceiptImageRes receipt;
+  receipt.html = u"<p>card</p>"_s;
+  const std::vector<std::pair<const char*, Op>> ops = {
+      {"withdrawal",
+       [](StationSmallTickets& t, const POSPrinterDevice& s) {
+         return t.printWithdrawalReceipt(s, u"r"_s, DateTimeUtils::now(), u"Lan"_s, 100);
+       }},
+      {"qr bill",
+       [](StationSmallTickets& t, const POSPrinterDevice& s) {
+         return t.printQRCodePayment(s, std::nullopt, u"pay me"_s);
+       }},
+      {"card receipt",
+       [&receipt](StationSmallTickets& t, const POSPrinterDevice& s) {
+         return t.printCreditBill(s, receipt);
+       }},
+      {"test page",
+       [](StationSmallTickets& t, const POSPrinterDevice& s) { return t.printTest(s); }},
+  };
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    SmallTicketRig rig;
+    rig.printer.hangUpAfter(30);
+    StationSmallTickets tickets = rig.tickets();
+    EXPECT_EQ(rig.run(op(tickets, rig.station)), PrintExecutionResult::failedResult());
+
+    rig.station.port = zelmora_test::unusedLoopbackPort();
+    EXPECT_THROW(rig.run(op(tickets, rig.station)), PrinterConnectionException);
+  }
+}
 
 TEST(UsbAccess, ChecksInOrderThenOpensAndClosesTheQueue) {
   struct Case {
