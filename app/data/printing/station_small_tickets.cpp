@@ -7,6 +7,7 @@
 #include "app/data/printing/printer_customer_util.h"
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/station_order_printing.h"
+#include "app/data/printing/station_print_guard.h"
 #include "app/data/printing/station_session.h"
 #include "printer_bridge/printer_manager/printer_manager.h"
 
@@ -46,22 +47,18 @@ QCoro::Task<PrintExecutionResult> StationSmallTickets::run(QString operation,
                                                            POSPrinterDevice station,
                                                            StationPrinter::SessionBody body,
                                                            PrintCancellation cancel) const {
-  std::exception_ptr failure;
-  try {
-    StationPrinter printer(station, deps_.printer);
-    co_await printer.print(std::move(body), std::move(cancel));
-    co_return PrintExecutionResult::printed();
-  } catch (const PrinterStatusException&) {
-    throw;
-  } catch (const PrinterConnectionException&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  log(LogLevel::error,
-      QStringLiteral("[%1] failed on \"%2\": ").arg(operation, station.name.value_or(QString())) +
-          printErrorText(failure));
-  co_return PrintExecutionResult::failedResult();
+  const QString name = station.name.value_or(QString());
+  co_return co_await guardStationPrint(
+      std::move(operation), name, printed(std::move(station), std::move(body), std::move(cancel)),
+      [this](LogLevel level, const QString& message) { log(level, message); });
+}
+
+QCoro::Task<PrintExecutionResult> StationSmallTickets::printed(POSPrinterDevice station,
+                                                               StationPrinter::SessionBody body,
+                                                               PrintCancellation cancel) const {
+  StationPrinter printer(std::move(station), deps_.printer);
+  co_await printer.print(std::move(body), std::move(cancel));
+  co_return PrintExecutionResult::printed();
 }
 
 QCoro::Task<PrintExecutionResult> StationSmallTickets::printWithdrawalReceipt(

@@ -71,6 +71,9 @@ class StationSmallTickets {
   QCoro::Task<PrintExecutionResult> run(QString operation, POSPrinterDevice station,
                                         StationPrinter::SessionBody body,
                                         PrintCancellation cancel) const;
+  QCoro::Task<PrintExecutionResult> printed(POSPrinterDevice station,
+                                            StationPrinter::SessionBody body,
+                                            PrintCancellation cancel) const;
   QCoro::Task<PrintExecutionResult> printTransaction(QString operation, POSPrinterDevice station,
                                                      CustomerReceiptImageRes receipt,
                                                      std::vector<bool> merchantCopies,
