@@ -11,6 +11,7 @@
 #include "app/data/printing/printer_customer_util.h"
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/printer_kitchen_util.h"
+#include "app/data/printing/station_print_guard.h"
 #include "app/data/printing/station_session.h"
 #include "app/data/repositories/receipt_repository.h"
 
@@ -407,19 +408,8 @@ ReceiptImageRenderer& StationOrderPrinting::renderer() const {
 
 QCoro::Task<PrintExecutionResult> StationOrderPrinting::guarded(
     QString operation, QString stationName, QCoro::Task<PrintExecutionResult> task) const {
-  std::exception_ptr failure;
-  try {
-    co_return co_await std::move(task);
-  } catch (const PrinterStatusException&) {
-    throw;
-  } catch (const PrinterConnectionException&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  log(LogLevel::error, QStringLiteral("[%1] failed on \"%2\": ").arg(operation, stationName) +
-                           printErrorText(failure));
-  co_return PrintExecutionResult::failedResult();
+  return guardStationPrint(std::move(operation), std::move(stationName), std::move(task),
+                           logSink());
 }
 
 QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
