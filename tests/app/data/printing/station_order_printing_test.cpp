@@ -15,6 +15,7 @@
 #include "app/data/printing/station_order_printing.h"
 #include "app/data/repositories/receipt_repository.h"
 #include "tests/app/data/models/model_test_support.h"
+#include "tests/app/data/printing/kitchen_receipt_fakes.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -24,80 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
+using test::FakeKitchenReceipts;
+using test::StripedRenderer;
 using zelmora_test::FakePrinter;
 using zelmora_test::runTask;
 
 const QByteArray kDrawerKick = QByteArray::fromHex("1b70303330");
 const QByteArray kCut = QByteArray::fromHex("1d5630");
-
-class FakeRenderer : public ReceiptImageRenderer {
- public:
-  explicit FakeRenderer(int height = 120) : height_(height) {}
-  QCoro::Task<std::optional<QImage>> renderHtmlToImage(QString html, printer_bridge::PaperSize,
-                                                       int widthPx) override {
-    htmls.push_back(html);
-    QImage image(widthPx, height_, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int y = 0; y < height_; y += 4)
-      for (int x = 0; x < widthPx; ++x) image.setPixelColor(x, y, Qt::black);
-    co_return image;
-  }
-  std::vector<QString> htmls;
-
- private:
-  int height_;
-};
-
-// The kitchen template: answers each call with HTML unless the next entry of `fails` says no.
-class FakeKitchenReceipts : public ReceiptRepository {
- public:
-  QCoro::Task<BaseResponse<Json>> syncAllTemplates() override { co_return {}; }
-  QCoro::Task<std::vector<QString>> getReceiptPrinterTypesInPrinters() override { co_return {}; }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getTransactionReceipt(QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getTransactionDeclineReceipt(
-      QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftStaffBankReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftManagerWithdrawalReceipt() override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftIngredientReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftProductReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftTotalReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> logPrint(PrintLogRequest) override { co_return {}; }
-
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getKitchenReceipt(
-      KitchenReceiptRequest request) override {
-    requests.push_back(request);
-    const bool fail = !fails.empty() && fails.front();
-    if (!fails.empty()) fails.pop_front();
-    BaseResponse<CustomerReceiptImageRes> response;
-    if (fail) co_return response;
-    CustomerReceiptImageRes image;
-    image.html = u"<p>kitchen %1</p>"_s.arg(requests.size());
-    response.data = image;
-    response.isSuccess = true;
-    co_return response;
-  }
-
-  std::vector<KitchenReceiptRequest> requests;
-  std::deque<bool> fails;
-};
 
 OrderItemPrint line(const char* name, const char* productId, std::int64_t qty,
                     const char* categoryId = "cat-food") {
@@ -124,7 +58,7 @@ OrderPrint order(std::vector<OrderItemPrint> items, const char* table = "T4") {
 
 struct Rig {
   FakePrinter printer;
-  FakeRenderer renderer;
+  StripedRenderer renderer;
   FakeKitchenReceipts receipts;
   POSPrinterDevice station;
   std::vector<QString> warnings;
