@@ -339,6 +339,13 @@ ServedOrderPrint servedOrder(bool toGo) {
   return o;
 }
 
+// Whether the text went out in red on a printer with colour: the last colour switch before it.
+bool printedRed(const QByteArray& bytes, const char* text) {
+  const qsizetype at = bytes.indexOf(text);
+  const qsizetype colour = bytes.lastIndexOf(QByteArray("\x1Br", 2), at);
+  return at >= 0 && colour >= 0 && bytes.at(colour + 2) == '1';
+}
+
 TEST(ServedItemsTicket, WholeTicketRowByRow) {
   const QString rule = ruleOf(40);
   const QStringList block = {qs("12  Pho L"),      qs("      Spice:"),      qs("      hot"),
@@ -390,6 +397,12 @@ TEST(ServedItemsTicket, WholeTicketRowByRow) {
     const zelmora_test::EscPosPrintout out = rig.out();
     EXPECT_EQ(out.textLines(), c.head + block + c.tail);
     EXPECT_EQ(out.cuts, 1);
+    const QByteArray& bytes = rig.printer.received();
+    EXPECT_FALSE(printedRed(bytes, "12  Pho L"));
+    EXPECT_TRUE(printedRed(bytes, "Spice:"));
+    EXPECT_TRUE(printedRed(bytes, "extra herbs"));
+    EXPECT_FALSE(printedRed(bytes, "1  + Egg"));
+    EXPECT_TRUE(printedRed(bytes, "Cook:"));
     saveFloorTicket(out, qs("served_") + QString::number(&c - cases));
   }
 }
