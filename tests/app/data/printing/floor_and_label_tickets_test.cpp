@@ -613,13 +613,46 @@ TEST(LabelTicket, DongShopFooterAndDate) {
       << job.toStdString();
 }
 
-TEST(LabelTicket, LabelPrinterOutOfPaperRefusesTheJob) {
+// A saved edit's prepared print: its lines and its currency, not the order's or the shop's.
+TEST(LabelTicket, PreparedPrintGivesTheLinesAndTheCurrency) {
+  test::ScopedLanguage en("en");
   FloorRig rig;
   rig.asLabelStation();
-  rig.printer.answerLabelStatus(0x04);
-  EXPECT_THROW(rig.label(floorOrder({floorLine("Tea", "p-1", 1)}), PrintActionTypeEnum::other),
-               PrinterStatusException);
-  EXPECT_FALSE(rig.printer.received().contains("INITIALPRINTER"));
+  OrderItemPrint added = floorLine("Added tea", "p-1", 1);
+  added.total = 2500000;
+  PreparedKitchenPrint prepared;
+  prepared.orderPrint = floorOrder({added});
+  prepared.orderPrint.createdAt = DateTime::utc(2026, 12, 16, 10, 30);
+  prepared.currency = Currency::vnd;
+  const OrderPrint whole = floorOrder({floorLine("Old tea", "p-1", 3), added});
+  EXPECT_TRUE(runTask(rig.printing().printLabel(rig.station, whole, PrintActionTypeEnum::pay,
+                                                prepared, true),
+                      20000)
+                  .success);
+  const QString job = rig.tsc();
+  EXPECT_FALSE(job.contains(qs("Old tea")));
+  EXPECT_TRUE(job.contains(tscText(8, 8, rowOf(qs("17#1/1"), qs("10:30 16/12/26"), 28))));
+  EXPECT_TRUE(job.contains(tscText(8, 216, rowOf(qs("T4"), qs("25.000 d"), 28))));
+}
+
+TEST(LabelTicket, PrinterFaultsFailOrRefuseTheJob) {
+  {
+    SCOPED_TRACE("out of paper");
+    FloorRig rig;
+    rig.asLabelStation();
+    rig.printer.answerLabelStatus(0x04);
+    EXPECT_THROW(rig.label(floorOrder({floorLine("Tea", "p-1", 1)}), PrintActionTypeEnum::other),
+                 PrinterStatusException);
+    EXPECT_FALSE(rig.printer.received().contains("INITIALPRINTER"));
+  }
+  {
+    SCOPED_TRACE("hangs up in the middle of the labels");
+    FloorRig rig;
+    rig.asLabelStation();
+    rig.printer.hangUpAfter(120);
+    EXPECT_EQ(rig.label(floorOrder({floorLine("Tea", "p-1", 4)}), PrintActionTypeEnum::other),
+              PrintExecutionResult::failedResult());
+  }
 }
 
 TEST(LabelTicket, LabelJsonWriter) {
