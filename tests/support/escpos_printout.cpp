@@ -1,6 +1,8 @@
 #include "tests/support/escpos_printout.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QPainter>
 #include <algorithm>
 
 namespace zelmora_test {
@@ -198,6 +200,38 @@ QStringList EscPosPrintout::textLines() const {
 
 EscPosPrintout readEscPos(const QByteArray& bytes) {
   return Reader(bytes).read();
+}
+
+void savePrintoutPng(const EscPosPrintout& out, int dots, int columns, const QString& path) {
+  const auto isImage = [](const QString& line) {
+    return line.startsWith(QStringLiteral("[image "));
+  };
+  const int lineHeight = 28;
+  int height = 16;
+  size_t next = 0;
+  for (const QString& line : out.lines)
+    height += isImage(line) && next < out.images.size() ? out.images[next++].height() : lineHeight;
+  QImage paper(dots, height, QImage::Format_RGB32);
+  paper.fill(Qt::white);
+  QPainter painter(&paper);
+  QFont font(QStringLiteral("monospace"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(dots * 3 / columns / 2);  // a glyph a little narrower than a column
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  int y = 8;
+  next = 0;
+  for (const QString& line : out.lines) {
+    if (isImage(line) && next < out.images.size()) {
+      painter.drawImage(0, y, out.images[next]);
+      y += out.images[next++].height();
+      continue;
+    }
+    painter.drawText(QRect(0, y, dots, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+    y += lineHeight;
+  }
+  painter.end();
+  paper.save(path);
 }
 
 }  // namespace zelmora_test

@@ -30,4 +30,8 @@ struct EscPosPrintout {
 // automatic-status switch are skipped.
 EscPosPrintout readEscPos(const QByteArray& bytes);
 
+// The printout drawn as paper `dots` wide: text lines in a fixed-pitch font of `columns` per
+// line, images as printed; saved as a PNG at `path`.
+void savePrintoutPng(const EscPosPrintout& out, int dots, int columns, const QString& path);
+
 }  // namespace zelmora_test

@@ -2,15 +2,19 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "app/common/utils/date_time_utils.h"
 #include "app/data/printing/kitchen_print_targets.h"
 #include "app/data/printing/printer_customer_util.h"
 #include "app/data/printing/printer_exceptions.h"
+#include "app/data/printing/printer_floor_tickets.h"
 #include "app/data/printing/printer_kitchen_util.h"
+#include "app/data/printing/printer_label_util.h"
 #include "app/data/printing/station_print_guard.h"
 #include "app/data/printing/station_session.h"
 #include "app/data/repositories/receipt_repository.h"
@@ -365,6 +369,95 @@ QCoro::Task<PrintExecutionResult> printCopies(KitchenRun& run, std::int64_t copi
   co_return PrintExecutionResult::printed(std::move(productIds), run.metaData(execMs, actionType));
 }
 
+// One line of a move-table ticket as the kitchen template reads it.
+Json moveTableRow(const OrderItemPrint& item) {
+  const auto whole = [](double value) { return QString::number(value, 'f', 0).toStdString(); };
+  Json row = Json::object();
+  row["id"] = item.id ? Json(item.id->toStdString()) : Json(nullptr);
+  row["productId"] = item.productId ? Json(item.productId->toStdString()) : Json(nullptr);
+  row["categoryId"] = item.categoryId ? Json(item.categoryId->toStdString()) : Json(nullptr);
+  const std::string name = item.productName.value_or(QString()).toStdString();
+  row["Item_Name"] = name;
+  row["Product_Name"] = name;
+  row["Qty"] = item.qty;
+  row["Price"] = whole(item.price);
+  row["Item_Total"] = whole(item.total);
+  row["Item_SubTotal"] = whole(item.price * static_cast<double>(item.qty));
+  row["Note"] = item.note.value_or(QString()).toStdString();
+  row["Product_Size_Name"] = item.productSizeName.value_or(QString()).toStdString();
+  if (item.productType) row["productType"] = zelmora::toJson(*item.productType);
+  if (item.seat) row["seat"] = item.seat->toStdString();
+  if (item.metaData) row["metaData"] = item.metaData->toJson();
+  return row;
+}
+
+bool labelDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+              const OrderPrint& order) {
+  const bool whenPay = station.setting.printWhenPay;
+  switch (actionType) {
+    case PrintActionTypeEnum::pay:
+    case PrintActionTypeEnum::split_payment:
+      return whenPay;
+    case PrintActionTypeEnum::place_order:
+      return !whenPay;
+    case PrintActionTypeEnum::confirm:
+      return order.status == OrderStatusEnum::completed || !whenPay;
+    case PrintActionTypeEnum::other:
+      break;
+  }
+  return true;
+}
+
+bool listed(const std::vector<QString>& ids, const std::optional<QString>& id) {
+  return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
+}
+
+// A station with product ids prints only when one of them is ordered, whatever its categories.
+bool labelsHaveLine(const PosPrinterSetting& setting, const OrderPrint& order) {
+  const auto any = [&](auto&& test) {
+    return std::any_of(order.orderItems.begin(), order.orderItems.end(), test);
+  };
+  if (!setting.productIds.empty())
+    return any([&](const OrderItemPrint& i) { return listed(setting.productIds, i.productId); });
+  return setting.applyAllCategories ||
+         any([&](const OrderItemPrint& i) { return listed(setting.categoryIds, i.categoryId); });
+}
+
+// Every unit of the station's lines, numbered over the order; each copy repeats the list.
+std::vector<OrderItemToPrint> labelList(const PosPrinterSetting& setting, const OrderPrint& order) {
+  std::vector<const OrderItemPrint*> lines;
+  std::int64_t total = 0;
+  for (const OrderItemPrint& item : order.orderItems) {
+    if (setting.applyAllCategories || listed(setting.categoryIds, item.categoryId) ||
+        listed(setting.productIds, item.productId)) {
+      lines.push_back(&item);
+      total += item.qty;
+    }
+  }
+  OrderItemToPrint base;
+  base.incrementId = order.incrementId;
+  base.createdAt = order.createdAt ? *order.createdAt : DateTimeUtils::now();
+  base.itemQuantity = total;
+  base.toGo = order.toGo.value_or(false);
+  base.ticketNumber = order.ticketNumber;
+  base.tableName = order.tableName;
+  std::vector<OrderItemToPrint> one;
+  for (const OrderItemPrint* item : lines) {
+    for (std::int64_t unit = 0; unit < item->qty; ++unit) {
+      OrderItemToPrint label = base;
+      label.orderItem = *item;
+      label.index = static_cast<std::int64_t>(one.size()) + 1;
+      one.push_back(std::move(label));
+    }
+  }
+  std::vector<OrderItemToPrint> all;
+  for (std::int64_t copy = 0; copy < setting.numberConsecutive.foodServiceCounterReceipt; ++copy)
+    all.insert(all.end(), one.begin(), one.end());
+  return all;
+}
+
+constexpr int kLabelCloseDelayMs = 1500;
+
 }  // namespace
 
 VoidPrintDelta computeVoidDelta(const std::vector<OrderItemPrint>& items) {
@@ -550,6 +643,134 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::voidTicket(
                                  [&](StationSession& session) -> QCoro::Task<> {
                                    co_await run.voidCopy(session, valid, others, prepared);
                                  });
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printMoveTableReceipt(
+    POSPrinterDevice station, QString deviceName, QString newTableName, QString oldTableName,
+    OrderPrint order, PrintCancellation cancel) const {
+  if (!station.setting.printWhenMoveTable) co_return PrintExecutionResult::skippedResult();
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(
+      QStringLiteral("printMoveTableReceipt"), name,
+      moveTableTicket(std::move(station), std::move(deviceName), std::move(newTableName),
+                      std::move(oldTableName), std::move(order), std::move(cancel)));
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::moveTableTicket(
+    POSPrinterDevice station, QString deviceName, QString newTableName, QString oldTableName,
+    OrderPrint order, PrintCancellation cancel) const {
+  if (deps_.populateCategories) order = co_await deps_.populateCategories(std::move(order));
+  std::vector<OrderItemPrint> lines;
+  Json rows = Json::array();
+  for (const OrderItemPrint& item : order.orderItems) {
+    if (!belongsToStation(station.setting, item)) continue;
+    lines.push_back(item);
+    rows.push_back(moveTableRow(item));
+  }
+  const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
+  if (lines.empty() || copies <= 0) co_return PrintExecutionResult::skippedResult();
+
+  const PosPrinterSetting& setting = station.setting;
+  const OrderPrint stationOrder = withLines(order, lines);
+  KitchenRun run{station, order, stationOrder, deviceName, deps_, renderer(), logSink()};
+  const auto direct = [&](StationSession& session) -> QCoro::Task<> {
+    co_await PrinterMoveTableUtil::printMoveTableReceipt(
+        session, station.name.value_or(QString()), setting.fontWeight == DeviceFontWeight::medium,
+        newTableName, oldTableName, order, deviceName, station.deviceType, deps_.userName);
+  };
+  StationPrinter printer(station, deps_.printer);
+  co_await printer.print(
+      [&](StationSession& session) -> QCoro::Task<> {
+        for (std::int64_t i = 0; i < copies; ++i) {
+          if (station.deviceType == POSDeviceType::thermal) {
+            KitchenReceiptRequest request;
+            request.orderId = order.id.value_or(QString());
+            request.applyAllCategories = setting.applyAllCategories;
+            request.categoryIds = setting.categoryIds;
+            request.employeeName = deps_.userName;
+            request.stationName = station.name.value_or(QString());
+            request.productIds = setting.productIds;
+            request.separateItems = setting.separateItems;
+            request.fontWeight = wireName(setting.fontWeight);
+            request.oldTableName = oldTableName;
+            request.newTableName = newTableName;
+            request.orderItems = rows;
+            if (co_await run.image(session, std::move(request))) continue;
+            log(LogLevel::warning,
+                QStringLiteral("[printMoveTableReceipt] Thermal image print failed; falling back "
+                               "to direct printing"));
+          }
+          co_await direct(session);
+        }
+      },
+      cancel);
+  co_return PrintExecutionResult::printed();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printServedItem(
+    POSPrinterDevice station, ServedOrderPrint order, QString deviceName,
+    PrintCancellation cancel) const {
+  if (!station.hasAfterServingDishReceipt() ||
+      station.setting.numberConsecutive.afterServingTheDishReceipt <= 0)
+    co_return PrintExecutionResult::skippedResult();
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(
+      QStringLiteral("printServedItem"), name,
+      servedTicket(std::move(station), std::move(order), std::move(deviceName), std::move(cancel)));
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::servedTicket(
+    POSPrinterDevice station, ServedOrderPrint order, QString deviceName,
+    PrintCancellation cancel) const {
+  const std::int64_t copies = station.setting.numberConsecutive.afterServingTheDishReceipt;
+  StationPrinter printer(station, deps_.printer);
+  co_await printer.print(
+      [&](StationSession& session) -> QCoro::Task<> {
+        for (std::int64_t i = 0; i < copies; ++i)
+          co_await PrinterServedOrderUtil::printServedItem(
+              session, station.name.value_or(QString()),
+              station.setting.fontWeight == DeviceFontWeight::medium, order, deviceName,
+              station.deviceType, deps_.userName);
+      },
+      cancel);
+  co_return PrintExecutionResult::printed();
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::printLabel(
+    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType,
+    std::optional<PreparedKitchenPrint> prepared, bool force, PrintCancellation cancel) const {
+  if (station.mode != DevicePrinterMode::label) co_return PrintExecutionResult::skippedResult();
+  const QString name = station.name.value_or(QString());
+  co_return co_await guarded(QStringLiteral("printLabel"), name,
+                             labels(std::move(station), std::move(order), actionType,
+                                    std::move(prepared), force, std::move(cancel)));
+}
+
+QCoro::Task<PrintExecutionResult> StationOrderPrinting::labels(
+    POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType,
+    std::optional<PreparedKitchenPrint> prepared, bool force, PrintCancellation cancel) const {
+  if (prepared) {
+    order = prepared->orderPrint;
+  } else if (deps_.populateCategories) {
+    order = co_await deps_.populateCategories(std::move(order));
+  }
+  const PosPrinterSetting& setting = station.setting;
+  if (!(force || labelDue(station, actionType, order)) || !labelsHaveLine(setting, order))
+    co_return PrintExecutionResult::skippedResult();
+  std::vector<OrderItemToPrint> list = labelList(setting, order);
+  if (list.empty()) co_return PrintExecutionResult::skippedResult();
+
+  const std::optional<Currency> currency =
+      prepared ? prepared->currency : std::optional<Currency>();
+  StationPrinter printer(station, deps_.printer);
+  co_await printer.print(
+      [&](StationSession& session) -> QCoro::Task<> {
+        co_await PrinterLabelUtil::printLabelsBatch(
+            session, currency, setting.cutPerItem, setting.dpi, setting.paperHeight,
+            std::move(list), setting.paperWidth, deps_.shopPricesIncludeTax);
+      },
+      cancel, kLabelCloseDelayMs);
+  co_return PrintExecutionResult::printed();
 }
 
 }  // namespace zelmora

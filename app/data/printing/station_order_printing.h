@@ -77,6 +77,25 @@ class StationOrderPrinting {
       std::optional<PreparedKitchenPrint> prepared = std::nullopt,
       PrintCancellation cancel = {}) const;
 
+  // The move of an order to another table, at a kitchen station that prints table moves:
+  // skipped when it does not, when no line of `order` is the station's, or without copies.
+  QCoro::Task<PrintExecutionResult> printMoveTableReceipt(POSPrinterDevice station,
+                                                          QString deviceName, QString newTableName,
+                                                          QString oldTableName, OrderPrint order,
+                                                          PrintCancellation cancel = {}) const;
+
+  // The served lines of an order, at a station that prints served dishes.
+  QCoro::Task<PrintExecutionResult> printServedItem(POSPrinterDevice station,
+                                                    ServedOrderPrint order, QString deviceName,
+                                                    PrintCancellation cancel = {}) const;
+
+  // One sticker per unit of the station's lines, at a label station due for `actionType` (any
+  // action with `force`); `prepared` holds an edit's lines and currency.
+  QCoro::Task<PrintExecutionResult> printLabel(
+      POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType,
+      std::optional<PreparedKitchenPrint> prepared = std::nullopt, bool force = false,
+      PrintCancellation cancel = {}) const;
+
  private:
   // Logs and answers failed for every error but the two printer exceptions.
   QCoro::Task<PrintExecutionResult> guarded(QString operation, QString stationName,
@@ -93,6 +112,18 @@ class StationOrderPrinting {
                                                QString deviceName, bool isCancel,
                                                std::optional<PreparedKitchenPrint> prepared,
                                                PrintCancellation cancel) const;
+
+  QCoro::Task<PrintExecutionResult> moveTableTicket(POSPrinterDevice station, QString deviceName,
+                                                    QString newTableName, QString oldTableName,
+                                                    OrderPrint order,
+                                                    PrintCancellation cancel) const;
+  QCoro::Task<PrintExecutionResult> servedTicket(POSPrinterDevice station, ServedOrderPrint order,
+                                                 QString deviceName,
+                                                 PrintCancellation cancel) const;
+  QCoro::Task<PrintExecutionResult> labels(POSPrinterDevice station, OrderPrint order,
+                                           PrintActionTypeEnum actionType,
+                                           std::optional<PreparedKitchenPrint> prepared, bool force,
+                                           PrintCancellation cancel) const;
 
   void log(LogLevel level, const QString& message) const;
   std::function<void(LogLevel, const QString&)> logSink() const;

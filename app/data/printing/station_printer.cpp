@@ -304,12 +304,13 @@ QCoro::Task<std::unique_ptr<StationSession>> StationPrinter::open(PrintCancellat
   co_return session;
 }
 
-QCoro::Task<> StationPrinter::print(SessionBody body, PrintCancellation cancel) {
+QCoro::Task<> StationPrinter::print(SessionBody body, PrintCancellation cancel,
+                                    std::optional<int> disconnectDelayMs) {
   std::unique_ptr<StationSession> session = co_await open(cancel);
   std::exception_ptr failure;
   try {
     co_await body(*session);
-    co_await session->disconnect();
+    co_await session->disconnect(disconnectDelayMs);
   } catch (...) {
     failure = std::current_exception();
   }

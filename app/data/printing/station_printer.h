@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/common/utils/logger.h"
 #include "app/common/utils/retry_options.h"
@@ -63,8 +64,10 @@ class StationPrinter {
 
   // One operation: open, run `body`, disconnect. On any error the printer is closed and the error
   // goes on; the operation is printed only when every write and the delivery were confirmed.
+  // `disconnectDelayMs`: how long the transport waits before it closes (label printers).
   using SessionBody = std::function<QCoro::Task<>(StationSession&)>;
-  QCoro::Task<> print(SessionBody body, PrintCancellation cancel = {});
+  QCoro::Task<> print(SessionBody body, PrintCancellation cancel = {},
+                      std::optional<int> disconnectDelayMs = std::nullopt);
 
  private:
   void log(LogLevel level, const QString& message) const;

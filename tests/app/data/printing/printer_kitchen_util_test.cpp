@@ -63,38 +63,11 @@ StationPrinter kitchenStationOn(const FakePrinter& printer, const PrinterCase& p
   return StationPrinter(std::move(s), std::move(deps));
 }
 
-// The decoded stream drawn as paper: text in a fixed-pitch font, images as printed.
 void savePng(const zelmora_test::EscPosPrintout& out, const PrinterCase& p, const QString& name) {
-  const int lineHeight = 28;
-  int height = 16;
-  size_t next = 0;
-  for (const QString& line : out.lines)
-    height += line.startsWith(qs("[image ")) && next < out.images.size()
-                  ? out.images[next++].height()
-                  : lineHeight;
-  QImage paper(p.dots, height, QImage::Format_RGB32);
-  paper.fill(Qt::white);
-  QPainter painter(&paper);
-  QFont font(qs("monospace"));
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPixelSize(p.dots * 3 / p.columns / 2);  // a glyph a little narrower than a column
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  int y = 8;
-  next = 0;
-  for (const QString& line : out.lines) {
-    if (line.startsWith(qs("[image ")) && next < out.images.size()) {
-      painter.drawImage(0, y, out.images[next]);
-      y += out.images[next++].height();
-      continue;
-    }
-    painter.drawText(QRect(0, y, p.dots, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
-    y += lineHeight;
-  }
-  painter.end();
   const QString folder = qs(ZELMORA_BIN_DIR "/kitchen_tickets");
   QDir().mkpath(folder);
-  paper.save(folder + QLatin1Char('/') + name + qs(".png"));
+  zelmora_test::savePrintoutPng(out, p.dots, p.columns,
+                                folder + QLatin1Char('/') + name + qs(".png"));
 }
 
 struct KitchenPrinted {

@@ -15,6 +15,7 @@
 #include "app/data/printing/station_order_printing.h"
 #include "app/data/repositories/receipt_repository.h"
 #include "tests/app/data/models/model_test_support.h"
+#include "tests/app/data/printing/kitchen_receipt_fakes.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -24,83 +25,16 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
+using test::FakeKitchenReceipts;
+using test::StripedRenderer;
 using zelmora_test::FakePrinter;
 using zelmora_test::runTask;
 
 const QByteArray kDrawerKick = QByteArray::fromHex("1b70303330");
 const QByteArray kFullCut = QByteArray::fromHex("1d5630");
 
-class StripedRenderer : public ReceiptImageRenderer {
- public:
-  explicit StripedRenderer(int height = 120) : height_(height) {}
-  QCoro::Task<std::optional<QImage>> renderHtmlToImage(QString html, printer_bridge::PaperSize,
-                                                       int widthPx) override {
-    htmls.push_back(html);
-    QImage image(widthPx, height_, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int y = 0; y < height_; y += 4)
-      for (int x = 0; x < widthPx; ++x) image.setPixelColor(x, y, Qt::black);
-    co_return image;
-  }
-  std::vector<QString> htmls;
-
- private:
-  int height_;
-};
-
-// The kitchen template: answers each call with HTML unless the next entry of `fails` says no.
-class FakeKitchenReceipts : public ReceiptRepository {
- public:
-  QCoro::Task<BaseResponse<Json>> syncAllTemplates() override { co_return {}; }
-  QCoro::Task<std::vector<QString>> getReceiptPrinterTypesInPrinters() override { co_return {}; }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getTransactionReceipt(QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getTransactionDeclineReceipt(
-      QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftStaffBankReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftManagerWithdrawalReceipt() override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftIngredientReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftProductReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getShiftTotalReceipt(
-      std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> logPrint(PrintLogRequest) override { co_return {}; }
-
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getKitchenReceipt(
-      KitchenReceiptRequest request) override {
-    requests.push_back(request);
-    const bool fail = !fails.empty() && fails.front();
-    if (!fails.empty()) fails.pop_front();
-    BaseResponse<CustomerReceiptImageRes> response;
-    if (fail) co_return response;
-    CustomerReceiptImageRes image;
-    image.html = u"<p>kitchen %1</p>"_s.arg(requests.size());
-    response.data = image;
-    response.isSuccess = true;
-    co_return response;
-  }
-
-  std::vector<KitchenReceiptRequest> requests;
-  std::deque<bool> fails;
-};
-
 OrderItemPrint printLine(const char* name, const char* productId, std::int64_t qty,
-                         const char* categoryId = "cat-food") {
+                    const char* categoryId = "cat-food") {
   OrderItemPrint item;
   item.id = QString::fromLatin1(productId) + u"-line"_s;
   if (name) item.productName = QString::fromUtf8(name);
@@ -342,8 +276,7 @@ TEST(PrintOrderKitchen, NothingOfTheStationIsSkippedWithoutOpening) {
     SCOPED_TRACE(c.name);
     OrderPrintingRig rig;
     c.setUp(rig.station);
-    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})),
-              PrintExecutionResult::skippedResult());
+    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})), PrintExecutionResult::skippedResult());
     EXPECT_EQ(rig.printer.connectionCount(), 0);
     EXPECT_TRUE(rig.receipts.requests.empty());
   }
@@ -353,11 +286,10 @@ TEST(PrintOrderKitchen, ThermalWholeTicketAsImageWithItsMetaData) {
   OrderPrintingRig rig;
   rig.station.setting.applyAllCategories = false;
   rig.station.setting.categoryIds = {u"cat-food"_s};
-  const PrintExecutionResult r =
-      rig.kitchen(order({printLine("Pho", "p-1", 1), printLine(nullptr, "p-2", 2),
-                         printLine("Tea", "p-3", 1, "cat-drinks")},
-                        ""),
-                  PrintActionTypeEnum::place_order);
+  const PrintExecutionResult r = rig.kitchen(
+      order({printLine("Pho", "p-1", 1), printLine(nullptr, "p-2", 2), printLine("Tea", "p-3", 1, "cat-drinks")},
+            ""),
+      PrintActionTypeEnum::place_order);
   ASSERT_TRUE(r.success);
   EXPECT_EQ(r.productIds, (std::vector<QString>{u"p-1"_s, u"p-2"_s}));
   ASSERT_EQ(rig.receipts.requests.size(), 1u);
@@ -422,8 +354,8 @@ TEST(PrintOrderKitchen, PerItemTargetFallsBackAloneAndCopiesRepeat) {
   rig.station.setting.cutPerItem = true;
   rig.station.setting.numberConsecutive.foodServiceCounterReceipt = 2;
   rig.receipts.fails = {false, true, false};  // the second target of the first copy
-  const PrintExecutionResult r = rig.kitchen(order(
-      {printLine("Pho", "p-1", 1), printLine("Bun cha", "p-2", 1), printLine("Nem", "p-3", 1)}));
+  const PrintExecutionResult r =
+      rig.kitchen(order({printLine("Pho", "p-1", 1), printLine("Bun cha", "p-2", 1), printLine("Nem", "p-3", 1)}));
   ASSERT_TRUE(r.success);
   ASSERT_EQ(rig.receipts.requests.size(), 6u);
   for (const KitchenReceiptRequest& req : rig.receipts.requests) {
@@ -452,8 +384,7 @@ TEST(PrintOrderKitchen, PrinterFaults) {
     SCOPED_TRACE("hang-up after the image went out is not reprinted");
     OrderPrintingRig rig;
     rig.printer.hangUpAfter(600);
-    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})),
-              PrintExecutionResult::failedResult());
+    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})), PrintExecutionResult::failedResult());
     EXPECT_TRUE(rig.warnings.empty());
   }
   {
@@ -540,8 +471,7 @@ TEST(VoidKitchenTicket, PerItemPreparedTargetsListTheOtherLinesAfterTheirOwn) {
   rig.receipts.fails = {false, true};
   PreparedKitchenPrint prepared;
   prepared.orderPrint =
-      order({printLine("Pho", "p-1", 1), printLine("Tra da", "p-9", 1, "cat-drinks"),
-             printLine("Nem", "p-2", 1)});
+      order({printLine("Pho", "p-1", 1), printLine("Tra da", "p-9", 1, "cat-drinks"), printLine("Nem", "p-2", 1)});
   prepared.employeeName = u"Minh"_s;
   const PrintExecutionResult r = rig.voidTicket(order({}), true, prepared);
   ASSERT_TRUE(r.success);
