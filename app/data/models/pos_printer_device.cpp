@@ -293,6 +293,35 @@ printer_bridge::PrinterSeries POSPrinterDevice::series() const {
   return printer_bridge::printerSeriesFromName(modelSeries->toStdString());
 }
 
+printer_bridge::DeviceInfoModel POSPrinterDevice::deviceModelInfo() const {
+  using printer_bridge::DeviceConnectionType;
+  printer_bridge::DeviceInfoModel info;
+  info.ip = ip;
+  info.name = modelName && !modelName->isEmpty() ? *modelName : QStringLiteral("Printer");
+  info.series = series();
+  info.port = static_cast<int>(port);
+  info.vendorId = vendorId;
+  info.productId = productId;
+  info.portName = portName;
+  info.connectionName = connectionName;
+  switch (type) {
+    case ConnectionType::usb:
+      info.type = DeviceConnectionType::usb;
+      break;
+    case ConnectionType::blt:
+      info.type = DeviceConnectionType::blt;
+      break;
+    case ConnectionType::sunmi_internal:
+      info.type = DeviceConnectionType::sunmi_internal;
+      break;
+    case ConnectionType::tcp:
+    case ConnectionType::pos_proxy:
+      info.type = DeviceConnectionType::tcp;
+      break;
+  }
+  return info;
+}
+
 bool POSPrinterDevice::hasBillType(BillType wanted) const {
   return std::find(billTypes.begin(), billTypes.end(), wanted) != billTypes.end();
 }
