@@ -277,8 +277,9 @@ std::optional<QString> POSPrinterDevice::primaryId() const {
     case ConnectionType::sunmi_internal:
       return QStringLiteral("sunmi_internal_printer");
     case ConnectionType::usb:
-      // The desktop rule: the spooler names the printer.
-      return portName ? portName : connectionName;
+      // The desktop rule: the spooler names the printer. Discovery answers an empty port name
+      // when the spooler gives none, which names no printer.
+      return portName && !portName->isEmpty() ? portName : connectionName;
     case ConnectionType::pos_proxy:
       return ip.value_or(QString()) + QLatin1Char('#') + remotePrinterId.value_or(QString());
     case ConnectionType::tcp:

@@ -209,6 +209,8 @@ TEST(PrinterStationCopiesTest, DeviceModelInfoOfEachKindOfStation) {
        DeviceConnectionType::tcp, "TM-T20", "TCP:192.168.1.50", "192.168.1.50"},
       {R"({"id":"b","type":"usb","portName":"USB001","connectionName":"Counter","modelName":""})",
        DeviceConnectionType::usb, "Printer", "USB:USB001", "USB001"},
+      {R"({"id":"e","type":"usb","portName":"","connectionName":"Counter"})",
+       DeviceConnectionType::usb, "Printer", "USB:", "Counter"},
       {R"({"id":"c","type":"pos_proxy","ip":"192.168.1.7","remotePrinterId":"p1"})",
        DeviceConnectionType::tcp, "Printer", "TCP:192.168.1.7", "192.168.1.7"},
       {R"({"id":"d","type":"sunmi_internal"})", DeviceConnectionType::sunmi_internal, "Printer",
@@ -221,6 +223,8 @@ TEST(PrinterStationCopiesTest, DeviceModelInfoOfEachKindOfStation) {
     EXPECT_EQ(info.name, qs(c.name)) << c.json;
     EXPECT_EQ(info.deviceInfo(), qs(c.deviceInfo)) << c.json;
     EXPECT_EQ(info.primaryId(), qs(c.primaryId)) << c.json;
+    if (s.type != ConnectionType::pos_proxy)  // a relayed station's key names the far printer too
+      EXPECT_EQ(info.primaryId(), s.primaryId()) << "the station and its found printer agree";
     EXPECT_EQ(info.ip, s.ip);
     EXPECT_EQ(info.port, s.port);
     EXPECT_EQ(info.portName, s.portName);
