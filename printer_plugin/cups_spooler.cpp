@@ -154,11 +154,11 @@ class CupsSpooler : public Spooler {
         }
       }
       if (p.name.empty() || !isListedCupsQueue(type, deviceUri)) continue;
-      p.portName = deviceUri;
       p.isDefault = !defaultName.empty() && p.name == defaultName;
       p.available = isAvailableCupsQueue(state, accepting, reasons);
       list.push_back(std::move(p));
     }
+    assignCupsPortNames(list);
     return list;
   }
 
@@ -337,18 +337,43 @@ class CupsSpooler : public Spooler {
 
 }  // namespace
 
-// How the listing rule of the Windows spooler reads on CUPS:
-// - a printer shared from another machine: a remote queue (CUPS_PRINTER_REMOTE), one that CUPS
-//   found on the network (CUPS_PRINTER_DISCOVERED), or a local queue that cups-browsed made for
-//   it (implicitclass device);
-// - network ports (TCP, WSD): devices reached over the network (socket, ipp, lpd, smb, dnssd, ...);
-// - fax ports: fax queues (CUPS_PRINTER_FAX) and fax devices;
-// - parallel ports (LPT): parallel devices;
-// - the print-to-file prompt and the null port: file devices, /dev/null included.
-// Classes are groups of queues, not printers, and are not listed either. Everything else (usb,
-// serial, local backends) is a local printer. A device behind the error-handling wrapper
-// (beh:/dont-disable/attempts/delay/uri) is judged by the device it wraps. URI schemes are
-// compared without case.
+namespace {
+
+// The bytes of the first `units` UTF-16 code units of a UTF-8 text (the application cuts there),
+// never half a character.
+std::string utf16Prefix(const std::string& text, std::size_t units) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t width = length == 4 ? 2 : 1;
+    if (width > units || at + length > text.size()) break;
+    units -= width;
+    at += length;
+  }
+  return text.substr(0, at);
+}
+
+}  // namespace
+
+void assignCupsPortNames(std::vector<PrinterDescription>& printers) {
+  std::vector<std::string> taken;
+  auto isTaken = [&taken](const std::string& key) {
+    return std::find(taken.begin(), taken.end(), key) != taken.end();
+  };
+  for (PrinterDescription& p : printers) {
+    std::string port = p.name;
+    std::string key = utf16Prefix(port, kPortNameIdentityLength);
+    for (int n = 2; isTaken(key); ++n) {
+      const std::string ending = "~" + std::to_string(n);
+      port = utf16Prefix(p.name, kPortNameIdentityLength - ending.size()) + ending;
+      key = port;
+    }
+    taken.push_back(key);
+    p.portName = std::move(port);
+  }
+}
+
 bool isListedCupsQueue(int printerType, std::string_view deviceUri) {
   constexpr int kNotLocal =
       CUPS_PRINTER_REMOTE | CUPS_PRINTER_DISCOVERED | CUPS_PRINTER_FAX | CUPS_PRINTER_CLASS;

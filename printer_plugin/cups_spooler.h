@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/export.h"
+#include "printer_plugin/spooler.h"
 
 namespace printer_plugin {
 
@@ -16,5 +18,12 @@ PLATFORM_EXPORT bool isListedCupsQueue(int printerType, std::string_view deviceU
 // reasons (out of paper, toner low, ...) leave it available.
 PLATFORM_EXPORT bool isAvailableCupsQueue(int printerState, bool acceptingJobs,
                                           const std::vector<std::string>& stateReasons);
+
+// The port name each listed queue answers: the queue name, which is unique on a CUPS server
+// (the device address is not: two printers of one model share its start). The application keeps
+// the first 16 characters as the printer's identity, so a name that agrees with an earlier one
+// there gets a numbered ending within those 16.
+inline constexpr std::size_t kPortNameIdentityLength = 16;
+PLATFORM_EXPORT void assignCupsPortNames(std::vector<PrinterDescription>& printers);
 
 }  // namespace printer_plugin

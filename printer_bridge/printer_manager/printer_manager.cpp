@@ -4,6 +4,7 @@
 #include <map>
 
 #include "printer_bridge/src/connectors/tcp_connector.h"
+#include "printer_bridge/src/connectors/usb_connector.h"
 #include "printer_bridge/src/utils/log_hook.h"
 #include "printer_bridge/src/utils/printable_text.h"
 
@@ -164,6 +165,27 @@ void PrinterManager::setGlobalThermalPrinterSetting() {
   generator_.setMaxCharsPerLine(std::nullopt);
   generator_.setFontMode(false);
   generator_.setEnableBigFont(true);
+}
+
+QCoro::Task<std::vector<DeviceInfoModel>> PrinterManager::discovers(NetworkScanOptions network) {
+  // Both start here and run side by side; each turns its own failure into nothing.
+  auto guarded = [](QCoro::Task<std::vector<DeviceInfoModel>> source)
+      -> QCoro::Task<std::vector<DeviceInfoModel>> {
+    std::vector<DeviceInfoModel> found;
+    try {
+      found = co_await std::move(source);
+    } catch (...) {
+      found.clear();
+    }
+    co_return found;
+  };
+  auto onNetwork = guarded(TCPPrinterConnector::discoverPrinters(std::move(network)));
+  auto onSpooler = guarded(USBPrinterConnector::discoverPrinters());
+  std::vector<DeviceInfoModel> found = co_await std::move(onNetwork);
+  std::vector<DeviceInfoModel> spooler = co_await std::move(onSpooler);
+  found.insert(found.end(), std::make_move_iterator(spooler.begin()),
+               std::make_move_iterator(spooler.end()));
+  co_return found;
 }
 
 }  // namespace printer_bridge

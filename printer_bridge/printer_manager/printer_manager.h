@@ -14,7 +14,9 @@
 #include "printer_bridge/src/connectors/printer_connecter.h"
 #include "printer_bridge/src/esc_pos/capability_profile.h"
 #include "printer_bridge/src/esc_pos/generator.h"
+#include "printer_bridge/src/models/device_info.h"
 #include "printer_bridge/src/models/print_width.h"
+#include "printer_bridge/src/utils/network_analyzer.h"
 
 class QImage;
 
@@ -35,6 +37,10 @@ class PrinterManager {
   static void setConnectorFactory(DeviceKind kind, ConnectorFactory factory);
   // The factory registered for the kind; empty when none is.
   static ConnectorFactory connectorFactory(DeviceKind kind);
+
+  // The printers this station can find: the network scan and the spooler's list run at the same
+  // time; the network printers come first. A source that fails adds nothing.
+  static QCoro::Task<std::vector<DeviceInfoModel>> discovers(NetworkScanOptions network = {});
 
   // A label station's session (tsc) sends no ESC/POS byte: set before connect.
   void setCommandLanguage(CommandLanguage language) { language_ = language; }

@@ -301,14 +301,12 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
     PrinterBridgePluginRegisterWithRegistrar(
         registry.registrarForPlugin("PrinterBridgePlugin")->ref());
 
-    const std::string receiptPort = "testfile:" + cups.outputPath("receipt.bin").toStdString();
+    // Each queue answers its own name as its port: unique where device addresses are not.
     EXPECT_EQ(spoolerCall(client, "getUsbDevices", {}),
               MethodResponse::success(EncodableValue(EncodableList{
-                  printer(kitchen, "testfile:" + cups.outputPath("kitchen.bin").toStdString(), "",
-                          false, true),
-                  printer("Paused", "testfile:" + cups.outputPath("paused.bin").toStdString(),
-                          "Back office", false, false),
-                  printer("Receipt", receiptPort, "Counter", true, true),
+                  printer(kitchen, kitchen, "", false, true),
+                  printer("Paused", "Paused", "Back office", false, false),
+                  printer("Receipt", "Receipt", "Counter", true, true),
               })));
 
     QByteArray first;

@@ -119,5 +119,34 @@ TEST(CupsQueueFilter, StoppedRefusingOfflineAndPausedQueuesAreUnavailable) {
   }
 }
 
+// The application keeps the first 16 characters of a port name as the printer's identity: two
+// queues of one model must not meet there.
+TEST(CupsPortNames, EveryQueueKeepsAnIdentityOfItsOwnWithinSixteenCharacters) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> ports;
+  };
+  const Case cases[] = {
+      {{"Receipt", "Kitchen"}, {"Receipt", "Kitchen"}},
+      {{"EPSON_TM-T20III_1", "EPSON_TM-T20III_2"}, {"EPSON_TM-T20III_1", "EPSON_TM-T20II~2"}},
+      {{"EPSON_TM-T20III_A", "EPSON_TM-T20III_B", "EPSON_TM-T20III_C"},
+       {"EPSON_TM-T20III_A", "EPSON_TM-T20II~2", "EPSON_TM-T20II~3"}},
+      // A numbered ending that another queue already holds moves on to the next number.
+      {{"Counter_Printer_X", "Counter_Printe~2", "Counter_Printer_Y"},
+       {"Counter_Printer_X", "Counter_Printe~2", "Counter_Printe~3"}},
+      {{"Sixteen_chars_ok", "Sixteen_chars_ok2"}, {"Sixteen_chars_ok", "Sixteen_chars_~2"}},
+      // Cut at characters, not bytes: "ế" is one character of three bytes.
+      {{"Bếp_nóng_tầng_hai_1", "Bếp_nóng_tầng_hai_2"}, {"Bếp_nóng_tầng_hai_1", "Bếp_nóng_tầng_~2"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PrinterDescription> printers;
+    for (const std::string& name : c.names) printers.push_back({name, "", "", "", false, true});
+    assignCupsPortNames(printers);
+    std::vector<std::string> ports;
+    for (const PrinterDescription& p : printers) ports.push_back(p.portName);
+    EXPECT_EQ(ports, c.ports) << c.names.front();
+  }
+}
+
 }  // namespace
 }  // namespace printer_plugin

@@ -11,6 +11,7 @@
 #include "app/common/wrappers/tracking_service/tracking_service.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/datasources/local/token_vault.h"
 #include "app/data/datasources/remote/firebase_remote_config.h"
 #include "app/data/printer_proxy/proxy_print_server.h"
 #include "app/data/printer_proxy/relay_shop_keys.h"
@@ -52,8 +53,11 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
     deps.readSharedIds = [data] { return data->getProxyPrintSharedPrinterIds(); };
     return std::make_shared<ProxyPrintServer>(std::move(deps));
   });
+  std::shared_ptr<SecretSlots> keyring;
+  if (storage_.useSystemKeyring) keyring = std::make_shared<KeyringSecretSlots>(keyringService());
   locator.registerSingleton<RelayShopKeys>(std::make_shared<RelayShopKeys>(
-      QDir(storage_.preferences().folder).filePath(QString::fromLatin1(RelayShopKeys::kFileName))));
+      std::move(keyring), QDir(storage_.preferences().folder)
+                              .filePath(QString::fromLatin1(RelayShopKeys::kLegacyFileName))));
   locator.registerLazySingleton<FirebaseRemoteConfigInteractor>(
       [] { return std::make_shared<FirebaseRemoteConfigWindowsImpl>(); });
   locator.registerSingleton<FirebaseService>(std::make_shared<FirebaseServiceWindowsImpl>());

@@ -30,16 +30,34 @@ bool isLanPeer(const QHostAddress& address) {
   return address == QHostAddress(QHostAddress::LocalHostIPv6);
 }
 
-std::vector<LanAddress> privateLanAddresses() {
-  std::vector<LanAddress> found;
+std::vector<LanInterface> systemInterfaces() {
+  std::vector<LanInterface> list;
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
     const auto flags = iface.flags();
-    if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack))
-      continue;
+    LanInterface lan{iface.name(),
+                     flags.testFlag(QNetworkInterface::IsUp),
+                     flags.testFlag(QNetworkInterface::IsRunning),
+                     flags.testFlag(QNetworkInterface::IsLoopBack),
+                     {}};
     for (const QNetworkAddressEntry& entry : iface.addressEntries())
-      if (isPrivateIpv4(entry.ip())) found.push_back({iface.name(), entry.ip()});
+      lan.addresses.push_back(entry.ip());
+    list.push_back(std::move(lan));
+  }
+  return list;
+}
+
+std::vector<LanAddress> privateLanAddresses(const std::vector<LanInterface>& interfaces) {
+  std::vector<LanAddress> found;
+  for (const LanInterface& iface : interfaces) {
+    if (!iface.up || !iface.running || iface.loopback) continue;
+    for (const QHostAddress& address : iface.addresses)
+      if (isPrivateIpv4(address)) found.push_back({iface.name, address});
   }
   return found;
+}
+
+std::vector<LanAddress> privateLanAddresses() {
+  return privateLanAddresses(systemInterfaces());
 }
 
 }  // namespace zelmora

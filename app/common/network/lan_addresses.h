@@ -22,8 +22,20 @@ bool isPrivateIpv4(const QHostAddress& address);
 // judged by its IPv4 address.
 bool isLanPeer(const QHostAddress& address);
 
-// The private IPv4 addresses of the interfaces that are up and not loopback, in the system's
-// order.
+// An interface as the system reports it; tests make their own.
+struct LanInterface {
+  QString name;
+  bool up = false;
+  bool running = false;
+  bool loopback = false;
+  std::vector<QHostAddress> addresses;
+};
+
+std::vector<LanInterface> systemInterfaces();
+
+// The private IPv4 addresses of the interfaces that are up, running and not loopback, in the
+// given order; by default the system's interfaces.
+std::vector<LanAddress> privateLanAddresses(const std::vector<LanInterface>& interfaces);
 std::vector<LanAddress> privateLanAddresses();
 
 }  // namespace zelmora

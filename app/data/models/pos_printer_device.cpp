@@ -277,8 +277,9 @@ std::optional<QString> POSPrinterDevice::primaryId() const {
     case ConnectionType::sunmi_internal:
       return QStringLiteral("sunmi_internal_printer");
     case ConnectionType::usb:
-      // The desktop rule: the spooler names the printer.
-      return portName ? portName : connectionName;
+      // The desktop rule: the spooler names the printer. Discovery answers an empty port name
+      // when the spooler gives none, which names no printer.
+      return portName && !portName->isEmpty() ? portName : connectionName;
     case ConnectionType::pos_proxy:
       return ip.value_or(QString()) + QLatin1Char('#') + remotePrinterId.value_or(QString());
     case ConnectionType::tcp:
@@ -291,6 +292,35 @@ std::optional<QString> POSPrinterDevice::primaryId() const {
 printer_bridge::PrinterSeries POSPrinterDevice::series() const {
   if (!modelSeries) return printer_bridge::PrinterSeries::UNKNOWN;
   return printer_bridge::printerSeriesFromName(modelSeries->toStdString());
+}
+
+printer_bridge::DeviceInfoModel POSPrinterDevice::deviceModelInfo() const {
+  using printer_bridge::DeviceConnectionType;
+  printer_bridge::DeviceInfoModel info;
+  info.ip = ip;
+  info.name = modelName && !modelName->isEmpty() ? *modelName : QStringLiteral("Printer");
+  info.series = series();
+  info.port = static_cast<int>(port);
+  info.vendorId = vendorId;
+  info.productId = productId;
+  info.portName = portName;
+  info.connectionName = connectionName;
+  switch (type) {
+    case ConnectionType::usb:
+      info.type = DeviceConnectionType::usb;
+      break;
+    case ConnectionType::blt:
+      info.type = DeviceConnectionType::blt;
+      break;
+    case ConnectionType::sunmi_internal:
+      info.type = DeviceConnectionType::sunmi_internal;
+      break;
+    case ConnectionType::tcp:
+    case ConnectionType::pos_proxy:
+      info.type = DeviceConnectionType::tcp;
+      break;
+  }
+  return info;
 }
 
 bool POSPrinterDevice::hasBillType(BillType wanted) const {

@@ -11,6 +11,7 @@
 
 #include "app/common/json/json_fwd.h"
 #include "app/common/printer/print_job_type.h"
+#include "printer_bridge/src/models/device_info.h"
 #include "printer_bridge/src/models/printer_series.h"
 
 namespace zelmora {
@@ -216,6 +217,10 @@ struct POSPrinterDevice {
 
   // The model series named by `modelSeries`, compared case-sensitively; UNKNOWN otherwise.
   printer_bridge::PrinterSeries series() const;
+
+  // The station as a found printer, for the settings list and editor. A relayed station has no
+  // connection type of its own there and shows as tcp.
+  printer_bridge::DeviceInfoModel deviceModelInfo() const;
 
   bool hasBillType(BillType type) const;
   bool hasCustomerReceipt() const { return hasBillType(BillType::customer_receipt); }

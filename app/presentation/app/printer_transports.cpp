@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/common/network/lan_addresses.h"
 #include "platform/method_channel.h"
 #include "printer_bridge/printer_manager/printer_manager.h"
 #include "printer_bridge/src/connectors/proxy_connector.h"
 #include "printer_bridge/src/connectors/usb_connector.h"
+#include "printer_bridge/src/utils/network_analyzer.h"
 
 namespace zelmora {
 namespace {
@@ -126,6 +128,12 @@ void installPrinterTransports(platform::BinaryMessenger* messenger) {
       [guarded](QString method, QVariantMap arguments) {
         return invokeUsb(guarded, std::move(method), std::move(arguments));
       });
+  // Discovery scans the same private LAN addresses the print relay chooses from.
+  printer_bridge::NetworkAnalyzer::setAddressSource([] {
+    std::vector<QHostAddress> addresses;
+    for (const LanAddress& lan : privateLanAddresses()) addresses.push_back(lan.address);
+    return addresses;
+  });
   PrinterManager::setConnectorFactory(
       DeviceKind::usb, [] { return std::make_unique<printer_bridge::USBPrinterConnector>(); });
   PrinterManager::setConnectorFactory(

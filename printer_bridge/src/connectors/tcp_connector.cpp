@@ -1,5 +1,7 @@
 #include "printer_bridge/src/connectors/tcp_connector.h"
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QtNetwork/QTcpSocket>
@@ -509,6 +511,48 @@ QCoro::Task<PrinterStatus> TCPPrinterConnector::checkEscPosStatus(bool recheck) 
     if (*s4 & 0x0C) co_return PrinterStatus::paperNearEnd;
   }
   co_return PrinterStatus::ready;
+}
+
+QCoro::Task<std::vector<DeviceInfoModel>> TCPPrinterConnector::discoverPrinters(
+    NetworkScanOptions options) {
+  std::vector<TCPPrinterInfo> listed;  // the vendor's discovery: no service answers it here
+  std::optional<QString> failure;
+  try {
+    const auto addresses = options.addresses ? options.addresses : NetworkAnalyzer::addressSource();
+    const QStringList prefixes =
+        addresses ? NetworkAnalyzer::subnetPrefixes(addresses()) : QStringList();
+    // One subnet at a time keeps the open sockets at one subnet's worth.
+    for (const QString& prefix : prefixes) {
+      std::vector<TCPPrinterInfo> hosts =
+          options.scan ? co_await options.scan(prefix)
+                       : co_await NetworkAnalyzer::discover(prefix, options.port, options.timeout);
+      for (TCPPrinterInfo& host : hosts) {
+        const bool known =
+            std::any_of(listed.begin(), listed.end(),
+                        [&host](const TCPPrinterInfo& l) { return l.ip == host.ip; });
+        if (!known) listed.push_back(std::move(host));
+      }
+    }
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = QStringLiteral("unknown error");
+  }
+  if (failure) {
+    log(LogLevel::warning, QStringLiteral("[DISCOVERY] network scan failed: %1").arg(*failure));
+    co_return {};
+  }
+  std::vector<DeviceInfoModel> found;
+  for (const TCPPrinterInfo& host : listed) {
+    DeviceInfoModel printer;
+    printer.ip = host.ip;
+    printer.name = host.name;
+    printer.series = host.series;
+    printer.port = DeviceInfoModel::kPrinterPort;
+    printer.type = DeviceConnectionType::tcp;
+    found.push_back(std::move(printer));
+  }
+  co_return found;
 }
 
 }  // namespace printer_bridge

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "printer_bridge/src/connectors/printer_connecter.h"
+#include "printer_bridge/src/models/device_info.h"
+#include "printer_bridge/src/utils/network_analyzer.h"
 
 class QTcpSocket;
 
@@ -71,6 +73,12 @@ class TCPPrinterConnector final : public PrinterConnector {
   static void setEpsonChannelInvoker(EpsonChannelInvoker invoker);
   static QCoro::Task<bool> startEpsonDiscoveryService();
   static QCoro::Task<bool> stopEpsonDiscoveryService();
+
+  // The network printers: the vendor's discovery (none serves it here), then every host of the
+  // station's subnets that accepted on the printing port and is not listed yet, as tcp entries on
+  // port 9100. The subnets are scanned one after another. Any failure gives an empty list.
+  static QCoro::Task<std::vector<DeviceInfoModel>> discoverPrinters(
+      NetworkScanOptions options = {});
 
  private:
   QCoro::Task<std::optional<uint8_t>> queryStatus(int n);

@@ -47,6 +47,26 @@ void USBPrinterConnector::setChannelInvoker(ChannelInvoker invoker) {
   channelInvoker() = std::move(invoker);
 }
 
+QCoro::Task<std::vector<DeviceInfoModel>> USBPrinterConnector::discoverPrinters() {
+  const ChannelAnswer answer = co_await invoke(QStringLiteral("getUsbDevices"), {});
+  if (answer.isError() || answer.value.typeId() != QMetaType::QVariantList) co_return {};
+  std::vector<DeviceInfoModel> found;
+  for (const QVariant& item : answer.value.toList()) {
+    if (item.typeId() != QMetaType::QVariantMap) co_return {};
+    const QVariantMap entry = item.toMap();
+    const QVariant available = entry.value(QStringLiteral("available"));
+    if (available.typeId() != QMetaType::Bool || !available.toBool()) continue;
+    DeviceInfoModel printer;
+    const QString name = entry.value(QStringLiteral("name")).toString();
+    printer.name = name;
+    printer.connectionName = name;
+    printer.type = DeviceConnectionType::usb;
+    printer.portName = entry.value(QStringLiteral("portName")).toString().left(kPortNameLength);
+    found.push_back(std::move(printer));
+  }
+  co_return found;
+}
+
 QCoro::Task<bool> USBPrinterConnector::callForOne(QString method, QVariantMap arguments) {
   const ChannelAnswer answer = co_await invoke(method, std::move(arguments));
   if (answer.isError()) {

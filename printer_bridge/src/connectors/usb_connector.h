@@ -9,6 +9,7 @@
 
 #include "printer_bridge/src/connectors/printer_connecter.h"
 #include "printer_bridge/src/esc_pos/enums.h"
+#include "printer_bridge/src/models/device_info.h"
 
 namespace printer_bridge {
 
@@ -32,6 +33,12 @@ class USBPrinterConnector final : public PrinterConnector {
   using ChannelInvoker =
       std::function<QCoro::Task<ChannelAnswer>(QString method, QVariantMap arguments)>;
   static void setChannelInvoker(ChannelInvoker invoker);
+
+  // The spooler printers that can print now ("getUsbDevices", "available" true), as usb entries
+  // named by their printer name, with the port name cut to 16 characters. A failed call or an
+  // answer of another shape gives an empty list.
+  static QCoro::Task<std::vector<DeviceInfoModel>> discoverPrinters();
+  static constexpr int kPortNameLength = 16;
 
   QCoro::Task<bool> connect(DeviceConnectorPtr device) override;
   QCoro::Task<bool> send(QByteArray bytes, DeviceConnectorPtr device = nullptr) override;

@@ -1,6 +1,5 @@
 #include "app/data/datasources/local/app_secure.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
@@ -67,10 +66,8 @@ WebLocalImpl::~WebLocalImpl() {
 
 std::unique_ptr<WebLocalImpl> WebLocalImpl::create(SharedPreferences& prefs,
                                                    const PreferencesFiles& files) {
-  QString service = QCoreApplication::applicationName();
-  if (service.isEmpty()) service = QStringLiteral("zelmora");
-  return std::make_unique<WebLocalImpl>(prefs, std::make_unique<KeyringTokenVault>(service),
-                                        files.tokenFilePath());
+  return std::make_unique<WebLocalImpl>(
+      prefs, std::make_unique<KeyringTokenVault>(keyringService()), files.tokenFilePath());
 }
 
 WebLocalImpl::ReadyAwaiter WebLocalImpl::ready() {

@@ -1,5 +1,6 @@
 #include "app/data/datasources/local/token_vault.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
@@ -82,6 +83,11 @@ QCoro::Task<bool> storeKey(QString service, QString key, std::optional<QString> 
 
 }  // namespace
 
+QString keyringService() {
+  QString service = QCoreApplication::applicationName();
+  return service.isEmpty() ? QStringLiteral("zelmora") : service;
+}
+
 KeyringTokenVault::KeyringTokenVault(QString service, std::chrono::milliseconds callTimeout)
     : service_(std::move(service)), callTimeout_(callTimeout) {}
 
@@ -105,6 +111,20 @@ QCoro::Task<bool> KeyringTokenVault::save(SessionTokens tokens) {
   if (!access) co_return false;
   co_return co_await storeKey(service, QString::fromLatin1(kRefreshKey), tokens.refreshToken,
                               timeout);
+}
+
+KeyringSecretSlots::KeyringSecretSlots(QString service, std::chrono::milliseconds callTimeout)
+    : service_(std::move(service)), callTimeout_(callTimeout) {}
+
+QCoro::Task<SecretSlots::Read> KeyringSecretSlots::read(QString slot) {
+  const KeyringRead got = co_await readKey(service_, std::move(slot), callTimeout_);
+  if (!got.answered) co_return Read{};
+  if (!got.value) co_return Read{Status::absent, {}};
+  co_return Read{Status::found, *got.value};
+}
+
+QCoro::Task<bool> KeyringSecretSlots::write(QString slot, std::optional<QString> text) {
+  co_return co_await storeKey(service_, std::move(slot), std::move(text), callTimeout_);
 }
 
 std::optional<SessionTokens> FileTokenVault::read() const {

@@ -27,6 +27,9 @@ class TokenVault {
   virtual QCoro::Task<bool> save(SessionTokens tokens) = 0;
 };
 
+// The keyring service name of this application: the session tokens and the other slots share it.
+QString keyringService();
+
 // The system keyring (Secret Service, Windows credentials, macOS keychain) under one service name.
 // Each keyring call is bounded by `callTimeout`: a keyring that does not answer in time counts as
 // absent.
@@ -36,6 +39,35 @@ class KeyringTokenVault : public TokenVault {
                              std::chrono::milliseconds callTimeout = std::chrono::seconds(2));
   QCoro::Task<std::optional<SessionTokens>> load() override;
   QCoro::Task<bool> save(SessionTokens tokens) override;
+
+ private:
+  QString service_;
+  std::chrono::milliseconds callTimeout_;
+};
+
+// Named secrets that outlive the session (sign-out leaves them alone), one slot each. A read tells
+// a slot that holds nothing from a store that did not answer, so a caller never takes the one for
+// the other.
+class SecretSlots {
+ public:
+  enum class Status { found, absent, failed };
+  struct Read {
+    Status status = Status::failed;
+    QString text;
+  };
+  virtual ~SecretSlots() = default;
+  virtual QCoro::Task<Read> read(QString slot) = 0;
+  // Stores `text`, or removes the slot when there is none; false when it did not work.
+  virtual QCoro::Task<bool> write(QString slot, std::optional<QString> text) = 0;
+};
+
+// Slots in the system keyring, under the service name the session tokens use.
+class KeyringSecretSlots : public SecretSlots {
+ public:
+  explicit KeyringSecretSlots(QString service,
+                              std::chrono::milliseconds callTimeout = std::chrono::seconds(2));
+  QCoro::Task<Read> read(QString slot) override;
+  QCoro::Task<bool> write(QString slot, std::optional<QString> text) override;
 
  private:
   QString service_;

@@ -193,6 +193,47 @@ TEST(PrinterStationCopiesTest, SeriesMatchesTheExactName) {
   for (const auto& c : cases) EXPECT_EQ(station(c.json).series(), c.expected) << c.json;
 }
 
+// A station shown as a found printer: its connection label and identity as the settings show
+// them; a relayed station shows as tcp.
+TEST(PrinterStationCopiesTest, DeviceModelInfoOfEachKindOfStation) {
+  using printer_bridge::DeviceConnectionType;
+  const struct {
+    const char* json;
+    DeviceConnectionType type;
+    const char* name;
+    const char* deviceInfo;
+    const char* primaryId;
+  } cases[] = {
+      {R"({"id":"a","type":"tcp","ip":"192.168.1.50","port":9100,"modelName":"TM-T20",
+           "modelSeries":"TM_T20","vendorId":"04b8"})",
+       DeviceConnectionType::tcp, "TM-T20", "TCP:192.168.1.50", "192.168.1.50"},
+      {R"({"id":"b","type":"usb","portName":"USB001","connectionName":"Counter","modelName":""})",
+       DeviceConnectionType::usb, "Printer", "USB:USB001", "USB001"},
+      {R"({"id":"e","type":"usb","portName":"","connectionName":"Counter"})",
+       DeviceConnectionType::usb, "Printer", "USB:", "Counter"},
+      {R"({"id":"c","type":"pos_proxy","ip":"192.168.1.7","remotePrinterId":"p1"})",
+       DeviceConnectionType::tcp, "Printer", "TCP:192.168.1.7", "192.168.1.7"},
+      {R"({"id":"d","type":"sunmi_internal"})", DeviceConnectionType::sunmi_internal, "Printer",
+       "SUNMI Internal Printer", "sunmi_internal_printer"},
+  };
+  for (const auto& c : cases) {
+    const POSPrinterDevice s = station(c.json);
+    const printer_bridge::DeviceInfoModel info = s.deviceModelInfo();
+    EXPECT_EQ(info.type, c.type) << c.json;
+    EXPECT_EQ(info.name, qs(c.name)) << c.json;
+    EXPECT_EQ(info.deviceInfo(), qs(c.deviceInfo)) << c.json;
+    EXPECT_EQ(info.primaryId(), qs(c.primaryId)) << c.json;
+    if (s.type != ConnectionType::pos_proxy)  // a relayed station's key names the far printer too
+      EXPECT_EQ(info.primaryId(), s.primaryId()) << "the station and its found printer agree";
+    EXPECT_EQ(info.ip, s.ip);
+    EXPECT_EQ(info.port, s.port);
+    EXPECT_EQ(info.portName, s.portName);
+    EXPECT_EQ(info.connectionName, s.connectionName);
+    EXPECT_EQ(info.vendorId, s.vendorId);
+    EXPECT_EQ(info.series, s.series());
+  }
+}
+
 TEST(PrinterProfileCodecTest, StationsReadAsRecordsAndOneBadStationFailsTheProfile) {
   const PrinterProfile profile = PrinterProfile::fromJson(parseJson(
       R"({"id":"p1","printerIds":["s1"],"printers":[{"id":"s1","ip":"127.0.0.1"},{"id":"s2"}]})"));

@@ -9,6 +9,9 @@
 #include <QtNetwork/QTcpServer>
 
 #include "app/common/network/lan_addresses.h"
+#include "app/common/queue/queue_manager.h"
+#include "app/data/printing/print_queues.h"
+#include "printer_bridge/src/connectors/usb_connector.h"
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/app/data/printer_proxy/relay_test_support.h"
 #include "tests/support/coro_gate.h"
@@ -240,6 +243,53 @@ TEST_F(ProxyPrintServerTest, AnswersThePrintersStatus) {
             QByteArray(R"({"ok":false,"status":"connectFailed"})"));
 }
 
+// A spooler printer has no status query: its probe answers unknown, offline for a stopped
+// queue. Opening it by name would end a job's handle, so the probe waits for the printer's queue.
+TEST(ProxyPrintServerSpooler, ProbesASpoolerPrinterOnlyWhenItsQueueIsFree) {
+  QStringList calls;
+  QVariantMap state{{qs("ready"), true}};
+  printer_bridge::USBPrinterConnector::setChannelInvoker(
+      [&](QString method, QVariantMap) -> QCoro::Task<printer_bridge::ChannelAnswer> {
+        calls.append(method);
+        if (method == qs("getPrinterState"))
+          co_return printer_bridge::ChannelAnswer::success(state);
+        co_return printer_bridge::ChannelAnswer::success(1);
+      });
+  StationPrinterDeps deps = {};
+  deps.log = [](LogLevel, const QString&) {};
+  deps.random = [] { return 0.0; };
+  deps.connectors =
+      [](printer_bridge::DeviceKind) -> printer_bridge::PrinterManager::ConnectorFactory {
+    return [] { return std::make_unique<printer_bridge::USBPrinterConnector>(); };
+  };
+  POSPrinterDevice spooler = tcpStation("u1", 9100);
+  spooler.type = ConnectionType::usb;
+  spooler.connectionName = qs("Bar spooler");
+  spooler.portName = qs("bar-queue");
+  RelayRig rig;
+  rig.stations = {spooler};
+  rig.shared = {qs("u1")};
+  rig.start(ProxyJobWriter(deps));
+
+  // A job of this station holds the printer.
+  CoroGate job;
+  auto held = QueueManager::instance().add(printerQueueName(*spooler.primaryId()),
+                                           [&job]() -> QCoro::Task<> { co_await job.wait(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return job.hasWaiters(); }, 5000));
+  test::PendingCall probe(rig.port(), test::requestBytes(get("/status/u1")));
+  EXPECT_FALSE(probe.wait(300));
+  EXPECT_TRUE(calls.isEmpty()) << "the printer was opened while a job held it";
+  job.open();
+  ASSERT_TRUE(probe.wait());
+  EXPECT_EQ(probe.reply().body, QByteArray(R"({"status":"unknown"})"));
+  EXPECT_TRUE(calls.contains(qs("connectPrinter")));
+  EXPECT_EQ(calls.last(), qs("closePrinter")) << "the probe lets the printer go";
+
+  state = {{qs("ready"), false}, {qs("message"), qs("queue stopped")}};
+  EXPECT_EQ(call(rig.port(), get("/status/u1")).body, QByteArray(R"({"status":"offline"})"));
+  printer_bridge::USBPrinterConnector::setChannelInvoker({});
+}
+
 TEST(ProxyPrintServerLimits, EndsAJobPastItsLimitBeforeTheNextOne) {
   FakePrinter printer(4096);
   answerReady(printer);
@@ -342,6 +392,35 @@ TEST(ProxyPrintServerLoad, ServesSixteenConnectionsAtOnceAndQueuesTheRest) {
   idle.front()->abort();
   ASSERT_TRUE(late.wait(5000));
   EXPECT_EQ(late.reply().status, 200);
+}
+
+// A connection that sends nothing is closed after ten seconds without an answer, which frees
+// its place for a peer waiting behind the sixteen.
+TEST(ProxyPrintServerLoad, ClosesAConnectionIdleForTenSeconds) {
+  RelayRig rig;
+  rig.start(quietWriter());
+  std::vector<std::unique_ptr<test::PendingCall>> idle;
+  for (int i = 0; i < ProxyPrintServer::kMaxConnections; ++i)
+    idle.push_back(std::make_unique<test::PendingCall>(rig.port(), QByteArray("GET /hea")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::all_of(idle.begin(), idle.end(), [](const auto& c) {
+          return c->socket().state() == QAbstractSocket::ConnectedState;
+        });
+      },
+      5000));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  test::PendingCall late(rig.port(), "GET /health HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(late.wait(15000));
+  const auto waited = elapsed.elapsed();
+  EXPECT_EQ(late.reply().status, 200);
+  EXPECT_GE(waited, ProxyPrintServer::kIdleLimit.count() - 500);
+  EXPECT_LT(waited, ProxyPrintServer::kIdleLimit.count() + 3000);
+  for (const auto& c : idle) {
+    EXPECT_TRUE(c->done()) << "closed by the server";
+    EXPECT_EQ(c->reply().status, 0) << "without an answer";
+  }
 }
 
 TEST(ProxyPrintServerLifecycle, BindsOneAddressOnceAndReportsWhatFails) {

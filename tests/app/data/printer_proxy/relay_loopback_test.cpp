@@ -12,6 +12,7 @@
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/app/data/printer_proxy/relay_test_support.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/memory_secret_slots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -118,11 +119,11 @@ TEST_F(RelayLoopbackTest, ALabelJobArrivesAsLabelCommandsOnly) {
 // holding another key is refused and nothing reaches the printer.
 TEST_F(RelayLoopbackTest, ARelayedPrintNeedsTheSharingStationsKey) {
   const QString shop = qs("s1");
-  QTemporaryDir sharingDir, otherDir;
-  auto sharing = std::make_shared<RelayShopKeys>(sharingDir.filePath(RelayShopKeys::kFileName));
-  auto other = std::make_shared<RelayShopKeys>(otherDir.filePath(RelayShopKeys::kFileName));
-  ASSERT_TRUE(sharing->ensureKey(shop));
-  ASSERT_TRUE(other->enterKey(shop, *sharing->keyText(shop)));
+  auto sharing =
+      std::make_shared<RelayShopKeys>(std::make_shared<zelmora_test::MemorySecretSlots>());
+  auto other = std::make_shared<RelayShopKeys>(std::make_shared<zelmora_test::MemorySecretSlots>());
+  ASSERT_TRUE(runTask(sharing->ensureKey(shop)).key);
+  ASSERT_TRUE(runTask(other->enterKey(shop, *sharing->keyText(shop))));
   rig.shopKey = [sharing, shop] { return sharing->key(shop); };
   other->useShop(shop);
 
@@ -137,7 +138,7 @@ TEST_F(RelayLoopbackTest, ARelayedPrintNeedsTheSharingStationsKey) {
   runTask(station.print(body), 20000);
   EXPECT_EQ(printer.received().count("Table 5"), 1);
 
-  ASSERT_TRUE(other->enterKey(shop, QString(64, u'7')));
+  ASSERT_TRUE(runTask(other->enterKey(shop, QString(64, u'7'))));
   StationPrinter refused = relayed(DevicePrinterMode::receipt);
   try {
     runTask(refused.print(body), 20000);

@@ -7,6 +7,7 @@
 #include "platform/method_channel.h"
 #include "printer_bridge/printer_manager/printer_manager.h"
 #include "printer_bridge/src/connectors/usb_connector.h"
+#include "printer_bridge/src/utils/network_analyzer.h"
 #include "tests/support/task_runner.h"
 
 namespace {
@@ -47,6 +48,7 @@ class PrinterTransports : public ::testing::Test {
   }
   void TearDown() override {
     printer_bridge::USBPrinterConnector::setChannelInvoker({});
+    printer_bridge::NetworkAnalyzer::setAddressSource({});
     PrinterManager::setConnectorFactory(DeviceKind::usb, nullptr);
     PrinterManager::setConnectorFactory(DeviceKind::sunmi, nullptr);
   }

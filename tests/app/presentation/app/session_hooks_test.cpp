@@ -20,6 +20,7 @@
 #include "printer_bridge/src/utils/relay_signature.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
 #include "tests/app/presentation/features/session_rig.h"
+#include "tests/support/memory_secret_slots.h"
 #include "tests/support/mqtt_peers.h"
 #include "tests/support/task_runner.h"
 
@@ -192,10 +193,9 @@ namespace {
 // Start-up, sign-in and a shop switch all load the shop through this hook: the print relay
 // signs with that shop's key from then on.
 TEST(RelayKeyReactionsTest, LoadingAShopHandsItsKeyToThePrintRelay) {
-  QTemporaryDir dir;
-  auto keys = std::make_shared<RelayShopKeys>(dir.filePath(RelayShopKeys::kFileName));
-  const QByteArray first = *keys->ensureKey(QStringLiteral("s1"));
-  const QByteArray second = *keys->ensureKey(QStringLiteral("s2"));
+  auto keys = std::make_shared<RelayShopKeys>(std::make_shared<zelmora_test::MemorySecretSlots>());
+  const QByteArray first = *zelmora_test::runTask(keys->ensureKey(QStringLiteral("s1"))).key;
+  const QByteArray second = *zelmora_test::runTask(keys->ensureKey(QStringLiteral("s2"))).key;
   ServiceLocator locator;
   locator.registerSingleton<RelayShopKeys>(keys);
   const SessionReactions reactions = sessionReactionsFrom(locator);
