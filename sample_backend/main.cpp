@@ -181,9 +181,14 @@ int main(int argc, char** argv) {
       u"count"_s);
   const QCommandLineOption priceOption(u"price"_s, u"New price in cents for catalog-change."_s,
                                        u"cents"_s);
+  const QCommandLineOption printerPortsOption(
+      u"printer-ports"_s,
+      u"Ports on 127.0.0.1 of the sample printer profiles' receipt, kitchen and label stations "
+      u"(default 9100,9101,9102)."_s,
+      u"r,k,l"_s, u"9100,9101,9102"_s);
   parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
                      stateOption, noBrokerOption, signInOption, publishOption, shopOption,
-                     terminalsOption, priceOption});
+                     terminalsOption, priceOption, printerPortsOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
@@ -244,9 +249,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const QStringList printerPorts = parser.value(printerPortsOption).split(u',');
+  std::array<int, 3> stationPorts{};
+  for (int i = 0; ok && i < 3; ++i) {
+    stationPorts[i] = printerPorts.size() == 3 ? printerPorts[i].toInt(&ok) : 0;
+    ok = ok && stationPorts[i] > 0 && stationPorts[i] <= 65535;
+  }
+  if (!ok) {
+    complain(u"--printer-ports takes three ports from 1 to 65535, separated by commas"_s);
+    return 2;
+  }
+
   quitOnSignals(app);
   SampleShop::Options options;
   options.accessTokenLifetime = std::chrono::seconds(lifetime);
+  options.printerPorts = stationPorts;
   options.log = [](const QString& line) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
   };
