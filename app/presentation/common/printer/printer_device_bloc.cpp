@@ -77,6 +77,14 @@ QCoro::Task<PrintExecutionResult> runKitchenPrint(std::shared_ptr<OrderStationPr
   co_return result;
 }
 
+// Only the lines named; no names keeps every line.
+void keepLines(OrderPrint& order, const std::vector<QString>& ids) {
+  if (ids.empty()) return;
+  std::erase_if(order.orderItems, [&ids](const OrderItemPrint& line) {
+    return !line.id || std::find(ids.begin(), ids.end(), *line.id) == ids.end();
+  });
+}
+
 QString labelStationsText(const std::vector<POSPrinterDevice>& stations) {
   QStringList parts;
   for (const POSPrinterDevice& s : stations) {
@@ -268,13 +276,17 @@ StationPrint PrinterDeviceBloc::kitchenPrint(OrderPrint kitchenData,
   };
 }
 
-QCoro::Task<CustomerReceiptImageRes> PrinterDeviceBloc::customerReceipt(QString orderId) {
+QCoro::Task<BaseResponse<CustomerReceiptImageRes>> PrinterDeviceBloc::boundReceipt(
+    QString orderId) {
   auto receipts = deps_.receipts;
   if (!receipts) throw std::runtime_error("no receipt repository");
   const QString staff = staffName();
   const QString device = deviceName();
-  BaseResponse<CustomerReceiptImageRes> built =
-      co_await receipts->getCustomerReceipt(orderId, device, staff);
+  co_return co_await receipts->getCustomerReceipt(orderId, device, staff);
+}
+
+QCoro::Task<CustomerReceiptImageRes> PrinterDeviceBloc::customerReceipt(QString orderId) {
+  BaseResponse<CustomerReceiptImageRes> built = co_await boundReceipt(orderId);
   if (!built.isSuccess || !built.data)
     throw std::runtime_error(
         responseError(built, QStringLiteral("Failed to retrieve customer receipt")).toStdString());
@@ -372,13 +384,9 @@ QCoro::Task<> PrinterDeviceBloc::sendCustomerByType(const SendPrintCustomerTypeE
   const QString orderId = event.orderId;
   const Completion callback = event.callback;
   try {
-    auto receipts = deps_.receipts;
-    if (!receipts) throw std::runtime_error("no receipt repository");
-    const QString staff = staffName();
-    const QString device = deviceName();
-    const BaseResponse<CustomerReceiptImageRes> built =
-        co_await receipts->getCustomerReceipt(orderId, device, staff);
-    Q_UNUSED(built);  // bound for another channel; nothing is printed here
+    // Bound for another channel; nothing is printed here.
+    const BaseResponse<CustomerReceiptImageRes> built = co_await boundReceipt(orderId);
+    Q_UNUSED(built);
     if (callback) callback(std::nullopt);
   } catch (const std::exception& error) {
     const QString text = QString::fromUtf8(error.what());
@@ -435,12 +443,7 @@ QCoro::Task<> PrinterDeviceBloc::printKitchen(PrintKitchenReceiptEvent request) 
                QStringLiteral(", labelDevices: ") + labelStationsText(labels));
 
     OrderPrint kitchenData = OrderPrintExt::kitchenData(*order);
-    if (request.itemIds && !request.itemIds->empty()) {
-      const auto& ids = *request.itemIds;
-      std::erase_if(kitchenData.orderItems, [&ids](const OrderItemPrint& line) {
-        return !line.id || std::find(ids.begin(), ids.end(), *line.id) == ids.end();
-      });
-    }
+    if (request.itemIds) keepLines(kitchenData, *request.itemIds);
     if (kitchenData.orderItems.empty()) co_return;
     if (canPrintLabel) {
       StartPrintLabelEvent label;
@@ -476,12 +479,7 @@ QCoro::Task<> PrinterDeviceBloc::reprintKitchen(PrintReprintJob job) {
   if (groups.empty()) throw std::runtime_error("the station has no printer address");
   const OrderPrint order = co_await orderPrint(job.orderId);
   OrderPrint kitchenData = OrderPrintExt::kitchenData(order);
-  if (!job.itemIds.empty()) {
-    const auto& ids = job.itemIds;
-    std::erase_if(kitchenData.orderItems, [&ids](const OrderItemPrint& line) {
-      return !line.id || std::find(ids.begin(), ids.end(), *line.id) == ids.end();
-    });
-  }
+  keepLines(kitchenData, job.itemIds);
   PrintJobOptions options;
   options.orderId = job.orderId;
   if (!job.itemIds.empty()) options.itemIds = job.itemIds;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/common/bloc/bloc.h"
+#include "app/common/network/base_response.h"
 #include "app/data/models/customer.h"
 #include "app/presentation/common/printer/print_dispatcher.h"
 #include "app/presentation/common/printer/print_failure_cubit.h"
@@ -116,6 +117,8 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
 
   QCoro::Task<> printCustomerReceipt(StartPrintCustomerReceiptEvent request);
   QCoro::Task<> printKitchen(PrintKitchenReceiptEvent request);
+  // The bill of the order bound with the staff and device names, as the repository answers.
+  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> boundReceipt(QString orderId);
   // The bound bill of the order; throws with the reason when there is none.
   QCoro::Task<CustomerReceiptImageRes> customerReceipt(QString orderId);
   // The order as printed; throws with the reason when it cannot be fetched.
