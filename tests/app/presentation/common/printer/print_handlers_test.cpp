@@ -193,6 +193,15 @@ class PrintHandlersTest : public ::testing::Test {
     return answer.value_or(phq("no answer"));
   }
 
+  // Asks for one station's failed part of order "o1" again and waits for the answer.
+  std::optional<QString> reprint(PrinterDeviceBloc& bloc, const char* stationId) {
+    std::optional<std::optional<QString>> answer;
+    bloc.add(ReprintFailedJobEvent{phq("o1"), phq(stationId),
+                                   [&](std::optional<QString> e) { answer = e; }});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    return answer.value_or(phq("no answer"));
+  }
+
   bool queued(PrintJobType type) const {
     return std::any_of(progress->reports.begin(), progress->reports.end(),
                        [type](const PrintDeviceProgress& p) {
@@ -426,11 +435,7 @@ TEST_F(PrintHandlersTest, AnOrderThatCannotBeFetchedFailsEachKitchenStationAndRe
   EXPECT_TRUE(printer->calls.empty());
 
   orders->fail = false;
-  std::optional<std::optional<QString>> answer;
-  bloc->add(
-      ReprintFailedJobEvent{phq("o1"), phq("k2"), [&](std::optional<QString> e) { answer = e; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
-  EXPECT_EQ(*answer, std::nullopt);
+  EXPECT_EQ(reprint(*bloc, "k2"), std::nullopt);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return failedStations(*bloc, PrintJobType::kitchen).size() == 1; }, 5000));
   ASSERT_EQ(printer->of("kitchen").size(), 1u);
@@ -455,20 +460,13 @@ TEST_F(PrintHandlersTest, ABillThatCannotBeBuiltFailsEachBillStationAndReprintsL
   EXPECT_TRUE(printer->calls.empty());
 
   // Still no bill: the reprint says why and the record stays.
-  std::optional<std::optional<QString>> answer;
-  bloc->add(
-      ReprintFailedJobEvent{phq("o1"), phq("bar"), [&](std::optional<QString> e) { answer = e; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
-  EXPECT_EQ(*answer, phq("Failed to retrieve customer receipt template"));
+  EXPECT_EQ(reprint(*bloc, "bar"), phq("Failed to retrieve customer receipt template"));
+  EXPECT_EQ(failedStations(*bloc, PrintJobType::customer).size(), 2u);
 
   CustomerReceiptImageRes built;
   built.html = phq("<p>bill</p>");
   receipts->customer = BaseResponse<CustomerReceiptImageRes>{built, std::nullopt, true};
-  answer.reset();
-  bloc->add(
-      ReprintFailedJobEvent{phq("o1"), phq("bar"), [&](std::optional<QString> e) { answer = e; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
-  EXPECT_EQ(*answer, std::nullopt);
+  EXPECT_EQ(reprint(*bloc, "bar"), std::nullopt);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return failedStations(*bloc, PrintJobType::customer).size() == 1; }, 5000));
   ASSERT_EQ(printer->of("bill").size(), 1u);
