@@ -19,11 +19,13 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/common/json/json_codec.h"
 #include "sample_backend/control.h"
 #include "sample_backend/http_server.h"
 #include "sample_backend/realtime.h"
+#include "sample_backend/sample_printer.h"
 #include "sample_backend/sample_shop.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -181,9 +183,17 @@ int main(int argc, char** argv) {
       u"count"_s);
   const QCommandLineOption priceOption(u"price"_s, u"New price in cents for catalog-change."_s,
                                        u"cents"_s);
+  const QCommandLineOption printerPortsOption(
+      u"printer-ports"_s,
+      u"Ports on 127.0.0.1 of the sample printer profiles' receipt, kitchen and label stations "
+      u"(default 9100,9101,9102)."_s,
+      u"r,k,l"_s, u"9100,9101,9102"_s);
+  const QCommandLineOption samplePrintersOption(
+      u"sample-printers"_s,
+      u"Serve a ready printer at each of --printer-ports; jobs go to print-jobs in --state-dir."_s);
   parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
                      stateOption, noBrokerOption, signInOption, publishOption, shopOption,
-                     terminalsOption, priceOption});
+                     terminalsOption, priceOption, printerPortsOption, samplePrintersOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
@@ -244,9 +254,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const QStringList printerPorts = parser.value(printerPortsOption).split(u',');
+  std::array<int, 3> stationPorts{};
+  for (int i = 0; ok && i < 3; ++i) {
+    stationPorts[i] = printerPorts.size() == 3 ? printerPorts[i].toInt(&ok) : 0;
+    ok = ok && stationPorts[i] > 0 && stationPorts[i] <= 65535;
+  }
+  if (!ok) {
+    complain(u"--printer-ports takes three ports from 1 to 65535, separated by commas"_s);
+    return 2;
+  }
+
   quitOnSignals(app);
   SampleShop::Options options;
   options.accessTokenLifetime = std::chrono::seconds(lifetime);
+  options.printerPorts = stationPorts;
   options.log = [](const QString& line) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
   };
@@ -296,6 +318,22 @@ int main(int argc, char** argv) {
   if (!writeStateFile(stateDir, server.port(), controlKey)) {
     complain(u"cannot write the state file in %1"_s.arg(stateDir));
     return 1;
+  }
+  std::vector<std::unique_ptr<SamplePrinter>> printers;
+  if (parser.isSet(samplePrintersOption)) {
+    const QString jobs = QDir(stateDir).filePath(u"print-jobs"_s);
+    for (const int port : stationPorts) {
+      auto printer = std::make_unique<SamplePrinter>(jobs);
+      if (!printer->listen(static_cast<quint16>(port))) {
+        complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(port).arg(printer->errorString()));
+        return 1;
+      }
+      printers.push_back(std::move(printer));
+    }
+    say(u"sample printers on 127.0.0.1:%1,%2,%3; their jobs go to %4"_s.arg(stationPorts[0])
+            .arg(stationPorts[1])
+            .arg(stationPorts[2])
+            .arg(jobs));
   }
   say(u"sample_backend ready: http://127.0.0.1:%1 realtime %2"_s.arg(server.port())
           .arg(bridge ? u"ws://127.0.0.1:%1/mqtt"_s.arg(bridge->port()) : u"off"_s));

@@ -10,6 +10,7 @@
 #include "app/data/models/discount.h"
 #include "app/data/models/login_res.h"
 #include "app/data/models/order.h"
+#include "app/data/models/order_print.h"
 #include "app/data/models/product.h"
 #include "app/data/models/requests/discount_requests.h"
 #include "app/data/models/requests/payment_requests.h"
@@ -120,6 +121,41 @@ std::string base64(const std::string& text) {
   return QByteArray::fromStdString(text).toBase64().toStdString();
 }
 
+// The print record names an option type's choices instead of listing them as records.
+void nameTheOptions(Json& holder) {
+  if (!holder.is_object() || !holder.contains("optionTypes")) return;
+  Json& types = holder["optionTypes"];
+  if (!types.is_array()) return;
+  for (Json& type : types) {
+    if (!type.is_object() || !type.contains("options") || !type["options"].is_array()) continue;
+    Json names = Json::array();
+    for (const Json& option : type["options"])
+      names.push_back(option.is_object() ? Json(option.value("name", std::string())) : option);
+    type["options"] = std::move(names);
+  }
+}
+
+// A stored order in the form of the print record: what receipts and tickets read of it.
+Json printForm(Json order) {
+  if (order.contains("orderItems") && order["orderItems"].is_array()) {
+    for (Json& line : order["orderItems"]) {
+      nameTheOptions(line);
+      if (!line.is_object() || !line.contains("linkedProductGroups") ||
+          !line["linkedProductGroups"].is_array())
+        continue;
+      for (Json& group : line["linkedProductGroups"]) {
+        if (!group.is_object() || !group.contains("linkedProducts")) continue;
+        for (Json& linked : group["linkedProducts"]) {
+          nameTheOptions(linked);
+          if (linked.is_object() && !linked.contains("price") && linked.contains("extraPrice"))
+            linked["price"] = linked["extraPrice"];
+        }
+      }
+    }
+  }
+  return zelmora::OrderPrint::fromJson(order).toJson();
+}
+
 QString decodedSegment(const QString& segment) {
   return QUrl::fromPercentEncoding(segment.toUtf8());
 }
@@ -206,6 +242,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"DELETE", "/api/v1/kiosk/management/discounts/", &SampleShop::deleteDiscount},
       {"GET", "/api/v1/kiosk/management/discount-coupon/", &SampleShop::couponByCode},
       {"GET", "/api/v1/kiosk/orders/", &SampleShop::order},
+      {"GET", "/api/v1/kiosk/order/print/", &SampleShop::orderPrint},
       {"GET", "/api/v1/kiosk/orders-transaction/", &SampleShop::orderTransaction},
       {"PUT", "/api/v1/kiosk/transactions/sign/", &SampleShop::signTransaction},
   };
@@ -491,7 +528,15 @@ HttpResponse SampleShop::extraFees(const HttpRequest&, const QString&) {
 }
 
 HttpResponse SampleShop::printerProfiles(const HttpRequest&, const QString&) {
-  return ok(zelmora::encodeJson(currentShop().printerProfiles));
+  std::vector<zelmora::PrinterProfile> profiles = currentShop().printerProfiles;
+  // Each station by its role at the port the run was given, so the sample printers take them.
+  const auto& ports = options_.printerPorts;
+  for (auto& profile : profiles)
+    for (auto& station : profile.printers)
+      station.port = station.mode == zelmora::DevicePrinterMode::label ? ports[2]
+                     : station.hasCustomerReceipt()                    ? ports[0]
+                                                                       : ports[1];
+  return ok(zelmora::encodeJson(profiles));
 }
 
 HttpResponse SampleShop::paymentTerminals(const HttpRequest&, const QString&) {
@@ -1200,6 +1245,17 @@ HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderI
   const Json* found = findOrder(orderId);
   if (!found) return fail(request, 404, "order_not_found");
   return ok(*found);
+}
+
+// The order as the receipts and tickets print it: what the client's print record reads of it.
+HttpResponse SampleShop::orderPrint(const HttpRequest& request, const QString& orderId) {
+  const Json* found = findOrder(orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  try {
+    return ok(printForm(*found));
+  } catch (const std::exception&) {
+    return fail(request, 500, "internal_error");
+  }
 }
 
 // A manual discount on some units of a stored order's line; a null discount id takes the line's

@@ -9,6 +9,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -29,6 +30,9 @@ class SampleShop {
     std::function<qint64()> now;
     // One line per event worth telling (a print log record: its type and status); none: quiet.
     std::function<void(const QString&)> log;
+    // Where the sample printer profiles point on 127.0.0.1: the receipt, kitchen and label
+    // stations.
+    std::array<int, 3> printerPorts{9100, 9101, 9102};
   };
   // How the template package is answered: as the shop's package, as a failure envelope, as an
   // empty body, or not at all.
@@ -139,6 +143,7 @@ class SampleShop {
   HttpResponse placeOrder(const HttpRequest&, const QString&);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);
   HttpResponse order(const HttpRequest&, const QString& orderId);
+  HttpResponse orderPrint(const HttpRequest&, const QString& orderId);
   HttpResponse applyItemDiscountQty(const HttpRequest&, const QString&);
   // Payments
   HttpResponse payOrder(const HttpRequest&, const QString&);

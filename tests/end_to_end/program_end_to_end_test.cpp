@@ -15,6 +15,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QInputMethodEvent>
+#include <QtGui/QPainter>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
@@ -82,6 +83,8 @@
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/escpos_printout.h"
+#include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
 
 #include <nlohmann/json.hpp>
@@ -1032,12 +1035,10 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
       20000))
       << shopLog();
   EXPECT_TRUE(program->waitForRoute(RouteName::home, 1000)) << "dine-in is paid later";
-  // The kitchen tickets are asked of the printer holder.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [] {
-        return ProgramInProcess::logText().contains(QStringLiteral("PrintKitchenReceiptEvent"));
-      },
-      5000));
+  // The kitchen tickets are asked of the printer holder, which handles them: with no station
+  // stored nothing prints (the print walk prints them).
+  EXPECT_FALSE(ProgramInProcess::logText().contains(
+      QStringLiteral("no handler registered for zelmora::PrintKitchenReceiptEvent")));
 
   // The shop holds it, as the manager sees it.
   Json order;
@@ -1190,6 +1191,130 @@ TEST_F(ProgramEndToEndTest, EndShiftStep) {
   EXPECT_FALSE(user->state().currentShift);
   EXPECT_TRUE(openShiftOf("shop-hcm").is_null());
   EXPECT_TRUE(shownWidget(QStringLiteral("endShiftButton")) == nullptr) << "the popup is gone";
+}
+
+// The first prints of a paid order, in a program of its own: the cashier of the dong shop, the
+// sample profile's bill and kitchen stations pointed at two test printers, the bill event of a
+// cash payment. The bill prints as an image and opens the drawer, the kitchen ticket as text; a
+// kitchen printer that hangs up mid-ticket leaves a failure that a reprint clears. The shop's
+// print log gets a record of each outcome.
+TEST_F(ProgramEndToEndTest, APaidOrderPrintsItsBillAndKitchenTicketOnTheSampleProfile) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the print walk";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "PrintWalkStep"));
+  // One record per station of the paid order, and the failed ticket's.
+  for (const char* line :
+       {"PRINT LOG customer success", "PRINT LOG kitchen success", "PRINT LOG kitchen failed"}) {
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shop->output().contains(QString::fromLatin1(line)); }, 10000))
+        << line << "\n"
+        << shopLog();
+  }
+}
+
+TEST_F(ProgramEndToEndTest, PrintWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the print walk as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  auto& locator = ServiceLocator::instance();
+
+  // Ready printers: online, paper in.
+  zelmora_test::FakePrinter billPrinter;
+  zelmora_test::FakePrinter kitchenPrinter;
+  for (auto* printer : {&billPrinter, &kitchenPrinter}) {
+    printer->answerStatus(1, QByteArray::fromHex("16"));
+    printer->answerStatus(4, QByteArray::fromHex("12"));
+  }
+  // The profile as the settings will sync it; the label station is left for the label prints.
+  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
+  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
+  const PrinterProfile profile = profiles.data->front();
+  EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
+  std::vector<POSPrinterDevice> stations;
+  for (POSPrinterDevice station : profile.printers) {
+    if (station.mode == DevicePrinterMode::label) continue;
+    station.port = station.hasCustomerReceipt() ? billPrinter.port() : kitchenPrinter.port();
+    stations.push_back(station);
+  }
+  ASSERT_EQ(stations.size(), 2u);
+  auto data = locator.get<DataManager>();
+  zelmora_test::runTask(data->savePrinters(stations));
+  auto printers = locator.get<PrinterDeviceBloc>();
+  bool loaded = false;
+  printers->add(GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  ASSERT_EQ(printers->customerDevices().size(), 1u);
+  ASSERT_EQ(printers->serviceReceiptDevices().size(), 1u);
+  const QString kitchenId = printers->serviceReceiptDevices().front().id;
+  const QString orderId = QStringLiteral("hcm-order-print");
+
+  std::optional<std::optional<QString>> answer;
+  StartPrintCustomerReceiptEvent paid;
+  paid.orderId = orderId;
+  paid.actionType = PrintActionTypeEnum::pay;
+  paid.isCashPayment = true;
+  paid.callback = [&](std::optional<QString> result) { answer = result; };
+  printers->add(paid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+  EXPECT_EQ(*answer, std::nullopt);
+
+  const QByteArray kick = QByteArray::fromHex("1b70303330");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return billPrinter.received().contains(kick); }, 60000))
+      << billPrinter.received().size() << " bytes at the bill printer";
+  const auto bill = zelmora_test::readEscPos(billPrinter.received());
+  ASSERT_FALSE(bill.images.empty());
+  EXPECT_EQ(bill.images.front().width(), 576);
+  const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
+  EXPECT_TRUE(bill.images.front().save(buildDir + QStringLiteral("/e2e-print-bill.png")));
+
+  // The kitchen ticket: the lines the kitchen makes, without diacritics; not the voided one.
+  const auto kitchenText = [&] {
+    return zelmora_test::readEscPos(kitchenPrinter.received()).textLines().join(u'\n');
+  };
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return kitchenText().contains(QStringLiteral("Combo sang")); }, 60000))
+      << kitchenText().toStdString();
+  const QString ticket = kitchenText();
+  EXPECT_TRUE(ticket.contains(QStringLiteral("Tra sua tran chau duong den")))
+      << ticket.toStdString();
+  EXPECT_FALSE(ticket.contains(QStringLiteral("Tra vai"))) << ticket.toStdString();
+  QImage ticketImage(576, 24 * (ticket.count(u'\n') + 2), QImage::Format_RGB32);
+  ticketImage.fill(Qt::white);
+  {
+    QPainter painter(&ticketImage);
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(QStringLiteral("monospace"), 14));
+    painter.drawText(ticketImage.rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop,
+                     ticket);
+  }
+  EXPECT_TRUE(ticketImage.save(buildDir + QStringLiteral("/e2e-print-kitchen.png")));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 5000));
+
+  // The kitchen printer hangs up mid-ticket: a failure for that station, then a whole reprint.
+  const qint64 whole = kitchenPrinter.received().size();
+  kitchenPrinter.clearReceived();
+  kitchenPrinter.hangUpAfter(whole / 2);
+  printers->add(PrintKitchenReceiptEvent{orderId, PrintActionTypeEnum::pay, std::nullopt,
+                                         std::nullopt, std::nullopt});
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !printers->getFailuresForOrder(orderId).empty(); }, 90000));
+  EXPECT_EQ(printers->getFailuresForOrder(orderId).front().device.id, kitchenId);
+  kitchenPrinter.hangUpAfter(-1);
+  kitchenPrinter.clearReceived();
+  answer.reset();
+  printers->add(ReprintFailedJobEvent{orderId, kitchenId,
+                                      [&](std::optional<QString> result) { answer = result; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+  EXPECT_EQ(*answer, std::nullopt);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 60000));
+  EXPECT_TRUE(kitchenText().contains(QStringLiteral("Combo sang"))) << kitchenText().toStdString();
+  EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
 }
 
 }  // namespace

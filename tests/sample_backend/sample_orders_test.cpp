@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data/models/order_print.h"
 #include "tests/sample_backend/sample_shop_fixture.h"
 
 namespace zelmora_test {
@@ -153,6 +154,62 @@ TEST_F(SampleOrdersTest, ATicketNumberIsHeldByOneOpenOrderOfTheShop) {
   const QByteArray hcm = signIn();
   EXPECT_TRUE(ticketFree(hcm, {{"ticketNumber", 12}}));
   EXPECT_EQ(send("POST", kTicket, Json{{"ticketNumber", "12"}}.dump(), sf).status, 400);
+}
+
+}  // namespace
+}  // namespace zelmora_test
+
+namespace zelmora_test {
+namespace {
+
+// Every seeded order of a shop, placed or not, is served in the print form the client decodes.
+TEST_F(SampleOrdersTest, OrdersAreServedInThePrintFormOfTheirShopOnly) {
+  for (const char* shopId : {"shop-hcm", "shop-sf"}) {
+    SCOPED_TRACE(shopId);
+    const QByteArray token = signIn("0901000002", "222222", shopId);
+    const std::string prefix = std::string(shopId) == "shop-hcm" ? "hcm" : "sf";
+    for (const char* kind :
+         {"order-togo", "order-table", "order-giftcard", "order-print", "order-refunded"}) {
+      const std::string path = "/api/v1/kiosk/order/print/" + prefix + "-" + kind;
+      const auto response = send("GET", path.c_str(), {}, token);
+      ASSERT_EQ(response.status, 200) << path << response.body.toStdString();
+      const auto order = zelmora::BaseResponse<zelmora::OrderPrint>::fromJson(json(response));
+      ASSERT_TRUE(order.data) << path;
+      EXPECT_FALSE(order.data->orderItems.empty()) << path;
+    }
+    const std::string other = prefix == "hcm" ? "sf-order-print" : "hcm-order-print";
+    EXPECT_EQ(send("GET", ("/api/v1/kiosk/order/print/" + other).c_str(), {}, token).status, 404);
+  }
+}
+
+TEST_F(SampleOrdersTest, TheRichSampleOrderCarriesWhatBillsAndTicketsPrint) {
+  const QByteArray token = signIn("0901000002", "222222", "shop-hcm");
+  const auto response = send("GET", "/api/v1/kiosk/order/print/hcm-order-print", {}, token);
+  ASSERT_EQ(response.status, 200) << response.body.toStdString();
+  const zelmora::OrderPrint order = zelmora::OrderPrint::fromJson(json(response)["data"]);
+  EXPECT_EQ(order.tableName, QStringLiteral("T3"));
+  EXPECT_EQ(order.pax, 4);
+  ASSERT_EQ(order.orderItems.size(), 4u);
+  const auto& tea = order.orderItems[0];
+  ASSERT_EQ(tea.optionTypes.size(), 1u);
+  EXPECT_EQ(tea.optionTypes[0].options,
+            (std::vector<QString>{QStringLiteral("Ít đường"), QStringLiteral("Ít đá")}));
+  ASSERT_EQ(tea.linkedProductGroups.size(), 1u);
+  EXPECT_EQ(tea.linkedProductGroups[0].linkedProducts[0].name, QStringLiteral("Trân châu trắng"));
+  EXPECT_EQ(tea.linkedProductGroups[0].linkedProducts[0].price, 1000000.0);
+  EXPECT_EQ(order.orderItems[1].productType, zelmora::ProductType::bundle);
+  EXPECT_TRUE(order.orderItems[2].deletedAt.has_value());
+  EXPECT_EQ(order.orderItems[3].productType, zelmora::ProductType::billable);
+  // The kitchen gets neither the voided nor the time-billed line.
+  EXPECT_EQ(zelmora::OrderPrintExt::kitchenData(order).orderItems.size(), 2u);
+  EXPECT_EQ(order.extraFees.size(), 1u);
+  EXPECT_TRUE(order.coupon.has_value());
+  EXPECT_EQ(zelmora::OrderPrintExt::printTransactions(order).size(), 2u);
+
+  const auto refunded = send("GET", "/api/v1/kiosk/order/print/hcm-order-refunded", {}, token);
+  const zelmora::OrderPrint back = zelmora::OrderPrint::fromJson(json(refunded)["data"]);
+  EXPECT_EQ(back.customerName, QStringLiteral("Phạm Minh Anh"));
+  EXPECT_EQ(zelmora::OrderPrintExt::refundedTransactions(back).size(), 1u);
 }
 
 }  // namespace

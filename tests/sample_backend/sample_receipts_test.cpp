@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/data/models/customer.h"
+#include "app/data/models/printer_profile.h"
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "sample_backend/control.h"
 #include "sample_shop_fixture.h"
@@ -213,6 +214,47 @@ TEST_F(SampleReceiptsTest, RenderedReceiptsComeInTheFormsAskedFor) {
   ASSERT_TRUE(asOdd.data && asOdd.data->html);
   EXPECT_TRUE(asOdd.data->html->contains(QStringLiteral("&lt;b&gt;")));
   EXPECT_FALSE(asOdd.data->html->contains(QStringLiteral("<b>")));
+}
+
+}  // namespace
+}  // namespace zelmora_test
+
+namespace zelmora_test {
+namespace {
+
+// The "Quầy chính" profile of each shop: bill, kitchen and label stations on 127.0.0.1 at the
+// ports of the run.
+TEST_F(SampleShopTest, ThePrinterProfileOfEachShopPointsAtTheRunsPorts) {
+  sample_backend::SampleShop::Options options;
+  options.now = [this] { return nowMs; };
+  options.printerPorts = {19100, 19101, 19102};
+  shop = std::make_unique<sample_backend::SampleShop>(sampleData(), options);
+  for (const char* shopId : {"shop-hcm", "shop-sf"}) {
+    SCOPED_TRACE(shopId);
+    const QByteArray token = signIn("0901000002", "222222", shopId);
+    const auto response = send("GET", "/api/v1/kiosk/management/printer-profiles", {}, token);
+    ASSERT_EQ(response.status, 200);
+    const auto profiles =
+        zelmora::BaseListResponse<zelmora::PrinterProfile>::fromJson(json(response));
+    ASSERT_TRUE(profiles.data);
+    ASSERT_EQ(profiles.data->size(), 1u);
+    const auto& profile = profiles.data->front();
+    EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
+    ASSERT_EQ(profile.printers.size(), 3u);
+    const auto& bill = profile.printers[0];
+    const auto& kitchen = profile.printers[1];
+    const auto& label = profile.printers[2];
+    EXPECT_TRUE(bill.hasCustomerReceipt());
+    EXPECT_EQ(bill.deviceType, zelmora::POSDeviceType::thermal);
+    EXPECT_EQ(bill.paperSize, zelmora::DevicePaperSize::mm80);
+    EXPECT_EQ(bill.port, 19100);
+    EXPECT_TRUE(kitchen.hasKitchenReceiptSetting());
+    EXPECT_EQ(kitchen.deviceType, zelmora::POSDeviceType::dot_matrix);
+    EXPECT_EQ(kitchen.port, 19101);
+    EXPECT_EQ(label.mode, zelmora::DevicePrinterMode::label);
+    EXPECT_EQ(label.port, 19102);
+    for (const auto& station : profile.printers) EXPECT_EQ(station.ip, QStringLiteral("127.0.0.1"));
+  }
 }
 
 }  // namespace

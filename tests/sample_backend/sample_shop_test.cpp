@@ -358,12 +358,10 @@ TEST_F(SampleShopTest, ShopDataDecodesThroughTheClientRecords) {
   EXPECT_EQ(dineIn, (std::vector<std::optional<QString>>{QStringLiteral("REQUIRED"),
                                                          QStringLiteral("DEFAULT_APPLIED"),
                                                          QStringLiteral("OPTIONAL")}));
-  for (const char* path :
-       {"/api/v1/kiosk/management/refund-setting", "/api/v1/kiosk/management/printer-profiles"}) {
-    const Json body = json(send("GET", path, {}, token));
-    EXPECT_EQ(body["data"], Json::array()) << path;
-    EXPECT_EQ(body["isSuccess"], true) << path;
-  }
+  // The printer profiles are in sample_receipts_test.
+  const Json refunds = json(send("GET", "/api/v1/kiosk/management/refund-setting", {}, token));
+  EXPECT_EQ(refunds["data"], Json::array());
+  EXPECT_EQ(refunds["isSuccess"], true);
   const auto waiting = BaseResponse<zelmora::CountOnlineOrder>::fromJson(
       json(send("GET", "/api/v1/kiosk/count-online-orders", {}, token)));
   ASSERT_TRUE(waiting.data);

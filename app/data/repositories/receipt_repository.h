@@ -75,6 +75,12 @@ class ReceiptRepository {
   virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getKitchenReceipt(
       KitchenReceiptRequest request) = 0;
 
+  // The customer bill of an order, bound on the device from the cached customer template; a
+  // blank device or cashier name falls back to the stored ones. Never fails: an order that
+  // cannot be fetched, or any error, gives isSuccess false and no data.
+  virtual QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getCustomerReceipt(
+      QString orderId, QString deviceName, QString cashierName) = 0;
+
   // Posts one record; errors reach the caller and nothing is retried. Build the record in a
   // statement of its own before awaiting (a braced temporary in the awaited statement is
   // destroyed twice by g++ 12).

@@ -62,9 +62,8 @@ class ReceiptRepositoryImpl final : public ReceiptRepository {
 
   // The customer bill of an order, bound on the device from the cached customer template. An
   // order that cannot be fetched is a failure, so no empty bill is printed after a payment.
-  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getCustomerReceipt(QString orderId,
-                                                                        QString deviceName,
-                                                                        QString cashierName);
+  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getCustomerReceipt(
+      QString orderId, QString deviceName, QString cashierName) override;
 
   // The size rules a kitchen ticket carries ahead of its HTML; the render page reads the sizes
   // from the first declaration of each rule.

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/common/bloc/bloc.h"
+#include "app/common/network/base_response.h"
+#include "app/data/models/customer.h"
 #include "app/presentation/common/printer/print_dispatcher.h"
 #include "app/presentation/common/printer/print_failure_cubit.h"
 #include "app/presentation/common/printer/printer_device_event.h"
@@ -23,15 +25,19 @@ namespace zelmora {
 class AnalyticsService;
 class AppInteractor;
 class DataManager;
+class OrderStationPrinter;
 class PrintProgressSink;
 class ReceiptRepository;
+class SignedInUser;
 class TimerScheduler;
 
 struct PrinterDeviceBlocDeps {
   std::shared_ptr<AnalyticsService> analytics;
   std::shared_ptr<DataManager> data;
   std::shared_ptr<AppInteractor> app;           // fetches orders as printed
-  std::shared_ptr<ReceiptRepository> receipts;  // the server's print log
+  std::shared_ptr<ReceiptRepository> receipts;  // the server's print log, customer bills
+  std::shared_ptr<OrderStationPrinter> orders;  // bills and kitchen tickets at a station
+  std::shared_ptr<SignedInUser> user;           // the staff name; none: empty
   std::shared_ptr<PrintProgressSink> progress;  // none: no progress cards
   std::shared_ptr<TimerScheduler> timers;       // none: Qt timers
 };
@@ -89,6 +95,10 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
   void setReprintHandler(PrintJobType type, PrintReprintHandler handler);
   const PrinterDeviceBlocDeps& deps() const { return deps_; }
 
+  // One station's failed bill or kitchen ticket, queued again from the order as it is now.
+  QCoro::Task<> reprintCustomer(PrintReprintJob job);
+  QCoro::Task<> reprintKitchen(PrintReprintJob job);
+
  private:
   QCoro::Task<> updateDeviceName(const UpdateDeviceNameEvent& event,
                                  Emitter<PrinterDeviceState> out);
@@ -96,6 +106,30 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
                               Emitter<PrinterDeviceState> out);
   QCoro::Task<> reprintFailedJob(const ReprintFailedJobEvent& event,
                                  Emitter<PrinterDeviceState> out);
+  QCoro::Task<> startCustomerReceipt(const StartPrintCustomerReceiptEvent& event,
+                                     Emitter<PrinterDeviceState> out);
+  QCoro::Task<> printListOrder(const StartPrintListOrderEvent& event,
+                               Emitter<PrinterDeviceState> out);
+  QCoro::Task<> sendCustomerByType(const SendPrintCustomerTypeEvent& event,
+                                   Emitter<PrinterDeviceState> out);
+  QCoro::Task<> printKitchenEvent(const PrintKitchenReceiptEvent& event,
+                                  Emitter<PrinterDeviceState> out);
+
+  QCoro::Task<> printCustomerReceipt(StartPrintCustomerReceiptEvent request);
+  QCoro::Task<> printKitchen(PrintKitchenReceiptEvent request);
+  // The bill of the order bound with the staff and device names, as the repository answers.
+  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> boundReceipt(QString orderId);
+  // The bound bill of the order; throws with the reason when there is none.
+  QCoro::Task<CustomerReceiptImageRes> customerReceipt(QString orderId);
+  // The order as printed; throws with the reason when it cannot be fetched.
+  QCoro::Task<OrderPrint> orderPrint(QString orderId);
+  StationPrint customerPrint(PrintActionTypeEnum actionType, bool autoPrint, bool isCashPayment,
+                             std::optional<OrderStatusEnum> orderStatus,
+                             CustomerReceiptImageRes receipt);
+  StationPrint kitchenPrint(OrderPrint kitchenData, PrintActionTypeEnum actionType);
+  // This device's name when a queued task runs, also after the holder is gone.
+  std::function<QString()> deviceNameNow();
+  QString staffName() const;
 
   PrinterDeviceBlocDeps deps_;
   std::shared_ptr<PrintFailureCubit> failures_;

@@ -1,5 +1,5 @@
 // Registers the app-wide print state holder; it is built once, at its first lookup, over the
-// storage facade, the settings interactor and the receipt repository.
+// storage facade, the settings interactor, the receipt repository and the station printing.
 
 #include "app/common/di/bloc_module.h"
 #include "app/common/di/service_locator.h"
@@ -7,6 +7,7 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/repositories/receipt_repository.h"
 #include "app/data/repositories/signed_in_user.h"
+#include "app/presentation/common/printer/order_station_printer.h"
 #include "app/presentation/common/printer/print_progress_controller.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
@@ -43,6 +44,9 @@ void providePrinterHolders(ServiceLocator& locator) {
     deps.app = l->tryGet<AppInteractor>();
     deps.receipts = l->tryGet<ReceiptRepository>();
     deps.progress = PrintProgressController::instance();
+    deps.user = l->get<SignedInUser>();
+    deps.orders = std::make_shared<AppOrderStationPrinter>(AppOrderStationPrinterDeps{
+        .data = deps.data, .receipts = deps.receipts, .user = deps.user, .printer = {}});
     return std::make_shared<PrinterDeviceBloc>(std::move(deps));
   });
 }

@@ -64,6 +64,10 @@ class FakeKitchenReceipts : public ReceiptRepository {
     co_return {};
   }
   QCoro::Task<BaseResponse<bool>> logPrint(PrintLogRequest) override { co_return {}; }
+  QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getCustomerReceipt(QString, QString,
+                                                                        QString) override {
+    co_return {};
+  }
 
   QCoro::Task<BaseResponse<CustomerReceiptImageRes>> getKitchenReceipt(
       KitchenReceiptRequest request) override {

@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <array>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -80,6 +82,14 @@ class RecordingReceipts final : public zelmora::ReceiptRepository {
   QCoro::Task<Receipt> getKitchenReceipt(zelmora::KitchenReceiptRequest) override {
     throw unused();
   }
+  // Answers `customer`; records the order, device and cashier names asked with.
+  QCoro::Task<Receipt> getCustomerReceipt(QString orderId, QString device,
+                                          QString cashier) override {
+    customerAsked.push_back({orderId, device, cashier});
+    if (!customer) throw unused();
+    Receipt answer = *customer;  // a copy: co_return of the member itself moves from it
+    co_return answer;
+  }
   QCoro::Task<zelmora::BaseResponse<bool>> logPrint(zelmora::PrintLogRequest record) override {
     logged.push_back(record);
     if (failLog) throw std::runtime_error("log server down");
@@ -88,6 +98,8 @@ class RecordingReceipts final : public zelmora::ReceiptRepository {
 
   std::vector<zelmora::PrintLogRequest> logged;
   bool failLog = false;
+  std::optional<Receipt> customer;
+  std::vector<std::array<QString, 3>> customerAsked;
 
  private:
   static std::logic_error unused() { return std::logic_error("not used by the dispatcher"); }
