@@ -58,7 +58,9 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   auto* bar = new TabletAppBar(kitText("payment.backToHome"),
                                TabletAppBarOptions{.onBack = [this] { leave(leaveResult()); },
                                                    .trailing = info_});
-  back_ = bar->backButton();
+  // The tap target inside the back square.
+  back_ = bar->backButton()->findChild<QWidget*>(QStringLiteral("backTap"));
+  if (!back_) back_ = bar->backButton();
   column->addWidget(bar);
 
   body_ = new QWidget;
@@ -130,7 +132,8 @@ void PaymentScreen::onState(const PaymentState& previous, const PaymentState& s)
       return;
     }
     if (!isLoading(s) && !s.method) {
-      openMethodDialog();
+      // A reload inside the billable completion: its close would take the dialog along.
+      if (!processing_) openMethodDialog();
       return;
     }
   }
@@ -167,6 +170,9 @@ void PaymentScreen::billableStep() {
       updateLoading(deps_.payment->state());
       if (!error) {
         closeAbove();  // the holder reloads the order
+        const PaymentState& now = deps_.payment->state();
+        if (now.order && !now.order->isNeedCompleteItem && !isLoading(now) && !now.method)
+          openMethodDialog();
         return;
       }
       ToastContainer::showError(this, kitText("payment.completeBillableTimeFailed"));

@@ -43,7 +43,7 @@ OrderDineInWidget::OrderDineInWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void OrderDineInWidget::setTableName(const std::optional<QString>& name) {
-  text_->setText(name.value_or(QString()));
+  text_->setFullText(name.value_or(QString()));
   text_->setVisible(name && !name->isEmpty());
 }
 
@@ -56,7 +56,7 @@ void OrderToGoWidget::setTicketNumber(const std::optional<std::int64_t>& ticket)
   QString text = kitText("common.toGo");
   if (ticket)
     text += QStringLiteral(" (") + t().common().ticketNumber({.value = *ticket}) + u')';
-  text_->setText(text);
+  text_->setFullText(text);
 }
 
 PaymentInfoWidget::PaymentInfoWidget(std::shared_ptr<PaymentBloc> bloc,

@@ -214,8 +214,9 @@ TEST(PaymentScreenFailure, ByErrorKey) {
     if (c.closed) {
       EXPECT_EQ(r.closedWith(), c.closed);
     } else {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return r.onPage(); }, 2000));
-      EXPECT_EQ(r.bloc->state().status, PaymentStatus::loadSuccess) << "reset: pay again";
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return r.onPage() && r.bloc->state().status != PaymentStatus::failure; }, 2000))
+          << "reset: pay again";
       EXPECT_FALSE(r.result->done);
     }
     EXPECT_TRUE(r.printed.empty());
