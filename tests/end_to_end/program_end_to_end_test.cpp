@@ -48,6 +48,11 @@
 #include "app/presentation/common/discount/discount_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -1146,6 +1151,81 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
   EXPECT_EQ(order["orderItems"][0]["productId"], "sf-p039");
   EXPECT_EQ(order["orderItems"][1]["productId"], "sf-p040");
+
+  // The payment screen asks for the method (the shop offers four): Cash.
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  PaymentMethodItemWidget* cash = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+        if (!dialog) return false;
+        for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
+          if (item->nameLabel()->fullText() == QStringLiteral("Cash")) cash = item;
+        return cash != nullptr;
+      },
+      10000))
+      << "the method dialog";
+  tap(throttle, cash);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); },
+                              5000));
+
+  // $20 twice, then the 15 % tip; Confirm.
+  auto* input = payment->actions()->input();
+  ASSERT_TRUE(input);
+  const auto quick = [&](auto pick) -> SuggestButtonWidget* {
+    for (auto* b : input->quickAmounts()->findChildren<SuggestButtonWidget*>())
+      if (b->isVisible() && pick(b->value())) return b;
+    return nullptr;
+  };
+  const auto twenty = [](const SuggestValue& v) {
+    return v.look == SuggestValue::Look::cashReceived && v.value == 20;
+  };
+  for (int i = 0; i < 2; ++i) {
+    SuggestButtonWidget* b = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (b = quick(twenty)) != nullptr; }, 5000));
+    tap(throttle, b);
+  }
+  tap(throttle, input->tipField()->input());
+  SuggestButtonWidget* fifteen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        fifteen = quick([](const SuggestValue& v) {
+          return v.look == SuggestValue::Look::tip && v.value == 15;
+        });
+        return fifteen != nullptr;
+      },
+      5000));
+  tap(throttle, fifteen);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  tap(throttle, confirm);
+
+  // The route closes, back on the sale screen, and the success toast shows.
+  ASSERT_TRUE(program->waitForRoute(RouteName::home, 20000)) << shopLog();
+  auto* toasts = ToastHost::of(screen);
+  QStringList shown;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* toast : toasts->toasts())
+          if (!shown.contains(toast->messageLabel()->fullText()))
+            shown << toast->messageLabel()->fullText();
+        return shown.contains(kitText("common.paymentSuccess"));
+      },
+      10000))
+      << shown.join(u'|').toStdString();
+
+  const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  ASSERT_TRUE(paid.is_object() && paid.value("orderTransactions", Json()).is_array())
+      << paid.dump() << "\n" << shopLog();
+  ASSERT_EQ(paid["orderTransactions"].size(), 1u) << paid.dump();
+  const Json& t = paid["orderTransactions"][0];
+  EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();
+  EXPECT_EQ(t.value("proceeds", 0.0), 4000) << t.dump();
+  // 15 % of what the order costs, as the field rounds it, on top of it.
+  const double due = paid.value("grandTotal", paid.value("subTotal", 0.0));
+  EXPECT_NEAR(t.value("tip", 0.0), due * 0.15, 0.5) << t.dump();
+  EXPECT_EQ(t.value("amount", 0.0) - t.value("tip", 0.0), due) << t.dump();
 }
 
 // The side menu's "End shift", in a program of its own in the dong shop: the shop closes the

@@ -281,14 +281,15 @@ TEST_F(SamplePaymentsTest, CompleteTimeOrderStopsTheRunningLinesAndReprices) {
   EXPECT_FALSE(done->orderItems.at(0).isBillableProcessing());
 
   nowMs += 60 * 60'000;  // a stopped line does not run on
-  ASSERT_EQ(put(path.c_str(), Json::object(), sf).status, 200);
-  EXPECT_EQ(order(sf, id)->grandTotal, 1130);
+  const QByteArray later = signIn("0901000001", "111111", "shop-sf");
+  ASSERT_EQ(put(path.c_str(), Json::object(), later).status, 200);
+  EXPECT_EQ(order(later, id)->grandTotal, 1130);
 
-  const auto seeded = put("/api/v1/kiosk/complete-time-order/sf-order-billable", {}, sf);
+  const auto seeded = put("/api/v1/kiosk/complete-time-order/sf-order-billable", {}, later);
   EXPECT_EQ(seeded.status, 200);
-  EXPECT_FALSE(order(sf, "sf-order-billable")->isNeedCompleteItem);
-  EXPECT_EQ(order(sf, "sf-order-billable")->grandTotal, 100);
-  EXPECT_EQ(put("/api/v1/kiosk/complete-time-order/hcm-order-billable", {}, sf).status, 404);
+  EXPECT_FALSE(order(later, "sf-order-billable")->isNeedCompleteItem);
+  EXPECT_EQ(order(later, "sf-order-billable")->grandTotal, 100);
+  EXPECT_EQ(put("/api/v1/kiosk/complete-time-order/hcm-order-billable", {}, later).status, 404);
 }
 
 TEST_F(SamplePaymentsTest, PaymentSettingsOfEachShop) {

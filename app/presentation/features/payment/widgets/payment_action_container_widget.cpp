@@ -167,6 +167,7 @@ void PaymentActionContainerWidget::render(const PaymentState& s) {
   delete input_;
   input_ = new PaymentInputWidget(convertDollar(unpaid), bloc_, setting_, timers_);
   inputHost_->layout()->addWidget(input_);
+  input_->show();
 }
 
 void PaymentActionContainerWidget::resizeEvent(QResizeEvent* event) {
