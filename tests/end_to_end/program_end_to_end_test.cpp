@@ -48,11 +48,6 @@
 #include "app/presentation/common/discount/discount_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
-#include "app/presentation/features/payment/screens/payment_screen.h"
-#include "app/presentation/features/payment/widgets/payment_input_widget.h"
-#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
-#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
-#include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -67,12 +62,17 @@
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -1167,8 +1167,8 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
       10000))
       << "the method dialog";
   tap(throttle, cash);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); },
-                              5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); }, 5000));
 
   // $20 twice, then the 15 % tip; Confirm.
   auto* input = payment->actions()->input();
@@ -1217,7 +1217,8 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
 
   const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
   ASSERT_TRUE(paid.is_object() && paid.value("orderTransactions", Json()).is_array())
-      << paid.dump() << "\n" << shopLog();
+      << paid.dump() << "\n"
+      << shopLog();
   ASSERT_EQ(paid["orderTransactions"].size(), 1u) << paid.dump();
   const Json& t = paid["orderTransactions"][0];
   EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();

@@ -20,16 +20,15 @@ namespace zelmora {
 PaymentScreenDeps paymentScreenDepsFromLocator() {
   ServiceLocator& l = ServiceLocator::instance();
   PaymentScreenDeps deps;
-  deps.payment = std::make_shared<PaymentBloc>(l.tryGet<AnalyticsService>(),
-                                               l.get<PaymentInteractor>(),
-                                               l.tryGet<PaymentTerminalCubit>());
+  deps.payment = std::make_shared<PaymentBloc>(
+      l.tryGet<AnalyticsService>(), l.get<PaymentInteractor>(), l.tryGet<PaymentTerminalCubit>());
   deps.split = l.get<SplitPaymentBloc>();
   deps.setting = l.get<SettingCubit>();
   if (auto printers = l.tryGet<PrinterDeviceBloc>())
-    deps.print = [weak = std::weak_ptr<PrinterDeviceBloc>(printers)](
-                     StartPrintCustomerReceiptEvent event) {
-      if (auto p = weak.lock()) p->add(std::move(event));
-    };
+    deps.print =
+        [weak = std::weak_ptr<PrinterDeviceBloc>(printers)](StartPrintCustomerReceiptEvent event) {
+          if (auto p = weak.lock()) p->add(std::move(event));
+        };
 
   auto user = l.tryGet<UserCubit>();
   auto pin = l.tryGet<ManagerPinPrompt>();

@@ -52,12 +52,14 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
 
   PaymentInfoOptions infoOptions;
   if (deps_.editOrder)
-    infoOptions.onEditOrder = [this](QString id) { run(editOrder(std::move(id)), QStringLiteral("editOrder")); };
+    infoOptions.onEditOrder = [this](QString id) {
+      run(editOrder(std::move(id)), QStringLiteral("editOrder"));
+    };
   infoOptions.canEdit = deps_.canEdit;
   info_ = new PaymentInfoWidget(deps_.payment, std::move(infoOptions));
-  auto* bar = new TabletAppBar(kitText("payment.backToHome"),
-                               TabletAppBarOptions{.onBack = [this] { leave(leaveResult()); },
-                                                   .trailing = info_});
+  auto* bar = new TabletAppBar(
+      kitText("payment.backToHome"),
+      TabletAppBarOptions{.onBack = [this] { leave(leaveResult()); }, .trailing = info_});
   // The tap target inside the back square.
   back_ = bar->backButton()->findChild<QWidget*>(QStringLiteral("backTap"));
   if (!back_) back_ = bar->backButton();
@@ -66,11 +68,11 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   body_ = new QWidget;
   body_->setObjectName(QStringLiteral("paymentBody"));
   auto* row = new QHBoxLayout(body_);
-  row->setContentsMargins(Scale::px(Scale::w(32)), Scale::px(Scale::w(20)),
-                          Scale::px(Scale::w(32)), Scale::px(Scale::w(32)));
+  row->setContentsMargins(Scale::px(Scale::w(32)), Scale::px(Scale::w(20)), Scale::px(Scale::w(32)),
+                          Scale::px(Scale::w(32)));
   row->setSpacing(Scale::px(Scale::w(16)));
-  actions_ = new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions,
-                                              deps_.timers);
+  actions_ =
+      new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions, deps_.timers);
   row->addWidget(actions_, 1);
   summary_ = new PaymentSummaryWidget(deps_.payment);
   row->addWidget(summary_);
@@ -83,10 +85,11 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   column->addWidget(empty_, 1);
 
   auto last = std::make_shared<PaymentState>(deps_.payment->state());
-  detail::keepWhile(this, deps_.payment->listen([self = QPointer<PaymentScreen>(this), last](const PaymentState& s) {
-    const PaymentState previous = std::exchange(*last, s);
-    if (self && self->mounted()) self->onState(previous, s);
-  }));
+  detail::keepWhile(this, deps_.payment->listen(
+                              [self = QPointer<PaymentScreen>(this), last](const PaymentState& s) {
+                                const PaymentState previous = std::exchange(*last, s);
+                                if (self && self->mounted()) self->onState(previous, s);
+                              }));
 }
 
 PaymentScreen::~PaymentScreen() {
@@ -229,17 +232,17 @@ void PaymentScreen::print(bool reprint, std::optional<QString> orderTransactionI
   };
   event.reprint = reprint;
   event.actionType = reprint ? PrintActionTypeEnum::other : PrintActionTypeEnum::pay;
-  event.creditTransactionId =
-      creditTransactionId ? creditTransactionId
-                          : (reprint ? std::nullopt : deps_.payment->creditTransactionId());
+  event.creditTransactionId = creditTransactionId
+                                  ? creditTransactionId
+                                  : (reprint ? std::nullopt : deps_.payment->creditTransactionId());
   event.autoPrint = true;
   event.orderStatus = OrderStatusEnum::draft;
   if (s.order && s.order->incrementId)
     event.orderTag = u'#' + QString::number(*s.order->incrementId);
   event.isCashPayment = s.isCash();
   if (reprint)
-    event.analyticsContext =
-        PrintAnalyticsContext{.invocation = PrintInvocation::manual, .intent = PrintIntent::reprint};
+    event.analyticsContext = PrintAnalyticsContext{.invocation = PrintInvocation::manual,
+                                                   .intent = PrintIntent::reprint};
   deps_.print(std::move(event));
 }
 
@@ -249,15 +252,17 @@ void PaymentScreen::onPaymentFail() {
   const auto type = paymentErrorTypeFromKey(error);
   if (type == PaymentErrorType::amount_has_changed) {
     run(amountChangedDialog(this, guarded([this] {
-          closeAbove();
-          const auto& order = deps_.payment->state().order;
-          deps_.payment->add(InitialValue{order && order->id ? *order->id : orderId_});
-        })),
+                              closeAbove();
+                              const auto& order = deps_.payment->state().order;
+                              deps_.payment->add(
+                                  InitialValue{order && order->id ? *order->id : orderId_});
+                            })),
         QStringLiteral("amountChanged"));
     return;
   }
   run(
-      [](QPointer<PaymentScreen> self, QString message, bool done) -> QCoro::Task<> {
+      [](QPointer<PaymentScreen> self, QString message,
+         bool done) -> QCoro::Task<> {
         co_await paymentFailDialog(self, message);
         if (!self || self->leaving_) co_return;
         if (done)
@@ -265,7 +270,7 @@ void PaymentScreen::onPaymentFail() {
         else
           self->deps_.payment->add(ResetPaymentStatusEvent{});
       }(QPointer<PaymentScreen>(this), paymentErrorMessage(error, error),
-        type == PaymentErrorType::order_is_done),
+                    type == PaymentErrorType::order_is_done),
       QStringLiteral("failDialog"));
 }
 

@@ -44,7 +44,7 @@ struct PaymentScreenDeps {
   std::shared_ptr<SettingCubit> setting;
   // Where print requests go (the print holder's add).
   std::function<void(StartPrintCustomerReceiptEvent)> print;
-  EditOrderFlow editOrder;                   // none: no Edit order button
+  EditOrderFlow editOrder;                    // none: no Edit order button
   std::function<bool(const Order&)> canEdit;  // none: always
   PaymentActions actions;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers

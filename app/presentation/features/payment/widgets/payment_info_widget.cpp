@@ -54,13 +54,12 @@ OrderToGoWidget::OrderToGoWidget(QWidget* parent) : QWidget(parent) {
 
 void OrderToGoWidget::setTicketNumber(const std::optional<std::int64_t>& ticket) {
   QString text = kitText("common.toGo");
-  if (ticket)
-    text += QStringLiteral(" (") + t().common().ticketNumber({.value = *ticket}) + u')';
+  if (ticket) text += QStringLiteral(" (") + t().common().ticketNumber({.value = *ticket}) + u')';
   text_->setFullText(text);
 }
 
-PaymentInfoWidget::PaymentInfoWidget(std::shared_ptr<PaymentBloc> bloc,
-                                     PaymentInfoOptions options, QWidget* parent)
+PaymentInfoWidget::PaymentInfoWidget(std::shared_ptr<PaymentBloc> bloc, PaymentInfoOptions options,
+                                     QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("paymentInfo"));
   auto* row = new QHBoxLayout(this);
@@ -98,10 +97,10 @@ void PaymentInfoWidget::render(const PaymentState& s) {
   edit_->setVisible(withEdit);
   editGap_->setVisible(withEdit);
   orderId_ = s.order ? s.order->id.value_or(QString()) : QString();
-  if (s.order)
-    edit_->setInactive(options_.canEdit && !options_.canEdit(*s.order));
+  if (s.order) edit_->setInactive(options_.canEdit && !options_.canEdit(*s.order));
   // The header lines up with the summary column, wider by the edit button when it has one.
-  const int width = PaymentSummaryWidget::kWidth + (s.order && !s.isGiftCardOrder() ? kEditWidth : 0);
+  const int width =
+      PaymentSummaryWidget::kWidth + (s.order && !s.isGiftCardOrder() ? kEditWidth : 0);
   setFixedWidth(Scale::px(Scale::w(width)));
   const bool toGo = s.order && s.order->toGo.value_or(false);
   toGo_->setVisible(toGo);

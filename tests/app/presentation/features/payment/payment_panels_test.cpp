@@ -44,13 +44,14 @@ TEST(PaymentSummaryPanel, RowsOfACashPaymentWithTip) {
   const struct {
     const char* row;
     const char* text;
-  } rows[] = {{"grossTotal", "$21.00"},       {"tax", "$1.74"},
-              {"discount", "-$2.00"},         {"tip", "$3.00"},
-              {"total", "$23.74"},            {"cashReceived", "$0.00"},
-              {"creditReceived", "$0.00"},    {"balanceRemaining", "$23.74"}};
+  } rows[] = {{"grossTotal", "$21.00"},    {"tax", "$1.74"},
+              {"discount", "-$2.00"},      {"tip", "$3.00"},
+              {"total", "$23.74"},         {"cashReceived", "$0.00"},
+              {"creditReceived", "$0.00"}, {"balanceRemaining", "$23.74"}};
   for (const auto& row : rows) EXPECT_EQ(amountOf(r, row.row), qs(row.text)) << row.row;
-  EXPECT_EQ(r.screen->summary()->row(qs("discount"))->amount()->palette().color(QPalette::WindowText),
-            color(AppColors::success));
+  EXPECT_EQ(
+      r.screen->summary()->row(qs("discount"))->amount()->palette().color(QPalette::WindowText),
+      color(AppColors::success));
   EXPECT_FALSE(r.screen->summary()->row(qs("giftCard"))->isVisible());
   EXPECT_EQ(r.screen->summary()->change()->amount()->text(), qs("$6.26"));
   EXPECT_FALSE(r.screen->summary()->confirmButton()->options().disabled);

@@ -131,7 +131,8 @@ struct PaymentScreenRig {
   }
   std::vector<QString> toastTexts() {
     std::vector<QString> texts;
-    for (ToastWidget* t : ToastHost::of(root)->toasts()) texts.push_back(t->messageLabel()->fullText());
+    for (ToastWidget* t : ToastHost::of(root)->toasts())
+      texts.push_back(t->messageLabel()->fullText());
     return texts;
   }
 

@@ -2,14 +2,14 @@
 
 #include <QtTest/QTest>
 
+#include "app/presentation/common/order/order_edit_type_error.h"
+#include "app/presentation/features/payment/payment_routes.h"
+#include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
-#include "app/presentation/common/order/order_edit_type_error.h"
-#include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/kit/elided_label.h"
-#include "app/presentation/features/payment/payment_routes.h"
-#include "app/presentation/routes/routes.h"
 #include "app/presentation/kit/placeholders.h"
+#include "app/presentation/routes/routes.h"
 #include "payment_screen_rig.h"
 
 namespace zelmora {
@@ -230,7 +230,7 @@ TEST(PaymentScreenLeaving, ResultBySplitPaidAndBillableShown) {
     bool systemBack;
     bool expected;
   } cases[] = {
-      {false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+      {false, false, false, false}, {true, false, false, true},  {false, true, false, true},
       {true, true, false, true},    {false, false, true, false}, {true, false, true, true},
   };
   for (const auto& c : cases) {
@@ -336,7 +336,8 @@ TEST(PaymentRoute, PaymentArgsOpenTheScreenThatClosesItsHolders) {
   std::unique_ptr<QWidget> wrong(table.buildPage({RouteName::payment, QString(qs("o-1"))}));
   EXPECT_NE(dynamic_cast<ErrorScreen*>(wrong.get()), nullptr);
   EXPECT_EQ(built, 0);
-  std::unique_ptr<QWidget> page(table.buildPage({RouteName::payment, PaymentArgs{qs("o-1"), false}}));
+  std::unique_ptr<QWidget> page(
+      table.buildPage({RouteName::payment, PaymentArgs{qs("o-1"), false}}));
   EXPECT_NE(dynamic_cast<PaymentScreen*>(page.get()), nullptr);
   page.reset();
   // Closed with the page: events do nothing any more.
