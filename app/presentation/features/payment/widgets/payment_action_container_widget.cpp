@@ -9,6 +9,7 @@
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/elided_label.h"
@@ -58,12 +59,7 @@ void ActionButtonWidget::setHighlight(bool highlight) {
 }
 
 void ActionButtonWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color(AppColors::fieldFill));
-  const double r = Scale::w(12);
-  p.drawRoundedRect(rect(), r, r);
+  paintRoundedPanel(this, color(AppColors::fieldFill), 12);
 }
 
 void ActionButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -119,12 +115,7 @@ void PaymentActionListWidget::render(const PaymentState& s) {
 }
 
 void PaymentActionListWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color(AppColors::surface));
-  const double r = Scale::w(16);
-  p.drawRoundedRect(rect(), r, r);
+  paintRoundedPanel(this, color(AppColors::surface), 16);
 }
 
 PaymentActionContainerWidget::PaymentActionContainerWidget(std::shared_ptr<PaymentBloc> bloc,

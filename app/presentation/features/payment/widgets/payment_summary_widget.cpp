@@ -27,6 +27,15 @@ QColor textColor() {
 
 }  // namespace
 
+void paintRoundedPanel(QWidget* widget, QColor fill, double radius) {
+  QPainter p(widget);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  const double r = Scale::w(radius);
+  p.drawRoundedRect(widget->rect(), r, r);
+}
+
 PriceInfoWidget::PriceInfoWidget(const QString& label, double cents, QColor amountColor,
                                  QWidget* parent)
     : QWidget(parent) {
@@ -67,12 +76,7 @@ void ChangeAmountWidget::setAmount(double cents) {
 }
 
 void ChangeAmountWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color(AppColors::surface));
-  const double r = Scale::w(12);
-  p.drawRoundedRect(rect(), r, r);
+  paintRoundedPanel(this, color(AppColors::surface), 12);
 }
 
 PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QWidget* parent)
@@ -179,12 +183,7 @@ void PaymentSummaryWidget::changeEvent(QEvent* event) {
 }
 
 void PaymentSummaryWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color(AppColors::surface));
-  const double r = Scale::w(16);
-  p.drawRoundedRect(rect(), r, r);
+  paintRoundedPanel(this, color(AppColors::surface), 16);
 }
 
 }  // namespace zelmora

@@ -13,6 +13,11 @@ namespace zelmora {
 
 class ButtonContainer;
 class PaymentBloc;
+
+// Fills `widget` with `fill` in a rounded rectangle of `radius` (design units): the face of the
+// payment panels and tiles.
+void paintRoundedPanel(QWidget* widget, QColor fill, double radius);
+
 class ThemedLabel;
 struct PaymentState;
 

@@ -3,6 +3,7 @@
 #include <QtTest/QTest>
 
 #include "app/presentation/common/order/order_edit_type_error.h"
+#include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
@@ -345,6 +346,34 @@ TEST(PaymentRoute, PaymentArgsOpenTheScreenThatClosesItsHolders) {
   r.bloc->add(InitialValue{qs("o-1")});
   r.split->add(GetPaymentOrderEvent{qs("o-1")});
   EXPECT_TRUE(r.interactor->order.calls.empty());
+}
+
+TEST(PaymentSheets, SignatureSheetLeavesOnlyByItsCloseButton) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.hold(payable("o-1", 2000));
+  r.open("o-1");
+  int closes = 0;
+  auto shown = zelmora_test::start(PaymentModal::showSignatureBottomSheet(
+      r.screen, qs("auth-1"), qs("4242"), [&] { ++closes; }, [](const QString&, double) {}, 2000,
+      r.setting));
+  auto* sheet = r.root->top() ? dynamic_cast<BaseBottomSheet*>(r.root->top()->widget()) : nullptr;
+  ASSERT_NE(sheet, nullptr) << "on the root navigator, above the payment route";
+  EXPECT_EQ(r.root->depth(), 3);
+  EXPECT_NE(sheet->findChild<SignatureBottomSheet*>(), nullptr);
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(r.root->systemBack()) << "refused, not popped";
+  EXPECT_EQ(r.root->top()->widget(), sheet);
+  EXPECT_EQ(closes, 0);
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_EQ(closes, 1) << "Escape runs the close button";
+  auto* close = sheet->findChild<QWidget*>(qs("signatureClose"));
+  ASSERT_NE(close, nullptr);
+  auto* tap = close->findChild<InkwellWidget*>();
+  ASSERT_NE(tap, nullptr);
+  r.click(tap);
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(r.root->top()->widget(), sheet) << "the caller decides when it goes";
+  EXPECT_FALSE(shown->done);
 }
 
 TEST(PaymentScreenLoad, FailureShowsTheEmptyViewOnly) {
