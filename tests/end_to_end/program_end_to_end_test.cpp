@@ -62,6 +62,7 @@
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
+#include "app/presentation/features/payment/payment_error_type.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
@@ -1227,6 +1228,117 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   const double due = paid.value("grandTotal", paid.value("subTotal", 0.0));
   EXPECT_NEAR(t.value("tip", 0.0), due * 0.15, 0.5) << t.dump();
   EXPECT_EQ(t.value("amount", 0.0) - t.value("tip", 0.0), due) << t.dump();
+}
+
+// The dong shop's seeded orders on "/payment", in a program of its own: a to-go order paid in
+// exact cash, the billable order completed and then paid, and the paid order again, which the
+// shop refuses as done and the screen leaves.
+TEST_F(ProgramEndToEndTest, ACashierPaysTheDongShopsSeededOrders) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the dong payments";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "DongPaymentStep"));
+}
+
+TEST_F(ProgramEndToEndTest, DongPaymentStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the dong payments as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program->waitFor<HomeScreen>(10000));
+
+  const auto shownIn = [](const char* dialog, const char* child) -> QWidget* {
+    QWidget* d = shownWidget(QString::fromLatin1(dialog));
+    return d ? d->findChild<QWidget*>(QString::fromLatin1(child)) : nullptr;
+  };
+  const auto chooseCash = [&] {
+    PaymentMethodItemWidget* cash = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+          if (!dialog) return false;
+          for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
+            if (item->method().type == PaymentMethodTypeEnum::cash) cash = item;
+          return cash != nullptr;
+        },
+        10000))
+        << "the method dialog";
+    tap(throttle, cash);
+  };
+  const auto confirmPayment = [&](PaymentScreen* payment) {
+    ButtonContainer* confirm = payment->summary()->confirmButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+    tap(throttle, confirm);
+  };
+  const auto transactions = [](const char* id) {
+    const Json o = managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/") + id);
+    return o.is_object() ? o.value("orderTransactions", Json::array()) : Json::array();
+  };
+
+  // Exact cash: the input starts at what is unpaid.
+  auto paid = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-togo")}));
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  chooseCash();
+  if (HasFatalFailure()) return;
+  confirmPayment(payment);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
+  EXPECT_EQ(paid->get(), std::optional<bool>(true));
+  Json togo = transactions("hcm-order-togo");
+  ASSERT_EQ(togo.size(), 1u) << togo.dump();
+  EXPECT_EQ(togo[0].value("status", std::string()), "succeeded");
+  EXPECT_EQ(togo[0].value("proceeds", 0.0), 5000000);
+
+  // The billable order: completed first, then the method, then paid.
+  auto billed = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-billable")}));
+  ASSERT_TRUE(program->waitForRoute(RouteName::payment, 10000));
+  QWidget* complete = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (complete = shownIn("completeBillableDialog", "confirmButton")) != nullptr; },
+      10000))
+      << "the billable dialog";
+  tap(throttle, complete);
+  chooseCash();
+  if (HasFatalFailure()) return;
+  payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  confirmPayment(payment);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return billed->done; }, 20000)) << shopLog();
+  EXPECT_EQ(billed->get(), std::optional<bool>(true));
+  const Json billable =
+      managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/hcm-order-billable"));
+  EXPECT_EQ(billable.value("isNeedCompleteItem", true), false) << billable.dump();
+  EXPECT_EQ(transactions("hcm-order-billable").size(), 1u);
+
+  // The paid order again: "Order has been done", and the screen leaves asking for a reload.
+  auto again = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-togo")}));
+  payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  chooseCash();
+  if (HasFatalFailure()) return;
+  confirmPayment(payment);
+  if (HasFatalFailure()) return;
+  QLabel* message = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        message = qobject_cast<QLabel*>(shownIn("paymentFailDialog", "message"));
+        return message != nullptr;
+      },
+      10000))
+      << shopLog();
+  EXPECT_EQ(message->text(), msg(PaymentErrorType::order_is_done));
+  tap(throttle, shownIn("paymentFailDialog", "cancelButton"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again->done; }, 10000));
+  EXPECT_EQ(again->get(), std::optional<bool>(true));
+  EXPECT_EQ(transactions("hcm-order-togo").size(), 1u) << "nothing more was paid";
 }
 
 // The side menu's "End shift", in a program of its own in the dong shop: the shop closes the
