@@ -369,6 +369,21 @@ class ProgramEndToEndTest : public ::testing::Test {
   static inline bool shopReady = false;
 };
 
+// Waits until a toast of `text` has shown in the window of `context`; every text seen, in
+// order, lands in `shown`.
+bool waitForToast(QWidget* context, const QString& text, QStringList& shown) {
+  auto* toasts = zelmora::ToastHost::of(context);
+  if (!toasts) return false;
+  return QTest::qWaitFor(
+      [&] {
+        for (auto* toast : toasts->toasts())
+          if (!shown.contains(toast->messageLabel()->fullText()))
+            shown << toast->messageLabel()->fullText();
+        return shown.contains(text);
+      },
+      10000);
+}
+
 // A tap as a person makes it: a second after the one before, so that no throttle drops it.
 void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
   throttle.clock->advance(std::chrono::seconds(1));
@@ -746,17 +761,8 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
   fillCart();
   InputTicketBottomSheet* again = placeWithTicket13();
   ASSERT_TRUE(again) << "no ticket sheet";
-  auto* toasts = ToastHost::of(panel);
-  ASSERT_TRUE(toasts);
   QStringList shown;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (auto* toast : toasts->toasts())
-          if (!shown.contains(toast->messageLabel()->fullText()))
-            shown << toast->messageLabel()->fullText();
-        return shown.contains(kitText("common.ticketNumberExist"));
-      },
-      10000))
+  ASSERT_TRUE(waitForToast(panel, kitText("common.ticketNumberExist"), shown))
       << shown.join(u'|').toStdString();
   EXPECT_TRUE(again->isVisible());
   EXPECT_EQ(cart->activeCart().ticketNumber, std::nullopt);
@@ -1204,16 +1210,8 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
 
   // The route closes, back on the sale screen, and the success toast shows.
   ASSERT_TRUE(program->waitForRoute(RouteName::home, 20000)) << shopLog();
-  auto* toasts = ToastHost::of(screen);
   QStringList shown;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (auto* toast : toasts->toasts())
-          if (!shown.contains(toast->messageLabel()->fullText()))
-            shown << toast->messageLabel()->fullText();
-        return shown.contains(kitText("common.paymentSuccess"));
-      },
-      10000))
+  EXPECT_TRUE(waitForToast(screen, kitText("common.paymentSuccess"), shown))
       << shown.join(u'|').toStdString();
 
   const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
