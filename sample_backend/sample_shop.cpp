@@ -245,6 +245,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/order/print/", &SampleShop::orderPrint},
       {"GET", "/api/v1/kiosk/orders-transaction/", &SampleShop::orderTransaction},
       {"PUT", "/api/v1/kiosk/transactions/sign/", &SampleShop::signTransaction},
+      {"PUT", "/api/v1/kiosk/complete-time-order/", &SampleShop::completeTimeOrder},
   };
   for (const Json& seeded : data_.orders)
     orders_[QString::fromStdString(seeded.value("id", std::string()))] = seeded;
@@ -1297,6 +1298,34 @@ HttpResponse SampleShop::applyItemDiscountQty(const HttpRequest& request, const 
     if (d.value("discountType", std::string()) != "kiosk") kept.push_back(d);
   if (!discount.is_null()) kept.push_back(discount);
   (*line)["discounts"] = kept;
+  return ok(true);
+}
+
+// Stops the running billable lines now and prices them by the hours they ran (at the line's
+// hourly price, whole minutes), then re-prices the order; the order no longer needs completing.
+HttpResponse SampleShop::completeTimeOrder(const HttpRequest& request, const QString& orderId) {
+  Json* found = findOrder(orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  const qint64 stoppedAt = now();
+  const std::string stopped =
+      zelmora::DateTime::fromMillisecondsSinceEpoch(stoppedAt, true).toIso8601String();
+  double delta = 0;
+  for (Json& item : (*found)["orderItems"]) {
+    if (item.value("productType", std::string()) != "billable") continue;
+    Json& meta = item["metaData"];
+    if (!meta.is_object() || meta.contains("endTime")) continue;
+    meta["endTime"] = stopped;
+    const auto start = zelmora::DateTime::tryParse(meta.value("startTime", std::string()));
+    const qint64 ranMs =
+        start ? std::max<qint64>(0, stoppedAt - start->millisecondsSinceEpoch()) : 0;
+    const double hourly = meta.value("price", item.value("price", 0.0));
+    const double total = std::round(hourly * static_cast<double>(ranMs / 60000) / 60.0);
+    delta += total - item.value("total", 0.0);
+    item["total"] = total;
+  }
+  (*found)["subTotal"] = found->value("subTotal", 0.0) + delta;
+  (*found)["grandTotal"] = found->value("grandTotal", 0.0) + delta;
+  (*found)["isNeedCompleteItem"] = false;
   return ok(true);
 }
 

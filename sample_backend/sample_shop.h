@@ -169,6 +169,7 @@ class SampleShop {
   HttpResponse orderTransaction(const HttpRequest&, const QString& transactionId);
   HttpResponse cancelProcessingPayment(const HttpRequest&, const QString&);
   HttpResponse signTransaction(const HttpRequest&, const QString& transactionId);
+  HttpResponse completeTimeOrder(const HttpRequest&, const QString& orderId);
   // The session shop's order of that id; null when none.
   Json* findOrder(const QString& orderId);
   // The session shop's transaction of that id (inside its order); null when none.

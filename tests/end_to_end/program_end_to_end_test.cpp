@@ -63,12 +63,18 @@
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
+#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -365,6 +371,21 @@ class ProgramEndToEndTest : public ::testing::Test {
   static inline ProgramInProcess* program = nullptr;
   static inline bool shopReady = false;
 };
+
+// Waits until a toast of `text` has shown in the window of `context`; every text seen, in
+// order, lands in `shown`.
+bool waitForToast(QWidget* context, const QString& text, QStringList& shown) {
+  auto* toasts = zelmora::ToastHost::of(context);
+  if (!toasts) return false;
+  return QTest::qWaitFor(
+      [&] {
+        for (auto* toast : toasts->toasts())
+          if (!shown.contains(toast->messageLabel()->fullText()))
+            shown << toast->messageLabel()->fullText();
+        return shown.contains(text);
+      },
+      10000);
+}
 
 // A tap as a person makes it: a second after the one before, so that no throttle drops it.
 void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
@@ -743,17 +764,8 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
   fillCart();
   InputTicketBottomSheet* again = placeWithTicket13();
   ASSERT_TRUE(again) << "no ticket sheet";
-  auto* toasts = ToastHost::of(panel);
-  ASSERT_TRUE(toasts);
   QStringList shown;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (auto* toast : toasts->toasts())
-          if (!shown.contains(toast->messageLabel()->fullText()))
-            shown << toast->messageLabel()->fullText();
-        return shown.contains(kitText("common.ticketNumberExist"));
-      },
-      10000))
+  ASSERT_TRUE(waitForToast(panel, kitText("common.ticketNumberExist"), shown))
       << shown.join(u'|').toStdString();
   EXPECT_TRUE(again->isVisible());
   EXPECT_EQ(cart->activeCart().ticketNumber, std::nullopt);
@@ -1147,6 +1159,185 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
   EXPECT_EQ(order["orderItems"][0]["productId"], "sf-p039");
   EXPECT_EQ(order["orderItems"][1]["productId"], "sf-p040");
+
+  // The payment screen asks for the method (the shop offers four): Cash.
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  PaymentMethodItemWidget* cash = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+        if (!dialog) return false;
+        for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
+          if (item->nameLabel()->fullText() == QStringLiteral("Cash")) cash = item;
+        return cash != nullptr;
+      },
+      10000))
+      << "the method dialog";
+  tap(throttle, cash);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); }, 5000));
+
+  // $20 twice, then the 15 % tip; Confirm.
+  auto* input = payment->actions()->input();
+  ASSERT_TRUE(input);
+  const auto quick = [&](auto pick) -> SuggestButtonWidget* {
+    for (auto* b : input->quickAmounts()->findChildren<SuggestButtonWidget*>())
+      if (b->isVisible() && pick(b->value())) return b;
+    return nullptr;
+  };
+  const auto twenty = [](const SuggestValue& v) {
+    return v.look == SuggestValue::Look::cashReceived && v.value == 20;
+  };
+  for (int i = 0; i < 2; ++i) {
+    SuggestButtonWidget* b = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (b = quick(twenty)) != nullptr; }, 5000));
+    tap(throttle, b);
+  }
+  tap(throttle, input->tipField()->input());
+  SuggestButtonWidget* fifteen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        fifteen = quick([](const SuggestValue& v) {
+          return v.look == SuggestValue::Look::tip && v.value == 15;
+        });
+        return fifteen != nullptr;
+      },
+      5000));
+  tap(throttle, fifteen);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  tap(throttle, confirm);
+
+  // The route closes, back on the sale screen, and the success toast shows.
+  ASSERT_TRUE(program->waitForRoute(RouteName::home, 20000)) << shopLog();
+  QStringList shown;
+  EXPECT_TRUE(waitForToast(screen, kitText("common.paymentSuccess"), shown))
+      << shown.join(u'|').toStdString();
+
+  const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  ASSERT_TRUE(paid.is_object() && paid.value("orderTransactions", Json()).is_array())
+      << paid.dump() << "\n"
+      << shopLog();
+  ASSERT_EQ(paid["orderTransactions"].size(), 1u) << paid.dump();
+  const Json& t = paid["orderTransactions"][0];
+  EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();
+  EXPECT_EQ(t.value("proceeds", 0.0), 4000) << t.dump();
+  // 15 % of what the order costs, as the field rounds it, on top of it.
+  const double due = paid.value("grandTotal", paid.value("subTotal", 0.0));
+  EXPECT_NEAR(t.value("tip", 0.0), due * 0.15, 0.5) << t.dump();
+  EXPECT_EQ(t.value("amount", 0.0) - t.value("tip", 0.0), due) << t.dump();
+}
+
+// The dong shop's seeded orders on "/payment", in a program of its own: a to-go order paid in
+// exact cash, the billable order completed and then paid, and the paid order again, which the
+// shop refuses as done and the screen leaves.
+TEST_F(ProgramEndToEndTest, ACashierPaysTheDongShopsSeededOrders) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the dong payments";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "DongPaymentStep"));
+}
+
+TEST_F(ProgramEndToEndTest, DongPaymentStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the dong payments as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program->waitFor<HomeScreen>(10000));
+
+  const auto shownIn = [](const char* dialog, const char* child) -> QWidget* {
+    QWidget* d = shownWidget(QString::fromLatin1(dialog));
+    return d ? d->findChild<QWidget*>(QString::fromLatin1(child)) : nullptr;
+  };
+  const auto chooseCash = [&] {
+    PaymentMethodItemWidget* cash = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+          if (!dialog) return false;
+          for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
+            if (item->method().type == PaymentMethodTypeEnum::cash) cash = item;
+          return cash != nullptr;
+        },
+        10000))
+        << "the method dialog";
+    tap(throttle, cash);
+  };
+  const auto confirmPayment = [&](PaymentScreen* payment) {
+    ButtonContainer* confirm = payment->summary()->confirmButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+    tap(throttle, confirm);
+  };
+  const auto transactions = [](const char* id) {
+    const Json o = managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/") + id);
+    return o.is_object() ? o.value("orderTransactions", Json::array()) : Json::array();
+  };
+
+  // Exact cash: the input starts at what is unpaid.
+  auto paid = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-togo")}));
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  chooseCash();
+  if (HasFatalFailure()) return;
+  confirmPayment(payment);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
+  EXPECT_EQ(paid->get(), std::optional<bool>(true));
+  Json togo = transactions("hcm-order-togo");
+  ASSERT_EQ(togo.size(), 1u) << togo.dump();
+  EXPECT_EQ(togo[0].value("status", std::string()), "succeeded");
+  EXPECT_EQ(togo[0].value("proceeds", 0.0), 5000000);
+
+  // The billable order: completed first, then the method, then paid.
+  auto billed = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-billable")}));
+  ASSERT_TRUE(program->waitForRoute(RouteName::payment, 10000));
+  QWidget* complete = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (complete = shownIn("completeBillableDialog", "confirmButton")) != nullptr; },
+      10000))
+      << "the billable dialog";
+  tap(throttle, complete);
+  chooseCash();
+  if (HasFatalFailure()) return;
+  payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  confirmPayment(payment);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return billed->done; }, 20000)) << shopLog();
+  EXPECT_EQ(billed->get(), std::optional<bool>(true));
+  const Json billable =
+      managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/hcm-order-billable"));
+  EXPECT_EQ(billable.value("isNeedCompleteItem", true), false) << billable.dump();
+  EXPECT_EQ(transactions("hcm-order-billable").size(), 1u);
+
+  // The paid order again: "Order has been done", and the screen leaves asking for a reload.
+  auto again = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-togo")}));
+  payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  chooseCash();
+  if (HasFatalFailure()) return;
+  confirmPayment(payment);
+  if (HasFatalFailure()) return;
+  QLabel* message = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        message = qobject_cast<QLabel*>(shownIn("paymentFailDialog", "message"));
+        return message != nullptr;
+      },
+      10000))
+      << shopLog();
+  EXPECT_EQ(message->text(), msg(PaymentErrorType::order_is_done));
+  tap(throttle, shownIn("paymentFailDialog", "cancelButton"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again->done; }, 10000));
+  EXPECT_EQ(again->get(), std::optional<bool>(true));
+  EXPECT_EQ(transactions("hcm-order-togo").size(), 1u) << "nothing more was paid";
 }
 
 // The side menu's "End shift", in a program of its own in the dong shop: the shop closes the

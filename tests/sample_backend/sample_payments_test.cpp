@@ -251,6 +251,50 @@ TEST_F(SamplePaymentsTest, CancelAndSign) {
   }
 }
 
+TEST_F(SamplePaymentsTest, CompleteTimeOrderStopsTheRunningLinesAndReprices) {
+  const QByteArray sf = signIn("0901000001", "111111", "shop-sf");
+  // A billable line started 90 minutes ago at 600 an hour beside a plain line of 230.
+  const std::string started =
+      zelmora::DateTime::fromMillisecondsSinceEpoch(kStart - 90 * 60'000, true).toIso8601String();
+  const Json body = {
+      {"shopId", "shop-sf"},
+      {"toGo", true},
+      {"isNeedCompleteItem", true},
+      {"orderItems",
+       Json::array({{{"productId", "sf-p001"},
+                     {"qty", 1},
+                     {"price", 0.0},
+                     {"total", 0.0},
+                     {"productType", "billable"},
+                     {"metaData", {{"startTime", started}, {"price", 600.0}}}},
+                    {{"productId", "sf-p002"}, {"qty", 1}, {"price", 230.0}, {"total", 230.0}}})},
+      {"grandTotal", 230.0}};
+  const auto placed = send("POST", "/api/v1/kiosk/orders/place-order", body.dump(), sf);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  const std::string id = json(placed)["data"]["orderId"].get<std::string>();
+  const std::string path = "/api/v1/kiosk/complete-time-order/" + id;
+
+  ASSERT_EQ(put(path.c_str(), Json::object(), sf).status, 200);
+  const auto done = order(sf, id);
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(done->isNeedCompleteItem);
+  EXPECT_EQ(done->grandTotal, 1130);
+  EXPECT_EQ(done->subTotal, std::optional<double>(1130));
+  ASSERT_TRUE(done->orderItems.at(0).metaData && done->orderItems.at(0).metaData->endTime);
+  EXPECT_FALSE(done->orderItems.at(0).isBillableProcessing());
+
+  nowMs += 60 * 60'000;  // a stopped line does not run on
+  const QByteArray later = signIn("0901000001", "111111", "shop-sf");
+  ASSERT_EQ(put(path.c_str(), Json::object(), later).status, 200);
+  EXPECT_EQ(order(later, id)->grandTotal, 1130);
+
+  const auto seeded = put("/api/v1/kiosk/complete-time-order/sf-order-billable", {}, later);
+  EXPECT_EQ(seeded.status, 200);
+  EXPECT_FALSE(order(later, "sf-order-billable")->isNeedCompleteItem);
+  EXPECT_EQ(order(later, "sf-order-billable")->grandTotal, 100);
+  EXPECT_EQ(put("/api/v1/kiosk/complete-time-order/hcm-order-billable", {}, later).status, 404);
+}
+
 TEST_F(SamplePaymentsTest, PaymentSettingsOfEachShop) {
   const struct {
     const char* shopId;

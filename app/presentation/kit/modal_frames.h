@@ -67,7 +67,7 @@ class CloseModalButton : public QWidget {
 };
 
 // The part of every frame that a tap, Escape and a drag act on.
-class ModalFrame : public QWidget {
+class ModalFrame : public QWidget, public SystemBackGuard {
   Q_OBJECT
 
  public:
@@ -79,6 +79,8 @@ class ModalFrame : public QWidget {
   virtual QWidget* box() const = 0;
   // Closes the frame's route without a value when dismissible.
   void dismiss();
+  // A frame that is not dismissible refuses the system back too.
+  bool interceptSystemBack() override { return !dismissible_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -165,6 +165,19 @@ void Navigator::popUntil(const QString& name) {
   while (canPop() && routes_.back()->settings().name != name) pop();
 }
 
+bool Navigator::contains(const QString& name) const {
+  for (const auto& route : routes_)
+    if (route->settings().name == name) return true;
+  return false;
+}
+
+bool Navigator::systemBack() {
+  if (routes_.empty()) return false;
+  if (auto* guard = dynamic_cast<SystemBackGuard*>(routes_.back()->widget_))
+    if (guard->interceptSystemBack()) return true;
+  return pop();
+}
+
 void Navigator::dispose(std::unique_ptr<Route> route, std::any result) {
   route->result_->complete(std::move(result));
   QWidget* widget = std::exchange(route->widget_, nullptr);
@@ -222,7 +235,7 @@ bool triggerBackControl(QWidget* root) {
 }
 
 void Navigator::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Back && pop()) return;
+  if (event->key() == Qt::Key_Back && systemBack()) return;
   if (event->key() == Qt::Key_Escape && canPop()) {
     // Escape leaves the top route the way its own back control does; without one it is
     // closed (a popup's frame takes Escape itself when the focus is inside it).

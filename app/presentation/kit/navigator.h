@@ -86,6 +86,14 @@ class FadedTransitionRoute : public Route {
   void leave(QWidget* widget, std::function<void()> done) override;
 };
 
+// A route's widget that answers the system back (Qt::Key_Back) itself: true keeps the route,
+// because it refuses the pop or handles it in its own way.
+class SystemBackGuard {
+ public:
+  virtual ~SystemBackGuard() = default;
+  virtual bool interceptSystemBack() = 0;
+};
+
 class RouteObserver {
  public:
   virtual ~RouteObserver() = default;
@@ -131,6 +139,9 @@ class Navigator : public QWidget {
   bool canPop() const { return routes_.size() > 1; }
   // Pops until the top route is named `name` (or one route is left).
   void popUntil(const QString& name);
+  bool contains(const QString& name) const;
+  // The system back: pops the top route unless its widget guards it; true when handled.
+  bool systemBack();
 
   int depth() const { return static_cast<int>(routes_.size()); }
   const Route* top() const { return routes_.empty() ? nullptr : routes_.back().get(); }

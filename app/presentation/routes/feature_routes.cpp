@@ -2,6 +2,7 @@
 
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/onboarding/onboarding_routes.h"
+#include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/settings/setting_routes.h"
 
 namespace zelmora {
@@ -11,6 +12,7 @@ namespace zelmora {
 void registerFeatureRoutes(RouteTable& table) {
   registerHomeRoutes(table);
   registerOnboardingRoutes(table);
+  registerPaymentRoutes(table);
   registerSettingRoutes(table);
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// The sheets of the payment screens. Every sheet opens through BaseBottomSheet on the root
+// navigator, above the whole payment route, with the screen's own state holders; each operation
+// gives its sheet's title, route name and size. Operations land with the content they open.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
+#include "app/presentation/kit/modal_frames.h"
+
+class QWidget;
+
+namespace zelmora {
+
+class SettingCubit;
+class TimerScheduler;
+
+class PaymentModal {
+ public:
+  PaymentModal() = delete;
+
+  struct Frame {
+    std::optional<QString> title;
+    QString routeName;
+    bool dismissible = true;
+    bool movesWithKeyboard = true;  // false: the sheet stays put under the on-screen keyboard
+    bool fullScreen = false;
+    QWidget* titleWidget = nullptr;  // owned by the sheet
+  };
+  // The options every payment sheet shares.
+  static SheetOptions sheetOptions(Frame frame);
+
+  // The signature of a card payment: full screen, left only through its own actions or the
+  // close button at the right end of its title row (which runs `onClose`). Amounts in cents.
+  static QCoro::Task<> showSignatureBottomSheet(
+      QWidget* context, std::optional<QString> authorizationId, std::optional<QString> lastFour,
+      std::function<void()> onClose, SignatureBottomSheet::Submit onSign, double amount,
+      std::shared_ptr<SettingCubit> setting, std::optional<double> initTip = std::nullopt,
+      std::shared_ptr<TimerScheduler> timers = {});
+};
+
+}  // namespace zelmora

@@ -1,0 +1,66 @@
+#include "app/presentation/features/payment/payment_routes.h"
+
+#include "app/common/di/service_locator.h"
+#include "app/common/wrappers/analytics_services/analytics_service.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/payment/payment_interactor.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/payment/bloc/payment_bloc.h"
+#include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
+
+namespace zelmora {
+
+PaymentScreenDeps paymentScreenDepsFromLocator() {
+  ServiceLocator& l = ServiceLocator::instance();
+  PaymentScreenDeps deps;
+  deps.payment = std::make_shared<PaymentBloc>(
+      l.tryGet<AnalyticsService>(), l.get<PaymentInteractor>(), l.tryGet<PaymentTerminalCubit>());
+  deps.split = l.get<SplitPaymentBloc>();
+  deps.setting = l.get<SettingCubit>();
+  if (auto printers = l.tryGet<PrinterDeviceBloc>())
+    deps.print =
+        [weak = std::weak_ptr<PrinterDeviceBloc>(printers)](StartPrintCustomerReceiptEvent event) {
+          if (auto p = weak.lock()) p->add(std::move(event));
+        };
+
+  auto user = l.tryGet<UserCubit>();
+  auto pin = l.tryGet<ManagerPinPrompt>();
+  auto order = l.tryGet<OrderBloc>();
+  std::function<std::optional<UserInfo>()> signedIn = [weak = std::weak_ptr<UserCubit>(user)] {
+    auto u = weak.lock();
+    return u ? u->state().user : std::nullopt;
+  };
+  if (auto data = l.tryGet<DataManager>()) {
+    auto settings = std::make_shared<DataManagerOrderEditSettings>(data, signedIn);
+    deps.canEdit = [settings](const Order& o) { return o.canEdit(settings->orderSession()); };
+  }
+  if (user && pin && order) {
+    deps.editOrder.approve = [user, pin, signedIn]() {
+      const auto who = signedIn();
+      return user->requireActionPermission(*pin, who && who->canVoidOrder());
+    };
+    deps.editOrder.open = [order](std::optional<QString> approvedById, QString orderId,
+                                  Completion done) {
+      order->add(UpdateApprovedEvent{std::move(approvedById)});
+      order->add(AddOrderWithIdEvent{std::move(orderId), std::move(done)});
+    };
+  }
+  return deps;
+}
+
+void registerPaymentRoutes(RouteTable& table, std::function<PaymentScreenDeps()> deps) {
+  table.setPage(RouteName::payment, [deps = std::move(deps)](const RouteSettings& s) -> QWidget* {
+    const auto* args = routeArgument<PaymentArgs>(s);
+    if (!args) return nullptr;
+    return new PaymentScreen(args->orderId, args->isGiftCardOrder, deps());
+  });
+}
+
+}  // namespace zelmora

@@ -1,0 +1,329 @@
+#include "app/presentation/features/payment/screens/payment_screen.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/presentation/common/order/order_edit_type_error.h"
+#include "app/presentation/common/printer/printer_error_type.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/payment/bloc/payment_bloc.h"
+#include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/dialogs/amount_changed_dialog.h"
+#include "app/presentation/features/payment/dialogs/complete_billable_time_dialog.h"
+#include "app/presentation/features/payment/dialogs/handle_navigate_payment_dialog.h"
+#include "app/presentation/features/payment/dialogs/payment_fail_dialog.h"
+#include "app/presentation/features/payment/dialogs/payment_method_dialog.h"
+#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/widgets/payment_info_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
+
+namespace zelmora {
+
+namespace {
+
+bool isLoading(const PaymentState& s) {
+  return s.status == PaymentStatus::loading || s.discountStatus == PaymentDiscountStatus::loading;
+}
+
+}  // namespace
+
+PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScreenDeps deps,
+                             QWidget* parent)
+    : ScreenBase(parent),
+      orderId_(std::move(orderId)),
+      isGiftCardOrder_(isGiftCardOrder),
+      deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("paymentScreen"));
+  setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  PaymentInfoOptions infoOptions;
+  if (deps_.editOrder)
+    infoOptions.onEditOrder = [this](QString id) {
+      run(editOrder(std::move(id)), QStringLiteral("editOrder"));
+    };
+  infoOptions.canEdit = deps_.canEdit;
+  info_ = new PaymentInfoWidget(deps_.payment, std::move(infoOptions));
+  auto* bar = new TabletAppBar(
+      kitText("payment.backToHome"),
+      TabletAppBarOptions{.onBack = [this] { leave(leaveResult()); }, .trailing = info_});
+  // The tap target inside the back square.
+  back_ = bar->backButton()->findChild<QWidget*>(QStringLiteral("backTap"));
+  if (!back_) back_ = bar->backButton();
+  column->addWidget(bar);
+
+  body_ = new QWidget;
+  body_->setObjectName(QStringLiteral("paymentBody"));
+  auto* row = new QHBoxLayout(body_);
+  row->setContentsMargins(Scale::px(Scale::w(32)), Scale::px(Scale::w(20)), Scale::px(Scale::w(32)),
+                          Scale::px(Scale::w(32)));
+  row->setSpacing(Scale::px(Scale::w(16)));
+  actions_ =
+      new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions, deps_.timers);
+  row->addWidget(actions_, 1);
+  summary_ = new PaymentSummaryWidget(deps_.payment);
+  row->addWidget(summary_);
+  column->addWidget(body_, 1);
+
+  empty_ = new EmptyWidget(QStringLiteral("assets/images/normal_empty.png"),
+                           kitText("common.loadFail"), [this] { leave(leaveResult()); });
+  empty_->setObjectName(QStringLiteral("loadFailView"));
+  empty_->hide();
+  column->addWidget(empty_, 1);
+
+  auto last = std::make_shared<PaymentState>(deps_.payment->state());
+  detail::keepWhile(this, deps_.payment->listen(
+                              [self = QPointer<PaymentScreen>(this), last](const PaymentState& s) {
+                                const PaymentState previous = std::exchange(*last, s);
+                                if (self && self->mounted()) self->onState(previous, s);
+                              }));
+}
+
+PaymentScreen::~PaymentScreen() {
+  if (loaderShown_) hideLoading();
+  // The route owns both holders: they go with it.
+  deps_.payment->close();
+  if (deps_.split) deps_.split->close();
+}
+
+void PaymentScreen::retranslate() {}
+
+void PaymentScreen::showEvent(QShowEvent* event) {
+  ScreenBase::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  // After the first layout: the navigator is still showing this route, and a dialog pushed
+  // from inside that would change its stack under it.
+  QTimer::singleShot(0, this, [this] { start(); });
+}
+
+void PaymentScreen::start() {
+  deps_.payment->add(InitialValue{orderId_});
+  if (deps_.setting) {
+    const auto methods = deps_.setting->paymentMethods();
+    if (methods.size() == 1) deps_.payment->add(SetPaymentMethodEvent{methods.front()});
+  }
+}
+
+void PaymentScreen::onState(const PaymentState& previous, const PaymentState& s) {
+  if (previous.status == s.status && previous.discountStatus == s.discountStatus) return;
+  updateLoading(s);
+  // A failed load shows the empty view, never a half-filled screen.
+  const bool failed = s.status == PaymentStatus::loadFail;
+  body_->setVisible(!failed);
+  empty_->setVisible(failed);
+  if (s.order) {
+    if (s.status == PaymentStatus::loadSuccess && !splitOrderSent_ && deps_.split) {
+      splitOrderSent_ = true;
+      deps_.split->add(SetPaymentOrderEvent{*s.order});
+    }
+    if (s.order->isNeedCompleteItem && !billablePrompted_) {
+      billableStep();
+      return;
+    }
+    if (!isLoading(s) && !s.method) {
+      // A reload inside the billable completion: its close would take the dialog along.
+      if (!processing_) openMethodDialog();
+      return;
+    }
+  }
+  switch (s.status) {
+    case PaymentStatus::success:
+      onPaymentSuccess();
+      break;
+    case PaymentStatus::failure:
+      onPaymentFail();
+      break;
+    default:
+      break;
+  }
+}
+
+void PaymentScreen::updateLoading(const PaymentState& s) {
+  const bool want = isLoading(s) || processing_;
+  if (want == loaderShown_) return;
+  loaderShown_ = want;
+  if (want)
+    showLoading();
+  else
+    hideLoading();
+}
+
+void PaymentScreen::billableStep() {
+  billablePrompted_ = true;
+  auto onBack = guarded([this] { leave(false); });
+  auto onConfirm = guarded([this] {
+    processing_ = true;
+    updateLoading(deps_.payment->state());
+    deps_.payment->add(CompleteBillableItemEvent{guarded([this](std::optional<QString> error) {
+      processing_ = false;
+      updateLoading(deps_.payment->state());
+      if (!error) {
+        closeAbove();  // the holder reloads the order
+        const PaymentState& now = deps_.payment->state();
+        if (now.order && !now.order->isNeedCompleteItem && !isLoading(now) && !now.method)
+          openMethodDialog();
+        return;
+      }
+      ToastContainer::showError(this, kitText("payment.completeBillableTimeFailed"));
+    })});
+  });
+  run(completeBillableTimeDialog(this, std::move(onBack), std::move(onConfirm)),
+      QStringLiteral("billableDialog"));
+}
+
+void PaymentScreen::openMethodDialog() {
+  // Each recalculation while no method is chosen would stack another dialog.
+  if (methodDialogOpen_ || !deps_.setting) return;
+  methodDialogOpen_ = true;
+  QPointer<PaymentScreen> self(this);
+  run(
+      [](QPointer<PaymentScreen> self, std::shared_ptr<PaymentBloc> bloc,
+         std::shared_ptr<SettingCubit> setting) -> QCoro::Task<> {
+        co_await paymentMethodDialog(self, bloc, setting);
+        if (self) self->methodDialogOpen_ = false;
+      }(self, deps_.payment, deps_.setting),
+      QStringLiteral("methodDialog"));
+}
+
+void PaymentScreen::onPaymentSuccess() {
+  // A realtime result and a check may both report success.
+  if (paymentDone_) return;
+  paymentDone_ = true;
+  print(false, std::nullopt, std::nullopt);
+  if (deps_.payment->isPrintSplitPayment()) {
+    if (auto credit = deps_.payment->creditTransactionId())
+      print(true, std::nullopt, credit);
+    else
+      print(true, deps_.payment->transactionId(), std::nullopt);
+  }
+  closeAbove();
+  ToastContainer::showSuccess(this, kitText("common.paymentSuccess"));
+  leave(true);
+}
+
+void PaymentScreen::print(bool reprint, std::optional<QString> orderTransactionId,
+                          std::optional<QString> creditTransactionId) {
+  if (!deps_.print) return;
+  const PaymentState& s = deps_.payment->state();
+  StartPrintCustomerReceiptEvent event;
+  event.orderId = orderId_;
+  event.orderTransactionId = std::move(orderTransactionId);
+  // The answer comes after the screen closed: the toast goes to the window.
+  QPointer<QWidget> host(rootNavigatorOf(this));
+  if (!host) host = window();
+  event.callback = [host](std::optional<QString> error) {
+    if (!error || !host) return;
+    if (auto type = printerErrorTypeFromKey(*error))
+      ToastContainer::showError(host, msg(*type), kitText("common.notification"));
+  };
+  event.reprint = reprint;
+  event.actionType = reprint ? PrintActionTypeEnum::other : PrintActionTypeEnum::pay;
+  event.creditTransactionId = creditTransactionId
+                                  ? creditTransactionId
+                                  : (reprint ? std::nullopt : deps_.payment->creditTransactionId());
+  event.autoPrint = true;
+  event.orderStatus = OrderStatusEnum::draft;
+  if (s.order && s.order->incrementId)
+    event.orderTag = u'#' + QString::number(*s.order->incrementId);
+  event.isCashPayment = s.isCash();
+  if (reprint)
+    event.analyticsContext = PrintAnalyticsContext{.invocation = PrintInvocation::manual,
+                                                   .intent = PrintIntent::reprint};
+  deps_.print(std::move(event));
+}
+
+void PaymentScreen::onPaymentFail() {
+  closeAbove();
+  const QString error = deps_.payment->state().error;
+  const auto type = paymentErrorTypeFromKey(error);
+  if (type == PaymentErrorType::amount_has_changed) {
+    run(amountChangedDialog(this, guarded([this] {
+                              closeAbove();
+                              const auto& order = deps_.payment->state().order;
+                              deps_.payment->add(
+                                  InitialValue{order && order->id ? *order->id : orderId_});
+                            })),
+        QStringLiteral("amountChanged"));
+    return;
+  }
+  run(
+      [](QPointer<PaymentScreen> self, QString message,
+         bool done) -> QCoro::Task<> {
+        co_await paymentFailDialog(self, message);
+        if (!self || self->leaving_) co_return;
+        if (done)
+          self->leave(true);
+        else
+          self->deps_.payment->add(ResetPaymentStatusEvent{});
+      }(QPointer<PaymentScreen>(this), paymentErrorMessage(error, error),
+                    type == PaymentErrorType::order_is_done),
+      QStringLiteral("failDialog"));
+}
+
+void PaymentScreen::closeAbove() {
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  while (nav->canPop() && nav->top() && nav->top()->widget() != this) nav->pop();
+}
+
+bool PaymentScreen::leaveResult() const {
+  return (deps_.split && deps_.split->state().hasPaidSplit) || billablePrompted_;
+}
+
+void PaymentScreen::leave(bool result) {
+  if (leaving_) return;
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  leaving_ = true;
+  closeAbove();
+  if (nav->top() && nav->top()->widget() == this) nav->pop(result);
+}
+
+bool PaymentScreen::interceptSystemBack() {
+  run(handlePaymentNavigateBackDialog(this, guarded([this] { leave(leaveResult()); })),
+      QStringLiteral("cancelDialog"));
+  return true;
+}
+
+QCoro::Task<> PaymentScreen::editOrder(QString orderId) {
+  QPointer<PaymentScreen> self(this);
+  auto approved = co_await deps_.editOrder.approve();
+  if (!self || !approved) co_return;
+  processing_ = true;
+  updateLoading(deps_.payment->state());
+  deps_.editOrder.open(approved->isEmpty() ? std::nullopt : approved, std::move(orderId),
+                       guarded([this](std::optional<QString> error) {
+                         processing_ = false;
+                         updateLoading(deps_.payment->state());
+                         if (error) {
+                           const auto key = orderEditTypeErrorFromKey(*error);
+                           ToastContainer::showError(
+                               this, key ? msg(*key) : kitText("common.networkFailed"));
+                           return;
+                         }
+                         // The order is open for editing on the home screen.
+                         Navigator* nav = Navigator::of(this);
+                         if (nav && nav->contains(RouteName::home)) {
+                           leaving_ = true;
+                           nav->popUntil(RouteName::home);
+                         } else {
+                           leave(leaveResult());
+                         }
+                       }));
+}
+
+}  // namespace zelmora

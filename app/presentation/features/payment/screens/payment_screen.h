@@ -1,0 +1,111 @@
+#pragma once
+
+// The desktop page of "/payment": the order header in the top bar, the action column and the
+// summary, and every reaction to the payment holder: completing billable time first, asking
+// for the method, printing the receipt once on success, the failure dialogs, and leaving with
+// a result that tells the opener whether to reload (true) or not.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app/common/bloc/cubit.h"
+#include "app/presentation/common/printer/printer_device_event.h"
+#include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/screen_base.h"
+
+namespace zelmora {
+
+class EmptyWidget;
+class PaymentActionContainerWidget;
+class PaymentBloc;
+class PaymentInfoWidget;
+class PaymentSummaryWidget;
+class SettingCubit;
+class SplitPaymentBloc;
+class TimerScheduler;
+struct Order;
+struct PaymentState;
+
+// Edit order: the manager check (an empty text: the user's own right; a manager's id; none:
+// refused), then the order opened in the order holder, answering its load's outcome.
+struct EditOrderFlow {
+  std::function<QCoro::Task<std::optional<QString>>()> approve;
+  std::function<void(std::optional<QString> approvedById, QString orderId, Completion done)> open;
+  explicit operator bool() const { return approve && open; }
+};
+
+struct PaymentScreenDeps {
+  std::shared_ptr<PaymentBloc> payment;
+  std::shared_ptr<SplitPaymentBloc> split;
+  std::shared_ptr<SettingCubit> setting;
+  // Where print requests go (the print holder's add).
+  std::function<void(StartPrintCustomerReceiptEvent)> print;
+  EditOrderFlow editOrder;                    // none: no Edit order button
+  std::function<bool(const Order&)> canEdit;  // none: always
+  PaymentActions actions;
+  std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+};
+
+class PaymentScreen : public ScreenBase, public SystemBackGuard {
+  Q_OBJECT
+
+ public:
+  PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScreenDeps deps,
+                QWidget* parent = nullptr);
+  ~PaymentScreen() override;
+
+  // The system back asks "Want to cancel a payment?" first.
+  bool interceptSystemBack() override;
+
+  QWidget* backButton() const { return back_; }
+  PaymentInfoWidget* info() const { return info_; }
+  PaymentSummaryWidget* summary() const { return summary_; }
+  PaymentActionContainerWidget* actions() const { return actions_; }
+  EmptyWidget* emptyView() const { return empty_; }
+  bool billablePrompted() const { return billablePrompted_; }
+  bool paymentDone() const { return paymentDone_; }
+
+ protected:
+  void retranslate() override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void start();
+  void onState(const PaymentState& previous, const PaymentState& state);
+  void billableStep();
+  void openMethodDialog();
+  void onPaymentSuccess();
+  void onPaymentFail();
+  void print(bool reprint, std::optional<QString> orderTransactionId,
+             std::optional<QString> creditTransactionId);
+  void updateLoading(const PaymentState& state);
+  // Closes every dialog and sheet above this route.
+  void closeAbove();
+  void leave(bool result);
+  bool leaveResult() const;
+  QCoro::Task<> editOrder(QString orderId);
+
+  QString orderId_;
+  bool isGiftCardOrder_;
+  PaymentScreenDeps deps_;
+  QWidget* back_;
+  QWidget* body_;
+  PaymentInfoWidget* info_;
+  PaymentActionContainerWidget* actions_;
+  PaymentSummaryWidget* summary_;
+  EmptyWidget* empty_;
+  bool started_ = false;
+  bool billablePrompted_ = false;
+  bool paymentDone_ = false;
+  bool splitOrderSent_ = false;
+  bool processing_ = false;
+  bool methodDialogOpen_ = false;
+  bool loaderShown_ = false;
+  bool leaving_ = false;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,189 @@
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+#include "app/common/utils/money_utils.h"
+#include "app/presentation/features/payment/bloc/payment_bloc.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
+
+namespace zelmora {
+
+namespace {
+
+QColor textColor() {
+  return color(AppColors::text);
+}
+
+}  // namespace
+
+void paintRoundedPanel(QWidget* widget, QColor fill, double radius) {
+  QPainter p(widget);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  const double r = Scale::w(radius);
+  p.drawRoundedRect(widget->rect(), r, r);
+}
+
+PriceInfoWidget::PriceInfoWidget(const QString& label, double cents, QColor amountColor,
+                                 QWidget* parent)
+    : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  label_ = new ThemedLabel(label, TextRole::titleMedium, textColor());
+  label_->setObjectName(QStringLiteral("label"));
+  amount_ = new ThemedLabel({}, TextRole::titleMedium);
+  amount_->setObjectName(QStringLiteral("amount"));
+  amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(label_, 1);
+  row->addWidget(amount_);
+  setAmount(cents, amountColor);
+}
+
+void PriceInfoWidget::setAmount(double cents, QColor amountColor) {
+  amount_->setText(formatCurrency(cents));
+  amount_->setTextColor(amountColor);
+}
+
+ChangeAmountWidget::ChangeAmountWidget(double cents, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  const int pad = Scale::px(Scale::w(16));
+  row->setContentsMargins(pad, pad, pad, pad);
+  label_ = new ThemedLabel(kitText("common.changeAmount"), TextRole::titleLarge, textColor());
+  label_->setDesignSize(18);
+  amount_ = new ThemedLabel({}, TextRole::displaySmall, color(AppColors::primary));
+  amount_->setObjectName(QStringLiteral("changeAmount"));
+  amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(label_, 1);
+  row->addWidget(amount_);
+  setAmount(cents);
+}
+
+void ChangeAmountWidget::setAmount(double cents) {
+  // Too little cash gives a negative change; a bad typed amount gives NaN.
+  amount_->setText(formatCurrency(std::isnan(cents) || cents < 0 ? 0 : cents));
+}
+
+void ChangeAmountWidget::paintEvent(QPaintEvent*) {
+  paintRoundedPanel(this, color(AppColors::surface), 12);
+}
+
+PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QWidget* parent)
+    : QWidget(parent), bloc_(std::move(bloc)) {
+  setObjectName(QStringLiteral("paymentSummary"));
+  setFixedWidth(Scale::px(Scale::w(kWidth)));
+  auto* column = new QVBoxLayout(this);
+  const int pad = Scale::px(Scale::w(20));
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(0);
+  title_ = new ThemedLabel({}, TextRole::headlineSmall, textColor());
+  column->addWidget(title_);
+  column->addSpacing(Scale::px(Scale::w(12)));
+
+  auto* scroll = new TransparentScrollArea;
+  auto* box = new RoundedFace(color(AppColors::fieldFill), Scale::w(12));
+  box->setObjectName(QStringLiteral("amountsBox"));
+  auto* rows = new QVBoxLayout(box);
+  const int inner = Scale::px(Scale::w(16));
+  rows->setContentsMargins(inner, inner, inner, inner);
+  rows->setSpacing(Scale::px(Scale::w(12)));
+  auto add = [&](PriceInfoWidget*& slot, const char* name) {
+    slot = new PriceInfoWidget({}, 0, textColor());
+    slot->setObjectName(QString::fromLatin1(name));
+    rows->addWidget(slot);
+  };
+  add(gross_, "grossTotal");
+  add(tax_, "tax");
+  add(discount_, "discount");
+  add(giftCard_, "giftCard");
+  add(tip_, "tip");
+  add(total_, "total");
+  rows->addSpacing(Scale::px(Scale::w(12)));  // 24 with the row gap
+  add(cash_, "cashReceived");
+  add(credit_, "creditReceived");
+  add(balance_, "balanceRemaining");
+  rows->addSpacing(Scale::px(Scale::w(12)));
+  change_ = new ChangeAmountWidget(0);
+  change_->setObjectName(QStringLiteral("change"));
+  rows->addWidget(change_);
+  rows->addStretch(1);
+  scroll->setWidget(box);
+  column->addWidget(scroll, 1);
+  column->addSpacing(Scale::px(Scale::w(12)));
+
+  ButtonOptions face;
+  face.height = 48;
+  face.radius = 16;
+  face.throttleTag = kThrottleTag;
+  confirm_ = new ButtonContainer(
+      kitText("common.confirm"),
+      [weak = std::weak_ptr<PaymentBloc>(bloc_)] {
+        if (auto b = weak.lock()) b->add(PayEvent{});
+      },
+      face);
+  confirm_->setObjectName(QStringLiteral("confirmButton"));
+  column->addWidget(confirm_);
+  retranslate();
+  bindState(this, *bloc_, [this](const PaymentState& s) { render(s); });
+}
+
+PriceInfoWidget* PaymentSummaryWidget::row(const QString& name) const {
+  return findChild<PriceInfoWidget*>(name);
+}
+
+void PaymentSummaryWidget::render(const PaymentState& s) {
+  const QColor dark = textColor();
+  const QColor green = color(AppColors::success);
+  const std::optional<Order>& o = s.order;
+  gross_->setAmount(o ? o->subTotal.value_or(0) + o->extraFee.value_or(0) : 0, dark);
+  tax_->setAmount(o ? o->taxAmount.value_or(0) : 0, dark);
+  discount_->setAmount(o ? -o->discountAmount.value_or(0) : 0, green);
+  const double gift = s.giftCardAmount();
+  giftCard_->setVisible(gift > 0);
+  giftCard_->setAmount(-gift, s.validateGC() ? green : color(AppColors::destructive));
+  tip_->setVisible(!s.isGiftCardOrder());
+  tip_->setAmount(s.totalTip(), dark);
+  total_->setAmount(s.subTotalPayment(), dark);
+  cash_->setAmount(o ? o->cashReceived() : 0, dark);
+  credit_->setAmount(o ? o->creditReceived() : 0, dark);
+  balance_->setAmount(s.total(), dark);
+  change_->setAmount(s.change());
+  confirm_->setLoading(s.status == PaymentStatus::loading ||
+                       s.discountStatus == PaymentDiscountStatus::loading);
+  confirm_->setInactive(!s.validate());
+}
+
+void PaymentSummaryWidget::retranslate() {
+  title_->setText(kitText("payment.paymentSummary"));
+  gross_->label()->setText(kitText("common.grossTotal"));
+  tax_->label()->setText(kitText("common.printerTax"));
+  discount_->label()->setText(kitText("common.discount"));
+  giftCard_->label()->setText(kitText("common.giftCard"));
+  tip_->label()->setText(kitText("common.printerTip"));
+  total_->label()->setText(kitText("common.printerTotal"));
+  cash_->label()->setText(kitText("common.paymentCashReceived"));
+  credit_->label()->setText(kitText("payment.paymentCreditReceived"));
+  balance_->label()->setText(kitText("payment.paymentBalanceRemaining"));
+}
+
+void PaymentSummaryWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void PaymentSummaryWidget::paintEvent(QPaintEvent*) {
+  paintRoundedPanel(this, color(AppColors::surface), 16);
+}
+
+}  // namespace zelmora

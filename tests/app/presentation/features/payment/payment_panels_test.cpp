@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include "app/presentation/features/payment/widgets/payment_info_widget.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/themed_label.h"
+#include "payment_screen_rig.h"
+#include "tests/app/presentation/features/cart/cart_view_rig.h"
+
+namespace zelmora {
+namespace {
+
+using namespace payment_test;
+using Type = PaymentMethodTypeEnum;
+
+Order summaryOrder() {
+  Order o = order("o-1", 2074);
+  o.subTotal = 2000;
+  o.extraFee = 100;
+  o.taxAmount = 174;
+  o.discountAmount = 200;
+  o.toGo = true;
+  o.ticketNumber = 12;
+  return o;
+}
+
+QString amountOf(PaymentScreenRig& r, const char* row) {
+  PriceInfoWidget* w = r.screen->summary()->row(qs(row));
+  return w ? w->amount()->text() : qs("(no row)");
+}
+
+TEST(PaymentSummaryPanel, RowsOfACashPaymentWithTip) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.hold(summaryOrder());
+  r.open("o-1");
+  r.bloc->add(UpdateTipEvent{3.00});
+  r.bloc->add(SetCashAdvance{30});
+  const struct {
+    const char* row;
+    const char* text;
+  } rows[] = {{"grossTotal", "$21.00"},    {"tax", "$1.74"},
+              {"discount", "-$2.00"},      {"tip", "$3.00"},
+              {"total", "$23.74"},         {"cashReceived", "$0.00"},
+              {"creditReceived", "$0.00"}, {"balanceRemaining", "$23.74"}};
+  for (const auto& row : rows) EXPECT_EQ(amountOf(r, row.row), qs(row.text)) << row.row;
+  EXPECT_EQ(
+      r.screen->summary()->row(qs("discount"))->amount()->palette().color(QPalette::WindowText),
+      color(AppColors::success));
+  EXPECT_FALSE(r.screen->summary()->row(qs("giftCard"))->isVisible());
+  EXPECT_EQ(r.screen->summary()->change()->amount()->text(), qs("$6.26"));
+  EXPECT_FALSE(r.screen->summary()->confirmButton()->options().disabled);
+
+  r.bloc->add(SetCashAdvance{20});
+  EXPECT_EQ(r.screen->summary()->change()->amount()->text(), qs("$0.00")) << "never negative";
+  EXPECT_TRUE(r.screen->summary()->confirmButton()->options().disabled) << "too little cash";
+}
+
+TEST(PaymentSummaryPanel, GiftCardsAboveTheAmountDueTurnTheRowOrangeRedAndDisableConfirm) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.hold(summaryOrder());
+  r.open("o-1");
+  r.bloc->add(UpdateTipEvent{3.00});
+  r.bloc->add(EditGiftCardCodeEvent{card("gc-1", 2374)});
+  PriceInfoWidget* gift = r.screen->summary()->row(qs("giftCard"));
+  ASSERT_TRUE(gift->isVisible());
+  EXPECT_EQ(gift->amount()->text(), qs("-$23.74"));
+  EXPECT_EQ(gift->amount()->palette().color(QPalette::WindowText), color(AppColors::success));
+  r.bloc->add(ClearTipEvent{});  // the cards now cover more than is due
+  EXPECT_EQ(gift->amount()->palette().color(QPalette::WindowText), color(AppColors::destructive));
+  EXPECT_TRUE(r.screen->summary()->confirmButton()->options().disabled);
+}
+
+TEST(PaymentSummaryPanel, ConfirmSendsOnePaymentForTwoQuickTaps) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  CoroGate gate;
+  r.interactor->paid.gates = {&gate};
+  r.hold(summaryOrder());
+  r.open("o-1");
+  r.bloc->add(SetCashAdvance{30});
+  ButtonContainer* confirm = r.screen->summary()->confirmButton();
+  QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+  EXPECT_TRUE(confirm->isLoading()) << "loading while the payment runs";
+  r.throttle.clock->advance(std::chrono::milliseconds(100));
+  QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+  gate.open();
+  EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(r.interactor->paid.calls.size(), 1u);
+}
+
+TEST(PaymentOrderHeader, PlaceTextsAndWidth) {
+  const struct {
+    const char* name;
+    std::optional<bool> toGo;
+    std::optional<std::int64_t> ticket;
+    std::optional<const char*> table;
+    bool giftCard;
+    const char* place;  // the text shown, "" for the icon alone
+  } cases[] = {
+      {"to go with ticket", true, 12, std::nullopt, false, "To go (Ticket: 12)"},
+      {"to go", true, std::nullopt, std::nullopt, false, "To go"},
+      {"dine-in without table", false, std::nullopt, std::nullopt, false, ""},
+      {"dine-in", false, std::nullopt, "T4", false, "T4"},
+      {"gift card", true, std::nullopt, std::nullopt, true, "To go"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    r.editOrder.approve = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    r.editOrder.open = [](auto, auto, auto) {};
+    Order o = order("o-1", 2074);
+    o.toGo = c.toGo;
+    o.ticketNumber = c.ticket;
+    if (c.table) o.tableName = qs(*c.table);
+    if (c.giftCard) o.orderItemType = OrderItemTypeEnum::gift_card;
+    r.hold(o);
+    r.open("o-1", c.giftCard);
+    PaymentInfoWidget* info = r.screen->info();
+    ElidedLabel* place = c.toGo.value_or(false) ? info->toGo()->text() : info->dineIn()->text();
+    EXPECT_EQ(place->isVisible() ? place->fullText() : QString(), qs(c.place));
+    EXPECT_EQ(info->grandTotal()->text(), qs("$20.74"));
+    EXPECT_EQ(info->editButton()->isVisible(), !c.giftCard);
+    EXPECT_EQ(info->width(), c.giftCard ? 440 : 580);
+    EXPECT_EQ(r.screen->summary()->row(qs("tip"))->isVisible(), !c.giftCard);
+  }
+}
+
+TEST(PaymentActionList, RowsFollowWhatWasPaidAndTheGiftCards) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  int opened = 0;
+  r.actions = {.giftCard = [&] { ++opened; },
+               .discount = [&] { ++opened; },
+               .extraFee = [&] { ++opened; },
+               .splitPayment = [&] { ++opened; }};
+  Order partly = order("o-1", 10000);
+  partly.orderTransactions = {transaction(OrderTransactionStatus::succeeded, 4000, 0)};
+  r.hold(partly);
+  r.open("o-1");
+  PaymentActionListWidget* list = r.screen->actions()->actionList();
+  EXPECT_TRUE(list->row(qs("giftCard"))->isVisible());
+  EXPECT_TRUE(list->row(qs("splitPayment"))->isVisible());
+  EXPECT_FALSE(list->row(qs("discount"))->isVisible()) << "something was paid";
+  EXPECT_FALSE(list->row(qs("extraFee"))->isVisible());
+  EXPECT_FALSE(list->row(qs("giftCard"))->highlighted());
+  r.click(list->row(qs("giftCard")));
+  list->row(qs("splitPayment"))->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(list->row(qs("splitPayment")), Qt::Key_Return);
+  EXPECT_EQ(opened, 2);
+
+  r.bloc->add(EditGiftCardCodeEvent{card("gc-1", 6000)});
+  r.bloc->add(UpdateTipEvent{0});
+  EXPECT_FALSE(list->row(qs("giftCard"))->highlighted());
+  // The input started at the unpaid amount.
+  ASSERT_NE(r.screen->actions()->input(), nullptr);
+  EXPECT_EQ(r.bloc->state().cashAdvance, 60);
+}
+
+TEST(PaymentActionList, WithoutSheetsThereIsNoRow) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.hold(order("o-1", 2000));
+  r.open("o-1");
+  EXPECT_FALSE(r.screen->actions()->actionList()->isVisible());
+  EXPECT_EQ(r.screen->actions()->actionList()->row(qs("giftCard")), nullptr);
+}
+
+TEST(PaymentScreenKeyboard, TabReachesBackEditMethodsAndConfirmAndTextsContrast) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.editOrder.approve = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+  r.editOrder.open = [](auto, auto, auto) {};
+  r.hold(summaryOrder());
+  r.open("o-1");
+  r.bloc->add(SetCashAdvance{30});
+  QSet<QWidget*> seen;
+  r.screen->backButton()->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
+    seen.insert(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_TRUE(seen.contains(r.screen->backButton()));
+  EXPECT_TRUE(seen.contains(r.screen->info()->editButton()));
+  EXPECT_TRUE(seen.contains(r.screen->summary()->confirmButton()));
+  // Return on Confirm pays.
+  r.screen->summary()->confirmButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(r.screen->summary()->confirmButton(), Qt::Key_Return);
+  EXPECT_EQ(r.interactor->paid.calls.size(), 1u);
+}
+
+TEST(PaymentScreenKeyboard, EscapeLeavesLikeTheHeaderBack) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.hold(summaryOrder());
+  r.open("o-1");
+  QTest::keyClick(r.screen, Qt::Key_Escape);
+  EXPECT_EQ(r.closedWith(), std::optional<bool>(false));
+}
+
+TEST(PaymentScreenLook, TextsMeetContrast) {
+  for (Currency currency : {Currency::usd, Currency::vnd}) {
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")}, currency);
+    r.actions = {.giftCard = [] {}, .splitPayment = [] {}};
+    r.hold(summaryOrder());
+    r.open("o-1");
+    r.timers->advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(cart_view_test::lowContrastTexts(r.root), QStringList());
+  }
+}
+
+void shoot(PaymentScreenRig& r, const QString& name) {
+  r.timers->advance(std::chrono::milliseconds(1000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(r.root->window()->grab().save(folder + u'/' + name));
+}
+
+TEST(PaymentScreenLook, ScreenshotsAt1280x800) {
+  {
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    r.actions = {.giftCard = [] {}, .splitPayment = [] {}};
+    r.hold(summaryOrder());
+    r.open("o-1");
+    r.bloc->add(UpdateTipEvent{3.00});
+    r.bloc->add(SetCashAdvance{30});
+    shoot(r, qs("payment_screen_usd.png"));
+  }
+  {
+    PaymentScreenRig r({namedMethod(Type::cash, "Tiền mặt")}, Currency::vnd);
+    Order o = order("o-1", 6700000);
+    o.subTotal = 6700000;
+    o.tableName = qs("T1");
+    r.hold(o);
+    r.open("o-1");
+    shoot(r, qs("payment_screen_vnd.png"));
+  }
+  {
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    CoroGate gate;
+    r.interactor->order.gates = {&gate};
+    r.hold(summaryOrder());
+    r.open("o-1");
+    EXPECT_TRUE(r.screen->loaderVisible());
+    shoot(r, qs("payment_screen_loading.png"));
+    gate.open();
+  }
+  {
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    r.open("missing");
+    shoot(r, qs("payment_screen_load_failure.png"));
+  }
+}
+
+}  // namespace
+}  // namespace zelmora
