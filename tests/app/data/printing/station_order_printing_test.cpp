@@ -34,7 +34,7 @@ const QByteArray kDrawerKick = QByteArray::fromHex("1b70303330");
 const QByteArray kFullCut = QByteArray::fromHex("1d5630");
 
 OrderItemPrint printLine(const char* name, const char* productId, std::int64_t qty,
-                    const char* categoryId = "cat-food") {
+                         const char* categoryId = "cat-food") {
   OrderItemPrint item;
   item.id = QString::fromLatin1(productId) + u"-line"_s;
   if (name) item.productName = QString::fromUtf8(name);
@@ -276,7 +276,8 @@ TEST(PrintOrderKitchen, NothingOfTheStationIsSkippedWithoutOpening) {
     SCOPED_TRACE(c.name);
     OrderPrintingRig rig;
     c.setUp(rig.station);
-    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})), PrintExecutionResult::skippedResult());
+    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})),
+              PrintExecutionResult::skippedResult());
     EXPECT_EQ(rig.printer.connectionCount(), 0);
     EXPECT_TRUE(rig.receipts.requests.empty());
   }
@@ -286,10 +287,11 @@ TEST(PrintOrderKitchen, ThermalWholeTicketAsImageWithItsMetaData) {
   OrderPrintingRig rig;
   rig.station.setting.applyAllCategories = false;
   rig.station.setting.categoryIds = {u"cat-food"_s};
-  const PrintExecutionResult r = rig.kitchen(
-      order({printLine("Pho", "p-1", 1), printLine(nullptr, "p-2", 2), printLine("Tea", "p-3", 1, "cat-drinks")},
-            ""),
-      PrintActionTypeEnum::place_order);
+  const PrintExecutionResult r =
+      rig.kitchen(order({printLine("Pho", "p-1", 1), printLine(nullptr, "p-2", 2),
+                         printLine("Tea", "p-3", 1, "cat-drinks")},
+                        ""),
+                  PrintActionTypeEnum::place_order);
   ASSERT_TRUE(r.success);
   EXPECT_EQ(r.productIds, (std::vector<QString>{u"p-1"_s, u"p-2"_s}));
   ASSERT_EQ(rig.receipts.requests.size(), 1u);
@@ -354,8 +356,8 @@ TEST(PrintOrderKitchen, PerItemTargetFallsBackAloneAndCopiesRepeat) {
   rig.station.setting.cutPerItem = true;
   rig.station.setting.numberConsecutive.foodServiceCounterReceipt = 2;
   rig.receipts.fails = {false, true, false};  // the second target of the first copy
-  const PrintExecutionResult r =
-      rig.kitchen(order({printLine("Pho", "p-1", 1), printLine("Bun cha", "p-2", 1), printLine("Nem", "p-3", 1)}));
+  const PrintExecutionResult r = rig.kitchen(order(
+      {printLine("Pho", "p-1", 1), printLine("Bun cha", "p-2", 1), printLine("Nem", "p-3", 1)}));
   ASSERT_TRUE(r.success);
   ASSERT_EQ(rig.receipts.requests.size(), 6u);
   for (const KitchenReceiptRequest& req : rig.receipts.requests) {
@@ -384,7 +386,8 @@ TEST(PrintOrderKitchen, PrinterFaults) {
     SCOPED_TRACE("hang-up after the image went out is not reprinted");
     OrderPrintingRig rig;
     rig.printer.hangUpAfter(600);
-    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})), PrintExecutionResult::failedResult());
+    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})),
+              PrintExecutionResult::failedResult());
     EXPECT_TRUE(rig.warnings.empty());
   }
   {
@@ -471,7 +474,8 @@ TEST(VoidKitchenTicket, PerItemPreparedTargetsListTheOtherLinesAfterTheirOwn) {
   rig.receipts.fails = {false, true};
   PreparedKitchenPrint prepared;
   prepared.orderPrint =
-      order({printLine("Pho", "p-1", 1), printLine("Tra da", "p-9", 1, "cat-drinks"), printLine("Nem", "p-2", 1)});
+      order({printLine("Pho", "p-1", 1), printLine("Tra da", "p-9", 1, "cat-drinks"),
+             printLine("Nem", "p-2", 1)});
   prepared.employeeName = u"Minh"_s;
   const PrintExecutionResult r = rig.voidTicket(order({}), true, prepared);
   ASSERT_TRUE(r.success);
