@@ -13,6 +13,10 @@ using printer_bridge::PosStyles;
 
 namespace {
 
+using kitchen_ticket::alignBytes;
+using kitchen_ticket::dashLine;
+using kitchen_ticket::trimmedOr;
+
 PosStyles boldLarge() {
   PosStyles s;
   s.align = PosAlign::left;
@@ -21,15 +25,6 @@ PosStyles boldLarge() {
   s.width = 2;
   s.color = PosColor::black;
   return s;
-}
-
-QByteArray alignBytes(int n) {
-  return QByteArray("\x1B\x61", 2) + QByteArray(1, static_cast<char>(n));
-}
-
-QCoro::Task<> rule(StationSession& session) {
-  co_await session.textAsRow(QString(), QString(), QStringLiteral("-"),
-                             KitchenTicketStyles::body());
 }
 
 // Dot-matrix heads take 40 columns and red; the rest print black in their own width.
@@ -76,13 +71,9 @@ QCoro::Task<> numbersAndCut(StationSession& session, std::optional<std::int64_t>
   const QString orderNo =
       texts.printerOrderNo({.value = incrementId ? QString::number(*incrementId) : QString()});
   co_await session.text(orderNo, KitchenTicketStyles::largeCentred());
-  co_await rule(session);
+  co_await dashLine(session);
   co_await session.feed(5);
   co_await session.cut();
-}
-
-QString trimmedOr(const std::optional<QString>& text) {
-  return text.value_or(QString()).trimmed();
 }
 
 }  // namespace
@@ -95,15 +86,15 @@ QCoro::Task<> PrinterMoveTableUtil::printMoveTableReceipt(
   co_await setUp(session, deviceType, isBigFont);
   co_await session.text(texts.printerMoveTableTitle(), KitchenTicketStyles::dining());
   co_await stationHead(session, stationName);
-  co_await rule(session);
+  co_await dashLine(session);
   co_await session.rawBytes(alignBytes(0));
   co_await serverRows(session, employeeName, deviceName, timeText(DateTimeUtils::now()));
-  co_await rule(session);
+  co_await dashLine(session);
   const QString from = texts.printerMoveTableFrom({.value = oldTableName});
   co_await session.text(from, boldLarge());
   const QString to = texts.printerMoveTableTo({.value = newTableName});
   co_await session.text(to, boldLarge());
-  co_await rule(session);
+  co_await dashLine(session);
   co_await session.rawBytes(alignBytes(1));
   co_await numbersAndCut(session, order.ticketNumber, order.incrementId);
 }
@@ -117,10 +108,10 @@ QCoro::Task<> PrinterServedOrderUtil::printServedItem(StationSession& session, Q
   co_await setUp(session, deviceType, isBigFont);
   co_await stationHead(session, stationName);
   co_await session.text(toGo ? texts.toGo() : texts.dineIn(), KitchenTicketStyles::dining());
-  co_await rule(session);
+  co_await dashLine(session);
   co_await serverRows(session, employeeName, deviceName,
                       timeText(order.createdAt ? *order.createdAt : DateTimeUtils::now()));
-  co_await rule(session);
+  co_await dashLine(session);
   const QString table = trimmedOr(order.tableName);
   if (!table.isEmpty()) {
     const QString line = texts.printerTable({.table = *order.tableName});
@@ -128,7 +119,7 @@ QCoro::Task<> PrinterServedOrderUtil::printServedItem(StationSession& session, Q
   }
   for (const OrderItemPrint& item : order.orderItems)
     co_await zelmora::printServedItem(item, session, toGo);
-  co_await rule(session);
+  co_await dashLine(session);
   co_await numbersAndCut(session, order.ticketNumber, order.incrementId);
 }
 

@@ -21,7 +21,24 @@ using printer_bridge::PosAlign;
 using printer_bridge::PosColor;
 using printer_bridge::PosStyles;
 
+QByteArray kitchen_ticket::alignBytes(int n) {
+  return QByteArray("\x1B\x61", 2) + QByteArray(1, static_cast<char>(n));
+}
+
+QCoro::Task<> kitchen_ticket::dashLine(StationSession& session) {
+  co_await session.textAsRow(QString(), QString(), QStringLiteral("-"),
+                             KitchenTicketStyles::body());
+}
+
+QString kitchen_ticket::trimmedOr(const std::optional<QString>& text) {
+  return text.value_or(QString()).trimmed();
+}
+
 namespace {
+
+using kitchen_ticket::alignBytes;
+using kitchen_ticket::dashLine;
+using kitchen_ticket::trimmedOr;
 
 constexpr int kTextImageMaxWidth = 576;
 constexpr int kRowFontSize = 18;
@@ -38,22 +55,9 @@ PosStyles style(PosAlign align, bool bold, bool doubleSize, PosColor color) {
   return s;
 }
 
-QByteArray alignBytes(int n) {
-  return QByteArray("\x1B\x61", 2) + QByteArray(1, static_cast<char>(n));
-}
-
 // The text as the printer shows it, so dashes match it column for column.
 QString printedForm(const QString& text) {
   return printer_bridge::controlRunsToSpaces(ticketText(text));
-}
-
-QString trimmedOr(const std::optional<QString>& text) {
-  return text.value_or(QString()).trimmed();
-}
-
-QCoro::Task<> dashLine(StationSession& session) {
-  co_await session.textAsRow(QString(), QString(), QStringLiteral("-"),
-                             KitchenTicketStyles::body());
 }
 
 QString cancelText(bool isCancel) {

@@ -64,6 +64,15 @@ struct KitchenTicketStyles {
   static printer_bridge::PosStyles otherStation();
 };
 
+// Pieces every direct kitchen-style ticket is made of.
+namespace kitchen_ticket {
+// ESC a n: the alignment of the following lines (0 left, 1 centre, 2 right).
+QByteArray alignBytes(int n);
+// A full-width row of dashes.
+QCoro::Task<> dashLine(StationSession& session);
+QString trimmedOr(const std::optional<QString>& text);
+}  // namespace kitchen_ticket
+
 // A struck-through text could not be drawn.
 class TextImageError : public std::runtime_error {
  public:

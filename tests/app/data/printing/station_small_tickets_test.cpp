@@ -35,7 +35,7 @@ using zelmora_test::FakePrinter;
 using zelmora_test::HttpTestServer;
 using zelmora_test::runTask;
 
-const QByteArray kDrawerKick = QByteArray::fromHex("1b70303330");
+const QByteArray kDrawerKickBytes = QByteArray::fromHex("1b70303330");
 const QByteArray kBeep = QByteArray::fromHex("1b420209");
 const QByteArray kSmallTicketLabelQuery("\x1B!?", 3);
 
@@ -50,7 +50,7 @@ struct SmallTicketShop : UtilsContext {
   QString resourceUrl() const override { return resources; }
 };
 
-class StripedRenderer : public ReceiptImageRenderer {
+class TopLineRenderer : public ReceiptImageRenderer {
  public:
   QCoro::Task<std::optional<QImage>> renderHtmlToImage(QString html, printer_bridge::PaperSize,
                                                        int widthPx) override {
@@ -115,7 +115,7 @@ struct SmallTicketRig {
   SmallTicketShop shop;
   FakePrinter printer;
   HttpTestServer content;
-  StripedRenderer renderer;
+  TopLineRenderer renderer;
   POSPrinterDevice station;
   PrinterImageFetch fetch;
 
@@ -385,7 +385,7 @@ TEST(CashDrawer, KickByConnection) {
     rig.station.remotePrinterId = u"remote-1"_s;
     if (!c.reachable) rig.station.port = zelmora_test::unusedLoopbackPort();
     EXPECT_EQ(rig.run(rig.tickets().openDrawer(rig.station)), c.expected);
-    EXPECT_EQ(rig.printer.received().count(kDrawerKick), c.kicks);
+    EXPECT_EQ(rig.printer.received().count(kDrawerKickBytes), c.kicks);
     if (c.type == ConnectionType::pos_proxy) EXPECT_EQ(rig.printer.connectionCount(), 0);
   }
 }
