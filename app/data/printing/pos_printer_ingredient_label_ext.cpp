@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/data/printing/printer_exceptions.h"
@@ -9,6 +10,10 @@
 #include "app/data/printing/station_session.h"
 
 namespace zelmora {
+
+namespace {
+constexpr int kLabelDisconnectDelayMs = 1500;
+}  // namespace
 
 POSPrinterIngredientLabelExt::POSPrinterIngredientLabelExt(StationPrinterDeps deps)
     : deps_(std::move(deps)) {}
@@ -65,7 +70,9 @@ QCoro::Task<bool> POSPrinterIngredientLabelExt::printIngredientLabel(
       // The cut belongs after the last sticker that went out.
       if (last && printedAny) co_await PrinterIngredientUtil::cut(*session, target);
     }
-    co_await session->disconnect();
+    // A label printer is given the same time as label tickets to take the job before the close.
+    co_await session->disconnect(target.label ? std::optional<int>(kLabelDisconnectDelayMs)
+                                              : std::nullopt);
   } catch (...) {
     failure = std::current_exception();
   }

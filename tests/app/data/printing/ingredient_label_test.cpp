@@ -33,7 +33,7 @@ std::vector<QByteArray> readCode128(const QImage& image) {
 }
 
 // True when some pixel of the rows [top, bottom) and columns [left, right) is dark.
-bool inkIn(const QImage& image, int left, int top, int right, int bottom) {
+bool stickerInk(const QImage& image, int left, int top, int right, int bottom) {
   for (int y = top; y < bottom; ++y)
     for (int x = left; x < right; ++x)
       if (qGray(image.pixel(x, y)) < 128) return true;
@@ -102,17 +102,18 @@ TEST(IngredientStickerTest, BarcodeStickerOn58mm) {
       PrinterIngredientUtil::renderBarcodeLabel(384, qs("Sữa tươi"), qs("ABC123"));
   zelmora_test::saveForReview(sticker, qs("ingredient_barcode_58mm"));
   ASSERT_EQ(sticker.size(), QSize(384, 196));
-  EXPECT_TRUE(inkIn(sticker, 16, 16, 368, 58)) << "the name";
-  EXPECT_FALSE(inkIn(sticker, 16, 50, 368, 58)) << "the name stays above the bars";
-  EXPECT_TRUE(inkIn(sticker, 16, 58, 368, 59));
-  EXPECT_TRUE(inkIn(sticker, 16, 153, 368, 154));
-  EXPECT_FALSE(inkIn(sticker, 16, 154, 368, 158)) << "the bars end at 154, the text starts at 158";
-  EXPECT_TRUE(inkIn(sticker, 16, 158, 368, 196)) << "the SKU under the bars";
-  EXPECT_FALSE(inkIn(sticker, 0, 58, 16, 154)) << "left quiet zone";
-  EXPECT_FALSE(inkIn(sticker, 368, 58, 384, 154)) << "right quiet zone";
+  EXPECT_TRUE(stickerInk(sticker, 16, 16, 368, 58)) << "the name";
+  EXPECT_FALSE(stickerInk(sticker, 16, 50, 368, 58)) << "the name stays above the bars";
+  EXPECT_TRUE(stickerInk(sticker, 16, 58, 368, 59));
+  EXPECT_TRUE(stickerInk(sticker, 16, 153, 368, 154));
+  EXPECT_FALSE(stickerInk(sticker, 16, 154, 368, 158))
+      << "the bars end at 154, the text starts at 158";
+  EXPECT_TRUE(stickerInk(sticker, 16, 158, 368, 196)) << "the SKU under the bars";
+  EXPECT_FALSE(stickerInk(sticker, 0, 58, 16, 154)) << "left quiet zone";
+  EXPECT_FALSE(stickerInk(sticker, 368, 58, 384, 154)) << "right quiet zone";
   // The first bar starts at the margin and the termination bar ends at the other.
-  EXPECT_TRUE(inkIn(sticker, 16, 100, 17, 101));
-  EXPECT_TRUE(inkIn(sticker, 367, 100, 368, 101));
+  EXPECT_TRUE(stickerInk(sticker, 16, 100, 17, 101));
+  EXPECT_TRUE(stickerInk(sticker, 367, 100, 368, 101));
   const auto read = readCode128(sticker);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0], QByteArray("ABC123"));
@@ -121,8 +122,8 @@ TEST(IngredientStickerTest, BarcodeStickerOn58mm) {
 TEST(IngredientStickerTest, BarcodeStickerOfASkuOutsideSetBHasNoBars) {
   const QImage sticker = PrinterIngredientUtil::renderBarcodeLabel(576, qs("Matcha"), qs("茶-7"));
   ASSERT_EQ(sticker.size(), QSize(576, 244));
-  EXPECT_FALSE(inkIn(sticker, 0, 58, 576, 58 + 144));
-  EXPECT_TRUE(inkIn(sticker, 16, 58 + 148, 560, 244)) << "the SKU still prints as text";
+  EXPECT_FALSE(stickerInk(sticker, 0, 58, 576, 58 + 144));
+  EXPECT_TRUE(stickerInk(sticker, 16, 58 + 148, 560, 244)) << "the SKU still prints as text";
   EXPECT_TRUE(readCode128(sticker).empty());
 }
 
@@ -139,17 +140,25 @@ TEST(IngredientStickerTest, QrStickerOn58mmWithoutUnit) {
   ASSERT_TRUE(qr);
   EXPECT_EQ(qr->size(), QSize(122, 122));
 
+  // Content no QR code holds leaves the square empty; the sticker still prints its text.
+  const QString tooLong(3000, QLatin1Char('7'));
+  EXPECT_FALSE(PrinterIngredientUtil::makeQrImage(tooLong, layout.qrSide));
+  const QImage textOnly =
+      PrinterIngredientUtil::renderQRLabel(384, std::nullopt, qs("Bột"), tooLong, qs("B-1"));
+  EXPECT_FALSE(stickerInk(textOnly, 0, 0, 150, 155));
+  EXPECT_TRUE(stickerInk(textOnly, 151, 0, 384, 155));
+
   const QImage sticker = PrinterIngredientUtil::renderQRLabel(384, std::nullopt, qs("Bột cacao"),
                                                               qs("SKU-0042"), qs("SKU-0042"));
   zelmora_test::saveForReview(sticker, qs("ingredient_qr_58mm"));
   ASSERT_EQ(sticker.size(), QSize(384, 155));
   // The code fills its square from (16, 16) edge to edge: dark corners of the finder patterns.
-  EXPECT_TRUE(inkIn(sticker, 16, 16, 17, 17));
-  EXPECT_TRUE(inkIn(sticker, 137, 16, 138, 17));
-  EXPECT_TRUE(inkIn(sticker, 16, 137, 17, 138));
-  EXPECT_FALSE(inkIn(sticker, 151, 0, 384, 51)) << "the text block starts at 51.44";
-  EXPECT_TRUE(inkIn(sticker, 151, 52, 384, 103)) << "name and SKU";
-  EXPECT_FALSE(inkIn(sticker, 151, 104, 384, 155)) << "no third line";
+  EXPECT_TRUE(stickerInk(sticker, 16, 16, 17, 17));
+  EXPECT_TRUE(stickerInk(sticker, 137, 16, 138, 17));
+  EXPECT_TRUE(stickerInk(sticker, 16, 137, 17, 138));
+  EXPECT_FALSE(stickerInk(sticker, 151, 0, 384, 51)) << "the text block starts at 51.44";
+  EXPECT_TRUE(stickerInk(sticker, 151, 52, 384, 103)) << "name and SKU";
+  EXPECT_FALSE(stickerInk(sticker, 151, 104, 384, 155)) << "no third line";
   const auto read = zelmora_test::readQrCodes(sticker);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0], QByteArray("SKU-0042"));
@@ -173,7 +182,7 @@ TEST(IngredientStickerTest, LongNameIsCutToTwoLines) {
     EXPECT_EQ(sticker.height(), 155);
     zelmora_test::saveForReview(sticker, material.size() > 20 ? qs("ingredient_qr_long_name")
                                                               : qs("ingredient_qr_short_name"));
-    return inkIn(sticker, 151, 112, 384, 130);
+    return stickerInk(sticker, 151, 112, 384, 130);
   };
   EXPECT_TRUE(unitInk(name));
   EXPECT_FALSE(unitInk(qs("Kem")));
@@ -210,7 +219,7 @@ struct StickerLog {
   }
 };
 
-std::vector<IngredientLabelData> materials(std::initializer_list<const char*> skus) {
+std::vector<IngredientLabelData> stockMaterials(std::initializer_list<const char*> skus) {
   std::vector<IngredientLabelData> out;
   for (const char* sku : skus)
     out.push_back(
@@ -236,7 +245,7 @@ TEST(IngredientLabelJobTest, ThreeStickersOneConnectionOneCutAfterTheLast) {
     const POSPrinterIngredientLabelExt ext(log.deps());
     EXPECT_TRUE(
         runTask(ext.printIngredientLabel(stickerStation(printer, DevicePrinterMode::receipt),
-                                         materials({"M-1", " M-2 ", "M-3"}), mode)));
+                                         stockMaterials({"M-1", " M-2 ", "M-3"}), mode)));
     EXPECT_EQ(printer.connectionCount(), 1);
     const QByteArray bytes = printer.receivedOn(0);
     // Each raster image starts by setting the band spacing.
@@ -248,6 +257,7 @@ TEST(IngredientLabelJobTest, ThreeStickersOneConnectionOneCutAfterTheLast) {
     // The reader joins the three into one picture, each padded to whole 24-row bands.
     const auto out = zelmora_test::readEscPos(bytes);
     ASSERT_EQ(out.images.size(), 1u);
+    EXPECT_TRUE(out.unknown.isEmpty()) << out.unknown.toHex().toStdString();
     const int stickerHeight = mode == IngredientLabelPrintMode::barcode ? 196 : 155;
     const int padded = (stickerHeight + 23) / 24 * 24;
     ASSERT_EQ(out.images[0].height(), 3 * padded);
@@ -303,7 +313,7 @@ TEST(IngredientLabelJobTest, LabelStationGetsTscBitmapsOnly) {
   StickerLog log;
   const POSPrinterIngredientLabelExt ext(log.deps());
   EXPECT_TRUE(runTask(ext.printIngredientLabel(stickerStation(printer, DevicePrinterMode::label),
-                                               materials({"ABC123", "Ωmega"}),
+                                               stockMaterials({"ABC123", "Ωmega"}),
                                                IngredientLabelPrintMode::barcode)));
   QByteArray job = printer.receivedOn(0);
   ASSERT_TRUE(job.startsWith(kStickerStatusQuery));
@@ -316,7 +326,7 @@ TEST(IngredientLabelJobTest, LabelStationGetsTscBitmapsOnly) {
   zelmora_test::saveForReview(pictures[0], qs("ingredient_barcode_label_50mm"));
   EXPECT_EQ(readCode128(pictures[0]), std::vector<QByteArray>{QByteArray("ABC123")});
   EXPECT_TRUE(readCode128(pictures[1]).empty()) << "no bars for a SKU outside set B";
-  EXPECT_TRUE(inkIn(pictures[1], 16, 158, 384, 200)) << "its SKU as text";
+  EXPECT_TRUE(stickerInk(pictures[1], 16, 158, 384, 200)) << "its SKU as text";
   EXPECT_EQ(log.warnings(qs("Ωmega")), 1);
 
   // Outside the bitmaps only command lines, and no receipt command at all.
@@ -349,9 +359,10 @@ TEST(IngredientLabelJobTest, FailuresAnswerFalseAndNeverRaise) {
     StickerLog log;
     const POSPrinterIngredientLabelExt ext(log.deps());
     bool answer = true;
-    EXPECT_NO_THROW(answer = runTask(ext.printIngredientLabel(station, materials({"A-1", "A-2"}),
-                                                              IngredientLabelPrintMode::qr),
-                                     15000))
+    EXPECT_NO_THROW(answer =
+                        runTask(ext.printIngredientLabel(station, stockMaterials({"A-1", "A-2"}),
+                                                         IngredientLabelPrintMode::qr),
+                                15000))
         << c.what;
     EXPECT_FALSE(answer) << c.what;
     EXPECT_FALSE(printer.received().contains("BITMAP")) << c.what;
