@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+
 #include "printer_bridge/src/commands/tsc/tsc_data_formatter.h"
 #include "printer_bridge/src/commands/tsc/tsc_utils.h"
 #include "printer_test_util.h"
@@ -75,6 +77,19 @@ TEST_F(TscLabel, OutsideTextStaysInsideItsQuotedString) {
   // Each run of control characters is one space, so the words of a note stay apart.
   tsc.text(QString::fromUtf8("No onion\r\n\r\nextra\tice\u2028\u0085end"), 0, 0);
   EXPECT_EQ(tsc.build(), ascii("TEXT 0,0,\"2\",0,1,1,\"No onion extra ice end\" \r\n"));
+}
+
+TEST_F(TscLabel, BitmapPrintsDarkPixelsAsClearedBits) {
+  // 10 x 2: row 0 dark at 0, 2 (grey 127) and 9, a grey of 128 at 1 stays blank; row 1 white.
+  QImage picture(10, 2, QImage::Format_Grayscale8);
+  picture.fill(255);
+  picture.setPixel(0, 0, qRgb(0, 0, 0));
+  picture.setPixelColor(1, 0, QColor(128, 128, 128));
+  picture.setPixelColor(2, 0, QColor(127, 127, 127));
+  picture.setPixel(9, 0, qRgb(0, 0, 0));
+  tsc.bitmap(3, 4, picture);
+  EXPECT_EQ(tsc.build().toHex(' '),
+            (ascii("BITMAP 3,4,2,2,0,") + hex("5f bf ff ff 0d 0a")).toHex(' '));
 }
 
 TEST(TscUtilsTest, DotsPerMillimetre) {

@@ -13,9 +13,10 @@
 
 namespace zelmora_test {
 
-// The texts of every QR code zbar finds in the image.
-inline std::vector<QByteArray> readQrCodes(const QImage& image) {
+// The texts of every code of one symbology (a zbar::zbar_symbol_type_t) zbar finds in the image.
+inline std::vector<QByteArray> readCodes(const QImage& image, int symbology) {
   using namespace zbar;  // the C interface sits in this namespace under C++
+  const auto type = static_cast<zbar_symbol_type_t>(symbology);
   const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
   std::vector<unsigned char> pixels;
   pixels.reserve(static_cast<std::size_t>(gray.width()) * static_cast<std::size_t>(gray.height()));
@@ -25,9 +26,9 @@ inline std::vector<QByteArray> readQrCodes(const QImage& image) {
   }
   zbar_image_scanner_t* scanner = zbar_image_scanner_create();
   zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-  zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+  zbar_image_scanner_set_config(scanner, type, ZBAR_CFG_ENABLE, 1);
   // The bytes as encoded, not re-read as Latin-1 and converted.
-  zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+  if (type == ZBAR_QRCODE) zbar_image_scanner_set_config(scanner, type, ZBAR_CFG_BINARY, 1);
   zbar_image_t* frame = zbar_image_create();
   zbar_image_set_format(frame, zbar_fourcc('Y', '8', '0', '0'));
   zbar_image_set_size(frame, static_cast<unsigned>(gray.width()),
@@ -43,6 +44,11 @@ inline std::vector<QByteArray> readQrCodes(const QImage& image) {
   zbar_image_destroy(frame);
   zbar_image_scanner_destroy(scanner);
   return texts;
+}
+
+// The texts of every QR code zbar finds in the image.
+inline std::vector<QByteArray> readQrCodes(const QImage& image) {
+  return readCodes(image, zbar::ZBAR_QRCODE);
 }
 
 // Drawn codes are kept under the build folder for a reviewer to look at.

@@ -1,5 +1,7 @@
 #include "printer_bridge/src/commands/tsc/tsc_data_formatter.h"
 
+#include <QtGui/QImage>
+
 #include <charconv>
 #include <cmath>
 
@@ -50,16 +52,32 @@ QByteArray AbTscDataFormatter::build() {
   return out;
 }
 
-void AbTscDataFormatter::appendCommand(const QString& word, const QStringList& arguments) {
+namespace {
+QString commandHead(const QString& word, const QStringList& arguments) {
   QString line = word;
   QStringList present;
   for (const QString& a : arguments)
     if (!a.isEmpty()) present.append(a);
   if (!present.isEmpty()) line += QLatin1Char(' ') + present.join(QLatin1Char(','));
-  line += QStringLiteral(" \r\n");
+  return line;
+}
+
+void appendLatin1(const QString& text) {
   QByteArray& buffer = sharedBuffer();
-  for (const QChar c : line)
+  for (const QChar c : text)
     buffer.append(c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?');
+}
+}  // namespace
+
+void AbTscDataFormatter::appendCommand(const QString& word, const QStringList& arguments) {
+  appendLatin1(commandHead(word, arguments) + QStringLiteral(" \r\n"));
+}
+
+void AbTscDataFormatter::appendCommand(const QString& word, const QStringList& arguments,
+                                       const QByteArray& data) {
+  appendLatin1(commandHead(word, arguments) + QLatin1Char(','));
+  sharedBuffer().append(data);
+  appendLatin1(QStringLiteral("\r\n"));
 }
 
 void TscDataFormatter::initialPrinter() {
@@ -87,6 +105,24 @@ void TscDataFormatter::text(const QString& text, int x, int y) {
   appendCommand(QStringLiteral("TEXT"),
                 {QString::number(x), QString::number(y), QStringLiteral("\"2\""),
                  QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), quoted(clean)});
+}
+
+void TscDataFormatter::bitmap(int x, int y, const QImage& image) {
+  const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+  const int rowBytes = (gray.width() + 7) / 8;
+  // A set bit leaves its dot blank: the rows start all blank and dark pixels clear their bit.
+  QByteArray data(rowBytes * gray.height(), static_cast<char>(0xFF));
+  for (int row = 0; row < gray.height(); ++row) {
+    const uchar* line = gray.constScanLine(row);
+    char* out = data.data() + static_cast<qsizetype>(row) * rowBytes;
+    for (int col = 0; col < gray.width(); ++col)
+      if (line[col] < 128) out[col / 8] = static_cast<char>(out[col / 8] & ~(0x80 >> (col % 8)));
+  }
+  // Mode 0: the picture overwrites what the label already holds.
+  appendCommand(QStringLiteral("BITMAP"),
+                {QString::number(x), QString::number(y), QString::number(rowBytes),
+                 QString::number(gray.height()), QStringLiteral("0")},
+                data);
 }
 
 void TscDataFormatter::print() {

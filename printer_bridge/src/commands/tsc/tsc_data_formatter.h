@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class QImage;
+
 namespace printer_bridge {
 
 class AbTscDataFormatter {
@@ -19,6 +21,8 @@ class AbTscDataFormatter {
   virtual void direction() = 0;
   virtual void cls() = 0;
   virtual void text(const QString& text, int x, int y) = 0;
+  // The picture in one colour at (x, y) in dots: a pixel darker than mid-grey prints.
+  virtual void bitmap(int x, int y, const QImage& image) = 0;
   virtual void print() = 0;
   virtual void cut() = 0;
 
@@ -27,6 +31,9 @@ class AbTscDataFormatter {
 
  protected:
   static void appendCommand(const QString& word, const QStringList& arguments = {});
+  // The command line with `data` appended as it is after its arguments.
+  static void appendCommand(const QString& word, const QStringList& arguments,
+                            const QByteArray& data);
 };
 
 class TscDataFormatter final : public AbTscDataFormatter {
@@ -39,6 +46,7 @@ class TscDataFormatter final : public AbTscDataFormatter {
   // Outside text is trimmed, stripped of diacritics and control characters, and quoted so that
   // it can neither close its string nor end the command line.
   void text(const QString& text, int x, int y) override;
+  void bitmap(int x, int y, const QImage& image) override;
   void print() override;
   void cut() override;
 };
