@@ -108,6 +108,27 @@ const char* const kCaptureScript = R"JS((async function () {
   }
 })();)JS";
 
+// The page of the last good render is kept: its document is replaced in place, so the capture
+// library it already ran stays loaded and compiled. The window's load event says the new
+// document and its images are in.
+const char* const kRewriteScript = R"JS((function () {
+  var token = '%TOKEN%';
+  var page = %PAGE%;
+  document.open();
+  document.write(page);
+  document.close();
+  // As after a load: every image has loaded or failed before the page is measured.
+  function ready() {
+    var images = Array.prototype.slice.call(document.images || []);
+    if (!images.every(function (img) { return img.complete; })) { setTimeout(ready, 10); return; }
+    try { window.ReceiptCaptureChannel.postMessage(token + '|PAGE_READY'); } catch (e) {}
+  }
+  if (document.readyState === 'complete') setTimeout(ready, 0);
+  else window.addEventListener('load', ready);
+})();)JS";
+
+const QString kPageReady = u"PAGE_READY"_s;
+
 }  // namespace
 
 ReceiptCapture::ReceiptCapture(ReceiptCaptureBrowser* browser, QString library,
@@ -141,6 +162,14 @@ QString ReceiptCapture::heightScript() {
          "})()"_s;
 }
 
+QString ReceiptCapture::rewriteScript(const QString& page, const QString& token) {
+  // A JSON string is a JavaScript string literal.
+  const QByteArray literal = QJsonDocument(QJsonArray{page}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(kRewriteScript)
+      .replace(u"%TOKEN%"_s, token)
+      .replace(u"%PAGE%"_s, QString::fromUtf8(literal.mid(1, literal.size() - 2)));
+}
+
 QString ReceiptCapture::captureScript(const QString& library, const QString& token, int width) {
   return QString::fromUtf8(kCaptureScript)
       .replace(u"%TOKEN%"_s, token)
@@ -159,6 +188,7 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
   ++generation_;
   busy_ = true;
   captured_ = false;
+  rewriting_ = false;
   result_.reset();
   token_ = freshToken();
   width_ = widthPx;
@@ -198,9 +228,13 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
       error = file.errorString();
     }
   }
-  if (error.isEmpty() && browser_ && browser_->isReady() &&
-      !browser_->load(QUrl::fromLocalFile(pagePath()))) {
-    error = u"the view refused the page"_s;
+  if (error.isEmpty() && browser_ && browser_->isReady()) {
+    rewriting_ = pageReusable_;
+    if (rewriting_) {
+      browser_->execute(rewriteScript(page, token_));
+    } else if (!browser_->load(QUrl::fromLocalFile(pagePath()))) {
+      error = u"the view refused the page"_s;
+    }
   }
   if (!error.isEmpty()) {
     logger().e(u"[HtmlReceiptRenderer Singleton] Failed to render HTML (WebView): "_s + error);
@@ -226,14 +260,21 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
   cancelSafetyTimer();
   busy_ = false;
   std::optional<QImage> result = result_.value_or(std::nullopt);
+  // A page that gave no image is not trusted again: the next attempt loads afresh.
+  if (!result) pageReusable_ = false;
   co_return result;
 }
 
 void ReceiptCapture::onPageFinished() {
+  // The browser may report a replaced document as loaded before its images are: only the
+  // page's own ready message counts then.
+  if (rewriting_) return;
+  if (busy_) pageReusable_ = true;
   if (open()) measureAndCapture();
 }
 
 void ReceiptCapture::onLoadError() {
+  pageReusable_ = false;
   if (open()) captureFrame();
 }
 
@@ -294,6 +335,10 @@ void ReceiptCapture::onChannelMessage(const QString& message) {
   }
   if (!open()) return;
   if (body == u"{}"_s || body == u"[object Promise]"_s) return;
+  if (body == kPageReady) {
+    measureAndCapture();
+    return;
+  }
   const qsizetype at = body.indexOf(kPngPrefix);
   if (at < 0) {
     logger().w(u"[HtmlReceiptRenderer Singleton] html2canvas result error: "_s + body);

@@ -1,7 +1,8 @@
 #pragma once
 
 // One attempt of the receipt renderer on a browser page: the render page is written to a
-// private folder and loaded, measured, and rasterised inside the page by the capture script,
+// private folder and loaded (or, after a good render, put into the kept page in place),
+// measured, and rasterised inside the page by the capture script,
 // whose image comes back as a PNG data URL through the page's "ReceiptCaptureChannel". Every
 // attempt carries a fresh token in its capture script and accepts only messages that bring it
 // back, so a late image of an earlier receipt never completes a later one.
@@ -78,6 +79,8 @@ class ReceiptCapture : public QObject, public ReceiptRenderView {
   // The script that rasterises the page and posts "<token>|<data URL>".
   static QString captureScript(const QString& library, const QString& token, int width);
   static QString heightScript();
+  // The script that replaces the kept page's document by `page` and posts "<token>|PAGE_READY".
+  static QString rewriteScript(const QString& page, const QString& token);
 
  signals:
   void completed();
@@ -97,6 +100,10 @@ class ReceiptCapture : public QObject, public ReceiptRenderView {
   int height_ = 800;
   bool busy_ = false;
   bool captured_ = false;
+  // The loaded page rendered fine and can take the next receipt without a reload.
+  bool pageReusable_ = false;
+  // This attempt replaced the kept page's document instead of loading.
+  bool rewriting_ = false;
   QString token_;
   std::optional<std::optional<QImage>> result_;
   QTimer safety_;

@@ -166,17 +166,6 @@ QString timeText(const DateTime& value) {
 
 // Whether a name already shows its size: "(L)" anywhere, or the size as a word of its own
 // ("Coffee L"). A bare substring is not enough, or "Latte" would hide the size "L".
-bool showsSize(const QString& name, const QString& size) {
-  if (name.contains(u'(' + size + u')')) return true;
-  for (qsizetype at = name.indexOf(size); at >= 0; at = name.indexOf(size, at + 1)) {
-    const qsizetype end = at + size.size();
-    const bool wordStart = at == 0 || !name.at(at - 1).isLetterOrNumber();
-    const bool wordEnd = end == name.size() || !name.at(end).isLetterOrNumber();
-    if (wordStart && wordEnd) return true;
-  }
-  return false;
-}
-
 Json mapModifier(const Json& element) {
   if (!element.is_object()) {
     return Json{{"Option_Name", ""},
@@ -379,14 +368,9 @@ Json ReceiptPayloadMapper::mapReceiptItem(const Json& row, const QString& symbol
 
   const char* sizeKey = present(row, "Product_Size_Name") ? "Product_Size_Name" : "productSizeName";
   const QString size = requiredText(sizeKey, present(row, sizeKey)).trimmed();
-  QString name = trimmedText(firstPresentOf(row, {"Product_Name", "Item_Name"}));
-  if (!size.isEmpty() && !showsSize(name, size)) {
-    // The size is outside text of ours, so it is escaped like the binder escapes values.
-    name +=
-        uR"( <span class="product-size" style="font-weight: normal; font-size: 0.85em; )"
-        uR"(opacity: 0.85;">()"_s +
-        size.toHtmlEscaped() + u")</span>"_s;
-  }
+  // The name stays text: the binder escapes every value, so markup put here would print as
+  // tags. Templates show the size from "Product_Size_Name".
+  const QString name = trimmedText(firstPresentOf(row, {"Product_Name", "Item_Name"}));
   const QString productType = requiredText("productType", present(row, "productType"));
   const bool bundle = productType.toLower() == u"bundle"_s || isTrue(present(row, "isBundle")) ||
                       isTrue(present(row, "isCombo")) || isTrue(present(row, "Is_Bundle")) ||

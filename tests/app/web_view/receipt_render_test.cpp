@@ -11,10 +11,13 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
+#include <map>
+
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/printing/html_receipt_renderer.h"
 #include "app/data/printing/printer_customer_util.h"
+#include "app/data/printing/receipt_payload_mapper.h"
 #include "app/data/printing/station_order_printing.h"
 #include "app/data/printing/station_printer.h"
 #include "app/data/printing/station_session.h"
@@ -105,6 +108,62 @@ TEST_F(ReceiptRenderTest, CafeReceiptAtBothWidthsIsTrimmedAndCoversVietnamese) {
   }
   EXPECT_TRUE(missing.isEmpty()) << missing.toStdString() << " in "
                                  << families.join(u", "_s).toStdString();
+}
+
+// A receipt put into the kept page draws the same pixels as the page loaded afresh.
+TEST_F(ReceiptRenderTest, KeptPageDrawsWhatAFreshLoadDraws) {
+  auto* fresh = new HtmlReceiptRendererWidget(window_);
+  const QString html = cafeReceipt();
+  std::vector<QImage> images;
+  for (int i = 0; i < 3; ++i) {
+    const auto image = runTask(
+        HtmlReceiptRenderer::renderHtmlToImage(html, printer_bridge::PaperSize::mm80, 576), 60000);
+    ASSERT_TRUE(image.has_value()) << i;
+    images.push_back(image->convertToFormat(QImage::Format_RGB32));
+  }
+  delete fresh;
+  HtmlReceiptRenderer::registerView(&renderer_->capture());
+  EXPECT_EQ(images[1], images[0]);
+  EXPECT_EQ(images[2], images[0]);
+}
+
+// The bills the customer receipt assembly binds for the sample café's order in both shops (the
+// golden files the data tests compare against), with the VND shop's payment code put back.
+TEST_F(ReceiptRenderTest, SampleCafeBillsOfBothShopsAtBothWidths) {
+  const QString golden =
+      u"" ZELMORA_SOURCE_DIR "/tests/app/data/repositories/fixtures/customer_receipt/"_s;
+  const std::optional<QString> code = ReceiptPayloadMapper::generateQrLink(
+      u"https://img.vietqr.io/image/vcb-0123456789-compact2.png?amount=[AMOUNT]"_s, 15000,
+      u"1042"_s);
+  ASSERT_TRUE(code && code->startsWith(u"data:image/png;base64,"_s));
+  std::map<QString, int> heights;
+  for (const QString& shop : {u"shop-hcm"_s, u"shop-sf"_s}) {
+    QFile file(golden + shop + u".golden.html"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QString html = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(html.contains(u"&lt;"_s)) << "markup printed as text";
+    html.replace(u"data:image/png;base64,(code)"_s, *code);
+    EXPECT_EQ(html.contains(*code), shop == u"shop-hcm"_s);
+    for (const int width : {576, 384}) {
+      SCOPED_TRACE((shop + u' ' + QString::number(width)).toStdString());
+      const auto image = runTask(
+          HtmlReceiptRenderer::renderHtmlToImage(
+              html,
+              width == 384 ? printer_bridge::PaperSize::mm58 : printer_bridge::PaperSize::mm80,
+              width),
+          60000);
+      ASSERT_TRUE(image.has_value());
+      EXPECT_EQ(image->width(), width);
+      EXPECT_TRUE(HtmlReceiptRenderer::hasNonWhitePixels(*image));
+      heights[shop + QString::number(width)] = image->height();
+      image->save(kOut + u"/customer_bill_"_s + shop + u'_' + QString::number(width) + u".png"_s);
+    }
+  }
+  // The payment code and its bank lines make the VND bill taller at either width.
+  for (const char* width : {"576", "384"})
+    EXPECT_GT(heights[u"shop-hcm"_s + QLatin1String(width)],
+              heights[u"shop-sf"_s + QLatin1String(width)] + 150)
+        << width;
 }
 
 POSPrinterDevice billStation(quint16 port, DevicePaperSize paper) {

@@ -131,6 +131,42 @@ TEST(ReceiptCaptureAttempt, StaleTokenIsIgnoredAndEachAttemptHasItsOwn) {
   EXPECT_EQ(second->get()->height(), 133);
 }
 
+TEST(ReceiptCaptureAttempt, AfterAGoodRenderThePageIsReusedUntilAnAttemptFails) {
+  Rig rig;
+  auto first = rig.run();
+  rig.capture.onPageFinished();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.browser.scripts.size() == 1; }, 2000));
+  rig.post(pngUrl(drawn(576, 800)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 2000));
+  ASSERT_TRUE(first->get().has_value());
+
+  // The next receipt goes into the loaded page as a string literal, with its own token.
+  const QString page = uR"(<p title="a">'x' \ </script></p>)"_s;
+  auto second = zelmora_test::start(rig.capture.renderHtml(page, 576));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.browser.scripts.size() == 2; }, 2000));
+  EXPECT_EQ(rig.browser.loaded.size(), 1u);
+  const QString rewrite = rig.browser.scripts[1];
+  EXPECT_TRUE(rewrite.contains(u"var token = '"_s + rig.capture.token() + u'\''));
+  EXPECT_TRUE(rewrite.contains(uR"(var page = "<p title=\"a\">'x' \\ </script></p>";)"_s));
+  // Only its own token's ready message starts the capture.
+  rig.capture.onChannelMessage(u"0123|PAGE_READY"_s);
+  rig.capture.onChannelMessage(u"PAGE_READY"_s);
+  EXPECT_EQ(rig.browser.scripts.size(), 2u);
+  rig.post(u"PAGE_READY"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.browser.scripts.size() == 3; }, 2000));
+  EXPECT_TRUE(rig.browser.scripts[2].contains(u"html2canvas"_s));
+  rig.post(u"ERROR: boom"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second->done; }, 2000));
+  EXPECT_FALSE(second->get().has_value());
+
+  // A page that failed is loaded afresh.
+  auto third = zelmora_test::start(rig.capture.renderHtml(page, 576));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.browser.loaded.size() == 2; }, 2000));
+  EXPECT_EQ(rig.browser.scripts.size(), 3u);
+  rig.post(u"ERROR: end"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return third->done; }, 2000));
+}
+
 TEST(ReceiptCaptureAttempt, WhiteCaptureIsRepeatedWithinTheAttempt) {
   CaptureRig rig;
   int captures = 0;

@@ -9,6 +9,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/json/json_error.h"
 #include "app/common/utils/clock.h"
+#include "app/data/printing/receipt_data_binder.h"
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/scoped_time_zone.h"
 
@@ -277,32 +278,29 @@ TEST(ReceiptItemRowTest, TimeBilledRows) {
   EXPECT_FALSE(unreadable.contains("Time_Range"));
 }
 
-TEST(ReceiptItemRowTest, SizeSpanOnlyWhenTheNameDoesNotShowTheSize) {
-  const QString span =
-      uR"( <span class="product-size" style="font-weight: normal; font-size: 0.85em; )"
-      uR"(opacity: 0.85;">)"_s;
+TEST(ReceiptItemRowTest, NameAndSizeStayTextAndBindEscaped) {
+  // A bill template shows the size beside the name; both are values, escaped once by the binder.
+  const Json record = {{"content",
+                        "<!--#each Items-->{Item_Name}<!--#if Product_Size_Name--> "
+                        "({Product_Size_Name})<!--/if-->;<!--/each-->"}};
   struct Case {
     const char* row;
-    QString name;
+    const char* bound;
   };
   const Case cases[] = {
-      {R"j({"Item_Name":"Coffee (L)","Product_Size_Name":"L"})j", u"Coffee (L)"_s},
-      {R"({"Item_Name":"Coffee L","Product_Size_Name":" L "})", u"Coffee L"_s},
-      {R"({"Item_Name":"Latte","Product_Size_Name":"L"})", u"Latte"_s + span + u"(L)</span>"_s},
-      {R"({"Item_Name":"Tea","productSizeName":"M"})", u"Tea"_s + span + u"(M)</span>"_s},
-      {R"({"Item_Name":"Tea","Product_Size_Name":"<b>"})",
-       u"Tea"_s + span + u"(&lt;b&gt;)</span>"_s},
-      {R"({"Item_Name":"Tea","Product_Size_Name":"  "})", u"Tea"_s},
+      {R"({"Item_Name":"Latte","Product_Size_Name":"L"})", "Latte (L);"},
+      {R"({"Item_Name":" Tea ","productSizeName":" M "})", "Tea (M);"},
+      {R"({"Item_Name":"Tea & <i>","Product_Size_Name":"<b>"})",
+       "Tea &amp; &lt;i&gt; (&lt;b&gt;);"},
+      {R"({"Item_Name":"Tea","Product_Size_Name":"  "})", "Tea;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     const Json item = ReceiptPayloadMapper::mapReceiptItem(row(c.row), u"$"_s);
-    EXPECT_EQ(QString::fromStdString(item["Item_Name"].get<std::string>()), c.name);
     EXPECT_EQ(item["Product_Name"], item["Item_Name"]);
+    const Json payload = {{"Items", Json::array({item})}};
+    EXPECT_EQ(ReceiptDataBinder::bindOffline(record, payload).toStdString(), c.bound);
   }
-  EXPECT_EQ(ReceiptPayloadMapper::mapReceiptItem(row(R"({"Product_Size_Name":" L "})"),
-                                                 u"$"_s)["Product_Size_Name"],
-            "L");
 }
 
 TEST(ReceiptItemRowTest, BundleFlagAndRowsThatFail) {
