@@ -132,7 +132,7 @@ TEST(ReceiptCaptureAttempt, StaleTokenIsIgnoredAndEachAttemptHasItsOwn) {
 }
 
 TEST(ReceiptCaptureAttempt, AfterAGoodRenderThePageIsReusedUntilAnAttemptFails) {
-  Rig rig;
+  CaptureRig rig;
   auto first = rig.run();
   rig.capture.onPageFinished();
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.browser.scripts.size() == 1; }, 2000));
