@@ -1150,8 +1150,10 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   ASSERT_FALSE(args->orderId.isEmpty());
   EXPECT_FALSE(args->isGiftCardOrder);
   EXPECT_TRUE(cart->activeCart().items->empty());
+  // The arguments go with the route when it closes.
+  const QString orderId = args->orderId;
 
-  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(order.is_object()) << order.dump();
   EXPECT_EQ(order["ticketNumber"], 12);
   EXPECT_EQ(order["toGo"], true);
@@ -1215,7 +1217,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   EXPECT_TRUE(waitForToast(screen, kitText("common.paymentSuccess"), shown))
       << shown.join(u'|').toStdString();
 
-  const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(paid.is_object() && paid.value("orderTransactions", Json()).is_array())
       << paid.dump() << "\n"
       << shopLog();
