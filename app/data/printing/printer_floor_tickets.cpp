@@ -27,17 +27,6 @@ PosStyles boldLarge() {
   return s;
 }
 
-// Dot-matrix heads take 40 columns and red; the rest print black in their own width.
-QCoro::Task<> setUp(StationSession& session, POSDeviceType deviceType, bool isBigFont) {
-  printer_bridge::PrinterManager& printer = session.printer();
-  const bool dotMatrix = deviceType == POSDeviceType::dot_matrix;
-  if (dotMatrix) printer.setMaxCharsPerLine();
-  printer.setSupportColor(dotMatrix);
-  printer.setFontMode(dotMatrix);
-  printer.setEnableBigFont(isBigFont);
-  co_await session.setStyles();
-}
-
 QString timeText(const DateTime& when) {
   DateFormatOptions format;
   format.isShowHhMM = true;
@@ -83,7 +72,7 @@ QCoro::Task<> PrinterMoveTableUtil::printMoveTableReceipt(
     QString oldTableName, OrderPrint order, QString deviceName, POSDeviceType deviceType,
     QString employeeName) {
   const auto& texts = t().common();
-  co_await setUp(session, deviceType, isBigFont);
+  co_await kitchen_ticket::setUpDirectTicket(session, deviceType, isBigFont);
   co_await session.text(texts.printerMoveTableTitle(), KitchenTicketStyles::dining());
   co_await stationHead(session, stationName);
   co_await dashLine(session);
@@ -105,7 +94,7 @@ QCoro::Task<> PrinterServedOrderUtil::printServedItem(StationSession& session, Q
                                                       QString employeeName) {
   const auto& texts = t().common();
   const bool toGo = order.toGo.value_or(false);
-  co_await setUp(session, deviceType, isBigFont);
+  co_await kitchen_ticket::setUpDirectTicket(session, deviceType, isBigFont);
   co_await stationHead(session, stationName);
   co_await session.text(toGo ? texts.toGo() : texts.dineIn(), KitchenTicketStyles::dining());
   co_await dashLine(session);

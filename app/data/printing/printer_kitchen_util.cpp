@@ -34,6 +34,17 @@ QString kitchen_ticket::trimmedOr(const std::optional<QString>& text) {
   return text.value_or(QString()).trimmed();
 }
 
+QCoro::Task<> kitchen_ticket::setUpDirectTicket(StationSession& session, POSDeviceType deviceType,
+                                                bool isBigFont) {
+  printer_bridge::PrinterManager& printer = session.printer();
+  const bool dotMatrix = deviceType == POSDeviceType::dot_matrix;
+  if (dotMatrix) printer.setMaxCharsPerLine();
+  printer.setSupportColor(dotMatrix);
+  printer.setFontMode(dotMatrix);
+  printer.setEnableBigFont(isBigFont);
+  co_await session.setStyles();
+}
+
 namespace {
 
 using kitchen_ticket::alignBytes;

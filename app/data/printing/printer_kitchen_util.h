@@ -71,6 +71,9 @@ QByteArray alignBytes(int n);
 // A full-width row of dashes.
 QCoro::Task<> dashLine(StationSession& session);
 QString trimmedOr(const std::optional<QString>& text);
+// A direct ticket's set-up: dot-matrix heads take 40 columns and red; the rest print black in
+// their own width.
+QCoro::Task<> setUpDirectTicket(StationSession& session, POSDeviceType deviceType, bool isBigFont);
 }  // namespace kitchen_ticket
 
 // A struck-through text could not be drawn.

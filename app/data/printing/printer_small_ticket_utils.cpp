@@ -15,6 +15,7 @@
 #include "app/common/utils/string_utils.h"
 #include "app/common/utils/utils_context.h"
 #include "app/data/printing/printer_exceptions.h"
+#include "app/data/printing/printer_kitchen_util.h"
 #include "app/data/printing/station_session.h"
 #include "printer_bridge/src/commands/tsc/tsc_data_formatter.h"
 #include "printer_bridge/src/commands/tsc/tsc_utils.h"
@@ -84,13 +85,7 @@ QCoro::Task<> PrinterWithdrawalUtil::printWithdrawalReceipt(StationSession& sess
                                                             QString reason, DateTime time,
                                                             POSDeviceType deviceType,
                                                             QString staffName, double amount) {
-  printer_bridge::PrinterManager& printer = session.printer();
-  const bool dotMatrix = deviceType == POSDeviceType::dot_matrix;
-  if (dotMatrix) printer.setMaxCharsPerLine();
-  printer.setSupportColor(dotMatrix);
-  printer.setFontMode(dotMatrix);
-  printer.setEnableBigFont(isBigFont);
-  co_await session.setStyles();
+  co_await kitchen_ticket::setUpDirectTicket(session, deviceType, isBigFont);
 
   CurrencyFormat money;
   money.isPrint = true;
