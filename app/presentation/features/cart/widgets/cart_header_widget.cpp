@@ -18,6 +18,7 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/fit_label.h"
 
@@ -303,6 +304,12 @@ void HeaderRow::showEvent(QShowEvent* event) {
 void HeaderRow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) render();
   QWidget::changeEvent(event);
+}
+
+QString ticketCheckFailureText(const QString& error) {
+  // The holders answer a refusal with the bare key "error".
+  if (error == u"error"_s) return kitText("common.ticketNumberExist");
+  return error.isEmpty() ? kitText("common.networkFailed") : error;
 }
 
 }  // namespace cart_header_parts

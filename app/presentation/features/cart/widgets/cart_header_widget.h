@@ -25,6 +25,10 @@ class SvgIcon;
 
 // The pieces the cart header and the order-edit header share (cart_header_widget.cpp).
 namespace cart_header_parts {
+// The toast text of a failed ticket check: "taken" for the server's refusal ("error"), the
+// network text for an empty one, else the server's message.
+QString ticketCheckFailureText(const QString& error);
+
 class TypeTabWidget;
 class TypeActionWidget;
 class GuestCountEditButton;

@@ -22,6 +22,7 @@ class OrderBloc;
 class SettingCubit;
 class UserCubit;
 struct Customer;
+struct OrderContext;
 struct OrderInformation;
 struct OrderItem;
 struct Product;
@@ -44,6 +45,11 @@ class SaleModals {
                                           std::function<void(std::int64_t)> onConfirm) = 0;
   // "Add new extra fee" for the active cart.
   virtual QCoro::Task<> showExtraFeeModal(QWidget* context) = 0;
+  // "Add new extra fee" for the edited order: its channel and the facts its fees are judged on.
+  virtual QCoro::Task<> showOrderExtraFeeModal(QWidget* context, bool toGo,
+                                               OrderContext orderContext) = 0;
+  // "Add customer information": the customer entered, none when dismissed.
+  virtual QCoro::Task<std::optional<Customer>> showCustomerInfoModal(QWidget* context) = 0;
   // "Discount": order discounts and coupons.
   virtual QCoro::Task<> showDiscountModal(QWidget* context) = 0;
   // "Note", prefilled: the edited text, none when dismissed.

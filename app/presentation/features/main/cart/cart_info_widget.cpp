@@ -36,9 +36,6 @@ namespace zelmora {
 
 namespace {
 
-// The key CartBloc answers a ticket check with when the server holds the number already.
-const QString kTakenKey = u"error"_s;
-
 std::optional<Shop> currentShop(const std::shared_ptr<UserCubit>& user) {
   return user ? user->state().currentShop : std::nullopt;
 }
@@ -381,11 +378,8 @@ void CartInfoWidget::chooseTicket(bool isPlaceOrder) {
   auto onChecked = guarded([this, isPlaceOrder](std::optional<QString> error) {
     hideLoading();
     if (error) {
-      // A refusal names the number as taken; anything else is the check's own failure.
-      const QString text = *error == kTakenKey ? kitText("common.ticketNumberExist")
-                           : error->isEmpty()  ? kitText("common.networkFailed")
-                                               : *error;
-      ToastContainer::showError(this, text, kitText("common.notification"));
+      ToastContainer::showError(this, cart_header_parts::ticketCheckFailureText(*error),
+                                kitText("common.notification"));
       return;
     }
     deps_.view.modals->closeSheet(this);

@@ -56,6 +56,11 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
     return BaseResponse<bool>{.data = true, .isSuccess = true};
   };
 
+  std::vector<VoidOrderRequest> recalls;
+  std::function<BaseResponse<bool>()> recallAnswer = [] {
+    return BaseResponse<bool>{.data = true, .isSuccess = true};
+  };
+
   std::vector<ApplyItemDiscountQtyRequest> itemDiscounts;
   std::vector<UpdatePaxOrderRequest> paxCalls;
   std::function<BaseResponse<bool>()> paxAnswer = [] {
@@ -116,6 +121,10 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
     saves.push_back(request);
     if (auto* gate = saveGates.at(saves.size() - 1)) co_await gate->wait();
     co_return saveAnswer();
+  }
+  QCoro::Task<BaseResponse<bool>> recallOrder(VoidOrderRequest request) override {
+    recalls.push_back(request);
+    co_return recallAnswer();
   }
 };
 

@@ -83,6 +83,8 @@ class RecordingModals final : public SaleModals {
     std::function<void(std::int64_t)> onConfirm;
     QString note;
     std::optional<QString> customerId;
+    std::optional<bool> toGo;
+    std::optional<OrderContext> orderContext;
     std::optional<OrderInformation> info;
     std::optional<QString> selectedId;
     std::function<void(const TableInfo&)> onTable;
@@ -95,6 +97,8 @@ class RecordingModals final : public SaleModals {
   // What the note sheet and the customer picker complete with (none: dismissed).
   std::optional<QString> noteAnswer;
   std::optional<Customer> customerAnswer;
+  // What the customer-information sheet completes with (none: dismissed).
+  std::optional<Customer> customerInfoAnswer;
   // What the line discount and the discard question complete with.
   bool itemDiscountAnswer = false;
   bool discardAnswer = false;
@@ -129,6 +133,17 @@ class RecordingModals final : public SaleModals {
   QCoro::Task<> showExtraFeeModal(QWidget*) override {
     record(qs("extraFee"));
     co_return;
+  }
+  QCoro::Task<> showOrderExtraFeeModal(QWidget*, bool toGo, OrderContext context) override {
+    Call& call = record(qs("orderExtraFee"));
+    call.toGo = toGo;
+    call.orderContext = std::move(context);
+    co_return;
+  }
+  QCoro::Task<std::optional<Customer>> showCustomerInfoModal(QWidget*) override {
+    record(qs("customerInfo"));
+    std::optional<Customer> answer = customerInfoAnswer;
+    co_return answer;
   }
   QCoro::Task<> showDiscountModal(QWidget*) override {
     record(qs("discount"));
