@@ -173,7 +173,8 @@ OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
       view.cart,
       {.toGo = metadata.toGo,
        .customer = metadata.customer,
-       .onChanged = guarded([this](std::optional<Customer> c) { onCustomerChanged(std::move(c)); })},
+       .onChanged =
+           guarded([this](std::optional<Customer> c) { onCustomerChanged(std::move(c)); })},
       this);
   auto* body = new QWidget;
   body->setObjectName(u"orderEditLinesBody"_s);
@@ -193,13 +194,17 @@ OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
   OrderBloc& order = *view.order;
   status_ = order.state().status;
   bindSlice(
-      this, order, [](const OrderState& s) { return s.order ? s.order->incrementId : std::nullopt; },
+      this, order,
+      [](const OrderState& s) { return s.order ? s.order->incrementId : std::nullopt; },
       [this](const std::optional<std::int64_t>&) { renderTab(deps_.view.order->state()); });
   bindSlice(
       customer_, order,
       [](const OrderState& s) { return std::make_pair(s.metadata.toGo, s.metadata.customer); },
       [this](const std::pair<bool, std::optional<Customer>>& shown) {
+        // The fields report what they are handed as typed: that must not come back as a change.
+        showingCustomer_ = true;
         customer_->setShown(shown.first, shown.second);
+        showingCustomer_ = false;
       });
   bindSlice(
       scroll_, order, [](const OrderState& s) { return std::make_pair(s.order, s.addOrderItems); },
@@ -246,7 +251,8 @@ void OrderEditWidget::renderLines(const OrderState& state) {
       place(new CartItemWidget(view, *it, {}, body), newRows_);
   if (state.order) {
     for (const OrderItem& line : state.order->orderItems)
-      if (remainingQty(line) > 0) place(new OrderEditItemWidget(view, line, false, {}, body), activeRows_);
+      if (remainingQty(line) > 0)
+        place(new OrderEditItemWidget(view, line, false, {}, body), activeRows_);
     for (const OrderItem& line : state.order->orderItems)
       if (line.deleteQty.value_or(0) > 0)
         place(new OrderEditItemWidget(view, line, true, {}, body), voidedRows_);
@@ -383,8 +389,7 @@ void OrderEditWidget::chooseTicket(bool isVoid, bool toPayment) {
       u"orderEdit.chooseTicket"_s);
 }
 
-QCoro::Task<> OrderEditWidget::onInputCustomerInfo(QPointer<OrderEditWidget> self,
-                                                   bool toPayment) {
+QCoro::Task<> OrderEditWidget::onInputCustomerInfo(QPointer<OrderEditWidget> self, bool toPayment) {
   if (!self || !self->deps_.view.modals) co_return;
   const std::shared_ptr<SaleModals> modals = self->deps_.view.modals;
   const std::shared_ptr<OrderBloc> order = self->deps_.view.order;
@@ -401,6 +406,7 @@ QCoro::Task<> OrderEditWidget::onInputCustomerInfo(QPointer<OrderEditWidget> sel
 }
 
 void OrderEditWidget::onCustomerChanged(std::optional<Customer> customer) {
+  if (showingCustomer_) return;
   EditOrderMetadata metadata = deps_.view.order->metadata();
   if (metadata.customer == customer) return;
   metadata.customer = std::move(customer);

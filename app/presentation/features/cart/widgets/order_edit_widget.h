@@ -112,6 +112,7 @@ class OrderEditWidget : public ScreenBase {
   std::vector<QWidget*> voidedRows_;
   OrderEditInfoBottomWidget* footer_;
   OrderStatus status_ = OrderStatus::initial;
+  bool showingCustomer_ = false;
 };
 
 }  // namespace zelmora

@@ -95,7 +95,7 @@ void HomeScreen::renderRightPanel() {
     rightPanel_ = nullptr;
   }
   if (!canCreate && !editing) return;
-  QWidget* panel = editing                            ? deps_.orderEditPanel()
+  QWidget* panel = editing ? deps_.orderEditPanel()
                    : mode == HomeScreenMode::gift_card
                        ? newGiftCardUnavailablePanel(u"giftCardInfoPanel"_s)
                        : (deps_.cartPanel ? deps_.cartPanel() : nullptr);

@@ -53,7 +53,7 @@ struct HomeScreenDeps {
   // While it holds an order, the edit panel stands in for the right panel; none: no edits.
   std::shared_ptr<OrderBloc> order;
   std::function<QWidget*()> orderEditPanel;
-  std::function<QWidget*()> drawer;     // the side menu; none: no menu
+  std::function<QWidget*()> drawer;  // the side menu; none: no menu
 };
 
 class HomeScreen : public ScreenBase {

@@ -326,7 +326,8 @@ TEST_F(OrderSaveFixture, ARecallSendsTheSaveBodyAndReportsItsOutcome) {
     SCOPED_TRACE(c.name);
     interactor->recallAnswer = c.answer;
     QString outcome = qs("not called");
-    bloc->add(OrderRecallEvent{[&](std::optional<QString> e) { outcome = e.value_or(qs("none")); }});
+    bloc->add(
+        OrderRecallEvent{[&](std::optional<QString> e) { outcome = e.value_or(qs("none")); }});
     EXPECT_EQ(outcome, qs(c.outcome));
   }
   ASSERT_EQ(interactor->recalls.size(), cases.size());

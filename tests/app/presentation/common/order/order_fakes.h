@@ -110,8 +110,13 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
     itemDiscounts.push_back(r);
     co_return BaseResponse<bool>{.data = true, .isSuccess = true};
   }
-  QCoro::Task<BaseResponse<bool>> checkUniqueTicket(CheckUniqueTicketRequest) override {
-    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  std::vector<CheckUniqueTicketRequest> ticketChecks;
+  std::function<BaseResponse<bool>()> ticketAnswer = [] {
+    return BaseResponse<bool>{.data = true, .isSuccess = true};
+  };
+  QCoro::Task<BaseResponse<bool>> checkUniqueTicket(CheckUniqueTicketRequest request) override {
+    ticketChecks.push_back(request);
+    co_return ticketAnswer();
   }
   QCoro::Task<BaseResponse<bool>> updatePax(UpdatePaxOrderRequest request) override {
     paxCalls.push_back(request);
