@@ -229,9 +229,7 @@ TEST_F(OrderEditPanelTest, ASaveThatFailsShowsItsMessageAndKeepsTheEdit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outcome);
     const std::string body = std::string(R"({"message":")") + c.outcome + "\"}";
-    interactor->saveAnswer = [body]() -> BaseResponse<bool> {
-      throw serverRefusal(body.c_str());
-    };
+    interactor->saveAnswer = [body]() -> BaseResponse<bool> { throw serverRefusal(body.c_str()); };
     tapSecond();
     EXPECT_EQ(toastTexts().value(0), qs(c.toast));
     EXPECT_TRUE(bloc->isEditOrder());
