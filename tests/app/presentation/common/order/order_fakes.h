@@ -57,6 +57,7 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
   };
 
   std::vector<VoidOrderRequest> recalls;
+  Gates recallGates;
   std::function<BaseResponse<bool>()> recallAnswer = [] {
     return BaseResponse<bool>{.data = true, .isSuccess = true};
   };
@@ -129,6 +130,7 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
   }
   QCoro::Task<BaseResponse<bool>> recallOrder(VoidOrderRequest request) override {
     recalls.push_back(request);
+    if (auto* gate = recallGates.at(recalls.size() - 1)) co_await gate->wait();
     co_return recallAnswer();
   }
 };

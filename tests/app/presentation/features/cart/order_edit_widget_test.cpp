@@ -256,6 +256,36 @@ TEST_F(OrderEditPanelTest, ASaveOutcomeAfterANewEditStartedIsIgnored) {
   EXPECT_EQ(order().id, qs("o2"));
 }
 
+TEST_F(OrderEditPanelTest, ARecallEndsItsOwnEditOnlyAndReportsItsOutcome) {
+  signInAt(false);
+  ASSERT_EQ(load(), qs("none"));
+  panel();
+  widget->onRecall();
+  ASSERT_EQ(interactor->recalls.size(), 1u);
+  EXPECT_EQ(interactor->recalls[0].orderId, qs("o1"));
+  EXPECT_EQ(toastTexts().value(0), qs("Edit order successfully!"));
+  EXPECT_FALSE(bloc->isEditOrder());
+
+  ASSERT_EQ(load(), qs("none"));
+  interactor->recallAnswer = [] { return BaseResponse<bool>{.data = false, .isSuccess = true}; };
+  widget->onRecall();
+  EXPECT_EQ(toastTexts().value(0), qs("error"));
+  EXPECT_TRUE(bloc->isEditOrder());
+
+  // The answer comes after another order was opened: that edit stays.
+  interactor->recallAnswer = [] { return BaseResponse<bool>{.data = true, .isSuccess = true}; };
+  cart_test::CoroGate gate;
+  interactor->recallGates.byCall = {nullptr, nullptr, &gate};
+  widget->onRecall();
+  ASSERT_TRUE(gate.hasWaiters());
+  bloc->add(ResetOrderEvent{});
+  ASSERT_EQ(load(placedOrder("o2")), qs("none"));
+  gate.open();
+  ASSERT_TRUE(bloc->isEditOrder());
+  EXPECT_EQ(order().id, qs("o2"));
+  EXPECT_FALSE(LoadingOverlay::instance().visible());
+}
+
 TEST_F(OrderEditPanelTest, SectionsHeaderAndFooterFollowTheEdit) {
   signInAt(false);
   Order order = placedOrder();
