@@ -366,16 +366,10 @@ void OrderEditWidget::chooseTable() {
 void OrderEditWidget::chooseTicket(bool isVoid, bool toPayment) {
   const CartViewDeps& view = deps_.view;
   if (!view.modals) return;
-  auto onChecked = guarded([this, isVoid, toPayment](std::optional<QString> error) {
-    hideLoading();
-    if (error) {
-      ToastContainer::showError(this, cart_header_parts::ticketCheckFailureText(*error),
-                                kitText("common.notification"));
-      return;
-    }
-    deps_.view.modals->closeSheet(this);
-    if (isVoid) handleVoid(toPayment);
-  });
+  auto onChecked =
+      cart_header_parts::ticketCheckOutcome(this, view.modals, [this, isVoid, toPayment] {
+        if (isVoid) handleVoid(toPayment);
+      });
   auto onSelected = guarded([this, onChecked](std::int64_t number) {
     showLoading();
     deps_.view.order->add(OrderCheckUniqueTicketEvent{number, onChecked});

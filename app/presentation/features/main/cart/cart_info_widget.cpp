@@ -375,14 +375,7 @@ void CartInfoWidget::chooseTable() {
 void CartInfoWidget::chooseTicket(bool isPlaceOrder) {
   const auto& view = deps_.view;
   if (!view.cart || !view.modals) return;
-  auto onChecked = guarded([this, isPlaceOrder](std::optional<QString> error) {
-    hideLoading();
-    if (error) {
-      ToastContainer::showError(this, cart_header_parts::ticketCheckFailureText(*error),
-                                kitText("common.notification"));
-      return;
-    }
-    deps_.view.modals->closeSheet(this);
+  auto onChecked = cart_header_parts::ticketCheckOutcome(this, view.modals, [this, isPlaceOrder] {
     if (isPlaceOrder) onPlaceOrder();
   });
   auto onSelected = guarded([this, onChecked](std::int64_t number) {
