@@ -62,11 +62,12 @@ class SaleModals {
   // "Table" with `selectedId` marked; the sheet stays open until closeSheet.
   virtual QCoro::Task<> showChooseTableModal(QWidget* context, std::optional<QString> selectedId,
                                              std::function<void(const TableInfo&)> onChosen) = 0;
-  // "Input ticket number", empty: a number stays with the sheet until closeSheet, a removal
-  // closes it.
+  // "Input ticket number", holding `ticketNumber` when given: a number stays with the sheet
+  // until closeSheet, a removal closes it.
   virtual QCoro::Task<> showChooseTicketModal(QWidget* context,
                                               std::function<void(std::int64_t)> onSelected,
-                                              std::function<void()> onRemoved) = 0;
+                                              std::function<void()> onRemoved,
+                                              std::optional<std::int64_t> ticketNumber) = 0;
   // "Confirm void item" for a line of the edited order.
   virtual QCoro::Task<> showVoidItemModal(QWidget* context, OrderItem line) = 0;
   // The line discount of a placed order's line, titled with its product name: true once

@@ -379,7 +379,8 @@ void OrderEditWidget::chooseTicket(bool isVoid, bool toPayment) {
     metadata.ticketNumber.reset();
     setMetadata(std::move(metadata));
   });
-  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved)),
+  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved),
+                                         view.order->metadata().ticketNumber),
       u"orderEdit.chooseTicket"_s);
 }
 

@@ -383,7 +383,8 @@ void CartInfoWidget::chooseTicket(bool isPlaceOrder) {
     deps_.view.cart->add(CheckUniqueTicketEvent{number, onChecked});
   });
   auto onRemoved = guarded([this] { deps_.view.cart->add(RemoveTicketNumberEvent{}); });
-  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved)),
+  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved),
+                                         std::nullopt),
       u"cart.chooseTicket"_s);
 }
 

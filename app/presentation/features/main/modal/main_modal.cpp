@@ -470,10 +470,11 @@ class CartModals final : public SaleModals {
   }
   QCoro::Task<> showChooseTicketModal(QWidget* context,
                                       std::function<void(std::int64_t)> onSelected,
-                                      std::function<void()> onRemoved) override {
+                                      std::function<void()> onRemoved,
+                                      std::optional<std::int64_t> ticketNumber) override {
     auto shown = MainModal::showChooseTicketModal(
         context, holders_, [onSelected = std::move(onSelected)](qint64 n) { onSelected(n); },
-        std::move(onRemoved));
+        std::move(onRemoved), ticketNumber);
     co_await std::move(shown);
   }
   QCoro::Task<> showVoidItemModal(QWidget* context, OrderItem line) override {

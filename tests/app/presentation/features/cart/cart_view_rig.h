@@ -90,6 +90,7 @@ class RecordingModals final : public SaleModals {
     std::function<void(const TableInfo&)> onTable;
     std::function<void(std::int64_t)> onTicket;
     std::function<void()> onTicketRemoved;
+    std::optional<std::int64_t> ticketNumber;
     std::optional<OrderItem> orderLine;
     QString orderId;
   };
@@ -172,8 +173,10 @@ class RecordingModals final : public SaleModals {
     co_return;
   }
   QCoro::Task<> showChooseTicketModal(QWidget*, std::function<void(std::int64_t)> onSelected,
-                                      std::function<void()> onRemoved) override {
+                                      std::function<void()> onRemoved,
+                                      std::optional<std::int64_t> ticketNumber) override {
     Call& call = record(qs("ticket"));
+    call.ticketNumber = ticketNumber;
     call.onTicket = std::move(onSelected);
     call.onTicketRemoved = std::move(onRemoved);
     co_return;

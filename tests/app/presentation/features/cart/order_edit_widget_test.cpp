@@ -110,6 +110,23 @@ TEST_F(OrderEditPanelTest, ToGoWithoutTicketAsksForOneThenChecksTheCustomerSaves
   EXPECT_FALSE(bloc->isEditOrder()) << "the edit ends after the save";
 }
 
+TEST_F(OrderEditPanelTest, TheHeadersTicketSheetHoldsTheNumberAndItsRemovalClearsIt) {
+  signInAt(true);
+  Order order = toGoOrder(customerNamed("An"));
+  order.ticketNumber = 12;
+  ASSERT_EQ(load(order), qs("none"));
+  panel();
+  widget->chooseTicket(false, false);
+  ASSERT_NE(lastCall("ticket"), nullptr);
+  EXPECT_EQ(lastCall("ticket")->ticketNumber, 12);
+  lastCall("ticket")->onTicket(14);
+  EXPECT_EQ(bloc->metadata().ticketNumber, 14);
+  EXPECT_TRUE(interactor->saves.empty()) << "from the header no save follows";
+  lastCall("ticket")->onTicketRemoved();
+  EXPECT_EQ(bloc->metadata().ticketNumber, std::nullopt);
+  EXPECT_EQ(bloc->metadata().customer->fullName, qs("An")) << "a full metadata copy is sent";
+}
+
 TEST_F(OrderEditPanelTest, ATicketCheckThatFailsKeepsTheSheetOpenAndTheNumber) {
   const struct {
     const char* name;
@@ -131,6 +148,7 @@ TEST_F(OrderEditPanelTest, ATicketCheckThatFailsKeepsTheSheetOpenAndTheNumber) {
     modals->calls.clear();
     tapPayment();
     ASSERT_NE(lastCall("ticket"), nullptr);
+    EXPECT_EQ(lastCall("ticket")->ticketNumber, std::nullopt);
     lastCall("ticket")->onTicket(9);
     EXPECT_EQ(toastTexts().value(0), qs(c.toast));
     EXPECT_EQ(lastCall("close"), nullptr) << "the sheet stays open";
