@@ -59,6 +59,8 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
   std::optional<QString> id;
   if (command == "table-help") {
     id = shop.requestTableHelp(shopId, target);
+  } else if (command == "complete-order") {
+    id = shop.completeOrder(target);
   } else if (command == "catalog-change") {
     std::optional<double> price;
     if (body.contains("price") && !body["price"].is_null()) {

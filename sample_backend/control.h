@@ -16,6 +16,7 @@ inline constexpr char kControlKeyHeader[] = "x-sample-control";
 
 // Body: {"command": "table-help" | "catalog-change", "target": table or product (id or name),
 // "shopId": optional, "price": optional new price in cents for "catalog-change"};
+// {"command": "complete-order", "target": order id} marks a stored order completed;
 // {"command": "receipt-templates", "target": "normal" | "failure" | "empty" | "hang"} switches
 // how the template package is answered; {"command": "print-logs"} lists the print log records.
 HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const QByteArray& key);

@@ -176,6 +176,9 @@ int main(int argc, char** argv) {
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\" or \"print-logs\"."_s,
       u"command"_s);
+  const QCommandLineOption completeOption(
+      u"complete-order"_s, u"Control a running backend: mark this stored order completed."_s,
+      u"id"_s);
   const QCommandLineOption shopOption(
       u"shop"_s, u"Shop id for --publish and --terminals (default: the first)."_s, u"id"_s);
   const QCommandLineOption terminalsOption(
@@ -193,10 +196,14 @@ int main(int argc, char** argv) {
       u"Serve a ready printer at each of --printer-ports; jobs go to print-jobs in --state-dir."_s);
   parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
                      stateOption, noBrokerOption, signInOption, publishOption, shopOption,
-                     terminalsOption, priceOption, printerPortsOption, samplePrintersOption});
+                     terminalsOption, priceOption, printerPortsOption, samplePrintersOption,
+                     completeOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
+  if (parser.isSet(completeOption))
+    return runControl(parser.value(stateOption), u"complete-order"_s, parser.value(completeOption),
+                      parser.value(shopOption), QString());
   if (parser.isSet(publishOption)) {
     const bool listing = parser.value(publishOption) == u"print-logs"_s;
     if (parser.positionalArguments().size() != (listing ? 0 : 1)) {

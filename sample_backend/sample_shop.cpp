@@ -211,6 +211,9 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"PUT", "/api/v1/kiosk/orders/apply-item-discount-qty", &SampleShop::applyItemDiscountQty,
        true},
       {"POST", "/api/v1/kiosk/unique-ticket", &SampleShop::uniqueTicket, true},
+      {"PUT", "/api/v2/kiosk/orders/void-order", &SampleShop::voidOrder, true},
+      {"PUT", "/api/v2/kiosk/orders/recall", &SampleShop::recallOrder, true},
+      {"PUT", "/api/v1/kiosk/update-pax", &SampleShop::updatePax, true},
       {"PUT", "/api/v1/kiosk/orders/payment", &SampleShop::payOrder, true},
       {"PUT", "/api/v1/kiosk/orders/payment-gift-card", &SampleShop::payOrder, true},
       {"PUT", "/api/v1/kiosk/orders/split-payment", &SampleShop::splitPayment, true},
@@ -1326,6 +1329,94 @@ HttpResponse SampleShop::completeTimeOrder(const HttpRequest& request, const QSt
   (*found)["subTotal"] = found->value("subTotal", 0.0) + delta;
   (*found)["grandTotal"] = found->value("grandTotal", 0.0) + delta;
   (*found)["isNeedCompleteItem"] = false;
+  return ok(true);
+}
+
+// One save of an order edit: voids on the stored lines, new lines, the header values, the
+// discounts and the fees. A completed order is refused as paid.
+HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const Json voids = body->value("deleteOrderItems", Json::array());
+  const Json added = body->value("orderItems", Json::array());
+  if (!voids.is_array())
+    check.faults.push_back({{"field", "deleteOrderItems"}, {"expected", "a list"}});
+  if (!added.is_array()) check.faults.push_back({{"field", "orderItems"}, {"expected", "a list"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  Json* found = findOrder(*orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  if (found->value("status", std::string()) == "completed")
+    return fail(request, 400, "order_has_paid");
+  Json& lines = (*found)["orderItems"];
+  for (const Json& v : voids) {
+    Json* line = nullptr;
+    for (Json& item : lines)
+      if (item.value("id", std::string()) == v.value("id", std::string())) line = &item;
+    const Json qty = v.value("qty", Json());
+    if (!line) return fail(request, 404, "item_not_found", Json::array({v}));
+    const double already = line->value("deleteQty", 0.0);
+    if (!qty.is_number() || qty.get<double>() < 1 ||
+        already + qty.get<double>() > line->value("qty", 0.0))
+      return fail(request, 400, "invalid_request",
+                  {{"field", "deleteOrderItems"}, {"expected", "1 up to the line's quantity"}});
+  }
+  for (const Json& v : voids) {
+    for (Json& item : lines) {
+      if (item.value("id", std::string()) != v.value("id", std::string())) continue;
+      item["deleteQty"] = item.value("deleteQty", 0.0) + v["qty"].get<double>();
+      item["reason"] = v.value("reason", std::string());
+    }
+  }
+  for (Json item : added) {
+    if (!item.contains("id")) item["id"] = u"line-%1"_s.arg(++lineCounter_).toStdString();
+    lines.push_back(std::move(item));
+  }
+  for (const char* key :
+       {"toGo", "tableId", "tableName", "ticketNumber", "customerId", "customerName",
+        "customerPhone", "customerEmail", "discountIds", "extraFeeIds", "coupon"})
+    if (body->contains(key)) (*found)[key] = (*body)[key];
+  return ok(true);
+}
+
+std::optional<QString> SampleShop::completeOrder(const QString& orderId) {
+  const auto found = orders_.find(orderId);
+  if (found == orders_.end()) return std::nullopt;
+  found->second["status"] = "completed";
+  return orderId;
+}
+
+// Reopens a completed order.
+HttpResponse SampleShop::recallOrder(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  Json* found = findOrder(*orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  if (found->value("status", std::string()) != "completed")
+    return fail(request, 400, "order_is_not_completed");
+  (*found)["status"] = "open";
+  return ok(true);
+}
+
+HttpResponse SampleShop::updatePax(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const auto pax = check.number("pax");
+  if (check.ok() && *pax < 1)
+    check.faults.push_back({{"field", "pax"}, {"expected", "at least 1"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  Json* found = findOrder(*orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  (*found)["pax"] = static_cast<std::int64_t>(*pax);
   return ok(true);
 }
 

@@ -52,6 +52,9 @@ class SampleShop {
   std::optional<QString> requestTableHelp(const QString& shopId, const QString& table);
   // The product (id or name) changes: a new price in cents when given, else as it is;
   // "product_shop_<shopId>" hears of it. Returns the product id, or none.
+  // Marks a stored order completed, as a payment would (so that a recall can be walked); its
+  // id, none when no order has it.
+  std::optional<QString> completeOrder(const QString& orderId);
   std::optional<QString> changeProduct(const QString& shopId, const QString& product,
                                        std::optional<double> price = std::nullopt);
 
@@ -145,6 +148,9 @@ class SampleShop {
   HttpResponse order(const HttpRequest&, const QString& orderId);
   HttpResponse orderPrint(const HttpRequest&, const QString& orderId);
   HttpResponse applyItemDiscountQty(const HttpRequest&, const QString&);
+  HttpResponse voidOrder(const HttpRequest&, const QString&);
+  HttpResponse recallOrder(const HttpRequest&, const QString&);
+  HttpResponse updatePax(const HttpRequest&, const QString&);
   // Payments
   HttpResponse payOrder(const HttpRequest&, const QString&);
   HttpResponse splitPayment(const HttpRequest&, const QString&);
@@ -227,6 +233,7 @@ class SampleShop {
   int quickProductCounter_ = 0;
   std::map<QString, Json> orders_;
   int orderCounter_ = 0;
+  int lineCounter_ = 0;
   int transactionCounter_ = 0;
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {

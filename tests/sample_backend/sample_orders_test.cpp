@@ -10,6 +10,8 @@ namespace {
 
 constexpr const char* kPlace = "/api/v1/kiosk/orders/place-order";
 constexpr const char* kTicket = "/api/v1/kiosk/unique-ticket";
+constexpr const char* kVoid = "/api/v2/kiosk/orders/void-order";
+constexpr const char* kRecall = "/api/v2/kiosk/orders/recall";
 
 class SampleOrdersTest : public SampleShopTest {
  protected:
@@ -154,6 +156,56 @@ TEST_F(SampleOrdersTest, ATicketNumberIsHeldByOneOpenOrderOfTheShop) {
   const QByteArray hcm = signIn();
   EXPECT_TRUE(ticketFree(hcm, {{"ticketNumber", 12}}));
   EXPECT_EQ(send("POST", kTicket, Json{{"ticketNumber", "12"}}.dump(), sf).status, 400);
+}
+
+TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalledFirst) {
+  const QByteArray token = signIn();
+  Json line = lines()[0];
+  line["id"] = "line-1";
+  const std::string id = place(token, {{"shopId", "shop-hcm"},
+                                       {"toGo", false},
+                                       {"tableId", "hcm-t1"},
+                                       {"orderItems", Json::array({line})},
+                                       {"pax", 2}})["data"]["orderId"];
+  const Json edit = {
+      {"orderId", id},
+      {"deleteOrderItems", {{{"id", "line-1"}, {"qty", 1}, {"reason", "Item is out of stock"}}}},
+      {"orderItems", lines("hcm-p002", 1)},
+      {"tableId", "hcm-t2"},
+      {"tableName", "T2"}};
+  ASSERT_EQ(send("PUT", kVoid, edit.dump(), token).status, 200);
+  Json stored = shop->orders().at(QString::fromStdString(id));
+  ASSERT_EQ(stored["orderItems"].size(), 2u);
+  EXPECT_EQ(stored["orderItems"][0]["deleteQty"], 1.0);
+  EXPECT_EQ(stored["orderItems"][0]["reason"], "Item is out of stock");
+  EXPECT_EQ(stored["orderItems"][1]["productId"], "hcm-p002");
+  EXPECT_TRUE(stored["orderItems"][1].contains("id"));
+  EXPECT_EQ(stored["tableId"], "hcm-t2");
+
+  // Voiding more than is left, or an unknown line, changes nothing.
+  Json tooMany = edit;
+  tooMany["deleteOrderItems"][0]["qty"] = 2;
+  EXPECT_EQ(send("PUT", kVoid, tooMany.dump(), token).status, 400);
+  Json unknown = edit;
+  unknown["deleteOrderItems"][0]["id"] = "line-9";
+  EXPECT_EQ(send("PUT", kVoid, unknown.dump(), token).status, 404);
+  EXPECT_EQ(shop->orders().at(QString::fromStdString(id)), stored);
+
+  const Json byId = {{"orderId", id}};
+  EXPECT_EQ(error(send("PUT", kRecall, byId.dump(), token)).error,
+            QStringLiteral("order_is_not_completed"));
+  ASSERT_TRUE(shop->completeOrder(QString::fromStdString(id)));
+  EXPECT_EQ(error(send("PUT", kVoid, edit.dump(), token)).error, QStringLiteral("order_has_paid"));
+  ASSERT_EQ(send("PUT", kRecall, byId.dump(), token).status, 200);
+  EXPECT_EQ(shop->orders().at(QString::fromStdString(id))["status"], "open");
+
+  ASSERT_EQ(send("PUT", "/api/v1/kiosk/update-pax", Json{{"orderId", id}, {"pax", 4}}.dump(), token)
+                .status,
+            200);
+  EXPECT_EQ(shop->orders().at(QString::fromStdString(id))["pax"], 4);
+  EXPECT_EQ(send("PUT", "/api/v1/kiosk/update-pax", Json{{"orderId", id}, {"pax", 0}}.dump(), token)
+                .status,
+            400);
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ OrderBloc::OrderBloc(std::shared_ptr<CartBloc> cart, std::shared_ptr<OrderEditSe
   on(&OrderBloc::onRestoreOrderItem);
   on(&OrderBloc::onDuplicateItem);
   on(&OrderBloc::onVoidOrder);
+  on(&OrderBloc::onRecall);
   on(&OrderBloc::onUpdateSelectDiscount);
   on(&OrderBloc::onCheckCurrentDiscount);
   on(&OrderBloc::onApplyDiscount);
@@ -834,6 +835,25 @@ QCoro::Task<> OrderBloc::onVoidOrder(const VoidOrderEvent& event, Emitter<OrderS
     afterCommit([&] { cart_->add(ClearAllCartVoidEvent{cartToClear}); }, order, g);
   saving_ = false;
   done(std::nullopt);
+}
+
+QCoro::Task<> OrderBloc::onRecall(const OrderRecallEvent& event, Emitter<OrderState> out) {
+  const Completion done = once(event.callback);
+  if (!state().order) co_return done(keyText(OrderEditTypeError::order_invalid));
+  const auto interactor = interactor_;
+  std::exception_ptr failure;
+  try {
+    VoidOrderRequest request =
+        OrderLines::calculateVoidOrder(state(), pricing(), [this] { return newId(); });
+    if (!approvalFits(state().order->id)) request.approvedById.reset();
+    const auto response = co_await interactor->recallOrder(std::move(request));
+    if (out.isDone()) co_return;
+    co_return done(response.data == true ? std::nullopt : std::optional(kErrorKey));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (out.isDone()) co_return;
+  fail(failure, done);
 }
 
 // ---- discounts and coupons ------------------------------------------------------------------

@@ -147,6 +147,10 @@ struct VoidOrderEvent {
   Completion callback;
   std::uint64_t generation = 0;
 };
+// Reopens the completed order under edit with the body a save would send.
+struct OrderRecallEvent {
+  Completion callback;
+};
 struct UpdateSelectDiscountEvent {
   Discount discount;
 };
@@ -254,6 +258,7 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
                                    Emitter<OrderState> out);
   QCoro::Task<> onDuplicateItem(const OrderDuplicateItemEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onVoidOrder(const VoidOrderEvent& event, Emitter<OrderState> out);
+  QCoro::Task<> onRecall(const OrderRecallEvent& event, Emitter<OrderState> out);
   QCoro::Task<> onUpdateSelectDiscount(const UpdateSelectDiscountEvent& event,
                                        Emitter<OrderState> out);
   QCoro::Task<> onCheckCurrentDiscount(const OrderCheckCurrentDiscountEvent& event,

@@ -81,4 +81,9 @@ QCoro::Task<BaseResponse<bool>> OrderEditInteractorImpl::voidOrder(VoidOrderRequ
   co_return co_await orders->voidOrder(std::move(request));
 }
 
+QCoro::Task<BaseResponse<bool>> OrderEditInteractorImpl::recallOrder(VoidOrderRequest request) {
+  auto orders = orders_;
+  co_return co_await orders->recallOrder(std::move(request));
+}
+
 }  // namespace zelmora

@@ -50,6 +50,7 @@ class OrderEditInteractor {
   virtual QCoro::Task<BaseResponse<bool>> checkUniqueTicket(CheckUniqueTicketRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> updatePax(UpdatePaxOrderRequest request) = 0;
   virtual QCoro::Task<BaseResponse<bool>> voidOrder(VoidOrderRequest request) = 0;
+  virtual QCoro::Task<BaseResponse<bool>> recallOrder(VoidOrderRequest request) = 0;
 };
 
 class OrderEditInteractorImpl final : public OrderEditInteractor {
@@ -75,6 +76,7 @@ class OrderEditInteractorImpl final : public OrderEditInteractor {
   QCoro::Task<BaseResponse<bool>> checkUniqueTicket(CheckUniqueTicketRequest request) override;
   QCoro::Task<BaseResponse<bool>> updatePax(UpdatePaxOrderRequest request) override;
   QCoro::Task<BaseResponse<bool>> voidOrder(VoidOrderRequest request) override;
+  QCoro::Task<BaseResponse<bool>> recallOrder(VoidOrderRequest request) override;
 
  private:
   std::shared_ptr<ProductRepository> products_;

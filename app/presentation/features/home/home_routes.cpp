@@ -12,6 +12,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
@@ -92,6 +93,11 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
                     .pinPrompt = holders.pinPrompt};
   cartPanel.printKitchenReceipt = kitchenTicketsTo(deps.printers);
   deps.cartPanel = [cartPanel] { return new CartInfoWidget(cartPanel); };
+  if (holders.order) {
+    deps.order = holders.order;
+    const OrderEditPanelDeps editPanel{.view = cartPanel.view, .openPayment = {}};
+    deps.orderEditPanel = [editPanel] { return new OrderEditWidget(editPanel); };
+  }
 
   HomeDrawerDeps drawer;
   drawer.user = holders.user;

@@ -15,9 +15,11 @@
 #include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/fit_label.h"
 
@@ -303,6 +305,28 @@ void HeaderRow::showEvent(QShowEvent* event) {
 void HeaderRow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) render();
   QWidget::changeEvent(event);
+}
+
+QString ticketCheckFailureText(const QString& error) {
+  // The holders answer a refusal with the bare key "error".
+  if (error == u"error"_s) return kitText("common.ticketNumberExist");
+  return error.isEmpty() ? kitText("common.networkFailed") : error;
+}
+
+std::function<void(std::optional<QString>)> ticketCheckOutcome(ScreenBase* screen,
+                                                               std::shared_ptr<SaleModals> modals,
+                                                               std::function<void()> onAccepted) {
+  return screen->guarded([screen, modals = std::move(modals),
+                          onAccepted = std::move(onAccepted)](std::optional<QString> error) {
+    screen->hideLoading();
+    if (error) {
+      ToastContainer::showError(screen, ticketCheckFailureText(*error),
+                                kitText("common.notification"));
+      return;
+    }
+    modals->closeSheet(screen);
+    if (onAccepted) onAccepted();
+  });
 }
 
 }  // namespace cart_header_parts

@@ -21,10 +21,21 @@ class QLabel;
 
 namespace zelmora {
 
+class ScreenBase;
 class SvgIcon;
 
 // The pieces the cart header and the order-edit header share (cart_header_widget.cpp).
 namespace cart_header_parts {
+// The toast text of a failed ticket check: "taken" for the server's refusal ("error"), the
+// network text for an empty one, else the server's message.
+QString ticketCheckFailureText(const QString& error);
+// The outcome of the ticket sheet's check on `screen`: the overlay goes; a failure is toasted and
+// the sheet stays open; an accepted number closes the sheet, then `onAccepted` runs. Nothing once
+// the screen is gone.
+std::function<void(std::optional<QString>)> ticketCheckOutcome(ScreenBase* screen,
+                                                               std::shared_ptr<SaleModals> modals,
+                                                               std::function<void()> onAccepted);
+
 class TypeTabWidget;
 class TypeActionWidget;
 class GuestCountEditButton;

@@ -22,6 +22,7 @@ class OrderBloc;
 class SettingCubit;
 class UserCubit;
 struct Customer;
+struct OrderContext;
 struct OrderInformation;
 struct OrderItem;
 struct Product;
@@ -44,6 +45,11 @@ class SaleModals {
                                           std::function<void(std::int64_t)> onConfirm) = 0;
   // "Add new extra fee" for the active cart.
   virtual QCoro::Task<> showExtraFeeModal(QWidget* context) = 0;
+  // "Add new extra fee" for the edited order: its channel and the facts its fees are judged on.
+  virtual QCoro::Task<> showOrderExtraFeeModal(QWidget* context, bool toGo,
+                                               OrderContext orderContext) = 0;
+  // "Add customer information": the customer entered, none when dismissed.
+  virtual QCoro::Task<std::optional<Customer>> showCustomerInfoModal(QWidget* context) = 0;
   // "Discount": order discounts and coupons.
   virtual QCoro::Task<> showDiscountModal(QWidget* context) = 0;
   // "Note", prefilled: the edited text, none when dismissed.
@@ -56,11 +62,12 @@ class SaleModals {
   // "Table" with `selectedId` marked; the sheet stays open until closeSheet.
   virtual QCoro::Task<> showChooseTableModal(QWidget* context, std::optional<QString> selectedId,
                                              std::function<void(const TableInfo&)> onChosen) = 0;
-  // "Input ticket number", empty: a number stays with the sheet until closeSheet, a removal
-  // closes it.
+  // "Input ticket number", holding `ticketNumber` when given: a number stays with the sheet
+  // until closeSheet, a removal closes it.
   virtual QCoro::Task<> showChooseTicketModal(QWidget* context,
                                               std::function<void(std::int64_t)> onSelected,
-                                              std::function<void()> onRemoved) = 0;
+                                              std::function<void()> onRemoved,
+                                              std::optional<std::int64_t> ticketNumber) = 0;
   // "Confirm void item" for a line of the edited order.
   virtual QCoro::Task<> showVoidItemModal(QWidget* context, OrderItem line) = 0;
   // The line discount of a placed order's line, titled with its product name: true once

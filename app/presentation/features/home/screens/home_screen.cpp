@@ -7,6 +7,7 @@
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/printer/printer_profile_check.h"
 #include "app/presentation/common/user/user_cubit.h"
@@ -55,6 +56,16 @@ HomeScreen::HomeScreen(HomeScreenDeps deps, bool isFirstOpen, QWidget* parent)
 
   bindState(this, *deps_.homeConfig, [this](const HomeConfigState&) { renderRightPanel(); });
   bindState(this, *deps_.user, [this](const UserState&) { renderRightPanel(); });
+  if (deps_.order) {
+    // Every newly held order puts the screen in cart mode, whatever it showed.
+    bindSlice(
+        this, *deps_.order, [](const OrderState& s) { return s.order; },
+        [this](const std::optional<Order>& order) {
+          if (order && deps_.homeConfig->state().mode != HomeScreenMode::cart)
+            deps_.homeConfig->setMode(HomeScreenMode::cart);
+          renderRightPanel();
+        });
+  }
 
   afterFirstLayout(this, [this] { onFirstFrame(); });
 }
@@ -74,7 +85,8 @@ void HomeScreen::renderRightPanel() {
   const HomeScreenMode mode = deps_.homeConfig->state().mode;
   const auto& signedIn = deps_.user->state().user;
   const bool canCreate = signedIn && signedIn->canCreateOrder();
-  const std::pair<HomeScreenMode, bool> wanted{mode, canCreate};
+  const bool editing = deps_.order && deps_.order->isEditOrder() && deps_.orderEditPanel;
+  const std::tuple<HomeScreenMode, bool, bool> wanted{mode, canCreate, editing};
   if (shownPanel_ == wanted) return;
   shownPanel_ = wanted;
   if (rightPanel_) {
@@ -82,8 +94,9 @@ void HomeScreen::renderRightPanel() {
     rightPanel_->deleteLater();
     rightPanel_ = nullptr;
   }
-  if (!canCreate) return;
-  QWidget* panel = mode == HomeScreenMode::gift_card
+  if (!canCreate && !editing) return;
+  QWidget* panel = editing ? deps_.orderEditPanel()
+                   : mode == HomeScreenMode::gift_card
                        ? newGiftCardUnavailablePanel(u"giftCardInfoPanel"_s)
                        : (deps_.cartPanel ? deps_.cartPanel() : nullptr);
   if (!panel) return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "app/common/bloc/cubit.h"
 #include "app/common/bloc/timer_scheduler.h"
@@ -24,6 +25,7 @@ class QHBoxLayout;
 namespace zelmora {
 
 class BarcodeKeyboardListener;
+class OrderBloc;
 class PrinterDeviceBloc;
 class PrinterProfileCheck;
 class ProductActions;
@@ -48,7 +50,10 @@ struct HomeScreenDeps {
   std::function<ProductInfoWidget*(bool showPrinterWarning, std::function<void()> onHideNoti)>
       catalogue;
   std::function<QWidget*()> cartPanel;  // the right panel of cart mode
-  std::function<QWidget*()> drawer;     // the side menu; none: no menu
+  // While it holds an order, the edit panel stands in for the right panel; none: no edits.
+  std::shared_ptr<OrderBloc> order;
+  std::function<QWidget*()> orderEditPanel;
+  std::function<QWidget*()> drawer;  // the side menu; none: no menu
 };
 
 class HomeScreen : public ScreenBase {
@@ -100,7 +105,8 @@ class HomeScreen : public ScreenBase {
   QPointer<QWidget> rightPanel_;
   BarcodeKeyboardListener* listener_ = nullptr;
   SideMenuScaffold* scaffold_ = nullptr;
-  std::optional<std::pair<HomeScreenMode, bool>> shownPanel_;
+  // The mode, the create right and whether an order is being edited.
+  std::optional<std::tuple<HomeScreenMode, bool, bool>> shownPanel_;
 };
 
 }  // namespace zelmora

@@ -36,9 +36,6 @@ namespace zelmora {
 
 namespace {
 
-// The key CartBloc answers a ticket check with when the server holds the number already.
-const QString kTakenKey = u"error"_s;
-
 std::optional<Shop> currentShop(const std::shared_ptr<UserCubit>& user) {
   return user ? user->state().currentShop : std::nullopt;
 }
@@ -378,17 +375,7 @@ void CartInfoWidget::chooseTable() {
 void CartInfoWidget::chooseTicket(bool isPlaceOrder) {
   const auto& view = deps_.view;
   if (!view.cart || !view.modals) return;
-  auto onChecked = guarded([this, isPlaceOrder](std::optional<QString> error) {
-    hideLoading();
-    if (error) {
-      // A refusal names the number as taken; anything else is the check's own failure.
-      const QString text = *error == kTakenKey ? kitText("common.ticketNumberExist")
-                           : error->isEmpty()  ? kitText("common.networkFailed")
-                                               : *error;
-      ToastContainer::showError(this, text, kitText("common.notification"));
-      return;
-    }
-    deps_.view.modals->closeSheet(this);
+  auto onChecked = cart_header_parts::ticketCheckOutcome(this, view.modals, [this, isPlaceOrder] {
     if (isPlaceOrder) onPlaceOrder();
   });
   auto onSelected = guarded([this, onChecked](std::int64_t number) {
@@ -396,7 +383,8 @@ void CartInfoWidget::chooseTicket(bool isPlaceOrder) {
     deps_.view.cart->add(CheckUniqueTicketEvent{number, onChecked});
   });
   auto onRemoved = guarded([this] { deps_.view.cart->add(RemoveTicketNumberEvent{}); });
-  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved)),
+  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved),
+                                         std::nullopt),
       u"cart.chooseTicket"_s);
 }
 

@@ -432,6 +432,18 @@ class CartModals final : public SaleModals {
     auto shown = MainModal::showExtraFeeModal(context, holders_);
     co_await std::move(shown);
   }
+  QCoro::Task<> showOrderExtraFeeModal(QWidget* context, bool toGo,
+                                       OrderContext orderContext) override {
+    auto shown = MainModal::showExtraFeeModal(context, holders_, std::move(orderContext), toGo);
+    co_await std::move(shown);
+  }
+  QCoro::Task<std::optional<Customer>> showCustomerInfoModal(QWidget* context) override {
+    auto entered = std::make_shared<std::optional<Customer>>();
+    auto shown = MainModal::showCustomerInfoModal(
+        context, [entered](std::optional<Customer> customer) { *entered = std::move(customer); });
+    co_await std::move(shown);
+    co_return *entered;
+  }
   QCoro::Task<> showDiscountModal(QWidget* context) override {
     auto shown = MainModal::showDiscountModal(context, holders_);
     co_await std::move(shown);
@@ -458,10 +470,11 @@ class CartModals final : public SaleModals {
   }
   QCoro::Task<> showChooseTicketModal(QWidget* context,
                                       std::function<void(std::int64_t)> onSelected,
-                                      std::function<void()> onRemoved) override {
+                                      std::function<void()> onRemoved,
+                                      std::optional<std::int64_t> ticketNumber) override {
     auto shown = MainModal::showChooseTicketModal(
         context, holders_, [onSelected = std::move(onSelected)](qint64 n) { onSelected(n); },
-        std::move(onRemoved));
+        std::move(onRemoved), ticketNumber);
     co_await std::move(shown);
   }
   QCoro::Task<> showVoidItemModal(QWidget* context, OrderItem line) override {

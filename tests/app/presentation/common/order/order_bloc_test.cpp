@@ -309,6 +309,45 @@ TEST_F(OrderSaveFixture, AFailedSaveKeepsTheEditAsItWasAndCanBeSentAgain) {
   EXPECT_EQ(interactor->saves.size(), cases.size() + 1);
 }
 
+TEST_F(OrderSaveFixture, ARecallSendsTheSaveBodyAndReportsItsOutcome) {
+  struct Case {
+    const char* name;
+    std::function<BaseResponse<bool>()> answer;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", [] { return BaseResponse<bool>{.data = true, .isSuccess = true}; }, "none"},
+      {"refused", [] { return BaseResponse<bool>{.data = false, .isSuccess = true}; }, "error"},
+      {"server message",
+       []() -> BaseResponse<bool> { throw serverRefusal(R"({"message":"Order has paid"})"); },
+       "Order has paid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    interactor->recallAnswer = c.answer;
+    QString outcome = qs("not called");
+    bloc->add(
+        OrderRecallEvent{[&](std::optional<QString> e) { outcome = e.value_or(qs("none")); }});
+    EXPECT_EQ(outcome, qs(c.outcome));
+  }
+  ASSERT_EQ(interactor->recalls.size(), cases.size());
+  const VoidOrderRequest& sent = interactor->recalls[0];
+  EXPECT_EQ(sent.orderId, qs("o1"));
+  ASSERT_EQ(sent.deleteOrderItems.size(), 1u);
+  EXPECT_EQ(sent.deleteOrderItems[0].id, qs("l1"));
+  ASSERT_EQ(sent.orderItems.size(), 1u);
+  EXPECT_EQ(sent.orderItems[0].productId, qs("juice"));
+  // A recall is not a save: nothing printed, the edit stays as it was.
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(interactor->saves.empty());
+
+  bloc->add(ResetOrderEvent{});
+  QString outcome;
+  bloc->add(OrderRecallEvent{[&](std::optional<QString> e) { outcome = e.value_or(qs("none")); }});
+  EXPECT_EQ(outcome, qs("order_invalid"));
+  EXPECT_EQ(interactor->recalls.size(), cases.size());
+}
+
 TEST_F(OrderSaveFixture, ASecondSaveWhileOneWaitsIsRefusedAndNothingIsSentTwice) {
   CoroGate held;
   interactor->saveGates.byCall = {&held};

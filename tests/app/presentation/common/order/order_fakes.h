@@ -56,6 +56,12 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
     return BaseResponse<bool>{.data = true, .isSuccess = true};
   };
 
+  std::vector<VoidOrderRequest> recalls;
+  Gates recallGates;
+  std::function<BaseResponse<bool>()> recallAnswer = [] {
+    return BaseResponse<bool>{.data = true, .isSuccess = true};
+  };
+
   std::vector<ApplyItemDiscountQtyRequest> itemDiscounts;
   std::vector<UpdatePaxOrderRequest> paxCalls;
   std::function<BaseResponse<bool>()> paxAnswer = [] {
@@ -105,8 +111,13 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
     itemDiscounts.push_back(r);
     co_return BaseResponse<bool>{.data = true, .isSuccess = true};
   }
-  QCoro::Task<BaseResponse<bool>> checkUniqueTicket(CheckUniqueTicketRequest) override {
-    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  std::vector<CheckUniqueTicketRequest> ticketChecks;
+  std::function<BaseResponse<bool>()> ticketAnswer = [] {
+    return BaseResponse<bool>{.data = true, .isSuccess = true};
+  };
+  QCoro::Task<BaseResponse<bool>> checkUniqueTicket(CheckUniqueTicketRequest request) override {
+    ticketChecks.push_back(request);
+    co_return ticketAnswer();
   }
   QCoro::Task<BaseResponse<bool>> updatePax(UpdatePaxOrderRequest request) override {
     paxCalls.push_back(request);
@@ -116,6 +127,11 @@ class FakeOrderEditInteractor final : public OrderEditInteractor {
     saves.push_back(request);
     if (auto* gate = saveGates.at(saves.size() - 1)) co_await gate->wait();
     co_return saveAnswer();
+  }
+  QCoro::Task<BaseResponse<bool>> recallOrder(VoidOrderRequest request) override {
+    recalls.push_back(request);
+    if (auto* gate = recallGates.at(recalls.size() - 1)) co_await gate->wait();
+    co_return recallAnswer();
   }
 };
 

@@ -83,11 +83,14 @@ class RecordingModals final : public SaleModals {
     std::function<void(std::int64_t)> onConfirm;
     QString note;
     std::optional<QString> customerId;
+    std::optional<bool> toGo;
+    std::optional<OrderContext> orderContext;
     std::optional<OrderInformation> info;
     std::optional<QString> selectedId;
     std::function<void(const TableInfo&)> onTable;
     std::function<void(std::int64_t)> onTicket;
     std::function<void()> onTicketRemoved;
+    std::optional<std::int64_t> ticketNumber;
     std::optional<OrderItem> orderLine;
     QString orderId;
   };
@@ -95,6 +98,8 @@ class RecordingModals final : public SaleModals {
   // What the note sheet and the customer picker complete with (none: dismissed).
   std::optional<QString> noteAnswer;
   std::optional<Customer> customerAnswer;
+  // What the customer-information sheet completes with (none: dismissed).
+  std::optional<Customer> customerInfoAnswer;
   // What the line discount and the discard question complete with.
   bool itemDiscountAnswer = false;
   bool discardAnswer = false;
@@ -130,6 +135,17 @@ class RecordingModals final : public SaleModals {
     record(qs("extraFee"));
     co_return;
   }
+  QCoro::Task<> showOrderExtraFeeModal(QWidget*, bool toGo, OrderContext context) override {
+    Call& call = record(qs("orderExtraFee"));
+    call.toGo = toGo;
+    call.orderContext = std::move(context);
+    co_return;
+  }
+  QCoro::Task<std::optional<Customer>> showCustomerInfoModal(QWidget*) override {
+    record(qs("customerInfo"));
+    std::optional<Customer> answer = customerInfoAnswer;
+    co_return answer;
+  }
   QCoro::Task<> showDiscountModal(QWidget*) override {
     record(qs("discount"));
     co_return;
@@ -157,8 +173,10 @@ class RecordingModals final : public SaleModals {
     co_return;
   }
   QCoro::Task<> showChooseTicketModal(QWidget*, std::function<void(std::int64_t)> onSelected,
-                                      std::function<void()> onRemoved) override {
+                                      std::function<void()> onRemoved,
+                                      std::optional<std::int64_t> ticketNumber) override {
     Call& call = record(qs("ticket"));
+    call.ticketNumber = ticketNumber;
     call.onTicket = std::move(onSelected);
     call.onTicketRemoved = std::move(onRemoved);
     co_return;

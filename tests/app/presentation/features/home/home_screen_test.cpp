@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/presentation/common/printer/printer_profile_check.h"
+#include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
@@ -83,6 +84,10 @@ class HomeScreenTest : public HomeRig {
     };
     deps.cartPanel = [this] { return new CartInfoWidget(CartPanelDeps{.view = this->deps()}); };
     deps.drawer = [this] { return new HomeDrawerWidget(drawerDeps()); };
+    deps.order = bloc;
+    deps.orderEditPanel = [this] {
+      return new OrderEditWidget(OrderEditPanelDeps{.view = this->deps()});
+    };
     return deps;
   }
   // Mounts the screen and lets its first frame pass.
@@ -272,6 +277,33 @@ TEST_F(HomeScreenTest, RightPanelFollowsModeAndCreateRight) {
     }
     EXPECT_TRUE(lowContrastTexts(screen).isEmpty())
         << lowContrastTexts(screen).join(u", ").toStdString();
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+TEST_F(HomeScreenTest, AnEditTakesTheRightPanelWhateverTheModeOrRightAndGivesItBack) {
+  const struct {
+    bool canCreate;
+    HomeScreenMode mode;
+  } cases[] = {{true, HomeScreenMode::gift_card}, {false, HomeScreenMode::cart}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.canCreate ? "gift-card mode" : "without the create right");
+    if (c.canCreate)
+      signInManager();
+    else
+      signInAs({UserPermissionEnum::kiosk_hardware_setting});
+    homeConfig->setMode(c.mode);
+    mountScreen(false);
+    ASSERT_EQ(OrderFixture::load(), qs("none"));
+    EXPECT_NE(dynamic_cast<OrderEditWidget*>(screen->rightPanel()), nullptr);
+    EXPECT_EQ(homeConfig->state().mode, HomeScreenMode::cart);
+    bloc->add(ResetOrderEvent{});
+    QApplication::processEvents();
+    if (c.canCreate)
+      EXPECT_NE(dynamic_cast<CartInfoWidget*>(screen->rightPanel()), nullptr);
+    else
+      EXPECT_EQ(screen->rightPanel(), nullptr);
     delete screen;
     screen = nullptr;
   }

@@ -1,0 +1,411 @@
+#include "app/presentation/features/cart/widgets/order_edit_widget.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/common/constants/app_constants.h"
+#include "app/common/utils/error_routing.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/order/order_edit_type_error.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/cart_header_widget.h"
+#include "app/presentation/features/cart/widgets/cart_item_widget.h"
+#include "app/presentation/features/cart/widgets/order_edit_item_widget.h"
+#include "app/presentation/features/main/cart/cart_customer_info_fields_widget.h"
+#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+namespace {
+
+bool isCompleted(const OrderState& s) {
+  return s.order && s.order->status == OrderStatusEnum::completed;
+}
+
+QString customerText(const std::optional<Customer>& customer) {
+  return customer ? customer->info() : QString();
+}
+
+}  // namespace
+
+// --- the footer ------------------------------------------------------------------------------
+
+OrderEditInfoBottomWidget::OrderEditInfoBottomWidget(CartViewDeps deps,
+                                                     std::function<void(bool)> onHandleVoid,
+                                                     QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), onHandleVoid_(std::move(onHandleVoid)) {
+  setObjectName(u"orderEditBottomInfo"_s);
+  panel_ = new BottomOrderInfoWidgetV2({}, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(panel_);
+  if (!deps_.order) return;
+  bindState(this, *deps_.order, [this](const OrderState&) { render(); });
+}
+
+void OrderEditInfoBottomWidget::changeEvent(QEvent* event) {
+  // The button titles are the locale's: show them anew.
+  if (event->type() == QEvent::LanguageChange && deps_.order) {
+    shown_.reset();
+    render();
+  }
+  QWidget::changeEvent(event);
+}
+
+void OrderEditInfoBottomWidget::render() {
+  const OrderBloc& order = *deps_.order;
+  const OrderState& s = order.state();
+  const std::vector<ItemToCalPrice> items = OrderStateExt::items(s, order.pricing());
+  std::int64_t count = 0;
+  for (const ItemToCalPrice& item : items) count += item.qty;
+  const Shown shown{.info = {.total = order.totalAmount(),
+                             .itemCount = count,
+                             .extraFee = order.extraFee(),
+                             .discount = order.discountAmount()},
+                    .customer = s.metadata.customer ? s.metadata.customer->name() : QString(),
+                    .completed = isCompleted(s),
+                    .hasItems = !items.empty()};
+  if (shown_ == shown) return;
+  shown_ = shown;
+  const auto& texts = t();
+  BottomOrderInfoWidgetV2::Params p;
+  p.orderInfo = shown.info;
+  p.config = {.showCustomer = true, .showNote = false, .showInfo = true};
+  p.customerInfo.name = shown.customer;
+  p.customerInfo.onAdd = [this] { unawaited(onAddCustomer(this)); };
+  p.customerInfo.onRemove = [this] {
+    EditOrderMetadata metadata = deps_.order->metadata();
+    metadata.customer.reset();
+    deps_.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
+  };
+  const bool completed = shown.completed;
+  p.mainButton.title = completed ? texts.common().edit() : texts.common().payment();
+  p.mainButton.isDisabled = !completed && !shown.hasItems;
+  // On a completed order the save leads to the recall.
+  p.mainButton.onTap = [this, completed] {
+    if (onHandleVoid_) onHandleVoid_(!completed);
+  };
+  if (completed) {
+    p.secondButton.title = texts.common().cancel();
+    p.secondButton.textColor = color(AppColors::error);
+    p.secondButton.backgroundColor = QColor(0xFF, 0xEC, 0xEC);
+    p.secondButton.onTap = [this] { deps_.order->add(ResetOrderEvent{}); };
+  } else {
+    p.secondButton.title = texts.common().saveChange();
+    // The panel's default orange reads below 4.5:1 on its light face.
+    p.secondButton.textColor = color(AppColors::primary);
+    p.secondButton.onTap = [this] {
+      if (onHandleVoid_) onHandleVoid_(false);
+    };
+  }
+  p.onExtraFee = [this] {
+    if (!deps_.modals) return;
+    const OrderBloc& bloc = *deps_.order;
+    unawaited(deps_.modals->showOrderExtraFeeModal(
+        this, bloc.metadata().toGo, OrderStateExt::orderContext(bloc.state(), bloc.pricing())));
+  };
+  p.onDiscount = [this] {
+    if (deps_.modals) unawaited(deps_.modals->showDiscountModal(this));
+  };
+  p.onInfo = [this] { onShowInfo(); };
+  panel_->setParams(std::move(p));
+}
+
+QCoro::Task<> OrderEditInfoBottomWidget::onAddCustomer(QPointer<OrderEditInfoBottomWidget> self) {
+  if (!self || !self->deps_.modals) co_return;
+  const std::shared_ptr<SaleModals> modals = self->deps_.modals;
+  const std::shared_ptr<OrderBloc> order = self->deps_.order;
+  const std::optional<Customer>& current = order->metadata().customer;
+  auto shown = modals->showCustomerModal(self, current ? current->id : std::nullopt);
+  std::optional<Customer> picked = co_await std::move(shown);
+  if (!picked || order->isClosed() || !order->isEditOrder()) co_return;
+  EditOrderMetadata metadata = order->metadata();
+  metadata.customer = std::move(picked);
+  order->add(UpdateOrderMetadataEvent{std::move(metadata)});
+}
+
+void OrderEditInfoBottomWidget::onShowInfo() {
+  if (!deps_.modals) return;
+  const OrderBloc& order = *deps_.order;
+  const OrderState& s = order.state();
+  OrderInformation info;
+  info.customerInfo = customerText(s.metadata.customer);
+  info.note = s.order ? s.order->note.value_or(QString()) : QString();
+  info.orderDiscount = order.discountAmount();
+  info.extraFee = order.extraFee();
+  info.itemDiscount = order.itemDiscountAmount();
+  info.subTotal = order.subTotal();
+  info.taxAmount = order.totalTaxAmount();
+  info.totalAmount = order.totalAmount();
+  unawaited(deps_.modals->showOrderInformationModal(this, std::move(info)));
+}
+
+// --- the panel -------------------------------------------------------------------------------
+
+OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
+    : ScreenBase(parent), deps_(std::move(deps)) {
+  setObjectName(u"orderEdit"_s);
+  setFixedWidth(Scale::px(Scale::w(AppConstants::withRightSide)));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(u"#orderEdit { background: white; }"_s);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  const CartViewDeps& view = deps_.view;
+  header_ = new OrderEditHeaderWidget(
+      view, [this] { chooseTable(); }, [this] { chooseTicket(false, false); }, this);
+  const EditOrderMetadata& metadata = view.order->metadata();
+  customer_ = new CartCustomerInfoFieldsWidget(
+      view.cart,
+      {.toGo = metadata.toGo,
+       .customer = metadata.customer,
+       .onChanged =
+           guarded([this](std::optional<Customer> c) { onCustomerChanged(std::move(c)); })},
+      this);
+  auto* body = new QWidget;
+  body->setObjectName(u"orderEditLinesBody"_s);
+  lines_ = new QVBoxLayout(body);
+  lines_->setContentsMargins(0, 0, 0, 0);
+  lines_->setSpacing(0);
+  lines_->addStretch(1);
+  scroll_ = new TransparentScrollArea(body, this);
+  scroll_->setObjectName(u"orderEditLines"_s);
+  footer_ = new OrderEditInfoBottomWidget(
+      view, [this](bool toPayment) { handleVoid(toPayment); }, this);
+  column_->addWidget(header_);
+  column_->addWidget(customer_);
+  column_->addWidget(scroll_, 1);
+  column_->addWidget(footer_);
+
+  OrderBloc& order = *view.order;
+  status_ = order.state().status;
+  bindSlice(
+      this, order,
+      [](const OrderState& s) { return s.order ? s.order->incrementId : std::nullopt; },
+      [this](const std::optional<std::int64_t>&) { renderTab(deps_.view.order->state()); });
+  bindSlice(
+      customer_, order,
+      [](const OrderState& s) { return std::make_pair(s.metadata.toGo, s.metadata.customer); },
+      [this](const std::pair<bool, std::optional<Customer>>& shown) {
+        // The fields report what they are handed as typed: that must not come back as a change.
+        showingCustomer_ = true;
+        customer_->setShown(shown.first, shown.second);
+        showingCustomer_ = false;
+      });
+  bindSlice(
+      scroll_, order, [](const OrderState& s) { return std::make_pair(s.order, s.addOrderItems); },
+      [this](const std::pair<std::optional<Order>, SharedList<Product>>&) {
+        renderLines(deps_.view.order->state());
+      });
+  bindState(this, order, [this](const OrderState& s) { onStatus(s); });
+}
+
+void OrderEditWidget::renderTab(const OrderState& state) {
+  const std::optional<std::int64_t> number = state.order ? state.order->incrementId : std::nullopt;
+  if (tab_ && number == tabNumber_) return;
+  tabNumber_ = number;
+  if (tab_) {
+    tab_->hide();
+    tab_->deleteLater();
+    tab_ = nullptr;
+  }
+  if (!number) return;
+  tab_ = new OrderEditTabHeaderWidget(QString::number(*number), this);
+  column_->insertWidget(0, tab_);
+}
+
+void OrderEditWidget::renderLines(const OrderState& state) {
+  // The tapped row may be among these: they go once its event is done.
+  for (auto* rows : {&newRows_, &activeRows_, &voidedRows_}) {
+    for (QWidget* row : *rows) {
+      lines_->removeWidget(row);
+      row->hide();
+      row->deleteLater();
+    }
+    rows->clear();
+  }
+  QWidget* body = scroll_->widget();
+  int at = 0;
+  const auto place = [&](QWidget* row, std::vector<QWidget*>& into) {
+    lines_->insertWidget(at++, row);
+    row->show();
+    into.push_back(row);
+  };
+  const CartViewDeps& view = deps_.view;
+  if (state.addOrderItems)
+    for (auto it = state.addOrderItems->rbegin(); it != state.addOrderItems->rend(); ++it)
+      place(new CartItemWidget(view, *it, {}, body), newRows_);
+  if (state.order) {
+    for (const OrderItem& line : state.order->orderItems)
+      if (remainingQty(line) > 0)
+        place(new OrderEditItemWidget(view, line, false, {}, body), activeRows_);
+    for (const OrderItem& line : state.order->orderItems)
+      if (line.deleteQty.value_or(0) > 0)
+        place(new OrderEditItemWidget(view, line, true, {}, body), voidedRows_);
+  }
+}
+
+void OrderEditWidget::onStatus(const OrderState& state) {
+  const OrderStatus previous = status_;
+  status_ = state.status;
+  if (status_ == previous || !mounted()) return;
+  if (status_ == OrderStatus::loading)
+    showLoading();
+  else
+    hideLoading();
+}
+
+void OrderEditWidget::setMetadata(EditOrderMetadata metadata) {
+  deps_.view.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
+}
+
+void OrderEditWidget::showOutcomeError(const QString& error) {
+  ToastContainer::showError(this, orderEditErrorMessage(error, OrderEditAction::save),
+                            kitText("common.notification"));
+}
+
+void OrderEditWidget::handleVoid(bool toPayment) {
+  const OrderBloc& order = *deps_.view.order;
+  const std::optional<Shop> shop =
+      deps_.view.user ? deps_.view.user->state().currentShop : std::nullopt;
+  if (shop && shop->setting.hasTicketNumber && order.invalidTogo()) {
+    chooseTicket(true, toPayment);
+    return;
+  }
+  if (order.invalidDineIn()) {
+    chooseTable();
+    return;
+  }
+  if (order.invalidCustomer()) {
+    run(onInputCustomerInfo(this, toPayment), u"orderEdit.customerInfo"_s);
+    return;
+  }
+  onVoid(toPayment);
+}
+
+void OrderEditWidget::onVoid(bool toPayment) {
+  const std::shared_ptr<OrderBloc> order = deps_.view.order;
+  const OrderState& s = order->state();
+  if (isCompleted(s)) {
+    onRecall();
+    return;
+  }
+  const std::optional<QString> orderId = s.order ? s.order->id : std::nullopt;
+  const std::uint64_t generation = order->generation();
+  if (!orderId || orderId->isEmpty()) return;
+  showLoading();
+  order->add(VoidOrderEvent{
+      guarded([this, id = *orderId, generation, toPayment](std::optional<QString> error) {
+        hideLoading();
+        const std::shared_ptr<OrderBloc>& bloc = deps_.view.order;
+        if (bloc->generation() != generation) return;
+        if (error) {
+          showOutcomeError(*error);
+          return;
+        }
+        ToastContainer::showSuccess(this, kitText("common.voidOrderSuccess"),
+                                    kitText("common.notification"));
+        if (toPayment) {
+          PaymentArgs args{.orderId = id, .isGiftCardOrder = false};
+          if (deps_.openPayment)
+            deps_.openPayment(args);
+          else
+            AppNavigate::openNamed(RouteName::payment, args);
+        }
+        // Opening payment may already have ended the edit: the generation then is stale.
+        bloc->add(ResetOrderEvent{generation});
+      }),
+      generation});
+}
+
+void OrderEditWidget::onRecall() {
+  const std::shared_ptr<OrderBloc> order = deps_.view.order;
+  const std::uint64_t generation = order->generation();
+  showLoading();
+  order->add(OrderRecallEvent{guarded([this, generation](std::optional<QString> error) {
+    hideLoading();
+    if (error) {
+      showOutcomeError(*error);
+      return;
+    }
+    // The answer may come after another order was opened: that edit stays.
+    deps_.view.order->add(ResetOrderEvent{generation});
+    ToastContainer::showSuccess(this, kitText("common.voidOrderSuccess"),
+                                kitText("common.notification"));
+  })});
+}
+
+void OrderEditWidget::chooseTable() {
+  const CartViewDeps& view = deps_.view;
+  if (!view.modals) return;
+  auto onChosen = guarded([this](const TableInfo& table) {
+    deps_.view.modals->closeSheet(this);
+    EditOrderMetadata metadata = deps_.view.order->metadata();
+    metadata.tableId = table.id;
+    metadata.tableName = table.name;
+    setMetadata(std::move(metadata));
+  });
+  run(view.modals->showChooseTableModal(this, view.order->metadata().tableId, std::move(onChosen)),
+      u"orderEdit.chooseTable"_s);
+}
+
+void OrderEditWidget::chooseTicket(bool isVoid, bool toPayment) {
+  const CartViewDeps& view = deps_.view;
+  if (!view.modals) return;
+  auto onChecked =
+      cart_header_parts::ticketCheckOutcome(this, view.modals, [this, isVoid, toPayment] {
+        if (isVoid) handleVoid(toPayment);
+      });
+  auto onSelected = guarded([this, onChecked](std::int64_t number) {
+    showLoading();
+    deps_.view.order->add(OrderCheckUniqueTicketEvent{number, onChecked});
+  });
+  auto onRemoved = guarded([this] {
+    EditOrderMetadata metadata = deps_.view.order->metadata();
+    metadata.ticketNumber.reset();
+    setMetadata(std::move(metadata));
+  });
+  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved),
+                                         view.order->metadata().ticketNumber),
+      u"orderEdit.chooseTicket"_s);
+}
+
+QCoro::Task<> OrderEditWidget::onInputCustomerInfo(QPointer<OrderEditWidget> self, bool toPayment) {
+  if (!self || !self->deps_.view.modals) co_return;
+  const std::shared_ptr<SaleModals> modals = self->deps_.view.modals;
+  const std::shared_ptr<OrderBloc> order = self->deps_.view.order;
+  const std::uint64_t generation = order->generation();
+  auto shown = modals->showCustomerInfoModal(self);
+  std::optional<Customer> entered = co_await std::move(shown);
+  if (!self || !entered || order->generation() != generation) co_return;
+  EditOrderMetadata metadata = order->metadata();
+  metadata.customer = std::move(entered);
+  order->add(UpdateOrderMetadataEvent{std::move(metadata)});
+  // A customer without an id or a name would fail the check again: it is kept, not saved.
+  if (order->invalidCustomer()) co_return;
+  self->onVoid(toPayment);
+}
+
+void OrderEditWidget::onCustomerChanged(std::optional<Customer> customer) {
+  if (showingCustomer_) return;
+  EditOrderMetadata metadata = deps_.view.order->metadata();
+  if (metadata.customer == customer) return;
+  metadata.customer = std::move(customer);
+  setMetadata(std::move(metadata));
+}
+
+}  // namespace zelmora
