@@ -44,8 +44,8 @@ void TimedAnimation::schedule() {
 void TimedAnimation::step(std::chrono::milliseconds by) {
   elapsed_ = std::clamp(elapsed_ + direction_ * by, std::chrono::milliseconds(0), duration_);
   value_ = double(elapsed_.count()) / double(duration_.count());
-  const bool done =
-      (direction_ > 0 && elapsed_ >= duration_) || (direction_ < 0 && elapsed_.count() <= 0);
+  const bool done = (direction_ > 0 && elapsed_ >= duration_) ||
+                    (direction_ < 0 && elapsed_.count() <= 0);
   if (done) direction_ = 0;
   emit valueChanged(value_);
   if (done) {
