@@ -81,16 +81,14 @@ QCoro::Task<PrintExecutionResult> runMoveTablePrint(FollowUps printer,
   requireFollowUps(printer);
   logger().i(QStringLiteral("[DEBUG] printMoveTableReceipt task executing for printer=") +
              station.name.value_or(QStringLiteral("null")));
-  const PrintExecutionResult result =
-      co_await printer->printMoveTableReceipt(station, device(), std::move(newTable),
-                                              std::move(oldTable), std::move(order), cancel);
+  const PrintExecutionResult result = co_await printer->printMoveTableReceipt(
+      station, device(), std::move(newTable), std::move(oldTable), std::move(order), cancel);
   logger().i(QStringLiteral("[DEBUG] printMoveTableReceipt task result: ") +
              (result.success ? QStringLiteral("true") : QStringLiteral("false")));
   co_return followUpOutcome(result, QStringLiteral("printMoveTableReceipt"), station);
 }
 
-QCoro::Task<PrintExecutionResult> runServedPrint(FollowUps printer,
-                                                 std::function<QString()> device,
+QCoro::Task<PrintExecutionResult> runServedPrint(FollowUps printer, std::function<QString()> device,
                                                  POSPrinterDevice station, ServedOrderPrint order,
                                                  PrintCancellation cancel) {
   requireFollowUps(printer);
@@ -147,8 +145,9 @@ void PrinterDeviceBloc::registerFollowUps() {
         return printPreparedEditOrder(event);
       });
   on<StartPrintServedItemEvent>(
-      [this](const StartPrintServedItemEvent& event,
-             Emitter<PrinterDeviceState>) -> QCoro::Task<> { co_await printServedItem(event.order); });
+      [this](const StartPrintServedItemEvent& event, Emitter<PrinterDeviceState>) -> QCoro::Task<> {
+        co_await printServedItem(event.order);
+      });
   on<StartPrintServedItemListEvent>([this](const StartPrintServedItemListEvent& event,
                                            Emitter<PrinterDeviceState>) -> QCoro::Task<> {
     // One handler per order, none waiting for another.
@@ -187,7 +186,8 @@ std::vector<POSPrinterDevice> PrinterDeviceBloc::preparedLabelDevices(
         return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
       });
     };
-    if (!setting.productIds.empty()) return !anyLine(setting.productIds, &OrderItemPrint::productId);
+    if (!setting.productIds.empty())
+      return !anyLine(setting.productIds, &OrderItemPrint::productId);
     if (setting.applyAllCategories) return false;
     return !anyLine(setting.categoryIds, &OrderItemPrint::categoryId);
   });
@@ -207,9 +207,8 @@ QCoro::Task<> PrinterDeviceBloc::printLabel(StartPrintLabelEvent request) {
     if (groups.empty() || kitchenData.orderItems.empty()) co_return;
     PrintJobOptions options;
     options.orderId = kitchenData.id;
-    options.reprint = PrintReprintContent{.prepared = request.preparedPrint,
-                                          .actionType = request.actionType,
-                                          .order = kitchenData};
+    options.reprint = PrintReprintContent{
+        .prepared = request.preparedPrint, .actionType = request.actionType, .order = kitchenData};
     dispatcher_.enqueue(
         groups, PrintJobType::label,
         [printer = deps_.followUps, kitchenData, actionType = request.actionType,
@@ -247,6 +246,7 @@ QCoro::Task<> PrinterDeviceBloc::printPreparedEditOrder(StartPrintPreparedEditOr
       }
       const PrinterGroups groups = PrintDispatcher::buildMapDevice(serviceReceiptDevices());
       if (groups.empty()) continue;
+      requireFollowUps(deps_.followUps);
       // The name when the edit was saved, not when the printer gets to it.
       const QString device = deviceName();
       PrintJobOptions options;
@@ -421,8 +421,8 @@ QCoro::Task<> PrinterDeviceBloc::reprintFollowUp(PrintReprintJob job) {
   options.newTableName = content.newTableName;
   const PrintAnalyticsContext context{PrintInvocation::manual, PrintIntent::reprint};
   // What was queued when it failed; an older record without it prints from the order now.
-  OrderPrint lines = content.prepared ? content.prepared->orderPrint
-                                      : content.order.value_or(OrderPrint{});
+  OrderPrint lines =
+      content.prepared ? content.prepared->orderPrint : content.order.value_or(OrderPrint{});
   if (!content.prepared && !content.order)
     lines = OrderPrintExt::kitchenData(co_await orderPrint(job.orderId));
   const auto printer = deps_.followUps;

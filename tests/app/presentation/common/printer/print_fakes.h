@@ -14,6 +14,7 @@
 #include "app/data/repositories/receipt_repository.h"
 #include "app/presentation/common/printer/follow_up_station_printer.h"
 #include "app/presentation/common/printer/print_job_sinks.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 
 namespace zelmora_test {
 
@@ -105,6 +106,46 @@ class RecordingReceipts final : public zelmora::ReceiptRepository {
 
  private:
   static std::logic_error unused() { return std::logic_error("not used by the dispatcher"); }
+};
+
+// The order as printed; answers `order`, or a failure envelope when `fail` is set.
+class PrintOrderSource final : public zelmora::AppInteractor {
+ public:
+  QCoro::Task<zelmora::BaseResponse<zelmora::GeneralSetting>> getGeneralSetting() override {
+    throw unused();
+  }
+  QCoro::Task<zelmora::BaseResponse<zelmora::PaymentSetting>> getPaymentSetting() override {
+    throw unused();
+  }
+  QCoro::Task<zelmora::BaseListResponse<zelmora::RefundSetting>> getRefundSetting() override {
+    throw unused();
+  }
+  QCoro::Task<bool> isZuzu() override { throw unused(); }
+  QCoro::Task<zelmora::BaseListResponse<zelmora::PrinterProfile>> getPrinterProfiles() override {
+    throw unused();
+  }
+  QCoro::Task<zelmora::BaseResponse<zelmora::UserPayout>> getUserPayouts() override {
+    throw unused();
+  }
+  QCoro::Task<zelmora::BaseResponse<zelmora::OrderPrint>> getOrderPrint(QString orderId) override {
+    asked.push_back(orderId);
+    zelmora::BaseResponse<zelmora::OrderPrint> response;
+    if (fail) {
+      response.errors = zelmora::Json::array({"order_not_found"});
+      co_return response;
+    }
+    response.isSuccess = true;
+    response.data = order;
+    response.data->id = orderId;
+    co_return response;
+  }
+
+  zelmora::OrderPrint order;
+  bool fail = false;
+  std::vector<QString> asked;
+
+ private:
+  static std::logic_error unused() { return std::logic_error("not used by the print handlers"); }
 };
 
 // One follow-up station operation as it was asked for.

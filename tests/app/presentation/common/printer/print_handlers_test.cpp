@@ -25,36 +25,6 @@ QString phq(const char* text) {
   return QString::fromUtf8(text);
 }
 
-// The order as printed; answers `order`, or a failure envelope when `fail` is set.
-class HandlerOrders final : public AppInteractor {
- public:
-  QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting() override { throw unused(); }
-  QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override { throw unused(); }
-  QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override { throw unused(); }
-  QCoro::Task<bool> isZuzu() override { throw unused(); }
-  QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override { throw unused(); }
-  QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { throw unused(); }
-  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString orderId) override {
-    asked.push_back(orderId);
-    BaseResponse<OrderPrint> response;
-    if (fail) {
-      response.errors = Json::array({"order_not_found"});
-      co_return response;
-    }
-    response.isSuccess = true;
-    response.data = order;
-    response.data->id = orderId;
-    co_return response;
-  }
-
-  OrderPrint order;
-  bool fail = false;
-  std::vector<QString> asked;
-
- private:
-  static std::logic_error unused() { return std::logic_error("not used by the print handlers"); }
-};
-
 struct StationCall {
   QString kind;  // "bill" or "kitchen"
   QString stationId;
@@ -213,7 +183,8 @@ class PrintHandlersTest : public ::testing::Test {
   }
 
   zelmora_test::TempDataManager store;
-  std::shared_ptr<HandlerOrders> orders = std::make_shared<HandlerOrders>();
+  std::shared_ptr<zelmora_test::PrintOrderSource> orders =
+      std::make_shared<zelmora_test::PrintOrderSource>();
   std::shared_ptr<zelmora_test::RecordingReceipts> receipts =
       std::make_shared<zelmora_test::RecordingReceipts>();
   std::shared_ptr<zelmora_test::RecordingProgress> progress =
