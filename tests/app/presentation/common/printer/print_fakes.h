@@ -153,6 +153,7 @@ struct FollowUpCall {
   QString kind;  // "label", "void", "move" or "served"
   QString stationId;
   std::vector<QString> lineIds;
+  std::vector<std::int64_t> quantities;
   QString deviceName;
   bool isCancel = false;
   bool force = false;
@@ -217,7 +218,10 @@ class RecordingFollowUps final : public zelmora::FollowUpStationPrinter {
     FollowUpCall call;
     call.kind = kind;
     call.stationId = station.id;
-    for (const auto& line : lines) call.lineIds.push_back(line.id.value_or(QString()));
+    for (const auto& line : lines) {
+      call.lineIds.push_back(line.id.value_or(QString()));
+      call.quantities.push_back(line.qty);
+    }
     return call;
   }
   zelmora::PrintExecutionResult record(FollowUpCall call) {
