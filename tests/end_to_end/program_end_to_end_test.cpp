@@ -1404,6 +1404,26 @@ TEST_F(ProgramEndToEndTest, EndShiftStep) {
   EXPECT_TRUE(shownWidget(QStringLiteral("endShiftButton")) == nullptr) << "the popup is gone";
 }
 
+// Test printers answering online and paper in.
+void makeReady(std::initializer_list<zelmora_test::FakePrinter*> printers) {
+  for (auto* printer : printers) {
+    printer->answerStatus(1, QByteArray::fromHex("16"));
+    printer->answerStatus(4, QByteArray::fromHex("12"));
+  }
+}
+
+// Stores the stations as the settings screens do and waits until the print holder has them.
+std::shared_ptr<zelmora::PrinterDeviceBloc> loadStations(
+    std::vector<zelmora::POSPrinterDevice> stations) {
+  auto& locator = zelmora::ServiceLocator::instance();
+  zelmora_test::runTask(locator.get<zelmora::DataManager>()->savePrinters(std::move(stations)));
+  auto printers = locator.get<zelmora::PrinterDeviceBloc>();
+  bool loaded = false;
+  printers->add(zelmora::GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  return printers;
+}
+
 // The first prints of a paid order, in a program of its own: the cashier of the dong shop, the
 // sample profile's bill and kitchen stations pointed at two test printers, the bill event of a
 // cash payment. The bill prints as an image and opens the drawer, the kitchen ticket as text; a
@@ -1433,13 +1453,9 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   if (HasFatalFailure()) return;
   auto& locator = ServiceLocator::instance();
 
-  // Ready printers: online, paper in.
   zelmora_test::FakePrinter billPrinter;
   zelmora_test::FakePrinter kitchenPrinter;
-  for (auto* printer : {&billPrinter, &kitchenPrinter}) {
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-  }
+  makeReady({&billPrinter, &kitchenPrinter});
   // The profile as the settings will sync it; the label station is left for the label prints.
   const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
   ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
@@ -1452,12 +1468,7 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
     stations.push_back(station);
   }
   ASSERT_EQ(stations.size(), 2u);
-  auto data = locator.get<DataManager>();
-  zelmora_test::runTask(data->savePrinters(stations));
-  auto printers = locator.get<PrinterDeviceBloc>();
-  bool loaded = false;
-  printers->add(GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  auto printers = loadStations(stations);
   ASSERT_EQ(printers->customerDevices().size(), 1u);
   ASSERT_EQ(printers->serviceReceiptDevices().size(), 1u);
   const QString kitchenId = printers->serviceReceiptDevices().front().id;
@@ -1556,10 +1567,7 @@ TEST_F(ProgramEndToEndTest, MoveTablePrintStep) {
 
   zelmora_test::FakePrinter moves;
   zelmora_test::FakePrinter others;
-  for (auto* printer : {&moves, &others}) {
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-  }
+  makeReady({&moves, &others});
   const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
   ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
   std::vector<POSPrinterDevice> stations;
@@ -1576,11 +1584,7 @@ TEST_F(ProgramEndToEndTest, MoveTablePrintStep) {
     stations = {forMoves, plain};
   }
   ASSERT_EQ(stations.size(), 2u);
-  zelmora_test::runTask(locator.get<DataManager>()->savePrinters(stations));
-  auto printers = locator.get<PrinterDeviceBloc>();
-  bool loaded = false;
-  printers->add(GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  auto printers = loadStations(stations);
   ASSERT_EQ(printers->serviceReceiptDevices().size(), 2u);
 
   printers->add(StartPrintMoveTableEvent{QStringLiteral("hcm-order-table"), QStringLiteral("T1"),

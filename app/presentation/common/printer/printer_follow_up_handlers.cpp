@@ -97,29 +97,18 @@ QCoro::Task<PrintExecutionResult> runServedPrint(FollowUps printer, std::functio
   co_return followUpOutcome(result, QStringLiteral("printServedItem"), station);
 }
 
-// A served order kept in a failure record as the order header and its served lines.
-OrderPrint servedAsOrder(const ServedOrderPrint& served) {
-  OrderPrint order;
-  order.id = served.id;
-  order.incrementId = served.incrementId;
-  order.toGo = served.toGo;
-  order.tableName = served.tableName;
-  order.orderItems = served.orderItems;
-  order.createdAt = served.createdAt;
-  order.ticketNumber = served.ticketNumber;
-  return order;
-}
-
-ServedOrderPrint servedOf(const OrderPrint& order) {
-  ServedOrderPrint served;
-  served.id = order.id;
-  served.incrementId = order.incrementId;
-  served.toGo = order.toGo;
-  served.tableName = order.tableName;
-  served.orderItems = order.orderItems;
-  served.createdAt = order.createdAt;
-  served.ticketNumber = order.ticketNumber;
-  return served;
+// A served order is kept in a failure record as the order header and its served lines.
+template <class From, class To>
+To servedFields(const From& from) {
+  To to;
+  to.id = from.id;
+  to.incrementId = from.incrementId;
+  to.toGo = from.toGo;
+  to.tableName = from.tableName;
+  to.orderItems = from.orderItems;
+  to.createdAt = from.createdAt;
+  to.ticketNumber = from.ticketNumber;
+  return to;
 }
 
 bool isGiftCard(const OrderPrint& order) {
@@ -393,7 +382,8 @@ QCoro::Task<bool> PrinterDeviceBloc::printServedItem(ServedOrderPrint order) {
     if (kitchenData.orderItems.empty()) co_return false;
     PrintJobOptions options;
     options.orderId = kitchenData.id;
-    options.reprint = PrintReprintContent{.order = servedAsOrder(kitchenData)};
+    options.reprint =
+        PrintReprintContent{.order = servedFields<ServedOrderPrint, OrderPrint>(kitchenData)};
     dispatcher_.enqueue(
         groups, PrintJobType::served,
         [printer = deps_.followUps, device = deviceNameNow(), kitchenData](
@@ -446,7 +436,8 @@ QCoro::Task<> PrinterDeviceBloc::reprintFollowUp(PrintReprintJob job) {
       };
       break;
     case PrintJobType::served:
-      print = [printer, device = deviceNameNow(), served = servedOf(lines)](
+      print = [printer, device = deviceNameNow(),
+               served = servedFields<OrderPrint, ServedOrderPrint>(lines)](
                   POSPrinterDevice station, PrintCancellation cancel) {
         return runServedPrint(printer, device, std::move(station), served, std::move(cancel));
       };

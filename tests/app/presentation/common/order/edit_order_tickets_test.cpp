@@ -17,29 +17,20 @@
 namespace zelmora::order_test {
 namespace {
 
-POSPrinterDevice ticketStation(const char* id, int port, DevicePrinterMode mode) {
-  POSPrinterDevice d;
-  d.id = qs(id);
-  d.name = qs(id);
-  d.ip = qs("127.0.0.1");
-  d.port = port;
-  d.mode = mode;
-  if (mode == DevicePrinterMode::receipt) d.billTypes = {BillType::food_service_counter_receipt};
-  return d;
-}
+using zelmora_test::loopbackStation;
 
 class EditOrderTicketsTest : public OrderFixture {
  protected:
   EditOrderTicketsTest() {
-    POSPrinterDevice juiceLabels = ticketStation("juiceLabels", 9302, DevicePrinterMode::label);
+    POSPrinterDevice juiceLabels = loopbackStation("juiceLabels", 9302, DevicePrinterMode::label);
     juiceLabels.setting.productIds = {qs("juice")};
     juiceLabels.setting.applyAllCategories = false;
-    POSPrinterDevice cakeLabels = ticketStation("cakeLabels", 9303, DevicePrinterMode::label);
+    POSPrinterDevice cakeLabels = loopbackStation("cakeLabels", 9303, DevicePrinterMode::label);
     cakeLabels.setting.productIds = {qs("cake")};
     cakeLabels.setting.applyAllCategories = false;
     zelmora_test::runTask(store.data->savePrinters(
-        {ticketStation("k1", 9300, DevicePrinterMode::receipt),
-         ticketStation("k2", 9301, DevicePrinterMode::receipt), juiceLabels, cakeLabels}));
+        {loopbackStation("k1", 9300, DevicePrinterMode::receipt),
+         loopbackStation("k2", 9301, DevicePrinterMode::receipt), juiceLabels, cakeLabels}));
     PrinterDeviceBlocDeps deps;
     deps.data = store.data;
     deps.progress = progress;

@@ -148,6 +148,21 @@ class PrintOrderSource final : public zelmora::AppInteractor {
   static std::logic_error unused() { return std::logic_error("not used by the print handlers"); }
 };
 
+// A station on a loopback printer; a receipt station prints kitchen tickets.
+inline zelmora::POSPrinterDevice loopbackStation(
+    const char* id, int port,
+    zelmora::DevicePrinterMode mode = zelmora::DevicePrinterMode::receipt) {
+  zelmora::POSPrinterDevice d;
+  d.id = QString::fromUtf8(id);
+  d.name = d.id;
+  d.ip = QStringLiteral("127.0.0.1");
+  d.port = port;
+  d.mode = mode;
+  if (mode == zelmora::DevicePrinterMode::receipt)
+    d.billTypes = {zelmora::BillType::food_service_counter_receipt};
+  return d;
+}
+
 // One follow-up station operation as it was asked for.
 struct FollowUpCall {
   QString kind;  // "label", "void", "move" or "served"

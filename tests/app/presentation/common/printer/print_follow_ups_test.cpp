@@ -20,23 +20,11 @@ QString fu(const char* text) {
   return QString::fromUtf8(text);
 }
 
-constexpr BillType kFollowUpKitchen = BillType::food_service_counter_receipt;
-
-POSPrinterDevice followUpStation(const char* id, int port,
-                                 DevicePrinterMode mode = DevicePrinterMode::receipt) {
-  POSPrinterDevice d;
-  d.id = fu(id);
-  d.name = fu(id);
-  d.ip = fu("127.0.0.1");
-  d.port = port;
-  d.mode = mode;
-  if (mode == DevicePrinterMode::receipt) d.billTypes = {kFollowUpKitchen};
-  return d;
-}
+using zelmora_test::loopbackStation;
 
 POSPrinterDevice labelStation(const char* id, int port, std::vector<QString> products,
                               std::vector<QString> categories, bool allCategories) {
-  POSPrinterDevice d = followUpStation(id, port, DevicePrinterMode::label);
+  POSPrinterDevice d = loopbackStation(id, port, DevicePrinterMode::label);
   d.setting.productIds = std::move(products);
   d.setting.categoryIds = std::move(categories);
   d.setting.applyAllCategories = allCategories;
@@ -155,7 +143,7 @@ TEST_F(PrintFollowUpsTest, PreparedLabelStationsFollowProductsThenAllCategoriesT
       labelStation("all", 9203, {}, {}, true),
       labelStation("byCategory", 9204, {}, {fu("c2")}, false),
       labelStation("otherCategory", 9205, {}, {fu("c9")}, false),
-      followUpStation("kitchen", 9206),
+      loopbackStation("kitchen", 9206),
   });
   const OrderPrint kitchenData = OrderPrintExt::kitchenData(orders->order);
   EXPECT_EQ(stationIdsOf(bloc->preparedLabelDevices(kitchenData)),
@@ -204,7 +192,7 @@ TEST_F(PrintFollowUpsTest, AFailedNamelessLabelStationIsRecordedWithAnEmptyNameA
 // ---- gift cards stay silent ------------------------------------------------------------------
 
 TEST_F(PrintFollowUpsTest, AGiftCardOrderGivesNoLabelMoveTableOrEditLabel) {
-  POSPrinterDevice kitchen = followUpStation("kitchen", 9206);
+  POSPrinterDevice kitchen = loopbackStation("kitchen", 9206);
   kitchen.setting.printWhenMoveTable = true;
   auto bloc = makeBloc({labelStation("lab", 9201, {}, {}, true), kitchen});
   orders->order.orderItemType = OrderItemTypeEnum::gift_card;
@@ -231,7 +219,7 @@ TEST_F(PrintFollowUpsTest, AGiftCardOrderGivesNoLabelMoveTableOrEditLabel) {
 // ---- order edits -----------------------------------------------------------------------------
 
 TEST_F(PrintFollowUpsTest, AnEditThatOnlyRemovedLinesGivesOneVoidJobAndNoLabels) {
-  auto bloc = makeBloc({followUpStation("k1", 9206), followUpStation("k2", 9207),
+  auto bloc = makeBloc({loopbackStation("k1", 9206), loopbackStation("k2", 9207),
                         labelStation("lab", 9201, {}, {}, true)});
   bloc->add(UpdateDeviceNameEvent{fu("Quầy 1")});
   StartPrintPreparedEditOrderEvent edit;
@@ -257,7 +245,7 @@ TEST_F(PrintFollowUpsTest, AnEditThatOnlyRemovedLinesGivesOneVoidJobAndNoLabels)
 
 TEST_F(PrintFollowUpsTest, AnEditAddingALineGivesAKitchenTicketAndAForcedLabelThenTheVoid) {
   auto bloc =
-      makeBloc({followUpStation("k1", 9206), labelStation("lab", 9201, {fu("tea")}, {}, false),
+      makeBloc({loopbackStation("k1", 9206), labelStation("lab", 9201, {fu("tea")}, {}, false),
                 labelStation("other", 9202, {fu("rice")}, {}, false)});
   StartPrintPreparedEditOrderEvent edit;
   edit.added = preparedOf({followUpLine("l1", "tea", "c1")});
@@ -279,7 +267,7 @@ TEST_F(PrintFollowUpsTest, AnEditAddingALineGivesAKitchenTicketAndAForcedLabelTh
 }
 
 TEST_F(PrintFollowUpsTest, AnErrorInTheEditPassShowsTheEditPrepareCard) {
-  auto bloc = makeBloc({followUpStation("k1", 9206)}, /*withPrinting=*/false);
+  auto bloc = makeBloc({loopbackStation("k1", 9206)}, /*withPrinting=*/false);
   StartPrintPreparedEditOrderEvent edit;
   edit.added = preparedOf({followUpLine("l1", "tea", "c1")});
   edit.voided = preparedOf({followUpLine("l2", "pho", "c2")});
@@ -305,7 +293,7 @@ TEST_F(PrintFollowUpsTest, AnErrorInTheEditPassShowsTheEditPrepareCard) {
 // ---- voids -----------------------------------------------------------------------------------
 
 TEST_F(PrintFollowUpsTest, AVoidPrintsTheLinesStillOnTheOrderAtEveryKitchenStation) {
-  auto bloc = makeBloc({followUpStation("k1", 9206), followUpStation("k2", 9207)});
+  auto bloc = makeBloc({loopbackStation("k1", 9206), loopbackStation("k2", 9207)});
   bloc->add(StartPrintVoidOrderEvent{fu("o1")});
   const auto calls = waitCalls("void", 2);
   EXPECT_EQ(stationsOf(calls), (std::vector<QString>{fu("k1"), fu("k2")}));
@@ -318,7 +306,7 @@ TEST_F(PrintFollowUpsTest, AVoidPrintsTheLinesStillOnTheOrderAtEveryKitchenStati
 }
 
 TEST_F(PrintFollowUpsTest, AVoidWhoseOrderCannotBeFetchedRecordsAFailurePerKitchenStation) {
-  auto bloc = makeBloc({followUpStation("k1", 9206), followUpStation("k2", 9207),
+  auto bloc = makeBloc({loopbackStation("k1", 9206), loopbackStation("k2", 9207),
                         labelStation("lab", 9201, {}, {}, true)});
   orders->fail = true;
   bloc->add(StartPrintVoidOrderEvent{fu("o1")});
@@ -332,7 +320,7 @@ TEST_F(PrintFollowUpsTest, AVoidWhoseOrderCannotBeFetchedRecordsAFailurePerKitch
 TEST_F(PrintFollowUpsTest, AFailedVoidStationKeepsItsLinesAcrossARestartAndReprintsThem) {
   followUps->failing.insert(fu("k2"));
   {
-    auto bloc = makeBloc({followUpStation("k1", 9206), followUpStation("k2", 9207)});
+    auto bloc = makeBloc({loopbackStation("k1", 9206), loopbackStation("k2", 9207)});
     bloc->add(StartPrintVoidOrderEvent{fu("o1")});
     waitCalls("void", 2);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -358,9 +346,9 @@ TEST_F(PrintFollowUpsTest, AFailedVoidStationKeepsItsLinesAcrossARestartAndRepri
 }
 
 TEST_F(PrintFollowUpsTest, FailedEditMoveAndServedStationsReprintWhatTheyWereGiven) {
-  POSPrinterDevice kitchen = followUpStation("k1", 9206);
+  POSPrinterDevice kitchen = loopbackStation("k1", 9206);
   kitchen.setting.printWhenMoveTable = true;
-  POSPrinterDevice serving = followUpStation("serve", 9208);
+  POSPrinterDevice serving = loopbackStation("serve", 9208);
   serving.billTypes = {BillType::after_serving_the_dish_receipt};
   followUps->failing = {fu("k1"), fu("serve")};
   auto bloc = makeBloc({kitchen, serving});
@@ -404,9 +392,9 @@ TEST_F(PrintFollowUpsTest, FailedEditMoveAndServedStationsReprintWhatTheyWereGiv
 // ---- table moves and served dishes -----------------------------------------------------------
 
 TEST_F(PrintFollowUpsTest, AMoveTablePrintsAtTheStationsForMovesWithBothTables) {
-  POSPrinterDevice moves = followUpStation("moves", 9206);
+  POSPrinterDevice moves = loopbackStation("moves", 9206);
   moves.setting.printWhenMoveTable = true;
-  auto bloc = makeBloc({moves, followUpStation("plain", 9207)});
+  auto bloc = makeBloc({moves, loopbackStation("plain", 9207)});
   bloc->add(StartPrintMoveTableEvent{fu("o1"), fu("T1"), fu("T3"), std::nullopt});
   const auto calls = waitCalls("move", 1);
   EXPECT_EQ(stationsOf(calls), std::vector<QString>{fu("moves")});
@@ -426,9 +414,9 @@ TEST_F(PrintFollowUpsTest, AMoveTablePrintsAtTheStationsForMovesWithBothTables) 
 }
 
 TEST_F(PrintFollowUpsTest, AMoveTableWhoseFetchFailsRecordsAFailurePerMoveStation) {
-  POSPrinterDevice moves = followUpStation("moves", 9206);
+  POSPrinterDevice moves = loopbackStation("moves", 9206);
   moves.setting.printWhenMoveTable = true;
-  auto bloc = makeBloc({moves, followUpStation("plain", 9207)});
+  auto bloc = makeBloc({moves, loopbackStation("plain", 9207)});
   orders->fail = true;
   bloc->add(StartPrintMoveTableEvent{fu("o1"), fu("T1"), fu("T3"), std::nullopt});
   ASSERT_TRUE(QTest::qWaitFor(
@@ -438,9 +426,9 @@ TEST_F(PrintFollowUpsTest, AMoveTableWhoseFetchFailsRecordsAFailurePerMoveStatio
 }
 
 TEST_F(PrintFollowUpsTest, AServedOrderWithoutKitchenLinesQueuesNothing) {
-  POSPrinterDevice serving = followUpStation("serve", 9208);
+  POSPrinterDevice serving = loopbackStation("serve", 9208);
   serving.billTypes = {BillType::after_serving_the_dish_receipt};
-  auto bloc = makeBloc({serving, followUpStation("k1", 9206)});
+  auto bloc = makeBloc({serving, loopbackStation("k1", 9206)});
   ServedOrderPrint empty;
   empty.id = fu("o1");
   bloc->add(StartPrintServedItemEvent{empty});
