@@ -1404,6 +1404,22 @@ TEST_F(ProgramEndToEndTest, EndShiftStep) {
   EXPECT_TRUE(shownWidget(QStringLiteral("endShiftButton")) == nullptr) << "the popup is gone";
 }
 
+// Signs the dong shop's cashier in and answers the shop's first printer profile, as the settings
+// will sync it; none, with a failure, when there is none.
+std::optional<zelmora::PrinterProfile> dongShopPrinterProfile(
+    zelmora_test::ScopedThrottleClock& throttle) {
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (::testing::Test::HasFatalFailure()) return std::nullopt;
+  const auto profiles = zelmora_test::runTask(
+      zelmora::ServiceLocator::instance().get<zelmora::AppInteractor>()->getPrinterProfiles());
+  if (!profiles.data || profiles.data->empty()) {
+    ADD_FAILURE() << "no printer profile\n" << shopLog();
+    return std::nullopt;
+  }
+  return profiles.data->front();
+}
+
 // Test printers answering online and paper in.
 void makeReady(std::initializer_list<zelmora_test::FakePrinter*> printers) {
   for (auto* printer : printers) {
@@ -1448,18 +1464,14 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the print walk as a program of its own";
   using namespace zelmora;
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
-                      QStringLiteral("Zel Café Nguyễn Huệ")});
-  if (HasFatalFailure()) return;
-  auto& locator = ServiceLocator::instance();
+  const std::optional<PrinterProfile> synced = dongShopPrinterProfile(throttle);
+  if (!synced) return;
+  const PrinterProfile& profile = *synced;
 
   zelmora_test::FakePrinter billPrinter;
   zelmora_test::FakePrinter kitchenPrinter;
   makeReady({&billPrinter, &kitchenPrinter});
-  // The profile as the settings will sync it; the label station is left for the label prints.
-  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
-  const PrinterProfile profile = profiles.data->front();
+  // The label station is left for the label prints.
   EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
   std::vector<POSPrinterDevice> stations;
   for (POSPrinterDevice station : profile.printers) {
@@ -1560,18 +1572,14 @@ TEST_F(ProgramEndToEndTest, MoveTablePrintStep) {
     GTEST_SKIP() << "run by the move-table print as a program of its own";
   using namespace zelmora;
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
-                      QStringLiteral("Zel Café Nguyễn Huệ")});
-  if (HasFatalFailure()) return;
-  auto& locator = ServiceLocator::instance();
+  const std::optional<PrinterProfile> profile = dongShopPrinterProfile(throttle);
+  if (!profile) return;
 
   zelmora_test::FakePrinter moves;
   zelmora_test::FakePrinter others;
   makeReady({&moves, &others});
-  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
   std::vector<POSPrinterDevice> stations;
-  for (const POSPrinterDevice& station : profiles.data->front().printers) {
+  for (const POSPrinterDevice& station : profile->printers) {
     if (!station.hasKitchenReceiptSetting()) continue;
     POSPrinterDevice forMoves = station;
     forMoves.port = moves.port();
