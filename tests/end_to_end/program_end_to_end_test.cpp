@@ -166,6 +166,21 @@ class RecordingProxy {
 };
 
 // The sample shop program on the ports this build's environment record names, with its broker.
+// What a control command of the sample shop whose state is in `stateDir` printed, or nothing
+// when it failed.
+QByteArray shopControlOutput(const QString& stateDir, const QStringList& arguments) {
+  QProcess command;
+  command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+  command.setArguments(QStringList{QStringLiteral("--state-dir"), stateDir} + arguments);
+  command.start();
+  if (!command.waitForFinished(10000)) {
+    command.kill();
+    command.waitForFinished(5000);
+    return {};
+  }
+  return command.exitCode() == 0 ? command.readAllStandardOutput() : QByteArray();
+}
+
 class SampleShopProgram {
  public:
   SampleShopProgram() {
@@ -210,6 +225,11 @@ class SampleShopProgram {
     }
     return command.exitCode();
   }
+  // What a control command printed, or nothing when it failed.
+  QByteArray controlOutput(const QStringList& arguments) {
+    return shopControlOutput(state_.path(), arguments);
+  }
+  QString statePath() const { return state_.path(); }
   QStringList requests() {
     QStringList lines;
     for (const auto& line : output().split(QLatin1Char('\n')))
@@ -1386,6 +1406,42 @@ TEST_F(ProgramEndToEndTest, EndShiftStep) {
   EXPECT_TRUE(shownWidget(QStringLiteral("endShiftButton")) == nullptr) << "the popup is gone";
 }
 
+// Signs the dong shop's cashier in and answers the shop's first printer profile, as the settings
+// will sync it; none, with a failure, when there is none.
+std::optional<zelmora::PrinterProfile> dongShopPrinterProfile(
+    zelmora_test::ScopedThrottleClock& throttle) {
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (::testing::Test::HasFatalFailure()) return std::nullopt;
+  const auto profiles = zelmora_test::runTask(
+      zelmora::ServiceLocator::instance().get<zelmora::AppInteractor>()->getPrinterProfiles());
+  if (!profiles.data || profiles.data->empty()) {
+    ADD_FAILURE() << "no printer profile\n" << shopLog();
+    return std::nullopt;
+  }
+  return profiles.data->front();
+}
+
+// Test printers answering online and paper in.
+void makeReady(std::initializer_list<zelmora_test::FakePrinter*> printers) {
+  for (auto* printer : printers) {
+    printer->answerStatus(1, QByteArray::fromHex("16"));
+    printer->answerStatus(4, QByteArray::fromHex("12"));
+  }
+}
+
+// Stores the stations as the settings screens do and waits until the print holder has them.
+std::shared_ptr<zelmora::PrinterDeviceBloc> loadStations(
+    std::vector<zelmora::POSPrinterDevice> stations) {
+  auto& locator = zelmora::ServiceLocator::instance();
+  zelmora_test::runTask(locator.get<zelmora::DataManager>()->savePrinters(std::move(stations)));
+  auto printers = locator.get<zelmora::PrinterDeviceBloc>();
+  bool loaded = false;
+  printers->add(zelmora::GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  return printers;
+}
+
 // The first prints of a paid order, in a program of its own: the cashier of the dong shop, the
 // sample profile's bill and kitchen stations pointed at two test printers, the bill event of a
 // cash payment. The bill prints as an image and opens the drawer, the kitchen ticket as text; a
@@ -1410,22 +1466,14 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the print walk as a program of its own";
   using namespace zelmora;
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
-                      QStringLiteral("Zel Café Nguyễn Huệ")});
-  if (HasFatalFailure()) return;
-  auto& locator = ServiceLocator::instance();
+  const std::optional<PrinterProfile> synced = dongShopPrinterProfile(throttle);
+  if (!synced) return;
+  const PrinterProfile& profile = *synced;
 
-  // Ready printers: online, paper in.
   zelmora_test::FakePrinter billPrinter;
   zelmora_test::FakePrinter kitchenPrinter;
-  for (auto* printer : {&billPrinter, &kitchenPrinter}) {
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-  }
-  // The profile as the settings will sync it; the label station is left for the label prints.
-  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
-  const PrinterProfile profile = profiles.data->front();
+  makeReady({&billPrinter, &kitchenPrinter});
+  // The label station is left for the label prints.
   EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
   std::vector<POSPrinterDevice> stations;
   for (POSPrinterDevice station : profile.printers) {
@@ -1434,12 +1482,7 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
     stations.push_back(station);
   }
   ASSERT_EQ(stations.size(), 2u);
-  auto data = locator.get<DataManager>();
-  zelmora_test::runTask(data->savePrinters(stations));
-  auto printers = locator.get<PrinterDeviceBloc>();
-  bool loaded = false;
-  printers->add(GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  auto printers = loadStations(stations);
   ASSERT_EQ(printers->customerDevices().size(), 1u);
   ASSERT_EQ(printers->serviceReceiptDevices().size(), 1u);
   const QString kitchenId = printers->serviceReceiptDevices().front().id;
@@ -1508,6 +1551,87 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
       QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 60000));
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Combo sang"))) << kitchenText().toStdString();
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
+}
+
+// A table move of a sample order, in a program of its own: the sample profile's kitchen station
+// prints table moves, a second kitchen station does not. The move ticket comes out at the first
+// only, and the shop's print log gets one move record with both tables.
+TEST_F(ProgramEndToEndTest, AMoveOfTableOnePrintsItsTicketAtTheStationForMoves) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the move-table print";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(
+      runInProgramOfItsOwn(home.path(), "MoveTablePrintStep",
+                           {{QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop->statePath()}}));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shop->output().contains(QStringLiteral("PRINT LOG moveTable success")); },
+      10000))
+      << shopLog();
+}
+
+TEST_F(ProgramEndToEndTest, MoveTablePrintStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the move-table print as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  const std::optional<PrinterProfile> profile = dongShopPrinterProfile(throttle);
+  if (!profile) return;
+
+  zelmora_test::FakePrinter moves;
+  zelmora_test::FakePrinter others;
+  makeReady({&moves, &others});
+  std::vector<POSPrinterDevice> stations;
+  for (const POSPrinterDevice& station : profile->printers) {
+    if (!station.hasKitchenReceiptSetting()) continue;
+    POSPrinterDevice forMoves = station;
+    forMoves.port = moves.port();
+    forMoves.setting.printWhenMoveTable = true;
+    POSPrinterDevice plain = station;
+    plain.id += QStringLiteral("-bar");
+    plain.name = QStringLiteral("Quầy bar");
+    plain.port = others.port();
+    plain.setting.printWhenMoveTable = false;
+    stations = {forMoves, plain};
+  }
+  ASSERT_EQ(stations.size(), 2u);
+  auto printers = loadStations(stations);
+  ASSERT_EQ(printers->serviceReceiptDevices().size(), 2u);
+
+  printers->add(StartPrintMoveTableEvent{QStringLiteral("hcm-order-table"), QStringLiteral("T1"),
+                                         QStringLiteral("T3"), std::nullopt});
+  // The dong shop prints in Vietnamese: "TU"/"DEN" where English reads "FROM"/"TO  ".
+  const auto ticket = [&] {
+    return zelmora_test::readEscPos(moves.received()).textLines().join(u'\n');
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticket().contains(QStringLiteral("DEN : T3")); }, 60000))
+      << ticket().toStdString();
+  EXPECT_TRUE(ticket().contains(QStringLiteral("TU  : T1"))) << ticket().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return printers->getFailuresForOrder(QStringLiteral("hcm-order-table")).empty(); },
+      5000));
+  EXPECT_TRUE(others.received().isEmpty());
+
+  // The shop's print log: one move record, with both tables.
+  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  ASSERT_FALSE(state.isEmpty());
+  std::vector<Json> records;
+  const auto readLog = [&] {
+    records.clear();
+    const Json logs = Json::parse(
+        shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
+            .toStdString(),
+        nullptr, false);
+    if (!logs.is_object() || !logs.contains("printLogs")) return false;
+    for (const Json& entry : logs["printLogs"])
+      if (entry["record"].value("printType", std::string()) == "moveTable")
+        records.push_back(entry["record"]);
+    return !records.empty();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(readLog, 15000));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.front().value("oldTableName", std::string()), "T1");
+  EXPECT_EQ(records.front().value("newTableName", std::string()), "T3");
+  EXPECT_EQ(records.front().value("status", std::string()), "success");
 }
 
 }  // namespace

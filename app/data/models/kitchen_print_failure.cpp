@@ -49,6 +49,7 @@ PrintReprintContent PrintReprintContent::fromJson(const Json& json) {
   c.oldTableName = r.opt<QString>("oldTableName");
   c.newTableName = r.opt<QString>("newTableName");
   c.actionType = r.opt<PrintActionTypeEnum>("actionType");
+  c.order = r.opt<OrderPrint>("order");
   return c;
 }
 
@@ -59,6 +60,7 @@ Json PrintReprintContent::toJson() const {
       .putIfPresent("oldTableName", oldTableName)
       .putIfPresent("newTableName", newTableName)
       .putIfPresent("actionType", actionType)
+      .putIfPresent("order", order)
       .take();
 }
 

@@ -27,6 +27,8 @@ struct PrintReprintContent {
   std::optional<QString> oldTableName;
   std::optional<QString> newTableName;
   std::optional<PrintActionTypeEnum> actionType;
+  // The lines as they were queued, for a job that printed them without a prepared print.
+  std::optional<OrderPrint> order;
 
   bool operator==(const PrintReprintContent&) const = default;
   static PrintReprintContent fromJson(const Json& json);

@@ -17,6 +17,9 @@
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/order/order_edit_interactor.h"
+#include "app/presentation/common/printer/edit_order_print_bridge.h"
+#include "app/presentation/common/printer/print_progress_controller.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 
@@ -70,6 +73,9 @@ void provideSaleHolders(ServiceLocator& locator) {
         return who ? who->name() : QString();
       };
     }
+    // The edit's tickets go to the print holder of the moment.
+    environment.printer = std::make_shared<PrinterEditOrderBridge>(
+        [l] { return l->tryGet<PrinterDeviceBloc>(); }, PrintProgressController::instance());
     if (tables) {
       std::weak_ptr<TableCubit> weak = tables;
       environment.tables = [weak] {

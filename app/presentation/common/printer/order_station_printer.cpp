@@ -6,12 +6,12 @@
 
 namespace zelmora {
 
-StationOrderPrinting AppOrderStationPrinter::printing() const {
+StationOrderPrinting stationOrderPrinting(const AppOrderStationPrinterDeps& app) {
   StationOrderPrintingDeps deps;
-  deps.printer = deps_.printer;
-  deps.receipts = deps_.receipts.get();
-  if (deps_.user) deps.userName = deps_.user->name().value_or(QString());
-  if (deps_.data) deps.shopPricesIncludeTax = deps_.data->getPriceIncludedTax();
+  deps.printer = app.printer;
+  deps.receipts = app.receipts.get();
+  if (app.user) deps.userName = app.user->name().value_or(QString());
+  if (app.data) deps.shopPricesIncludeTax = app.data->getPriceIncludedTax();
   return StationOrderPrinting(std::move(deps));
 }
 

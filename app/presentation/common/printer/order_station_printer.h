@@ -47,6 +47,9 @@ struct AppOrderStationPrinterDeps {
   StationPrinterDeps printer;                   // defaults: the application's transports
 };
 
+// The station printing of the application's deps, with the user and tax flag as they are now.
+StationOrderPrinting stationOrderPrinting(const AppOrderStationPrinterDeps& deps);
+
 class AppOrderStationPrinter final : public OrderStationPrinter {
  public:
   explicit AppOrderStationPrinter(AppOrderStationPrinterDeps deps) : deps_(std::move(deps)) {}
@@ -62,7 +65,7 @@ class AppOrderStationPrinter final : public OrderStationPrinter {
                                                       PrintCancellation cancel) override;
 
  private:
-  StationOrderPrinting printing() const;
+  StationOrderPrinting printing() const { return stationOrderPrinting(deps_); }
   AppOrderStationPrinterDeps deps_;
 };
 

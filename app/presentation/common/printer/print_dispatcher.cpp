@@ -430,6 +430,12 @@ void PrintDispatcher::dismissProgress(const QString& id) {
   if (core_->deps.progress) core_->deps.progress->dismiss(id);
 }
 
+void PrintDispatcher::reportPreparingFailed(const QString& prefix, PrintJobType jobType,
+                                            const QString& error) {
+  core_->report(prefix + core_->nextId(), jobLabel(jobType), jobType, PrintDeviceStatus::failed,
+                error, std::nullopt, std::nullopt);
+}
+
 QString PrintDispatcher::jobLabel(PrintJobType type) {
   const auto& common = t().common();
   switch (type) {

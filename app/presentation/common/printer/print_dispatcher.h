@@ -83,6 +83,8 @@ class PrintDispatcher {
   // Shows a "preparing" card for a customer receipt and returns its id, to dismiss it later.
   QString startPreparing(const std::optional<QString>& orderTag);
   void dismissProgress(const QString& id);
+  // A failed card for a job that failed before it had stations: `prefix` and the next job id.
+  void reportPreparingFailed(const QString& prefix, PrintJobType jobType, const QString& error);
 
   // The title of a job's card in the current language.
   static QString jobLabel(PrintJobType type);

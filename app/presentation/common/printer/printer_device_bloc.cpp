@@ -39,16 +39,6 @@ QString responseError(const R& response, const QString& fallback) {
   return fallback;
 }
 
-// Why one station's operation failed: which operation, which station and where it is.
-QString stationFailure(const QString& operation, const POSPrinterDevice& station,
-                       const QString& nameFallback) {
-  const QString name = station.name && !station.name->isEmpty() ? *station.name : nameFallback;
-  return operation + QStringLiteral(" failed for \"") + name + QStringLiteral("\" (") +
-         QString::fromStdString(toJson(station.type)) + QStringLiteral(" / ") +
-         station.ip.value_or(QStringLiteral("null")) + QStringLiteral(":") +
-         QString::number(station.port) + QStringLiteral(")");
-}
-
 QCoro::Task<PrintExecutionResult> runCustomerPrint(
     std::shared_ptr<OrderStationPrinter> orders, std::function<QString()> deviceName,
     POSPrinterDevice station, PrintActionTypeEnum actionType, bool autoPrint, bool isCashPayment,
@@ -85,17 +75,6 @@ void keepLines(OrderPrint& order, const std::vector<QString>& ids) {
   });
 }
 
-QString labelStationsText(const std::vector<POSPrinterDevice>& stations) {
-  QStringList parts;
-  for (const POSPrinterDevice& s : stations) {
-    parts << s.name.value_or(QStringLiteral("null")) + QStringLiteral(" (") +
-                 s.ip.value_or(QStringLiteral("null")) +
-                 QStringLiteral(") mode: DevicePrinterMode.") +
-                 QString::fromStdString(toJson(s.mode));
-  }
-  return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
-}
-
 }  // namespace
 
 std::vector<POSPrinterDevice> PrinterDeviceState::customerDevices() const {
@@ -119,6 +98,7 @@ PrinterDeviceBloc::PrinterDeviceBloc(PrinterDeviceBlocDeps deps)
   on(&PrinterDeviceBloc::sendCustomerByType);
   on(&PrinterDeviceBloc::printKitchenEvent);
   on(&PrinterDeviceBloc::printListOrder);
+  registerFollowUps();
 
   // A failed bill prints again from the order as it is now; no drawer kick on a reprint.
   setReprintHandler(PrintJobType::customer,
@@ -475,6 +455,8 @@ QCoro::Task<> PrinterDeviceBloc::reprintCustomer(PrintReprintJob job) {
 
 QCoro::Task<> PrinterDeviceBloc::reprintKitchen(PrintReprintJob job) {
   const auto self = keepAlive();
+  // An edit's added lines are no longer told apart on the server: print what was prepared.
+  if (job.content && job.content->prepared) co_return co_await reprintFollowUp(std::move(job));
   const PrinterGroups groups = PrintDispatcher::buildMapDevice({job.station});
   if (groups.empty()) throw std::runtime_error("the station has no printer address");
   const OrderPrint order = co_await orderPrint(job.orderId);

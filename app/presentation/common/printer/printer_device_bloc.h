@@ -25,6 +25,7 @@ namespace zelmora {
 class AnalyticsService;
 class AppInteractor;
 class DataManager;
+class FollowUpStationPrinter;
 class OrderStationPrinter;
 class PrintProgressSink;
 class ReceiptRepository;
@@ -34,12 +35,13 @@ class TimerScheduler;
 struct PrinterDeviceBlocDeps {
   std::shared_ptr<AnalyticsService> analytics;
   std::shared_ptr<DataManager> data;
-  std::shared_ptr<AppInteractor> app;           // fetches orders as printed
-  std::shared_ptr<ReceiptRepository> receipts;  // the server's print log, customer bills
-  std::shared_ptr<OrderStationPrinter> orders;  // bills and kitchen tickets at a station
-  std::shared_ptr<SignedInUser> user;           // the staff name; none: empty
-  std::shared_ptr<PrintProgressSink> progress;  // none: no progress cards
-  std::shared_ptr<TimerScheduler> timers;       // none: Qt timers
+  std::shared_ptr<AppInteractor> app;                 // fetches orders as printed
+  std::shared_ptr<ReceiptRepository> receipts;        // the server's print log, customer bills
+  std::shared_ptr<OrderStationPrinter> orders;        // bills and kitchen tickets at a station
+  std::shared_ptr<FollowUpStationPrinter> followUps;  // labels, void, move and served tickets
+  std::shared_ptr<SignedInUser> user;                 // the staff name; none: empty
+  std::shared_ptr<PrintProgressSink> progress;        // none: no progress cards
+  std::shared_ptr<TimerScheduler> timers;             // none: Qt timers
 };
 
 // One station's part of a failed job, to queue again.
@@ -50,6 +52,12 @@ struct PrintReprintJob {
   std::vector<QString> itemIds;                // empty: every line of the station
   std::optional<PrintReprintContent> content;  // none: print from the order as it is now
 };
+
+// Why one station's operation failed: which operation, which station and where it is.
+QString stationFailure(const QString& operation, const POSPrinterDevice& station,
+                       const QString& nameFallback);
+// Stations as the debug lines list them: "[name (ip) mode: DevicePrinterMode.label, ...]".
+QString labelStationsText(const std::vector<POSPrinterDevice>& stations);
 
 class PrinterDeviceBloc;
 // Queues a reprint through the dispatcher; throws when it cannot.
@@ -99,6 +107,10 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
   QCoro::Task<> reprintCustomer(PrintReprintJob job);
   QCoro::Task<> reprintKitchen(PrintReprintJob job);
 
+  // The label stations that print a line of `kitchenData`: by product ids when the station
+  // has some, else all categories, else its categories.
+  std::vector<POSPrinterDevice> preparedLabelDevices(const OrderPrint& kitchenData) const;
+
  private:
   QCoro::Task<> updateDeviceName(const UpdateDeviceNameEvent& event,
                                  Emitter<PrinterDeviceState> out);
@@ -114,6 +126,15 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
                                    Emitter<PrinterDeviceState> out);
   QCoro::Task<> printKitchenEvent(const PrintKitchenReceiptEvent& event,
                                   Emitter<PrinterDeviceState> out);
+
+  // Labels, edit and void tickets, table moves and served dishes.
+  void registerFollowUps();
+  QCoro::Task<> printLabel(StartPrintLabelEvent request);
+  QCoro::Task<> printPreparedEditOrder(StartPrintPreparedEditOrderEvent request);
+  QCoro::Task<> printVoidOrder(QString orderId);
+  QCoro::Task<> printMoveTable(StartPrintMoveTableEvent request);
+  QCoro::Task<bool> printServedItem(ServedOrderPrint order);
+  QCoro::Task<> reprintFollowUp(PrintReprintJob job);
 
   QCoro::Task<> printCustomerReceipt(StartPrintCustomerReceiptEvent request);
   QCoro::Task<> printKitchen(PrintKitchenReceiptEvent request);

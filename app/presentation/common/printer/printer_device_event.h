@@ -120,7 +120,7 @@ struct StartPrintMoveTableEvent {
   QString orderId;
   QString oldTableName;
   QString newTableName;
-  OrderPrint order;
+  std::optional<OrderPrint> order;  // none: fetched by id
 };
 // Prints one station's failed part of an order again. Answers "no_print_failure" when the order
 // has no failure of that station and "reprint_unavailable" when its job type cannot reprint.

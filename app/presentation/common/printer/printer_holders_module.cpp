@@ -7,6 +7,7 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/repositories/receipt_repository.h"
 #include "app/data/repositories/signed_in_user.h"
+#include "app/presentation/common/printer/follow_up_station_printer.h"
 #include "app/presentation/common/printer/order_station_printer.h"
 #include "app/presentation/common/printer/print_progress_controller.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
@@ -45,8 +46,10 @@ void providePrinterHolders(ServiceLocator& locator) {
     deps.receipts = l->tryGet<ReceiptRepository>();
     deps.progress = PrintProgressController::instance();
     deps.user = l->get<SignedInUser>();
-    deps.orders = std::make_shared<AppOrderStationPrinter>(AppOrderStationPrinterDeps{
-        .data = deps.data, .receipts = deps.receipts, .user = deps.user, .printer = {}});
+    const AppOrderStationPrinterDeps stations{
+        .data = deps.data, .receipts = deps.receipts, .user = deps.user, .printer = {}};
+    deps.orders = std::make_shared<AppOrderStationPrinter>(stations);
+    deps.followUps = std::make_shared<AppFollowUpStationPrinter>(stations);
     return std::make_shared<PrinterDeviceBloc>(std::move(deps));
   });
 }

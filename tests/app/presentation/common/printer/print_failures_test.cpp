@@ -401,7 +401,8 @@ TEST_F(ReprintTest, AStoredVoidTicketSurvivesARestartAndPrintsAgainOnItsStation)
   ASSERT_TRUE(failures.front().reprint.has_value());
   EXPECT_EQ(*failures.front().reprint, content);
 
-  // No reprint for the type yet: the caller is told, the record stays.
+  // Without a reprint for the type the caller is told, and the record stays.
+  bloc->setReprintHandler(PrintJobType::voidOrder, nullptr);
   std::optional<std::optional<QString>> answer;
   bloc->add(ReprintFailedJobEvent{QStringLiteral("o1"), QStringLiteral("bar"),
                                   [&](std::optional<QString> e) { answer = e; }});

@@ -25,36 +25,6 @@ QString phq(const char* text) {
   return QString::fromUtf8(text);
 }
 
-// The order as printed; answers `order`, or a failure envelope when `fail` is set.
-class HandlerOrders final : public AppInteractor {
- public:
-  QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting() override { throw unused(); }
-  QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override { throw unused(); }
-  QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override { throw unused(); }
-  QCoro::Task<bool> isZuzu() override { throw unused(); }
-  QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override { throw unused(); }
-  QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { throw unused(); }
-  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString orderId) override {
-    asked.push_back(orderId);
-    BaseResponse<OrderPrint> response;
-    if (fail) {
-      response.errors = Json::array({"order_not_found"});
-      co_return response;
-    }
-    response.isSuccess = true;
-    response.data = order;
-    response.data->id = orderId;
-    co_return response;
-  }
-
-  OrderPrint order;
-  bool fail = false;
-  std::vector<QString> asked;
-
- private:
-  static std::logic_error unused() { return std::logic_error("not used by the print handlers"); }
-};
-
 struct StationCall {
   QString kind;  // "bill" or "kitchen"
   QString stationId;
@@ -114,19 +84,6 @@ class HandlerStaff final : public SignedInUser {
   std::optional<QString> name() const override { return phq("Trần Văn Minh"); }
 };
 
-// The label event's handler comes later; here it only records what the kitchen handler asked.
-class LabelWatchingBloc final : public PrinterDeviceBloc {
- public:
-  explicit LabelWatchingBloc(PrinterDeviceBlocDeps deps) : PrinterDeviceBloc(std::move(deps)) {
-    on<StartPrintLabelEvent>(
-        [this](const StartPrintLabelEvent& event, Emitter<PrinterDeviceState>) -> QCoro::Task<> {
-          labels.push_back(event);
-          co_return;
-        });
-  }
-  std::vector<StartPrintLabelEvent> labels;
-};
-
 POSPrinterDevice handlerStation(const char* id, std::vector<BillType> bills, int port,
                                 DevicePrinterMode mode = DevicePrinterMode::receipt) {
   POSPrinterDevice d;
@@ -163,7 +120,7 @@ class PrintHandlersTest : public ::testing::Test {
   }
 
   // A holder over the given stations, loaded as the settings screens leave them.
-  std::shared_ptr<LabelWatchingBloc> makeBloc(std::vector<POSPrinterDevice> stations) {
+  std::shared_ptr<PrinterDeviceBloc> makeBloc(std::vector<POSPrinterDevice> stations) {
     zelmora_test::runTask(store.data->savePrinters(std::move(stations)));
     PrinterDeviceBlocDeps deps;
     deps.data = store.data;
@@ -171,8 +128,9 @@ class PrintHandlersTest : public ::testing::Test {
     deps.receipts = receipts;
     deps.progress = progress;
     deps.orders = printer;
+    deps.followUps = followUps;
     deps.user = std::make_shared<HandlerStaff>();
-    auto bloc = std::make_shared<LabelWatchingBloc>(std::move(deps));
+    auto bloc = std::make_shared<PrinterDeviceBloc>(std::move(deps));
     bool loaded = false;
     bloc->add(GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
     EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 5000));
@@ -225,12 +183,15 @@ class PrintHandlersTest : public ::testing::Test {
   }
 
   zelmora_test::TempDataManager store;
-  std::shared_ptr<HandlerOrders> orders = std::make_shared<HandlerOrders>();
+  std::shared_ptr<zelmora_test::PrintOrderSource> orders =
+      std::make_shared<zelmora_test::PrintOrderSource>();
   std::shared_ptr<zelmora_test::RecordingReceipts> receipts =
       std::make_shared<zelmora_test::RecordingReceipts>();
   std::shared_ptr<zelmora_test::RecordingProgress> progress =
       std::make_shared<zelmora_test::RecordingProgress>();
   std::shared_ptr<HandlerStations> printer = std::make_shared<HandlerStations>();
+  std::shared_ptr<zelmora_test::RecordingFollowUps> followUps =
+      std::make_shared<zelmora_test::RecordingFollowUps>();
 };
 
 TEST_F(PrintHandlersTest, APaymentWithoutABillStationAnswersNoEquipmentAndStillPrintsTheKitchen) {
@@ -344,10 +305,15 @@ TEST_P(KitchenNarrowingTest, StationsLinesAndLabelsFollowTheRequest) {
   for (const auto& call : printer->of("kitchen")) printedIds.push_back(call.stationId);
   std::sort(printedIds.begin(), printedIds.end());
   EXPECT_EQ(printedIds, expected);
-  ASSERT_EQ(bloc->labels.size(), c.label ? 1u : 0u);
   if (c.label) {
-    EXPECT_EQ(bloc->labels.front().order.orderItems.size(), 2u);
-    EXPECT_FALSE(bloc->labels.front().force);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !followUps->calls("label").empty(); }, 5000));
+    const auto label = followUps->calls("label").front();
+    EXPECT_EQ(label.stationId, phq("lab"));
+    EXPECT_EQ(label.lineIds.size(), 2u);
+    EXPECT_FALSE(label.force);
+  } else {
+    // The label handler runs inside add() up to the dispatcher: nothing was queued.
+    EXPECT_FALSE(queued(PrintJobType::label));
   }
 }
 
