@@ -12,6 +12,7 @@
 #include "app/data/repositories/receipt_repository.h"
 #include "app/data/repositories/signed_in_user.h"
 #include "app/presentation/common/printer/order_station_printer.h"
+#include "app/presentation/common/printer/print_handler_texts.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 
@@ -25,28 +26,6 @@ std::vector<POSPrinterDevice> stationsWhere(const PrinterDeviceState& state, Kee
   if (!state.devices) return chosen;
   std::copy_if(state.devices->begin(), state.devices->end(), std::back_inserter(chosen), keep);
   return chosen;
-}
-
-// The first text of a failure envelope's errors, else `fallback`.
-template <class R>
-QString responseError(const R& response, const QString& fallback) {
-  if (response.errors) {
-    const Json& errors = *response.errors;
-    if (errors.is_string()) return QString::fromStdString(errors.get<std::string>());
-    if (errors.is_array() && !errors.empty() && errors.front().is_string())
-      return QString::fromStdString(errors.front().get<std::string>());
-  }
-  return fallback;
-}
-
-// Why one station's operation failed: which operation, which station and where it is.
-QString stationFailure(const QString& operation, const POSPrinterDevice& station,
-                       const QString& nameFallback) {
-  const QString name = station.name && !station.name->isEmpty() ? *station.name : nameFallback;
-  return operation + QStringLiteral(" failed for \"") + name + QStringLiteral("\" (") +
-         QString::fromStdString(toJson(station.type)) + QStringLiteral(" / ") +
-         station.ip.value_or(QStringLiteral("null")) + QStringLiteral(":") +
-         QString::number(station.port) + QStringLiteral(")");
 }
 
 QCoro::Task<PrintExecutionResult> runCustomerPrint(
@@ -119,6 +98,8 @@ PrinterDeviceBloc::PrinterDeviceBloc(PrinterDeviceBlocDeps deps)
   on(&PrinterDeviceBloc::sendCustomerByType);
   on(&PrinterDeviceBloc::printKitchenEvent);
   on(&PrinterDeviceBloc::printListOrder);
+  registerCashPrints();
+  registerStationManagement();
 
   // A failed bill prints again from the order as it is now; no drawer kick on a reprint.
   setReprintHandler(PrintJobType::customer,

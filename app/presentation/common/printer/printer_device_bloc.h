@@ -29,6 +29,7 @@ class OrderStationPrinter;
 class PrintProgressSink;
 class ReceiptRepository;
 class SignedInUser;
+class SmallTicketPrinter;
 class TimerScheduler;
 
 struct PrinterDeviceBlocDeps {
@@ -40,6 +41,8 @@ struct PrinterDeviceBlocDeps {
   std::shared_ptr<SignedInUser> user;           // the staff name; none: empty
   std::shared_ptr<PrintProgressSink> progress;  // none: no progress cards
   std::shared_ptr<TimerScheduler> timers;       // none: Qt timers
+  // Withdrawal, shift, card and QR prints, the drawer, test pages, the USB access request.
+  std::shared_ptr<SmallTicketPrinter> tickets;
 };
 
 // One station's part of a failed job, to queue again.
@@ -66,6 +69,7 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
   std::vector<POSPrinterDevice> shiftDevices() const;
   std::vector<POSPrinterDevice> afterServingDevices() const;  // served-items tickets
   std::vector<POSPrinterDevice> labelDevices() const;         // label mode, any bill type
+  std::vector<POSPrinterDevice> enableDevices() const;        // printing at least one bill type
   // A shift report can be offered before signing out.
   bool hasAnyDeviceShiftAuto() const { return !shiftDevices().empty(); }
 
@@ -100,6 +104,11 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
   QCoro::Task<> reprintKitchen(PrintReprintJob job);
 
  private:
+  // Cash, shift and card prints (printer_device_cash_prints.cpp).
+  void registerCashPrints();
+  // Adding, deleting, testing and syncing stations (printer_device_stations.cpp).
+  void registerStationManagement();
+
   QCoro::Task<> updateDeviceName(const UpdateDeviceNameEvent& event,
                                  Emitter<PrinterDeviceState> out);
   QCoro::Task<> getAllDevices(const GetAllPrinterDeviceEvent& event,

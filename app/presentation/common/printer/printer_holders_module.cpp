@@ -10,6 +10,7 @@
 #include "app/presentation/common/printer/order_station_printer.h"
 #include "app/presentation/common/printer/print_progress_controller.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/printer/small_ticket_printer.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 
@@ -47,6 +48,7 @@ void providePrinterHolders(ServiceLocator& locator) {
     deps.user = l->get<SignedInUser>();
     deps.orders = std::make_shared<AppOrderStationPrinter>(AppOrderStationPrinterDeps{
         .data = deps.data, .receipts = deps.receipts, .user = deps.user, .printer = {}});
+    deps.tickets = std::make_shared<AppSmallTicketPrinter>();
     return std::make_shared<PrinterDeviceBloc>(std::move(deps));
   });
 }
