@@ -17,6 +17,7 @@
 #include "app/data/printing/printer_exceptions.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/printer/small_ticket_printer.h"
+#include "tests/app/presentation/common/printer/bloc_answer.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/support/task_runner.h"
@@ -65,9 +66,7 @@ class CsReceipts final : public ReceiptRepository {
     return answer(csq("total"));
   }
   QCoro::Task<CsReceipt> getKitchenReceipt(KitchenReceiptRequest) override { throw unused(); }
-  QCoro::Task<CsReceipt> getCustomerReceipt(QString, QString, QString) override {
-    throw unused();
-  }
+  QCoro::Task<CsReceipt> getCustomerReceipt(QString, QString, QString) override { throw unused(); }
   QCoro::Task<BaseResponse<bool>> logPrint(PrintLogRequest record) override {
     logged.push_back(record);
     co_return BaseResponse<bool>{};
@@ -223,19 +222,9 @@ class CashStationHandlersTest : public ::testing::Test {
     return bloc;
   }
 
-  // Adds an event with a callback and waits for its one answer.
   template <class E>
   std::optional<QString> answerOf(PrinterDeviceBloc& bloc, E event) {
-    std::optional<std::optional<QString>> answer;
-    int answers = 0;
-    event.callback = [&](std::optional<QString> result) {
-      ++answers;
-      answer = std::move(result);
-    };
-    bloc.add(std::move(event));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
-    EXPECT_EQ(answers, 1);
-    return answer.value_or(csq("no answer"));
+    return zelmora_test::answerOf(bloc, std::move(event));
   }
 
   std::vector<QString> storedIds() {
@@ -342,8 +331,7 @@ TEST_F(CashStationHandlersTest, ShiftReportsThatAllFailQueueNothingAndAnswerTheE
 TEST_F(CashStationHandlersTest, CardReceiptsWhileTheServerIsDownAreRecordedAndReprintLater) {
   auto bloc = makeBloc({csStation("till", {kCsBill}, 9100)});
   receipts->down = true;
-  EXPECT_EQ(answerOf(*bloc, StartPrintCreditBillEvent{csq("tx1"), {}}),
-            csq("server unreachable"));
+  EXPECT_EQ(answerOf(*bloc, StartPrintCreditBillEvent{csq("tx1"), {}}), csq("server unreachable"));
   EXPECT_TRUE(tickets->of("credit").empty());
   const auto failures = bloc->getFailuresForOrder(csq("tx1"));
   ASSERT_EQ(failures.size(), 1u);
@@ -371,8 +359,8 @@ TEST_F(CashStationHandlersTest, CardReceiptsPrintTheServersCopyAtEachCustomerSta
   ASSERT_TRUE(QTest::qWaitFor([&] { return tickets->of("decline").size() == 2; }, 5000));
   EXPECT_EQ(tickets->of("decline").front().htmls, (std::vector<QString>{csq("d9")}));
   // The list is fetched one id after another.
-  EXPECT_EQ(receipts->asked, (std::vector<QString>{csq("tx:tx1"), csq("decline:tx9"),
-                                                   csq("tx:tx2"), csq("tx:tx3")}));
+  EXPECT_EQ(receipts->asked, (std::vector<QString>{csq("tx:tx1"), csq("decline:tx9"), csq("tx:tx2"),
+                                                   csq("tx:tx3")}));
   const auto attempts = eventsNamed("print_attempt_finished");
   ASSERT_EQ(attempts.size(), 8u);
   EXPECT_EQ(csParam(attempts.back(), "intent"), AnalyticsValue(csq("reprint")));
@@ -442,10 +430,9 @@ TEST_F(CashStationHandlersTest, SyncKeepsOnlySupportedStationsAndRefusesAnUnusab
   EXPECT_EQ(answerOf(*bloc, SyncPrinterDeviceEvent{{}, {}}), csq("error"));
   EXPECT_EQ(storedIds(), (std::vector<QString>{csq("old")}));
 
-  EXPECT_EQ(answerOf(*bloc, SyncPrinterDeviceEvent{
-                                {foreign, csStation("n1", {kCsBill}, 9102),
-                                 csStation("n2", {kCsShift}, 9103)},
-                                {}}),
+  EXPECT_EQ(answerOf(*bloc, SyncPrinterDeviceEvent{{foreign, csStation("n1", {kCsBill}, 9102),
+                                                    csStation("n2", {kCsShift}, 9103)},
+                                                   {}}),
             std::nullopt);
   EXPECT_EQ(storedIds(), (std::vector<QString>{csq("n1"), csq("n2")}));
   EXPECT_EQ(bloc->state().devices->size(), 2u);
@@ -458,8 +445,7 @@ TEST_F(CashStationHandlersTest, WritesToAStoreThatIsNotOpenAnswerPersistFailed) 
       PreferencesFiles{closedDir.path()}, closedDir.path() + csq("/boxes"), csq("vi"), false));
   auto bloc = makeBloc({}, closed);
   const QString failed = csq("persist_failed");
-  EXPECT_EQ(answerOf(*bloc, AddNewPrinterDeviceEvent{csStation("a", {kCsBill}, 9100), {}}),
-            failed);
+  EXPECT_EQ(answerOf(*bloc, AddNewPrinterDeviceEvent{csStation("a", {kCsBill}, 9100), {}}), failed);
   EXPECT_EQ(answerOf(*bloc, DeletePrinterDeviceEvent{csq("a"), {}}), failed);
   EXPECT_EQ(answerOf(*bloc, SyncPrinterDeviceEvent{{csStation("n1", {kCsBill}, 9102)}, {}}),
             failed);
