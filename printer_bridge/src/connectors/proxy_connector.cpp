@@ -11,146 +11,19 @@
 
 #include <exception>
 
-#include "printer_bridge/src/utils/relay_signature.h"
+#include "printer_bridge/src/utils/relay_exchange.h"
 #include "printer_bridge/src/utils/status_error_hook.h"
 
 namespace printer_bridge {
 
 namespace {
 
-using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
-
-// The relay's answers are a few hundred bytes; more is not a relay.
-constexpr qsizetype kMaxAnswer = 1024 * 1024;
+using relay_http::RelayAnswer;
+using relay_http::RelayNetworkError;
+using relay_http::RelayRequest;
 
 std::string statusText(PrinterStatus status) {
   return toJson(status);
-}
-
-// A network or time-out failure of one exchange: the delivery may be tried again.
-class RelayNetworkError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-struct RelayAnswer {
-  int status = 0;
-  QByteArray body;
-};
-
-struct Request {
-  QByteArray method;
-  QByteArray path;
-  QByteArray printerId;
-  QByteArray jobId;
-  QByteArray body;
-};
-
-QByteArray requestBytes(const ProxyPrinterDeviceConnector& device, const Request& request) {
-  QByteArray out = request.method + ' ' + request.path + " HTTP/1.1\r\n";
-  out += "Host: " + device.address().toUtf8() + ':' + QByteArray::number(device.port()) + "\r\n";
-  out += "Connection: close\r\n";
-  if (request.method == "POST") {
-    out += "Content-Type: application/octet-stream\r\n";
-    out += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n";
-  }
-  if (!request.printerId.isNull()) out += "X-Printer-Id: " + request.printerId + "\r\n";
-  if (!request.jobId.isNull()) out += "X-Job-Id: " + request.jobId + "\r\n";
-  const std::optional<QByteArray> key = relay_signature::currentShopKey();
-  if (key && request.path != "/health") {
-    relay_signature::SignedFields fields{request.method,
-                                         request.path,
-                                         request.printerId,
-                                         request.jobId,
-                                         QDateTime::currentSecsSinceEpoch(),
-                                         request.body};
-    out += QByteArray(relay_signature::kTimeHeader) + ": " +
-           QByteArray::number(fields.unixSeconds) + "\r\n";
-    out += QByteArray(relay_signature::kSignatureHeader) + ": " +
-           relay_signature::sign(*key, fields) + "\r\n";
-  }
-  out += "\r\n";
-  out += request.body;
-  return out;
-}
-
-std::chrono::milliseconds leftUntil(SteadyClock::time_point deadline) {
-  return std::max(
-      0ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()));
-}
-
-// One request on a connection of its own, without any proxy: the relay is on the LAN.
-QCoro::Task<RelayAnswer> exchange(std::shared_ptr<const ProxyPrinterDeviceConnector> device,
-                                  Request request, std::chrono::milliseconds headWait,
-                                  std::chrono::milliseconds bodyWait,
-                                  std::shared_ptr<QTcpSocket*> active) {
-  QTcpSocket socket;
-  socket.setProxy(QNetworkProxy::NoProxy);
-  *active = &socket;
-  struct Clear {
-    std::shared_ptr<QTcpSocket*> active;
-    ~Clear() { *active = nullptr; }
-  } clear{active};
-
-  const QHostAddress address(device->address());
-  const bool connected = co_await qCoro(&socket).connectToHost(
-      address, static_cast<quint16>(device->port()), QIODevice::ReadWrite,
-      ProxyPrinterConnector::kConnectTimeout);
-  if (!connected)
-    throw RelayNetworkError((socket.errorString().isEmpty() ? QStringLiteral("connection timed out")
-                                                            : socket.errorString())
-                                .toStdString());
-  socket.write(requestBytes(*device, request));
-
-  QByteArray received;
-  qsizetype headEnd = -1;
-  auto deadline = SteadyClock::now() + headWait;
-  while (headEnd < 0) {
-    if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
-      throw RelayNetworkError(socket.errorString().toStdString());
-    if (socket.bytesAvailable() == 0 &&
-        !co_await qCoro(&socket).waitForReadyRead(leftUntil(deadline))) {
-      if (SteadyClock::now() >= deadline) throw RelayNetworkError("response timed out");
-      continue;
-    }
-    received += socket.readAll();
-    if (received.size() > kMaxAnswer) throw RelayNetworkError("response too large");
-    headEnd = received.indexOf("\r\n\r\n");
-  }
-  const QList<QByteArray> lines = received.left(headEnd).split('\n');
-  const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-  bool ok = false;
-  RelayAnswer answer;
-  answer.status = statusLine.value(1).toInt(&ok);
-  if (statusLine.size() < 2 || !statusLine[0].startsWith("HTTP/1.") || !ok)
-    throw RelayNetworkError("malformed response line");
-  std::optional<qsizetype> length;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QByteArray line = lines[i].trimmed();
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0 && line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0)
-      length = line.mid(colon + 1).trimmed().toLongLong();
-  }
-  answer.body = received.mid(headEnd + 4);
-  deadline = SteadyClock::now() + bodyWait;
-  while (!length || answer.body.size() < *length) {
-    if (socket.bytesAvailable() == 0) {
-      if (socket.state() != QAbstractSocket::ConnectedState) {
-        if (!length) break;  // the body ends with the connection
-        throw RelayNetworkError(socket.errorString().toStdString());
-      }
-      if (!co_await qCoro(&socket).waitForReadyRead(leftUntil(deadline)) &&
-          SteadyClock::now() >= deadline)
-        throw RelayNetworkError("response body timed out");
-      continue;
-    }
-    answer.body += socket.readAll();
-    if (answer.body.size() > kMaxAnswer) throw RelayNetworkError("response too large");
-  }
-  if (length) answer.body.truncate(*length);
-  socket.abort();
-  co_return answer;
 }
 
 }  // namespace
@@ -189,8 +62,10 @@ QCoro::Task<bool> ProxyPrinterConnector::connect(DeviceConnectorPtr device) {
   if (!proxy || *aborted_) co_return false;
   bool healthy = false;
   try {
-    Request health{"GET", "/health", QByteArray(), QByteArray(), QByteArray()};
-    const RelayAnswer answer = co_await exchange(proxy, health, kHealthStep, kHealthStep, active_);
+    RelayRequest health{"GET", "/health", QByteArray(), QByteArray(), QByteArray()};
+    const RelayAnswer answer = co_await relay_http::exchange(
+        proxy->address(), static_cast<quint16>(proxy->port()), health,
+        {kConnectTimeout, std::nullopt, kHealthStep, kHealthStep}, active_);
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
     healthy =
         answer.status == 200 && doc.isObject() &&
@@ -227,9 +102,11 @@ void ProxyPrinterConnector::abort() {
 }
 
 QCoro::Task<> ProxyPrinterConnector::flush(QByteArray body, QString jobId) {
-  Request print{"POST", "/print", device_->remotePrinterId().toUtf8(), jobId.toUtf8(),
-                std::move(body)};
-  const RelayAnswer answer = co_await exchange(device_, print, kPrintResponse, kPrintBody, active_);
+  RelayRequest print{"POST", "/print", device_->remotePrinterId().toUtf8(), jobId.toUtf8(),
+                     std::move(body)};
+  const RelayAnswer answer = co_await relay_http::exchange(
+      device_->address(), static_cast<quint16>(device_->port()), print,
+      {kConnectTimeout, std::nullopt, kPrintResponse, kPrintBody}, active_);
   if (answer.status != 200)
     throw ProxyFlushException(QStringLiteral("http ") + QString::number(answer.status));
   const QJsonDocument doc = QJsonDocument::fromJson(answer.body);

@@ -53,7 +53,7 @@ class AppHive {
                                    QString shopId) = 0;
 
   virtual QCoro::Task<std::vector<BoxValue>> getPrinters() = 0;
-  virtual QCoro::Task<> savePrinters(std::vector<BoxValue> devices) = 0;
+  virtual QCoro::Task<bool> savePrinters(std::vector<BoxValue> devices) = 0;
   virtual QCoro::Task<bool> updatePrinter(BoxValue device) = 0;
   virtual QCoro::Task<bool> deletePrinter(QString id) = 0;
 };

@@ -322,13 +322,16 @@ QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getPrinters() {
   co_return printer_ ? printer_->values() : std::vector<BoxValue>();
 }
 
-QCoro::Task<> AppHiveImpl::savePrinters(std::vector<BoxValue> devices) {
-  if (printer_)
-    guardWrite(u"Save printers"_s, [&] {
-      printer_->clear();
-      printer_->addAll(devices);
-    });
-  co_return;
+QCoro::Task<bool> AppHiveImpl::savePrinters(std::vector<BoxValue> devices) {
+  if (!printer_) co_return false;
+  // The new list goes in before the old one goes, so a failed write leaves the old list.
+  const std::vector<BoxKey> old = printer_->keys();
+  std::vector<uint32_t> added;
+  if (!guardWrite(u"Save printers"_s, [&] { added = printer_->addAll(devices); })) co_return false;
+  if (guardWrite(u"Save printers"_s, [&] { printer_->removeAll(old); })) co_return true;
+  guardWrite(u"Save printers"_s,
+             [&] { printer_->removeAll(std::vector<BoxKey>(added.begin(), added.end())); });
+  co_return false;
 }
 
 QCoro::Task<bool> AppHiveImpl::updatePrinter(BoxValue device) {

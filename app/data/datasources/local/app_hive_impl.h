@@ -74,7 +74,7 @@ class AppHiveImpl : public AppHive {
                            QString shopId) override;
 
   QCoro::Task<std::vector<BoxValue>> getPrinters() override;
-  QCoro::Task<> savePrinters(std::vector<BoxValue> devices) override;
+  QCoro::Task<bool> savePrinters(std::vector<BoxValue> devices) override;
   QCoro::Task<bool> updatePrinter(BoxValue device) override;
   QCoro::Task<bool> deletePrinter(QString id) override;
 

@@ -308,7 +308,7 @@ QCoro::Task<std::vector<POSPrinterDevice>> DataManagerImpl::getPrinters() {
   co_return fromValues<POSPrinterDevice>(co_await hive_->getPrinters());
 }
 
-QCoro::Task<> DataManagerImpl::savePrinters(std::vector<POSPrinterDevice> devices) {
+QCoro::Task<bool> DataManagerImpl::savePrinters(std::vector<POSPrinterDevice> devices) {
   return hive_->savePrinters(toValues(std::move(devices)));
 }
 

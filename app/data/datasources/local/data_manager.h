@@ -106,7 +106,8 @@ class DataManager {
   virtual QCoro::Task<> saveTables(std::vector<TableInfo> tables, QString tableGroupId,
                                    QString shopId) = 0;
   virtual QCoro::Task<std::vector<POSPrinterDevice>> getPrinters() = 0;
-  virtual QCoro::Task<> savePrinters(std::vector<POSPrinterDevice> devices) = 0;
+  // Replaces the whole list; false when it was not stored, and then the old list stays.
+  virtual QCoro::Task<bool> savePrinters(std::vector<POSPrinterDevice> devices) = 0;
   virtual QCoro::Task<bool> updatePrinter(POSPrinterDevice device) = 0;
   virtual QCoro::Task<bool> deletePrinter(QString id) = 0;
 };
@@ -198,7 +199,7 @@ class DataManagerImpl : public DataManager {
   QCoro::Task<> saveTables(std::vector<TableInfo> tables, QString tableGroupId,
                            QString shopId) override;
   QCoro::Task<std::vector<POSPrinterDevice>> getPrinters() override;
-  QCoro::Task<> savePrinters(std::vector<POSPrinterDevice> devices) override;
+  QCoro::Task<bool> savePrinters(std::vector<POSPrinterDevice> devices) override;
   QCoro::Task<bool> updatePrinter(POSPrinterDevice device) override;
   QCoro::Task<bool> deletePrinter(QString id) override;
 

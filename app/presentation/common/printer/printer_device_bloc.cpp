@@ -12,6 +12,7 @@
 #include "app/data/repositories/receipt_repository.h"
 #include "app/data/repositories/signed_in_user.h"
 #include "app/presentation/common/printer/order_station_printer.h"
+#include "app/presentation/common/printer/print_handler_texts.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 
@@ -25,18 +26,6 @@ std::vector<POSPrinterDevice> stationsWhere(const PrinterDeviceState& state, Kee
   if (!state.devices) return chosen;
   std::copy_if(state.devices->begin(), state.devices->end(), std::back_inserter(chosen), keep);
   return chosen;
-}
-
-// The first text of a failure envelope's errors, else `fallback`.
-template <class R>
-QString responseError(const R& response, const QString& fallback) {
-  if (response.errors) {
-    const Json& errors = *response.errors;
-    if (errors.is_string()) return QString::fromStdString(errors.get<std::string>());
-    if (errors.is_array() && !errors.empty() && errors.front().is_string())
-      return QString::fromStdString(errors.front().get<std::string>());
-  }
-  return fallback;
 }
 
 QCoro::Task<PrintExecutionResult> runCustomerPrint(
@@ -99,6 +88,8 @@ PrinterDeviceBloc::PrinterDeviceBloc(PrinterDeviceBlocDeps deps)
   on(&PrinterDeviceBloc::printKitchenEvent);
   on(&PrinterDeviceBloc::printListOrder);
   registerFollowUps();
+  registerCashPrints();
+  registerStationManagement();
 
   // A failed bill prints again from the order as it is now; no drawer kick on a reprint.
   setReprintHandler(PrintJobType::customer,

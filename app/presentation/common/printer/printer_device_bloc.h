@@ -30,6 +30,7 @@ class OrderStationPrinter;
 class PrintProgressSink;
 class ReceiptRepository;
 class SignedInUser;
+class SmallTicketPrinter;
 class TimerScheduler;
 
 struct PrinterDeviceBlocDeps {
@@ -42,6 +43,8 @@ struct PrinterDeviceBlocDeps {
   std::shared_ptr<SignedInUser> user;                 // the staff name; none: empty
   std::shared_ptr<PrintProgressSink> progress;        // none: no progress cards
   std::shared_ptr<TimerScheduler> timers;             // none: Qt timers
+  // Withdrawal, shift, card and QR prints, the drawer, test pages, the USB access request.
+  std::shared_ptr<SmallTicketPrinter> tickets;
 };
 
 // One station's part of a failed job, to queue again.
@@ -53,9 +56,6 @@ struct PrintReprintJob {
   std::optional<PrintReprintContent> content;  // none: print from the order as it is now
 };
 
-// Why one station's operation failed: which operation, which station and where it is.
-QString stationFailure(const QString& operation, const POSPrinterDevice& station,
-                       const QString& nameFallback);
 // Stations as the debug lines list them: "[name (ip) mode: DevicePrinterMode.label, ...]".
 QString labelStationsText(const std::vector<POSPrinterDevice>& stations);
 
@@ -74,6 +74,7 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
   std::vector<POSPrinterDevice> shiftDevices() const;
   std::vector<POSPrinterDevice> afterServingDevices() const;  // served-items tickets
   std::vector<POSPrinterDevice> labelDevices() const;         // label mode, any bill type
+  std::vector<POSPrinterDevice> enableDevices() const;        // printing at least one bill type
   // A shift report can be offered before signing out.
   bool hasAnyDeviceShiftAuto() const { return !shiftDevices().empty(); }
 
@@ -112,6 +113,11 @@ class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
   std::vector<POSPrinterDevice> preparedLabelDevices(const OrderPrint& kitchenData) const;
 
  private:
+  // Cash, shift and card prints (printer_device_cash_prints.cpp).
+  void registerCashPrints();
+  // Adding, deleting, testing and syncing stations (printer_device_stations.cpp).
+  void registerStationManagement();
+
   QCoro::Task<> updateDeviceName(const UpdateDeviceNameEvent& event,
                                  Emitter<PrinterDeviceState> out);
   QCoro::Task<> getAllDevices(const GetAllPrinterDeviceEvent& event,

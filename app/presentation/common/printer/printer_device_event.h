@@ -29,17 +29,21 @@ struct UpdateDeviceNameEvent {
 struct GetAllPrinterDeviceEvent {
   Completion callback;  // may be empty
 };
+// Answered after the reload; "persist_failed" when the station was not stored.
 struct AddNewPrinterDeviceEvent {
   POSPrinterDevice device;
   Completion callback;
 };
 struct DeletePrinterDeviceEvent {
   QString id;
+  Completion callback;  // may be empty; "persist_failed" when the delete was not stored
 };
 struct TestPrinterDeviceEvent {
   POSPrinterDevice device;
   std::function<void(bool)> callback;
 };
+// Answers "error" when no station of the profile works here (nothing changes), "persist_failed"
+// when the new list was not stored (the old one stays).
 struct SyncPrinterDeviceEvent {
   std::vector<POSPrinterDevice> devices;
   Completion callback;

@@ -12,18 +12,10 @@
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/station_order_printing.h"
 #include "app/presentation/common/printer/follow_up_station_printer.h"
+#include "app/presentation/common/printer/print_handler_texts.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 
 namespace zelmora {
-
-QString stationFailure(const QString& operation, const POSPrinterDevice& station,
-                       const QString& nameFallback) {
-  const QString name = station.name && !station.name->isEmpty() ? *station.name : nameFallback;
-  return operation + QStringLiteral(" failed for \"") + name + QStringLiteral("\" (") +
-         QString::fromStdString(toJson(station.type)) + QStringLiteral(" / ") +
-         station.ip.value_or(QStringLiteral("null")) + QStringLiteral(":") +
-         QString::number(station.port) + QStringLiteral(")");
-}
 
 QString labelStationsText(const std::vector<POSPrinterDevice>& stations) {
   QStringList parts;

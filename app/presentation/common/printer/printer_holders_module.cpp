@@ -11,6 +11,7 @@
 #include "app/presentation/common/printer/order_station_printer.h"
 #include "app/presentation/common/printer/print_progress_controller.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/printer/small_ticket_printer.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 
@@ -50,6 +51,7 @@ void providePrinterHolders(ServiceLocator& locator) {
         .data = deps.data, .receipts = deps.receipts, .user = deps.user, .printer = {}};
     deps.orders = std::make_shared<AppOrderStationPrinter>(stations);
     deps.followUps = std::make_shared<AppFollowUpStationPrinter>(stations);
+    deps.tickets = std::make_shared<AppSmallTicketPrinter>();
     return std::make_shared<PrinterDeviceBloc>(std::move(deps));
   });
 }

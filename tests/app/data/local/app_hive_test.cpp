@@ -312,13 +312,14 @@ TEST_F(AppHiveTest, PrinterStationsKeepInsertionOrder) {
   EXPECT_TRUE(QCoro::waitFor(hive->deletePrinter("d2")));
   EXPECT_TRUE(QCoro::waitFor(hive->deletePrinter("nope")));
   EXPECT_EQ(ids(QCoro::waitFor(hive->getPrinters())), (std::vector<QString>{"d1=10", "d3=3"}));
-  // saving replaces them all and numbers the keys from 0 again
-  QCoro::waitFor(hive->savePrinters({BoxValue::of(item("d9", 9))}));
-  EXPECT_EQ(ids(QCoro::waitFor(hive->getPrinters())), (std::vector<QString>{"d9=9"}));
+  // saving replaces them all: the new list is written before the old one is dropped
+  EXPECT_TRUE(QCoro::waitFor(
+      hive->savePrinters({BoxValue::of(item("d9", 9)), BoxValue::of(item("d8", 8))})));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getPrinters())), (std::vector<QString>{"d9=9", "d8=8"}));
   hive.reset();
   BoxStore store(tmp.path());
   registerTestAdapters(store.adapters());
-  EXPECT_EQ(store.openBox("pos.printer_device.v1")->keys(), (std::vector<BoxKey>{0u}));
+  EXPECT_EQ(store.openBox("pos.printer_device.v1")->size(), 2u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/presentation/common/printer/order_station_printer.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "tests/app/presentation/common/printer/bloc_answer.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/support/task_runner.h"
@@ -139,16 +140,7 @@ class PrintHandlersTest : public ::testing::Test {
 
   // Adds a bill event and waits for its one answer.
   std::optional<QString> bill(PrinterDeviceBloc& bloc, StartPrintCustomerReceiptEvent event) {
-    std::optional<std::optional<QString>> answer;
-    int answers = 0;
-    event.callback = [&](std::optional<QString> result) {
-      ++answers;
-      answer = std::move(result);
-    };
-    bloc.add(std::move(event));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
-    EXPECT_EQ(answers, 1);
-    return answer.value_or(phq("no answer"));
+    return zelmora_test::answerOf(bloc, std::move(event));
   }
 
   // Asks for one station's failed part of order "o1" again and waits for the answer.
