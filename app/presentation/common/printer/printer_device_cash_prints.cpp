@@ -256,16 +256,17 @@ QCoro::Task<> printCardReceipts(PrinterDeviceBloc& bloc, Alive self,
                                 StartPrintListTransactionEvent request) {
   const PrintAnalyticsContext context = request.analyticsContext.value_or(
       PrintAnalyticsContext{PrintInvocation::manual, PrintIntent::reprint});
-  for (const QString& id : request.transactionIds)
-    co_await printCardReceipt(bloc, self, CardRequest{.transactionId = id, .context = context},
-                              {});
+  for (const QString& id : request.transactionIds) {
+    CardRequest card{.transactionId = id, .context = context};
+    co_await printCardReceipt(bloc, self, std::move(card), {});
+  }
 }
 
 QCoro::Task<> reprintCardReceipt(PrinterDeviceBloc& bloc, Alive self, PrintReprintJob job) {
-  co_await queueCardReceipt(bloc, self,
-                            CardRequest{.transactionId = job.orderId,
-                                        .context = {PrintInvocation::manual, PrintIntent::reprint},
-                                        .onlyStation = job.station});
+  CardRequest card{.transactionId = job.orderId,
+                   .context = {PrintInvocation::manual, PrintIntent::reprint},
+                   .onlyStation = job.station};
+  co_await queueCardReceipt(bloc, self, std::move(card));
 }
 
 void printQrBill(PrinterDeviceBloc& bloc, const StartPrintQRCodePaymentEvent& request) {
@@ -330,11 +331,11 @@ void PrinterDeviceBloc::registerCashPrints() {
   on<StartPrintListTransactionEvent>([this](const StartPrintListTransactionEvent& e, Out) {
     return printCardReceipts(*this, keepAlive(), e);
   });
-  on<StartPrintQRCodePaymentEvent>([this](const StartPrintQRCodePaymentEvent& e,
-                                          Out) -> QCoro::Task<> {
-    printQrBill(*this, e);
-    co_return;
-  });
+  on<StartPrintQRCodePaymentEvent>(
+      [this](const StartPrintQRCodePaymentEvent& e, Out) -> QCoro::Task<> {
+        printQrBill(*this, e);
+        co_return;
+      });
   on<StartPrintWithdrawalEvent>([this](const StartPrintWithdrawalEvent& e, Out) {
     return printWithdrawal(*this, keepAlive(), e);
   });
