@@ -1094,12 +1094,59 @@ TEST_F(ProgramEndToEndTest, ACashierSellsToGoInTheDollarShopAndReachesPayment) {
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ToGoWalkStep"));
 }
 
-TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
-  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the to-go walk as a program of its own";
+// The sample profile's bill and kitchen stations pointed at two ready test printers (online,
+// paper in), saved as the settings sync them and loaded by the printer bloc; the label station
+// is left for the label prints.
+void useSampleStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen) {
   using namespace zelmora;
-  zelmora_test::ScopedThrottleClock throttle;
-  signInCashierToTheDollarShop(throttle);
-  if (HasFatalFailure()) return;
+  auto& locator = ServiceLocator::instance();
+  for (auto* printer : {&bill, &kitchen}) {
+    printer->answerStatus(1, QByteArray::fromHex("16"));
+    printer->answerStatus(4, QByteArray::fromHex("12"));
+  }
+  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
+  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
+  const PrinterProfile profile = profiles.data->front();
+  EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
+  std::vector<POSPrinterDevice> stations;
+  for (POSPrinterDevice station : profile.printers) {
+    if (station.mode == DevicePrinterMode::label) continue;
+    station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
+    stations.push_back(station);
+  }
+  ASSERT_EQ(stations.size(), 2u);
+  zelmora_test::runTask(locator.get<DataManager>()->savePrinters(stations));
+  auto printers = locator.get<PrinterDeviceBloc>();
+  bool loaded = false;
+  printers->add(GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  ASSERT_EQ(printers->customerDevices().size(), 1u);
+  ASSERT_EQ(printers->serviceReceiptDevices().size(), 1u);
+}
+
+// The bill as it left for `printer`: an image 576 dots wide, then the drawer kick.
+void expectBillThenDrawerKick(const zelmora_test::FakePrinter& printer, const char* saveAs) {
+  const QByteArray kick = QByteArray::fromHex("1b70303330");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().contains(kick); }, 60000))
+      << printer.received().size() << " bytes at the bill printer";
+  const auto bill = zelmora_test::readEscPos(printer.received());
+  ASSERT_FALSE(bill.images.empty());
+  EXPECT_EQ(bill.images.front().width(), 576);
+  // The image comes before the kick.
+  EXPECT_GT(printer.received().indexOf(kick),
+            printer.received().indexOf(QByteArray::fromHex("1b2a21")))
+      << "the drawer opens after the bill";
+  const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
+  EXPECT_TRUE(bill.images.front().save(buildDir + u'/' + QString::fromLatin1(saveAs)));
+}
+
+// The signed-in cashier's to-go walk in the dollar shop, from the sale screen to a cash payment,
+// given a bill printer when the sample stations are saved; without one the print answers that
+// nothing is set up.
+void walkToGoSaleToPaid(zelmora_test::ScopedThrottleClock& throttle, int ticket,
+                        zelmora_test::FakePrinter* billPrinter) {
+  using namespace zelmora;
+  auto* program = ProgramEndToEndTest::program;
   auto* screen = program->waitFor<HomeScreen>(10000);
   ASSERT_TRUE(screen);
   auto* list = shownGrid(screen, "sf-p039");
@@ -1123,7 +1170,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   for (const char* id : {"sf-p039", "sf-p040"}) {
     const std::size_t before = cart->activeCart().items->size();
     tapGridTile(throttle, list, id);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(QTest::qWaitFor([&] { return detailShown() != nullptr; }, 10000)) << id;
     tapShownWidget(throttle, QStringLiteral("productAddButton"));
     ASSERT_TRUE(
@@ -1138,7 +1185,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   // The shop asks for ticket numbers: placing opens the ticket sheet first.
   QWidget* place = panel->footer()->panel()->mainButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return place->isEnabled(); }, 10000));
-  ASSERT_TRUE(placeWithTicket(throttle, place, QStringLiteral("12"))) << "no ticket sheet";
+  ASSERT_TRUE(placeWithTicket(throttle, place, QString::number(ticket))) << "no ticket sheet";
 
   // Placed: the navigator is given "/payment" with the new order's id; the cart is empty.
   ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
@@ -1149,11 +1196,13 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   ASSERT_TRUE(args) << "the payment route carries its order";
   ASSERT_FALSE(args->orderId.isEmpty());
   EXPECT_FALSE(args->isGiftCardOrder);
+  // The arguments go with the route when it closes.
+  const QString orderId = args->orderId;
   EXPECT_TRUE(cart->activeCart().items->empty());
 
-  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(order.is_object()) << order.dump();
-  EXPECT_EQ(order["ticketNumber"], 12);
+  EXPECT_EQ(order["ticketNumber"], ticket);
   EXPECT_EQ(order["toGo"], true);
   EXPECT_EQ(order["status"], "open");
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
@@ -1215,7 +1264,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   EXPECT_TRUE(waitForToast(screen, kitText("common.paymentSuccess"), shown))
       << shown.join(u'|').toStdString();
 
-  const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  const Json paid = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(paid.is_object() && paid.value("orderTransactions", Json()).is_array())
       << paid.dump() << "\n"
       << shopLog();
@@ -1227,6 +1276,45 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   const double due = paid.value("grandTotal", paid.value("subTotal", 0.0));
   EXPECT_NEAR(t.value("tip", 0.0), due * 0.15, 0.5) << t.dump();
   EXPECT_EQ(t.value("amount", 0.0) - t.value("tip", 0.0), due) << t.dump();
+
+  // The receipt of the payment: out of the printer, or the toast that none is set up.
+  if (billPrinter) {
+    expectBillThenDrawerKick(*billPrinter, "e2e-togo-bill.png");
+    EXPECT_FALSE(shown.contains(kitText("common.noEquipmentSetting")));
+  } else {
+    EXPECT_TRUE(waitForToast(screen, kitText("common.noEquipmentSetting"), shown))
+        << shown.join(u'|').toStdString();
+  }
+}
+
+TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the to-go walk as a program of its own";
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  walkToGoSaleToPaid(throttle, 12, nullptr);
+}
+
+// The same walk on a device with the sample stations saved: the bill prints, the drawer opens.
+TEST_F(ProgramEndToEndTest, ACashierSellsToGoAndTheBillPrintsOnTheSampleStations) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the printed to-go walk";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ToGoPrintWalkStep"));
+}
+
+TEST_F(ProgramEndToEndTest, ToGoPrintWalkStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the printed to-go walk as a program of its own";
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  zelmora_test::FakePrinter billPrinter;
+  zelmora_test::FakePrinter kitchenPrinter;
+  useSampleStations(billPrinter, kitchenPrinter);
+  if (HasFatalFailure()) return;
+  // Tickets 12 and 13 go to the other dollar-shop walks of this shop.
+  walkToGoSaleToPaid(throttle, 14, &billPrinter);
 }
 
 // The dong shop's seeded orders on "/payment", in a program of its own: a to-go order paid in
@@ -1412,34 +1500,11 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
                       QStringLiteral("Zel Café Nguyễn Huệ")});
   if (HasFatalFailure()) return;
   auto& locator = ServiceLocator::instance();
-
-  // Ready printers: online, paper in.
   zelmora_test::FakePrinter billPrinter;
   zelmora_test::FakePrinter kitchenPrinter;
-  for (auto* printer : {&billPrinter, &kitchenPrinter}) {
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-  }
-  // The profile as the settings will sync it; the label station is left for the label prints.
-  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
-  const PrinterProfile profile = profiles.data->front();
-  EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
-  std::vector<POSPrinterDevice> stations;
-  for (POSPrinterDevice station : profile.printers) {
-    if (station.mode == DevicePrinterMode::label) continue;
-    station.port = station.hasCustomerReceipt() ? billPrinter.port() : kitchenPrinter.port();
-    stations.push_back(station);
-  }
-  ASSERT_EQ(stations.size(), 2u);
-  auto data = locator.get<DataManager>();
-  zelmora_test::runTask(data->savePrinters(stations));
+  useSampleStations(billPrinter, kitchenPrinter);
+  if (HasFatalFailure()) return;
   auto printers = locator.get<PrinterDeviceBloc>();
-  bool loaded = false;
-  printers->add(GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
-  ASSERT_EQ(printers->customerDevices().size(), 1u);
-  ASSERT_EQ(printers->serviceReceiptDevices().size(), 1u);
   const QString kitchenId = printers->serviceReceiptDevices().front().id;
   const QString orderId = QStringLiteral("hcm-order-print");
 
@@ -1453,14 +1518,9 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
   EXPECT_EQ(*answer, std::nullopt);
 
-  const QByteArray kick = QByteArray::fromHex("1b70303330");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return billPrinter.received().contains(kick); }, 60000))
-      << billPrinter.received().size() << " bytes at the bill printer";
-  const auto bill = zelmora_test::readEscPos(billPrinter.received());
-  ASSERT_FALSE(bill.images.empty());
-  EXPECT_EQ(bill.images.front().width(), 576);
+  expectBillThenDrawerKick(billPrinter, "e2e-print-bill.png");
+  if (HasFatalFailure()) return;
   const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
-  EXPECT_TRUE(bill.images.front().save(buildDir + QStringLiteral("/e2e-print-bill.png")));
 
   // The kitchen ticket: the lines the kitchen makes, without diacritics; not the voided one.
   const auto kitchenText = [&] {
