@@ -152,6 +152,8 @@ void PaymentResultWatch::onChecked(std::optional<QString> error,
     answer(error, transaction);
     if (!self) return;
   }
+  emit checkFinished();
+  if (!self) return;
   if (final && !reported_ && !stopped_) {
     reported_ = true;
     stop();

@@ -78,6 +78,11 @@ class PaymentResultWatch : public QObject {
   QString topic() const { return topicPrefix + u'_' + wait_.shopId; }
   bool isSubscribed() const { return subscribed_; }
   bool isStopped() const { return stopped_; }
+  bool isChecking() const { return checking_; }
+
+ signals:
+  // A check ended and its callers were answered.
+  void checkFinished();
 
  private:
   void log(LogLevel level, const QString& line) const;

@@ -46,7 +46,10 @@ class PaymentResultWatchTest : public testing::Test {
       options.brokerUrl = broker;
       options.connectTimeout = std::chrono::milliseconds(2000);
       options.maxConnectAttempts = 1;
-      options.logSink = [this](LogLevel, const QString& line) { logs << line; };
+      options.logSink = [this](LogLevel, const QString& line) {
+        logs << line;
+        if (line.contains(u"onSubscribed"_s)) ++subscriptions;
+      };
       ++clients;
       return std::make_unique<MQTTClientManager>(options);
     };
@@ -72,7 +75,7 @@ class PaymentResultWatchTest : public testing::Test {
   void SetUp() override {
     watch = makeWatch(QUrl(broker_->wsUrl()));
     watch->start();
-    ASSERT_TRUE(waitUntil([&] { return watch->isSubscribed(); })) << logs.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return subscriptions == 1; })) << logs.join(u'\n').toStdString();
   }
 
   void publish(const QString& topic, const QByteArray& payload) {
@@ -91,6 +94,7 @@ class PaymentResultWatchTest : public testing::Test {
   int checks = 0;
   int answered = 0;
   int clients = 0;
+  int subscriptions = 0;  // acknowledged by the broker
   // Last: it logs into the members above while it goes.
   std::unique_ptr<PaymentResultWatch> watch;
 };
@@ -191,9 +195,10 @@ TEST_F(PaymentResultWatchTest, TheServersAnswerDecidesTheOutcome) {
     outcomes.clear();
     announced.clear();
     checks = answered = 0;
+    const int before = subscriptions;
     watch = makeWatch(QUrl(broker_->wsUrl()));
     watch->start();
-    ASSERT_TRUE(waitUntil([&] { return watch->isSubscribed(); }));
+    ASSERT_TRUE(waitUntil([&] { return subscriptions == before + 1; }));
     server = c.server;
     publish(u"payment_shop_s1"_s, c.message);
     ASSERT_TRUE(checked(1));
@@ -216,9 +221,10 @@ TEST_F(PaymentResultWatchTest, AMessageAndACheckReportOneOutcome) {
     outcomes.clear();
     announced.clear();
     checks = answered = 0;
+    const int before = subscriptions;
     watch = makeWatch(QUrl(broker_->wsUrl()));
     watch->start();
-    ASSERT_TRUE(waitUntil([&] { return watch->isSubscribed(); }));
+    ASSERT_TRUE(waitUntil([&] { return subscriptions == before + 1; }));
     server = serverTransaction(status);
     std::vector<std::optional<QString>> answers;
     publish(u"payment_shop_s1"_s,

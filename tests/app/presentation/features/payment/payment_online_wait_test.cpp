@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
+#include "app/presentation/kit/confirm_dialogs.h"
+#include "payment_screen_rig.h"
+#include "tests/support/mqtt_peers.h"
+
+namespace zelmora {
+namespace {
+
+using namespace payment_test;
+using Type = PaymentMethodTypeEnum;
+using Status = OrderTransactionStatus;
+
+OrderTransaction onServer(Status status, double amount = 2500) {
+  OrderTransaction t = transaction(status, amount, 0);
+  t.id = qs("tx-9");
+  return t;
+}
+
+QByteArray topicMessage(const char* status, const char* extra = "") {
+  return QByteArray(R"({"orderId":"o-1","orderTransactionId":"tx-9","status":")") + status + "\"" +
+         extra + "}";
+}
+
+// The payment page paying order "o-1" with a card on the terminal ("finix", decline receipts) or
+// a QR method, its wait subscribed on a private broker; the server's transaction as set.
+class PaymentOnlineWaitTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    broker_ = new zelmora_test::MosquittoBroker;
+    if (!broker_->start()) GTEST_FAIL() << broker_->lastError().toStdString();
+  }
+  static void TearDownTestSuite() {
+    delete broker_;
+    broker_ = nullptr;
+  }
+
+  void pay(PaymentMethodModel method, const char* clientSecret = "") {
+    r.realtimeClient = [this] {
+      MqttClientOptions options = productionMqttOptions(broker_->wsUrl());
+      options.brokerUrl = QUrl(broker_->wsUrl());
+      options.connectTimeout = std::chrono::milliseconds(2000);
+      options.logSink = [this](LogLevel, const QString& line) { clientLog << line; };
+      ++clients;
+      return std::make_unique<MQTTClientManager>(options);
+    };
+    r.interactor->paid.answer = [clientSecret](const PaymentRequest&) {
+      auto answer = paidAs("tx-9");
+      answer.data->clientSecret = qs(clientSecret);
+      return answer;
+    };
+    r.interactor->checked.answer = [this](const QString&) {
+      return server ? BaseResponse<OrderTransaction>{.data = *server, .isSuccess = true}
+                    : BaseResponse<OrderTransaction>{.isSuccess = false};
+    };
+    r.interactor->cancelled.answer = [](const CancelPaymentRequest&) {
+      return BaseResponse<bool>{.data = true, .isSuccess = true};
+    };
+    r.hold(o);
+    r.open("o-1");
+    r.bloc->add(SetPaymentMethodEvent{std::move(method)});
+    r.bloc->add(PayEvent{});
+    ASSERT_TRUE(subscribed(1));
+  }
+  // The broker has acknowledged `n` subscriptions so far.
+  bool subscribed(int n) {
+    return QTest::qWaitFor([&] { return clientLog.filter(qs("onSubscribed")).size() >= n; }, 5000);
+  }
+  template <class W>
+  W* shown() const {
+    BasePopup* p = r.popup();
+    return p ? p->findChild<W*>() : nullptr;
+  }
+  void publish(const QByteArray& payload) {
+    ASSERT_TRUE(broker_->publish(qs("payment_shop_s1"), payload));
+  }
+  // Lets the check's count run out, then taps it.
+  void tapCheck(ButtonContainer* check) {
+    r.timers->advance(std::chrono::seconds(CheckCountdown::kSeconds + 1));
+    r.click(check);
+  }
+
+  static zelmora_test::MosquittoBroker* broker_;
+  PaymentScreenRig r{{namedMethod(Type::cash, "Cash"), card()}};
+  Order o = [] {
+    Order x = order("o-1", 2500);
+    x.incrementId = 12;
+    return x;
+  }();
+  std::optional<OrderTransaction> server = onServer(Status::draft);
+  int clients = 0;
+  QStringList clientLog;
+
+  static PaymentMethodModel card() {
+    PaymentMethodModel m = method(Type::credit, "finix");
+    m.name = qs("Card");
+    return m;
+  }
+  static PaymentMethodModel qr() {
+    PaymentMethodModel m = method(Type::credit, "gpay");
+    m.name = qs("VietQR");
+    return m;
+  }
+};
+
+zelmora_test::MosquittoBroker* PaymentOnlineWaitTest::broker_ = nullptr;
+
+TEST_F(PaymentOnlineWaitTest, AConfirmedSuccessPaysOnceAndAnnouncesTheServersAmount) {
+  pay(card());
+  ASSERT_NE(shown<WaitingPaymentWidget>(), nullptr) << "the waiting dialog";
+  // Not yet on the server: the wait goes on.
+  publish(topicMessage("succeeded", R"(,"amount":999)"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.interactor->checked.calls.size() == 1; }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(r.printed.empty());
+  EXPECT_NE(shown<WaitingPaymentWidget>(), nullptr);
+
+  server = onServer(Status::succeeded, 2500);
+  publish(topicMessage("succeeded", R"(,"amount":999)"));
+  EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+  // The check after it finds the same success: nothing twice.
+  EXPECT_EQ(r.printed.size(), 1u);
+  EXPECT_EQ(r.announced, std::vector<double>{2500});
+  EXPECT_EQ(r.toastTexts(), std::vector<QString>{qs("Payment successful")});
+}
+
+TEST_F(PaymentOnlineWaitTest, ADeclineByMessageAndCheckPrintsOneDeclineAndOneDialog) {
+  pay(card());
+  auto* waiting = shown<WaitingPaymentWidget>();
+  ASSERT_NE(waiting, nullptr);
+  // A draft on the server: the info toast, the dialog stays.
+  tapCheck(waiting->checkButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto t = r.toastTexts();
+        return std::find(t.begin(), t.end(),
+                         qs("Please waiting for the transaction to be completed!")) != t.end();
+      },
+      5000));
+  EXPECT_EQ(shown<WaitingPaymentWidget>(), waiting);
+
+  server = onServer(Status::failed);
+  publish(topicMessage("failed", R"(,"failureMessage":"Card declined","amount":2500)"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.dialog() == qs("paymentFailDialog"); }, 5000));
+  EXPECT_EQ(r.inPopup<QLabel>("message")->text(), qs("Card declined"));
+  // The wait is over: a later message or check acts no more.
+  EXPECT_TRUE(r.screen->resultWatch()->isStopped());
+  ASSERT_EQ(r.declines.size(), 1u);
+  EXPECT_EQ(r.declines[0].transactionId, qs("tx-9"));
+  EXPECT_TRUE(r.announced.empty()) << "a failure is not announced";
+  EXPECT_FALSE(r.result->done) << "the page stays for another method";
+}
+
+TEST_F(PaymentOnlineWaitTest, CancelAsksThenCancelsAndClosesTheWait) {
+  pay(card());
+  auto* waiting = shown<WaitingPaymentWidget>();
+  ASSERT_NE(waiting, nullptr);
+  r.click(waiting->cancelButton());
+  ASSERT_EQ(r.dialog(), qs("navigateBackDialog"));
+  auto* group = shown<ConfirmationButtonGroupWidget>();
+  ASSERT_NE(group, nullptr);
+  r.click(group->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.onPage(); }, 5000));
+  EXPECT_EQ(r.interactor->cancelled.calls.size(), 1u);
+  EXPECT_TRUE(r.screen->resultWatch()->isStopped());
+}
+
+TEST_F(PaymentOnlineWaitTest, TheQRDialogPrintsItsCodeAndAfterItsCloseANewWaitStarts) {
+  pay(qr(), "http://127.0.0.1:1/_sample/pay/tx-9");
+  auto* code = shown<PaymentQRCodeWidget>();
+  ASSERT_NE(code, nullptr) << "the QR dialog";
+  r.click(code->printButton());
+  ASSERT_EQ(r.qrPrints.size(), 1u);
+  EXPECT_EQ(r.qrPrints[0].qrData, qs("http://127.0.0.1:1/_sample/pay/tx-9"));
+  PaymentResultWatch* first = r.screen->resultWatch();
+  r.click(code->cancelButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.onPage(); }, 5000));
+  EXPECT_TRUE(first->isStopped());
+  EXPECT_NE(r.bloc->state().status, PaymentStatus::waitOnlineResponse);
+
+  r.bloc->add(PayEvent{});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown<PaymentQRCodeWidget>() != nullptr; }, 5000));
+  EXPECT_EQ(clients, 2) << "a new client for the new wait";
+  EXPECT_TRUE(subscribed(2));
+  EXPECT_FALSE(r.screen->resultWatch()->isStopped());
+  // A canceled payment found by the check: the fail flow, no decline receipt for this method.
+  server = onServer(Status::canceled);
+  tapCheck(shown<PaymentQRCodeWidget>()->checkButton()->button());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.dialog() == qs("paymentFailDialog"); }, 5000));
+  EXPECT_TRUE(r.declines.empty());
+}
+
+}  // namespace
+}  // namespace zelmora
