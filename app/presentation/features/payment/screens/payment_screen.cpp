@@ -450,7 +450,9 @@ void PaymentScreen::signatureStep(const OrderTransaction& transaction) {
   run(PaymentModal::showSignatureBottomSheet(
           this, transaction.data ? transaction.data->authorizeId() : std::nullopt,
           transaction.lastFour(), guarded([this] { leave(true); }), std::move(onSign),
-          transaction.amount.value_or(0), deps_.setting, initTip, deps_.timers),
+          // The sheet shows the tip on top of what was charged before it.
+          transaction.amount.value_or(0) - transaction.tip.value_or(0), deps_.setting, initTip,
+          deps_.timers),
       QStringLiteral("signatureSheet"));
 }
 

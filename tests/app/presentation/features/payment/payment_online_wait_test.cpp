@@ -5,7 +5,12 @@
 #include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
+#include "app/presentation/features/payment/widgets/adjust_tip_widget.h"
+#include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/signature_pad.h"
+#include "app/presentation/kit/themed_label.h"
 #include "payment_screen_rig.h"
 #include "tests/support/mqtt_peers.h"
 
@@ -40,7 +45,7 @@ class PaymentOnlineWaitTest : public testing::Test {
     broker_ = nullptr;
   }
 
-  void pay(PaymentMethodModel method, const char* clientSecret = "") {
+  void pay(PaymentMethodModel method, const char* clientSecret = "", double tip = 0) {
     r.realtimeClient = [this] {
       MqttClientOptions options = productionMqttOptions(broker_->wsUrl());
       options.brokerUrl = QUrl(broker_->wsUrl());
@@ -64,6 +69,7 @@ class PaymentOnlineWaitTest : public testing::Test {
     r.hold(o);
     r.open("o-1");
     r.bloc->add(SetPaymentMethodEvent{std::move(method)});
+    if (tip > 0) r.bloc->add(UpdateTipEvent{tip});
     r.bloc->add(PayEvent{});
     ASSERT_TRUE(subscribed(1));
   }
@@ -193,6 +199,87 @@ TEST_F(PaymentOnlineWaitTest, TheQRDialogPrintsItsCodeAndAfterItsCloseANewWaitSt
   tapCheck(shown<PaymentQRCodeWidget>()->checkButton()->button());
   ASSERT_TRUE(QTest::qWaitFor([&] { return r.dialog() == qs("paymentFailDialog"); }, 5000));
   EXPECT_TRUE(r.declines.empty());
+}
+
+TEST_F(PaymentOnlineWaitTest, AnESignatureCardAtItsMinimumSignsBeforeTheSuccess) {
+  PaymentMethodModel signing = card();
+  signing.isESignature = true;
+  signing.minimumAmount = 2500;
+  int refusals = 1;
+  r.interactor->signed_.answer = [&](const SignCall&) {
+    return BaseResponse<bool>{.data = refusals-- <= 0, .isSuccess = refusals < 0};
+  };
+  pay(signing, "", 2.5);
+  server = onServer(Status::succeeded, 2750);
+  server->tip = 250;
+  publish(topicMessage("succeeded"));
+  SignatureBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = r.root->top() ? r.root->top()->widget() : nullptr;
+        return top && (sheet = top->findChild<SignatureBottomSheet*>()) != nullptr;
+      },
+      5000))
+      << "the signature sheet";
+  // The tip typed before, 2.50, on top of the $25.00 charged.
+  QStringList texts;
+  for (auto* label : sheet->tips()->findChildren<ThemedLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.join(u'|').contains(qs("($25.00 + $2.50 tip)")))
+      << texts.join(u'|').toStdString();
+  EXPECT_EQ(sheet->tip(), 0) << "nothing added yet";
+  EXPECT_TRUE(r.printed.empty()) << "not paid before it is signed";
+
+  // A stroke, then Confirm: refused once (the toast, the sheet stays), then accepted.
+  SignaturePad* pad = sheet->pad();
+  const QPoint from = pad->rect().center() - QPoint(60, 0);
+  QTest::mousePress(pad, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 6; ++i) QTest::mouseMove(pad, from + QPoint(i * 20, (i % 2) * 15));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(120, 0));
+  ASSERT_TRUE(sheet->isSigned());
+  r.click(sheet->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto t = r.toastTexts();
+        return std::find(t.begin(), t.end(), qs("Signing unsuccessful!")) != t.end();
+      },
+      5000));
+  EXPECT_EQ(r.root->top()->widget()->findChild<SignatureBottomSheet*>(), sheet);
+  EXPECT_FALSE(r.result->done);
+  r.click(sheet->confirmButton());
+  EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+  ASSERT_EQ(r.interactor->signed_.calls.size(), 2u);
+  EXPECT_EQ(r.printed.size(), 1u);
+}
+
+TEST_F(PaymentOnlineWaitTest, AnESignatureCardBelowItsMinimumSkipsTheSheet) {
+  PaymentMethodModel signing = card();
+  signing.isESignature = true;
+  signing.minimumAmount = 3000;
+  pay(signing, "", 2.5);
+  server = onServer(Status::succeeded, 2750);
+  publish(topicMessage("succeeded"));
+  EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+  EXPECT_TRUE(r.interactor->signed_.calls.empty());
+  EXPECT_EQ(r.printed.size(), 1u);
+}
+
+TEST_F(PaymentOnlineWaitTest, TheSignatureSheetsCloseLeavesThePageAsPaid) {
+  PaymentMethodModel signing = card();
+  signing.isESignature = true;
+  pay(signing);
+  server = onServer(Status::succeeded);
+  publish(topicMessage("succeeded"));
+  QWidget* close = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = r.root->top() ? r.root->top()->widget() : nullptr;
+        close = top ? top->findChild<QWidget*>(qs("signatureClose")) : nullptr;
+        return close != nullptr;
+      },
+      5000));
+  r.click(close->findChild<InkwellWidget*>());
+  EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+  EXPECT_TRUE(r.interactor->signed_.calls.empty());
 }
 
 }  // namespace
