@@ -1428,6 +1428,64 @@ TEST_F(ProgramEndToEndTest, DongPaymentStep) {
   EXPECT_EQ(transactions("hcm-order-togo").size(), 1u) << "nothing more was paid";
 }
 
+// A card on the shop's terminal, in a program of its own: the dollar shop's to-go order of $2.30,
+// below the signature minimum, paid by "Card"; the sample terminal approves, its result comes on
+// the payment topic, the server confirms it, and the sale is paid. No card data in the log.
+TEST_F(ProgramEndToEndTest, ACashierPaysByCardOnTheTerminal) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the card payment";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "CardTerminalStep"));
+}
+
+TEST_F(ProgramEndToEndTest, CardTerminalStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the card payment as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  auto terminals = ServiceLocator::instance().get<PaymentTerminalCubit>();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+
+  auto paid = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("sf-order-togo")}));
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  PaymentMethodItemWidget* card = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+        if (!dialog) return false;
+        for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
+          if (item->nameLabel()->fullText() == QStringLiteral("Card")) card = item;
+        return card != nullptr;
+      },
+      10000))
+      << "the method dialog";
+  tap(throttle, card);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  tap(throttle, confirm);
+
+  // Waiting on the terminal, which answers after its delay.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return payment->resultWatch() != nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
+  EXPECT_EQ(paid->get(), std::optional<bool>(true));
+  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/sf-order-togo"));
+  ASSERT_TRUE(order.is_object() && order["orderTransactions"].is_array()) << order.dump();
+  ASSERT_EQ(order["orderTransactions"].size(), 1u) << order.dump();
+  EXPECT_EQ(order["orderTransactions"][0].value("status", std::string()), "succeeded");
+
+  auto& file = logger().fileOutput();
+  file.flushBuffer();
+  QFile log(file.logFile());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_FALSE(logged.contains(QStringLiteral("4242")));
+  EXPECT_FALSE(logged.contains(QStringLiteral("AUTH-")));
+}
+
 // The side menu's "End shift", in a program of its own in the dong shop: the shop closes the
 // shift and the program is back at the sign-in.
 TEST_F(ProgramEndToEndTest, ACashierEndsTheShiftFromTheSideMenu) {
