@@ -1094,6 +1094,21 @@ TEST_F(ProgramEndToEndTest, ACashierSellsToGoInTheDollarShopAndReachesPayment) {
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ToGoWalkStep"));
 }
 
+// The method named `name` in the payment method dialog once it shows; null when none did.
+zelmora::PaymentMethodItemWidget* shownPaymentMethod(const QString& name) {
+  zelmora::PaymentMethodItemWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+        if (!dialog) return false;
+        for (auto* item : dialog->findChildren<zelmora::PaymentMethodItemWidget*>())
+          if (item->nameLabel()->fullText() == name) found = item;
+        return found != nullptr;
+      },
+      10000);
+  return found;
+}
+
 // The sample profile's bill and kitchen stations pointed at two ready test printers (online,
 // paper in), saved as the settings sync them and loaded by the printer bloc; the label station
 // is left for the label prints.
@@ -1212,17 +1227,8 @@ void walkToGoSaleToPaid(zelmora_test::ScopedThrottleClock& throttle, int ticket,
   // The payment screen asks for the method (the shop offers four): Cash.
   auto* payment = program->waitFor<PaymentScreen>(10000);
   ASSERT_TRUE(payment);
-  PaymentMethodItemWidget* cash = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
-        if (!dialog) return false;
-        for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
-          if (item->nameLabel()->fullText() == QStringLiteral("Cash")) cash = item;
-        return cash != nullptr;
-      },
-      10000))
-      << "the method dialog";
+  PaymentMethodItemWidget* cash = shownPaymentMethod(QStringLiteral("Cash"));
+  ASSERT_TRUE(cash) << "the method dialog";
   tap(throttle, cash);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); }, 5000));
@@ -1452,17 +1458,8 @@ TEST_F(ProgramEndToEndTest, CardTerminalStep) {
       RouteName::payment, PaymentArgs{QStringLiteral("sf-order-togo")}));
   auto* payment = program->waitFor<PaymentScreen>(10000);
   ASSERT_TRUE(payment);
-  PaymentMethodItemWidget* card = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
-        if (!dialog) return false;
-        for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
-          if (item->nameLabel()->fullText() == QStringLiteral("Card")) card = item;
-        return card != nullptr;
-      },
-      10000))
-      << "the method dialog";
+  PaymentMethodItemWidget* card = shownPaymentMethod(QStringLiteral("Card"));
+  ASSERT_TRUE(card) << "the method dialog";
   tap(throttle, card);
   ButtonContainer* confirm = payment->summary()->confirmButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));

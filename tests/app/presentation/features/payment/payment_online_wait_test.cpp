@@ -11,6 +11,7 @@
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/signature_pad.h"
 #include "app/presentation/kit/themed_label.h"
+#include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "tests/support/mqtt_peers.h"
 
@@ -34,17 +35,8 @@ QByteArray topicMessage(const char* status, const char* extra = "") {
 
 // The payment page paying order "o-1" with a card on the terminal ("finix", decline receipts) or
 // a QR method, its wait subscribed on a private broker; the server's transaction as set.
-class PaymentOnlineWaitTest : public testing::Test {
+class PaymentOnlineWaitTest : public payment_test::PaymentBrokerSuite {
  protected:
-  static void SetUpTestSuite() {
-    broker_ = new zelmora_test::MosquittoBroker;
-    if (!broker_->start()) GTEST_FAIL() << broker_->lastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete broker_;
-    broker_ = nullptr;
-  }
-
   void pay(PaymentMethodModel method, const char* clientSecret = "", double tip = 0) {
     r.realtimeClient = [this] {
       MqttClientOptions options = productionMqttOptions(broker_->wsUrl());
@@ -91,7 +83,6 @@ class PaymentOnlineWaitTest : public testing::Test {
     r.click(check);
   }
 
-  static zelmora_test::MosquittoBroker* broker_;
   PaymentScreenRig r{{namedMethod(Type::cash, "Cash"), card()}};
   Order o = [] {
     Order x = order("o-1", 2500);
@@ -113,8 +104,6 @@ class PaymentOnlineWaitTest : public testing::Test {
     return m;
   }
 };
-
-zelmora_test::MosquittoBroker* PaymentOnlineWaitTest::broker_ = nullptr;
 
 TEST_F(PaymentOnlineWaitTest, AConfirmedSuccessPaysOnceAndAnnouncesTheServersAmount) {
   pay(card());

@@ -3,6 +3,7 @@
 #include <QtCore/QTimer>
 
 #include "app/presentation/features/payment/payment_result_watch.h"
+#include "payment_broker_suite.h"
 #include "tests/support/mqtt_peers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,17 +29,8 @@ QByteArray resultMessage(const char* status, const char* extra = "") {
 
 // One private broker for the suite; each test watches order "o-1", transaction "txn-1" of shop
 // "s1", over a server whose answer the test sets.
-class PaymentResultWatchTest : public testing::Test {
+class PaymentResultWatchTest : public payment_test::PaymentBrokerSuite {
  protected:
-  static void SetUpTestSuite() {
-    broker_ = new zelmora_test::MosquittoBroker;
-    if (!broker_->start()) GTEST_FAIL() << broker_->lastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete broker_;
-    broker_ = nullptr;
-  }
-
   std::unique_ptr<PaymentResultWatch> makeWatch(QUrl broker) {
     PaymentResultWatchDeps deps;
     deps.clientFactory = [this, broker] {
@@ -72,10 +64,17 @@ class PaymentResultWatchTest : public testing::Test {
     return w;
   }
 
-  void SetUp() override {
+  void SetUp() override { ASSERT_TRUE(watchAgain()) << logs.join(u'\n').toStdString(); }
+
+  // A fresh wait with nothing recorded, once the broker acknowledged its subscription.
+  bool watchAgain() {
+    outcomes.clear();
+    announced.clear();
+    checks = answered = 0;
+    const int before = subscriptions;
     watch = makeWatch(QUrl(broker_->wsUrl()));
     watch->start();
-    ASSERT_TRUE(waitUntil([&] { return subscriptions == 1; })) << logs.join(u'\n').toStdString();
+    return waitUntil([&] { return subscriptions == before + 1; });
   }
 
   void publish(const QString& topic, const QByteArray& payload) {
@@ -86,7 +85,6 @@ class PaymentResultWatchTest : public testing::Test {
     return waitUntil([&] { return answered >= n; });
   }
 
-  static zelmora_test::MosquittoBroker* broker_;
   std::optional<OrderTransaction> server = serverTransaction(OrderTransactionStatus::draft);
   std::vector<PaymentResultOutcome> outcomes;
   std::vector<double> announced;
@@ -98,8 +96,6 @@ class PaymentResultWatchTest : public testing::Test {
   // Last: it logs into the members above while it goes.
   std::unique_ptr<PaymentResultWatch> watch;
 };
-
-zelmora_test::MosquittoBroker* PaymentResultWatchTest::broker_ = nullptr;
 
 TEST_F(PaymentResultWatchTest, MessagesNotAboutTheWaitStartNoCheck) {
   const QString topic = u"payment_shop_s1"_s;
@@ -192,13 +188,7 @@ TEST_F(PaymentResultWatchTest, TheServersAnswerDecidesTheOutcome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    outcomes.clear();
-    announced.clear();
-    checks = answered = 0;
-    const int before = subscriptions;
-    watch = makeWatch(QUrl(broker_->wsUrl()));
-    watch->start();
-    ASSERT_TRUE(waitUntil([&] { return subscriptions == before + 1; }));
+    ASSERT_TRUE(watchAgain());
     server = c.server;
     publish(u"payment_shop_s1"_s, c.message);
     ASSERT_TRUE(checked(1));
@@ -218,13 +208,7 @@ TEST_F(PaymentResultWatchTest, TheServersAnswerDecidesTheOutcome) {
 TEST_F(PaymentResultWatchTest, AMessageAndACheckReportOneOutcome) {
   for (auto status : {OrderTransactionStatus::succeeded, OrderTransactionStatus::failed}) {
     SCOPED_TRACE(static_cast<int>(status));
-    outcomes.clear();
-    announced.clear();
-    checks = answered = 0;
-    const int before = subscriptions;
-    watch = makeWatch(QUrl(broker_->wsUrl()));
-    watch->start();
-    ASSERT_TRUE(waitUntil([&] { return subscriptions == before + 1; }));
+    ASSERT_TRUE(watchAgain());
     server = serverTransaction(status);
     std::vector<std::optional<QString>> answers;
     publish(u"payment_shop_s1"_s,
