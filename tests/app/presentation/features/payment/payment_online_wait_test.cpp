@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 
 #include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
@@ -76,6 +77,17 @@ class PaymentOnlineWaitTest : public payment_test::PaymentBrokerSuite {
   }
   void publish(const QByteArray& payload) {
     ASSERT_TRUE(broker_->publish(qs("payment_shop_s1"), payload));
+  }
+  // The window at 1280 x 800 as it is now, into the build's screenshots.
+  void shoot(const char* name) {
+    r.timers->advance(std::chrono::milliseconds(1000));
+    // The top route has faded in (the effect goes when it ends).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !r.root->top() || !r.root->top()->widget()->graphicsEffect(); }, 3000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(r.root->window()->grab().save(folder + u'/' + qs(name)));
   }
   // Lets the check's count run out, then taps it.
   void tapCheck(ButtonContainer* check) {
@@ -169,6 +181,7 @@ TEST_F(PaymentOnlineWaitTest, TheQRDialogPrintsItsCodeAndAfterItsCloseANewWaitSt
   pay(qr(), "http://127.0.0.1:1/_sample/pay/tx-9");
   auto* code = shown<PaymentQRCodeWidget>();
   ASSERT_NE(code, nullptr) << "the QR dialog";
+  shoot("payment_qr_dialog.png");
   r.click(code->printButton());
   ASSERT_EQ(r.qrPrints.size(), 1u);
   EXPECT_EQ(r.qrPrints[0].qrData, qs("http://127.0.0.1:1/_sample/pay/tx-9"));
@@ -199,6 +212,8 @@ TEST_F(PaymentOnlineWaitTest, AnESignatureCardAtItsMinimumSignsBeforeTheSuccess)
     return BaseResponse<bool>{.data = refusals-- <= 0, .isSuccess = refusals < 0};
   };
   pay(signing, "", 2.5);
+  ASSERT_NE(shown<WaitingPaymentWidget>(), nullptr);
+  shoot("payment_waiting_dialog.png");
   server = onServer(Status::succeeded, 2750);
   server->tip = 250;
   publish(topicMessage("succeeded"));
@@ -216,6 +231,15 @@ TEST_F(PaymentOnlineWaitTest, AnESignatureCardAtItsMinimumSignsBeforeTheSuccess)
   EXPECT_TRUE(texts.join(u'|').contains(qs("($25.00 + $2.50 tip)")))
       << texts.join(u'|').toStdString();
   EXPECT_EQ(sheet->tip(), 0) << "nothing added yet";
+  // The sheet took the waiting dialog's place.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* w : r.root->findChildren<WaitingPaymentWidget*>())
+          if (w->isVisible()) return false;
+        return true;
+      },
+      5000));
+  shoot("payment_signature_sheet.png");
   EXPECT_TRUE(r.printed.empty()) << "not paid before it is signed";
 
   // A stroke, then Confirm: refused once (the toast, the sheet stays), then accepted.
