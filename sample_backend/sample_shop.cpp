@@ -338,6 +338,20 @@ bool SampleShop::sameShop(const HttpRequest& request, const std::optional<QStrin
 HttpResponse SampleShop::handle(const HttpRequest& request) {
   session_ = nullptr;
   const QString path = QString::fromUtf8(request.path);
+  // The customer's phone opens the payment link: no session of the shop.
+  if (request.method == "GET" && path.startsWith(kPayLinkPath)) {
+    const QString transactionId = decodedSegment(path.mid(kPayLinkPath.size()));
+    for (const auto& [orderId, order] : orders_) {
+      if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array()) continue;
+      for (const Json& t : order["orderTransactions"])
+        if (t.value("id", std::string()) == transactionId.toStdString()) {
+          const QString id = orderId;
+          settleTransaction(id, transactionId, "succeeded", {});
+          return {200, QByteArrayLiteral("Paid."), "text/plain; charset=utf-8"};
+        }
+    }
+    return fail(request, 404, "transaction_not_found");
+  }
   Handler handler = nullptr;
   bool signedIn = true;
   QString argument;
@@ -1384,9 +1398,14 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
   const QString transactionId = recordPayment(*stored, *paying, *method, due + tip, tip, proceeds);
   if (later && method->terminalType() == zelmora::PaymentTerminalType::online)
     settleOnTerminal(session_->shopId, orderId, transactionId);
-  return ok({{"result", true},
-             {"orderId", orderId.toStdString()},
-             {"orderTransactionId", transactionId.toStdString()}});
+  Json answer = {{"result", true},
+                 {"orderId", orderId.toStdString()},
+                 {"orderTransactionId", transactionId.toStdString()}};
+  // A QR method is paid by opening its link, which the client shows as a code.
+  if (later && method->provider &&
+      method->provider->service == zelmora::PaymentProviderServiceEnum::QRPAY)
+    answer["clientSecret"] = (contentBaseUrl_ + kPayLinkPath + transactionId).toStdString();
+  return ok(answer);
 }
 
 std::optional<SampleShop::PaymentBody> SampleShop::paymentBody(const HttpRequest& request,

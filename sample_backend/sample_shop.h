@@ -48,6 +48,8 @@ class SampleShop {
   // empty body, or not at all.
   enum class TemplateAnswer { normal, failure, empty, hang };
   using Publisher = std::function<void(const QString& topic, const QByteArray& payload)>;
+  // The path of a QR payment's link on the shop's host, followed by the transaction id.
+  static inline const QString kPayLinkPath = QStringLiteral("/_sample/pay/");
 
   SampleShop(SampleData data, Options options);
   explicit SampleShop(SampleData data) : SampleShop(std::move(data), Options{}) {}

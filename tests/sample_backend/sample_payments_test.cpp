@@ -406,5 +406,31 @@ TEST_F(SamplePaymentsTest, TheTerminalSettlesCardPaymentsAndPublishesTheOutcome)
   }
 }
 
+// A QR payment answers a loopback link; opening it, with no session, pays the transaction and
+// tells the payment topic. An unknown link pays nothing.
+TEST_F(SamplePaymentsTest, TheQRLinkPaysItsTransaction) {
+  shop->setContentBaseUrl(QStringLiteral("http://127.0.0.1:8123"));
+  const QByteArray hcm = signIn();
+  const Json qr = {{"method", "gpay"}, {"service", "QRPAY"}, {"provider", "QRPAY"}};
+  const auto answer = put(kPay, withMethod("hcm-order-table", "credit", qr), hcm);
+  ASSERT_EQ(answer.status, 200);
+  const auto res = BaseResponse<zelmora::PlaceOrderRes>::fromJson(json(answer));
+  ASSERT_TRUE(res.data && res.data->orderTransactionId && res.data->clientSecret);
+  const std::string id = res.data->orderTransactionId->toStdString();
+  EXPECT_EQ(res.data->clientSecret->toStdString(), "http://127.0.0.1:8123/_sample/pay/" + id);
+
+  EXPECT_EQ(send("GET", "/_sample/pay/tx-99").status, 404);
+  EXPECT_TRUE(published.empty());
+  EXPECT_EQ(send("GET", ("/_sample/pay/" + id).c_str()).status, 200);
+  EXPECT_EQ(transaction(hcm, id)->status, zelmora::OrderTransactionStatus::succeeded);
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].topic, QStringLiteral("payment_shop_shop-hcm"));
+  EXPECT_EQ(published[0].message["status"], "succeeded");
+  EXPECT_EQ(published[0].message["orderTransactionId"], id);
+  // Opened again: already paid, nothing more.
+  EXPECT_EQ(send("GET", ("/_sample/pay/" + id).c_str()).status, 200);
+  EXPECT_EQ(published.size(), 1u);
+}
+
 }  // namespace
 }  // namespace zelmora_test
