@@ -63,7 +63,9 @@
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
+#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
@@ -1481,6 +1483,61 @@ TEST_F(ProgramEndToEndTest, CardTerminalStep) {
   const QString logged = QString::fromUtf8(log.readAll());
   EXPECT_FALSE(logged.contains(QStringLiteral("4242")));
   EXPECT_FALSE(logged.contains(QStringLiteral("AUTH-")));
+}
+
+// A QR payment in the dong shop, in a program of its own: the dialog shows the code of the shop's
+// link, the customer opens the link, the result comes on the payment topic and the sale is paid.
+// The link is not written to the log.
+TEST_F(ProgramEndToEndTest, ACashierTakesAQRPaymentInTheDongShop) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the QR payment";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "QRPaymentStep"));
+}
+
+TEST_F(ProgramEndToEndTest, QRPaymentStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the QR payment as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  auto paid = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-table")}));
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  PaymentMethodItemWidget* qr = shownPaymentMethod(QStringLiteral("VietQR"));
+  ASSERT_TRUE(qr) << "the method dialog";
+  tap(throttle, qr);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  tap(throttle, confirm);
+
+  // The QR dialog with the link's code, its wait subscribed.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* code = program->window().findChild<PaymentQRCodeWidget*>();
+        return code && code->isVisible();
+      },
+      10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return payment->resultWatch() && payment->resultWatch()->isSubscribed(); }, 10000));
+  const Json order = managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/hcm-order-table"));
+  ASSERT_TRUE(order.is_object() && order["orderTransactions"].is_array()) << order.dump();
+  std::string transactionId;
+  for (const Json& t : order["orderTransactions"])
+    if (t.value("status", std::string()) == "draft") transactionId = t.value("id", std::string());
+  ASSERT_FALSE(transactionId.empty()) << order.dump();
+  // The customer opens the link.
+  callShop("GET", QStringLiteral("/_sample/pay/") + QString::fromStdString(transactionId));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
+  EXPECT_EQ(paid->get(), std::optional<bool>(true));
+
+  auto& file = logger().fileOutput();
+  file.flushBuffer();
+  QFile log(file.logFile());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("/_sample/pay/")));
 }
 
 // The side menu's "End shift", in a program of its own in the dong shop: the shop closes the

@@ -65,6 +65,10 @@ void PaymentResultWatch::start() {
       client->disconnect();
       co_return;
     }
+    QObject::connect(client.get(), &MQTTClientManager::subscribed, self.data(),
+                     [raw = self.data()](const QString& topic) {
+                       if (topic == raw->topic() && !raw->stopped_) raw->subscribed_ = true;
+                     });
     try {
       client->subscribe(self->wait_.shopId, topicPrefix);
     } catch (const MqttConnectionError&) {
@@ -76,7 +80,6 @@ void PaymentResultWatch::start() {
                      [raw = self.data()](const QList<MqttReceivedMessage>& messages) {
                        raw->onMessages(messages);
                      });
-    self->subscribed_ = true;
   }(QPointer<PaymentResultWatch>(this), client_));
 }
 

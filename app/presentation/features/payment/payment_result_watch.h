@@ -76,6 +76,7 @@ class PaymentResultWatch : public QObject {
   std::function<void(const PaymentResultOutcome&)> onOutcome;
 
   QString topic() const { return topicPrefix + u'_' + wait_.shopId; }
+  // The broker acknowledged the subscription and the wait goes on.
   bool isSubscribed() const { return subscribed_; }
   bool isStopped() const { return stopped_; }
   bool isChecking() const { return checking_; }
