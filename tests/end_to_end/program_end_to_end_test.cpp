@@ -1096,6 +1096,15 @@ TEST_F(ProgramEndToEndTest, ACashierSellsToGoInTheDollarShopAndReachesPayment) {
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ToGoWalkStep"));
 }
 
+// What the program wrote to today's log file so far.
+QString programLog() {
+  auto& file = zelmora::logger().fileOutput();
+  file.flushBuffer();
+  QFile log(file.logFile());
+  EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  return QString::fromUtf8(log.readAll());
+}
+
 // The method named `name` in the payment method dialog once it shows; null when none did.
 zelmora::PaymentMethodItemWidget* shownPaymentMethod(const QString& name) {
   zelmora::PaymentMethodItemWidget* found = nullptr;
@@ -1476,11 +1485,8 @@ TEST_F(ProgramEndToEndTest, CardTerminalStep) {
   ASSERT_EQ(order["orderTransactions"].size(), 1u) << order.dump();
   EXPECT_EQ(order["orderTransactions"][0].value("status", std::string()), "succeeded");
 
-  auto& file = logger().fileOutput();
-  file.flushBuffer();
-  QFile log(file.logFile());
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  const QString logged = QString::fromUtf8(log.readAll());
+  const QString logged = programLog();
+  ASSERT_TRUE(logged.contains(QStringLiteral("PaymentRequest"))) << "the payment was logged";
   EXPECT_FALSE(logged.contains(QStringLiteral("4242")));
   EXPECT_FALSE(logged.contains(QStringLiteral("AUTH-")));
 }
@@ -1533,11 +1539,9 @@ TEST_F(ProgramEndToEndTest, QRPaymentStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
   EXPECT_EQ(paid->get(), std::optional<bool>(true));
 
-  auto& file = logger().fileOutput();
-  file.flushBuffer();
-  QFile log(file.logFile());
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("/_sample/pay/")));
+  const QString logged = programLog();
+  ASSERT_TRUE(logged.contains(QStringLiteral("PaymentResponse"))) << "the answer was logged";
+  EXPECT_FALSE(logged.contains(QStringLiteral("/_sample/pay/")));
 }
 
 // The side menu's "End shift", in a program of its own in the dong shop: the shop closes the
