@@ -12,12 +12,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
+
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -194,10 +196,18 @@ int main(int argc, char** argv) {
   const QCommandLineOption samplePrintersOption(
       u"sample-printers"_s,
       u"Serve a ready printer at each of --printer-ports; jobs go to print-jobs in --state-dir."_s);
+  const QCommandLineOption terminalOption(
+      u"terminal"_s,
+      u"How the simulated card terminal settles card payments (in --shop when given): approve, "
+      u"decline or timeout (default approve)."_s,
+      u"outcome"_s, u"approve"_s);
+  const QCommandLineOption terminalDelayOption(
+      u"terminal-delay"_s, u"Milliseconds before the terminal settles (default 1500)."_s, u"ms"_s,
+      u"1500"_s);
   parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
                      stateOption, noBrokerOption, signInOption, publishOption, shopOption,
                      terminalsOption, priceOption, printerPortsOption, samplePrintersOption,
-                     completeOption});
+                     completeOption, terminalOption, terminalDelayOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
@@ -272,8 +282,23 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  using TerminalOutcome = SampleShop::Options::TerminalOutcome;
+  const QString outcome = parser.value(terminalOption);
+  const std::map<QString, TerminalOutcome> outcomes = {{u"approve"_s, TerminalOutcome::approve},
+                                                       {u"decline"_s, TerminalOutcome::decline},
+                                                       {u"timeout"_s, TerminalOutcome::timeout}};
+  const int terminalDelay = parser.value(terminalDelayOption).toInt(&ok);
+  if (!outcomes.contains(outcome) || !ok || terminalDelay < 0) {
+    complain(u"--terminal takes approve, decline or timeout; --terminal-delay milliseconds"_s);
+    return 2;
+  }
+
   quitOnSignals(app);
   SampleShop::Options options;
+  options.terminalOutcome = outcomes.at(outcome);
+  if (parser.isSet(terminalOption) && parser.isSet(shopOption))
+    options.terminalShop = parser.value(shopOption);
+  options.terminalDelay = std::chrono::milliseconds(terminalDelay);
   options.accessTokenLifetime = std::chrono::seconds(lifetime);
   options.printerPorts = stationPorts;
   options.log = [](const QString& line) {

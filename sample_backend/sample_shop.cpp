@@ -2,6 +2,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <algorithm>
 #include <cmath>
@@ -340,6 +341,20 @@ bool SampleShop::sameShop(const HttpRequest& request, const std::optional<QStrin
 HttpResponse SampleShop::handle(const HttpRequest& request) {
   session_ = nullptr;
   const QString path = QString::fromUtf8(request.path);
+  // The customer's phone opens the payment link: no session of the shop.
+  if (request.method == "GET" && path.startsWith(kPayLinkPath)) {
+    const QString transactionId = decodedSegment(path.mid(kPayLinkPath.size()));
+    for (const auto& [orderId, order] : orders_) {
+      if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array()) continue;
+      for (const Json& t : order["orderTransactions"])
+        if (t.value("id", std::string()) == transactionId.toStdString()) {
+          const QString id = orderId;
+          settleTransaction(id, transactionId, "succeeded", {});
+          return {200, QByteArrayLiteral("Paid."), "text/plain; charset=utf-8"};
+        }
+    }
+    return fail(request, 404, "transaction_not_found");
+  }
   Handler handler = nullptr;
   bool signedIn = true;
   QString argument;
@@ -1472,9 +1487,16 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
     return fail(request, 400, "connect_reader_fail");
 
   const QString transactionId = recordPayment(*stored, *paying, *method, due + tip, tip, proceeds);
-  return ok({{"result", true},
-             {"orderId", orderId.toStdString()},
-             {"orderTransactionId", transactionId.toStdString()}});
+  if (later && method->terminalType() == zelmora::PaymentTerminalType::online)
+    settleOnTerminal(session_->shopId, orderId, transactionId);
+  Json answer = {{"result", true},
+                 {"orderId", orderId.toStdString()},
+                 {"orderTransactionId", transactionId.toStdString()}};
+  // A QR method is paid by opening its link, which the client shows as a code.
+  if (later && method->provider &&
+      method->provider->service == zelmora::PaymentProviderServiceEnum::QRPAY)
+    answer["clientSecret"] = (contentBaseUrl_ + kPayLinkPath + transactionId).toStdString();
+  return ok(answer);
 }
 
 std::optional<SampleShop::PaymentBody> SampleShop::paymentBody(const HttpRequest& request,
@@ -1583,6 +1605,60 @@ HttpResponse SampleShop::cancelProcessingPayment(const HttpRequest& request, con
   if (found->value("status", std::string()) != "draft") return ok(false);
   (*found)["status"] = "canceled";
   return ok(true);
+}
+
+void SampleShop::settleOnTerminal(const QString& shopId, const QString& orderId,
+                                  const QString& transactionId) {
+  using Outcome = Options::TerminalOutcome;
+  const Outcome outcome = options_.terminalShop.isEmpty() || options_.terminalShop == shopId
+                              ? options_.terminalOutcome
+                              : Outcome::approve;
+  // Timed out: the draft waits until it is cancelled.
+  if (outcome == Outcome::timeout) return;
+  auto settle = [this, orderId, transactionId, outcome] {
+    if (outcome == Outcome::approve)
+      settleTransaction(orderId, transactionId, "succeeded", {});
+    else
+      settleTransaction(orderId, transactionId, "failed", u"Card declined"_s);
+  };
+  if (options_.schedule)
+    options_.schedule(options_.terminalDelay, std::move(settle));
+  else
+    QTimer::singleShot(options_.terminalDelay, timers_.get(), std::move(settle));
+}
+
+void SampleShop::settleTransaction(const QString& orderId, const QString& transactionId,
+                                   const char* status, const QString& failureMessage) {
+  const auto found = orders_.find(orderId);
+  if (found == orders_.end()) return;
+  Json& order = found->second;
+  Json* transaction = nullptr;
+  if (order.contains("orderTransactions") && order["orderTransactions"].is_array())
+    for (Json& t : order["orderTransactions"])
+      if (t.value("id", std::string()) == transactionId.toStdString()) transaction = &t;
+  if (!transaction || transaction->value("status", std::string()) != "draft") return;
+  const bool paid = std::string_view(status) == "succeeded";
+  const std::string authorization = "AUTH-" + transactionId.toStdString();
+  (*transaction)["status"] = status;
+  if (paid) {
+    (*transaction)["cardLastFourNumber"] = "4242";
+    (*transaction)["data"] = {{"authorize", {{"id", authorization}}},
+                              {"instrument", {{"lastFour", "4242"}}}};
+  }
+  const std::string shopId = order.value("shopId", std::string());
+  const Json message = {
+      {"orderId", orderId.toStdString()},
+      {"status", status},
+      {"incrementId", order.value("incrementId", Json())},
+      {"tableName", order.value("tableName", Json())},
+      {"toGo", order.value("toGo", Json())},
+      {"shopId", shopId},
+      {"orderTransactionId", transactionId.toStdString()},
+      {"failureMessage", failureMessage.isEmpty() ? Json() : Json(failureMessage.toStdString())},
+      {"amount", transaction->value("amount", Json())},
+      {"cardLastFourNumber", paid ? Json("4242") : Json()},
+      {"authorizationId", paid ? Json(authorization) : Json()}};
+  publish(u"payment_shop_"_s + QString::fromStdString(shopId), message);
 }
 
 // The signature is checked and not kept: nothing reads it back.

@@ -7,12 +7,14 @@
 // with the error body. Data changes that the server announces over MQTT (a help request at a
 // table, a catalogue change) go out through the publisher.
 
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <array>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "sample_backend/http_message.h"
@@ -33,11 +35,21 @@ class SampleShop {
     // Where the sample printer profiles point on 127.0.0.1: the receipt, kitchen and label
     // stations.
     std::array<int, 3> printerPorts{9100, 9101, 9102};
+    // How the simulated card terminal settles a card payment of a terminal provider, after
+    // `terminalDelay`: in `terminalShop` only (empty: every shop; the others approve).
+    enum class TerminalOutcome { approve, decline, timeout };
+    TerminalOutcome terminalOutcome = TerminalOutcome::approve;
+    QString terminalShop;
+    std::chrono::milliseconds terminalDelay{1500};
+    // Runs `settle` after the delay; a Qt timer when empty.
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> schedule;
   };
   // How the template package is answered: as the shop's package, as a failure envelope, as an
   // empty body, or not at all.
   enum class TemplateAnswer { normal, failure, empty, hang };
   using Publisher = std::function<void(const QString& topic, const QByteArray& payload)>;
+  // The path of a QR payment's link on the shop's host, followed by the transaction id.
+  static inline const QString kPayLinkPath = QStringLiteral("/_sample/pay/");
 
   SampleShop(SampleData data, Options options);
   explicit SampleShop(SampleData data) : SampleShop(std::move(data), Options{}) {}
@@ -212,6 +224,13 @@ class SampleShop {
   Json shiftJson(const SampleShopData& shop, const OpenShift& shift) const;
   Json productMessage(const SampleShopData& shop, const Json& product) const;
   void publish(const QString& topic, const Json& message);
+  // The simulated terminal's answer to a draft card payment, scheduled.
+  void settleOnTerminal(const QString& shopId, const QString& orderId,
+                        const QString& transactionId);
+  // A draft transaction takes its final status and "payment_shop_<shopId>" hears of it; a
+  // transaction no longer draft (cancelled meanwhile) stays as it is.
+  void settleTransaction(const QString& orderId, const QString& transactionId, const char* status,
+                         const QString& failureMessage);
 
   SampleData data_;
   Options options_;
@@ -235,6 +254,8 @@ class SampleShop {
   int orderCounter_ = 0;
   int lineCounter_ = 0;
   int transactionCounter_ = 0;
+  // The terminal's pending answers go with the shop.
+  std::unique_ptr<QObject> timers_ = std::make_unique<QObject>();
   std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> routes_;  // bool: signed in
   struct PrefixRoute {
     QByteArray method;

@@ -63,7 +63,9 @@
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
+#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
@@ -1114,12 +1116,96 @@ TEST_F(ProgramEndToEndTest, ACashierSellsToGoInTheDollarShopAndReachesPayment) {
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ToGoWalkStep"));
 }
 
-TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
-  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the to-go walk as a program of its own";
+// What the program wrote to today's log file so far.
+QString programLog() {
+  auto& file = zelmora::logger().fileOutput();
+  file.flushBuffer();
+  QFile log(file.logFile());
+  EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  return QString::fromUtf8(log.readAll());
+}
+
+// The method named `name` in the payment method dialog once it shows; null when none did.
+zelmora::PaymentMethodItemWidget* shownPaymentMethod(const QString& name) {
+  zelmora::PaymentMethodItemWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+        if (!dialog) return false;
+        for (auto* item : dialog->findChildren<zelmora::PaymentMethodItemWidget*>())
+          if (item->nameLabel()->fullText() == name) found = item;
+        return found != nullptr;
+      },
+      10000);
+  return found;
+}
+
+// Test printers answering online and paper in.
+void makeReady(std::initializer_list<zelmora_test::FakePrinter*> printers) {
+  for (auto* printer : printers) {
+    printer->answerStatus(1, QByteArray::fromHex("16"));
+    printer->answerStatus(4, QByteArray::fromHex("12"));
+  }
+}
+
+// Stores the stations as the settings screens do and waits until the print holder has them.
+std::shared_ptr<zelmora::PrinterDeviceBloc> loadStations(
+    std::vector<zelmora::POSPrinterDevice> stations) {
+  auto& locator = zelmora::ServiceLocator::instance();
+  zelmora_test::runTask(locator.get<zelmora::DataManager>()->savePrinters(std::move(stations)));
+  auto printers = locator.get<zelmora::PrinterDeviceBloc>();
+  bool loaded = false;
+  printers->add(zelmora::GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+  return printers;
+}
+
+// The sample profile's bill and kitchen stations pointed at two ready test printers (online,
+// paper in), saved as the settings sync them and loaded by the printer bloc; the label station
+// is left for the label prints.
+void useSampleStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen) {
   using namespace zelmora;
-  zelmora_test::ScopedThrottleClock throttle;
-  signInCashierToTheDollarShop(throttle);
-  if (HasFatalFailure()) return;
+  auto& locator = ServiceLocator::instance();
+  makeReady({&bill, &kitchen});
+  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
+  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
+  const PrinterProfile profile = profiles.data->front();
+  EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
+  std::vector<POSPrinterDevice> stations;
+  for (POSPrinterDevice station : profile.printers) {
+    if (station.mode == DevicePrinterMode::label) continue;
+    station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
+    stations.push_back(station);
+  }
+  ASSERT_EQ(stations.size(), 2u);
+  auto printers = loadStations(stations);
+  ASSERT_EQ(printers->customerDevices().size(), 1u);
+  ASSERT_EQ(printers->serviceReceiptDevices().size(), 1u);
+}
+
+// The bill as it left for `printer`: an image 576 dots wide, then the drawer kick.
+void expectBillThenDrawerKick(const zelmora_test::FakePrinter& printer, const char* saveAs) {
+  const QByteArray kick = QByteArray::fromHex("1b70303330");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().contains(kick); }, 60000))
+      << printer.received().size() << " bytes at the bill printer";
+  const auto bill = zelmora_test::readEscPos(printer.received());
+  ASSERT_FALSE(bill.images.empty());
+  EXPECT_EQ(bill.images.front().width(), 576);
+  // The image comes before the kick.
+  EXPECT_GT(printer.received().indexOf(kick),
+            printer.received().indexOf(QByteArray::fromHex("1b2a21")))
+      << "the drawer opens after the bill";
+  const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
+  EXPECT_TRUE(bill.images.front().save(buildDir + u'/' + QString::fromLatin1(saveAs)));
+}
+
+// The signed-in cashier's to-go walk in the dollar shop, from the sale screen to a cash payment,
+// given a bill printer when the sample stations are saved; without one the print answers that
+// nothing is set up.
+void walkToGoSaleToPaid(zelmora_test::ScopedThrottleClock& throttle, int ticket,
+                        zelmora_test::FakePrinter* billPrinter) {
+  using namespace zelmora;
+  auto* program = ProgramEndToEndTest::program;
   auto* screen = program->waitFor<HomeScreen>(10000);
   ASSERT_TRUE(screen);
   auto* list = shownGrid(screen, "sf-p039");
@@ -1143,7 +1229,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   for (const char* id : {"sf-p039", "sf-p040"}) {
     const std::size_t before = cart->activeCart().items->size();
     tapGridTile(throttle, list, id);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(QTest::qWaitFor([&] { return detailShown() != nullptr; }, 10000)) << id;
     tapShownWidget(throttle, QStringLiteral("productAddButton"));
     ASSERT_TRUE(
@@ -1158,7 +1244,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   // The shop asks for ticket numbers: placing opens the ticket sheet first.
   QWidget* place = panel->footer()->panel()->mainButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return place->isEnabled(); }, 10000));
-  ASSERT_TRUE(placeWithTicket(throttle, place, QStringLiteral("12"))) << "no ticket sheet";
+  ASSERT_TRUE(placeWithTicket(throttle, place, QString::number(ticket))) << "no ticket sheet";
 
   // Placed: the navigator is given "/payment" with the new order's id; the cart is empty.
   ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
@@ -1169,13 +1255,15 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   ASSERT_TRUE(args) << "the payment route carries its order";
   ASSERT_FALSE(args->orderId.isEmpty());
   EXPECT_FALSE(args->isGiftCardOrder);
+  // The arguments go with the route when it closes.
+  const QString orderId = args->orderId;
   EXPECT_TRUE(cart->activeCart().items->empty());
   // The arguments go with the route when it closes.
   const QString orderId = args->orderId;
 
   const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(order.is_object()) << order.dump();
-  EXPECT_EQ(order["ticketNumber"], 12);
+  EXPECT_EQ(order["ticketNumber"], ticket);
   EXPECT_EQ(order["toGo"], true);
   EXPECT_EQ(order["status"], "open");
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
@@ -1185,17 +1273,8 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   // The payment screen asks for the method (the shop offers four): Cash.
   auto* payment = program->waitFor<PaymentScreen>(10000);
   ASSERT_TRUE(payment);
-  PaymentMethodItemWidget* cash = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
-        if (!dialog) return false;
-        for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>())
-          if (item->nameLabel()->fullText() == QStringLiteral("Cash")) cash = item;
-        return cash != nullptr;
-      },
-      10000))
-      << "the method dialog";
+  PaymentMethodItemWidget* cash = shownPaymentMethod(QStringLiteral("Cash"));
+  ASSERT_TRUE(cash) << "the method dialog";
   tap(throttle, cash);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); }, 5000));
@@ -1249,6 +1328,45 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   const double due = paid.value("grandTotal", paid.value("subTotal", 0.0));
   EXPECT_NEAR(t.value("tip", 0.0), due * 0.15, 0.5) << t.dump();
   EXPECT_EQ(t.value("amount", 0.0) - t.value("tip", 0.0), due) << t.dump();
+
+  // The receipt of the payment: out of the printer, or the toast that none is set up.
+  if (billPrinter) {
+    expectBillThenDrawerKick(*billPrinter, "e2e-togo-bill.png");
+    EXPECT_FALSE(shown.contains(kitText("common.noEquipmentSetting")));
+  } else {
+    EXPECT_TRUE(waitForToast(screen, kitText("common.noEquipmentSetting"), shown))
+        << shown.join(u'|').toStdString();
+  }
+}
+
+TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the to-go walk as a program of its own";
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  walkToGoSaleToPaid(throttle, 12, nullptr);
+}
+
+// The same walk on a device with the sample stations saved: the bill prints, the drawer opens.
+TEST_F(ProgramEndToEndTest, ACashierSellsToGoAndTheBillPrintsOnTheSampleStations) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the printed to-go walk";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ToGoPrintWalkStep"));
+}
+
+TEST_F(ProgramEndToEndTest, ToGoPrintWalkStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the printed to-go walk as a program of its own";
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  zelmora_test::FakePrinter billPrinter;
+  zelmora_test::FakePrinter kitchenPrinter;
+  useSampleStations(billPrinter, kitchenPrinter);
+  if (HasFatalFailure()) return;
+  // Tickets 12 and 13 go to the other dollar-shop walks of this shop.
+  walkToGoSaleToPaid(throttle, 14, &billPrinter);
 }
 
 // The dong shop's seeded orders on "/payment", in a program of its own: a to-go order paid in
@@ -1362,6 +1480,105 @@ TEST_F(ProgramEndToEndTest, DongPaymentStep) {
   EXPECT_EQ(transactions("hcm-order-togo").size(), 1u) << "nothing more was paid";
 }
 
+// A card on the shop's terminal, in a program of its own: the dollar shop's to-go order of $2.30,
+// below the signature minimum, paid by "Card"; the sample terminal approves, its result comes on
+// the payment topic, the server confirms it, and the sale is paid. No card data in the log.
+TEST_F(ProgramEndToEndTest, ACashierPaysByCardOnTheTerminal) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the card payment";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "CardTerminalStep"));
+}
+
+TEST_F(ProgramEndToEndTest, CardTerminalStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the card payment as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashierToTheDollarShop(throttle);
+  if (HasFatalFailure()) return;
+  auto terminals = ServiceLocator::instance().get<PaymentTerminalCubit>();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+
+  auto paid = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("sf-order-togo")}));
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  PaymentMethodItemWidget* card = shownPaymentMethod(QStringLiteral("Card"));
+  ASSERT_TRUE(card) << "the method dialog";
+  tap(throttle, card);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  tap(throttle, confirm);
+
+  // Waiting on the terminal, which answers after its delay.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return payment->resultWatch() != nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
+  EXPECT_EQ(paid->get(), std::optional<bool>(true));
+  const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/sf-order-togo"));
+  ASSERT_TRUE(order.is_object() && order["orderTransactions"].is_array()) << order.dump();
+  ASSERT_EQ(order["orderTransactions"].size(), 1u) << order.dump();
+  EXPECT_EQ(order["orderTransactions"][0].value("status", std::string()), "succeeded");
+
+  const QString logged = programLog();
+  ASSERT_TRUE(logged.contains(QStringLiteral("PaymentRequest"))) << "the payment was logged";
+  EXPECT_FALSE(logged.contains(QStringLiteral("4242")));
+  EXPECT_FALSE(logged.contains(QStringLiteral("AUTH-")));
+}
+
+// A QR payment in the dong shop, in a program of its own: the dialog shows the code of the shop's
+// link, the customer opens the link, the result comes on the payment topic and the sale is paid.
+// The link is not written to the log.
+TEST_F(ProgramEndToEndTest, ACashierTakesAQRPaymentInTheDongShop) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the QR payment";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "QRPaymentStep"));
+}
+
+TEST_F(ProgramEndToEndTest, QRPaymentStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the QR payment as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  auto paid = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::payment, PaymentArgs{QStringLiteral("hcm-order-table")}));
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  PaymentMethodItemWidget* qr = shownPaymentMethod(QStringLiteral("VietQR"));
+  ASSERT_TRUE(qr) << "the method dialog";
+  tap(throttle, qr);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  tap(throttle, confirm);
+
+  // The QR dialog with the link's code, its wait subscribed.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* code = program->window().findChild<PaymentQRCodeWidget*>();
+        return code && code->isVisible();
+      },
+      10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return payment->resultWatch() && payment->resultWatch()->isSubscribed(); }, 10000));
+  const Json order = managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/hcm-order-table"));
+  ASSERT_TRUE(order.is_object() && order["orderTransactions"].is_array()) << order.dump();
+  std::string transactionId;
+  for (const Json& t : order["orderTransactions"])
+    if (t.value("status", std::string()) == "draft") transactionId = t.value("id", std::string());
+  ASSERT_FALSE(transactionId.empty()) << order.dump();
+  // The customer opens the link.
+  callShop("GET", QStringLiteral("/_sample/pay/") + QString::fromStdString(transactionId));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
+  EXPECT_EQ(paid->get(), std::optional<bool>(true));
+
+  const QString logged = programLog();
+  ASSERT_TRUE(logged.contains(QStringLiteral("PaymentResponse"))) << "the answer was logged";
+  EXPECT_FALSE(logged.contains(QStringLiteral("/_sample/pay/")));
+}
+
 // The side menu's "End shift", in a program of its own in the dong shop: the shop closes the
 // shift and the program is back at the sign-in.
 TEST_F(ProgramEndToEndTest, ACashierEndsTheShiftFromTheSideMenu) {
@@ -1422,26 +1639,6 @@ std::optional<zelmora::PrinterProfile> dongShopPrinterProfile(
   return profiles.data->front();
 }
 
-// Test printers answering online and paper in.
-void makeReady(std::initializer_list<zelmora_test::FakePrinter*> printers) {
-  for (auto* printer : printers) {
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-  }
-}
-
-// Stores the stations as the settings screens do and waits until the print holder has them.
-std::shared_ptr<zelmora::PrinterDeviceBloc> loadStations(
-    std::vector<zelmora::POSPrinterDevice> stations) {
-  auto& locator = zelmora::ServiceLocator::instance();
-  zelmora_test::runTask(locator.get<zelmora::DataManager>()->savePrinters(std::move(stations)));
-  auto printers = locator.get<zelmora::PrinterDeviceBloc>();
-  bool loaded = false;
-  printers->add(zelmora::GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
-  return printers;
-}
-
 // The first prints of a paid order, in a program of its own: the cashier of the dong shop, the
 // sample profile's bill and kitchen stations pointed at two test printers, the bill event of a
 // cash payment. The bill prints as an image and opens the drawer, the kitchen ticket as text; a
@@ -1466,25 +1663,15 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the print walk as a program of its own";
   using namespace zelmora;
   zelmora_test::ScopedThrottleClock throttle;
-  const std::optional<PrinterProfile> synced = dongShopPrinterProfile(throttle);
-  if (!synced) return;
-  const PrinterProfile& profile = *synced;
-
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Nguyễn Huệ")});
+  if (HasFatalFailure()) return;
+  auto& locator = ServiceLocator::instance();
   zelmora_test::FakePrinter billPrinter;
   zelmora_test::FakePrinter kitchenPrinter;
-  makeReady({&billPrinter, &kitchenPrinter});
-  // The label station is left for the label prints.
-  EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
-  std::vector<POSPrinterDevice> stations;
-  for (POSPrinterDevice station : profile.printers) {
-    if (station.mode == DevicePrinterMode::label) continue;
-    station.port = station.hasCustomerReceipt() ? billPrinter.port() : kitchenPrinter.port();
-    stations.push_back(station);
-  }
-  ASSERT_EQ(stations.size(), 2u);
-  auto printers = loadStations(stations);
-  ASSERT_EQ(printers->customerDevices().size(), 1u);
-  ASSERT_EQ(printers->serviceReceiptDevices().size(), 1u);
+  useSampleStations(billPrinter, kitchenPrinter);
+  if (HasFatalFailure()) return;
+  auto printers = locator.get<PrinterDeviceBloc>();
   const QString kitchenId = printers->serviceReceiptDevices().front().id;
   const QString orderId = QStringLiteral("hcm-order-print");
 
@@ -1498,14 +1685,9 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
   EXPECT_EQ(*answer, std::nullopt);
 
-  const QByteArray kick = QByteArray::fromHex("1b70303330");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return billPrinter.received().contains(kick); }, 60000))
-      << billPrinter.received().size() << " bytes at the bill printer";
-  const auto bill = zelmora_test::readEscPos(billPrinter.received());
-  ASSERT_FALSE(bill.images.empty());
-  EXPECT_EQ(bill.images.front().width(), 576);
+  expectBillThenDrawerKick(billPrinter, "e2e-print-bill.png");
+  if (HasFatalFailure()) return;
   const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
-  EXPECT_TRUE(bill.images.front().save(buildDir + QStringLiteral("/e2e-print-bill.png")));
 
   // The kitchen ticket: the lines the kitchen makes, without diacritics; not the voided one.
   const auto kitchenText = [&] {

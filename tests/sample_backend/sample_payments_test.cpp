@@ -329,5 +329,108 @@ TEST_F(SamplePaymentsTest, PaymentSettingsOfEachShop) {
   EXPECT_EQ(card.minimumAmount, 2500);
 }
 
+// The simulated terminal settles a card payment after its delay, as set per shop, and tells
+// the shop's payment topic; a timed-out one waits for the cancel.
+TEST_F(SamplePaymentsTest, TheTerminalSettlesCardPaymentsAndPublishesTheOutcome) {
+  using Outcome = sample_backend::SampleShop::Options::TerminalOutcome;
+  using Status = zelmora::OrderTransactionStatus;
+  const struct {
+    const char* name;
+    Outcome outcome;
+    std::optional<Status> settled;  // none: nothing is published
+    const char* failure;
+  } cases[] = {
+      {"approve", Outcome::approve, Status::succeeded, nullptr},
+      {"decline", Outcome::decline, Status::failed, "Card declined"},
+      {"timeout", Outcome::timeout, std::nullopt, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> scheduled;
+    sample_backend::SampleShop::Options options;
+    options.now = [this] { return nowMs; };
+    options.terminalOutcome = c.outcome;
+    options.terminalShop = QStringLiteral("shop-hcm");
+    options.terminalDelay = std::chrono::milliseconds(1500);
+    options.schedule = [&](std::chrono::milliseconds delay, std::function<void()> settle) {
+      scheduled.emplace_back(delay, std::move(settle));
+    };
+    shop = std::make_unique<sample_backend::SampleShop>(sampleData(), options);
+    published.clear();
+    shop->setPublisher([this](const QString& topic, const QByteArray& payload) {
+      published.push_back({topic, zelmora::parseJson(payload.toStdString())});
+    });
+    const QByteArray hcm = signIn();
+    const Json card = {{"method", "smart_pay"}};
+    const std::string id = paid(withMethod("hcm-order-table", "credit", card, "SIM-0001"), hcm);
+    EXPECT_EQ(transaction(hcm, id)->status, Status::draft);
+    if (!c.settled) {
+      EXPECT_TRUE(scheduled.empty());
+      ASSERT_EQ(
+          put(kCancel, {{"orderId", "hcm-order-table"}, {"orderTransactionId", id}}, hcm).status,
+          200);
+      EXPECT_EQ(transaction(hcm, id)->status, Status::canceled);
+      EXPECT_TRUE(published.empty());
+      continue;
+    }
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_EQ(scheduled[0].first, std::chrono::milliseconds(1500));
+    scheduled[0].second();
+    const auto t = transaction(hcm, id);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->status, *c.settled);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].topic, QStringLiteral("payment_shop_shop-hcm"));
+    const Json& m = published[0].message;
+    EXPECT_EQ(m["orderId"], "hcm-order-table");
+    EXPECT_EQ(m["orderTransactionId"], id);
+    EXPECT_EQ(m["shopId"], "shop-hcm");
+    EXPECT_EQ(m["amount"], 6700000.0);
+    for (const char* key : {"incrementId", "tableName", "toGo"})
+      EXPECT_TRUE(m.contains(key)) << key;
+    if (*c.settled == Status::succeeded) {
+      EXPECT_EQ(m["status"], "succeeded");
+      EXPECT_EQ(t->lastFour(), QStringLiteral("4242"));
+      EXPECT_EQ(m["cardLastFourNumber"], "4242");
+      ASSERT_TRUE(m["authorizationId"].is_string());
+      EXPECT_EQ(t->data->authorizeId(),
+                QString::fromStdString(m["authorizationId"].get<std::string>()));
+    } else {
+      EXPECT_EQ(m["status"], "failed");
+      EXPECT_EQ(m["failureMessage"], c.failure);
+      EXPECT_TRUE(m["cardLastFourNumber"].is_null());
+    }
+    // Settled once: a late second answer of the terminal changes nothing.
+    scheduled[0].second();
+    EXPECT_EQ(published.size(), 1u);
+  }
+}
+
+// A QR payment answers a loopback link; opening it, with no session, pays the transaction and
+// tells the payment topic. An unknown link pays nothing.
+TEST_F(SamplePaymentsTest, TheQRLinkPaysItsTransaction) {
+  shop->setContentBaseUrl(QStringLiteral("http://127.0.0.1:8123"));
+  const QByteArray hcm = signIn();
+  const Json qr = {{"method", "gpay"}, {"service", "QRPAY"}, {"provider", "QRPAY"}};
+  const auto answer = put(kPay, withMethod("hcm-order-table", "credit", qr), hcm);
+  ASSERT_EQ(answer.status, 200);
+  const auto res = BaseResponse<zelmora::PlaceOrderRes>::fromJson(json(answer));
+  ASSERT_TRUE(res.data && res.data->orderTransactionId && res.data->clientSecret);
+  const std::string id = res.data->orderTransactionId->toStdString();
+  EXPECT_EQ(res.data->clientSecret->toStdString(), "http://127.0.0.1:8123/_sample/pay/" + id);
+
+  EXPECT_EQ(send("GET", "/_sample/pay/tx-99").status, 404);
+  EXPECT_TRUE(published.empty());
+  EXPECT_EQ(send("GET", ("/_sample/pay/" + id).c_str()).status, 200);
+  EXPECT_EQ(transaction(hcm, id)->status, zelmora::OrderTransactionStatus::succeeded);
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].topic, QStringLiteral("payment_shop_shop-hcm"));
+  EXPECT_EQ(published[0].message["status"], "succeeded");
+  EXPECT_EQ(published[0].message["orderTransactionId"], id);
+  // Opened again: already paid, nothing more.
+  EXPECT_EQ(send("GET", ("/_sample/pay/" + id).c_str()).status, 200);
+  EXPECT_EQ(published.size(), 1u);
+}
+
 }  // namespace
 }  // namespace zelmora_test

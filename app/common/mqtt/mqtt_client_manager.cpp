@@ -297,6 +297,7 @@ void MQTTClientManager::onSuback(const MqttSuback& ack) {
   }
   it->second.state = SubscriptionState::active;
   debug(QStringLiteral("MQTT onSubscribed ") + topic);
+  emit subscribed(topic);
 }
 
 void MQTTClientManager::onPublish(const MqttPublish& publish) {

@@ -132,6 +132,8 @@ class MQTTClientManager : public QObject {
  signals:
   // Internal: the first connection's attempts have ended (either way).
   void connectFinished();
+  // The broker acknowledged the subscription of `topic`: its messages come from now on.
+  void subscribed(const QString& topic);
 
  private:
   enum class SubscriptionState { pending, active };

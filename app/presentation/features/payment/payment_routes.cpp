@@ -1,8 +1,11 @@
 #include "app/presentation/features/payment/payment_routes.h"
 
 #include "app/common/di/service_locator.h"
+#include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/env/env.h"
+#include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
@@ -30,7 +33,26 @@ PaymentScreenDeps paymentScreenDepsFromLocator() {
           if (auto p = weak.lock()) p->add(std::move(event));
         };
 
+  if (auto printers = l.tryGet<PrinterDeviceBloc>()) {
+    const std::weak_ptr<PrinterDeviceBloc> weak(printers);
+    deps.printDecline = [weak](StartPrintCreditBillDeclineEvent event) {
+      if (auto p = weak.lock()) p->add(std::move(event));
+    };
+    deps.printQR = [weak](StartPrintQRCodePaymentEvent event) {
+      if (auto p = weak.lock()) p->add(std::move(event));
+    };
+  }
+  deps.realtimeClient = [host = builtInEnv().mqttHost] {
+    return std::make_unique<MQTTClientManager>(productionMqttOptions(host));
+  };
+  deps.announcePaid = [](double amount) {
+    if (auto sound = ServiceLocator::instance().tryGet<NotificationSoundCubit>())
+      sound->notiOrderPaid(amount);
+  };
+
   auto user = l.tryGet<UserCubit>();
+  if (user && user->state().currentShop)
+    deps.shopId = user->state().currentShop->shopId.value_or(QString());
   auto pin = l.tryGet<ManagerPinPrompt>();
   auto order = l.tryGet<OrderBloc>();
   std::function<std::optional<UserInfo>()> signedIn = [weak = std::weak_ptr<UserCubit>(user)] {

@@ -1,5 +1,8 @@
 #include "app/presentation/features/payment/screens/payment_screen.h"
 
+#include <cmath>
+
+#include <QCoro/QCoroSignal>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -15,7 +18,11 @@
 #include "app/presentation/features/payment/dialogs/handle_navigate_payment_dialog.h"
 #include "app/presentation/features/payment/dialogs/payment_fail_dialog.h"
 #include "app/presentation/features/payment/dialogs/payment_method_dialog.h"
+#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/app_bars.h"
@@ -34,6 +41,18 @@ namespace {
 
 bool isLoading(const PaymentState& s) {
   return s.status == PaymentStatus::loading || s.discountStatus == PaymentDiscountStatus::loading;
+}
+
+// The answer of a print request: a toast only for what the cashier can act on. It comes after
+// the screen may have closed, so the toast goes to the window.
+Completion printNotice(QWidget* context) {
+  QPointer<QWidget> host(rootNavigatorOf(context));
+  if (!host) host = context->window();
+  return [host](std::optional<QString> error) {
+    if (!error || !host) return;
+    if (auto type = printerErrorTypeFromKey(*error))
+      ToastContainer::showError(host, msg(*type), kitText("common.notification"));
+  };
 }
 
 }  // namespace
@@ -93,6 +112,7 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
 }
 
 PaymentScreen::~PaymentScreen() {
+  endOnlineWait();
   if (loaderShown_) hideLoading();
   // The route owns both holders: they go with it.
   deps_.payment->close();
@@ -146,6 +166,9 @@ void PaymentScreen::onState(const PaymentState& previous, const PaymentState& s)
       break;
     case PaymentStatus::failure:
       onPaymentFail();
+      break;
+    case PaymentStatus::waitOnlineResponse:
+      startOnlineWait();
       break;
     default:
       break;
@@ -222,14 +245,7 @@ void PaymentScreen::print(bool reprint, std::optional<QString> orderTransactionI
   StartPrintCustomerReceiptEvent event;
   event.orderId = orderId_;
   event.orderTransactionId = std::move(orderTransactionId);
-  // The answer comes after the screen closed: the toast goes to the window.
-  QPointer<QWidget> host(rootNavigatorOf(this));
-  if (!host) host = window();
-  event.callback = [host](std::optional<QString> error) {
-    if (!error || !host) return;
-    if (auto type = printerErrorTypeFromKey(*error))
-      ToastContainer::showError(host, msg(*type), kitText("common.notification"));
-  };
+  event.callback = printNotice(this);
   event.reprint = reprint;
   event.actionType = reprint ? PrintActionTypeEnum::other : PrintActionTypeEnum::pay;
   event.creditTransactionId = creditTransactionId
@@ -291,6 +307,153 @@ void PaymentScreen::leave(bool result) {
   leaving_ = true;
   closeAbove();
   if (nav->top() && nav->top()->widget() == this) nav->pop(result);
+}
+
+void PaymentScreen::startOnlineWait() {
+  if (!mounted() || leaving_) return;
+  endOnlineWait();
+  const PaymentState& s = deps_.payment->state();
+  PaymentResultWatchDeps watchDeps;
+  watchDeps.clientFactory = deps_.realtimeClient;
+  watchDeps.check = [bloc =
+                         std::weak_ptr<PaymentBloc>(deps_.payment)](TransactionCheckAnswer answer) {
+    if (auto b = bloc.lock())
+      b->add(CheckTransactionEvent{std::move(answer)});
+    else
+      answer(QString(), std::nullopt);
+  };
+  watchDeps.announcePaid = deps_.announcePaid;
+  watch_ = std::make_unique<PaymentResultWatch>(
+      PaymentResultWait{deps_.shopId, s.order && s.order->id ? *s.order->id : orderId_,
+                        s.transactionId},
+      std::move(watchDeps));
+  watch_->onOutcome = guarded([this](const PaymentResultOutcome& o) { onOnlineOutcome(o); });
+  watch_->start();
+
+  PaymentCheck check = [self = QPointer<PaymentScreen>(this)]() -> QCoro::Task<> {
+    if (!self || !self->watch_) co_return;
+    QPointer<PaymentResultWatch> watch(self->watch_.get());
+    watch->checkNow(self->guarded(
+        [raw = self.data()](std::optional<QString> error, std::optional<OrderTransaction> t) {
+          raw->onCheckAnswer(error, t);
+        }));
+    if (watch && watch->isChecking())
+      co_await qCoro(watch.data(), &PaymentResultWatch::checkFinished);
+  };
+  if (deps_.payment->includedQR()) {
+    auto onClose = guarded([this] {
+      endOnlineWait();
+      deps_.payment->add(ResetPaymentStatusEvent{});
+      closeAbove();
+    });
+    auto onPrint = guarded([this] {
+      if (!deps_.printQR) return;
+      const auto link = deps_.payment->qrPaymentLink();
+      StartPrintQRCodePaymentEvent event;
+      event.qrData = link ? *link : deps_.payment->qrPaymentImageUrl().value_or(QString());
+      event.callback = printNotice(this);
+      deps_.printQR(std::move(event));
+    });
+    run(showPaymentQRCodeDialog(this, deps_.payment->qrPaymentImageUrl(), std::move(onClose),
+                                std::move(check), std::move(onPrint),
+                                deps_.payment->qrPaymentLink(), deps_.timers),
+        QStringLiteral("qrDialog"));
+  } else {
+    run(waitForPaymentDialog(this, guarded([this] { cancelOnlinePayment(); }), std::move(check),
+                             deps_.timers),
+        QStringLiteral("waitingDialog"));
+  }
+}
+
+void PaymentScreen::endOnlineWait() {
+  if (watch_) watch_->stop();
+}
+
+void PaymentScreen::cancelOnlinePayment() {
+  run(handlePaymentNavigateBackDialog(
+          this, guarded([this] {
+            processing_ = true;
+            updateLoading(deps_.payment->state());
+            // Whatever the answer, the wait ends here.
+            deps_.payment->add(CancelPaymentEvent{guarded([this](std::optional<QString>) {
+              processing_ = false;
+              updateLoading(deps_.payment->state());
+              endOnlineWait();
+              closeAbove();
+            })});
+          })),
+      QStringLiteral("cancelPaymentDialog"));
+}
+
+void PaymentScreen::onCheckAnswer(const std::optional<QString>& error,
+                                  const std::optional<OrderTransaction>& transaction) {
+  if (error) {
+    const auto type = paymentErrorTypeFromKey(*error);
+    ToastContainer::showError(this, type ? msg(*type) : kitText("common.networkFailed"));
+    return;
+  }
+  if (!transaction || !transaction->status || !isFinalStatusForPayment(*transaction->status))
+    ToastContainer::showInfo(this, kitText("payment.transactionNotCompleted"));
+  // A final status reaches the outcome step through the watch, once.
+}
+
+void PaymentScreen::onOnlineOutcome(const PaymentResultOutcome& outcome) {
+  endOnlineWait();
+  switch (outcome.status()) {
+    case OrderTransactionStatus::succeeded:
+      if (deps_.payment->includedSignature())
+        signatureStep(outcome.transaction);
+      else
+        onPaymentSuccess();
+      break;
+    case OrderTransactionStatus::failed:
+    case OrderTransactionStatus::canceled:
+      onlineFailed(outcome.failureMessage);
+      break;
+    default:
+      break;
+  }
+}
+
+void PaymentScreen::onlineFailed(const std::optional<QString>& failureMessage) {
+  if (auto credit = deps_.payment->creditTransactionId(); credit && deps_.printDecline)
+    deps_.printDecline(StartPrintCreditBillDeclineEvent{*credit, printNotice(this)});
+  closeAbove();
+  run(
+      [](QPointer<PaymentScreen> self, QString message) -> QCoro::Task<> {
+        co_await paymentFailDialog(self, message);
+        if (self && !self->leaving_) self->deps_.payment->add(ResetPaymentStatusEvent{});
+      }(QPointer<PaymentScreen>(this), failureMessage.value_or(QString())),
+      QStringLiteral("onlineFailDialog"));
+}
+
+void PaymentScreen::signatureStep(const OrderTransaction& transaction) {
+  closeAbove();
+  const std::optional<double> tip = deps_.payment->tip();
+  const std::optional<double> initTip =
+      tip ? std::optional<double>(std::round(*tip * 100)) : std::nullopt;
+  auto onSign = guarded([this](const QString& file, double tipCents) {
+    processing_ = true;
+    updateLoading(deps_.payment->state());
+    deps_.payment->add(SignTransactionEvent{guarded([this](std::optional<QString> error) {
+                                              processing_ = false;
+                                              updateLoading(deps_.payment->state());
+                                              if (error) {
+                                                ToastContainer::showError(
+                                                    this, kitText("payment.signingUnsuccessful"));
+                                                return;
+                                              }
+                                              onPaymentSuccess();
+                                            }),
+                                            file, tipCents});
+  });
+  run(PaymentModal::showSignatureBottomSheet(
+          this, transaction.data ? transaction.data->authorizeId() : std::nullopt,
+          transaction.lastFour(), guarded([this] { leave(true); }), std::move(onSign),
+          // The sheet shows the tip on top of what was charged before it.
+          transaction.amount.value_or(0) - transaction.tip.value_or(0), deps_.setting, initTip,
+          deps_.timers),
+      QStringLiteral("signatureSheet"));
 }
 
 bool PaymentScreen::interceptSystemBack() {

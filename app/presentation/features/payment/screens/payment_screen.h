@@ -20,6 +20,10 @@
 namespace zelmora {
 
 class EmptyWidget;
+class MQTTClientManager;
+class PaymentResultWatch;
+struct OrderTransaction;
+struct PaymentResultOutcome;
 class PaymentActionContainerWidget;
 class PaymentBloc;
 class PaymentInfoWidget;
@@ -48,6 +52,13 @@ struct PaymentScreenDeps {
   std::function<bool(const Order&)> canEdit;  // none: always
   PaymentActions actions;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  // The wait of a terminal or QR payment: a new realtime client per wait (none: only the Check
+  // button ends it), the shop whose payment topic carries the result, the paid notice (cents).
+  std::function<std::unique_ptr<MQTTClientManager>()> realtimeClient;
+  QString shopId;
+  std::function<void(double amount)> announcePaid;
+  std::function<void(StartPrintCreditBillDeclineEvent)> printDecline;
+  std::function<void(StartPrintQRCodePaymentEvent)> printQR;
 };
 
 class PaymentScreen : public ScreenBase, public SystemBackGuard {
@@ -68,6 +79,8 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   EmptyWidget* emptyView() const { return empty_; }
   bool billablePrompted() const { return billablePrompted_; }
   bool paymentDone() const { return paymentDone_; }
+  // The wait of the current terminal or QR payment; null when none runs.
+  PaymentResultWatch* resultWatch() const { return watch_.get(); }
 
  protected:
   void retranslate() override;
@@ -80,6 +93,16 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   void openMethodDialog();
   void onPaymentSuccess();
   void onPaymentFail();
+  // A terminal or QR payment: the result is awaited on the realtime channel and the Check
+  // button, both confirmed over REST.
+  void startOnlineWait();
+  void onOnlineOutcome(const PaymentResultOutcome& outcome);
+  void onCheckAnswer(const std::optional<QString>& error,
+                     const std::optional<OrderTransaction>& transaction);
+  void signatureStep(const OrderTransaction& transaction);
+  void onlineFailed(const std::optional<QString>& failureMessage);
+  void endOnlineWait();
+  void cancelOnlinePayment();
   void print(bool reprint, std::optional<QString> orderTransactionId,
              std::optional<QString> creditTransactionId);
   void updateLoading(const PaymentState& state);
@@ -106,6 +129,7 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   bool methodDialogOpen_ = false;
   bool loaderShown_ = false;
   bool leaving_ = false;
+  std::unique_ptr<PaymentResultWatch> watch_;
 };
 
 }  // namespace zelmora

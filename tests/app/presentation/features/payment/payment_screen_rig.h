@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
@@ -89,6 +90,13 @@ struct PaymentScreenRig {
     deps.editOrder = editOrder;
     deps.actions = actions;
     deps.timers = timers;
+    deps.realtimeClient = realtimeClient;
+    deps.shopId = qs("s1");
+    deps.announcePaid = [this](double amount) { announced.push_back(amount); };
+    deps.printDecline = [this](StartPrintCreditBillDeclineEvent e) {
+      declines.push_back(std::move(e));
+    };
+    deps.printQR = [this](StartPrintQRCodePaymentEvent e) { qrPrints.push_back(std::move(e)); };
     const QString id = qs(orderId);
     result = zelmora_test::start(root->push<bool>(std::make_unique<Route>(
         RouteSettings{RouteName::payment, PaymentArgs{id, giftCard}}, [this, id, giftCard, deps] {
@@ -147,6 +155,11 @@ struct PaymentScreenRig {
   std::shared_ptr<PaymentBloc> bloc = std::make_shared<PaymentBloc>(analytics, interactor);
   std::shared_ptr<SplitPaymentBloc> split;
   std::vector<StartPrintCustomerReceiptEvent> printed;
+  // The terminal and QR wait: its realtime client (none: checks only) and what it asked for.
+  std::function<std::unique_ptr<MQTTClientManager>()> realtimeClient;
+  std::vector<double> announced;
+  std::vector<StartPrintCreditBillDeclineEvent> declines;
+  std::vector<StartPrintQRCodePaymentEvent> qrPrints;
   EditOrderFlow editOrder;
   PaymentActions actions;
   Navigator* root = nullptr;
