@@ -19,6 +19,8 @@ class QWidget;
 namespace zelmora {
 
 class SettingCubit;
+class SplitPaymentBloc;
+struct SplitPayment;
 class TimerScheduler;
 
 class PaymentModal {
@@ -43,6 +45,18 @@ class PaymentModal {
       std::function<void()> onClose, SignatureBottomSheet::Submit onSign, double amount,
       std::shared_ptr<SettingCubit> setting, std::optional<double> initTip = std::nullopt,
       std::shared_ptr<TimerScheduler> timers = {});
+
+  // The amount of one unpaid split row ("Adjust amount").
+  static QCoro::Task<> showSplitInputAmountModal(QWidget* context, SplitPayment row,
+                                                 std::shared_ptr<SplitPaymentBloc> bloc,
+                                                 std::shared_ptr<SettingCubit> setting);
+  // The cash handed over for a split row paid in cash ("Cash Received"), `startCash` in
+  // currency units. `onConfirmed` runs only when the sheet closes through Confirm.
+  static QCoro::Task<> showCashAdvanceModal(QWidget* context, double startCash, QString rowId,
+                                            std::shared_ptr<SplitPaymentBloc> bloc,
+                                            std::shared_ptr<SettingCubit> setting,
+                                            std::function<void()> onConfirmed,
+                                            std::shared_ptr<TimerScheduler> timers = {});
 };
 
 }  // namespace zelmora
