@@ -29,6 +29,10 @@ PaymentScreenDeps paymentScreenDepsFromLocator() {
         [weak = std::weak_ptr<PrinterDeviceBloc>(printers)](StartPrintCustomerReceiptEvent event) {
           if (auto p = weak.lock()) p->add(std::move(event));
         };
+  if (auto printers = l.tryGet<PrinterDeviceBloc>())
+    deps.openDrawer = [weak = std::weak_ptr<PrinterDeviceBloc>(printers)] {
+      if (auto p = weak.lock()) p->add(StartOpenDrawerEvent{});
+    };
 
   auto user = l.tryGet<UserCubit>();
   auto pin = l.tryGet<ManagerPinPrompt>();

@@ -3,6 +3,8 @@
 #include <QtWidgets/QHBoxLayout>
 
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/theme/kit_text.h"
 
@@ -42,6 +44,14 @@ QCoro::Task<> PaymentModal::showSignatureBottomSheet(
                                                          .fullScreen = true,
                                                          .titleWidget = title}));
   co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showSplitPaymentModal(QWidget* context, SplitPaymentDeps deps) {
+  auto* title = new SplitPaymentHeader(deps.split);
+  auto* content = new SplitPaymentWidget(std::move(deps));
+  co_await BaseBottomSheet::show<bool>(
+      context, content,
+      sheetOptions({.routeName = SplitPaymentWidget::kRouteName, .titleWidget = title}));
 }
 
 QCoro::Task<> PaymentModal::showSplitInputAmountModal(QWidget* context, SplitPayment row,

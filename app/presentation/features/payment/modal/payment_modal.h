@@ -21,6 +21,7 @@ namespace zelmora {
 class SettingCubit;
 class SplitPaymentBloc;
 struct SplitPayment;
+struct SplitPaymentDeps;
 class TimerScheduler;
 
 class PaymentModal {
@@ -46,6 +47,8 @@ class PaymentModal {
       std::shared_ptr<SettingCubit> setting, std::optional<double> initTip = std::nullopt,
       std::shared_ptr<TimerScheduler> timers = {});
 
+  // The order paid row by row, titled by SplitPaymentHeader; its route is "splitPayment".
+  static QCoro::Task<> showSplitPaymentModal(QWidget* context, SplitPaymentDeps deps);
   // The amount of one unpaid split row ("Adjust amount").
   static QCoro::Task<> showSplitInputAmountModal(QWidget* context, SplitPayment row,
                                                  std::shared_ptr<SplitPaymentBloc> bloc,

@@ -86,6 +86,7 @@ struct PaymentScreenRig {
     deps.split = split;
     deps.setting = setting;
     deps.print = [this](StartPrintCustomerReceiptEvent e) { printed.push_back(std::move(e)); };
+    deps.openDrawer = [this] { ++drawerOpened; };
     deps.editOrder = editOrder;
     deps.actions = actions;
     deps.timers = timers;
@@ -147,6 +148,7 @@ struct PaymentScreenRig {
   std::shared_ptr<PaymentBloc> bloc = std::make_shared<PaymentBloc>(analytics, interactor);
   std::shared_ptr<SplitPaymentBloc> split;
   std::vector<StartPrintCustomerReceiptEvent> printed;
+  int drawerOpened = 0;
   EditOrderFlow editOrder;
   PaymentActions actions;
   Navigator* root = nullptr;

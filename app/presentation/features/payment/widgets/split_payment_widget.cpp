@@ -1,0 +1,146 @@
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/presentation/common/printer/printer_error_type.h"
+#include "app/presentation/features/payment/bloc/payment_bloc.h"
+#include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+SplitPaymentWidget::SplitPaymentWidget(SplitPaymentDeps deps, QWidget* parent)
+    : ScreenBase(parent), deps_(std::move(deps)), lastStep_(deps_.split->state().paymentStep) {
+  setObjectName(u"splitPayment"_s);
+  stack_ = new QStackedLayout(this);
+  shimmer_ = new SplitPaymentShimmer;
+  stack_->addWidget(shimmer_);
+
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  const int side = Scale::px(Scale::w(24));
+  column->setContentsMargins(side, 0, side, side);
+  column->setSpacing(0);
+  info_ = new SplitPaymentInfoWidget(deps_.split);
+  list_ = new SplitPaymentListWidget(deps_.split, deps_.setting, deps_.timers);
+  column->addWidget(info_);
+  column->addSpacing(side);
+  column->addWidget(list_);
+  column->addStretch(1);
+  content_ = new TransparentScrollArea(body);
+  stack_->addWidget(content_);
+
+  bindState(this, *deps_.split, [this](const SplitPaymentState& s) { onState(s); });
+}
+
+SplitPaymentWidget::~SplitPaymentWidget() = default;
+
+void SplitPaymentWidget::showEvent(QShowEvent* event) {
+  ScreenBase::showEvent(event);
+  if (laidOut_) return;
+  laidOut_ = true;
+  // The payment screen may have moved on (a reload) since the split holder last loaded.
+  const std::optional<Order>& screen = deps_.payment->state().order;
+  const std::optional<Order>& split = deps_.split->state().order;
+  const bool differ = screen.has_value() != split.has_value() ||
+                      (screen && split && screen->unpaidAmount() != split->unpaidAmount());
+  if (differ)
+    deps_.split->add(GetPaymentOrderEvent{screen ? screen->id.value_or(QString()) : QString()});
+}
+
+void SplitPaymentWidget::onState(const SplitPaymentState& s) {
+  stack_->setCurrentWidget(s.orderPaymentStatus == OrderPaymentStatus::loading
+                               ? static_cast<QWidget*>(shimmer_)
+                               : content_);
+  if (s.paymentStep == lastStep_) return;
+  lastStep_ = s.paymentStep;
+  switch (s.paymentStep) {
+    case SplitPaymentStep::waitOnlineResponse:
+      if (deps_.awaitOnlineResult) deps_.awaitOnlineResult(*this);
+      break;
+    case SplitPaymentStep::succeeded:
+      onPaymentSuccess();
+      break;
+    case SplitPaymentStep::done:
+      onPaymentDone();
+      break;
+    case SplitPaymentStep::initial:
+      break;
+  }
+}
+
+void SplitPaymentWidget::onPaymentSuccess() {
+  const SplitPaymentState s = deps_.split->state();
+  const std::optional<SplitPayment> paying = s.splitPaying;
+  // Any dialog of the wait goes first.
+  if (Navigator* nav = Navigator::of(this); nav && nav->contains(kRouteName))
+    nav->popUntil(kRouteName);
+  // The row's receipt and drawer go out before the holder moves on: after the last row it
+  // completes at once, and the final receipt belongs after the row's.
+  if (paying) {
+    const QString transactionId = paying->transactionId.value_or(QString());
+    const bool credit =
+        paying->paymentMethod && paying->paymentMethod->type == PaymentMethodTypeEnum::credit;
+    if (!transactionId.isEmpty())
+      print(s, transactionId, credit ? std::optional<QString>(transactionId) : std::nullopt);
+    if (paying->paymentMethod && paying->paymentMethod->type == PaymentMethodTypeEnum::cash &&
+        deps_.openDrawer)
+      deps_.openDrawer();
+    ToastContainer::showSuccess(this, kitText("common.paymentSuccess"),
+                                kitText("common.notification"));
+  }
+  deps_.split->add(SplitPaySuccessEvent{});
+}
+
+void SplitPaymentWidget::onPaymentDone() {
+  if (completed_) return;
+  completed_ = true;
+  print(deps_.split->state(), std::nullopt, std::nullopt);
+  ToastContainer::showSuccess(this, kitText("common.paymentSuccess"));
+  Navigator* nav = Navigator::of(this);
+  if (!nav || !nav->contains(RouteName::payment)) return;
+  nav->popUntil(RouteName::payment);
+  nav->pop(true);
+}
+
+void SplitPaymentWidget::print(const SplitPaymentState& s, std::optional<QString> transactionId,
+                               std::optional<QString> creditTransactionId) {
+  if (!deps_.print) return;
+  const bool row = transactionId.has_value();
+  StartPrintCustomerReceiptEvent event;
+  event.orderId = s.order ? s.order->id.value_or(QString()) : QString();
+  event.orderTransactionId = std::move(transactionId);
+  event.reprint = row;
+  event.actionType = row ? PrintActionTypeEnum::other : PrintActionTypeEnum::split_payment;
+  event.creditTransactionId = std::move(creditTransactionId);
+  event.autoPrint = true;
+  event.orderStatus = OrderStatusEnum::draft;
+  if (s.order && s.order->incrementId)
+    event.orderTag = u'#' + QString::number(*s.order->incrementId);
+  event.isCashPayment = false;
+  event.analyticsContext = PrintAnalyticsContext{.invocation = PrintInvocation::automatic,
+                                                 .intent = PrintIntent::payment};
+  // The answer may come after the sheet closed: the toast goes to the window.
+  QPointer<QWidget> host(window());
+  event.callback = [host](std::optional<QString> error) {
+    if (!error || !host) return;
+    // Only a missing printer setting is the cashier's to fix; other print errors stay quiet.
+    if (auto type = printerErrorTypeFromKey(*error))
+      ToastContainer::showError(host, msg(*type), kitText("common.notification"));
+  };
+  deps_.print(std::move(event));
+}
+
+}  // namespace zelmora
