@@ -7,6 +7,8 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/payment_error_type.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/kit/bind_state.h"
@@ -68,7 +70,7 @@ void SplitPaymentWidget::onState(const SplitPaymentState& s) {
   lastStep_ = s.paymentStep;
   switch (s.paymentStep) {
     case SplitPaymentStep::waitOnlineResponse:
-      if (deps_.awaitOnlineResult) deps_.awaitOnlineResult(*this);
+      startWait();
       break;
     case SplitPaymentStep::succeeded:
       onPaymentSuccess();
@@ -79,6 +81,52 @@ void SplitPaymentWidget::onState(const SplitPaymentState& s) {
     case SplitPaymentStep::initial:
       break;
   }
+}
+
+void SplitPaymentWidget::startWait() {
+  if (deps_.awaitOnlineResult) {
+    deps_.awaitOnlineResult(*this);
+    return;
+  }
+  auto cancel = [this] {
+    showLoading();
+    QPointer<SplitPaymentWidget> self(this);
+    deps_.split->add(SplitCancelPayEvent{.callback = [self](std::optional<QString> error) {
+      if (!self) return;
+      self->hideLoading();
+      if (error)
+        ToastContainer::showError(self, paymentErrorMessage(*error, msg(PaymentErrorType::error)),
+                                  kitText("common.notification"));
+    }});
+  };
+  auto check = [this]() -> QCoro::Task<> {
+    checkPaying();
+    co_return;
+  };
+  run(waitForPaymentDialog(this, cancel, check, deps_.timers), u"splitWait"_s);
+}
+
+void SplitPaymentWidget::checkPaying() {
+  QPointer<SplitPaymentWidget> self(this);
+  deps_.split->add(SplitCheckTransactionEvent{
+      .callback = [self](std::optional<QString> error, std::optional<OrderTransaction> found) {
+        if (!self) return;
+        const QString failed = msg(PaymentErrorType::error);
+        if (error) {
+          ToastContainer::showError(self, paymentErrorMessage(*error, failed),
+                                    kitText("common.notification"));
+          return;
+        }
+        if (!found || !found->status) return;
+        if (*found->status == OrderTransactionStatus::succeeded) {
+          self->onPaymentSuccess();
+        } else if (isFinalStatusForPayment(*found->status)) {
+          if (Navigator* nav = Navigator::of(self); nav && nav->contains(kRouteName))
+            nav->popUntil(kRouteName);
+          ToastContainer::showError(self, failed, kitText("common.notification"));
+          self->deps_.split->add(SplitResetStatusEvent{});
+        }
+      }});
 }
 
 void SplitPaymentWidget::onPaymentSuccess() {

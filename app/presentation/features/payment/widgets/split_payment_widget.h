@@ -33,8 +33,9 @@ struct SplitPaymentDeps {
   // Where print requests and the drawer go (the print holder's add).
   std::function<void(StartPrintCustomerReceiptEvent)> print;
   std::function<void()> openDrawer;
-  // Starts the wait for the paying row's online result; it ends the wait by moving the split
-  // holder on (success, reset). None: the row waits for a check by hand.
+  // Starts the wait for the paying row's online result (the realtime watch); it ends the wait
+  // by moving the split holder on (success, reset). None: the wait dialog, settled by its check
+  // over REST or its cancel.
   std::function<void(SplitPaymentWidget& sheet)> awaitOnlineResult;
   std::shared_ptr<TimerScheduler> timers;
 };
@@ -54,12 +55,18 @@ class SplitPaymentWidget : public ScreenBase {
   SplitPaymentListWidget* list() const { return list_; }
   bool completed() const { return completed_; }
 
+  // The paying row's result as the server has it: a confirmed success pays the row, a final
+  // failure shows its text and frees the row.
+  void checkPaying();
+  // The row's success, once the result is confirmed.
+  void onPaymentSuccess();
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void onState(const SplitPaymentState& state);
-  void onPaymentSuccess();
+  void startWait();
   void onPaymentDone();
   void print(const SplitPaymentState& state, std::optional<QString> transactionId,
              std::optional<QString> creditTransactionId);

@@ -5,6 +5,7 @@
 
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
@@ -205,6 +206,26 @@ TEST(SplitPaymentRows, APaidRowIsGreyAndTakesNoInput) {
   EXPECT_TRUE(shot.save(folder + QStringLiteral("/split_payment_sheet.png")));
 }
 
+TEST(SplitPaymentRows, KeyboardWalksARowPaysWithReturnAndEscapeClosesTheSheet) {
+  SplitSheetFlowRig r;
+  r.open(splitOrder(2000));
+  r.fill(0, 800, Type::credit);
+  QWidget* methods = r.item(0)->methods();
+  methods->setFocus(Qt::TabFocusReason);
+  QStringList names{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 2; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    names << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(names, (QStringList{qs("methods"), qs("edit"), qs("pay")}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(r.row(0).isPaid.value_or(false));
+  EXPECT_EQ(lowContrastTexts(r.root), QStringList());
+  QTest::keyClick(r.item(1)->methods(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return r.sheetTask->done; }, 2000));
+  EXPECT_FALSE(r.result->done) << "only the sheet closes";
+}
+
 TEST(SplitPaymentRows, PayErrorsShowTheirMessageOrTheServerText) {
   const struct {
     const char* error;
@@ -271,6 +292,48 @@ TEST(SplitPaymentFlow, EachRowPrintsItsReceiptAndTheLastReturnsFromPayment) {
   EXPECT_EQ(r.split->state().paymentStep, Step::done);
   r.split->add(SplitResetStatusEvent{});
   EXPECT_EQ(r.printed.size(), 3u);
+}
+
+TEST(SplitPaymentFlow, AnOnlineRowWaitsAndIsSettledByItsCheck) {
+  const struct {
+    const char* name;
+    OrderTransactionStatus status;
+    bool paid;
+  } cases[] = {{"approved", OrderTransactionStatus::succeeded, true},
+               {"declined", OrderTransactionStatus::failed, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitSheetFlowRig r;
+    r.open(splitOrder(2000));
+    r.sheet->checkPaying();
+    EXPECT_EQ(r.toastTexts(), std::vector<QString>{qs("Transaction not found!")})
+        << "nothing in flight";
+    r.interactor->checked.answer = [&c](const QString& id) {
+      OrderTransaction t = transaction(c.status, 800, 0);
+      t.id = id;
+      return BaseResponse<OrderTransaction>{.data = t, .isSuccess = true};
+    };
+    const QString id = r.row(0).id;
+    r.split->add(SplitUpdateAmountEvent{.amount = 800, .id = id});
+    r.split->add(
+        SplitUpdatePaymentMethodEvent{.paymentMethod = method(Type::credit, "finix"), .id = id});
+    r.pay(0);
+    ASSERT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+    QCoreApplication::processEvents();
+    EXPECT_NE(r.root->findChild<WaitingPaymentWidget*>(), nullptr);
+    EXPECT_FALSE(r.row(0).isPaid.value_or(false)) << "paid only once confirmed";
+    r.sheet->checkPaying();
+    EXPECT_EQ(r.row(0).isPaid.value_or(false), c.paid);
+    EXPECT_EQ(r.split->state().paymentStep, Step::initial);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<WaitingPaymentWidget*>(); }, 2000));
+    if (c.paid) {
+      ASSERT_EQ(r.printed.size(), 1u);
+      EXPECT_EQ(r.printed[0].creditTransactionId, std::optional<QString>(qs("tx-1")));
+    } else {
+      EXPECT_EQ(r.printed.size(), 0u);
+      EXPECT_EQ(r.toastTexts().front(), qs("Payment failed!"));
+    }
+  }
 }
 
 TEST(SplitPaymentFlow, FirstLayoutReloadsOnlyWhenTheHoldersDiffer) {
