@@ -59,6 +59,41 @@ ButtonContainer* splitConfirmButton(std::function<void()> onTap) {
   return button;
 }
 
+// What both sheets are made of, top to bottom: the field, `middle` (the quick values), the
+// keypad typing into the field, and Confirm (Return presses it).
+struct SplitSheetParts {
+  TextController* text;
+  PaymentTextFieldWidget* field;
+  NumericKeyboardController* keypad;
+  ButtonContainer* confirm;
+};
+
+SplitSheetParts buildSplitSheet(QWidget* sheet, const QString& fieldName, Currency currency,
+                                QWidget* middle, std::function<void()> onConfirm) {
+  SplitSheetParts parts;
+  parts.text = new TextController({}, sheet);
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::px(Scale::w(kSplitSheetGap)));
+  parts.field = new PaymentTextFieldWidget(parts.text);
+  parts.field->setObjectName(fieldName);
+  parts.field->setHighlighted(true);
+  column->addWidget(parts.field);
+  column->addWidget(middle);
+  parts.keypad = new NumericKeyboardController(parts.text, splitKeyType(currency), true);
+  parts.keypad->setObjectName(u"keypad"_s);
+  parts.keypad->setCurrency(currency);
+  column->addWidget(parts.keypad, 1);
+  NumericKeyboardController* keypad = parts.keypad;
+  parts.field->setKeyHandlers([keypad](const QString& key) { keypad->press(key); },
+                              [keypad] { keypad->pressRemove(); });
+  parts.confirm = splitConfirmButton(std::move(onConfirm));
+  parts.confirm->setDefaultFor(sheet);
+  column->addWidget(parts.confirm);
+  sheet->setFocusProxy(parts.field->input());
+  return parts;
+}
+
 void closeSplitSheet(QWidget* sheet, bool result) {
   if (auto* navigator = Navigator::of(sheet)) navigator->pop(result);
 }
@@ -89,37 +124,20 @@ SplitAmountInputBottomSheet::SplitAmountInputBottomSheet(SplitPayment row,
       bloc_(std::move(bloc)),
       currency_(setting->state().currency) {
   setObjectName(u"splitAmountSheet"_s);
-  text_ = new TextController({}, this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::w(kSplitSheetGap)));
-
-  field_ = new PaymentTextFieldWidget(text_);
-  field_->setObjectName(u"amountField"_s);
-  field_->setHighlighted(true);
-  column->addWidget(field_);
-
   shortcutRow_ = new QWidget;
   shortcutRow_->setObjectName(u"shortcuts"_s);
   shortcutLayout_ = new QHBoxLayout(shortcutRow_);
   shortcutLayout_->setContentsMargins(0, 0, 0, 0);
   shortcutLayout_->setSpacing(Scale::px(Scale::w(kSplitShortcutGap)));
-  column->addWidget(shortcutRow_);
-
-  keypad_ = new NumericKeyboardController(text_, splitKeyType(currency_), true);
-  keypad_->setObjectName(u"keypad"_s);
-  keypad_->setCurrency(currency_);
-  column->addWidget(keypad_, 1);
-  field_->setKeyHandlers([this](const QString& key) { keypad_->press(key); },
-                         [this] { keypad_->pressRemove(); });
-
-  confirm_ = splitConfirmButton([this] { confirm(); });
-  confirm_->setDefaultFor(this);
-  column->addWidget(confirm_);
+  const SplitSheetParts parts =
+      buildSplitSheet(this, u"amountField"_s, currency_, shortcutRow_, [this] { confirm(); });
+  text_ = parts.text;
+  field_ = parts.field;
+  keypad_ = parts.keypad;
+  confirm_ = parts.confirm;
 
   if (row_.amount > 0) writeSplitField(text_, convertDollar(row_.amount), currency_);
   bindState(this, *bloc_, [this](const SplitPaymentState& s) { render(s); });
-  setFocusProxy(field_->input());
 }
 
 SplitAmountInputBottomSheet::~SplitAmountInputBottomSheet() = default;
@@ -184,16 +202,6 @@ SplitCashReceivedInputBottomSheet::SplitCashReceivedInputBottomSheet(
       bloc_(std::move(bloc)),
       currency_(setting->state().currency) {
   setObjectName(u"splitCashSheet"_s);
-  text_ = new TextController({}, this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::w(kSplitSheetGap)));
-
-  field_ = new PaymentTextFieldWidget(text_);
-  field_->setObjectName(u"cashField"_s);
-  field_->setHighlighted(true);
-  column->addWidget(field_);
-
   quick_ = new QWidget;
   quick_->setObjectName(u"quickAmounts"_s);
   auto* rows = new QVBoxLayout(quick_);
@@ -213,23 +221,17 @@ SplitCashReceivedInputBottomSheet::SplitCashReceivedInputBottomSheet(
     row->addWidget(button, 1);
     fadeSlideIn(button, PaymentInputWidget::kQuickEntrance, kSplitQuickSlide, timers);
   }
-  column->addWidget(quick_);
+  const SplitSheetParts parts = buildSplitSheet(this, u"cashField"_s, currency_, quick_,
+                                                [this] { closeSplitSheet(this, true); });
+  text_ = parts.text;
+  field_ = parts.field;
+  keypad_ = parts.keypad;
+  confirm_ = parts.confirm;
   QWidget* previous = field_->clearButton();
   for (SuggestButtonWidget* button : quickAmounts()) {
     QWidget::setTabOrder(previous, button);
     previous = button;
   }
-
-  keypad_ = new NumericKeyboardController(text_, splitKeyType(currency_), true);
-  keypad_->setObjectName(u"keypad"_s);
-  keypad_->setCurrency(currency_);
-  column->addWidget(keypad_, 1);
-  field_->setKeyHandlers([this](const QString& key) { keypad_->press(key); },
-                         [this] { keypad_->pressRemove(); });
-
-  confirm_ = splitConfirmButton([this] { closeSplitSheet(this, true); });
-  confirm_->setDefaultFor(this);
-  column->addWidget(confirm_);
 
   // The row's cash starts at its amount and follows every keystroke, Confirm or not.
   bloc_->add(SplitUpdateCashAdvanceEvent{.cashAdvance = startCash, .id = rowId_});
@@ -241,7 +243,6 @@ SplitCashReceivedInputBottomSheet::SplitCashReceivedInputBottomSheet(
     bloc_->add(SplitUpdateCashAdvanceEvent{.cashAdvance = read(), .id = rowId_});
   });
   bindState(this, *bloc_, [this](const SplitPaymentState& s) { render(s); });
-  setFocusProxy(field_->input());
 }
 
 SplitCashReceivedInputBottomSheet::~SplitCashReceivedInputBottomSheet() = default;

@@ -19,6 +19,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/theme.h"
 #include "payment_fakes.h"
+#include "payment_widget_rig.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -130,12 +131,7 @@ struct PaymentScreenRig {
     EXPECT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
     return result->done ? result->get() : std::nullopt;
   }
-  std::vector<QString> toastTexts() {
-    std::vector<QString> texts;
-    for (ToastWidget* t : ToastHost::of(root)->toasts())
-      texts.push_back(t->messageLabel()->fullText());
-    return texts;
-  }
+  std::vector<QString> toastTexts() { return toastTextsOf(root); }
 
   FakeUtilsContext utils;
   zelmora_test::ScopedDesignScale scale;

@@ -45,12 +45,7 @@ struct SplitSheetRig : WidgetRig {
   void key(NumericKeyboardController* keypad, const char* name) {
     click(keypad->keyboard()->findChild<QWidget*>(qs(name)));
   }
-  std::vector<QString> toastTexts() {
-    std::vector<QString> texts;
-    for (ToastWidget* t : ToastHost::of(root)->toasts())
-      texts.push_back(t->messageLabel()->fullText());
-    return texts;
-  }
+  std::vector<QString> toastTexts() { return toastTextsOf(root); }
 
   std::shared_ptr<FakePaymentInteractor> interactor = std::make_shared<FakePaymentInteractor>();
   std::shared_ptr<SplitPaymentBloc> bloc = std::make_shared<SplitPaymentBloc>(

@@ -118,12 +118,7 @@ struct SplitSheetFlowRig {
       settle();
     }
   }
-  std::vector<QString> toastTexts() {
-    std::vector<QString> texts;
-    for (ToastWidget* t : ToastHost::of(root)->toasts())
-      texts.push_back(t->messageLabel()->fullText());
-    return texts;
-  }
+  std::vector<QString> toastTexts() { return toastTextsOf(root); }
 
   FakeUtilsContext utils;
   zelmora_test::ScopedDesignScale scale;
