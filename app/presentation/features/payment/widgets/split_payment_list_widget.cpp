@@ -12,6 +12,7 @@
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loading_overlay.h"
@@ -54,11 +55,7 @@ class SplitPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(kSplitPanel));
-    p.drawRoundedRect(QRectF(rect()), Scale::r(12), Scale::r(12));
+    paintRoundedPanel(this, QColor::fromRgba(kSplitPanel), 12);
   }
 };
 
@@ -119,11 +116,7 @@ ItemActionButton::ItemActionButton(bool plus, std::function<void()> onTap, QWidg
 }
 
 void ItemActionButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color(plus_ ? AppColors::primary : AppColors::disabled));
-  p.drawRoundedRect(QRectF(rect()), Scale::r(8), Scale::r(8));
+  paintRoundedPanel(this, color(plus_ ? AppColors::primary : AppColors::disabled), 8);
 }
 
 SplitPaymentInfoWidget::SplitPaymentInfoWidget(std::shared_ptr<SplitPaymentBloc> bloc,
