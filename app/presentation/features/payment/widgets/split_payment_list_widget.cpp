@@ -102,7 +102,7 @@ void SplitPaymentHeader::changeEvent(QEvent* event) {
 
 // ---- overview -------------------------------------------------------------------------------
 
-ItemActionButton::ItemActionButton(bool plus, std::function<void()> onTap, QWidget* parent)
+SplitCountButton::SplitCountButton(bool plus, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), plus_(plus) {
   auto* icon = new SvgIcon(plus ? u"assets/icons/ic_add.svg"_s : u"assets/icons/ic_subtract.svg"_s,
                            {.width = 16, .height = 16});
@@ -115,7 +115,7 @@ ItemActionButton::ItemActionButton(bool plus, std::function<void()> onTap, QWidg
   box->addWidget(tap_);
 }
 
-void ItemActionButton::paintEvent(QPaintEvent*) {
+void SplitCountButton::paintEvent(QPaintEvent*) {
   paintRoundedPanel(this, color(plus_ ? AppColors::primary : AppColors::disabled), 8);
 }
 
@@ -141,8 +141,8 @@ SplitPaymentInfoWidget::SplitPaymentInfoWidget(std::shared_ptr<SplitPaymentBloc>
   steps->setContentsMargins(0, 0, 0, 0);
   steps->setSpacing(splitPx(12));
   minus_ =
-      new ItemActionButton(false, [bloc] { bloc->add(SplitUpdateEvent{SplitUpdateType::sub}); });
-  plus_ = new ItemActionButton(true, [bloc] { bloc->add(SplitUpdateEvent{SplitUpdateType::add}); });
+      new SplitCountButton(false, [bloc] { bloc->add(SplitUpdateEvent{SplitUpdateType::sub}); });
+  plus_ = new SplitCountButton(true, [bloc] { bloc->add(SplitUpdateEvent{SplitUpdateType::add}); });
   count_ = new ThemedLabel({}, TextRole::titleLarge, color(AppColors::text));
   count_->setObjectName(u"count"_s);
   count_->setAlignment(Qt::AlignCenter);

@@ -50,11 +50,11 @@ class SplitPaymentHeader : public QWidget {
 };
 
 // The minus or plus of the row count: a rounded square with a 16-unit icon, always enabled.
-class ItemActionButton : public QWidget {
+class SplitCountButton : public QWidget {
   Q_OBJECT
 
  public:
-  ItemActionButton(bool plus, std::function<void()> onTap, QWidget* parent = nullptr);
+  SplitCountButton(bool plus, std::function<void()> onTap, QWidget* parent = nullptr);
   InkwellWidget* tap() const { return tap_; }
 
  protected:
@@ -73,8 +73,8 @@ class SplitPaymentInfoWidget : public QWidget {
                                   QWidget* parent = nullptr);
   ThemedLabel* unpaid() const { return unpaid_; }
   ThemedLabel* count() const { return count_; }
-  ItemActionButton* minus() const { return minus_; }
-  ItemActionButton* plus() const { return plus_; }
+  SplitCountButton* minus() const { return minus_; }
+  SplitCountButton* plus() const { return plus_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -85,8 +85,8 @@ class SplitPaymentInfoWidget : public QWidget {
   ThemedLabel* timesTitle_;
   ThemedLabel* unpaid_;
   ThemedLabel* count_;
-  ItemActionButton* minus_;
-  ItemActionButton* plus_;
+  SplitCountButton* minus_;
+  SplitCountButton* plus_;
 };
 
 // An icon and a name: the cash icon and "..." stand in for what is absent; a paid row's name is

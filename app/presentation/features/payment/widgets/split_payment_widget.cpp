@@ -8,6 +8,7 @@
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_error_type.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
@@ -119,22 +120,64 @@ void SplitPaymentWidget::checkPaying() {
         }
         if (!found || !found->status) return;
         if (*found->status == OrderTransactionStatus::succeeded) {
-          self->onPaymentSuccess();
+          self->onConfirmedSuccess();
         } else if (isFinalStatusForPayment(*found->status)) {
-          if (Navigator* nav = Navigator::of(self); nav && nav->contains(kRouteName))
-            nav->popUntil(kRouteName);
+          self->closeAboveSheet();
           ToastContainer::showError(self, failed, kitText("common.notification"));
           self->deps_.split->add(SplitResetStatusEvent{});
         }
       }});
 }
 
+void SplitPaymentWidget::closeAboveSheet() {
+  if (Navigator* nav = Navigator::of(this); nav && nav->contains(kRouteName))
+    nav->popUntil(kRouteName);
+}
+
+void SplitPaymentWidget::onConfirmedSuccess() {
+  const std::optional<SplitPayment> paying = deps_.split->state().splitPaying;
+  if (!paying || !deps_.split->includedSignature()) {
+    onPaymentSuccess();
+    return;
+  }
+  closeAboveSheet();
+  QPointer<SplitPaymentWidget> self(this);
+  // Closed unsigned, the row is still paid; it just prints nothing.
+  auto onClose = [self] {
+    if (!self) return;
+    self->closeAboveSheet();
+    self->deps_.split->add(SplitPaySuccessEvent{});
+  };
+  auto onSign = [self](const QString& signature, double tip) {
+    if (!self) return;
+    self->showLoading();
+    self->deps_.split->add(SplitSignTransactionEvent{
+        .callback =
+            [self](std::optional<QString> error) {
+              if (!self) return;
+              self->hideLoading();
+              if (error) {
+                ToastContainer::showError(self,
+                                          paymentErrorMessage(*error, msg(PaymentErrorType::error)),
+                                          kitText("common.notification"));
+                return;
+              }
+              self->onPaymentSuccess();
+            },
+        .file = signature,
+        .newTip = tip});
+  };
+  run(PaymentModal::showSignatureBottomSheet(this, std::nullopt, std::nullopt, onClose, onSign,
+                                             paying->amount, deps_.setting, std::nullopt,
+                                             deps_.timers),
+      u"splitSignature"_s);
+}
+
 void SplitPaymentWidget::onPaymentSuccess() {
   const SplitPaymentState s = deps_.split->state();
   const std::optional<SplitPayment> paying = s.splitPaying;
   // Any dialog of the wait goes first.
-  if (Navigator* nav = Navigator::of(this); nav && nav->contains(kRouteName))
-    nav->popUntil(kRouteName);
+  closeAboveSheet();
   // The row's receipt and drawer go out before the holder moves on: after the last row it
   // completes at once, and the final receipt belongs after the row's.
   if (paying) {

@@ -58,7 +58,9 @@ class SplitPaymentWidget : public ScreenBase {
   // The paying row's result as the server has it: a confirmed success pays the row, a final
   // failure shows its text and frees the row.
   void checkPaying();
-  // The row's success, once the result is confirmed.
+  // A confirmed success: the customer's signature first where the row's method asks for one.
+  void onConfirmedSuccess();
+  // The row's success, once the result is confirmed (and signed).
   void onPaymentSuccess();
 
  protected:
@@ -67,6 +69,7 @@ class SplitPaymentWidget : public ScreenBase {
  private:
   void onState(const SplitPaymentState& state);
   void startWait();
+  void closeAboveSheet();
   void onPaymentDone();
   void print(const SplitPaymentState& state, std::optional<QString> transactionId,
              std::optional<QString> creditTransactionId);

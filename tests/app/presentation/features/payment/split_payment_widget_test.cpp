@@ -7,6 +7,7 @@
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
@@ -329,6 +330,34 @@ TEST(SplitPaymentFlow, AnOnlineRowWaitsAndIsSettledByItsCheck) {
       EXPECT_EQ(r.toastTexts().front(), qs("Payment failed!"));
     }
   }
+}
+
+TEST(SplitPaymentFlow, ClosingTheSignatureMarksTheRowPaidWithoutAReceipt) {
+  SplitSheetFlowRig r;
+  r.open(splitOrder(2000));
+  r.interactor->checked.answer = [](const QString& id) {
+    OrderTransaction t = transaction(OrderTransactionStatus::succeeded, 800, 0);
+    t.id = id;
+    return BaseResponse<OrderTransaction>{.data = t, .isSuccess = true};
+  };
+  PaymentMethodModel signing = method(Type::credit, "finix");
+  signing.isESignature = true;
+  signing.minimumAmount = 500;
+  const QString id = r.row(0).id;
+  r.split->add(SplitUpdateAmountEvent{.amount = 800, .id = id});
+  r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = signing, .id = id});
+  r.pay(0);
+  ASSERT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+  r.sheet->checkPaying();
+  QCoreApplication::processEvents();
+  auto* signature = r.root->findChild<SignatureBottomSheet*>();
+  ASSERT_NE(signature, nullptr);
+  EXPECT_FALSE(r.row(0).isPaid.value_or(false)) << "not before the signature";
+  r.click(r.root->findChild<QWidget*>(qs("signatureClose"))->findChild<InkwellWidget*>());
+  EXPECT_TRUE(r.row(0).isPaid.value_or(false));
+  EXPECT_EQ(r.printed.size(), 0u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<SignatureBottomSheet*>(); }, 2000));
+  EXPECT_FALSE(r.result->done);
 }
 
 TEST(SplitPaymentFlow, FirstLayoutReloadsOnlyWhenTheHoldersDiffer) {
