@@ -194,7 +194,9 @@ TEST(SplitPaymentRows, APaidRowIsGreyAndTakesNoInput) {
   EXPECT_EQ(r.sheet->info()->unpaid()->text(), qs("$12.00"));
   EXPECT_EQ(lowContrastTexts(r.root), QStringList());
   r.fill(1, 1000, Type::cash);
-  QTest::qWait(0);
+  // The picture once the sheet has faded in.
+  QWidget* frame = r.root->top()->widget();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->graphicsEffect(); }, 2000));
   r.settle();
   const QPixmap shot = r.root->grab();
   const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
