@@ -32,6 +32,10 @@ PaymentScreenDeps paymentScreenDepsFromLocator() {
         [weak = std::weak_ptr<PrinterDeviceBloc>(printers)](StartPrintCustomerReceiptEvent event) {
           if (auto p = weak.lock()) p->add(std::move(event));
         };
+  if (auto printers = l.tryGet<PrinterDeviceBloc>())
+    deps.openDrawer = [weak = std::weak_ptr<PrinterDeviceBloc>(printers)] {
+      if (auto p = weak.lock()) p->add(StartOpenDrawerEvent{});
+    };
 
   if (auto printers = l.tryGet<PrinterDeviceBloc>()) {
     const std::weak_ptr<PrinterDeviceBloc> weak(printers);

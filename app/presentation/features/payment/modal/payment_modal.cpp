@@ -2,7 +2,11 @@
 
 #include <QtWidgets/QHBoxLayout>
 
+#include "app/presentation/features/payment/widgets/split_input_sheets.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/theme/kit_text.h"
 
 namespace zelmora {
 
@@ -40,6 +44,39 @@ QCoro::Task<> PaymentModal::showSignatureBottomSheet(
                                                          .fullScreen = true,
                                                          .titleWidget = title}));
   co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showSplitPaymentModal(QWidget* context, SplitPaymentDeps deps) {
+  auto* title = new SplitPaymentHeader(deps.split);
+  auto* content = new SplitPaymentWidget(std::move(deps));
+  co_await BaseBottomSheet::show<bool>(
+      context, content,
+      sheetOptions({.routeName = SplitPaymentWidget::kRouteName, .titleWidget = title}));
+}
+
+QCoro::Task<> PaymentModal::showSplitInputAmountModal(QWidget* context, SplitPayment row,
+                                                      std::shared_ptr<SplitPaymentBloc> bloc,
+                                                      std::shared_ptr<SettingCubit> setting) {
+  auto* content =
+      new SplitAmountInputBottomSheet(std::move(row), std::move(bloc), std::move(setting));
+  co_await BaseBottomSheet::show<bool>(
+      context, content,
+      sheetOptions({.title = kitText("payment.adjustAmount"),
+                    .routeName = QStringLiteral("splitInputAmount")}));
+}
+
+QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startCash, QString rowId,
+                                                 std::shared_ptr<SplitPaymentBloc> bloc,
+                                                 std::shared_ptr<SettingCubit> setting,
+                                                 std::function<void()> onConfirmed,
+                                                 std::shared_ptr<TimerScheduler> timers) {
+  auto* content = new SplitCashReceivedInputBottomSheet(
+      startCash, std::move(rowId), std::move(bloc), std::move(setting), std::move(timers));
+  const std::optional<bool> confirmed = co_await BaseBottomSheet::show<bool>(
+      context, content,
+      sheetOptions(
+          {.title = kitText("payment.cashReceived"), .routeName = QStringLiteral("cashAdvance")}));
+  if (confirmed.value_or(false) && onConfirmed) onConfirmed();
 }
 
 }  // namespace zelmora

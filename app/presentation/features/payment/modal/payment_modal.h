@@ -19,6 +19,9 @@ class QWidget;
 namespace zelmora {
 
 class SettingCubit;
+class SplitPaymentBloc;
+struct SplitPayment;
+struct SplitPaymentDeps;
 class TimerScheduler;
 
 class PaymentModal {
@@ -43,6 +46,20 @@ class PaymentModal {
       std::function<void()> onClose, SignatureBottomSheet::Submit onSign, double amount,
       std::shared_ptr<SettingCubit> setting, std::optional<double> initTip = std::nullopt,
       std::shared_ptr<TimerScheduler> timers = {});
+
+  // The order paid row by row, titled by SplitPaymentHeader; its route is "splitPayment".
+  static QCoro::Task<> showSplitPaymentModal(QWidget* context, SplitPaymentDeps deps);
+  // The amount of one unpaid split row ("Adjust amount").
+  static QCoro::Task<> showSplitInputAmountModal(QWidget* context, SplitPayment row,
+                                                 std::shared_ptr<SplitPaymentBloc> bloc,
+                                                 std::shared_ptr<SettingCubit> setting);
+  // The cash handed over for a split row paid in cash ("Cash Received"), `startCash` in
+  // currency units. `onConfirmed` runs only when the sheet closes through Confirm.
+  static QCoro::Task<> showCashAdvanceModal(QWidget* context, double startCash, QString rowId,
+                                            std::shared_ptr<SplitPaymentBloc> bloc,
+                                            std::shared_ptr<SettingCubit> setting,
+                                            std::function<void()> onConfirmed,
+                                            std::shared_ptr<TimerScheduler> timers = {});
 };
 
 }  // namespace zelmora

@@ -25,6 +25,7 @@
 #include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -90,6 +91,8 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   row->setContentsMargins(Scale::px(Scale::w(32)), Scale::px(Scale::w(20)), Scale::px(Scale::w(32)),
                           Scale::px(Scale::w(32)));
   row->setSpacing(Scale::px(Scale::w(16)));
+  if (!deps_.actions.splitPayment && deps_.split)
+    deps_.actions.splitPayment = [this] { run(splitPayment(), QStringLiteral("splitPayment")); };
   actions_ =
       new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions, deps_.timers);
   row->addWidget(actions_, 1);
@@ -487,6 +490,21 @@ QCoro::Task<> PaymentScreen::editOrder(QString orderId) {
                            leave(leaveResult());
                          }
                        }));
+}
+
+QCoro::Task<> PaymentScreen::splitPayment() {
+  QPointer<PaymentScreen> self(this);
+  co_await PaymentModal::showSplitPaymentModal(this,
+                                               SplitPaymentDeps{.payment = deps_.payment,
+                                                                .split = deps_.split,
+                                                                .setting = deps_.setting,
+                                                                .print = deps_.print,
+                                                                .openDrawer = deps_.openDrawer,
+                                                                .timers = deps_.timers});
+  // Rows paid in the sheet are not in either holder's order yet.
+  if (!self || !deps_.split->isUpdate()) co_return;
+  deps_.payment->add(InitialValue{orderId_});
+  deps_.split->add(GetPaymentOrderEvent{orderId_});
 }
 
 }  // namespace zelmora

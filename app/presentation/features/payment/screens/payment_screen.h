@@ -48,6 +48,7 @@ struct PaymentScreenDeps {
   std::shared_ptr<SettingCubit> setting;
   // Where print requests go (the print holder's add).
   std::function<void(StartPrintCustomerReceiptEvent)> print;
+  std::function<void()> openDrawer;
   EditOrderFlow editOrder;                    // none: no Edit order button
   std::function<bool(const Order&)> canEdit;  // none: always
   PaymentActions actions;
@@ -111,6 +112,7 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   void leave(bool result);
   bool leaveResult() const;
   QCoro::Task<> editOrder(QString orderId);
+  QCoro::Task<> splitPayment();
 
   QString orderId_;
   bool isGiftCardOrder_;

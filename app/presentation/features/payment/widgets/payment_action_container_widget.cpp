@@ -111,7 +111,9 @@ void PaymentActionListWidget::render(const PaymentState& s) {
   const bool unpaid = !(s.order && s.order->isPaid());
   if (discount_) discount_->setVisible(unpaid);
   if (extraFee_) extraFee_->setVisible(unpaid);
-  setVisible(giftCard_ || discount_ || extraFee_ || split_);
+  const bool shown = giftCard_ || discount_ || extraFee_ || split_;
+  // Before it has a parent, showing the list would open it as a window of its own.
+  if (!shown || parentWidget()) setVisible(shown);
 }
 
 void PaymentActionListWidget::paintEvent(QPaintEvent*) {

@@ -11,10 +11,20 @@
 #include "app/data/repositories/payment_repository_impl.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/widgets/split_input_sheets.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/routes/route_names.h"
 #include "payment_fakes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/png_image.h"
 #include "tests/support/task_runner.h"
 
@@ -146,6 +156,70 @@ TEST_F(PaymentEndToEndTest, AMethodTheShopDoesNotOfferIsRefused) {
   EXPECT_EQ(bloc->state().status, PaymentStatus::failure);
   EXPECT_EQ(bloc->state().error, u"invalid_payment_method"_s);
   EXPECT_EQ(paymentErrorMessage(bloc->state().error, QString()), u"Payment method invalid!"_s);
+}
+
+TEST_F(PaymentEndToEndTest, ASplitOrderIsPaidRowByRowThroughTheSheet) {
+  zelmora_test::ScopedDesignScale scale;
+  zelmora_test::ScopedThrottleClock throttle;
+  auto payment = loaded("sf-order-table");  // $28.00 due
+  PaymentSetting methods;
+  methods.methods = {configured(PaymentMethodTypeEnum::cash)};
+  auto setting =
+      std::make_shared<SettingCubit>(SettingCubitDeps{}, SettingState{.paymentSetting = methods});
+  auto split = std::make_shared<SplitPaymentBloc>(interactor, analytics, setting, terminals);
+  split->add(SetPaymentOrderEvent{*payment->state().order});
+
+  Navigator root;
+  root.resize(1280, 800);
+  root.open(std::make_unique<Route>(RouteSettings{RouteName::home}, [] { return new QWidget; }));
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  QWidget* page = nullptr;
+  auto left = zelmora_test::start(root.push<bool>(std::make_unique<Route>(
+      RouteSettings{RouteName::payment}, [&] { return page = new QWidget; })));
+  QCoreApplication::processEvents();
+  int printed = 0;
+  auto sheetTask = zelmora_test::start(PaymentModal::showSplitPaymentModal(
+      page, SplitPaymentDeps{.payment = payment,
+                             .split = split,
+                             .setting = setting,
+                             .print = [&](StartPrintCustomerReceiptEvent) { ++printed; }}));
+  QCoreApplication::processEvents();
+  auto* sheet = root.findChild<SplitPaymentWidget*>();
+  ASSERT_NE(sheet, nullptr);
+
+  const auto payRow = [&](size_t n, double cents) {
+    const QString id = split->state().splitPayments.at(n).id;
+    split->add(SplitUpdateAmountEvent{.amount = cents, .id = id});
+    split->add(SplitUpdatePaymentMethodEvent{
+        .paymentMethod = configured(PaymentMethodTypeEnum::cash), .id = id});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ButtonContainer* pay = sheet->list()->items().at(n)->payButton();
+    QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+    throttle.clock->advance(std::chrono::milliseconds(300));
+    auto* cash = root.findChild<SplitCashReceivedInputBottomSheet*>();
+    ASSERT_NE(cash, nullptr);
+    QTest::mouseClick(cash->confirmButton(), Qt::LeftButton, {},
+                      cash->confirmButton()->rect().center());
+    throttle.clock->advance(std::chrono::milliseconds(300));
+  };
+  payRow(0, 1000);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return split->state().splitPayments.at(0).isPaid == true; }, 10000));
+  payRow(1, 1800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return left->done; }, 10000));
+  EXPECT_EQ(left->get(), std::optional<bool>(true));
+  EXPECT_EQ(printed, 3) << "two rows and the final receipt";
+
+  const auto order = zelmora_test::runTask(interactor->getOrder(u"sf-order-table"_s));
+  ASSERT_TRUE(order.data);
+  int succeeded = 0;
+  for (const OrderTransaction& t : order.data->orderTransactions)
+    if (t.status == OrderTransactionStatus::succeeded) ++succeeded;
+  EXPECT_EQ(succeeded, 2);
+  EXPECT_EQ(order.data->unpaidAmount(), 0);
+  split->close();
+  setting->close();
 }
 
 }  // namespace

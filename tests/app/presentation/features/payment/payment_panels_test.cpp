@@ -160,11 +160,12 @@ TEST(PaymentActionList, RowsFollowWhatWasPaidAndTheGiftCards) {
   EXPECT_EQ(r.bloc->state().cashAdvance, 60);
 }
 
-TEST(PaymentActionList, WithoutSheetsThereIsNoRow) {
+TEST(PaymentActionList, OnlyRowsWithASheetShow) {
   PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
   r.hold(order("o-1", 2000));
   r.open("o-1");
-  EXPECT_FALSE(r.screen->actions()->actionList()->isVisible());
+  EXPECT_TRUE(r.screen->actions()->actionList()->isVisible());
+  EXPECT_NE(r.screen->actions()->actionList()->row(qs("splitPayment")), nullptr);
   EXPECT_EQ(r.screen->actions()->actionList()->row(qs("giftCard")), nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/theme.h"
 #include "payment_fakes.h"
+#include "payment_widget_rig.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -87,6 +88,7 @@ struct PaymentScreenRig {
     deps.split = split;
     deps.setting = setting;
     deps.print = [this](StartPrintCustomerReceiptEvent e) { printed.push_back(std::move(e)); };
+    deps.openDrawer = [this] { ++drawerOpened; };
     deps.editOrder = editOrder;
     deps.actions = actions;
     deps.timers = timers;
@@ -137,12 +139,7 @@ struct PaymentScreenRig {
     EXPECT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
     return result->done ? result->get() : std::nullopt;
   }
-  std::vector<QString> toastTexts() {
-    std::vector<QString> texts;
-    for (ToastWidget* t : ToastHost::of(root)->toasts())
-      texts.push_back(t->messageLabel()->fullText());
-    return texts;
-  }
+  std::vector<QString> toastTexts() { return toastTextsOf(root); }
 
   FakeUtilsContext utils;
   zelmora_test::ScopedDesignScale scale;
@@ -160,6 +157,7 @@ struct PaymentScreenRig {
   std::vector<double> announced;
   std::vector<StartPrintCreditBillDeclineEvent> declines;
   std::vector<StartPrintQRCodePaymentEvent> qrPrints;
+  int drawerOpened = 0;
   EditOrderFlow editOrder;
   PaymentActions actions;
   Navigator* root = nullptr;

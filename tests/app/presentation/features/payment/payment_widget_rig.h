@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
@@ -105,6 +107,14 @@ class WidgetRig {
   QWidget* page = nullptr;
   QVBoxLayout* column = nullptr;
 };
+
+// The messages of the toasts shown over `root` now, newest first.
+inline std::vector<QString> toastTextsOf(QWidget* root) {
+  std::vector<QString> texts;
+  for (ToastWidget* t : ToastHost::of(root)->toasts())
+    texts.push_back(t->messageLabel()->fullText());
+  return texts;
+}
 
 inline QStringList lowContrastTexts(QWidget* root) {
   return cart_view_test::lowContrastTexts(root);

@@ -1,0 +1,237 @@
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/presentation/common/printer/printer_error_type.h"
+#include "app/presentation/features/payment/bloc/payment_bloc.h"
+#include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
+#include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+SplitPaymentWidget::SplitPaymentWidget(SplitPaymentDeps deps, QWidget* parent)
+    : ScreenBase(parent), deps_(std::move(deps)), lastStep_(deps_.split->state().paymentStep) {
+  setObjectName(u"splitPayment"_s);
+  stack_ = new QStackedLayout(this);
+  shimmer_ = new SplitPaymentShimmer;
+  stack_->addWidget(shimmer_);
+
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  const int side = Scale::px(Scale::w(24));
+  column->setContentsMargins(side, 0, side, side);
+  column->setSpacing(0);
+  info_ = new SplitPaymentInfoWidget(deps_.split);
+  list_ = new SplitPaymentListWidget(deps_.split, deps_.setting, deps_.timers);
+  column->addWidget(info_);
+  column->addSpacing(side);
+  column->addWidget(list_);
+  column->addStretch(1);
+  content_ = new TransparentScrollArea(body);
+  stack_->addWidget(content_);
+
+  bindState(this, *deps_.split, [this](const SplitPaymentState& s) { onState(s); });
+}
+
+SplitPaymentWidget::~SplitPaymentWidget() = default;
+
+void SplitPaymentWidget::showEvent(QShowEvent* event) {
+  ScreenBase::showEvent(event);
+  if (laidOut_) return;
+  laidOut_ = true;
+  // The payment screen may have moved on (a reload) since the split holder last loaded.
+  const std::optional<Order>& screen = deps_.payment->state().order;
+  const std::optional<Order>& split = deps_.split->state().order;
+  const bool differ = screen.has_value() != split.has_value() ||
+                      (screen && split && screen->unpaidAmount() != split->unpaidAmount());
+  if (differ)
+    deps_.split->add(GetPaymentOrderEvent{screen ? screen->id.value_or(QString()) : QString()});
+}
+
+void SplitPaymentWidget::onState(const SplitPaymentState& s) {
+  stack_->setCurrentWidget(s.orderPaymentStatus == OrderPaymentStatus::loading
+                               ? static_cast<QWidget*>(shimmer_)
+                               : content_);
+  if (s.paymentStep == lastStep_) return;
+  lastStep_ = s.paymentStep;
+  switch (s.paymentStep) {
+    case SplitPaymentStep::waitOnlineResponse:
+      startWait();
+      break;
+    case SplitPaymentStep::succeeded:
+      onPaymentSuccess();
+      break;
+    case SplitPaymentStep::done:
+      onPaymentDone();
+      break;
+    case SplitPaymentStep::initial:
+      break;
+  }
+}
+
+void SplitPaymentWidget::startWait() {
+  if (deps_.awaitOnlineResult) {
+    deps_.awaitOnlineResult(*this);
+    return;
+  }
+  auto cancel = [this] {
+    showLoading();
+    QPointer<SplitPaymentWidget> self(this);
+    deps_.split->add(SplitCancelPayEvent{.callback = [self](std::optional<QString> error) {
+      if (!self) return;
+      self->hideLoading();
+      if (error)
+        ToastContainer::showError(self, paymentErrorMessage(*error, msg(PaymentErrorType::error)),
+                                  kitText("common.notification"));
+    }});
+  };
+  auto check = [this]() -> QCoro::Task<> {
+    checkPaying();
+    co_return;
+  };
+  run(waitForPaymentDialog(this, cancel, check, deps_.timers), u"splitWait"_s);
+}
+
+void SplitPaymentWidget::checkPaying() {
+  QPointer<SplitPaymentWidget> self(this);
+  deps_.split->add(SplitCheckTransactionEvent{
+      .callback = [self](std::optional<QString> error, std::optional<OrderTransaction> found) {
+        if (!self) return;
+        const QString failed = msg(PaymentErrorType::error);
+        if (error) {
+          ToastContainer::showError(self, paymentErrorMessage(*error, failed),
+                                    kitText("common.notification"));
+          return;
+        }
+        if (!found || !found->status) return;
+        if (*found->status == OrderTransactionStatus::succeeded) {
+          self->onConfirmedSuccess();
+        } else if (isFinalStatusForPayment(*found->status)) {
+          self->closeAboveSheet();
+          ToastContainer::showError(self, failed, kitText("common.notification"));
+          self->deps_.split->add(SplitResetStatusEvent{});
+        }
+      }});
+}
+
+void SplitPaymentWidget::closeAboveSheet() {
+  if (Navigator* nav = Navigator::of(this); nav && nav->contains(kRouteName))
+    nav->popUntil(kRouteName);
+}
+
+void SplitPaymentWidget::onConfirmedSuccess() {
+  const std::optional<SplitPayment> paying = deps_.split->state().splitPaying;
+  if (!paying || !deps_.split->includedSignature()) {
+    onPaymentSuccess();
+    return;
+  }
+  closeAboveSheet();
+  QPointer<SplitPaymentWidget> self(this);
+  // Closed unsigned, the row is still paid; it just prints nothing.
+  auto onClose = [self] {
+    if (!self) return;
+    self->closeAboveSheet();
+    self->deps_.split->add(SplitPaySuccessEvent{});
+  };
+  auto onSign = [self](const QString& signature, double tip) {
+    if (!self) return;
+    self->showLoading();
+    self->deps_.split->add(SplitSignTransactionEvent{
+        .callback =
+            [self](std::optional<QString> error) {
+              if (!self) return;
+              self->hideLoading();
+              if (error) {
+                ToastContainer::showError(self,
+                                          paymentErrorMessage(*error, msg(PaymentErrorType::error)),
+                                          kitText("common.notification"));
+                return;
+              }
+              self->onPaymentSuccess();
+            },
+        .file = signature,
+        .newTip = tip});
+  };
+  run(PaymentModal::showSignatureBottomSheet(this, std::nullopt, std::nullopt, onClose, onSign,
+                                             paying->amount, deps_.setting, std::nullopt,
+                                             deps_.timers),
+      u"splitSignature"_s);
+}
+
+void SplitPaymentWidget::onPaymentSuccess() {
+  const SplitPaymentState s = deps_.split->state();
+  const std::optional<SplitPayment> paying = s.splitPaying;
+  // Any dialog of the wait goes first.
+  closeAboveSheet();
+  // The row's receipt and drawer go out before the holder moves on: after the last row it
+  // completes at once, and the final receipt belongs after the row's.
+  if (paying) {
+    const QString transactionId = paying->transactionId.value_or(QString());
+    const bool credit =
+        paying->paymentMethod && paying->paymentMethod->type == PaymentMethodTypeEnum::credit;
+    if (!transactionId.isEmpty())
+      print(s, transactionId, credit ? std::optional<QString>(transactionId) : std::nullopt);
+    if (paying->paymentMethod && paying->paymentMethod->type == PaymentMethodTypeEnum::cash &&
+        deps_.openDrawer)
+      deps_.openDrawer();
+    ToastContainer::showSuccess(this, kitText("common.paymentSuccess"),
+                                kitText("common.notification"));
+  }
+  deps_.split->add(SplitPaySuccessEvent{});
+}
+
+void SplitPaymentWidget::onPaymentDone() {
+  if (completed_) return;
+  completed_ = true;
+  print(deps_.split->state(), std::nullopt, std::nullopt);
+  ToastContainer::showSuccess(this, kitText("common.paymentSuccess"));
+  Navigator* nav = Navigator::of(this);
+  if (!nav || !nav->contains(RouteName::payment)) return;
+  nav->popUntil(RouteName::payment);
+  nav->pop(true);
+}
+
+void SplitPaymentWidget::print(const SplitPaymentState& s, std::optional<QString> transactionId,
+                               std::optional<QString> creditTransactionId) {
+  if (!deps_.print) return;
+  const bool row = transactionId.has_value();
+  StartPrintCustomerReceiptEvent event;
+  event.orderId = s.order ? s.order->id.value_or(QString()) : QString();
+  event.orderTransactionId = std::move(transactionId);
+  event.reprint = row;
+  event.actionType = row ? PrintActionTypeEnum::other : PrintActionTypeEnum::split_payment;
+  event.creditTransactionId = std::move(creditTransactionId);
+  event.autoPrint = true;
+  event.orderStatus = OrderStatusEnum::draft;
+  if (s.order && s.order->incrementId)
+    event.orderTag = u'#' + QString::number(*s.order->incrementId);
+  event.isCashPayment = false;
+  event.analyticsContext = PrintAnalyticsContext{.invocation = PrintInvocation::automatic,
+                                                 .intent = PrintIntent::payment};
+  // The answer may come after the sheet closed: the toast goes to the window.
+  QPointer<QWidget> host(window());
+  event.callback = [host](std::optional<QString> error) {
+    if (!error || !host) return;
+    // Only a missing printer setting is the cashier's to fix; other print errors stay quiet.
+    if (auto type = printerErrorTypeFromKey(*error))
+      ToastContainer::showError(host, msg(*type), kitText("common.notification"));
+  };
+  deps_.print(std::move(event));
+}
+
+}  // namespace zelmora
