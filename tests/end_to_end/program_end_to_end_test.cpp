@@ -1258,8 +1258,6 @@ void walkToGoSaleToPaid(zelmora_test::ScopedThrottleClock& throttle, int ticket,
   // The arguments go with the route when it closes.
   const QString orderId = args->orderId;
   EXPECT_TRUE(cart->activeCart().items->empty());
-  // The arguments go with the route when it closes.
-  const QString orderId = args->orderId;
 
   const Json order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(order.is_object()) << order.dump();
