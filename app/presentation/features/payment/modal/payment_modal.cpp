@@ -49,9 +49,10 @@ QCoro::Task<> PaymentModal::showSignatureBottomSheet(
 QCoro::Task<> PaymentModal::showSplitPaymentModal(QWidget* context, SplitPaymentDeps deps) {
   auto* title = new SplitPaymentHeader(deps.split);
   auto* content = new SplitPaymentWidget(std::move(deps));
-  co_await BaseBottomSheet::show<bool>(
+  auto shown = BaseBottomSheet::show<bool>(
       context, content,
       sheetOptions({.routeName = SplitPaymentWidget::kRouteName, .titleWidget = title}));
+  co_await std::move(shown);
 }
 
 QCoro::Task<> PaymentModal::showSplitInputAmountModal(QWidget* context, SplitPayment row,
@@ -59,10 +60,11 @@ QCoro::Task<> PaymentModal::showSplitInputAmountModal(QWidget* context, SplitPay
                                                       std::shared_ptr<SettingCubit> setting) {
   auto* content =
       new SplitAmountInputBottomSheet(std::move(row), std::move(bloc), std::move(setting));
-  co_await BaseBottomSheet::show<bool>(
-      context, content,
-      sheetOptions({.title = kitText("payment.adjustAmount"),
-                    .routeName = QStringLiteral("splitInputAmount")}));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("payment.adjustAmount"),
+                                                .routeName = QStringLiteral("splitInputAmount")}));
+  co_await std::move(shown);
 }
 
 QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startCash, QString rowId,
@@ -72,10 +74,11 @@ QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startC
                                                  std::shared_ptr<TimerScheduler> timers) {
   auto* content = new SplitCashReceivedInputBottomSheet(
       startCash, std::move(rowId), std::move(bloc), std::move(setting), std::move(timers));
-  const std::optional<bool> confirmed = co_await BaseBottomSheet::show<bool>(
-      context, content,
-      sheetOptions(
-          {.title = kitText("payment.cashReceived"), .routeName = QStringLiteral("cashAdvance")}));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("payment.cashReceived"),
+                                                .routeName = QStringLiteral("cashAdvance")}));
+  const std::optional<bool> confirmed = co_await std::move(shown);
   if (confirmed.value_or(false) && onConfirmed) onConfirmed();
 }
 
