@@ -891,6 +891,8 @@ Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInpu
   for (const char* key : {"Device_Name", "Device", "Equipment_Name", "Equipment"})
     payload[key] = jsonText(in.deviceName);
   payload["Created_Date"] = createdText.toStdString();
+  // The built-in bill (no template cached) and older templates read the time as "Date_Time".
+  payload["Date_Time"] = createdText.toStdString();
   payload["Customer_Name"] = text(in.customerName);
   payload["Customer_Phone"] = text(in.customerPhone);
   QString branch = in.shopName.value_or(QString());

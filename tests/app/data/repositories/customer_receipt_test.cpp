@@ -146,6 +146,15 @@ TEST_F(CustomerReceiptTest, ShopAddressAndPhoneFallBackToTheInformationThenTheOr
   EXPECT_EQ(bound(), "<p>Zel|2 Shop Ave|222|T-2</p>");
 }
 
+// With no template cached, the built-in bill still shows when the order was made.
+TEST_F(CustomerReceiptTest, TheBuiltInBillShowsTheOrdersTime) {
+  templateRecord = ReceiptSyncManager::fallbackTemplate(u"customer_receipt"_s);
+  const auto answer = receipt();
+  ASSERT_TRUE(answer.isSuccess && answer.data && answer.data->html);
+  const std::string html = answer.data->html->toStdString();
+  EXPECT_NE(html.find("<b>Date:</b> 05/03/2026 "), std::string::npos) << html;
+}
+
 TEST_F(CustomerReceiptTest, WifiCashierAndDeviceFallbacks) {
   templateRecord = probe("<p>{Wifi}|{Cashier_Name}|{staffName}|{Device_Name}|{Equipment}</p>",
                          Json{{"wifiPassword", "  "}});
