@@ -746,7 +746,7 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
   ASSERT_TRUE(order.is_object()) << order.dump();
   EXPECT_EQ(order["ticketNumber"], 13);
   EXPECT_EQ(order["toGo"], true);
-  EXPECT_EQ(order["status"], "open");
+  EXPECT_EQ(order["status"], "confirm");
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
   for (size_t i = 0; i < plain.size(); ++i) {
     EXPECT_EQ(order["orderItems"][i]["productId"], plain[i].id->toStdString());
@@ -1157,7 +1157,7 @@ TEST_F(ProgramEndToEndTest, ToGoWalkStep) {
   ASSERT_TRUE(order.is_object()) << order.dump();
   EXPECT_EQ(order["ticketNumber"], 12);
   EXPECT_EQ(order["toGo"], true);
-  EXPECT_EQ(order["status"], "open");
+  EXPECT_EQ(order["status"], "confirm");
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
   EXPECT_EQ(order["orderItems"][0]["productId"], "sf-p039");
   EXPECT_EQ(order["orderItems"][1]["productId"], "sf-p040");
