@@ -727,7 +727,8 @@ QCoro::Task<> OrderBloc::onVoidOrder(const VoidOrderEvent& event, Emitter<OrderS
   const Completion done = once(event.callback);
   if (saving_) co_return done(keyText(OrderEditTypeError::service_is_processing));
   const std::uint64_t g = event.generation;
-  if (!state().order || g != generation_)
+  // A completed order is only ever recalled, never saved.
+  if (!state().order || state().order->status == OrderStatusEnum::completed || g != generation_)
     co_return done(keyText(OrderEditTypeError::order_invalid));
 
   saving_ = true;

@@ -322,6 +322,7 @@ TEST_F(OrderEditPanelTest, ACompletedOrderOffersCancelAndEditWhichRecalls) {
   // "Edit" recalls instead of saving, by pointer or by Return.
   bar()->mainButton()->setFocus(Qt::TabFocusReason);
   QTest::keyClick(bar()->mainButton(), Qt::Key_Return);
+  throttle.clock->advance(std::chrono::seconds(1));
   ASSERT_EQ(interactor->recalls.size(), 1u);
   EXPECT_EQ(interactor->recalls[0].orderId, qs("o1"));
   EXPECT_TRUE(interactor->saves.empty());
