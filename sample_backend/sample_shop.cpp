@@ -1179,7 +1179,7 @@ bool SampleShop::ticketTaken(const QString& shopId, qint64 ticket, const QString
   return false;
 }
 
-// Placed lines get the shop's own ids, so that voids can name them.
+// Lines without an id (the client sends null) get one of the shop's, so that voids can name them.
 std::string SampleShop::nextLineId() {
   return u"item-%1"_s.arg(++lineCounter_).toStdString();
 }
@@ -1236,7 +1236,7 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
   order["status"] = "confirm";
   order["subTotal"] = subTotal;
   for (Json& line : order["orderItems"])
-    if (!line.contains("id")) line["id"] = nextLineId();
+    if (!line.value("id", Json()).is_string()) line["id"] = nextLineId();
   if (table) order["tableName"] = table->name.value_or(QString()).toStdString();
   orders_[id] = order;
   const Json grandTotal = body->value("grandTotal", Json());
@@ -1386,7 +1386,7 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
     }
   }
   for (Json item : added) {
-    if (!item.contains("id")) item["id"] = nextLineId();
+    if (!item.value("id", Json()).is_string()) item["id"] = nextLineId();
     lines.push_back(std::move(item));
   }
   for (const char* key :

@@ -162,10 +162,12 @@ TEST_F(SampleOrdersTest, ATicketNumberIsHeldByOneOpenOrderOfTheShop) {
 
 TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalledFirst) {
   const QByteArray token = signIn();
+  Json placed = lines();
+  placed[0]["id"] = nullptr;  // as the client sends a new line
   const std::string id = place(token, {{"shopId", "shop-hcm"},
                                        {"toGo", false},
                                        {"tableId", "hcm-t1"},
-                                       {"orderItems", lines()},
+                                       {"orderItems", placed},
                                        {"pax", 2}})["data"]["orderId"];
   // Placed lines get ids of the shop's own to void against.
   const Json placedLine = shop->orders().at(QString::fromStdString(id))["orderItems"][0];

@@ -405,8 +405,12 @@ TEST_F(OrderEditPanelTest, Screenshots) {
   EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_panel.png")));
   EXPECT_EQ(lowContrastTexts(widget), QStringList());
 
+  // The home screen builds a new panel for the next order.
   bloc->add(ResetOrderEvent{});
+  delete widget;
   ASSERT_EQ(load(completedOrder()), qs("none"));
+  panel();
+  column->setAlignment(widget, Qt::AlignRight);
   ASSERT_EQ(bar()->mainTitle(), qs("Edit"));
   EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_completed.png")));
   EXPECT_EQ(lowContrastTexts(widget), QStringList());
