@@ -1120,23 +1120,31 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->line().productId, QStringLiteral("hcm-p065"));
 
-  // Voiding a unit needs a manager once per edit. The manager PIN popup does not open in this
-  // program (the prompt answers at once without an approver), so the manager's approval is given
-  // to the edit as the popup gives it; the cashier then picks the reason on the void sheet.
-  orders->add(UpdateApprovedEvent{QStringLiteral("user-manager")});
+  // Voiding a unit needs a manager: the cashier types the manager's PIN, then picks the reason.
   QWidget* voidButton = first->findChild<QWidget*>(QStringLiteral("voidOrderItem"));
   ASSERT_TRUE(voidButton && voidButton->isVisible());
   throttle.clock->advance(std::chrono::seconds(1));
   voidButton->setFocus(Qt::TabFocusReason);
   QTest::keyClick(voidButton, Qt::Key_Return);
+  QWidget* pinPopup = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (pinPopup = shownWidget(QStringLiteral("verifyPasswordPopup"))) != nullptr; },
+      10000))
+      << "the manager PIN popup";
+  auto* pinInput = pinPopup->findChild<QLineEdit*>(QStringLiteral("pinInput"));
+  ASSERT_TRUE(pinInput);
+  pinInput->setFocus();
+  QTest::keyClicks(pinInput, QStringLiteral("111111"));
+  QTest::keyClick(pinInput, Qt::Key_Return);
   QWidget* voidSheet = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return (voidSheet = shownWidget(QStringLiteral("confirmRemoveItemBottomSheet"))) != nullptr;
       },
       10000))
-      << "the void sheet\n"
+      << "the void sheet after the manager's PIN\n"
       << shopLog();
+  EXPECT_EQ(orders->approvedById().value_or(QString()), QStringLiteral("user-manager"));
   tap(throttle, voidSheet->findChild<QWidget*>(QStringLiteral("reason_item_out_of_stock")));
   tap(throttle, voidSheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return edit->voidedRows().size() == 1; }, 10000));
