@@ -1176,14 +1176,27 @@ HttpResponse SampleShop::discountItem(const HttpRequest& request, const QString&
 
 // ---- orders ----------------------------------------------------------------------------------
 
+namespace {
+// The statuses of an order that is still being served, as the client's editor expects them.
+bool isOpenOrder(const Json& order) {
+  const std::string status = order.value("status", std::string());
+  return status == "confirm" || status == "processing";
+}
+}  // namespace
+
 bool SampleShop::ticketTaken(const QString& shopId, qint64 ticket, const QString& exceptId) const {
   for (const auto& [id, order] : orders_) {
     if (id == exceptId || order.value("shopId", std::string()) != shopId.toStdString()) continue;
-    if (order.value("status", std::string()) != "open") continue;
+    if (!isOpenOrder(order)) continue;
     const Json& held = order.value("ticketNumber", Json());
     if (held.is_number_integer() && held.get<qint64>() == ticket) return true;
   }
   return false;
+}
+
+// Lines without an id (the client sends null) get one of the shop's, so that voids can name them.
+std::string SampleShop::nextLineId() {
+  return u"item-%1"_s.arg(++lineCounter_).toStdString();
 }
 
 HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) {
@@ -1235,8 +1248,10 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
   Json order = *body;
   order["id"] = id.toStdString();
   order["shopId"] = shop.id().toStdString();
-  order["status"] = "open";
+  order["status"] = "confirm";
   order["subTotal"] = subTotal;
+  for (Json& line : order["orderItems"])
+    if (!line.value("id", Json()).is_string()) line["id"] = nextLineId();
   if (table) order["tableName"] = table->name.value_or(QString()).toStdString();
   orders_[id] = order;
   const Json grandTotal = body->value("grandTotal", Json());
@@ -1386,7 +1401,7 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
     }
   }
   for (Json item : added) {
-    if (!item.contains("id")) item["id"] = u"line-%1"_s.arg(++lineCounter_).toStdString();
+    if (!item.value("id", Json()).is_string()) item["id"] = nextLineId();
     lines.push_back(std::move(item));
   }
   for (const char* key :
@@ -1415,7 +1430,7 @@ HttpResponse SampleShop::recallOrder(const HttpRequest& request, const QString&)
   if (!found) return fail(request, 404, "order_not_found");
   if (found->value("status", std::string()) != "completed")
     return fail(request, 400, "order_is_not_completed");
-  (*found)["status"] = "open";
+  (*found)["status"] = "confirm";
   return ok(true);
 }
 

@@ -194,6 +194,7 @@ class SampleShop {
   Json* findTransaction(const QString& transactionId);
   // An open order of the shop other than `exceptId` holds the ticket number.
   bool ticketTaken(const QString& shopId, qint64 ticket, const QString& exceptId) const;
+  std::string nextLineId();
   // The shop's discount or manual discount of that id; null when none.
   Json findDiscount(const QString& id);
   // The coupon of that code the phone may use; null when none.

@@ -54,6 +54,8 @@
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/cart/widgets/order_edit_item_widget.h"
+#include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
@@ -73,6 +75,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
@@ -768,7 +771,7 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
   ASSERT_TRUE(order.is_object()) << order.dump();
   EXPECT_EQ(order["ticketNumber"], 13);
   EXPECT_EQ(order["toGo"], true);
-  EXPECT_EQ(order["status"], "open");
+  EXPECT_EQ(order["status"], "confirm");
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
   for (size_t i = 0; i < plain.size(); ++i) {
     EXPECT_EQ(order["orderItems"][i]["productId"], plain[i].id->toStdString());
@@ -1104,6 +1107,115 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
       R"("hcm-p017" "hcm-p017-M" | "hcm-p017-opt-sugar-50" "hcm-p017-opt-ice-less" | "hcm-p056"x1)",
       R"("hcm-p061" null | | "hcm-p047"x1 "hcm-p048"x1)"};
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(described(order["orderItems"][i]), expected[i]);
+
+  // The order is edited as order history starts an edit: the edit panel takes the cart's place.
+  ASSERT_TRUE(order["orderItems"][0].value("id", Json()).is_string()) << order.dump();
+  const QString orderId = QString::fromStdString(order["id"].get<std::string>());
+  auto orders = locator.get<OrderBloc>();
+  const auto startEdit = [&](std::size_t active, std::size_t voided) -> OrderEditWidget* {
+    // The order as stored, reloaded: its rows are those of the shop's record.
+    orders->add(AddOrderWithIdEvent{orderId, {}});
+    OrderEditWidget* edit = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          edit = dynamic_cast<OrderEditWidget*>(screen->rightPanel());
+          return edit && edit->isVisible() && edit->activeRows().size() >= active &&
+                 edit->voidedRows().size() == voided;
+        },
+        20000))
+        << shopLog();
+    // The rows are built anew while the edit loads its catalogue records and prices: settle.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const OrderState& s = orders->state();
+          return s.products && !s.products->empty() && s.status != OrderStatus::loading &&
+                 !zelmora::LoadingOverlay::instance().visible();
+        },
+        20000));
+    QApplication::processEvents();
+    edit = dynamic_cast<OrderEditWidget*>(screen->rightPanel());
+    return edit && edit->isVisible() ? edit : nullptr;
+  };
+  OrderEditWidget* edit = startEdit(3, 0);
+  ASSERT_TRUE(edit);
+  auto* first = dynamic_cast<OrderEditItemWidget*>(edit->activeRows()[0]);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->line().productId, QStringLiteral("hcm-p065"));
+
+  // Voiding a unit needs a manager: the cashier types the manager's PIN, then picks the reason.
+  QWidget* voidButton = first->findChild<QWidget*>(QStringLiteral("voidOrderItem"));
+  ASSERT_TRUE(voidButton && voidButton->isVisible());
+  throttle.clock->advance(std::chrono::seconds(1));
+  voidButton->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(voidButton, Qt::Key_Return);
+  QWidget* pinPopup = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (pinPopup = shownWidget(QStringLiteral("verifyPasswordPopup"))) != nullptr; },
+      10000))
+      << "the manager PIN popup";
+  auto* pinInput = pinPopup->findChild<QLineEdit*>(QStringLiteral("pinInput"));
+  ASSERT_TRUE(pinInput);
+  pinInput->setFocus();
+  QTest::keyClicks(pinInput, QStringLiteral("111111"));
+  QTest::keyClick(pinInput, Qt::Key_Return);
+  QWidget* voidSheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (voidSheet = shownWidget(QStringLiteral("confirmRemoveItemBottomSheet"))) != nullptr;
+      },
+      10000))
+      << "the void sheet after the manager's PIN\n"
+      << shopLog();
+  EXPECT_EQ(orders->approvedById().value_or(QString()), QStringLiteral("user-manager"));
+  tap(throttle, voidSheet->findChild<QWidget*>(QStringLiteral("reason_item_out_of_stock")));
+  tap(throttle, voidSheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->voidedRows().size() == 1; }, 10000));
+
+  // A new line from the grid beside the panel, then "Save change".
+  tapTile("hcm-p065");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->newRows().size() == 1; }, 10000)) << shopLog();
+  QPointer<OrderEditWidget> editGone(edit);
+  tap(throttle, edit->footer()->panel()->secondButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !orders->isEditOrder() && !editGone &&
+               dynamic_cast<CartInfoWidget*>(screen->rightPanel()) != nullptr;
+      },
+      20000))
+      << "the cart panel again\n"
+      << shopLog();
+  const Json edited = managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
+  ASSERT_EQ(edited.value("orderItems", Json()).size(), 4u) << edited.dump();
+  EXPECT_EQ(edited["orderItems"][0]["deleteQty"], 1.0) << edited.dump();
+  EXPECT_EQ(edited["orderItems"][0]["reason"], "Item is out of stock");
+  EXPECT_EQ(edited["orderItems"][3]["productId"], "hcm-p065");
+  EXPECT_TRUE(edited["orderItems"][3].value("id", Json()).is_string());
+
+  // A second edit ended with "Payment" goes to "/payment" with the order.
+  // The stored void is not read back as a pending one (a void is only pending within an edit).
+  edit = startEdit(3, 0);
+  ASSERT_TRUE(edit);
+  QWidget* pay = edit->footer()->panel()->mainButton();
+  ASSERT_TRUE(pay->isEnabled());
+  tap(throttle, pay);
+  ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
+      << program->topRoute().toStdString() << "\n"
+      << [&] {
+           std::string shown;
+           if (auto* host = ToastHost::of(screen))
+             for (auto* toast : host->toasts())
+               shown += toast->messageLabel()->fullText().toStdString() + " | ";
+           return shown;
+         }();
+  const Route* top = program->window().findChild<AppRoot*>()->navigator()->top();
+  const auto* args = routeArgument<PaymentArgs>(top->settings());
+  ASSERT_TRUE(args);
+  // The arguments go with the route when it closes.
+  const QString paidId = args->orderId;
+  const bool giftCard = args->isGiftCardOrder;
+  EXPECT_EQ(paidId, orderId);
+  EXPECT_FALSE(giftCard);
 }
 
 // The dollar shop's to-go sale on the sale screen, in a program of its own signed in from the
@@ -1263,7 +1375,7 @@ void walkToGoSaleToPaid(zelmora_test::ScopedThrottleClock& throttle, int ticket,
   ASSERT_TRUE(order.is_object()) << order.dump();
   EXPECT_EQ(order["ticketNumber"], ticket);
   EXPECT_EQ(order["toGo"], true);
-  EXPECT_EQ(order["status"], "open");
+  EXPECT_EQ(order["status"], "confirm");
   ASSERT_EQ(order["orderItems"].size(), 2u) << order.dump();
   EXPECT_EQ(order["orderItems"][0]["productId"], "sf-p039");
   EXPECT_EQ(order["orderItems"][1]["productId"], "sf-p040");

@@ -45,10 +45,12 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
   const auto read = send("GET", ("/api/v1/kiosk/orders/" + id).c_str(), {}, token);
   ASSERT_EQ(read.status, 200);
   const Json order = json(read)["data"];
-  EXPECT_EQ(order["status"], "open");
+  EXPECT_EQ(order["status"], "confirm");
   EXPECT_EQ(order["tableId"], "hcm-t1");
   EXPECT_EQ(order["pax"], 3);
-  EXPECT_EQ(order["orderItems"], lines());
+  Json placedLines = order["orderItems"];
+  for (Json& line : placedLines) line.erase("id");
+  EXPECT_EQ(placedLines, lines());
   EXPECT_EQ(shop->orders().size(), shop->data().orders.size() + 1);  // the seeded ones and this
 
   // Another shop's session does not see it; an unknown id is not found either.
@@ -160,16 +162,20 @@ TEST_F(SampleOrdersTest, ATicketNumberIsHeldByOneOpenOrderOfTheShop) {
 
 TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalledFirst) {
   const QByteArray token = signIn();
-  Json line = lines()[0];
-  line["id"] = "line-1";
+  Json placed = lines();
+  placed[0]["id"] = nullptr;  // as the client sends a new line
   const std::string id = place(token, {{"shopId", "shop-hcm"},
                                        {"toGo", false},
                                        {"tableId", "hcm-t1"},
-                                       {"orderItems", Json::array({line})},
+                                       {"orderItems", placed},
                                        {"pax", 2}})["data"]["orderId"];
+  // Placed lines get ids of the shop's own to void against.
+  const Json placedLine = shop->orders().at(QString::fromStdString(id))["orderItems"][0];
+  ASSERT_TRUE(placedLine.value("id", Json()).is_string());
+  const std::string lineId = placedLine["id"];
   const Json edit = {
       {"orderId", id},
-      {"deleteOrderItems", {{{"id", "line-1"}, {"qty", 1}, {"reason", "Item is out of stock"}}}},
+      {"deleteOrderItems", {{{"id", lineId}, {"qty", 1}, {"reason", "Item is out of stock"}}}},
       {"orderItems", lines("hcm-p002", 1)},
       {"tableId", "hcm-t2"},
       {"tableName", "T2"}};
@@ -179,7 +185,8 @@ TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalled
   EXPECT_EQ(stored["orderItems"][0]["deleteQty"], 1.0);
   EXPECT_EQ(stored["orderItems"][0]["reason"], "Item is out of stock");
   EXPECT_EQ(stored["orderItems"][1]["productId"], "hcm-p002");
-  EXPECT_TRUE(stored["orderItems"][1].contains("id"));
+  ASSERT_TRUE(stored["orderItems"][1].value("id", Json()).is_string());
+  EXPECT_NE(stored["orderItems"][1]["id"], lineId);
   EXPECT_EQ(stored["tableId"], "hcm-t2");
 
   // Voiding more than is left, or an unknown line, changes nothing.
@@ -197,7 +204,7 @@ TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalled
   ASSERT_TRUE(shop->completeOrder(QString::fromStdString(id)));
   EXPECT_EQ(error(send("PUT", kVoid, edit.dump(), token)).error, QStringLiteral("order_has_paid"));
   ASSERT_EQ(send("PUT", kRecall, byId.dump(), token).status, 200);
-  EXPECT_EQ(shop->orders().at(QString::fromStdString(id))["status"], "open");
+  EXPECT_EQ(shop->orders().at(QString::fromStdString(id))["status"], "confirm");
 
   ASSERT_EQ(send("PUT", "/api/v1/kiosk/update-pax", Json{{"orderId", id}, {"pax", 4}}.dump(), token)
                 .status,

@@ -14,6 +14,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/kit/navigator.h"
 
 namespace zelmora {
 
@@ -110,6 +111,9 @@ void IdleDetectorPause::resumeFromDialog() {
 QCoro::Task<QString> PopupManagerPinPrompt::verifyManager(bool useBottomSheet) {
   if (!context_) co_return QString();
   QWidget* context = context_.data();
+  // The prompt holds the window, which lies above the app's navigator: open over the
+  // outermost navigator inside it, else the popup finds none and answers at once.
+  if (auto* navigator = context->findChild<Navigator*>()) context = navigator;
   auto verifier = verifier_;
   QString userId;
   if (useBottomSheet) {

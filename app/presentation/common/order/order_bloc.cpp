@@ -311,10 +311,20 @@ QCoro::Task<> OrderBloc::onAddOrderWithId(const AddOrderWithIdEvent& event,
   complete(callback, textOf(failure));
 }
 
+namespace {
+// A completed order is held as well: the editor offers it only to be recalled or left, and the
+// save refuses it. Without this a completed order from order history could never be recalled.
+bool holdableForEdit(const Order& order, const OrderSession& session) {
+  if (order.canEdit(session)) return true;
+  return order.status == OrderStatusEnum::completed && order.canAction(session) &&
+         order.orderItemType != OrderItemTypeEnum::gift_card;
+}
+}  // namespace
+
 QCoro::Task<> OrderBloc::onAddOrder(const AddOrderEvent& event, Emitter<OrderState> out) {
   const std::uint64_t g = ++generation_;
   const Completion callback = event.callback;
-  if (!event.order.canEdit(settings_->orderSession()) || event.order.orderItems.empty())
+  if (!holdableForEdit(event.order, settings_->orderSession()) || event.order.orderItems.empty())
     co_return complete(callback, keyText(OrderEditTypeError::order_invalid));
   Order order = event.order;
   order.orderItems = event.order.remainItems();
@@ -717,7 +727,8 @@ QCoro::Task<> OrderBloc::onVoidOrder(const VoidOrderEvent& event, Emitter<OrderS
   const Completion done = once(event.callback);
   if (saving_) co_return done(keyText(OrderEditTypeError::service_is_processing));
   const std::uint64_t g = event.generation;
-  if (!state().order || g != generation_)
+  // A completed order is only ever recalled, never saved.
+  if (!state().order || state().order->status == OrderStatusEnum::completed || g != generation_)
     co_return done(keyText(OrderEditTypeError::order_invalid));
 
   saving_ = true;

@@ -101,7 +101,8 @@ void OrderEditInfoBottomWidget::render() {
   };
   if (completed) {
     p.secondButton.title = texts.common().cancel();
-    p.secondButton.textColor = color(AppColors::error);
+    // A deeper red than the error colour: that reads below 4.5:1 on the pale red face.
+    p.secondButton.textColor = QColor(0xC6, 0x28, 0x28);
     p.secondButton.backgroundColor = QColor(0xFF, 0xEC, 0xEC);
     p.secondButton.onTap = [this] { deps_.order->add(ResetOrderEvent{}); };
   } else {

@@ -37,10 +37,18 @@ TEST_F(OrderFixture, LoadRefusals) {
     bool leavesAnEdit;
   };
   const std::vector<Case> cases = {
-      {"completed order",
+      {"canceled order",
+       [] {
+         Order o = placedOrder();
+         o.status = OrderStatusEnum::canceled;
+         return o;
+       },
+       "order_invalid", false},
+      {"completed gift-card sale",
        [] {
          Order o = placedOrder();
          o.status = OrderStatusEnum::completed;
+         o.orderItemType = OrderItemTypeEnum::gift_card;
          return o;
        },
        "order_invalid", false},
@@ -65,6 +73,25 @@ TEST_F(OrderFixture, LoadRefusals) {
     EXPECT_EQ(bloc->isEditOrder(), c.leavesAnEdit);
     EXPECT_FALSE(cart->activeCart().isEdit);
   }
+}
+
+// Order history hands over completed orders too: they are held so that they can be recalled,
+// but never saved.
+TEST_F(OrderFixture, ACompletedOrderIsHeldForRecallButNotSaved) {
+  Order completed = placedOrder();
+  completed.status = OrderStatusEnum::completed;
+  EXPECT_EQ(load(completed), qs("none"));
+  ASSERT_TRUE(bloc->isEditOrder());
+  EXPECT_EQ(order().status, OrderStatusEnum::completed);
+  EXPECT_TRUE(cart->activeCart().isEdit);
+
+  EXPECT_EQ(save(), qs("order_invalid"));
+  EXPECT_TRUE(interactor->saves.empty());
+  QString outcome = qs("not called");
+  bloc->add(OrderRecallEvent{[&](std::optional<QString> e) { outcome = e.value_or(qs("none")); }});
+  EXPECT_EQ(outcome, qs("none"));
+  ASSERT_EQ(interactor->recalls.size(), 1u);
+  EXPECT_EQ(interactor->recalls[0].orderId, qs("o1"));
 }
 
 TEST_F(OrderFixture, LoadByIdOfAnUnknownOrderSaysSo) {

@@ -304,6 +304,40 @@ TEST_F(OrderEditPanelTest, ARecallEndsItsOwnEditOnlyAndReportsItsOutcome) {
   EXPECT_FALSE(LoadingOverlay::instance().visible());
 }
 
+Order completedOrder() {
+  Order order = placedOrder();
+  order.status = OrderStatusEnum::completed;
+  order.incrementId = 1043;
+  return order;
+}
+
+TEST_F(OrderEditPanelTest, ACompletedOrderOffersCancelAndEditWhichRecalls) {
+  signInAt(false);
+  ASSERT_EQ(load(completedOrder()), qs("none"));
+  panel();
+  EXPECT_EQ(bar()->mainTitle(), qs("Edit"));
+  EXPECT_EQ(bar()->secondTitle(), qs("Cancel"));
+  EXPECT_TRUE(bar()->mainButton()->isEnabled());
+
+  // "Edit" recalls instead of saving, by pointer or by Return.
+  bar()->mainButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(bar()->mainButton(), Qt::Key_Return);
+  throttle.clock->advance(std::chrono::seconds(1));
+  ASSERT_EQ(interactor->recalls.size(), 1u);
+  EXPECT_EQ(interactor->recalls[0].orderId, qs("o1"));
+  EXPECT_TRUE(interactor->saves.empty());
+  EXPECT_EQ(toastTexts().value(0), qs("Edit order successfully!"));
+  EXPECT_FALSE(bloc->isEditOrder());
+  EXPECT_TRUE(payments.empty());
+
+  // "Cancel" only leaves the edit.
+  ASSERT_EQ(load(completedOrder()), qs("none"));
+  tapSecond();
+  EXPECT_FALSE(bloc->isEditOrder());
+  EXPECT_EQ(interactor->recalls.size(), 1u);
+  EXPECT_TRUE(interactor->saves.empty());
+}
+
 TEST_F(OrderEditPanelTest, SectionsHeaderAndFooterFollowTheEdit) {
   signInAt(false);
   Order order = placedOrder();
@@ -369,6 +403,16 @@ TEST_F(OrderEditPanelTest, Screenshots) {
   const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_panel.png")));
+  EXPECT_EQ(lowContrastTexts(widget), QStringList());
+
+  // The home screen builds a new panel for the next order.
+  bloc->add(ResetOrderEvent{});
+  delete widget;
+  ASSERT_EQ(load(completedOrder()), qs("none"));
+  panel();
+  column->setAlignment(widget, Qt::AlignRight);
+  ASSERT_EQ(bar()->mainTitle(), qs("Edit"));
+  EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_completed.png")));
   EXPECT_EQ(lowContrastTexts(widget), QStringList());
 }
 
