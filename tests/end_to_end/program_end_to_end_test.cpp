@@ -1733,6 +1733,27 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
 }
 
+// The shop's print log records of `printType` (those whose `key` is `value`, when a key is given),
+// read through the control command of the shop whose state is in ZELMORA_E2E_SHOP_STATE.
+std::vector<Json> printLogRecords(const char* printType, const char* key = nullptr,
+                                  const QString& value = {}) {
+  std::vector<Json> records;
+  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  if (state.isEmpty()) return records;
+  const Json logs = Json::parse(
+      shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
+          .toStdString(),
+      nullptr, false);
+  if (!logs.is_object() || !logs.contains("printLogs")) return records;
+  for (const Json& entry : logs["printLogs"]) {
+    const Json& record = entry["record"];
+    if (record.value("printType", std::string()) == printType &&
+        (!key || record.value(key, Json()) == Json(value.toStdString())))
+      records.push_back(record);
+  }
+  return records;
+}
+
 // A table move of a sample order, in a program of its own: the sample profile's kitchen station
 // prints table moves, a second kitchen station does not. The move ticket comes out at the first
 // only, and the shop's print log gets one move record with both tables.
@@ -1795,43 +1816,12 @@ TEST_F(ProgramEndToEndTest, MoveTablePrintStep) {
   const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
   ASSERT_FALSE(state.isEmpty());
   std::vector<Json> records;
-  const auto readLog = [&] {
-    records.clear();
-    const Json logs = Json::parse(
-        shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
-            .toStdString(),
-        nullptr, false);
-    if (!logs.is_object() || !logs.contains("printLogs")) return false;
-    for (const Json& entry : logs["printLogs"])
-      if (entry["record"].value("printType", std::string()) == "moveTable")
-        records.push_back(entry["record"]);
-    return !records.empty();
-  };
-  ASSERT_TRUE(QTest::qWaitFor(readLog, 15000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !(records = printLogRecords("moveTable")).empty(); }, 15000));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records.front().value("oldTableName", std::string()), "T1");
   EXPECT_EQ(records.front().value("newTableName", std::string()), "T3");
   EXPECT_EQ(records.front().value("status", std::string()), "success");
-}
-
-// The shop's print log records of `printType` whose `key` is `value`, read through the control
-// command of the shop whose state is in ZELMORA_E2E_SHOP_STATE.
-std::vector<Json> printLogRecords(const char* printType, const char* key, const QString& value) {
-  std::vector<Json> records;
-  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
-  if (state.isEmpty()) return records;
-  const Json logs = Json::parse(
-      shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
-          .toStdString(),
-      nullptr, false);
-  if (!logs.is_object() || !logs.contains("printLogs")) return records;
-  for (const Json& entry : logs["printLogs"]) {
-    const Json& record = entry["record"];
-    if (record.value("printType", std::string()) == printType &&
-        record.value(key, Json()) == Json(value.toStdString()))
-      records.push_back(record);
-  }
-  return records;
 }
 
 // The shift report and a card receipt, in a program of its own: the cashier of the dong shop
