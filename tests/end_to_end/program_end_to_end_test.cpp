@@ -1845,6 +1845,27 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
 }
 
+// The shop's print log records of `printType` (those whose `key` is `value`, when a key is given),
+// read through the control command of the shop whose state is in ZELMORA_E2E_SHOP_STATE.
+std::vector<Json> printLogRecords(const char* printType, const char* key = nullptr,
+                                  const QString& value = {}) {
+  std::vector<Json> records;
+  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  if (state.isEmpty()) return records;
+  const Json logs = Json::parse(
+      shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
+          .toStdString(),
+      nullptr, false);
+  if (!logs.is_object() || !logs.contains("printLogs")) return records;
+  for (const Json& entry : logs["printLogs"]) {
+    const Json& record = entry["record"];
+    if (record.value("printType", std::string()) == printType &&
+        (!key || record.value(key, Json()) == Json(value.toStdString())))
+      records.push_back(record);
+  }
+  return records;
+}
+
 // A table move of a sample order, in a program of its own: the sample profile's kitchen station
 // prints table moves, a second kitchen station does not. The move ticket comes out at the first
 // only, and the shop's print log gets one move record with both tables.
@@ -1907,23 +1928,117 @@ TEST_F(ProgramEndToEndTest, MoveTablePrintStep) {
   const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
   ASSERT_FALSE(state.isEmpty());
   std::vector<Json> records;
-  const auto readLog = [&] {
-    records.clear();
-    const Json logs = Json::parse(
-        shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
-            .toStdString(),
-        nullptr, false);
-    if (!logs.is_object() || !logs.contains("printLogs")) return false;
-    for (const Json& entry : logs["printLogs"])
-      if (entry["record"].value("printType", std::string()) == "moveTable")
-        records.push_back(entry["record"]);
-    return !records.empty();
-  };
-  ASSERT_TRUE(QTest::qWaitFor(readLog, 15000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !(records = printLogRecords("moveTable")).empty(); }, 15000));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records.front().value("oldTableName", std::string()), "T1");
   EXPECT_EQ(records.front().value("newTableName", std::string()), "T3");
   EXPECT_EQ(records.front().value("status", std::string()), "success");
+}
+
+// The shift report and a card receipt, in a program of its own: the cashier of the dong shop
+// with its shift open, the sample profile's counter station (shift and customer receipts) at a
+// test printer. The total report of the open shift prints as the server's drawn HTML; the card
+// transaction of the sample order prints its merchant and customer copies; the shop's print log
+// gets a success record of each.
+TEST_F(ProgramEndToEndTest, TheShiftReportAndACardReceiptPrintAtTheSampleShiftStation) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the shift and card prints";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(
+      runInProgramOfItsOwn(home.path(), "ShiftAndCardPrintStep",
+                           {{QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop->statePath()}}));
+  for (const char* line : {"PRINT LOG shift success", "PRINT LOG credit success"}) {
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shop->output().contains(QString::fromLatin1(line)); }, 10000))
+        << line << "\n"
+        << shopLog();
+  }
+}
+
+TEST_F(ProgramEndToEndTest, ShiftAndCardPrintStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the shift and card prints as a program of its own";
+  using namespace zelmora;
+  zelmora_test::ScopedThrottleClock throttle;
+  const std::optional<PrinterProfile> profile = dongShopPrinterProfile(throttle);
+  if (!profile) return;
+  auto& locator = ServiceLocator::instance();
+  auto user = locator.get<UserCubit>();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return user->state().currentShift && user->state().currentShift->id; }, 10000));
+  const QString shiftId = *user->state().currentShift->id;
+
+  zelmora_test::FakePrinter counter;
+  makeReady({&counter});
+  std::vector<POSPrinterDevice> stations;
+  for (POSPrinterDevice station : profile->printers) {
+    if (!station.hasShiftReceipt()) continue;
+    station.port = counter.port();
+    stations.push_back(station);
+  }
+  ASSERT_EQ(stations.size(), 1u);
+  ASSERT_TRUE(stations.front().hasCustomerReceipt());
+  auto printers = loadStations(stations);
+  ASSERT_EQ(printers->shiftDevices().size(), 1u);
+  ASSERT_EQ(printers->customerDevices().size(), 1u);
+  const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
+  const auto printout = [&] { return zelmora_test::readEscPos(counter.received()); };
+
+  // The total report of the open shift: the server's HTML drawn 576 dots wide, then a cut.
+  std::optional<std::optional<QString>> answer;
+  printers->add(StartPrintShiftEvent{[&](std::optional<QString> result) { answer = result; },
+                                     {ShiftReceiptModeType::total},
+                                     shiftId});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+  EXPECT_EQ(*answer, std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printout().cuts >= 1; }, 60000))
+      << counter.received().size() << " bytes at the shift station";
+  const auto report = printout();
+  ASSERT_EQ(report.images.size(), 1u);
+  EXPECT_EQ(report.images.front().width(), 576);
+  // Drawn, not blank: the report's title and lines leave black dots.
+  bool inked = false;
+  const QImage gray = report.images.front().convertToFormat(QImage::Format_Grayscale8);
+  for (int y = 0; y < gray.height() && !inked; ++y)
+    for (int x = 0; x < gray.width() && !inked; ++x) inked = qGray(gray.pixel(x, y)) < 128;
+  EXPECT_TRUE(inked) << "the shift report printed blank";
+  EXPECT_TRUE(report.images.front().save(buildDir + QStringLiteral("/e2e-print-shift.png")));
+
+  // The card transaction of the sample order: the merchant copy, then the customer's, each the
+  // drawn receipt with its caption under it.
+  const QString transactionId = QStringLiteral("hcm-order-print-t2");
+  counter.clearReceived();
+  answer.reset();
+  printers->add(StartPrintCreditBillEvent{transactionId,
+                                          [&](std::optional<QString> result) { answer = result; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+  EXPECT_EQ(*answer, std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printout().cuts >= 2; }, 60000))
+      << counter.received().size() << " bytes at the customer station";
+  const auto card = printout();
+  EXPECT_EQ(card.images.size(), 2u);
+  const QStringList captions = card.textLines().filter(QStringLiteral("COPY"));
+  EXPECT_EQ(captions,
+            (QStringList{QStringLiteral("MERCHANT COPY"), QStringLiteral("CUSTOMER COPY")}))
+      << card.textLines().join(u'\n').toStdString();
+  EXPECT_TRUE(printers->getFailuresForOrder(transactionId).empty());
+  zelmora_test::savePrintoutPng(card, 576, 48, buildDir + QStringLiteral("/e2e-print-card.png"));
+
+  // The shop's print log: one success under the shift, one under the transaction.
+  std::vector<Json> shiftRecords;
+  std::vector<Json> cardRecords;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        shiftRecords = printLogRecords("shift", "shiftId", shiftId);
+        cardRecords = printLogRecords("credit", "orderId", transactionId);
+        return !shiftRecords.empty() && !cardRecords.empty();
+      },
+      15000));
+  ASSERT_EQ(shiftRecords.size(), 1u);
+  EXPECT_EQ(shiftRecords.front().value("status", std::string()), "success");
+  ASSERT_EQ(cardRecords.size(), 1u);
+  EXPECT_EQ(cardRecords.front().value("status", std::string()), "success");
 }
 
 }  // namespace
