@@ -23,6 +23,7 @@
 #include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_error_type.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
+#include "app/presentation/features/payment/split_payment_online_wait.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -494,13 +495,20 @@ QCoro::Task<> PaymentScreen::editOrder(QString orderId) {
 
 QCoro::Task<> PaymentScreen::splitPayment() {
   QPointer<PaymentScreen> self(this);
-  co_await PaymentModal::showSplitPaymentModal(this,
-                                               SplitPaymentDeps{.payment = deps_.payment,
-                                                                .split = deps_.split,
-                                                                .setting = deps_.setting,
-                                                                .print = deps_.print,
-                                                                .openDrawer = deps_.openDrawer,
-                                                                .timers = deps_.timers});
+  // Built before the co_await statement: its temporaries stay out of the coroutine frame.
+  SplitPaymentDeps sheetDeps{
+      .payment = deps_.payment,
+      .split = deps_.split,
+      .setting = deps_.setting,
+      .print = deps_.print,
+      .openDrawer = deps_.openDrawer,
+      .awaitOnlineResult = splitOnlineResultWait({.realtimeClient = deps_.realtimeClient,
+                                                  .shopId = deps_.shopId,
+                                                  .announcePaid = deps_.announcePaid,
+                                                  .printDecline = deps_.printDecline,
+                                                  .printQR = deps_.printQR}),
+      .timers = deps_.timers};
+  co_await PaymentModal::showSplitPaymentModal(this, std::move(sheetDeps));
   // Rows paid in the sheet are not in either holder's order yet.
   if (!self || !deps_.split->isUpdate()) co_return;
   deps_.payment->add(InitialValue{orderId_});

@@ -89,22 +89,25 @@ void SplitPaymentWidget::startWait() {
     deps_.awaitOnlineResult(*this);
     return;
   }
-  auto cancel = [this] {
-    showLoading();
-    QPointer<SplitPaymentWidget> self(this);
-    deps_.split->add(SplitCancelPayEvent{.callback = [self](std::optional<QString> error) {
-      if (!self) return;
-      self->hideLoading();
-      if (error)
-        ToastContainer::showError(self, paymentErrorMessage(*error, msg(PaymentErrorType::error)),
-                                  kitText("common.notification"));
-    }});
-  };
   auto check = [this]() -> QCoro::Task<> {
     checkPaying();
     co_return;
   };
-  run(waitForPaymentDialog(this, cancel, check, deps_.timers), u"splitWait"_s);
+  run(waitForPaymentDialog(
+          this, [this] { cancelPaying(); }, check, deps_.timers),
+      u"splitWait"_s);
+}
+
+void SplitPaymentWidget::cancelPaying() {
+  showLoading();
+  QPointer<SplitPaymentWidget> self(this);
+  deps_.split->add(SplitCancelPayEvent{.callback = [self](std::optional<QString> error) {
+    if (!self) return;
+    self->hideLoading();
+    if (error)
+      ToastContainer::showError(self, paymentErrorMessage(*error, msg(PaymentErrorType::error)),
+                                kitText("common.notification"));
+  }});
 }
 
 void SplitPaymentWidget::checkPaying() {
@@ -122,11 +125,17 @@ void SplitPaymentWidget::checkPaying() {
         if (*found->status == OrderTransactionStatus::succeeded) {
           self->onConfirmedSuccess();
         } else if (isFinalStatusForPayment(*found->status)) {
-          self->closeAboveSheet();
-          ToastContainer::showError(self, failed, kitText("common.notification"));
-          self->deps_.split->add(SplitResetStatusEvent{});
+          self->onPaymentFailed(std::nullopt);
         }
       }});
+}
+
+void SplitPaymentWidget::onPaymentFailed(const std::optional<QString>& failureMessage) {
+  closeAboveSheet();
+  const QString text =
+      failureMessage && !failureMessage->isEmpty() ? *failureMessage : msg(PaymentErrorType::error);
+  ToastContainer::showError(this, text, kitText("common.notification"));
+  deps_.split->add(SplitResetStatusEvent{});
 }
 
 void SplitPaymentWidget::closeAboveSheet() {
@@ -223,15 +232,19 @@ void SplitPaymentWidget::print(const SplitPaymentState& s, std::optional<QString
   event.isCashPayment = false;
   event.analyticsContext = PrintAnalyticsContext{.invocation = PrintInvocation::automatic,
                                                  .intent = PrintIntent::payment};
+  event.callback = printNotice();
+  deps_.print(std::move(event));
+}
+
+Completion SplitPaymentWidget::printNotice() {
   // The answer may come after the sheet closed: the toast goes to the window.
   QPointer<QWidget> host(window());
-  event.callback = [host](std::optional<QString> error) {
+  return [host](std::optional<QString> error) {
     if (!error || !host) return;
     // Only a missing printer setting is the cashier's to fix; other print errors stay quiet.
     if (auto type = printerErrorTypeFromKey(*error))
       ToastContainer::showError(host, msg(*type), kitText("common.notification"));
   };
-  deps_.print(std::move(event));
 }
 
 }  // namespace zelmora

@@ -62,6 +62,14 @@ class SplitPaymentWidget : public ScreenBase {
   void onConfirmedSuccess();
   // The row's success, once the result is confirmed (and signed).
   void onPaymentSuccess();
+  // A final failure: its text (else the generic one) as a toast, and the row is free again.
+  void onPaymentFailed(const std::optional<QString>& failureMessage);
+  // Asks the server to cancel the paying row's payment.
+  void cancelPaying();
+  // Closes whatever is over the sheet (the wait's dialogs).
+  void closeAboveSheet();
+  // The answer of a print request sent for the sheet.
+  Completion printNotice();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -69,7 +77,6 @@ class SplitPaymentWidget : public ScreenBase {
  private:
   void onState(const SplitPaymentState& state);
   void startWait();
-  void closeAboveSheet();
   void onPaymentDone();
   void print(const SplitPaymentState& state, std::optional<QString> transactionId,
              std::optional<QString> creditTransactionId);

@@ -5,8 +5,11 @@
 
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
+#include "app/presentation/features/payment/split_payment_online_wait.h"
 #include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
@@ -18,9 +21,11 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_names.h"
+#include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "payment_widget_rig.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/mqtt_peers.h"
 
 namespace zelmora {
 namespace {
@@ -40,7 +45,8 @@ struct SplitSheetFlowRig {
   SplitSheetFlowRig() {
     interactor->split.answer = [this](const SplitPaymentRequest&) {
       return BaseResponse<SplitPaymentRes>{
-          .data = SplitPaymentRes{.orderTransactionId = qs("tx-%1").arg(++sent)},
+          .data = SplitPaymentRes{.orderTransactionId = qs("tx-%1").arg(++sent),
+                                  .clientSecret = clientSecret},
           .isSuccess = true};
     };
     PaymentSetting payment;
@@ -84,6 +90,7 @@ struct SplitSheetFlowRig {
             .setting = setting,
             .print = [this](StartPrintCustomerReceiptEvent e) { printed.push_back(std::move(e)); },
             .openDrawer = [this] { ++drawer; },
+            .awaitOnlineResult = awaitOnline,
             .timers = timers}));
     QCoreApplication::processEvents();
     sheet = root->findChild<SplitPaymentWidget*>();
@@ -139,6 +146,8 @@ struct SplitSheetFlowRig {
   std::vector<StartPrintCustomerReceiptEvent> printed;
   int drawer = 0;
   int sent = 0;
+  std::optional<QString> clientSecret;
+  std::function<void(SplitPaymentWidget&)> awaitOnline;  // none: the wait dialog alone
 };
 
 // ---- rows -----------------------------------------------------------------------------------
@@ -433,6 +442,158 @@ TEST(SplitPaymentAction, ClosingTheSheetReloadsBothHoldersOnlyAfterAPaidRow) {
     QCoreApplication::processEvents();
     EXPECT_EQ(r.interactor->order.calls.size() - before, paidOne ? 2u : 0u);
   }
+}
+
+// ---- the realtime wait ----------------------------------------------------------------------
+
+// The sheet over "/payment" for order "o-1" in shop "s1", its wait on a private broker; the
+// server's copy of the paying row's transaction as set.
+class SplitPaymentRealtimeWait : public payment_test::PaymentBrokerSuite {
+ protected:
+  // A fresh sheet (and its rig) with the realtime wait.
+  SplitSheetFlowRig& open() {
+    rig_ = std::make_unique<SplitSheetFlowRig>();
+    clientLog.clear();
+    announced.clear();
+    declines.clear();
+    SplitSheetFlowRig& r = *rig_;
+    r.awaitOnline = splitOnlineResultWait(
+        {.realtimeClient =
+             [this] {
+               MqttClientOptions options = productionMqttOptions(broker_->wsUrl());
+               options.brokerUrl = QUrl(broker_->wsUrl());
+               options.connectTimeout = std::chrono::milliseconds(2000);
+               options.logSink = [this](LogLevel, const QString& line) { clientLog << line; };
+               return std::make_unique<MQTTClientManager>(options);
+             },
+         .shopId = qs("s1"),
+         .announcePaid = [this](double amount) { announced.push_back(amount); },
+         .printDecline =
+             [this](StartPrintCreditBillDeclineEvent e) { declines.push_back(std::move(e)); },
+         .printQR = {}});
+    r.interactor->checked.answer = [this](const QString& id) {
+      if (!server) return BaseResponse<OrderTransaction>{.isSuccess = false};
+      OrderTransaction t = *server;
+      t.id = id;
+      return BaseResponse<OrderTransaction>{.data = t, .isSuccess = true};
+    };
+    r.open(splitOrder(2000));
+    return r;
+  }
+  // Pays row 0 for $8.00 with `m` and waits until the watch has subscribed.
+  void payRow(PaymentMethodModel m) {
+    SplitSheetFlowRig& r = *rig_;
+    const QString id = r.row(0).id;
+    r.split->add(SplitUpdateAmountEvent{.amount = 800, .id = id});
+    r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = std::move(m), .id = id});
+    r.pay(0);
+    ASSERT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clientLog.filter(qs("onSubscribed")).size() >= 1; }, 5000));
+  }
+  void publish(const char* orderId, const char* transactionId, const char* status,
+               const char* extra = "") {
+    ASSERT_TRUE(broker_->publish(qs("payment_shop_s1"), QByteArray(R"({"orderId":")") + orderId +
+                                                            R"(","orderTransactionId":")" +
+                                                            transactionId + R"(","status":")" +
+                                                            status + "\"" + extra + "}"));
+  }
+  PaymentResultWatch* watch() const {
+    return rig_->sheet->findChild<PaymentResultWatch*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+  bool toasted(const QString& text) {
+    return QTest::qWaitFor(
+        [&] {
+          const auto t = rig_->toastTexts();
+          return std::find(t.begin(), t.end(), text) != t.end();
+        },
+        5000);
+  }
+
+  std::unique_ptr<SplitSheetFlowRig> rig_;
+  std::optional<OrderTransaction> server = transaction(OrderTransactionStatus::draft, 800, 0);
+  QStringList clientLog;
+  std::vector<double> announced;
+  std::vector<StartPrintCreditBillDeclineEvent> declines;
+};
+
+TEST_F(SplitPaymentRealtimeWait, OnlyAConfirmedSuccessOfThisRowPaysItAndOnce) {
+  SplitSheetFlowRig& r = open();
+  payRow(method(Type::credit, "finix"));
+  ASSERT_NE(r.root->findChild<WaitingPaymentWidget*>(), nullptr);
+  // Another order's or another row's result is not looked at; this row's is, but the server
+  // still has it as a draft: the wait goes on.
+  publish("o-2", "tx-1", "succeeded");
+  publish("o-1", "tx-9", "succeeded");
+  publish("o-1", "tx-1", "succeeded", R"(,"amount":999)");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.interactor->checked.calls.size() == 1; }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(r.row(0).isPaid.value_or(false));
+  EXPECT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+  EXPECT_NE(r.root->findChild<WaitingPaymentWidget*>(), nullptr);
+  EXPECT_TRUE(r.printed.empty());
+
+  server = transaction(OrderTransactionStatus::succeeded, 800, 0);
+  publish("o-1", "tx-1", "succeeded", R"(,"amount":999)");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.row(0).isPaid.value_or(false); }, 5000));
+  EXPECT_EQ(r.split->state().paymentStep, Step::initial);
+  ASSERT_EQ(r.printed.size(), 1u) << "the row's receipt, once";
+  EXPECT_EQ(r.printed[0].orderTransactionId, std::optional<QString>(qs("tx-1")));
+  EXPECT_EQ(r.printed[0].creditTransactionId, std::optional<QString>(qs("tx-1")));
+  EXPECT_EQ(announced, std::vector<double>{800}) << "the server's amount";
+  EXPECT_EQ(r.interactor->checked.calls.size(), 2u) << "one check per message about the row";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<WaitingPaymentWidget*>(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch() == nullptr; }, 2000)) << "the wait ended";
+  EXPECT_TRUE(declines.empty());
+  EXPECT_FALSE(r.result->done) << "one row of two";
+}
+
+TEST_F(SplitPaymentRealtimeWait, AConfirmedFailureShowsItsTextAndFreesTheRow) {
+  const struct {
+    const char* name;
+    OrderTransactionStatus status;
+    const char* published;
+    const char* extra;
+    const char* toast;
+  } cases[] = {
+      {"declined with a text", OrderTransactionStatus::failed, "failed",
+       R"(,"failureMessage":"Card declined")", "Card declined"},
+      {"canceled without one", OrderTransactionStatus::canceled, "canceled", "", "Payment failed!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitSheetFlowRig& r = open();
+    server = transaction(c.status, 800, 0);
+    payRow(method(Type::credit, "finix"));
+    publish("o-1", "tx-1", c.published, c.extra);
+    EXPECT_TRUE(toasted(qs(c.toast)));
+    EXPECT_EQ(r.split->state().paymentStep, Step::initial);
+    EXPECT_FALSE(r.split->state().splitPaying.has_value());
+    EXPECT_FALSE(r.row(0).isPaid.value_or(false));
+    EXPECT_TRUE(r.printed.empty());
+    EXPECT_TRUE(announced.empty());
+    ASSERT_EQ(declines.size(), 1u) << "the card's decline receipt";
+    EXPECT_EQ(declines[0].transactionId, qs("tx-1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<WaitingPaymentWidget*>(); }, 2000));
+  }
+}
+
+TEST_F(SplitPaymentRealtimeWait, ClosingTheQRDialogResetsTheRowAndEndsTheWait) {
+  SplitSheetFlowRig& r = open();
+  r.clientSecret = qs("http://127.0.0.1:1/_sample/pay/tx-1");
+  payRow(method(Type::credit, "gpay"));
+  PaymentQRCodeWidget* code = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (code = r.root->findChild<PaymentQRCodeWidget*>()) != nullptr; }, 5000));
+  EXPECT_EQ(r.root->findChild<WaitingPaymentWidget*>(), nullptr);
+  QPointer<PaymentResultWatch> first(watch());
+  ASSERT_NE(first, nullptr);
+  r.click(code->cancelButton());
+  EXPECT_EQ(r.split->state().paymentStep, Step::initial);
+  EXPECT_FALSE(r.split->state().splitPaying.has_value());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<PaymentQRCodeWidget*>(); }, 2000));
+  EXPECT_FALSE(r.row(0).isPaid.value_or(false));
 }
 
 }  // namespace
