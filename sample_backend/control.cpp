@@ -61,6 +61,17 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
     id = shop.requestTableHelp(shopId, target);
   } else if (command == "complete-order") {
     id = shop.completeOrder(target);
+  } else if (command == "payment-result") {
+    if (!body.contains("status") || !body["status"].is_string() ||
+        (body.contains("message") && !body["message"].is_string()) ||
+        (body.contains("forge") && !body["forge"].is_boolean()))
+      return answer(400, {{"error", "invalid_request"}});
+    const QString message = body.contains("message")
+                                ? QString::fromStdString(body["message"].get<std::string>())
+                                : QString();
+    id =
+        shop.publishPaymentResult(target, QString::fromStdString(body["status"].get<std::string>()),
+                                  message, body.value("forge", false));
   } else if (command == "catalog-change") {
     std::optional<double> price;
     if (body.contains("price") && !body["price"].is_null()) {

@@ -86,7 +86,8 @@ bool writeStateFile(const QString& dir, quint16 port, const QByteArray& key) {
 }
 
 int runControl(const QString& stateDir, const QString& command, const QString& target,
-               const QString& shopId, const QString& price) {
+               const QString& shopId, const QString& price,
+               const zelmora::Json& extra = zelmora::Json::object()) {
   QFile file(QDir(stateDir).filePath(u"control.json"_s));
   if (!file.open(QIODevice::ReadOnly)) {
     complain(u"no running sample backend (no %1)"_s.arg(file.fileName()));
@@ -105,6 +106,7 @@ int runControl(const QString& stateDir, const QString& command, const QString& t
   zelmora::Json body = {{"command", command.toStdString()}};
   if (!target.isEmpty()) body["target"] = target.toStdString();
   if (!shopId.isEmpty()) body["shopId"] = shopId.toStdString();
+  for (const auto& [key, value] : extra.items()) body[key] = value;
   if (!price.isEmpty()) {
     bool ok = false;
     const double cents = price.toDouble(&ok);
@@ -176,8 +178,13 @@ int main(int argc, char** argv) {
   const QCommandLineOption publishOption(
       u"publish"_s,
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
-      u"\"receipt-templates normal|failure|empty|hang\" or \"print-logs\"."_s,
+      u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
+      u"\"payment-result TRANSACTION succeeded|failed|canceled\"."_s,
       u"command"_s);
+  const QCommandLineOption messageOption(u"message"_s,
+                                         u"Failure text of --publish payment-result."_s, u"text"_s);
+  const QCommandLineOption forgeOption(
+      u"forge"_s, u"--publish payment-result only publishes, the transaction stays as it is."_s);
   const QCommandLineOption completeOption(
       u"complete-order"_s, u"Control a running backend: mark this stored order completed."_s,
       u"id"_s);
@@ -207,13 +214,25 @@ int main(int argc, char** argv) {
   parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
                      stateOption, noBrokerOption, signInOption, publishOption, shopOption,
                      terminalsOption, priceOption, printerPortsOption, samplePrintersOption,
-                     completeOption, terminalOption, terminalDelayOption});
+                     completeOption, terminalOption, terminalDelayOption, messageOption,
+                     forgeOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
   if (parser.isSet(completeOption))
     return runControl(parser.value(stateOption), u"complete-order"_s, parser.value(completeOption),
                       parser.value(shopOption), QString());
+  if (parser.isSet(publishOption) && parser.value(publishOption) == u"payment-result"_s) {
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2) {
+      complain(u"--publish payment-result needs a transaction and succeeded|failed|canceled"_s);
+      return 2;
+    }
+    zelmora::Json extra = {{"status", args[1].toStdString()}, {"forge", parser.isSet(forgeOption)}};
+    if (parser.isSet(messageOption)) extra["message"] = parser.value(messageOption).toStdString();
+    return runControl(parser.value(stateOption), u"payment-result"_s, args[0],
+                      parser.value(shopOption), QString(), extra);
+  }
   if (parser.isSet(publishOption)) {
     const bool listing = parser.value(publishOption) == u"print-logs"_s;
     if (parser.positionalArguments().size() != (listing ? 0 : 1)) {

@@ -1411,6 +1411,30 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
   return ok(true);
 }
 
+std::optional<QString> SampleShop::publishPaymentResult(const QString& transactionId,
+                                                        const QString& status,
+                                                        const QString& failureMessage, bool forge) {
+  static const char* const kStatuses[] = {"succeeded", "failed", "canceled"};
+  const char* known = nullptr;
+  for (const char* name : kStatuses)
+    if (status == QLatin1String(name)) known = name;
+  if (!known) return std::nullopt;
+  for (auto& [orderId, order] : orders_) {
+    if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array()) continue;
+    for (const Json& t : order["orderTransactions"]) {
+      if (t.value("id", std::string()) != transactionId.toStdString()) continue;
+      if (forge) {
+        publishPaymentMessage(order, t, orderId, transactionId, known, failureMessage);
+        return transactionId;
+      }
+      if (t.value("status", std::string()) != "draft") return std::nullopt;
+      settleTransaction(orderId, transactionId, known, failureMessage);
+      return transactionId;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<QString> SampleShop::completeOrder(const QString& orderId) {
   const auto found = orders_.find(orderId);
   if (found == orders_.end()) return std::nullopt;
@@ -1660,6 +1684,14 @@ void SampleShop::settleTransaction(const QString& orderId, const QString& transa
     (*transaction)["data"] = {{"authorize", {{"id", authorization}}},
                               {"instrument", {{"lastFour", "4242"}}}};
   }
+  publishPaymentMessage(order, *transaction, orderId, transactionId, status, failureMessage);
+}
+
+void SampleShop::publishPaymentMessage(const Json& order, const Json& transaction,
+                                       const QString& orderId, const QString& transactionId,
+                                       const char* status, const QString& failureMessage) {
+  const bool paid = std::string_view(status) == "succeeded";
+  const std::string authorization = "AUTH-" + transactionId.toStdString();
   const std::string shopId = order.value("shopId", std::string());
   const Json message = {
       {"orderId", orderId.toStdString()},
@@ -1670,7 +1702,7 @@ void SampleShop::settleTransaction(const QString& orderId, const QString& transa
       {"shopId", shopId},
       {"orderTransactionId", transactionId.toStdString()},
       {"failureMessage", failureMessage.isEmpty() ? Json() : Json(failureMessage.toStdString())},
-      {"amount", transaction->value("amount", Json())},
+      {"amount", transaction.value("amount", Json())},
       {"cardLastFourNumber", paid ? Json("4242") : Json()},
       {"authorizationId", paid ? Json(authorization) : Json()}};
   publish(u"payment_shop_"_s + QString::fromStdString(shopId), message);

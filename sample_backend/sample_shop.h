@@ -67,6 +67,11 @@ class SampleShop {
   // Marks a stored order completed, as a payment would (so that a recall can be walked); its
   // id, none when no order has it.
   std::optional<QString> completeOrder(const QString& orderId);
+  // Settles a waiting transaction with `status` ("succeeded", "failed", "canceled") and publishes
+  // the outcome, as the terminal or the wallet would; `forge` publishes the message only. The
+  // transaction's id when it was found (and, settling, still waiting).
+  std::optional<QString> publishPaymentResult(const QString& transactionId, const QString& status,
+                                              const QString& failureMessage, bool forge);
   std::optional<QString> changeProduct(const QString& shopId, const QString& product,
                                        std::optional<double> price = std::nullopt);
 
@@ -230,6 +235,9 @@ class SampleShop {
                         const QString& transactionId);
   // A draft transaction takes its final status and "payment_shop_<shopId>" hears of it; a
   // transaction no longer draft (cancelled meanwhile) stays as it is.
+  void publishPaymentMessage(const Json& order, const Json& transaction, const QString& orderId,
+                             const QString& transactionId, const char* status,
+                             const QString& failureMessage);
   void settleTransaction(const QString& orderId, const QString& transactionId, const char* status,
                          const QString& failureMessage);
 

@@ -6,6 +6,7 @@
 #include "app/data/models/order.h"
 #include "app/data/models/order_transaction.h"
 #include "app/data/models/responses/order_responses.h"
+#include "sample_backend/control.h"
 #include "tests/sample_backend/sample_shop_fixture.h"
 #include "tests/support/png_image.h"
 
@@ -404,6 +405,54 @@ TEST_F(SamplePaymentsTest, TheTerminalSettlesCardPaymentsAndPublishesTheOutcome)
     scheduled[0].second();
     EXPECT_EQ(published.size(), 1u);
   }
+}
+
+// The control command settles a waiting transaction as the terminal or wallet would, once; a
+// forged result only publishes, and the transaction keeps waiting.
+TEST_F(SamplePaymentsTest, APaymentResultCommandSettlesOrForgesOne) {
+  using Status = zelmora::OrderTransactionStatus;
+  sample_backend::SampleShop::Options options;
+  options.now = [this] { return nowMs; };
+  options.terminalOutcome = sample_backend::SampleShop::Options::TerminalOutcome::timeout;
+  shop = std::make_unique<sample_backend::SampleShop>(sampleData(), options);
+  shop->setPublisher([this](const QString& topic, const QByteArray& payload) {
+    published.push_back({topic, zelmora::parseJson(payload.toStdString())});
+  });
+  const auto control = [&](Json body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = sample_backend::kControlPath;
+    request.headers.emplace_back(sample_backend::kControlKeyHeader, "run-key");
+    body["command"] = "payment-result";
+    request.body = QByteArray::fromStdString(body.dump());
+    return sample_backend::handleControl(*shop, request, "run-key");
+  };
+  const QByteArray hcm = signIn();
+  const Json card = {{"method", "smart_pay"}};
+  const std::string id = paid(withMethod("hcm-order-table", "credit", card, "SIM-0001"), hcm);
+  ASSERT_EQ(transaction(hcm, id)->status, Status::draft);
+
+  EXPECT_EQ(control({{"target", id}, {"status", "approved"}}).status, 404);
+  EXPECT_EQ(control({{"target", "no-such"}, {"status", "failed"}}).status, 404);
+  EXPECT_EQ(control({{"target", id}}).status, 400);
+  EXPECT_TRUE(published.empty());
+
+  ASSERT_EQ(control({{"target", id}, {"status", "failed"}, {"forge", true}}).status, 200);
+  EXPECT_EQ(transaction(hcm, id)->status, Status::draft) << "a forged result settles nothing";
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].message["status"], "failed");
+
+  ASSERT_EQ(
+      control({{"target", id}, {"status", "failed"}, {"message", "Insufficient funds"}}).status,
+      200);
+  EXPECT_EQ(transaction(hcm, id)->status, Status::failed);
+  ASSERT_EQ(published.size(), 2u);
+  EXPECT_EQ(published[1].topic, QStringLiteral("payment_shop_shop-hcm"));
+  EXPECT_EQ(published[1].message["orderTransactionId"], id);
+  EXPECT_EQ(published[1].message["failureMessage"], "Insufficient funds");
+  EXPECT_EQ(control({{"target", id}, {"status", "succeeded"}}).status, 404)
+      << "a settled transaction is not settled again";
+  EXPECT_EQ(published.size(), 2u);
 }
 
 // A QR payment answers a loopback link; opening it, with no session, pays the transaction and
