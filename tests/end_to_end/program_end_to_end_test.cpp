@@ -1297,7 +1297,7 @@ void useSampleStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinte
 
 // The bill as it left for `printer`: an image 576 dots wide, then the drawer kick.
 void expectBillThenDrawerKick(const zelmora_test::FakePrinter& printer, const char* saveAs) {
-  const QByteArray kick = QByteArray::fromHex("1b70303330");
+  const QByteArray& kick = zelmora_test::kDrawerKick;
   ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received().contains(kick); }, 60000))
       << printer.received().size() << " bytes at the bill printer";
   const auto bill = zelmora_test::readEscPos(printer.received());

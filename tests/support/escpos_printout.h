@@ -10,6 +10,9 @@
 
 namespace zelmora_test {
 
+// ESC p 0 3 0: the pulse that opens a cash drawer.
+inline const QByteArray kDrawerKick = QByteArray::fromHex("1b70303330");
+
 struct EscPosPrintout {
   // One entry per line feed (ESC d n gives n empty lines); an image stands as "[image WxH]".
   QStringList lines;

@@ -255,7 +255,7 @@ TEST_F(ReceiptRenderTest, CashBillPrintsItsCopiesThenOpensTheDrawer) {
   const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
   ASSERT_EQ(out.images.size(), 2u);
   EXPECT_EQ(out.images[0].width(), 576);
-  const QByteArray kick = QByteArray::fromHex("1b70303330");
+  const QByteArray& kick = zelmora_test::kDrawerKick;
   EXPECT_EQ(bytes.count(kick), 1);
   EXPECT_GT(bytes.indexOf(kick), bytes.lastIndexOf(QByteArray::fromHex("1d5630")));
   out.images[1].save(kOut + u"/cafe_bill_second_copy_576.png"_s);

@@ -30,7 +30,7 @@ using test::StripedRenderer;
 using zelmora_test::FakePrinter;
 using zelmora_test::runTask;
 
-const QByteArray kDrawerKick = QByteArray::fromHex("1b70303330");
+using zelmora_test::kDrawerKick;
 const QByteArray kFullCut = QByteArray::fromHex("1d5630");
 
 OrderItemPrint printLine(const char* name, const char* productId, std::int64_t qty,

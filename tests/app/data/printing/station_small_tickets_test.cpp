@@ -35,7 +35,7 @@ using zelmora_test::FakePrinter;
 using zelmora_test::HttpTestServer;
 using zelmora_test::runTask;
 
-const QByteArray kDrawerKickBytes = QByteArray::fromHex("1b70303330");
+using zelmora_test::kDrawerKick;
 const QByteArray kBeep = QByteArray::fromHex("1b420209");
 const QByteArray kSmallTicketLabelQuery("\x1B!?", 3);
 
@@ -385,7 +385,7 @@ TEST(CashDrawer, KickByConnection) {
     rig.station.remotePrinterId = u"remote-1"_s;
     if (!c.reachable) rig.station.port = zelmora_test::unusedLoopbackPort();
     EXPECT_EQ(rig.run(rig.tickets().openDrawer(rig.station)), c.expected);
-    EXPECT_EQ(rig.printer.received().count(kDrawerKickBytes), c.kicks);
+    EXPECT_EQ(rig.printer.received().count(kDrawerKick), c.kicks);
     if (c.type == ConnectionType::pos_proxy) EXPECT_EQ(rig.printer.connectionCount(), 0);
   }
 }
