@@ -254,5 +254,21 @@ TEST(PaymentScreenLook, ScreenshotsAt1280x800) {
   }
 }
 
+// The loaded screen in a small and a large window: the Confirm button stays inside it.
+TEST(PaymentScreenLook, ScreenshotsAtTheSmallAndTheLargeWindow) {
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    r.root->resize(size);
+    r.actions = {.giftCard = [] {}, .splitPayment = [] {}};
+    r.hold(summaryOrder());
+    r.open("o-1");
+    shoot(r, qs("payment_screen_usd_%1x%2.png").arg(size.width()).arg(size.height()));
+    QWidget* confirm = r.screen->summary()->confirmButton();
+    const QRect shown(confirm->mapTo(r.root->window(), QPoint(0, 0)), confirm->size());
+    EXPECT_TRUE(confirm->isVisible());
+    EXPECT_TRUE(r.root->window()->rect().contains(shown)) << size.width() << "x" << size.height();
+  }
+}
+
 }  // namespace
 }  // namespace zelmora
