@@ -1592,7 +1592,7 @@ bool SampleShop::knowsTerminal(const std::optional<QString>& terminalId) {
 }
 
 // One row of a split payment: "price" of the unpaid amount, settled at once or, for an online
-// method, left as a draft whose outcome comes later.
+// method, left as a draft whose outcome comes later (the terminal's, or the QR link's).
 HttpResponse SampleShop::splitPayment(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
   const auto paying = paymentBody(request, refusal);
@@ -1619,7 +1619,14 @@ HttpResponse SampleShop::splitPayment(const HttpRequest& request, const QString&
     return fail(request, 400, "connect_reader_fail");
 
   const QString transactionId = recordPayment(*stored, *paying, *method, price, 0, proceeds);
-  return ok({{"orderTransactionId", transactionId.toStdString()}});
+  if (later && method->terminalType() == zelmora::PaymentTerminalType::online)
+    settleOnTerminal(session_->shopId, orderId, transactionId);
+  Json answer = {{"orderTransactionId", transactionId.toStdString()}};
+  // A QR row is paid by opening its link, as a whole QR payment is.
+  if (later && method->provider &&
+      method->provider->service == zelmora::PaymentProviderServiceEnum::QRPAY)
+    answer["clientSecret"] = (contentBaseUrl_ + kPayLinkPath + transactionId).toStdString();
+  return ok(answer);
 }
 
 HttpResponse SampleShop::orderTransaction(const HttpRequest& request,

@@ -481,5 +481,63 @@ TEST_F(SamplePaymentsTest, TheQRLinkPaysItsTransaction) {
   EXPECT_EQ(published.size(), 1u);
 }
 
+// A split row on the terminal is settled by it as a whole payment is; a QR row answers the link
+// that pays it. Each outcome is published for its own transaction.
+TEST_F(SamplePaymentsTest, SplitRowsSettleOnTheTerminalAndByTheQRLink) {
+  std::vector<std::function<void()>> scheduled;
+  sample_backend::SampleShop::Options options;
+  options.now = [this] { return nowMs; };
+  options.schedule = [&](std::chrono::milliseconds, std::function<void()> settle) {
+    scheduled.push_back(std::move(settle));
+  };
+  shop = std::make_unique<sample_backend::SampleShop>(sampleData(), options);
+  shop->setContentBaseUrl(QStringLiteral("http://127.0.0.1:8123"));
+  shop->setPublisher([this](const QString& topic, const QByteArray& payload) {
+    published.push_back({topic, zelmora::parseJson(payload.toStdString())});
+  });
+  const QByteArray hcm = signIn();
+  const auto row = [](Json price, Json provider, Json terminal = nullptr) {
+    return Json{{"orderId", "hcm-order-table"},
+                {"paymentMethod", "credit"},
+                {"price", std::move(price)},
+                {"paymentProvider", std::move(provider)},
+                {"proceeds", 0.0},
+                {"terminalId", std::move(terminal)}};
+  };
+  const auto split = [&](const Json& body) {
+    const auto answer = put(kSplit, body, hcm);
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    return BaseResponse<zelmora::SplitPaymentRes>::fromJson(json(answer))
+        .data.value_or(zelmora::SplitPaymentRes{});
+  };
+
+  // 67,000 dong due: a card row of 20,000 on the terminal.
+  const auto card = split(row(2000000.0, {{"method", "smart_pay"}}, "SIM-0001"));
+  ASSERT_TRUE(card.orderTransactionId);
+  EXPECT_FALSE(card.clientSecret);
+  const std::string cardId = card.orderTransactionId->toStdString();
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_EQ(transaction(hcm, cardId)->status, zelmora::OrderTransactionStatus::draft);
+  scheduled[0]();
+  EXPECT_EQ(transaction(hcm, cardId)->status, zelmora::OrderTransactionStatus::succeeded);
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].message["orderTransactionId"], cardId);
+  EXPECT_EQ(published[0].message["amount"], 2000000.0);
+
+  // The rest by QR: the link of its own transaction.
+  const Json qr = {{"method", "gpay"}, {"service", "QRPAY"}, {"provider", "QRPAY"}};
+  const auto rest = split(row(4700000.0, qr));
+  ASSERT_TRUE(rest.orderTransactionId && rest.clientSecret);
+  const std::string qrId = rest.orderTransactionId->toStdString();
+  EXPECT_EQ(rest.clientSecret->toStdString(), "http://127.0.0.1:8123/_sample/pay/" + qrId);
+  EXPECT_EQ(scheduled.size(), 1u) << "no terminal for a QR row";
+  EXPECT_EQ(send("GET", ("/_sample/pay/" + qrId).c_str()).status, 200);
+  EXPECT_EQ(transaction(hcm, qrId)->status, zelmora::OrderTransactionStatus::succeeded);
+  ASSERT_EQ(published.size(), 2u);
+  EXPECT_EQ(published[1].message["orderTransactionId"], qrId);
+  EXPECT_EQ(published[1].message["status"], "succeeded");
+  EXPECT_EQ(order(hcm, "hcm-order-table")->unpaidAmount(), 0);
+}
+
 }  // namespace
 }  // namespace zelmora_test
