@@ -22,8 +22,8 @@ namespace {
 const QString kSplitWatchName = u"splitResultWatch"_s;
 
 void endSplitWatch(SplitPaymentWidget& sheet) {
-  for (auto* watch : sheet.findChildren<PaymentResultWatch*>(kSplitWatchName,
-                                                             Qt::FindDirectChildrenOnly)) {
+  for (auto* watch :
+       sheet.findChildren<PaymentResultWatch*>(kSplitWatchName, Qt::FindDirectChildrenOnly)) {
     watch->stop();
     watch->setObjectName(QString());
     watch->deleteLater();
@@ -34,7 +34,7 @@ void onSplitOutcome(SplitPaymentWidget& sheet, const SplitOnlineWaitDeps& deps,
                     const PaymentResultOutcome& outcome) {
   switch (outcome.status()) {
     case OrderTransactionStatus::succeeded:
-      sheet.onConfirmedSuccess();
+      sheet.onConfirmedSuccess(outcome.transaction);
       break;
     case OrderTransactionStatus::failed:
     case OrderTransactionStatus::canceled:
@@ -57,7 +57,8 @@ std::function<void(SplitPaymentWidget& sheet)> splitOnlineResultWait(SplitOnline
     const SplitPaymentState& s = split->state();
     PaymentResultWatchDeps watchDeps;
     watchDeps.clientFactory = deps.realtimeClient;
-    watchDeps.check = [bloc = std::weak_ptr<SplitPaymentBloc>(split)](TransactionCheckAnswer answer) {
+    watchDeps.check = [bloc =
+                           std::weak_ptr<SplitPaymentBloc>(split)](TransactionCheckAnswer answer) {
       if (auto b = bloc.lock())
         b->add(SplitCheckTransactionEvent{std::move(answer)});
       else
@@ -84,10 +85,9 @@ std::function<void(SplitPaymentWidget& sheet)> splitOnlineResultWait(SplitOnline
     // The cashier's check goes through the watch, so a final status is acted on once.
     PaymentCheck check = [self, watch = QPointer<PaymentResultWatch>(watch)]() -> QCoro::Task<> {
       if (!self || !watch || watch->isStopped()) co_return;
-      watch->checkNow([self](std::optional<QString> error, std::optional<OrderTransaction>) {
-        if (self && error)
-          ToastContainer::showError(self, paymentErrorMessage(*error, msg(PaymentErrorType::error)),
-                                    kitText("common.notification"));
+      // A final status reaches the outcome through the watch, once.
+      watch->checkNow([self](std::optional<QString> error, std::optional<OrderTransaction> found) {
+        if (self) self->onCheckAnswer(error, found);
       });
       if (watch && watch->isChecking())
         co_await qCoro(watch.data(), &PaymentResultWatch::checkFinished);
@@ -114,9 +114,9 @@ std::function<void(SplitPaymentWidget& sheet)> splitOnlineResultWait(SplitOnline
       auto onCancel = [self] {
         if (self) self->cancelPaying();
       };
-      sheet.run(waitForPaymentDialog(&sheet, std::move(onCancel), std::move(check),
-                                     sheet.deps().timers),
-                u"splitWait"_s);
+      sheet.run(
+          waitForPaymentDialog(&sheet, std::move(onCancel), std::move(check), sheet.deps().timers),
+          u"splitWait"_s);
     }
   };
 }

@@ -7,6 +7,7 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/dialogs/handle_navigate_payment_dialog.h"
 #include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_error_type.h"
@@ -99,15 +100,22 @@ void SplitPaymentWidget::startWait() {
 }
 
 void SplitPaymentWidget::cancelPaying() {
-  showLoading();
   QPointer<SplitPaymentWidget> self(this);
-  deps_.split->add(SplitCancelPayEvent{.callback = [self](std::optional<QString> error) {
-    if (!self) return;
-    self->hideLoading();
-    if (error)
-      ToastContainer::showError(self, paymentErrorMessage(*error, msg(PaymentErrorType::error)),
-                                kitText("common.notification"));
-  }});
+  run(handlePaymentNavigateBackDialog(this,
+                                      [self] {
+                                        if (!self) return;
+                                        self->showLoading();
+                                        self->deps_.split->add(SplitCancelPayEvent{
+                                            .callback = [self](std::optional<QString> error) {
+                                              if (!self) return;
+                                              self->hideLoading();
+                                              // Refused (the payment went on at the terminal): the
+                                              // wait stays, so its result can still arrive or be
+                                              // checked; closing it would strand the row.
+                                              if (!error) self->closeAboveSheet();
+                                            }});
+                                      }),
+      u"splitCancel"_s);
 }
 
 void SplitPaymentWidget::checkPaying() {
@@ -115,19 +123,25 @@ void SplitPaymentWidget::checkPaying() {
   deps_.split->add(SplitCheckTransactionEvent{
       .callback = [self](std::optional<QString> error, std::optional<OrderTransaction> found) {
         if (!self) return;
-        const QString failed = msg(PaymentErrorType::error);
-        if (error) {
-          ToastContainer::showError(self, paymentErrorMessage(*error, failed),
-                                    kitText("common.notification"));
-          return;
-        }
-        if (!found || !found->status) return;
+        self->onCheckAnswer(error, found);
+        if (error || !found || !found->status) return;
         if (*found->status == OrderTransactionStatus::succeeded) {
-          self->onConfirmedSuccess();
+          self->onConfirmedSuccess(found);
         } else if (isFinalStatusForPayment(*found->status)) {
           self->onPaymentFailed(std::nullopt);
         }
       }});
+}
+
+void SplitPaymentWidget::onCheckAnswer(const std::optional<QString>& error,
+                                       const std::optional<OrderTransaction>& transaction) {
+  if (error) {
+    const auto type = paymentErrorTypeFromKey(*error);
+    ToastContainer::showError(this, type ? msg(*type) : kitText("common.networkFailed"));
+    return;
+  }
+  if (!transaction || !transaction->status || !isFinalStatusForPayment(*transaction->status))
+    ToastContainer::showInfo(this, kitText("payment.transactionNotCompleted"));
 }
 
 void SplitPaymentWidget::onPaymentFailed(const std::optional<QString>& failureMessage) {
@@ -143,7 +157,7 @@ void SplitPaymentWidget::closeAboveSheet() {
     nav->popUntil(kRouteName);
 }
 
-void SplitPaymentWidget::onConfirmedSuccess() {
+void SplitPaymentWidget::onConfirmedSuccess(const std::optional<OrderTransaction>& confirmed) {
   const std::optional<SplitPayment> paying = deps_.split->state().splitPaying;
   if (!paying || !deps_.split->includedSignature()) {
     onPaymentSuccess();
@@ -156,6 +170,8 @@ void SplitPaymentWidget::onConfirmedSuccess() {
     if (!self) return;
     self->closeAboveSheet();
     self->deps_.split->add(SplitPaySuccessEvent{});
+    ToastContainer::showSuccess(self, kitText("common.paymentSuccess"),
+                                kitText("common.notification"));
   };
   auto onSign = [self](const QString& signature, double tip) {
     if (!self) return;
@@ -166,8 +182,7 @@ void SplitPaymentWidget::onConfirmedSuccess() {
               if (!self) return;
               self->hideLoading();
               if (error) {
-                ToastContainer::showError(self,
-                                          paymentErrorMessage(*error, msg(PaymentErrorType::error)),
+                ToastContainer::showError(self, kitText("payment.signingUnsuccessful"),
                                           kitText("common.notification"));
                 return;
               }
@@ -176,7 +191,10 @@ void SplitPaymentWidget::onConfirmedSuccess() {
         .file = signature,
         .newTip = tip});
   };
-  run(PaymentModal::showSignatureBottomSheet(this, std::nullopt, std::nullopt, onClose, onSign,
+  const std::optional<QString> authorization =
+      confirmed && confirmed->data ? confirmed->data->authorizeId() : std::nullopt;
+  const std::optional<QString> lastFour = confirmed ? confirmed->lastFour() : std::nullopt;
+  run(PaymentModal::showSignatureBottomSheet(this, authorization, lastFour, onClose, onSign,
                                              paying->amount, deps_.setting, std::nullopt,
                                              deps_.timers),
       u"splitSignature"_s);

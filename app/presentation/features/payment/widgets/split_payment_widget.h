@@ -58,13 +58,17 @@ class SplitPaymentWidget : public ScreenBase {
   // The paying row's result as the server has it: a confirmed success pays the row, a final
   // failure shows its text and frees the row.
   void checkPaying();
-  // A confirmed success: the customer's signature first where the row's method asks for one.
-  void onConfirmedSuccess();
+  // What a check tells the cashier: its error, or that the payment is still under way.
+  void onCheckAnswer(const std::optional<QString>& error,
+                     const std::optional<OrderTransaction>& transaction);
+  // A confirmed success: the customer's signature first where the row's method asks for one,
+  // with the card's authorization and last four digits from the server's transaction.
+  void onConfirmedSuccess(const std::optional<OrderTransaction>& confirmed = std::nullopt);
   // The row's success, once the result is confirmed (and signed).
   void onPaymentSuccess();
   // A final failure: its text (else the generic one) as a toast, and the row is free again.
   void onPaymentFailed(const std::optional<QString>& failureMessage);
-  // Asks the server to cancel the paying row's payment.
+  // Asks the cashier, then the server, to cancel the paying row's payment.
   void cancelPaying();
   // Closes whatever is over the sheet (the wait's dialogs).
   void closeAboveSheet();

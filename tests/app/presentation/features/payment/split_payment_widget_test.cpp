@@ -3,6 +3,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 
+#include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
@@ -10,13 +11,16 @@
 #include "app/presentation/features/payment/modal/payment_modal.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/split_payment_online_wait.h"
+#include "app/presentation/features/payment/widgets/adjust_tip_widget.h"
 #include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/signature_pad.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -367,8 +371,64 @@ TEST(SplitPaymentFlow, ClosingTheSignatureMarksTheRowPaidWithoutAReceipt) {
   r.click(r.root->findChild<QWidget*>(qs("signatureClose"))->findChild<InkwellWidget*>());
   EXPECT_TRUE(r.row(0).isPaid.value_or(false));
   EXPECT_EQ(r.printed.size(), 0u);
+  EXPECT_EQ(r.toastTexts(), std::vector<QString>{qs("Payment successful")});
+  EXPECT_EQ(r.drawer, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<SignatureBottomSheet*>(); }, 2000));
   EXPECT_FALSE(r.result->done);
+}
+
+// The wait's check and cancel: a payment still under way says so; cancel asks first, and only a
+// cancel the server accepted closes the wait (refused, the row keeps waiting for its result:
+// closing the wait then would leave the row stuck in it).
+TEST(SplitPaymentFlow, TheWaitsCheckAndCancel) {
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "cancelled" : "refused");
+    SplitSheetFlowRig r;
+    r.open(splitOrder(2000));
+    r.interactor->checked.answer = [](const QString& id) {
+      OrderTransaction t = transaction(OrderTransactionStatus::draft, 800, 0);
+      t.id = id;
+      return BaseResponse<OrderTransaction>{.data = t, .isSuccess = true};
+    };
+    r.interactor->cancelled.answer = [accepted](const CancelPaymentRequest&) {
+      return BaseResponse<bool>{.data = accepted, .isSuccess = true};
+    };
+    const QString id = r.row(0).id;
+    r.split->add(SplitUpdateAmountEvent{.amount = 800, .id = id});
+    r.split->add(
+        SplitUpdatePaymentMethodEvent{.paymentMethod = method(Type::credit, "finix"), .id = id});
+    r.pay(0);
+    ASSERT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+    r.sheet->checkPaying();
+    EXPECT_EQ(r.toastTexts(),
+              std::vector<QString>{qs("Please waiting for the transaction to be completed!")});
+    EXPECT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+
+    QCoreApplication::processEvents();
+    auto* waiting = r.root->findChild<WaitingPaymentWidget*>();
+    ASSERT_NE(waiting, nullptr);
+    r.click(waiting->cancelButton());
+    r.settle();
+    EXPECT_TRUE(r.interactor->cancelled.calls.empty()) << "not before the cashier confirms";
+    ConfirmationButtonGroupWidget* confirm = nullptr;
+    for (auto* group : r.root->findChildren<ConfirmationButtonGroupWidget*>())
+      if (group->isVisible() && !waiting->isAncestorOf(group)) confirm = group;
+    ASSERT_NE(confirm, nullptr) << "the cancel confirmation";
+    r.click(confirm->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.interactor->cancelled.calls.size() == 1u; }, 2000));
+    EXPECT_EQ(r.interactor->cancelled.calls[0].orderTransactionId, qs("tx-1"));
+    EXPECT_FALSE(LoadingOverlay::instance().visible());
+    EXPECT_FALSE(r.row(0).isPaid.value_or(false));
+    if (accepted) {
+      EXPECT_EQ(r.split->state().paymentStep, Step::initial);
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return !r.root->findChild<WaitingPaymentWidget*>(); }, 2000));
+    } else {
+      EXPECT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+      QCoreApplication::processEvents();
+      EXPECT_NE(r.root->findChild<WaitingPaymentWidget*>(), nullptr) << "the wait goes on";
+    }
+  }
 }
 
 TEST(SplitPaymentFlow, FirstLayoutReloadsOnlyWhenTheHoldersDiffer) {
@@ -470,7 +530,7 @@ class SplitPaymentRealtimeWait : public payment_test::PaymentBrokerSuite {
          .announcePaid = [this](double amount) { announced.push_back(amount); },
          .printDecline =
              [this](StartPrintCreditBillDeclineEvent e) { declines.push_back(std::move(e)); },
-         .printQR = {}});
+         .printQR = [this](StartPrintQRCodePaymentEvent e) { qrPrints.push_back(std::move(e)); }});
     r.interactor->checked.answer = [this](const QString& id) {
       if (!server) return BaseResponse<OrderTransaction>{.isSuccess = false};
       OrderTransaction t = *server;
@@ -515,6 +575,7 @@ class SplitPaymentRealtimeWait : public payment_test::PaymentBrokerSuite {
   QStringList clientLog;
   std::vector<double> announced;
   std::vector<StartPrintCreditBillDeclineEvent> declines;
+  std::vector<StartPrintQRCodePaymentEvent> qrPrints;
 };
 
 TEST_F(SplitPaymentRealtimeWait, OnlyAConfirmedSuccessOfThisRowPaysItAndOnce) {
@@ -578,7 +639,7 @@ TEST_F(SplitPaymentRealtimeWait, AConfirmedFailureShowsItsTextAndFreesTheRow) {
   }
 }
 
-TEST_F(SplitPaymentRealtimeWait, ClosingTheQRDialogResetsTheRowAndEndsTheWait) {
+TEST_F(SplitPaymentRealtimeWait, TheQRDialogPrintsTheRowsLinkAndItsCloseResetsTheRow) {
   SplitSheetFlowRig& r = open();
   r.clientSecret = qs("http://127.0.0.1:1/_sample/pay/tx-1");
   payRow(method(Type::credit, "gpay"));
@@ -588,12 +649,76 @@ TEST_F(SplitPaymentRealtimeWait, ClosingTheQRDialogResetsTheRowAndEndsTheWait) {
   EXPECT_EQ(r.root->findChild<WaitingPaymentWidget*>(), nullptr);
   QPointer<PaymentResultWatch> first(watch());
   ASSERT_NE(first, nullptr);
+
+  // Print hands the row's link to the printer; the row keeps waiting, and a missing printer
+  // setting reaches the cashier as a toast.
+  r.click(code->printButton());
+  ASSERT_EQ(qrPrints.size(), 1u);
+  EXPECT_EQ(qrPrints[0].qrData, qs("http://127.0.0.1:1/_sample/pay/tx-1"));
+  EXPECT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
+  EXPECT_FALSE(first.isNull());
+  ASSERT_TRUE(qrPrints[0].callback);
+  qrPrints[0].callback(errorKey(PrinterErrorType::no_equipment_setting));
+  EXPECT_TRUE(toasted(qs("No equipment settings!")));
+
   r.click(code->cancelButton());
   EXPECT_EQ(r.split->state().paymentStep, Step::initial);
   EXPECT_FALSE(r.split->state().splitPaying.has_value());
   EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<PaymentQRCodeWidget*>(); }, 2000));
   EXPECT_FALSE(r.row(0).isPaid.value_or(false));
+}
+
+TEST_F(SplitPaymentRealtimeWait, ASignatureRowIsSignedAfterTheConfirmedSuccessThenPaid) {
+  SplitSheetFlowRig& r = open();
+  r.interactor->signed_.answer = [](const SignCall&) {
+    return BaseResponse<bool>{.data = true, .isSuccess = true};
+  };
+  PaymentMethodModel signing = method(Type::credit, "finix");
+  signing.isESignature = true;
+  signing.minimumAmount = 500;
+  payRow(signing);
+  server = transaction(OrderTransactionStatus::succeeded, 800, 0);
+  server->cardLastFourNumber = qs("4242");
+  server->data = PaymentTransaction{.authorize = Json{{"id", "AUTH-9"}}};
+  publish("o-1", "tx-1", "succeeded");
+  SignatureBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (sheet = r.root->findChild<SignatureBottomSheet*>()) != nullptr; }, 5000))
+      << "the signature sheet";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<WaitingPaymentWidget*>(); }, 2000))
+      << "in place of the wait dialog";
+  // The row's amount, no tip carried in.
+  QStringList texts;
+  for (auto* label : sheet->tips()->findChildren<ThemedLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.join(u'|').contains(qs("($8.00 + $0.00 tip)")))
+      << texts.join(u'|').toStdString();
+  // The card of the server's transaction.
+  EXPECT_TRUE(sheet->consent()->text().contains(qs("Card ending in 4242. Reference code AUTH-9.")))
+      << sheet->consent()->text().toStdString();
+  EXPECT_FALSE(r.row(0).isPaid.value_or(false)) << "not before it is signed";
+  EXPECT_TRUE(r.printed.empty());
+  EXPECT_EQ(announced, std::vector<double>{800});
+
+  // A stroke, then Confirm: the signature goes to the row's transaction and the row is paid.
+  SignaturePad* pad = sheet->pad();
+  const QPoint from = pad->rect().center() - QPoint(60, 0);
+  QTest::mousePress(pad, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 6; ++i) QTest::mouseMove(pad, from + QPoint(i * 20, (i % 2) * 15));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(120, 0));
+  ASSERT_TRUE(sheet->isSigned());
+  r.click(sheet->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.row(0).isPaid.value_or(false); }, 5000));
+  ASSERT_EQ(r.interactor->signed_.calls.size(), 1u);
+  EXPECT_EQ(r.interactor->signed_.calls[0].transactionId, qs("tx-1"));
+  EXPECT_FALSE(r.interactor->signed_.calls[0].request.file.isEmpty());
+  EXPECT_EQ(r.interactor->signed_.calls[0].request.newTip, 0);
+  ASSERT_EQ(r.printed.size(), 1u) << "the row's receipt, once signed";
+  EXPECT_EQ(r.printed[0].creditTransactionId, std::optional<QString>(qs("tx-1")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !r.root->findChild<SignatureBottomSheet*>(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch() == nullptr; }, 2000)) << "the wait ended";
+  EXPECT_EQ(r.interactor->checked.calls.size(), 1u);
+  EXPECT_FALSE(r.result->done) << "one row of two";
 }
 
 }  // namespace
