@@ -1,13 +1,17 @@
 #include "sample_backend/sample_shop.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "app/common/network/base_response.h"
+#include "app/common/utils/qr_code.h"
 #include "app/data/models/discount.h"
 #include "app/data/models/login_res.h"
 #include "app/data/models/order.h"
@@ -1531,11 +1535,50 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
   Json answer = {{"result", true},
                  {"orderId", orderId.toStdString()},
                  {"orderTransactionId", transactionId.toStdString()}};
-  // A QR method is paid by opening its link, which the client shows as a code.
-  if (later && method->provider &&
-      method->provider->service == zelmora::PaymentProviderServiceEnum::QRPAY)
-    answer["clientSecret"] = (contentBaseUrl_ + kPayLinkPath + transactionId).toStdString();
+  if (later) {
+    if (const auto secret = payLinkSecret(*method, transactionId))
+      answer["clientSecret"] = secret->toStdString();
+  }
   return ok(answer);
+}
+
+// A QR method is paid by opening its link, which the client shows as a code; the wallet answers
+// the code of that link already drawn, as a PNG data address.
+std::optional<QString> SampleShop::payLinkSecret(const zelmora::PaymentMethodModel& method,
+                                                 const QString& transactionId) const {
+  if (!method.provider || !method.provider->service) return std::nullopt;
+  const QString link = contentBaseUrl_ + kPayLinkPath + transactionId;
+  switch (*method.provider->service) {
+    case zelmora::PaymentProviderServiceEnum::QRPAY:
+      return link;
+    case zelmora::PaymentProviderServiceEnum::WALLET:
+      return u"data:image/png;base64,"_s + QString::fromLatin1(qrCodePng(link).toBase64());
+    default:
+      return std::nullopt;
+  }
+}
+
+QByteArray qrCodePng(const QString& text) {
+  const auto matrix = zelmora::encodeQr(text.toUtf8(), zelmora::QrErrorLevel::medium);
+  if (!matrix) return {};
+  // Eight pixels a module inside the four-module quiet zone a reader needs.
+  constexpr int kModule = 8;
+  constexpr int kQuiet = 4;
+  const int side = (matrix->size + 2 * kQuiet) * kModule;
+  QImage image(side, side, QImage::Format_Grayscale8);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  for (int row = 0; row < matrix->size; ++row)
+    for (int column = 0; column < matrix->size; ++column)
+      if (matrix->isDark(row, column))
+        painter.fillRect((column + kQuiet) * kModule, (row + kQuiet) * kModule, kModule, kModule,
+                         Qt::black);
+  painter.end();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
 }
 
 std::optional<SampleShop::PaymentBody> SampleShop::paymentBody(const HttpRequest& request,
@@ -1715,7 +1758,8 @@ void SampleShop::publishPaymentMessage(const Json& order, const Json& transactio
   publish(u"payment_shop_"_s + QString::fromStdString(shopId), message);
 }
 
-// The signature is checked and not kept: nothing reads it back.
+// The image is checked, and only its size kept: nothing reads it back. The tip chosen on the
+// sheet comes on top of the one already paid.
 HttpResponse SampleShop::signTransaction(const HttpRequest& request, const QString& transactionId) {
   HttpResponse refusal;
   const auto body = bodyObject(request, refusal);
@@ -1723,9 +1767,14 @@ HttpResponse SampleShop::signTransaction(const HttpRequest& request, const QStri
   BodyCheck check{*body};
   const auto file = check.text("file", false);
   double newTip = 0;
-  if (!readCents(*body, "newTip", newTip)) return fail(request, 400, "invalid_amount");
+  if (!readCents(*body, "newTip", newTip) || newTip < 0)
+    return fail(request, 400, "invalid_amount");
   if (!file || !isBase64Png(*file)) return fail(request, 400, "file_empty");
-  if (!findTransaction(transactionId)) return fail(request, 404, "transaction_not_found");
+  Json* found = findTransaction(transactionId);
+  if (!found) return fail(request, 404, "transaction_not_found");
+  (*found)["signatureBytes"] = file->size();
+  (*found)["tip"] = found->value("tip", 0.0) + newTip;
+  (*found)["amount"] = found->value("amount", 0.0) + newTip;
   return ok(true);
 }
 

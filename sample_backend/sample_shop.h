@@ -233,6 +233,9 @@ class SampleShop {
   // The simulated terminal's answer to a draft card payment, scheduled.
   void settleOnTerminal(const QString& shopId, const QString& orderId,
                         const QString& transactionId);
+  // What a paying online method answers as "clientSecret": the pay link or its code's image.
+  std::optional<QString> payLinkSecret(const zelmora::PaymentMethodModel& method,
+                                       const QString& transactionId) const;
   // A draft transaction takes its final status and "payment_shop_<shopId>" hears of it; a
   // transaction no longer draft (cancelled meanwhile) stays as it is.
   void publishPaymentMessage(const Json& order, const Json& transaction, const QString& orderId,
@@ -273,5 +276,8 @@ class SampleShop {
   };
   std::vector<PrefixRoute> prefixRoutes_;
 };
+
+// The QR code of a text as a PNG image; empty when it does not fit a code.
+QByteArray qrCodePng(const QString& text);
 
 }  // namespace sample_backend

@@ -9,6 +9,7 @@
 #include "sample_backend/control.h"
 #include "tests/sample_backend/sample_shop_fixture.h"
 #include "tests/support/png_image.h"
+#include "tests/support/qr_reader.h"
 
 namespace zelmora_test {
 namespace {
@@ -231,7 +232,12 @@ TEST_F(SamplePaymentsTest, CancelAndSign) {
     int status;
     const char* error;
   } signs[] = {
-      {"a PNG", sign, {{"file", pngBase64().toStdString()}, {"newTip", 0.0}}, 200, nullptr},
+      {"a PNG", sign, {{"file", pngBase64().toStdString()}, {"newTip", 75000.0}}, 200, nullptr},
+      {"a negative tip",
+       sign,
+       {{"file", pngBase64().toStdString()}, {"newTip", -1.0}},
+       400,
+       "invalid_amount"},
       {"not Base64", sign, {{"file", "not base64!"}, {"newTip", 0.0}}, 400, "file_empty"},
       {"Base64 of text", sign, {{"file", "aGVsbG8gd29ybGQ="}, {"newTip", 0.0}}, 400, "file_empty"},
       {"empty", sign, {{"file", ""}, {"newTip", 0.0}}, 400, "file_empty"},
@@ -250,6 +256,11 @@ TEST_F(SamplePaymentsTest, CancelAndSign) {
     else
       EXPECT_EQ(json(answer)["data"], true);
   }
+  // The signed payment keeps the tip chosen on the sheet, on top of what it was.
+  const auto signedOne = transaction(hcm, settledId);
+  ASSERT_TRUE(signedOne);
+  EXPECT_EQ(signedOne->tip, 75000.0);
+  EXPECT_EQ(signedOne->amount, 5000000.0 + 75000.0);
 }
 
 TEST_F(SamplePaymentsTest, CompleteTimeOrderStopsTheRunningLinesAndReprices) {
@@ -537,6 +548,33 @@ TEST_F(SamplePaymentsTest, SplitRowsSettleOnTheTerminalAndByTheQRLink) {
   EXPECT_EQ(published[1].message["orderTransactionId"], qrId);
   EXPECT_EQ(published[1].message["status"], "succeeded");
   EXPECT_EQ(order(hcm, "hcm-order-table")->unpaidAmount(), 0);
+}
+
+// The wallet answers the same link as a drawn code: a PNG data address whose code reads back
+// as the link; opening that link pays the wallet's transaction.
+TEST_F(SamplePaymentsTest, TheWalletAnswersItsLinkAsACodeImage) {
+  shop->setContentBaseUrl(QStringLiteral("http://127.0.0.1:8123"));
+  const QByteArray hcm = signIn();
+  const Json wallet = {{"method", "gpay"}, {"service", "WALLET"}, {"provider", "MOMO"}};
+  const auto answer = put(kPay, withMethod("hcm-order-table", "credit", wallet), hcm);
+  ASSERT_EQ(answer.status, 200);
+  const auto res = BaseResponse<zelmora::PlaceOrderRes>::fromJson(json(answer));
+  ASSERT_TRUE(res.data && res.data->orderTransactionId && res.data->clientSecret);
+  const std::string id = res.data->orderTransactionId->toStdString();
+  const QString secret = *res.data->clientSecret;
+  const QString prefix = QStringLiteral("data:image/png;base64,");
+  ASSERT_TRUE(secret.startsWith(prefix)) << secret.left(40).toStdString();
+  const QImage image =
+      QImage::fromData(QByteArray::fromBase64(secret.mid(prefix.size()).toLatin1()), "PNG");
+  ASSERT_FALSE(image.isNull());
+  const auto codes = readQrCodes(image);
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(codes[0].toStdString(), "http://127.0.0.1:8123/_sample/pay/" + id);
+
+  EXPECT_EQ(send("GET", ("/_sample/pay/" + id).c_str()).status, 200);
+  EXPECT_EQ(transaction(hcm, id)->status, zelmora::OrderTransactionStatus::succeeded);
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].message["orderTransactionId"], id);
 }
 
 }  // namespace

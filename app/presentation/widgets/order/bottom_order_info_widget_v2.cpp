@@ -1,7 +1,6 @@
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QFontMetrics>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -97,10 +96,10 @@ void BottomOrderInfoWidgetV2::rebuild() {
       customerName_ = new ElidedLabel(hasName ? p.customerInfo.name : texts.customer(),
                                       TextRole::titleSmall, 1);
       customerName_->setObjectName(u"customerName"_s);
-      // As wide as the name needs, up to a third of the window; longer names are cut.
+      // As wide as the name needs, up to a third of the window; longer names are cut. The hint,
+      // not the rounded advance, which at some scales is a pixel short and cuts the name.
       customerName_->setMinimumWidth(
-          std::min(QFontMetrics(customerName_->font()).horizontalAdvance(customerName_->fullText()),
-                   Scale::px(Scale::sw(1.0 / 3))));
+          std::min(customerName_->sizeHint().width(), Scale::px(Scale::sw(1.0 / 3))));
       chipRowLayout->addWidget(customerName_, 1);
       if (hasName) {
         customerClose_ = new InkwellWidget(

@@ -119,6 +119,16 @@ QRect PaymentTextFieldWidget::box() const {
   return box_->geometry();
 }
 
+int PaymentTextFieldWidget::neededWidth() const {
+  const QMargins text = input_->textMargins();
+  // A line edit keeps two pixels free beside its text.
+  const int amount =
+      input_->fontMetrics().horizontalAdvance(input_->text()) + text.left() + text.right() + 4;
+  const QMargins around = box_->layout()->contentsMargins();
+  return around.left() + amount + box_->layout()->spacing() + clear_->sizeHint().width() +
+         around.right();
+}
+
 void PaymentTextFieldWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -166,18 +176,19 @@ PaymentInputWidget::PaymentInputWidget(double startCash, std::shared_ptr<Payment
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::w(16)));
 
-  auto* fields = new QHBoxLayout;
-  fields->setSpacing(0);
+  fields_ = new QHBoxLayout;
+  fields_->setSpacing(0);
   received_ = new PaymentTextFieldWidget(receivedText_);
   received_->setObjectName(u"receivedField"_s);
   tip_ = new PaymentTextFieldWidget(tipText_);
   tip_->setObjectName(u"tipField"_s);
   tipGap_ = new QWidget;
-  tipGap_->setFixedWidth(Scale::px(Scale::w(16)));
-  fields->addWidget(received_, 1);
-  fields->addWidget(tipGap_);
-  fields->addWidget(tip_, 1);
-  column->addLayout(fields);
+  // The same gap beside the Received field or under it.
+  tipGap_->setFixedSize(Scale::px(Scale::w(16)), Scale::px(Scale::w(16)));
+  fields_->addWidget(received_, 1);
+  fields_->addWidget(tipGap_);
+  fields_->addWidget(tip_, 1);
+  column->addLayout(fields_);
 
   quick_ = new QWidget;
   quick_->setObjectName(u"quickAmounts"_s);
@@ -205,6 +216,8 @@ PaymentInputWidget::PaymentInputWidget(double startCash, std::shared_ptr<Payment
     lastReceivedText_ = receivedText_->text();
     bloc_->add(SetCashAdvance{read(receivedText_)});
   });
+  for (TextController* text : {receivedText_, tipText_})
+    connect(text, &TextController::changed, this, [this] { fitFields(); });
   connect(tipText_, &TextController::changed, this, [this] {
     if (tipText_->text() == lastTipText_) return;
     lastTipText_ = tipText_->text();
@@ -248,6 +261,7 @@ void PaymentInputWidget::render(const PaymentState& s) {
   grandTotal_ = grandTotal;
   tip_->setVisible(!giftCard);
   tipGap_->setVisible(!giftCard);
+  fitFields();
   if (giftCard && tipActive_) setTipActive(false);
   if (layoutChanged || !quickShowsTips_) rebuildQuick(!quickShowsTips_.has_value());
 
@@ -350,6 +364,25 @@ void PaymentInputWidget::retranslate() {
 void PaymentInputWidget::paintEvent(QPaintEvent*) {
   // The panel is white, as the action area it sits in.
   QPainter(this).fillRect(rect(), color(AppColors::surface));
+}
+
+bool PaymentInputWidget::fieldsStacked() const {
+  return fields_->direction() == QBoxLayout::TopToBottom;
+}
+
+// Side by side while both amounts fit whole; else the Tip field goes under the Received one
+// rather than show only the end of an amount.
+void PaymentInputWidget::fitFields() {
+  // Side by side, each field has half the row beside the gap.
+  const bool both = !giftCardOrder_;
+  const int need = 2 * std::max(received_->neededWidth(), tip_->neededWidth()) + tipGap_->width();
+  const bool stack = both && width() < need;
+  fields_->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void PaymentInputWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitFields();
 }
 
 void PaymentInputWidget::changeEvent(QEvent* event) {

@@ -18,6 +18,7 @@
 #include "app/common/utils/currency.h"
 #include "app/data/models/payment_setting.h"
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
@@ -54,6 +55,8 @@ class PaymentTextFieldWidget : public QWidget {
 
   QLineEdit* input() const { return input_; }
   InkwellWidget* clearButton() const { return clear_; }
+  // The width that shows the whole amount beside the clear button.
+  int neededWidth() const;
   ThemedLabel* errorLine() const { return errorLine_; }
 
  signals:
@@ -99,10 +102,13 @@ class PaymentInputWidget : public QWidget {
   NumericKeyboardController* keypad() const { return keypad_; }
   QWidget* quickAmounts() const { return quick_; }
   bool isTipActive() const { return tipActive_; }
+  // The Tip field is under the Received field, the row being too narrow for both amounts.
+  bool fieldsStacked() const;
 
  protected:
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void retranslate();
@@ -113,6 +119,7 @@ class PaymentInputWidget : public QWidget {
   void onQuickCash(double amount);
   double read(const TextController* field) const;
   void write(TextController* field, double amount) const;
+  void fitFields();
 
   std::shared_ptr<PaymentBloc> bloc_;
   std::shared_ptr<SettingCubit> setting_;
@@ -123,6 +130,7 @@ class PaymentInputWidget : public QWidget {
   PaymentTextFieldWidget* received_;
   PaymentTextFieldWidget* tip_;
   QWidget* tipGap_;
+  QBoxLayout* fields_;
   QWidget* quick_;
   QVBoxLayout* quickColumn_;
   NumericKeyboardController* keypad_;

@@ -82,7 +82,9 @@ void ChangeAmountWidget::paintEvent(QPaintEvent*) {
 PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QWidget* parent)
     : QWidget(parent), bloc_(std::move(bloc)) {
   setObjectName(QStringLiteral("paymentSummary"));
+  // The panel's width is in design units: it follows the window when that is resized.
   setFixedWidth(Scale::px(Scale::w(kWidth)));
+  followScale(this, [this] { setFixedWidth(Scale::px(Scale::w(kWidth))); });
   auto* column = new QVBoxLayout(this);
   const int pad = Scale::px(Scale::w(20));
   column->setContentsMargins(pad, pad, pad, pad);
@@ -117,8 +119,13 @@ PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QW
   change_ = new ChangeAmountWidget(0);
   change_->setObjectName(QStringLiteral("change"));
   rows->addWidget(change_);
-  rows->addStretch(1);
-  scroll->setWidget(box);
+  // The grey box is as tall as its rows; below them the panel stays white.
+  auto* content = new QWidget;
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(0, 0, 0, 0);
+  contentColumn->addWidget(box);
+  contentColumn->addStretch(1);
+  scroll->setWidget(content);
   column->addWidget(scroll, 1);
   column->addSpacing(Scale::px(Scale::w(12)));
 

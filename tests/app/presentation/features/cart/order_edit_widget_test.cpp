@@ -15,10 +15,12 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/payment/window_fit.h"
 #include "tests/support/coro_gate.h"
 
 namespace zelmora::cart_view_test {
@@ -414,6 +416,30 @@ TEST_F(OrderEditPanelTest, Screenshots) {
   ASSERT_EQ(bar()->mainTitle(), qs("Edit"));
   EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_completed.png")));
   EXPECT_EQ(lowContrastTexts(widget), QStringList());
+}
+
+// The panel of the picture above in a small and a large window, scaled as the program scales
+// it with its main window: every text whole, every button inside the window.
+TEST_F(OrderEditPanelTest, ScreenshotsAtTheSmallAndTheLargeWindow) {
+  signInAt(false);
+  Order order = placedOrder();
+  order.incrementId = 1042;
+  ASSERT_EQ(load(order), qs("none"));
+  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  QDir().mkpath(folder);
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    Scale::instance().setWindowSize(size);
+    root->resize(size);
+    panel();
+    column->setAlignment(widget, Qt::AlignRight);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(root->grab().save(
+        folder + qs("/order_edit_panel_%1x%2.png").arg(size.width()).arg(size.height())));
+    EXPECT_EQ(zelmora_test::cutTexts(widget), QStringList());
+    delete widget;
+    widget = nullptr;
+  }
 }
 
 }  // namespace

@@ -251,6 +251,35 @@ TEST(PaymentCheckCountdown, ReopeningCountsAnewAndClosingStopsTheTimer) {
   }
 }
 
+// By keyboard: once counted down, Tab reaches Check and Return on it checks; Escape is the view's
+// Cancel. The texts stay readable with the Check enabled.
+TEST(PaymentWaitingViews, CheckAndCancelByKeyboard) {
+  for (const auto& view : kWaitingViews) {
+    SCOPED_TRACE(view.name);
+    DialogRig rig;
+    CheckGates gates;
+    gates.instant = true;
+    int cancels = 0;
+    auto done = zelmora_test::start(view.open(rig, gates, [&] { ++cancels; }));
+    rig.waitShown();
+    ButtonContainer* check = rig.button("checkButton");
+    ASSERT_NE(check, nullptr);
+    rig.timers->advance(std::chrono::seconds(CheckCountdown::kSeconds + 1));
+    ASSERT_TRUE(check->isEnabled());
+    EXPECT_EQ(lowContrastTexts(rig.root), QStringList());
+    EXPECT_TRUE(WidgetRig::tabWalk(rig.button("cancelButton"), 4).contains(qs("checkButton")));
+    check->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(check, Qt::Key_Return);
+    EXPECT_EQ(gates.started(), 1);
+    // Escape with the focus inside the view, past the buttons' shared tap throttle.
+    rig.throttle.clock->advance(300ms);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    if (rig.root->depth() > 1) rig.root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
+  }
+}
+
 TEST(PaymentWaitingViews, CancelAndPrint) {
   {
     // The waiting view's Cancel only asks the caller; the view stays.

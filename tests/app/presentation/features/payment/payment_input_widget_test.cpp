@@ -12,6 +12,7 @@
 #include "app/presentation/kit/view_effects.h"
 #include "payment_fakes.h"
 #include "payment_widget_rig.h"
+#include "window_fit.h"
 
 namespace zelmora {
 namespace {
@@ -313,6 +314,21 @@ TEST(PaymentInputUsability, TabReachesFieldsQuickAmountsAndKeysAndTextsAreReadab
   r.settle();
   EXPECT_TRUE(r.panel->receivedField()->hasError());
   EXPECT_EQ(lowContrastTexts(r.root), QStringList());
+}
+
+// A row too narrow for both amounts whole puts the Tip field under the Received one; a wide row
+// has them side by side again. Either way both amounts show whole.
+TEST(PaymentInputUsability, TheTipGoesUnderTheReceivedFieldWhenBothAmountsCannotFit) {
+  PanelRig r(Currency::vnd, order("o-1", 5000000000));
+  r.focusTip();
+  r.type(qs("1x"));
+  for (const auto& [width, stacked] : {std::pair{300, true}, std::pair{900, false}}) {
+    SCOPED_TRACE(width);
+    r.panel->setFixedWidth(width);
+    r.settle();
+    EXPECT_EQ(r.panel->fieldsStacked(), stacked);
+    EXPECT_EQ(zelmora_test::cutTexts(r.panel), QStringList());
+  }
 }
 
 TEST(PaymentInputUsability, DongPicture) {

@@ -95,6 +95,9 @@ class PaymentOnlineWaitTest : public payment_test::PaymentBrokerSuite {
     r.click(check);
   }
 
+  // Declared before the page: a wait still open when the test ends logs its disconnect here.
+  int clients = 0;
+  QStringList clientLog;
   PaymentScreenRig r{{namedMethod(Type::cash, "Cash"), card()}};
   Order o = [] {
     Order x = order("o-1", 2500);
@@ -102,8 +105,6 @@ class PaymentOnlineWaitTest : public payment_test::PaymentBrokerSuite {
     return x;
   }();
   std::optional<OrderTransaction> server = onServer(Status::draft);
-  int clients = 0;
-  QStringList clientLog;
 
   static PaymentMethodModel card() {
     PaymentMethodModel m = method(Type::credit, "finix");
@@ -161,6 +162,41 @@ TEST_F(PaymentOnlineWaitTest, ADeclineByMessageAndCheckPrintsOneDeclineAndOneDia
   EXPECT_EQ(r.declines[0].transactionId, qs("tx-9"));
   EXPECT_TRUE(r.announced.empty()) << "a failure is not announced";
   EXPECT_FALSE(r.result->done) << "the page stays for another method";
+}
+
+// A wait whose payment answered no transaction id: the check asks nobody and says so, and the
+// waiting dialog stays for a cancel.
+TEST_F(PaymentOnlineWaitTest, CheckWithoutATransactionSaysItIsNotFound) {
+  r.interactor->paid.answer = [](const PaymentRequest&) {
+    auto answer = paidAs("tx-9");
+    answer.data->orderTransactionId.reset();
+    return answer;
+  };
+  r.realtimeClient = [this] {
+    MqttClientOptions options = productionMqttOptions(broker_->wsUrl());
+    options.brokerUrl = QUrl(broker_->wsUrl());
+    options.connectTimeout = std::chrono::milliseconds(2000);
+    options.logSink = [this](LogLevel, const QString& line) { clientLog << line; };
+    return std::make_unique<MQTTClientManager>(options);
+  };
+  r.hold(o);
+  r.open("o-1");
+  r.bloc->add(SetPaymentMethodEvent{card()});
+  r.bloc->add(PayEvent{});
+  ASSERT_TRUE(subscribed(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown<WaitingPaymentWidget>() != nullptr; }, 5000));
+  auto* waiting = shown<WaitingPaymentWidget>();
+  tapCheck(waiting->checkButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto t = r.toastTexts();
+        return std::find(t.begin(), t.end(), qs("Transaction not found!")) != t.end();
+      },
+      5000));
+  EXPECT_TRUE(r.interactor->checked.calls.empty()) << "no request without an id";
+  EXPECT_EQ(shown<WaitingPaymentWidget>(), waiting);
+  EXPECT_FALSE(r.screen->resultWatch()->isStopped());
+  EXPECT_FALSE(r.result->done);
 }
 
 TEST_F(PaymentOnlineWaitTest, CancelAsksThenCancelsAndClosesTheWait) {

@@ -4,14 +4,17 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "window_fit.h"
 
 namespace zelmora {
 namespace {
@@ -254,19 +257,50 @@ TEST(PaymentScreenLook, ScreenshotsAt1280x800) {
   }
 }
 
-// The loaded screen in a small and a large window: the Confirm button stays inside it.
+// The screen as the program shows it in a window of `size` (its scale follows the main window),
+// with a tip of 3.00 typed: every amount, label and button whole, in the window.
+void expectWhole(PaymentScreenRig& r, QSize size) {
+  PaymentInputWidget* input = r.screen->actions()->input();
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->receivedField()->input()->text(), qs("23.74"));
+  EXPECT_EQ(input->tipField()->input()->text(), qs("3.00"));
+  EXPECT_EQ(zelmora_test::cutTexts(r.screen), QStringList())
+      << size.width() << "x" << size.height();
+}
+
+void typeTip(PaymentScreenRig& r) {
+  QLineEdit* tip = r.screen->actions()->input()->tipField()->input();
+  r.click(tip);
+  QTest::keyClicks(tip, qs("300"));
+}
+
 TEST(PaymentScreenLook, ScreenshotsAtTheSmallAndTheLargeWindow) {
-  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+  for (const QSize size : {QSize(960, 640), QSize(1280, 800), QSize(1920, 1080)}) {
     PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    Scale::instance().setWindowSize(size);
     r.root->resize(size);
     r.actions = {.giftCard = [] {}, .splitPayment = [] {}};
     r.hold(summaryOrder());
     r.open("o-1");
+    typeTip(r);
     shoot(r, qs("payment_screen_usd_%1x%2.png").arg(size.width()).arg(size.height()));
-    QWidget* confirm = r.screen->summary()->confirmButton();
-    const QRect shown(confirm->mapTo(r.root->window(), QPoint(0, 0)), confirm->size());
-    EXPECT_TRUE(confirm->isVisible());
-    EXPECT_TRUE(r.root->window()->rect().contains(shown)) << size.width() << "x" << size.height();
+    expectWhole(r, size);
+  }
+}
+
+// A window made smaller or larger while the screen shows: the layout follows it.
+TEST(PaymentScreenLook, TheLayoutFollowsAResizedWindow) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.actions = {.giftCard = [] {}, .splitPayment = [] {}};
+  r.hold(summaryOrder());
+  r.open("o-1");
+  typeTip(r);
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    Scale::instance().setWindowSize(size);
+    r.root->resize(size);
+    shoot(r, qs("payment_screen_usd_resized_%1x%2.png").arg(size.width()).arg(size.height()));
+    expectWhole(r, size);
+    EXPECT_EQ(r.screen->summary()->width(), Scale::px(Scale::w(PaymentSummaryWidget::kWidth)));
   }
 }
 

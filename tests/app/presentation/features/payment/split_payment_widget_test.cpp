@@ -25,11 +25,13 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/scale.h"
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "payment_widget_rig.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/mqtt_peers.h"
+#include "window_fit.h"
 
 namespace zelmora {
 namespace {
@@ -215,6 +217,29 @@ TEST(SplitPaymentRows, APaidRowIsGreyAndTakesNoInput) {
   const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(shot.save(folder + QStringLiteral("/split_payment_sheet.png")));
+}
+
+// The sheet of the picture above in a small and a large window, scaled as the program scales
+// it with its main window: every text whole, every button inside the window.
+TEST(SplitPaymentRows, TheSheetAtTheSmallAndTheLargeWindow) {
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    SplitSheetFlowRig r;
+    Scale::instance().setWindowSize(size);
+    r.root->resize(size);
+    r.open(splitOrder(2000));
+    r.fill(0, 800, Type::credit);
+    r.pay(0);
+    r.fill(1, 1000, Type::cash);
+    QWidget* frame = r.root->top()->widget();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->graphicsEffect(); }, 2000));
+    r.settle();
+    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(r.root->grab().save(
+        folder + qs("/split_payment_sheet_%1x%2.png").arg(size.width()).arg(size.height())));
+    EXPECT_EQ(zelmora_test::cutTexts(r.sheet), QStringList());
+  }
 }
 
 TEST(SplitPaymentRows, KeyboardWalksARowPaysWithReturnAndEscapeClosesTheSheet) {
