@@ -595,12 +595,13 @@ class SplitPaymentRealtimeWait : public payment_test::PaymentBrokerSuite {
         5000);
   }
 
-  std::unique_ptr<SplitSheetFlowRig> rig_;
   std::optional<OrderTransaction> server = transaction(OrderTransactionStatus::draft, 800, 0);
   QStringList clientLog;
   std::vector<double> announced;
   std::vector<StartPrintCreditBillDeclineEvent> declines;
   std::vector<StartPrintQRCodePaymentEvent> qrPrints;
+  // Last, so it goes first: a wait still open at the end logs and reports into the members above.
+  std::unique_ptr<SplitSheetFlowRig> rig_;
 };
 
 TEST_F(SplitPaymentRealtimeWait, OnlyAConfirmedSuccessOfThisRowPaysItAndOnce) {
