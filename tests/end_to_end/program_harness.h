@@ -1,0 +1,597 @@
+#pragma once
+
+// What the end-to-end walks share: the process environment set before the application object,
+// the sample shop program, the program in this process, REST calls to the shop from outside,
+// the suite fixture, and the steps every walk takes (taps, sign-in, a step as a program of its
+// own).
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QPainter>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/common/di/service_locator.h"
+#include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/common/utils/logger.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/data/models/product_ext.h"
+#include "app/data/repositories/receipt_repository.h"
+#include "app/data/repositories/receipt_sync_manager.h"
+#include "app/env/env.h"
+#include "app/presentation/app/app_entry.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/app/shop_realtime.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/cart/widgets/order_edit_item_widget.h"
+#include "app/presentation/features/cart/widgets/order_edit_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/features/onboarding/widgets/form_login_widget.h"
+#include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
+#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/suggest_button.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/sheets/input_bottom_sheets.h"
+#include "host/host_window.h"
+#include "platform/binary_messenger.h"
+#include "platform/plugin_registrar.h"
+#include "printer_plugin/printer_bridge_plugin.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/escpos_printout.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora_e2e {
+
+using Json = nlohmann::ordered_json;
+
+inline const QString kBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT);
+
+// Before the QApplication exists (static initialisation): the program's files go to a
+// temporary home, and without a session bus it never reaches this user's keyring. Every
+// proxy points at a closed loopback port, so a request to any other host goes nowhere; the
+// sample shop on 127.0.0.1 is reached directly.
+// A step of a restart runs in a process of its own over the home its parent names
+// (ZELMORA_E2E_STEP_HOME), against the parent's sample shop; the parent removes that home.
+struct ProcessEnvironment {
+  std::filesystem::path home;
+  bool isStep = false;
+  ProcessEnvironment() {
+    const char* given = std::getenv("ZELMORA_E2E_STEP_HOME");
+    isStep = given && *given;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelmora-e2e-XXXXXX";
+    if (isStep) {
+      home = given;
+    } else if (::mkdtemp(pattern.data())) {
+      home = pattern;
+    }
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmora-test-bus", 1);
+    pointProxiesAt(9);
+  }
+  ~ProcessEnvironment() {
+    std::error_code ignored;
+    if (!home.empty() && !isStep) std::filesystem::remove_all(home, ignored);
+  }
+  static void pointProxiesAt(int port) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    for (const char* name :
+         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+      setenv(name, url.c_str(), 1);
+    setenv("no_proxy", "127.0.0.1", 1);
+    unsetenv("NO_PROXY");
+  }
+};
+inline const ProcessEnvironment processEnvironment;
+
+// A proxy that answers nobody: it notes the first line of every request that reaches it.
+class RecordingProxy {
+ public:
+  RecordingProxy() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          if (!socket->canReadLine()) return;
+          lines_ << QString::fromUtf8(socket->readLine()).trimmed();
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+  int port() const { return server_.serverPort(); }
+  const QStringList& lines() const { return lines_; }
+
+ private:
+  QTcpServer server_;
+  QStringList lines_;
+};
+
+// The sample shop program on the ports this build's environment record names, with its broker.
+// What a control command of the sample shop whose state is in `stateDir` printed, or nothing
+// when it failed.
+inline QByteArray shopControlOutput(const QString& stateDir, const QStringList& arguments) {
+  QProcess command;
+  command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+  command.setArguments(QStringList{QStringLiteral("--state-dir"), stateDir} + arguments);
+  command.start();
+  if (!command.waitForFinished(10000)) {
+    command.kill();
+    command.waitForFinished(5000);
+    return {};
+  }
+  return command.exitCode() == 0 ? command.readAllStandardOutput() : QByteArray();
+}
+
+class SampleShopProgram {
+ public:
+  SampleShopProgram() {
+    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    process_.setArguments({QStringLiteral("--port"), QString::number(ZELMORA_E2E_HTTP_PORT),
+                           QStringLiteral("--mqtt-port"), QString::number(ZELMORA_E2E_MQTT_PORT),
+                           QStringLiteral("--state-dir"), state_.path()});
+    // A test that crashes must not leave the shop holding the ports for the next run.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process_.start();
+  }
+  ~SampleShopProgram() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(5000);
+  }
+  bool waitReady() {
+    return QTest::qWaitFor(
+               [&] {
+                 read();
+                 return output_.contains(QStringLiteral("sample_backend ready: ") + kBaseUrl) ||
+                        process_.state() == QProcess::NotRunning;
+               },
+               20000) &&
+           process_.state() == QProcess::Running;
+  }
+  // What the program wrote so far (one line per request: method, path and status).
+  const QString& output() {
+    read();
+    return output_;
+  }
+  // Runs a control command of the running shop (`sample_backend --publish ...`); its exit code.
+  int control(const QStringList& arguments) {
+    QProcess command;
+    command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    command.setArguments(QStringList{QStringLiteral("--state-dir"), state_.path()} + arguments);
+    command.start();
+    if (!command.waitForFinished(10000)) {
+      command.kill();
+      command.waitForFinished(5000);
+      return -1;
+    }
+    return command.exitCode();
+  }
+  // What a control command printed, or nothing when it failed.
+  QByteArray controlOutput(const QStringList& arguments) {
+    return shopControlOutput(state_.path(), arguments);
+  }
+  QString statePath() const { return state_.path(); }
+  QStringList requests() {
+    QStringList lines;
+    for (const auto& line : output().split(QLatin1Char('\n')))
+      if (line.startsWith(QStringLiteral("HTTP "))) lines << line;
+    return lines;
+  }
+
+ private:
+  void read() {
+    output_ += QString::fromUtf8(process_.readAllStandardOutput());
+    output_ += QString::fromUtf8(process_.readAllStandardError());
+  }
+
+  QTemporaryDir state_;
+  QProcess process_;
+  QString output_;
+};
+
+// The host's main window with the application started in it, as the host program does.
+class ProgramInProcess {
+ public:
+  ProgramInProcess()
+      : window_(EngineProject{dataDir(),
+                              dataDir() + QStringLiteral("/assets"),
+                              dataDir() + QStringLiteral("/app.so"),
+                              {}}) {
+    QApplication::setApplicationName(QStringLiteral("zelmora"));
+    QApplication::setOrganizationName(QStringLiteral("zelmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    window_.create(QStringLiteral("Zelmora"), QPoint(10, 10), QSize(1280, 720));
+    messenger_ = std::make_unique<platform::BinaryMessenger>();
+    registry_ = std::make_unique<platform::PluginRegistry>(messenger_.get());
+    PrinterBridgePluginRegisterWithRegistrar(
+        registry_->registrarForPlugin("PrinterBridgePlugin")->ref());
+    const char* const noArguments[] = {nullptr};
+    started_ = zelmoraAppMain(0, noArguments, messenger_.get(), window_.content()) == 0;
+    window_.show();
+  }
+  ~ProgramInProcess() {
+    // The application's objects go before the plug-ins and the messenger they use.
+    delete window_.content();
+    registry_.reset();
+    messenger_.reset();
+  }
+
+  bool started() const { return started_; }
+  HostWindow& window() { return window_; }
+
+  // The name of the root navigator's top page; empty before the root exists.
+  QString topRoute() {
+    auto* root = window_.findChild<zelmora::AppRoot*>();
+    const zelmora::Route* top = root ? root->navigator()->top() : nullptr;
+    return top ? top->settings().name : QString();
+  }
+  bool waitForRoute(const QString& name, int ms) {
+    return QTest::qWaitFor([&] { return topRoute() == name; }, ms);
+  }
+  template <typename T>
+  T* waitFor(int ms) {
+    T* found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = window_.findChild<T*>()) != nullptr; }, ms);
+    return found;
+  }
+
+  // The program's log file so far.
+  static QString logText() {
+    QFile file(zelmora::logger().fileOutput().logFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+ private:
+  static QString dataDir() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+  }
+
+  HostWindow window_;
+  std::unique_ptr<platform::BinaryMessenger> messenger_;
+  std::unique_ptr<platform::PluginRegistry> registry_;
+  bool started_ = false;
+};
+
+// One REST call to the sample shop, outside the program; the JSON answer, null on failure.
+inline Json callShop(const QByteArray& method, const QString& path, const Json& body = nullptr,
+                     const QByteArray& token = {}) {
+  QNetworkAccessManager manager;
+  manager.setProxy(QNetworkProxy::NoProxy);
+  QNetworkRequest request(QUrl(kBaseUrl + path));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token);
+  const QByteArray payload = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+  QNetworkReply* reply = manager.sendCustomRequest(request, method, payload);
+  const bool done = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+  const QByteArray answer = done ? reply->readAll() : QByteArray();
+  delete reply;
+  return Json::parse(answer.toStdString(), nullptr, false);
+}
+
+// A token of the manager signed in to `shopId` at the sample shop, outside the program; empty
+// (and a failure) when the sign-in is refused.
+inline QByteArray managerToken(const char* shopId) {
+  const Json login = callShop("POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
+                              {{"brandCode", "ZELCAFE"},
+                               {"phoneNumber", "0901000001"},
+                               {"password", "111111"},
+                               {"shopId", shopId}});
+  if (login.is_object() && login["data"].is_object() && login["data"]["token"].is_string())
+    return QByteArray::fromStdString(login["data"]["token"].get<std::string>());
+  ADD_FAILURE() << "the manager could not sign in to " << shopId << ": " << login.dump();
+  return {};
+}
+
+// The answer's data of a GET the manager of `shopId` makes; null on failure.
+inline Json managerGet(const char* shopId, const QString& path) {
+  const QByteArray token = managerToken(shopId);
+  if (token.isEmpty()) return nullptr;
+  const Json answer = callShop("GET", path, nullptr, token);
+  return answer.is_object() ? answer.value("data", Json()) : Json();
+}
+
+// The shop's open shift as the sample shop reports it to a manager signed in there.
+inline Json openShiftOf(const char* shopId) {
+  return managerGet(shopId, QStringLiteral("/api/v1/kiosk/management/shift/summary"));
+}
+
+// One sample shop and one program for the suite: the application's singletons exist once per
+// process.
+class ProgramEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    proxy = new RecordingProxy;
+    ProcessEnvironment::pointProxiesAt(proxy->port());
+    if (processEnvironment.isStep) {
+      shopReady = true;  // the parent's
+    } else {
+      shop = new SampleShopProgram;
+      shopReady = shop->waitReady();
+    }
+    // The program starts even when the shop did not: its start-up must not depend on it.
+    program = new ProgramInProcess;
+  }
+  static void TearDownTestSuite() {
+    delete program;
+    delete shop;
+    delete proxy;
+    program = nullptr;
+    shop = nullptr;
+    proxy = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString()
+                           << " (port taken?):\n"
+                           << (shop ? shop->output().toStdString() : std::string());
+    ASSERT_TRUE(program->started());
+  }
+
+ public:
+  static inline RecordingProxy* proxy = nullptr;
+  static inline SampleShopProgram* shop = nullptr;
+  static inline ProgramInProcess* program = nullptr;
+  static inline bool shopReady = false;
+};
+
+// Waits until a toast of `text` has shown in the window of `context`; every text seen, in
+// order, lands in `shown`.
+inline bool waitForToast(QWidget* context, const QString& text, QStringList& shown) {
+  auto* toasts = zelmora::ToastHost::of(context);
+  if (!toasts) return false;
+  return QTest::qWaitFor(
+      [&] {
+        for (auto* toast : toasts->toasts())
+          if (!shown.contains(toast->messageLabel()->fullText()))
+            shown << toast->messageLabel()->fullText();
+        return shown.contains(text);
+      },
+      10000);
+}
+
+// A tap as a person makes it: a second after the one before, so that no throttle drops it.
+inline void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// A tap on the place button of a shop that asks for ticket numbers: the ticket sheet opens and
+// takes `ticket` on its keypad. The sheet; null when none opened.
+inline zelmora::InputTicketBottomSheet* placeWithTicket(zelmora_test::ScopedThrottleClock& throttle,
+                                                        QWidget* placeButton,
+                                                        const QString& ticket) {
+  tap(throttle, placeButton);
+  zelmora::InputTicketBottomSheet* sheet = nullptr;
+  if (!QTest::qWaitFor(
+          [&] {
+            sheet = ProgramEndToEndTest::program->window()
+                        .findChild<zelmora::InputTicketBottomSheet*>();
+            return sheet && sheet->isVisible();
+          },
+          10000))
+    return nullptr;
+  for (const QChar digit : ticket)
+    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("key_") + digit));
+  EXPECT_EQ(sheet->field()->text(), ticket);
+  tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+  return sheet;
+}
+
+// The road of a user from the sign-in form to "/home" in the shop named `shopName`, opening a
+// shift there with 50 of starting cash when none is open. The suite's cases share one program:
+// a case that finds it at home already goes on.
+struct SignIn {
+  QString phone;
+  QString pin;
+  QString shopName;
+  std::optional<QString> cashShown;  // what the keypad's 50 reads as, in the shop's currency
+};
+inline void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& who) {
+  auto* program = ProgramEndToEndTest::program;
+  const auto shopOutput = [] {
+    auto* shop = ProgramEndToEndTest::shop;
+    return shop ? shop->output().toStdString() : std::string();
+  };
+  const auto tap = [&](QWidget* widget) { zelmora_e2e::tap(throttle, widget); };
+
+  // The sign-in form, shown by the program after its first screen; a program that kept its
+  // session goes home by itself.
+  zelmora::FormLoginWidget* form = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        form = program->window().findChild<zelmora::FormLoginWidget*>();
+        return form || program->topRoute() == QStringLiteral("/home");
+      },
+      20000))
+      << program->topRoute().toStdString();
+  if (!form) return;
+  EXPECT_EQ(program->topRoute(), QStringLiteral("/onboarding"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
+  auto type = [](QLineEdit* input, const QString& text) {
+    input->setFocus();
+    QTest::keyClicks(input, text);
+  };
+  type(form->brandInput(), QStringLiteral("ZELCAFE"));
+  type(form->phoneInput(), who.phone);
+  type(form->pinInput(), who.pin);
+  tap(form->enterButton());
+
+  // The user's shops; the one asked for.
+  zelmora::ShopItemWidget* chosen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* item : program->window().findChildren<zelmora::ShopItemWidget*>()) {
+          auto* name = item->findChild<zelmora::ThemedLabel*>(QStringLiteral("shopName"));
+          if (name && name->text() == who.shopName) chosen = item;
+        }
+        return chosen != nullptr;
+      },
+      20000))
+      << shopOutput();
+  tap(chosen->findChild<QWidget*>(QStringLiteral("shopTap")));
+
+  // No shift open there: the starting-cash entry, through the route table; one that an earlier
+  // case opened there goes on.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return program->topRoute() == QStringLiteral("/home") ||
+               program->window().findChild<zelmora::StartNewShiftInputWidget*>() ||
+               program->window().findChild<zelmora::start_shift::ShiftInfoWidget*>();
+      },
+      20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopOutput();
+  if (auto* open = program->window().findChild<zelmora::start_shift::ShiftInfoWidget*>()) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 5000));
+    tap(open->continueButton());
+  }
+  if (auto* entry = program->window().findChild<zelmora::StartNewShiftInputWidget*>()) {
+    EXPECT_EQ(program->topRoute(), QStringLiteral("/startShift"));
+    for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
+      QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
+                        Qt::LeftButton);
+    if (who.cashShown) EXPECT_EQ(entry->amountInput()->text(), *who.cashShown);
+    tap(entry->confirmButton());
+  }
+  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopOutput();
+}
+
+// The cashier in the dollar shop.
+inline void signInCashierToTheDollarShop(zelmora_test::ScopedThrottleClock& throttle) {
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"),
+                      QStringLiteral("Zel Café Mission Street"), QStringLiteral("50.00")});
+}
+
+// Runs one case of this executable as a program of its own over `home`, against the running
+// case's sample shop; whether it passed.
+inline bool runInProgramOfItsOwn(const QString& home, const char* testName,
+                                 const QList<std::pair<QString, QString>>& variables = {}) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // The step is one test of its own, not a shard of the parent's run.
+  for (const QString& key : env.keys())
+    if (key.startsWith(QStringLiteral("GTEST_"))) env.remove(key);
+  env.insert(QStringLiteral("ZELMORA_E2E_STEP_HOME"), home);
+  for (const auto& [key, value] : variables) env.insert(key, value);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral("--gtest_filter=ProgramEndToEndTest.") + QString::fromLatin1(testName)});
+  const bool finished = child.waitForFinished(120000);
+  if (!finished) child.kill();
+  child.waitForFinished(5000);
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+      << testName << ":\n"
+      << output.toStdString();
+  return output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+}
+
+// What the sample shop wrote so far; a step's parent keeps its shop's.
+inline std::string shopLog() {
+  auto* shop = ProgramEndToEndTest::shop;
+  return shop ? shop->output().toStdString() : std::string("(the parent's sample shop)");
+}
+
+// A visible widget of that name inside any of the program's windows.
+inline QWidget* shownWidget(const QString& name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* w : top->findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+// What the program wrote to today's log file so far.
+inline QString programLog() {
+  auto& file = zelmora::logger().fileOutput();
+  file.flushBuffer();
+  QFile log(file.logFile());
+  EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  return QString::fromUtf8(log.readAll());
+}
+
+// The method named `name` in the payment method dialog once it shows; null when none did.
+inline zelmora::PaymentMethodItemWidget* shownPaymentMethod(const QString& name) {
+  zelmora::PaymentMethodItemWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+        if (!dialog) return false;
+        for (auto* item : dialog->findChildren<zelmora::PaymentMethodItemWidget*>())
+          if (item->nameLabel()->fullText() == name) found = item;
+        return found != nullptr;
+      },
+      10000);
+  return found;
+}
+
+}  // namespace zelmora_e2e
