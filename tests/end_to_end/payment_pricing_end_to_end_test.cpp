@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/basekit/text_controller.h"
+#include "app/presentation/common/extra_fee/extra_fee_bloc.h"
 #include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
@@ -22,6 +23,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/coupon_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
 #include "app/presentation/widgets/order/extra_fee_item_widget.h"
@@ -137,7 +139,8 @@ TEST_F(ProgramEndToEndTest, RepricedPaymentStep) {
       << "the applied coupon shows";
   applyCode("SPRING20");
   QStringList shown;
-  EXPECT_TRUE(waitForToast(payment, QStringLiteral("Coupon is invalid or has expired!"), shown))
+  // The program speaks the cashier's language.
+  EXPECT_TRUE(waitForToast(payment, kitText("payment.couponInvalid"), shown))
       << shown.join(u'|').toStdString();
   EXPECT_EQ(amountOf("total"), QStringLiteral("$1.84")) << "the ended coupon changes nothing";
   QTest::keyClick(sheet, Qt::Key_Escape);
@@ -155,14 +158,18 @@ TEST_F(ProgramEndToEndTest, RepricedPaymentStep) {
       10000))
       << shopLog();
   ExtraFeeItemWidget* service = nullptr;
-  for (ExtraFeeItemWidget* tile : fees->tiles())
-    if (tile->nameLabel()->text() == QStringLiteral("Service charge")) service = tile;
-  ASSERT_TRUE(service);
+  QStringList names;
+  const std::vector<ExtraFee>& listed = *fees->bloc().state().extraFees;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    names << listed[i].id.value_or(QString());
+    if (listed[i].id == QStringLiteral("sf-fee-service")) service = fees->tiles().at(i);
+  }
+  ASSERT_TRUE(service) << names.join(u',').toStdString();
   EXPECT_FALSE(service->required());
   tap(throttle, service);
   ASSERT_TRUE(QTest::qWaitFor([&] { return service->selected(); }, 5000));
   tap(throttle, fees->buttons()->confirmButton());
-  EXPECT_TRUE(waitForToast(payment, QStringLiteral("Update extra fee successfully!"), shown))
+  EXPECT_TRUE(waitForToast(payment, kitText("payment.updateExtraFeeSuccessfully"), shown))
       << shown.join(u'|').toStdString();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !program->window().findChild<PaymentExtraFeeBottomSheet*>(); }, 5000));

@@ -149,6 +149,11 @@ struct PricingRig : WidgetRig {
     return c;
   }
   bool sheetOpen() const { return sheet && !sheet->done; }
+  // Waits out the sheet's slide into view, so that what is grabbed is the sheet at rest.
+  void waitShown() {
+    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    settle();
+  }
   std::vector<QString> toastTexts() { return toastTextsOf(root); }
 
   FixedClock clock{kNowMs * 1000};
@@ -285,7 +290,10 @@ TEST(PaymentDiscountSheet, TheCurrentCouponShowsWithTheOrdersPhoneAndComesOffWit
   EXPECT_EQ(rows[0]->objectName(), qs("selectedCouponRow"));
   EXPECT_FALSE(sheet->couponTab()->findChild<QWidget*>(qs("loading"))->isVisible());
 
-  r.click(rows[0]->findChild<QWidget*>(qs("removeCoupon")));
+  QWidget* remove = rows[0]->findChild<QWidget*>(qs("removeCoupon"));
+  ASSERT_NE(remove, nullptr);
+  if (auto* inkwell = remove->findChild<InkwellWidget*>()) remove = inkwell;
+  r.click(remove);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !r.interactor->handled.calls.empty(); }, 2000));
   EXPECT_FALSE(r.interactor->handled.calls[0].coupon);
   EXPECT_FALSE(r.bloc->state().coupon);
@@ -367,7 +375,7 @@ TEST(PaymentKioskDiscount, IsMadeChangedOrRemovedThroughThePaymentHolder) {
        R"("reason":"Late order","discountAction":"fixed_percent","approvedById":"m-1"})"},
       {"an amount in cents, the user's own right", false, "12.50", std::nullopt,
        R"({"name":"Manual_Discount_1797415200000","shopId":"shop-1","value":1250.0,)"
-       R"("reason":"Late order","discountAction":"fixed_amount"})"},
+       R"("reason":"Late order","discountAction":"fixed_amount","approvedById":null})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -410,7 +418,7 @@ TEST(PaymentKioskDiscount, AnEmptyValueRemovesItAndARefusalKeepsTheSheet) {
   auto* sheet = r.openDiscount();
   ASSERT_NE(sheet, nullptr);
   DiscountAtPaymentBottomSheet* tab = sheet->discountTab();
-  EXPECT_EQ(tab->value().text(), qs("10.0"));
+  EXPECT_EQ(tab->value().text(), qs("10"));
   tab->value().setText(qs("15"));
   r.click(tab->findChild<QWidget*>(qs("confirmButton")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !r.toastTexts().empty(); }, 2000));
@@ -438,13 +446,14 @@ TEST(PaymentExtraFeeSheet, ShowsFivePlaceholdersThenTheTilesStartedFromTheOrder)
                        fee("towel", "Towel")};
   auto* sheet = r.openFees({qs("music")}, false);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(r.extraFees->loads, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.extraFees->loads == 1; }, 2000));
   EXPECT_EQ(sheet->findChildren<ExtraFeeItemShimmer*>().size(), 5u);
   EXPECT_EQ(sheet->findChildren<ExtraFeeItemShimmer*>()[0]->height(), Scale::px(Scale::w(100)));
   gate.open();
   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->tiles().size() == 3; }, 2000));
   r.settle();
   const auto tiles = sheet->tiles();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(sheet->findChildren<ExtraFeeItemShimmer*>().empty());
   // Required at dine-in: ticked and locked though the order does not list it.
   EXPECT_TRUE(tiles[0]->required());
@@ -672,6 +681,7 @@ TEST(PaymentPricingSheets, WorkByKeyboardAndReadAtFourAndAHalfToOne) {
   r.load(withCoupon(order("o-1", 10000)));
   auto* sheet = r.openDiscount();
   ASSERT_NE(sheet, nullptr);
+  r.waitShown();
   EXPECT_EQ(lowContrastTexts(r.root), QStringList{}) << "coupon tab";
   r.screenshot(qs("payment_discount_coupon.png"));
   // Tab reaches both tab buttons; Space on Discount shows its page.
@@ -694,6 +704,7 @@ TEST(PaymentPricingSheets, WorkByKeyboardAndReadAtFourAndAHalfToOne) {
                        fee("towel", "Towel service")};
   auto* fees = r.openFees({}, false);
   ASSERT_NE(fees, nullptr);
+  r.waitShown();
   r.screenshot(qs("payment_extra_fee_loading.png"));
   gate.open();
   ASSERT_TRUE(QTest::qWaitFor([&] { return fees->tiles().size() == 3; }, 2000));
