@@ -33,12 +33,33 @@ namespace {
 
 using namespace zelmora_e2e;
 
-// The cashier's checkout of the dollar shop's $2.30 to-go order, in a program of its own.
-TEST_F(ProgramEndToEndTest, ACashierRepricesAnOrderAtCheckoutAndPaysItInCash) {
+// A sample shop of its own, so that the walk's refusals and its payment of the seeded order stay
+// out of the shop the other walks share. The walk itself is a program of its own against it.
+class PaymentPricingWalk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (processEnvironment.isStep) return;
+    shop = new SampleShopProgram;
+    shopReady = shop->waitReady();
+  }
+  static void TearDownTestSuite() {
+    delete shop;
+    shop = nullptr;
+  }
+
+  static inline SampleShopProgram* shop = nullptr;
+  static inline bool shopReady = false;
+};
+
+// The cashier's checkout of the dollar shop's $2.30 to-go order.
+TEST_F(PaymentPricingWalk, ACashierRepricesAnOrderAtCheckoutAndPaysItInCash) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the re-priced payment";
+  ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString() << ":\n"
+                         << (shop ? shop->output().toStdString() : std::string());
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "RepricedPaymentStep"));
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "RepricedPaymentStep"))
+      << shop->output().toStdString();
 }
 
 TEST_F(ProgramEndToEndTest, RepricedPaymentStep) {
