@@ -212,6 +212,8 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/management/customer-coupons", &SampleShop::customerCoupons, true},
       {"POST", "/api/v1/kiosk/order/apply-discount", &SampleShop::applyDiscount, true},
       {"POST", "/api/v1/kiosk/management/discount-item", &SampleShop::discountItem, true},
+      {"PUT", "/api/v1/kiosk/orders/handle-cart-rule", &SampleShop::handleCartRule, true},
+      {"PUT", "/api/v1/kiosk/orders/extra-fees", &SampleShop::updateOrderExtraFees, true},
       {"POST", "/api/v1/kiosk/orders/place-order", &SampleShop::placeOrder, true},
       {"PUT", "/api/v1/kiosk/orders/apply-item-discount-qty", &SampleShop::applyItemDiscountQty,
        true},
@@ -988,6 +990,12 @@ HttpResponse SampleShop::discounts(const HttpRequest& request, const QString&) {
       continue;
     found.push_back(discount);
   }
+  // The payment's kiosk discount is asked for by id.
+  for (const QString& id : ids) {
+    const auto manual = manualDiscounts_.find(id);
+    if (manual != manualDiscounts_.end() && manual->second.first == session_->shopId)
+      found.push_back(manual->second.second);
+  }
   return ok(found);
 }
 
@@ -1052,6 +1060,7 @@ HttpResponse SampleShop::customerCoupons(const HttpRequest& request, const QStri
   for (const auto& coupon : currentShop().coupons) {
     const QString owner = textOf(coupon, "customerPhone");
     if (!owner.isEmpty() && !(phone && samePhone(*phone, owner))) continue;
+    if (!runsAt(coupon, now())) continue;
     if (!holds(coupon, "couponCode", filter) && !holds(coupon, "name", filter)) continue;
     found.push_back(coupon);
   }
@@ -1060,7 +1069,8 @@ HttpResponse SampleShop::customerCoupons(const HttpRequest& request, const QStri
 
 HttpResponse SampleShop::couponByCode(const HttpRequest& request, const QString& code) {
   const Json coupon = findCoupon(code, request.queryValue(u"customerPhone"_s));
-  if (coupon.is_null() || !runsAt(coupon, now())) return fail(request, 400, "coupon_not_found");
+  if (coupon.is_null()) return fail(request, 400, "coupon_not_found");
+  if (!runsAt(coupon, now())) return fail(request, 400, "coupon_expire");
   return ok(coupon);
 }
 
@@ -1134,6 +1144,137 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
   answer["taxAmount"] = nullptr;
   answer["discountErrorIds"] = refused;
   return ok(answer);
+}
+
+double SampleShop::percentOf(double base, double percent) {
+  const bool dong = currentShop().generalSetting.currency == zelmora::Currency::vnd;
+  const double unit = dong ? 100 : 1;
+  return std::round(base * percent / 100 / unit) * unit;
+}
+
+void SampleShop::repriceOrder(Json& order, Json& expired) {
+  const double subTotal =
+      order.value("subTotal", Json()).is_number() ? order["subTotal"].get<double>() : 0;
+  const std::optional<QString> phone = textOf(order, "customerPhone").isEmpty()
+                                           ? std::nullopt
+                                           : std::optional(textOf(order, "customerPhone"));
+  const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);
+  const auto offOf = [&](const QString& action, double value) {
+    if (action == u"fixed_percent"_s) return percentOf(subTotal, value);
+    return action == u"fixed_amount"_s ? value : 0.0;
+  };
+
+  double off = 0;
+  Json kept = Json::array();
+  const Json ids = order.value("discountIds", Json());
+  for (const Json& entry : ids.is_array() ? ids : Json::array()) {
+    const QString id =
+        entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString();
+    const Json discount = findDiscount(id);
+    const Json setting = discount.is_object()
+                             ? discount.value("discountActionSetting", Json::object())
+                             : Json::object();
+    const Json minimum = setting.value("minimumSpendRequired", Json());
+    if (discount.is_null() || !runsAt(discount, now()) ||
+        (minimum.is_number() && subTotal < minimum.get<double>()) ||
+        (discount.value("isCustomerDiscount", false) && !sampleCustomer)) {
+      expired.push_back({{"id", id.toStdString()},
+                         {"name", discount.is_object() ? discount.value("name", Json()) : Json()}});
+      continue;
+    }
+    kept.push_back(id.toStdString());
+    const Json value = setting.value("discountValue", Json());
+    off += offOf(textOf(discount, "discountAction"), value.is_number() ? value.get<double>() : 0);
+  }
+  order["discountIds"] = kept;
+  // The coupon counts as the shop has it, never with the amounts the client sent.
+  const Json sent = order.value("coupon", Json());
+  if (sent.is_object()) {
+    std::optional<QString> owner = phone;
+    if (!textOf(sent, "customerPhone").isEmpty()) owner = textOf(sent, "customerPhone");
+    const Json coupon = findCoupon(textOf(sent, "couponCode"), owner);
+    if (coupon.is_null() || !runsAt(coupon, now())) {
+      expired.push_back(
+          {{"id", textOf(sent, "id").toStdString()}, {"name", sent.value("name", Json())}});
+      order["coupon"] = nullptr;
+    } else {
+      order["coupon"] = coupon;
+      const Json value = coupon.value("discountValue", Json());
+      off += offOf(textOf(coupon, "discountAction"), value.is_number() ? value.get<double>() : 0);
+    }
+  }
+  const double discount = std::min(off, std::max(subTotal, 0.0));
+
+  double fees = 0;
+  const Json feeIds = order.value("extraFeeIds", Json());
+  for (const Json& entry : feeIds.is_array() ? feeIds : Json::array()) {
+    for (const auto& fee : currentShop().extraFees) {
+      if (!entry.is_string() || fee.id != QString::fromStdString(entry.get<std::string>()))
+        continue;
+      fees += fee.isPercent.value_or(false) ? percentOf(subTotal, fee.percent.value_or(0))
+                                            : fee.cents.value_or(0);
+    }
+  }
+  const Json tax = order.value("taxAmount", Json());
+  order["discountAmount"] = discount;
+  order["extraFee"] = fees;
+  order["grandTotal"] = subTotal - discount + fees + (tax.is_number() ? tax.get<double>() : 0);
+}
+
+// A paid order keeps its price: nothing of it may be paid yet.
+HttpResponse SampleShop::handleCartRule(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const Json ids = body->value("discountIds", Json::array());
+  const Json coupon = body->value("coupon", Json());
+  if (!ids.is_array() ||
+      !std::all_of(ids.begin(), ids.end(), [](const Json& id) { return id.is_string(); }))
+    check.faults.push_back({{"field", "discountIds"}, {"expected", "a list of ids"}});
+  if (!coupon.is_null() && !coupon.is_object())
+    check.faults.push_back({{"field", "coupon"}, {"expected", "an object or null"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  Json* found = findOrder(*orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  if (found->value("status", std::string()) == "completed" ||
+      !found->value("orderTransactions", Json::array()).empty())
+    return fail(request, 400, "order_has_paid");
+  (*found)["discountIds"] = ids;
+  (*found)["coupon"] = coupon;
+  Json expired = Json::array();
+  repriceOrder(*found, expired);
+  return ok({{"order", *found}, {"expiredDiscount", expired}});
+}
+
+HttpResponse SampleShop::updateOrderExtraFees(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  const auto orderId = check.text("orderId", true);
+  const Json ids = body->value("extraFeeIds", Json());
+  if (!ids.is_array() ||
+      !std::all_of(ids.begin(), ids.end(), [](const Json& id) { return id.is_string(); }))
+    check.faults.push_back({{"field", "extraFeeIds"}, {"expected", "a list of ids"}});
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  for (const Json& id : ids) {
+    const bool known = std::any_of(currentShop().extraFees.begin(), currentShop().extraFees.end(),
+                                   [&](const zelmora::ExtraFee& fee) {
+                                     return fee.id == QString::fromStdString(id.get<std::string>());
+                                   });
+    if (!known) return fail(request, 400, "extra_fee_not_found", Json::array({id}));
+  }
+  Json* found = findOrder(*orderId);
+  if (!found) return fail(request, 404, "order_not_found");
+  if (found->value("status", std::string()) == "completed" ||
+      !found->value("orderTransactions", Json::array()).empty())
+    return fail(request, 400, "order_has_paid");
+  (*found)["extraFeeIds"] = ids;
+  Json expired = Json::array();
+  repriceOrder(*found, expired);
+  return ok(true);
 }
 
 HttpResponse SampleShop::discountItem(const HttpRequest& request, const QString&) {

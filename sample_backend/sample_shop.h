@@ -159,6 +159,14 @@ class SampleShop {
   HttpResponse couponByCode(const HttpRequest&, const QString& code);
   HttpResponse applyDiscount(const HttpRequest&, const QString&);
   HttpResponse discountItem(const HttpRequest&, const QString&);
+  // A placed order re-priced with the given discount ids and coupon, and with its fees.
+  HttpResponse handleCartRule(const HttpRequest&, const QString&);
+  HttpResponse updateOrderExtraFees(const HttpRequest&, const QString&);
+  // Sets the order's discountAmount, extraFee and grandTotal from its subtotal, its
+  // discountIds, its coupon and its extraFeeIds; what no longer applies goes to `expired`.
+  void repriceOrder(Json& order, Json& expired);
+  // A percentage of `base` in whole cents (whole dong in the dong shop), half away from zero.
+  double percentOf(double base, double percent);
   // Orders
   HttpResponse placeOrder(const HttpRequest&, const QString&);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);

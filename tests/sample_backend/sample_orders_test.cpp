@@ -271,5 +271,80 @@ TEST_F(SampleOrdersTest, TheRichSampleOrderCarriesWhatBillsAndTicketsPrint) {
   EXPECT_EQ(zelmora::OrderPrintExt::refundedTransactions(back).size(), 1u);
 }
 
+// Re-pricing a placed order at payment: the kiosk discount, the coupon and the fees in whole
+// cents (whole dong in the dong shop), percentages rounded half away from zero.
+TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
+  const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
+  const auto manual = [&](const QByteArray& token, const char* shopId, double percent) {
+    const Json made = json(send("POST", "/api/v1/kiosk/management/discounts",
+                                Json{{"name", "Manual_Discount_1"},
+                                     {"shopId", shopId},
+                                     {"value", percent},
+                                     {"reason", "regular"},
+                                     {"discountAction", "fixed_percent"}}
+                                    .dump(),
+                                token));
+    return made["data"]["id"].get<std::string>();
+  };
+  const auto reprice = [&](const QByteArray& token, Json body, int status = 200) {
+    const auto response = send("PUT", "/api/v1/kiosk/orders/handle-cart-rule", body.dump(), token);
+    EXPECT_EQ(response.status, status) << response.body.toStdString();
+    return json(response);
+  };
+  const std::string kiosk = manual(sf, "shop-sf", 10);
+  const Json zel10 = {{"id", "sf-c-zel10"}, {"couponCode", "ZEL10"}};
+
+  // $2.30: 10 % kiosk and the 10 % coupon, 23 cents each.
+  Json answer = reprice(
+      sf, {{"orderId", "sf-order-togo"}, {"discountIds", {kiosk}}, {"coupon", zel10}})["data"];
+  EXPECT_EQ(answer["order"]["discountAmount"], 46.0);
+  EXPECT_EQ(answer["order"]["grandTotal"], 184.0);
+  EXPECT_EQ(answer["order"]["discountIds"], Json::array({kiosk}));
+  EXPECT_EQ(answer["order"]["coupon"]["id"], "sf-c-zel10");
+  EXPECT_EQ(answer["expiredDiscount"], Json::array());
+  // The kiosk discount is listed by its id, for the next load of the order.
+  const Json listed = json(
+      send("GET", ("/api/v1/kiosk/management/discounts?shopId=shop-sf&ids%5B%5D=" + kiosk).c_str(),
+           {}, sf))["data"];
+  ASSERT_EQ(listed.size(), 1u) << listed.dump();
+  EXPECT_EQ(listed[0]["discountType"], "kiosk");
+
+  // An ended coupon and an unknown discount no longer count and are answered as expired.
+  answer = reprice(sf, {{"orderId", "sf-order-togo"},
+                        {"discountIds", {kiosk, "sf-nope"}},
+                        {"coupon", {{"id", "sf-c-spring"}, {"couponCode", "SPRING20"}}}})["data"];
+  EXPECT_EQ(answer["order"]["discountAmount"], 23.0);
+  EXPECT_TRUE(answer["order"]["coupon"].is_null());
+  std::vector<std::string> expired;
+  for (const Json& e : answer["expiredDiscount"]) expired.push_back(e["id"]);
+  EXPECT_EQ(expired, (std::vector<std::string>{"sf-nope", "sf-c-spring"}));
+
+  // The 5 % service charge of $2.30 is 11.5 cents: 12. The order keeps its discount.
+  const auto fees = [&](const QByteArray& token, const char* orderId, Json ids) {
+    return send("PUT", "/api/v1/kiosk/orders/extra-fees",
+                Json{{"orderId", orderId}, {"extraFeeIds", ids}}.dump(), token);
+  };
+  ASSERT_EQ(fees(sf, "sf-order-togo", {"sf-fee-service"}).status, 200);
+  Json order = json(send("GET", "/api/v1/kiosk/orders/sf-order-togo", {}, sf))["data"];
+  EXPECT_EQ(order["extraFeeIds"], Json::array({"sf-fee-service"}));
+  EXPECT_EQ(order["extraFee"], 12.0);
+  EXPECT_EQ(order["grandTotal"], 219.0);
+  EXPECT_EQ(fees(sf, "sf-order-togo", {"sf-fee-unknown"}).status, 400);
+  EXPECT_EQ(fees(sf, "sf-order-print", Json::array()).status, 400)
+      << "a paid order keeps its price";
+  EXPECT_EQ(reprice(sf, {{"orderId", "sf-order-togo"}, {"discountIds", "x"}}, 400)["error"],
+            "invalid_request");
+
+  // 33.33 % of $2.30 is 76.659 cents: 77. Of 67,000 dong it is 22,331.1 dong: 22,331.
+  const std::string third = manual(sf, "shop-sf", 33.33);
+  answer = reprice(sf, {{"orderId", "sf-order-togo"}, {"discountIds", {third}}})["data"];
+  EXPECT_EQ(answer["order"]["discountAmount"], 77.0);
+  const QByteArray hcm = signIn();
+  const std::string dong = manual(hcm, "shop-hcm", 33.33);
+  answer = reprice(hcm, {{"orderId", "hcm-order-table"}, {"discountIds", {dong}}})["data"];
+  EXPECT_EQ(answer["order"]["discountAmount"], 2233100.0);
+  EXPECT_EQ(answer["order"]["grandTotal"], 6700000.0 - 2233100.0);
+}
+
 }  // namespace
 }  // namespace zelmora_test

@@ -696,7 +696,8 @@ TEST_F(SampleShopTest, DiscountsAndCouponsFollowTheCustomersPhone) {
   const char* base = "/api/v1/kiosk/management/discount-coupon/";
   struct Lookup {
     std::string target;
-    const char* id;  // none: refused as not found
+    const char* id;  // none: refused with `refusal`
+    const char* refusal = "coupon_not_found";
   };
   const Lookup lookups[] = {
       {"ZEL10", "hcm-c-zel10"},
@@ -706,6 +707,7 @@ TEST_F(SampleShopTest, DiscountsAndCouponsFollowTheCustomersPhone) {
       {"ANH5?customerPhone=0901000009", nullptr},
       {"zel10", nullptr},
       {"NOPE", nullptr},
+      {"TET20", nullptr, "coupon_expire"},
   };
   for (const Lookup& l : lookups) {
     const auto response = send("GET", (base + l.target).c_str(), {}, token);
@@ -713,7 +715,7 @@ TEST_F(SampleShopTest, DiscountsAndCouponsFollowTheCustomersPhone) {
       EXPECT_EQ(json(response)["data"]["id"], l.id) << l.target;
     } else {
       EXPECT_EQ(response.status, 400) << l.target;
-      EXPECT_EQ(error(response).error, QStringLiteral("coupon_not_found")) << l.target;
+      EXPECT_EQ(error(response).error, QString::fromLatin1(l.refusal)) << l.target;
     }
   }
 }

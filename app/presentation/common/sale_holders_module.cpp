@@ -14,6 +14,7 @@
 #include "app/presentation/common/cart/cart_sources.h"
 #include "app/presentation/common/discount/discount_bloc.h"
 #include "app/presentation/common/discount/discount_interactor.h"
+#include "app/presentation/common/extra_fee/extra_fee_interactor.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/order/order_edit_interactor.h"
@@ -32,6 +33,10 @@ void provideSaleHolders(ServiceLocator& locator) {
       [l] { return std::make_shared<DiscountInteractorImpl>(l->get<DiscountRepository>()); });
   l->registerLazySingleton<DiscountBloc>(
       [l] { return std::make_shared<DiscountBloc>(l->get<DiscountInteractor>()); });
+
+  // The extra-fee pickers make their own holders over it.
+  l->registerLazySingleton<ExtraFeeInteractor>(
+      [l] { return std::make_shared<ExtraFeeInteractorImpl>(l->get<AppRepository>()); });
 
   l->registerLazySingleton<CartInteractor>([l] {
     return std::make_shared<CartInteractorImpl>(l->get<OrderRepository>(), l->get<AuthRepository>(),

@@ -2,9 +2,12 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/common/utils/utils_context.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/env/env.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/extra_fee/extra_fee_interactor.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_interactor.h"
@@ -78,6 +81,11 @@ PaymentScreenDeps paymentScreenDepsFromLocator() {
       order->add(AddOrderWithIdEvent{std::move(orderId), std::move(done)});
     };
   }
+  deps.pricing.approveDiscount = discountApproval(user, pin);
+  deps.pricing.discounts = l.tryGet<DiscountBloc>();
+  deps.pricing.extraFees = l.tryGet<ExtraFeeInteractor>();
+  deps.pricing.context.shopId = deps.shopId;
+  deps.pricing.context.currency = UtilsContext::current().currency();
   return deps;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QHBoxLayout>
 
+#include "app/presentation/common/extra_fee/extra_fee_bloc.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -80,6 +81,37 @@ QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startC
                                                 .routeName = QStringLiteral("cashAdvance")}));
   const std::optional<bool> confirmed = co_await std::move(shown);
   if (confirmed.value_or(false) && onConfirmed) onConfirmed();
+}
+
+QCoro::Task<> PaymentModal::showDiscountModal(QWidget* context, std::optional<QString> approvedById,
+                                              PaymentDiscountSheetDeps deps) {
+  auto* content = new PaymentDiscountBottomSheet(std::move(approvedById), std::move(deps));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("common.discount"),
+                                                .routeName = QStringLiteral("paymentDiscount"),
+                                                .movesWithKeyboard = false}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showExtraFeeBottomSheet(
+    QWidget* context, PaymentExtraFeeBottomSheet::OnConfirm onConfirm,
+    std::optional<OrderContext> orderContext, std::vector<QString> selectedExtraFees, bool toGo,
+    std::shared_ptr<ExtraFeeInteractor> interactor) {
+  ExtraFeeBlocOptions options;
+  options.orderContext = std::move(orderContext);
+  options.selectedExtraFees = std::move(selectedExtraFees);
+  options.toGo = toGo;
+  auto bloc = std::make_shared<ExtraFeeBloc>(std::move(interactor), std::move(options));
+  auto* content = new PaymentExtraFeeBottomSheet(bloc, std::move(onConfirm));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("common.extraFee"),
+                                                .routeName = QStringLiteral("paymentExtraFee"),
+                                                .movesWithKeyboard = false}));
+  co_await std::move(shown);
+  // The sheet's own holder: unconfirmed choices go with it.
+  bloc->close();
 }
 
 }  // namespace zelmora

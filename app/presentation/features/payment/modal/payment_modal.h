@@ -11,6 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/common/condition_engine/order_context.h"
+#include "app/presentation/features/payment/widgets/payment_discount_bottom_sheet.h"
+#include "app/presentation/features/payment/widgets/payment_extra_fee_bottom_sheet.h"
 #include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
 #include "app/presentation/kit/modal_frames.h"
 
@@ -18,6 +21,7 @@ class QWidget;
 
 namespace zelmora {
 
+class ExtraFeeInteractor;
 class SettingCubit;
 class SplitPaymentBloc;
 struct SplitPayment;
@@ -60,6 +64,17 @@ class PaymentModal {
                                             std::shared_ptr<SettingCubit> setting,
                                             std::function<void()> onConfirmed,
                                             std::shared_ptr<TimerScheduler> timers = {});
+
+  // "Discount": the kiosk discount and the coupon of the payment, `approvedById` the manager
+  // who allowed it (none: the user's own right).
+  static QCoro::Task<> showDiscountModal(QWidget* context, std::optional<QString> approvedById,
+                                         PaymentDiscountSheetDeps deps);
+  // "Extra fee": a new ExtraFeeBloc over `interactor` for the sheet, closed with it.
+  static QCoro::Task<> showExtraFeeBottomSheet(QWidget* context,
+                                               PaymentExtraFeeBottomSheet::OnConfirm onConfirm,
+                                               std::optional<OrderContext> orderContext,
+                                               std::vector<QString> selectedExtraFees, bool toGo,
+                                               std::shared_ptr<ExtraFeeInteractor> interactor);
 };
 
 }  // namespace zelmora

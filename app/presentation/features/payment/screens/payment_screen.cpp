@@ -94,6 +94,7 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   row->setSpacing(Scale::px(Scale::w(16)));
   if (!deps_.actions.splitPayment && deps_.split)
     deps_.actions.splitPayment = [this] { run(splitPayment(), QStringLiteral("splitPayment")); };
+  addPaymentPricingActions(this, deps_.payment, deps_.pricing, deps_.actions);
   actions_ =
       new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions, deps_.timers);
   row->addWidget(actions_, 1);

@@ -13,6 +13,7 @@
 
 #include "app/common/bloc/cubit.h"
 #include "app/presentation/common/printer/printer_device_event.h"
+#include "app/presentation/features/payment/payment_price_steps.h"
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
@@ -52,6 +53,7 @@ struct PaymentScreenDeps {
   EditOrderFlow editOrder;                    // none: no Edit order button
   std::function<bool(const Order&)> canEdit;  // none: always
   PaymentActions actions;
+  PaymentPricingDeps pricing;  // the Discount and Extra fee rows, where not given in actions
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
   // The wait of a terminal or QR payment: a new realtime client per wait (none: only the Check
   // button ends it), the shop whose payment topic carries the result, the paid notice (cents).

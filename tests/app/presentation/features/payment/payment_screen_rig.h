@@ -91,6 +91,7 @@ struct PaymentScreenRig {
     deps.openDrawer = [this] { ++drawerOpened; };
     deps.editOrder = editOrder;
     deps.actions = actions;
+    deps.pricing = pricing;
     deps.timers = timers;
     deps.realtimeClient = realtimeClient;
     deps.shopId = qs("s1");
@@ -160,6 +161,7 @@ struct PaymentScreenRig {
   int drawerOpened = 0;
   EditOrderFlow editOrder;
   PaymentActions actions;
+  PaymentPricingDeps pricing;
   Navigator* root = nullptr;
   PaymentScreen* screen = nullptr;
   std::shared_ptr<zelmora_test::TaskOutcome<std::optional<bool>>> result;
