@@ -1,5 +1,6 @@
 #include "app/basekit/masked_text_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/common/json/number_text.h"
@@ -145,6 +146,12 @@ double MoneyMaskedTextController::readTyped(const QString& text, int precision) 
 }
 
 void MoneyMaskedTextController::rewrite() {
+  if (allowEmpty_ &&
+      !std::any_of(text().begin(), text().end(), [](QChar c) { return c.isDigit(); })) {
+    lastValue_ = 0;
+    if (!text().isEmpty()) store(QString(), 0);
+    return;
+  }
   const double value = rewritingAnEdit() ? readTyped(text(), precision_) : numberValue();
   if (fitsShown(value)) lastValue_ = value;
   const QString shown = format(lastValue_);

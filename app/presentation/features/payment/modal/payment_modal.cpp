@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QHBoxLayout>
 
+#include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -80,6 +81,28 @@ QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startC
                                                 .routeName = QStringLiteral("cashAdvance")}));
   const std::optional<bool> confirmed = co_await std::move(shown);
   if (confirmed.value_or(false) && onConfirmed) onConfirmed();
+}
+
+QCoro::Task<> PaymentModal::showGiftCardModal(QWidget* context, std::shared_ptr<PaymentBloc> bloc,
+                                              std::shared_ptr<SettingCubit> setting) {
+  auto* content = new GCBottomSheet(std::move(bloc), std::move(setting));
+  auto shown = BaseBottomSheet::show<bool>(context, content,
+                                           sheetOptions({.title = kitText("common.giftCard"),
+                                                         .routeName = QStringLiteral("giftCard"),
+                                                         .movesWithKeyboard = false}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<bool>> PaymentModal::showEditGiftCardModal(
+    QWidget* context, GiftCardCode card, std::shared_ptr<PaymentBloc> bloc,
+    std::shared_ptr<SettingCubit> setting, std::optional<double> initAmount) {
+  auto* content =
+      new GCEditBottomSheet(std::move(card), initAmount, std::move(bloc), std::move(setting));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("common.giftCard"),
+                                                .routeName = QStringLiteral("editGiftCard")}));
+  co_return co_await std::move(shown);
 }
 
 }  // namespace zelmora
