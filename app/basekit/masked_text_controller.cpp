@@ -146,8 +146,9 @@ double MoneyMaskedTextController::readTyped(const QString& text, int precision) 
 }
 
 void MoneyMaskedTextController::rewrite() {
+  const QString current = text();
   if (allowEmpty_ &&
-      !std::any_of(text().begin(), text().end(), [](QChar c) { return c.isDigit(); })) {
+      std::none_of(current.begin(), current.end(), [](QChar c) { return c.isDigit(); })) {
     lastValue_ = 0;
     if (!text().isEmpty()) store(QString(), 0);
     return;

@@ -12,6 +12,7 @@
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/basekit/text_controller.h"
+#include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/remote/customer_api.h"
 #include "app/data/datasources/remote/gift_card_api.h"
 #include "app/data/datasources/remote/order_api.h"

@@ -100,10 +100,11 @@ SearchCustomerWidget::SearchCustomerWidget(std::shared_ptr<PaymentBloc> bloc,
   options.hintText = kitText("payment.searchCustomerCode");
   options.showSearchIcon = true;
   options.onChanged = [this](const QString& text) { onSearchCustomer(text); };
-  options.onEditingComplete = [this] { closeOverlay(); };
   field_ = new CustomTextFormField(options);
   field_->setObjectName(u"customerCodeSearch"_s);
   column->addWidget(field_);
+  // Done (Return) closes the result; leaving the field closes it a moment later.
+  connect(field_->input(), &QLineEdit::returnPressed, this, [this] { closeOverlay(); });
   field_->editor()->installEventFilter(this);
   field_->installEventFilter(this);
   bindState(this, *bloc_, [this](const PaymentState& s) { renderOverlay(s); });
@@ -370,11 +371,16 @@ void GCPaymentInfoWidget::render(const PaymentState& state) {
   const QString code = attached ? textOf(attached->code) : QString();
   if (code != bandCode_) {
     bandCode_ = code;
-    delete band_;
+    // The band's own cross leads here: it goes once that tap is over.
+    if (band_) {
+      band_->hide();
+      band_->deleteLater();
+    }
     band_ = nullptr;
     if (!code.isEmpty()) {
       band_ = new CustomerCodeWidget(code, [this] { bloc_->add(RemoveCustomerEvent{}); });
       bandHost_->addWidget(band_);
+      band_->show();
       QWidget::setTabOrder(search_->field()->editor(), band_->closeButton());
     }
   }

@@ -220,8 +220,12 @@ std::vector<GCItemWidget*> GCBottomSheet::items() const {
 
 void GCBottomSheet::renderCards(const SharedList<GiftCardCode>& cards) {
   ++builds_;
+  // A row's own tap (remove) leads here: the old rows go once that tap is over.
   while (QLayoutItem* item = rows_->takeAt(0)) {
-    delete item->widget();
+    if (QWidget* row = item->widget()) {
+      row->hide();
+      row->deleteLater();
+    }
     delete item;
   }
   const bool none = !cards || cards->empty();
@@ -237,6 +241,7 @@ void GCBottomSheet::renderCards(const SharedList<GiftCardCode>& cards) {
           bloc_->add(EditGiftCardCodeEvent{.giftCardCode = card.copyWith(0)});
         });
     rows_->addWidget(item);
+    item->show();
     QWidget::setTabOrder(previous, item->editButton());
     QWidget::setTabOrder(item->editButton(), item->removeButton());
     previous = item->removeButton();

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -36,7 +37,7 @@ Customer gcCustomer(const char* id, const char* code, const char* name, const ch
   return c;
 }
 
-Order giftCardSale(const char* id, std::optional<const char*> customerId = std::nullopt) {
+Order gcSaleOrder(const char* id, std::optional<const char*> customerId = std::nullopt) {
   Order o = order(id, 5000);
   o.orderItemType = OrderItemTypeEnum::gift_card;
   o.customerName = qs("Order Buyer");
@@ -45,13 +46,24 @@ Order giftCardSale(const char* id, std::optional<const char*> customerId = std::
   return o;
 }
 
+void gcTypeInto(SearchCustomerWidget* search, const QString& text) {
+  auto* input = search->field()->input();
+  input->setFocus();
+  input->selectAll();
+  if (text.isEmpty())
+    QTest::keyClick(input, Qt::Key_Backspace);
+  else
+    QTest::keyClicks(input, text);
+}
+
 // The buyer panel on a page of the window over a holder with a gift-card sale loaded.
 struct BuyerRig : WidgetRig {
-  explicit BuyerRig(const Order& o = giftCardSale("gc-1")) {
+  explicit BuyerRig(const Order& o = gcSaleOrder("gc-1")) {
     interactor->shop = Shop{.shopId = qs("shop-1")};
     interactor->orders[*o.id] = o;
     bloc->add(InitialValue{*o.id});
     EXPECT_EQ(bloc->state().status, PaymentStatus::loadSuccess);
+    bloc->add(SetPaymentMethodEvent{method(PaymentMethodTypeEnum::custom)});
     interactor->customer.answer = [this](const QString& code) {
       for (const Customer& c : known)
         if (c.code == code) return BaseResponse<Customer>{.data = c, .isSuccess = true};
@@ -66,10 +78,8 @@ struct BuyerRig : WidgetRig {
     bloc->close();
   }
   SearchCustomerWidget* search() const { return panel->search(); }
-  void type(const QString& text) {
-    search()->field()->editor()->setFocus();
-    search()->field()->controller().setText(text);
-  }
+  // Replaces the search text by typing, as the cashier does.
+  void type(const QString& text) { gcTypeInto(search(), text); }
   QString field(const char* name) const {
     if (qs(name) == qs("phone")) return panel->phoneField()->state().value().value_or(QString());
     SingleTextField* f = qs(name) == qs("name") ? panel->nameField() : panel->emailField();
@@ -106,16 +116,21 @@ TEST(GCSearchCustomer, LooksUpFromTheSixthCharacterAndNotTheCodeAlreadyFound) {
   EXPECT_EQ(popup.width(), field.width());
   EXPECT_EQ(popup.top(), field.bottom() + 1 + 5);
 
-  r.type(qs(" CUS001 "));  // the found customer's code: no new lookup
+  QTest::keyClick(r.search()->field()->input(), Qt::Key_Space);  // still the found code
   EXPECT_EQ(r.interactor->customer.calls.size(), 1u);
+  EXPECT_TRUE(r.bloc->customer());
 
-  r.type(qs("CUS00"));  // too short: the result goes, nobody is asked
+  QTest::keyClick(r.search()->field()->input(), Qt::Key_Backspace);
+  QTest::keyClick(r.search()->field()->input(), Qt::Key_Backspace);  // "CUS00": too short
   EXPECT_EQ(r.interactor->customer.calls.size(), 1u);
-  EXPECT_FALSE(r.bloc->customer());
+  EXPECT_FALSE(r.bloc->customer()) << "the result goes, nobody is asked";
   EXPECT_TRUE(r.search()->emptyPicture()->isVisible());
+  QTest::keyClick(r.search()->field()->input(), Qt::Key_1);  // the sixth character
+  EXPECT_EQ(r.interactor->customer.calls, (std::vector<QString>{qs("CUS001"), qs("CUS001")}));
+  EXPECT_TRUE(r.bloc->customer());
 
   r.type(qs("NOBODY"));  // nobody found: the empty picture, no message
-  EXPECT_EQ(r.interactor->customer.calls.size(), 2u);
+  EXPECT_EQ(r.interactor->customer.calls.size(), 3u);
   EXPECT_TRUE(r.search()->emptyPicture()->isVisible());
   EXPECT_EQ(toastTextsOf(r.root), std::vector<QString>{});
 }
@@ -142,7 +157,7 @@ TEST(GCSearchCustomer, ThePopupClosesAFifthOfASecondAfterTheFieldLosesTheFocus) 
 // ---- attaching and the form -----------------------------------------------------------------
 
 TEST(GCBuyerPanel, APickAttachesShowsTheCodeAndRewritesTheFormWhileTheSameIdKeepsIt) {
-  BuyerRig r(giftCardSale("gc-1", "c-1"));
+  BuyerRig r(gcSaleOrder("gc-1", "c-1"));
   EXPECT_EQ(r.panel->codeBand(), nullptr) << "the order's buyer has no code";
   EXPECT_EQ(r.field("name"), qs("Order Buyer"));
   EXPECT_EQ(r.field("email"), qs("buyer@example.test"));
@@ -233,10 +248,19 @@ TEST(GCBuyerPanel, TakesTheActionListsPlaceAndTheSaleIsPaidWithoutPersonalDataIn
   PaymentScreenRig r;
   r.interactor->paidGiftCard.answer = [](const PaymentRequest&) { return paidAs("tx-gc-1"); };
   Customer found = gcCustomer("c-5", "CUSLOG1", "Phạm Thị Mai", "mai@example.test", "+14155550199");
-  r.interactor->customer.answer = [found](const QString&) {
+  // The first lookup fails on the network, naming its request as the client does.
+  auto calls = std::make_shared<int>(0);
+  r.interactor->customer.answer = [found, calls](const QString& code) {
+    if (code != *found.code) return BaseResponse<Customer>{.isSuccess = true};
+    if ((*calls)++ == 0) {
+      HttpRequest request;
+      request.path = qs("/api/v1/kiosk/customers/") + code;
+      throw HttpError(HttpErrorKind::connectionError,
+                      qs("Connection refused on GET /api/v1/kiosk/customers/") + code, request);
+    }
     return BaseResponse<Customer>{.data = found, .isSuccess = true};
   };
-  Order sale = giftCardSale("gc-log");
+  Order sale = gcSaleOrder("gc-log");
   sale.customerName.reset();
   sale.customerEmail.reset();
   r.hold(sale);
@@ -249,8 +273,12 @@ TEST(GCBuyerPanel, TakesTheActionListsPlaceAndTheSaleIsPaidWithoutPersonalDataIn
   r.bloc->add(SetCashAdvance{50});
   EXPECT_FALSE(r.bloc->state().validate()) << "no buyer yet";
 
-  buyer->search()->field()->editor()->setFocus();
-  buyer->search()->field()->controller().setText(qs("CUSLOG1"));
+  gcTypeInto(buyer->search(), qs("CUSLOG1"));
+  EXPECT_FALSE(r.bloc->customer()) << "the failed lookup finds nobody";
+  EXPECT_EQ(r.toastTexts(), std::vector<QString>{}) << "and says nothing";
+  gcTypeInto(buyer->search(), qs("CUSLOG1"));
+  // "CUSLOG" and "CUSLOG1", twice.
+  ASSERT_EQ(r.interactor->customer.calls.size(), 4u);
   r.click(buyer->search()->customerTile());
   ASSERT_TRUE(r.bloc->state().validate());
   r.timers->advance(std::chrono::milliseconds(1000));

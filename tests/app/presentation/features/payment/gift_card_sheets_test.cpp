@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -98,6 +99,20 @@ struct GiftCardRig : WidgetRig {
 };
 
 // ---- rules ----------------------------------------------------------------------------------
+
+TEST(GiftCardRules, TheAmountFieldStaysEmptyUntilItHoldsDigits) {
+  MoneyMaskedTextController field(2, qs(","));
+  field.setAllowEmpty(true);
+  field.clear();
+  EXPECT_EQ(field.text(), QString());
+  field.setText(qs("40.00"));
+  EXPECT_EQ(field.text(), qs("40.00"));
+  field.setEditingValue(qs("40.001"), 6);
+  EXPECT_EQ(field.text(), qs("400.01"));
+  field.setEditingValue(QString(), 0);
+  EXPECT_EQ(field.text(), QString());
+  EXPECT_EQ(field.numberValue(), 0);
+}
 
 TEST(GiftCardRules, TheProposalIsWhatTheOtherCardsLeaveWrittenInWholeUnits) {
   struct Case {
@@ -278,6 +293,7 @@ TEST(GiftCardSheet, EditStartsFromTheCardRemoveDropsItAndTheListFollowsOnlyTheCa
   ASSERT_EQ(sheet->items().size(), 2u);
   r.click(sheet->items()[1]->removeButton());  // "a", now last
   EXPECT_EQ(r.appliedIds(), std::vector<QString>{qs("b")});
+  r.settle();
   r.click(sheet->items()[0]->removeButton());
   EXPECT_TRUE(r.bloc->state().giftCardGroups->empty());
   EXPECT_TRUE(sheet->items().empty());
