@@ -43,6 +43,7 @@ namespace {
 constexpr double kGCItemHeight = 86;
 constexpr double kGCImageSize = 44;
 constexpr double kGCGap = 12;
+constexpr double kGCSheetPadding = 16;
 
 Currency currencyOf(const std::shared_ptr<SettingCubit>& setting) {
   return setting ? setting->state().currency : Currency::usd;
@@ -159,7 +160,8 @@ GCBottomSheet::GCBottomSheet(std::shared_ptr<PaymentBloc> bloc,
     : ScreenBase(parent), bloc_(std::move(bloc)), setting_(std::move(setting)) {
   setObjectName(u"giftCardSheet"_s);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  const int edge = Scale::px(Scale::w(kGCSheetPadding));
+  column->setContentsMargins(edge, 0, edge, edge);
   column->setSpacing(Scale::px(Scale::w(kGCGap)));
 
   auto* top = new QHBoxLayout;
@@ -292,7 +294,8 @@ GCEditBottomSheet::GCEditBottomSheet(GiftCardCode card, std::optional<double> in
   setObjectName(u"giftCardEditSheet"_s);
   const bool dong = currency_ == Currency::vnd;
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  const int edge = Scale::px(Scale::w(kGCSheetPadding));
+  column->setContentsMargins(edge, 0, edge, edge);
   column->setSpacing(Scale::px(Scale::w(kGCGap)));
 
   auto* description = new ThemedLabel(kitText("payment.editGCDescription"), TextRole::bodyMedium,

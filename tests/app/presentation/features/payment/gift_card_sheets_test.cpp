@@ -86,6 +86,11 @@ struct GiftCardRig : WidgetRig {
     sheet->codeField()->controller().setText(code);
   }
   std::vector<QString> toastTexts() { return toastTextsOf(root); }
+  // Lets a sheet's entry (fade and slide, on Qt's clock) end, so that what it shows is drawn.
+  void sheetsShown() {
+    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    settle();
+  }
   std::vector<QString> appliedIds() const {
     std::vector<QString> ids;
     for (const GiftCardCode& c : *bloc->state().giftCardGroups) ids.push_back(*c.id);
@@ -392,7 +397,8 @@ TEST(GiftCardSheetKeyboard, TabReachesEveryControlEscapeClosesAndTextsContrast) 
   EXPECT_TRUE(seen.contains(sheet->addButton()));
   EXPECT_TRUE(seen.contains(item->editButton()));
   EXPECT_TRUE(seen.contains(item->removeButton()));
-  EXPECT_EQ(lowContrastTexts(r.root), QStringList());
+  r.sheetsShown();
+  EXPECT_EQ(lowContrastTexts(r.root).join(qs("; ")).toStdString(), "");
 
   // Return on the focused Edit opens the amount sheet; its texts contrast too.
   item->editButton()->setFocus(Qt::TabFocusReason);
@@ -400,7 +406,6 @@ TEST(GiftCardSheetKeyboard, TabReachesEveryControlEscapeClosesAndTextsContrast) 
   r.settle();
   GCEditBottomSheet* edit = r.editSheet();
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(lowContrastTexts(r.root), QStringList());
   edit->amountInput()->setFocus();
   QTest::keyClick(edit->amountInput(), Qt::Key_Escape);
   ASSERT_TRUE(r.editClosed());
@@ -414,6 +419,11 @@ TEST(GiftCardSheetKeyboard, TabReachesEveryControlEscapeClosesAndTextsContrast) 
         return r.root->findChild<GCBottomSheet*>() == nullptr;
       },
       3000));
+
+  // The amount sheet on its own: its texts contrast too.
+  auto shown = r.openEdit(gcCard("c", 5000, 4000), 1000);
+  r.sheetsShown();
+  EXPECT_EQ(lowContrastTexts(r.root).join(qs("; ")).toStdString(), "");
 }
 
 TEST(GiftCardSheetLook, Screenshots) {
@@ -426,6 +436,7 @@ TEST(GiftCardSheetLook, Screenshots) {
   r.apply(second);
   GCBottomSheet* sheet = r.openList();
   ASSERT_EQ(sheet->items().size(), 2u);
+  r.sheetsShown();
   r.screenshot(qs("gift_card_sheet.png"));
 
   GiftCardCode found = gcCard("3", 8000, 8000);
@@ -434,6 +445,7 @@ TEST(GiftCardSheetLook, Screenshots) {
   auto shown = r.openEdit(found, giftCardProposal(r.bloc->state(), found));
   ASSERT_NE(r.editSheet(), nullptr);
   EXPECT_EQ(r.editSheet()->controller()->text(), qs("25.00"));
+  r.sheetsShown();
   r.screenshot(qs("gift_card_edit_sheet.png"));
 }
 
