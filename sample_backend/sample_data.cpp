@@ -4,7 +4,9 @@
 #include <QtCore/QFile>
 #include <stdexcept>
 
+#include "app/data/models/customer.h"
 #include "app/data/models/discount.h"
+#include "app/data/models/gift_card.h"
 #include "app/data/models/order.h"
 #include "app/data/models/product.h"
 #include "app/data/models/recipe.h"
@@ -186,6 +188,29 @@ SampleData SampleData::load(const QString& dir) {
     if (!order.id || order.id->isEmpty() || !order.shopId || !data.findShop(*order.shopId))
       throw std::runtime_error("orders.json: an order needs an id and one of the shops");
     data.orders.push_back(entry);
+  }
+
+  const QString giftCardsFile = QStringLiteral("gift_cards.json");
+  const Json giftCards = readJson(dir, giftCardsFile);
+  for (auto& shop : data.shops) {
+    const std::string key = shop.id().toStdString();
+    const Json& shopCards =
+        member(giftCardsFile, member(giftCardsFile, giftCards, "shops"), key.c_str());
+    shop.giftCardCodes = member(giftCardsFile, shopCards, "giftCardCodes");
+    shop.customers = member(giftCardsFile, shopCards, "customers");
+    for (const Json& card : shop.giftCardCodes) {
+      const auto decoded = decodeIn<zelmora::GiftCardCode>(giftCardsFile, card);
+      if (!decoded.id ||
+          decodeIn<QString>(giftCardsFile, member(giftCardsFile, card, "code")).size() < 6)
+        throw std::runtime_error("gift_cards.json: a card of " + key +
+                                 " needs an id and a code of six characters or more");
+    }
+    for (const Json& customer : shop.customers) {
+      const auto decoded = decodeIn<zelmora::Customer>(giftCardsFile, customer);
+      if (!decoded.id || !decoded.code)
+        throw std::runtime_error("gift_cards.json: a customer of " + key +
+                                 " needs an id and a code");
+    }
   }
 
   const QString usersFile = QStringLiteral("users.json");

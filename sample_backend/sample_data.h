@@ -50,6 +50,11 @@ struct SampleShopData {
   // coupons that name a phone belong to the sample customer.
   Json discounts = Json::array();
   Json coupons = Json::array();
+  // Gift cards sold earlier and the registered customers (gift_cards.json), in the server's
+  // form; a card carries its redeem "code" besides what the client reads. Cards lose balance
+  // as payments use them.
+  Json giftCardCodes = Json::array();
+  Json customers = Json::array();
   // The shop's card terminals: one ("SIM-0001") unless setTerminals says otherwise.
   std::vector<zelmora::PaymentTerminalDevice> terminals;
 
@@ -70,8 +75,8 @@ struct SampleData {
   std::vector<Json> orders;
 
   // Reads brand.json, users.json, tables.json, discounts.json, the catalogue files the brand names,
-  // receipt_templates.json, orders.json, config.json, appcast.xml and the logo. Throws
-  // std::runtime_error naming the file and the fault.
+  // receipt_templates.json, orders.json, gift_cards.json, config.json, appcast.xml and the logo.
+  // Throws std::runtime_error naming the file and the fault.
   static SampleData load(const QString& dir);
 
   // Replaces every shop's catalogue with `count` generated products in 8 categories (sizes and

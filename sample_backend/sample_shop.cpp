@@ -222,7 +222,7 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"PUT", "/api/v2/kiosk/orders/recall", &SampleShop::recallOrder, true},
       {"PUT", "/api/v1/kiosk/update-pax", &SampleShop::updatePax, true},
       {"PUT", "/api/v1/kiosk/orders/payment", &SampleShop::payOrder, true},
-      {"PUT", "/api/v1/kiosk/orders/payment-gift-card", &SampleShop::payOrder, true},
+      {"PUT", "/api/v1/kiosk/orders/payment-gift-card", &SampleShop::payGiftCardOrder, true},
       {"PUT", "/api/v1/kiosk/orders/split-payment", &SampleShop::splitPayment, true},
       {"PUT", "/api/v1/kiosk/orders/cancel-processing-payment",
        &SampleShop::cancelProcessingPayment, true},
@@ -252,6 +252,10 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"DELETE", "/api/v1/kiosk/management/discounts/", &SampleShop::deleteDiscount},
       {"GET", "/api/v1/kiosk/management/discount-coupon/", &SampleShop::couponByCode},
       {"GET", "/api/v1/kiosk/orders/", &SampleShop::order},
+      {"GET", "/api/v1/kiosk/gift-card/gift-card-code/", &SampleShop::giftCardCode},
+      // The customer service's lookup by code, and the older kiosk one without "code/".
+      {"GET", "/api/v1/kiosk/customers/code/", &SampleShop::customerByCode},
+      {"GET", "/api/v1/kiosk/customers/", &SampleShop::customerByCode},
       {"GET", "/api/v1/kiosk/order/print/", &SampleShop::orderPrint},
       {"GET", "/api/v1/kiosk/orders-transaction/", &SampleShop::orderTransaction},
       {"PUT", "/api/v1/kiosk/transactions/sign/", &SampleShop::signTransaction},
@@ -1660,6 +1664,10 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
   const double due = order.unpaidAmount() - giftCards;
   if (!(order.unpaidAmount() > 0)) return fail(request, 400, "order_is_done");
 
+  Json groups = Json::array();
+  if (!readGiftCardGroups(body, order.unpaidAmount(), giftCards, groups))
+    return fail(request, 400, "invalid_amount");
+
   const zelmora::PaymentMethodModel* method = offeredMethod(*paying);
   if (!method) return fail(request, 400, "invalid_payment_method");
   const auto type = *method->type;
@@ -1671,6 +1679,13 @@ HttpResponse SampleShop::payOrder(const HttpRequest& request, const QString&) {
     return fail(request, 400, "connect_reader_fail");
 
   const QString transactionId = recordPayment(*stored, *paying, *method, due + tip, tip, proceeds);
+  // The cards are spent when the payment succeeds: now, or when a waiting one settles.
+  if (!groups.empty()) {
+    if (later)
+      (*stored)["orderTransactions"].back()["pendingGiftCardGroups"] = groups;
+    else
+      spendGiftCards(*stored, groups);
+  }
   if (later && method->terminalType() == zelmora::PaymentTerminalType::online)
     settleOnTerminal(session_->shopId, orderId, transactionId);
   Json answer = {{"result", true},
@@ -1720,6 +1735,96 @@ QByteArray qrCodePng(const QString& text) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return png;
+}
+
+// The buyer of gift cards receives them by e-mail: a sale names who buys.
+HttpResponse SampleShop::payGiftCardOrder(const HttpRequest& request, const QString& argument) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  BodyCheck check{*body};
+  for (const char* key : {"customerName", "guestEmail"}) {
+    const auto given = check.text(key, true);
+    if (given && given->trimmed().isEmpty())
+      check.faults.push_back({{"field", key}, {"expected", "text"}});
+  }
+  if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  return payOrder(request, argument);
+}
+
+Json* SampleShop::findGiftCard(SampleShopData& shop, const std::string& id) {
+  for (Json& card : shop.giftCardCodes)
+    if (card.value("id", std::string()) == id) return &card;
+  return nullptr;
+}
+
+bool SampleShop::expired(const Json& card) const {
+  const QString text = QString::fromStdString(card.value("expiredTime", std::string()));
+  if (text.isEmpty()) return false;
+  const QDateTime until = QDateTime::fromString(text, Qt::ISODateWithMs);
+  return until.isValid() && until.toMSecsSinceEpoch() < now();
+}
+
+bool SampleShop::readGiftCardGroups(const Json& body, double due, double announced, Json& groups) {
+  const Json given = body.value("giftCardGroups", Json());
+  groups = Json::array();
+  if (given.is_null()) return announced == 0;
+  if (!given.is_array()) return false;
+  std::map<std::string, double> perCard;
+  double total = 0;
+  for (const Json& group : given) {
+    double cents = 0;
+    if (!group.is_object() || !readCents(group, "balance", cents) || !(cents > 0) ||
+        !group.value("giftCardCodeId", Json()).is_string())
+      return false;
+    const std::string id = group["giftCardCodeId"].get<std::string>();
+    const Json* card = findGiftCard(currentShop(), id);
+    if (!card || expired(*card)) return false;
+    perCard[id] += cents;
+    if (perCard[id] > card->value("remainingBalance", 0.0)) return false;
+    total += cents;
+    groups.push_back({{"giftCardCodeId", id}, {"balance", cents}});
+  }
+  return total <= due && total == announced;
+}
+
+void SampleShop::spendGiftCards(Json& order, const Json& groups) {
+  SampleShopData* shop =
+      data_.findShop(QString::fromStdString(order.value("shopId", std::string())));
+  if (!shop) return;
+  double total = 0;
+  for (const Json& group : groups) {
+    Json* card = findGiftCard(*shop, group["giftCardCodeId"].get<std::string>());
+    if (!card) continue;
+    const double cents = group["balance"].get<double>();
+    (*card)["remainingBalance"] = std::max(0.0, card->value("remainingBalance", 0.0) - cents);
+    total += cents;
+  }
+  if (!(total > 0)) return;
+  order["orderTransactions"].push_back({{"id", u"tx-%1"_s.arg(++transactionCounter_).toStdString()},
+                                        {"status", "succeeded"},
+                                        {"amount", total},
+                                        {"tip", 0.0},
+                                        {"paymentMethod", "gift_card"},
+                                        {"transactionType", "payment"},
+                                        {"giftCardGroups", groups}});
+}
+
+// An unknown or expired code is no card: the answer holds nothing.
+HttpResponse SampleShop::giftCardCode(const HttpRequest&, const QString& code) {
+  for (const Json& card : currentShop().giftCardCodes) {
+    if (card.value("code", std::string()) != code.toStdString() || expired(card)) continue;
+    Json served = card;
+    served.erase("code");
+    return ok(served);
+  }
+  return ok(nullptr);
+}
+
+HttpResponse SampleShop::customerByCode(const HttpRequest&, const QString& code) {
+  for (const Json& customer : currentShop().customers)
+    if (customer.value("code", std::string()) == code.toStdString()) return ok(customer);
+  return ok(nullptr);
 }
 
 std::optional<SampleShop::PaymentBody> SampleShop::paymentBody(const HttpRequest& request,
@@ -1870,12 +1975,16 @@ void SampleShop::settleTransaction(const QString& orderId, const QString& transa
   const bool paid = std::string_view(status) == "succeeded";
   const std::string authorization = "AUTH-" + transactionId.toStdString();
   (*transaction)["status"] = status;
+  Json pendingCards = transaction->value("pendingGiftCardGroups", Json());
+  transaction->erase("pendingGiftCardGroups");
   if (paid) {
     (*transaction)["cardLastFourNumber"] = "4242";
     (*transaction)["data"] = {{"authorize", {{"id", authorization}}},
                               {"instrument", {{"lastFour", "4242"}}}};
   }
   publishPaymentMessage(order, *transaction, orderId, transactionId, status, failureMessage);
+  // After the message: spending adds a transaction, which moves this one.
+  if (paid && pendingCards.is_array()) spendGiftCards(order, pendingCards);
 }
 
 void SampleShop::publishPaymentMessage(const Json& order, const Json& transaction,

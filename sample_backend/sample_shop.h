@@ -178,6 +178,20 @@ class SampleShop {
   HttpResponse updatePax(const HttpRequest&, const QString&);
   // Payments
   HttpResponse payOrder(const HttpRequest&, const QString&);
+  // A gift-card sale: as payOrder, once the buyer has a name and an e-mail.
+  HttpResponse payGiftCardOrder(const HttpRequest&, const QString&);
+  // Gift cards and customers
+  HttpResponse giftCardCode(const HttpRequest&, const QString& code);
+  HttpResponse customerByCode(const HttpRequest&, const QString& code);
+  // The shop's card of that id, or null.
+  Json* findGiftCard(SampleShopData& shop, const std::string& id);
+  // A card past its expiry pays nothing.
+  bool expired(const Json& card) const;
+  // The gift-card groups of a payment body, each checked against its card and all together
+  // against `due`; false when one does not read or does not fit.
+  bool readGiftCardGroups(const Json& body, double due, double announced, Json& groups);
+  // Takes the groups off their cards and records them as one gift-card transaction.
+  void spendGiftCards(Json& order, const Json& groups);
   HttpResponse splitPayment(const HttpRequest&, const QString&);
   // What every payment body names: the order, the method and its provider, the terminal.
   struct PaymentBody {

@@ -1,5 +1,6 @@
 #include "app/basekit/masked_text_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/common/json/number_text.h"
@@ -145,6 +146,13 @@ double MoneyMaskedTextController::readTyped(const QString& text, int precision) 
 }
 
 void MoneyMaskedTextController::rewrite() {
+  const QString current = text();
+  if (allowEmpty_ &&
+      std::none_of(current.begin(), current.end(), [](QChar c) { return c.isDigit(); })) {
+    lastValue_ = 0;
+    if (!text().isEmpty()) store(QString(), 0);
+    return;
+  }
   const double value = rewritingAnEdit() ? readTyped(text(), precision_) : numberValue();
   if (fitsShown(value)) lastValue_ = value;
   const QString shown = format(lastValue_);

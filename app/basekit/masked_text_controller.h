@@ -66,6 +66,8 @@ class MoneyMaskedTextController : public TextController {
   // following digits appended to it.
   static double readTyped(const QString& text, int precision);
   int precision() const { return precision_; }
+  // Allowed, a text without digits stays empty (the hint shows) instead of reading as 0.
+  void setAllowEmpty(bool allow) { allowEmpty_ = allow; }
 
  protected:
   void rewrite() override;
@@ -76,6 +78,7 @@ class MoneyMaskedTextController : public TextController {
   int precision_;
   QString thousandSeparator_;
   double lastValue_ = 0;
+  bool allowEmpty_ = false;
 };
 
 }  // namespace zelmora

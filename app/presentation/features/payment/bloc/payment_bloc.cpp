@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/network/http_error.h"
 #include "app/common/utils/logger.h"
 #include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
@@ -49,6 +50,25 @@ PaymentMethodModel defaultCashMethod() {
   PaymentMethodModel cash;
   cash.type = PaymentMethodTypeEnum::cash;
   return cash;
+}
+
+// A failed lookup by code names its request, and the request names the code: a customer's
+// code or a card's redeem code, neither of which belongs in the log the failure goes to.
+std::exception_ptr withoutCode(const std::exception_ptr& failure, const QString& code) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpError& error) {
+    QString message = error.message();
+    message.replace(code, u"***"_s);
+    HttpRequest request = error.request();
+    request.path.replace(code, u"***"_s);
+    HttpError masked(error.kind(), message, request, error.response());
+    masked.setStack(error.stack());
+    masked.setMayHaveReachedServer(error.mayHaveReachedServer());
+    return std::make_exception_ptr(masked);
+  } catch (...) {
+    return failure;
+  }
 }
 
 QString logJson(const Json& json) {
@@ -407,7 +427,7 @@ QCoro::Task<> PaymentBloc::onGetCustomer(const GetCustomerEvent& event, Emitter<
   const QString code = event.code;
   const auto failed = [&](std::exception_ptr f) {
     setFound(std::nullopt);
-    fail(f, event.callback);
+    fail(withoutCode(f, code), event.callback);
   };
   auto response = co_await answerOf(interactor_->getCustomerByCode(code), out, failed);
   if (!response) co_return;
@@ -426,7 +446,8 @@ QCoro::Task<> PaymentBloc::onGetGiftCardCode(const GetGiftCardCodeEvent& event,
   }
   const QString code = event.code;
   const auto failed = [&](std::exception_ptr f) {
-    fail(f, [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
+    fail(withoutCode(f, code),
+         [&](std::optional<QString> error) { answer(std::move(error), std::nullopt); });
   };
   auto response = co_await answerOf(interactor_->getGiftCardCode(code), out, failed);
   if (!response) co_return;

@@ -3,6 +3,7 @@
 #include <QtWidgets/QHBoxLayout>
 
 #include "app/presentation/common/extra_fee/extra_fee_bloc.h"
+#include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -112,6 +113,28 @@ QCoro::Task<> PaymentModal::showExtraFeeBottomSheet(
   co_await std::move(shown);
   // The sheet's own holder: unconfirmed choices go with it.
   bloc->close();
+}
+
+QCoro::Task<> PaymentModal::showGiftCardModal(QWidget* context, std::shared_ptr<PaymentBloc> bloc,
+                                              std::shared_ptr<SettingCubit> setting) {
+  auto* content = new GCBottomSheet(std::move(bloc), std::move(setting));
+  auto shown = BaseBottomSheet::show<bool>(context, content,
+                                           sheetOptions({.title = kitText("common.giftCard"),
+                                                         .routeName = QStringLiteral("giftCard"),
+                                                         .movesWithKeyboard = false}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<bool>> PaymentModal::showEditGiftCardModal(
+    QWidget* context, GiftCardCode card, std::shared_ptr<PaymentBloc> bloc,
+    std::shared_ptr<SettingCubit> setting, std::optional<double> initAmount) {
+  auto* content =
+      new GCEditBottomSheet(std::move(card), initAmount, std::move(bloc), std::move(setting));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("common.giftCard"),
+                                                .routeName = QStringLiteral("editGiftCard")}));
+  co_return co_await std::move(shown);
 }
 
 }  // namespace zelmora

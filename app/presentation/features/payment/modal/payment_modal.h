@@ -22,8 +22,10 @@ class QWidget;
 namespace zelmora {
 
 class ExtraFeeInteractor;
+class PaymentBloc;
 class SettingCubit;
 class SplitPaymentBloc;
+struct GiftCardCode;
 struct SplitPayment;
 struct SplitPaymentDeps;
 class TimerScheduler;
@@ -75,6 +77,14 @@ class PaymentModal {
                                                std::optional<OrderContext> orderContext,
                                                std::vector<QString> selectedExtraFees, bool toGo,
                                                std::shared_ptr<ExtraFeeInteractor> interactor);
+  // The redeem-code lookup and the applied gift cards ("Gift card").
+  static QCoro::Task<> showGiftCardModal(QWidget* context, std::shared_ptr<PaymentBloc> bloc,
+                                         std::shared_ptr<SettingCubit> setting);
+  // How much of `card` this payment uses, from `initAmount` (cents) or its current amount.
+  // True when an amount was applied, none when the sheet was dismissed.
+  static QCoro::Task<std::optional<bool>> showEditGiftCardModal(
+      QWidget* context, GiftCardCode card, std::shared_ptr<PaymentBloc> bloc,
+      std::shared_ptr<SettingCubit> setting, std::optional<double> initAmount = std::nullopt);
 };
 
 }  // namespace zelmora

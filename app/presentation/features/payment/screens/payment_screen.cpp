@@ -92,6 +92,11 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   row->setContentsMargins(Scale::px(Scale::w(32)), Scale::px(Scale::w(20)), Scale::px(Scale::w(32)),
                           Scale::px(Scale::w(32)));
   row->setSpacing(Scale::px(Scale::w(16)));
+  if (!deps_.actions.giftCard)
+    deps_.actions.giftCard = [this] {
+      run(PaymentModal::showGiftCardModal(this, deps_.payment, deps_.setting),
+          QStringLiteral("giftCard"));
+    };
   if (!deps_.actions.splitPayment && deps_.split)
     deps_.actions.splitPayment = [this] { run(splitPayment(), QStringLiteral("splitPayment")); };
   addPaymentPricingActions(this, deps_.payment, deps_.pricing, deps_.actions);

@@ -7,6 +7,7 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
+#include "app/presentation/features/payment/widgets/gc_payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
@@ -151,7 +152,15 @@ PaymentActionContainerWidget::PaymentActionContainerWidget(std::shared_ptr<Payme
 
 void PaymentActionContainerWidget::render(const PaymentState& s) {
   // The buyer panel of a gift-card order takes the action list's place.
-  if (s.isGiftCardOrder()) actions_->hide();
+  if (s.isGiftCardOrder()) {
+    actions_->hide();
+    if (!buyer_) {
+      // Made with the loaded order: the form starts from its buyer.
+      buyer_ = new GCPaymentInfoWidget(bloc_, timers_);
+      static_cast<QVBoxLayout*>(side_->layout())->insertWidget(0, buyer_);
+      buyer_->show();
+    }
+  }
   if (!s.order) return;
   const double unpaid = s.order->unpaidAmount();
   // The input starts at the unpaid amount: made anew when a reload changed it.

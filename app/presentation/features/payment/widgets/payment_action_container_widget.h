@@ -12,6 +12,7 @@
 namespace zelmora {
 
 class ElidedLabel;
+class GCPaymentInfoWidget;
 class PaymentBloc;
 class PaymentInputWidget;
 class PaymentMethodListWidget;
@@ -85,6 +86,8 @@ class PaymentActionContainerWidget : public QWidget {
                                QWidget* parent = nullptr);
 
   PaymentActionListWidget* actionList() const { return actions_; }
+  // The buyer panel of a gift-card order; none for any other order.
+  GCPaymentInfoWidget* buyer() const { return buyer_; }
   PaymentMethodListWidget* methodList() const { return methods_; }
   // None until an order is loaded.
   PaymentInputWidget* input() const { return input_; }
@@ -100,6 +103,7 @@ class PaymentActionContainerWidget : public QWidget {
   std::shared_ptr<TimerScheduler> timers_;
   QWidget* side_;
   PaymentActionListWidget* actions_;
+  GCPaymentInfoWidget* buyer_ = nullptr;
   PaymentMethodListWidget* methods_;
   QWidget* inputHost_;
   PaymentInputWidget* input_ = nullptr;

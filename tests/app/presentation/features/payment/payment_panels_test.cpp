@@ -169,7 +169,7 @@ TEST(PaymentActionList, OnlyRowsWithASheetShow) {
   r.open("o-1");
   EXPECT_TRUE(r.screen->actions()->actionList()->isVisible());
   EXPECT_NE(r.screen->actions()->actionList()->row(qs("splitPayment")), nullptr);
-  EXPECT_EQ(r.screen->actions()->actionList()->row(qs("giftCard")), nullptr);
+  EXPECT_NE(r.screen->actions()->actionList()->row(qs("giftCard")), nullptr);
 }
 
 TEST(PaymentScreenKeyboard, TabReachesBackEditMethodsAndConfirmAndTextsContrast) {
