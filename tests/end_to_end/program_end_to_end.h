@@ -352,7 +352,8 @@ class ProgramEndToEndTest : public ::testing::Test {
 
 // Waits until a toast of `text` has shown in the window of `context`; every text seen, in
 // order, lands in `shown`.
-inline bool waitForToast(QWidget* context, const QString& text, QStringList& shown) {
+inline bool waitForToast(QWidget* context, const QString& text, QStringList& shown,
+                         int ms = 10000) {
   auto* toasts = zelmora::ToastHost::of(context);
   if (!toasts) return false;
   return QTest::qWaitFor(
@@ -362,7 +363,7 @@ inline bool waitForToast(QWidget* context, const QString& text, QStringList& sho
             shown << toast->messageLabel()->fullText();
         return shown.contains(text);
       },
-      10000);
+      ms);
 }
 
 // A tap as a person makes it: a second after the one before, so that no throttle drops it.

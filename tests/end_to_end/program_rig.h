@@ -46,6 +46,7 @@
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/end_to_end/program_end_to_end.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,42 +54,8 @@ namespace zelmora_e2e {
 
 using Json = nlohmann::ordered_json;
 
-inline const QString kBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT);
-
-// Before the QApplication exists (static initialisation): the program's files go to a temporary
-// home, and without a session bus it never reaches this user's keyring; a proxy at a closed
-// loopback port takes whatever is not for 127.0.0.1. A step runs over the home its parent names
-// (ZELMORA_E2E_STEP_HOME), against the parent's sample shop; the parent removes that home.
-struct ProgramHome {
-  std::filesystem::path home;
-  bool isStep = false;
-  ProgramHome() {
-    const char* given = std::getenv("ZELMORA_E2E_STEP_HOME");
-    isStep = given && *given;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelmora-e2e-XXXXXX";
-    if (isStep)
-      home = given;
-    else if (::mkdtemp(pattern.data()))
-      home = pattern;
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmora-test-bus", 1);
-    const std::string proxy = "http://127.0.0.1:9";
-    for (const char* name :
-         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-      setenv(name, proxy.c_str(), 1);
-    setenv("no_proxy", "127.0.0.1", 1);
-    unsetenv("NO_PROXY");
-  }
-  ~ProgramHome() {
-    std::error_code ignored;
-    if (!home.empty() && !isStep) std::filesystem::remove_all(home, ignored);
-  }
-};
-inline const ProgramHome programHome;
+// The process home is the shared one of program_end_to_end.h.
+inline const ProcessEnvironment& programHome = processEnvironment;
 
 // The sample shop program on this build's ports, with its broker, started with `options` too.
 class ShopProgram {
@@ -206,80 +173,10 @@ class ProgramWindow {
   bool started_ = false;
 };
 
-// One REST call to the sample shop from outside the program; the JSON answer, null on failure.
-inline Json callShop(const QByteArray& method, const QString& path, const Json& body = nullptr,
-                     const QByteArray& token = {}) {
-  QNetworkAccessManager manager;
-  manager.setProxy(QNetworkProxy::NoProxy);
-  QNetworkRequest request(QUrl(kBaseUrl + path));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token);
-  const QByteArray payload = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-  QNetworkReply* reply = manager.sendCustomRequest(request, method, payload);
-  const bool done = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
-  const QByteArray answer = done ? reply->readAll() : QByteArray();
-  delete reply;
-  return Json::parse(answer.toStdString(), nullptr, false);
-}
-
-// The answer's data of a GET the manager of `shopId` makes; null on failure.
-inline Json managerGet(const char* shopId, const QString& path) {
-  const Json login = callShop("POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
-                              {{"brandCode", "ZELCAFE"},
-                               {"phoneNumber", "0901000001"},
-                               {"password", "111111"},
-                               {"shopId", shopId}});
-  if (!login.is_object() || !login["data"].is_object() || !login["data"]["token"].is_string()) {
-    ADD_FAILURE() << "the manager could not sign in to " << shopId << ": " << login.dump();
-    return nullptr;
-  }
-  const QByteArray token = QByteArray::fromStdString(login["data"]["token"].get<std::string>());
-  const Json answer = callShop("GET", path, nullptr, token);
-  return answer.is_object() ? answer.value("data", Json()) : Json();
-}
-
 // The transactions of an order as the shop holds them.
 inline Json transactionsOf(const char* shopId, const QString& orderId) {
   const Json order = managerGet(shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   return order.is_object() ? order.value("orderTransactions", Json::array()) : Json::array();
-}
-
-// A tap as a person makes it: a second after the one before, so that no throttle drops it.
-inline void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::mouseClick(widget, Qt::LeftButton);
-}
-
-// A visible widget of that name inside any of the program's windows.
-inline QWidget* shownWidget(const QString& name) {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (QWidget* w : top->findChildren<QWidget*>(name))
-      if (w->isVisible()) return w;
-  return nullptr;
-}
-
-// Waits until a toast of `text` has shown in the window of `context`; every text seen, in
-// order, lands in `shown`.
-inline bool waitForToast(QWidget* context, const QString& text, QStringList& shown,
-                         int ms = 10000) {
-  auto* toasts = zelmora::ToastHost::of(context);
-  if (!toasts) return false;
-  return QTest::qWaitFor(
-      [&] {
-        for (auto* toast : toasts->toasts())
-          if (!shown.contains(toast->messageLabel()->fullText()))
-            shown << toast->messageLabel()->fullText();
-        return shown.contains(text);
-      },
-      ms);
-}
-
-// The program's log file so far.
-inline QString programLog() {
-  auto& file = zelmora::logger().fileOutput();
-  file.flushBuffer();
-  QFile log(file.logFile());
-  return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 // The method of that name among the shown ones inside `within` (a dialog, the screen's list);
