@@ -247,7 +247,11 @@ TEST_F(MenuLayoutEndToEndTest, ACashierSellsAQuickCoffeeThroughTheMenuLayout) {
               output.contains(QStringLiteral("[  PASSED  ] 1 test")))
       << output.toStdString() << "\nsample shop:\n"
       << shop.output().toStdString();
-  EXPECT_TRUE(shop.output().contains(QStringLiteral("GET /api/v1/kiosk/catalog/menus")));
+  // The shop's log lines are read as the event loop runs.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shop.output().contains(QStringLiteral("GET /api/v1/kiosk/catalog/menus")); },
+      5000))
+      << shop.output().toStdString();
 }
 
 // The walk above, in the program of its own process.

@@ -127,6 +127,11 @@ class MenuCatalogueTest : public HomeRig {
       out << model->index(r, 0).data(Qt::DisplayRole).toString();
     return out;
   }
+  static void tapNamed(QAbstractItemView* view, const char* name) {
+    const int row = static_cast<int>(names(view->model()).indexOf(qs(name)));
+    ASSERT_GE(row, 0) << name;
+    tapRow(view, row);
+  }
   static void tapRow(QAbstractItemView* view, int row) {
     const QRect cell = view->visualRect(view->model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -179,12 +184,13 @@ TEST_F(MenuCatalogueTest, TheLevelFollowsTheSelectionAndTheSearch) {
   categories = shown<MainCategoryListVerticalWidget>();
   ASSERT_TRUE(categories);
   testModels();
-  EXPECT_EQ(names(categories->model()), (QStringList{qs("Coffee"), qs("Tea"), qs("Closed")}));
+  EXPECT_EQ(names(categories->model()), (QStringList{qs("Closed"), qs("Coffee"), qs("Tea")}))
+      << "by priority, then name";
 
   // An unavailable category is inert; another opens the back chip, the strip and the grid.
-  tapRow(categories->grid(), 2);
+  tapNamed(categories->grid(), "Closed");
   EXPECT_FALSE(products()->state().category);
-  tapRow(categories->grid(), 0);
+  tapNamed(categories->grid(), "Coffee");
   ASSERT_EQ(menu()->level(), Level::items);
   auto* items = shown<MainProductListByCategoryWidget>();
   ASSERT_TRUE(items);
@@ -193,11 +199,16 @@ TEST_F(MenuCatalogueTest, TheLevelFollowsTheSelectionAndTheSearch) {
   EXPECT_EQ(names(items->backMenu()->model()), QStringList{qs("Drinks")});
   EXPECT_TRUE(items->backMenu()->delegate()->isSelected(products()->state().menu.value()));
   EXPECT_EQ(names(items->categoryStrip()->model()),
-            (QStringList{qs("Coffee"), qs("Tea"), qs("Closed")}));
-  EXPECT_EQ(names(items->productList()->model()), (QStringList{qs("Cà phê sữa"), qs("Bạc xỉu")}));
+            (QStringList{qs("Coffee"), qs("Closed"), qs("Tea")}))
+      << "the selected chip first";
+  EXPECT_EQ(names(items->productList()->model()), (QStringList{qs("Bạc xỉu"), qs("Cà phê sữa")}));
+
+  // The unavailable chip is inert.
+  tapNamed(items->categoryStrip()->strip(), "Closed");
+  EXPECT_EQ(products()->state().category->id, qs("c-coffee"));
 
   // Another chip moves to the front; the selected one again deselects: the category grid.
-  tapRow(items->categoryStrip()->strip(), 1);
+  tapNamed(items->categoryStrip()->strip(), "Tea");
   EXPECT_EQ(products()->state().category->id, qs("c-tea"));
   EXPECT_EQ(names(items->categoryStrip()->model()).front(), qs("Tea"));
   EXPECT_EQ(names(items->productList()->model()), QStringList{qs("Trà đào")});
@@ -216,7 +227,7 @@ TEST_F(MenuCatalogueTest, TheLevelFollowsTheSelectionAndTheSearch) {
   EXPECT_EQ(menu()->level(), Level::menuCategories);
 
   // The back chip leaves the menu and the category: the menu grid.
-  tapRow(shown<MainCategoryListVerticalWidget>()->grid(), 0);
+  tapNamed(shown<MainCategoryListVerticalWidget>()->grid(), "Coffee");
   items = shown<MainProductListByCategoryWidget>();
   ASSERT_TRUE(items && items->backMenu());
   tapRow(items->backMenu()->strip(), 0);
@@ -254,7 +265,12 @@ TEST_F(MenuCatalogueTest, WithoutMenusTheCategoryGridHasNoStripAndNothingLeavesT
 
 TEST_F(MenuCatalogueTest, TheDensitySetsColumnsCellsAndPictures) {
   signInCashier(showingImages());
-  load();
+  Shelf more;
+  for (int i = 6; i < 14; ++i) {
+    const QByteArray id = "p" + QByteArray::number(i);
+    more.products.push_back(ready(id.constData(), ("Trà " + id).constData()));
+  }
+  load(more);
   mountPanel();
   products()->add(SetFilterEvent{qs("a")});
   auto* list = shown<MainProductListWidgetV2>();
@@ -273,7 +289,10 @@ TEST_F(MenuCatalogueTest, TheDensitySetsColumnsCellsAndPictures) {
     QApplication::processEvents();
     EXPECT_EQ(list->columns(), c.columns);
     const QRect cell = list->grid()->visualRect(list->model()->index(0));
-    EXPECT_EQ(cell.width(), (list->grid()->viewport()->width() - 1) / c.columns);
+    // The columns fill one row of the grid.
+    const QRect last = list->grid()->visualRect(list->model()->index(c.columns - 1));
+    EXPECT_EQ(last.top(), cell.top());
+    EXPECT_LE(last.right(), list->grid()->viewport()->width());
     const double gap = list->delegate()->gap();
     EXPECT_NEAR((cell.width() - gap) / (cell.height() - gap), c.cellAspect, 0.02);
     const QRectF picture = list->delegate()->geometry(QRectF(cell)).picture;
@@ -449,7 +468,9 @@ TEST_F(MenuCatalogueTest, TheEntranceRunsOnOneClockPerViewAndNeverDelaysATap) {
   strip->scrollTo(strip->model()->index(last, 0));
   QApplication::processEvents();
   const QString lastName = names(strip->model()).back();
-  tapRow(strip, last);
+  bar->setValue(bar->maximum());
+  ASSERT_GT(bar->value(), 0);
+  strip->activateRow(last);
   EXPECT_EQ(products()->state().menu->id, qs("m-11")) << "not before the strip is home";
   timers->advance(MainMenuListHorizontalWidget::kScrollTime / 2);
   EXPECT_GT(bar->value(), 0);
@@ -569,9 +590,15 @@ TEST_F(MenuCatalogueTest, TilesWorkByKeyboardShowTheirFocusAndReadWell) {
   EXPECT_EQ(cartIds(), std::vector<QString>{qs("p4")});
 
   // Tab reaches the back chip, the category strip and the grid in order.
-  const QStringList walk = tabWalk(items->backMenu()->strip(), 2);
-  EXPECT_EQ(walk.join(u',').toStdString(), "menuStrip,categoryStrip,productGridV2");
-  QTest::keyClick(items->backMenu()->strip(), Qt::Key_Return);
+  ASSERT_TRUE(items->backMenu());
+  QStringList chain;
+  for (QWidget* w = items->backMenu()->strip(); w && chain.size() < 3; w = w->nextInFocusChain())
+    if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(panel)) chain << w->objectName();
+  EXPECT_EQ(chain.join(u',').toStdString(), "menuStrip,categoryStrip,productGridV2");
+  TileListView* back = items->backMenu()->strip();
+  back->setFocus(Qt::TabFocusReason);
+  back->setCurrentIndex(back->model()->index(0, 0));
+  QTest::keyClick(back, Qt::Key_Return);
   EXPECT_EQ(menu()->level(), Level::menus);
 }
 

@@ -6,6 +6,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -83,8 +84,17 @@ TimedAnimation* scrollToStart(QAbstractScrollArea* strip, std::chrono::milliseco
   return animation;
 }
 
+// The width a wrapping list lays its rows in: it keeps room for a vertical scroll bar that is
+// not shown yet.
+int layoutWidth(QAbstractScrollArea* view) {
+  int width = view->width() - 2 * view->frameWidth();
+  if (view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    width -= view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  return std::max(1, width);
+}
+
 void setGridCell(TileListView* grid, MenuCatalogueDelegate* delegate, int columns, double aspect) {
-  const int width = grid->viewport()->width();
+  const int width = layoutWidth(grid);
   // The view wraps a row that reaches its last pixel, so the row stays one pixel short.
   const int cellWidth = std::max(1, (width - 1) / std::max(1, columns));
   const double gap = delegate->gap();
@@ -123,6 +133,13 @@ TileListView::TileListView(Shape shape, QWidget* parent) : QListView(parent) {
 void TileListView::activateRow(int row) {
   if (!model() || row < 0 || row >= model()->rowCount() || !onActivate) return;
   onActivate(model()->index(row, 0));
+}
+
+void TileListView::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  // Focus reached by keyboard lands on a tile, so that Return acts at once.
+  if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+    setCurrentIndex(model()->index(0, 0));
 }
 
 void TileListView::keyPressEvent(QKeyEvent* event) {
@@ -477,6 +494,7 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
   grid_->viewport()->installEventFilter(this);
   // The empty picture lies on the grid's viewport, so that a pull over it still retries.
   empty_ = newEmptyProductPicture(grid_->viewport());
+  empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
   empty_->hide();
   refresher_ = new PullToRefresh(
       grid_, [this] { onRefresh(); }, deps_.timers);
@@ -567,7 +585,7 @@ void MainProductListWidgetV2::render(const ProductState& state) {
 }
 
 void MainProductListWidgetV2::relayout() {
-  const int width = grid_->viewport()->width();
+  const int width = layoutWidth(grid_);
   const int columns = std::max(1, columns_);
   const double gap = delegate_->gap();
   const int cellWidth = std::max(1, (width - 1) / columns);
@@ -718,7 +736,18 @@ void MainProductListByCategoryWidget::render(const ProductState& state) {
   back_->setFixedWidth(back_->chipsWidth() + 2);
   backSlot_->layout()->addWidget(back_);
   backSlot_->show();
-  // Tab goes from the back chip to the strip and the grid, as they are laid out.
+  if (isVisible()) fixTabOrder();
+}
+
+void MainProductListByCategoryWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  fixTabOrder();
+}
+
+void MainProductListByCategoryWidget::fixTabOrder() {
+  // Tab goes from the back chip to the strip and the grid, as they are laid out; the chip is
+  // made after them.
+  if (!back_ || !back_->strip()) return;
   QWidget::setTabOrder(back_->strip(), categories_->strip());
   QWidget::setTabOrder(categories_->strip(), products_->grid());
 }

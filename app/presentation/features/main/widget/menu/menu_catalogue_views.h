@@ -45,6 +45,7 @@ class TileListView : public QListView {
   void activateRow(int row);
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -251,8 +252,12 @@ class MainProductListByCategoryWidget : public QWidget {
   MainCategoryListHorizontalWidget* categoryStrip() const { return categories_; }
   MainProductListWidgetV2* productList() const { return products_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void render(const ProductState& state);
+  void fixTabOrder();
 
   CatalogueViewDeps deps_;
   QWidget* backSlot_ = nullptr;
