@@ -211,11 +211,15 @@ int main(int argc, char** argv) {
   const QCommandLineOption terminalDelayOption(
       u"terminal-delay"_s, u"Milliseconds before the terminal settles (default 1500)."_s, u"ms"_s,
       u"1500"_s);
-  parser.addOptions({portOption, mqttPortOption, dataOption, productsOption, tokenOption,
-                     stateOption, noBrokerOption, signInOption, publishOption, shopOption,
-                     terminalsOption, priceOption, printerPortsOption, samplePrintersOption,
-                     completeOption, terminalOption, terminalDelayOption, messageOption,
-                     forgeOption});
+  const QCommandLineOption homeVersionOption(
+      u"home-version"_s,
+      u"Serve this home version in the feature configuration (2: the menu-based sale layout)."_s,
+      u"version"_s);
+  parser.addOptions({homeVersionOption, portOption,          mqttPortOption,       dataOption,
+                     productsOption,    tokenOption,         stateOption,          noBrokerOption,
+                     signInOption,      publishOption,       shopOption,           terminalsOption,
+                     priceOption,       printerPortsOption,  samplePrintersOption, completeOption,
+                     terminalOption,    terminalDelayOption, messageOption,        forgeOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
@@ -264,6 +268,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     data.generateProducts(count);
+  }
+  if (parser.isSet(homeVersionOption) && !data.setHomeVersion(parser.value(homeVersionOption))) {
+    complain(u"--home-version takes a number from 1 to 99"_s);
+    return 2;
   }
   if (parser.isSet(terminalsOption)) {
     const int count = parser.value(terminalsOption).toInt(&ok);

@@ -291,6 +291,15 @@ void SampleData::generateProducts(int count) {
   }
 }
 
+bool SampleData::setHomeVersion(const QString& version) {
+  bool ok = false;
+  const int number = version.toInt(&ok);
+  if (!ok || number < 1 || number > 99 || version != QString::number(number)) return false;
+  if (!featureConfig.is_object()) featureConfig = Json::object();
+  featureConfig["featureConfig"]["home"]["version"] = version.toStdString();
+  return true;
+}
+
 bool SampleData::setTerminals(const QString& shopId, int count) {
   SampleShopData* shop = findShop(shopId);
   if (!shop) return false;

@@ -87,6 +87,10 @@ struct SampleData {
   // number. False when there is no such shop.
   bool setTerminals(const QString& shopId, int count);
 
+  // Serves `version` as the feature configuration's home version ("2": the menu-based sale
+  // layout). False, and nothing changed, unless it is a number from 1 to 99.
+  bool setHomeVersion(const QString& version);
+
   SampleShopData* findShop(const QString& shopId);
 };
 

@@ -38,7 +38,7 @@ TEST(SampleData, HoldsTheSampleBrand) {
   for (const auto& shop : data.shops) {
     SCOPED_TRACE(shop.id().toStdString());
     EXPECT_EQ(shop.categories.size(), 10u);
-    EXPECT_EQ(shop.products.size(), 69u);
+    EXPECT_EQ(shop.products.size(), 70u);
     EXPECT_EQ(shop.tableGroups.size(), 2u);
     EXPECT_EQ(shop.tables.size(), 20u);
     // Every category lists products of its own shop, each once over the whole catalogue.
@@ -118,7 +118,7 @@ TEST(SampleData, CatalogueHoldsEveryKindOfProductDetail) {
     EXPECT_EQ(combos, 2);
     EXPECT_EQ(configurables, 1);
     EXPECT_EQ(services, 1);
-    EXPECT_EQ(quick, 3);
+    EXPECT_EQ(quick, 4);
     EXPECT_GE(discountedSizes, 1);
     EXPECT_EQ(unavailable, 1);
     EXPECT_EQ(hidden, 1);
@@ -138,6 +138,19 @@ TEST(SampleData, GeneratesLargeCatalogues) {
   EXPECT_EQ(data.shops[0].products[0]["price"], 2000000.0);
   EXPECT_EQ(data.shops[1].products[0]["price"], 100.0);
   EXPECT_EQ(data.shops[0].products[0]["productSizes"].size(), 3u);
+}
+
+TEST(SampleData, ServesTheHomeVersionItIsGiven) {
+  auto data = sampleData();
+  EXPECT_EQ(data.featureConfig["featureConfig"]["home"]["version"], "1");
+  for (const char* refused : {"02", "0", "100", "2a", ""}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(data.setHomeVersion(QString::fromLatin1(refused)));
+    EXPECT_EQ(data.featureConfig["featureConfig"]["home"]["version"], "1");
+  }
+  ASSERT_TRUE(data.setHomeVersion(QStringLiteral("2")));
+  EXPECT_EQ(data.featureConfig["featureConfig"]["home"]["version"], "2");
+  EXPECT_EQ(data.featureConfig["featureConfig"]["crm"], false) << "the rest stays";
 }
 
 TEST_F(SampleShopTest, LoginChecksBrandPhoneAndPin) {
@@ -427,8 +440,12 @@ TEST_F(SampleShopTest, CatalogueOperations) {
        200,
        {"hcm-cat-coffee", "hcm-cat-tea", "hcm-cat-milktea", "hcm-cat-smoothie", "hcm-cat-ice",
         "hcm-cat-cake", "hcm-cat-food", "hcm-cat-topping", "hcm-cat-combo", "hcm-cat-other"}},
-      {"/api/v1/kiosk/catalog/menus?shopId=shop-hcm", 200, {"hcm-menu-drinks", "hcm-menu-food"}},
-      {"/api/v1/kiosk/catalog/menus", 200, {"hcm-menu-drinks", "hcm-menu-food"}},
+      {"/api/v1/kiosk/catalog/menus?shopId=shop-hcm",
+       200,
+       {"hcm-menu-drinks", "hcm-menu-food", "hcm-menu-seasonal"}},
+      {"/api/v1/kiosk/catalog/menus",
+       200,
+       {"hcm-menu-drinks", "hcm-menu-food", "hcm-menu-seasonal"}},
       {"/api/v1/kiosk/catalog/products-by-ids?shopId=shop-hcm&ids%5B%5D=hcm-p010&ids%5B%5D="
        "nope&ids%5B%5D=hcm-p002",
        200,
@@ -450,7 +467,7 @@ TEST_F(SampleShopTest, CatalogueOperations) {
   }
   const Json all =
       json(send("GET", "/api/v1/kiosk/catalog/products?isVerifyProduct=false", {}, token))["data"];
-  EXPECT_EQ(all.size(), 69u);
+  EXPECT_EQ(all.size(), 70u);
   const Json one =
       json(send("GET", "/api/v1/kiosk/catalog/product?shopId=shop-hcm&id=hcm-p002", {}, token));
   EXPECT_EQ(one["data"]["name"], "Cà phê sữa đá");
@@ -508,10 +525,10 @@ TEST_F(SampleShopTest, QuickSaleItemsAreCreatedAndListed) {
   EXPECT_TRUE(item.data->isCreateQuickly);
 
   const Json listed = json(send("GET", path, {}, token))["data"];
-  ASSERT_EQ(listed.size(), 70u);
+  ASSERT_EQ(listed.size(), 71u);
   EXPECT_EQ(listed.back()["id"], item.data->id->toStdString());
   const QByteArray other = signIn("0901000001", "111111", "shop-sf");
-  EXPECT_EQ(json(send("GET", path, {}, other))["data"].size(), 69u);
+  EXPECT_EQ(json(send("GET", path, {}, other))["data"].size(), 70u);
 }
 
 TEST_F(SampleShopTest, VisibilityChangeIsPublishedOnTheProductTopic) {

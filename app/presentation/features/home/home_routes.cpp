@@ -19,6 +19,7 @@
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/main/widget/menu/home_product_info_widget_v2.h"
 #include "app/presentation/features/main/widget/product_info_widget.h"
 #include "app/presentation/features/shift/shift_report_print.h"
 #include "app/presentation/routes/route_args.h"
@@ -79,8 +80,11 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   catalogue.openCategorySheet = [holders](QWidget* from) {
     unawaited(MainModal::showCategoryModal(from, holders));
   };
-  deps.catalogue = [catalogue](bool warning, std::function<void()> onHide) {
+  deps.catalogue = [catalogue](bool warning, std::function<void()> onHide) -> CataloguePanel* {
     return new ProductInfoWidget(catalogue, warning, std::move(onHide));
+  };
+  deps.catalogueV2 = [catalogue](bool warning, std::function<void()> onHide) -> CataloguePanel* {
+    return new HomeProductInfoWidgetV2(catalogue, warning, std::move(onHide));
   };
 
   CartPanelDeps cartPanel;

@@ -38,7 +38,8 @@ HomeScreen::HomeScreen(HomeScreenDeps deps, bool isFirstOpen, QWidget* parent)
   row_ = new QHBoxLayout(page);
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
-  catalogue_ = deps_.catalogue(false, [this] { onHideNoti(); });
+  const bool menuLayout = deps_.homeConfig->state().isV2 && deps_.catalogueV2;
+  catalogue_ = (menuLayout ? deps_.catalogueV2 : deps_.catalogue)(false, [this] { onHideNoti(); });
   row_->addWidget(catalogue_, 1);
 
   auto* hider = new AutoHideKeyboard(page);

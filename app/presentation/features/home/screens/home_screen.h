@@ -29,7 +29,7 @@ class OrderBloc;
 class PrinterDeviceBloc;
 class PrinterProfileCheck;
 class ProductActions;
-class ProductInfoWidget;
+class CataloguePanel;
 class SideMenuScaffold;
 class UserCubit;
 
@@ -46,9 +46,13 @@ struct HomeScreenDeps {
   std::function<QCoro::Task<>(QString)> speak;
   // The printer check's delay; none: Qt timers.
   std::shared_ptr<TimerScheduler> timers;
-  // The catalogue panel with the screen's warning flag and its hide callback.
-  std::function<ProductInfoWidget*(bool showPrinterWarning, std::function<void()> onHideNoti)>
-      catalogue;
+  // The catalogue panel with the screen's warning flag and its hide callback: the
+  // category-based one, and the menu-based one taken when the layout holder says isV2 (none:
+  // the category-based one always).
+  using CatalogueFactory =
+      std::function<CataloguePanel*(bool showPrinterWarning, std::function<void()> onHideNoti)>;
+  CatalogueFactory catalogue;
+  CatalogueFactory catalogueV2;
   std::function<QWidget*()> cartPanel;  // the right panel of cart mode
   // While it holds an order, the edit panel stands in for the right panel; none: no edits.
   std::shared_ptr<OrderBloc> order;
@@ -69,7 +73,7 @@ class HomeScreen : public ScreenBase {
   bool showPrinterWarning() const { return showPrinterWarning_; }
   bool isScreenVisible() const { return isScreenVisible_; }
 
-  ProductInfoWidget* catalogue() const { return catalogue_; }
+  CataloguePanel* catalogue() const { return catalogue_; }
   // None when the mode and rights give no right panel.
   QWidget* rightPanel() const { return rightPanel_; }
   BarcodeKeyboardListener* barcodeListener() const { return listener_; }
@@ -100,7 +104,7 @@ class HomeScreen : public ScreenBase {
   bool warningClosed_ = false;
   TimerHandle printerCheck_;
   Subscription stations_;
-  ProductInfoWidget* catalogue_ = nullptr;
+  CataloguePanel* catalogue_ = nullptr;
   QHBoxLayout* row_ = nullptr;
   QPointer<QWidget> rightPanel_;
   BarcodeKeyboardListener* listener_ = nullptr;

@@ -51,7 +51,7 @@ QWidget* newGiftCardUnavailablePanel(const QString& objectName) {
 
 ProductInfoWidget::ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning,
                                      std::function<void()> onHideNoti, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), onHideNoti_(std::move(onHideNoti)) {
+    : CataloguePanel(parent), deps_(std::move(deps)), onHideNoti_(std::move(onHideNoti)) {
   setObjectName(u"productInfo"_s);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);

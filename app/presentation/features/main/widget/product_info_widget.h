@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/presentation/features/home/widgets/home_product_header.h"
+#include "app/presentation/features/main/widget/catalogue_panel.h"
 #include "app/presentation/features/main/widget/catalogue_view_deps.h"
 
 class QVBoxLayout;
@@ -30,7 +31,7 @@ struct ProductInfoDeps {
 // The plain panel standing in for the gift-card sale until it is built.
 QWidget* newGiftCardUnavailablePanel(const QString& objectName);
 
-class ProductInfoWidget : public QWidget {
+class ProductInfoWidget : public CataloguePanel {
   Q_OBJECT
 
  public:
@@ -38,13 +39,13 @@ class ProductInfoWidget : public QWidget {
                     QWidget* parent = nullptr);
 
   // The screen's warning flag changed (its hide callback clears it).
-  void setShowPrinterWarning(bool show);
+  void setShowPrinterWarning(bool show) override;
 
-  HomeProductHeader* header() const { return header_; }
-  NoPrinterConnectionWidget* banner() const { return banner_; }
+  HomeProductHeader* header() const override { return header_; }
+  NoPrinterConnectionWidget* banner() const override { return banner_; }
   ProductListWidget* productList() const { return products_; }
   CategoryListWidget* categoryList() const { return categories_; }
-  QWidget* giftCardList() const { return giftCards_; }
+  QWidget* giftCardList() const override { return giftCards_; }
 
  private:
   void showMode(HomeScreenMode mode);

@@ -92,6 +92,55 @@ void drawEye(QPainter& p, const QRectF& box, TileBadge::Icon icon) {
 
 }  // namespace
 
+void paintTilePicture(QPainter& p, TileImages& images, const QString& address, const QString& id,
+                      const QRectF& box) {
+  p.fillRect(box, color(AppColors::skeletonBase));
+  if (const QImage* picture = images.image(address, id)) {
+    p.drawImage(fitRect(picture->size(), box, BoxFit::cover), *picture);
+    return;
+  }
+  const double side = std::min(box.width(), box.height()) * 0.4;
+  placeholder().render(
+      &p, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side));
+}
+
+void paintTypeLabel(QPainter& p, const QRectF& box, const TileTypeLabel& label, double fontSize) {
+  QPainterPath face;
+  const double r = Scale::r(8);
+  // Rounded at the top-left and bottom-right only.
+  face.moveTo(box.left(), box.bottom());
+  face.lineTo(box.left(), box.top() + r);
+  face.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
+  face.lineTo(box.right(), box.top());
+  face.lineTo(box.right(), box.bottom() - r);
+  face.quadTo(box.bottomRight(), QPointF(box.right() - r, box.bottom()));
+  face.closeSubpath();
+  p.fillPath(face, color(label.face));
+  const QFont font = Theme::font(fontSize, true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+             QFontMetricsF(font).elidedText(label.text, Qt::ElideRight, box.width() - 8));
+}
+
+void paintTileBadge(QPainter& p, const QRectF& b, std::optional<ItemVisibilityEnum> visibility) {
+  const TileBadge badge = tileBadge(visibility);
+  QPainterPath face;
+  const double r = Scale::r(8);
+  // Only the bottom-left corner is rounded.
+  face.moveTo(b.topLeft());
+  face.lineTo(b.topRight());
+  face.lineTo(b.bottomRight());
+  face.lineTo(b.left() + r, b.bottom());
+  face.quadTo(b.bottomLeft(), QPointF(b.left(), b.bottom() - r));
+  face.closeSubpath();
+  p.save();
+  p.setOpacity(p.opacity() * 0.9);
+  p.fillPath(face, color(badge.color));
+  drawEye(p, b, badge.icon);
+  p.restore();
+}
+
 QStringList tileNameLines(const QString& text, const QFont& font, const QRectF& box, int maxLines) {
   const QFontMetricsF metrics(font);
   const int room = std::min(maxLines, static_cast<int>(box.height() / metrics.lineSpacing()));
@@ -250,56 +299,14 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const std::optional<QColor> own = toColor(product->backgroundColor.value_or(QString()));
     p.fillRect(g.picture, own.value_or(color(AppColors::disabled)));
   } else {
-    p.fillRect(g.picture, color(AppColors::skeletonBase));
-    const QImage* picture =
-        images_.image(product->photo.value_or(QString()), product->id.value_or(QString()));
-    if (picture) {
-      p.drawImage(fitRect(picture->size(), g.picture, BoxFit::cover), *picture);
-    } else {
-      const double side = g.picture.width() * 0.4;
-      placeholder().render(&p, QRectF(g.picture.center().x() - side / 2,
-                                      g.picture.center().y() - side / 2, side, side));
-    }
+    paintTilePicture(p, images_, product->photo.value_or(QString()),
+                     product->id.value_or(QString()), g.picture);
   }
-  if (auto label = tileTypeLabel(product->type)) {
-    QPainterPath face;
-    const double r = Scale::r(8);
-    // Rounded at the top-left and bottom-right only.
-    const QRectF box = g.typeLabel;
-    face.moveTo(box.left(), box.bottom());
-    face.lineTo(box.left(), box.top() + r);
-    face.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
-    face.lineTo(box.right(), box.top());
-    face.lineTo(box.right(), box.bottom() - r);
-    face.quadTo(box.bottomRight(), QPointF(box.right() - r, box.bottom()));
-    face.closeSubpath();
-    p.fillPath(face, color(label->face));
-    const QFont font = Theme::font(larger_ ? 13 : 12, true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-               QFontMetricsF(font).elidedText(label->text, Qt::ElideRight, box.width() - 8));
-  }
+  if (auto label = tileTypeLabel(product->type))
+    paintTypeLabel(p, g.typeLabel, *label, larger_ ? 13 : 12);
   p.restore();
 
-  if (manager_) {
-    const TileBadge badge = tileBadge(product->visibility);
-    QPainterPath face;
-    const QRectF b = g.badge;
-    const double r = Scale::r(8);
-    // Only the bottom-left corner is rounded.
-    face.moveTo(b.topLeft());
-    face.lineTo(b.topRight());
-    face.lineTo(b.bottomRight());
-    face.lineTo(b.left() + r, b.bottom());
-    face.quadTo(b.bottomLeft(), QPointF(b.left(), b.bottom() - r));
-    face.closeSubpath();
-    p.save();
-    p.setOpacity(p.opacity() * 0.9);
-    p.fillPath(face, color(badge.color));
-    drawEye(p, b, badge.icon);
-    p.restore();
-  }
+  if (manager_) paintTileBadge(p, g.badge, product->visibility);
 
   const TileTexts texts = TileTexts::of(*product, session_);
   p.setPen(color(AppColors::text));

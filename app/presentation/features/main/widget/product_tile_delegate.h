@@ -78,6 +78,14 @@ struct TileTexts {
 // one cut with an ellipsis.
 QStringList tileNameLines(const QString& text, const QFont& font, const QRectF& box, int maxLines);
 
+class TileImages;
+// The parts every catalogue tile paints alike: the picture (or the placeholder while it loads),
+// the type label and the manager's visibility badge.
+void paintTilePicture(QPainter& p, TileImages& images, const QString& address, const QString& id,
+                      const QRectF& box);
+void paintTypeLabel(QPainter& p, const QRectF& box, const TileTypeLabel& label, double fontSize);
+void paintTileBadge(QPainter& p, const QRectF& box, std::optional<ItemVisibilityEnum> visibility);
+
 // Pictures for the tiles: never waits, asks the image cache once per address and tells which
 // products' tiles to repaint when a picture arrives (or fails and stays the placeholder).
 class TileImages {

@@ -10,6 +10,8 @@
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
+#include "app/presentation/features/main/widget/menu/home_product_info_widget_v2.h"
+#include "app/presentation/features/main/widget/menu/menu_catalogue_views.h"
 #include "app/presentation/features/main/widget/no_printer_connection_widget.h"
 #include "app/presentation/features/main/widget/product_info_widget.h"
 #include "app/presentation/kit/themed_label.h"
@@ -82,6 +84,9 @@ class HomeScreenTest : public HomeRig {
     deps.catalogue = [catalogue](bool warning, std::function<void()> onHide) {
       return new ProductInfoWidget(catalogue, warning, std::move(onHide));
     };
+    deps.catalogueV2 = [catalogue](bool warning, std::function<void()> onHide) {
+      return new HomeProductInfoWidgetV2(catalogue, warning, std::move(onHide));
+    };
     deps.cartPanel = [this] { return new CartInfoWidget(CartPanelDeps{.view = this->deps()}); };
     deps.drawer = [this] { return new HomeDrawerWidget(drawerDeps()); };
     deps.order = bloc;
@@ -147,6 +152,20 @@ TEST_F(HomeScreenTest, WithoutHomeArgsNoBannerButGreetingAndProfileCheckRun) {
   EXPECT_FALSE(bannerShown());
   EXPECT_EQ(profiles->checks, 1);
   EXPECT_EQ(spoken, QStringList{qs("Welcome back with Zel Café Mission Street")});
+}
+
+TEST_F(HomeScreenTest, TheMenuLayoutShowsTheMenuCatalogueBesideTheCartWithTheBanner) {
+  isV2 = true;
+  homeConfig->getFromCached();
+  signInManager();
+  mountScreen(true);
+  auto* panel = qobject_cast<HomeProductInfoWidgetV2*>(screen->catalogue());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->menu(), nullptr);
+  EXPECT_NE(screen->rightPanel(), nullptr);
+  timers->advance(HomeScreen::kPrinterCheckDelay);
+  QApplication::processEvents();
+  EXPECT_TRUE(bannerShown());
 }
 
 TEST_F(HomeScreenTest, BannerAfterHalfASecondAndHiddenWhenACustomerStationArrives) {

@@ -1,0 +1,46 @@
+#pragma once
+
+// The menu-based catalogue panel of the wide sale screen: the header, the missing-printer
+// banner while the screen asks for it, and in cart mode a gap and the level HomeMenuWidget
+// chooses. Gift-card mode shows the gift-card list in its place; coming back to cart mode shows
+// the level of the current selection, which lives in the catalogue holder.
+
+#include <functional>
+
+#include "app/presentation/features/main/widget/catalogue_panel.h"
+#include "app/presentation/features/main/widget/product_info_widget.h"
+
+class QVBoxLayout;
+
+namespace zelmora {
+
+class HomeMenuWidget;
+
+class HomeProductInfoWidgetV2 : public CataloguePanel {
+  Q_OBJECT
+
+ public:
+  HomeProductInfoWidgetV2(ProductInfoDeps deps, bool showPrinterWarning,
+                          std::function<void()> onHideNoti, QWidget* parent = nullptr);
+
+  void setShowPrinterWarning(bool show) override;
+  HomeProductHeader* header() const override { return header_; }
+  NoPrinterConnectionWidget* banner() const override { return banner_; }
+  QWidget* giftCardList() const override { return giftCards_; }
+  // The level view in cart mode, else none.
+  HomeMenuWidget* menu() const { return menu_; }
+
+ private:
+  void showMode(HomeScreenMode mode);
+
+  ProductInfoDeps deps_;
+  std::function<void()> onHideNoti_;
+  QVBoxLayout* column_;
+  HomeProductHeader* header_;
+  NoPrinterConnectionWidget* banner_ = nullptr;
+  QWidget* body_ = nullptr;
+  HomeMenuWidget* menu_ = nullptr;
+  QWidget* giftCards_ = nullptr;
+};
+
+}  // namespace zelmora
