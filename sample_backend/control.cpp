@@ -36,6 +36,14 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
     return answer(400, {{"error", "invalid_request"}});
   const std::string command = body["command"].get<std::string>();
   if (command == "print-logs") return answer(200, {{"printLogs", shop.printLogs()}});
+  if (command == "online-order") {
+    const QString shopId = body.contains("shopId") && body["shopId"].is_string()
+                               ? QString::fromStdString(body["shopId"].get<std::string>())
+                               : QString();
+    const auto id = shop.publishOnlineOrder(shopId);
+    if (!id) return answer(404, {{"error", "not_found"}});
+    return answer(200, {{"published", id->toStdString()}});
+  }
   if (!body.contains("target") || !body["target"].is_string())
     return answer(400, {{"error", "invalid_request"}});
   if (command == "receipt-templates") {

@@ -18,7 +18,8 @@ inline constexpr char kControlKeyHeader[] = "x-sample-control";
 // "shopId": optional, "price": optional new price in cents for "catalog-change"};
 // {"command": "complete-order", "target": order id} marks a stored order completed;
 // {"command": "receipt-templates", "target": "normal" | "failure" | "empty" | "hang"} switches
-// how the template package is answered; {"command": "print-logs"} lists the print log records.
+// how the template package is answered; {"command": "print-logs"} lists the print log records;
+// {"command": "online-order", "shopId": optional} adds a waiting online order and announces it.
 HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const QByteArray& key);
 
 }  // namespace sample_backend

@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
       u"publish"_s,
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
-      u"\"payment-result TRANSACTION succeeded|failed|canceled\"."_s,
+      u"\"payment-result TRANSACTION succeeded|failed|canceled\" or \"online-order\"."_s,
       u"command"_s);
   const QCommandLineOption messageOption(u"message"_s,
                                          u"Failure text of --publish payment-result."_s, u"text"_s);
@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption completeOption(
       u"complete-order"_s, u"Control a running backend: mark this stored order completed."_s,
       u"id"_s);
+  const QCommandLineOption ordersOption(
+      u"orders"_s,
+      u"Generate this many orders per shop over 30 days instead of the sample history."_s,
+      u"count"_s);
   const QCommandLineOption shopOption(
       u"shop"_s, u"Shop id for --publish and --terminals (default: the first)."_s, u"id"_s);
   const QCommandLineOption terminalsOption(
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
                      productsOption,    tokenOption,         stateOption,          noBrokerOption,
                      signInOption,      publishOption,       shopOption,           terminalsOption,
                      priceOption,       printerPortsOption,  samplePrintersOption, completeOption,
-                     terminalOption,    terminalDelayOption, messageOption,        forgeOption});
+                     terminalOption,    terminalDelayOption, messageOption,        forgeOption,
+                     ordersOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
@@ -238,9 +243,10 @@ int main(int argc, char** argv) {
                       parser.value(shopOption), QString(), extra);
   }
   if (parser.isSet(publishOption)) {
-    const bool listing = parser.value(publishOption) == u"print-logs"_s;
+    const bool listing = parser.value(publishOption) == u"print-logs"_s ||
+                         parser.value(publishOption) == u"online-order"_s;
     if (parser.positionalArguments().size() != (listing ? 0 : 1)) {
-      complain(listing ? u"--publish print-logs takes nothing more"_s
+      complain(listing ? u"--publish %1 takes nothing more"_s.arg(parser.value(publishOption))
                        : u"--publish needs one target"_s);
       return 2;
     }
@@ -328,6 +334,13 @@ int main(int argc, char** argv) {
   options.terminalDelay = std::chrono::milliseconds(terminalDelay);
   options.accessTokenLifetime = std::chrono::seconds(lifetime);
   options.printerPorts = stationPorts;
+  if (parser.isSet(ordersOption)) {
+    options.historyOrders = parser.value(ordersOption).toInt(&ok);
+    if (!ok || options.historyOrders < 1 || options.historyOrders > 100'000) {
+      complain(u"--orders takes a count from 1 to 100000"_s);
+      return 2;
+    }
+  }
   options.log = [](const QString& line) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
   };

@@ -263,6 +263,8 @@ SampleShop::SampleShop(SampleData data, Options options)
   };
   for (const Json& seeded : data_.orders)
     orders_[QString::fromStdString(seeded.value("id", std::string()))] = seeded;
+  addOrderHistoryRoutes();
+  seedOrderHistory();
 }
 
 qint64 SampleShop::now() const {
@@ -854,11 +856,18 @@ HttpResponse SampleShop::shiftReport(const HttpRequest& request, const QString& 
   return shiftSummary(request, shopId);
 }
 
+// While a shift is open every staff member of the shop works in it.
 HttpResponse SampleShop::shiftEmployees(const HttpRequest&, const QString&) {
   Json employees = Json::array();
-  const auto open = shifts_.find(session_->shopId);
-  if (open != shifts_.end())
-    employees.push_back(shiftJson(currentShop(), open->second)["employee"]);
+  if (!shifts_.count(session_->shopId)) return ok(employees);
+  for (const auto& staff : data_.users) {
+    if (std::find(staff.shopIds.begin(), staff.shopIds.end(), session_->shopId) ==
+        staff.shopIds.end())
+      continue;
+    employees.push_back({{"id", zelmora::encodeJson(staff.user.id)},
+                         {"firstname", zelmora::encodeJson(staff.user.firstname)},
+                         {"lastname", zelmora::encodeJson(staff.user.lastname)}});
+  }
   return ok(employees);
 }
 
@@ -1402,6 +1411,7 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
   for (Json& line : order["orderItems"])
     if (!line.value("id", Json()).is_string()) line["id"] = nextLineId();
   if (table) order["tableName"] = table->name.value_or(QString()).toStdString();
+  stampNewOrder(order, shop.id());
   orders_[id] = order;
   const Json grandTotal = body->value("grandTotal", Json());
   return ok({{"result", true},
@@ -1859,18 +1869,21 @@ QString SampleShop::recordPayment(Json& order, const PaymentBody& paying,
                                   const zelmora::PaymentMethodModel& method, double amount,
                                   double tip, double proceeds) {
   const QString transactionId = u"tx-%1"_s.arg(++transactionCounter_);
-  Json transaction = {{"id", transactionId.toStdString()},
-                      {"status", method.isOnlinePayment() ? "draft" : "succeeded"},
-                      {"amount", amount},
-                      {"tip", tip},
-                      {"paymentMethod", paying.methodText.toStdString()},
-                      {"transactionType", "payment"}};
+  Json transaction = {
+      {"id", transactionId.toStdString()},
+      {"status", method.isOnlinePayment() ? "draft" : "succeeded"},
+      {"amount", amount},
+      {"tip", tip},
+      {"paymentMethod", paying.methodText.toStdString()},
+      {"transactionType", "payment"},
+      {"createdAt", zelmora::DateTime::fromMillisecondsSinceEpoch(now(), true).toIso8601String()}};
   if (method.type == zelmora::PaymentMethodTypeEnum::cash) transaction["proceeds"] = proceeds;
   if (paying.provider) transaction["payment"] = paying.provider->toJson();
   if (paying.terminalId) transaction["deviceSerialNumber"] = paying.terminalId->toStdString();
   if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array())
     order["orderTransactions"] = Json::array();
   order["orderTransactions"].push_back(std::move(transaction));
+  completeWhenPaid(order);
   return transactionId;
 }
 
@@ -1981,6 +1994,7 @@ void SampleShop::settleTransaction(const QString& orderId, const QString& transa
     (*transaction)["cardLastFourNumber"] = "4242";
     (*transaction)["data"] = {{"authorize", {{"id", authorization}}},
                               {"instrument", {{"lastFour", "4242"}}}};
+    completeWhenPaid(order);
   }
   publishPaymentMessage(order, *transaction, orderId, transactionId, status, failureMessage);
   // After the message: spending adds a transaction, which moves this one.
@@ -2030,9 +2044,14 @@ HttpResponse SampleShop::signTransaction(const HttpRequest& request, const QStri
 
 // ---- content host ----------------------------------------------------------------------------
 
-// The sample shop takes no online orders, so none are ever waiting.
+// The online orders that wait for the shop's confirmation.
 HttpResponse SampleShop::countOnlineOrders(const HttpRequest&, const QString&) {
-  return ok(Json{{"count", 0}});
+  std::int64_t count = 0;
+  for (const auto& [id, order] : orders_)
+    if (order.value("shopId", std::string()) == session_->shopId.toStdString() &&
+        order.value("status", std::string()) == "waiting")
+      ++count;
+  return ok(Json{{"count", count}});
 }
 
 HttpResponse SampleShop::featureConfig(const HttpRequest&, const QString&) {
@@ -2102,6 +2121,11 @@ HttpResponse SampleShop::printLog(const HttpRequest& request, const QString&) {
     check.faults.push_back({{"field", "metaData"}, {"expected", "an object"}});
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
   printLogs_.push_back({{"shopId", session_->shopId.toStdString()}, {"record", *body}});
+  // A customer receipt that printed counts as a print of its order.
+  const Json orderId = body->value("orderId", Json());
+  if (*printType == u"customer"_s && *status == u"success"_s && orderId.is_string())
+    if (Json* order = findOrder(QString::fromStdString(orderId.get<std::string>())))
+      (*order)["numberOfPrinted"] = order->value("numberOfPrinted", std::int64_t(0)) + 1;
   // Type and status only: the record names stations, addresses and error texts.
   if (options_.log) options_.log(u"PRINT LOG %1 %2"_s.arg(*printType, *status));
   return ok(true);

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "sample_backend/http_message.h"
 #include "sample_backend/sample_data.h"
@@ -43,6 +44,9 @@ class SampleShop {
     std::chrono::milliseconds terminalDelay{1500};
     // Runs `settle` after the delay; a Qt timer when empty.
     std::function<void(std::chrono::milliseconds, std::function<void()>)> schedule;
+    // The order history: 0 seeds the sample orders of the last three days in each shop; a
+    // number above 0 generates that many orders per shop over the last 30 days instead.
+    int historyOrders = 0;
   };
   // How the template package is answered: as the shop's package, as a failure envelope, as an
   // empty body, or not at all.
@@ -74,6 +78,10 @@ class SampleShop {
                                               const QString& failureMessage, bool forge);
   std::optional<QString> changeProduct(const QString& shopId, const QString& product,
                                        std::optional<double> price = std::nullopt);
+  // A customer places an online order: it waits for the shop's confirmation, and
+  // "order_shop_<shopId>" hears the "waiting" event. Empty shop id: the first shop. The order's
+  // id, none when there is no such shop.
+  std::optional<QString> publishOnlineOrder(const QString& shopId);
 
   const SampleData& data() const { return data_; }
 
@@ -226,6 +234,33 @@ class SampleShop {
   Json findDiscount(const QString& id);
   // The coupon of that code the phone may use; null when none.
   Json findCoupon(const QString& code, const std::optional<QString>& phone);
+  // Order history and after-sale operations (order_history.cpp)
+  void addOrderHistoryRoutes();
+  // The sample history (or Options::historyOrders generated ones) joins the store, and the
+  // seeded orders get the number, time and owner a listed order has.
+  void seedOrderHistory();
+  // A newly stored order's number, time, owner and shift.
+  void stampNewOrder(Json& order, const QString& shopId);
+  // A payment that leaves nothing to pay completes the order.
+  static void completeWhenPaid(Json& order);
+  HttpResponse posOrders(const HttpRequest&, const QString&);
+  HttpResponse posOrderDetail(const HttpRequest&, const QString& orderId);
+  HttpResponse confirmOrder(const HttpRequest&, const QString& orderId);
+  HttpResponse rejectOrder(const HttpRequest&, const QString& orderId);
+  HttpResponse cancelOrder(const HttpRequest&, const QString&);
+  HttpResponse refundItems(const HttpRequest&, const QString& orderId);
+  HttpResponse refundGiftCards(const HttpRequest&, const QString& orderId);
+  HttpResponse refundTransactions(const HttpRequest&, const QString&);
+  HttpResponse refundByItems(const HttpRequest&, const QString&);
+  HttpResponse refundByItemsInCash(const HttpRequest&, const QString&);
+  HttpResponse refundWholeOrder(const HttpRequest&, const QString&);
+  HttpResponse changePaymentMethod(const HttpRequest&, const QString&);
+  HttpResponse transferOrder(const HttpRequest&, const QString&);
+  // The stored order of that id: 404 "order_not_found" for none, 403 for another shop's.
+  Json* historyOrder(const HttpRequest& request, const QString& orderId, HttpResponse& refusal);
+  // An "approvedById" that is not empty names a manager of the shop; 400 "user_not_manager".
+  bool approvalValid(const HttpRequest& request, const Json& body, HttpResponse& refusal) const;
+  HttpResponse refundLines(const HttpRequest& request, bool inCash);
   // Content host
   HttpResponse featureConfig(const HttpRequest&, const QString&);
   HttpResponse updateFeed(const HttpRequest&, const QString&);
@@ -285,6 +320,13 @@ class SampleShop {
   int discountCounter_ = 0;
   int quickProductCounter_ = 0;
   std::map<QString, Json> orders_;
+  // Card payments whose first refund the provider does not settle: it stays to do.
+  std::set<QString> refundFailsOnce_;
+  // Payments whose card cannot be refunded: their orders are refunded in cash only.
+  std::set<QString> cashRefundOnly_;
+  std::map<QString, std::int64_t> lastIncrementId_;  // by shop id
+  int onlineCounter_ = 0;
+  int refundCounter_ = 0;
   int orderCounter_ = 0;
   int lineCounter_ = 0;
   int transactionCounter_ = 0;

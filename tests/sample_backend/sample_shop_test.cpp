@@ -378,7 +378,7 @@ TEST_F(SampleShopTest, ShopDataDecodesThroughTheClientRecords) {
   const auto waiting = BaseResponse<zelmora::CountOnlineOrder>::fromJson(
       json(send("GET", "/api/v1/kiosk/count-online-orders", {}, token)));
   ASSERT_TRUE(waiting.data);
-  EXPECT_EQ(waiting.data->count, 0);
+  EXPECT_EQ(waiting.data->count, 2);  // the two sample online orders
   const auto ip =
       BaseResponse<QString>::fromJson(json(send("GET", "/api/v1/kiosk/management/ip", {}, token)));
   EXPECT_EQ(ip.data, QStringLiteral("127.0.0.1"));
@@ -664,7 +664,8 @@ TEST_F(SampleShopTest, ShiftOpensOnceAndCloses) {
   EXPECT_EQ(json(send("GET", "/api/v1/kiosk/management/shift/shop-hcm", {}, token))["data"]["id"],
             shortShift["id"]);
   EXPECT_EQ(send("GET", "/api/v1/kiosk/management/shift/shop-sf", {}, token).status, 403);
-  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, token))["data"].size(), 1u);
+  // Every staff member of the shop works in its open shift.
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, token))["data"].size(), 3u);
   EXPECT_EQ(
       error(send("POST", checkIn, Json{{"shopId", nullptr}, {"startingCash", 0}}.dump(), token))
           .error,
