@@ -28,6 +28,7 @@
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
 #include "app/presentation/widgets/order/extra_fee_item_widget.h"
 #include "tests/end_to_end/program_end_to_end.h"
+#include "tests/support/task_runner.h"
 
 namespace {
 
