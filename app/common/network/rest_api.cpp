@@ -61,11 +61,22 @@ HttpRequest buildRequest(const RestApi& api, const RestCall& call) {
   return request;
 }
 
+// The fast parser's padding after a large body. The body is its only holder, so a large one
+// grows where it is rather than being copied.
+void leaveParseRoom(QByteArray& body) {
+  if (!readsFast(static_cast<std::size_t>(body.size()))) return;
+  const qsizetype size = body.size();
+  body.resize(size + static_cast<qsizetype>(FastJsonDocument::kPadding), ' ');
+  body.resize(size);
+}
+
 // Holds the client for the whole call, as sendRequest does.
 QCoro::Task<AnswerText> fetchText(std::shared_ptr<HttpClient> client, HttpRequest request) {
-  const HttpResponse response = co_await client->fetch(std::move(request));
+  HttpResponse response = co_await client->fetch(std::move(request));
   if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
-  co_return AnswerText{response.body};
+  AnswerText answer{std::move(response.body)};
+  leaveParseRoom(answer.body);
+  co_return std::move(answer);
 }
 
 }  // namespace

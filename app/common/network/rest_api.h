@@ -59,7 +59,8 @@ PayloadDecoder<std::vector<T>> list(PayloadDecoder<T> element = [](JsonView v) {
 
 }  // namespace rest_decode
 
-// The unparsed body of a successful JSON call, for decodeAnswer (which picks the parser).
+// The unparsed body of a successful JSON call, for decodeAnswer (which picks the parser). A
+// body the fast parser reads has room past its end, so it is read without a copy.
 struct AnswerText {
   QByteArray body;
 };
