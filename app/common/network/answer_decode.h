@@ -73,7 +73,7 @@ QCoro::Task<std::invoke_result_t<Decode, JsonView>> decodeAnswer(std::string_vie
     co_return decodeAnswerText(
         operation,
         std::string_view(answer.body.constData(), static_cast<std::size_t>(answer.body.size())),
-        decode, static_cast<std::size_t>(answer.body.capacity()));
+        decode, static_cast<std::size_t>(answer.body.size()) + answer.room);
   } catch (const JsonError& error) {
     throw namedAnswerError(operation, error);
   }

@@ -61,13 +61,14 @@ HttpRequest buildRequest(const RestApi& api, const RestCall& call) {
   return request;
 }
 
-// The fast parser's padding after a large body. The body is its only holder, so a large one
-// grows where it is rather than being copied.
-void leaveParseRoom(QByteArray& body) {
-  if (!readsFast(static_cast<std::size_t>(body.size()))) return;
+// The fast parser's padding after a large body; the room left. The body is its only holder, so
+// a large one grows where it is rather than being copied.
+std::size_t leaveParseRoom(QByteArray& body) {
+  if (!readsFast(static_cast<std::size_t>(body.size()))) return 0;
   const qsizetype size = body.size();
   body.resize(size + static_cast<qsizetype>(FastJsonDocument::kPadding), ' ');
   body.resize(size);
+  return FastJsonDocument::kPadding;
 }
 
 // Holds the client for the whole call, as sendRequest does.
@@ -75,7 +76,7 @@ QCoro::Task<AnswerText> fetchText(std::shared_ptr<HttpClient> client, HttpReques
   HttpResponse response = co_await client->fetch(std::move(request));
   if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
   AnswerText answer{std::move(response.body)};
-  leaveParseRoom(answer.body);
+  answer.room = leaveParseRoom(answer.body);
   co_return std::move(answer);
 }
 

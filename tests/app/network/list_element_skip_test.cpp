@@ -174,8 +174,12 @@ TEST_F(ListElementSkipTest, ALargeBodyArrivesWithRoomForTheFastParser) {
     server.route("GET", "/api/v1/kiosk/catalog/products", CannedResponse::json(200, body));
     const AnswerText answer = runTask(raw.fetch({.path = u"/api/v1/kiosk/catalog/products"_s}));
     EXPECT_EQ(answer.body, body);
-    if (count == 1) continue;
+    if (count == 1) {
+      EXPECT_EQ(answer.room, 0u);
+      continue;
+    }
     ASSERT_TRUE(readsFast(static_cast<std::size_t>(body.size())));
+    EXPECT_EQ(answer.room, FastJsonDocument::kPadding);
     EXPECT_GE(answer.body.capacity() - answer.body.size(),
               static_cast<qsizetype>(FastJsonDocument::kPadding));
   }

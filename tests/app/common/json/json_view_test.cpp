@@ -156,11 +156,11 @@ TEST(JsonViewTest, ATextReadInPlaceReadsAsACopiedOneAndOutlivesItsBuffer) {
   // Too little room: copied, and just as independent of the buffer.
   const std::string text = R"({"name":"kept"})";
   std::string buffer = text + std::string(FastJsonDocument::kPadding - 1, ' ');
-  const auto short_room =
+  const auto shortRoom =
       FastJsonDocument::parse(std::string_view(buffer.data(), text.size()), buffer.size());
   std::fill(buffer.begin(), buffer.end(), 'x');
-  ASSERT_TRUE(short_room);
-  EXPECT_EQ(short_room->root().member("name")->string(), "kept");
+  ASSERT_TRUE(shortRoom);
+  EXPECT_EQ(shortRoom->root().member("name")->string(), "kept");
 }
 
 // The thread's parser is reused once a document is gone: documents alive at the same time, a
