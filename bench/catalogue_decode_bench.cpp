@@ -16,10 +16,10 @@
 
 using zelmora::Json;
 
-static const std::string& catalogueText() {
+static const zelmora::bench::PaddedText& catalogue() {
   // Written one product at a time: the text arrives from the network, and a 50,000-product
   // document built here first would leave the heap fragmented for every measurement.
-  static const std::string text = [] {
+  static const zelmora::bench::PaddedText text([] {
     std::string out = "[";
     for (int i = 0; i < 50'000; ++i) {
       const std::string id = "p" + std::to_string(i);
@@ -68,8 +68,12 @@ static const std::string& catalogueText() {
     }
     out += ']';
     return out;
-  }();
+  }());
   return text;
+}
+
+static std::string_view catalogueText() {
+  return catalogue().text();
 }
 
 // The peers, measured in the same run: the tree parser alone (today's first step), the fast
@@ -89,7 +93,7 @@ static void checkProducts(benchmark::State& state, const std::vector<zelmora::Pr
 }
 
 static void BM_TreeBareParse(benchmark::State& state) {
-  const std::string& text = catalogueText();
+  const std::string_view text = catalogueText();
   timeEachMake(
       state, [&] { return Json::parse(text); }, [](const Json&) {});
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -97,26 +101,26 @@ static void BM_TreeBareParse(benchmark::State& state) {
 BENCHMARK(BM_TreeBareParse)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 static void BM_FastBareParse(benchmark::State& state) {
-  const std::string& text = catalogueText();
-  zelmora::bench::warmFastParser(text);
+  const std::string_view text = catalogueText();
+  zelmora::bench::warmFastParser(catalogue());
   timeEachMake(
-      state, [&] { return zelmora::FastJsonDocument::parse(text); },
+      state, [&] { return zelmora::bench::fastParse(catalogue()); },
       [&](const auto& document) { checkDocument(state, document); });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FastBareParse)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 static void BM_FastBareParseNewThread(benchmark::State& state) {
-  const std::string& text = catalogueText();
+  const std::string_view text = catalogueText();
   zelmora::bench::timeEachMakeOnNewThread(
-      state, [&] { return zelmora::FastJsonDocument::parse(text); },
+      state, [&] { return zelmora::bench::fastParse(catalogue()); },
       [&](const auto& document) { checkDocument(state, document); });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FastBareParseNewThread)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 static void BM_TreeDecodeProducts(benchmark::State& state) {
-  const std::string& text = catalogueText();
+  const std::string_view text = catalogueText();
   timeEachMake(
       state,
       [&] { return zelmora::decodeJson<std::vector<zelmora::Product>>(zelmora::parseJson(text)); },
@@ -127,13 +131,13 @@ BENCHMARK(BM_TreeDecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // The path answers take: the text through the parser rule (the fast one at this size).
 static void BM_DecodeProducts(benchmark::State& state) {
-  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogueText(), 50'000,
+  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogue(), 50'000,
                                                    zelmora::bench::FirstAnswer::no);
 }
 BENCHMARK(BM_DecodeProducts)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 static void BM_DecodeProductsNewThread(benchmark::State& state) {
-  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogueText(), 50'000,
+  zelmora::bench::timeListDecode<zelmora::Product>(state, catalogue(), 50'000,
                                                    zelmora::bench::FirstAnswer::yes);
 }
 BENCHMARK(BM_DecodeProductsNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);

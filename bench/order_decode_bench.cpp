@@ -1,6 +1,7 @@
 // Decoding 5,000 placed orders of 20 lines each from one JSON text, against a bare parse of the
 // same text into a JSON tree, the fast parser's bare parse (the floor) and today's tree path.
-// Prints the ratios and the peak resident memory at the end.
+// Prints the ratios and the peak resident memory at the end (run one benchmark alone with
+// --benchmark_filter to see its own peak).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -67,40 +68,49 @@ Json orderLine(int order, int index) {
   return line;
 }
 
-const std::string& ordersText() {
-  static const std::string text = [] {
-    Json orders = Json::array();
+// Written one order at a time: the text arrives from the network, and a document of 5,000
+// orders built here first would leave its freed heap for the tree path to reuse.
+const zelmora::bench::PaddedText& orders() {
+  static const zelmora::bench::PaddedText text([] {
+    std::string out = "[";
     for (int o = 0; o < kOrders; ++o) {
       Json lines = Json::array();
       for (int i = 0; i < kLines; ++i) lines.push_back(orderLine(o, i));
-      orders.push_back({{"id", "o-" + std::to_string(o)},
-                        {"customerName", "Guest"},
-                        {"subTotal", 900000.0},
-                        {"grandTotal", 972000.0},
-                        {"itemCount", kLines},
-                        {"taxAmount", 72000.0},
-                        {"status", "processing"},
-                        {"shopId", "s1"},
-                        {"toGo", false},
-                        {"orderItems", lines},
-                        {"createdAt", "2026-12-14T11:00:00.000Z"},
-                        {"updatedAt", "2026-12-14T11:05:00.000Z"},
-                        {"incrementId", 1000 + o},
-                        {"tableName", "T7"},
-                        {"orderTransactions", Json::array({{{"id", "tx"},
-                                                            {"status", "succeeded"},
-                                                            {"amount", 500000.0},
-                                                            {"paymentMethod", "cash"},
-                                                            {"tip", 0.0}}})},
-                        {"extraFeeIds", Json::array({"ef1"})},
-                        {"pax", 2},
-                        {"discountIds", Json::array()},
-                        {"numberOfPrinted", 1},
-                        {"createdBy", "emp-1"}});
+      const Json order = {{"id", "o-" + std::to_string(o)},
+                          {"customerName", "Guest"},
+                          {"subTotal", 900000.0},
+                          {"grandTotal", 972000.0},
+                          {"itemCount", kLines},
+                          {"taxAmount", 72000.0},
+                          {"status", "processing"},
+                          {"shopId", "s1"},
+                          {"toGo", false},
+                          {"orderItems", lines},
+                          {"createdAt", "2026-12-14T11:00:00.000Z"},
+                          {"updatedAt", "2026-12-14T11:05:00.000Z"},
+                          {"incrementId", 1000 + o},
+                          {"tableName", "T7"},
+                          {"orderTransactions", Json::array({{{"id", "tx"},
+                                                              {"status", "succeeded"},
+                                                              {"amount", 500000.0},
+                                                              {"paymentMethod", "cash"},
+                                                              {"tip", 0.0}}})},
+                          {"extraFeeIds", Json::array({"ef1"})},
+                          {"pax", 2},
+                          {"discountIds", Json::array()},
+                          {"numberOfPrinted", 1},
+                          {"createdBy", "emp-1"}};
+      if (o > 0) out += ',';
+      out += zelmora::dumpJson(order);
     }
-    return zelmora::dumpJson(orders);
-  }();
+    out += ']';
+    return out;
+  }());
   return text;
+}
+
+std::string_view ordersText() {
+  return orders().text();
 }
 
 // What each run made is freed outside the timing. The fast runs start with the thread's parser
@@ -113,7 +123,7 @@ void checkOrders(benchmark::State& state, const std::vector<zelmora::Order>& ord
 }
 
 void BM_ParseOnly(benchmark::State& state) {
-  const std::string& text = ordersText();
+  const std::string_view text = ordersText();
   timeEachMake(
       state, [&] { return Json::parse(text); }, [](const Json&) {});
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -122,10 +132,10 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
 // The floor: the fast parser alone over the same text.
 void BM_FastParseOnly(benchmark::State& state) {
-  const std::string& text = ordersText();
-  zelmora::bench::warmFastParser(text);
+  const std::string_view text = ordersText();
+  zelmora::bench::warmFastParser(orders());
   timeEachMake(
-      state, [&] { return zelmora::FastJsonDocument::parse(text); },
+      state, [&] { return zelmora::bench::fastParse(orders()); },
       [&](const auto& document) {
         if (!document) state.SkipWithError("the fast parser refused the orders");
       });
@@ -135,7 +145,7 @@ BENCHMARK(BM_FastParseOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Today's path: the tree parse, then the record decode over the tree.
 void BM_TreeDecodeOrders(benchmark::State& state) {
-  const std::string& text = ordersText();
+  const std::string_view text = ordersText();
   timeEachMake(
       state,
       [&] { return zelmora::decodeJson<std::vector<zelmora::Order>>(zelmora::parseJson(text)); },
@@ -145,13 +155,21 @@ void BM_TreeDecodeOrders(benchmark::State& state) {
 BENCHMARK(BM_TreeDecodeOrders)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOrders(benchmark::State& state) {
-  zelmora::bench::timeListDecode<zelmora::Order>(state, ordersText(), kOrders,
+  zelmora::bench::timeListDecode<zelmora::Order>(state, orders(), kOrders,
                                                  zelmora::bench::FirstAnswer::no);
 }
 BENCHMARK(BM_DecodeOrders)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// The same with the text copied into the parser's own padded buffer, as before answers kept
+// room for it: the peer for the memory of reading in place.
+void BM_DecodeOrdersCopiedText(benchmark::State& state) {
+  zelmora::bench::timeListDecode<zelmora::Order>(
+      state, orders(), kOrders, zelmora::bench::FirstAnswer::no, zelmora::bench::Room::unused);
+}
+BENCHMARK(BM_DecodeOrdersCopiedText)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 void BM_DecodeOrdersNewThread(benchmark::State& state) {
-  zelmora::bench::timeListDecode<zelmora::Order>(state, ordersText(), kOrders,
+  zelmora::bench::timeListDecode<zelmora::Order>(state, orders(), kOrders,
                                                  zelmora::bench::FirstAnswer::yes);
 }
 BENCHMARK(BM_DecodeOrdersNewThread)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -164,6 +182,7 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     const double decode = find("BM_DecodeOrders");
     const double tree = find("BM_TreeDecodeOrders");
     const double first = find("BM_DecodeOrdersNewThread");
+    const double copied = find("BM_DecodeOrdersCopiedText");
     if (decode > 0 && floor > 0)
       std::printf(
           "%d orders x %d lines, %.1f MB: decode %.1f ms = %.2f x the fast bare parse "
@@ -173,6 +192,7 @@ class RatioReporter : public zelmora::bench::TimesReporter {
     if (decode > 0 && tree > 0)
       std::printf("today's path (tree parse + decode) %.1f ms = %.1f x the decode\n", tree,
                   tree / decode);
+    if (copied > 0) std::printf("decode with the text copied by the parser %.1f ms\n", copied);
     if (first > 0) std::printf("decode on a thread's first large text %.1f ms\n", first);
     std::printf("peak RSS %.0f MiB\n", zelmora::bench::peakRssMiB());
   }

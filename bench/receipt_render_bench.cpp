@@ -115,6 +115,37 @@ int main(int argc, char** argv) {
     if (shot.isNull()) std::fprintf(stderr, "the peer grab is empty\n");
   }
 
+  // Peer: the capture library alone on that loaded page (its rasterise, then its PNG data URL),
+  // timed inside the page: the part of a render that is the library's own work.
+  view.page()->runJavaScript(HtmlReceiptRendererWidget::captureLibrary());
+  std::vector<double> rasterises;
+  std::vector<double> encodes;
+  for (int i = 0; i < 10; ++i) {
+    QSignalSpy titled(view.page(), &QWebEnginePage::titleChanged);
+    view.page()->runJavaScript(
+        u"(async function () {"
+        " var b = document.body, d = document.documentElement;"
+        " var full = Math.max(b.scrollHeight, b.offsetHeight, d.scrollHeight, d.offsetHeight, 800);"
+        " var t0 = performance.now();"
+        " var canvas = await html2canvas(document.body, {x: 0, y: 0, width: 576, height: full,"
+        "   windowWidth: 576, windowHeight: full, scale: 1, scrollX: 0, scrollY: 0,"
+        "   backgroundColor: '#ffffff', useCORS: true, allowTaint: false, imageTimeout: 5000,"
+        "   logging: false});"
+        " var t1 = performance.now();"
+        " var url = canvas.toDataURL('image/png');"
+        " var t2 = performance.now();"
+        " document.title = 'timed ' + %1 + ' ' + (t1 - t0) + ' ' + (t2 - t1) + ' ' + url.length;"
+        "})();"_qs.arg(i));
+    if (!titled.wait(20000) || !view.page()->title().startsWith(u"timed "_qs)) {
+      std::fprintf(stderr, "the library peer gave no time\n");
+      continue;
+    }
+    const QStringList parts = view.page()->title().split(u' ');
+    if (parts.size() < 4) continue;
+    rasterises.push_back(parts[2].toDouble());
+    encodes.push_back(parts[3].toDouble());
+  }
+
   // Peer: QTextDocument painting the same HTML.
   std::vector<double> documents;
   for (int i = 0; i < 20; ++i) {
@@ -139,6 +170,10 @@ int main(int argc, char** argv) {
               median(warm));
   std::printf("peers: web view load + grab() median %.0f ms; QTextDocument paint median %.1f ms\n",
               median(grabs), median(documents));
+  std::printf(
+      "the capture library alone on a loaded page: rasterise median %.0f ms, PNG data URL "
+      "median %.0f ms\n",
+      median(rasterises), median(encodes));
   std::printf(
       "memory (program + browser processes): %.0f MB before, %.0f MB after 100 renders, "
       "growth %.1f MB (target < 30)\n",

@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -43,9 +45,37 @@ void timeEachMakeOnNewThread(benchmark::State& state, Make&& make, Check&& check
       check);
 }
 
+// A text as the body of a large answer holds it (AnswerText): the fast parser's padding after
+// it, so that parser reads it in place.
+class PaddedText {
+ public:
+  explicit PaddedText(std::string text) : size_(text.size()), buffer_(std::move(text)) {
+    buffer_.append(FastJsonDocument::kPadding, ' ');
+  }
+  std::string_view text() const { return {buffer_.data(), size_}; }
+  std::size_t size() const { return size_; }
+  std::size_t readable() const { return buffer_.size(); }
+
+ private:
+  std::size_t size_;
+  std::string buffer_;
+};
+
+// Whether the fast parser is told of the room past the text (read in place) or not (copied
+// into its own padded buffer, as before answers had room).
+enum class Room { used, unused };
+
+inline std::size_t readableBytes(const PaddedText& text, Room room) {
+  return room == Room::used ? text.readable() : text.size();
+}
+
+inline std::unique_ptr<FastJsonDocument> fastParse(const PaddedText& text, Room room = Room::used) {
+  return FastJsonDocument::parse(text.text(), readableBytes(text, room));
+}
+
 // The thread's fast parser sized by one parse of `text`, as after a first large answer.
-inline void warmFastParser(const std::string& text) {
-  (void)FastJsonDocument::parse(text);
+inline void warmFastParser(const PaddedText& text, Room room = Room::used) {
+  (void)fastParse(text, room);
 }
 
 enum class FirstAnswer { no, yes };
@@ -54,17 +84,19 @@ enum class FirstAnswer { no, yes };
 // one skipped) into `expected` records: after a first large answer (the parser sized), or as
 // that first answer on a new thread.
 template <class Record>
-void timeListDecode(benchmark::State& state, const std::string& text, std::size_t expected,
-                    FirstAnswer first) {
+void timeListDecode(benchmark::State& state, const PaddedText& text, std::size_t expected,
+                    FirstAnswer first, Room room = Room::used) {
   const PayloadDecoder<std::vector<Record>> listPayload = rest_decode::list<Record>();
-  auto decode = [&] { return decodeAnswerText("bench.list", text, listPayload); };
+  auto decode = [&] {
+    return decodeAnswerText("bench.list", text.text(), listPayload, readableBytes(text, room));
+  };
   auto check = [&](const std::vector<Record>& list) {
     if (list.size() != expected) state.SkipWithError("wrong record count");
   };
   if (first == FirstAnswer::yes) {
     timeEachMakeOnNewThread(state, decode, check);
   } else {
-    warmFastParser(text);
+    warmFastParser(text, room);
     timeEachMake(state, decode, check);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

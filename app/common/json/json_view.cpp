@@ -220,7 +220,10 @@ struct FastJsonDocument::Parser {
 FastJsonDocument::FastJsonDocument() : parser_(std::make_unique<Parser>()) {}
 FastJsonDocument::~FastJsonDocument() = default;
 
-std::unique_ptr<FastJsonDocument> FastJsonDocument::parse(std::string_view text) {
+static_assert(FastJsonDocument::kPadding >= simdjson::SIMDJSON_PADDING);
+
+std::unique_ptr<FastJsonDocument> FastJsonDocument::parse(std::string_view text,
+                                                          std::size_t readable) {
   // A leading byte-order mark: the tree parser skips it, the fast one does not.
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF) return nullptr;
   std::unique_ptr<FastJsonDocument> document(new FastJsonDocument());
@@ -228,9 +231,10 @@ std::unique_ptr<FastJsonDocument> FastJsonDocument::parse(std::string_view text)
   if ((parser.capacity() < text.size() || parser.max_depth() != kMaxJsonDepth) &&
       parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS)
     return nullptr;
-  // Copies the text into the parser's padded buffer: the answer's bytes carry no padding.
+  // The document keeps its own copy of every string, so a text read in place may go once parsed.
+  const bool copy = readable < text.size() || readable - text.size() < kPadding;
   sj::element root;
-  if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return nullptr;
+  if (parser.parse(text.data(), text.size(), copy).get(root) != simdjson::SUCCESS) return nullptr;
   document->root_ = wrap(root);
   return document;
 }

@@ -238,7 +238,13 @@ inline JsonView::ElementIterator& JsonView::ElementIterator::operator++() {
 // deeper than kMaxJsonDepth. Those go to the tree parser, which decides and names the error.
 class FastJsonDocument {
  public:
-  static std::unique_ptr<FastJsonDocument> parse(std::string_view text);
+  // Bytes the parser may read past a text's end (their values do not matter).
+  static constexpr std::size_t kPadding = 64;
+
+  // `readable`: how many bytes from text.data() belong to the caller's buffer. With kPadding of
+  // them past the text, the text is read where it is; otherwise the parser copies it into a
+  // padded buffer of its own, which stays as large as the largest text it copied.
+  static std::unique_ptr<FastJsonDocument> parse(std::string_view text, std::size_t readable = 0);
   ~FastJsonDocument();
   FastJsonDocument(const FastJsonDocument&) = delete;
   FastJsonDocument& operator=(const FastJsonDocument&) = delete;

@@ -31,12 +31,14 @@ JsonError namedAnswerError(std::string_view operation, const JsonError& error);
 void logSkippedElements(std::string_view operation, const SkippedElements& skipped);
 
 // Decodes an answer's text: the parser is chosen by readsFast (large answers by the fast one),
-// the decoder is the same for both. Parse errors read as RestApi::send reports them.
+// the decoder is the same for both. Parse errors read as RestApi::send reports them. `readable`
+// is the bytes of the text's buffer from its start (FastJsonDocument::parse).
 template <class Decode>
 std::invoke_result_t<Decode&, JsonView> decodeAnswerText(std::string_view operation,
-                                                         std::string_view text, Decode& decode) {
+                                                         std::string_view text, Decode& decode,
+                                                         std::size_t readable = 0) {
   std::unique_ptr<FastJsonDocument> fast;
-  if (readsFast(text.size())) fast = FastJsonDocument::parse(text);
+  if (readsFast(text.size())) fast = FastJsonDocument::parse(text, readable);
   std::optional<Json> tree;
   if (!fast) tree = parseAnswerJson(text);
   SkippedElements skipped;
@@ -71,7 +73,7 @@ QCoro::Task<std::invoke_result_t<Decode, JsonView>> decodeAnswer(std::string_vie
     co_return decodeAnswerText(
         operation,
         std::string_view(answer.body.constData(), static_cast<std::size_t>(answer.body.size())),
-        decode);
+        decode, static_cast<std::size_t>(answer.body.size()) + answer.room);
   } catch (const JsonError& error) {
     throw namedAnswerError(operation, error);
   }

@@ -61,11 +61,23 @@ HttpRequest buildRequest(const RestApi& api, const RestCall& call) {
   return request;
 }
 
+// The fast parser's padding after a large body; the room left. The body is its only holder, so
+// a large one grows where it is rather than being copied.
+std::size_t leaveParseRoom(QByteArray& body) {
+  if (!readsFast(static_cast<std::size_t>(body.size()))) return 0;
+  const qsizetype size = body.size();
+  body.resize(size + static_cast<qsizetype>(FastJsonDocument::kPadding), ' ');
+  body.resize(size);
+  return FastJsonDocument::kPadding;
+}
+
 // Holds the client for the whole call, as sendRequest does.
 QCoro::Task<AnswerText> fetchText(std::shared_ptr<HttpClient> client, HttpRequest request) {
-  const HttpResponse response = co_await client->fetch(std::move(request));
+  HttpResponse response = co_await client->fetch(std::move(request));
   if (response.body.isEmpty()) throw JsonError(JsonError::Kind::syntax, "the response has no body");
-  co_return AnswerText{response.body};
+  AnswerText answer{std::move(response.body)};
+  answer.room = leaveParseRoom(answer.body);
+  co_return std::move(answer);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -62,6 +63,9 @@ PayloadDecoder<std::vector<T>> list(PayloadDecoder<T> element = [](JsonView v) {
 // The unparsed body of a successful JSON call, for decodeAnswer (which picks the parser).
 struct AnswerText {
   QByteArray body;
+  // Bytes of the body's buffer past its end: with the fast parser's padding there, a large
+  // body is read where it is rather than copied (FastJsonDocument::parse).
+  std::size_t room = 0;
 };
 
 // The one parse of an answer's text as RestApi reads it: an error names the depth limit, or says

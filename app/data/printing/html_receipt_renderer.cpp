@@ -310,7 +310,14 @@ QImage HtmlReceiptRenderer::trimBottomWhiteSpace(const QImage& image) {
   logger().d(u"[HtmlReceiptRenderer] Trimming bottom white space from "_s +
              QString::number(image.height()) + u"px to "_s + QString::number(height) +
              u"px (lastContentY: "_s + QString::number(last) + u')');
-  return image.copy(0, 0, image.width(), height);
+  // The rows above the cut share the image's pixels (a receipt's are megabytes; a writer still
+  // gets its own copy). Formats with a colour table are copied.
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+      image.format() != QImage::Format_ARGB32_Premultiplied)
+    return image.copy(0, 0, image.width(), height);
+  return QImage(
+      image.constBits(), image.width(), height, image.bytesPerLine(), image.format(),
+      [](void* held) { delete static_cast<QImage*>(held); }, new QImage(image));
 }
 
 bool HtmlReceiptRenderer::hasNonWhitePixels(const QImage& image) {

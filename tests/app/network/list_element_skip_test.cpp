@@ -158,6 +158,33 @@ TEST_F(ListElementSkipTest, ALongCatalogueDecodedInPartsKeepsTheServersOrder) {
   }
 }
 
+// The operations' own view of an answer's unparsed body.
+class RawAnswers : public RestApi {
+ public:
+  explicit RawAnswers(std::shared_ptr<HttpClient> client) : RestApi(std::move(client)) {}
+  QCoro::Task<AnswerText> fetch(RestCall call) const { co_return co_await fetchAnswer(call); }
+};
+
+// A large body arrives with the fast parser's room past its end (so it is read where it is,
+// not copied); a small one as it came.
+TEST_F(ListElementSkipTest, ALargeBodyArrivesWithRoomForTheFastParser) {
+  const RawAnswers raw{client};
+  for (const int count : {400, 1}) {
+    const QByteArray body = R"({"isSuccess":true,"data":)" + largeCatalogue(count, {}) + "}";
+    server.route("GET", "/api/v1/kiosk/catalog/products", CannedResponse::json(200, body));
+    const AnswerText answer = runTask(raw.fetch({.path = u"/api/v1/kiosk/catalog/products"_s}));
+    EXPECT_EQ(answer.body, body);
+    if (count == 1) {
+      EXPECT_EQ(answer.room, 0u);
+      continue;
+    }
+    ASSERT_TRUE(readsFast(static_cast<std::size_t>(body.size())));
+    EXPECT_EQ(answer.room, FastJsonDocument::kPadding);
+    EXPECT_GE(answer.body.capacity() - answer.body.size(),
+              static_cast<qsizetype>(FastJsonDocument::kPadding));
+  }
+}
+
 TEST_F(ListElementSkipTest, AListOfOnlyBadElementsFailsTheCall) {
   for (const QByteArray& data :
        {largeCatalogue(1, {0}), largeCatalogue(400, {}).replace("\"visible\"", "\"glowing\""),

@@ -2,6 +2,7 @@
 // whatever it refuses goes to the tree parser, so every text gives the tree's value or error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,41 @@ TEST(JsonViewTest, RefusedTextsGetTheTreeParsersValueOrError) {
     SCOPED_TRACE(text.substr(0, 60));
     EXPECT_EQ(ruleOutcome(text), treeOutcome(text));
   }
+}
+
+// A text read in place (room past its end, whatever those bytes are) reads and refuses as a
+// copied one, and its document keeps nothing of the caller's buffer.
+TEST(JsonViewTest, ATextReadInPlaceReadsAsACopiedOneAndOutlivesItsBuffer) {
+  const std::vector<std::string> texts = {
+      R"({"name":"Cà phê \"đá\"","price":25000.5,"sizes":[{"id":"s"}],"n":null})",
+      R"({"a":"x)",  // a string cut at the end
+      "[1,2",
+      "[12345678",
+      "1e400",
+      deep(257, "[", "]", ""),
+  };
+  for (const std::string& text : texts) {
+    for (const char room : {' ', '"', '\\', '1', ']', '\0'}) {
+      SCOPED_TRACE(text.substr(0, 40) + " room " + std::to_string(int(room)));
+      std::string buffer = text + std::string(FastJsonDocument::kPadding, room);
+      const auto inPlace =
+          FastJsonDocument::parse(std::string_view(buffer.data(), text.size()), buffer.size());
+      const auto copied = FastJsonDocument::parse(text);
+      ASSERT_EQ(bool(inPlace), bool(copied));
+      if (!copied) continue;
+      const std::string expected = dumpJson(copied->root().toJson());
+      std::fill(buffer.begin(), buffer.end(), 'x');
+      EXPECT_EQ(dumpJson(inPlace->root().toJson()), expected);
+    }
+  }
+  // Too little room: copied, and just as independent of the buffer.
+  const std::string text = R"({"name":"kept"})";
+  std::string buffer = text + std::string(FastJsonDocument::kPadding - 1, ' ');
+  const auto shortRoom =
+      FastJsonDocument::parse(std::string_view(buffer.data(), text.size()), buffer.size());
+  std::fill(buffer.begin(), buffer.end(), 'x');
+  ASSERT_TRUE(shortRoom);
+  EXPECT_EQ(shortRoom->root().member("name")->string(), "kept");
 }
 
 // The thread's parser is reused once a document is gone: documents alive at the same time, a

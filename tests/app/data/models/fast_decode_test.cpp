@@ -176,7 +176,8 @@ TEST(FastDecodeTest, AListNamesTheFailingIndexAlike) {
 
 // Mutated fixture texts (bytes flipped, cut, repeated, structural or invalid UTF-8 bytes put
 // in): the fast parser never accepts what the tree refuses, and whatever it accepts reads and
-// decodes as the tree does. ZELMORA_FUZZ_SECONDS runs it for that long instead of a few rounds.
+// decodes as the tree does, whether it copies the text or reads it in place. ZELMORA_FUZZ_SECONDS
+// runs it for that long instead of a few rounds.
 TEST(FastDecodeTest, MutatedTextsDecodeAlikeOrFailCleanly) {
   const char* seconds = std::getenv("ZELMORA_FUZZ_SECONDS");
   const auto until =
@@ -225,8 +226,17 @@ TEST(FastDecodeTest, MutatedTextsDecodeAlikeOrFailCleanly) {
       treeError = e.what();
     }
     const auto fast = FastJsonDocument::parse(text);
+    // Read in place too, as large answers are, with any bytes in the room past the text.
+    std::string buffer = text;
+    for (size_t i = 0; i < FastJsonDocument::kPadding; ++i)
+      buffer += alphabet[random() % alphabet.size()];
+    const auto inPlace =
+        FastJsonDocument::parse(std::string_view(buffer.data(), text.size()), buffer.size());
+    ASSERT_EQ(bool(inPlace), bool(fast)) << "round " << round;
     if (!fast) continue;
     ++accepted;
+    ASSERT_EQ(dumpJson(inPlace->root().toJson()), dumpJson(fast->root().toJson()))
+        << "round " << round;
     ASSERT_TRUE(tree) << "the fast parser took a text the tree refuses (" << treeError
                       << "), seed round " << round;
     ASSERT_EQ(dumpJson(fast->root().toJson()), dumpJson(*tree)) << "round " << round;

@@ -146,6 +146,33 @@ TEST(ReceiptImageChecks, TrimKeepsThirtyTwoRowsAndAtLeastAHundred) {
   }
 }
 
+// A trimmed image keeps its rows however its source changes or goes, and writing into it leaves
+// the source alone; an indexed image is cropped the same.
+TEST(ReceiptImageChecks, ATrimmedImageKeepsItsRowsApartFromItsSource) {
+  QImage source = paper(40, 800);
+  source.setPixelColor(5, 700, QColor(0, 0, 0));
+  QImage trimmed = HtmlReceiptRenderer::trimBottomWhiteSpace(source);
+  source.fill(Qt::white);
+  ASSERT_EQ(trimmed.height(), 733);
+  EXPECT_EQ(trimmed.pixelColor(5, 700), QColor(0, 0, 0));
+  trimmed.setPixelColor(5, 700, QColor(255, 0, 0));
+  EXPECT_EQ(trimmed.pixelColor(5, 700), QColor(255, 0, 0));
+
+  QImage other = paper(40, 800);
+  other.setPixelColor(5, 700, QColor(0, 0, 0));
+  QImage fromGone = HtmlReceiptRenderer::trimBottomWhiteSpace(QImage(other));
+  other = QImage();
+  EXPECT_EQ(fromGone.pixelColor(5, 700), QColor(0, 0, 0));
+
+  QImage indexed = paper(40, 800);
+  indexed.setPixelColor(5, 700, QColor(0, 0, 0));
+  indexed = indexed.convertToFormat(QImage::Format_Indexed8);
+  const QImage trimmedIndexed = HtmlReceiptRenderer::trimBottomWhiteSpace(indexed);
+  EXPECT_EQ(trimmedIndexed.height(), 733);
+  EXPECT_EQ(trimmedIndexed.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(trimmedIndexed.pixelColor(5, 700), QColor(0, 0, 0));
+}
+
 TEST(ReceiptImageChecks, ContentIsAnyChannelBelow240) {
   QImage image = paper(8, 8);
   image.fill(QColor(240, 240, 240));
