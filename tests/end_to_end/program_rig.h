@@ -121,7 +121,7 @@ inline int shopControl(const QString& stateDir, const QStringList& arguments) {
 // The host's main window with the application started in it, as the host program does.
 class ProgramWindow {
  public:
-  ProgramWindow()
+  explicit ProgramWindow(QSize size = QSize(1280, 720))
       : window_(EngineProject{dataDir(),
                               dataDir() + QStringLiteral("/assets"),
                               dataDir() + QStringLiteral("/app.so"),
@@ -129,7 +129,7 @@ class ProgramWindow {
     QApplication::setApplicationName(QStringLiteral("zelmora"));
     QApplication::setOrganizationName(QStringLiteral("zelmora"));
     QApplication::setQuitOnLastWindowClosed(false);
-    window_.create(QStringLiteral("Zelmora"), QPoint(10, 10), QSize(1280, 720));
+    window_.create(QStringLiteral("Zelmora"), QPoint(10, 10), size);
     messenger_ = std::make_unique<platform::BinaryMessenger>();
     registry_ = std::make_unique<platform::PluginRegistry>(messenger_.get());
     PrinterBridgePluginRegisterWithRegistrar(
