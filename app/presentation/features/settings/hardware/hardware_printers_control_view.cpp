@@ -126,6 +126,8 @@ HardwarePrintersControlView::HardwarePrintersControlView(PrinterStationDeps deps
   rowColumn_->addStretch(1);
   auto* scroll = new TransparentScrollArea;
   scroll->setObjectName(u"stationList"_s);
+  // Tab goes from row to row, not to the list around them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setContent(list);
   column->addWidget(scroll, 1);
 

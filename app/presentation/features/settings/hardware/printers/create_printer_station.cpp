@@ -165,6 +165,7 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
 
   auto* scroll = new TransparentScrollArea;
   scroll->setObjectName(u"stationScroll"_s);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setContent(content);
   outer->addWidget(scroll, 1);
 
