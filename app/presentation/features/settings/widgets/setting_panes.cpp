@@ -170,8 +170,11 @@ HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps
     pages_->addWidget(notice);
     notices_.emplace_back(menu, notice);
   };
-  pages_->addWidget(new HardwarePrintersControlView(PrinterStationDeps{
-      .printers = deps_.printers, .analytics = deps_.analytics, .discovery = deps_.discovery}));
+  pages_->addWidget(new HardwarePrintersControlView(
+      PrinterStationDeps{.printers = deps_.printers,
+                         .analytics = deps_.analytics,
+                         .discovery = deps_.discovery,
+                         .requestAccess = printerAccessOf(deps_.printers)}));
   if (deps_.terminals)
     pages_->addWidget(new PaymentTerminalSelectionControlView(deps_.terminals));
   else

@@ -3,8 +3,12 @@
 #include <QtWidgets/QBoxLayout>
 
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/printer/small_ticket_printer.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
+#include "app/presentation/features/settings/hardware/printers/advanced_printer_setup_view.h"
 #include "app/presentation/features/settings/hardware/printers/create_printer_station.h"
+#include "app/presentation/features/settings/hardware/printers/discover_printer_view.h"
+#include "app/presentation/features/settings/hardware/printers/edit_printer_device_model_view.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -24,6 +28,20 @@ QWidget* blankStationPage(const QString& name) {
 }
 
 }  // namespace
+
+namespace {
+
+QCoro::Task<bool> askAccess(std::shared_ptr<SmallTicketPrinter> tickets, POSPrinterDevice station) {
+  if (!tickets) co_return false;
+  co_return co_await tickets->requestPermission(std::move(station));
+}
+
+}  // namespace
+
+PrinterAccessRequest printerAccessOf(const std::shared_ptr<PrinterDeviceBloc>& printers) {
+  std::shared_ptr<SmallTicketPrinter> tickets = printers ? printers->deps().tickets : nullptr;
+  return [tickets](POSPrinterDevice station) { return askAccess(tickets, std::move(station)); };
+}
 
 BillType editOptionBillType(const std::any& arguments) {
   if (const auto* args = std::any_cast<EditPrinterOptionArgs>(&arguments)) return args->billType;
@@ -66,6 +84,12 @@ std::unique_ptr<Route> PrinterStationView::route(RouteSettings settings) {
     const auto* flag = std::any_cast<bool>(&settings.arguments);
     const bool editing = flag && *flag;
     build = [this, editing] { return new CreatePrinterStation(cubit_, deps_.printers, editing); };
+  } else if (name == u"/discovers"_s) {
+    build = [this] { return new DiscoverPrinterView(cubit_, deps_.requestAccess, deps_.timers); };
+  } else if (name == u"/advanced-setup"_s) {
+    build = [this] { return new AdvancedPrinterSetupView(cubit_); };
+  } else if (name == u"/edit-model"_s) {
+    build = [this] { return new EditPrinterDeviceModelView(cubit_); };
   } else if (name == u"/edit-option"_s) {
     // The options page comes with the bill-type options; until then it is blank.
     const BillType type = editOptionBillType(settings.arguments);

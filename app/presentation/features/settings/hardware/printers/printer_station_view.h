@@ -22,13 +22,22 @@ namespace zelmora {
 
 class AnalyticsService;
 class PrinterDeviceBloc;
+class TimerScheduler;
+
+// Asks for access to a spooler printer; the answer does not change the pick.
+using PrinterAccessRequest = std::function<QCoro::Task<bool>(POSPrinterDevice station)>;
 
 struct PrinterStationDeps {
   std::shared_ptr<PrinterDeviceBloc> printers;
   std::shared_ptr<AnalyticsService> analytics;  // none: no screen analytics
   PrinterDiscovery discovery;
   std::function<QString()> builtInPrinterModel;  // none: PrinterHelpers'
+  PrinterAccessRequest requestAccess;            // none: access is not asked for
+  std::shared_ptr<TimerScheduler> timers;        // the discovery's wait; none: Qt timers
 };
+
+// Access through the print state holder's station printing.
+PrinterAccessRequest printerAccessOf(const std::shared_ptr<PrinterDeviceBloc>& printers);
 
 // The argument of "/edit-option": the bill type whose options open.
 struct EditPrinterOptionArgs {
