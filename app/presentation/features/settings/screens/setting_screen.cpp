@@ -4,6 +4,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/common/di/service_locator.h"
+#include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
@@ -18,6 +19,7 @@
 #include "app/presentation/kit/form/field_tasks.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/theme/kit_text.h"
+#include "printer_bridge/printer_manager/printer_manager.h"
 #include "printer_bridge/src/connectors/tcp_connector.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -57,7 +59,9 @@ SettingScreenDeps settingScreenDepsFromLocator() {
   deps.general.store = std::make_shared<DataManagerSettingsStore>(locator.get<DataManager>());
   deps.hardware = {.settings = locator.get<SettingCubit>(),
                    .printers = locator.get<PrinterDeviceBloc>(),
-                   .terminals = locator.get<PaymentTerminalCubit>()};
+                   .terminals = locator.get<PaymentTerminalCubit>(),
+                   .analytics = locator.tryGet<AnalyticsService>(),
+                   .discovery = [] { return printer_bridge::PrinterManager::discovers(); }};
   deps.canUseHardwareSetting = hardwareRightOf(locator.get<UserCubit>());
   deps.startDiscovery = [] {
     return printer_bridge::TCPPrinterConnector::startEpsonDiscoveryService();

@@ -7,6 +7,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/settings/hardware/hardware_printers_control_view.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 #include "app/presentation/features/settings/widgets/payment_terminal_selection_view.h"
@@ -169,7 +170,11 @@ HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps
     pages_->addWidget(notice);
     notices_.emplace_back(menu, notice);
   };
-  addNotice(HardwareMenu::printers);
+  pages_->addWidget(new HardwarePrintersControlView(
+      PrinterStationDeps{.printers = deps_.printers,
+                         .analytics = deps_.analytics,
+                         .discovery = deps_.discovery,
+                         .requestAccess = printerAccessOf(deps_.printers)}));
   if (deps_.terminals)
     pages_->addWidget(new PaymentTerminalSelectionControlView(deps_.terminals));
   else

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/bloc/general_settings_store.h"
 #include "app/presentation/features/settings/setting_menus.h"
 
@@ -59,6 +60,7 @@ class GeneralContentControlWidget : public QWidget {
   QStackedWidget* pages_;
 };
 
+class AnalyticsService;
 class PaymentTerminalCubit;
 class PrinterDeviceBloc;
 class SettingCubit;
@@ -68,10 +70,13 @@ struct HardwarePaneDeps {
   std::shared_ptr<PrinterDeviceBloc> printers;
   // None: the terminal page says it is not available.
   std::shared_ptr<PaymentTerminalCubit> terminals;
+  // The station editor's screen analytics and printer search; none: neither.
+  std::shared_ptr<AnalyticsService> analytics;
+  PrinterDiscovery discovery;
 };
 
 // Device name under "General", the entries of hardwareMenus under "Connect and manage", and the
-// page of the chosen one. Printers still says it is not available.
+// page of the chosen one.
 class HardwareContentControlWidget : public QWidget {
   Q_OBJECT
 

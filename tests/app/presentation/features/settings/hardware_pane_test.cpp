@@ -15,6 +15,7 @@
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/settings/hardware/hardware_printers_control_view.h"
 #include "app/presentation/features/settings/setting_menus.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 #include "app/presentation/features/settings/widgets/setting_panes.h"
@@ -220,11 +221,7 @@ TEST_F(HardwarePaneTest, OpensAtTheIndexGivenAndATapOnTheShownTileChangesNothing
   EXPECT_EQ(switched.count(), 0);
   tap(u"row_printers"_s);
   EXPECT_EQ(switched.count(), 1);
-  auto* notice = qobject_cast<ThemedLabel*>(pane->shownPage());
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->text(), u"Printers is not available yet"_s);
-  EXPECT_GE(contrastRatio(notice->palette().color(QPalette::WindowText).rgb(), AppColors::surface),
-            4.5);
+  EXPECT_NE(qobject_cast<HardwarePrintersControlView*>(pane->shownPage()), nullptr);
   // The name typed but not saved survives a visit to another page.
   tap(u"row_devices"_s);
   paste(u"Bar 9"_s);

@@ -14,6 +14,7 @@
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/settings/hardware/hardware_printers_control_view.h"
 #include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
@@ -257,16 +258,15 @@ TEST_F(SettingScreenTest, RouteTakesItsArgumentsOrRefusesAnotherType) {
   }
 }
 
-TEST_F(SettingScreenTest, MenuAndRowTapsSwitchPanesAndHardwarePagesSayTheyAreNotAvailable) {
+TEST_F(SettingScreenTest, MenuAndRowTapsSwitchPanesAndPages) {
   open({});
   SettingContainer* container = screen->container();
   tap(named(container, u"menu_hardware"_s));
   EXPECT_EQ(container->contentIndex(), 1);
   EXPECT_EQ(container->hardwarePane()->shown(), std::nullopt);
   tap(named(container->hardwarePane(), u"row_printers"_s));
-  auto* notice = qobject_cast<ThemedLabel*>(container->hardwarePane()->shownPage());
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->text(), u"Printers is not available yet"_s);
+  EXPECT_NE(qobject_cast<HardwarePrintersControlView*>(container->hardwarePane()->shownPage()),
+            nullptr);
 
   tap(named(container, u"menu_general"_s));
   EXPECT_EQ(container->contentIndex(), 0);

@@ -1,0 +1,78 @@
+#pragma once
+
+// The Printers page of the Hardware pane: creating a station and the list of configured
+// stations, following the print state holder; a tap on a station opens it in the editor.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "app/common/bloc/shared_list.h"
+#include "app/data/models/pos_printer_device.h"
+#include "app/presentation/features/settings/hardware/printers/printer_station_view.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/screen_base.h"
+
+class QVBoxLayout;
+
+namespace zelmora {
+
+class ProxyPrinterTag;
+class ThemedLabel;
+
+// The bill types of a station as its row lists them: names in the station's order, ", ".
+QString billTypesText(const POSPrinterDevice& station);
+
+// One configured station: name (and the relay tag), connection label, the relay line, and the
+// bill types or "Label". A tap edits it.
+class PrinterDeviceEnableWidget : public InkwellWidget {
+  Q_OBJECT
+
+ public:
+  PrinterDeviceEnableWidget(const POSPrinterDevice& station, std::function<void()> onTap,
+                            QWidget* parent = nullptr);
+  const POSPrinterDevice& station() const { return station_; }
+  // The texts of the lines shown, top to bottom.
+  QStringList shownLines() const;
+  void retranslate();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  POSPrinterDevice station_;
+  ThemedLabel* name_;
+  ProxyPrinterTag* tag_ = nullptr;
+  ThemedLabel* connection_;
+  ThemedLabel* host_ = nullptr;
+  ThemedLabel* detail_ = nullptr;
+};
+
+class HardwarePrintersControlView : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  explicit HardwarePrintersControlView(PrinterStationDeps deps, QWidget* parent = nullptr);
+
+  const std::vector<PrinterDeviceEnableWidget*>& rows() const { return rows_; }
+
+ protected:
+  void retranslate() override;
+
+ private:
+  void showDevices(const SharedList<POSPrinterDevice>& devices);
+  void openEditor(std::optional<POSPrinterDevice> station);
+
+  PrinterStationDeps deps_;
+  ThemedLabel* heading_;
+  ButtonContainer* create_;
+  ThemedLabel* createText_;
+  ThemedLabel* hint_;
+  ThemedLabel* enabled_;
+  QVBoxLayout* rowColumn_;
+  std::vector<PrinterDeviceEnableWidget*> rows_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,29 @@
+#pragma once
+
+// How a printer chosen in the station editor becomes the working station: a found printer
+// (discovery) or an address typed by hand.
+
+#include <QtCore/QString>
+
+#include "app/data/models/pos_printer_device.h"
+#include "printer_bridge/src/models/device_info.h"
+
+namespace zelmora {
+
+// The impact (dot-matrix) series; every other series prints on thermal paper.
+bool isImpactSeries(printer_bridge::PrinterSeries series);
+
+// The paper size a found printer reports, else 76 mm for an impact printer and 80 mm otherwise.
+DevicePaperSize pickedPaperSize(const printer_bridge::DeviceInfoModel& model);
+
+// The working station re-pointed at `model`: its connection, model, type and paper size, in
+// receipt mode and no longer relayed; id, name, bill types and options stay.
+POSPrinterDevice stationFromPickedPrinter(const POSPrinterDevice& station,
+                                          const printer_bridge::DeviceInfoModel& model);
+
+// The station after staff typed `address` (already checked): a thermal 80 mm printer of unknown
+// model at that address. A spooler or built-in printer becomes a network printer on 9100 (its
+// own printer would ignore the address); a relayed station only changes the relaying station.
+POSPrinterDevice stationWithTypedAddress(const POSPrinterDevice& station, const QString& address);
+
+}  // namespace zelmora

@@ -1,0 +1,91 @@
+#pragma once
+
+// The printer station editor in its sheet: one working copy of the station for all its pages
+// and a navigator of its own, starting at the editor page. Closing the sheet drops what was
+// not saved.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/data/models/pos_printer_device.h"
+#include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/kit/navigator.h"
+
+namespace zelmora {
+
+class AnalyticsService;
+class PrinterDeviceBloc;
+class TimerScheduler;
+
+// Asks for access to a spooler printer; the answer does not change the pick.
+using PrinterAccessRequest = std::function<QCoro::Task<bool>(POSPrinterDevice station)>;
+
+struct PrinterStationDeps {
+  std::shared_ptr<PrinterDeviceBloc> printers;
+  std::shared_ptr<AnalyticsService> analytics;  // none: no screen analytics
+  PrinterDiscovery discovery;
+  std::function<QString()> builtInPrinterModel;  // none: PrinterHelpers'
+  PrinterAccessRequest requestAccess;            // none: access is not asked for
+  std::shared_ptr<TimerScheduler> timers;        // the discovery's wait; none: Qt timers
+};
+
+// Access through the print state holder's station printing.
+PrinterAccessRequest printerAccessOf(const std::shared_ptr<PrinterDeviceBloc>& printers);
+
+// The argument of "/edit-option": the bill type whose options open.
+struct EditPrinterOptionArgs {
+  BillType billType = BillType::customer_receipt;
+};
+
+// The bill type an "/edit-option" argument names; anything else opens the customer receipt.
+BillType editOptionBillType(const std::any& arguments);
+
+class PrinterStationView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kScope = "printer_station";
+
+  PrinterStationView(PrinterStationDeps deps, std::optional<POSPrinterDevice> posDevice,
+                     QWidget* parent = nullptr);
+  ~PrinterStationView() override;
+
+  // The container above `widget`; none outside an editor.
+  static PrinterStationView* of(const QWidget* widget);
+
+  const std::shared_ptr<CreatePrinterDeviceCubit>& cubit() const { return cubit_; }
+  Navigator* navigator() const { return navigator_; }
+  bool editing() const { return editing_; }
+
+  // The page of a route name of the editor; an unknown name gives a blank page.
+  std::unique_ptr<Route> route(RouteSettings settings);
+  void push(const QString& name, std::any arguments = {});
+  // Closes the sheet holding the editor.
+  void closeEditor();
+
+ private:
+  PrinterStationDeps deps_;
+  bool editing_;
+  std::shared_ptr<CreatePrinterDeviceCubit> cubit_;
+  std::vector<std::shared_ptr<RouteObserver>> observers_;
+  Navigator* navigator_;
+};
+
+// Closes the editor holding `widget`, if any.
+void closeEditorOf(const QWidget* widget);
+
+struct SettingModals {
+  // The station editor for `posDevice`, or for a new station, in the standard sheet; it
+  // completes when the sheet closes.
+  static QCoro::Task<> openCreatePrinterStation(QWidget* context, PrinterStationDeps deps,
+                                                std::optional<POSPrinterDevice> posDevice = {});
+};
+
+}  // namespace zelmora
