@@ -76,8 +76,9 @@ HttpErrorKind transportKind(QNetworkReply::NetworkError code) {
 
 // Method and path only: the query may carry personal data and is no help in a log line.
 QString describe(const HttpRequest& request) {
-  return QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method),
-                                     request.url().path(QUrl::FullyDecoded));
+  return QStringLiteral("%1 %2").arg(
+      QString::fromLatin1(request.method),
+      request.loggedPath ? *request.loggedPath : request.url().path(QUrl::FullyDecoded));
 }
 
 // The clocks and the cancel of one call. Qt's own transfer time-out starts when the request is

@@ -71,6 +71,9 @@ struct HttpRequest {
   bool waitsForPerson = false;
   // Shared by the calls one cancel() should end; none: the call cannot be cancelled.
   std::shared_ptr<CancelToken> cancelToken;
+  // What log lines show in place of `path` when a path parameter is a secret (a gift card's
+  // redeem code); none: the path itself.
+  std::optional<QString> loggedPath;
 
   QUrl url() const;
   std::optional<QByteArray> header(const QByteArray& name) const {

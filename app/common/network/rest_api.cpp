@@ -48,6 +48,7 @@ HttpRequest buildRequest(const RestApi& api, const RestCall& call) {
   request.waitsForPerson = call.waitsForPerson;
   request.timeout = call.timeout;
   request.cancelToken = call.cancelToken;
+  request.loggedPath = call.loggedPath;
   for (const auto& [name, value] : call.headers)
     if (value) request.setHeader(name, value->toUtf8());
   if (call.body) {

@@ -36,6 +36,8 @@ struct RestCall {
   std::optional<std::chrono::milliseconds> timeout = std::nullopt;
   // Ends the call as cancelled when cancelled (see CancelToken).
   std::shared_ptr<CancelToken> cancelToken = nullptr;
+  // The path as log lines show it, when a path parameter must not reach the log.
+  std::optional<QString> loggedPath = std::nullopt;
 };
 
 // A path parameter as it is appended to a path: percent-encoded, so that an id can never add

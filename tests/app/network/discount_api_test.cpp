@@ -112,4 +112,25 @@ TEST_F(DiscountApiTest, ErrorsAndWrongShapedAnswersFail) {
                      [&] { return giftCards.getGiftCardCode("GC1"); });
 }
 
+// A redeem code spends the card: the failure a log line carries names the operation's path
+// without it.
+TEST_F(DiscountApiTest, AFailedGiftCardLookupKeepsTheRedeemCodeOutOfItsMessage) {
+  server.route("GET", "/api/v1/kiosk/gift-card/gift-card-code/SECRET-GC-77",
+               CannedResponse::json(404, R"({"code":404,"error":"not_found"})"));
+  try {
+    runTask(giftCards.getGiftCardCode("SECRET-GC-77"));
+    ADD_FAILURE() << "an error status was taken as an answer";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.statusCode(), 404);
+    const QString message = error.message();
+    EXPECT_FALSE(message.contains(QStringLiteral("SECRET-GC-77"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("GET /api/v1/kiosk/gift-card/gift-card-code/***")))
+        << message.toStdString();
+  }
+  // The request itself went out with the code.
+  ASSERT_FALSE(server.requests().empty());
+  EXPECT_EQ(server.requests().back().path.toStdString(),
+            "/api/v1/kiosk/gift-card/gift-card-code/SECRET-GC-77");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/data/datasources/remote/gift_card_api.h"
 
 #include "app/common/network/answer_decode.h"
+#include "app/common/utils/log_redactor.h"
 
 namespace zelmora {
 
@@ -19,8 +20,9 @@ QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> GiftCardApiImpl::getGift
 }
 
 QCoro::Task<BaseResponse<GiftCardCode>> GiftCardApiImpl::getGiftCardCode(QString code) {
-  const RestCall call{.path = QStringLiteral("/api/v1/kiosk/gift-card/gift-card-code/") +
-                              pathParam(code)};
+  // The redeem code spends the card: it never reaches a log line.
+  const QString base = QStringLiteral("/api/v1/kiosk/gift-card/gift-card-code/");
+  const RestCall call{.path = base + pathParam(code), .loggedPath = base + LogRedactor::mask()};
   co_return co_await decodeAnswer("GiftCardApi.getGiftCardCode", send(call),
                                   answer_decode::record<GiftCardCode>);
 }
