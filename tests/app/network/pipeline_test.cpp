@@ -177,7 +177,8 @@ TEST_F(PipelineTest, BadStatusCarriesItsResponseAndIsLoggedWithTheBodyMasked) {
   EXPECT_TRUE(log.contains("Status 409 on POST /api/v1/kiosk/order"));
   EXPECT_TRUE(log.contains("conflict"));
   EXPECT_FALSE(log.contains("SECRET"));
-  EXPECT_FALSE(log.contains("1234"));
+  // Quoted as the body holds it: the stack addresses and times of a log line are digits too.
+  EXPECT_FALSE(log.contains(R"("1234")"));
 }
 
 // Hostile or huge error bodies: the log line carries the start of the masked body and its
@@ -210,7 +211,7 @@ TEST_F(PipelineTest, DeepOrLargeErrorBodiesAreLoggedMaskedAndCut) {
     EXPECT_TRUE(log.contains(R"({"token":"***","x)") || log.contains(R"({"token":"***","rows)"))
         << c.name;
     EXPECT_FALSE(log.contains("SECRET")) << c.name;
-    EXPECT_FALSE(log.contains("9876")) << c.name;
+    EXPECT_FALSE(log.contains(R"("9876")")) << c.name;
     EXPECT_TRUE(log.contains("[cut; " + QByteArray::number(c.body.size()) + " bytes in all]"))
         << c.name;
     EXPECT_LT(log.size(), 16 * 1024) << c.name;
