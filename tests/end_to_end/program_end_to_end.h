@@ -124,6 +124,21 @@ class RecordingProxy {
 };
 
 // The sample shop program on the ports this build's environment record names, with its broker.
+// A control command (`sample_backend --publish ...`) of the shop whose state is in `stateDir`;
+// its exit code, -1 when it hung.
+inline int shopControl(const QString& stateDir, const QStringList& arguments) {
+  QProcess command;
+  command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+  command.setArguments(QStringList{QStringLiteral("--state-dir"), stateDir} + arguments);
+  command.start();
+  if (!command.waitForFinished(10000)) {
+    command.kill();
+    command.waitForFinished(5000);
+    return -1;
+  }
+  return command.exitCode();
+}
+
 // What a control command of the sample shop whose state is in `stateDir` printed, or nothing
 // when it failed.
 inline QByteArray shopControlOutput(const QString& stateDir, const QStringList& arguments) {
@@ -141,11 +156,14 @@ inline QByteArray shopControlOutput(const QString& stateDir, const QStringList& 
 
 class SampleShopProgram {
  public:
-  SampleShopProgram() {
+  // `options` go after the ports and the state folder (a walk's own terminal or home version).
+  explicit SampleShopProgram(const QStringList& options = {}) {
     process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
-    process_.setArguments({QStringLiteral("--port"), QString::number(ZELMORA_E2E_HTTP_PORT),
-                           QStringLiteral("--mqtt-port"), QString::number(ZELMORA_E2E_MQTT_PORT),
-                           QStringLiteral("--state-dir"), state_.path()});
+    process_.setArguments(
+        QStringList{QStringLiteral("--port"), QString::number(ZELMORA_E2E_HTTP_PORT),
+                    QStringLiteral("--mqtt-port"), QString::number(ZELMORA_E2E_MQTT_PORT),
+                    QStringLiteral("--state-dir"), state_.path()} +
+        options);
     // A test that crashes must not leave the shop holding the ports for the next run.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start();
@@ -171,18 +189,7 @@ class SampleShopProgram {
     return output_;
   }
   // Runs a control command of the running shop (`sample_backend --publish ...`); its exit code.
-  int control(const QStringList& arguments) {
-    QProcess command;
-    command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
-    command.setArguments(QStringList{QStringLiteral("--state-dir"), state_.path()} + arguments);
-    command.start();
-    if (!command.waitForFinished(10000)) {
-      command.kill();
-      command.waitForFinished(5000);
-      return -1;
-    }
-    return command.exitCode();
-  }
+  int control(const QStringList& arguments) { return shopControl(state_.path(), arguments); }
   // What a control command printed, or nothing when it failed.
   QByteArray controlOutput(const QStringList& arguments) {
     return shopControlOutput(state_.path(), arguments);
@@ -209,7 +216,7 @@ class SampleShopProgram {
 // The host's main window with the application started in it, as the host program does.
 class ProgramInProcess {
  public:
-  ProgramInProcess()
+  explicit ProgramInProcess(QSize size = QSize(1280, 720))
       : window_(EngineProject{dataDir(),
                               dataDir() + QStringLiteral("/assets"),
                               dataDir() + QStringLiteral("/app.so"),
@@ -217,7 +224,7 @@ class ProgramInProcess {
     QApplication::setApplicationName(QStringLiteral("zelmora"));
     QApplication::setOrganizationName(QStringLiteral("zelmora"));
     QApplication::setQuitOnLastWindowClosed(false);
-    window_.create(QStringLiteral("Zelmora"), QPoint(10, 10), QSize(1280, 720));
+    window_.create(QStringLiteral("Zelmora"), QPoint(10, 10), size);
     messenger_ = std::make_unique<platform::BinaryMessenger>();
     registry_ = std::make_unique<platform::PluginRegistry>(messenger_.get());
     PrinterBridgePluginRegisterWithRegistrar(
