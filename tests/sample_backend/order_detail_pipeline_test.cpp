@@ -140,8 +140,23 @@ TEST_F(OrderDetailPipelineTest, TheActionsOfTheDetailChangeTheShopsOrders) {
   EXPECT_EQ(paid["paymentMethod"], "cash");
   EXPECT_EQ(paid["proceeds"], 2800.0);
 
-  // The time-billed order goes to the payment screen.
-  load("sf-order-billable");
+  // An order with a time-billed line goes to the payment screen.
+  const Json body = {
+      {"shopId", "shop-sf"},
+      {"toGo", true},
+      {"isNeedCompleteItem", true},
+      {"orderItems",
+       Json::array({{{"productId", "sf-p001"},
+                     {"qty", 1},
+                     {"price", 0.0},
+                     {"total", 0.0},
+                     {"productType", "billable"},
+                     {"metaData", {{"startTime", "2026-01-01T01:00:00.000Z"}, {"price", 600.0}}}},
+                    {{"productId", "sf-p002"}, {"qty", 1}, {"price", 230.0}, {"total", 230.0}}})},
+      {"grandTotal", 230.0}};
+  const auto placed = send("POST", "/api/v1/kiosk/orders/place-order", body.dump(), token);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  load(json(placed)["data"]["orderId"].get<std::string>().c_str());
   bool handedOver = false;
   bloc->add(zelmora::QuickPayEvent{[](std::optional<QString>) { ADD_FAILURE() << "answered"; },
                                    [&] { handedOver = true; }});

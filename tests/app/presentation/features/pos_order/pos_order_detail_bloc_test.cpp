@@ -425,7 +425,7 @@ TEST(PosOrderDetailBloc, QuickPayTakesTheTotalInCashOrHandsOverToThePaymentScree
   rig.payment->orders[qs("o1")] = full;
   rig.payment->paid.answer = [](const PaymentRequest&) -> BaseResponse<PlaceOrderRes> {
     throw serverRefusal(R"({"error":"x","message":"x",)"
-                        R"("response":{"key":"out_of_stock","items":["Cake"]}})");
+                        R"("response":{"key":"out_of_stock","items":[{"productName":"Cake"}]}})");
   };
   rig.answers.clear();
   rig.bloc->add(QuickPayEvent{rig.callback(), {}});
