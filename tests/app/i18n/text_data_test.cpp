@@ -107,7 +107,7 @@ TEST_F(TextDataTest, CountsPerNamespace) {
       {"cart", {1, 0}},      {"comingSoon", {1, 0}},   {"common", {608, 73}},
       {"crm", {153, 23}},    {"inventory", {350, 10}}, {"kds", {97, 13}},
       {"main", {104, 9}},    {"onboarding", {18, 1}},  {"payment", {54, 4}},
-      {"payout", {8, 1}},    {"posOrder", {56, 11}},   {"servingOrder", {5, 0}},
+      {"payout", {8, 1}},    {"posOrder", {58, 11}},   {"servingOrder", {5, 0}},
       {"setting", {103, 6}}, {"shift", {41, 3}},       {"shiftManagement", {69, 2}},
       {"table", {5, 0}},     {"tableOrder", {63, 14}},
   };

@@ -94,6 +94,10 @@ PosOrderDetailBloc::PosOrderDetailBloc(PosOrderDetailDeps deps)
   on(&PosOrderDetailBloc::onChangePaymentMethod, EventPolicy::droppable());
 }
 
+Logger& PosOrderDetailBloc::log() const {
+  return deps_.log ? *deps_.log : logger();
+}
+
 bool PosOrderDetailBloc::isPaymentDeduct() const {
   const auto& order = state().order;
   return order && order->paymentMethod == PaymentMethodTypeEnum::deduct;
@@ -160,10 +164,10 @@ QCoro::Task<BaseResponse<ZuzuDeductRes>> PosOrderDetailBloc::deductOnce(const Po
                                                                         const QString& label) {
   const DeductRequest request = DeductRequest::forOrder(order, mode);
   // The log form carries the signature's inputs, never the key.
-  logger().i(label + u"Request: "_s + jsonText(request.toLogJson()));
+  log().i(label + u"Request: "_s + jsonText(request.toLogJson()));
   auto interactor = deps_.interactor;
   const auto answer = co_await interactor->deduct(request.bindToken(deps_.serviceKey()));
-  logger().i(label + u": "_s + jsonText(answer.data ? answer.data->toJson() : Json()));
+  log().i(label + u": "_s + jsonText(answer.data ? answer.data->toJson() : Json()));
   co_return answer;
 }
 
@@ -177,11 +181,10 @@ QCoro::Task<bool> PosOrderDetailBloc::recordDeductPayment(const PosOrder& order,
   auto interactor = deps_.interactor;
   for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
     if (attempt > 0) co_await wait(kRecordWaits[attempt - 1]);
-    logger().i(label + u"PaymentRequest: "_s + jsonText(request.toLogJson()));
+    log().i(label + u"PaymentRequest: "_s + jsonText(request.toLogJson()));
     try {
       const auto answer = co_await interactor->paymentOrder(request);
-      logger().i(label + u"Payment: "_s +
-                 jsonText(answer.data ? answer.data->toLogJson() : Json()));
+      log().i(label + u"Payment: "_s + jsonText(answer.data ? answer.data->toLogJson() : Json()));
       if (answer.data && answer.data->result == true) {
         setDeductedNotRecorded(orderId, false);
         if (!out.isDone() && state().orderId() == orderId && state().order)
@@ -189,12 +192,12 @@ QCoro::Task<bool> PosOrderDetailBloc::recordDeductPayment(const PosOrder& order,
         co_return true;
       }
     } catch (...) {
-      logger().e(label + u"Payment failed: "_s + failureText(std::current_exception()));
+      log().e(label + u"Payment failed: "_s + failureText(std::current_exception()));
     }
   }
   // The money is taken: keep the order so that Pay records it without deducting again.
   setDeductedNotRecorded(orderId, true);
-  logger().e(label + u"Payment not recorded after the deduct of order "_s + orderId);
+  log().e(label + u"Payment not recorded after the deduct of order "_s + orderId);
   co_return false;
 }
 
@@ -221,8 +224,10 @@ QCoro::Task<> PosOrderDetailBloc::onGetOrder(const PosGetOrderEvent& event, Emit
     failure = std::current_exception();
   }
   if (out.isDone()) co_return;
-  logger().e(u"Order detail of "_s + orderId + u" failed: "_s + failureText(failure));
-  if (state().orderId() == orderId) {
+  log().e(u"Order detail of "_s + orderId + u" failed: "_s + failureText(failure));
+  const QString held = state().orderId();
+  if (held != heldBefore && held != orderId) co_return;
+  if (held == orderId) {
     out(state().copyWith({.status = PosOrderDetailStatus::failure}));
   } else {
     // No screen may show one order's lines under another's number.
@@ -265,14 +270,14 @@ QCoro::Task<> PosOrderDetailBloc::onConfirmOrder(const ConfirmOrderEvent& event,
         const QString message = check.data && check.data->message && !check.data->message->isEmpty()
                                     ? *check.data->message
                                     : kZuzuDeductError;
-        logger().e(u"CheckDeductError: "_s + message);
+        log().e(u"CheckDeductError: "_s + message);
         complete(callback, message);
         co_return;
       }
     }
     const auto confirmed = co_await interactor->confirmOrder(event.approvedById, orderId);
     if (out.isDone()) co_return;
-    logger().i(u"ConfirmOrder: "_s + jsonText(confirmed.data ? confirmed.data->toJson() : Json()));
+    log().i(u"ConfirmOrder: "_s + jsonText(confirmed.data ? confirmed.data->toJson() : Json()));
     // The status the server gives shows even when it did not confirm.
     if (state().orderId() == orderId && state().order) {
       const auto status = confirmed.data ? confirmed.data->orderStatus : std::nullopt;
@@ -296,7 +301,11 @@ QCoro::Task<> PosOrderDetailBloc::onConfirmOrder(const ConfirmOrderEvent& event,
           co_return;
         }
       }
-      if (!co_await recordDeductPayment(now, u"ConfirmOrder"_s, out)) {
+      const bool recorded = co_await recordDeductPayment(now, u"ConfirmOrder"_s, out);
+      if (out.isDone()) co_return;
+      if (!recorded) {
+        // Confirmed and paid for all the same: the customer is told.
+        add(ZuzuSendMessEvent{held, true});
         complete(callback, kDeductNotRecorded);
         co_return;
       }
@@ -352,7 +361,7 @@ QCoro::Task<> PosOrderDetailBloc::onSendMessZuzu(const ZuzuSendMessEvent& event,
   try {
     co_await interactor->zuzuMess(request.bindToken(deps_.serviceKey()));
   } catch (...) {
-    logger().e(u"ZuzuMess failed: "_s + failureText(std::current_exception()));
+    log().e(u"ZuzuMess failed: "_s + failureText(std::current_exception()));
   }
 }
 
@@ -371,7 +380,7 @@ QCoro::Task<> PosOrderDetailBloc::onDeductOrder(const DeductOrderEvent& event, E
       if (!deducted.isSuccess) {
         const QString message =
             deducted.data && deducted.data->message ? *deducted.data->message : QString();
-        logger().e(u"DeductOrderError: "_s + message);
+        log().e(u"DeductOrderError: "_s + message);
         complete(callback, message.isEmpty() ? kZuzuDeductError : message);
         co_return;
       }
@@ -381,7 +390,7 @@ QCoro::Task<> PosOrderDetailBloc::onDeductOrder(const DeductOrderEvent& event, E
     complete(callback, recorded ? std::nullopt : std::optional(kDeductNotRecorded));
   } catch (...) {
     const QString text = failureText(std::current_exception());
-    logger().e(u"DeductOrder failed: "_s + text);
+    log().e(u"DeductOrder failed: "_s + text);
     if (!out.isDone()) complete(callback, text);
   }
 }

@@ -34,6 +34,7 @@ namespace zelmora {
 
 class AnalyticsService;
 class DataManager;
+class Logger;
 class PaymentInteractor;
 class PosOrderInteractor;
 class VoidOrderTickets;
@@ -89,6 +90,8 @@ struct PosOrderDetailDeps {
   std::function<QString()> serviceKey;
   // Timers for the waits between payment-record attempts; none: Qt timers.
   std::shared_ptr<TimerScheduler> timers;
+  // None: the process-wide logger.
+  Logger* log = nullptr;
 };
 
 class PosOrderDetailBloc final : public Bloc<PosOrderDetailState>, private ErrorHandlerMixin {
@@ -135,6 +138,8 @@ class PosOrderDetailBloc final : public Bloc<PosOrderDetailState>, private Error
   // server's "response" as a product error.
   void answerFailure(std::exception_ptr failure, const Completion& callback,
                      bool readProductError) const;
+
+  Logger& log() const;
 
   PosOrderDetailDeps deps_;
   QStringList pendingRecords_;  // when no store is given

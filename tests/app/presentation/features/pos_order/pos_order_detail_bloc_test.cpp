@@ -6,6 +6,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "app/common/utils/logger.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/local/safe_shared_preferences.h"
 #include "app/data/datasources/local/shared_preferences.h"
@@ -177,6 +178,7 @@ struct DetailRig {
   std::shared_ptr<zelmora_test::ManualTimerScheduler> timers =
       std::make_shared<zelmora_test::ManualTimerScheduler>();
   std::shared_ptr<DataManager> data;
+  Logger* log = nullptr;
   std::shared_ptr<PosOrderDetailBloc> bloc;
   std::vector<PosOrderDetailState> states;
   Subscription subscription;
@@ -196,6 +198,7 @@ struct DetailRig {
     deps.data = data;
     deps.timers = timers;
     deps.serviceKey = [] { return qs("net-cafe-key"); };
+    deps.log = log;
     subscription.cancel();
     bloc = std::make_shared<PosOrderDetailBloc>(std::move(deps));
     subscription = bloc->listen([this](const PosOrderDetailState& s) { states.push_back(s); });
@@ -290,8 +293,17 @@ TEST(PosOrderDetailBloc, TheNetCafeStepsFollowTheMethodAndTheFlag) {
     EXPECT_EQ(rig.held().status, c.status) << c.name;
     EXPECT_EQ(rig.interactor->confirmed.calls.at(0).approvedById, qs("m1")) << c.name;
   }
-  // The check, then the deduct, signed with the shop's key over the order's numbers.
+  // The check, then the deduct, signed with the shop's key over the order's numbers; the key
+  // itself never reaches the log.
+  QTemporaryDir logDir;
+  QStringList logged;
+  Logger::Options logOptions;
+  logOptions.console = [&](const QByteArray& bytes) { logged << QString::fromUtf8(bytes); };
+  logOptions.file.supportDir = logDir.path();
+  Logger log(logOptions);
   DetailRig rig;
+  rig.log = &log;
+  rig.rebuild();
   rig.hold(netCafeOrder("o1"));
   rig.bloc->add(ConfirmOrderEvent{rig.callback(), std::nullopt, true});
   ASSERT_EQ(rig.interactor->deducted.calls.size(), 2u);
@@ -308,6 +320,10 @@ TEST(PosOrderDetailBloc, TheNetCafeStepsFollowTheMethodAndTheFlag) {
   EXPECT_EQ(message.pcip, qs("10.0.0.7"));
   EXPECT_EQ(message.user, qs("gamer"));
   EXPECT_TRUE(message.content.contains(qs("#1001"))) << message.content.toStdString();
+  EXPECT_EQ(logged.filter(qs("CheckDeductRequest: ")).size(), 1);
+  EXPECT_EQ(logged.filter(qs("ConfirmOrderDeductRequest: ")).size(), 1);
+  EXPECT_EQ(logged.filter(qs("ConfirmOrderPaymentRequest: ")).size(), 1);
+  EXPECT_TRUE(logged.filter(qs("net-cafe-key")).isEmpty());
 }
 
 TEST(PosOrderDetailBloc, ARefusedDeductCheckConfirmsNothing) {
@@ -561,6 +577,20 @@ TEST(PosOrderDetailBloc, AConfirmationThatEndsAfterAnotherOrderWasTakenLeavesTha
   rig.bloc->add(AddOrderDetailEvent{other, {}});
   load.open();
   EXPECT_EQ(rig.held(), other);
+
+  // Nor does a failed one clear it.
+  CoroGate failedLoad;
+  rig.interactor->detail.gates.resize(rig.interactor->detail.calls.size() + 1);
+  rig.interactor->detail.gates.back() = &failedLoad;
+  rig.interactor->detail.answer = [](const QString&) -> BaseResponse<PosOrder> {
+    throw std::runtime_error("offline");
+  };
+  rig.bloc->add(AddOrderDetailEvent{posOrder("o1", OrderStatusEnum::confirm), {}});
+  rig.bloc->add(PosGetOrderEvent{qs("o1")});
+  rig.bloc->add(AddOrderDetailEvent{other, {}});
+  failedLoad.open();
+  ASSERT_TRUE(rig.bloc->state().order);
+  EXPECT_EQ(rig.held(), other);
 }
 
 // ---- money taken must be recorded
@@ -612,6 +642,22 @@ TEST_F(DeductRecordTest, APaymentNotRecordedAfterADeductIsRecordedLaterWithoutAS
   EXPECT_EQ(rig.interactor->paid.calls.size(), 4u);
   EXPECT_TRUE(rig.data->getDeductedNotRecorded().isEmpty());
   EXPECT_EQ(rig.held().status, OrderStatusEnum::completed);
+}
+
+TEST_F(DeductRecordTest, AConfirmationWhosePaymentIsNotRecordedStillTellsTheCustomer) {
+  DetailRig rig(open());
+  rig.hold(netCafeOrder("o1"));
+  rig.interactor->paid.answer = [](const PaymentRequest&) -> BaseResponse<PlaceOrderRes> {
+    return answered(PlaceOrderRes{.result = false});
+  };
+  rig.bloc->add(ConfirmOrderEvent{rig.callback(), std::nullopt, true});
+  rig.timers->advance(std::chrono::milliseconds(1000));
+  rig.timers->advance(std::chrono::milliseconds(2000));
+  EXPECT_EQ(rig.answers, Answers{qs("deduct_not_recorded")});
+  EXPECT_EQ(rig.interactor->paid.calls.size(), 3u);
+  EXPECT_EQ(rig.interactor->messages.calls.size(), 1u) << "the order is confirmed and paid for";
+  EXPECT_EQ(rig.held().status, OrderStatusEnum::confirm);
+  EXPECT_EQ(rig.data->getDeductedNotRecorded(), QStringList{qs("o1")});
 }
 
 TEST_F(DeductRecordTest, AConfirmationOfADeductedOrderRecordsWithoutDeducting) {
