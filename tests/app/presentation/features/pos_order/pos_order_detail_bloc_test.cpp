@@ -488,6 +488,35 @@ TEST(PosOrderDetailBloc, ASecondConfirmWhileOneRunsIsDroppedUnanswered) {
   EXPECT_EQ(rig.interactor->confirmed.calls.size(), 1u);
 }
 
+TEST(PosOrderErrorType, EachKeyShowsItsText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"order_is_serving", "Refunds are not possible as the order has been served!"},
+      {"payment_method_invalid", "Payment method invalid!"},
+      {"not_paid_enough", "Payment method invalid!"},
+      {"refund_items_is_required", "Please select item to refund!"},
+      {"refund_amount_invalid", "Refund amount invalid!"},
+      {"refund_transaction_is_required", "Please select refund transaction!"},
+      {"had_payout_transaction", "Had payout transaction!"},
+      {"user_not_manager", "User not manager!"},
+      {"you_need_refund_before_reject", "Something went wrong, please try again!"},
+      {"not_found_transaction_adjust", "Not found transaction adjust!"},
+      {"amount_has_changed", "The order amount has been changed, please try again!"},
+      {"not_refund_extra_fee_and_tip", "Can not refund extra fee or tip!"},
+      {"order_not_found", "Order not found!"},
+      {"employee_not_found", "Employee not found!"},
+      {"employee_not_have_permission_to_transfer_order",
+       "Employee not have permission to transfer order!"},
+      {"not_refund_item_order_has_multi_payment_methods",
+       "Cannot partially refund orders paid with multiple payment methods."},
+      {"not_refund_order_has_multi_payment_methods_by_cash",
+       "Cannot refund orders paid with multiple payment methods in cash."},
+      {"error", "Something went wrong, please try again!"},
+      {"zuzu-deduct-error", "Something went wrong, please try again!"},
+      {"Order_Not_Found", "Something went wrong, please try again!"},
+  };
+  for (const auto& [key, text] : cases) EXPECT_EQ(posOrderErrorMessage(qs(key)), qs(text)) << key;
+}
+
 // ---- stale orders ------------------------------------------------------------------------------
 
 TEST(PosOrderDetailBloc, AGuardedActionOnAStaleOrderSendsNothingAndHoldsTheFreshOne) {
