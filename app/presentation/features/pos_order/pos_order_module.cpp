@@ -1,5 +1,4 @@
-// Registers the order history's interactor and order-detail holder as factories: every lookup
-// makes a new one.
+#include "app/presentation/features/pos_order/pos_order_module.h"
 
 #include "app/common/di/bloc_module.h"
 #include "app/common/di/service_locator.h"
@@ -14,7 +13,6 @@
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
 
 namespace zelmora {
-namespace {
 
 void providePosOrder(ServiceLocator& locator) {
   ServiceLocator* l = &locator;
@@ -33,6 +31,7 @@ void providePosOrder(ServiceLocator& locator) {
   });
 }
 
+namespace {
 [[maybe_unused]] const bool registered = BlocModule::addProvider(&providePosOrder);
 
 }  // namespace

@@ -6,14 +6,19 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/local/safe_shared_preferences.h"
 #include "app/data/datasources/local/shared_preferences.h"
+#include "app/data/repositories/order_repository_impl.h"
+#include "app/data/repositories/payment_repository_impl.h"
+#include "app/data/repositories/shift_repository_impl.h"
 #include "app/presentation/common/printer/void_order_tickets.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/pos_order_module.h"
 #include "tests/app/presentation/features/payment/payment_fakes.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
@@ -486,6 +491,25 @@ TEST(PosOrderDetailBloc, ASecondConfirmWhileOneRunsIsDroppedUnanswered) {
   gate.open();
   EXPECT_EQ(rig.answers, Answers{kOk});
   EXPECT_EQ(rig.interactor->confirmed.calls.size(), 1u);
+}
+
+TEST(PosOrderLocator, EachLookupGetsAFreshInteractorAndHolder) {
+  ServiceLocator locator;
+  locator.registerSingleton<OrderRepository>(
+      std::make_shared<OrderRepositoryImpl>(nullptr, nullptr));
+  locator.registerSingleton<PaymentRepository>(
+      std::make_shared<PaymentRepositoryImpl>(nullptr, nullptr));
+  locator.registerSingleton<ShiftRepository>(std::make_shared<ShiftRepositoryImpl>(nullptr));
+  locator.registerSingleton<PaymentInteractor>(std::make_shared<FakePaymentInteractor>());
+  providePosOrder(locator);
+  const auto interactor = locator.get<PosOrderInteractor>();
+  ASSERT_TRUE(interactor);
+  EXPECT_NE(interactor, locator.get<PosOrderInteractor>());
+  const auto first = locator.get<PosOrderDetailBloc>();
+  const auto second = locator.get<PosOrderDetailBloc>();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->state().status, PosOrderDetailStatus::initial);
 }
 
 TEST(PosOrderErrorType, EachKeyShowsItsText) {
