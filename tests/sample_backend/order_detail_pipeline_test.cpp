@@ -19,6 +19,7 @@
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora_test {
 namespace {
@@ -50,8 +51,9 @@ class OrderDetailPipelineTest : public SampleShopTest {
     auto payments = std::make_shared<PaymentRepositoryImpl>(
         std::make_shared<PaymentApiImpl>(client), store.data);
     auto shifts = std::make_shared<ShiftRepositoryImpl>(std::make_shared<ShiftApiImpl>(client));
+    interactor = std::make_shared<PosOrderInteractorImpl>(orders, payments, shifts);
     PosOrderDetailDeps deps;
-    deps.interactor = std::make_shared<PosOrderInteractorImpl>(orders, payments, shifts);
+    deps.interactor = interactor;
     deps.payment = std::make_shared<PaymentInteractorImpl>(
         PaymentInteractorDeps{.payments = payments, .orders = orders, .data = store.data});
     deps.voidTickets = tickets;
@@ -94,6 +96,7 @@ class OrderDetailPipelineTest : public SampleShopTest {
   std::shared_ptr<zelmora::AuthSharedState> shared = std::make_shared<zelmora::AuthSharedState>();
   TempDataManager store;
   std::shared_ptr<VoidTicketsSeen> tickets = std::make_shared<VoidTicketsSeen>();
+  std::shared_ptr<zelmora::PosOrderInteractor> interactor;
   std::shared_ptr<zelmora::PosOrderDetailBloc> bloc;
 };
 
@@ -188,6 +191,24 @@ TEST_F(OrderDetailPipelineTest, APaymentOfThisShiftMovesToAnotherMethod) {
   EXPECT_EQ(bloc->state().order->orderTransactions.at(0).paymentMethod,
             zelmora::PaymentMethodTypeEnum::custom);
   EXPECT_EQ(change("cash"), std::nullopt);
+}
+
+TEST_F(OrderDetailPipelineTest, TheInteractorListsTheShopsOrdersAndTheShiftsStaff) {
+  const auto page = runTask(interactor->getPosOrders(
+      std::nullopt, std::nullopt, std::nullopt, true, std::nullopt, 1, 5, std::nullopt,
+      QStringLiteral("shop-sf"), std::nullopt, std::nullopt));
+  ASSERT_TRUE(page.data && page.data->data);
+  EXPECT_GT(page.data->total, 0);
+  EXPECT_FALSE(page.data->data->empty());
+  ASSERT_EQ(send("POST", "/api/v1/kiosk/management/shift/check-in",
+                 Json{{"shopId", "shop-sf"}, {"startingCash", 0}}.dump(), token)
+                .status,
+            200);
+  const auto staff = runTask(interactor->getShiftEmployees());
+  ASSERT_TRUE(staff.data);
+  EXPECT_FALSE(staff.data->empty());
+  EXPECT_EQ(count("GET /api/v1/kiosk/pos/orders"), 1);
+  EXPECT_EQ(count("GET /api/v1/kiosk/employees/shift"), 1);
 }
 
 TEST_F(OrderDetailPipelineTest, AnOrderConfirmedElsewhereFirstIsRefusedAsChanged) {
