@@ -89,10 +89,11 @@ class OrderRepository {
   // Calls shaped here.
   virtual QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
       GetPosOrdersParams params) = 0;
-  // Body {"approvedById": approvedById}.
-  virtual QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(QString approvedById,
-                                                                  QString orderId) = 0;
-  virtual QCoro::Task<BaseResponse<bool>> rejectOrder(QString approvedById, QString orderId) = 0;
+  // Body {"approvedById": approvedById}, null without an approval.
+  virtual QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(
+      std::optional<QString> approvedById, QString orderId) = 0;
+  virtual QCoro::Task<BaseResponse<bool>> rejectOrder(std::optional<QString> approvedById,
+                                                      QString orderId) = 0;
   // Body {"orderId", "transactions" (in list order), "approvedById"}.
   virtual QCoro::Task<BaseResponse<bool>> changePaymentMethod(
       QString approvedById, QString orderId,

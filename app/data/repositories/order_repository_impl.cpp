@@ -226,15 +226,15 @@ QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> OrderRepositoryImpl::get
   co_return co_await api->getPosOrders(posOrdersQuery(params));
 }
 
-QCoro::Task<BaseResponse<ConfirmOrderRes>> OrderRepositoryImpl::confirmOrder(QString approvedById,
-                                                                             QString orderId) {
+QCoro::Task<BaseResponse<ConfirmOrderRes>> OrderRepositoryImpl::confirmOrder(
+    std::optional<QString> approvedById, QString orderId) {
   auto api = api_;
   co_return co_await api->confirmOrder(std::move(orderId),
                                        JsonWriter().put("approvedById", approvedById).take());
 }
 
-QCoro::Task<BaseResponse<bool>> OrderRepositoryImpl::rejectOrder(QString approvedById,
-                                                                 QString orderId) {
+QCoro::Task<BaseResponse<bool>> OrderRepositoryImpl::rejectOrder(
+    std::optional<QString> approvedById, QString orderId) {
   auto api = api_;
   co_return co_await api->rejectOrder(std::move(orderId),
                                       JsonWriter().put("approvedById", approvedById).take());

@@ -49,9 +49,10 @@ class OrderRepositoryImpl final : public OrderRepository {
 
   QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
       GetPosOrdersParams params) override;
-  QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(QString approvedById,
+  QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(std::optional<QString> approvedById,
                                                           QString orderId) override;
-  QCoro::Task<BaseResponse<bool>> rejectOrder(QString approvedById, QString orderId) override;
+  QCoro::Task<BaseResponse<bool>> rejectOrder(std::optional<QString> approvedById,
+                                              QString orderId) override;
   QCoro::Task<BaseResponse<bool>> changePaymentMethod(
       QString approvedById, QString orderId,
       std::vector<TransactionPaymentMethodChange> transactions) override;

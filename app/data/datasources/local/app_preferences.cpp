@@ -18,6 +18,7 @@ const QString kPriceIncludedTax = QStringLiteral("isPriceIncludedTax");
 const QString kNotificationConfig = QStringLiteral("notificationConfig");
 const QString kTerminal = QStringLiteral("payment_terminal");
 const QString kKitchenPrintFailures = QStringLiteral("kitchenPrintFailures");
+const QString kDeductedNotRecorded = QStringLiteral("deductedNotRecorded");
 const QString kSelectedPrinterProfile = QStringLiteral("selectedPrinterProfile");
 const QString kPrintProgressPerDevice = QStringLiteral("printProgressPerDevice");
 const QString kProxyPrintServerEnabled = QStringLiteral("proxyPrintServerEnabled");
@@ -137,6 +138,17 @@ QCoro::Task<> AppPreferencesImpl::saveKitchenPrintFailures(QString failures) {
 
 void AppPreferencesImpl::removeKitchenPrintFailures() {
   prefs_.remove(kKitchenPrintFailures);
+}
+
+QStringList AppPreferencesImpl::getDeductedNotRecorded() const {
+  return prefs_.getStringList(kDeductedNotRecorded).value_or(QStringList());
+}
+
+void AppPreferencesImpl::saveDeductedNotRecorded(const QStringList& orderIds) {
+  if (orderIds.isEmpty())
+    prefs_.remove(kDeductedNotRecorded);
+  else
+    prefs_.setStringList(kDeductedNotRecorded, orderIds);
 }
 
 std::optional<PrinterProfile> AppPreferencesImpl::getSelectedPrinterProfile() const {

@@ -43,6 +43,9 @@ class AppPreferences {
   virtual std::optional<QString> getKitchenPrintFailures() const = 0;
   virtual QCoro::Task<> saveKitchenPrintFailures(QString failures) = 0;
   virtual void removeKitchenPrintFailures() = 0;
+  // Orders whose net-café deduct went through but whose payment was not recorded yet.
+  virtual QStringList getDeductedNotRecorded() const = 0;
+  virtual void saveDeductedNotRecorded(const QStringList& orderIds) = 0;
   virtual std::optional<PrinterProfile> getSelectedPrinterProfile() const = 0;
   virtual QCoro::Task<> saveSelectedPrinterProfile(PrinterProfile profile) = 0;
   virtual bool getPrintProgressPerDevice() const = 0;
@@ -96,6 +99,8 @@ class AppPreferencesImpl : public AppPreferences {
   std::optional<QString> getKitchenPrintFailures() const override;
   QCoro::Task<> saveKitchenPrintFailures(QString failures) override;
   void removeKitchenPrintFailures() override;
+  QStringList getDeductedNotRecorded() const override;
+  void saveDeductedNotRecorded(const QStringList& orderIds) override;
   std::optional<PrinterProfile> getSelectedPrinterProfile() const override;
   QCoro::Task<> saveSelectedPrinterProfile(PrinterProfile profile) override;
   bool getPrintProgressPerDevice() const override;

@@ -136,6 +136,12 @@ QCoro::Task<> DataManagerImpl::saveKitchenPrintFailures(QString failures) {
 void DataManagerImpl::removeKitchenPrintFailures() {
   preferences_->removeKitchenPrintFailures();
 }
+QStringList DataManagerImpl::getDeductedNotRecorded() const {
+  return preferences_->getDeductedNotRecorded();
+}
+void DataManagerImpl::saveDeductedNotRecorded(const QStringList& orderIds) {
+  preferences_->saveDeductedNotRecorded(orderIds);
+}
 std::optional<PrinterProfile> DataManagerImpl::getSelectedPrinterProfile() const {
   return preferences_->getSelectedPrinterProfile();
 }

@@ -50,6 +50,10 @@ class DataManager {
   virtual std::optional<QString> getKitchenPrintFailures() const = 0;
   virtual QCoro::Task<> saveKitchenPrintFailures(QString failures) = 0;
   virtual void removeKitchenPrintFailures() = 0;
+  // Orders whose net-café deduct went through but whose payment was not recorded yet
+  // (preference "deductedNotRecorded").
+  virtual QStringList getDeductedNotRecorded() const = 0;
+  virtual void saveDeductedNotRecorded(const QStringList& orderIds) = 0;
   virtual std::optional<PrinterProfile> getSelectedPrinterProfile() const = 0;
   virtual QCoro::Task<> saveSelectedPrinterProfile(PrinterProfile profile) = 0;
   virtual bool getPrintProgressPerDevice() const = 0;
@@ -148,6 +152,8 @@ class DataManagerImpl : public DataManager {
   std::optional<QString> getKitchenPrintFailures() const override;
   QCoro::Task<> saveKitchenPrintFailures(QString failures) override;
   void removeKitchenPrintFailures() override;
+  QStringList getDeductedNotRecorded() const override;
+  void saveDeductedNotRecorded(const QStringList& orderIds) override;
   std::optional<PrinterProfile> getSelectedPrinterProfile() const override;
   QCoro::Task<> saveSelectedPrinterProfile(PrinterProfile profile) override;
   bool getPrintProgressPerDevice() const override;

@@ -19,6 +19,7 @@
 #include "app/presentation/common/printer/print_failure_cubit.h"
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/common/printer/printer_device_state.h"
+#include "app/presentation/common/printer/void_order_tickets.h"
 
 namespace zelmora {
 
@@ -64,9 +65,12 @@ class PrinterDeviceBloc;
 using PrintReprintHandler =
     std::function<QCoro::Task<>(PrinterDeviceBloc& bloc, PrintReprintJob job)>;
 
-class PrinterDeviceBloc : public Bloc<PrinterDeviceState> {
+class PrinterDeviceBloc : public Bloc<PrinterDeviceState>, public VoidOrderTickets {
  public:
   explicit PrinterDeviceBloc(PrinterDeviceBlocDeps deps);
+
+  // A whole order's void tickets, through StartPrintVoidOrderEvent.
+  void printVoidTickets(const QString& orderId) override { add(StartPrintVoidOrderEvent{orderId}); }
 
   // Stations of the current state in stored order, a fresh list on every call.
   std::vector<POSPrinterDevice> customerDevices() const;

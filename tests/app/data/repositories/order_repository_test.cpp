@@ -164,6 +164,12 @@ TEST_F(OrderRepositoryTest, ApproverBodiesAreBuiltHere) {
       {"rejectOrder", "PUT", "/api/v1/kiosk/orders/reject-order/o1",
        QByteArray(R"({"approvedById":"m1"})"), kTrue,
        [&] { return briefly(orders.rejectOrder(u"m1"_s, u"o1"_s)); }},
+      {"confirmOrder", "PUT", "/api/v2/kiosk/orders/confirm-order/o2",
+       QByteArray(R"({"approvedById":null})"), R"({"data":{"orderStatus":"confirm"},"isSuccess":true})",
+       [&] { return briefly(orders.confirmOrder(std::nullopt, u"o2"_s)); }},
+      {"rejectOrder", "PUT", "/api/v1/kiosk/orders/reject-order/o2",
+       QByteArray(R"({"approvedById":null})"), kTrue,
+       [&] { return briefly(orders.rejectOrder(std::nullopt, u"o2"_s)); }},
       {"changePaymentMethod", "PUT", "/api/v1/kiosk/orders/change-payment-method",
        QByteArray::fromStdString(R"({"orderId":"o1","transactions":)" + changes.dump() +
                                  R"(,"approvedById":"m1"})"),

@@ -305,6 +305,16 @@ TEST_F(PrintFollowUpsTest, AVoidPrintsTheLinesStillOnTheOrderAtEveryKitchenStati
   EXPECT_EQ(orders->asked, std::vector<QString>{fu("o1")});
 }
 
+TEST_F(PrintFollowUpsTest, ACancellationAsksForTheWholeOrdersVoidThroughThePort) {
+  auto bloc = makeBloc({loopbackStation("k1", 9206)});
+  const std::shared_ptr<VoidOrderTickets> port = bloc;
+  port->printVoidTickets(fu("o1"));
+  const auto calls = waitCalls("void", 1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls.front().isCancel);
+  EXPECT_EQ(calls.front().lineIds, (std::vector<QString>{fu("l1"), fu("l2")}));
+}
+
 TEST_F(PrintFollowUpsTest, AVoidWhoseOrderCannotBeFetchedRecordsAFailurePerKitchenStation) {
   auto bloc = makeBloc({loopbackStation("k1", 9206), loopbackStation("k2", 9207),
                         labelStation("lab", 9201, {}, {}, true)});

@@ -1,0 +1,148 @@
+#pragma once
+
+// The state holder of one order of the order history and of the after-sale actions on it:
+// load, confirm or reject an online order, the net-café deduct and message, cancel, the quick
+// cash payment and the change of payment method. The order history's screens share one.
+//
+// Every action event carries a completion that is answered exactly once (none on success, else
+// an error key of PosOrderErrorType or a server message), except when it is dropped because one
+// of its type is still running, and when the server says the shift is closed (the HTTP layer
+// leaves the screen). Confirm, reject, cancel, quick pay and the change of payment method first
+// read the order again: when the server's order differs from the one on screen, nothing is
+// sent, the fresh order is held and the answer is "order_changed". A result is written only
+// into the order it was for.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/common/bloc/bloc.h"
+#include "app/common/network/base_response.h"
+#include "app/data/models/order_transaction.h"
+#include "app/data/models/pos_order.h"
+#include "app/data/models/zuzu_request.h"
+#include "app/presentation/features/pos_order/detail/pos_order_detail_state.h"
+#include "app/presentation/mixins/error_handler_mixin.h"
+
+namespace zelmora {
+
+class AnalyticsService;
+class DataManager;
+class Logger;
+class PaymentInteractor;
+class PosOrderInteractor;
+class VoidOrderTickets;
+
+struct PosGetOrderEvent {
+  QString orderId;
+};
+struct ConfirmOrderEvent {
+  Completion callback;
+  std::optional<QString> approvedById;  // the approval given for this confirmation
+  bool isZuzu = false;                  // the shop's net-café service answers
+};
+struct RejectOrderEvent {
+  Completion callback;
+  std::optional<QString> approvedById;
+  bool isZuzu = false;
+};
+struct AddOrderDetailEvent {
+  PosOrder order;
+  std::function<void()> callback;  // may be empty
+};
+struct CancelEvent {
+  Completion callback;
+  std::optional<QString> approvedById;
+  QString reason;
+};
+struct DeductOrderEvent {
+  bool isZuzu = false;
+  Completion callback;
+};
+struct ZuzuSendMessEvent {
+  PosOrder order;
+  bool isConfirmed = false;
+};
+struct QuickPayEvent {
+  Completion callback;
+  std::function<void()> onMovePayment;  // the order needs the payment screen
+};
+struct ChangePaymentMethodEvent {
+  std::vector<TransactionPaymentMethodChange> changes;
+  QString approvedById;
+  Completion callback;
+};
+
+struct PosOrderDetailDeps {
+  std::shared_ptr<PosOrderInteractor> interactor;
+  std::shared_ptr<PaymentInteractor> payment;
+  std::shared_ptr<VoidOrderTickets> voidTickets;  // may be null: nothing printed
+  std::shared_ptr<AnalyticsService> analytics;    // may be null
+  // Keeps the orders deducted but not recorded ("deductedNotRecorded"); null: memory only.
+  std::shared_ptr<DataManager> data;
+  // The net-café signing key; none: the process-wide one.
+  std::function<QString()> serviceKey;
+  // Timers for the waits between payment-record attempts; none: Qt timers.
+  std::shared_ptr<TimerScheduler> timers;
+  // None: the process-wide logger.
+  Logger* log = nullptr;
+};
+
+class PosOrderDetailBloc final : public Bloc<PosOrderDetailState>, private ErrorHandlerMixin {
+ public:
+  // Attempts at recording a net-café payment, and the waits before the second and third.
+  static constexpr int kRecordAttempts = 3;
+  static constexpr std::chrono::milliseconds kRecordWaits[] = {std::chrono::milliseconds(1000),
+                                                               std::chrono::milliseconds(2000)};
+
+  explicit PosOrderDetailBloc(PosOrderDetailDeps deps);
+
+  // The held order is paid by net-café deduct.
+  bool isPaymentDeduct() const;
+
+ private:
+  QCoro::Task<> onGetOrder(const PosGetOrderEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onConfirmOrder(const ConfirmOrderEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onRejectOrder(const RejectOrderEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onAddOrder(const AddOrderDetailEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onCancel(const CancelEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onDeductOrder(const DeductOrderEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onSendMessZuzu(const ZuzuSendMessEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onQuickPay(const QuickPayEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onChangePaymentMethod(const ChangePaymentMethodEvent& event,
+                                      Emitter<PosOrderDetailState> out);
+
+  // Reads the order again and compares it with `held`. True: unchanged, go on. False: the
+  // fresh order is held (when `held` still is) and `callback` has its answer.
+  QCoro::Task<bool> stillCurrent(const PosOrder& held, const Completion& callback,
+                                 Emitter<PosOrderDetailState>& out);
+  // Emits `order` when the held order is still the one of `orderId`.
+  void holdIfCurrent(const QString& orderId, PosOrder order, Emitter<PosOrderDetailState>& out);
+  // One net-café deduct of the order in `mode`, logged under `label`: the service's answer.
+  QCoro::Task<BaseResponse<ZuzuDeductRes>> deductOnce(const PosOrder& order, std::int64_t mode,
+                                                      const QString& label);
+  // Records the deducted payment, retrying; true once recorded. A failure keeps the order in
+  // "deductedNotRecorded" so that the next attempt records without deducting.
+  QCoro::Task<bool> recordDeductPayment(const PosOrder& order, const QString& label,
+                                        Emitter<PosOrderDetailState>& out);
+  QCoro::Task<> wait(std::chrono::milliseconds delay);
+  bool deductedNotRecorded(const QString& orderId) const;
+  void setDeductedNotRecorded(const QString& orderId, bool pending);
+  // A thrown failure to `callback` by the shared rule; `readProductError` first reads the
+  // server's "response" as a product error.
+  void answerFailure(std::exception_ptr failure, const Completion& callback,
+                     bool readProductError) const;
+
+  Logger& log() const;
+
+  PosOrderDetailDeps deps_;
+  QStringList pendingRecords_;  // when no store is given
+};
+
+}  // namespace zelmora
