@@ -118,8 +118,10 @@ void closeEditorOf(const QWidget* widget) {
 
 QCoro::Task<> SettingModals::openCreatePrinterStation(QWidget* context, PrinterStationDeps deps,
                                                       std::optional<POSPrinterDevice> posDevice) {
-  co_await BaseBottomSheet::show<bool>(
-      context, new PrinterStationView(std::move(deps), std::move(posDevice)), SheetOptions{});
+  auto* view = new PrinterStationView(std::move(deps), std::move(posDevice));
+  const SheetOptions options{};
+  auto shown = BaseBottomSheet::show<bool>(context, view, options);
+  co_await std::move(shown);
 }
 
 }  // namespace zelmora
