@@ -6,6 +6,7 @@
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/validator.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/features/settings/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 #include "app/presentation/features/settings/hardware/printers/printer_station_view.h"
 #include "app/presentation/kit/app_bars.h"
@@ -23,20 +24,11 @@ namespace zelmora {
 AdvancedPrinterSetupView::AdvancedPrinterSetupView(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
                                                    QWidget* parent)
     : ScreenBase(parent), cubit_(std::move(cubit)) {
-  setObjectName(u"advancedPrinterSetupView"_s);
-  setAutoFillBackground(true);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, color(AppColors::surface));
-  setPalette(face);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = printerPageOuter(this, u"advancedPrinterSetupView"_s);
   appBar_ = new SimpleAppBarWidget({}, {}, this);
   outer->addWidget(appBar_);
   auto* column = new QVBoxLayout;
-  const int pad = Scale::px(Scale::w(26));
-  column->setContentsMargins(pad, 0, pad, pad);
-  column->setSpacing(Scale::px(Scale::h(12)));
+  padPrinterPageColumn(column, 12);
   caption_ = new ThemedLabel({}, TextRole::titleMedium, this);
   caption_->setWordWrap(true);
   column->addWidget(caption_);

@@ -8,6 +8,7 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/features/settings/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/hardware/printers/printer_station_view.h"
 #include "app/presentation/features/settings/hardware/printers/printer_station_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
@@ -58,14 +59,7 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
       cubit_(std::move(cubit)),
       printers_(std::move(printers)),
       editing_(editing) {
-  setObjectName(u"createPrinterStation"_s);
-  setAutoFillBackground(true);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, color(AppColors::surface));
-  setPalette(face);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = printerPageOuter(this, u"createPrinterStation"_s);
 
   // The test button: a print icon and its text, a spinner while the test runs.
   auto* testFace = new QWidget;
@@ -94,9 +88,7 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  const int pad = Scale::px(Scale::w(26));
-  column->setContentsMargins(pad, 0, pad, pad);
-  column->setSpacing(Scale::px(Scale::h(12)));
+  padPrinterPageColumn(column, 12);
 
   nameLabel_ = stationCaption(content);
   column->addWidget(nameLabel_);
@@ -170,6 +162,7 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
   outer->addWidget(scroll, 1);
 
   auto* buttons = new QHBoxLayout;
+  const int pad = Scale::px(Scale::w(26));
   buttons->setContentsMargins(pad, Scale::px(Scale::h(12)), pad, pad);
   buttons->setSpacing(Scale::px(Scale::w(16)));
   delete_ = new ButtonContainer(QString(), [this] { onDeleteDevice(); },

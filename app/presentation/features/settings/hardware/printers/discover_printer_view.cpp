@@ -11,6 +11,7 @@
 #include "app/common/utils/logger.h"
 #include "app/presentation/features/cart/widgets/sheet_grid.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/features/settings/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 #include "app/presentation/features/settings/hardware/printers/printer_station_view.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
@@ -39,37 +40,19 @@ constexpr int kFoundBody = 2;
 DiscoverPrinterItemWidget::DiscoverPrinterItemWidget(const printer_bridge::DeviceInfoModel& model,
                                                      std::function<void()> onTap, QWidget* parent)
     : InkwellWidget(nullptr, onTap, {}, 12, parent), model_(model) {
-  auto* face = new QWidget(this);
-  auto* row = new QHBoxLayout(face);
-  const int pad = Scale::px(Scale::w(16));
-  row->setContentsMargins(pad, pad, pad, pad);
-  row->setSpacing(pad);
-  row->addWidget(
-      new SvgIcon(u"assets/icons/printer_device_discover.svg"_s, {.width = 60, .height = 60}, face),
-      0, Qt::AlignVCenter);
-  auto* names = new QVBoxLayout;
-  names->setSpacing(Scale::px(Scale::h(4)));
+  const PrinterCardFace card =
+      printerCardFace(this, u"discoveredName"_s, u"discoveredConnection"_s, 1);
+  QWidget* face = card.face;
+  QHBoxLayout* row = card.row;
   // Found names come from the network or the spooler: plain text.
-  name_ = new ElidedLabel({}, TextRole::titleMedium, 2, face);
-  name_->setObjectName(u"discoveredName"_s);
-  names->addWidget(name_);
-  connection_ = new ThemedLabel({}, TextRole::bodyMedium, color(AppColors::secondaryText), face);
-  connection_->setObjectName(u"discoveredConnection"_s);
+  name_ = card.name;
+  connection_ = card.connection;
   connection_->setTextFormat(Qt::PlainText);
-  names->addWidget(connection_);
-  names->addStretch(1);
-  row->addLayout(names, 1);
   auto* details = new QVBoxLayout;
   details->setSpacing(Scale::px(Scale::h(4)));
-  const auto line = [face, details](const char* name) {
-    auto* label = new ThemedLabel({}, TextRole::bodyMedium, face);
-    label->setObjectName(QString::fromLatin1(name));
-    details->addWidget(label);
-    return label;
-  };
-  deviceType_ = line("discoveredDeviceType");
-  paper_ = line("discoveredPaper");
-  paperSize_ = line("discoveredPaperSize");
+  deviceType_ = printerCardLine(face, details, u"discoveredDeviceType"_s, false);
+  paper_ = printerCardLine(face, details, u"discoveredPaper"_s, false);
+  paperSize_ = printerCardLine(face, details, u"discoveredPaperSize"_s, false);
   row->addLayout(details, 3);
   mark_ = new RadioMark;
   radio_ = new InkwellWidget(mark_, std::move(onTap), {}, 20, face);
@@ -124,21 +107,12 @@ DiscoverPrinterView::DiscoverPrinterView(std::shared_ptr<CreatePrinterDeviceCubi
       cubit_(std::move(cubit)),
       requestAccess_(std::move(requestAccess)),
       timers_(timers ? std::move(timers) : qtTimerScheduler()) {
-  setObjectName(u"discoverPrinterView"_s);
-  setAutoFillBackground(true);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, color(AppColors::surface));
-  setPalette(face);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = printerPageOuter(this, u"discoverPrinterView"_s);
   appBar_ = new SimpleAppBarWidget({}, {}, this);
   outer->addWidget(appBar_);
 
   auto* content = new QVBoxLayout;
-  const int pad = Scale::px(Scale::w(26));
-  content->setContentsMargins(pad, 0, pad, pad);
-  content->setSpacing(Scale::px(Scale::h(12)));
+  padPrinterPageColumn(content, 12);
   body_ = new QStackedWidget(this);
   body_->setObjectName(u"discoverBody"_s);
   detectingText_ = new ThemedLabel({}, TextRole::titleMedium, color(AppColors::text));

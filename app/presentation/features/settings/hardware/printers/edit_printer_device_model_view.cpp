@@ -4,6 +4,7 @@
 #include <QtWidgets/QFrame>
 
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/features/settings/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
@@ -74,20 +75,11 @@ void PrinterChoiceGroup::setChosen(int index) {
 EditPrinterDeviceModelView::EditPrinterDeviceModelView(
     std::shared_ptr<CreatePrinterDeviceCubit> cubit, QWidget* parent)
     : ScreenBase(parent), cubit_(std::move(cubit)), device_(cubit_->device()) {
-  setObjectName(u"editPrinterDeviceModelView"_s);
-  setAutoFillBackground(true);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, color(AppColors::surface));
-  setPalette(face);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = printerPageOuter(this, u"editPrinterDeviceModelView"_s);
   appBar_ = new SimpleAppBarWidget({}, {}, this);
   outer->addWidget(appBar_);
   auto* column = new QVBoxLayout;
-  const int pad = Scale::px(Scale::w(26));
-  column->setContentsMargins(pad, 0, pad, pad);
-  column->setSpacing(Scale::px(Scale::h(16)));
+  padPrinterPageColumn(column, 16);
   deviceType_ = new PrinterChoiceGroup(
       u"deviceTypeOption"_s, {u"deviceType_thermal"_s, u"deviceType_dot_matrix"_s},
       [this](int i) {

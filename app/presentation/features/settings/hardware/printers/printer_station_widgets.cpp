@@ -7,6 +7,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/features/settings/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/elided_label.h"
@@ -88,39 +89,19 @@ void ProxyPrinterTag::paintEvent(QPaintEvent*) {
 PrinterModelItem::PrinterModelItem(std::function<void()> onTap, QWidget* parent)
     : InkwellWidget(nullptr, std::move(onTap), {}, 12, parent) {
   setObjectName(u"printerModel"_s);
-  auto* face = new QWidget(this);
-  auto* row = new QHBoxLayout(face);
-  const int pad = Scale::px(Scale::w(16));
-  row->setContentsMargins(pad, pad, pad, pad);
-  row->setSpacing(pad);
-  row->addWidget(
-      new SvgIcon(u"assets/icons/printer_device_discover.svg"_s, {.width = 60, .height = 60}, face),
-      0, Qt::AlignVCenter);
-
-  auto* names = new QVBoxLayout;
-  names->setSpacing(Scale::px(Scale::h(4)));
+  const PrinterCardFace card =
+      printerCardFace(this, u"printerModelName"_s, u"printerConnection"_s, 2);
+  QWidget* face = card.face;
+  QHBoxLayout* row = card.row;
   // Model names come from the printer or a profile: plain text.
-  modelName_ = new ElidedLabel({}, TextRole::titleMedium, 2, face);
-  modelName_->setObjectName(u"printerModelName"_s);
-  names->addWidget(modelName_);
-  connection_ = new ThemedLabel({}, TextRole::bodyMedium, color(AppColors::secondaryText), face);
-  connection_->setObjectName(u"printerConnection"_s);
-  names->addWidget(connection_);
-  names->addStretch(1);
-  row->addLayout(names, 2);
+  modelName_ = card.name;
+  connection_ = card.connection;
 
   auto* properties = new QVBoxLayout;
   properties->setSpacing(Scale::px(Scale::h(4)));
-  const auto line = [face, properties](const char* name) {
-    auto* label = new ThemedLabel({}, TextRole::bodyMedium, face);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    properties->addWidget(label);
-    return label;
-  };
-  deviceType_ = line("printerDeviceType");
-  paperType_ = line("printerPaperType");
-  paperSize_ = line("printerPaperSize");
+  deviceType_ = printerCardLine(face, properties, u"printerDeviceType"_s, true);
+  paperType_ = printerCardLine(face, properties, u"printerPaperType"_s, true);
+  paperSize_ = printerCardLine(face, properties, u"printerPaperSize"_s, true);
   row->addLayout(properties, 3);
 
   edit_ = new ThemedLabel({}, TextRole::titleSmall, color(AppColors::primary), face);

@@ -1,0 +1,80 @@
+#pragma once
+
+// Layout pieces the station editor's pages and printer cards share.
+
+#include <QtCore/QString>
+#include <QtGui/QPalette>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QWidget>
+
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
+
+namespace zelmora {
+
+// Names `page`, fills it with the surface colour and gives it a vertical layout without margins:
+// the app bar and the page's column go into it.
+inline QVBoxLayout* printerPageOuter(QWidget* page, const QString& name) {
+  page->setObjectName(name);
+  page->setAutoFillBackground(true);
+  QPalette face = page->palette();
+  face.setColor(QPalette::Window, color(AppColors::surface));
+  page->setPalette(face);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  return outer;
+}
+
+// The page's content column under the app bar: side and bottom padding, `spacing` between rows.
+inline void padPrinterPageColumn(QVBoxLayout* column, int spacing) {
+  const int pad = Scale::px(Scale::w(26));
+  column->setContentsMargins(pad, 0, pad, pad);
+  column->setSpacing(Scale::px(Scale::h(spacing)));
+}
+
+// The face of a printer card: the printer picture, then the name over the connection label.
+struct PrinterCardFace {
+  QWidget* face;
+  QHBoxLayout* row;
+  ElidedLabel* name;
+  ThemedLabel* connection;
+};
+
+inline PrinterCardFace printerCardFace(QWidget* card, const QString& nameObject,
+                                       const QString& connectionObject, int namesStretch) {
+  auto* face = new QWidget(card);
+  auto* row = new QHBoxLayout(face);
+  const int pad = Scale::px(Scale::w(16));
+  row->setContentsMargins(pad, pad, pad, pad);
+  row->setSpacing(pad);
+  row->addWidget(new SvgIcon(QStringLiteral("assets/icons/printer_device_discover.svg"),
+                             {.width = 60, .height = 60}, face),
+                 0, Qt::AlignVCenter);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(Scale::px(Scale::h(4)));
+  auto* name = new ElidedLabel({}, TextRole::titleMedium, 2, face);
+  name->setObjectName(nameObject);
+  names->addWidget(name);
+  auto* connection =
+      new ThemedLabel({}, TextRole::bodyMedium, color(AppColors::secondaryText), face);
+  connection->setObjectName(connectionObject);
+  names->addWidget(connection);
+  names->addStretch(1);
+  row->addLayout(names, namesStretch);
+  return {face, row, name, connection};
+}
+
+// A property line of a printer card, added to `lines`.
+inline ThemedLabel* printerCardLine(QWidget* face, QVBoxLayout* lines, const QString& name,
+                                    bool wrap) {
+  auto* label = new ThemedLabel({}, TextRole::bodyMedium, face);
+  label->setObjectName(name);
+  if (wrap) label->setWordWrap(true);
+  lines->addWidget(label);
+  return label;
+}
+
+}  // namespace zelmora
