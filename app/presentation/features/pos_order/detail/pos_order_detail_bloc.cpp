@@ -141,7 +141,8 @@ QCoro::Task<bool> PosOrderDetailBloc::stillCurrent(const PosOrder& held, const C
 }
 
 QCoro::Task<> PosOrderDetailBloc::wait(std::chrono::milliseconds delay) {
-  co_await Delay{deps_.timers, delay, {}};
+  Delay pause{deps_.timers, delay, {}};
+  co_await pause;
 }
 
 bool PosOrderDetailBloc::deductedNotRecorded(const QString& orderId) const {
