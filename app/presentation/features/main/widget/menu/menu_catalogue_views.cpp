@@ -491,6 +491,9 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
   grid_->onKeyGesture = [this](const QModelIndex& index, TileGesture g) {
     gesture(index.row(), g);
   };
+  taps_ = std::make_unique<TileTapTracker>(
+      grid_, deps_.timers, kLongPress, [this](int row, TileGesture g) { gesture(row, g); },
+      [this](const QRectF& cell) { return delegate_->badgeRect(cell); });
   grid_->viewport()->installEventFilter(this);
   // The empty picture lies on the grid's viewport, so that a pull over it still retries.
   empty_ = newEmptyProductPicture(grid_->viewport());
@@ -520,7 +523,7 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
 }
 
 MainProductListWidgetV2::~MainProductListWidgetV2() {
-  longPress_.cancel();
+  taps_.reset();
   delegate_->images().onLoaded = nullptr;
 }
 
@@ -638,54 +641,9 @@ void MainProductListWidgetV2::gesture(int row, TileGesture gesture) {
 
 bool MainProductListWidgetV2::eventFilter(QObject* watched, QEvent* event) {
   if (watched != grid_->viewport()) return QWidget::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::Resize:
-      relayout();
-      break;
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) pressTile(mouse->position().toPoint());
-      break;
-    }
-    case QEvent::MouseMove: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (pressed_.isValid() &&
-          (mouse->position().toPoint() - pressAt_).manhattanLength() >= PullToRefresh::kDragSlop) {
-        pressed_ = QPersistentModelIndex();
-        longPress_.cancel();
-      }
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) releaseTile(mouse->position().toPoint());
-      break;
-    }
-    default:
-      break;
-  }
+  if (event->type() == QEvent::Resize) relayout();
+  taps_->viewportEvent(event);
   return false;
-}
-
-void MainProductListWidgetV2::pressTile(QPoint at) {
-  longPress_.cancel();
-  longPressed_ = false;
-  pressAt_ = at;
-  pressed_ = grid_->indexAt(at);
-  if (!pressed_.isValid()) return;
-  longPress_ = deps_.timers->callAfter(kLongPress, [this] {
-    if (!pressed_.isValid()) return;
-    longPressed_ = true;
-    gesture(pressed_.row(), TileGesture::longPress);
-  });
-}
-
-void MainProductListWidgetV2::releaseTile(QPoint at) {
-  longPress_.cancel();
-  const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
-  if (longPressed_ || !pressed.isValid() || grid_->indexAt(at) != pressed) return;
-  const std::optional<QRectF> badge = delegate_->badgeRect(QRectF(grid_->visualRect(pressed)));
-  gesture(pressed.row(), badge && badge->contains(at) ? TileGesture::badgeTap : TileGesture::tap);
 }
 
 // --- a category's items ---
