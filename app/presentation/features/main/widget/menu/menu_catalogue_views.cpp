@@ -105,6 +105,28 @@ void setGridCell(TileListView* grid, MenuCatalogueDelegate* delegate, int column
   grid->setGridSize(cell);
 }
 
+// The tile grid at the end of `column`: its viewport filtered by `owner`, repainted as pictures
+// load and as the shop's image mode changes.
+TileListView* addTileGrid(QWidget* owner, QVBoxLayout* column, const CatalogueViewDeps& deps,
+                          const QString& name, QAbstractItemModel* model,
+                          MenuCatalogueDelegate* delegate, const EntranceClock* clock,
+                          std::function<void(const QModelIndex&)> onActivate) {
+  delegate->setClock(clock);
+  auto* grid = new TileListView(TileListView::Shape::grid);
+  delegate->images().onLoaded = [grid](const QSet<QString>&) { grid->viewport()->update(); };
+  grid->setObjectName(name);
+  grid->setModel(model);
+  grid->setItemDelegate(delegate);
+  grid->viewport()->installEventFilter(owner);
+  grid->onActivate = std::move(onActivate);
+  column->addWidget(grid, 1);
+  followImageMode(owner, deps, [delegate, grid](bool show) {
+    delegate->setShowImage(show);
+    grid->viewport()->update();
+  });
+  return grid;
+}
+
 }  // namespace
 
 // --- the tile list ---
@@ -232,23 +254,12 @@ MainMenuListVerticalWidget::MainMenuListVerticalWidget(CatalogueViewDeps deps,
   model_ = new MenuTileModel(menuData, menuId, this);
   delegate_ = new MenuTileDelegate(this);
   delegate_->setRows(model_);
-  delegate_->setClock(&clock_);
-  delegate_->images().onLoaded = [this](const QSet<QString>&) { grid_->viewport()->update(); };
-  grid_ = new TileListView(TileListView::Shape::grid);
-  grid_->setObjectName(u"menuGrid"_s);
-  grid_->setModel(model_);
-  grid_->setItemDelegate(delegate_);
-  grid_->viewport()->installEventFilter(this);
-  grid_->onActivate = [this](const QModelIndex& index) {
-    const HomeMenu* menu = delegate_->menuAt(index);
-    if (!menu || isInert(*menu)) return;
-    deps_.products->add(SetMenuEvent{*menu});
-  };
-  column->addWidget(grid_, 1);
-  followImageMode(this, deps_, [this](bool show) {
-    delegate_->setShowImage(show);
-    grid_->viewport()->update();
-  });
+  grid_ = addTileGrid(this, column, deps_, u"menuGrid"_s, model_, delegate_, &clock_,
+                      [this](const QModelIndex& index) {
+                        const HomeMenu* menu = delegate_->menuAt(index);
+                        if (!menu || isInert(*menu)) return;
+                        deps_.products->add(SetMenuEvent{*menu});
+                      });
   model_->setRows(menus);
   clock_.start(static_cast<int>(menus->size()));
 }
@@ -350,23 +361,12 @@ MainCategoryListVerticalWidget::MainCategoryListVerticalWidget(CatalogueViewDeps
   model_ = new CategoryTileModel(categoryData, categoryId, this);
   delegate_ = new CategoryTileDelegate(this);
   delegate_->setRows(model_);
-  delegate_->setClock(&clock_);
-  delegate_->images().onLoaded = [this](const QSet<QString>&) { grid_->viewport()->update(); };
-  grid_ = new TileListView(TileListView::Shape::grid);
-  grid_->setObjectName(u"categoryGrid"_s);
-  grid_->setModel(model_);
-  grid_->setItemDelegate(delegate_);
-  grid_->viewport()->installEventFilter(this);
-  grid_->onActivate = [this](const QModelIndex& index) {
-    const Category* category = delegate_->categoryAt(index);
-    if (!category || isInert(*category)) return;
-    deps_.products->add(SetProductCategoryEvent{*category});
-  };
-  column->addWidget(grid_, 1);
-  followImageMode(this, deps_, [this](bool show) {
-    delegate_->setShowImage(show);
-    grid_->viewport()->update();
-  });
+  grid_ = addTileGrid(this, column, deps_, u"categoryGrid"_s, model_, delegate_, &clock_,
+                      [this](const QModelIndex& index) {
+                        const Category* category = delegate_->categoryAt(index);
+                        if (!category || isInert(*category)) return;
+                        deps_.products->add(SetProductCategoryEvent{*category});
+                      });
   model_->setRows(categories);
   // The grown tile stays grown: the clock runs until the last one has grown.
   clock_.start(model_->rowCount(), EntranceClock::kSlide + std::chrono::milliseconds(200));
