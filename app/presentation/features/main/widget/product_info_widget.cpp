@@ -49,16 +49,18 @@ QWidget* newGiftCardUnavailablePanel(const QString& objectName) {
   return new GiftCardUnavailablePanel(objectName);
 }
 
-ProductInfoWidget::ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning,
-                                     std::function<void()> onHideNoti, QWidget* parent)
+ProductInfoPanel::ProductInfoPanel(ProductInfoDeps deps, bool showPrinterWarning,
+                                   std::function<void()> onHideNoti, QWidget* parent)
     : CataloguePanel(parent), deps_(std::move(deps)), onHideNoti_(std::move(onHideNoti)) {
-  setObjectName(u"productInfo"_s);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(Scale::px(Scale::w(12)));
   header_ = new HomeProductHeader(deps_.header);
   column_->addWidget(header_);
   setShowPrinterWarning(showPrinterWarning);
+}
+
+void ProductInfoPanel::followMode() {
   if (deps_.catalogue.homeConfig)
     bindSlice(
         this, *deps_.catalogue.homeConfig, [](const HomeConfigState& s) { return s.mode; },
@@ -67,7 +69,7 @@ ProductInfoWidget::ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarni
     showMode(HomeScreenMode::cart);
 }
 
-void ProductInfoWidget::setShowPrinterWarning(bool show) {
+void ProductInfoPanel::setShowPrinterWarning(bool show) {
   if (show == (banner_ != nullptr)) return;
   if (!show) {
     banner_->hide();
@@ -81,6 +83,13 @@ void ProductInfoWidget::setShowPrinterWarning(bool show) {
       },
       deps_.catalogue.timers);
   column_->insertWidget(1, banner_);
+}
+
+ProductInfoWidget::ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning,
+                                     std::function<void()> onHideNoti, QWidget* parent)
+    : ProductInfoPanel(std::move(deps), showPrinterWarning, std::move(onHideNoti), parent) {
+  setObjectName(u"productInfo"_s);
+  followMode();
 }
 
 void ProductInfoWidget::showMode(HomeScreenMode mode) {

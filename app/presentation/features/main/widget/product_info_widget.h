@@ -31,30 +31,48 @@ struct ProductInfoDeps {
 // The plain panel standing in for the gift-card sale until it is built.
 QWidget* newGiftCardUnavailablePanel(const QString& objectName);
 
-class ProductInfoWidget : public CataloguePanel {
+// What both wide catalogue panels share: the header, the missing-printer banner under it while
+// the screen asks for it, and a body rebuilt on each home mode.
+class ProductInfoPanel : public CataloguePanel {
+ public:
+  // The screen's warning flag changed (its hide callback clears it).
+  void setShowPrinterWarning(bool show) override;
+
+  HomeProductHeader* header() const override { return header_; }
+  NoPrinterConnectionWidget* banner() const override { return banner_; }
+
+ protected:
+  ProductInfoPanel(ProductInfoDeps deps, bool showPrinterWarning, std::function<void()> onHideNoti,
+                   QWidget* parent);
+
+  // Shows the current home mode and follows it; the last step of a subclass's constructor, as
+  // showMode is virtual.
+  void followMode();
+  virtual void showMode(HomeScreenMode mode) = 0;
+
+  ProductInfoDeps deps_;
+  QVBoxLayout* column_;
+
+ private:
+  std::function<void()> onHideNoti_;
+  HomeProductHeader* header_;
+  NoPrinterConnectionWidget* banner_ = nullptr;
+};
+
+class ProductInfoWidget : public ProductInfoPanel {
   Q_OBJECT
 
  public:
   ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning, std::function<void()> onHideNoti,
                     QWidget* parent = nullptr);
 
-  // The screen's warning flag changed (its hide callback clears it).
-  void setShowPrinterWarning(bool show) override;
-
-  HomeProductHeader* header() const override { return header_; }
-  NoPrinterConnectionWidget* banner() const override { return banner_; }
   ProductListWidget* productList() const { return products_; }
   CategoryListWidget* categoryList() const { return categories_; }
   QWidget* giftCardList() const override { return giftCards_; }
 
  private:
-  void showMode(HomeScreenMode mode);
+  void showMode(HomeScreenMode mode) override;
 
-  ProductInfoDeps deps_;
-  std::function<void()> onHideNoti_;
-  QVBoxLayout* column_;
-  HomeProductHeader* header_;
-  NoPrinterConnectionWidget* banner_ = nullptr;
   QWidget* body_ = nullptr;
   ProductListWidget* products_ = nullptr;
   CategoryListWidget* categories_ = nullptr;

@@ -33,6 +33,67 @@ TileAction tileAction(TileGesture gesture, bool unavailable, bool manager) {
   return TileAction::showInfo;
 }
 
+TileTapTracker::TileTapTracker(QAbstractItemView* grid, std::shared_ptr<TimerScheduler> timers,
+                               std::chrono::milliseconds longPress, Gesture gesture,
+                               BadgeRect badgeRect)
+    : grid_(grid),
+      timers_(std::move(timers)),
+      longPressTime_(longPress),
+      gesture_(std::move(gesture)),
+      badgeRect_(std::move(badgeRect)) {}
+
+TileTapTracker::~TileTapTracker() {
+  longPress_.cancel();
+}
+
+void TileTapTracker::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) press(mouse->position().toPoint());
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (pressed_.isValid() &&
+          (mouse->position().toPoint() - pressAt_).manhattanLength() >= PullToRefresh::kDragSlop) {
+        // A drag scrolls or pulls; it is no tap.
+        pressed_ = QPersistentModelIndex();
+        longPress_.cancel();
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) release(mouse->position().toPoint());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TileTapTracker::press(QPoint at) {
+  longPress_.cancel();
+  longPressed_ = false;
+  pressAt_ = at;
+  pressed_ = grid_->indexAt(at);
+  if (!pressed_.isValid()) return;
+  longPress_ = timers_->callAfter(longPressTime_, [this] {
+    if (!pressed_.isValid()) return;
+    longPressed_ = true;
+    gesture_(pressed_.row(), TileGesture::longPress);
+  });
+}
+
+void TileTapTracker::release(QPoint at) {
+  longPress_.cancel();
+  const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
+  if (longPressed_ || !pressed.isValid() || grid_->indexAt(at) != pressed) return;
+  const std::optional<QRectF> badge = badgeRect_(QRectF(grid_->visualRect(pressed)));
+  gesture_(pressed.row(), badge && badge->contains(at) ? TileGesture::badgeTap : TileGesture::tap);
+}
+
 void ProductGridView::keyPressEvent(QKeyEvent* event) {
   const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                         event->key() == Qt::Key_Space;
@@ -85,6 +146,9 @@ ProductListWidget::ProductListWidget(CatalogueViewDeps deps, QWidget* parent)
   grid_->onKeyGesture = [this](const QModelIndex& index, TileGesture g) {
     gesture(index.row(), g);
   };
+  taps_ = std::make_unique<TileTapTracker>(
+      grid_, deps_.timers, kLongPress, [this](int row, TileGesture g) { gesture(row, g); },
+      [this](const QRectF& cell) { return delegate_->badgeRect(cell); });
   grid_->viewport()->installEventFilter(this);
 
   refresher_ = new PullToRefresh(
@@ -118,7 +182,7 @@ ProductListWidget::ProductListWidget(CatalogueViewDeps deps, QWidget* parent)
 }
 
 ProductListWidget::~ProductListWidget() {
-  longPress_.cancel();
+  taps_.reset();
   delegate_->images().onLoaded = nullptr;
 }
 
@@ -229,56 +293,10 @@ void ProductListWidget::gesture(int row, TileGesture gesture) {
 
 bool ProductListWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched != grid_->viewport()) return QWidget::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::Resize:
-      // The viewport narrows when the scroll bar comes, without the view resizing.
-      relayout();
-      break;
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) pressTile(mouse->position().toPoint());
-      break;
-    }
-    case QEvent::MouseMove: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (pressed_.isValid() &&
-          (mouse->position().toPoint() - pressAt_).manhattanLength() >= PullToRefresh::kDragSlop) {
-        // A drag scrolls or pulls; it is no tap.
-        pressed_ = QPersistentModelIndex();
-        longPress_.cancel();
-      }
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) releaseTile(mouse->position().toPoint());
-      break;
-    }
-    default:
-      break;
-  }
+  // The viewport narrows when the scroll bar comes, without the view resizing.
+  if (event->type() == QEvent::Resize) relayout();
+  taps_->viewportEvent(event);
   return false;
-}
-
-void ProductListWidget::pressTile(QPoint at) {
-  longPress_.cancel();
-  longPressed_ = false;
-  pressAt_ = at;
-  pressed_ = grid_->indexAt(at);
-  if (!pressed_.isValid()) return;
-  longPress_ = deps_.timers->callAfter(kLongPress, [this] {
-    if (!pressed_.isValid()) return;
-    longPressed_ = true;
-    gesture(pressed_.row(), TileGesture::longPress);
-  });
-}
-
-void ProductListWidget::releaseTile(QPoint at) {
-  longPress_.cancel();
-  const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
-  if (longPressed_ || !pressed.isValid() || grid_->indexAt(at) != pressed) return;
-  const std::optional<QRectF> badge = delegate_->badgeRect(QRectF(grid_->visualRect(pressed)));
-  gesture(pressed.row(), badge && badge->contains(at) ? TileGesture::badgeTap : TileGesture::tap);
 }
 
 }  // namespace zelmora

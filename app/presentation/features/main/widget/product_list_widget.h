@@ -15,6 +15,8 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QWidget>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,38 @@ enum class TileGesture { tap, longPress, badgeTap };
 enum class TileAction { none, addProduct, showInfo };
 // What a gesture on a tile does for the item's visibility and the user's rights.
 TileAction tileAction(TileGesture gesture, bool unavailable, bool manager);
+
+// Tells a tap, a long press and a tap on the badge of a grid's tile apart, and drops a press
+// that turns into a drag (it scrolls or pulls).
+class TileTapTracker {
+ public:
+  using Gesture = std::function<void(int row, TileGesture gesture)>;
+  using BadgeRect = std::function<std::optional<QRectF>(const QRectF& cell)>;
+
+  TileTapTracker(QAbstractItemView* grid, std::shared_ptr<TimerScheduler> timers,
+                 std::chrono::milliseconds longPress, Gesture gesture, BadgeRect badgeRect);
+  ~TileTapTracker();
+  TileTapTracker(const TileTapTracker&) = delete;
+  TileTapTracker& operator=(const TileTapTracker&) = delete;
+
+  // An event of the grid's viewport; it goes on to the view.
+  void viewportEvent(QEvent* event);
+
+ private:
+  void press(QPoint at);
+  void release(QPoint at);
+
+  QAbstractItemView* grid_;
+  std::shared_ptr<TimerScheduler> timers_;
+  std::chrono::milliseconds longPressTime_;
+  Gesture gesture_;
+  BadgeRect badgeRect_;
+  // The press that may become a tap or a long press.
+  QPersistentModelIndex pressed_;
+  QPoint pressAt_;
+  bool longPressed_ = false;
+  TimerHandle longPress_;
+};
 
 class ProductGridView : public QListView {
   Q_OBJECT
@@ -76,8 +110,6 @@ class ProductListWidget : public QWidget {
   void relayout();
   void onRefresh();
   void repaintProducts(const QSet<QString>& ids);
-  void pressTile(QPoint at);
-  void releaseTile(QPoint at);
 
   CatalogueViewDeps deps_;
   QStackedWidget* stack_;
@@ -91,11 +123,7 @@ class ProductListWidget : public QWidget {
   mutable QHash<QString, int> rowsById_;
   mutable bool rowsByIdStale_ = true;
   int columns_ = 4;
-  // The press that may become a tap or a long press.
-  QPersistentModelIndex pressed_;
-  QPoint pressAt_;
-  bool longPressed_ = false;
-  TimerHandle longPress_;
+  std::unique_ptr<TileTapTracker> taps_;
 };
 
 }  // namespace zelmora

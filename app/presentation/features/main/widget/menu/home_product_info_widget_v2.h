@@ -16,28 +16,20 @@ namespace zelmora {
 
 class HomeMenuWidget;
 
-class HomeProductInfoWidgetV2 : public CataloguePanel {
+class HomeProductInfoWidgetV2 : public ProductInfoPanel {
   Q_OBJECT
 
  public:
   HomeProductInfoWidgetV2(ProductInfoDeps deps, bool showPrinterWarning,
                           std::function<void()> onHideNoti, QWidget* parent = nullptr);
 
-  void setShowPrinterWarning(bool show) override;
-  HomeProductHeader* header() const override { return header_; }
-  NoPrinterConnectionWidget* banner() const override { return banner_; }
   QWidget* giftCardList() const override { return giftCards_; }
   // The level view in cart mode, else none.
   HomeMenuWidget* menu() const { return menu_; }
 
  private:
-  void showMode(HomeScreenMode mode);
+  void showMode(HomeScreenMode mode) override;
 
-  ProductInfoDeps deps_;
-  std::function<void()> onHideNoti_;
-  QVBoxLayout* column_;
-  HomeProductHeader* header_;
-  NoPrinterConnectionWidget* banner_ = nullptr;
   QWidget* body_ = nullptr;
   HomeMenuWidget* menu_ = nullptr;
   QWidget* giftCards_ = nullptr;

@@ -105,6 +105,28 @@ void setGridCell(TileListView* grid, MenuCatalogueDelegate* delegate, int column
   grid->setGridSize(cell);
 }
 
+// The tile grid at the end of `column`: its viewport filtered by `owner`, repainted as pictures
+// load and as the shop's image mode changes.
+TileListView* addTileGrid(QWidget* owner, QVBoxLayout* column, const CatalogueViewDeps& deps,
+                          const QString& name, QAbstractItemModel* model,
+                          MenuCatalogueDelegate* delegate, const EntranceClock* clock,
+                          std::function<void(const QModelIndex&)> onActivate) {
+  delegate->setClock(clock);
+  auto* grid = new TileListView(TileListView::Shape::grid);
+  delegate->images().onLoaded = [grid](const QSet<QString>&) { grid->viewport()->update(); };
+  grid->setObjectName(name);
+  grid->setModel(model);
+  grid->setItemDelegate(delegate);
+  grid->viewport()->installEventFilter(owner);
+  grid->onActivate = std::move(onActivate);
+  column->addWidget(grid, 1);
+  followImageMode(owner, deps, [delegate, grid](bool show) {
+    delegate->setShowImage(show);
+    grid->viewport()->update();
+  });
+  return grid;
+}
+
 }  // namespace
 
 // --- the tile list ---
@@ -232,23 +254,12 @@ MainMenuListVerticalWidget::MainMenuListVerticalWidget(CatalogueViewDeps deps,
   model_ = new MenuTileModel(menuData, menuId, this);
   delegate_ = new MenuTileDelegate(this);
   delegate_->setRows(model_);
-  delegate_->setClock(&clock_);
-  delegate_->images().onLoaded = [this](const QSet<QString>&) { grid_->viewport()->update(); };
-  grid_ = new TileListView(TileListView::Shape::grid);
-  grid_->setObjectName(u"menuGrid"_s);
-  grid_->setModel(model_);
-  grid_->setItemDelegate(delegate_);
-  grid_->viewport()->installEventFilter(this);
-  grid_->onActivate = [this](const QModelIndex& index) {
-    const HomeMenu* menu = delegate_->menuAt(index);
-    if (!menu || isInert(*menu)) return;
-    deps_.products->add(SetMenuEvent{*menu});
-  };
-  column->addWidget(grid_, 1);
-  followImageMode(this, deps_, [this](bool show) {
-    delegate_->setShowImage(show);
-    grid_->viewport()->update();
-  });
+  grid_ = addTileGrid(this, column, deps_, u"menuGrid"_s, model_, delegate_, &clock_,
+                      [this](const QModelIndex& index) {
+                        const HomeMenu* menu = delegate_->menuAt(index);
+                        if (!menu || isInert(*menu)) return;
+                        deps_.products->add(SetMenuEvent{*menu});
+                      });
   model_->setRows(menus);
   clock_.start(static_cast<int>(menus->size()));
 }
@@ -350,23 +361,12 @@ MainCategoryListVerticalWidget::MainCategoryListVerticalWidget(CatalogueViewDeps
   model_ = new CategoryTileModel(categoryData, categoryId, this);
   delegate_ = new CategoryTileDelegate(this);
   delegate_->setRows(model_);
-  delegate_->setClock(&clock_);
-  delegate_->images().onLoaded = [this](const QSet<QString>&) { grid_->viewport()->update(); };
-  grid_ = new TileListView(TileListView::Shape::grid);
-  grid_->setObjectName(u"categoryGrid"_s);
-  grid_->setModel(model_);
-  grid_->setItemDelegate(delegate_);
-  grid_->viewport()->installEventFilter(this);
-  grid_->onActivate = [this](const QModelIndex& index) {
-    const Category* category = delegate_->categoryAt(index);
-    if (!category || isInert(*category)) return;
-    deps_.products->add(SetProductCategoryEvent{*category});
-  };
-  column->addWidget(grid_, 1);
-  followImageMode(this, deps_, [this](bool show) {
-    delegate_->setShowImage(show);
-    grid_->viewport()->update();
-  });
+  grid_ = addTileGrid(this, column, deps_, u"categoryGrid"_s, model_, delegate_, &clock_,
+                      [this](const QModelIndex& index) {
+                        const Category* category = delegate_->categoryAt(index);
+                        if (!category || isInert(*category)) return;
+                        deps_.products->add(SetProductCategoryEvent{*category});
+                      });
   model_->setRows(categories);
   // The grown tile stays grown: the clock runs until the last one has grown.
   clock_.start(model_->rowCount(), EntranceClock::kSlide + std::chrono::milliseconds(200));
@@ -491,6 +491,9 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
   grid_->onKeyGesture = [this](const QModelIndex& index, TileGesture g) {
     gesture(index.row(), g);
   };
+  taps_ = std::make_unique<TileTapTracker>(
+      grid_, deps_.timers, kLongPress, [this](int row, TileGesture g) { gesture(row, g); },
+      [this](const QRectF& cell) { return delegate_->badgeRect(cell); });
   grid_->viewport()->installEventFilter(this);
   // The empty picture lies on the grid's viewport, so that a pull over it still retries.
   empty_ = newEmptyProductPicture(grid_->viewport());
@@ -520,7 +523,7 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
 }
 
 MainProductListWidgetV2::~MainProductListWidgetV2() {
-  longPress_.cancel();
+  taps_.reset();
   delegate_->images().onLoaded = nullptr;
 }
 
@@ -638,54 +641,9 @@ void MainProductListWidgetV2::gesture(int row, TileGesture gesture) {
 
 bool MainProductListWidgetV2::eventFilter(QObject* watched, QEvent* event) {
   if (watched != grid_->viewport()) return QWidget::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::Resize:
-      relayout();
-      break;
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) pressTile(mouse->position().toPoint());
-      break;
-    }
-    case QEvent::MouseMove: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (pressed_.isValid() &&
-          (mouse->position().toPoint() - pressAt_).manhattanLength() >= PullToRefresh::kDragSlop) {
-        pressed_ = QPersistentModelIndex();
-        longPress_.cancel();
-      }
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) releaseTile(mouse->position().toPoint());
-      break;
-    }
-    default:
-      break;
-  }
+  if (event->type() == QEvent::Resize) relayout();
+  taps_->viewportEvent(event);
   return false;
-}
-
-void MainProductListWidgetV2::pressTile(QPoint at) {
-  longPress_.cancel();
-  longPressed_ = false;
-  pressAt_ = at;
-  pressed_ = grid_->indexAt(at);
-  if (!pressed_.isValid()) return;
-  longPress_ = deps_.timers->callAfter(kLongPress, [this] {
-    if (!pressed_.isValid()) return;
-    longPressed_ = true;
-    gesture(pressed_.row(), TileGesture::longPress);
-  });
-}
-
-void MainProductListWidgetV2::releaseTile(QPoint at) {
-  longPress_.cancel();
-  const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
-  if (longPressed_ || !pressed.isValid() || grid_->indexAt(at) != pressed) return;
-  const std::optional<QRectF> badge = delegate_->badgeRect(QRectF(grid_->visualRect(pressed)));
-  gesture(pressed.row(), badge && badge->contains(at) ? TileGesture::badgeTap : TileGesture::tap);
 }
 
 // --- a category's items ---

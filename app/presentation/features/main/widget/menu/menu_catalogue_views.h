@@ -221,8 +221,6 @@ class MainProductListWidgetV2 : public QWidget {
   void relayout();
   void onRefresh();
   void setEmpty(bool empty);
-  void pressTile(QPoint at);
-  void releaseTile(QPoint at);
 
   CatalogueViewDeps deps_;
   ProductGridView* grid_;
@@ -234,10 +232,7 @@ class MainProductListWidgetV2 : public QWidget {
   FilteredProducts shown_;
   std::optional<ProductStatus> status_;
   int columns_ = 5;
-  QPersistentModelIndex pressed_;
-  QPoint pressAt_;
-  bool longPressed_ = false;
-  TimerHandle longPress_;
+  std::unique_ptr<TileTapTracker> taps_;
 };
 
 // A category's items: the selected menu as a back chip (a tap leaves the menu and the

@@ -79,6 +79,24 @@ void drawFocus(QPainter& p, const QStyleOptionViewItem& option, const QRectF& ca
   p.restore();
 }
 
+// The picture of `address` clipped to the rounded `box`.
+void drawClippedPicture(QPainter& p, TileImages& images, const std::optional<QString>& address,
+                        const std::optional<QString>& id, const QRectF& box, double r) {
+  QPainterPath clip;
+  clip.addRoundedRect(box, r, r);
+  p.save();
+  p.setClipPath(clip);
+  paintTilePicture(p, images, address.value_or(QString()), id.value_or(QString()), box);
+  p.restore();
+}
+
+// The name on one line in `box`, elided to its width.
+void drawElidedName(QPainter& p, const QString& name, const QFont& font, const QRectF& box,
+                    Qt::Alignment align) {
+  p.setFont(font);
+  p.drawText(box, align, QFontMetricsF(font).elidedText(name, Qt::ElideRight, box.width()));
+}
+
 // The return icon before a selected chip's name, fading in over 200 ms while it slides in from
 // 20 pixels to the left over 300 ms; its width.
 double drawReturnIcon(QPainter& p, const EntranceClock* clock, int index, QPointF at, double side) {
@@ -128,17 +146,9 @@ void MenuTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const double line = QFontMetricsF(font).lineSpacing();
     const QRectF picture(card.left() + pad, card.top() + pad, card.width() - 2 * pad,
                          std::max(0.0, card.height() - 3 * pad - line));
-    QPainterPath clip;
-    clip.addRoundedRect(picture, Scale::r(8), Scale::r(8));
-    p.save();
-    p.setClipPath(clip);
-    paintTilePicture(p, images_, menu->imageUrl.value_or(QString()), menu->id.value_or(QString()),
-                     picture);
-    p.restore();
-    p.setFont(font);
+    drawClippedPicture(p, images_, menu->imageUrl, menu->id, picture, Scale::r(8));
     const QRectF text(card.left() + pad, picture.bottom() + pad / 2, card.width() - 2 * pad, line);
-    p.drawText(text, Qt::AlignCenter,
-               QFontMetricsF(font).elidedText(name, Qt::ElideRight, text.width()));
+    drawElidedName(p, name, font, text, Qt::AlignCenter);
   } else {
     const double pad = Scale::w(12);
     drawCentredName(p, name, font, card.adjusted(pad, pad, -pad, -pad), 2);
@@ -277,17 +287,9 @@ void CategoryTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const double line = QFontMetricsF(font).lineSpacing();
     const QRectF picture(card.left(), card.top(), card.width(),
                          std::max(0.0, card.height() - 2 * pad - line));
-    QPainterPath clip;
-    clip.addRoundedRect(picture, r, r);
-    p.save();
-    p.setClipPath(clip);
-    paintTilePicture(p, images_, category->imageUrl.value_or(QString()),
-                     category->id.value_or(QString()), picture);
-    p.restore();
-    p.setFont(font);
+    drawClippedPicture(p, images_, category->imageUrl, category->id, picture, r);
     const QRectF text(card.left() + pad, picture.bottom() + pad, card.width() - 2 * pad, line);
-    p.drawText(text, Qt::AlignCenter,
-               QFontMetricsF(font).elidedText(name, Qt::ElideRight, text.width()));
+    drawElidedName(p, name, font, text, Qt::AlignCenter);
   } else {
     const double pad = Scale::w(12);
     drawCentredName(p, name, font, card.adjusted(pad, pad, -pad, -pad), 2);
@@ -329,13 +331,7 @@ void CategoryChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   QRectF text = chip.adjusted(pad, 0, -pad, 0);
   if (showImage_) {
     const QRectF picture = chip.adjusted(pad, pad, -pad, -(2 * pad + line));
-    QPainterPath clip;
-    clip.addRoundedRect(picture, Scale::r(8), Scale::r(8));
-    p.save();
-    p.setClipPath(clip);
-    paintTilePicture(p, images_, category->imageUrl.value_or(QString()),
-                     category->id.value_or(QString()), picture);
-    p.restore();
+    drawClippedPicture(p, images_, category->imageUrl, category->id, picture, Scale::r(8));
     text = QRectF(chip.left() + pad, picture.bottom() + pad / 2, chip.width() - 2 * pad, line);
   }
   const double icon = selected ? std::min(Scale::w(20), line) : 0;
@@ -441,17 +437,9 @@ void ProductTileDelegateV2::paint(QPainter* painter, const QStyleOptionViewItem&
     p.setPen(inkOn(face));
     drawCentredName(p, name, font, g.name, nameLines());
   } else {
-    QPainterPath clip;
-    clip.addRoundedRect(g.picture, Scale::r(8), Scale::r(8));
-    p.save();
-    p.setClipPath(clip);
-    paintTilePicture(p, images_, product->photo.value_or(QString()),
-                     product->id.value_or(QString()), g.picture);
-    p.restore();
+    drawClippedPicture(p, images_, product->photo, product->id, g.picture, Scale::r(8));
     p.setPen(color(AppColors::text));
-    p.setFont(font);
-    p.drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(font).elidedText(name, Qt::ElideRight, g.name.width()));
+    drawElidedName(p, name, font, g.name, Qt::AlignLeft | Qt::AlignVCenter);
   }
   if (auto label = tileTypeLabel(product->type)) paintTypeLabel(p, g.typeLabel, *label, 12);
   if (manager_) paintTileBadge(p, g.badge, product->visibility);
