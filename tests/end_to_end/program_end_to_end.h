@@ -410,8 +410,10 @@ struct SignIn {
   QString shopName;
   std::optional<QString> cashShown;  // what the keypad's 50 reads as, in the shop's currency
 };
-inline void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& who) {
-  auto* program = ProgramEndToEndTest::program;
+// `on`: a walk's own program; none: the suite's.
+inline void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& who,
+                     ProgramInProcess* on = nullptr) {
+  auto* program = on ? on : ProgramEndToEndTest::program;
   const auto shopOutput = [] {
     auto* shop = ProgramEndToEndTest::shop;
     return shop ? shop->output().toStdString() : std::string();

@@ -92,53 +92,7 @@ inline zelmora::PaymentMethodItemWidget* dialogMethod(const QString& name) {
 // shift with 50 of starting cash when none is open there.
 inline void signInCashier(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
                           const QString& shopName) {
-  zelmora::FormLoginWidget* form = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (form = program.window().findChild<zelmora::FormLoginWidget*>()) != nullptr; },
-      20000))
-      << program.topRoute().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
-  const auto type = [](QLineEdit* input, const QString& text) {
-    input->setFocus();
-    QTest::keyClicks(input, text);
-  };
-  type(form->brandInput(), QStringLiteral("ZELCAFE"));
-  type(form->phoneInput(), QStringLiteral("0901000002"));
-  type(form->pinInput(), QStringLiteral("222222"));
-  tap(throttle, form->enterButton());
-
-  zelmora::ShopItemWidget* chosen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (auto* item : program.window().findChildren<zelmora::ShopItemWidget*>()) {
-          auto* name = item->findChild<zelmora::ThemedLabel*>(QStringLiteral("shopName"));
-          if (name && name->text() == shopName) chosen = item;
-        }
-        return chosen != nullptr;
-      },
-      20000));
-  tap(throttle, chosen->findChild<QWidget*>(QStringLiteral("shopTap")));
-
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return program.topRoute() == QStringLiteral("/home") ||
-               program.window().findChild<zelmora::StartNewShiftInputWidget*>() ||
-               program.window().findChild<zelmora::start_shift::ShiftInfoWidget*>();
-      },
-      20000))
-      << program.topRoute().toStdString();
-  if (auto* open = program.window().findChild<zelmora::start_shift::ShiftInfoWidget*>()) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 5000));
-    tap(throttle, open->continueButton());
-  }
-  if (auto* entry = program.window().findChild<zelmora::StartNewShiftInputWidget*>()) {
-    for (const char* key : {"key_5", "key_0", "key_0", "key_0"})
-      QTest::mouseClick(entry->keypad()->findChild<QWidget*>(QString::fromLatin1(key)),
-                        Qt::LeftButton);
-    tap(throttle, entry->confirmButton());
-  }
-  ASSERT_TRUE(program.waitForRoute(QStringLiteral("/home"), 20000))
-      << program.topRoute().toStdString();
+  signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"), shopName}, &program);
 }
 
 // Runs the test `suite.test` of this executable as a program of its own over `home`, against
