@@ -67,7 +67,15 @@ void PaymentResultWatch::start() {
     }
     QObject::connect(client.get(), &MQTTClientManager::subscribed, self.data(),
                      [raw = self.data()](const QString& topic) {
-                       if (topic == raw->topic() && !raw->stopped_) raw->subscribed_ = true;
+                       if (topic != raw->topic() || raw->stopped_ || raw->subscribed_) return;
+                       raw->subscribed_ = true;
+                       // A result published before the subscription took hold is never
+                       // delivered: ask once now, so it is not left waiting for a manual check.
+                       if (raw->checking_) {
+                         raw->checkAgain_ = true;
+                       } else {
+                         raw->runCheck(nullptr);
+                       }
                      });
     try {
       client->subscribe(self->wait_.shopId, topicPrefix);

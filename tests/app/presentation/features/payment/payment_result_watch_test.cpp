@@ -66,15 +66,20 @@ class PaymentResultWatchTest : public payment_test::PaymentBrokerSuite {
 
   void SetUp() override { ASSERT_TRUE(watchAgain()) << logs.join(u'\n').toStdString(); }
 
-  // A fresh wait with nothing recorded, once the broker acknowledged its subscription.
+  // A fresh wait with nothing recorded, once the broker acknowledged its subscription and the
+  // check that follows it (the server still says draft) was answered.
   bool watchAgain() {
     outcomes.clear();
     announced.clear();
     checks = answered = 0;
+    server = serverTransaction(OrderTransactionStatus::draft);
     const int before = subscriptions;
     watch = makeWatch(QUrl(broker_->wsUrl()));
     watch->start();
-    return waitUntil([&] { return subscriptions == before + 1; });
+    if (!waitUntil([&] { return subscriptions == before + 1 && answered == 1; })) return false;
+    const bool oneCheck = checks == 1 && outcomes.empty();
+    checks = answered = 0;
+    return oneCheck;
   }
 
   void publish(const QString& topic, const QByteArray& payload) {
@@ -225,6 +230,18 @@ TEST_F(PaymentResultWatchTest, AMessageAndACheckReportOneOutcome) {
     EXPECT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(announced.size(), status == OrderTransactionStatus::succeeded ? 1u : 0u);
   }
+}
+
+// The terminal may answer before the subscription takes hold; its message is then never
+// delivered, and the check made on subscribing finds the result.
+TEST_F(PaymentResultWatchTest, AResultBeforeTheSubscriptionIsFoundOnSubscribing) {
+  server = serverTransaction(OrderTransactionStatus::succeeded);
+  auto late = makeWatch(QUrl(broker_->wsUrl()));
+  late->start();
+  ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 1; })) << logs.join(u'\n').toStdString();
+  EXPECT_EQ(outcomes[0].status(), OrderTransactionStatus::succeeded);
+  EXPECT_EQ(announced, std::vector<double>{2500});
+  EXPECT_TRUE(late->isStopped()) << "the wait ends with its outcome";
 }
 
 TEST_F(PaymentResultWatchTest, ChecksWorkWithoutABrokerAndAWatchConnectsOncePerWait) {

@@ -541,6 +541,7 @@ class SplitPaymentRealtimeWait : public payment_test::PaymentBrokerSuite {
     clientLog.clear();
     announced.clear();
     declines.clear();
+    server = transaction(OrderTransactionStatus::draft, 800, 0);
     SplitSheetFlowRig& r = *rig_;
     r.awaitOnline = splitOnlineResultWait(
         {.realtimeClient =
@@ -565,7 +566,8 @@ class SplitPaymentRealtimeWait : public payment_test::PaymentBrokerSuite {
     r.open(splitOrder(2000));
     return r;
   }
-  // Pays row 0 for $8.00 with `m` and waits until the watch has subscribed.
+  // Pays row 0 for $8.00 with `m` and waits until the watch has subscribed and the check made
+  // on subscribing was answered; that check is not counted in `checked.calls`.
   void payRow(PaymentMethodModel m) {
     SplitSheetFlowRig& r = *rig_;
     const QString id = r.row(0).id;
@@ -575,6 +577,12 @@ class SplitPaymentRealtimeWait : public payment_test::PaymentBrokerSuite {
     ASSERT_EQ(r.split->state().paymentStep, Step::waitOnlineResponse);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return clientLog.filter(qs("onSubscribed")).size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return r.interactor->checked.calls.size() == 1 && watch() && !watch()->isChecking();
+        },
+        5000));
+    r.interactor->checked.calls.clear();
   }
   void publish(const char* orderId, const char* transactionId, const char* status,
                const char* extra = "") {
@@ -650,8 +658,8 @@ TEST_F(SplitPaymentRealtimeWait, AConfirmedFailureShowsItsTextAndFreesTheRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SplitSheetFlowRig& r = open();
-    server = transaction(c.status, 800, 0);
     payRow(method(Type::credit, "finix"));
+    server = transaction(c.status, 800, 0);
     publish("o-1", "tx-1", c.published, c.extra);
     EXPECT_TRUE(toasted(qs(c.toast)));
     EXPECT_EQ(r.split->state().paymentStep, Step::initial);
