@@ -156,6 +156,8 @@ DiscountSections splitDiscounts(const std::vector<Discount>& list) {
 QString couponFailureText(const QString& error) {
   if (error == u"error"_s || error == u"coupon_not_found"_s)
     return kitText("common.couponCodeNotFound");
+  // The shop's code for a coupon past its dates: the same words the payment screen shows.
+  if (error == u"coupon_expire"_s) return kitText("payment.couponInvalid");
   // A transport failure or an answer that could not be read: nothing the cashier can act on.
   if (error.startsWith(u"HttpError ["_s) || error.startsWith(u"the answer of "_s) ||
       error.trimmed().isEmpty())

@@ -122,6 +122,7 @@ TEST(DiscountSheetRules, TheStartingTabAndTheCouponFailureTexts) {
       {"HttpError [connectionError]: Connection refused",
        "Something went wrong, please try again!"},
       {"the answer of DiscountApi.getCoupon: not JSON", "Something went wrong, please try again!"},
+      {"coupon_expire", "Coupon is invalid or has expired!"},
       {"coupon_expired", "coupon_expired"},
   };
   for (const auto& [error, shown] : texts)
