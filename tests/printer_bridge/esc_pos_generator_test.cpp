@@ -430,4 +430,47 @@ TEST(EscPosImage, TooWideImageProducesNothing) {
   EXPECT_EQ(g.currentStyles(), PosStyles::defaults());
 }
 
+// Every pixel format reads as the same dots as its ARGB32 form: grey and palette images take their
+// own paths, the rest are converted. Sizes leave a partial band and a partial group of eight rows.
+TEST(EscPosImage, EveryFormatGivesTheDotsOfItsArgb32Form) {
+  QImage argb(37, 29, QImage::Format_ARGB32);
+  quint32 seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x) {
+      const quint32 v = next() >> 8;
+      const int a = (y % 3 == 0) ? int(v >> 24) : 255;
+      argb.setPixel(x, y, qRgba(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), a));
+    }
+  // Greys either side of the threshold, so the grey path's bound is exercised.
+  for (int x = 0; x < argb.width(); ++x)
+    argb.setPixel(x, 1, qRgb(126 + x % 4, 126 + x % 4, 126 + x % 4));
+
+  const QImage gray =
+      argb.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8);
+  QList<QRgb> palette;
+  for (int i = 0; i < 256; ++i)
+    palette.append(qRgba(i, 255 - i, (i * 7) & 0xFF, i % 5 == 0 ? i : 255));
+  QImage indexed(argb.size(), QImage::Format_Indexed8);
+  indexed.setColorTable(palette);
+  for (int y = 0; y < indexed.height(); ++y)
+    for (int x = 0; x < indexed.width(); ++x) indexed.setPixel(x, y, uint((x * 31 + y * 17) % 256));
+
+  const QImage cases[] = {argb, argb.convertToFormat(QImage::Format_RGB32), gray, indexed,
+                          argb.convertToFormat(QImage::Format_RGBA8888)};
+  for (const QImage& img : cases) {
+    SCOPED_TRACE(int(img.format()));
+    const QImage reference =
+        img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    EXPECT_EQ(Generator(PaperSize::mm80).image(img, PosAlign::left),
+              Generator(PaperSize::mm80).image(reference, PosAlign::left));
+  }
+  // The grey path's threshold: 127 prints, 128 does not.
+  QImage two(2, 1, QImage::Format_Grayscale8);
+  two.scanLine(0)[0] = 127;
+  two.scanLine(0)[1] = 128;
+  EXPECT_BYTES(Generator(PaperSize::mm80).image(two, PosAlign::left),
+               hex("1c 2e 1b 33 18 1b 2a 21 02 00 80 00 00 00 00 00 0a 1b 32"));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "printer_bridge/src/utils/printable_text.h"
 
@@ -274,30 +275,74 @@ QByteArray Generator::image(const QImage& source, PosAlign align) {
   out[out.size() - 2] = ESC;
   out[out.size() - 1] = '2';
 
-  // The dot test works on the source: the inverted pixel's luma (rounded) is above 127 exactly
-  // when the source's weighted sum r*299 + g*587 + b*114 is at most 127500.
-  const bool hasAlpha = source.hasAlphaChannel();
-  const QImage pixels =
-      source.convertToFormat(hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    uchar* data =
-        reinterpret_cast<uchar*>(base + (y / kStripeDots) * stripeSize + 5) + (y % kStripeDots) / 8;
-    const uchar bit = static_cast<uchar>(0x80 >> (y % 8));
-    for (int x = 0; x < w; ++x) {
-      const QRgb px = row[x];
-      int r = qRed(px), g = qGreen(px), b = qBlue(px);
-      if (hasAlpha) {
-        // Transparent areas are paper: lay the pixel over white first.
-        const int a = qAlpha(px);
-        if (a != 255) {
-          r = (r * a + 255 * (255 - a)) / 255;
-          g = (g * a + 255 * (255 - a)) / 255;
-          b = (b * a + 255 * (255 - a)) / 255;
-        }
-      }
-      const bool dot = r * 299 + g * 587 + b * 114 <= 127500;
-      data[x * 3] |= static_cast<uchar>(bit & -static_cast<int>(dot));
+  // Each band byte is eight rows of one column. Rows are walked whole, or-ing their bit into a
+  // line of column bytes (a loop the compiler vectorises), and the line is then stored once.
+  std::vector<uchar> columns(static_cast<size_t>(w));
+  const auto fillBands = [&](const auto& orRow) {
+    for (int y0 = 0; y0 < h; y0 += 8) {
+      std::fill(columns.begin(), columns.end(), uchar(0));
+      for (int k = 0, rows = std::min(8, h - y0); k < rows; ++k)
+        orRow(columns.data(), y0 + k, 7u - static_cast<unsigned>(k));
+      uchar* data = reinterpret_cast<uchar*>(base + (y0 / kStripeDots) * stripeSize + 5) +
+                    (y0 % kStripeDots) / 8;
+      for (int x = 0; x < w; ++x) data[x * 3] = columns[static_cast<size_t>(x)];
+    }
+  };
+  // One row's dots, or-ed in at `shift`, by a test of one pixel.
+  const auto rowWith = [w](const auto* row, uchar* acc, unsigned shift, const auto& isDot) {
+    for (int x = 0; x < w; ++x) acc[x] |= static_cast<uchar>(isDot(row[x]) << shift);
+  };
+
+  // The dot test: the inverted pixel's luma (rounded) is above 127 exactly when the weighted sum
+  // r*299 + g*587 + b*114 is at most 127500. Transparent areas are paper: a pixel is laid over
+  // white first, which leaves an opaque one as it is.
+  const auto overWhite = [](unsigned c, unsigned a) { return (c * a + 255u * (255u - a)) / 255u; };
+  const auto darkRgb = [](unsigned r, unsigned g, unsigned b) {
+    return static_cast<unsigned>(r * 299u + g * 587u + b * 114u <= 127500u);
+  };
+  const auto opaqueDot = [darkRgb](QRgb px) {
+    return darkRgb((px >> 16) & 0xFFu, (px >> 8) & 0xFFu, px & 0xFFu);
+  };
+  const auto blendedDot = [darkRgb, overWhite](QRgb px) {
+    const unsigned a = px >> 24;
+    return darkRgb(overWhite((px >> 16) & 0xFFu, a), overWhite((px >> 8) & 0xFFu, a),
+                   overWhite(px & 0xFFu, a));
+  };
+
+  switch (source.format()) {
+    case QImage::Format_Grayscale8: {
+      // Grey g weighs g*1000: dark up to 127.
+      fillBands([&](uchar* acc, int y, unsigned shift) {
+        rowWith(source.constScanLine(y), acc, shift,
+                [](uchar v) { return static_cast<unsigned>(v <= 127); });
+      });
+      break;
+    }
+    case QImage::Format_Indexed8: {
+      unsigned dark[256] = {};
+      const QList<QRgb> table = source.colorTable();
+      for (qsizetype i = 0; i < table.size() && i < 256; ++i) dark[i] = blendedDot(table[i]);
+      fillBands([&](uchar* acc, int y, unsigned shift) {
+        rowWith(source.constScanLine(y), acc, shift, [&dark](uchar v) { return dark[v]; });
+      });
+      break;
+    }
+    default: {
+      const bool hasAlpha = source.hasAlphaChannel();
+      const QImage pixels =
+          source.convertToFormat(hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+      fillBands([&](uchar* acc, int y, unsigned shift) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        // A rendered page is opaque almost everywhere: blend only rows that need it.
+        QRgb alpha = 0xFF000000u;
+        if (hasAlpha)
+          for (int x = 0; x < w; ++x) alpha &= row[x];
+        if (alpha >= 0xFF000000u)
+          rowWith(row, acc, shift, opaqueDot);
+        else
+          rowWith(row, acc, shift, blendedDot);
+      });
+      break;
     }
   }
   return out;
