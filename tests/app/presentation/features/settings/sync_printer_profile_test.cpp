@@ -560,7 +560,9 @@ TEST_F(ProfileSheetTest, TheSheetShowsThePlaceholderThenTheCardsWithTheirStation
   ASSERT_EQ(view->cards().size(), 2u);
   EXPECT_EQ(view->cards()[0], card("pp-main"));
   EXPECT_EQ(view->cards()[1], card("pp-kiosk"));
-  EXPECT_EQ(card("pp-kiosk")->findChild<ThemedLabel*>(u"profileName"_s)->text(), u"Kiosk"_s);
+  auto* kioskName = card("pp-kiosk")->findChild<ThemedLabel*>(u"profileName"_s);
+  EXPECT_EQ(kioskName->text(), u"Kiosk"_s);
+  EXPECT_EQ(kioskName->textFormat(), Qt::PlainText) << "names from the server are never markup";
   const auto& rows = card("pp-kiosk")->rows();
   ASSERT_EQ(rows.size(), 3u);
   const auto texts = [](QWidget* row) {
@@ -753,7 +755,18 @@ TEST_F(ProfileSheetTest, TheSheetWorksByKeyboardAndMeetsContrast) {
   settle();
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet(),
                   Qt::Key_Escape);
-  EXPECT_TRUE(waitSheetClosed());
+  ASSERT_TRUE(waitSheetClosed());
+
+  // On the page, "Sync printer profile" follows "Create printer station" and opens by Return.
+  auto* create = root->findChild<QWidget*>(u"createPrinterStation"_s);
+  auto* sync = root->findChild<QWidget*>(u"syncPrinterProfile"_s);
+  ASSERT_TRUE(create && sync);
+  create->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(create, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), sync);
+  throttle.clock->advance(400ms);
+  QTest::keyClick(sync, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 3000));
 }
 
 }  // namespace
