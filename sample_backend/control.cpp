@@ -88,6 +88,8 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
       price = body["price"].get<double>();
     }
     id = shop.changeProduct(shopId, target, price);
+  } else if (command == "printer-profile-change") {
+    id = shop.changePrinterProfile(shopId, target);
   } else {
     return answer(400, {{"error", "unknown_command"}});
   }

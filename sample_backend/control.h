@@ -19,7 +19,9 @@ inline constexpr char kControlKeyHeader[] = "x-sample-control";
 // {"command": "complete-order", "target": order id} marks a stored order completed;
 // {"command": "receipt-templates", "target": "normal" | "failure" | "empty" | "hang"} switches
 // how the template package is answered; {"command": "print-logs"} lists the print log records;
-// {"command": "online-order", "shopId": optional} adds a waiting online order and announces it.
+// {"command": "online-order", "shopId": optional} adds a waiting online order and announces it;
+// {"command": "printer-profile-change", "target": profile (id or name), "shopId": optional}
+// changes one station's setting of that printer profile.
 HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const QByteArray& key);
 
 }  // namespace sample_backend

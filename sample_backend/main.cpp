@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
       u"publish"_s,
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
-      u"\"payment-result TRANSACTION succeeded|failed|canceled\" or \"online-order\"."_s,
+      u"\"payment-result TRANSACTION succeeded|failed|canceled\", \"online-order\" or "
+      u"\"printer-profile-change PROFILE\"."_s,
       u"command"_s);
   const QCommandLineOption messageOption(u"message"_s,
                                          u"Failure text of --publish payment-result."_s, u"text"_s);

@@ -2296,4 +2296,18 @@ std::optional<QString> SampleShop::changeProduct(const QString& shopId, const QS
   return std::nullopt;
 }
 
+std::optional<QString> SampleShop::changePrinterProfile(const QString& shopId, const QString& ref) {
+  SampleShopData* shop = shopId.isEmpty() ? (data_.shops.empty() ? nullptr : &data_.shops.front())
+                                          : data_.findShop(shopId);
+  if (!shop) return std::nullopt;
+  for (auto& profile : shop->printerProfiles) {
+    if (profile.id != ref && profile.name != ref) continue;
+    if (profile.printers.empty() || !profile.id) return std::nullopt;
+    auto& setting = profile.printers.front().setting;
+    setting.showPrice = !setting.showPrice;
+    return profile.id;
+  }
+  return std::nullopt;
+}
+
 }  // namespace sample_backend

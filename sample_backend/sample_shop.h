@@ -78,6 +78,9 @@ class SampleShop {
                                               const QString& failureMessage, bool forge);
   std::optional<QString> changeProduct(const QString& shopId, const QString& product,
                                        std::optional<double> price = std::nullopt);
+  // Staff change a printer profile on the server: its first station's "showPrice" flips.
+  // `profile` is an id or a name; empty shop id: the first shop. The profile's id, or none.
+  std::optional<QString> changePrinterProfile(const QString& shopId, const QString& profile);
   // A customer places an online order: it waits for the shop's confirmation, and
   // "order_shop_<shopId>" hears the "waiting" event. Empty shop id: the first shop. The order's
   // id, none when there is no such shop.

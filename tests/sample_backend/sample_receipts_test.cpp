@@ -216,6 +216,32 @@ TEST_F(SampleReceiptsTest, RenderedReceiptsComeInTheFormsAskedFor) {
   EXPECT_FALSE(asOdd.data->html->contains(QStringLiteral("<b>")));
 }
 
+// The control command changes one station's setting of the named profile in that shop only.
+TEST_F(SampleReceiptsTest, AProfileChangeEditsOneStationOfThatShopsProfile) {
+  const auto profilesOf = [&](const char* shopId) {
+    const auto answer = send("GET", "/api/v1/kiosk/management/printer-profiles", {},
+                             signIn("0901000002", "222222", shopId));
+    return zelmora::BaseListResponse<zelmora::PrinterProfile>::fromJson(json(answer))
+        .data.value_or(std::vector<zelmora::PrinterProfile>{});
+  };
+  const auto before = profilesOf("shop-hcm");
+  const auto otherBefore = profilesOf("shop-sf");
+  ASSERT_FALSE(before.empty());
+  const auto changed = control(
+      {{"command", "printer-profile-change"}, {"target", "Quầy chính"}, {"shopId", "shop-hcm"}});
+  ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
+  EXPECT_EQ(json(changed)["published"], "pp-hcm-main");
+  const auto after = profilesOf("shop-hcm");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after[0].printers[0].setting.showPrice, before[0].printers[0].setting.showPrice);
+  auto restored = after;
+  restored[0].printers[0].setting.showPrice = before[0].printers[0].setting.showPrice;
+  EXPECT_EQ(restored, before) << "nothing else changed";
+  EXPECT_EQ(profilesOf("shop-sf"), otherBefore);
+  EXPECT_EQ(control({{"command", "printer-profile-change"}, {"target", "no-such"}}).status, 404);
+  EXPECT_EQ(control({{"command", "printer-profile-change"}}).status, 400);
+}
+
 }  // namespace
 }  // namespace zelmora_test
 
@@ -237,7 +263,7 @@ TEST_F(SampleShopTest, ThePrinterProfileOfEachShopPointsAtTheRunsPorts) {
     const auto profiles =
         zelmora::BaseListResponse<zelmora::PrinterProfile>::fromJson(json(response));
     ASSERT_TRUE(profiles.data);
-    ASSERT_EQ(profiles.data->size(), 1u);
+    ASSERT_EQ(profiles.data->size(), 3u);
     const auto& profile = profiles.data->front();
     EXPECT_EQ(profile.name, QStringLiteral("Quầy chính"));
     ASSERT_EQ(profile.printers.size(), 3u);
@@ -254,6 +280,20 @@ TEST_F(SampleShopTest, ThePrinterProfileOfEachShopPointsAtTheRunsPorts) {
     EXPECT_EQ(label.mode, zelmora::DevicePrinterMode::label);
     EXPECT_EQ(label.port, 19102);
     for (const auto& station : profile.printers) EXPECT_EQ(station.ip, QStringLiteral("127.0.0.1"));
+
+    // A kiosk's built-in printer beside a network one, and a profile of built-in ones only.
+    using zelmora::ConnectionType;
+    const auto typesOf = [](const zelmora::PrinterProfile& p) {
+      std::vector<ConnectionType> types;
+      for (const auto& station : p.printers) types.push_back(station.type);
+      return types;
+    };
+    EXPECT_EQ((*profiles.data)[1].name, QStringLiteral("Kiosk"));
+    EXPECT_EQ(typesOf((*profiles.data)[1]),
+              (std::vector{ConnectionType::sunmi_internal, ConnectionType::tcp}));
+    EXPECT_EQ((*profiles.data)[2].name, QStringLiteral("Máy in tích hợp"));
+    EXPECT_EQ(typesOf((*profiles.data)[2]),
+              (std::vector{ConnectionType::sunmi_internal, ConnectionType::sunmi_internal}));
   }
 }
 

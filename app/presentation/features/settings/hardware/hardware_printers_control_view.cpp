@@ -110,6 +110,17 @@ HardwarePrintersControlView::HardwarePrintersControlView(PrinterStationDeps deps
   create_->setObjectName(u"createPrinterStation"_s);
   createText_ = create_->findChild<ThemedLabel*>();
   column->addWidget(create_);
+  if (deps_.profiles) {
+    sync_ = new ButtonContainer(
+        QString(),
+        [this] {
+          run(SettingModals::openSyncPrinterProfile(this, deps_.profiles, deps_.printers),
+              u"openSyncPrinterProfile"_s);
+        },
+        {}, this);
+    sync_->setObjectName(u"syncPrinterProfile"_s);
+    column->addWidget(sync_);
+  }
   hint_ = new ThemedLabel({}, TextRole::bodyMedium, color(AppColors::secondaryText), this);
   hint_->setObjectName(u"createPrintersDesc"_s);
   hint_->setAlignment(Qt::AlignCenter);
@@ -147,7 +158,7 @@ void HardwarePrintersControlView::showDevices(const SharedList<POSPrinterDevice>
   const bool any = devices && !devices->empty();
   enabled_->setVisible(any);
   if (!any) return;
-  QWidget* previous = create_;
+  QWidget* previous = sync_ ? sync_ : create_;
   for (const POSPrinterDevice& station : *devices) {
     auto* row = new PrinterDeviceEnableWidget(station, [this, station] { openEditor(station); });
     row->setObjectName(u"stationRow_"_s + QString::number(rows_.size()));
@@ -167,6 +178,10 @@ void HardwarePrintersControlView::retranslate() {
   heading_->setText(kitText("common.printers"));
   create_->setText(kitText("setting.createPrinters"));
   createText_->setText(create_->text());
+  if (sync_) {
+    sync_->setText(kitText("setting.syncPrinterProfile"));
+    sync_->label()->setText(sync_->text());
+  }
   hint_->setText(kitText("setting.createPrintersDesc"));
   enabled_->setText(kitText("setting.printerEnabled"));
   for (auto* row : rows_) row->retranslate();

@@ -69,6 +69,7 @@ class HardwarePrintersControlView : public ScreenBase {
   ThemedLabel* heading_;
   ButtonContainer* create_;
   ThemedLabel* createText_;
+  ButtonContainer* sync_ = nullptr;
   ThemedLabel* hint_;
   ThemedLabel* enabled_;
   QVBoxLayout* rowColumn_;

@@ -64,6 +64,7 @@ class AnalyticsService;
 class PaymentTerminalCubit;
 class PrinterDeviceBloc;
 class SettingCubit;
+class SyncPrinterProfileCubit;
 
 struct HardwarePaneDeps {
   std::shared_ptr<SettingCubit> settings;  // its payment methods choose the tiles
@@ -73,6 +74,8 @@ struct HardwarePaneDeps {
   // The station editor's screen analytics and printer search; none: neither.
   std::shared_ptr<AnalyticsService> analytics;
   PrinterDiscovery discovery;
+  // None: the Printers page offers no profile sync.
+  std::shared_ptr<SyncPrinterProfileCubit> profiles;
 };
 
 // Device name under "General", the entries of hardwareMenus under "Connect and manage", and the

@@ -22,6 +22,7 @@ namespace zelmora {
 
 class AnalyticsService;
 class PrinterDeviceBloc;
+class SyncPrinterProfileCubit;
 class TimerScheduler;
 
 // Asks for access to a spooler printer; the answer does not change the pick.
@@ -34,6 +35,8 @@ struct PrinterStationDeps {
   std::function<QString()> builtInPrinterModel;  // none: PrinterHelpers'
   PrinterAccessRequest requestAccess;            // none: access is not asked for
   std::shared_ptr<TimerScheduler> timers;        // the discovery's wait; none: Qt timers
+  // None: the page offers no profile sync.
+  std::shared_ptr<SyncPrinterProfileCubit> profiles;
 };
 
 // Access through the print state holder's station printing.
@@ -86,6 +89,10 @@ struct SettingModals {
   // completes when the sheet closes.
   static QCoro::Task<> openCreatePrinterStation(QWidget* context, PrinterStationDeps deps,
                                                 std::optional<POSPrinterDevice> posDevice = {});
+  // The printer-profile sheet; it completes when the sheet closes.
+  static QCoro::Task<> openSyncPrinterProfile(QWidget* context,
+                                              std::shared_ptr<SyncPrinterProfileCubit> profiles,
+                                              std::shared_ptr<PrinterDeviceBloc> printers);
 };
 
 }  // namespace zelmora
