@@ -400,9 +400,9 @@ void PosOrderFilterBottomSheet::reset() {
   draft_.employeeCreatedId.reset();
   draft_.employeeManageId.reset();
   picked_->clear();
-  if (group_) group_->state().didChange(QString());
-  if (creator_) creator_->state().didChange(QString());
-  if (manager_) manager_->state().didChange(QString());
+  if (group_) group_->state().didChange(std::nullopt);
+  if (creator_) creator_->state().didChange(std::nullopt);
+  if (manager_) manager_->state().didChange(std::nullopt);
   renderTables();
 }
 

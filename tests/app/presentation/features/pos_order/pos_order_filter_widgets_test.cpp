@@ -451,6 +451,7 @@ TEST_F(FilterBarTest, TheSheetWorksOnACopyUntilApply) {
   waitClosed("tableDialog");
   choose("filterCreator", 2);  // Văn Minh
   saveShot(root, u"pos_order_filter_sheet.png"_s);
+  EXPECT_EQ(cart_view_test::lowContrastTexts(sheet), QStringList{});
 
   const std::size_t before = loads();
   click("applyFilter");
@@ -488,6 +489,38 @@ TEST_F(FilterBarTest, TheSheetWorksOnACopyUntilApply) {
   EXPECT_EQ(last().tableIds, (std::vector{u"t1"_s, u"t2"_s, u"t3"_s}));
   EXPECT_EQ(cubit->state().tableId, std::nullopt);
   EXPECT_EQ(bar->shownTags()[1].text, u"Table: 3 tables selected"_s);
+}
+
+TEST_F(FilterBarTest, TheSheetByKeyboard) {
+  GetPosOrdersArgs args;
+  args.tableGroupId = [] { return std::optional(u"g1"_s); };
+  args.employeeManageId = [] { return std::optional(u"e2"_s); };
+  loadFirst(std::move(args));
+  mountBar();
+  const std::size_t before = loads();
+  // Escape closes without applying.
+  auto* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet,
+                  Qt::Key_Escape);
+  waitClosed("posOrderFilterSheet");
+  EXPECT_EQ(loads(), before);
+  // Reset by keyboard empties the dropdowns; Return in the sheet applies and closes.
+  sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* reset = find("resetFilter");
+  reset->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(reset, Qt::Key_Space);
+  throttle.clock->advance(std::chrono::milliseconds(300));
+  EXPECT_EQ(sheet->draft().tableGroupId, std::nullopt);
+  EXPECT_EQ(sheet->draft().employeeManageId, std::nullopt);
+  EXPECT_EQ(find<DropdownField<QString>>("filterManager")->shownText(), u"All"_s);
+  QTest::keyClick(sheet, Qt::Key_Return);  // no control inside took it
+  waitClosed("posOrderFilterSheet");
+  ASSERT_EQ(loads(), before + 1);
+  EXPECT_EQ(last().tableIds, std::nullopt);
+  EXPECT_EQ(last().shiftEmployeeId, std::nullopt);
+  EXPECT_FALSE(cubit->state().isAdvancedFiltered());
 }
 
 TEST_F(FilterBarTest, TagsNameWhatIsInForce) {
