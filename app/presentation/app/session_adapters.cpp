@@ -14,6 +14,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/kit/navigator.h"
 
 namespace zelmora {
@@ -63,6 +64,8 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
       if (products) products->add(ClearProductEvent{});
     };
   }
+  // The history's advanced filters are process-wide, not a registered holder.
+  s.forgetOrderFilters = [] { PosOrderCubit::forgetRememberedFilters(); };
   if (products)
     s.syncProduct = [products](const PublishProductRes& result) {
       products->add(SyncProductEvent{result});

@@ -9,6 +9,7 @@
 #include "app/data/repositories/shift_repository.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
 
@@ -20,6 +21,8 @@ void providePosOrder(ServiceLocator& locator) {
     return std::make_shared<PosOrderInteractorImpl>(
         l->get<OrderRepository>(), l->get<PaymentRepository>(), l->get<ShiftRepository>());
   });
+  l->registerFactory<PosOrderCubit>(
+      [l] { return std::make_shared<PosOrderCubit>(l->get<PosOrderInteractor>()); });
   l->registerFactory<PosOrderDetailBloc>([l] {
     PosOrderDetailDeps deps;
     deps.interactor = l->get<PosOrderInteractor>();
