@@ -38,6 +38,40 @@ std::vector<ScopeEntry> entriesOf(const std::vector<T>& items) {
   return out;
 }
 
+// Latin letters fold one character at a time, through a table made once from the shared
+// diacritics removal; anything outside the Latin blocks goes through it whole. The result is
+// the same: a Latin base letter never composes with the letter after it.
+constexpr char16_t kSlow = 0xFFFF;
+constexpr char16_t kDropped = 0xFFFE;
+
+char16_t foldedLatin(char16_t c) {
+  static const std::vector<char16_t> table = [] {
+    std::vector<char16_t> t(0x1F00, kSlow);
+    const auto fill = [&t](char16_t from, char16_t to) {
+      for (char16_t u = from; u <= to; ++u) {
+        const QString folded = StringUtils::removeDiacritics(QString(QChar(u)));
+        t[u] = folded.isEmpty() ? kDropped : folded.size() == 1 ? folded[0].unicode() : kSlow;
+      }
+    };
+    fill(0x0000, 0x024F);  // Basic Latin to Latin Extended-B
+    fill(0x0300, 0x036F);  // combining marks
+    fill(0x1E00, 0x1EFF);  // Latin Extended Additional (Vietnamese)
+    return t;
+  }();
+  return c < table.size() ? table[c] : kSlow;
+}
+
+QString removeMarks(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    const char16_t folded = foldedLatin(c.unicode());
+    if (folded == kSlow) return StringUtils::removeDiacritics(text);
+    if (folded != kDropped) out += QChar(folded);
+  }
+  return out;
+}
+
 bool hasDigitsOnly(const QString& text, int maxDigits) {
   if (text.isEmpty() || text.size() > maxDigits) return false;
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -52,7 +86,7 @@ std::shared_ptr<PrinterScopeCatalogue> productBlocCatalogue(std::shared_ptr<Prod
 QString scopeNameKey(const QString& name) {
   QString compact = name;
   compact.remove(u' ');
-  return StringUtils::removeDiacritics(compact.toLower());
+  return removeMarks(compact.toLower());
 }
 
 QString scopeQueryKey(const QString& query) {

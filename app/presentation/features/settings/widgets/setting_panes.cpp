@@ -174,7 +174,8 @@ HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps
       PrinterStationDeps{.printers = deps_.printers,
                          .analytics = deps_.analytics,
                          .discovery = deps_.discovery,
-                         .requestAccess = printerAccessOf(deps_.printers)}));
+                         .requestAccess = printerAccessOf(deps_.printers),
+                         .catalogue = deps_.catalogue}));
   if (deps_.terminals)
     pages_->addWidget(new PaymentTerminalSelectionControlView(deps_.terminals));
   else

@@ -63,6 +63,7 @@ class GeneralContentControlWidget : public QWidget {
 class AnalyticsService;
 class PaymentTerminalCubit;
 class PrinterDeviceBloc;
+class PrinterScopeCatalogue;
 class SettingCubit;
 
 struct HardwarePaneDeps {
@@ -73,6 +74,8 @@ struct HardwarePaneDeps {
   // The station editor's screen analytics and printer search; none: neither.
   std::shared_ptr<AnalyticsService> analytics;
   PrinterDiscovery discovery;
+  // What the station options choose their scope from; none: an empty catalogue.
+  std::shared_ptr<PrinterScopeCatalogue> catalogue;
 };
 
 // Device name under "General", the entries of hardwareMenus under "Connect and manage", and the

@@ -9,6 +9,7 @@
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -21,6 +22,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/theme/theme.h"
+#include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 
 namespace zelmora::scope_test {
@@ -38,6 +40,25 @@ inline Product productOf(const char* id, const char* name) {
   if (id) p.id = QString::fromLatin1(id);
   if (name) p.name = QString::fromUtf8(name);
   return p;
+}
+
+// Every shown label whose colour reads below 4.5:1 (3:1 from 18 px) on the light grey face.
+inline QStringList lowContrastLabelsIn(QWidget* root) {
+  QStringList low;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty()) continue;
+    QColor face = QColor::fromRgb(AppColors::fieldFill);
+    if (auto* button = qobject_cast<ButtonContainer*>(label->parentWidget())) {
+      if (button->options().disabled) continue;
+      face = button->faceColor();
+    }
+    const double ratio =
+        cart_view_test::contrastRatio(label->palette().color(QPalette::WindowText), face);
+    if (ratio < (label->font().pixelSize() >= 18 ? 3.0 : 4.5))
+      low << label->objectName() + QStringLiteral(" '") + label->text() + QStringLiteral("' ") +
+                 QString::number(ratio);
+  }
+  return low;
 }
 
 class FakeCatalogue final : public PrinterScopeCatalogue {

@@ -11,11 +11,11 @@
 
 #include <optional>
 
+#include "app/common/utils/string_utils.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/hardware/printers/printer_option_fields.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
-#include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/settings/printer_scope_rig.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,6 +24,7 @@ namespace zelmora {
 namespace {
 
 using scope_test::categoryOf;
+using scope_test::lowContrastLabelsIn;
 using scope_test::productOf;
 using scope_test::ScopeRig;
 
@@ -32,24 +33,6 @@ using Ids = std::vector<QString>;
 std::vector<Category> drinks() {
   return {categoryOf("c1", "Cà phê sữa"), categoryOf("c2", "caphe"), categoryOf("t1", "Trà đào"),
           categoryOf("t2", "tra dao")};
-}
-
-// Every shown label whose colour reads below 4.5:1 (3:1 from 18 px) on the light grey face.
-QStringList lowContrastLabelsIn(QWidget* root) {
-  QStringList low;
-  for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty()) continue;
-    QColor face = QColor::fromRgb(AppColors::fieldFill);
-    if (auto* button = qobject_cast<ButtonContainer*>(label->parentWidget())) {
-      if (button->options().disabled) continue;
-      face = button->faceColor();
-    }
-    const double ratio =
-        cart_view_test::contrastRatio(label->palette().color(QPalette::WindowText), face);
-    if (ratio < (label->font().pixelSize() >= 18 ? 3.0 : 4.5))
-      low << label->objectName() + u" '"_s + label->text() + u"' "_s + QString::number(ratio);
-  }
-  return low;
 }
 
 TEST(ScopeSearchTest, QueriesIgnoreSpacesCaseAndMarksOnBothSides) {
@@ -72,6 +55,18 @@ TEST(ScopeSearchTest, QueriesIgnoreSpacesCaseAndMarksOnBothSides) {
     EXPECT_EQ(popup.emptyPicture()->isVisibleTo(&popup), c.names.isEmpty());
     EXPECT_EQ(popup.list()->isVisibleTo(&popup), !c.names.isEmpty());
   }
+}
+
+TEST(ScopeSearchTest, KeysFoldAsTheSharedDiacriticsRemovalDoes) {
+  for (const QString& name :
+       {u"Phở Đặc Biệt"_s, u"Cà phê sữa đá"_s, u"CAFE\u0301 noir"_s, u"Øl & Łódź"_s, u"한국 음식"_s,
+        u"Ελληνικά"_s, u"Ǆemal ǅ"_s, u"tab\there"_s, QString()}) {
+    SCOPED_TRACE(name.toStdString());
+    QString compact = name;
+    compact.remove(u' ');
+    EXPECT_EQ(scopeNameKey(name), StringUtils::removeDiacritics(compact.toLower()));
+  }
+  EXPECT_EQ(scopeQueryKey(u" \tTRÀ ĐÀO\t"_s), u"tradao"_s);
 }
 
 TEST(ScopeSearchTest, TheClearIconShowsForTextAndListsEverythingAgain) {

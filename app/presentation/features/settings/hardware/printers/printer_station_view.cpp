@@ -8,6 +8,7 @@
 #include "app/presentation/features/settings/hardware/printers/advanced_printer_setup_view.h"
 #include "app/presentation/features/settings/hardware/printers/create_printer_station.h"
 #include "app/presentation/features/settings/hardware/printers/discover_printer_view.h"
+#include "app/presentation/features/settings/hardware/printers/edit_device_option_view.h"
 #include "app/presentation/features/settings/hardware/printers/edit_printer_device_model_view.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/layout_pieces.h"
@@ -91,13 +92,8 @@ std::unique_ptr<Route> PrinterStationView::route(RouteSettings settings) {
   } else if (name == u"/edit-model"_s) {
     build = [this] { return new EditPrinterDeviceModelView(cubit_); };
   } else if (name == u"/edit-option"_s) {
-    // The options page comes with the bill-type options; until then it is blank.
     const BillType type = editOptionBillType(settings.arguments);
-    build = [name, type] {
-      QWidget* page = blankStationPage(name);
-      page->setProperty("billType", billTypeKey(type));
-      return page;
-    };
+    build = [this, type] { return new EditPrinterDeviceOptionView(cubit_, type, deps_.catalogue); };
   } else {
     build = [name] { return blankStationPage(name); };
   }

@@ -22,6 +22,7 @@ namespace zelmora {
 
 class AnalyticsService;
 class PrinterDeviceBloc;
+class PrinterScopeCatalogue;
 class TimerScheduler;
 
 // Asks for access to a spooler printer; the answer does not change the pick.
@@ -34,6 +35,8 @@ struct PrinterStationDeps {
   std::function<QString()> builtInPrinterModel;  // none: PrinterHelpers'
   PrinterAccessRequest requestAccess;            // none: access is not asked for
   std::shared_ptr<TimerScheduler> timers;        // the discovery's wait; none: Qt timers
+  // What the station options choose their scope from; none: an empty catalogue.
+  std::shared_ptr<PrinterScopeCatalogue> catalogue;
 };
 
 // Access through the print state holder's station printing.
