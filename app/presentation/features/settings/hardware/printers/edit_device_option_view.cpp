@@ -15,6 +15,7 @@
 #include "app/presentation/features/settings/hardware/printers/printer_scope_widgets.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/navigator.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr ApplyPrinterForType kApplyFor[] = {
     ApplyPrinterForType::category, ApplyPrinterForType::product, ApplyPrinterForType::both};
 constexpr DeviceFontWeight kFontWeights[] = {DeviceFontWeight::small, DeviceFontWeight::medium};
+constexpr DPI kDpis[] = {DPI::dpi200, DPI::dpi300, DPI::dpi600};
 
 template <class E, std::size_t N>
 int choiceIndex(const E (&values)[N], E value) {
@@ -422,6 +424,210 @@ void EditPrinterDeviceOptionView::onConfirm() {
 void EditPrinterDeviceOptionView::retranslate() {
   appBar_->titleLabel()->setFullText(kitText("setting.createPrinterOptions"));
   complete_->label()->setText(kitText("setting.printerCreateConfirm"));
+}
+
+std::function<std::optional<QString>(const QString&)> labelSizeValidator(std::int64_t maximum) {
+  return [maximum](const QString& text) -> std::optional<QString> {
+    const std::optional<std::int64_t> value = parseWholeNumber(text);
+    if (!value) return kitText("setting.labelSizeRequired");
+    if (*value < CreatePrinterDeviceCubit::kMinLabelSide)
+      return t()[u"setting.labelSizeAtLeast"_s](
+          {{u"value"_s, static_cast<int>(CreatePrinterDeviceCubit::kMinLabelSide)}});
+    if (*value > maximum)
+      return t()[u"setting.labelSizeAtMost"_s]({{u"value"_s, static_cast<int>(maximum)}});
+    return std::nullopt;
+  };
+}
+
+LabelSettingWidget::LabelSettingWidget(PosPrinterSetting setting,
+                                       std::function<void(PosPrinterSetting)> onChanged,
+                                       QWidget* parent)
+    : QWidget(parent), setting_(std::move(setting)), onChanged_(std::move(onChanged)) {
+  setObjectName(u"labelSetting"_s);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::px(Scale::h(8)));
+  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  column->addWidget(title_);
+  auto* sizes = new QHBoxLayout;
+  sizes->setSpacing(Scale::px(Scale::w(16)));
+  width_ = new NumberFieldWidget(
+      u"50"_s, setting_.paperWidth,
+      [this](std::int64_t n) { report([n](PosPrinterSetting& s) { s.paperWidth = n; }); },
+      labelSizeValidator(CreatePrinterDeviceCubit::kMaxLabelWidth), this);
+  width_->setObjectName(u"labelWidth"_s);
+  sizes->addWidget(width_, 1, Qt::AlignTop);
+  height_ = new NumberFieldWidget(
+      u"30"_s, setting_.paperHeight,
+      [this](std::int64_t n) { report([n](PosPrinterSetting& s) { s.paperHeight = n; }); },
+      labelSizeValidator(CreatePrinterDeviceCubit::kMaxLabelHeight), this);
+  height_->setObjectName(u"labelHeight"_s);
+  sizes->addWidget(height_, 1, Qt::AlignTop);
+  column->addLayout(sizes);
+  dpi_ = new PrinterChoiceGroup(
+      u"dpiChoice"_s, {u"dpi_dpi200"_s, u"dpi_dpi300"_s, u"dpi_dpi600"_s},
+      [this](int index) {
+        if (index < 0 || index > 2) return;
+        report([index](PosPrinterSetting& s) { s.dpi = kDpis[index]; });
+      },
+      this);
+  column->addWidget(dpi_);
+  retranslate();
+  setSetting(setting_);
+}
+
+void LabelSettingWidget::setSetting(PosPrinterSetting setting) {
+  setting_ = std::move(setting);
+  dpi_->setChosen(choiceIndex(kDpis, setting_.dpi));
+}
+
+void LabelSettingWidget::report(const std::function<void(PosPrinterSetting&)>& edit) {
+  PosPrinterSetting next = setting_;
+  edit(next);
+  if (onChanged_) onChanged_(std::move(next));
+}
+
+void LabelSettingWidget::retranslate() {
+  title_->setText(kitText("setting.printerLabelPaperSize"));
+  dpi_->setTitle(kitText("setting.dpi"));
+  dpi_->setLabels({u"200"_s, u"300"_s, u"600"_s});
+}
+
+PrinterOptionLabelWidget::PrinterOptionLabelWidget(
+    POSPrinterDevice station, ApplyPrinterForType applyFor,
+    std::shared_ptr<PrinterScopeCatalogue> catalogue,
+    std::function<void(ApplyPrinterForType)> onApplyFor,
+    std::function<void(POSPrinterDevice)> onStation, QWidget* parent)
+    : QWidget(parent),
+      station_(std::move(station)),
+      applyFor_(applyFor),
+      onApplyFor_(std::move(onApplyFor)),
+      onStation_(std::move(onStation)) {
+  setObjectName(u"printerOptionLabel"_s);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::px(Scale::h(16)));
+  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  title_->setObjectName(u"labelOptionsTitle"_s);
+  column->addWidget(title_);
+  sizes_ = new LabelSettingWidget(
+      station_.setting,
+      [this](PosPrinterSetting next) {
+        POSPrinterDevice s = station_;
+        s.setting = std::move(next);
+        if (onStation_) onStation_(std::move(s));
+      },
+      this);
+  column->addWidget(sizes_);
+  printWhenPay_ = new CheckboxOption(
+      [this](bool on) { change([on](PosPrinterSetting& s) { s.printWhenPay = on; }); }, this);
+  printWhenPay_->setObjectName(u"opt_printWhenPay"_s);
+  column->addWidget(printWhenPay_);
+  applyForRow_ =
+      new ApplyForOption([this](ApplyPrinterForType t) { onApplyForTypeChanged(t); }, this);
+  column->addWidget(applyForRow_);
+  categories_ = new SelectCategoriesOption(
+      catalogue, station_.setting.applyAllCategories, station_.setting.categoryIds,
+      [this](bool all) { change([all](PosPrinterSetting& s) { s.applyAllCategories = all; }); },
+      [this](std::vector<QString> ids) {
+        change([&ids](PosPrinterSetting& s) { s.categoryIds = std::move(ids); });
+      },
+      this);
+  column->addWidget(categories_);
+  products_ = new SelectProductsOption(
+      catalogue, station_.setting.productIds,
+      [this](std::vector<QString> ids) {
+        change([&ids](PosPrinterSetting& s) { s.productIds = std::move(ids); });
+      },
+      this);
+  column->addWidget(products_);
+  // A label station's copies are its kitchen ticket's count.
+  copies_ = new ConsecutiveWidget(
+      BillType::food_service_counter_receipt, station_.setting.numberConsecutive,
+      [this](PrinterNumberConsecutive counts) {
+        change([&counts](PosPrinterSetting& s) { s.numberConsecutive = counts; });
+      },
+      this);
+  column->addWidget(copies_);
+  retranslate();
+  render();
+}
+
+void PrinterOptionLabelWidget::setStation(POSPrinterDevice station, ApplyPrinterForType applyFor) {
+  station_ = std::move(station);
+  applyFor_ = applyFor;
+  render();
+}
+
+void PrinterOptionLabelWidget::render() {
+  const PosPrinterSetting& s = station_.setting;
+  sizes_->setSetting(s);
+  printWhenPay_->setValue(s.printWhenPay);
+  applyForRow_->setValue(applyFor_);
+  const bool product = applyFor_ == ApplyPrinterForType::product;
+  products_->setVisible(product);
+  categories_->setVisible(!product);
+  categories_->setValue(s.applyAllCategories, s.categoryIds);
+  products_->setValue(s.productIds);
+  copies_->setCounts(s.numberConsecutive);
+}
+
+void PrinterOptionLabelWidget::change(const std::function<void(PosPrinterSetting&)>& edit) {
+  POSPrinterDevice next = station_;
+  edit(next.setting);
+  if (onStation_) onStation_(std::move(next));
+}
+
+void PrinterOptionLabelWidget::onApplyForTypeChanged(ApplyPrinterForType type) {
+  const POSPrinterDevice given = station_;
+  if (onApplyFor_) onApplyFor_(type);
+  POSPrinterDevice next = given;
+  next.setting = withLabelApplyFor(given.setting, type);
+  if (onStation_) onStation_(std::move(next));
+}
+
+void PrinterOptionLabelWidget::retranslate() {
+  title_->setText(kitText("setting.printerTitleOptions"));
+  sizes_->retranslate();
+  printWhenPay_->setTitle(kitText("setting.printerOptionAutoPrint"));
+  printWhenPay_->setLabel(kitText("setting.printerOptionPrintWhenPay"));
+  applyForRow_->retranslate();
+  categories_->retranslate();
+  products_->retranslate();
+  copies_->retranslate();
+}
+
+void PrinterOptionLabelWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+EditDeviceOptionByLabelWidget::EditDeviceOptionByLabelWidget(
+    std::shared_ptr<CreatePrinterDeviceCubit> cubit,
+    std::shared_ptr<PrinterScopeCatalogue> catalogue, QWidget* parent)
+    : QWidget(parent),
+      cubit_(std::move(cubit)),
+      applyFor_(deriveLabelApplyFor(cubit_->device().setting)) {
+  setObjectName(u"editDeviceOptionByLabel"_s);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  options_ = new PrinterOptionLabelWidget(
+      cubit_->device(), applyFor_, std::move(catalogue),
+      [this](ApplyPrinterForType t) {
+        applyFor_ = t;
+        options_->setStation(cubit_->device(), applyFor_);
+      },
+      [this](POSPrinterDevice station) { onConfirm(std::move(station)); }, this);
+  column->addWidget(options_);
+  bindState(this, *cubit_, [this](const CreatePrinterDeviceState& state) {
+    options_->setStation(state.device, applyFor_);
+  });
+}
+
+void EditDeviceOptionByLabelWidget::onConfirm(POSPrinterDevice station) {
+  // Written at once, without a check: the editor's own check guards the save.
+  station.setting = normaliseLabelScope(station.setting, applyFor_);
+  cubit_->updateDeviceInfo(std::move(station));
 }
 
 }  // namespace zelmora

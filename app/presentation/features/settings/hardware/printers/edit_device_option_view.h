@@ -3,14 +3,17 @@
 // The options of one bill type of the station being edited: the small option controls, the
 // options list that shows them for a bill type (a presenter that keeps no state: each change
 // goes out as a whole new station built from the one it was last given), and "/edit-option",
-// the screen that keeps a working copy and hands it to the editor on "Complete".
+// the screen that keeps a working copy and hands it to the editor on "Complete"; and the options
+// of a label station, which the editor page shows in place of the bill types.
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/data/models/pos_printer_device.h"
 #include "app/presentation/features/settings/bloc/printer_options.h"
@@ -22,6 +25,7 @@ class ButtonContainer;
 class CheckBoxWidget;
 class ConsecutiveWidget;
 class CreatePrinterDeviceCubit;
+class NumberFieldWidget;
 class InkwellWidget;
 class PrinterChoiceGroup;
 class PrinterScopeCatalogue;
@@ -165,6 +169,99 @@ class EditPrinterDeviceOptionView : public ScreenBase {
   SimpleAppBarWidget* appBar_;
   PrinterOptionWidget* options_;
   ButtonContainer* complete_;
+};
+
+// The label size fields' check: required, at least 20, at most `maximum`; the first rule that
+// fails gives the message.
+std::function<std::optional<QString>(const QString&)> labelSizeValidator(std::int64_t maximum);
+
+// "Paper size (width x height) (mm)" with the width and height fields side by side, then the
+// resolution. Every number that reads as one is reported, in bounds or not.
+class LabelSettingWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  LabelSettingWidget(PosPrinterSetting setting, std::function<void(PosPrinterSetting)> onChanged,
+                     QWidget* parent = nullptr);
+  // The setting the next change is built from; the fields keep their text.
+  void setSetting(PosPrinterSetting setting);
+  NumberFieldWidget* widthField() const { return width_; }
+  NumberFieldWidget* heightField() const { return height_; }
+  PrinterChoiceGroup* dpi() const { return dpi_; }
+  void retranslate();
+
+ private:
+  void report(const std::function<void(PosPrinterSetting&)>& edit);
+
+  PosPrinterSetting setting_;
+  std::function<void(PosPrinterSetting)> onChanged_;
+  ThemedLabel* title_;
+  NumberFieldWidget* width_;
+  NumberFieldWidget* height_;
+  PrinterChoiceGroup* dpi_;
+};
+
+// The options of a label station: size and resolution, "Print when pay", the apply-for choice
+// and its one scope selector, and the copies (the kitchen ticket's count).
+class PrinterOptionLabelWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  PrinterOptionLabelWidget(POSPrinterDevice station, ApplyPrinterForType applyFor,
+                           std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                           std::function<void(ApplyPrinterForType)> onApplyFor,
+                           std::function<void(POSPrinterDevice)> onStation,
+                           QWidget* parent = nullptr);
+
+  void setStation(POSPrinterDevice station, ApplyPrinterForType applyFor);
+  LabelSettingWidget* sizes() const { return sizes_; }
+  CheckboxOption* printWhenPay() const { return printWhenPay_; }
+  ApplyForOption* applyFor() const { return applyForRow_; }
+  SelectCategoriesOption* categories() const { return categories_; }
+  SelectProductsOption* products() const { return products_; }
+  ConsecutiveWidget* copies() const { return copies_; }
+  void retranslate();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void render();
+  void change(const std::function<void(PosPrinterSetting&)>& edit);
+  void onApplyForTypeChanged(ApplyPrinterForType type);
+
+  POSPrinterDevice station_;
+  ApplyPrinterForType applyFor_;
+  std::function<void(ApplyPrinterForType)> onApplyFor_;
+  std::function<void(POSPrinterDevice)> onStation_;
+  ThemedLabel* title_;
+  LabelSettingWidget* sizes_;
+  CheckboxOption* printWhenPay_;
+  ApplyForOption* applyForRow_;
+  SelectCategoriesOption* categories_;
+  SelectProductsOption* products_;
+  ConsecutiveWidget* copies_;
+};
+
+// The editor page's options of a label station: shows the label options over the editor's
+// station on every state and writes each change at once, its scope normalised for the mode.
+class EditDeviceOptionByLabelWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  EditDeviceOptionByLabelWidget(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
+                                std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                                QWidget* parent = nullptr);
+
+  ApplyPrinterForType applyForType() const { return applyFor_; }
+  PrinterOptionLabelWidget* options() const { return options_; }
+
+ private:
+  void onConfirm(POSPrinterDevice station);
+
+  std::shared_ptr<CreatePrinterDeviceCubit> cubit_;
+  ApplyPrinterForType applyFor_;
+  PrinterOptionLabelWidget* options_;
 };
 
 }  // namespace zelmora

@@ -84,7 +84,9 @@ std::unique_ptr<Route> PrinterStationView::route(RouteSettings settings) {
   if (name == u"/printers"_s) {
     const auto* flag = std::any_cast<bool>(&settings.arguments);
     const bool editing = flag && *flag;
-    build = [this, editing] { return new CreatePrinterStation(cubit_, deps_.printers, editing); };
+    build = [this, editing] {
+      return new CreatePrinterStation(cubit_, deps_.printers, editing, nullptr, deps_.catalogue);
+    };
   } else if (name == u"/discovers"_s) {
     build = [this] { return new DiscoverPrinterView(cubit_, deps_.requestAccess, deps_.timers); };
   } else if (name == u"/advanced-setup"_s) {
