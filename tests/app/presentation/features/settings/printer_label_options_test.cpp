@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
@@ -194,6 +195,20 @@ TEST_F(LabelEditorTest, TheModeFollowsTheStoredProducts) {
   delete editor;
   mount(labelStation());
   EXPECT_EQ(editor->applyForType(), ApplyPrinterForType::category);
+}
+
+TEST_F(LabelEditorTest, TheKeyboardWalksTheSizesAndChoosesTheResolution) {
+  mount(labelStation());
+  QLineEdit* width = options()->sizes()->widthField()->field()->input();
+  QLineEdit* height = options()->sizes()->heightField()->field()->input();
+  width->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(width, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), height);
+  QTest::keyClick(height, Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), options()->sizes()->dpi()->option(1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(setting().dpi, DPI::dpi300);
 }
 
 TEST(LabelSaveCheckTest, TheEditorRefusesSizesOutOfBounds) {
