@@ -13,6 +13,8 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/settings/bloc/printer_scope.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
@@ -63,7 +65,8 @@ SettingScreenDeps settingScreenDepsFromLocator() {
                    .terminals = locator.get<PaymentTerminalCubit>(),
                    .analytics = locator.tryGet<AnalyticsService>(),
                    .discovery = [] { return printer_bridge::PrinterManager::discovers(); },
-                   .profiles = locator.tryGet<SyncPrinterProfileCubit>()};
+                   .profiles = locator.tryGet<SyncPrinterProfileCubit>(),
+                   .catalogue = productBlocCatalogue(locator.tryGet<ProductBloc>())};
   deps.canUseHardwareSetting = hardwareRightOf(locator.get<UserCubit>());
   deps.startDiscovery = [] {
     return printer_bridge::TCPPrinterConnector::startEpsonDiscoveryService();

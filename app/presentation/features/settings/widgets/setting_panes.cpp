@@ -175,7 +175,8 @@ HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps
                          .analytics = deps_.analytics,
                          .discovery = deps_.discovery,
                          .requestAccess = printerAccessOf(deps_.printers),
-                         .profiles = deps_.profiles}));
+                         .profiles = deps_.profiles,
+                         .catalogue = deps_.catalogue}));
   if (deps_.terminals)
     pages_->addWidget(new PaymentTerminalSelectionControlView(deps_.terminals));
   else

@@ -63,6 +63,7 @@ class GeneralContentControlWidget : public QWidget {
 class AnalyticsService;
 class PaymentTerminalCubit;
 class PrinterDeviceBloc;
+class PrinterScopeCatalogue;
 class SettingCubit;
 class SyncPrinterProfileCubit;
 
@@ -76,6 +77,8 @@ struct HardwarePaneDeps {
   PrinterDiscovery discovery;
   // None: the Printers page offers no profile sync.
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
+  // What the station options choose their scope from; none: an empty catalogue.
+  std::shared_ptr<PrinterScopeCatalogue> catalogue;
 };
 
 // Device name under "General", the entries of hardwareMenus under "Connect and manage", and the

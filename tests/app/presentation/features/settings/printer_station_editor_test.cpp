@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/presentation/features/settings/hardware/printers/edit_device_option_view.h"
+
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -326,7 +328,9 @@ TEST_F(PrinterStationEditorTest, BillTypesKeepTheOrderTheyWereTurnedOnAndNeverRe
   const Route* top = rig.container()->navigator()->top();
   EXPECT_EQ(top->settings().name, u"/edit-option"_s);
   EXPECT_EQ(editOptionBillType(top->settings().arguments), BillType::shift_receipt);
-  EXPECT_EQ(top->widget()->property("billType").toString(), u"shift_receipt"_s);
+  auto* options = qobject_cast<EditPrinterDeviceOptionView*>(top->widget());
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->billType(), BillType::shift_receipt);
 }
 
 TEST_F(PrinterStationEditorTest, AnImpactPrinterDimsTheReceiptAndShiftReportAndDropsThemOnSave) {
@@ -582,8 +586,9 @@ TEST(PrinterStationRoutesTest, UnknownNamesGiveABlankPageAndEditOptionDefaultsTo
     EXPECT_EQ(page->property("routeName").toString(), name);
   }
   view.push(u"/edit-option"_s);
-  EXPECT_EQ(view.navigator()->top()->widget()->property("billType").toString(),
-            u"customer_receipt"_s);
+  auto* options = qobject_cast<EditPrinterDeviceOptionView*>(view.navigator()->top()->widget());
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->billType(), BillType::customer_receipt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/features/settings/hardware/printers/edit_device_option_view.h"
 #include "app/presentation/features/settings/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/hardware/printers/printer_station_view.h"
 #include "app/presentation/features/settings/hardware/printers/printer_station_widgets.h"
@@ -54,7 +55,8 @@ QString stationSaveFailureMessage(const QString& error) {
 
 CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
                                            std::shared_ptr<PrinterDeviceBloc> printers,
-                                           bool editing, QWidget* parent)
+                                           bool editing, QWidget* parent,
+                                           std::shared_ptr<PrinterScopeCatalogue> catalogue)
     : ScreenBase(parent),
       cubit_(std::move(cubit)),
       printers_(std::move(printers)),
@@ -149,8 +151,7 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
     tiles_[type] = tile;
   }
   column->addWidget(billTypes_);
-  // The label options come with the label settings.
-  labelOptions_ = new QWidget(content);
+  labelOptions_ = new EditDeviceOptionByLabelWidget(cubit_, std::move(catalogue), content);
   labelOptions_->setObjectName(u"labelOptions"_s);
   column->addWidget(labelOptions_);
   column->addStretch(1);

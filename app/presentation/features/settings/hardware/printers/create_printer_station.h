@@ -23,6 +23,7 @@ class ItemBillTypeSessionWidget;
 class PrinterDeviceBloc;
 class PrinterModeWidget;
 class PrinterModelItem;
+class PrinterScopeCatalogue;
 class SimpleAppBarWidget;
 class ThemedLabel;
 
@@ -37,9 +38,11 @@ class CreatePrinterStation : public ScreenBase {
   Q_OBJECT
 
  public:
+  // `catalogue`: what a label station's scope is chosen from; none: an empty one.
   CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
                        std::shared_ptr<PrinterDeviceBloc> printers, bool editing,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr,
+                       std::shared_ptr<PrinterScopeCatalogue> catalogue = nullptr);
   ~CreatePrinterStation() override;
 
   bool editing() const { return editing_; }

@@ -8,6 +8,7 @@
 #include "app/presentation/features/settings/hardware/printers/advanced_printer_setup_view.h"
 #include "app/presentation/features/settings/hardware/printers/create_printer_station.h"
 #include "app/presentation/features/settings/hardware/printers/discover_printer_view.h"
+#include "app/presentation/features/settings/hardware/printers/edit_device_option_view.h"
 #include "app/presentation/features/settings/hardware/printers/edit_printer_device_model_view.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/layout_pieces.h"
@@ -83,7 +84,9 @@ std::unique_ptr<Route> PrinterStationView::route(RouteSettings settings) {
   if (name == u"/printers"_s) {
     const auto* flag = std::any_cast<bool>(&settings.arguments);
     const bool editing = flag && *flag;
-    build = [this, editing] { return new CreatePrinterStation(cubit_, deps_.printers, editing); };
+    build = [this, editing] {
+      return new CreatePrinterStation(cubit_, deps_.printers, editing, nullptr, deps_.catalogue);
+    };
   } else if (name == u"/discovers"_s) {
     build = [this] { return new DiscoverPrinterView(cubit_, deps_.requestAccess, deps_.timers); };
   } else if (name == u"/advanced-setup"_s) {
@@ -91,13 +94,8 @@ std::unique_ptr<Route> PrinterStationView::route(RouteSettings settings) {
   } else if (name == u"/edit-model"_s) {
     build = [this] { return new EditPrinterDeviceModelView(cubit_); };
   } else if (name == u"/edit-option"_s) {
-    // The options page comes with the bill-type options; until then it is blank.
     const BillType type = editOptionBillType(settings.arguments);
-    build = [name, type] {
-      QWidget* page = blankStationPage(name);
-      page->setProperty("billType", billTypeKey(type));
-      return page;
-    };
+    build = [this, type] { return new EditPrinterDeviceOptionView(cubit_, type, deps_.catalogue); };
   } else {
     build = [name] { return blankStationPage(name); };
   }

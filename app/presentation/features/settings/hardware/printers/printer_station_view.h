@@ -23,6 +23,7 @@ namespace zelmora {
 class AnalyticsService;
 class PrinterDeviceBloc;
 class SyncPrinterProfileCubit;
+class PrinterScopeCatalogue;
 class TimerScheduler;
 
 // Asks for access to a spooler printer; the answer does not change the pick.
@@ -37,6 +38,8 @@ struct PrinterStationDeps {
   std::shared_ptr<TimerScheduler> timers;        // the discovery's wait; none: Qt timers
   // None: the page offers no profile sync.
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
+  // What the station options choose their scope from; none: an empty catalogue.
+  std::shared_ptr<PrinterScopeCatalogue> catalogue;
 };
 
 // Access through the print state holder's station printing.
