@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEnginePage>
@@ -94,7 +95,7 @@ TEST_F(OrderOwnerEndToEndTest, AManagerHandsAnOrderOnListsTransactionsAndOpensTh
       << shop.output().toStdString();
   EXPECT_EQ(ownerAt(QStringLiteral("hcm-open-togo")), QStringLiteral("user-cashier"));
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return shop.output().contains(QStringLiteral("GET /portal/invoice 200")); }, 5000))
+      [&] { return shop.output().contains(QStringLiteral("GET /portal/invoice -> 200")); }, 5000))
       << shop.output().toStdString();
 }
 
@@ -128,8 +129,9 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
       << "the present owner is not offered";
   tap(throttle, sheet->rows().at(1));
   tap(throttle, sheet->confirmButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 10000));
-  EXPECT_EQ(first->value, std::optional<std::optional<bool>>(true));
+  QPointer<ChangeOwnerBottomSheet> closing(sheet);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->done && !closing; }, 10000));
+  EXPECT_EQ(*first->value, std::optional<bool>(true));
   QStringList toasts;
   EXPECT_TRUE(waitForToast(page, kitText("posOrder.changeOwnerSuccessfully"), toasts))
       << toasts.join(u'|').toStdString();
@@ -152,7 +154,8 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
   EXPECT_FALSE(second->done) << "the sheet stays open";
   EXPECT_EQ(sheet->choice(), QStringLiteral("user-waiter"));
   tap(throttle, sheet->cancelButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second->done; }, 10000));
+  closing = sheet;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second->done && !closing; }, 10000));
   EXPECT_EQ(ownerAt(orderId), QStringLiteral("user-cashier"));
 
   // The tipped card order's transactions, read from the shop by a holder of the screen.
