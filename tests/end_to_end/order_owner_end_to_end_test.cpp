@@ -209,7 +209,8 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
   EXPECT_TRUE((*text)->contains(QStringLiteral("Session valid"))) << (*text)->toStdString();
   EXPECT_TRUE((*text)->contains(QStringLiteral("Lan Nguyễn Thị"))) << (*text)->toStdString();
   EXPECT_FALSE((*text)->contains(*token)) << "the page never shows the token";
-  QTest::qWait(500);  // the page's first paint
+  program.window().resize(1280, 800);
+  QTest::qWait(500);  // the page's first paint at the size of the picture
   const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(program.window().grab().save(folder + QStringLiteral("/invoice_page.png")));
