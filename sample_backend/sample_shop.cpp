@@ -232,6 +232,8 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/releases/config.json", &SampleShop::featureConfig, false},
       {"GET", "/releases/appcast.xml", &SampleShop::updateFeed, false},
       {"GET", "/content/zel-cafe-logo.png", &SampleShop::logo, false},
+      // The invoice portal's stand-in: it signs in by the token in its query.
+      {"GET", "/portal/invoice", &SampleShop::invoicePortal, false},
       {"GET", "/api/v1/receipt-templates/sync-all", &SampleShop::receiptTemplates, true},
       {"POST", "/api/v2/receipts/print-log", &SampleShop::printLog, true},
       {"GET", "/api/v1/receipts/staff-bank", &SampleShop::staffBankReceipt, true},
@@ -2068,6 +2070,40 @@ HttpResponse SampleShop::logo(const HttpRequest&, const QString&) {
   // Drawn by the receipt render page, which is no page of this host.
   HttpResponse response{200, data_.logo, "image/png"};
   response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  return response;
+}
+
+HttpResponse SampleShop::invoicePortal(const HttpRequest& request, const QString&) {
+  // The session is checked as the API checks a bearer token; the page never shows the token.
+  QString verdict = u"Session invalid"_s;
+  QString detail = u"Open the invoices again from the application."_s;
+  const auto token = request.queryValue(u"token"_s);
+  const auto found = token ? sessions_.find(token->toUtf8()) : sessions_.end();
+  const qint64 lifetime =
+      std::chrono::duration_cast<std::chrono::milliseconds>(options_.accessTokenLifetime).count();
+  const SampleUser* user = found != sessions_.end() ? findUser(found->second.userId) : nullptr;
+  const SampleShopData* shop = user ? data_.findShop(found->second.shopId) : nullptr;
+  const auto tenant = request.queryValue(u"tenantId"_s);
+  const bool valid = user && shop && now() < found->second.issuedAt + lifetime &&
+                     request.queryValue(u"mode"_s) == u"invoice"_s &&
+                     (!tenant || tenant == user->user.tenantId);
+  if (valid) {
+    verdict = u"Session valid"_s;
+    detail =
+        (user->user.firstname.value_or(QString()) + u' ' + user->user.lastname.value_or(QString()))
+            .trimmed() +
+        u" \u00B7 "_s + shop->shop.shopName.value_or(shop->id());
+  }
+  const QString page =
+      u"<!doctype html><html lang=en><head><meta charset=utf-8><title>Invoices</title></head>"
+      "<body style=\"font-family:sans-serif;color:#22313F;margin:48px\"><h1>Zel Caf\u00E9 "
+      "invoices</h1>"
+      "<p id=session>"_s +
+      verdict.toHtmlEscaped() + u"</p><p id=detail>"_s + detail.toHtmlEscaped() +
+      u"</p></body></html>"_s;
+  HttpResponse response{200, page.toUtf8(), "text/html; charset=utf-8"};
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("Referrer-Policy", "no-referrer");
   return response;
 }
 

@@ -268,6 +268,7 @@ class SampleShop {
   HttpResponse featureConfig(const HttpRequest&, const QString&);
   HttpResponse updateFeed(const HttpRequest&, const QString&);
   HttpResponse logo(const HttpRequest&, const QString&);
+  HttpResponse invoicePortal(const HttpRequest& request, const QString&);
   // Receipts
   HttpResponse receiptTemplates(const HttpRequest&, const QString&);
   HttpResponse printLog(const HttpRequest&, const QString&);

@@ -23,7 +23,7 @@ const EnvModel& builtInEnv() {
       .portalUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
       .crmUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
       .configUrl = QStringLiteral(ZELMORA_LOCAL_ENV "/releases/config.json"),
-      .invoiceUrl = QString(),
+      .invoiceUrl = QStringLiteral(ZELMORA_LOCAL_ENV "/portal/invoice"),
       .enablePrinterV2 = true,
       .debugVisibleReceipt = false,
   };

@@ -1,6 +1,7 @@
 #include "app/presentation/routes/routes.h"
 
 #include "app/presentation/features/home/home_routes.h"
+#include "app/presentation/features/invoice/invoice_screen.h"
 #include "app/presentation/features/onboarding/onboarding_routes.h"
 #include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/settings/setting_routes.h"
@@ -11,6 +12,7 @@ namespace zelmora {
 // yet" page.
 void registerFeatureRoutes(RouteTable& table) {
   registerHomeRoutes(table);
+  registerInvoiceRoutes(table);
   registerOnboardingRoutes(table);
   registerPaymentRoutes(table);
   registerSettingRoutes(table);

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/common/network/app_http_overrides.h"
+#include "app/presentation/features/invoice/invoice_screen.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/web_view/desktop_webview_handler.h"
 #include "app/presentation/widgets/web_view/web_download.h"
@@ -282,6 +283,48 @@ TEST_F(WebHostTest, TheProfileKeepsNoAddressOnDisk) {
     if (!file.open(QIODevice::ReadOnly)) continue;
     EXPECT_FALSE(file.readAll().contains(kToken)) << file.fileName().toStdString();
   }
+}
+
+TEST_F(WebHostTest,
+       TheInvoicePageShowsTheErrorStateWithoutAnAddressAndPlainLoopbackOnlyWhenAllowed) {
+  HttpTestServer plain;
+  plain.route("GET", "/portal/invoice", html("<h1>Local portal</h1>"));
+  const struct {
+    QString address;
+    bool loopbackHttp;
+    PageState state;
+  } cases[] = {
+      {QString(), true, PageState::refused},
+      {"not a portal", true, PageState::refused},
+      {plain.baseUrl() + "/portal/invoice", false, PageState::refused},
+      {plain.baseUrl() + "/portal/invoice", true, PageState::shown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address.toStdString());
+    InvoiceScreenDeps deps;
+    deps.invoiceUrl = c.address;
+    deps.readAccessToken = []() -> QCoro::Task<std::optional<QString>> {
+      co_return QString(kToken);
+    };
+    deps.webOptions = options();
+    deps.webOptions.portalOrigin = QUrl();
+    deps.webOptions.loopbackHttp = c.loopbackHttp;
+    InvoiceScreen page(deps);
+    page.resize(800, 600);
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    page.show();
+    auto* host = page.findChild<WebviewWidget*>();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host->handler() && host->handler()->pageState() == c.state; }, kWaitMs));
+    const bool broken = c.state == PageState::refused;
+    EXPECT_EQ(host->findChild<QStackedLayout*>()->currentWidget()->objectName() == "webviewError",
+              broken);
+  }
+  // Only the allowed plain page was asked for, with its token and mode.
+  ASSERT_EQ(plain.requests().size(), 1u);
+  EXPECT_EQ(plain.requests()[0].path, "/portal/invoice");
+  EXPECT_EQ(plain.requests()[0].query, "token=" + kToken + "&mode=invoice");
 }
 
 TEST_F(WebHostTest, WidgetShowsLoadingThenThePageOrTheErrorState) {

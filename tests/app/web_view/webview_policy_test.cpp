@@ -65,6 +65,31 @@ TEST(NavigationDecision, MainFrameAddresses) {
   }
 }
 
+TEST(NavigationDecision, PlainHttpToThisMachineOnlyWhenAllowed) {
+  const struct {
+    const char* url;
+    bool allowed;
+    D expected;
+  } cases[] = {
+      {"http://127.0.0.1:18480/portal/invoice?token=t", true, D::navigate},
+      {"http://127.0.0.1:18480/portal/invoice?token=t", false, D::refuse},
+      {"http://127.8.9.1/portal", true, D::navigate},
+      {"http://localhost:8080/portal", true, D::navigate},
+      {"http://[::1]:8080/portal", true, D::navigate},
+      {"http://192.168.1.10/portal", true, D::refuse},
+      {"http://127.0.0.1.evil.example/portal", true, D::refuse},
+      {"http://shop.portal.example/invoice", true, D::refuse},
+      {"file:///etc/passwd", true, D::refuse},
+      {"https://shop.portal.example/invoice", true, D::navigate},
+  };
+  for (const auto& c : cases) {
+    const auto decision =
+        decideNavigation({.url = QUrl(c.url), .isMainFrame = true},
+                         {.canOpen = [](const QUrl&) { return true; }, .loopbackHttp = c.allowed});
+    EXPECT_STREQ(name(decision), name(c.expected)) << c.url << " allowed " << c.allowed;
+  }
+}
+
 TEST(NavigationDecision, ContentHostNeedsAResourceUrlAndSubFramesStayInside) {
   const auto decide = [](const char* url, const char* resourceUrl, bool mainFrame) {
     return decideNavigation(

@@ -9,6 +9,7 @@
 #include "app/data/repositories/shift_repository.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
@@ -32,6 +33,8 @@ void providePosOrder(ServiceLocator& locator) {
     deps.data = l->tryGet<DataManager>();
     return std::make_shared<PosOrderDetailBloc>(std::move(deps));
   });
+  l->registerFactory<ChangeOwnerBloc>(
+      [l] { return std::make_shared<ChangeOwnerBloc>(l->get<PosOrderInteractor>()); });
 }
 
 namespace {

@@ -327,7 +327,8 @@ void DesktopWebviewHandler::loadUrl(const QUrl& url) {
   const auto decision = decideNavigation(
       {.url = url, .isMainFrame = true, .isRedirect = false},
       {.resourceUrl = options_.resourceUrl,
-       .canOpen = [opener = options_.opener](const QUrl& u) { return opener->canOpen(u); }});
+       .canOpen = [opener = options_.opener](const QUrl& u) { return opener->canOpen(u); },
+       .loopbackHttp = options_.loopbackHttp});
   if (decision == NavigationDecision::refuse) {
     refused_ = url;
     logger().w(kTag + u"address refused: "_s + loggableUrl(url));
@@ -355,7 +356,8 @@ bool DesktopWebviewHandler::onNavigationRequest(const QUrl& url, bool isMainFram
   const auto decision = decideNavigation(
       {.url = url, .isMainFrame = isMainFrame, .isRedirect = isRedirect},
       {.resourceUrl = options_.resourceUrl,
-       .canOpen = [opener = options_.opener](const QUrl& u) { return opener->canOpen(u); }});
+       .canOpen = [opener = options_.opener](const QUrl& u) { return opener->canOpen(u); },
+       .loopbackHttp = options_.loopbackHttp});
   switch (decision) {
     case NavigationDecision::navigate:
       return true;

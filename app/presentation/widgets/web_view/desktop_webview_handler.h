@@ -24,6 +24,7 @@ struct WebviewOptions {
   QString resourceUrl;  // the content host; its "/download" links open outside
   std::shared_ptr<UrlOpener> opener;  // none: DesktopUrlOpener
   QString downloadFolder;             // empty: downloadFolder()
+  bool loopbackHttp = false;          // see NavigationRules
   // Asked before a saved document is opened; calls `open` when the user agrees. None: a
   // confirmation popup over the view.
   std::function<void(const QString& path, std::function<void()> open)> confirmOpen;

@@ -1,6 +1,7 @@
 #include "app/presentation/widgets/web_view/webview_policy.h"
 
 #include <QtCore/QDir>
+#include <QtNetwork/QHostAddress>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +21,13 @@ bool isOnContentHost(const QString& lowerAddress, const QString& resourceUrl) {
   if (!resource.isValid()) return false;
   const QString host = resource.host().toLower();
   return !host.isEmpty() && lowerAddress.contains(host);
+}
+
+bool isLoopbackHost(const QUrl& url) {
+  const QString host = url.host().toLower();
+  if (host == "localhost"_L1) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
 }
 
 bool canOpen(const NavigationRules& rules, const QUrl& url) {
@@ -49,7 +57,10 @@ NavigationDecision decideNavigation(const NavigationRequest& request,
     if (!request.isRedirect && canOpen(rules, url)) return NavigationDecision::openSystem;
     return NavigationDecision::refuse;
   }
-  return scheme == "https"_L1 ? NavigationDecision::navigate : NavigationDecision::refuse;
+  if (scheme == "https"_L1) return NavigationDecision::navigate;
+  if (scheme == "http"_L1 && rules.loopbackHttp && isLoopbackHost(url))
+    return NavigationDecision::navigate;
+  return NavigationDecision::refuse;
 }
 
 bool isSameOrigin(const QUrl& a, const QUrl& b) {

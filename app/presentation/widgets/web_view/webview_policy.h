@@ -27,6 +27,9 @@ struct NavigationRules {
   QString resourceUrl;  // the content host ("https://cdn..."); empty: no content host
   // Whether the system's URL opener can open an address.
   std::function<bool(const QUrl&)> canOpen;
+  // Plain http to this machine (127.0.0.0/8, ::1, localhost) is loaded too: a portal served on
+  // the same machine for development. Off in every production use.
+  bool loopbackHttp = false;
 };
 
 // The decision for one navigation:
@@ -35,7 +38,8 @@ struct NavigationRules {
 //     content host) over http(s) opens outside when the opener can open it;
 //   - a scheme the browser does not serve opens through the system when the opener can, for
 //     the main frame and not on a redirect (a server cannot launch programs);
-//   - only https is loaded; anything else is refused. Sub-frames may also show data: and
+//   - only https is loaded (and, with loopbackHttp, http to this machine); anything else is
+//     refused. Sub-frames may also show data: and
 //     blob: content of the page itself.
 NavigationDecision decideNavigation(const NavigationRequest& request, const NavigationRules& rules);
 

@@ -1,0 +1,44 @@
+#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+
+#include "app/common/di/service_locator.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
+#include "app/presentation/features/pos_order/widgets/change_owner_bottom_sheet.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/theme/kit_text.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+QCoro::Task<> PosOrderModal::showTransactionModal(QWidget* context, QString orderId,
+                                                  ListTransactionSheetDeps deps) {
+  if (!deps.paymentSetting) {
+    if (auto setting = ServiceLocator::instance().tryGet<SettingCubit>())
+      deps.paymentSetting = [weak = std::weak_ptr<SettingCubit>(setting)] {
+        auto s = weak.lock();
+        return s ? s->state().paymentSetting : std::nullopt;
+      };
+  }
+  auto* sheet = new ListTransactionBottomSheet(std::move(orderId), std::move(deps));
+  SheetOptions options;
+  options.title = kitText("posOrder.transactions");
+  options.routeSettings.name = u"transactions"_s;
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<bool>> PosOrderModal::showChangeOwnerModal(
+    QWidget* context, PosOrder order, std::shared_ptr<ChangeOwnerBloc> bloc) {
+  if (!bloc) bloc = ServiceLocator::instance().get<ChangeOwnerBloc>();
+  auto* sheet = new ChangeOwnerBottomSheet(std::move(order), bloc);
+  SheetOptions options;
+  options.title = kitText("posOrder.changeOwner");
+  options.routeSettings.name = u"changeOwner"_s;
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  const std::optional<bool> result = co_await std::move(shown);
+  bloc->close();
+  co_return result.value_or(false) ? std::optional<bool>(true) : std::nullopt;
+}
+
+}  // namespace zelmora
