@@ -24,36 +24,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
+using station_test::lowContrastLabels;
 using station_test::stationOf;
 using station_test::StationRig;
-
-// Every shown label whose colour reads below 4.5:1 (3:1 from 18 px) on the tile face, the
-// darkest face these pages draw text on; dimmed tiles are exempt.
-QStringList lowContrastLabels(QWidget* root) {
-  QStringList low;
-  for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty()) continue;
-    bool dimmed = false;
-    for (QWidget* w = label; w && w != root; w = w->parentWidget())
-      dimmed = dimmed || w->graphicsEffect() != nullptr;
-    if (dimmed) continue;
-    // A button's text reads against its face; a disabled one is exempt.
-    QColor face = QColor::fromRgb(AppColors::fieldFill);
-    for (QWidget* w = label; w && w != root; w = w->parentWidget()) {
-      if (auto* button = qobject_cast<ButtonContainer*>(w)) {
-        dimmed = button->options().disabled;
-        face = button->faceColor();
-        break;
-      }
-    }
-    if (dimmed) continue;
-    const double ratio =
-        cart_view_test::contrastRatio(label->palette().color(QPalette::WindowText), face);
-    if (ratio < (label->font().pixelSize() >= 18 ? 3.0 : 4.5))
-      low << label->objectName() + u" '"_s + label->text() + u"' "_s + QString::number(ratio);
-  }
-  return low;
-}
 
 QStringList rowLines(const POSPrinterDevice& station) {
   PrinterDeviceEnableWidget row(station, [] {});
@@ -490,17 +463,7 @@ TEST_F(PrinterStationEditorTest, KeyboardWalksTheEditorReturnSavesAndEscapeClose
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_NE(rig.waitForEditor(), nullptr);
   // The editor's Tab order, from the name field on: the stops Tab reaches, in order.
-  QStringList walk;
-  QWidget* at = nameField();
-  for (int i = 0; i < 6 && at; ++i) {
-    QWidget* next = at->nextInFocusChain();
-    while (
-        next && next != at &&
-        !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(rig.root) && next->isEnabled()))
-      next = next->nextInFocusChain();
-    at = next;
-    if (at) walk << at->objectName();
-  }
+  const QStringList walk = station_test::tabStops(nameField(), rig.root, 6);
   EXPECT_EQ(walk.mid(0, 4), (QStringList{u"changePrinter"_s, u"printerModel"_s, u"mode_receipt"_s,
                                          u"mode_label"_s}))
       << walk.join(u',').toStdString();
