@@ -538,12 +538,12 @@ TEST(PrinterStationRoutesTest, UnknownNamesGiveABlankPageAndEditOptionDefaultsTo
   view.show();
   EXPECT_EQ(view.navigator()->top()->settings().name, u"/printers"_s);
   EXPECT_FALSE(view.editing());
-  for (const QString& name : {u"/nowhere"_s, u"/proxy-setup"_s}) {
-    view.push(name);
-    QWidget* page = view.navigator()->top()->widget();
-    EXPECT_EQ(page->objectName(), u"blankPage"_s);
-    EXPECT_EQ(page->property("routeName").toString(), name);
-  }
+  view.push(u"/nowhere"_s);
+  QWidget* blank = view.navigator()->top()->widget();
+  EXPECT_EQ(blank->objectName(), u"blankPage"_s);
+  EXPECT_EQ(blank->property("routeName").toString(), u"/nowhere"_s);
+  view.push(u"/proxy-setup"_s);
+  EXPECT_EQ(view.navigator()->top()->widget()->objectName(), u"addProxyPrinterView"_s);
   view.push(u"/edit-option"_s);
   EXPECT_EQ(view.navigator()->top()->widget()->property("billType").toString(),
             u"customer_receipt"_s);

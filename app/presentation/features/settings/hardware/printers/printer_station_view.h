@@ -34,6 +34,7 @@ struct PrinterStationDeps {
   std::function<QString()> builtInPrinterModel;  // none: PrinterHelpers'
   PrinterAccessRequest requestAccess;            // none: access is not asked for
   std::shared_ptr<TimerScheduler> timers;        // the discovery's wait; none: Qt timers
+  quint16 relayPort = 19100;                     // another station's print relay
 };
 
 // Access through the print state holder's station printing.
