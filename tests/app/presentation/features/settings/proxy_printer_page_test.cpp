@@ -10,6 +10,7 @@
 
 #include "app/presentation/features/settings/hardware/printers/add_proxy_printer_view.h"
 #include "app/presentation/features/settings/hardware/printers/printer_pick.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "printer_bridge/src/utils/relay_signature.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
 #include "tests/support/http_test_server.h"
@@ -226,6 +227,32 @@ TEST_F(ProxyPrinterPageTest, APickRelaysTheStationThroughTheSearchedAddress) {
   QTest::mouseClick(rig.named(u"mode_receipt"_s), Qt::LeftButton);
   rig.settle();
   EXPECT_EQ(rig.container()->cubit()->device().mode, DevicePrinterMode::label);
+}
+
+TEST_F(ProxyPrinterPageTest, ThePageWalksByKeyboard) {
+  installFocusFrame(*qApp);
+  AddProxyPrinterView* page = openPage();
+  ASSERT_NE(page, nullptr);
+  QLineEdit* input = field(page);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == input; }, 3000))
+      << "the address field takes the focus";
+  server.route("GET", "/printers",
+               zelmora_test::CannedResponse::json(200, R"([{"id":"r1","name":"Bar"}])"));
+  // Return in the field finds.
+  QTest::keyClicks(input, u"127.0.0.1"_s);
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->rows().size() == 1; }, 10000));
+  rig.settle();
+  EXPECT_EQ(station_test::tabStops(input, rig.root, 2),
+            (QStringList{u"proxyFind"_s, u"remotePrinter_0"_s}));
+  QWidget* row = page->rows()[0];
+  row->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(showsFocusFrame(row));
+  // Escape goes back without a pick.
+  QTest::keyClick(row, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return topName() == u"/discovers"_s || topName() == u"/printers"_s; }, 3000));
+  EXPECT_EQ(rig.container()->cubit()->device().remotePrinterId, std::nullopt);
 }
 
 }  // namespace

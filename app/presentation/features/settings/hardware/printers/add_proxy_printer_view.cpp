@@ -1,5 +1,6 @@
 #include "app/presentation/features/settings/hardware/printers/add_proxy_printer_view.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -169,6 +170,17 @@ AddProxyPrinterView::~AddProxyPrinterView() {
 
 QWidget* AddProxyPrinterView::firstFocus() {
   return field_->editor();
+}
+
+void AddProxyPrinterView::showEvent(QShowEvent* event) {
+  ScreenBase::showEvent(event);
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  // The page below hid with the focus, which moved on to this page's back arrow: the address
+  // is what the page is for.
+  QTimer::singleShot(0, this, [self = QPointer<AddProxyPrinterView>(this)] {
+    if (self && self->isVisible()) self->field_->editor()->setFocus(Qt::TabFocusReason);
+  });
 }
 
 void AddProxyPrinterView::judge() {

@@ -62,6 +62,7 @@ class AddProxyPrinterView : public ScreenBase {
  protected:
   void retranslate() override;
   QWidget* firstFocus() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void judge();
@@ -73,6 +74,7 @@ class AddProxyPrinterView : public ScreenBase {
   std::shared_ptr<ProxyPrinterDiscoverCubit> discover_;
   quint16 port_;
   std::optional<QString> validIp_;
+  bool focusedOnce_ = false;
   std::vector<RemotePrinterInfo> shownPrinters_;
   SimpleAppBarWidget* appBar_;
   ThemedLabel* caption_;
