@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTimer>
 #include <algorithm>
 #include <stdexcept>
@@ -26,6 +27,14 @@ FakePrinter::FakePrinter(int receiveBuffer) {
     }
   } else if (!server_.listen(QHostAddress::LocalHost, 0)) {
     throw std::runtime_error("fake printer cannot listen: " + server_.errorString().toStdString());
+  }
+  QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
+}
+
+FakePrinter::FakePrinter(const QHostAddress& address, quint16 port) {
+  if (!server_.listen(address, port)) {
+    throw std::runtime_error("fake printer cannot listen on " + address.toString().toStdString() +
+                             ": " + server_.errorString().toStdString());
   }
   QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
 }
@@ -174,6 +183,21 @@ quint16 unusedLoopbackPort() {
   const quint16 port = probe.serverPort();
   probe.close();
   return port;
+}
+
+std::unique_ptr<FakePrinter> fakePrinterOnPrintingPort() {
+  constexpr quint32 kFirst = 2;
+  constexpr quint32 kCount = 253;
+  const quint32 start = QRandomGenerator::global()->bounded(kCount);
+  for (quint32 i = 0; i < kCount; ++i) {
+    const quint32 host = kFirst + (start + i) % kCount;
+    try {
+      return std::make_unique<FakePrinter>(QHostAddress((127u << 24) | host), 9100);
+    } catch (const std::runtime_error&) {
+      // Taken by another run: the next address.
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace zelmora_test

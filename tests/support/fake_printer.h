@@ -9,6 +9,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,12 @@ class FakePrinter : public QObject {
   // `receiveBuffer`: the kernel's receive buffer of each connection in bytes (0: the system's),
   // small so that a printer that stops reading soon stops acknowledging too.
   explicit FakePrinter(int receiveBuffer = 0);
+  // Listening on `address`:`port` (a loopback address); throws when it is taken.
+  FakePrinter(const QHostAddress& address, quint16 port);
   ~FakePrinter() override;
 
   quint16 port() const { return server_.serverPort(); }
+  QHostAddress address() const { return server_.serverAddress(); }
   // Everything received so far, over all connections, in arrival order.
   const QByteArray& received() const { return received_; }
   void clearReceived() { received_.clear(); }
@@ -94,5 +98,9 @@ class StuckPrinter {
 
 // A port on 127.0.0.1 where nothing listens (bound once, then released).
 quint16 unusedLoopbackPort();
+
+// A printer on the printing port 9100 of a free 127.0.0.x (x from 2 to 254, the first free one
+// from a random start, so that runs side by side each get their own); null when none is free.
+std::unique_ptr<FakePrinter> fakePrinterOnPrintingPort();
 
 }  // namespace zelmora_test

@@ -12,9 +12,11 @@
 #include "app/presentation/features/settings/hardware/printers/edit_printer_device_model_view.h"
 #include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "printer_bridge/printer_manager/printer_manager.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/manual_timer_scheduler.h"
 
@@ -27,8 +29,10 @@ namespace {
 using printer_bridge::DeviceConnectionType;
 using printer_bridge::DeviceInfoModel;
 using printer_bridge::PrinterSeries;
+using station_test::lowContrastLabels;
 using station_test::stationOf;
 using station_test::StationRig;
+using station_test::tabStops;
 
 DeviceInfoModel foundAt(const char* ip) {
   DeviceInfoModel m;
@@ -153,6 +157,8 @@ class PrinterPickPageTest : public testing::Test {
   int scans = 0;
   std::vector<DeviceInfoModel> answer;
   std::vector<POSPrinterDevice> accessAsked;
+  // The real discovery instead of the gated one.
+  PrinterDiscovery realDiscovery;
 
   PrinterStationDeps deps() {
     PrinterStationDeps d = rig.deps();
@@ -162,6 +168,7 @@ class PrinterPickPageTest : public testing::Test {
       co_await gate.wait();
       co_return answer;
     };
+    if (realDiscovery) d.discovery = realDiscovery;
     d.requestAccess = [this](POSPrinterDevice s) -> QCoro::Task<bool> {
       accessAsked.push_back(s);
       co_return false;
@@ -359,6 +366,176 @@ TEST_F(PrinterPickPageTest, ThePropertiesPageWritesBackOnlyOnComplete) {
   EXPECT_EQ(rig.named<QLabel>(u"printerDeviceType"_s)->text(), u"Network kitchen printer"_s);
   EXPECT_EQ(rig.named<QLabel>(u"printerPaperSize"_s)->text(), u"Multiple (58mm default)"_s);
   EXPECT_EQ(rig.stored()[0].deviceType, POSDeviceType::thermal) << "stored only by the editor";
+}
+
+TEST_F(PrinterPickPageTest, TheLoopbackScanFindsAPrinterOnItsPortThatPrintsTheTestAndIsSaved) {
+  // The scan lists hosts taking connections on 9100 and gives each that port.
+  std::unique_ptr<zelmora_test::FakePrinter> printer = zelmora_test::fakePrinterOnPrintingPort();
+  ASSERT_NE(printer, nullptr) << "no 127.0.0.x has port 9100 free";
+  printer->answerStatus(1, QByteArray::fromHex("16"));
+  printer->answerStatus(4, QByteArray::fromHex("12"));
+  const QHostAddress at = printer->address();
+  const QString ip = at.toString();
+  realDiscovery = [at] {
+    printer_bridge::NetworkScanOptions loopback;
+    loopback.addresses = [at] { return std::vector<QHostAddress>{at}; };
+    loopback.timeout = 3000ms;
+    return printer_bridge::PrinterManager::discovers(std::move(loopback));
+  };
+  openEditor();
+  QTest::keyClicks(rig.named(u"stationName"_s), u"Bar"_s);
+  DiscoverPrinterView* page = openDiscovery();
+  timers->advance(1500ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isDetecting(); }, 15000));
+  rig.settle();
+  // Runs beside this one may have printers of their own on the same subnet.
+  DiscoverPrinterItemWidget* found = nullptr;
+  for (auto* row : page->rows())
+    if (row->shownLines().value(1) == u"TCP:"_s + ip) found = row;
+  ASSERT_NE(found, nullptr) << "no row for " << ip.toStdString();
+  EXPECT_EQ(found->shownLines().first(), u"Printer"_s);
+  rig.click(found);
+  ASSERT_EQ(topName(), u"/printers"_s);
+  EXPECT_EQ(rig.container()->cubit()->device().ip, ip);
+  EXPECT_EQ(rig.container()->cubit()->device().port, 9100);
+
+  rig.click(rig.named(u"printTest"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 15000));
+  EXPECT_EQ(rig.toasts().front(), u"Print test success"_s);
+  const QStringList lines = zelmora_test::readEscPos(printer->received()).textLines();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines.first().endsWith(u" Bar"_s)) << lines.first().toStdString();
+
+  rig.click(rig.named(u"stationComplete"_s));
+  ASSERT_TRUE(rig.waitEditorClosed());
+  const auto stored = rig.stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].name, u"Bar"_s);
+  EXPECT_EQ(stored[0].type, ConnectionType::tcp);
+  EXPECT_EQ(stored[0].ip, ip);
+  EXPECT_EQ(stored[0].port, 9100);
+}
+
+TEST_F(PrinterPickPageTest, TheDiscoveryPageWalksByKeyboardAndReadsClearly) {
+  installFocusFrame(*qApp);
+  openEditor();
+  DeviceInfoModel named = foundAt("127.0.0.6");
+  named.name = u"Kitchen <b>TM</b>"_s;
+  DeviceInfoModel impact = foundAt("127.0.0.7");
+  impact.series = PrinterSeries::TM_U220;
+  answer = {foundAt("127.0.0.5"), named, impact};
+  gate.open();
+  DiscoverPrinterView* page = openDiscovery();
+  EXPECT_EQ(lowContrastLabels(rig.root), QStringList()) << "while detecting";
+  timers->advance(1500ms);
+  rig.settle();
+  ASSERT_EQ(page->rows().size(), 3u);
+  EXPECT_EQ(page->rows()[1]->shownLines().first(), u"Kitchen <b>TM</b>"_s);
+  EXPECT_EQ(lowContrastLabels(rig.root), QStringList());
+  rig.screenshot(u"printer_discovery_three_rows.png"_s);
+
+  // From the back arrow: each row's radio in order, then the two ways to add a printer.
+  QWidget* back = onTop(u"appBarBack"_s);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(
+      tabStops(back, rig.root, 6),
+      (QStringList{u"backTap"_s, u"discoveredRadio"_s, u"discoveredRadio"_s, u"discoveredRadio"_s,
+                   u"proxyPrinterOption"_s, u"advancedPrinterSetup"_s}));
+  QWidget* radio = page->rows()[2]->radio();
+  radio->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(showsFocusFrame(radio));
+  ASSERT_TRUE(QTest::qWaitFor([] { return currentFocusFrame() != nullptr; }, 2000));
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), radio);
+  // Return on a row's radio picks that row.
+  QTest::keyClick(radio, Qt::Key_Return);
+  rig.settle();
+  EXPECT_EQ(topName(), u"/printers"_s);
+  EXPECT_EQ(rig.container()->cubit()->device().ip, u"127.0.0.7"_s);
+  EXPECT_EQ(rig.container()->cubit()->device().deviceType, POSDeviceType::dot_matrix);
+}
+
+TEST_F(PrinterPickPageTest, TheAddressPageWalksByKeyboard) {
+  installFocusFrame(*qApp);
+  openEditor();
+  openDiscovery();
+  // Return on the focused button opens the address page, with the field focused.
+  QWidget* advanced = onTop(u"advancedPrinterSetup"_s);
+  advanced->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(showsFocusFrame(advanced));
+  QTest::keyClick(advanced, Qt::Key_Return);
+  rig.throttle.clock->advance(400ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == u"/advanced-setup"_s; }, 3000));
+  auto* field = onTop<QLineEdit>(u"printerIp"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 3000));
+  EXPECT_EQ(lowContrastLabels(rig.root), QStringList());
+  // A bad address: Return does nothing, and Tab skips the disabled button.
+  QTest::keyClicks(field, u"192.168.1"_s);
+  QTest::keyClick(field, Qt::Key_Return);
+  rig.settle();
+  EXPECT_EQ(topName(), u"/advanced-setup"_s);
+  QTest::keyClicks(field, u".60"_s);
+  EXPECT_EQ(tabStops(field, rig.root, 1), QStringList{u"printerIpDone"_s});
+  EXPECT_EQ(lowContrastLabels(rig.root), QStringList()) << "with Done enabled";
+  // Escape goes back to the discovery page and stores nothing.
+  QTest::keyClick(field, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == u"/discovers"_s; }, 3000));
+  EXPECT_EQ(rig.container()->cubit()->device().ip, std::nullopt);
+  // Opened again: empty, and Return on Done stores the address.
+  rig.click(onTop(u"advancedPrinterSetup"_s));
+  field = onTop<QLineEdit>(u"printerIp"_s);
+  EXPECT_TRUE(field->text().isEmpty());
+  QTest::keyClicks(field, u"192.168.1.60"_s);
+  auto* done = onTop(u"printerIpDone"_s);
+  done->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(showsFocusFrame(done));
+  QTest::keyClick(done, Qt::Key_Return);
+  rig.throttle.clock->advance(400ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == u"/printers"_s; }, 3000));
+  EXPECT_EQ(rig.container()->cubit()->device().ip, u"192.168.1.60"_s);
+}
+
+TEST_F(PrinterPickPageTest, ThePropertiesPageWalksByKeyboardAndReadsClearly) {
+  installFocusFrame(*qApp);
+  rig.store_({stationOf("p", "Bar", "127.0.0.5")});
+  openEditor(true);
+  rig.click(rig.named(u"printerModel"_s));
+  ASSERT_EQ(topName(), u"/edit-model"_s);
+  EXPECT_EQ(lowContrastLabels(rig.root), QStringList());
+  QWidget* back = onTop(u"appBarBack"_s);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(QApplication::activeWindow(), rig.root)
+      << "opening a stored station opens no window of its own";
+  EXPECT_EQ(tabStops(back, rig.root, 7),
+            (QStringList{u"backTap"_s, u"deviceType_thermal"_s, u"deviceType_dot_matrix"_s,
+                         u"paperSize_mm76"_s, u"paperSize_mm80"_s, u"paperSize_mm58"_s,
+                         u"deviceModelComplete"_s}));
+  // Space or Return on a focused choice takes it; the frame shows where the focus is.
+  QWidget* dotMatrix = onTop(u"deviceType_dot_matrix"_s);
+  dotMatrix->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(showsFocusFrame(dotMatrix));
+  ASSERT_TRUE(QTest::qWaitFor([] { return currentFocusFrame() != nullptr; }, 2000));
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), dotMatrix);
+  QTest::keyClick(dotMatrix, Qt::Key_Space);
+  QWidget* small = onTop(u"paperSize_mm58"_s);
+  small->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(small, Qt::Key_Return);
+  rig.settle();
+  EXPECT_TRUE(onTop<OptionRow>(u"deviceType_dot_matrix"_s)->isChecked());
+  EXPECT_TRUE(onTop<OptionRow>(u"paperSize_mm58"_s)->isChecked());
+  EXPECT_EQ(lowContrastLabels(rig.root), QStringList());
+  // Escape discards.
+  QTest::keyClick(small, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == u"/printers"_s; }, 3000));
+  EXPECT_EQ(rig.container()->cubit()->device().deviceType, POSDeviceType::thermal);
+  // Return on Complete writes the choice back.
+  rig.click(rig.named(u"printerModel"_s));
+  rig.click(onTop(u"paperSize_mm58"_s));
+  QWidget* complete = onTop(u"deviceModelComplete"_s);
+  complete->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(complete, Qt::Key_Return);
+  rig.throttle.clock->advance(400ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == u"/printers"_s; }, 3000));
+  EXPECT_EQ(rig.container()->cubit()->device().paperSize, DevicePaperSize::mm58);
 }
 
 }  // namespace

@@ -26,36 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
+using station_test::lowContrastLabels;
 using station_test::stationOf;
 using station_test::StationRig;
-
-// Every shown label whose colour reads below 4.5:1 (3:1 from 18 px) on the tile face, the
-// darkest face these pages draw text on; dimmed tiles are exempt.
-QStringList lowContrastLabels(QWidget* root) {
-  QStringList low;
-  for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty()) continue;
-    bool dimmed = false;
-    for (QWidget* w = label; w && w != root; w = w->parentWidget())
-      dimmed = dimmed || w->graphicsEffect() != nullptr;
-    if (dimmed) continue;
-    // A button's text reads against its face; a disabled one is exempt.
-    QColor face = QColor::fromRgb(AppColors::fieldFill);
-    for (QWidget* w = label; w && w != root; w = w->parentWidget()) {
-      if (auto* button = qobject_cast<ButtonContainer*>(w)) {
-        dimmed = button->options().disabled;
-        face = button->faceColor();
-        break;
-      }
-    }
-    if (dimmed) continue;
-    const double ratio =
-        cart_view_test::contrastRatio(label->palette().color(QPalette::WindowText), face);
-    if (ratio < (label->font().pixelSize() >= 18 ? 3.0 : 4.5))
-      low << label->objectName() + u" '"_s + label->text() + u"' "_s + QString::number(ratio);
-  }
-  return low;
-}
 
 QStringList rowLines(const POSPrinterDevice& station) {
   PrinterDeviceEnableWidget row(station, [] {});
@@ -494,17 +467,7 @@ TEST_F(PrinterStationEditorTest, KeyboardWalksTheEditorReturnSavesAndEscapeClose
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_NE(rig.waitForEditor(), nullptr);
   // The editor's Tab order, from the name field on: the stops Tab reaches, in order.
-  QStringList walk;
-  QWidget* at = nameField();
-  for (int i = 0; i < 6 && at; ++i) {
-    QWidget* next = at->nextInFocusChain();
-    while (
-        next && next != at &&
-        !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(rig.root) && next->isEnabled()))
-      next = next->nextInFocusChain();
-    at = next;
-    if (at) walk << at->objectName();
-  }
+  const QStringList walk = station_test::tabStops(nameField(), rig.root, 6);
   EXPECT_EQ(walk.mid(0, 4), (QStringList{u"changePrinter"_s, u"printerModel"_s, u"mode_receipt"_s,
                                          u"mode_label"_s}))
       << walk.join(u',').toStdString();
@@ -579,12 +542,12 @@ TEST(PrinterStationRoutesTest, UnknownNamesGiveABlankPageAndEditOptionDefaultsTo
   view.show();
   EXPECT_EQ(view.navigator()->top()->settings().name, u"/printers"_s);
   EXPECT_FALSE(view.editing());
-  for (const QString& name : {u"/nowhere"_s, u"/proxy-setup"_s}) {
-    view.push(name);
-    QWidget* page = view.navigator()->top()->widget();
-    EXPECT_EQ(page->objectName(), u"blankPage"_s);
-    EXPECT_EQ(page->property("routeName").toString(), name);
-  }
+  view.push(u"/nowhere"_s);
+  QWidget* blank = view.navigator()->top()->widget();
+  EXPECT_EQ(blank->objectName(), u"blankPage"_s);
+  EXPECT_EQ(blank->property("routeName").toString(), u"/nowhere"_s);
+  view.push(u"/proxy-setup"_s);
+  EXPECT_EQ(view.navigator()->top()->widget()->objectName(), u"addProxyPrinterView"_s);
   view.push(u"/edit-option"_s);
   auto* options = qobject_cast<EditPrinterDeviceOptionView*>(view.navigator()->top()->widget());
   ASSERT_NE(options, nullptr);

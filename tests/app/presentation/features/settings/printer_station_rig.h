@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -61,6 +62,51 @@ inline POSPrinterDevice stationOf(const char* id, const char* name, const char* 
   if (ip) s.ip = QString::fromLatin1(ip);
   s.billTypes = std::move(bills);
   return s;
+}
+
+// Every shown label whose colour reads below 4.5:1 (3:1 from 18 px) on the tile face, the
+// darkest face these pages draw text on; dimmed tiles are exempt.
+inline QStringList lowContrastLabels(QWidget* root) {
+  QStringList low;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty()) continue;
+    bool dimmed = false;
+    for (QWidget* w = label; w && w != root; w = w->parentWidget())
+      dimmed = dimmed || w->graphicsEffect() != nullptr;
+    if (dimmed) continue;
+    // A button's text reads against its face; a disabled one is exempt.
+    QColor face = QColor::fromRgb(AppColors::fieldFill);
+    for (QWidget* w = label; w && w != root; w = w->parentWidget()) {
+      if (auto* button = qobject_cast<ButtonContainer*>(w)) {
+        dimmed = button->options().disabled;
+        face = button->faceColor();
+        break;
+      }
+    }
+    if (dimmed) continue;
+    const double ratio =
+        cart_view_test::contrastRatio(label->palette().color(QPalette::WindowText), face);
+    if (ratio < (label->font().pixelSize() >= 18 ? 3.0 : 4.5))
+      low << label->objectName() + QStringLiteral(" '") + label->text() + QStringLiteral("' ") +
+                 QString::number(ratio);
+  }
+  return low;
+}
+
+// The objectNames of the next `count` stops Tab reaches from `from`, in order: shown, enabled
+// widgets that take focus by Tab.
+inline QStringList tabStops(QWidget* from, QWidget* root, int count) {
+  QStringList walk;
+  QWidget* at = from;
+  for (int i = 0; i < count && at; ++i) {
+    QWidget* next = at->nextInFocusChain();
+    while (next && next != at &&
+           !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(root) && next->isEnabled()))
+      next = next->nextInFocusChain();
+    at = next;
+    if (at) walk << at->objectName();
+  }
+  return walk;
 }
 
 class StationRig {

@@ -26,6 +26,7 @@ class AdvancedPrinterSetupView : public ScreenBase {
  protected:
   void retranslate() override;
   QWidget* firstFocus() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void judge();
@@ -33,6 +34,7 @@ class AdvancedPrinterSetupView : public ScreenBase {
 
   std::shared_ptr<CreatePrinterDeviceCubit> cubit_;
   bool validIp_ = false;
+  bool focusedOnce_ = false;
   SimpleAppBarWidget* appBar_;
   ThemedLabel* caption_;
   CustomTextFormField* field_;

@@ -170,8 +170,9 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
                                 {.background = QColor::fromRgb(kDeleteFace)});
   delete_->setObjectName(u"stationDelete"_s);
   delete_->label()->setTextColor(color(AppColors::error));
-  delete_->setVisible(editing_);
   buttons->addWidget(delete_, 1);
+  // Hidden only once it has a parent: a parentless show would open it as a window of its own.
+  if (!editing_) delete_->hide();
   complete_ = new ButtonContainer(QString(), [this] { onCreateDevice(); });
   complete_->setObjectName(u"stationComplete"_s);
   // Return in the name field saves when the station may be saved.

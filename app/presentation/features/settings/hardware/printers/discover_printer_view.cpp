@@ -221,7 +221,11 @@ void DiscoverPrinterView::rebuildRows(const std::vector<printer_bridge::DeviceIn
     if (previous) QWidget::setTabOrder(previous, row->radio());
     previous = row->radio();
   }
-  if (previous) QWidget::setTabOrder(previous, proxy_);
+  // The rows are made after the buttons: put the buttons back after them, in their own order.
+  if (previous) {
+    QWidget::setTabOrder(previous, proxy_);
+    QWidget::setTabOrder(proxy_, advanced_);
+  }
 }
 
 void DiscoverPrinterView::render() {

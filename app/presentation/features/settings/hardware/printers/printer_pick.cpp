@@ -1,5 +1,7 @@
 #include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 
+#include "app/common/utils/validator.h"
+
 namespace zelmora {
 
 bool isImpactSeries(printer_bridge::PrinterSeries series) {
@@ -78,6 +80,44 @@ POSPrinterDevice stationWithTypedAddress(const POSPrinterDevice& station, const 
       break;
   }
   return typed;
+}
+
+QString outsideName(const QString& text) {
+  QString clean;
+  clean.reserve(text.size());
+  for (const QChar c : text) {
+    const bool control = c.category() == QChar::Other_Control ||
+                         c.category() == QChar::Separator_Line ||
+                         c.category() == QChar::Separator_Paragraph;
+    clean.append(control ? QChar(u' ') : c);
+  }
+  const QList<uint> points = clean.toUcs4();
+  if (points.size() <= Validator::kMaxNameLength) return clean;
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
+                           Validator::kMaxNameLength);
+}
+
+POSPrinterDevice stationFromRemotePrinter(const POSPrinterDevice& station, const QString& hostIp,
+                                          quint16 port, const RemotePrinterInfo& printer) {
+  const auto named = [](const std::optional<QString>& text) -> std::optional<QString> {
+    if (!text || text->isEmpty()) return std::nullopt;
+    return outsideName(*text);
+  };
+  const std::optional<QString> name = named(printer.name);
+  const std::optional<QString> model = named(printer.modelName);
+  StationIdentity identity;
+  identity.type = ConnectionType::pos_proxy;
+  identity.ip = hostIp;
+  identity.port = port;
+  identity.deviceType = printer.deviceType;
+  identity.paperSize = printer.paperSize;
+  identity.mode = printer.mode;
+  identity.modelName = model ? model : name;
+  identity.modelSeries = printer.modelSeries;
+  identity.billTypes = printer.billTypes;
+  identity.remotePrinterId = printer.id;
+  identity.remotePrinterName = name ? name : model;
+  return station.copyWitPrimaryId(identity);
 }
 
 }  // namespace zelmora

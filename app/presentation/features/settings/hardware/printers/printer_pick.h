@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 #include "app/data/models/pos_printer_device.h"
+#include "app/data/models/remote_printer_info.h"
 #include "printer_bridge/src/models/device_info.h"
 
 namespace zelmora {
@@ -25,5 +26,15 @@ POSPrinterDevice stationFromPickedPrinter(const POSPrinterDevice& station,
 // model at that address. A spooler or built-in printer becomes a network printer on 9100 (its
 // own printer would ignore the address); a relayed station only changes the relaying station.
 POSPrinterDevice stationWithTypedAddress(const POSPrinterDevice& station, const QString& address);
+
+// Another station's text shown or stored as a name: each control character (and line or
+// paragraph separator) becomes a blank, and it is cut to the name length of local names.
+QString outsideName(const QString& text);
+
+// The working station relayed through the station at `hostIp` (the address searched) on
+// `port` to its printer `printer`: that printer's kind, model and bill types, known by
+// "hostIp#id". Id, name, options, port name and connection name stay.
+POSPrinterDevice stationFromRemotePrinter(const POSPrinterDevice& station, const QString& hostIp,
+                                          quint16 port, const RemotePrinterInfo& printer);
 
 }  // namespace zelmora

@@ -5,6 +5,7 @@
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/printer/small_ticket_printer.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
+#include "app/presentation/features/settings/hardware/printers/add_proxy_printer_view.h"
 #include "app/presentation/features/settings/hardware/printers/advanced_printer_setup_view.h"
 #include "app/presentation/features/settings/hardware/printers/create_printer_station.h"
 #include "app/presentation/features/settings/hardware/printers/discover_printer_view.h"
@@ -89,6 +90,10 @@ std::unique_ptr<Route> PrinterStationView::route(RouteSettings settings) {
     };
   } else if (name == u"/discovers"_s) {
     build = [this] { return new DiscoverPrinterView(cubit_, deps_.requestAccess, deps_.timers); };
+  } else if (name == u"/proxy-setup"_s) {
+    build = [this] {
+      return new AddProxyPrinterView(cubit_, ProxyPrinterDiscoverDeps{.port = deps_.relayPort});
+    };
   } else if (name == u"/advanced-setup"_s) {
     build = [this] { return new AdvancedPrinterSetupView(cubit_); };
   } else if (name == u"/edit-model"_s) {

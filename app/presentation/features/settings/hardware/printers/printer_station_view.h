@@ -40,6 +40,7 @@ struct PrinterStationDeps {
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
   // What the station options choose their scope from; none: an empty catalogue.
   std::shared_ptr<PrinterScopeCatalogue> catalogue;
+  quint16 relayPort = 19100;  // another station's print relay
 };
 
 // Access through the print state holder's station printing.
