@@ -16,6 +16,7 @@ namespace zelmora {
 
 class ChangeOwnerBloc;
 struct PosOrder;
+struct PosOrderViews;
 
 class PosOrderModal {
  public:
@@ -29,6 +30,8 @@ class PosOrderModal {
   // one comes from the service locator; the holder is closed with the sheet.
   static QCoro::Task<std::optional<bool>> showChangeOwnerModal(
       QWidget* context, PosOrder order, std::shared_ptr<ChangeOwnerBloc> bloc = nullptr);
+  // The advanced filter sheet; returns when it closes.
+  static QCoro::Task<> showAdvancedFilterModal(QWidget* context, PosOrderViews views);
 };
 
 }  // namespace zelmora

@@ -94,11 +94,4 @@ class PosOrderFilterBottomSheet : public QWidget {
   std::shared_ptr<bool> alive_;
 };
 
-// The openers of the history's sheets.
-struct PosOrderModal {
-  // Opens the advanced filter sheet over the root navigator of `context`; returns when it
-  // closes.
-  static QCoro::Task<> showAdvancedFilterModal(QWidget* context, PosOrderViews views);
-};
-
 }  // namespace zelmora

@@ -18,6 +18,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_filter_bottom_sheet.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/form/date_time_field.h"
