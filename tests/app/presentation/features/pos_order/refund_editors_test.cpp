@@ -8,8 +8,10 @@
 #include <QtWidgets/QPlainTextEdit>
 
 #include "app/basekit/masked_text_controller.h"
+#include "app/presentation/features/pos_order/widgets/control_refund_transaction_widget.h"
 #include "app/presentation/features/pos_order/widgets/reason_refund_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
+#include "app/presentation/features/pos_order/widgets/refund_tab_item_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -168,6 +170,165 @@ TEST(RefundReasons, PresetsBuiltInsAndOther) {
     EXPECT_TRUE(shop.otherField()->isVisible());
     EXPECT_TRUE(shop.check(3)->value()) << "the Other row is checked";
   }
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+struct SpreadRig {
+  RefundRig refund;
+  std::unique_ptr<ControlRefundTransactionWidget> block;
+
+  explicit SpreadRig(std::vector<TransactionToRefund> payments, double left,
+                     bool cashOnly = false) {
+    refund.hold(refundableOrder("o1"));
+    refund.interactor->lines = {.items = {lineToRefund("i1", RefundItemEnum::order_item, 4000),
+                                          lineToRefund("i2", RefundItemEnum::order_item, 1000),
+                                          lineToRefund("tip", RefundItemEnum::tip, 500)}};
+    refund.interactor->payments = {
+        .data = std::move(payments), .remainAmount = left, .isAcceptCash = cashOnly};
+    refund.init();
+    refund.select({0});
+    block = std::make_unique<ControlRefundTransactionWidget>(
+        RefundTransactionDeps{.bloc = refund.bloc, .currency = Currency::usd});
+    block->resize(700, 600);
+    block->show();
+  }
+  QLineEdit* part(size_t i) const { return block->rows().at(i)->field()->input(); }
+};
+
+TEST(RefundSpread, PartsAreCappedByTheRestOfTheTotal) {
+  SpreadRig rig({paymentToRefund("t1", PaymentMethodTypeEnum::credit, 3000),
+                 paymentToRefund("t2", PaymentMethodTypeEnum::cash, 2000)},
+                5500);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.block.get()));
+  ASSERT_EQ(rig.block->rows().size(), 2u);
+  EXPECT_TRUE(rig.block->rows()[0]->isVisible()) << "several payments to spread over";
+  rig.part(0)->setFocus();
+  QTest::keyClicks(rig.part(0), "3000");
+  EXPECT_EQ(rig.refund.state().refundTransactions[0].refundAmount, 3000);
+  EXPECT_EQ(rig.block->rows()[1]->maxLine()->text(),
+            qs("Max $20.00 available for refund to Cash."));
+  rig.part(1)->setFocus();
+  QTest::keyClicks(rig.part(1), "1500");
+  EXPECT_EQ(rig.part(1)->text(), qs("10.00")) << "40.00 less the 30.00 of the other";
+  EXPECT_EQ(rig.refund.state().refundTransactions[1].refundAmount, 1000);
+  EXPECT_TRUE(PosOrderDetailStateExt::validateTransactions(rig.refund.state()));
+  // Some payment is not cash: "OR" and the cash row; cash on dims the list, off restores it.
+  EXPECT_TRUE(rig.block->divider()->isVisible());
+  ASSERT_TRUE(rig.block->cashRow()->isVisible());
+  EXPECT_EQ(rig.block->findChild<ThemedLabel*>(qs("refundCashAmount"))->text(), qs("$40.00"));
+  QTest::mouseClick(rig.block->cashRow(), Qt::LeftButton);
+  EXPECT_TRUE(rig.refund.state().isRequestAcceptCash);
+  EXPECT_TRUE(rig.block->cashCheck()->value());
+  EXPECT_FALSE(rig.block->paymentList()->isEnabled());
+  QTest::mouseClick(rig.block->cashRow(), Qt::LeftButton);
+  EXPECT_TRUE(rig.block->paymentList()->isEnabled());
+  EXPECT_EQ(rig.part(0)->text(), qs("30.00"));
+  EXPECT_EQ(rig.part(1)->text(), qs("10.00"));
+
+  // The tip line: a tipped payment must take its tip; below it the row is red with its note.
+  rig.refund.interactor->payments.data[0].tip = 500;
+  rig.refund.init();
+  rig.refund.select({0, 2});
+  EXPECT_TRUE(rig.block->rows()[0]->inError()) << "0 is below the 5.00 tip";
+  EXPECT_EQ(rig.block->rows()[0]->maxLine()->text(),
+            qs("Max $30.00 available for refund to Credit. (Min $5.00 tip refund)"));
+  EXPECT_EQ(rig.block->rows()[0]->maxLine()->palette().color(QPalette::WindowText),
+            color(AppColors::error));
+  EXPECT_GE(contrastRatio(AppColors::error, AppColors::surface), 4.5);
+  EXPECT_GE(contrastRatio(AppColors::secondaryText, AppColors::surface), 4.5);
+}
+
+TEST(RefundSpread, TheCashSituations) {
+  // The server takes only cash: no payments, the cash row checked whatever is tapped.
+  {
+    SpreadRig rig({paymentToRefund("t1", PaymentMethodTypeEnum::credit, 3000),
+                   paymentToRefund("t2", PaymentMethodTypeEnum::cash, 2000)},
+                  5500, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.block.get()));
+    EXPECT_FALSE(rig.block->paymentList()->isVisible());
+    EXPECT_FALSE(rig.block->divider()->isVisible());
+    ASSERT_TRUE(rig.block->cashRow()->isVisible());
+    EXPECT_TRUE(rig.block->cashCheck()->value());
+    QTest::mouseClick(rig.block->cashRow(), Qt::LeftButton);
+    EXPECT_TRUE(rig.block->cashCheck()->value());
+  }
+  // Paid all in cash: the list alone. One payment: a fixed card with the smaller amount.
+  {
+    SpreadRig rig({paymentToRefund("t1", PaymentMethodTypeEnum::cash, 3000),
+                   paymentToRefund("t2", PaymentMethodTypeEnum::cash, 0)},
+                  5500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.block.get()));
+    EXPECT_TRUE(rig.block->paymentList()->isVisible());
+    EXPECT_FALSE(rig.block->divider()->isVisible());
+    EXPECT_FALSE(rig.block->cashRow()->isVisible());
+    ASSERT_EQ(rig.block->fixedAmounts().size(), 1u);
+    EXPECT_TRUE(rig.block->fixedAmounts()[0]->isVisible());
+    EXPECT_EQ(rig.block->fixedAmounts()[0]->text(), qs("$30.00"));
+    EXPECT_FALSE(rig.block->rows()[0]->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST(RefundLines, SelectionStockReturnAndTheDimmedLines) {
+  RefundRig refund;
+  refund.hold(refundableOrder("o1"));
+  ItemToRefund combo = lineToRefund("combo", RefundItemEnum::order_item, 1000, "Combo");
+  combo.productType = ProductType::bundle;
+  combo.isInventoryTracking = true;
+  combo.linkedProductGroups = {linkedGroup("g1", {linkedProduct("bun", 0)})};
+  refund.interactor->lines = {.items = {combo, lineToRefund("tea", RefundItemEnum::order_item, 300),
+                                        lineToRefund("fee", RefundItemEnum::extra_fee, 50),
+                                        lineToRefund("tip", RefundItemEnum::tip, 100)}};
+  refund.interactor->payments = {.data = {paymentToRefund("t1", PaymentMethodTypeEnum::cash, 1450)},
+                                 .remainAmount = 1450};
+  refund.init();
+  RefundTabItemWidget list(refund.bloc, Currency::usd);
+  list.resize(700, 700);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ASSERT_EQ(list.rows().size(), 4u);
+  const auto& lines = refund.state().refundItems;
+  EXPECT_EQ(list.rows()[0]->objectName(), qs("refundLine_") + lines[0].uuid());
+
+  // The fee and the tip are deaf to taps; "Refund all items" takes them with the others.
+  QTest::mouseClick(list.rows()[2]->card(), Qt::LeftButton);
+  EXPECT_FALSE(refund.state().refundItems[2].item.isSelect);
+  QTest::mouseClick(list.allRow(), Qt::LeftButton);
+  for (const RefundLine& line : refund.state().refundItems) EXPECT_TRUE(line.item.isSelect);
+  EXPECT_TRUE(list.allCheck()->value());
+  QTest::mouseClick(list.allRow(), Qt::LeftButton);
+  EXPECT_FALSE(refund.state().refundItems[3].item.isSelect);
+
+  // "Return stock" only on a selected tracked line; the bundle's editor follows the switch.
+  RefundLineRow* row = list.rows()[0];
+  EXPECT_FALSE(row->stockSwitch()->isVisible());
+  QTest::mouseClick(row->card(), Qt::LeftButton);
+  EXPECT_TRUE(refund.state().refundItems[0].item.isSelect);
+  EXPECT_TRUE(row->stockSwitch()->isVisible());
+  EXPECT_FALSE(list.rows()[1]->stockSwitch()->isVisible()) << "not tracked";
+  EXPECT_EQ(row->stockEditor(), nullptr);
+  QTest::mouseClick(row->stockSwitch(), Qt::LeftButton);
+  EXPECT_TRUE(refund.state().refundItems[0].item.isRefundIngredient);
+  EXPECT_NE(row->stockEditor(), nullptr);
+  QTest::mouseClick(row->stockSwitch(), Qt::LeftButton);
+  EXPECT_FALSE(refund.state().refundItems[0].item.isRefundIngredient);
+  EXPECT_EQ(row->stockEditor(), nullptr);
+  // Deselecting a line takes the fee and tip with it (they were selected by the all row).
+  QTest::mouseClick(list.allRow(), Qt::LeftButton);
+  QTest::mouseClick(list.rows()[1]->card(), Qt::LeftButton);
+  EXPECT_FALSE(refund.state().refundItems[2].item.isSelect);
+  EXPECT_FALSE(refund.state().refundItems[3].item.isSelect);
+  EXPECT_TRUE(refund.state().refundItems[0].item.isSelect);
 }
 
 }  // namespace
