@@ -215,6 +215,7 @@ ControlRefundTransactionWidget::ControlRefundTransactionWidget(RefundTransaction
   cashRow_->setObjectName(u"refundAllCash"_s);
   cashRow_->setCursor(Qt::PointingHandCursor);
   column->addWidget(cashRow_);
+  column->addStretch(1);
 
   bindState(this, *deps_.bloc, [this](const PosOrderDetailState& s) { render(s); });
 }

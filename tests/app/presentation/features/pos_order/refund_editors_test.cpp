@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QVBoxLayout>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/presentation/features/pos_order/widgets/control_refund_transaction_widget.h"
@@ -17,6 +19,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
 
 namespace zelmora {
@@ -329,6 +332,63 @@ TEST(RefundLines, SelectionStockReturnAndTheDimmedLines) {
   EXPECT_FALSE(refund.state().refundItems[2].item.isSelect);
   EXPECT_FALSE(refund.state().refundItems[3].item.isSelect);
   EXPECT_TRUE(refund.state().refundItems[0].item.isSelect);
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// Each editor alone on a white 1280 x 800 page, as the refund sheet shows it.
+TEST(RefundEditorsLook, Screenshots) {
+  RefundRig refund;
+  refund.hold(refundableOrder("o1"));
+  ItemToRefund combo = lineToRefund("combo", RefundItemEnum::order_item, 1250, "Burger combo");
+  combo.productType = ProductType::bundle;
+  combo.isInventoryTracking = true;
+  combo.linkedProductGroups = {
+      linkedGroup("g1", {linkedProduct("bun", 0), linkedProduct("patty", 0)})};
+  refund.interactor->lines = {
+      .items = {combo, lineToRefund("tea", RefundItemEnum::order_item, 450, "Milk tea"),
+                lineToRefund("fee", RefundItemEnum::extra_fee, 150, "Service"),
+                lineToRefund("tip", RefundItemEnum::tip, 300)}};
+  refund.interactor->payments = {
+      .data = {paymentToRefund("t1", PaymentMethodTypeEnum::cash, 1000),
+               paymentToRefund("t2", PaymentMethodTypeEnum::credit, 1150, 300)},
+      .remainAmount = 2150};
+  refund.init();
+  refund.select({0, 1});
+  ItemToRefund returned = refund.state().refundItems[0].item;
+  returned.isRefundIngredient = true;
+  refund.bloc->add(UpdateItemRefundEvent{returned});
+  refund.spread("t1", 1000);
+  refund.spread("t2", 700);
+
+  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const auto shoot = [&](QWidget* editor, const char* file) {
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page.setPalette(palette);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(240, 40, 240, 40);
+    editor->setParent(&page);
+    column->addWidget(editor);
+    page.resize(1280, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_TRUE(page.grab().save(folder + QString::fromUtf8(file)));
+    EXPECT_EQ(payment_test::lowContrastTexts(&page), QStringList()) << file;
+  };
+  shoot(new RefundTabItemWidget(refund.bloc, Currency::usd), "/refund_step1_items.png");
+  refund.bloc->add(UpdateRefundTypeEvent{RefundTypeEnum::amount});
+  refund.bloc->add(UpdateRefundAmountEvent{1700});
+  shoot(new RefundTabAmountWidget(refund.bloc, Currency::usd), "/refund_step1_amount.png");
+  shoot(new ControlRefundTransactionWidget({.bloc = refund.bloc, .currency = Currency::usd}),
+        "/refund_spread_two_payments.png");
 }
 
 }  // namespace

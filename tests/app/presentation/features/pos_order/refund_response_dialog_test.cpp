@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -81,6 +82,11 @@ TEST(RefundResponseDialog, TheFourCasesAndWhoClosesIt) {
     ASSERT_NE(rig.button("confirmButton"), nullptr);
     rig.waitShown();
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+    if (c.name == std::string("success") || c.name == std::string("partial")) {
+      const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+      QDir().mkpath(folder);
+      EXPECT_TRUE(rig.root->grab().save(folder + qs("/refund_result_%1.png").arg(qs(c.name))));
+    }
 
     rig.tapOutside();
     EXPECT_EQ(rig.root->depth(), 2) << "a tap outside closes nothing";
