@@ -232,6 +232,11 @@ TEST(RefundSpread, PartsAreCappedByTheRestOfTheTotal) {
   EXPECT_TRUE(rig.block->paymentList()->isEnabled());
   EXPECT_EQ(rig.part(0)->text(), qs("30.00"));
   EXPECT_EQ(rig.part(1)->text(), qs("10.00"));
+  rig.block->cashRow()->setFocus();
+  QTest::keyClick(rig.block->cashRow(), Qt::Key_Space);
+  EXPECT_TRUE(rig.refund.state().isRequestAcceptCash) << "the cash row by keyboard";
+  QTest::keyClick(rig.block->cashRow(), Qt::Key_Space);
+  EXPECT_FALSE(rig.refund.state().isRequestAcceptCash);
 
   // The tip line: a tipped payment must take its tip; below it the row is red with its note.
   rig.refund.interactor->payments.data[0].tip = 500;
@@ -332,6 +337,14 @@ TEST(RefundLines, SelectionStockReturnAndTheDimmedLines) {
   EXPECT_FALSE(refund.state().refundItems[2].item.isSelect);
   EXPECT_FALSE(refund.state().refundItems[3].item.isSelect);
   EXPECT_TRUE(refund.state().refundItems[0].item.isSelect);
+  // By keyboard: the rows are Tab stops that Space presses; the dimmed ones take no focus.
+  list.rows()[1]->card()->setFocus();
+  QTest::keyClick(list.rows()[1]->card(), Qt::Key_Space);
+  EXPECT_TRUE(refund.state().refundItems[1].item.isSelect);
+  EXPECT_FALSE(list.rows()[2]->card()->isEnabled());
+  list.allRow()->setFocus();
+  QTest::keyClick(list.allRow(), Qt::Key_Return);
+  EXPECT_TRUE(refund.state().refundItems[3].item.isSelect);
 }
 
 }  // namespace
