@@ -14,14 +14,13 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
+#include "app/presentation/kit/screen_base.h"
 
 namespace zelmora {
 
 class AnalyticsService;
 class ManagerPinPrompt;
 class PosOrderDetailBloc;
-class ScreenBase;
 class SettingCubit;
 class UserCubit;
 
@@ -40,7 +39,7 @@ struct PosOrderActionsDeps {
   std::shared_ptr<ManagerPinPrompt> pinPrompt;
   std::shared_ptr<SettingCubit> setting;        // currency, refund reasons, payment methods
   std::shared_ptr<AnalyticsService> analytics;  // may be null
-  // None: no sheet opens.
+  // None: the refund sheet of PosOrderModal.
   RefundSheetOpener showRefundView;
   // The panel's refresh after an action; with true it closes the detail (detail mode) or
   // reloads the first page (row mode). None: nothing.
