@@ -1,10 +1,12 @@
 #include "app/common/utils/money_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "app/common/json/number_text.h"
 #include "app/common/utils/utils_context.h"
+#include "app/common/utils/whole_cents.h"
 
 namespace zelmora {
 namespace {
@@ -118,6 +120,12 @@ QString formatInputCurrency(const QString& text, std::optional<Currency> currenc
 double convertDollar(double cents) {
   if (!std::isfinite(cents)) return 0;
   return tryParseDouble(fixedHalfAway(cents / 100, 2)).value_or(0);
+}
+
+std::int64_t wholeCents(double cents) {
+  if (!std::isfinite(cents)) return 0;
+  constexpr double kLimit = 9e15;  // every whole number up to here is exact in a double
+  return static_cast<std::int64_t>(roundHalfAway(std::clamp(cents, -kLimit, kLimit), 0));
 }
 
 QString formatNumber(double number) {

@@ -96,6 +96,7 @@ QCoro::Task<> handleConfirmDialog(QWidget* context, QString message,
   column->addSpacing(Scale::px(Scale::w(16)));
   ConfirmationButtonGroupOptions buttons;
   buttons.cancelLabel = kitText("common.back");
+  buttons.confirmLabel = options.confirmLabel;
   buttons.padding = QMargins();
   const bool closeFirst = !options.isOverrideConfirm;
   // The popup's own navigator: the opener's nearest one may be a nested navigator below it.

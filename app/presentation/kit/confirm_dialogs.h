@@ -47,7 +47,8 @@ class ConfirmationButtonGroupWidget : public QWidget {
 struct ConfirmDialogOptions {
   // The Confirm button leaves the popup open; onConfirm closes it.
   bool isOverrideConfirm = false;
-  std::optional<QString> title;  // none: "common.notification"
+  std::optional<QString> title;         // none: "common.notification"
+  std::optional<QString> confirmLabel;  // none: "common.confirm"
 };
 
 // Asks to confirm `message`. Completes when the popup closes; onConfirm runs only on Confirm

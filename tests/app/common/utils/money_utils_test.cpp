@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/common/utils/money_utils.h"
+#include "app/common/utils/whole_cents.h"
 #include "fake_utils_context.h"
 
 namespace zelmora {
@@ -139,6 +140,12 @@ TEST(MoneyUtils, CentsAndUnitsConversions) {
   EXPECT_EQ(convertDollar(12.5), 0.13);
   EXPECT_EQ(convertDollar(nan), 0.0);
   EXPECT_EQ(convertDollar(std::numeric_limits<double>::infinity()), 0.0);
+  const struct {
+    double cents;
+    std::int64_t whole;
+  } records[] = {{800, 800}, {12.5, 13},           {12.49, 12}, {-0.5, -1},
+                 {0.4, 0},   {15000000, 15000000}, {nan, 0},    {1e300, 9000000000000000}};
+  for (const auto& c : records) EXPECT_EQ(wholeCents(c.cents), c.whole) << c.cents;
 
   const struct {
     double units;

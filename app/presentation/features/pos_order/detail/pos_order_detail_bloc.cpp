@@ -92,6 +92,16 @@ PosOrderDetailBloc::PosOrderDetailBloc(PosOrderDetailDeps deps)
   on(&PosOrderDetailBloc::onSendMessZuzu);
   on(&PosOrderDetailBloc::onQuickPay, EventPolicy::droppable());
   on(&PosOrderDetailBloc::onChangePaymentMethod, EventPolicy::droppable());
+  on(&PosOrderDetailBloc::onInitRefund);
+  on(&PosOrderDetailBloc::onUpdateItemRefund);
+  on(&PosOrderDetailBloc::onUpdateAllItemRefund);
+  on(&PosOrderDetailBloc::onUpdateRefundType);
+  on(&PosOrderDetailBloc::onUpdateRefundAmount);
+  on(&PosOrderDetailBloc::onUpdateRefundTransaction);
+  on(&PosOrderDetailBloc::onToggleRefundCash);
+  on(&PosOrderDetailBloc::onRefund);
+  on(&PosOrderDetailBloc::onRefundOrder);
+  on(&PosOrderDetailBloc::onRefundItem);
 }
 
 Logger& PosOrderDetailBloc::log() const {

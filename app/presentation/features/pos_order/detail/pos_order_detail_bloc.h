@@ -11,6 +11,12 @@
 // read the order again: when the server's order differs from the one on screen, nothing is
 // sent, the fresh order is held and the answer is "order_changed". A result is written only
 // into the order it was for.
+//
+// Refunds: InitRefundEvent reads the refundable lines and payments; the edit events change the
+// user's choices; RefundEvent submits (one submission per order at a time). Before sending, the
+// refundable payments are read again: when what is left changed, nothing is sent, the new
+// limits are taken with the user's choices cut to them, and the answer is
+// "amount_has_changed". A successful refund clears its approval.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -26,6 +32,8 @@
 #include "app/common/network/base_response.h"
 #include "app/data/models/order_transaction.h"
 #include "app/data/models/pos_order.h"
+#include "app/data/models/requests/refund_requests.h"
+#include "app/data/models/responses/refund_responses.h"
 #include "app/data/models/zuzu_request.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_state.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
@@ -79,6 +87,48 @@ struct ChangePaymentMethodEvent {
   Completion callback;
 };
 
+// Answered once: no error with the server's answer, or an error key or message.
+using RefundCompletion =
+    std::function<void(std::optional<QString> error, std::optional<RefundRes> response)>;
+
+struct InitRefundEvent {
+  std::optional<QString> approvedById;  // the approval of this refund; none: not needed
+  bool isFullRefund = false;            // refund everything back to the payments
+  Completion callback;
+};
+// Replaces the line of the same uuid (selection, stock return, its groups).
+struct UpdateItemRefundEvent {
+  ItemToRefund item;
+};
+struct UpdateAllItemRefundEvent {
+  bool isSelect = false;
+};
+struct UpdateRefundTypeEvent {
+  RefundTypeEnum refundType = RefundTypeEnum::item;
+};
+struct UpdateRefundAmountEvent {
+  std::int64_t amount = 0;  // cents
+};
+// The payment of the same id takes this one's refundAmount.
+struct UpdateRefundTransactionEvent {
+  RefundPayment transaction;
+};
+struct ToggleRefundCashEvent {
+  bool isAcceptCash = false;
+};
+struct RefundEvent {
+  QString reason;
+  RefundCompletion callback;
+};
+struct RefundOrderEvent {
+  QString reason;
+  RefundCompletion callback;
+};
+struct RefundItemEvent {
+  QString reason;
+  RefundCompletion callback;
+};
+
 struct PosOrderDetailDeps {
   std::shared_ptr<PosOrderInteractor> interactor;
   std::shared_ptr<PaymentInteractor> payment;
@@ -106,6 +156,11 @@ class PosOrderDetailBloc final : public Bloc<PosOrderDetailState>, private Error
   // The held order is paid by net-café deduct.
   bool isPaymentDeduct() const;
 
+  // The stock returns of a full refund: one entry per order line, its units' groups merged.
+  static std::vector<IngredientRefundRequest> ingredientsRefunds(const PosOrderDetailState& state);
+  // The refunded lines of a refund by lines or amount.
+  static ListRefundItem refundItemList(const PosOrderDetailState& state);
+
  private:
   QCoro::Task<> onGetOrder(const PosGetOrderEvent& event, Emitter<PosOrderDetailState> out);
   QCoro::Task<> onConfirmOrder(const ConfirmOrderEvent& event, Emitter<PosOrderDetailState> out);
@@ -117,6 +172,37 @@ class PosOrderDetailBloc final : public Bloc<PosOrderDetailState>, private Error
   QCoro::Task<> onQuickPay(const QuickPayEvent& event, Emitter<PosOrderDetailState> out);
   QCoro::Task<> onChangePaymentMethod(const ChangePaymentMethodEvent& event,
                                       Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onInitRefund(const InitRefundEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onUpdateItemRefund(const UpdateItemRefundEvent& event,
+                                   Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onUpdateAllItemRefund(const UpdateAllItemRefundEvent& event,
+                                      Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onUpdateRefundType(const UpdateRefundTypeEvent& event,
+                                   Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onUpdateRefundAmount(const UpdateRefundAmountEvent& event,
+                                     Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onUpdateRefundTransaction(const UpdateRefundTransactionEvent& event,
+                                          Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onToggleRefundCash(const ToggleRefundCashEvent& event,
+                                   Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onRefund(const RefundEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onRefundOrder(const RefundOrderEvent& event, Emitter<PosOrderDetailState> out);
+  QCoro::Task<> onRefundItem(const RefundItemEvent& event, Emitter<PosOrderDetailState> out);
+
+  enum class RefundWay { full, byItems };
+  // One submission of the held order's refund, refused while another of the order runs.
+  QCoro::Task<> submitRefund(RefundWay way, QString reason, RefundCompletion callback,
+                             Emitter<PosOrderDetailState> out);
+  // Reads the refundable payments again. True: unchanged, go on. False: `callback` has its
+  // answer (and the state the new limits when the answer was "amount_has_changed").
+  QCoro::Task<bool> refundStillCurrent(const PosOrderDetailState& held,
+                                       const RefundCompletion& callback,
+                                       Emitter<PosOrderDetailState>& out);
+  // Sends the refund the state holds by `way`: the server's answer, or an error key.
+  QCoro::Task<> sendRefund(RefundWay way, const PosOrderDetailState& held, const QString& reason,
+                           const RefundCompletion& callback, Emitter<PosOrderDetailState>& out);
+  void trackRefund(const PosOrderDetailState& held, std::optional<std::int64_t> amount,
+                   std::exception_ptr failure) const;
 
   // Reads the order again and compares it with `held`. True: unchanged, go on. False: the
   // fresh order is held (when `held` still is) and `callback` has its answer.
@@ -142,7 +228,8 @@ class PosOrderDetailBloc final : public Bloc<PosOrderDetailState>, private Error
   Logger& log() const;
 
   PosOrderDetailDeps deps_;
-  QStringList pendingRecords_;  // when no store is given
+  QStringList pendingRecords_;   // when no store is given
+  QStringList refundsUnderWay_;  // ids of the orders whose refund is being sent
 };
 
 }  // namespace zelmora

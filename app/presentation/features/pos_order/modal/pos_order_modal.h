@@ -1,14 +1,16 @@
 #pragma once
 
-// The order history's sheets, opened on the root navigator.
+// The openers of the order history's sheets and dialogs, on the root navigator.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/presentation/features/pos_order/widgets/list_transaction_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/refund_view.h"
 
 class QWidget;
 
@@ -32,6 +34,13 @@ class PosOrderModal {
       QWidget* context, PosOrder order, std::shared_ptr<ChangeOwnerBloc> bloc = nullptr);
   // The advanced filter sheet; returns when it closes.
   static QCoro::Task<> showAdvancedFilterModal(QWidget* context, PosOrderViews views);
+  // The refund sheet over the root navigator of `context`, over the opener's holder (handed
+  // down, not owned), on step 2 first with `isFullRefundOrder`. A tap outside or a drag closes
+  // it. `refresh` runs with true only when it closed after a finished refund. While a refund
+  // sheet is shown no second one opens. Completes when the sheet has closed.
+  static QCoro::Task<> showRefundViewModal(QWidget* context, RefundViewDeps deps,
+                                           std::function<void(bool refresh)> refresh,
+                                           bool isFullRefundOrder = false);
 };
 
 }  // namespace zelmora
