@@ -106,10 +106,7 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle,
-           {QStringLiteral("0901000001"), QStringLiteral("111111"),
-            QStringLiteral("Zel Café Nguyễn Huệ")},
-           &program);
+  signInManager(program, throttle, QStringLiteral("Zel Café Nguyễn Huệ"));
   if (HasFatalFailure()) return;
   QWidget* page = program.window().findChild<HomeScreen*>();
   ASSERT_TRUE(page);

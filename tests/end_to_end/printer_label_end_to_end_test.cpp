@@ -86,18 +86,7 @@ class PrinterLabelEndToEndTest : public ::testing::Test {};
 
 TEST_F(PrinterLabelEndToEndTest, AManagerCreatesALabelStationAndFindsItAfterARestart) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the label walk";
-  ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  const auto step = [&](const char* name) {
-    return runStep(home.path(), "PrinterLabelEndToEndTest", "PrinterLabelWalkStep",
-                   {{QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(name)}});
-  };
-  ASSERT_TRUE(step("create")) << shop.output().toStdString();
-  EXPECT_TRUE(step("read")) << shop.output().toStdString();
+  walkInSteps("PrinterLabelEndToEndTest", "PrinterLabelWalkStep", {"create", "read"});
 }
 
 // The walk above, one step in the program of its own process.
@@ -108,10 +97,7 @@ TEST_F(PrinterLabelEndToEndTest, PrinterLabelWalkStep) {
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle,
-           {QStringLiteral("0901000001"), QStringLiteral("111111"),
-            QStringLiteral("Zel Café Nguyễn Huệ")},
-           &program);
+  signInManager(program, throttle, QStringLiteral("Zel Café Nguyễn Huệ"));
   if (HasFatalFailure()) return;
   auto products = ServiceLocator::instance().get<ProductBloc>();
   ASSERT_TRUE(QTest::qWaitFor([&] { return products->state().products->size() > 10; }, 20000))

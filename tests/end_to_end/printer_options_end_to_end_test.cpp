@@ -115,18 +115,7 @@ class PrinterOptionsEndToEndTest : public ::testing::Test {};
 
 TEST_F(PrinterOptionsEndToEndTest, AManagerScopesTheKitchenStationAndFindsItAfterARestart) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the options walk";
-  ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  const auto step = [&](const char* name) {
-    return runStep(home.path(), "PrinterOptionsEndToEndTest", "PrinterOptionsWalkStep",
-                   {{QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(name)}});
-  };
-  ASSERT_TRUE(step("edit")) << shop.output().toStdString();
-  EXPECT_TRUE(step("read")) << shop.output().toStdString();
+  walkInSteps("PrinterOptionsEndToEndTest", "PrinterOptionsWalkStep", {"edit", "read"});
 }
 
 // The walk above, one step in the program of its own process.
@@ -137,7 +126,7 @@ TEST_F(PrinterOptionsEndToEndTest, PrinterOptionsWalkStep) {
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle, {QStringLiteral("0901000001"), QStringLiteral("111111"), kShop}, &program);
+  signInManager(program, throttle, kShop);
   if (HasFatalFailure()) return;
   auto products = ServiceLocator::instance().get<ProductBloc>();
   ASSERT_TRUE(QTest::qWaitFor([&] { return products->state().products->size() > 10; }, 20000))

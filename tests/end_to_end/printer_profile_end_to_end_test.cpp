@@ -61,19 +61,7 @@ class PrinterProfileEndToEndTest : public ::testing::Test {};
 
 TEST_F(PrinterProfileEndToEndTest, AManagerSyncsAProfileThatOutlivesARestartAndFollowsTheShop) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the profile steps";
-  ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  const auto step = [&](const char* name) {
-    return runStep(home.path(), kSuite, "PrinterProfileStep",
-                   {{QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(name)},
-                    {QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop.statePath()}});
-  };
-  ASSERT_TRUE(step("sync")) << shop.output().toStdString();
-  EXPECT_TRUE(step("restart")) << shop.output().toStdString();
+  walkInSteps(kSuite, "PrinterProfileStep", {"sync", "restart"});
 }
 
 // One step of the walk above, in the program of its own process.
@@ -84,10 +72,7 @@ TEST_F(PrinterProfileEndToEndTest, PrinterProfileStep) {
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle,
-           {QStringLiteral("0901000001"), QStringLiteral("111111"),
-            QStringLiteral("Zel Café Nguyễn Huệ")},
-           &program);
+  signInManager(program, throttle, QStringLiteral("Zel Café Nguyễn Huệ"));
   if (HasFatalFailure()) return;
   auto& locator = ServiceLocator::instance();
   auto printers = locator.get<PrinterDeviceBloc>();

@@ -52,10 +52,7 @@ void scanOnly(std::vector<QHostAddress> addresses) {
 // The manager in the dollar shop, on the Printers slot of Hardware; the list's page.
 zelmora::HardwarePrintersControlView* openPrinters(ProgramWindow& program,
                                                    zelmora_test::ScopedThrottleClock& throttle) {
-  signInTo(throttle,
-           {QStringLiteral("0901000001"), QStringLiteral("111111"),
-            QStringLiteral("Zel Café Mission Street")},
-           &program);
+  signInManager(program, throttle, QStringLiteral("Zel Café Mission Street"));
   if (::testing::Test::HasFatalFailure()) return nullptr;
   zelmora::AppNavigate::openNamed(zelmora::RouteName::setting, zelmora::SettingScreenArgs{1, 1});
   if (!program.waitForRoute(zelmora::RouteName::setting, 10000)) {
@@ -159,17 +156,7 @@ class PrinterStationWalk : public ::testing::Test {};
 
 TEST_F(PrinterStationWalk, AManagerAddsTheBarStationOnAFoundPrinterAndFindsItAfterARestart) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the station walk";
-  ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  ASSERT_TRUE(runStep(home.path(), kSuite, "FoundPrinterStep",
-                      {{QStringLiteral("ZELMORA_E2E_STEP"), QStringLiteral("create")}}))
-      << shop.output().toStdString();
-  EXPECT_TRUE(runStep(home.path(), kSuite, "FoundPrinterStep",
-                      {{QStringLiteral("ZELMORA_E2E_STEP"), QStringLiteral("read")}}));
+  walkInSteps(kSuite, "FoundPrinterStep", {"create", "read"});
 }
 
 // The walk above, one program at a time; the printer's address goes from the first to the next

@@ -95,6 +95,12 @@ inline void signInCashier(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   signInTo(throttle, {QStringLiteral("0901000002"), QStringLiteral("222222"), shopName}, &program);
 }
 
+// The manager's road from the sign-in form to "/home" in the shop named `shopName`.
+inline void signInManager(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                          const QString& shopName) {
+  signInTo(throttle, {QStringLiteral("0901000001"), QStringLiteral("111111"), shopName}, &program);
+}
+
 // Runs the test `suite.test` of this executable as a program of its own over `home`, against
 // the caller's sample shop, with these environment variables too; true when it passed.
 inline bool runStep(const QString& home, const char* suite, const char* test,
@@ -120,6 +126,28 @@ inline bool runStep(const QString& home, const char* suite, const char* test,
       << test << ":\n"
       << output.toStdString();
   return output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+}
+
+// The parent of a walk in steps: a sample shop (started with `shopOptions`), one home, and
+// `suite.test` run once per step in order as a program of its own, the step's name in
+// "ZELMORA_E2E_STEP" and the shop's state file in "ZELMORA_E2E_SHOP_STATE". A failed step
+// ends the walk.
+inline void walkInSteps(const char* suite, const char* test,
+                        std::initializer_list<const char*> steps,
+                        const QStringList& shopOptions = {}) {
+  ShopProgram shop(shopOptions);
+  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
+                                << ":\n"
+                                << shop.output().toStdString();
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  for (const char* step : steps) {
+    ASSERT_TRUE(runStep(home.path(), suite, test,
+                        {{QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(step)},
+                         {QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop.statePath()}}))
+        << "step " << step << "; sample shop:\n"
+        << shop.output().toStdString();
+  }
 }
 
 }  // namespace zelmora_e2e
