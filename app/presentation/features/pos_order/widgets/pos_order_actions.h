@@ -1,0 +1,82 @@
+#pragma once
+
+// The operations of the order actions panel, without its widgets. The detail panel and the
+// history rows hold one each, over the shared order-detail holder, the session holders and the
+// screen they sit on (its loading overlay, its toasts and its navigator). Completions handed to
+// the holder are guarded: nothing runs once the host screen is gone.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace zelmora {
+
+class AnalyticsService;
+class ManagerPinPrompt;
+class PosOrderDetailBloc;
+class ScreenBase;
+class SettingCubit;
+class UserCubit;
+
+// The refund right of the signed-in user as it stands now: the empty text when the user's own
+// right suffices, the approving manager's id after a manager check, none when refused.
+using RefundApproval = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// Opens the refund sheet over `context` (step 2 first with `isFullRefundOrder`), calling
+// `refresh` with true when it closed after a finished refund; completes when it closed.
+using RefundSheetOpener = std::function<QCoro::Task<>(
+    QWidget* context, std::function<void(bool refresh)> refresh, bool isFullRefundOrder)>;
+
+struct PosOrderActionsDeps {
+  std::shared_ptr<PosOrderDetailBloc> detail;  // shared by the history screens, not owned
+  std::shared_ptr<UserCubit> user;
+  std::shared_ptr<ManagerPinPrompt> pinPrompt;
+  std::shared_ptr<SettingCubit> setting;        // currency, refund reasons, payment methods
+  std::shared_ptr<AnalyticsService> analytics;  // may be null
+  // None: no sheet opens.
+  RefundSheetOpener showRefundView;
+  // The panel's refresh after an action; with true it closes the detail (detail mode) or
+  // reloads the first page (row mode). None: nothing.
+  std::function<void(bool refresh)> refreshOrders;
+};
+
+class PosOrderActions : public QObject {
+  Q_OBJECT
+
+ public:
+  // A child of `host`, so it ends with the screen it acts on.
+  PosOrderActions(ScreenBase* host, PosOrderActionsDeps deps);
+
+  const PosOrderActionsDeps& deps() const { return deps_; }
+  ScreenBase* host() const { return host_; }
+
+  // The refund approval, asked anew each time (none signed in: no right).
+  QCoro::Task<std::optional<QString>> approveRefund();
+  RefundApproval refundApproval();
+
+  // The Refund button: the approval, then step 1 when a partial refund is allowed, else the
+  // full refund set up and opened on step 2.
+  QCoro::Task<> handleRefund(bool canRefundPartial);
+  // Sets up a refund by lines or amount under `approvedById` and opens step 1.
+  void onOpenRefundBottomSheet(std::optional<QString> approvedById);
+  // Opens the sheet on step 2 over the full refund set up before.
+  void onOpenTransactionRefund();
+  // The refund prompt over a paid order; its "Refund" starts a full refund.
+  QCoro::Task<> onConfirmRefund();
+
+ private:
+  void openRefundSheet(bool isFullRefundOrder);
+  void showStartError();
+
+  QPointer<ScreenBase> host_;
+  PosOrderActionsDeps deps_;
+};
+
+}  // namespace zelmora

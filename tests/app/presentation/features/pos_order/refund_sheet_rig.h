@@ -1,0 +1,91 @@
+#pragma once
+
+// The refund start and sheet over a host screen on a page of an active 1280 x 800 window: the
+// real order-detail holder over the fake interactor, a signed-in user, a scripted manager PIN
+// popup, and the panel's operations on that host.
+
+#include <QtTest/QTest>
+
+#include <memory>
+#include <vector>
+
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
+#include "app/presentation/kit/screen_base.h"
+#include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora::refund_test {
+
+// Two payments of the sample kind: $5.00 cash and $3.00 by card.
+inline TransactionRefundRes twoPayments() {
+  TransactionRefundRes res;
+  res.data = {paymentToRefund("t-cash", PaymentMethodTypeEnum::cash, 500),
+              paymentToRefund("t-card", PaymentMethodTypeEnum::credit, 300)};
+  res.remainAmount = 800;
+  return res;
+}
+
+struct RefundSheetRig : payment_test::WidgetRig {
+  RefundSheetRig() {
+    host = mount(new ScreenBase);
+    host->setObjectName(qs("host"));
+    host->setMinimumSize(400, 300);
+    refund.interactor->payments = twoPayments();
+    refund.interactor->lines.items = {lineToRefund("l1", RefundItemEnum::order_item, 500, "Pho"),
+                                      lineToRefund("l2", RefundItemEnum::order_item, 300, "Tea")};
+    refund.hold(refundableOrder("o-1"));
+  }
+  ~RefundSheetRig() {
+    host->hideLoading();
+    user->close();
+  }
+
+  // Signs in a user with these rights (no manager override).
+  void signIn(std::vector<UserPermissionEnum> rights) {
+    UserInfo info;
+    info.id = qs("user-1");
+    info.firstname = qs("Lan");
+    info.rights = std::move(rights);
+    info.role = UserRole::food_runner;
+    auth->profile.user = info;
+    zelmora_test::runTask(user->getUserInfo());
+  }
+  // A cashier who may refund without the PIN.
+  void signInWithBypass() {
+    signIn({UserPermissionEnum::kiosk_refund_order, UserPermissionEnum::kiosk_by_pass_verify_pin});
+  }
+
+  // The panel's operations; `opener` none: the real sheet.
+  PosOrderActions* actions(RefundSheetOpener opener = {}) {
+    PosOrderActionsDeps deps;
+    deps.detail = refund.bloc;
+    deps.user = user;
+    deps.pinPrompt = prompt;
+    deps.setting = setting;
+    deps.showRefundView = std::move(opener);
+    deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
+    return new PosOrderActions(host, std::move(deps));
+  }
+
+  // Runs `task` to its end on the event loop.
+  void runToEnd(QCoro::Task<> task) {
+    auto done = zelmora_test::start(std::move(task));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 3000));
+  }
+
+  std::vector<QString> toasts() const { return payment_test::toastTextsOf(root); }
+
+  RefundRig refund;
+  std::shared_ptr<cart_view_test::ProfileAuth> auth =
+      std::make_shared<cart_view_test::ProfileAuth>();
+  std::shared_ptr<UserCubit> user = std::make_shared<UserCubit>(nullptr, auth, nullptr);
+  std::shared_ptr<cart_view_test::ScriptedPinPrompt> prompt =
+      std::make_shared<cart_view_test::ScriptedPinPrompt>();
+  ScreenBase* host = nullptr;
+  std::vector<bool> refreshes;
+};
+
+}  // namespace zelmora::refund_test
