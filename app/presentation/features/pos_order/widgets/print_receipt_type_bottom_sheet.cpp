@@ -38,7 +38,8 @@ InkwellWidget* printTypeItemWidget(const QString& label, const QString& icon,
       u"#printTypeFace { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
           .arg(color(AppColors::surface).name(), color(AppColors::outline).name())
           .arg(Scale::px(Scale::r(12))));
-  face->setFixedHeight(Scale::px(Scale::w(260)));
+  // 260 high where the frame has room; the frame's title row comes out of its 290.
+  face->setMaximumHeight(Scale::px(Scale::w(260)));
   auto* column = new QVBoxLayout(face);
   column->setContentsMargins(Scale::px(Scale::w(12)), 0, Scale::px(Scale::w(12)), 0);
   column->setSpacing(Scale::px(Scale::w(16)));

@@ -1,7 +1,9 @@
 // Reprints from an order's detail against the sample shop, in a program of its own: the print
 // button over the real order-detail holder and print holder, the receipt-or-kitchen sheet, the
 // kitchen sheet's "All kitchens", a kitchen printer that hangs up mid-ticket, the failure banner
-// that follows, and its Reprint bringing the ticket out and the banner down.
+// that follows, and its Reprint bringing the ticket out and the banner down. The walk opens a
+// shift in the Vietnamese shop, so its file sorts after the suite's first sign-in walk, which
+// expects none there.
 
 #include <gtest/gtest.h>
 
