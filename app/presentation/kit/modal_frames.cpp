@@ -75,13 +75,13 @@ class IconSquare : public QWidget {
     options.width = options.height = iconSize;
     const int pad = Scale::px(padding);
     options.padding = QMargins(pad, pad, pad, pad);
-    auto* inkwell =
-        new InkwellWidget(new SvgIcon(icon, options), std::move(onTap), {}, radius, this);
+    inkwell_ = new InkwellWidget(new SvgIcon(icon, options), std::move(onTap), {}, radius, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(inkwell);
+    layout->addWidget(inkwell_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
+  InkwellWidget* inkwell() const { return inkwell_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -92,6 +92,7 @@ class IconSquare : public QWidget {
  private:
   double radius_;
   QColor fill_;
+  InkwellWidget* inkwell_;
 };
 
 }  // namespace
@@ -117,6 +118,7 @@ CloseModalButton::CloseModalButton(std::function<void()> onTap, QString icon, QW
     : QWidget(parent) {
   setObjectName(QStringLiteral("closeModalButton"));
   if (icon.isEmpty()) icon = QStringLiteral("assets/icons/ic_close.svg");
+  icon_ = icon;
   auto action = [this, onTap = std::move(onTap)] {
     if (onTap)
       onTap();
@@ -126,6 +128,7 @@ CloseModalButton::CloseModalButton(std::function<void()> onTap, QString icon, QW
   const double padding = kitIsSmallDevice() ? 8 : 12;
   auto* square =
       new IconSquare(icon, 16, Scale::w(padding), Scale::w(12), kCloseGrey, action, this);
+  tapTarget_ = square->inkwell();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(square);

@@ -62,8 +62,16 @@ class CloseModalButton : public QWidget {
   explicit CloseModalButton(std::function<void()> onTap = {}, QString icon = {},
                             QWidget* parent = nullptr);
 
+  // The tappable square: the Tab stop, and what a page marks as its back control.
+  InkwellWidget* tapTarget() const { return tapTarget_; }
+  const QString& icon() const { return icon_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  InkwellWidget* tapTarget_ = nullptr;
+  QString icon_;
 };
 
 // The part of every frame that a tap, Escape and a drag act on.

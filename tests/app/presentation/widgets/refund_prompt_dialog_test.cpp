@@ -31,6 +31,7 @@ TEST(RefundPromptDialog, BackRefundAndATapOutside) {
     EXPECT_EQ(rig.button("confirmButton")->text(), qs("Refund"));
     rig.waitShown();
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+    if (tapped == std::string("confirmButton")) rig.screenshot(qs("refund_prompt.png"));
     rig.tapOutside();
     EXPECT_EQ(rig.root->depth(), 2) << "a tap outside closes nothing";
     rig.tap(tapped);

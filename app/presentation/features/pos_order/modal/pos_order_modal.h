@@ -1,7 +1,7 @@
 #pragma once
 
-// The sheets and dialogs of the order history, opened over the root navigator. Each operation
-// gives its sheet's title and size and completes when the sheet closes.
+// The openers of the order history's sheets and dialogs, over the root navigator. Each
+// completes when its sheet has closed.
 
 #include <QCoro/QCoroTask>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/presentation/features/pos_order/widgets/kitchen_print_options_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/refund_view.h"
 
 class QWidget;
 
@@ -29,6 +30,14 @@ class PosOrderModal {
                                                     std::vector<KitchenPrintFailure> failures,
                                                     KitchenPrintActions actions,
                                                     KitchenPrintOptionsBottomSheet::Deps deps);
+
+  // The refund sheet over the root navigator of `context`, over the opener's holder (handed
+  // down, not owned), on step 2 first with `isFullRefundOrder`. A tap outside or a drag closes
+  // it. `refresh` runs with true only when it closed after a finished refund. While a refund
+  // sheet is shown no second one opens. Completes when the sheet has closed.
+  static QCoro::Task<> showRefundViewModal(QWidget* context, RefundViewDeps deps,
+                                           std::function<void(bool refresh)> refresh,
+                                           bool isFullRefundOrder = false);
 };
 
 }  // namespace zelmora

@@ -3,6 +3,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/widgets/dialogs/refund_prompt_dialog.h"
@@ -83,12 +84,23 @@ QCoro::Task<> PosOrderActions::onConfirmRefund() {
 }
 
 void PosOrderActions::openRefundSheet(bool isFullRefundOrder) {
-  if (!host_ || !deps_.showRefundView) return;
+  if (!host_) return;
   QPointer<PosOrderActions> self(this);
   auto refresh = [self](bool refresh) {
     if (self && self->deps_.refreshOrders) self->deps_.refreshOrders(refresh);
   };
-  host_->run(deps_.showRefundView(host_, refresh, isFullRefundOrder), u"refund sheet"_s);
+  if (deps_.showRefundView) {
+    host_->run(deps_.showRefundView(host_, refresh, isFullRefundOrder), u"refund sheet"_s);
+    return;
+  }
+  RefundViewDeps sheet;
+  sheet.bloc = deps_.detail;
+  sheet.setting = deps_.setting;
+  sheet.analytics = deps_.analytics;
+  sheet.approve = refundApproval();
+  host_->run(
+      PosOrderModal::showRefundViewModal(host_, std::move(sheet), refresh, isFullRefundOrder),
+      u"refund sheet"_s);
 }
 
 // Whatever went wrong, the user is told the same: the order and the panel stay as they were.

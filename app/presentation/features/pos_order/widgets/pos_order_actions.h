@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/data/models/pos_order.h"
+#include "app/presentation/kit/screen_base.h"
 
 class QWidget;
 
@@ -25,7 +26,6 @@ class ManagerPinPrompt;
 class PosOrderDetailBloc;
 class PosOrderInteractor;
 class PosOrderPrinter;
-class ScreenBase;
 class SettingCubit;
 class UserCubit;
 
@@ -44,7 +44,7 @@ struct PosOrderActionsDeps {
   std::shared_ptr<ManagerPinPrompt> pinPrompt;
   std::shared_ptr<SettingCubit> setting;        // currency, refund reasons, payment methods
   std::shared_ptr<AnalyticsService> analytics;  // may be null
-  // None: no sheet opens.
+  // None: the refund sheet of PosOrderModal.
   RefundSheetOpener showRefundView;
   // The panel's refresh after an action; with true it closes the detail (detail mode) or
   // reloads the first page (row mode). None: nothing.

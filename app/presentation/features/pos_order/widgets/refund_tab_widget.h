@@ -24,6 +24,7 @@ class RefundTabWidget : public QWidget {
 
   void setSelected(RefundTypeEnum selected);
   RefundTypeEnum selected() const { return selected_; }
+  const std::vector<RefundTypeEnum>& types() const { return types_; }
   // The button of `type`; none when it is not offered.
   InkwellWidget* button(RefundTypeEnum type) const;
 

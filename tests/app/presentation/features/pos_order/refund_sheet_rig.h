@@ -5,13 +5,22 @@
 // popup, and the panel's operations on that host.
 
 #include <QtTest/QTest>
+#include <QtWidgets/QGraphicsEffect>
 
 #include <memory>
 #include <vector>
 
+#include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
+#include "app/presentation/features/pos_order/widgets/refund_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/refund_view.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
+#include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
@@ -30,6 +39,13 @@ inline TransactionRefundRes twoPayments() {
 
 struct RefundSheetRig : payment_test::WidgetRig {
   RefundSheetRig() {
+    // The shop's two reason presets.
+    setting->close();
+    SettingState shop;
+    shop.refundSetting =
+        makeSharedList<RefundSetting>({{.id = qs("r1"), .reason = qs("Returned Goods")},
+                                       {.id = qs("r2"), .reason = qs("Accidental Charge")}});
+    setting = std::make_shared<SettingCubit>(SettingCubitDeps{}, shop);
     host = mount(new ScreenBase);
     host->setObjectName(qs("host"));
     host->setMinimumSize(400, 300);
@@ -65,6 +81,7 @@ struct RefundSheetRig : payment_test::WidgetRig {
     deps.user = user;
     deps.pinPrompt = prompt;
     deps.setting = setting;
+    deps.analytics = analytics;
     deps.showRefundView = std::move(opener);
     deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
     return new PosOrderActions(host, std::move(deps));
@@ -78,12 +95,62 @@ struct RefundSheetRig : payment_test::WidgetRig {
 
   std::vector<QString> toasts() const { return payment_test::toastTextsOf(root); }
 
+  // Starts a refund as the Refund button does and waits for the sheet's first step.
+  void open(bool canRefundPartial) {
+    PosOrderActions* panel = actions();
+    runToEnd(panel->handleRefund(canRefundPartial));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 2000));
+    waitStill();
+  }
+
+  BaseBottomSheet* sheet() const {
+    for (QWidget* w : root->findChildren<BaseBottomSheet*>())
+      if (w->isVisible()) return static_cast<BaseBottomSheet*>(w);
+    return nullptr;
+  }
+  BasePopup* dialog() const {
+    const Route* top = root->top();
+    return root->depth() > 1 && top ? dynamic_cast<BasePopup*>(top->widget()) : nullptr;
+  }
+  // The step on top of the refund navigator.
+  QWidget* page() const {
+    Navigator* steps = RefundView::refundNavigator();
+    return steps && steps->top() ? steps->top()->widget() : nullptr;
+  }
+  RefundBottomSheet* step1() const { return dynamic_cast<RefundBottomSheet*>(page()); }
+  RefundTransactionBottomSheet* step2() const {
+    return dynamic_cast<RefundTransactionBottomSheet*>(page());
+  }
+  // Waits until no entry animation is running (they dim the texts).
+  void waitStill() {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : root->findChildren<QWidget*>())
+            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+                fade && w->isVisible() && fade->isEnabled() && fade->opacity() < 1)
+              return false;
+          return true;
+        },
+        3000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
+  // Taps a button of the result dialog.
+  void tapInDialog(const char* name) {
+    ASSERT_NE(dialog(), nullptr);
+    click(dialog()->findChild<ButtonContainer*>(qs(name)));
+  }
+  QString dialogTitle() const {
+    auto* title = dialog() ? dialog()->findChild<ThemedLabel*>(qs("refundResponseTitle")) : nullptr;
+    return title ? title->text() : QString();
+  }
+
   RefundRig refund;
   std::shared_ptr<cart_view_test::ProfileAuth> auth =
       std::make_shared<cart_view_test::ProfileAuth>();
   std::shared_ptr<UserCubit> user = std::make_shared<UserCubit>(nullptr, auth, nullptr);
   std::shared_ptr<cart_view_test::ScriptedPinPrompt> prompt =
       std::make_shared<cart_view_test::ScriptedPinPrompt>();
+  std::shared_ptr<AnalyticsService> analytics;  // none: no observers
   ScreenBase* host = nullptr;
   std::vector<bool> refreshes;
 };
