@@ -1,15 +1,66 @@
 #include "app/presentation/features/pos_order/modal/pos_order_modal.h"
 
 #include "app/common/di/service_locator.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
 #include "app/presentation/features/pos_order/widgets/change_owner_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/print_receipt_type_bottom_sheet.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
+
+namespace {
+double sheetUnits(double n) {
+  return Scale::px(Scale::w(n));
+}
+}  // namespace
+
+QCoro::Task<> PosOrderModal::showPrintReceiptTypeModal(QWidget* context,
+                                                       std::function<void()> onCustomerReceipt,
+                                                       std::function<void()> onKitchenTicket) {
+  SheetOptions options;
+  options.title = t().common().print();
+  options.routeSettings = RouteSettings{u"printReceiptType"_s};
+  options.boxConstraints =
+      BoxConstraints{sheetUnits(400), sheetUnits(600), sheetUnits(290), sheetUnits(290)};
+  auto shown = BaseBottomSheet::show<bool>(
+      context,
+      new PrintReceiptTypeBottomSheet(std::move(onCustomerReceipt), std::move(onKitchenTicket)),
+      std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> PosOrderModal::showKitchenPrintOptionsModal(
+    QWidget* context, PosOrder order, std::vector<POSPrinterDevice> devices,
+    std::vector<KitchenPrintFailure> failures, KitchenPrintActions actions,
+    KitchenPrintOptionsBottomSheet::Deps deps) {
+  SheetOptions options;
+  options.title = t().common().printerBillKitchenTicket();
+  options.routeSettings = RouteSettings{u"kitchenPrintOptions"_s};
+  options.boxConstraints =
+      BoxConstraints{sheetUnits(450), sheetUnits(600), sheetUnits(380), sheetUnits(580)};
+  auto shown = BaseBottomSheet::show<bool>(
+      context,
+      new KitchenPrintOptionsBottomSheet(std::move(order), std::move(devices), std::move(failures),
+                                         std::move(actions), std::move(deps)),
+      std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> PosOrderModal::showRefundViewModal(QWidget* context, RefundViewDeps deps,
+                                                 std::function<void(bool refresh)> refresh,
+                                                 bool isFullRefundOrder) {
+  if (!context || !deps.bloc || RefundView::refundNavigator()) co_return;
+  auto* view = new RefundView(std::move(deps), isFullRefundOrder);
+  auto shown = BaseBottomSheet::show<bool>(context, view);
+  const std::optional<bool> result = co_await std::move(shown);
+  if (result == true && refresh) refresh(true);
+}
 
 QCoro::Task<> PosOrderModal::showTransactionModal(QWidget* context, QString orderId,
                                                   ListTransactionSheetDeps deps) {
@@ -39,16 +90,6 @@ QCoro::Task<std::optional<bool>> PosOrderModal::showChangeOwnerModal(
   const std::optional<bool> result = co_await std::move(shown);
   bloc->close();
   co_return result.value_or(false) ? std::optional<bool>(true) : std::nullopt;
-}
-
-QCoro::Task<> PosOrderModal::showRefundViewModal(QWidget* context, RefundViewDeps deps,
-                                                 std::function<void(bool refresh)> refresh,
-                                                 bool isFullRefundOrder) {
-  if (!context || !deps.bloc || RefundView::refundNavigator()) co_return;
-  auto* view = new RefundView(std::move(deps), isFullRefundOrder);
-  auto shown = BaseBottomSheet::show<bool>(context, view);
-  const std::optional<bool> result = co_await std::move(shown);
-  if (result == true && refresh) refresh(true);
 }
 
 }  // namespace zelmora

@@ -14,13 +14,18 @@
 #include <memory>
 #include <optional>
 
+#include "app/data/models/pos_order.h"
 #include "app/presentation/kit/screen_base.h"
+
+class QWidget;
 
 namespace zelmora {
 
 class AnalyticsService;
 class ManagerPinPrompt;
 class PosOrderDetailBloc;
+class PosOrderInteractor;
+class PosOrderPrinter;
 class SettingCubit;
 class UserCubit;
 
@@ -44,6 +49,12 @@ struct PosOrderActionsDeps {
   // The panel's refresh after an action; with true it closes the detail (detail mode) or
   // reloads the first page (row mode). None: nothing.
   std::function<void(bool refresh)> refreshOrders;
+  // The print holder the print controls send to; none: nothing prints.
+  std::shared_ptr<PosOrderPrinter> printer;
+  // Reads an order's lines for the kitchen sheet when the panel's order has none.
+  std::shared_ptr<PosOrderInteractor> interactor;
+  bool isDetail = false;          // the detail panel; false: a history row
+  std::optional<PosOrder> order;  // the panel's order, read when the holder holds none
 };
 
 class PosOrderActions : public QObject {
@@ -70,7 +81,21 @@ class PosOrderActions : public QObject {
   // The refund prompt over a paid order; its "Refund" starts a full refund.
   QCoro::Task<> onConfirmRefund();
 
+  // Every print control: the receipt-or-kitchen sheet while a kitchen station prints tickets
+  // (not labels), else the customer receipt at once.
+  void handlePrint();
+  void onPrintSelection();
+  // Reprints the customer receipt; in the detail the order is read again for its print count.
+  void onPrint();
+  // The kitchen reprint options over the order's non-label kitchen stations and failures.
+  void onPrintKitchen();
+  // A history row's action: loads the row's order into the holder, then runs `action`.
+  // Nothing in the detail or without an order.
+  void addOrder(std::function<void()> action);
+
  private:
+  // The holder's order, else the panel's.
+  std::optional<PosOrder> currentOrder() const;
   void openRefundSheet(bool isFullRefundOrder);
   void showStartError();
 
