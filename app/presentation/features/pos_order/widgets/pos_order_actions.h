@@ -93,11 +93,25 @@ class PosOrderActions : public QObject {
   // Nothing in the detail or without an order.
   void addOrder(std::function<void()> action);
 
+  // Confirm / Deduct of a waiting order: on success the confirmation receipt, the refresh and
+  // "Order confirmation successfully". No approval travels with it.
+  void onConfirm();
+  // Reject: a paid order, or the server's "you_need_refund_before_reject", opens the refund
+  // prompt instead.
+  void onReject();
+  // The net-café deduct of the held order.
+  void onPaymentDeduct();
+
  private:
   // The holder's order, else the panel's.
   std::optional<PosOrder> currentOrder() const;
   void openRefundSheet(bool isFullRefundOrder);
   void showStartError();
+  // Where a flow's toasts go: the root navigator, which outlives the detail sheet.
+  QWidget* toastContext() const;
+  void refresh(bool refresh);
+  void printConfirmReceipt();
+  bool isZuzu() const;
 
   QPointer<ScreenBase> host_;
   PosOrderActionsDeps deps_;

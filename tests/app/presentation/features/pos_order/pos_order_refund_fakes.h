@@ -45,6 +45,10 @@ class FakeRefundInteractor final : public PosOrderInteractor {
       .answer = [this](const QString&) { return answeredWith(lines); }};
   FakeOperation<QString, BaseResponse<TransactionRefundRes>> transactions{
       .answer = [this](const QString&) { return answeredWith(payments); }};
+  // Confirm and reject: the approver sent and the order id. Unset answers throw.
+  using ApprovedCall = std::pair<std::optional<QString>, QString>;
+  FakeOperation<ApprovedCall, BaseResponse<ConfirmOrderRes>> confirm;
+  FakeOperation<ApprovedCall, BaseResponse<bool>> reject;
   FakeOperation<RefundOrderRequest, BaseResponse<RefundRes>> full{
       .answer = [this](const RefundOrderRequest&) { return answeredWith(result); }};
   FakeOperation<RefundItemsRequest, BaseResponse<RefundRes>> byItems{
@@ -67,12 +71,13 @@ class FakeRefundInteractor final : public PosOrderInteractor {
   QCoro::Task<BaseResponse<PosOrder>> getPosOrderDetail(QString orderId) override {
     return detail.run(std::move(orderId));
   }
-  QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(std::optional<QString>,
-                                                          QString) override {
-    throw std::logic_error("unexpected confirm");
+  QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(std::optional<QString> approvedById,
+                                                          QString orderId) override {
+    return confirm.run({std::move(approvedById), std::move(orderId)});
   }
-  QCoro::Task<BaseResponse<bool>> rejectOrder(std::optional<QString>, QString) override {
-    throw std::logic_error("unexpected reject");
+  QCoro::Task<BaseResponse<bool>> rejectOrder(std::optional<QString> approvedById,
+                                              QString orderId) override {
+    return reject.run({std::move(approvedById), std::move(orderId)});
   }
   QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest) override {
     throw std::logic_error("unexpected cancel");

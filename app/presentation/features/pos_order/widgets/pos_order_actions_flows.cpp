@@ -1,0 +1,137 @@
+// The confirm, reject and deduct flows of the order actions.
+
+#include <QtCore/QPointer>
+
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_printer.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/screen_base.h"
+#include "app/presentation/kit/toast.h"
+
+namespace zelmora {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The holder's stale-order answer reads as its message; anything else is shown as it came.
+QString flowErrorText(const QString& error) {
+  if (posOrderErrorTypeFromKey(error) == PosOrderErrorType::order_changed)
+    return msg(PosOrderErrorType::order_changed);
+  return error;
+}
+
+}  // namespace
+
+QWidget* PosOrderActions::toastContext() const {
+  if (!host_) return nullptr;
+  if (QWidget* root = rootNavigatorOf(host_)) return root;
+  return host_.data();
+}
+
+void PosOrderActions::refresh(bool refresh) {
+  if (host_ && deps_.refreshOrders) deps_.refreshOrders(refresh);
+}
+
+bool PosOrderActions::isZuzu() const {
+  return deps_.setting && deps_.setting->state().isZuzu;
+}
+
+void PosOrderActions::printConfirmReceipt() {
+  if (!deps_.printer || !deps_.detail) return;
+  const std::optional<PosOrder>& order = deps_.detail->state().order;
+  StartPrintCustomerReceiptEvent event;
+  event.orderId = order ? order->id.value_or(QString()) : QString();
+  event.reprint = false;
+  event.actionType = PrintActionTypeEnum::confirm;
+  event.autoPrint = false;
+  event.orderStatus = order && order->status ? *order->status : OrderStatusEnum::draft;
+  if (order && order->incrementId) event.orderTag = u"#"_s + QString::number(*order->incrementId);
+  event.isCashPayment = false;
+  deps_.printer->printCustomerReceipt(std::move(event));
+}
+
+void PosOrderActions::onConfirm() {
+  if (!host_ || !deps_.detail) return;
+  host_->showLoading();
+  QPointer<PosOrderActions> self(this);
+  ConfirmOrderEvent event;
+  event.isZuzu = isZuzu();
+  event.callback = host_->guarded([self](std::optional<QString> error) {
+    if (!self || !self->host_) return;
+    self->host_->hideLoading();
+    QPointer<QWidget> toasts = self->toastContext();
+    if (error) {
+      ToastContainer::showError(toasts, flowErrorText(*error), t().common().notification());
+      return;
+    }
+    self->printConfirmReceipt();
+    self->refresh(true);
+    if (toasts)
+      ToastContainer::showSuccess(toasts, t().posOrder().confirmOrderSuccess(),
+                                  t().common().notification());
+  });
+  deps_.detail->add(std::move(event));
+}
+
+void PosOrderActions::onReject() {
+  if (!host_ || !deps_.detail) return;
+  const std::optional<PosOrder>& order = deps_.detail->state().order;
+  if (order && !order->paidTransactions().empty()) {
+    host_->run(onConfirmRefund(), u"refund prompt"_s);
+    return;
+  }
+  host_->showLoading();
+  QPointer<PosOrderActions> self(this);
+  RejectOrderEvent event;
+  event.isZuzu = isZuzu();
+  event.callback = host_->guarded([self](std::optional<QString> error) {
+    if (!self || !self->host_) return;
+    self->host_->hideLoading();
+    QPointer<QWidget> toasts = self->toastContext();
+    if (!error) {
+      self->refresh(true);
+      if (toasts)
+        ToastContainer::showSuccess(toasts, t().posOrder().rejectOrderSuccess(),
+                                    t().common().notification());
+      return;
+    }
+    const std::optional<PosOrderErrorType> type = posOrderErrorTypeFromKey(*error);
+    if (type == PosOrderErrorType::you_need_refund_before_reject) {
+      self->host_->run(self->onConfirmRefund(), u"refund prompt"_s);
+    } else if (type == PosOrderErrorType::order_changed) {
+      ToastContainer::showError(toasts, msg(*type), t().common().notification());
+    } else {
+      ToastContainer::showError(toasts, t().common().networkFailed(), t().common().notification());
+    }
+  });
+  deps_.detail->add(std::move(event));
+}
+
+void PosOrderActions::onPaymentDeduct() {
+  if (!host_ || !deps_.detail) return;
+  host_->showLoading();
+  QPointer<PosOrderActions> self(this);
+  DeductOrderEvent event;
+  event.isZuzu = isZuzu();
+  event.callback = host_->guarded([self](std::optional<QString> error) {
+    if (!self || !self->host_) return;
+    self->host_->hideLoading();
+    QPointer<QWidget> toasts = self->toastContext();
+    if (error) {
+      ToastContainer::showError(toasts, flowErrorText(*error), t().common().notification());
+      return;
+    }
+    self->refresh(true);
+    if (toasts)
+      ToastContainer::showSuccess(toasts, t().posOrder().deductOrderSuccess(),
+                                  t().common().notification());
+  });
+  deps_.detail->add(std::move(event));
+}
+
+}  // namespace zelmora

@@ -1,0 +1,145 @@
+// The confirm and reject flows of the order actions over the real order-detail holder and a
+// fake server: what is sent, what prints, what the user is told, what opens instead.
+
+#include <gtest/gtest.h>
+
+#include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
+#include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
+#include "tests/support/coro_gate.h"
+
+namespace zelmora {
+namespace {
+
+using namespace refund_test;
+
+PosOrder waitingOrder(bool paid) {
+  PosOrder o = refundableOrder("o-7");
+  o.incrementId = 42;
+  o.status = OrderStatusEnum::waiting;
+  if (paid) {
+    OrderTransaction tx;
+    tx.id = qs("tx-1");
+    tx.status = OrderTransactionStatus::succeeded;
+    tx.amount = 800;
+    tx.paymentMethod = PaymentMethodTypeEnum::cash;
+    o.orderTransactions = {tx};
+  }
+  return o;
+}
+
+struct FlowRig : RefundSheetRig {
+  std::shared_ptr<print_test::RecordingPrinter> printer =
+      std::make_shared<print_test::RecordingPrinter>();
+
+  PosOrderActions* panel(const PosOrder& order) {
+    refund.hold(order);
+    PosOrderActionsDeps deps;
+    deps.detail = refund.bloc;
+    deps.user = user;
+    deps.pinPrompt = prompt;
+    deps.setting = setting;
+    deps.printer = printer;
+    deps.isDetail = true;
+    deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
+    return new PosOrderActions(host, std::move(deps));
+  }
+  bool promptOpen() const { return root->depth() == 2 && dialog() != nullptr; }
+};
+
+TEST(PosOrderActionsFlows, ConfirmSendsNoApprovalPrintsTheConfirmationAndRefreshes) {
+  FlowRig rig;
+  rig.signInWithBypass();
+  rig.refund.interactor->confirm.answer = [](const auto&) {
+    return answeredWith(ConfirmOrderRes{.orderStatus = OrderStatusEnum::confirm});
+  };
+  zelmora_test::CoroGate gate;
+  rig.refund.interactor->confirm.gates = {&gate};
+  PosOrderActions* actions = rig.panel(waitingOrder(false));
+  actions->onConfirm();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.hasWaiters(); }, 3000));
+  EXPECT_TRUE(rig.host->loaderVisible()) << "while the server answers";
+  gate.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.refreshes.empty(); }, 3000));
+  EXPECT_FALSE(rig.host->loaderVisible());
+  ASSERT_EQ(rig.refund.interactor->confirm.calls.size(), 1u);
+  EXPECT_EQ(rig.refund.interactor->confirm.calls[0].first, std::nullopt);
+  EXPECT_EQ(rig.refund.interactor->confirm.calls[0].second, qs("o-7"));
+  ASSERT_EQ(rig.printer->receipts.size(), 1u);
+  const StartPrintCustomerReceiptEvent& receipt = rig.printer->receipts[0];
+  EXPECT_EQ(receipt.orderId, qs("o-7"));
+  EXPECT_FALSE(receipt.reprint) << "the kitchen gets its tickets too";
+  EXPECT_EQ(receipt.actionType, PrintActionTypeEnum::confirm);
+  EXPECT_FALSE(receipt.autoPrint);
+  EXPECT_EQ(receipt.orderStatus, OrderStatusEnum::confirm) << "the status the server gave";
+  EXPECT_EQ(receipt.orderTag, qs("#42"));
+  EXPECT_FALSE(receipt.callback);
+  EXPECT_EQ(rig.refreshes, std::vector<bool>{true});
+  EXPECT_EQ(rig.toasts(), std::vector<QString>{qs("Order confirmation successfully")});
+}
+
+TEST(PosOrderActionsFlows, ConfirmRefusedShowsTheErrorAndPrintsNothing) {
+  FlowRig rig;
+  rig.signInWithBypass();
+  rig.refund.interactor->confirm.answer = [](const auto&) -> BaseResponse<ConfirmOrderRes> {
+    throw payment_test::serverRefusal(R"({"error":"order_not_found","message":"Order gone"})");
+  };
+  PosOrderActions* actions = rig.panel(waitingOrder(false));
+  actions->onConfirm();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 3000));
+  EXPECT_FALSE(rig.host->loaderVisible());
+  EXPECT_TRUE(rig.printer->receipts.empty());
+  EXPECT_TRUE(rig.refreshes.empty());
+}
+
+TEST(PosOrderActionsFlows, RejectRejectsOrOpensTheRefundPrompt) {
+  const struct {
+    const char* name;
+    bool paid;
+    const char* refusal;  // nullptr: the server rejects
+    bool sent;
+    bool prompt;
+    bool refreshed;
+    std::vector<QString> toasts;
+  } cases[] = {
+      {"unpaid", false, nullptr, true, false, true, {qs("Order reject successfully")}},
+      {"paid: prompt, nothing sent", true, nullptr, false, true, false, {}},
+      {"server asks for a refund first",
+       false,
+       R"({"error":"you_need_refund_before_reject","message":"you_need_refund_before_reject"})",
+       true,
+       true,
+       false,
+       {}},
+      {"other refusal",
+       false,
+       R"({"error":"order_not_found","message":"Order gone"})",
+       true,
+       false,
+       false,
+       {qs("Something went wrong, please try again!")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowRig rig;
+    rig.signInWithBypass();
+    const char* refusal = c.refusal;
+    rig.refund.interactor->reject.answer = [refusal](const auto&) -> BaseResponse<bool> {
+      if (refusal) throw payment_test::serverRefusal(refusal);
+      return answeredWith(true);
+    };
+    PosOrderActions* actions = rig.panel(waitingOrder(c.paid));
+    actions->onReject();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.promptOpen() || !rig.toasts().empty() || !rig.refreshes.empty(); }, 3000));
+    EXPECT_FALSE(rig.host->loaderVisible());
+    EXPECT_EQ(rig.refund.interactor->reject.calls.size(), c.sent ? 1u : 0u);
+    if (c.sent) EXPECT_EQ(rig.refund.interactor->reject.calls[0].first, std::nullopt);
+    EXPECT_EQ(rig.promptOpen(), c.prompt);
+    EXPECT_EQ(rig.toasts(), c.toasts);
+    EXPECT_EQ(rig.refreshes, c.refreshed ? std::vector<bool>{true} : std::vector<bool>{});
+    if (c.prompt) rig.tapInDialog("cancelButton");
+  }
+}
+
+}  // namespace
+}  // namespace zelmora
