@@ -122,4 +122,13 @@ PosOrderActionSet posOrderActionSet(const std::optional<PosOrder>& order,
   return set;
 }
 
+PosOrderPayPath posOrderPayPath(const std::optional<PosOrder>& order, bool isPaymentDeduct,
+                                bool isZuzu, bool fromShortcut, bool isCashOnly) {
+  if (!order) return PosOrderPayPath::none;
+  if (isPaymentDeduct && isZuzu) return PosOrderPayPath::deduct;
+  if (fromShortcut && isCashOnly && !order->hasBillableOrGiftCard())
+    return PosOrderPayPath::quickPay;
+  return PosOrderPayPath::paymentScreen;
+}
+
 }  // namespace zelmora

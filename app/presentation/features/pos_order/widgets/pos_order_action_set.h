@@ -62,4 +62,15 @@ bool canChangeCompletedOrderPayment(const std::optional<DateTime>& shiftCheckIn,
 PosOrderActionSet posOrderActionSet(const std::optional<PosOrder>& order,
                                     const PosOrderActionContext& context, bool isDetail);
 
+// Where the Pay button leads.
+enum class PosOrderPayPath {
+  none,           // no order
+  deduct,         // a net-café order while the service answers
+  quickPay,       // a history row in a cash-only shop, nothing billed by time or gift card
+  paymentScreen,  // "/payment"
+};
+
+PosOrderPayPath posOrderPayPath(const std::optional<PosOrder>& order, bool isPaymentDeduct,
+                                bool isZuzu, bool fromShortcut, bool isCashOnly);
+
 }  // namespace zelmora

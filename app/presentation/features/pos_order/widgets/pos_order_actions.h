@@ -101,6 +101,11 @@ class PosOrderActions : public QObject {
   void onReject();
   // The net-café deduct of the held order.
   void onPaymentDeduct();
+  // Pay: the deduct, the quick cash payment (a history row only) or "/payment".
+  QCoro::Task<> onPayment(bool fromShortcut = false);
+  // Pays the order in cash at once; an order that cannot be goes to "/payment".
+  void onQuickPay(const QString& orderId);
+  QCoro::Task<> onMovePayment();
 
  private:
   // The holder's order, else the panel's.
@@ -111,6 +116,9 @@ class PosOrderActions : public QObject {
   QWidget* toastContext() const;
   void refresh(bool refresh);
   void printConfirmReceipt();
+  void printPayReceipt(const QString& orderId);
+  // "/payment" for the held order; true when it closed with true.
+  QCoro::Task<bool> openPayment();
   bool isZuzu() const;
 
   QPointer<ScreenBase> host_;

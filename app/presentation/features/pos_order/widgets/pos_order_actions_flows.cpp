@@ -1,16 +1,22 @@
-// The confirm, reject and deduct flows of the order actions.
+// The confirm, reject, deduct and pay flows of the order actions.
 
 #include <QtCore/QPointer>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/payment/payment_error_type.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_action_set.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_printer.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
 
 namespace zelmora {
 
@@ -132,6 +138,94 @@ void PosOrderActions::onPaymentDeduct() {
                                   t().common().notification());
   });
   deps_.detail->add(std::move(event));
+}
+
+QCoro::Task<> PosOrderActions::onPayment(bool fromShortcut) {
+  if (!host_ || !deps_.detail) co_return;
+  const std::optional<PosOrder> order = deps_.detail->state().order;
+  const bool cashOnly = deps_.setting && deps_.setting->state().isCashOnly();
+  switch (
+      posOrderPayPath(order, deps_.detail->isPaymentDeduct(), isZuzu(), fromShortcut, cashOnly)) {
+    case PosOrderPayPath::none:
+      co_return;
+    case PosOrderPayPath::deduct:
+      onPaymentDeduct();
+      co_return;
+    case PosOrderPayPath::quickPay:
+      onQuickPay(order->id.value_or(QString()));
+      co_return;
+    case PosOrderPayPath::paymentScreen:
+      break;
+  }
+  QPointer<PosOrderActions> self(this);
+  const bool paid = co_await openPayment();
+  if (self) self->refresh(paid);
+}
+
+QCoro::Task<bool> PosOrderActions::openPayment() {
+  if (!deps_.detail || !deps_.detail->state().order) co_return false;
+  const PosOrder& order = *deps_.detail->state().order;
+  PaymentArgs args{order.id.value_or(QString()),
+                   order.orderItemType == OrderItemTypeEnum::gift_card};
+  const std::optional<bool> result =
+      co_await AppNavigate::pushNamed<bool>(RouteName::payment, std::move(args));
+  co_return result == true;
+}
+
+QCoro::Task<> PosOrderActions::onMovePayment() {
+  if (!deps_.detail || !deps_.detail->state().order) co_return;
+  QPointer<PosOrderActions> self(this);
+  co_await openPayment();
+  if (self) self->refresh(true);
+}
+
+void PosOrderActions::onQuickPay(const QString& orderId) {
+  if (orderId.isEmpty() || !host_ || !deps_.detail) return;
+  QPointer<PosOrderActions> self(this);
+  QuickPayEvent event;
+  event.onMovePayment = host_->guarded([self] {
+    if (self && self->host_) self->host_->run(self->onMovePayment(), u"payment"_s);
+  });
+  event.callback = host_->guarded([self, orderId](std::optional<QString> error) {
+    if (!self || !self->host_) return;
+    self->host_->hideLoading();
+    QPointer<QWidget> toasts = self->toastContext();
+    self->refresh(true);
+    if (!toasts) return;
+    if (!error) {
+      if (self) self->printPayReceipt(orderId);
+      ToastContainer::showSuccess(toasts, t().common().paymentSuccess(),
+                                  t().common().notification());
+      return;
+    }
+    const std::optional<PaymentErrorType> type = paymentErrorTypeFromKey(*error);
+    ToastContainer::showError(toasts, type ? msg(*type) : *error, t().common().notification());
+  });
+  // The payment runs without the overlay: it is raised and dropped around the request.
+  host_->showLoading();
+  deps_.detail->add(std::move(event));
+  if (host_) host_->hideLoading();
+}
+
+void PosOrderActions::printPayReceipt(const QString& orderId) {
+  if (!deps_.printer) return;
+  QPointer<QWidget> toasts = toastContext();
+  StartPrintCustomerReceiptEvent event;
+  event.orderId = orderId;
+  event.callback = [toasts](std::optional<QString> error) {
+    if (!error || !toasts) return;
+    if (printerErrorTypeFromKey(*error) == PrinterErrorType::no_equipment_setting)
+      ToastContainer::showError(toasts, msg(PrinterErrorType::no_equipment_setting),
+                                t().common().notification());
+  };
+  event.reprint = false;
+  event.actionType = PrintActionTypeEnum::pay;
+  event.autoPrint = true;
+  event.orderStatus = OrderStatusEnum::draft;
+  if (deps_.detail && deps_.detail->state().order && deps_.detail->state().order->incrementId)
+    event.orderTag = u"#"_s + QString::number(*deps_.detail->state().order->incrementId);
+  event.isCashPayment = false;
+  deps_.printer->printCustomerReceipt(std::move(event));
 }
 
 }  // namespace zelmora

@@ -250,5 +250,34 @@ TEST(PosOrderActionSet, ChangeOfPaymentNeedsTheRightTheShiftAndAChangeablePaymen
   }
 }
 
+TEST(PosOrderActionSet, PayLeadsToTheDeductTheQuickCashPaymentOrThePaymentScreen) {
+  using Path = PosOrderPayPath;
+  PosOrder timed = order(OrderStatusEnum::confirm);
+  timed.orderItems[0].productType = ProductType::billable;
+  const struct {
+    const char* name;
+    std::optional<PosOrder> order;
+    bool deduct, zuzu, row, cashOnly;
+    Path expected;
+  } cases[] = {
+      {"no order", std::nullopt, false, false, true, true, Path::none},
+      {"row, cash-only shop", order(OrderStatusEnum::confirm), false, false, true, true,
+       Path::quickPay},
+      {"detail, cash-only shop", order(OrderStatusEnum::confirm), false, false, false, true,
+       Path::paymentScreen},
+      {"row, other methods too", order(OrderStatusEnum::confirm), false, false, true, false,
+       Path::paymentScreen},
+      {"row, cash only, billed by time", timed, false, false, true, true, Path::paymentScreen},
+      {"deduct, net café on", order(OrderStatusEnum::confirm), true, true, true, true,
+       Path::deduct},
+      {"deduct, net café off", order(OrderStatusEnum::confirm), true, false, false, false,
+       Path::paymentScreen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(posOrderPayPath(c.order, c.deduct, c.zuzu, c.row, c.cashOnly), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace zelmora

@@ -141,5 +141,49 @@ TEST(PosOrderActionsFlows, RejectRejectsOrOpensTheRefundPrompt) {
   }
 }
 
+TEST(PosOrderActionsFlows, QuickPayPaysInCashPrintsAndReloadsOrMovesToThePaymentScreen) {
+  for (const bool timed : {false, true}) {
+    SCOPED_TRACE(timed ? "a time-billed line" : "plain lines");
+    FlowRig rig;
+    rig.signInWithBypass();
+    PosOrder open = waitingOrder(false);
+    open.status = OrderStatusEnum::confirm;
+    Order full;
+    full.id = qs("o-7");
+    full.grandTotal = 800;
+    OrderItem line;
+    line.qty = 1;
+    if (timed) line.productType = ProductType::billable;
+    full.orderItems = {line};
+    rig.refund.payment->orders[qs("o-7")] = full;
+    rig.refund.payment->paid.answer = [](const PaymentRequest&) {
+      return BaseResponse<PlaceOrderRes>{.data = PlaceOrderRes{.result = true}, .isSuccess = true};
+    };
+    PosOrderActions* actions = rig.panel(open);
+    actions->onQuickPay(qs("o-7"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.refreshes.empty(); }, 3000));
+    EXPECT_FALSE(rig.host->loaderVisible()) << "no overlay while paying";
+    EXPECT_EQ(rig.refreshes, std::vector<bool>{true});
+    if (timed) {
+      EXPECT_TRUE(rig.refund.payment->paid.calls.empty()) << "the payment screen takes it";
+      EXPECT_TRUE(rig.printer->receipts.empty());
+      EXPECT_TRUE(rig.toasts().empty());
+      continue;
+    }
+    ASSERT_EQ(rig.refund.payment->paid.calls.size(), 1u);
+    EXPECT_EQ(rig.refund.payment->paid.calls[0].paymentMethod, qs("cash"));
+    EXPECT_EQ(rig.refund.payment->paid.calls[0].proceeds, 800);
+    ASSERT_EQ(rig.printer->receipts.size(), 1u);
+    const StartPrintCustomerReceiptEvent& receipt = rig.printer->receipts[0];
+    EXPECT_EQ(receipt.orderId, qs("o-7"));
+    EXPECT_EQ(receipt.actionType, PrintActionTypeEnum::pay);
+    EXPECT_TRUE(receipt.autoPrint);
+    EXPECT_FALSE(receipt.reprint);
+    EXPECT_EQ(receipt.orderStatus, OrderStatusEnum::draft);
+    EXPECT_EQ(receipt.orderTag, qs("#42"));
+    EXPECT_EQ(rig.toasts(), std::vector<QString>{qs("Payment successful")});
+  }
+}
+
 }  // namespace
 }  // namespace zelmora
