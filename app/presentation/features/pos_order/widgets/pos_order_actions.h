@@ -53,6 +53,9 @@ struct PosOrderActionsDeps {
   std::shared_ptr<PosOrderPrinter> printer;
   // Reads an order's lines for the kitchen sheet when the panel's order has none.
   std::shared_ptr<PosOrderInteractor> interactor;
+  // Asks for the cancel reason over the screen; none when dismissed. None: nothing is
+  // cancelled.
+  std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> askCancelReason;
   bool isDetail = false;          // the detail panel; false: a history row
   std::optional<PosOrder> order;  // the panel's order, read when the holder holds none
 };
@@ -106,6 +109,10 @@ class PosOrderActions : public QObject {
   // Pays the order in cash at once; an order that cannot be goes to "/payment".
   void onQuickPay(const QString& orderId);
   QCoro::Task<> onMovePayment();
+  // Cancel of an unpaid order: the manager's check unless the user may skip the PIN, the
+  // reason, then the request. The approval goes with this cancellation only.
+  QCoro::Task<> handlePermissionCancel();
+  void onCancel(const QString& reason, std::optional<QString> approvedById);
 
  private:
   // The holder's order, else the panel's.

@@ -1,10 +1,11 @@
-// The confirm, reject, deduct and pay flows of the order actions.
+// The confirm, reject, deduct, pay and cancel flows of the order actions.
 
 #include <QtCore/QPointer>
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/payment/payment_error_type.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
@@ -226,6 +227,47 @@ void PosOrderActions::printPayReceipt(const QString& orderId) {
     event.orderTag = u"#"_s + QString::number(*deps_.detail->state().order->incrementId);
   event.isCashPayment = false;
   deps_.printer->printCustomerReceipt(std::move(event));
+}
+
+QCoro::Task<> PosOrderActions::handlePermissionCancel() {
+  if (!host_ || !deps_.detail || !deps_.user) co_return;
+  const std::optional<PosOrder>& order = deps_.detail->state().order;
+  if (!order || order->isPaid()) co_return;
+  QPointer<PosOrderActions> self(this);
+  std::optional<QString> approvedById;
+  if (!userPasses(deps_.user->state().user, &UserInfo::canByPassPIN)) {
+    if (!deps_.pinPrompt) co_return;
+    std::shared_ptr<ManagerPinPrompt> prompt = deps_.pinPrompt;
+    const QString manager = co_await prompt->verifyManager(false);
+    if (!self || !self->host_ || manager.isEmpty()) co_return;
+    approvedById = manager;
+  }
+  if (!deps_.askCancelReason) co_return;
+  const std::optional<QString> reason = co_await deps_.askCancelReason(host_);
+  if (!self || !self->host_ || !reason) co_return;
+  onCancel(*reason, std::move(approvedById));
+}
+
+void PosOrderActions::onCancel(const QString& reason, std::optional<QString> approvedById) {
+  if (!host_ || !deps_.detail) return;
+  host_->showLoading();
+  QPointer<PosOrderActions> self(this);
+  CancelEvent event;
+  event.approvedById = std::move(approvedById);
+  event.reason = reason;
+  event.callback = host_->guarded([self](std::optional<QString> error) {
+    if (!self || !self->host_) return;
+    self->host_->hideLoading();
+    QPointer<QWidget> toasts = self->toastContext();
+    if (error) {
+      const std::optional<PosOrderErrorType> type = posOrderErrorTypeFromKey(*error);
+      ToastContainer::showError(toasts, type ? msg(*type) : t().common().cancelOrderFail());
+      return;
+    }
+    self->refresh(true);
+    if (toasts) ToastContainer::showSuccess(toasts, t().common().cancelOrderSuccess());
+  });
+  deps_.detail->add(std::move(event));
 }
 
 }  // namespace zelmora

@@ -40,9 +40,15 @@ struct FlowRig : RefundSheetRig {
     deps.setting = setting;
     deps.printer = printer;
     deps.isDetail = true;
+    deps.askCancelReason = [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
+      ++reasonsAsked;
+      co_return reasonAnswer;
+    };
     deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
     return new PosOrderActions(host, std::move(deps));
   }
+  std::optional<QString> reasonAnswer = qs("Guest left");
+  int reasonsAsked = 0;
   bool promptOpen() const { return root->depth() == 2 && dialog() != nullptr; }
 };
 
@@ -183,6 +189,71 @@ TEST(PosOrderActionsFlows, QuickPayPaysInCashPrintsAndReloadsOrMovesToThePayment
     EXPECT_EQ(receipt.orderTag, qs("#42"));
     EXPECT_EQ(rig.toasts(), std::vector<QString>{qs("Payment successful")});
   }
+}
+
+TEST(PosOrderActionsFlows, CancelAsksTheManagerUnlessThePinMayBeSkippedAndSendsOnlyItsOwnApproval) {
+  const UserPermissionEnum bypass = UserPermissionEnum::kiosk_by_pass_verify_pin;
+  const struct {
+    const char* name;
+    std::vector<UserPermissionEnum> rights;
+    const char* manager;  // "" dismisses the check
+    bool paid;
+    bool reasonGiven;
+    int asked;
+    bool sent;
+    std::optional<QString> approvedById;
+  } cases[] = {
+      {"manager approves", {}, "mgr-3", false, true, 1, true, qs("mgr-3")},
+      {"bypass: no check, no approver", {bypass}, "mgr-3", false, true, 0, true, std::nullopt},
+      {"check dismissed", {}, "", false, true, 1, false, std::nullopt},
+      {"reason dismissed", {bypass}, "", false, false, 0, false, std::nullopt},
+      {"paid order: nothing", {bypass}, "", true, true, 0, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowRig rig;
+    rig.signIn(c.rights);
+    rig.prompt->answer = qs(c.manager);
+    if (!c.reasonGiven) rig.reasonAnswer.reset();
+    rig.refund.interactor->cancel.answer = [](const CancelOrderRequest&) {
+      return answeredWith(true);
+    };
+    PosOrder open = waitingOrder(c.paid);
+    open.status = OrderStatusEnum::confirm;
+    rig.runToEnd(rig.panel(open)->handlePermissionCancel());
+    if (c.sent) ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.refreshes.empty(); }, 3000));
+    EXPECT_EQ(rig.prompt->asked, c.asked);
+    EXPECT_FALSE(rig.host->loaderVisible());
+    ASSERT_EQ(rig.refund.interactor->cancel.calls.size(), c.sent ? 1u : 0u);
+    if (!c.sent) {
+      EXPECT_TRUE(rig.toasts().empty());
+      continue;
+    }
+    EXPECT_EQ(rig.refund.interactor->cancel.calls[0].reason, qs("Guest left"));
+    EXPECT_EQ(rig.refund.interactor->cancel.calls[0].approvedById, c.approvedById);
+    EXPECT_EQ(rig.toasts(), std::vector<QString>{qs("Cancel order successful!")});
+  }
+}
+
+TEST(PosOrderActionsFlows, ABypassCancelAfterAnApprovedOneSendsNoApprover) {
+  FlowRig rig;
+  rig.signIn({});
+  rig.prompt->answer = qs("mgr-3");
+  rig.refund.interactor->cancel.answer = [](const CancelOrderRequest& request) {
+    if (request.approvedById) throw payment_test::serverRefusal(R"({"error":"order_is_serving"})");
+    return answeredWith(true);
+  };
+  PosOrder open = waitingOrder(false);
+  open.status = OrderStatusEnum::confirm;
+  PosOrderActions* actions = rig.panel(open);
+  rig.runToEnd(actions->handlePermissionCancel());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 3000));
+  rig.signIn({UserPermissionEnum::kiosk_by_pass_verify_pin});
+  rig.runToEnd(actions->handlePermissionCancel());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.refreshes.empty(); }, 3000));
+  ASSERT_EQ(rig.refund.interactor->cancel.calls.size(), 2u);
+  EXPECT_EQ(rig.refund.interactor->cancel.calls[0].approvedById, qs("mgr-3"));
+  EXPECT_EQ(rig.refund.interactor->cancel.calls[1].approvedById, std::nullopt);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ class FakeRefundInteractor final : public PosOrderInteractor {
   using ApprovedCall = std::pair<std::optional<QString>, QString>;
   FakeOperation<ApprovedCall, BaseResponse<ConfirmOrderRes>> confirm;
   FakeOperation<ApprovedCall, BaseResponse<bool>> reject;
+  FakeOperation<CancelOrderRequest, BaseResponse<bool>> cancel;
   FakeOperation<RefundOrderRequest, BaseResponse<RefundRes>> full{
       .answer = [this](const RefundOrderRequest&) { return answeredWith(result); }};
   FakeOperation<RefundItemsRequest, BaseResponse<RefundRes>> byItems{
@@ -79,8 +80,8 @@ class FakeRefundInteractor final : public PosOrderInteractor {
                                               QString orderId) override {
     return reject.run({std::move(approvedById), std::move(orderId)});
   }
-  QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest) override {
-    throw std::logic_error("unexpected cancel");
+  QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest request) override {
+    return cancel.run(std::move(request));
   }
   QCoro::Task<BaseResponse<PlaceOrderRes>> paymentOrder(PaymentRequest) override {
     throw std::logic_error("unexpected payment");
