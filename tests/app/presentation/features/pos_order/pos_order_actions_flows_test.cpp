@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
 #include "tests/support/coro_gate.h"
@@ -248,6 +249,8 @@ TEST(PosOrderActionsFlows, ABypassCancelAfterAnApprovedOneSendsNoApprover) {
   PosOrderActions* actions = rig.panel(open);
   rig.runToEnd(actions->handlePermissionCancel());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 3000));
+  EXPECT_EQ(rig.toasts(), std::vector<QString>{msg(PosOrderErrorType::order_is_serving)});
+  EXPECT_TRUE(rig.refreshes.empty());
   rig.signIn({UserPermissionEnum::kiosk_by_pass_verify_pin});
   rig.runToEnd(actions->handlePermissionCancel());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.refreshes.empty(); }, 3000));
