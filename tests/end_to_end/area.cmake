@@ -35,6 +35,8 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
   set_target_properties(end_to_end_tests PROPERTIES AUTOMOC OFF)
   zelmora_strict(end_to_end_tests TEST_CODE)
   add_dependencies(end_to_end_tests sample_backend)
-  # Each test starts the sample shop on the same two ports.
-  zelmora_test_shards(end_to_end_tests ${_e2e_srcs} PROPERTIES RESOURCE_LOCK zelmora_end_to_end_ports)
+  # Each test starts the sample shop on the same two ports, so the shards run one after the
+  # other; a high cost starts them first, beside the rest, instead of as a serial tail.
+  zelmora_test_shards(end_to_end_tests ${_e2e_srcs}
+    PROPERTIES RESOURCE_LOCK zelmora_end_to_end_ports COST 1000)
 endif()

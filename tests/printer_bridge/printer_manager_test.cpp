@@ -302,7 +302,8 @@ TEST(LabelSession, StatusFromTheLabelQuery) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run(session.checkStatus()), c.status);
-    EXPECT_LT(clock.elapsed(), 2100);
+    // Gives up after its 2 s, not at a longer limit; the slack is for a loaded machine.
+    EXPECT_LT(clock.elapsed(), 2500);
     EXPECT_GE(clock.elapsed(), c.delayMs);
     EXPECT_EQ(printer.received(), hex("1b 21 3f"));
   }

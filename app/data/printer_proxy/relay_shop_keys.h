@@ -61,6 +61,8 @@ class RelayShopKeys : public std::enable_shared_from_this<RelayShopKeys> {
   // each request; the key is loaded in the background. The store must be held by a shared_ptr;
   // once it is gone the relay has no key.
   void useShop(const QString& shopId);
+  // The shop last given to useShop.
+  const QString& currentShop() const { return currentShop_; }
 
  private:
   struct Turn;

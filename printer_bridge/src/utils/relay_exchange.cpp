@@ -1,6 +1,7 @@
 #include "printer_bridge/src/utils/relay_exchange.h"
 
 #include <qcoro/qcoroabstractsocket.h>
+#include <qcoro/qcorosignal.h>
 #include <QtCore/QDateTime>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QTcpSocket>
@@ -61,8 +62,14 @@ QCoro::Task<RelayAnswer> exchange(QString host, quint16 port, RelayRequest reque
     ~Clear() { *active = nullptr; }
   } clear{active};
 
-  const bool connected = co_await qCoro(&socket).connectToHost(
-      host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, limits.connect);
+  // Waits for the connection or its failure: a refused port ends the wait at once, where
+  // waiting for "connected" alone would sit out the whole limit.
+  socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+  const auto connectBy = SteadyClock::now() + limits.connect;
+  while (socket.state() != QAbstractSocket::ConnectedState &&
+         socket.state() != QAbstractSocket::UnconnectedState && leftUntil(connectBy).count() > 0)
+    co_await qCoro(&socket, &QAbstractSocket::stateChanged, leftUntil(connectBy));
+  const bool connected = socket.state() == QAbstractSocket::ConnectedState;
   if (!connected)
     throw RelayNetworkError((socket.errorString().isEmpty() ? QStringLiteral("connection timed out")
                                                             : socket.errorString())

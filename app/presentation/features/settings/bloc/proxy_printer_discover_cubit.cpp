@@ -70,7 +70,8 @@ QCoro::Task<> ProxyPrinterDiscoverCubit::discover(QString host) {
     if (search != searches_) co_return;  // a later search owns the state
     if (answer.status == 401 || answer.status == 403) {
       outcome = state().copyWith(ProxyPrinterDiscoverStatus::error);
-      outcome.refusal = t().setting().proxyPrinterRefused();
+      outcome.refusal = answer.status == 401 ? t().setting().sharingKeyWrong()
+                                             : t().setting().sharingAddressRefused();
     } else if (answer.status != 200) {
       throw std::runtime_error("http " + std::to_string(answer.status));
     } else {

@@ -6,12 +6,15 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
+#include "app/presentation/features/settings/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/hardware/printers/printer_sharing_widgets.h"
 #include "app/presentation/features/settings/hardware/printers/printer_station_widgets.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 
@@ -26,7 +29,9 @@ QString billTypesText(const POSPrinterDevice& station) {
 }
 
 PrinterDeviceEnableWidget::PrinterDeviceEnableWidget(const POSPrinterDevice& station,
-                                                     std::function<void()> onTap, QWidget* parent)
+                                                     std::function<void()> onTap,
+                                                     const PrinterSharingDeps& sharing,
+                                                     QWidget* parent)
     : InkwellWidget(nullptr, std::move(onTap), {}, 12, parent), station_(station) {
   auto* face = new QWidget(this);
   auto* row = new QHBoxLayout(face);
@@ -60,6 +65,8 @@ PrinterDeviceEnableWidget::PrinterDeviceEnableWidget(const POSPrinterDevice& sta
   if (station_.mode == DevicePrinterMode::label ||
       (station_.mode == DevicePrinterMode::receipt && !station_.billTypes.empty()))
     detail_ = grey("stationRowDetail");
+  share_ = shareSwitchFor(station_, sharing, face);
+  if (share_) lines->addWidget(share_);
   row->addLayout(lines, 1);
   row->addWidget(new SvgIcon(u"assets/icons/arrow_right_24.svg"_s, face), 0, Qt::AlignVCenter);
   layout()->addWidget(face);
@@ -76,6 +83,10 @@ QStringList PrinterDeviceEnableWidget::shownLines() const {
 void PrinterDeviceEnableWidget::retranslate() {
   name_->setText(station_.name.value_or(QString()));
   if (tag_) tag_->retranslate();
+  if (share_) {
+    share_->setLabel(kitText("setting.shareWithOtherStations"));
+    share_->control()->setAccessibleName(share_->label()->text());
+  }
   connection_->setText(station_.deviceModelInfo().deviceInfo());
   if (host_) {
     host_->setText(
@@ -126,6 +137,18 @@ HardwarePrintersControlView::HardwarePrintersControlView(PrinterStationDeps deps
   hint_->setAlignment(Qt::AlignCenter);
   hint_->setWordWrap(true);
   column->addWidget(hint_);
+  QWidget* lastStop = sync_ ? static_cast<QWidget*>(sync_) : create_;
+  if (deps_.sharing.prefs) {
+    progress_ = new PrintProgressPerDeviceToggle(deps_.sharing.prefs, this);
+    column->addWidget(progress_);
+    lastStop = progress_->control();
+    if (deps_.sharing.relay) {
+      sharing_ = new ProxyPrintServerToggle(deps_.sharing, this);
+      column->addWidget(sharing_);
+      lastStop = sharing_->lastStop();
+    }
+  }
+  lastStop_ = lastStop;
 
   auto* list = new QWidget;
   rowColumn_ = new QVBoxLayout(list);
@@ -158,14 +181,19 @@ void HardwarePrintersControlView::showDevices(const SharedList<POSPrinterDevice>
   const bool any = devices && !devices->empty();
   enabled_->setVisible(any);
   if (!any) return;
-  QWidget* previous = sync_ ? sync_ : create_;
+  QWidget* previous = lastStop_;
   for (const POSPrinterDevice& station : *devices) {
-    auto* row = new PrinterDeviceEnableWidget(station, [this, station] { openEditor(station); });
+    auto* row = new PrinterDeviceEnableWidget(
+        station, [this, station] { openEditor(station); }, deps_.sharing);
     row->setObjectName(u"stationRow_"_s + QString::number(rows_.size()));
     rowColumn_->insertWidget(rowColumn_->count() - 1, row);
     rows_.push_back(row);
     QWidget::setTabOrder(previous, row);
     previous = row;
+    if (row->share()) {
+      QWidget::setTabOrder(previous, row->share()->control());
+      previous = row->share()->control();
+    }
   }
 }
 
@@ -184,6 +212,8 @@ void HardwarePrintersControlView::retranslate() {
   }
   hint_->setText(kitText("setting.createPrintersDesc"));
   enabled_->setText(kitText("setting.printerEnabled"));
+  if (progress_) progress_->retranslate();
+  if (sharing_) sharing_->retranslate();
   for (auto* row : rows_) row->retranslate();
 }
 

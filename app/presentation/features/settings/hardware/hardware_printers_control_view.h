@@ -19,7 +19,10 @@ class QVBoxLayout;
 
 namespace zelmora {
 
+class PrintProgressPerDeviceToggle;
+class ProxyPrintServerToggle;
 class ProxyPrinterTag;
+class SwitchOption;
 class ThemedLabel;
 
 // The bill types of a station as its row lists them: names in the station's order, ", ".
@@ -32,8 +35,10 @@ class PrinterDeviceEnableWidget : public InkwellWidget {
 
  public:
   PrinterDeviceEnableWidget(const POSPrinterDevice& station, std::function<void()> onTap,
-                            QWidget* parent = nullptr);
+                            const PrinterSharingDeps& sharing = {}, QWidget* parent = nullptr);
   const POSPrinterDevice& station() const { return station_; }
+  // "Share with other POS stations"; none for a relayed station or without sharing.
+  SwitchOption* share() const { return share_; }
   // The texts of the lines shown, top to bottom.
   QStringList shownLines() const;
   void retranslate();
@@ -48,6 +53,7 @@ class PrinterDeviceEnableWidget : public InkwellWidget {
   ThemedLabel* connection_;
   ThemedLabel* host_ = nullptr;
   ThemedLabel* detail_ = nullptr;
+  SwitchOption* share_ = nullptr;
 };
 
 class HardwarePrintersControlView : public ScreenBase {
@@ -57,6 +63,8 @@ class HardwarePrintersControlView : public ScreenBase {
   explicit HardwarePrintersControlView(PrinterStationDeps deps, QWidget* parent = nullptr);
 
   const std::vector<PrinterDeviceEnableWidget*>& rows() const { return rows_; }
+  PrintProgressPerDeviceToggle* progressToggle() const { return progress_; }
+  ProxyPrintServerToggle* sharingToggle() const { return sharing_; }
 
  protected:
   void retranslate() override;
@@ -71,6 +79,9 @@ class HardwarePrintersControlView : public ScreenBase {
   ThemedLabel* createText_;
   ButtonContainer* sync_ = nullptr;
   ThemedLabel* hint_;
+  PrintProgressPerDeviceToggle* progress_ = nullptr;
+  ProxyPrintServerToggle* sharing_ = nullptr;
+  QWidget* lastStop_ = nullptr;  // the stop before the first row
   ThemedLabel* enabled_;
   QVBoxLayout* rowColumn_;
   std::vector<PrinterDeviceEnableWidget*> rows_;

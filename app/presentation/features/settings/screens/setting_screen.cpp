@@ -6,15 +6,17 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/printer_proxy/proxy_print_server.h"
+#include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/settings/bloc/printer_scope.h"
+#include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
@@ -67,6 +69,12 @@ SettingScreenDeps settingScreenDepsFromLocator() {
                    .discovery = [] { return printer_bridge::PrinterManager::discovers(); },
                    .profiles = locator.tryGet<SyncPrinterProfileCubit>(),
                    .catalogue = productBlocCatalogue(locator.tryGet<ProductBloc>())};
+  if (auto relayKeys = locator.tryGet<RelayShopKeys>()) {
+    deps.hardware.sharing = {.prefs = locator.tryGet<DataManager>(),
+                             .relay = locator.tryGet<ProxyPrintServer>(),
+                             .keys = relayKeys,
+                             .shopId = [relayKeys] { return relayKeys->currentShop(); }};
+  }
   deps.canUseHardwareSetting = hardwareRightOf(locator.get<UserCubit>());
   deps.startDiscovery = [] {
     return printer_bridge::TCPPrinterConnector::startEpsonDiscoveryService();

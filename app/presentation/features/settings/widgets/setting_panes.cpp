@@ -4,6 +4,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStackedWidget>
 
+#include "app/data/printer_proxy/proxy_print_server.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/setting/setting_cubit.h"
@@ -176,7 +177,11 @@ HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps
                          .discovery = deps_.discovery,
                          .requestAccess = printerAccessOf(deps_.printers),
                          .profiles = deps_.profiles,
-                         .catalogue = deps_.catalogue}));
+                         .catalogue = deps_.catalogue,
+                         // One port for the relay here and the relays it reaches.
+                         .relayPort = deps_.sharing.relay ? deps_.sharing.relay->port()
+                                                          : ProxyPrintServer::kDefaultPort,
+                         .sharing = deps_.sharing}));
   if (deps_.terminals)
     pages_->addWidget(new PaymentTerminalSelectionControlView(deps_.terminals));
   else

@@ -12,6 +12,7 @@
 
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/bloc/general_settings_store.h"
+#include "app/presentation/features/settings/hardware/printers/printer_station_view.h"
 #include "app/presentation/features/settings/setting_menus.h"
 
 class QStackedWidget;
@@ -79,6 +80,8 @@ struct HardwarePaneDeps {
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
   // What the station options choose their scope from; none: an empty catalogue.
   std::shared_ptr<PrinterScopeCatalogue> catalogue;
+  // This station's print relay and what it shares; none: no sharing controls.
+  PrinterSharingDeps sharing;
 };
 
 // Device name under "General", the entries of hardwareMenus under "Connect and manage", and the

@@ -8,12 +8,13 @@
 
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
 #include "tests/app/presentation/features/payment/payment_fakes.h"
+#include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
 
 namespace zelmora::history_sheet_test {
 
 using payment_test::FakeOperation;
 
-class SheetInteractor final : public PosOrderInteractor {
+class SheetInteractor final : public UnexpectedPosOrderInteractor {
  public:
   std::map<QString, PosOrder> orders;  // getPosOrderDetail answers from here
   FakeOperation<QString, BaseResponse<PosOrder>> detail{.answer = [this](const QString& id) {
@@ -25,56 +26,8 @@ class SheetInteractor final : public PosOrderInteractor {
   FakeOperation<int, BaseListResponse<ShiftEmployee>> employees;
   FakeOperation<TransferOrderRequest, BaseResponse<bool>> transfers;
 
-  QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
-      std::optional<DateTime>, std::optional<QString>, std::optional<QString>, std::optional<bool>,
-      std::optional<QString>, std::optional<std::int64_t>, std::optional<std::int64_t>,
-      std::optional<QString>, std::optional<QString>, std::optional<std::vector<QString>>,
-      std::optional<QString>) override {
-    throw std::logic_error("unexpected getPosOrders");
-  }
   QCoro::Task<BaseResponse<PosOrder>> getPosOrderDetail(QString orderId) override {
     return detail.run(std::move(orderId));
-  }
-  QCoro::Task<BaseResponse<ConfirmOrderRes>> confirmOrder(std::optional<QString>,
-                                                          QString) override {
-    throw std::logic_error("unexpected confirm");
-  }
-  QCoro::Task<BaseResponse<bool>> rejectOrder(std::optional<QString>, QString) override {
-    throw std::logic_error("unexpected reject");
-  }
-  QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest) override {
-    throw std::logic_error("unexpected cancel");
-  }
-  QCoro::Task<BaseResponse<PlaceOrderRes>> paymentOrder(PaymentRequest) override {
-    throw std::logic_error("unexpected payment");
-  }
-  QCoro::Task<BaseResponse<ZuzuDeductRes>> deduct(DeductRequest) override {
-    throw std::logic_error("unexpected deduct");
-  }
-  QCoro::Task<BaseResponse<ZuzuDeductRes>> zuzuMess(ZuzuMessRequest) override {
-    throw std::logic_error("unexpected message");
-  }
-  QCoro::Task<BaseResponse<bool>> changePaymentMethod(
-      QString, QString, std::vector<TransactionPaymentMethodChange>) override {
-    throw std::logic_error("unexpected change of method");
-  }
-  QCoro::Task<BaseResponse<RefundRes>> refundOrder(RefundOrderRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<RefundRes>> refundOrderItem(RefundItemsRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<RefundRes>> refundItemByCash(RefundItemsRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<TransactionRefundRes>> getTransactionToRefund(QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemToRefund(QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemGCToRefund(QString) override {
-    throw std::logic_error("unexpected refund");
   }
   QCoro::Task<BaseResponse<bool>> transferOrder(TransferOrderRequest request) override {
     return transfers.run(std::move(request));

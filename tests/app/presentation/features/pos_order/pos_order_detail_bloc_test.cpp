@@ -20,6 +20,7 @@
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
 #include "app/presentation/features/pos_order/pos_order_module.h"
 #include "tests/app/presentation/features/payment/payment_fakes.h"
+#include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 
@@ -47,7 +48,7 @@ BaseResponse<T> answered(T data, bool success = true) {
   return BaseResponse<T>{.data = std::move(data), .isSuccess = success};
 }
 
-class FakePosOrderInteractor final : public PosOrderInteractor {
+class FakePosOrderInteractor final : public UnexpectedPosOrderInteractor {
  public:
   // The server's orders by id; getPosOrderDetail answers from here, without data for others.
   std::map<QString, PosOrder> orders;
@@ -74,13 +75,6 @@ class FakePosOrderInteractor final : public PosOrderInteractor {
   FakeOperation<ChangeCall, BaseResponse<bool>> changed{
       .answer = [](const ChangeCall&) { return answered(true); }};
 
-  QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
-      std::optional<DateTime>, std::optional<QString>, std::optional<QString>, std::optional<bool>,
-      std::optional<QString>, std::optional<std::int64_t>, std::optional<std::int64_t>,
-      std::optional<QString>, std::optional<QString>, std::optional<std::vector<QString>>,
-      std::optional<QString>) override {
-    throw std::logic_error("unexpected getPosOrders");
-  }
   QCoro::Task<BaseResponse<PosOrder>> getPosOrderDetail(QString orderId) override {
     return detail.run(std::move(orderId));
   }
@@ -108,30 +102,6 @@ class FakePosOrderInteractor final : public PosOrderInteractor {
       QString approvedById, QString orderId,
       std::vector<TransactionPaymentMethodChange> changes) override {
     return changed.run({std::move(approvedById), std::move(orderId), std::move(changes)});
-  }
-  QCoro::Task<BaseResponse<RefundRes>> refundOrder(RefundOrderRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<RefundRes>> refundOrderItem(RefundItemsRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<RefundRes>> refundItemByCash(RefundItemsRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<TransactionRefundRes>> getTransactionToRefund(QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemToRefund(QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemGCToRefund(QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<BaseResponse<bool>> transferOrder(TransferOrderRequest) override {
-    throw std::logic_error("unexpected transfer");
-  }
-  QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() override {
-    throw std::logic_error("unexpected employees");
   }
 
   // Requests that act on an order (the reads excepted).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
 #include "tests/support/coro_gate.h"
 
 namespace zelmora_test {
@@ -41,7 +42,7 @@ inline PosOrderPage pageOf(std::vector<zelmora::PosOrder> orders, std::int64_t t
   return page;
 }
 
-class FakeListInteractor final : public zelmora::PosOrderInteractor {
+class FakeListInteractor final : public zelmora::UnexpectedPosOrderInteractor {
  public:
   std::vector<ListCall> calls;
   // A gate for the call of that index (0-based) holds its answer until opened.
@@ -88,59 +89,6 @@ class FakeListInteractor final : public zelmora::PosOrderInteractor {
     ++employeeLoads;
     if (employeeGate) co_await employeeGate->wait();
     co_return employees();
-  }
-
-  QCoro::Task<zelmora::BaseResponse<zelmora::ConfirmOrderRes>> confirmOrder(std::optional<QString>,
-                                                                            QString) override {
-    throw std::logic_error("unexpected confirm");
-  }
-  QCoro::Task<zelmora::BaseResponse<bool>> rejectOrder(std::optional<QString>, QString) override {
-    throw std::logic_error("unexpected reject");
-  }
-  QCoro::Task<zelmora::BaseResponse<bool>> cancelOrder(zelmora::CancelOrderRequest) override {
-    throw std::logic_error("unexpected cancel");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::PlaceOrderRes>> paymentOrder(
-      zelmora::PaymentRequest) override {
-    throw std::logic_error("unexpected payment");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::ZuzuDeductRes>> deduct(
-      zelmora::DeductRequest) override {
-    throw std::logic_error("unexpected deduct");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::ZuzuDeductRes>> zuzuMess(
-      zelmora::ZuzuMessRequest) override {
-    throw std::logic_error("unexpected message");
-  }
-  QCoro::Task<zelmora::BaseResponse<bool>> changePaymentMethod(
-      QString, QString, std::vector<zelmora::TransactionPaymentMethodChange>) override {
-    throw std::logic_error("unexpected change of method");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::RefundRes>> refundOrder(
-      zelmora::RefundOrderRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::RefundRes>> refundOrderItem(
-      zelmora::RefundItemsRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::RefundRes>> refundItemByCash(
-      zelmora::RefundItemsRequest) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::TransactionRefundRes>> getTransactionToRefund(
-      QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::ItemToToRefundRes>> getItemToRefund(QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<zelmora::BaseResponse<zelmora::ItemToToRefundRes>> getItemGCToRefund(
-      QString) override {
-    throw std::logic_error("unexpected refund");
-  }
-  QCoro::Task<zelmora::BaseResponse<bool>> transferOrder(zelmora::TransferOrderRequest) override {
-    throw std::logic_error("unexpected transfer");
   }
 };
 

@@ -15,6 +15,7 @@
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
 #include "tests/app/presentation/features/payment/payment_fakes.h"
+#include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
 
 namespace zelmora::refund_test {
 
@@ -26,7 +27,7 @@ BaseResponse<T> answeredWith(T data) {
   return BaseResponse<T>{.data = std::move(data), .isSuccess = true};
 }
 
-class FakeRefundInteractor final : public PosOrderInteractor {
+class FakeRefundInteractor final : public UnexpectedPosOrderInteractor {
  public:
   std::map<QString, PosOrder> orders;
   // The server's refundable lines and payments; the answers read them at each call.
@@ -62,13 +63,6 @@ class FakeRefundInteractor final : public PosOrderInteractor {
     return full.calls.size() + byItems.calls.size() + byCash.calls.size();
   }
 
-  QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
-      std::optional<DateTime>, std::optional<QString>, std::optional<QString>, std::optional<bool>,
-      std::optional<QString>, std::optional<std::int64_t>, std::optional<std::int64_t>,
-      std::optional<QString>, std::optional<QString>, std::optional<std::vector<QString>>,
-      std::optional<QString>) override {
-    throw std::logic_error("unexpected getPosOrders");
-  }
   QCoro::Task<BaseResponse<PosOrder>> getPosOrderDetail(QString orderId) override {
     return detail.run(std::move(orderId));
   }
@@ -82,19 +76,6 @@ class FakeRefundInteractor final : public PosOrderInteractor {
   }
   QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest request) override {
     return cancel.run(std::move(request));
-  }
-  QCoro::Task<BaseResponse<PlaceOrderRes>> paymentOrder(PaymentRequest) override {
-    throw std::logic_error("unexpected payment");
-  }
-  QCoro::Task<BaseResponse<ZuzuDeductRes>> deduct(DeductRequest) override {
-    throw std::logic_error("unexpected deduct");
-  }
-  QCoro::Task<BaseResponse<ZuzuDeductRes>> zuzuMess(ZuzuMessRequest) override {
-    throw std::logic_error("unexpected message");
-  }
-  QCoro::Task<BaseResponse<bool>> changePaymentMethod(
-      QString, QString, std::vector<TransactionPaymentMethodChange>) override {
-    throw std::logic_error("unexpected change of payment method");
   }
   QCoro::Task<BaseResponse<RefundRes>> refundOrder(RefundOrderRequest request) override {
     return full.run(std::move(request));
@@ -113,12 +94,6 @@ class FakeRefundInteractor final : public PosOrderInteractor {
   }
   QCoro::Task<BaseResponse<ItemToToRefundRes>> getItemGCToRefund(QString orderId) override {
     return giftCardItems.run(std::move(orderId));
-  }
-  QCoro::Task<BaseResponse<bool>> transferOrder(TransferOrderRequest) override {
-    throw std::logic_error("unexpected transfer");
-  }
-  QCoro::Task<BaseListResponse<ShiftEmployee>> getShiftEmployees() override {
-    throw std::logic_error("unexpected employees");
   }
 };
 

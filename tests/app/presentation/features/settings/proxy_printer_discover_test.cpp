@@ -194,7 +194,7 @@ TEST_F(ProxyPrinterDiscoverRelayTest, AnUnsignedOrWronglySignedSearchIsRefused) 
     const ProxyPrinterDiscoverState state = search();
     EXPECT_EQ(state.status, Status::error);
     EXPECT_TRUE(state.printers.empty());
-    EXPECT_EQ(state.refusal, t().setting().proxyPrinterRefused());
+    EXPECT_EQ(state.refusal, t().setting().sharingKeyWrong());
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/validator.h"
+#include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/hardware/printers/printer_pick.h"
@@ -91,10 +92,12 @@ void RemotePrinterItemWidget::paintEvent(QPaintEvent* event) {
 }
 
 AddProxyPrinterView::AddProxyPrinterView(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
-                                         ProxyPrinterDiscoverDeps discover, QWidget* parent)
+                                         ProxyPrinterDiscoverDeps discover,
+                                         PrinterSharingDeps sharing, QWidget* parent)
     : ScreenBase(parent),
       cubit_(std::move(cubit)),
       discover_(std::make_shared<ProxyPrinterDiscoverCubit>(discover)),
+      sharing_(std::move(sharing)),
       port_(discover.port) {
   auto* outer = printerPageOuter(this, u"addProxyPrinterView"_s);
   appBar_ = new SimpleAppBarWidget({}, {}, this);
@@ -121,6 +124,17 @@ AddProxyPrinterView::AddProxyPrinterView(std::shared_ptr<CreatePrinterDeviceCubi
   find_->setDefaultFor(field_);
   line->addWidget(find_);
   column->addLayout(line);
+  if (sharing_.keys) {
+    // The key the sharing station shows; kept in the keyring, never in the field after use.
+    keyCaption_ = new ThemedLabel({}, TextRole::bodyLarge, this);
+    column->addWidget(keyCaption_);
+    keyField_ = new CustomTextFormField({.hintText = QString()}, this);
+    keyField_->editor()->setObjectName(u"sharingKeyField"_s);
+    if (QLineEdit* input = keyField_->input()) input->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    keyCaption_->setBuddy(keyField_->editor());
+    find_->setDefaultFor(keyField_);
+    column->addWidget(keyField_);
+  }
 
   result_ = new QStackedWidget(this);
   result_->setObjectName(u"proxyResult"_s);
@@ -156,6 +170,10 @@ AddProxyPrinterView::AddProxyPrinterView(std::shared_ptr<CreatePrinterDeviceCubi
   result_->addWidget(error_);
   column->addWidget(result_, 1);
   outer->addLayout(column, 1);
+  if (keyField_) {
+    QWidget::setTabOrder(field_->editor(), keyField_->editor());
+    QWidget::setTabOrder(keyField_->editor(), find_);
+  }
 
   connect(&field_->controller(), &TextController::changed, this, [this] { judge(); });
   retranslate();
@@ -193,7 +211,25 @@ void AddProxyPrinterView::judge() {
 
 void AddProxyPrinterView::onFind() {
   if (!validIp_) return;
-  run(discover_->discover(*validIp_), u"findProxyPrinters"_s);
+  run(find(*validIp_), u"findProxyPrinters"_s);
+}
+
+QCoro::Task<> AddProxyPrinterView::find(QString host) {
+  const QString key = keyField_ ? keyField_->controller().text().trimmed() : QString();
+  if (!key.isEmpty()) {
+    QPointer<AddProxyPrinterView> self(this);
+    const std::shared_ptr<RelayShopKeys> keys = sharing_.keys;
+    const QString shop = sharing_.shopId ? sharing_.shopId() : QString();
+    const bool stored = !shop.isEmpty() && co_await keys->enterKey(shop, key);
+    if (!self) co_return;
+    if (!stored) {
+      error_->setText(kitText("setting.sharingKeyWrong"));
+      result_->setCurrentIndex(kErrorResult);
+      co_return;
+    }
+    keyField_->controller().setText(QString());
+  }
+  co_await discover_->discover(std::move(host));
 }
 
 void AddProxyPrinterView::showState(const ProxyPrinterDiscoverState& state) {
@@ -235,8 +271,15 @@ void AddProxyPrinterView::showState(const ProxyPrinterDiscoverState& state) {
     QWidget::setTabOrder(previous, row);
     previous = row;
   }
-  if (!rows_.empty()) QWidget::setTabOrder(field_->editor(), find_);
-  if (!rows_.empty()) QWidget::setTabOrder(find_, rows_.front());
+  if (rows_.empty()) return;
+  // The rows went in after the address: the key and the button come back before them.
+  QWidget* beforeFind = field_->editor();
+  if (keyField_) {
+    QWidget::setTabOrder(field_->editor(), keyField_->editor());
+    beforeFind = keyField_->editor();
+  }
+  QWidget::setTabOrder(beforeFind, find_);
+  QWidget::setTabOrder(find_, rows_.front());
 }
 
 void AddProxyPrinterView::onSelected(const QString& hostIp, const RemotePrinterInfo& printer) {
@@ -250,6 +293,7 @@ void AddProxyPrinterView::retranslate() {
   if (auto* input = field_->input())
     input->setPlaceholderText(kitText("setting.proxyPrinterIpHint"));
   find_->label()->setText(kitText("setting.proxyPrinterFind"));
+  if (keyCaption_) keyCaption_->setText(kitText("setting.sharingKey"));
   empty_->setText(kitText("setting.proxyPrinterEmpty"));
   heading_->setText(kitText("setting.proxyPrinterListTitle"));
   if (discover_->state().status == ProxyPrinterDiscoverStatus::error && !discover_->state().refusal)

@@ -12,6 +12,7 @@
 
 #include "app/data/models/remote_printer_info.h"
 #include "app/presentation/features/settings/bloc/proxy_printer_discover_cubit.h"
+#include "app/presentation/features/settings/hardware/printers/printer_station_view.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/screen_base.h"
 
@@ -52,7 +53,8 @@ class AddProxyPrinterView : public ScreenBase {
 
  public:
   AddProxyPrinterView(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
-                      ProxyPrinterDiscoverDeps discover, QWidget* parent = nullptr);
+                      ProxyPrinterDiscoverDeps discover, PrinterSharingDeps sharing = {},
+                      QWidget* parent = nullptr);
   ~AddProxyPrinterView() override;
 
   const std::optional<QString>& validIp() const { return validIp_; }
@@ -67,11 +69,13 @@ class AddProxyPrinterView : public ScreenBase {
  private:
   void judge();
   void onFind();
+  QCoro::Task<> find(QString host);
   void showState(const ProxyPrinterDiscoverState& state);
   void onSelected(const QString& hostIp, const RemotePrinterInfo& printer);
 
   std::shared_ptr<CreatePrinterDeviceCubit> cubit_;
   std::shared_ptr<ProxyPrinterDiscoverCubit> discover_;
+  PrinterSharingDeps sharing_;
   quint16 port_;
   std::optional<QString> validIp_;
   bool focusedOnce_ = false;
@@ -79,6 +83,8 @@ class AddProxyPrinterView : public ScreenBase {
   SimpleAppBarWidget* appBar_;
   ThemedLabel* caption_;
   CustomTextFormField* field_;
+  ThemedLabel* keyCaption_ = nullptr;
+  CustomTextFormField* keyField_ = nullptr;  // the sharing station's key
   ButtonContainer* find_;
   QStackedWidget* result_;
   ThemedLabel* empty_;

@@ -92,7 +92,8 @@ std::unique_ptr<Route> PrinterStationView::route(RouteSettings settings) {
     build = [this] { return new DiscoverPrinterView(cubit_, deps_.requestAccess, deps_.timers); };
   } else if (name == u"/proxy-setup"_s) {
     build = [this] {
-      return new AddProxyPrinterView(cubit_, ProxyPrinterDiscoverDeps{.port = deps_.relayPort});
+      return new AddProxyPrinterView(cubit_, ProxyPrinterDiscoverDeps{.port = deps_.relayPort},
+                                     deps_.sharing);
     };
   } else if (name == u"/advanced-setup"_s) {
     build = [this] { return new AdvancedPrinterSetupView(cubit_); };

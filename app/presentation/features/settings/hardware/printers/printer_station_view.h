@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/network/lan_addresses.h"
 #include "app/data/models/pos_printer_device.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/kit/navigator.h"
@@ -21,13 +22,26 @@
 namespace zelmora {
 
 class AnalyticsService;
+class DataManager;
 class PrinterDeviceBloc;
+class ProxyPrintServer;
+class RelayShopKeys;
 class SyncPrinterProfileCubit;
 class PrinterScopeCatalogue;
 class TimerScheduler;
 
 // Asks for access to a spooler printer; the answer does not change the pick.
 using PrinterAccessRequest = std::function<QCoro::Task<bool>(POSPrinterDevice station)>;
+
+// This station's print relay and what it shares; all none: the page offers no sharing.
+struct PrinterSharingDeps {
+  std::shared_ptr<DataManager> prefs;       // none: neither switch nor marks
+  std::shared_ptr<ProxyPrintServer> relay;  // none: no sharing switch
+  std::shared_ptr<RelayShopKeys> keys;      // none: no sharing key
+  std::function<QString()> shopId;          // the shop in use
+  // The private networks the relay may bind; none: this machine's.
+  std::function<std::vector<LanAddress>()> lanAddresses;
+};
 
 struct PrinterStationDeps {
   std::shared_ptr<PrinterDeviceBloc> printers;
@@ -40,7 +54,9 @@ struct PrinterStationDeps {
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
   // What the station options choose their scope from; none: an empty catalogue.
   std::shared_ptr<PrinterScopeCatalogue> catalogue;
-  quint16 relayPort = 19100;  // another station's print relay
+  // Another station's print relay: the port this station's own relay is set to.
+  quint16 relayPort = 19100;
+  PrinterSharingDeps sharing;
 };
 
 // Access through the print state holder's station printing.
