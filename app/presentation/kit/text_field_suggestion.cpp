@@ -200,7 +200,7 @@ void SingleTextFieldSuggestion::place() {
   panel_->setGeometry(origin.x(), origin.y(), listWidth_, std::min(want, Scale::px(Scale::w(200))));
 }
 
-void SingleTextFieldSuggestion::choose(const QString& value) {
+void SingleTextFieldSuggestion::choose(QString value) {
   if (!controller_) return;
   controller_->setText(value);
   controller_->setCursorPosition(static_cast<int>(controller_->text().size()));

@@ -75,7 +75,8 @@ class SingleTextFieldSuggestion : public QWidget {
   void updateSuggestion();
   void openOverlay();
   void closeOverlay();
-  void choose(const QString& value);
+  // By value: setting the text refilters `filtered_`, which the caller may be reading from.
+  void choose(QString value);
   void place();
   void showPanel(bool visible);
 
