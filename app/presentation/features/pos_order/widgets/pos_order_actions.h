@@ -53,8 +53,7 @@ struct PosOrderActionsDeps {
   std::shared_ptr<PosOrderPrinter> printer;
   // Reads an order's lines for the kitchen sheet when the panel's order has none.
   std::shared_ptr<PosOrderInteractor> interactor;
-  // Asks for the cancel reason over the screen; none when dismissed. None: nothing is
-  // cancelled.
+  // Asks for the cancel reason over the screen; none when dismissed. None: the "Reason" sheet.
   std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> askCancelReason;
   bool isDetail = false;          // the detail panel; false: a history row
   std::optional<PosOrder> order;  // the panel's order, read when the holder holds none
@@ -112,6 +111,8 @@ class PosOrderActions : public QObject {
   // Cancel of an unpaid order: the manager's check unless the user may skip the PIN, the
   // reason, then the request. The approval goes with this cancellation only.
   QCoro::Task<> handlePermissionCancel();
+  // The reason for a cancellation under `approvedById`; a confirmed one runs onCancel.
+  QCoro::Task<> onInputReason(std::optional<QString> approvedById);
   void onCancel(const QString& reason, std::optional<QString> approvedById);
 
  private:

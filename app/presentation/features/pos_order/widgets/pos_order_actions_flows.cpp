@@ -18,6 +18,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/widgets/sheets/table_order_modal.h"
 
 namespace zelmora {
 
@@ -200,7 +201,8 @@ void PosOrderActions::onQuickPay(const QString& orderId) {
       return;
     }
     const std::optional<PaymentErrorType> type = paymentErrorTypeFromKey(*error);
-    ToastContainer::showError(toasts, type ? msg(*type) : *error, t().common().notification());
+    ToastContainer::showError(toasts, type ? msg(*type) : flowErrorText(*error),
+                              t().common().notification());
   });
   // The payment runs without the overlay: it is raised and dropped around the request.
   host_->showLoading();
@@ -242,10 +244,22 @@ QCoro::Task<> PosOrderActions::handlePermissionCancel() {
     if (!self || !self->host_ || manager.isEmpty()) co_return;
     approvedById = manager;
   }
-  if (!deps_.askCancelReason) co_return;
-  const std::optional<QString> reason = co_await deps_.askCancelReason(host_);
-  if (!self || !self->host_ || !reason) co_return;
-  onCancel(*reason, std::move(approvedById));
+  co_await onInputReason(std::move(approvedById));
+}
+
+QCoro::Task<> PosOrderActions::onInputReason(std::optional<QString> approvedById) {
+  if (!host_) co_return;
+  QPointer<PosOrderActions> self(this);
+  if (deps_.askCancelReason) {
+    auto asked = deps_.askCancelReason(host_);
+    const std::optional<QString> reason = co_await std::move(asked);
+    if (self && self->host_ && reason) self->onCancel(*reason, std::move(approvedById));
+    co_return;
+  }
+  auto shown = TableOrderModal::showReasonModal(host_, [self, approvedById](const QString& reason) {
+    if (self && self->host_) self->onCancel(reason, approvedById);
+  });
+  co_await std::move(shown);
 }
 
 void PosOrderActions::onCancel(const QString& reason, std::optional<QString> approvedById) {
@@ -261,7 +275,10 @@ void PosOrderActions::onCancel(const QString& reason, std::optional<QString> app
     QPointer<QWidget> toasts = self->toastContext();
     if (error) {
       const std::optional<PosOrderErrorType> type = posOrderErrorTypeFromKey(*error);
-      ToastContainer::showError(toasts, type ? msg(*type) : t().common().cancelOrderFail());
+      if (type == PosOrderErrorType::order_changed)
+        ToastContainer::showError(toasts, msg(*type), t().common().notification());
+      else
+        ToastContainer::showError(toasts, type ? msg(*type) : t().common().cancelOrderFail());
       return;
     }
     self->refresh(true);

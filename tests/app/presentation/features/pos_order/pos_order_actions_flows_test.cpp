@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
+#include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
 #include "tests/support/coro_gate.h"
@@ -12,6 +16,7 @@ namespace zelmora {
 namespace {
 
 using namespace refund_test;
+using namespace Qt::Literals::StringLiterals;
 
 PosOrder waitingOrder(bool paid) {
   PosOrder o = refundableOrder("o-7");
@@ -41,17 +46,37 @@ struct FlowRig : RefundSheetRig {
     deps.setting = setting;
     deps.printer = printer;
     deps.isDetail = true;
-    deps.askCancelReason = [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
-      ++reasonsAsked;
-      co_return reasonAnswer;
-    };
+    if (!reasonSheet)
+      deps.askCancelReason = [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
+        ++reasonsAsked;
+        co_return reasonAnswer;
+      };
     deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
     return new PosOrderActions(host, std::move(deps));
   }
   std::optional<QString> reasonAnswer = qs("Guest left");
   int reasonsAsked = 0;
+  bool reasonSheet = false;  // the real "Reason" sheet instead of reasonAnswer
   bool promptOpen() const { return root->depth() == 2 && dialog() != nullptr; }
+  // The toasts shown now as "title: message", newest first.
+  std::vector<QString> titledToasts() const {
+    std::vector<QString> shown;
+    for (ToastWidget* t : ToastHost::of(root)->toasts())
+      shown.push_back((t->titleLabel() ? t->titleLabel()->fullText() : QString()) + u": "_s +
+                      t->messageLabel()->fullText());
+    return shown;
+  }
+  ReasonCancelWidget* reasonBody() const {
+    BaseBottomSheet* shown = sheet();
+    return shown ? shown->findChild<ReasonCancelWidget*>() : nullptr;
+  }
 };
+
+PosOrder openOrder() {
+  PosOrder open = waitingOrder(false);
+  open.status = OrderStatusEnum::confirm;
+  return open;
+}
 
 TEST(PosOrderActionsFlows, ConfirmSendsNoApprovalPrintsTheConfirmationAndRefreshes) {
   FlowRig rig;
@@ -257,6 +282,69 @@ TEST(PosOrderActionsFlows, ABypassCancelAfterAnApprovedOneSendsNoApprover) {
   ASSERT_EQ(rig.refund.interactor->cancel.calls.size(), 2u);
   EXPECT_EQ(rig.refund.interactor->cancel.calls[0].approvedById, qs("mgr-3"));
   EXPECT_EQ(rig.refund.interactor->cancel.calls[1].approvedById, std::nullopt);
+}
+
+TEST(PosOrderActionsFlows, CancelAsksTheReasonInItsSheetAndSendsItWithTheManagersApproval) {
+  FlowRig rig;
+  rig.reasonSheet = true;
+  rig.signIn({});
+  rig.prompt->answer = qs("mgr-3");
+  rig.refund.interactor->cancel.answer = [](const CancelOrderRequest&) {
+    return answeredWith(true);
+  };
+  auto done = zelmora_test::start(rig.panel(openOrder())->handlePermissionCancel());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reasonBody() != nullptr; }, 3000));
+  EXPECT_EQ(rig.prompt->asked, 1) << "the manager first";
+  ReasonCancelWidget* body = rig.reasonBody();
+  body->field()->setFocus();
+  QTest::keyClicks(body->field(), qs("Guest changed their mind"));
+  QTest::keyClick(body->field(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done->done && !rig.refreshes.empty(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.sheet() == nullptr; }, 3000)) << "it closed";
+  EXPECT_FALSE(rig.host->loaderVisible());
+  ASSERT_EQ(rig.refund.interactor->cancel.calls.size(), 1u);
+  EXPECT_EQ(rig.refund.interactor->cancel.calls[0].reason, qs("Guest changed their mind"));
+  EXPECT_EQ(rig.refund.interactor->cancel.calls[0].approvedById, qs("mgr-3"));
+  EXPECT_EQ(rig.titledToasts(), std::vector<QString>{qs(": Cancel order successful!")})
+      << "without a title";
+
+  // Closing the sheet sends nothing.
+  auto closed = zelmora_test::start(rig.panel(openOrder())->handlePermissionCancel());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reasonBody() != nullptr; }, 3000));
+  rig.throttle.clock->advance(std::chrono::milliseconds(300));  // Return pressed the last tap
+  rig.click(rig.reasonBody()->buttons()->cancelButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 3000));
+  EXPECT_EQ(rig.refund.interactor->cancel.calls.size(), 1u);
+}
+
+// The order changed on the server since the panel showed it: the action is not sent, the user
+// reads why under "Notification", and the holder shows the fresh order.
+TEST(PosOrderActionsFlows, AStaleOrderIsNotActedOnAndSaysSoUnderNotification) {
+  const QString changed = msg(PosOrderErrorType::order_changed);
+  for (const char* flow : {"confirm", "reject", "cancel", "quick pay"}) {
+    SCOPED_TRACE(flow);
+    FlowRig rig;
+    rig.signInWithBypass();
+    const std::string name = flow;
+    PosOrder shown = name == "confirm" || name == "reject" ? waitingOrder(false) : openOrder();
+    PosOrderActions* actions = rig.panel(shown);
+    PosOrder fresh = shown;
+    fresh.grandTotal = 1200;  // a line was added elsewhere
+    rig.refund.interactor->orders[qs("o-7")] = fresh;
+    if (name == "confirm") actions->onConfirm();
+    if (name == "reject") actions->onReject();
+    if (name == "cancel") actions->onCancel(qs("Guest left"), std::nullopt);
+    if (name == "quick pay") actions->onQuickPay(qs("o-7"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 3000));
+    EXPECT_EQ(rig.titledToasts(), std::vector<QString>{u"Notification: "_s + changed});
+    EXPECT_FALSE(rig.host->loaderVisible());
+    EXPECT_TRUE(rig.refund.interactor->confirm.calls.empty());
+    EXPECT_TRUE(rig.refund.interactor->reject.calls.empty());
+    EXPECT_TRUE(rig.refund.interactor->cancel.calls.empty());
+    EXPECT_TRUE(rig.refund.payment->paid.calls.empty());
+    EXPECT_EQ(rig.refund.state().order->grandTotal, 1200) << "the panel redraws from it";
+    EXPECT_TRUE(rig.printer->receipts.empty());
+  }
 }
 
 }  // namespace
