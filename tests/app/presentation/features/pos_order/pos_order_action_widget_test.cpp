@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
 #include "app/presentation/features/pos_order/widgets/print_controls.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -351,6 +352,24 @@ TEST(PosOrderActionWidget, FollowsTheHeldOrderTheUserAndKeepsItsButtonsWhileNoth
   canceled.reason.reset();
   rig.show(canceled);
   EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(PosOrderActionWidget, AStaleOrderIsToldAndThePanelRedrawsFromTheFreshOne) {
+  PanelRig rig;
+  rig.signIn(kCashier);
+  PosOrderActionWidget* panel = rig.panel();
+  rig.show(orderIn(OrderStatusEnum::waiting));
+  // Another till confirmed it meanwhile.
+  rig.refund.interactor->orders[qs("o-7")] = orderIn(OrderStatusEnum::confirm);
+  rig.click(panel->button(PosOrderAction::confirm));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 3000));
+  ToastWidget* toast = ToastHost::of(rig.root)->toasts().front();
+  ASSERT_NE(toast->titleLabel(), nullptr);
+  EXPECT_EQ(toast->titleLabel()->fullText(), qs("Notification"));
+  EXPECT_EQ(toast->messageLabel()->fullText(), msg(PosOrderErrorType::order_changed));
+  EXPECT_TRUE(rig.refund.interactor->confirm.calls.empty()) << "nothing sent";
+  EXPECT_EQ(describe(panel), qs("print,Pay / Split order,Edit,Cancel"));
+  EXPECT_TRUE(rig.refreshes.empty());
 }
 
 TEST(PosOrderActionWidget, EachButtonStartsItsFlow) {
