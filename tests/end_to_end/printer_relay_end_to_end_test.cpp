@@ -348,7 +348,25 @@ TEST_F(PrinterRelayWalk, Step) {
   ASSERT_TRUE(barRow->share());
   EXPECT_TRUE(barRow->share()->control()->value());
   EXPECT_EQ(relayRow->share(), nullptr);
-  EXPECT_EQ(heldKey().size(), 64);
+  // The key as the keyring gave it back ("..." until it is loaded).
+  QString key;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (key = heldKey()).size() == 64; }, 10000))
+      << key.toStdString();
+
+  if (!sharing) {
+    // The restarted program still prints through its relay, with the key from the keyring.
+    zelmora_test::FakePrinter again(QHostAddress(printerIp), 9100);
+    again.answerStatus(1, QByteArray::fromHex("16"));
+    again.answerStatus(4, QByteArray::fromHex("12"));
+    tap(throttle, relayRow);
+    auto* name = shownNamed<QLineEdit>(QStringLiteral("stationName"));
+    ASSERT_TRUE(name) << "the editor of Relay did not open";
+    EXPECT_EQ(name->text(), QStringLiteral("Relay"));
+    testAndComplete(throttle, name, 2);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again.received().isEmpty(); }, 10000))
+        << "the relayed test print did not reach the printer after the restart";
+  }
   EXPECT_EQ(wallet.unknownCalls(), QStringList());
 }
 
