@@ -237,7 +237,7 @@ TEST_F(PrinterRelayWalk, Step) {
 
   if (sharing) {
     ASSERT_TRUE(list->rows().empty()) << "a fresh install";
-    // Sharing is on by default and serves nothing until a station is marked.
+    // Sharing is on by default; nothing is marked shared yet.
     EXPECT_TRUE(toggle->control()->value());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return toggle->statusText() == runningText(relayPort); }, 10000))
