@@ -247,20 +247,16 @@ PosOrderDetailHeaderWidget::PosOrderDetailHeaderWidget(
   auto* infoRow = new QHBoxLayout(info_);
   infoRow->setContentsMargins(0, 0, 0, 0);
   infoRow->setSpacing(detailUnit(6));
-  infoRow->addStretch();
   infoRow->addWidget(
       new SvgIcon(u"assets/icons/ic_info.svg"_s,
                   {.width = 20, .height = 20, .tint = color(AppColors::secondaryText)}));
+  // One line: the customer, then the created time; cut with an ellipsis when the title needs
+  // the room.
   customer_ = new ElidedLabel(QString(), TextRole::bodyLarge, 1, info_);
   customer_->setObjectName(u"orderCustomer"_s);
-  customer_->setMinimumWidth(0);
-  customer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  created_ =
-      new ElidedLabel(QString(), TextRole::bodyLarge, color(AppColors::secondaryText), 1, info_);
-  created_->setObjectName(u"orderCustomerTime"_s);
-  infoRow->addWidget(customer_, 0);
-  infoRow->addWidget(created_, 0);
-  row->addWidget(info_, 1, Qt::AlignTop);
+  infoRow->addWidget(customer_, 1);
+  // The customer line takes what it needs and shrinks (eliding) only when the title needs room.
+  row->addWidget(info_, 0, Qt::AlignTop);
   bindState(this, *bloc, [this](const PosOrderDetailState& state) { render(state); });
 }
 
@@ -273,10 +269,10 @@ void PosOrderDetailHeaderWidget::render(const PosOrderDetailState& state) {
   times_->setText(texts_.times.value_or(QString()));
   times_->setVisible(texts_.times.has_value());
   info_->setVisible(texts_.showsInfo);
-  customer_->setText(texts_.customer.value_or(QString()));
-  customer_->setVisible(texts_.customer.has_value());
-  created_->setText(texts_.createdAt.value_or(QString()));
-  created_->setVisible(texts_.createdAt.has_value());
+  const QString line = texts_.customer.value_or(QString()) + texts_.createdAt.value_or(QString());
+  customer_->setFullText(line);
+  customer_->setMinimumWidth(
+      std::min(QFontMetrics(customer_->font()).horizontalAdvance(line) + 4, detailUnit(360)));
 }
 
 // ---- payment summary ----
@@ -402,8 +398,9 @@ PosOrderDetailWidgetShimmer::PosOrderDetailWidgetShimmer(std::function<void()> o
   auto* header = new QHBoxLayout;
   header->setSpacing(detailUnit(12));
   auto* close = new CloseModalButton(std::move(onClose));
-  close->tapTarget()->setProperty("backControl", true);
-  close->tapTarget()->setObjectName(u"closeDetail"_s);
+  close_ = close->tapTarget();
+  close_->setProperty("backControl", true);
+  close_->setObjectName(u"closeDetail"_s);
   header->addWidget(close);
   header->addWidget(new basekit::Skeleton(Scale::w(32), Scale::w(200), Scale::r(12)));
   header->addStretch();
@@ -562,24 +559,45 @@ void PosOrderDetailWidget::render(const PosOrderDetailState& state) {
     next = Shown::skeleton;
   else if (!state.order)
     next = Shown::empty;
-  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+  QWidget* focus = QApplication::focusWidget();
+  const bool hadFocus = !focus || isAncestorOf(focus);
   shown_ = next;
   stack_->setCurrentWidget(next == Shown::skeleton ? static_cast<QWidget*>(shimmer_)
                            : next == Shown::empty  ? static_cast<QWidget*>(empty_)
                                                    : content_);
-  if (next != Shown::content) return;
+  if (next != Shown::content) {
+    keepFocus(hadFocus);
+    return;
+  }
   const QString id = shownOrderId();
   if (!failures_ || failuresFor_ != id) {
     if (failures_) {
       failures_->hide();
       failures_->deleteLater();
     }
-    failures_ = new OrderPrintFailureSection(deps_.printer, id);
+    failures_ = new OrderPrintFailureSection(deps_.printer, id, content_);
     failuresFor_ = id;
     bannerSlot_->addWidget(failures_);
   }
   renderLines();
-  if (hadFocus && !isAncestorOf(QApplication::focusWidget())) focusFirstIn(content_, closeTarget_);
+  keepFocus(hadFocus);
+}
+
+void PosOrderDetailWidget::keepFocus(bool hadFocus) {
+  if (!hadFocus || !isVisible()) return;
+  QWidget* page = stack_->currentWidget();
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && page->isAncestorOf(focus)) return;
+  QWidget* preferred = shown_ == Shown::content    ? closeTarget_
+                       : shown_ == Shown::skeleton ? shimmer_->closeTarget()
+                                                   : nullptr;
+  if (focusFirstIn(page, preferred)) return;
+  // The picture has no control: the sheet itself keeps the keys, so Escape still closes it.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* frame = qobject_cast<ModalFrame*>(w)) {
+      frame->setFocus(Qt::OtherFocusReason);
+      return;
+    }
 }
 
 void PosOrderDetailWidget::renderLines() {

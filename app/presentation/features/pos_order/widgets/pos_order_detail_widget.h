@@ -34,6 +34,7 @@ class PaymentSettingsSource;
 class PosOrderDetailBloc;
 class PosOrderPrinter;
 class SettingCubit;
+class ElidedLabel;
 class ThemedLabel;
 
 // What the detail sheet works with. The holder is the opener's: handed down, never closed here.
@@ -113,8 +114,7 @@ class PosOrderDetailHeaderWidget : public QWidget {
   ThemedLabel* ticket_;
   ThemedLabel* times_;
   QWidget* info_;
-  ThemedLabel* customer_;
-  ThemedLabel* created_;
+  ElidedLabel* customer_;
 };
 
 // The payment summary of the held order; nothing while none is held.
@@ -145,6 +145,10 @@ class PosOrderDetailWidgetShimmer : public QWidget {
 
  public:
   explicit PosOrderDetailWidgetShimmer(std::function<void()> onClose, QWidget* parent = nullptr);
+  QWidget* closeTarget() const { return close_; }
+
+ private:
+  QWidget* close_;
 };
 
 class PosOrderDetailWidget : public ScreenBase {
@@ -178,6 +182,8 @@ class PosOrderDetailWidget : public ScreenBase {
  private:
   void render(const PosOrderDetailState& state);
   void renderLines();
+  // Keeps the keyboard focus in the page when the part it was in went away.
+  void keepFocus(bool hadFocus);
   void closeSheet();
   std::optional<Currency> currency() const;
   QString shownOrderId() const;

@@ -225,10 +225,10 @@ TEST_F(LineViewTest, AFailureTurnsThePrintIconIntoReprintAndNamesItsStation) {
     std::optional<const char*> ip;
     const char* shown;
   };
-  for (const Case& c : std::vector<Case>{{"Bar", "10.0.0.9", "Kitchen print failed (Bar)"},
-                                         {std::nullopt, "10.0.0.9",
-                                          "Kitchen print failed (10.0.0.9)"},
-                                         {std::nullopt, std::nullopt, "Kitchen print failed ()"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"Bar", "10.0.0.9", "Kitchen print failed (Bar)"},
+                         {std::nullopt, "10.0.0.9", "Kitchen print failed (10.0.0.9)"},
+                         {std::nullopt, std::nullopt, "Kitchen print failed ()"}}) {
     TableOrderProductLine line = printable(lineOf("a", "Pho"));
     KitchenPrintFailure failure;
     failure.device.id = qs("k");
@@ -277,15 +277,17 @@ TEST_F(LineViewTest, BilledTimesFollowTheCurrency) {
 
 TEST_F(LineViewTest, TheModelUpdatesALineInPlace) {
   TableOrderProductList list;
-  QAbstractItemModelTester tester(list.lines(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(list.lines(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   std::vector<TableOrderProductLine> rows = {printable(lineOf("a", "Pho")),
                                              printable(lineOf("b", "Tea"))};
   list.setLines(std::make_shared<const std::vector<TableOrderProductLine>>(rows));
   int resets = 0;
   std::vector<int> changed;
   QObject::connect(list.lines(), &QAbstractItemModel::modelReset, &list, [&] { ++resets; });
-  QObject::connect(list.lines(), &QAbstractItemModel::dataChanged, &list,
-                   [&](const QModelIndex& from, const QModelIndex&) { changed.push_back(from.row()); });
+  QObject::connect(
+      list.lines(), &QAbstractItemModel::dataChanged, &list,
+      [&](const QModelIndex& from, const QModelIndex&) { changed.push_back(from.row()); });
   rows[1].printFailure = KitchenPrintFailure{};
   list.setLines(std::make_shared<const std::vector<TableOrderProductLine>>(rows));
   EXPECT_EQ(resets, 0);
@@ -319,7 +321,8 @@ TEST_F(LineViewTest, TheListPressesAControlByPointerAndByKeyboard) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, *centre);
   EXPECT_FALSE(list->controlCentre(2, kPrintItemControl)) << "a billed line has no control";
   // A tap on the card away from its control does nothing.
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).topLeft() + QPoint(20, 10));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->rowRect(0).topLeft() + QPoint(20, 10));
 
   list->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(list->currentIndex().row(), 0);
