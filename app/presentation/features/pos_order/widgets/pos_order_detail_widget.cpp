@@ -16,12 +16,14 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/models/payment_setting.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
 #include "app/presentation/features/pos_order/widgets/order_print_failure_banner.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_printer.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
@@ -106,6 +108,7 @@ PosOrderDetailViewDeps PosOrderDetailViewDeps::fromLocator(
   deps.actions.user = user;
   deps.actions.pinPrompt = l.tryGet<ManagerPinPrompt>();
   deps.actions.interactor = l.tryGet<PosOrderInteractor>();
+  deps.actions.orderEdit = l.tryGet<OrderBloc>();
   return deps;
 }
 
@@ -529,6 +532,8 @@ PosOrderDetailWidget::PosOrderDetailWidget(QString orderId, QString orderNumber,
   actionsSlot_->setObjectName(u"orderActionsSlot"_s);
   auto* slotColumn = new QVBoxLayout(actionsSlot_);
   slotColumn->setContentsMargins(0, 0, 0, 0);
+  panel_ = new PosOrderActionWidget(deps_.bloc, actions_, actionsSlot_);
+  slotColumn->addWidget(panel_);
   column->addWidget(actionsSlot_);
   stack_->addWidget(content_);
 

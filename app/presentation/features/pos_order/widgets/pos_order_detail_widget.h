@@ -31,6 +31,7 @@ namespace zelmora {
 class AnalyticsService;
 class OrderPrintFailureSection;
 class PaymentSettingsSource;
+class PosOrderActionWidget;
 class PosOrderDetailBloc;
 class PosOrderPrinter;
 class SettingCubit;
@@ -169,8 +170,8 @@ class PosOrderDetailWidget : public ScreenBase {
   TableOrderProductList* lines() const { return lines_; }
   OrderPrintFailureSection* failures() const { return failures_; }
   PosOrderActions* actions() const { return actions_; }
-  // Where the actions panel sits.
-  QWidget* actionsSlot() const { return actionsSlot_; }
+  // The actions panel at the foot.
+  PosOrderActionWidget* panel() const { return panel_; }
 
   // The per-line print actions, as the line controls run them.
   void printLine(const OrderItem& line);
@@ -209,6 +210,7 @@ class PosOrderDetailWidget : public ScreenBase {
   PosOrderInfoWidget* info_;
   QWidget* actionsSlot_;
   PosOrderActions* actions_ = nullptr;
+  PosOrderActionWidget* panel_ = nullptr;
 };
 
 }  // namespace zelmora

@@ -17,6 +17,7 @@
 #include "app/presentation/features/pos_order/modal/pos_order_modal.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 #include "app/presentation/features/pos_order/widgets/order_print_failure_banner.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
@@ -191,6 +192,7 @@ TEST_F(OrderDetailSheetTest, AnotherOrdersFailedLoadLeavesNoOrderOnScreen) {
   gate.open();
   rig.waitFor(PosOrderDetailWidget::Shown::empty);
   EXPECT_FALSE(rig.holder.state().order) << "A's lines may not show under B's number";
+  EXPECT_TRUE(rig.detail()->panel()->shown().empty()) << "no action on A either";
   EXPECT_NE(rig.visible("orderDetailEmpty"), nullptr);
   EXPECT_EQ(rig.visible("closeDetail"), nullptr) << "the picture has no close control";
   // A tap outside closes it then.
@@ -256,6 +258,10 @@ TEST_F(OrderDetailSheetTest, TheCloseControlGivesNoValueAndAFinishedActionGivesT
   rig.waitFor(PosOrderDetailWidget::Shown::content);
   ASSERT_NE(rig.detail()->actions(), nullptr);
   EXPECT_TRUE(rig.detail()->actions()->deps().isDetail);
+  // The panel at the foot follows the held order: an open order can be printed.
+  ASSERT_NE(rig.detail()->panel(), nullptr);
+  EXPECT_TRUE(rig.detail()->panel()->isVisibleTo(rig.root));
+  EXPECT_NE(rig.detail()->panel()->button(PosOrderAction::print), nullptr);
   rig.detail()->actions()->deps().refreshOrders(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.outcome->done; }, 3000));
   EXPECT_EQ(*rig.outcome->value, std::optional<bool>(true));
