@@ -539,7 +539,20 @@ TEST_F(OrderDetailSheetTest, KeyboardContrastAndPictures) {
   EXPECT_TRUE(showsFocusFrame(close));
   const QStringList walk = payment_test::WidgetRig::tabWalk(close, 1);
   EXPECT_EQ(walk, (QStringList{qs("closeDetail"), qs("orderLines")}));
+  // Tab goes round the sheet and never reaches the page beneath it.
+  close->setFocus(Qt::TabFocusReason);
+  QStringList round;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(rig.view()->isAncestorOf(QApplication::focusWidget()))
+        << "Tab left the sheet after " << round.join(u',').toStdString();
+    round << payment_test::WidgetRig::focusName();
+  }
+  EXPECT_TRUE(round.contains(qs("closeDetail"))) << round.join(u',').toStdString();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_TRUE(rig.view()->isAncestorOf(QApplication::focusWidget()));
   TableOrderProductList* list = rig.detail()->lines();
+  list->setFocus(Qt::TabFocusReason);
   const QImage focused = list->viewport()->grab().toImage();
   close->setFocus(Qt::TabFocusReason);
   const QImage plain = list->viewport()->grab().toImage();
