@@ -1,10 +1,12 @@
 #include "app/presentation/features/pos_order/modal/pos_order_modal.h"
 
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
 #include "app/presentation/features/pos_order/widgets/change_owner_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/print_receipt_type_bottom_sheet.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/theme/kit_text.h"
@@ -50,6 +52,23 @@ QCoro::Task<> PosOrderModal::showKitchenPrintOptionsModal(
                                          std::move(actions), std::move(deps)),
       std::move(options));
   co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<bool>> PosOrderModal::showOrderDetailModal(QWidget* context,
+                                                                     QString orderNumber,
+                                                                     QString orderId) {
+  const PosOrderDetailViewDeps* deps = PosOrderDetailScope::of(context);
+  if (!deps || !deps->bloc) {
+    logger().e(u"[POS_ORDER] the order detail opened outside the order history"_s);
+    co_return std::nullopt;
+  }
+  if (PosOrderDetailView::posOrderDetailNavigator()) co_return std::nullopt;
+  auto* view = new PosOrderDetailView(std::move(orderId), std::move(orderNumber), *deps);
+  SheetOptions options;
+  options.allowBottomInset = false;
+  options.routeSettings = RouteSettings{u"/posOrderDetail"_s};
+  auto shown = BaseBottomSheet::show<bool>(context, view, std::move(options));
+  co_return co_await std::move(shown);
 }
 
 QCoro::Task<> PosOrderModal::showRefundViewModal(QWidget* context, RefundViewDeps deps,

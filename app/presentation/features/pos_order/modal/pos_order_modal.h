@@ -50,6 +50,15 @@ class PosOrderModal {
   // The advanced filter sheet.
   static QCoro::Task<> showAdvancedFilterModal(QWidget* context, PosOrderViews views);
 
+  // The order detail sheet over the root navigator of `context`, over the order history's
+  // holder found around `context` (PosOrderDetailScope): handed down, neither made nor closed
+  // here. Completes when it closed, with the value that closed it: true after an action that
+  // changed the order, none after its close control or a tap outside. Nothing opens outside a
+  // scope or while a detail sheet is shown.
+  static QCoro::Task<std::optional<bool>> showOrderDetailModal(QWidget* context,
+                                                               QString orderNumber,
+                                                               QString orderId);
+
   // The refund sheet over the root navigator of `context`, over the opener's holder (handed
   // down, not owned), on step 2 first with `isFullRefundOrder`. A tap outside or a drag closes
   // it. `refresh` runs with true only when it closed after a finished refund. While a refund

@@ -23,6 +23,7 @@ namespace zelmora {
 
 class AnalyticsService;
 class ManagerPinPrompt;
+class OrderBloc;
 class PosOrderDetailBloc;
 class PosOrderInteractor;
 class PosOrderPrinter;
@@ -53,9 +54,11 @@ struct PosOrderActionsDeps {
   std::shared_ptr<PosOrderPrinter> printer;
   // Reads an order's lines for the kitchen sheet when the panel's order has none.
   std::shared_ptr<PosOrderInteractor> interactor;
-  // Asks for the cancel reason over the screen; none when dismissed. None: nothing is
-  // cancelled.
+  // Asks for the cancel reason over the screen; none when dismissed. None: the "Reason" sheet.
   std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> askCancelReason;
+  // The app-wide order-edit holder that Edit loads the order into and Split reads it from;
+  // none: neither runs.
+  std::shared_ptr<OrderBloc> orderEdit;
   bool isDetail = false;          // the detail panel; false: a history row
   std::optional<PosOrder> order;  // the panel's order, read when the holder holds none
 };
@@ -109,9 +112,19 @@ class PosOrderActions : public QObject {
   // Pays the order in cash at once; an order that cannot be goes to "/payment".
   void onQuickPay(const QString& orderId);
   QCoro::Task<> onMovePayment();
+  // Edit: the void right (the manager's check unless the user has it and may skip the PIN),
+  // then the order goes to the edit holder and the sale screen. A dismissed check changes
+  // nothing.
+  QCoro::Task<> handleVoidOrder();
+  void onVoidOrder();
+  // Split: the full order to "/splitOrder"; a split closes the detail ("Order not found!" when
+  // the order cannot be read).
+  QCoro::Task<> onSplitOrder();
   // Cancel of an unpaid order: the manager's check unless the user may skip the PIN, the
   // reason, then the request. The approval goes with this cancellation only.
   QCoro::Task<> handlePermissionCancel();
+  // The reason for a cancellation under `approvedById`; a confirmed one runs onCancel.
+  QCoro::Task<> onInputReason(std::optional<QString> approvedById);
   void onCancel(const QString& reason, std::optional<QString> approvedById);
 
  private:

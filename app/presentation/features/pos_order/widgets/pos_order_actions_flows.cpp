@@ -1,8 +1,11 @@
-// The confirm, reject, deduct, pay and cancel flows of the order actions.
+// The confirm, reject, deduct, pay, cancel, edit and split flows of the order actions.
 
 #include <QtCore/QPointer>
 
+#include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
@@ -12,12 +15,14 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_action_set.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_printer.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/widgets/sheets/table_order_modal.h"
 
 namespace zelmora {
 
@@ -30,6 +35,12 @@ QString flowErrorText(const QString& error) {
   if (posOrderErrorTypeFromKey(error) == PosOrderErrorType::order_changed)
     return msg(PosOrderErrorType::order_changed);
   return error;
+}
+
+// The overlay a flow raised goes with its answer, also when the panel is gone by then: it covers
+// the whole window.
+void dropOverlay() {
+  LoadingOverlay::instance().hide();
 }
 
 }  // namespace
@@ -68,9 +79,9 @@ void PosOrderActions::onConfirm() {
   QPointer<PosOrderActions> self(this);
   ConfirmOrderEvent event;
   event.isZuzu = isZuzu();
-  event.callback = host_->guarded([self](std::optional<QString> error) {
+  event.callback = [self](std::optional<QString> error) {
+    dropOverlay();
     if (!self || !self->host_) return;
-    self->host_->hideLoading();
     QPointer<QWidget> toasts = self->toastContext();
     if (error) {
       ToastContainer::showError(toasts, flowErrorText(*error), t().common().notification());
@@ -81,7 +92,7 @@ void PosOrderActions::onConfirm() {
     if (toasts)
       ToastContainer::showSuccess(toasts, t().posOrder().confirmOrderSuccess(),
                                   t().common().notification());
-  });
+  };
   deps_.detail->add(std::move(event));
 }
 
@@ -96,9 +107,9 @@ void PosOrderActions::onReject() {
   QPointer<PosOrderActions> self(this);
   RejectOrderEvent event;
   event.isZuzu = isZuzu();
-  event.callback = host_->guarded([self](std::optional<QString> error) {
+  event.callback = [self](std::optional<QString> error) {
+    dropOverlay();
     if (!self || !self->host_) return;
-    self->host_->hideLoading();
     QPointer<QWidget> toasts = self->toastContext();
     if (!error) {
       self->refresh(true);
@@ -115,7 +126,7 @@ void PosOrderActions::onReject() {
     } else {
       ToastContainer::showError(toasts, t().common().networkFailed(), t().common().notification());
     }
-  });
+  };
   deps_.detail->add(std::move(event));
 }
 
@@ -125,9 +136,9 @@ void PosOrderActions::onPaymentDeduct() {
   QPointer<PosOrderActions> self(this);
   DeductOrderEvent event;
   event.isZuzu = isZuzu();
-  event.callback = host_->guarded([self](std::optional<QString> error) {
+  event.callback = [self](std::optional<QString> error) {
+    dropOverlay();
     if (!self || !self->host_) return;
-    self->host_->hideLoading();
     QPointer<QWidget> toasts = self->toastContext();
     if (error) {
       ToastContainer::showError(toasts, flowErrorText(*error), t().common().notification());
@@ -137,7 +148,7 @@ void PosOrderActions::onPaymentDeduct() {
     if (toasts)
       ToastContainer::showSuccess(toasts, t().posOrder().deductOrderSuccess(),
                                   t().common().notification());
-  });
+  };
   deps_.detail->add(std::move(event));
 }
 
@@ -187,9 +198,9 @@ void PosOrderActions::onQuickPay(const QString& orderId) {
   event.onMovePayment = host_->guarded([self] {
     if (self && self->host_) self->host_->run(self->onMovePayment(), u"payment"_s);
   });
-  event.callback = host_->guarded([self, orderId](std::optional<QString> error) {
+  event.callback = [self, orderId](std::optional<QString> error) {
+    dropOverlay();
     if (!self || !self->host_) return;
-    self->host_->hideLoading();
     QPointer<QWidget> toasts = self->toastContext();
     self->refresh(true);
     if (!toasts) return;
@@ -200,8 +211,9 @@ void PosOrderActions::onQuickPay(const QString& orderId) {
       return;
     }
     const std::optional<PaymentErrorType> type = paymentErrorTypeFromKey(*error);
-    ToastContainer::showError(toasts, type ? msg(*type) : *error, t().common().notification());
-  });
+    ToastContainer::showError(toasts, type ? msg(*type) : flowErrorText(*error),
+                              t().common().notification());
+  };
   // The payment runs without the overlay: it is raised and dropped around the request.
   host_->showLoading();
   deps_.detail->add(std::move(event));
@@ -242,10 +254,22 @@ QCoro::Task<> PosOrderActions::handlePermissionCancel() {
     if (!self || !self->host_ || manager.isEmpty()) co_return;
     approvedById = manager;
   }
-  if (!deps_.askCancelReason) co_return;
-  const std::optional<QString> reason = co_await deps_.askCancelReason(host_);
-  if (!self || !self->host_ || !reason) co_return;
-  onCancel(*reason, std::move(approvedById));
+  co_await onInputReason(std::move(approvedById));
+}
+
+QCoro::Task<> PosOrderActions::onInputReason(std::optional<QString> approvedById) {
+  if (!host_) co_return;
+  QPointer<PosOrderActions> self(this);
+  if (deps_.askCancelReason) {
+    auto asked = deps_.askCancelReason(host_);
+    const std::optional<QString> reason = co_await std::move(asked);
+    if (self && self->host_ && reason) self->onCancel(*reason, std::move(approvedById));
+    co_return;
+  }
+  auto shown = TableOrderModal::showReasonModal(host_, [self, approvedById](const QString& reason) {
+    if (self && self->host_) self->onCancel(reason, approvedById);
+  });
+  co_await std::move(shown);
 }
 
 void PosOrderActions::onCancel(const QString& reason, std::optional<QString> approvedById) {
@@ -255,19 +279,101 @@ void PosOrderActions::onCancel(const QString& reason, std::optional<QString> app
   CancelEvent event;
   event.approvedById = std::move(approvedById);
   event.reason = reason;
-  event.callback = host_->guarded([self](std::optional<QString> error) {
+  event.callback = [self](std::optional<QString> error) {
+    dropOverlay();
     if (!self || !self->host_) return;
-    self->host_->hideLoading();
     QPointer<QWidget> toasts = self->toastContext();
     if (error) {
       const std::optional<PosOrderErrorType> type = posOrderErrorTypeFromKey(*error);
-      ToastContainer::showError(toasts, type ? msg(*type) : t().common().cancelOrderFail());
+      if (type == PosOrderErrorType::order_changed)
+        ToastContainer::showError(toasts, msg(*type), t().common().notification());
+      else
+        ToastContainer::showError(toasts, type ? msg(*type) : t().common().cancelOrderFail());
       return;
     }
     self->refresh(true);
     if (toasts) ToastContainer::showSuccess(toasts, t().common().cancelOrderSuccess());
-  });
+  };
   deps_.detail->add(std::move(event));
+}
+
+QCoro::Task<> PosOrderActions::handleVoidOrder() {
+  if (!host_ || !deps_.user || !deps_.pinPrompt || !deps_.orderEdit) co_return;
+  const std::optional<PosOrder> order = currentOrder();
+  if (!order || order->id.value_or(QString()).isEmpty()) co_return;
+  QPointer<PosOrderActions> self(this);
+  std::shared_ptr<UserCubit> user = deps_.user;
+  std::shared_ptr<ManagerPinPrompt> prompt = deps_.pinPrompt;
+  const std::optional<UserInfo>& signedIn = user->state().user;
+  const bool canVoid = signedIn && signedIn->canVoidOrder();
+  auto asked = user->requireActionPermission(*prompt, canVoid);
+  const std::optional<QString> approver = co_await std::move(asked);
+  if (!self || !self->host_ || !approver) co_return;
+  // The user's own right carries no approver.
+  std::optional<QString> approvedById;
+  if (!approver->isEmpty()) approvedById = *approver;
+  deps_.orderEdit->add(UpdateApprovedEvent{std::move(approvedById)});
+  onVoidOrder();
+}
+
+void PosOrderActions::onVoidOrder() {
+  const std::optional<PosOrder> order = currentOrder();
+  const QString orderId = order ? order->id.value_or(QString()) : QString();
+  if (orderId.isEmpty() || !host_ || !deps_.orderEdit) return;
+  host_->showLoading();
+  QPointer<PosOrderActions> self(this);
+  AddOrderWithIdEvent event;
+  event.orderId = orderId;
+  event.callback = [self](std::optional<QString> error) {
+    dropOverlay();
+    if (!self || !self->host_) return;
+    if (!error) {
+      // The sale screen's cart panel edits the order the edit holder now holds.
+      AppNavigate::popUtilHome();
+      return;
+    }
+    const std::optional<OrderEditTypeError> type = orderEditTypeErrorFromKey(*error);
+    ToastContainer::showError(self->toastContext(),
+                              type ? msg(*type) : t().common().networkFailed(),
+                              t().common().notification());
+  };
+  deps_.orderEdit->add(std::move(event));
+}
+
+QCoro::Task<> PosOrderActions::onSplitOrder() {
+  if (!host_ || !deps_.orderEdit) co_return;
+  const std::optional<PosOrder> order = currentOrder();
+  const QString orderId = order ? order->id.value_or(QString()) : QString();
+  QPointer<PosOrderActions> self(this);
+  std::shared_ptr<OrderBloc> orderEdit = deps_.orderEdit;
+  host_->showLoading();
+  std::optional<Order> full;
+  try {
+    auto read = orderEdit->getOrder(orderId);
+    full = co_await std::move(read);
+  } catch (const std::exception& e) {
+    logger().e(u"Split order: "_s + QString::fromUtf8(e.what()));
+  }
+  dropOverlay();
+  if (!self || !self->host_) co_return;
+  if (!full) {
+    ToastContainer::showError(self->toastContext(), t().common().orderNotFound());
+    co_return;
+  }
+  SplitOrderArgs args{std::move(*full)};
+  const std::optional<bool> split =
+      co_await AppNavigate::pushNamed<bool>(RouteName::splitOrder, std::move(args));
+  if (split != true || !self || !self->host_) co_return;
+  QPointer<QWidget> toasts = self->toastContext();
+  if (self->deps_.isDetail) {
+    // Closes the detail with a result that reloads the history.
+    if (Navigator* root = rootNavigatorOf(self->host_)) root->pop(true);
+  } else {
+    self->refresh(true);
+  }
+  if (toasts)
+    ToastContainer::showSuccess(toasts, t().common().splitOrderSuccess(),
+                                t().common().notification());
 }
 
 }  // namespace zelmora

@@ -51,6 +51,13 @@ class FakeRefundInteractor final : public UnexpectedPosOrderInteractor {
   FakeOperation<ApprovedCall, BaseResponse<ConfirmOrderRes>> confirm;
   FakeOperation<ApprovedCall, BaseResponse<bool>> reject;
   FakeOperation<CancelOrderRequest, BaseResponse<bool>> cancel;
+  // The net-café deduct and the payment that records it.
+  FakeOperation<DeductRequest, BaseResponse<ZuzuDeductRes>> deducted{
+      .answer = [](const DeductRequest&) {
+        return answeredWith(ZuzuDeductRes{.status = qs("1")});
+      }};
+  FakeOperation<PaymentRequest, BaseResponse<PlaceOrderRes>> recorded{
+      .answer = [](const PaymentRequest&) { return answeredWith(PlaceOrderRes{.result = true}); }};
   FakeOperation<RefundOrderRequest, BaseResponse<RefundRes>> full{
       .answer = [this](const RefundOrderRequest&) { return answeredWith(result); }};
   FakeOperation<RefundItemsRequest, BaseResponse<RefundRes>> byItems{
@@ -76,6 +83,12 @@ class FakeRefundInteractor final : public UnexpectedPosOrderInteractor {
   }
   QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest request) override {
     return cancel.run(std::move(request));
+  }
+  QCoro::Task<BaseResponse<ZuzuDeductRes>> deduct(DeductRequest request) override {
+    return deducted.run(std::move(request));
+  }
+  QCoro::Task<BaseResponse<PlaceOrderRes>> paymentOrder(PaymentRequest request) override {
+    return recorded.run(std::move(request));
   }
   QCoro::Task<BaseResponse<RefundRes>> refundOrder(RefundOrderRequest request) override {
     return full.run(std::move(request));
@@ -169,6 +182,7 @@ struct RefundRig {
     deps.interactor = interactor;
     deps.payment = payment;
     deps.analytics = analytics;
+    deps.serviceKey = [] { return qs("net-cafe-key"); };
     bloc = std::make_shared<PosOrderDetailBloc>(std::move(deps));
   }
   ~RefundRig() { bloc->close(); }

@@ -55,7 +55,7 @@ struct RefundSheetRig : payment_test::WidgetRig {
     refund.hold(refundableOrder("o-1"));
   }
   ~RefundSheetRig() {
-    host->hideLoading();
+    if (host) host->hideLoading();
     user->close();
   }
 

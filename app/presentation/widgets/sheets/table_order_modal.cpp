@@ -1,0 +1,26 @@
+#include "app/presentation/widgets/sheets/table_order_modal.h"
+
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/widgets/sheets/reason_cancel_widget.h"
+
+namespace zelmora {
+
+QCoro::Task<> TableOrderModal::showReasonModal(QWidget* context,
+                                               std::function<void(const QString&)> onReason) {
+  SheetOptions options;
+  options.title = kitText("common.reason");
+  if (kitIsSmallDevice()) {
+    // Between half and most of the screen on a phone.
+    const double height = context && context->window() ? context->window()->height() : 0;
+    BoxConstraints limits;
+    limits.minHeight = height * 0.5;
+    limits.maxHeight = height * 0.85;
+    options.boxConstraints = limits;
+  }
+  auto shown = BaseBottomSheet::show<bool>(context, new ReasonCancelWidget(std::move(onReason)),
+                                           std::move(options));
+  co_await std::move(shown);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,24 @@
+#pragma once
+
+// The sheets the table screens and the order history share.
+
+#include <QCoro/QCoroTask>
+
+#include <QtCore/QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace zelmora {
+
+class TableOrderModal {
+ public:
+  // The sheet "Reason" over the root navigator of `context`, asking for the reason of a
+  // cancellation (ReasonCancelWidget); a confirmed reason goes to `onReason` and the sheet
+  // closes. Completes when the sheet has closed.
+  static QCoro::Task<> showReasonModal(QWidget* context,
+                                       std::function<void(const QString&)> onReason);
+};
+
+}  // namespace zelmora
