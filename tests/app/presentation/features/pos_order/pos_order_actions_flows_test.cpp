@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/presentation/common/order/order_edit_type_error.h"
+#include "app/presentation/features/payment/payment_error_type.h"
 #include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -598,6 +599,47 @@ TEST(PosOrderActionsFlows, PayOnADeductOrderWithTheNetCafeOnDeducts) {
     EXPECT_EQ(rig.titledToasts(),
               std::vector<QString>{refused ? qs("Notification: Not enough balance")
                                            : qs("Notification: Order deducted successfully")});
+  }
+}
+
+// Pay from a history row in a cash-only shop pays at once; a refusal reads as the payment error it
+// names, else as the server put it.
+TEST(PosOrderActionsFlows, RowPayInACashOnlyShopPaysInCashAndTellsARefusalAsThePaymentError) {
+  const struct {
+    const char* name;
+    const char* refusal;  // nullptr: paid
+    QString toast;
+  } cases[] = {
+      {"paid", nullptr, qs("Notification: Payment successful")},
+      {"a payment error key", R"({"error":"invalid_amount","message":"invalid_amount"})",
+       u"Notification: "_s + msg(PaymentErrorType::invalid_amount)},
+      {"any other text", R"({"error":"shift_closed","message":"The shift is closed"})",
+       qs("Notification: The shift is closed")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowRig rig;
+    rig.signInWithBypass();
+    rig.offerCashOnly();
+    rig.isDetail = false;
+    Order full;
+    full.id = qs("o-7");
+    full.grandTotal = 800;
+    rig.refund.payment->orders[qs("o-7")] = full;
+    const char* refusal = c.refusal;
+    rig.refund.payment->paid.answer = [refusal](const PaymentRequest&) {
+      if (refusal) throw payment_test::serverRefusal(refusal);
+      return BaseResponse<PlaceOrderRes>{.data = PlaceOrderRes{.result = true}, .isSuccess = true};
+    };
+    rig.routeNamed();
+    rig.runToEnd(rig.panel(openOrder())->onPayment(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 3000));
+    EXPECT_TRUE(rig.payments.empty()) << "no payment screen";
+    ASSERT_EQ(rig.refund.payment->paid.calls.size(), 1u);
+    EXPECT_EQ(rig.refund.payment->paid.calls[0].paymentMethod, qs("cash"));
+    EXPECT_EQ(rig.refreshes, std::vector<bool>{true}) << "the page reloads either way";
+    EXPECT_EQ(rig.titledToasts(), std::vector<QString>{c.toast});
+    EXPECT_EQ(rig.printer->receipts.size(), c.refusal ? 0u : 1u);
   }
 }
 
