@@ -14,6 +14,7 @@
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_printer.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
@@ -159,7 +160,12 @@ void registerPosOrderRoutes(RouteTable& table) {
   table.setPage(RouteName::posOrder, [](const RouteSettings& settings) -> QWidget* {
     const auto* args = routeArgument<PosOrderArgs>(settings);
     if (!args) return nullptr;
-    return new PosOrderScreen(args->isOnlineOrder, posOrderScreenDepsFromLocator());
+    PosOrderScreenDeps deps = posOrderScreenDepsFromLocator();
+    auto detail = deps.detail;
+    auto* screen = new PosOrderScreen(args->isOnlineOrder, std::move(deps));
+    // The detail sheet opened from a row works over this route's holder.
+    PosOrderDetailScope::provide(screen, PosOrderDetailViewDeps::fromLocator(detail));
+    return screen;
   });
 }
 

@@ -43,20 +43,6 @@ bool keepsOrder(const std::vector<PosOrder>& before, const std::vector<PosOrder>
 
 }  // namespace
 
-QCoro::Task<std::optional<bool>> showOrderDetailSheet(QWidget* context, QString number,
-                                                      QString orderId) {
-  // The detail sheet is not part of this build yet: the tap opens nothing.
-  (void)context;
-  logger().i(u"[PosOrder] detail of #"_s + number + u" ("_s + orderId + u") is not available"_s);
-  co_return std::nullopt;
-}
-
-void startOrderEdit(PosOrderActions& actions) {
-  // The edit flow is not part of this build yet.
-  (void)actions;
-  logger().i(u"[PosOrder] editing from a row is not available"_s);
-}
-
 // ---- model -------------------------------------------------------------------------------------
 
 PosOrderListModel::PosOrderListModel(std::function<Currency()> currency, QObject* parent)
@@ -697,8 +683,8 @@ void PosOrderManagementWidget::activate(const PosOrder& order, const QString& co
       });
       break;
     case PosOrderAction::edit:
-      actions->addOrder([actions] {
-        if (actions) startOrderEdit(*actions);
+      actions->addOrder([actions, self] {
+        if (actions && self) self->run(actions->handleVoidOrder(), u"posOrder edit"_s);
       });
       break;
     default:
@@ -710,9 +696,14 @@ QCoro::Task<> PosOrderManagementWidget::openDetail(PosOrder order) {
   QPointer<PosOrderManagementWidget> self(this);
   const QString id = idOf(order);
   const QString number = order.incrementId ? QString::number(*order.incrementId) : QString();
-  auto opener = deps_.openDetail ? deps_.openDetail : &showOrderDetailSheet;
-  auto shown = opener(this, number, id);
-  const std::optional<bool> result = co_await std::move(shown);
+  std::optional<bool> result;
+  if (deps_.openDetail) {
+    auto shown = deps_.openDetail(this, number, id);
+    result = co_await std::move(shown);
+  } else {
+    auto shown = PosOrderModal::showOrderDetailModal(this, number, id);
+    result = co_await std::move(shown);
+  }
   if (!self || !self->model_->rowOf(id)) co_return;
   if (result == true) {
     self->reload();

@@ -36,12 +36,6 @@ class PosOrderPrinter;
 class PullToRefresh;
 class TimerScheduler;
 
-// The order detail sheet of a row, answering its result.
-QCoro::Task<std::optional<bool>> showOrderDetailSheet(QWidget* context, QString number,
-                                                      QString orderId);
-// The edit of an open order from its row, once the row's order is held.
-void startOrderEdit(PosOrderActions& actions);
-
 struct PosOrderListRow {
   enum class Kind { day, order, footer };
   Kind kind = Kind::day;
