@@ -2,8 +2,9 @@
 // the cashier of the dollar shop opens it from the home screen's "POS Orders" entry, reads the
 // day sections and rows of the sample orders, switches to "Completed", searches, opens the
 // two-payment order's detail and closes it, hands an open order to the manager from its server
-// chip, and sees a new online order announced while "Completed" shows highlight "Online", which
-// then lists it. Every call of the road is answered below 400.
+// chip, reprints a customer receipt from a row at a loopback printer, and sees a new online order
+// announced while "Completed" shows highlight "Online", which then lists it. Every call of the road
+// is answered below 400.
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,11 @@
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/escpos_printout.h"
 
 namespace order_history_walk {
 namespace {
@@ -31,6 +34,15 @@ using namespace zelmora_e2e;
 using namespace Qt::Literals::StringLiterals;
 
 const char* const kHistoryShop = "shop-sf";
+
+// The receipt renderer's browser runs offscreen as root; set before the application exists.
+[[maybe_unused]] const bool kHistoryWalkBrowserFlags = [] {
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--no-sandbox")) flags += " --no-sandbox --disable-gpu";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return true;
+}();
 
 // The ids of a page of the shop's history as the manager reads it.
 QStringList shopPage(const QString& query) {
@@ -138,6 +150,10 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInCashier(program, throttle, u"Zel Café Mission Street"_s);
   if (HasFatalFailure()) return;
+  zelmora_test::FakePrinter billPrinter;
+  zelmora_test::FakePrinter kitchenPrinter;
+  pointStationsAt(billPrinter, kitchenPrinter);
+  if (HasFatalFailure()) return;
 
   // From the home screen's "POS Orders" entry.
   auto* header = program.window().findChild<HomeProductHeader*>();
@@ -233,6 +249,27 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
       15000))
       << "the chip shows the new owner after the reload";
   EXPECT_EQ(historyOrder("sf-open-table").createdBy, u"user-manager"_s);
+
+  // A row's print control reprints the customer receipt at the bill printer; the shop counts it.
+  const PosOrder cashChange = historyOrder("sf-cash-change");
+  ASSERT_TRUE(cashChange.incrementId);
+  search(screen, QString::number(*cashChange.incrementId));
+  ASSERT_TRUE(waitListed(list, [](const QStringList& ids) {
+    return ids.contains(u"sf-cash-change"_s);
+  })) << listedIds(list).join(u' ').toStdString();
+  clickControl(throttle, list, u"sf-cash-change"_s, u"print"_s);
+  Navigator* root = AppNavigate::rootNavigator();
+  BaseBottomSheet* choice = slidInSheet(root);
+  ASSERT_NE(choice, nullptr) << "the receipt-or-kitchen choice";
+  tap(throttle, choice->findChild<QWidget*>(u"printCustomerReceipt"_s));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !zelmora_test::readEscPos(billPrinter.received()).images.empty(); }, 60000))
+      << billPrinter.received().size() << " bytes at the bill printer";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return historyOrder("sf-cash-change").numberOfPrinted == cashChange.numberOfPrinted + 1;
+      },
+      15000));
 
   // A new online order while "Completed" shows: "Online" is highlighted, then lists it.
   search(screen, QString());
