@@ -151,16 +151,20 @@ void PosOrderListModel::setDays(const PosOrderDays& days) {
     merge = after[i].orders && !after[i].orders->empty();
   if (!merge) {
     reset(days);
+    emit daysApplied();
     return;
   }
-  const PosOrderDays keep = days_;  // the rows point into it until they are moved over
-  days_ = days;
-  int header = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i].orders != after[i].orders) mergeDay(header, before[i], after[i]);
-    header += 1 + static_cast<int>(after[i].orders->size());
+  {
+    const PosOrderDays keep = days_;  // the rows point into it until they are moved over
+    days_ = days;
+    int header = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      if (before[i].orders != after[i].orders) mergeDay(header, before[i], after[i]);
+      header += 1 + static_cast<int>(after[i].orders->size());
+    }
+    for (std::size_t i = before.size(); i < after.size(); ++i) appendDay(after[i]);
   }
-  for (std::size_t i = before.size(); i < after.size(); ++i) appendDay(after[i]);
+  emit daysApplied();
 }
 
 bool PosOrderListModel::mergeDay(int headerRow, const PosOrderDay& before,
@@ -229,8 +233,7 @@ PosOrderListDelegate::PosOrderListDelegate(PosOrderListModel* model,
     : QStyledItemDelegate(parent), model_(model), inputs_(std::move(inputs)) {
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { invalidate(); });
   connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { invalidate(); });
-  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { invalidate(); });
-  connect(model_, &QAbstractItemModel::dataChanged, this, [this] { invalidate(); });
+  connect(model_, &PosOrderListModel::daysApplied, this, [this] { prune(); });
 }
 
 void PosOrderListDelegate::setWidth(int width) {
@@ -241,6 +244,17 @@ void PosOrderListDelegate::setWidth(int width) {
 
 void PosOrderListDelegate::invalidate() {
   cache_.clear();
+}
+
+void PosOrderListDelegate::prune() {
+  // Rows keep their geometry while their order object lives; an order that changed is a new
+  // object. Entries of objects no row holds go now, before their memory can be reused.
+  QSet<const PosOrder*> shown;
+  shown.reserve(model_->rowCount());
+  for (int row = 0; row < model_->rowCount(); ++row)
+    if (const PosOrder* order = model_->rowAt(row).order) shown.insert(order);
+  for (auto it = cache_.begin(); it != cache_.end();)
+    it = shown.contains(it.key()) ? std::next(it) : cache_.erase(it);
 }
 
 const PosOrderRowGeometry& PosOrderListDelegate::geometry(int row) const {

@@ -68,6 +68,10 @@ class PosOrderListModel : public QAbstractListModel {
   QString dayTitle(const QString& key) const;
   QString footerText() const;
 
+ signals:
+  // After every setDays, once the lists it replaced are released.
+  void daysApplied();
+
  private:
   void reset(const PosOrderDays& days);
   bool mergeDay(int headerRow, const PosOrderDay& before, const PosOrderDay& after);
@@ -101,6 +105,8 @@ class PosOrderListDelegate : public QStyledItemDelegate {
   int width() const { return width_; }
   // Forgets every laid-out row (the model, the session or the print marks changed).
   void invalidate();
+  // Forgets the rows of orders the model no longer holds.
+  void prune();
   const PosOrderRowGeometry& geometry(int row) const;
 
  private:

@@ -180,6 +180,27 @@ TEST(PosOrderListModelTest, RebuildsOnlyTheDaysThatChanged) {
   EXPECT_EQ(dong.dayTitle(qs("2026-03-02T00:00:00.000")), qs("02/03/2026"));
 }
 
+TEST(PosOrderListModelTest, RowsKeepTheirLayoutUntilTheirOrderChanges) {
+  ScopedTimeZone zone{"ICT-7"};
+  PosOrderListModel model([] { return Currency::usd; });
+  PosOrderListDelegate delegate(&model, {});
+  const auto a = listOrder("a", 5, "2026-03-02T09:00:00");
+  const auto c = listOrder("c", 3, "2026-03-01T10:00:00");
+  auto cPaid = c;
+  cPaid.grandTotal = 990;
+  const auto d1 = day("2026-03-02T00:00:00.000", {a});
+  model.setDays(makeSharedList<PosOrderDay>({d1, day("2026-03-01T00:00:00.000", {c})}));
+  const PosOrderRowGeometry* kept = &delegate.geometry(*model.rowOf(qs("a")));
+  EXPECT_EQ(delegate.geometry(*model.rowOf(qs("c"))).texts.amount, qs("$12.50"));
+  // The second day's list is replaced with the order changed; the first day is untouched.
+  model.setDays(makeSharedList<PosOrderDay>({d1, day("2026-03-01T00:00:00.000", {cPaid})}));
+  EXPECT_EQ(&delegate.geometry(*model.rowOf(qs("a"))), kept) << "laid out once";
+  EXPECT_EQ(delegate.geometry(*model.rowOf(qs("c"))).texts.amount, qs("$9.90"));
+  delegate.setWidth(500);
+  EXPECT_DOUBLE_EQ(delegate.geometry(*model.rowOf(qs("a"))).card.width(),
+                   500 - 2 * PosOrderRowGeometry::kMargin);
+}
+
 TEST(PosOrderRowTest, TextsOfTheRowRules) {
   ScopedTimeZone zone{"ICT-7"};
   ZelmoraExternalOrderData cafe;
