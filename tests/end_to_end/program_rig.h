@@ -28,15 +28,20 @@
 #include <optional>
 #include <string>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
@@ -47,6 +52,8 @@
 #include "printer_plugin/printer_bridge_plugin.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/end_to_end/program_end_to_end.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +106,44 @@ inline void signInCashier(ProgramWindow& program, zelmora_test::ScopedThrottleCl
 inline void signInManager(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
                           const QString& shopName) {
   signInTo(throttle, {QStringLiteral("0901000001"), QStringLiteral("111111"), shopName}, &program);
+}
+
+// The sample profile's bill and kitchen stations of the signed-in shop pointed at two ready
+// test printers on loopback, and the print holder loaded with them.
+inline void pointStationsAt(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen) {
+  using namespace zelmora;
+  auto& locator = ServiceLocator::instance();
+  for (auto* printer : {&bill, &kitchen}) {
+    printer->answerStatus(1, QByteArray::fromHex("16"));
+    printer->answerStatus(4, QByteArray::fromHex("12"));
+  }
+  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
+  ASSERT_TRUE(profiles.data && !profiles.data->empty());
+  std::vector<POSPrinterDevice> stations;
+  for (POSPrinterDevice station : profiles.data->front().printers) {
+    if (station.mode == DevicePrinterMode::label) continue;
+    station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
+    stations.push_back(station);
+  }
+  zelmora_test::runTask(locator.get<DataManager>()->savePrinters(stations));
+  bool loaded = false;
+  locator.get<PrinterDeviceBloc>()->add(
+      GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+}
+
+// The top sheet of `root` once it has slid in; null when none shows.
+inline zelmora::BaseBottomSheet* slidInSheet(zelmora::Navigator* root) {
+  zelmora::BaseBottomSheet* sheet = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        sheet =
+            root->top() ? dynamic_cast<zelmora::BaseBottomSheet*>(root->top()->widget()) : nullptr;
+        return sheet && !sheet->graphicsEffect();
+      },
+      5000);
+  QTest::qWait(300);
+  return sheet;
 }
 
 // Runs the test `suite.test` of this executable as a program of its own over `home`, against

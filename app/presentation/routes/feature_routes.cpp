@@ -5,6 +5,7 @@
 #include "app/presentation/features/onboarding/onboarding_routes.h"
 #include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
+#include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/settings/setting_routes.h"
 
 namespace zelmora {
@@ -17,6 +18,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerOnboardingRoutes(table);
   registerPaymentRoutes(table);
   registerPosOrderDetailRoutes(table);
+  registerPosOrderRoutes(table);
   registerSettingRoutes(table);
 }
 

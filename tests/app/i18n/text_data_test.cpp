@@ -104,7 +104,7 @@ TEST_F(TextDataTest, BothFilesHoldTheSameKeysKindsAndParameters) {
 // Keys and parameterised keys per namespace, as the tables are specified.
 TEST_F(TextDataTest, CountsPerNamespace) {
   const std::map<std::string, std::pair<int, int>> expected = {
-      {"cart", {1, 0}},      {"comingSoon", {1, 0}},   {"common", {608, 73}},
+      {"cart", {1, 0}},      {"comingSoon", {1, 0}},   {"common", {609, 73}},
       {"crm", {153, 23}},    {"inventory", {350, 10}}, {"kds", {97, 13}},
       {"main", {105, 9}},    {"onboarding", {18, 1}},  {"payment", {54, 4}},
       {"payout", {8, 1}},    {"posOrder", {61, 12}},   {"servingOrder", {5, 0}},

@@ -1,0 +1,436 @@
+#include "app/presentation/features/pos_order/widgets/pos_order_item_widget.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <algorithm>
+
+#include "app/common/utils/date_time_utils.h"
+#include "app/common/utils/money_utils.h"
+#include "app/common/utils/phone/phone_number_format.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/features/pos_order/widgets/print_controls.h"
+#include "app/presentation/kit/box_fit.h"
+#include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/order/order_line_texts.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+namespace {
+
+constexpr QRgb kOwnerFace = 0xFFFFF2EB;
+constexpr QRgb kGreyFace = 0xFFF4F5F5;
+constexpr double kDot = 10;
+constexpr double kIcon = 16;
+constexpr double kChipHeight = 28;
+constexpr double kTransactionsSize = 36;
+
+QFont font(TextRole role, bool bold = false) {
+  QFont f = Theme::font(role);
+  if (bold) f.setBold(true);
+  return f;
+}
+
+double textWidth(const QString& text, const QFont& f) {
+  return QFontMetricsF(f).horizontalAdvance(text);
+}
+
+struct ActionLook {
+  QRgb face;
+  QRgb text;
+};
+
+constexpr ActionLook kDisabledAction{AppColors::disabled, AppColors::disabledLabel};
+constexpr ActionLook kFilledAction{AppColors::primary, AppColors::surface};
+constexpr ActionLook kEditAction{0xFFFFF9E9, 0xFF7A5400};  // the design's yellow, deepened
+constexpr ActionLook kRefundAction{AppColors::primaryLight, AppColors::primary};
+constexpr ActionLook kPlainAction{AppColors::disabled, AppColors::text};
+
+ActionLook actionLook(const PosOrderActionButton& button) {
+  if (!button.enabled) return kDisabledAction;
+  switch (button.action) {
+    case PosOrderAction::confirm:
+    case PosOrderAction::pay:
+      return kFilledAction;
+    case PosOrderAction::edit:
+      return kEditAction;
+    case PosOrderAction::refund:
+      return kRefundAction;
+    default:
+      return kPlainAction;
+  }
+}
+
+void fillRounded(QPainter& painter, const QRectF& box, double radius, QRgb face) {
+  QPainterPath path;
+  path.addRoundedRect(box, radius, radius);
+  painter.fillPath(path, color(face));
+}
+
+void drawIcon(QPainter& painter, const QString& asset, const QRectF& box,
+              std::optional<QColor> tint) {
+  const QSize size(static_cast<int>(box.width()), static_cast<int>(box.height()));
+  painter.drawImage(box.topLeft(), SvgIcon::render(assetPath(asset), size, tint));
+}
+
+void drawText(QPainter& painter, const QRectF& box, const QString& text, const QFont& f, QRgb ink,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  painter.setFont(f);
+  painter.setPen(color(ink));
+  const QString shown =
+      QFontMetricsF(f).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
+  painter.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, shown);
+}
+
+}  // namespace
+
+namespace row_control {
+
+QString of(PosOrderAction action) {
+  switch (action) {
+    case PosOrderAction::print:
+      return u"print"_s;
+    case PosOrderAction::reject:
+      return u"reject"_s;
+    case PosOrderAction::confirm:
+      return u"confirm"_s;
+    case PosOrderAction::pay:
+      return u"pay"_s;
+    case PosOrderAction::splitOrder:
+      return u"splitOrder"_s;
+    case PosOrderAction::edit:
+      return u"edit"_s;
+    case PosOrderAction::cancel:
+      return u"cancel"_s;
+    case PosOrderAction::refund:
+      return u"refund"_s;
+    case PosOrderAction::changePayment:
+      return u"changePayment"_s;
+  }
+  return {};
+}
+
+std::optional<PosOrderAction> action(const QString& name) {
+  for (PosOrderAction a :
+       {PosOrderAction::print, PosOrderAction::reject, PosOrderAction::confirm, PosOrderAction::pay,
+        PosOrderAction::splitOrder, PosOrderAction::edit, PosOrderAction::cancel,
+        PosOrderAction::refund, PosOrderAction::changePayment})
+    if (of(a) == name) return a;
+  return std::nullopt;
+}
+
+}  // namespace row_control
+
+QRgb typeDotColor(const PosOrder& order) {
+  return order.toGo.value_or(false) ? kToGoDot : kDineInDot;
+}
+
+QString posOrderPositionText(const PosOrder& order) {
+  QString text;
+  const bool toGo = order.toGo.value_or(false);
+  if (order.externalData)
+    text = order.externalData->pcName.value_or(QString());
+  else if (toGo && order.ticketNumber)
+    text = u'(' + t().common().ticketNumber({.value = QString::number(*order.ticketNumber)}) + u')';
+  if (!toGo && order.tableName && !order.tableName->isEmpty()) text = *order.tableName;
+  return text;
+}
+
+QRgb PosOrderStatusLook::ink() const {
+  return readableInk(text.value_or(AppColors::text), background);
+}
+
+PosOrderStatusLook posOrderStatusLook(const std::optional<OrderStatusEnum>& status) {
+  if (!status) return {QString(), std::nullopt, 0xFFF4F5F5};
+  const QString label = toPosTitle(*status);
+  switch (*status) {
+    case OrderStatusEnum::draft:
+      return {label, 0xFF22313F, 0xFFF4F5F5};
+    case OrderStatusEnum::confirm:
+    case OrderStatusEnum::processing:
+      return {label, 0xFF48C70C, 0xFFEDF9E7};
+    case OrderStatusEnum::reject:
+    case OrderStatusEnum::canceled:
+    case OrderStatusEnum::failed:
+      return {label, 0xFFEE6227, 0xFFFDEFE9};
+    case OrderStatusEnum::completed:
+      return {label, 0xFF2DAFF9, 0xFFEAF7FE};
+    case OrderStatusEnum::waiting:
+      return {label, 0xFFFFC226, 0xFFFFF9E9};
+    case OrderStatusEnum::refunded:
+      return {label, 0xFFFB7331, 0xFFFFF2EB};
+    case OrderStatusEnum::recalled:
+      return {label, 0xFF22313F, 0xFFF4F5F5};
+  }
+  return {label, std::nullopt, 0xFFF4F5F5};
+}
+
+PosOrderRowTexts posOrderRowTexts(const PosOrder& order, Currency currency) {
+  PosOrderRowTexts texts;
+  texts.number = u'#' + (order.incrementId ? QString::number(*order.incrementId) : QString());
+  texts.position = posOrderPositionText(order);
+  texts.customerName = order.customerName.value_or(QString());
+  texts.customerPhone = formatPhoneNumber(order.customerPhone.value_or(QString()));
+  texts.server = order.serverName();
+  texts.itemCount = t().common().countItem({.n = order.itemQuantity.value_or(0)});
+  DateFormatOptions hhmm;
+  hhmm.format = u"HH:mm"_s;
+  texts.time = DateTimeUtils::getDate(order.createdAt.value_or(DateTimeUtils::now()), hhmm);
+  texts.statusLabel = posOrderStatusLook(order.status).label;
+  const CurrencyFormat format{.currency = currency};
+  const double total = order.grandTotal.value_or(0);
+  if (order.hasRefunded() && total > 0) {
+    texts.struckTotal = formatCurrency(total, format);
+    texts.amount = formatCurrency(order.grandTotalMinusRefunds(), format);
+  } else {
+    texts.amount = formatCurrency(total, format);
+  }
+  return texts;
+}
+
+PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrderRowInputs& inputs,
+                                            double width) {
+  PosOrderRowGeometry g;
+  g.inputs = inputs;
+  g.texts = posOrderRowTexts(order, inputs.currency);
+  g.status = posOrderStatusLook(order.status);
+  g.transactionsLook = transactionButtonLook(order);
+  g.card = QRectF(kMargin, kMargin / 2, std::max(1.0, width - 2 * kMargin), 0);
+  const double top = g.card.top();
+  const double mid = top + kFirstLine / 2;
+  const QFont body = font(TextRole::bodyMedium);
+  const QFont title = font(TextRole::titleMedium, true);
+  const QFont small = font(TextRole::bodySmall);
+
+  // From the right: transactions button, summary, actions; from the left the rest.
+  double right = g.card.right() - kPadding;
+  if (g.transactionsLook.visible) {
+    g.transactions = QRectF(right - kTransactionsSize, mid - kTransactionsSize / 2,
+                            kTransactionsSize, kTransactionsSize);
+    right = g.transactions.left() - kGap;
+  }
+  const QFontMetricsF smallMetrics(small);
+  const double countWidth = kIcon + 4 + textWidth(g.texts.itemCount, small);
+  const double timeWidth = kIcon + 4 + textWidth(g.texts.time, small);
+  double tagWidth = textWidth(g.texts.statusLabel, small) + 8;
+  if (g.texts.struckTotal) tagWidth += textWidth(*g.texts.struckTotal, small) + 4;
+  tagWidth += textWidth(g.texts.amount, font(TextRole::bodySmall, true)) + 16;
+  const double summaryWidth = std::max(countWidth + 8 + timeWidth, tagWidth);
+  const double lineHeight = smallMetrics.height();
+  g.time = QRectF(right - timeWidth, mid - lineHeight - 2, timeWidth, lineHeight);
+  g.itemCount = QRectF(g.time.left() - 8 - countWidth, g.time.top(), countWidth, lineHeight);
+  g.tag = QRectF(right - tagWidth, mid + 2, tagWidth, lineHeight + 4);
+  right -= summaryWidth + kGap;
+
+  // The shortcut actions, right to left so that they end beside the summary.
+  std::vector<std::pair<PosOrderAction, QRectF>> placed;
+  for (auto it = inputs.actions.rbegin(); it != inputs.actions.rend(); ++it) {
+    const double w = it->action == PosOrderAction::print
+                         ? kActionHeight
+                         : textWidth(it->label, font(TextRole::labelLarge, true)) + 24;
+    placed.emplace_back(it->action, QRectF(right - w, mid - kActionHeight / 2, w, kActionHeight));
+    right -= w + 8;
+  }
+  std::reverse(placed.begin(), placed.end());
+  g.actions = std::move(placed);
+
+  double left = g.card.left() + kPadding;
+  g.dot = QRectF(left, mid - kDot / 2, kDot, kDot);
+  g.dotColor = typeDotColor(order);
+  left += kDot + 8;
+  const double numberWidth = textWidth(g.texts.number, title);
+  g.number = QRectF(left, top, numberWidth, kFirstLine);
+  left += numberWidth + 8;
+  if (!g.texts.position.isEmpty()) {
+    const double w = std::min(kPositionWidth, textWidth(g.texts.position, body));
+    g.position = QRectF(left, top, w, kFirstLine);
+    left += w + kGap;
+  }
+  if (!(g.texts.customerName + g.texts.customerPhone).isEmpty()) {
+    const double w = std::min(kCustomerWidth, std::max(textWidth(g.texts.customerName, body),
+                                                       textWidth(g.texts.customerPhone, small)));
+    g.customer = QRectF(left, top + 8, w, kFirstLine - 16);
+    left += w + kGap;
+  }
+  if (!g.texts.server.isEmpty()) {
+    const double room = std::max(40.0, right - left);
+    double w = textWidth(g.texts.server, small) + 24 + (inputs.canChangeOwner ? kIcon + 4 : 0);
+    w = std::min(w, room);
+    g.server = QRectF(left, mid - kChipHeight / 2, w, kChipHeight);
+  }
+
+  double bottom = top + kFirstLine;
+  const std::vector<OrderItem> remain = order.remainItems();
+  const double inner = g.card.width() - 2 * kPadding;
+  if (!remain.empty()) {
+    std::vector<SummaryLine> lines;
+    lines.reserve(remain.size());
+    for (const OrderItem& line : remain) lines.push_back(summaryLine(line, inputs.currency));
+    g.lines = LineSummaryLayout::of(lines, inner, lineSummaryFont());
+    g.linesAt = QPointF(g.card.left() + kPadding, bottom);
+    bottom += g.lines.height + 8;
+  }
+  if (auto note = order_line_texts::note(order.note)) {
+    g.noteText = *note;
+    g.note = QRectF(g.card.left() + kPadding, bottom, inner, QFontMetricsF(body).height());
+    bottom = g.note.bottom() + 8;
+  }
+  g.card.setHeight(bottom + (remain.empty() && g.noteText.isEmpty() ? 0 : 4) - top);
+  g.height = g.card.bottom() + kMargin / 2;
+  return g;
+}
+
+QString PosOrderRowGeometry::controlAt(QPointF at) const {
+  if (!card.contains(at)) return {};
+  for (const auto& [action, box] : actions)
+    if (box.contains(at)) return row_control::of(action);
+  if (!transactions.isEmpty() && transactions.contains(at)) return row_control::transactions;
+  if (inputs.canChangeOwner && !server.isEmpty() && server.contains(at)) return row_control::owner;
+  return row_control::card;
+}
+
+QRectF PosOrderRowGeometry::controlRect(const QString& name) const {
+  if (name == row_control::card) return card;
+  if (name == row_control::transactions) return transactions;
+  if (name == row_control::owner) return server;
+  if (auto action = row_control::action(name))
+    for (const auto& [a, box] : actions)
+      if (a == *action) return box;
+  return {};
+}
+
+std::vector<ContrastPair> posOrderRowContrastPairs() {
+  std::vector<ContrastPair> pairs = {
+      {"order number", AppColors::primary, AppColors::surface},
+      {"position and customer", AppColors::text, AppColors::surface},
+      {"phone, item count, time", AppColors::secondaryText, AppColors::surface},
+      {"owner chip", AppColors::primary, kOwnerFace},
+      {"grey chip", AppColors::text, kGreyFace},
+      {"disabled action", kDisabledAction.text, kDisabledAction.face},
+      {"confirm and pay", kFilledAction.text, kFilledAction.face},
+      {"edit", kEditAction.text, kEditAction.face},
+      {"refund", kRefundAction.text, kRefundAction.face},
+      {"reject", kPlainAction.text, kPlainAction.face},
+      {"line text", AppColors::text, 0xFFF4F5F5},
+      {"line accent", AppColors::primary, 0xFFF4F5F5},
+      {"day title", AppColors::text, AppColors::background},
+      {"footer", AppColors::secondaryText, AppColors::background},
+  };
+  for (auto status : {OrderStatusEnum::draft, OrderStatusEnum::confirm, OrderStatusEnum::reject,
+                      OrderStatusEnum::processing, OrderStatusEnum::completed,
+                      OrderStatusEnum::canceled, OrderStatusEnum::failed, OrderStatusEnum::waiting,
+                      OrderStatusEnum::refunded, OrderStatusEnum::recalled}) {
+    const PosOrderStatusLook look = posOrderStatusLook(status);
+    pairs.push_back({"status tag", look.ink(), look.background});
+  }
+  return pairs;
+}
+
+void paintPosOrderRow(QPainter& painter, const PosOrderRowGeometry& g, QPointF origin,
+                      bool focused) {
+  painter.save();
+  painter.translate(origin);
+  painter.setRenderHint(QPainter::Antialiasing);
+  fillRounded(painter, g.card, 12, AppColors::surface);
+  if (focused) {
+    painter.setPen(QPen(color(AppColors::focusFrame), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(g.card.adjusted(1, 1, -1, -1), 12, 12);
+  }
+  const QFont body = font(TextRole::bodyMedium);
+  const QFont small = font(TextRole::bodySmall);
+  const QFont smallBold = font(TextRole::bodySmall, true);
+  const QFont title = font(TextRole::titleMedium, true);
+
+  QPainterPath dot;
+  dot.addEllipse(g.dot);
+  painter.fillPath(dot, color(g.dotColor));
+  drawText(painter, g.number, g.texts.number, title, AppColors::primary);
+  if (!g.position.isEmpty()) drawText(painter, g.position, g.texts.position, body, AppColors::text);
+  if (!g.customer.isEmpty()) {
+    const double half = g.customer.height() / 2;
+    drawText(painter, QRectF(g.customer.left(), g.customer.top(), g.customer.width(), half),
+             g.texts.customerName, body, AppColors::text);
+    drawText(painter, QRectF(g.customer.left(), g.customer.top() + half, g.customer.width(), half),
+             g.texts.customerPhone, small, AppColors::secondaryText);
+  }
+  if (!g.server.isEmpty()) {
+    const bool owner = g.inputs.canChangeOwner;
+    fillRounded(painter, g.server, g.server.height() / 2, owner ? kOwnerFace : kGreyFace);
+    QRectF text = g.server.adjusted(12, 0, -12, 0);
+    if (owner) {
+      drawIcon(painter, u"assets/icons/ic_edit.svg"_s,
+               QRectF(text.right() - kIcon, g.server.center().y() - kIcon / 2, kIcon, kIcon),
+               color(AppColors::primary));
+      text.setRight(text.right() - kIcon - 4);
+    }
+    drawText(painter, text, g.texts.server, small, owner ? AppColors::primary : AppColors::text);
+  }
+  for (std::size_t i = 0; i < g.actions.size(); ++i) {
+    const auto& [action, box] = g.actions[i];
+    const PosOrderActionButton& button = g.inputs.actions[i];
+    if (action == PosOrderAction::print) {
+      paintPrintActionButton(painter, box.toRect(), g.inputs.printHighlighted);
+      continue;
+    }
+    const ActionLook look = actionLook(button);
+    fillRounded(painter, box, 8, look.face);
+    drawText(painter, box, button.label, font(TextRole::labelLarge, true), look.text,
+             Qt::AlignCenter);
+  }
+  drawIcon(painter, u"assets/icons/ic_food.svg"_s,
+           QRectF(g.itemCount.left(), g.itemCount.center().y() - kIcon / 2, kIcon, kIcon),
+           color(AppColors::secondaryText));
+  drawText(painter, g.itemCount.adjusted(kIcon + 4, 0, 0, 0), g.texts.itemCount, small,
+           AppColors::secondaryText);
+  drawIcon(painter, u"assets/icons/ic_clock.svg"_s,
+           QRectF(g.time.left(), g.time.center().y() - kIcon / 2, kIcon, kIcon),
+           color(AppColors::secondaryText));
+  drawText(painter, g.time.adjusted(kIcon + 4, 0, 0, 0), g.texts.time, small,
+           AppColors::secondaryText);
+
+  // The tag: label and amount in the status ink, the struck total at 60 %.
+  fillRounded(painter, g.tag, 6, g.status.background);
+  const QRgb ink = g.status.ink();
+  double x = g.tag.left() + 8;
+  const auto run = [&](const QString& text, const QFont& f, QColor pen, bool strike) {
+    QFont shown = f;
+    shown.setStrikeOut(strike);
+    painter.setFont(shown);
+    painter.setPen(pen);
+    const double w = textWidth(text, shown);
+    painter.drawText(QRectF(x, g.tag.top(), w + 1, g.tag.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    x += w + 4;
+  };
+  if (!g.texts.statusLabel.isEmpty()) {
+    run(g.texts.statusLabel, small, color(ink), false);
+    x += 4;
+  }
+  if (g.texts.struckTotal) {
+    QColor faded = color(ink);
+    faded.setAlphaF(0.6);
+    run(*g.texts.struckTotal, small, faded, true);
+    run(g.texts.amount, smallBold, color(ink), false);
+  } else {
+    run(g.texts.amount, small, color(ink), false);
+  }
+
+  if (!g.transactions.isEmpty()) {
+    fillRounded(painter, g.transactions, 8, g.transactionsLook.background);
+    drawIcon(painter, u"assets/icons/ic_transaction_list.svg"_s,
+             g.transactions.adjusted(8, 8, -8, -8), color(AppColors::surface));
+  }
+  if (!g.lines.cards.empty()) paintLineSummary(painter, g.lines, g.linesAt);
+  if (!g.note.isEmpty()) {
+    drawIcon(painter, u"assets/icons/note.svg"_s,
+             QRectF(g.note.left(), g.note.center().y() - kIcon / 2, kIcon, kIcon), std::nullopt);
+    drawText(painter, g.note.adjusted(kIcon + 4, 0, 0, 0), g.noteText, body, AppColors::text);
+  }
+  painter.restore();
+}
+
+}  // namespace zelmora

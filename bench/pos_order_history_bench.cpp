@@ -1,0 +1,278 @@
+// The order history list over 10,000 generated orders (3 lines each, over 30 days), offscreen:
+// - one page of 10 appended to 9,990 listed orders: the holder's merge and emit and the flat
+//   model's update, against appending the same orders to a copy of a plain 9,990-element vector;
+// - a filter change with 10,000 listed: the first page's reset and its first frame;
+// - the list view over 10,000 rows with the history's model and painting delegate: first paint
+//   and one page-down step, with a QListView over a QStringListModel and Qt's default delegate
+//   measured beside it.
+// Targets: append under 2 ms, filter change under 16 ms, first paint under 100 ms, a step under
+// 16 ms; the ratios are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QStringListModel>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/widget_bench.h"
+#include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
+
+namespace {
+
+using namespace zelmora;
+
+constexpr int kOrders = 10'000;
+constexpr int kPage = 10;
+
+const std::vector<PosOrder>& generated() {
+  static const std::vector<PosOrder> orders = [] {
+    std::vector<PosOrder> out;
+    out.reserve(kOrders);
+    const std::int64_t now = DateTime::parse("2026-03-02T12:00:00Z").microsecondsSinceEpoch();
+    const std::int64_t step = std::int64_t{30} * 24 * 3600 * 1000000 / kOrders;
+    for (int i = 0; i < kOrders; ++i) {
+      PosOrder o;
+      o.id = QStringLiteral("o-%1").arg(i);
+      o.incrementId = kOrders - i;
+      o.createdAt = DateTime::fromMicrosecondsSinceEpoch(now - step * i, true);
+      o.status = i % 3 ? OrderStatusEnum::completed : OrderStatusEnum::confirm;
+      o.toGo = i % 2 == 0;
+      o.tableName = QStringLiteral("T%1").arg(i % 20);
+      o.ticketNumber = i % 100;
+      o.grandTotal = 1000 + i;
+      o.itemQuantity = 3;
+      o.employeeFirstName = QStringLiteral("Lan");
+      for (int l = 0; l < 3; ++l) {
+        OrderItem line;
+        line.id = QStringLiteral("%1-%2").arg(i).arg(l);
+        line.productName = QStringLiteral("Milk tea %1").arg(l);
+        line.qty = 1 + l;
+        line.productSizeName = QStringLiteral("L");
+        line.optionTypes = std::vector<OrderOptionType>{
+            {.name = QStringLiteral("Sugar"), .options = {{.name = QStringLiteral("50%")}}}};
+        o.orderItems.push_back(line);
+      }
+      out.push_back(std::move(o));
+    }
+    return out;
+  }();
+  return orders;
+}
+
+// Answers page 1 with `first` orders at once and later pages of 10 after them.
+class BenchInteractor final : public UnexpectedPosOrderInteractor {
+ public:
+  int first = kOrders - kPage;
+  QCoro::Task<BaseResponse<PaginationResponse<PosOrder>>> getPosOrders(
+      std::optional<DateTime>, std::optional<QString>, std::optional<QString> filter,
+      std::optional<bool>, std::optional<QString>, std::optional<std::int64_t> pageIndex,
+      std::optional<std::int64_t>, std::optional<QString>, std::optional<QString>,
+      std::optional<std::vector<QString>>, std::optional<QString>) override {
+    const auto& all = generated();
+    std::size_t from = 0;
+    std::size_t count = static_cast<std::size_t>(first);
+    if (filter && !filter->isEmpty()) count = kPage;  // a filtered first page
+    if (pageIndex.value_or(1) > 1) {
+      from = static_cast<std::size_t>(first + (*pageIndex - 2) * kPage);
+      count = kPage;
+    }
+    BaseResponse<PaginationResponse<PosOrder>> page;
+    page.isSuccess = true;
+    page.data = PaginationResponse<PosOrder>{
+        .data = std::vector<PosOrder>(
+            all.begin() + static_cast<std::ptrdiff_t>(from),
+            all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), from + count))),
+        .total = kOrders};
+    co_return page;
+  }
+};
+
+void runNow(QCoro::Task<> task) {
+  // The bench interactor never suspends: the load is done when the call returns.
+  auto started = std::move(task);
+  QCoreApplication::processEvents();
+}
+
+GetPosOrdersArgs firstPage(std::optional<QString> filter = std::nullopt) {
+  GetPosOrdersArgs args;
+  args.pageIndex = 1;
+  args.filter = std::move(filter);
+  return args;
+}
+
+void BM_AppendPage_History(benchmark::State& state) {
+  auto interactor = std::make_shared<BenchInteractor>();
+  auto cubit = std::make_shared<PosOrderCubit>(interactor);
+  PosOrderListModel model([] { return Currency::usd; });
+  for (auto _ : state) {
+    state.PauseTiming();
+    runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage()));
+    model.setDays(cubit->state().mapOrders);
+    state.ResumeTiming();
+    runNow(cubit->onGetPosOrders(QStringLiteral("shop")));
+    model.setDays(cubit->state().mapOrders);
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+  cubit->close();
+}
+BENCHMARK(BM_AppendPage_History)->Unit(benchmark::kMillisecond);
+
+void BM_AppendPage_PlainVector(benchmark::State& state) {
+  const auto& all = generated();
+  const std::vector<PosOrder> listed(all.begin(), all.begin() + (kOrders - kPage));
+  for (auto _ : state) {
+    std::vector<PosOrder> next = listed;
+    for (int i = kOrders - kPage; i < kOrders; ++i)
+      next.push_back(all[static_cast<std::size_t>(i)]);
+    benchmark::DoNotOptimize(next.data());
+  }
+}
+BENCHMARK(BM_AppendPage_PlainVector)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<QListView> historyView(PosOrderListModel& model) {
+  auto view = std::make_unique<QListView>();
+  view->setUniformItemSizes(false);
+  view->setLayoutMode(QListView::Batched);
+  view->setBatchSize(200);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->resize(1280, 800);
+  auto* delegate = new PosOrderListDelegate(&model, {}, view.get());
+  delegate->setWidth(view->viewport()->width());
+  view->setItemDelegate(delegate);
+  view->setModel(&model);
+  return view;
+}
+
+void BM_FilterChange_History(benchmark::State& state) {
+  auto interactor = std::make_shared<BenchInteractor>();
+  interactor->first = kOrders;
+  auto cubit = std::make_shared<PosOrderCubit>(interactor);
+  PosOrderListModel model([] { return Currency::usd; });
+  auto view = historyView(model);
+  view->show();
+  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    state.PauseTiming();
+    runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage(QString())));
+    model.setDays(cubit->state().mapOrders);
+    state.ResumeTiming();
+    runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage(QStringLiteral("T1"))));
+    model.setDays(cubit->state().mapOrders);
+    view->viewport()->render(&frame);
+    benchmark::DoNotOptimize(frame.bits());
+  }
+  cubit->close();
+}
+BENCHMARK(BM_FilterChange_History)->Unit(benchmark::kMillisecond);
+
+PosOrderDays allDays() {
+  static const PosOrderDays days = [] {
+    auto interactor = std::make_shared<BenchInteractor>();
+    interactor->first = kOrders;
+    auto cubit = std::make_shared<PosOrderCubit>(interactor);
+    runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage()));
+    PosOrderDays out = cubit->state().mapOrders;
+    cubit->close();
+    return out;
+  }();
+  return days;
+}
+
+void BM_FirstPaint_History(benchmark::State& state) {
+  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  const PosOrderDays days = allDays();
+  for (auto _ : state) {
+    PosOrderListModel model([] { return Currency::usd; });
+    model.setDays(days);
+    auto view = historyView(model);
+    view->show();
+    view->viewport()->render(&frame);
+    benchmark::DoNotOptimize(frame.bits());
+  }
+}
+BENCHMARK(BM_FirstPaint_History)->Unit(benchmark::kMillisecond);
+
+QStringList plainRows() {
+  QStringList rows;
+  for (const PosOrder& o : generated()) rows << QStringLiteral("#%1").arg(*o.incrementId);
+  return rows;
+}
+
+void BM_FirstPaint_Plain(benchmark::State& state) {
+  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  const QStringList rows = plainRows();
+  for (auto _ : state) {
+    QStringListModel model(rows);
+    QListView view;
+    view.resize(1280, 800);
+    view.setModel(&model);
+    view.show();
+    view.viewport()->render(&frame);
+    benchmark::DoNotOptimize(frame.bits());
+  }
+}
+BENCHMARK(BM_FirstPaint_Plain)->Unit(benchmark::kMillisecond);
+
+// One iteration is one page down and its frame; at the bottom it starts again from the top.
+void scrollSteps(benchmark::State& state, QListView& view) {
+  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  view.show();
+  // Every batch laid out before the steps.
+  for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
+  view.viewport()->render(&frame);
+  QScrollBar* bar = view.verticalScrollBar();
+  for (auto _ : state) {
+    if (bar->value() >= bar->maximum()) bar->setValue(0);
+    bar->setValue(bar->value() + bar->pageStep());
+    view.viewport()->render(&frame);
+  }
+  state.counters["pages"] = static_cast<double>(bar->maximum() / std::max(1, bar->pageStep()));
+}
+
+void BM_ScrollStep_History(benchmark::State& state) {
+  PosOrderListModel model([] { return Currency::usd; });
+  model.setDays(allDays());
+  auto view = historyView(model);
+  scrollSteps(state, *view);
+}
+BENCHMARK(BM_ScrollStep_History)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep_Plain(benchmark::State& state) {
+  QStringListModel model(plainRows());
+  QListView view;
+  view.resize(1280, 800);
+  view.setModel(&model);
+  scrollSteps(state, view);
+}
+BENCHMARK(BM_ScrollStep_Plain)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zelmora_bench::WidgetBench bench(argc, argv);
+  zelmora_bench::RatioReporter reporter;
+  if (!bench.run(reporter)) return 1;
+  const auto line = [&](const char* what, const char* ours, const char* plain, double target) {
+    const double a = reporter.ms(ours);
+    const double b = reporter.ms(plain);
+    if (a > 0 && b > 0)
+      std::printf("%s: %.2f ms (target < %.0f ms), %.2f x the plain one\n", what, a, target, a / b);
+  };
+  line("append a page of 10 to 9,990 orders", "BM_AppendPage_History", "BM_AppendPage_PlainVector",
+       2);
+  const double filter = reporter.ms("BM_FilterChange_History");
+  if (filter > 0)
+    std::printf("filter change with 10,000 listed: %.2f ms (target < 16 ms)\n", filter);
+  line("first paint of 10,000 rows", "BM_FirstPaint_History", "BM_FirstPaint_Plain", 100);
+  line("one page-down step", "BM_ScrollStep_History", "BM_ScrollStep_Plain", 16);
+  benchmark::Shutdown();
+  return 0;
+}
