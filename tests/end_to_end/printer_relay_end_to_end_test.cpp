@@ -159,13 +159,7 @@ TEST_F(PrinterRelayWalk, Step) {
   QFile noted(home + QStringLiteral("/printer_address"));
   std::unique_ptr<zelmora_test::FakePrinter> printer;
   if (sharing) {
-    printer = zelmora_test::fakePrinterOnPrintingPort();
-    ASSERT_TRUE(printer) << "no 127.0.0.x has port 9100 free";
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-    ASSERT_TRUE(noted.open(QIODevice::WriteOnly));
-    noted.write(printer->address().toString().toLatin1());
-    noted.close();
+    ASSERT_NO_FATAL_FAILURE(startNotedPrinter(noted, printer));
     // The network the relay binds, as staff choose it on a station with several: here loopback,
     // so that the relay never binds this machine's LAN. Stored as by an install that ran before
     // (a first run starts from empty preferences), in the program's own folder.

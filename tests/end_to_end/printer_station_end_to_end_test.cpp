@@ -127,13 +127,7 @@ TEST_F(PrinterStationWalk, FoundPrinterStep) {
   QFile noted(QString::fromStdString((processEnvironment.home / "printer_address").string()));
   std::unique_ptr<zelmora_test::FakePrinter> printer;
   if (creating) {
-    printer = zelmora_test::fakePrinterOnPrintingPort();
-    ASSERT_TRUE(printer) << "no 127.0.0.x has port 9100 free";
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-    ASSERT_TRUE(noted.open(QIODevice::WriteOnly));
-    noted.write(printer->address().toString().toLatin1());
-    noted.close();
+    ASSERT_NO_FATAL_FAILURE(startNotedPrinter(noted, printer));
   }
   ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
   const QString ip = QString::fromLatin1(noted.readAll());

@@ -1,16 +1,18 @@
 #pragma once
 
-// Steps the printer walks share: the manager on the Printers slot of Hardware, the wait for a
-// shown widget by name and the station editor's Complete.
+// Steps the printer walks share: the noted network printer, the manager on the Printers slot of
+// Hardware, the wait for a shown widget by name and the station editor's Complete.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/data_manager.h"
@@ -19,6 +21,7 @@
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_e2e {
@@ -70,6 +73,18 @@ inline void completeStation(zelmora_test::ScopedThrottleClock& throttle,
       },
       10000))
       << "the station was not stored";
+}
+
+// A network printer on a loopback address that answers the status queries, its address written
+// to `noted` for the steps after this one.
+inline void startNotedPrinter(QFile& noted, std::unique_ptr<zelmora_test::FakePrinter>& printer) {
+  printer = zelmora_test::fakePrinterOnPrintingPort();
+  ASSERT_TRUE(printer) << "no 127.0.0.x has port 9100 free";
+  printer->answerStatus(1, QByteArray::fromHex("16"));
+  printer->answerStatus(4, QByteArray::fromHex("12"));
+  ASSERT_TRUE(noted.open(QIODevice::WriteOnly));
+  noted.write(printer->address().toString().toLatin1());
+  noted.close();
 }
 
 }  // namespace zelmora_e2e
