@@ -24,7 +24,7 @@
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/app_navigate.h"
-#include "tests/end_to_end/program_end_to_end.h"
+#include "tests/end_to_end/walk_steps.h"
 
 namespace {
 
@@ -34,21 +34,7 @@ constexpr const char* kChangedOrder = "sf-open-togo";
 constexpr double kGiftCardCents = 100;
 
 // A sample shop of its own: the walk pays and changes an order the other walks read.
-class ChangePaymentWalk : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (processEnvironment.isStep) return;
-    shop = new SampleShopProgram;
-    shopReady = shop->waitReady();
-  }
-  static void TearDownTestSuite() {
-    delete shop;
-    shop = nullptr;
-  }
-
-  static inline SampleShopProgram* shop = nullptr;
-  static inline bool shopReady = false;
-};
+class ChangePaymentWalk : public OwnShopWalk {};
 
 // The methods of the order's succeeded payments as the shop holds them, "method/name".
 QStringList paidMethodsAtTheShop() {
@@ -68,31 +54,12 @@ QStringList paidMethodsAtTheShop() {
 
 TEST_F(ChangePaymentWalk, AManagersPinTurnsTheCashPartIntoTheVoucher) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the change walk";
-  ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString() << ":\n"
-                         << (shop ? shop->output().toStdString() : std::string());
+  ASSERT_TRUE(shopReady) << shopNotStarted();
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "ChangePaymentStep"))
       << shop->output().toStdString();
   EXPECT_EQ(paidMethodsAtTheShop().join(u',').toStdString(), "custom/Voucher,gift_card/");
-}
-
-// The manager types the PIN into the popup that asks for it; what went wrong, empty when the
-// popup took it.
-std::string managerTypesThePin(zelmora_test::ScopedThrottleClock& throttle) {
-  QWidget* popup = nullptr;
-  if (!QTest::qWaitFor([&] { return (popup = shownWidget(QStringLiteral("verifyPasswordPopup"))); },
-                       10000))
-    return "no PIN popup";
-  auto* pin = popup->findChild<QLineEdit*>(QStringLiteral("pinInput"));
-  if (!pin) return "no PIN input";
-  pin->setFocus();
-  QTest::keyClicks(pin, QStringLiteral("111111"));
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::keyClick(pin, Qt::Key_Return);
-  if (!QTest::qWaitFor([] { return !shownWidget(QStringLiteral("verifyPasswordPopup")); }, 10000))
-    return "the popup stayed";
-  return {};
 }
 
 // Pays the order from outside as the shop's manager: the gift card part, the rest in cash.
@@ -137,19 +104,11 @@ TEST_F(ProgramEndToEndTest, ChangePaymentStep) {
   auto& l = ServiceLocator::instance();
   auto detail = l.get<PosOrderDetailBloc>();
   auto orders = std::make_shared<PosOrderCubit>(l.get<PosOrderInteractor>());
-  auto* host = new ScreenBase;
-  host->setObjectName(QStringLiteral("orderDetailStandIn"));
-  AppNavigate::rootNavigator()->open(std::make_unique<Route>(
-      RouteSettings{QStringLiteral("orderDetailStandIn")}, [host] { return host; }));
+  auto* host = openOrderDetailStandIn();
   std::vector<bool> refreshes;
-  PosOrderActionsDeps deps;
-  deps.detail = detail;
-  deps.user = l.get<UserCubit>();
-  deps.pinPrompt = l.get<ManagerPinPrompt>();
-  deps.setting = l.get<SettingCubit>();
+  PosOrderActionsDeps deps = standInActionsDeps(detail, refreshes);
   deps.orders = orders;
   deps.isDetail = true;
-  deps.refreshOrders = [&](bool refresh) { refreshes.push_back(refresh); };
   auto* actions = new PosOrderActions(host, deps);
 
   const QString orderId = QString::fromLatin1(kChangedOrder);

@@ -26,6 +26,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/walk_steps.h"
 #include "tests/support/task_runner.h"
 
 namespace order_actions_walk {
@@ -38,24 +39,6 @@ const QString kConfirmed = QStringLiteral("sf-online-togo");
 const QString kRejected = QStringLiteral("sf-online-table");
 const QString kCanceled = QStringLiteral("sf-open-table");
 const QString kReason = QStringLiteral("Guest left before the food");
-
-// The manager types the PIN into the popup that asks for it; what went wrong, empty when the
-// popup took it.
-std::string managerTypesThePin(zelmora_test::ScopedThrottleClock& throttle) {
-  QWidget* popup = nullptr;
-  if (!QTest::qWaitFor([&] { return (popup = shownWidget(QStringLiteral("verifyPasswordPopup"))); },
-                       10000))
-    return "no PIN popup";
-  auto* pin = popup->findChild<QLineEdit*>(QStringLiteral("pinInput"));
-  if (!pin) return "no PIN input";
-  pin->setFocus();
-  QTest::keyClicks(pin, QStringLiteral("111111"));
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::keyClick(pin, Qt::Key_Return);
-  if (!QTest::qWaitFor([] { return !shownWidget(QStringLiteral("verifyPasswordPopup")); }, 10000))
-    return "the popup stayed";
-  return {};
-}
 
 class OrderActionsEndToEndTest : public ::testing::Test {};
 
@@ -101,19 +84,11 @@ TEST_F(OrderActionsEndToEndTest, OrderActionsWalkStep) {
   if (HasFatalFailure()) return;
   // The order detail stands in as a page over "/home" holding the shared holder.
   auto detail = l.get<PosOrderDetailBloc>();
-  auto* host = new ScreenBase;
-  host->setObjectName(QStringLiteral("orderDetailStandIn"));
-  AppNavigate::rootNavigator()->open(std::make_unique<Route>(
-      RouteSettings{QStringLiteral("orderDetailStandIn")}, [host] { return host; }));
+  auto* host = openOrderDetailStandIn();
   std::vector<bool> refreshes;
-  PosOrderActionsDeps deps;
-  deps.detail = detail;
-  deps.user = l.get<UserCubit>();
-  deps.pinPrompt = l.get<ManagerPinPrompt>();
-  deps.setting = l.get<SettingCubit>();
+  PosOrderActionsDeps deps = standInActionsDeps(detail, refreshes);
   deps.orderEdit = l.get<OrderBloc>();
   deps.isDetail = true;
-  deps.refreshOrders = [&](bool refresh) { refreshes.push_back(refresh); };
   auto* actions = new PosOrderActions(host, deps);
 
   const auto holdOrder = [&](const QString& id, OrderStatusEnum status) {

@@ -27,7 +27,7 @@
 #include "app/presentation/widgets/order/coupon_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
 #include "app/presentation/widgets/order/extra_fee_item_widget.h"
-#include "tests/end_to_end/program_end_to_end.h"
+#include "tests/end_to_end/walk_steps.h"
 #include "tests/support/task_runner.h"
 
 namespace {
@@ -36,27 +36,12 @@ using namespace zelmora_e2e;
 
 // A sample shop of its own, so that the walk's refusals and its payment of the seeded order stay
 // out of the shop the other walks share. The walk itself is a program of its own against it.
-class PaymentPricingWalk : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (processEnvironment.isStep) return;
-    shop = new SampleShopProgram;
-    shopReady = shop->waitReady();
-  }
-  static void TearDownTestSuite() {
-    delete shop;
-    shop = nullptr;
-  }
-
-  static inline SampleShopProgram* shop = nullptr;
-  static inline bool shopReady = false;
-};
+class PaymentPricingWalk : public OwnShopWalk {};
 
 // The cashier's checkout of the dollar shop's $2.30 to-go order.
 TEST_F(PaymentPricingWalk, ACashierRepricesAnOrderAtCheckoutAndPaysItInCash) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the re-priced payment";
-  ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString() << ":\n"
-                         << (shop ? shop->output().toStdString() : std::string());
+  ASSERT_TRUE(shopReady) << shopNotStarted();
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "RepricedPaymentStep"))

@@ -41,6 +41,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "printer_bridge/src/utils/network_analyzer.h"
+#include "tests/end_to_end/printer_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/end_to_end/session_wallet.h"
 #include "tests/support/escpos_printout.h"
@@ -54,38 +55,6 @@ using namespace zelmora_e2e;
 
 const char* const kSuite = "PrinterRelayWalk";
 const char* const kShopName = "Zel Café Mission Street";
-
-// The manager on the Printers slot of Hardware; the list's page.
-zelmora::HardwarePrintersControlView* openPrintersPage(
-    ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle) {
-  signInManager(program, throttle, QString::fromUtf8(kShopName));
-  if (::testing::Test::HasFatalFailure()) return nullptr;
-  zelmora::AppNavigate::openNamed(zelmora::RouteName::setting, zelmora::SettingScreenArgs{1, 1});
-  if (!program.waitForRoute(zelmora::RouteName::setting, 10000)) {
-    ADD_FAILURE() << "no settings: " << program.topRoute().toStdString();
-    return nullptr;
-  }
-  zelmora::HardwarePrintersControlView* list = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        list = program.window().findChild<zelmora::HardwarePrintersControlView*>();
-        return list && list->isVisible();
-      },
-      10000);
-  return list;
-}
-
-template <class W = QWidget>
-W* shownNamed(const QString& name) {
-  W* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        found = qobject_cast<W*>(shownWidget(name));
-        return found != nullptr;
-      },
-      10000);
-  return found;
-}
 
 // The editor of a new station named `name`, on the printer discovery page; its name field.
 QLineEdit* startStation(zelmora_test::ScopedThrottleClock& throttle, const QString& name) {
@@ -119,17 +88,7 @@ void testAndComplete(zelmora_test::ScopedThrottleClock& throttle, QWidget* inEdi
   QStringList toasts;
   EXPECT_TRUE(waitForToast(test, zelmora::kitText("setting.printTestSuccess"), toasts, 30000))
       << toasts.join(QLatin1Char('|')).toStdString();
-  QWidget* complete = shownNamed(QStringLiteral("stationComplete"));
-  ASSERT_TRUE(complete);
-  tap(throttle, complete);
-  auto data = zelmora::ServiceLocator::instance().get<zelmora::DataManager>();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QApplication::processEvents();
-        return zelmora_test::runTask(data->getPrinters()).size() == stations;
-      },
-      10000))
-      << "the station was not stored";
+  completeStation(throttle, [stations](std::size_t count) { return count == stations; });
 }
 
 // The printers page's row of the station named `name`; null when none shows.
@@ -200,13 +159,7 @@ TEST_F(PrinterRelayWalk, Step) {
   QFile noted(home + QStringLiteral("/printer_address"));
   std::unique_ptr<zelmora_test::FakePrinter> printer;
   if (sharing) {
-    printer = zelmora_test::fakePrinterOnPrintingPort();
-    ASSERT_TRUE(printer) << "no 127.0.0.x has port 9100 free";
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-    ASSERT_TRUE(noted.open(QIODevice::WriteOnly));
-    noted.write(printer->address().toString().toLatin1());
-    noted.close();
+    ASSERT_NO_FATAL_FAILURE(startNotedPrinter(noted, printer));
     // The network the relay binds, as staff choose it on a station with several: here loopback,
     // so that the relay never binds this machine's LAN. Stored as by an install that ran before
     // (a first run starts from empty preferences), in the program's own folder.
@@ -228,7 +181,7 @@ TEST_F(PrinterRelayWalk, Step) {
   printer_bridge::NetworkAnalyzer::setAddressSource(
       [printerIp] { return std::vector<QHostAddress>{QHostAddress(printerIp)}; });
   zelmora_test::ScopedThrottleClock throttle;
-  auto* list = openPrintersPage(program, throttle);
+  auto* list = openPrintersPage(program, throttle, QString::fromUtf8(kShopName));
   ASSERT_TRUE(list);
   auto* toggle = list->sharingToggle();
   ASSERT_TRUE(toggle) << "no sharing switch on the printers page";

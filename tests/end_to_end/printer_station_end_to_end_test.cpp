@@ -30,6 +30,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "printer_bridge/src/utils/network_analyzer.h"
+#include "tests/end_to_end/printer_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/escpos_printout.h"
@@ -43,42 +44,11 @@ using namespace zelmora_e2e;
 using zelmora::BillType;
 
 const char* const kSuite = "PrinterStationWalk";
+const QString kShopName = QStringLiteral("Zel Café Mission Street");
 
 // The scan looks only where the walk says: `addresses` (none: no network scan).
 void scanOnly(std::vector<QHostAddress> addresses) {
   printer_bridge::NetworkAnalyzer::setAddressSource([addresses] { return addresses; });
-}
-
-// The manager in the dollar shop, on the Printers slot of Hardware; the list's page.
-zelmora::HardwarePrintersControlView* openPrinters(ProgramWindow& program,
-                                                   zelmora_test::ScopedThrottleClock& throttle) {
-  signInManager(program, throttle, QStringLiteral("Zel Café Mission Street"));
-  if (::testing::Test::HasFatalFailure()) return nullptr;
-  zelmora::AppNavigate::openNamed(zelmora::RouteName::setting, zelmora::SettingScreenArgs{1, 1});
-  if (!program.waitForRoute(zelmora::RouteName::setting, 10000)) {
-    ADD_FAILURE() << "no settings: " << program.topRoute().toStdString();
-    return nullptr;
-  }
-  zelmora::HardwarePrintersControlView* list = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        list = program.window().findChild<zelmora::HardwarePrintersControlView*>();
-        return list && list->isVisible();
-      },
-      10000);
-  return list;
-}
-
-template <class W = QWidget>
-W* shown(const QString& name) {
-  W* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        found = qobject_cast<W*>(shownWidget(name));
-        return found != nullptr;
-      },
-      10000);
-  return found;
 }
 
 // Creates the station "Bar" on the found printer `isOurs` picks, with the Kitchen ticket on when
@@ -86,19 +56,19 @@ W* shown(const QString& name) {
 void createBarStation(zelmora_test::ScopedThrottleClock& throttle,
                       const std::function<bool(const QStringList& rowLines)>& isOurs,
                       bool kitchenTicket) {
-  QWidget* create = shown(QStringLiteral("createPrinterStation"));
+  QWidget* create = shownNamed(QStringLiteral("createPrinterStation"));
   ASSERT_TRUE(create);
   tap(throttle, create);
-  auto* name = shown<QLineEdit>(QStringLiteral("stationName"));
+  auto* name = shownNamed<QLineEdit>(QStringLiteral("stationName"));
   ASSERT_TRUE(name) << "the editor did not open";
   name->setFocus();
   QTest::keyClicks(name, QStringLiteral("Bar"));
-  QWidget* select = shown(QStringLiteral("selectPrinter"));
+  QWidget* select = shownNamed(QStringLiteral("selectPrinter"));
   ASSERT_TRUE(select);
   tap(throttle, select);
 
   // The page waits, scans and lists what it found.
-  auto* page = shown<zelmora::DiscoverPrinterView>(QStringLiteral("discoverPrinterView"));
+  auto* page = shownNamed<zelmora::DiscoverPrinterView>(QStringLiteral("discoverPrinterView"));
   ASSERT_TRUE(page);
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->isDetecting(); }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isDetecting(); }, 30000));
@@ -132,24 +102,14 @@ void createBarStation(zelmora_test::ScopedThrottleClock& throttle,
     menu->close();
   }
 
-  QWidget* test = shown(QStringLiteral("printTest"));
+  QWidget* test = shownNamed(QStringLiteral("printTest"));
   ASSERT_TRUE(test);
   tap(throttle, test);
   QStringList toasts;
   EXPECT_TRUE(waitForToast(test, zelmora::kitText("setting.printTestSuccess"), toasts, 30000))
       << toasts.join(QLatin1Char('|')).toStdString();
 
-  QWidget* complete = shown(QStringLiteral("stationComplete"));
-  ASSERT_TRUE(complete);
-  tap(throttle, complete);
-  auto data = zelmora::ServiceLocator::instance().get<zelmora::DataManager>();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QApplication::processEvents();
-        return !zelmora_test::runTask(data->getPrinters()).empty();
-      },
-      10000))
-      << "the station was not stored";
+  completeStation(throttle, [](std::size_t count) { return count > 0; });
 }
 
 class PrinterStationWalk : public ::testing::Test {};
@@ -167,13 +127,7 @@ TEST_F(PrinterStationWalk, FoundPrinterStep) {
   QFile noted(QString::fromStdString((processEnvironment.home / "printer_address").string()));
   std::unique_ptr<zelmora_test::FakePrinter> printer;
   if (creating) {
-    printer = zelmora_test::fakePrinterOnPrintingPort();
-    ASSERT_TRUE(printer) << "no 127.0.0.x has port 9100 free";
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-    ASSERT_TRUE(noted.open(QIODevice::WriteOnly));
-    noted.write(printer->address().toString().toLatin1());
-    noted.close();
+    ASSERT_NO_FATAL_FAILURE(startNotedPrinter(noted, printer));
   }
   ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
   const QString ip = QString::fromLatin1(noted.readAll());
@@ -182,7 +136,7 @@ TEST_F(PrinterStationWalk, FoundPrinterStep) {
   // The scan covers the printer's subnet on loopback, nothing else.
   scanOnly({QHostAddress(ip)});
   zelmora_test::ScopedThrottleClock throttle;
-  auto* list = openPrinters(program, throttle);
+  auto* list = openPrintersPage(program, throttle, kShopName);
   ASSERT_TRUE(list);
   if (creating) {
     EXPECT_TRUE(list->rows().empty()) << "a fresh install";
@@ -233,7 +187,7 @@ TEST_F(PrinterStationWalk, SpoolerQueueStep) {
   ASSERT_TRUE(program.started());
   scanOnly({});
   zelmora_test::ScopedThrottleClock throttle;
-  ASSERT_TRUE(openPrinters(program, throttle));
+  ASSERT_TRUE(openPrintersPage(program, throttle, kShopName));
   createBarStation(
       throttle,
       [](const QStringList& lines) {

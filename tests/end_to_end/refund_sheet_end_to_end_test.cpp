@@ -22,7 +22,7 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/routes/app_navigate.h"
-#include "tests/end_to_end/program_end_to_end.h"
+#include "tests/end_to_end/walk_steps.h"
 #include "tests/support/task_runner.h"
 
 namespace {
@@ -30,26 +30,11 @@ namespace {
 using namespace zelmora_e2e;
 
 // A sample shop of its own: the refunds change the orders the other walks read.
-class RefundSheetWalk : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (processEnvironment.isStep) return;
-    shop = new SampleShopProgram;
-    shopReady = shop->waitReady();
-  }
-  static void TearDownTestSuite() {
-    delete shop;
-    shop = nullptr;
-  }
-
-  static inline SampleShopProgram* shop = nullptr;
-  static inline bool shopReady = false;
-};
+class RefundSheetWalk : public OwnShopWalk {};
 
 TEST_F(RefundSheetWalk, ACashierRefundsWithAManagersPinAndRetriesTheCardPart) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the refund walk";
-  ASSERT_TRUE(shopReady) << "the sample shop did not start on " << kBaseUrl.toStdString() << ":\n"
-                         << (shop ? shop->output().toStdString() : std::string());
+  ASSERT_TRUE(shopReady) << shopNotStarted();
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "RefundSheetStep")) << shop->output().toStdString();
@@ -60,24 +45,6 @@ TEST_F(RefundSheetWalk, ACashierRefundsWithAManagersPinAndRetriesTheCardPart) {
     ASSERT_TRUE(order.is_object()) << id;
     EXPECT_EQ(order.value("status", std::string()), "refunded") << id;
   }
-}
-
-// The manager types the PIN into the popup that asks for it; what went wrong, empty when the
-// popup took it.
-std::string managerApproves(zelmora_test::ScopedThrottleClock& throttle) {
-  QWidget* popup = nullptr;
-  if (!QTest::qWaitFor([&] { return (popup = shownWidget(QStringLiteral("verifyPasswordPopup"))); },
-                       10000))
-    return "no PIN popup";
-  auto* pin = popup->findChild<QLineEdit*>(QStringLiteral("pinInput"));
-  if (!pin) return "no PIN input";
-  pin->setFocus();
-  QTest::keyClicks(pin, QStringLiteral("111111"));
-  throttle.clock->advance(std::chrono::seconds(1));  // a person's pause: no throttle drops it
-  QTest::keyClick(pin, Qt::Key_Return);
-  if (!QTest::qWaitFor([] { return !shownWidget(QStringLiteral("verifyPasswordPopup")); }, 10000))
-    return "the popup stayed";
-  return {};
 }
 
 // The toasts shown now, for failure messages.
@@ -120,18 +87,10 @@ TEST_F(ProgramEndToEndTest, RefundSheetStep) {
   // The order detail stands in as a page over "/home" holding the shared holder.
   auto& l = ServiceLocator::instance();
   auto detail = l.get<PosOrderDetailBloc>();
-  auto* host = new ScreenBase;
-  host->setObjectName(QStringLiteral("orderDetailStandIn"));
-  AppNavigate::rootNavigator()->open(std::make_unique<Route>(
-      RouteSettings{QStringLiteral("orderDetailStandIn")}, [host] { return host; }));
+  auto* host = openOrderDetailStandIn();
   std::vector<bool> refreshes;
-  PosOrderActionsDeps deps;
-  deps.detail = detail;
-  deps.user = l.get<UserCubit>();
-  deps.pinPrompt = l.get<ManagerPinPrompt>();
-  deps.setting = l.get<SettingCubit>();
+  PosOrderActionsDeps deps = standInActionsDeps(detail, refreshes);
   deps.analytics = l.tryGet<AnalyticsService>();
-  deps.refreshOrders = [&](bool refresh) { refreshes.push_back(refresh); };
   auto* actions = new PosOrderActions(host, deps);
 
   std::string failedAt;
@@ -142,7 +101,7 @@ TEST_F(ProgramEndToEndTest, RefundSheetStep) {
                          10000))
       return nullptr;
     host->run(actions->handleRefund(false));
-    failedAt = managerApproves(throttle);
+    failedAt = managerTypesThePin(throttle);
     if (!failedAt.empty()) return nullptr;
     failedAt = "step 2";
     RefundTransactionBottomSheet* step = nullptr;
@@ -184,7 +143,7 @@ TEST_F(ProgramEndToEndTest, RefundSheetStep) {
   EXPECT_EQ(resultTitle(), t().posOrder().refundFailed()) << shopLog();
   ASSERT_TRUE(resultButton("retryButton"));
   tap(throttle, resultButton("retryButton"));
-  ASSERT_EQ(managerApproves(throttle), std::string()) << "a new approval for the rest";
+  ASSERT_EQ(managerTypesThePin(throttle), std::string()) << "a new approval for the rest";
   ASSERT_TRUE(
       QTest::qWaitFor([] { return !shownWidget(QStringLiteral("refundResponseDialog")); }, 10000));
   EXPECT_EQ(shownStep2(), step) << "step 2 stays with the payments loaded again";

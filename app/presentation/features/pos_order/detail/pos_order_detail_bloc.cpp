@@ -150,6 +150,29 @@ QCoro::Task<bool> PosOrderDetailBloc::stillCurrent(const PosOrder& held, const C
   co_return false;
 }
 
+QCoro::Task<> PosOrderDetailBloc::runHeldAction(HeldAction action, Emitter<State>& out,
+                                                HeldActionBody body) {
+  if (!state().order || state().orderId().isEmpty()) {
+    complete(action.callback, action.missing.value_or(kError));
+    co_return;
+  }
+  const PosOrder held = *state().order;
+  const QString orderId = state().orderId();
+  std::exception_ptr failure;
+  try {
+    if (action.checkCurrent && !co_await stillCurrent(held, action.callback, out)) co_return;
+    co_await body(held, orderId);
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (out.isDone()) co_return;
+  if (action.failed)
+    action.failed(failure);
+  else
+    answerFailure(failure, action.callback, action.readProductError);
+}
+
 QCoro::Task<> PosOrderDetailBloc::wait(std::chrono::milliseconds delay) {
   Delay pause{deps_.timers, delay, {}};
   co_await pause;
@@ -261,100 +284,84 @@ QCoro::Task<> PosOrderDetailBloc::onAddOrder(const AddOrderDetailEvent& event, E
 QCoro::Task<> PosOrderDetailBloc::onConfirmOrder(const ConfirmOrderEvent& event,
                                                  Emitter<State> out) {
   const Completion callback = event.callback;
-  if (!state().order || state().orderId().isEmpty()) {
-    complete(callback, kError);
-    co_return;
-  }
-  const PosOrder held = *state().order;
-  const QString orderId = state().orderId();
   const bool netCafe = isPaymentDeduct() && event.isZuzu;
-  auto interactor = deps_.interactor;
-  std::exception_ptr failure;
-  try {
-    if (!co_await stillCurrent(held, callback, out)) co_return;
-    // Money taken earlier for this order only needs recording.
-    const bool alreadyDeducted = netCafe && deductedNotRecorded(orderId);
-    if (netCafe && !alreadyDeducted) {
-      const auto check = co_await deductOnce(held, DeductRequest::kCheck, u"CheckDeduct"_s);
-      if (out.isDone()) co_return;
-      if (!check.isSuccess) {
-        const QString message = check.data && check.data->message && !check.data->message->isEmpty()
-                                    ? *check.data->message
-                                    : kZuzuDeductError;
-        log().e(u"CheckDeductError: "_s + message);
-        complete(callback, message);
-        co_return;
-      }
-    }
-    const auto confirmed = co_await interactor->confirmOrder(event.approvedById, orderId);
-    if (out.isDone()) co_return;
-    log().i(u"ConfirmOrder: "_s + jsonText(confirmed.data ? confirmed.data->toJson() : Json()));
-    // The status the server gives shows even when it did not confirm.
-    if (state().orderId() == orderId && state().order) {
-      const auto status = confirmed.data ? confirmed.data->orderStatus : std::nullopt;
-      out(state().copyWith({.order = withStatus(*state().order, status)}));
-    }
-    if (confirmed.isSuccess != true) {
-      complete(callback, kError);
-      co_return;
-    }
-    if (netCafe) {
-      const PosOrder now = state().orderId() == orderId && state().order ? *state().order : held;
-      if (!alreadyDeducted) {
-        const auto deducted =
-            co_await deductOnce(now, DeductRequest::kDeduct, u"ConfirmOrderDeduct"_s);
+  HeldAction action{.callback = callback, .readProductError = true};
+  auto run = runHeldAction(
+      std::move(action), out, [&](const PosOrder& held, const QString& orderId) -> QCoro::Task<> {
+        auto interactor = deps_.interactor;
+        // Money taken earlier for this order only needs recording.
+        const bool alreadyDeducted = netCafe && deductedNotRecorded(orderId);
+        if (netCafe && !alreadyDeducted) {
+          const auto check = co_await deductOnce(held, DeductRequest::kCheck, u"CheckDeduct"_s);
+          if (out.isDone()) co_return;
+          if (!check.isSuccess) {
+            const QString message =
+                check.data && check.data->message && !check.data->message->isEmpty()
+                    ? *check.data->message
+                    : kZuzuDeductError;
+            log().e(u"CheckDeductError: "_s + message);
+            complete(callback, message);
+            co_return;
+          }
+        }
+        const auto confirmed = co_await interactor->confirmOrder(event.approvedById, orderId);
         if (out.isDone()) co_return;
-        if (!deducted.isSuccess) {
-          complete(callback,
-                   deducted.data && deducted.data->message && !deducted.data->message->isEmpty()
-                       ? *deducted.data->message
-                       : kZuzuDeductError);
+        log().i(u"ConfirmOrder: "_s + jsonText(confirmed.data ? confirmed.data->toJson() : Json()));
+        // The status the server gives shows even when it did not confirm.
+        if (state().orderId() == orderId && state().order) {
+          const auto status = confirmed.data ? confirmed.data->orderStatus : std::nullopt;
+          out(state().copyWith({.order = withStatus(*state().order, status)}));
+        }
+        if (confirmed.isSuccess != true) {
+          complete(callback, kError);
           co_return;
         }
-      }
-      const bool recorded = co_await recordDeductPayment(now, u"ConfirmOrder"_s, out);
-      if (out.isDone()) co_return;
-      if (!recorded) {
-        // Confirmed and paid for all the same: the customer is told.
-        add(ZuzuSendMessEvent{held, true});
-        complete(callback, kDeductNotRecorded);
-        co_return;
-      }
-    }
-    if (event.isZuzu) add(ZuzuSendMessEvent{held, true});
-    complete(callback);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) answerFailure(failure, callback, true);
+        if (netCafe) {
+          const PosOrder now =
+              state().orderId() == orderId && state().order ? *state().order : held;
+          if (!alreadyDeducted) {
+            const auto deducted =
+                co_await deductOnce(now, DeductRequest::kDeduct, u"ConfirmOrderDeduct"_s);
+            if (out.isDone()) co_return;
+            if (!deducted.isSuccess) {
+              complete(callback,
+                       deducted.data && deducted.data->message && !deducted.data->message->isEmpty()
+                           ? *deducted.data->message
+                           : kZuzuDeductError);
+              co_return;
+            }
+          }
+          const bool recorded = co_await recordDeductPayment(now, u"ConfirmOrder"_s, out);
+          if (out.isDone()) co_return;
+          if (!recorded) {
+            // Confirmed and paid for all the same: the customer is told.
+            add(ZuzuSendMessEvent{held, true});
+            complete(callback, kDeductNotRecorded);
+            co_return;
+          }
+        }
+        if (event.isZuzu) add(ZuzuSendMessEvent{held, true});
+        complete(callback);
+      });
+  co_await std::move(run);
 }
 
 QCoro::Task<> PosOrderDetailBloc::onRejectOrder(const RejectOrderEvent& event, Emitter<State> out) {
   const Completion callback = event.callback;
-  if (!state().order || state().orderId().isEmpty()) {
-    complete(callback, kError);
-    co_return;
-  }
-  const PosOrder held = *state().order;
-  const QString orderId = state().orderId();
-  auto interactor = deps_.interactor;
-  std::exception_ptr failure;
-  try {
-    if (!co_await stillCurrent(held, callback, out)) co_return;
-    const auto rejected = co_await interactor->rejectOrder(event.approvedById, orderId);
-    if (out.isDone()) co_return;
-    if (rejected.isSuccess != true) {
-      complete(callback, kError);
-      co_return;
-    }
-    if (event.isZuzu) add(ZuzuSendMessEvent{held, false});
-    complete(callback);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) answerFailure(failure, callback, false);
+  HeldAction action{.callback = callback};
+  auto run = runHeldAction(
+      std::move(action), out, [&](const PosOrder& held, const QString& orderId) -> QCoro::Task<> {
+        auto interactor = deps_.interactor;
+        const auto rejected = co_await interactor->rejectOrder(event.approvedById, orderId);
+        if (out.isDone()) co_return;
+        if (rejected.isSuccess != true) {
+          complete(callback, kError);
+          co_return;
+        }
+        if (event.isZuzu) add(ZuzuSendMessEvent{held, false});
+        complete(callback);
+      });
+  co_await std::move(run);
 }
 
 QCoro::Task<> PosOrderDetailBloc::onSendMessZuzu(const ZuzuSendMessEvent& event, Emitter<State>) {
@@ -410,119 +417,94 @@ QCoro::Task<> PosOrderDetailBloc::onDeductOrder(const DeductOrderEvent& event, E
 
 QCoro::Task<> PosOrderDetailBloc::onCancel(const CancelEvent& event, Emitter<State> out) {
   const Completion callback = event.callback;
-  if (!state().order || state().orderId().isEmpty()) {
-    complete(callback, kError);
-    co_return;
-  }
-  const PosOrder held = *state().order;
-  const QString orderId = state().orderId();
-  auto interactor = deps_.interactor;
-  std::exception_ptr failure;
-  try {
-    if (!co_await stillCurrent(held, callback, out)) co_return;
-    CancelOrderRequest request;
-    request.orderId = orderId;
-    request.reason = event.reason;
-    request.approvedById = event.approvedById;
-    const auto cancelled = co_await interactor->cancelOrder(request);
-    if (out.isDone()) co_return;
-    if (cancelled.data != true) {
-      complete(callback, kError);
-      co_return;
-    }
-    if (deps_.voidTickets) deps_.voidTickets->printVoidTickets(orderId);
-    complete(callback);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) answerFailure(failure, callback, false);
+  HeldAction action{.callback = callback};
+  auto run = runHeldAction(std::move(action), out,
+                           [&](const PosOrder&, const QString& orderId) -> QCoro::Task<> {
+                             auto interactor = deps_.interactor;
+                             CancelOrderRequest request;
+                             request.orderId = orderId;
+                             request.reason = event.reason;
+                             request.approvedById = event.approvedById;
+                             const auto cancelled = co_await interactor->cancelOrder(request);
+                             if (out.isDone()) co_return;
+                             if (cancelled.data != true) {
+                               complete(callback, kError);
+                               co_return;
+                             }
+                             if (deps_.voidTickets) deps_.voidTickets->printVoidTickets(orderId);
+                             complete(callback);
+                           });
+  co_await std::move(run);
 }
 
 QCoro::Task<> PosOrderDetailBloc::onQuickPay(const QuickPayEvent& event, Emitter<State> out) {
   const Completion callback = event.callback;
-  if (!state().order || state().orderId().isEmpty()) {
-    complete(callback, kError);
-    co_return;
-  }
-  const PosOrder held = *state().order;
-  const QString orderId = state().orderId();
-  auto payment = deps_.payment;
-  std::exception_ptr failure;
-  try {
-    if (!co_await stillCurrent(held, callback, out)) co_return;
-    const auto full = co_await payment->getOrder(orderId);
-    if (out.isDone()) co_return;
-    if (!full.data) {
-      complete(callback, kError);
-      co_return;
-    }
-    const Order& order = *full.data;
-    if (order.hasBillableOrGiftCard()) {
-      if (event.onMovePayment) event.onMovePayment();
-      co_return;
-    }
-    // The cashier collected the total the screen showed.
-    if (order.grandTotal != held.grandTotal.value_or(0)) {
-      complete(callback, kOrderChanged);
-      co_return;
-    }
-    PaymentRequest request;
-    request.orderId = order.id.value_or(orderId);
-    request.paymentMethod = paymentMethodText(PaymentMethodTypeEnum::cash, std::nullopt);
-    request.proceeds = order.grandTotal;
-    request.customerId = order.customerId;
-    request.customerName = order.customerName;
-    request.customerPhone = order.customerPhone;
-    request.guestEmail = order.customerEmail;
-    request.coupon = order.coupon;
-    const auto paid = co_await payment->paymentOrder(request);
-    if (out.isDone()) co_return;
-    if (!paid.data || paid.data->result != true) {
-      complete(callback, kError);
-      co_return;
-    }
-    add(PosGetOrderEvent{orderId});
-    complete(callback);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!out.isDone()) answerFailure(failure, callback, true);
+  HeldAction action{.callback = callback, .readProductError = true};
+  auto run = runHeldAction(
+      std::move(action), out, [&](const PosOrder& held, const QString& orderId) -> QCoro::Task<> {
+        auto payment = deps_.payment;
+        const auto full = co_await payment->getOrder(orderId);
+        if (out.isDone()) co_return;
+        if (!full.data) {
+          complete(callback, kError);
+          co_return;
+        }
+        const Order& order = *full.data;
+        if (order.hasBillableOrGiftCard()) {
+          if (event.onMovePayment) event.onMovePayment();
+          co_return;
+        }
+        // The cashier collected the total the screen showed.
+        if (order.grandTotal != held.grandTotal.value_or(0)) {
+          complete(callback, kOrderChanged);
+          co_return;
+        }
+        PaymentRequest request;
+        request.orderId = order.id.value_or(orderId);
+        request.paymentMethod = paymentMethodText(PaymentMethodTypeEnum::cash, std::nullopt);
+        request.proceeds = order.grandTotal;
+        request.customerId = order.customerId;
+        request.customerName = order.customerName;
+        request.customerPhone = order.customerPhone;
+        request.guestEmail = order.customerEmail;
+        request.coupon = order.coupon;
+        const auto paid = co_await payment->paymentOrder(request);
+        if (out.isDone()) co_return;
+        if (!paid.data || paid.data->result != true) {
+          complete(callback, kError);
+          co_return;
+        }
+        add(PosGetOrderEvent{orderId});
+        complete(callback);
+      });
+  co_await std::move(run);
 }
 
 QCoro::Task<> PosOrderDetailBloc::onChangePaymentMethod(const ChangePaymentMethodEvent& event,
                                                         Emitter<State> out) {
   const Completion callback = event.callback;
-  if (!state().order || state().orderId().isEmpty()) {
-    complete(callback, u"Order ID is empty"_s);
-    co_return;
-  }
-  const PosOrder held = *state().order;
-  const QString orderId = state().orderId();
-  auto interactor = deps_.interactor;
-  std::exception_ptr failure;
-  try {
-    if (!co_await stillCurrent(held, callback, out)) co_return;
-    const auto changed =
-        co_await interactor->changePaymentMethod(event.approvedById, orderId, event.changes);
-    if (out.isDone()) co_return;
-    if (changed.data == true) {
-      complete(callback);
-      co_return;
-    }
-    const QString errors = errorsText(changed.errors);
-    complete(callback, errors.isEmpty() ? u"Unknown error"_s : errors);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (out.isDone()) co_return;
-  HandleErrorOptions options;
-  options.callback = [&](const QString& message) {
-    complete(callback, message.isEmpty() ? u"Unknown error"_s : message);
+  HeldAction action{.callback = callback, .missing = u"Order ID is empty"_s};
+  action.failed = [this, callback](std::exception_ptr failure) {
+    HandleErrorOptions options;
+    options.callback = [&](const QString& message) {
+      complete(callback, message.isEmpty() ? u"Unknown error"_s : message);
+    };
+    handleError(failure, std::nullopt, options);
   };
-  handleError(failure, std::nullopt, options);
+  auto run = runHeldAction(
+      std::move(action), out, [&](const PosOrder&, const QString& orderId) -> QCoro::Task<> {
+        auto interactor = deps_.interactor;
+        const auto changed =
+            co_await interactor->changePaymentMethod(event.approvedById, orderId, event.changes);
+        if (out.isDone()) co_return;
+        if (changed.data == true) {
+          complete(callback);
+          co_return;
+        }
+        const QString errors = errorsText(changed.errors);
+        complete(callback, errors.isEmpty() ? u"Unknown error"_s : errors);
+      });
+  co_await std::move(run);
 }
 
 }  // namespace zelmora

@@ -208,6 +208,19 @@ class PosOrderDetailBloc final : public Bloc<PosOrderDetailState>, private Error
   // fresh order is held (when `held` still is) and `callback` has its answer.
   QCoro::Task<bool> stillCurrent(const PosOrder& held, const Completion& callback,
                                  Emitter<PosOrderDetailState>& out);
+  // How an action on the held order opens and closes.
+  struct HeldAction {
+    Completion callback;
+    bool readProductError = false;   // a thrown failure reads the server's product error first
+    bool checkCurrent = true;        // the body runs only while the server's copy is unchanged
+    std::optional<QString> missing;  // the answer without a held order; none: "error"
+    // A thrown failure (the screen still there); none: answerFailure.
+    std::function<void(std::exception_ptr)> failed;
+  };
+  using HeldActionBody = std::function<QCoro::Task<>(const PosOrder& held, const QString& orderId)>;
+  // Runs `body` over a copy of the held order; without one `callback` has its "missing" answer.
+  QCoro::Task<> runHeldAction(HeldAction action, Emitter<PosOrderDetailState>& out,
+                              HeldActionBody body);
   // Emits `order` when the held order is still the one of `orderId`.
   void holdIfCurrent(const QString& orderId, PosOrder order, Emitter<PosOrderDetailState>& out);
   // One net-café deduct of the order in `mode`, logged under `label`: the service's answer.

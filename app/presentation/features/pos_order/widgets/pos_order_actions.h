@@ -149,6 +149,9 @@ class PosOrderActions : public QObject {
   QWidget* toastContext() const;
   void refresh(bool refresh);
   void printConfirmReceipt();
+  // The answer of Confirm and Deduct: the error toast, or the refresh (the confirmation receipt
+  // first with `printReceipt`) and the `success` toast.
+  std::function<void(std::optional<QString>)> plainAnswer(QString (*success)(), bool printReceipt);
   void printPayReceipt(const QString& orderId);
   // "/payment" for the held order; true when it closed with true.
   QCoro::Task<bool> openPayment();

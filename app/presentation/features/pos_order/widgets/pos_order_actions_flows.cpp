@@ -73,13 +73,10 @@ void PosOrderActions::printConfirmReceipt() {
   deps_.printer->printCustomerReceipt(std::move(event));
 }
 
-void PosOrderActions::onConfirm() {
-  if (!host_ || !deps_.detail) return;
-  host_->showLoading();
+std::function<void(std::optional<QString>)> PosOrderActions::plainAnswer(QString (*success)(),
+                                                                         bool printReceipt) {
   QPointer<PosOrderActions> self(this);
-  ConfirmOrderEvent event;
-  event.isZuzu = isZuzu();
-  event.callback = [self](std::optional<QString> error) {
+  return [self, success, printReceipt](std::optional<QString> error) {
     dropOverlay();
     if (!self || !self->host_) return;
     QPointer<QWidget> toasts = self->toastContext();
@@ -87,12 +84,18 @@ void PosOrderActions::onConfirm() {
       ToastContainer::showError(toasts, flowErrorText(*error), t().common().notification());
       return;
     }
-    self->printConfirmReceipt();
+    if (printReceipt) self->printConfirmReceipt();
     self->refresh(true);
-    if (toasts)
-      ToastContainer::showSuccess(toasts, t().posOrder().confirmOrderSuccess(),
-                                  t().common().notification());
+    if (toasts) ToastContainer::showSuccess(toasts, success(), t().common().notification());
   };
+}
+
+void PosOrderActions::onConfirm() {
+  if (!host_ || !deps_.detail) return;
+  host_->showLoading();
+  ConfirmOrderEvent event;
+  event.isZuzu = isZuzu();
+  event.callback = plainAnswer([] { return t().posOrder().confirmOrderSuccess(); }, true);
   deps_.detail->add(std::move(event));
 }
 
@@ -133,22 +136,9 @@ void PosOrderActions::onReject() {
 void PosOrderActions::onPaymentDeduct() {
   if (!host_ || !deps_.detail) return;
   host_->showLoading();
-  QPointer<PosOrderActions> self(this);
   DeductOrderEvent event;
   event.isZuzu = isZuzu();
-  event.callback = [self](std::optional<QString> error) {
-    dropOverlay();
-    if (!self || !self->host_) return;
-    QPointer<QWidget> toasts = self->toastContext();
-    if (error) {
-      ToastContainer::showError(toasts, flowErrorText(*error), t().common().notification());
-      return;
-    }
-    self->refresh(true);
-    if (toasts)
-      ToastContainer::showSuccess(toasts, t().posOrder().deductOrderSuccess(),
-                                  t().common().notification());
-  };
+  event.callback = plainAnswer([] { return t().posOrder().deductOrderSuccess(); }, false);
   deps_.detail->add(std::move(event));
 }
 

@@ -296,14 +296,9 @@ struct ChangeFlowRig : refund_test::RefundSheetRig {
 
   PosOrderActions* panel(const PosOrder& order) {
     refund.hold(order);
-    PosOrderActionsDeps deps;
-    deps.detail = refund.bloc;
-    deps.user = user;
-    deps.pinPrompt = prompt;
-    deps.setting = setting;
+    PosOrderActionsDeps deps = actionsDeps();
     deps.orders = orders;
     deps.isDetail = true;
-    deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
     return new PosOrderActions(host, std::move(deps));
   }
   ChangePaymentMethodDialog* changeDialog() const {

@@ -45,18 +45,13 @@ struct FlowRig : RefundSheetRig {
 
   PosOrderActions* panel(const PosOrder& order) {
     refund.hold(order);
-    PosOrderActionsDeps deps;
-    deps.detail = refund.bloc;
-    deps.user = user;
-    deps.pinPrompt = prompt;
-    deps.setting = setting;
+    PosOrderActionsDeps deps = actionsDeps();
     deps.printer = printer;
     if (!reasonSheet)
       deps.askCancelReason = [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
         ++reasonsAsked;
         co_return reasonAnswer;
       };
-    deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
     deps.orderEdit = orderEdit;
     deps.isDetail = isDetail;
     return new PosOrderActions(host, std::move(deps));
@@ -413,6 +408,13 @@ BaseResponse<Order> placed(const QString& id) {
   return BaseResponse<Order>{.data = order, .isSuccess = true};
 }
 
+// The edit holder's read of an order: the placed order, or none when not `found`.
+auto readsPlaced(bool found) {
+  return [found](const QString& id) {
+    return found ? placed(id) : BaseResponse<Order>{.isSuccess = true};
+  };
+}
+
 TEST(PosOrderActionsFlows, EditNeedsTheManagerUnlessTheUserHasBothRights) {
   const UserPermissionEnum voids = UserPermissionEnum::kiosk_void_order;
   const UserPermissionEnum bypass = UserPermissionEnum::kiosk_by_pass_verify_pin;
@@ -444,10 +446,7 @@ TEST(PosOrderActionsFlows, EditNeedsTheManagerUnlessTheUserHasBothRights) {
     FlowRig rig;
     rig.signIn(c.rights);
     rig.prompt->answer = qs(c.manager);
-    const bool found = c.found;
-    rig.edits->orderAnswer = [found](const QString& id) {
-      return found ? placed(id) : BaseResponse<Order>{.isSuccess = true};
-    };
+    rig.edits->orderAnswer = readsPlaced(c.found);
     rig.routeNamed();
     PosOrderActions* actions = rig.panel(openOrder());
     auto detail = rig.openDetailStandIn();
@@ -481,10 +480,7 @@ TEST(PosOrderActionsFlows, SplitOpensTheSplitScreenWithTheFullOrderAndClosesTheD
     SCOPED_TRACE(c.name);
     FlowRig rig;
     rig.signInWithBypass();
-    const bool found = c.found;
-    rig.edits->orderAnswer = [found](const QString& id) {
-      return found ? placed(id) : BaseResponse<Order>{.isSuccess = true};
-    };
+    rig.edits->orderAnswer = readsPlaced(c.found);
     rig.routeNamed();
     PosOrderActions* actions = rig.panel(openOrder());
     auto detail = rig.openDetailStandIn();

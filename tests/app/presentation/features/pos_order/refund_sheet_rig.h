@@ -74,16 +74,21 @@ struct RefundSheetRig : payment_test::WidgetRig {
     signIn({UserPermissionEnum::kiosk_refund_order, UserPermissionEnum::kiosk_by_pass_verify_pin});
   }
 
-  // The panel's operations; `opener` none: the real sheet.
-  PosOrderActions* actions(RefundSheetOpener opener = {}) {
+  // The panel's holders, its refreshes landing in `refreshes`; the rest as a test sets it.
+  PosOrderActionsDeps actionsDeps() {
     PosOrderActionsDeps deps;
     deps.detail = refund.bloc;
     deps.user = user;
     deps.pinPrompt = prompt;
     deps.setting = setting;
+    deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
+    return deps;
+  }
+  // The panel's operations; `opener` none: the real sheet.
+  PosOrderActions* actions(RefundSheetOpener opener = {}) {
+    PosOrderActionsDeps deps = actionsDeps();
     deps.analytics = analytics;
     deps.showRefundView = std::move(opener);
-    deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
     return new PosOrderActions(host, std::move(deps));
   }
 
