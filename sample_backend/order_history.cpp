@@ -815,6 +815,23 @@ HttpResponse SampleShop::refundWholeOrder(const HttpRequest& request, const QStr
 
 // ---- change of payment method and of owner -----------------------------------------------------
 
+namespace {
+
+// The code a payment's present method travels as: "custom-<name>", else the method's wire name,
+// else the payment type.
+QString presentMethodCode(const Json& payment) {
+  const QString method = qtextAt(payment, "paymentMethod");
+  const QString name = qtextAt(payment, "paymentMethodName");
+  const QString type = qtextAt(payment, "paymentType");
+  if (method == u"custom"_s) {
+    if (!name.isEmpty()) return u"custom-"_s + name;
+    if (type.startsWith(u"custom-"_s)) return type;
+  }
+  return method.isEmpty() ? type : method;
+}
+
+}  // namespace
+
 HttpResponse SampleShop::changePaymentMethod(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
   const auto body = bodyObject(request, refusal);
@@ -846,6 +863,8 @@ HttpResponse SampleShop::changePaymentMethod(const HttpRequest& request, const Q
     if (!payment || createdMs(*payment) < shift->second.checkInAt)
       return fail(request, 400, "transaction_not_found");
     const QString code = qtextAt(change, "paymentMethod");
+    // The client sends every payment, the unchanged ones with their present method: those stay.
+    if (code == presentMethodCode(*payment)) continue;
     const zelmora::PaymentMethodModel* offered = nullptr;
     for (const auto& m : currentShop().paymentSetting.methods) {
       if (!m.isActive || !m.type) continue;

@@ -1813,13 +1813,18 @@ void SampleShop::spendGiftCards(Json& order, const Json& groups) {
     total += cents;
   }
   if (!(total > 0)) return;
-  order["orderTransactions"].push_back({{"id", u"tx-%1"_s.arg(++transactionCounter_).toStdString()},
-                                        {"status", "succeeded"},
-                                        {"amount", total},
-                                        {"tip", 0.0},
-                                        {"paymentMethod", "gift_card"},
-                                        {"transactionType", "payment"},
-                                        {"giftCardGroups", groups}});
+  order["orderTransactions"].push_back(
+      {{"id", u"tx-%1"_s.arg(++transactionCounter_).toStdString()},
+       {"status", "succeeded"},
+       {"amount", total},
+       {"tip", 0.0},
+       {"paymentMethod", "gift_card"},
+       {"transactionType", "payment"},
+       {"giftCardGroups", groups},
+       {"createdAt",
+        zelmora::DateTime::fromMillisecondsSinceEpoch(now(), true).toIso8601String()}});
+  // The card part may be what was left to pay.
+  completeWhenPaid(order);
 }
 
 // An unknown or expired code is no card: the answer holds nothing.

@@ -167,6 +167,7 @@ TEST_F(OrderActionsEndToEndTest, OrderActionsWalkStep) {
       << toasts.join(u'|').toStdString() << "\n"
       << shopLog();
   EXPECT_EQ(statusAtTheShop(kCanceled), OrderStatusEnum::canceled) << "the next load";
+  EXPECT_TRUE(holdOrder(kCanceled, OrderStatusEnum::canceled)) << "the detail reloads it";
   EXPECT_EQ(refreshes, (std::vector<bool>{true, true, true}));
   AppNavigate::pop();
 }

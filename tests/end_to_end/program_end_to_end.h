@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/utils/logger.h"
 #include "app/presentation/app/app_entry.h"
@@ -213,10 +214,11 @@ class SampleShopProgram {
   QString output_;
 };
 
-// The host's main window with the application started in it, as the host program does.
+// The host's main window with the application started in it, as the host program does, with
+// these command-line arguments.
 class ProgramInProcess {
  public:
-  explicit ProgramInProcess(QSize size = QSize(1280, 720))
+  explicit ProgramInProcess(QSize size = QSize(1280, 720), const QStringList& arguments = {})
       : window_(EngineProject{dataDir(),
                               dataDir() + QStringLiteral("/assets"),
                               dataDir() + QStringLiteral("/app.so"),
@@ -229,8 +231,13 @@ class ProgramInProcess {
     registry_ = std::make_unique<platform::PluginRegistry>(messenger_.get());
     PrinterBridgePluginRegisterWithRegistrar(
         registry_->registrarForPlugin("PrinterBridgePlugin")->ref());
-    const char* const noArguments[] = {nullptr};
-    started_ = zelmoraAppMain(0, noArguments, messenger_.get(), window_.content()) == 0;
+    std::vector<QByteArray> utf8;
+    for (const QString& argument : arguments) utf8.push_back(argument.toUtf8());
+    std::vector<const char*> pointers;
+    for (const QByteArray& argument : utf8) pointers.push_back(argument.constData());
+    pointers.push_back(nullptr);
+    started_ = zelmoraAppMain(static_cast<int>(utf8.size()), pointers.data(), messenger_.get(),
+                              window_.content()) == 0;
     window_.show();
   }
   ~ProgramInProcess() {

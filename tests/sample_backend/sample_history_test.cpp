@@ -506,6 +506,39 @@ TEST_F(SampleHistoryTest, APaymentMethodChangesOnlyForPaymentsOfTheOpenShift) {
   t = stored("sf-order-togo")["orderTransactions"][0];
   EXPECT_EQ(t["paymentMethod"], "traditional_terminal");
   EXPECT_FALSE(t.contains("proceeds"));
+
+  // Every payment of an order comes, the unchanged ones with their present method: a gift card
+  // part stays as it is, though no payment may change to a method the shop does not offer.
+  const double total = stored("sf-open-togo")["grandTotal"].get<double>();
+  ASSERT_EQ(put("/api/v1/kiosk/orders/payment",
+                {{"orderId", "sf-open-togo"},
+                 {"paymentMethod", "cash"},
+                 {"proceeds", total - 100},
+                 {"giftCardAmount", 100},
+                 {"giftCardGroups",
+                  Json::array({{{"balance", 100}, {"giftCardCodeId", "sf-gc-partly"}}})}},
+                sf)
+                .status,
+            200);
+  std::string cashId, cardId;
+  const Json mixed = stored("sf-open-togo");
+  EXPECT_EQ(mixed["status"], "completed") << "the card paid what the cash left";
+  for (const Json& paidPart : mixed["orderTransactions"])
+    (paidPart["paymentMethod"] == "gift_card" ? cardId : cashId) =
+        paidPart["id"].get<std::string>();
+  const auto both = [&](const char* cash, const char* card) {
+    return put(path,
+               {{"orderId", "sf-open-togo"},
+                {"transactions", Json::array({{{"id", cashId}, {"paymentMethod", cash}},
+                                              {{"id", cardId}, {"paymentMethod", card}}})},
+                {"approvedById", ""}},
+               sf);
+  };
+  EXPECT_EQ(errorOf(both("custom-Voucher", "credit")), "payment_method_invalid");
+  EXPECT_EQ(json(both("custom-Voucher", "gift_card"))["data"], true);
+  const Json changed = stored("sf-open-togo");
+  for (const Json& paidPart : changed["orderTransactions"])
+    EXPECT_EQ(paidPart["paymentMethod"], paidPart["id"] == cardId ? "gift_card" : "custom");
 }
 
 TEST_F(SampleHistoryTest, AnOrderGoesOnlyToAStaffMemberOfTheOpenShiftWithTheRight) {

@@ -86,7 +86,7 @@ QCoro::Task<> AppStartUp::beforeWindow(ServiceLocator& locator, StartUpOptions o
     co_return co_await safeSharedPreferences(files);
   };
   co_await Config::ensureInitialized(std::move(openPreferences), options.config);
-  co_await Injection::inject(locator, options.storage);
+  co_await Injection::inject(locator, options.storage, options.settings);
   co_await loadSessionTokens(locator.get<DataManagerTokenStorage>(), options.tokenWait,
                              options.timers, options.log);
 }

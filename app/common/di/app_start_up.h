@@ -21,6 +21,7 @@ class TimerScheduler;
 
 struct StartUpOptions {
   StorageLocation storage;
+  ProgramSettings settings;  // the command line's
   // The configuration load; its preferences are those of `storage`. With no `env` the built-in
   // record is in force and its configUrl is fetched.
   Config::Options config;

@@ -44,8 +44,10 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
 
   // The LAN print relay over this station's printers and its relay preferences; started by the
   // first screen.
-  locator.registerLazySingleton<ProxyPrintServer>([data] {
+  static_assert(ProgramSettings::kDefaultRelayPort == ProxyPrintServer::kDefaultPort);
+  locator.registerLazySingleton<ProxyPrintServer>([data, port = settings_.relayPort] {
     ProxyPrintServerDeps deps;
+    deps.port = port;
     deps.loadPrinters = [data] { return data->getPrinters(); };
     deps.readEnabled = [data] { return data->getProxyPrintServerEnabled(); };
     deps.writeEnabled = [data](bool enabled) { data->saveProxyPrintServerEnabled(enabled); };

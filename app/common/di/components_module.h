@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
+#include "app/common/di/program_settings.h"
 #include "app/data/datasources/local/safe_shared_preferences.h"
 
 namespace zelmora {
@@ -28,12 +29,14 @@ struct StorageLocation {
 // start-up sequence loads it before the first request.
 class ComponentsModule {
  public:
-  explicit ComponentsModule(StorageLocation storage = {}) : storage_(std::move(storage)) {}
+  explicit ComponentsModule(StorageLocation storage = {}, ProgramSettings settings = {})
+      : storage_(std::move(storage)), settings_(settings) {}
 
   QCoro::Task<> provides(ServiceLocator& locator);
 
  private:
   StorageLocation storage_;
+  ProgramSettings settings_;
 };
 
 }  // namespace zelmora

@@ -14,8 +14,9 @@ QCoro::Task<> Injection::inject() {
   co_await std::move(injecting);
 }
 
-QCoro::Task<> Injection::inject(ServiceLocator& locator, StorageLocation storage) {
-  co_await ComponentsModule(std::move(storage)).provides(locator);
+QCoro::Task<> Injection::inject(ServiceLocator& locator, StorageLocation storage,
+                                ProgramSettings settings) {
+  co_await ComponentsModule(std::move(storage), settings).provides(locator);
   co_await ApiModule().provides(locator);
   co_await RepositoryModule().provides(locator);
   co_await BlocModule().provides(locator);

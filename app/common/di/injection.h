@@ -15,8 +15,10 @@ class Injection {
   // Fills the locator: ComponentsModule, ApiModule, RepositoryModule, BlocModule, then
   // CrmModule, each awaited before the next. A failure propagates to the caller.
   static QCoro::Task<> inject();
-  // `storage`: where the facade keeps the device's files and whether it may use the keyring.
-  static QCoro::Task<> inject(ServiceLocator& locator, StorageLocation storage = {});
+  // `storage`: where the facade keeps the device's files and whether it may use the keyring;
+  // `settings`: what the program was started with.
+  static QCoro::Task<> inject(ServiceLocator& locator, StorageLocation storage = {},
+                              ProgramSettings settings = {});
 };
 
 }  // namespace zelmora

@@ -75,6 +75,7 @@ struct Connection {
 struct ProxyPrintServer::State {
   ProxyPrintServerDeps deps;
   ProxyPrintServerStatus status = ProxyPrintServerStatus::stopped;
+  ProxyPrintServerFailure failure = ProxyPrintServerFailure::none;
   std::unique_ptr<QTcpServer> server;
   std::map<QTcpSocket*, std::unique_ptr<Connection>> connections;
   std::map<QString, int> jobsInProgress;
@@ -91,7 +92,9 @@ struct ProxyPrintServer::State {
     }
   }
 
-  void setStatus(ProxyPrintServerStatus next) {
+  void setStatus(ProxyPrintServerStatus next,
+                 ProxyPrintServerFailure why = ProxyPrintServerFailure::none) {
+    failure = why;
     if (status == next) return;
     status = next;
     const auto copy = listeners;
@@ -404,7 +407,7 @@ void ProxyPrintServer::start() {
   if (s.server || !(s.deps.readEnabled ? s.deps.readEnabled() : true)) return;
   const std::optional<QHostAddress> address = s.chooseAddress();
   if (!address) {
-    s.setStatus(ProxyPrintServerStatus::error);
+    s.setStatus(ProxyPrintServerStatus::error, ProxyPrintServerFailure::noAddress);
     return;
   }
   auto server = std::make_unique<QTcpServer>();
@@ -416,7 +419,11 @@ void ProxyPrintServer::start() {
                              : kTag + QStringLiteral("bind failed: port %1: ").arg(s.deps.port) +
                                    server->errorString();
     s.log(LogLevel::error, line);
-    s.setStatus(ProxyPrintServerStatus::error);
+    // The chosen address left this station (a new lease, another network).
+    s.setStatus(ProxyPrintServerStatus::error,
+                server->serverError() == QAbstractSocket::SocketAddressNotAvailableError
+                    ? ProxyPrintServerFailure::noAddress
+                    : ProxyPrintServerFailure::port);
     return;
   }
   std::weak_ptr<State> weak = state_;
@@ -463,6 +470,10 @@ void ProxyPrintServer::setEnabled(bool enabled) {
 
 ProxyPrintServerStatus ProxyPrintServer::status() const {
   return state_->status;
+}
+
+ProxyPrintServerFailure ProxyPrintServer::failure() const {
+  return state_->failure;
 }
 
 int ProxyPrintServer::addStatusListener(std::function<void(ProxyPrintServerStatus)> listener) {

@@ -28,6 +28,11 @@ namespace zelmora {
 
 enum class ProxyPrintServerStatus { stopped, running, error };
 
+// Why the last start ended at error: no address of this station to bind (none private, several
+// and none chosen, or the chosen one is not this station's any more), or binding failed on the
+// port (in use, most often).
+enum class ProxyPrintServerFailure { none, noAddress, port };
+
 struct ProxyPrintServerDeps {
   std::function<QCoro::Task<std::vector<POSPrinterDevice>>()> loadPrinters;
   std::function<bool()> readEnabled;
@@ -73,6 +78,8 @@ class ProxyPrintServer {
   void setEnabled(bool enabled);
 
   ProxyPrintServerStatus status() const;
+  // Set while the status is error, before its listeners hear of it.
+  ProxyPrintServerFailure failure() const;
   // Called on every status change; the id is for removeStatusListener.
   int addStatusListener(std::function<void(ProxyPrintServerStatus)> listener);
   void removeStatusListener(int id);

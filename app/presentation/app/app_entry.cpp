@@ -133,13 +133,14 @@ void showStartUpSplash(QWidget* content) {
 }
 
 // The start-up steps in order; none of them keeps the window from showing.
-QCoro::Task<> startUp(QWidget* content) {
+QCoro::Task<> startUp(QWidget* content, ProgramSettings settings) {
   QWidget* window = content->window();
   auto& locator = ServiceLocator::instance();
   StartUpSteps steps;
-  steps.loadConfiguration = [&locator, window]() -> QCoro::Task<> {
+  steps.loadConfiguration = [&locator, window, settings]() -> QCoro::Task<> {
     // Named first: g++ 12 destroys a braced temporary of an awaited call twice.
     StartUpOptions options;
+    options.settings = settings;
     co_await AppStartUp::beforeWindow(locator, std::move(options));
     // The badge draws on the main window's icon, which only the entry point knows.
     locator.registerSingleton<NotificationBadgeService>(
@@ -182,6 +183,11 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromUtf8(argv[i]);
   zelmora::logger().i(QStringLiteral("[APP] started with %1 argument(s)").arg(args.size()));
+  QStringList rejected;
+  const auto settings = zelmora::ProgramSettings::fromArguments(args, &rejected);
+  for (const QString& given : rejected)
+    zelmora::logger().w(
+        QStringLiteral("[APP] ignored \"%1\": not a port from 1 to 65535").arg(given));
   // Before anything runs: the shared helpers (image addresses, money, texts) read it.
   zelmora::AppUtilsContext::install();
   // Step 3: from here on errors that nothing else catches are logged.
@@ -194,7 +200,7 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::Scale::instance().track(content->window());
   zelmora::LoadingOverlay::instance().install(content->window());
   showStartUpSplash(content);
-  zelmora::unawaited(startUp(content));
+  zelmora::unawaited(startUp(content, settings));
 
   return 0;
 }

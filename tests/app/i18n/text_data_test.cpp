@@ -108,7 +108,7 @@ TEST_F(TextDataTest, CountsPerNamespace) {
       {"crm", {153, 23}},    {"inventory", {350, 10}}, {"kds", {97, 13}},
       {"main", {105, 9}},    {"onboarding", {18, 1}},  {"payment", {54, 4}},
       {"payout", {8, 1}},    {"posOrder", {61, 12}},   {"servingOrder", {5, 0}},
-      {"setting", {111, 8}}, {"shift", {41, 3}},       {"shiftManagement", {69, 2}},
+      {"setting", {112, 8}}, {"shift", {41, 3}},       {"shiftManagement", {69, 2}},
       {"table", {5, 0}},     {"tableOrder", {63, 14}},
   };
   for (const TextFile* file : {en_, vi_}) {

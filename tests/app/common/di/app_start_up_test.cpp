@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include "app/common/di/service_locator.h"
 #include "app/common/network/dio_client.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/printer_proxy/proxy_print_server.h"
 #include "app/env/env.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/http_test_server.h"
@@ -106,6 +109,37 @@ TEST_F(AppStartUpTest, AnEnvironmentWithoutAConfigurationAddressFetchesNothing) 
   EXPECT_TRUE(Config::isLoaded());
   EXPECT_EQ(Config::env(), env);
   EXPECT_FALSE(locator.get<TokenStorage>()->readAccessToken().has_value());
+}
+
+TEST_F(AppStartUpTest, TheRelayServesOnThePortOfTheStartUpSettings) {
+  EnvModel env = rigEnv();
+  env.configUrl.clear();
+  {
+    ServiceLocator locator;
+    runTask(AppStartUp::beforeWindow(locator, options(env)));
+    EXPECT_EQ(locator.get<ProxyPrintServer>()->port(), 19100);
+  }
+  SharedPreferences::releaseAll();
+
+  quint16 free = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    free = probe.serverPort();
+  }
+  StartUpOptions given = options(env);
+  given.settings.relayPort = free;
+  ServiceLocator locator;
+  runTask(AppStartUp::beforeWindow(locator, std::move(given)));
+  locator.get<DataManager>()->saveProxyPrintServerAddress(QStringLiteral("127.0.0.1"));
+  auto relay = locator.get<ProxyPrintServer>();
+  relay->start();
+  ASSERT_EQ(relay->status(), ProxyPrintServerStatus::running);
+  EXPECT_EQ(relay->port(), free);
+  QTcpSocket peer;
+  peer.connectToHost(QHostAddress::LocalHost, free);
+  EXPECT_TRUE(peer.waitForConnected(5000)) << peer.errorString().toStdString();
+  relay->stop();
 }
 
 // A token store that answers only when the test says so, as a keyring that hangs.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -440,25 +443,31 @@ TEST(ProxyPrintServerLifecycle, BindsOneAddressOnceAndReportsWhatFails) {
   taken.start(quietWriter(), port);
   EXPECT_EQ(taken.server->status(), ProxyPrintServerStatus::error);
   EXPECT_TRUE(taken.logged(qs("[PROXY-PRINT] bind failed: port %1 in use").arg(port)));
+  EXPECT_EQ(taken.server->failure(), ProxyPrintServerFailure::port);
 
   rig.server->stop();
   EXPECT_EQ(rig.server->status(), ProxyPrintServerStatus::stopped);
   taken.server->start();
   EXPECT_EQ(taken.server->status(), ProxyPrintServerStatus::running) << "a later start tries again";
+  EXPECT_EQ(taken.server->failure(), ProxyPrintServerFailure::none);
 }
 
 TEST(ProxyPrintServerLifecycle, BindsNothingWithoutOneLanAddress) {
   struct Case {
     const char* what;
     std::vector<LanAddress> lan;
-    const char* line;
+    std::optional<QString> chosen;
+    const char* line;  // the start of a logged line
   };
   const Case cases[] = {
-      {"none", {}, "[PROXY-PRINT][DIAG] not bound: no private LAN address found"},
+      {"none", {}, {}, "[PROXY-PRINT][DIAG] not bound: no private LAN address found"},
       {"several",
        {{qs("eth0"), QHostAddress(qs("192.168.1.9"))}, {qs("wlan0"), QHostAddress(qs("10.0.0.4"))}},
+       {},
        "[PROXY-PRINT][DIAG] not bound: several private LAN addresses (eth0=192.168.1.9, "
        "wlan0=10.0.0.4); choose one in the printer settings"},
+      // Chosen earlier, and no longer this station's (a documentation address, never local).
+      {"gone", {}, qs("192.0.2.1"), "[PROXY-PRINT] bind failed: port 0: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -466,6 +475,7 @@ TEST(ProxyPrintServerLifecycle, BindsNothingWithoutOneLanAddress) {
     ProxyPrintServerDeps deps;
     deps.readEnabled = [] { return true; };
     deps.lanAddresses = [&c] { return c.lan; };
+    deps.readAddress = [&c] { return c.chosen; };
     deps.port = 0;
     deps.log = [&lines](LogLevel, const QString& line) { lines.push_back(line); };
     ProxyPrintServer server(std::move(deps));
@@ -475,7 +485,10 @@ TEST(ProxyPrintServerLifecycle, BindsNothingWithoutOneLanAddress) {
     EXPECT_EQ(server.status(), ProxyPrintServerStatus::error);
     EXPECT_FALSE(server.boundAddress());
     EXPECT_EQ(seen, std::vector<ProxyPrintServerStatus>{ProxyPrintServerStatus::error});
-    EXPECT_NE(std::find(lines.begin(), lines.end(), qs(c.line)), lines.end());
+    EXPECT_EQ(server.failure(), ProxyPrintServerFailure::noAddress);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const QString& line) {
+      return line.startsWith(qs(c.line));
+    })) << QStringList(lines.begin(), lines.end()).join(u'\n').toStdString();
   }
 }
 

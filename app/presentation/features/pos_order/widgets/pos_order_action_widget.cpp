@@ -216,8 +216,13 @@ void PosOrderActionWidget::trigger(PosOrderAction action) {
       if (host) host->run(actions->handleRefund(canRefundPartial_), u"refund"_s);
       return;
     case PosOrderAction::splitOrder:
+      if (host) host->run(actions->onSplitOrder(), u"split order"_s);
+      return;
     case PosOrderAction::edit:
+      if (host) host->run(actions->handleVoidOrder(), u"edit order"_s);
+      return;
     case PosOrderAction::changePayment:
+      if (host) host->run(actions->handleChangePayment(), u"change payment"_s);
       return;
   }
 }

@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "app/data/models/order_transaction.h"
 #include "app/data/models/pos_order.h"
 #include "app/presentation/kit/screen_base.h"
 
@@ -24,6 +26,7 @@ namespace zelmora {
 class AnalyticsService;
 class ManagerPinPrompt;
 class OrderBloc;
+class PosOrderCubit;
 class PosOrderDetailBloc;
 class PosOrderInteractor;
 class PosOrderPrinter;
@@ -59,6 +62,8 @@ struct PosOrderActionsDeps {
   // The app-wide order-edit holder that Edit loads the order into and Split reads it from;
   // none: neither runs.
   std::shared_ptr<OrderBloc> orderEdit;
+  // The history list, whose row of a changed order is read again; may be null.
+  std::shared_ptr<PosOrderCubit> orders;
   bool isDetail = false;          // the detail panel; false: a history row
   std::optional<PosOrder> order;  // the panel's order, read when the holder holds none
 };
@@ -126,8 +131,16 @@ class PosOrderActions : public QObject {
   // The reason for a cancellation under `approvedById`; a confirmed one runs onCancel.
   QCoro::Task<> onInputReason(std::optional<QString> approvedById);
   void onCancel(const QString& reason, std::optional<QString> approvedById);
+  // Change Payment of a completed order: a manager's check whatever the user's rights, then the
+  // dialog over the held order's payments.
+  QCoro::Task<> handleChangePayment();
+  // Sends the dialog's changes under the approving manager; on success the order's history row
+  // is read again and the panel refreshes.
+  void onChangePayment(std::vector<TransactionPaymentMethodChange> changes,
+                       const QString& approvedById);
 
  private:
+  QCoro::Task<> showChangePaymentMethodDialog(const QString& approvedById);
   // The holder's order, else the panel's.
   std::optional<PosOrder> currentOrder() const;
   void openRefundSheet(bool isFullRefundOrder);

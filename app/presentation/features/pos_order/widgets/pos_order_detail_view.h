@@ -62,6 +62,10 @@ class PosOrderDetailView : public QWidget {
   // The detail page on top.
   PosOrderDetailWidget* page() const;
 
+ protected:
+  // Tab and Backtab go round the sheet's controls and never leave it for the page beneath.
+  bool focusNextPrevChild(bool next) override;
+
  private:
   std::unique_ptr<Route> pageRoute(const RouteSettings& settings);
 

@@ -1,5 +1,6 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -223,7 +224,10 @@ std::vector<PosOrderInfoRow> posOrderInfoRows(const PosOrder& order,
 PosOrderDetailHeaderWidget::PosOrderDetailHeaderWidget(
     std::shared_ptr<PosOrderDetailBloc> bloc, QString orderNumber,
     std::function<std::optional<Currency>()> currency, QWidget* parent)
-    : QWidget(parent), orderNumber_(std::move(orderNumber)), currency_(std::move(currency)) {
+    : QWidget(parent),
+      bloc_(bloc),
+      orderNumber_(std::move(orderNumber)),
+      currency_(std::move(currency)) {
   setObjectName(u"posOrderDetailHeader"_s);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -263,6 +267,12 @@ PosOrderDetailHeaderWidget::PosOrderDetailHeaderWidget(
   bindState(this, *bloc, [this](const PosOrderDetailState& state) { render(state); });
 }
 
+void PosOrderDetailHeaderWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  if (auto bloc = bloc_.lock()) render(bloc->state());
+}
+
 void PosOrderDetailHeaderWidget::render(const PosOrderDetailState& state) {
   texts_ =
       posOrderDetailHeaderTexts(state.order, orderNumber_, currency_ ? currency_() : std::nullopt);
@@ -284,7 +294,7 @@ PosOrderInfoWidget::PosOrderInfoWidget(std::shared_ptr<PosOrderDetailBloc> bloc,
                                        std::function<std::optional<Currency>()> currency,
                                        std::shared_ptr<const PaymentSettingsSource> settings,
                                        QWidget* parent)
-    : QWidget(parent), currency_(std::move(currency)), settings_(std::move(settings)) {
+    : QWidget(parent), bloc_(bloc), currency_(std::move(currency)), settings_(std::move(settings)) {
   setObjectName(u"posOrderInfo"_s);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
@@ -330,6 +340,12 @@ QWidget* infoRowWidget(const PosOrderInfoRow& row) {
 }
 
 }  // namespace
+
+void PosOrderInfoWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  if (auto bloc = bloc_.lock()) render(bloc->state());
+}
 
 void PosOrderInfoWidget::render(const PosOrderDetailState& state) {
   std::vector<PosOrderInfoRow> next;
@@ -658,6 +674,12 @@ void PosOrderDetailWidget::reprintLine(const OrderItem&, const KitchenPrintFailu
 
 void PosOrderDetailWidget::closeSheet() {
   if (Navigator* root = rootNavigatorOf(this)) root->pop();
+}
+
+void PosOrderDetailWidget::retranslate() {
+  // The lines paint their texts in the new language.
+  lines_->painter()->forget();
+  lines_->viewport()->update();
 }
 
 QWidget* PosOrderDetailWidget::firstFocus() {

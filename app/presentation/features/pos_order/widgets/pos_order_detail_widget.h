@@ -105,9 +105,13 @@ class PosOrderDetailHeaderWidget : public QWidget {
 
   const PosOrderDetailHeaderTexts& texts() const { return texts_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void render(const PosOrderDetailState& state);
 
+  std::weak_ptr<PosOrderDetailBloc> bloc_;
   QString orderNumber_;
   std::function<std::optional<Currency>()> currency_;
   PosOrderDetailHeaderTexts texts_;
@@ -130,9 +134,13 @@ class PosOrderInfoWidget : public QWidget {
 
   const std::vector<PosOrderInfoRow>& rows() const { return rows_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void render(const PosOrderDetailState& state);
 
+  std::weak_ptr<PosOrderDetailBloc> bloc_;
   std::function<std::optional<Currency>()> currency_;
   std::shared_ptr<const PaymentSettingsSource> settings_;
   std::vector<PosOrderInfoRow> rows_;
@@ -179,6 +187,7 @@ class PosOrderDetailWidget : public ScreenBase {
 
  protected:
   QWidget* firstFocus() override;
+  void retranslate() override;
 
  private:
   void render(const PosOrderDetailState& state);

@@ -14,6 +14,7 @@
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/pos_order/modal/pos_order_modal.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 #include "app/presentation/features/pos_order/widgets/order_print_failure_banner.h"
@@ -265,6 +266,28 @@ TEST_F(OrderDetailSheetTest, TheCloseControlGivesNoValueAndAFinishedActionGivesT
   rig.detail()->actions()->deps().refreshOrders(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.outcome->done; }, 3000));
   EXPECT_EQ(*rig.outcome->value, std::optional<bool>(true));
+}
+
+TEST_F(OrderDetailSheetTest, ALanguageSwitchRelabelsTheOpenSheet) {
+  rig.serve(orderOf("o-12", 12, {lineOf("a", "Pho")}));
+  rig.open("12", "o-12");
+  rig.waitFor(PosOrderDetailWidget::Shown::content);
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("vi")));
+  for (int hop = 0; hop < 2; ++hop)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  const QString title = rig.detail()->header()->texts().title;
+  const QStringList rows = [&] {
+    QStringList out;
+    for (const PosOrderInfoRow& row : rig.detail()->info()->rows()) out << row.label;
+    return out;
+  }();
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("en")));
+  for (int hop = 0; hop < 2; ++hop)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  EXPECT_EQ(title, qs("Đơn số. 12"));
+  EXPECT_TRUE(rows.contains(qs("Phụ phí"))) << rows.join(u',').toStdString();
+  EXPECT_TRUE(rows.contains(qs("Tổng cộng (1)"))) << rows.join(u',').toStdString();
+  EXPECT_EQ(rig.detail()->header()->texts().title, qs("Order No. 12"));
 }
 
 TEST_F(OrderDetailSheetTest, HeaderByCase) {
@@ -539,7 +562,20 @@ TEST_F(OrderDetailSheetTest, KeyboardContrastAndPictures) {
   EXPECT_TRUE(showsFocusFrame(close));
   const QStringList walk = payment_test::WidgetRig::tabWalk(close, 1);
   EXPECT_EQ(walk, (QStringList{qs("closeDetail"), qs("orderLines")}));
+  // Tab goes round the sheet and never reaches the page beneath it.
+  close->setFocus(Qt::TabFocusReason);
+  QStringList round;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(rig.view()->isAncestorOf(QApplication::focusWidget()))
+        << "Tab left the sheet after " << round.join(u',').toStdString();
+    round << payment_test::WidgetRig::focusName();
+  }
+  EXPECT_TRUE(round.contains(qs("closeDetail"))) << round.join(u',').toStdString();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_TRUE(rig.view()->isAncestorOf(QApplication::focusWidget()));
   TableOrderProductList* list = rig.detail()->lines();
+  list->setFocus(Qt::TabFocusReason);
   const QImage focused = list->viewport()->grab().toImage();
   close->setFocus(Qt::TabFocusReason);
   const QImage plain = list->viewport()->grab().toImage();

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
 #include "app/presentation/features/pos_order/widgets/print_controls.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -19,6 +20,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/focus_frame.h"
+#include "tests/app/presentation/common/order/order_fakes.h"
 #include "tests/app/presentation/common/session/shift_repository_stub.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
@@ -41,9 +43,10 @@ class ShiftSince final : public zelmora_test::ShiftRepositoryStub {
   }
 };
 
-const std::vector<Right> kCashier = {Right::kiosk_create_order, Right::kiosk_payment,
-                                     Right::kiosk_cancel_order, Right::kiosk_approval_reject_order,
-                                     Right::kiosk_refund_order, Right::kiosk_by_pass_verify_pin};
+const std::vector<Right> kCashier = {
+    Right::kiosk_create_order,          Right::kiosk_payment,      Right::kiosk_cancel_order,
+    Right::kiosk_approval_reject_order, Right::kiosk_refund_order, Right::kiosk_void_order,
+    Right::kiosk_by_pass_verify_pin};
 
 OrderTransaction paidBy(double cents, PaymentMethodTypeEnum method) {
   OrderTransaction tx;
@@ -114,8 +117,21 @@ struct PanelRig : RefundSheetRig {
       page->setObjectName(qs("payment ") + (args ? args->orderId : qs("-")));
       return page;
     });
+    pages.setPage(RouteName::splitOrder, [this](const RouteSettings& s) -> QWidget* {
+      if (const auto* args = routeArgument<SplitOrderArgs>(s))
+        splits.push_back(args->order.id.value_or(QString()));
+      return new QWidget;
+    });
+    edits->orderAnswer = [](const QString& id) {
+      Order order = order_test::placedOrder();
+      order.id = id;
+      return BaseResponse<Order>{.data = order, .isSuccess = true};
+    };
   }
-  ~PanelRig() { AppNavigate::setRoot(nullptr, nullptr); }
+  ~PanelRig() {
+    AppNavigate::setRoot(nullptr, nullptr);
+    orderEdit->close();
+  }
 
   // The shop's settings: the net-café service, and whether cash is its only method.
   void shop(bool isZuzu, bool cashOnly = false) {
@@ -152,6 +168,7 @@ struct PanelRig : RefundSheetRig {
       co_return;
     };
     deps.refreshOrders = [this](bool refresh) { refreshes.push_back(refresh); };
+    deps.orderEdit = orderEdit;
     actions = new PosOrderActions(host, std::move(deps));
     auto* sheet = new QWidget;
     sheet->setObjectName(qs("detailSheet"));
@@ -181,6 +198,11 @@ struct PanelRig : RefundSheetRig {
   }
 
   RouteTable pages;
+  std::vector<QString> splits;  // the order of each split screen opened
+  std::shared_ptr<order_test::FakeOrderEditInteractor> edits =
+      std::make_shared<order_test::FakeOrderEditInteractor>();
+  std::shared_ptr<OrderBloc> orderEdit = std::make_shared<OrderBloc>(
+      nullptr, std::make_shared<order_test::FakeOrderEditSettings>(), nullptr, edits);
   std::shared_ptr<print_test::RecordingPrinter> printer =
       std::make_shared<print_test::RecordingPrinter>();
   PosOrderActions* actions = nullptr;
@@ -332,6 +354,24 @@ TEST(PosOrderActionWidget, FollowsTheHeldOrderTheUserAndKeepsItsButtonsWhileNoth
   EXPECT_FALSE(panel->isVisible());
 }
 
+TEST(PosOrderActionWidget, AStaleOrderIsToldAndThePanelRedrawsFromTheFreshOne) {
+  PanelRig rig;
+  rig.signIn(kCashier);
+  PosOrderActionWidget* panel = rig.panel();
+  rig.show(orderIn(OrderStatusEnum::waiting));
+  // Another till confirmed it meanwhile.
+  rig.refund.interactor->orders[qs("o-7")] = orderIn(OrderStatusEnum::confirm);
+  rig.click(panel->button(PosOrderAction::confirm));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toasts().empty(); }, 3000));
+  ToastWidget* toast = ToastHost::of(rig.root)->toasts().front();
+  ASSERT_NE(toast->titleLabel(), nullptr);
+  EXPECT_EQ(toast->titleLabel()->fullText(), qs("Notification"));
+  EXPECT_EQ(toast->messageLabel()->fullText(), msg(PosOrderErrorType::order_changed));
+  EXPECT_TRUE(rig.refund.interactor->confirm.calls.empty()) << "nothing sent";
+  EXPECT_EQ(describe(panel), qs("print,Pay / Split order,Edit,Cancel"));
+  EXPECT_TRUE(rig.refreshes.empty());
+}
+
 TEST(PosOrderActionWidget, EachButtonStartsItsFlow) {
   const auto succeed = [](PanelRig& rig) {
     rig.refund.interactor->confirm.answer = [](const auto&) {
@@ -367,6 +407,17 @@ TEST(PosOrderActionWidget, EachButtonStartsItsFlow) {
          return r.reasonsAsked == 1 && r.refund.interactor->cancel.calls.size() == 1 &&
                 r.refund.interactor->cancel.calls[0].reason == qs("Guest left");
        }},
+      {"edit: the order goes to the sale screen's edit holder", orderIn(OrderStatusEnum::confirm),
+       PosOrderAction::edit,
+       [](PanelRig& r) {
+         return r.edits->orderCalls == std::vector<QString>{qs("o-7")} &&
+                r.orderEdit->isEditOrder();
+       }},
+      {"split: the split screen with the order", orderIn(OrderStatusEnum::confirm),
+       PosOrderAction::splitOrder,
+       [](PanelRig& r) { return r.splits == std::vector<QString>{qs("o-7")}; }},
+      {"change payment: a manager's check first", orderIn(OrderStatusEnum::completed),
+       PosOrderAction::changePayment, [](PanelRig& r) { return r.prompt->asked == 1; }},
       {"refund by lines", orderIn(OrderStatusEnum::completed), PosOrderAction::refund,
        [](PanelRig& r) { return r.refundSheets == std::vector<bool>{false}; }},
       {"refund of the whole order", wholeOnly, PosOrderAction::refund,
@@ -375,7 +426,9 @@ TEST(PosOrderActionWidget, EachButtonStartsItsFlow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PanelRig rig;
-    rig.signIn(kCashier);
+    std::vector<Right> rights = kCashier;
+    rights.push_back(Right::kiosk_edit_order_after_payment);
+    rig.signIn(rights);
     succeed(rig);
     PosOrderActionWidget* panel = rig.panel();
     rig.show(c.order);

@@ -58,6 +58,13 @@ class FakeRefundInteractor final : public UnexpectedPosOrderInteractor {
       }};
   FakeOperation<PaymentRequest, BaseResponse<PlaceOrderRes>> recorded{
       .answer = [](const PaymentRequest&) { return answeredWith(PlaceOrderRes{.result = true}); }};
+  // Change of payment method: the approver, the order id and the changes. Unset answers throw.
+  struct ChangePaymentCall {
+    QString approvedById;
+    QString orderId;
+    std::vector<TransactionPaymentMethodChange> changes;
+  };
+  FakeOperation<ChangePaymentCall, BaseResponse<bool>> changePayment;
   FakeOperation<RefundOrderRequest, BaseResponse<RefundRes>> full{
       .answer = [this](const RefundOrderRequest&) { return answeredWith(result); }};
   FakeOperation<RefundItemsRequest, BaseResponse<RefundRes>> byItems{
@@ -89,6 +96,11 @@ class FakeRefundInteractor final : public UnexpectedPosOrderInteractor {
   }
   QCoro::Task<BaseResponse<PlaceOrderRes>> paymentOrder(PaymentRequest request) override {
     return recorded.run(std::move(request));
+  }
+  QCoro::Task<BaseResponse<bool>> changePaymentMethod(
+      QString approvedById, QString orderId,
+      std::vector<TransactionPaymentMethodChange> changes) override {
+    return changePayment.run({std::move(approvedById), std::move(orderId), std::move(changes)});
   }
   QCoro::Task<BaseResponse<RefundRes>> refundOrder(RefundOrderRequest request) override {
     return full.run(std::move(request));

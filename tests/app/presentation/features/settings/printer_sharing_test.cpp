@@ -187,6 +187,27 @@ TEST(PrinterSharingSwitchTest, APortAlreadyTakenShowsTheErrorAndTheSwitchStaysOn
   EXPECT_EQ(lowContrastLabels(s.rig.root), QStringList());
 }
 
+TEST(PrinterSharingSwitchTest, NoAddressOfThisStationToBindIsNamedNotThePort) {
+  struct Case {
+    const char* what;
+    int networks;
+    std::optional<QString> chosen;
+  };
+  // The chosen one gone: a documentation address, never this machine's.
+  const Case cases[] = {{"no private network", 0, {}}, {"the chosen one gone", 1, u"192.0.2.1"_s}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharingRig s(c.networks);
+    s.rig.store.data->saveProxyPrintServerAddress(c.chosen);
+    s.relay->start();
+    s.mount();
+    EXPECT_EQ(s.relay->status(), ProxyPrintServerStatus::error);
+    EXPECT_TRUE(s.switchOn());
+    EXPECT_EQ(s.status(), t().setting().sharingNoNetwork());
+    EXPECT_EQ(lowContrastLabels(s.rig.root), QStringList());
+  }
+}
+
 TEST(PrinterSharingNetworkTest, OneNetworkIsShownSeveralAreAskedAndNoneIsBoundUntilChosen) {
   {
     SharingRig one(1);

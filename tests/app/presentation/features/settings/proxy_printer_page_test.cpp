@@ -159,7 +159,21 @@ TEST_F(ProxyPrinterPageTest, AnswersShowAsRowsTheEmptyTextOrTheErrorText) {
                            {"id":"r2","modelName":"TM-U220","deviceType":"dot_matrix",
                             "paperSize":"mm76","mode":"label"},
                            {"id":"r3"}])"));
-  search(page, u"127.0.0.1"_s);
+  // Until the other station answers, the spinner shows.
+  server.hold("GET", "/printers");
+  field(page)->selectAll();
+  QTest::keyClicks(field(page), u"127.0.0.1"_s);
+  rig.click(page->findChild<QWidget*>(u"proxyFind"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 5000));
+  rig.settle();
+  EXPECT_TRUE(rig.shown(u"proxyLoading"_s));
+  EXPECT_EQ(lowContrastLabels(rig.root), QStringList());
+  rig.screenshot(u"proxy_setup_loading.png"_s);
+  server.release("GET", "/printers");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page->discoverCubit().state().status == ProxyPrinterDiscoverStatus::loaded; },
+      15000));
+  rig.settle();
   ASSERT_EQ(page->rows().size(), 3u);
   EXPECT_EQ(page->rows()[0]->shownLines(),
             (QStringList{u"Bar <b>1</b>"_s,

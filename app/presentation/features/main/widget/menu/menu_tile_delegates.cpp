@@ -109,6 +109,37 @@ double drawReturnIcon(QPainter& p, const EntranceClock* clock, int index, QPoint
   return side;
 }
 
+// Where a tile's picture sits: `inset` from the card's top and sides, its name `textGap` below.
+struct TilePictureLayout {
+  double inset;
+  double textGap;
+  double radius;
+};
+
+// With `images`, the picture above the name on one line; without, the name centred on up to
+// two lines.
+void drawTileContent(QPainter& p, TileImages* images, const std::optional<QString>& name,
+                     const std::optional<QString>& address, const std::optional<QString>& id,
+                     const QRectF& card, const TilePictureLayout& layout) {
+  const QString text = name.value_or(QString());
+  const QFont font = Theme::font(16, true);
+  if (!images) {
+    const double pad = Scale::w(12);
+    drawCentredName(p, text, font, card.adjusted(pad, pad, -pad, -pad), 2);
+    return;
+  }
+  const double pad = Scale::w(8);
+  const double line = QFontMetricsF(font).lineSpacing();
+  const QRectF picture(card.left() + layout.inset, card.top() + layout.inset,
+                       card.width() - 2 * layout.inset,
+                       std::max(0.0, card.height() - layout.inset - 2 * pad - line));
+  drawClippedPicture(p, *images, address, id, picture, layout.radius);
+  drawElidedName(
+      p, text, font,
+      QRectF(card.left() + pad, picture.bottom() + layout.textGap, card.width() - 2 * pad, line),
+      Qt::AlignCenter);
+}
+
 }  // namespace
 
 double MenuCatalogueDelegate::gap() const {
@@ -138,21 +169,10 @@ void MenuTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   p.setPen(QPen(color(kTileBorder), 1));
   p.setBrush(face);
   p.drawRoundedRect(card, r, r);
-  const QString name = menu->name.value_or(QString());
-  const QFont font = Theme::font(16, true);
   p.setPen(inkOn(face));
-  if (showImage_) {
-    const double pad = Scale::w(8);
-    const double line = QFontMetricsF(font).lineSpacing();
-    const QRectF picture(card.left() + pad, card.top() + pad, card.width() - 2 * pad,
-                         std::max(0.0, card.height() - 3 * pad - line));
-    drawClippedPicture(p, images_, menu->imageUrl, menu->id, picture, Scale::r(8));
-    const QRectF text(card.left() + pad, picture.bottom() + pad / 2, card.width() - 2 * pad, line);
-    drawElidedName(p, name, font, text, Qt::AlignCenter);
-  } else {
-    const double pad = Scale::w(12);
-    drawCentredName(p, name, font, card.adjusted(pad, pad, -pad, -pad), 2);
-  }
+  const double pad = Scale::w(8);
+  drawTileContent(p, showImage_ ? &images_ : nullptr, menu->name, menu->imageUrl, menu->id, card,
+                  {.inset = pad, .textGap = pad / 2, .radius = Scale::r(8)});
   drawFocus(p, option, card, r);
   p.restore();
 }
@@ -279,21 +299,9 @@ void CategoryTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   p.setPen(Qt::NoPen);
   p.setBrush(face);
   p.drawRoundedRect(card, r, r);
-  const QString name = category->name.value_or(QString());
-  const QFont font = Theme::font(16, true);
   p.setPen(inkOn(face));
-  if (showImage_) {
-    const double pad = Scale::w(8);
-    const double line = QFontMetricsF(font).lineSpacing();
-    const QRectF picture(card.left(), card.top(), card.width(),
-                         std::max(0.0, card.height() - 2 * pad - line));
-    drawClippedPicture(p, images_, category->imageUrl, category->id, picture, r);
-    const QRectF text(card.left() + pad, picture.bottom() + pad, card.width() - 2 * pad, line);
-    drawElidedName(p, name, font, text, Qt::AlignCenter);
-  } else {
-    const double pad = Scale::w(12);
-    drawCentredName(p, name, font, card.adjusted(pad, pad, -pad, -pad), 2);
-  }
+  drawTileContent(p, showImage_ ? &images_ : nullptr, category->name, category->imageUrl,
+                  category->id, card, {.inset = 0, .textGap = Scale::w(8), .radius = r});
   drawFocus(p, option, card, r);
   p.restore();
 }

@@ -197,9 +197,10 @@ void ProxyPrintServerToggle::showStatus() {
             return entry.address.toString() == *stored;
           });
       // With several networks and none chosen the relay waits for the choice.
-      status_->setText(lan_.size() > 1 && !chosen
-                           ? s.sharingNetwork()
-                           : s.proxyShareError({.port = QString::number(deps_.relay->port())}));
+      if (deps_.relay->failure() != ProxyPrintServerFailure::noAddress)
+        status_->setText(s.proxyShareError({.port = QString::number(deps_.relay->port())}));
+      else
+        status_->setText(lan_.size() > 1 && !chosen ? s.sharingNetwork() : s.sharingNoNetwork());
       // The warning orange reads below 4.5:1 on the page: the error red carries the warning.
       status_->setTextColor(color(AppColors::error));
       break;

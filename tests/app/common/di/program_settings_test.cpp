@@ -1,0 +1,52 @@
+// The command line's settings: the relay port, given in either form or not at all.
+#include "app/common/di/program_settings.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelmora;
+
+namespace {
+
+TEST(ProgramSettings, TheRelayPortFromTheCommandLine) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    quint16 port;
+    QStringList rejected;
+  };
+  const QString kOption = QStringLiteral("--relay-port");
+  const Case cases[] = {
+      {"none given", {}, 19100, {}},
+      {"others only", {QStringLiteral("--verbose"), QStringLiteral("19555")}, 19100, {}},
+      {"as two arguments", {QStringLiteral("-x"), kOption, QStringLiteral("19555")}, 19555, {}},
+      {"joined", {QStringLiteral("--relay-port=40001")}, 40001, {}},
+      {"the last one wins",
+       {kOption, QStringLiteral("1"), QStringLiteral("--relay-port=65535")},
+       65535,
+       {}},
+      {"zero", {kOption, QStringLiteral("0")}, 19100, {QStringLiteral("--relay-port 0")}},
+      {"over the range",
+       {QStringLiteral("--relay-port=65536")},
+       19100,
+       {QStringLiteral("--relay-port=65536")}},
+      {"no number",
+       {kOption, QStringLiteral("9100a")},
+       19100,
+       {QStringLiteral("--relay-port 9100a")}},
+      {"negative", {QStringLiteral("--relay-port=-5")}, 19100, {QStringLiteral("--relay-port=-5")}},
+      {"no value", {kOption}, 19100, {kOption}},
+      {"a bad one keeps the good one before",
+       {QStringLiteral("--relay-port=19200"), QStringLiteral("--relay-port=")},
+       19200,
+       {QStringLiteral("--relay-port=")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList rejected;
+    EXPECT_EQ(ProgramSettings::fromArguments(c.arguments, &rejected).relayPort, c.port);
+    EXPECT_EQ(rejected, c.rejected);
+  }
+  EXPECT_EQ(ProgramSettings{}.relayPort, 19100);
+}
+
+}  // namespace
