@@ -122,7 +122,7 @@ TEST_F(TextDataTest, CountsPerNamespace) {
       context += entry.at("kind") == "context";
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(file->entries.size(), 1751u);
+    EXPECT_EQ(file->entries.size(), 1752u);
     EXPECT_EQ(plural, 9);
     EXPECT_EQ(context, 1);
   }
