@@ -1003,7 +1003,7 @@ const std::vector<HistorySample>& historySamples() {
        "cash-change"},
       {"terminal", 0, 0, 0, "completed", "manager", 7, {{"p017", 1}}, "terminal"},
       {"custom", 0, 0, 0, "completed", "cashier", 0, {{"p001", 3}}, "custom"},
-      {"split", 1, 12, 10, "completed", "manager", 8, {{"p061", 1}, {"p004", 2}}, "split"},
+      {"split", 1, 12, 10, "completed", "manager", 8, {{"p061", 3}, {"p004", 6}}, "split"},
       {"tip", 1, 12, 40, "completed", "cashier", 2, {{"p039", 2}}, "tip"},
       {"two-payments", 1, 13, 5, "completed", "cashier", 3, {{"p002", 1}}, "500+300"},
       {"refund-amount", 1, 13, 30, "completed", "manager", 0, {{"p004", 2}}, "refund-amount"},

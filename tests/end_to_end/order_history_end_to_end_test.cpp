@@ -3,8 +3,10 @@
 // day sections and rows of the sample orders, switches to "Completed", searches, opens the
 // two-payment order's detail and closes it, hands an open order to the manager from its server
 // chip, reprints a customer receipt from a row at a loopback printer, and sees a new online order
-// announced while "Completed" shows highlight "Online", which then lists it. Every call of the road
-// is answered below 400.
+// announced while "Completed" shows highlight "Online", which then lists it. A second walk, on a
+// shop of its own, refunds 15.00 of the split order by amount over both payments, changes the
+// method of an order paid in this shift, and sees a refund made meanwhile turn the program's own
+// submission away with everything typed kept. Every call of the roads is answered below 400.
 
 #include <gtest/gtest.h>
 
@@ -12,14 +14,29 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
+#include "app/common/utils/money_utils.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
+#include "app/presentation/features/pos_order/dialogs/change_payment_method_dialog.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/pos_order/widgets/change_owner_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/control_refund_transaction_widget.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_item_widget.h"
+#include "app/presentation/features/pos_order/widgets/reason_refund_widget.h"
+#include "app/presentation/features/pos_order/widgets/refund_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
+#include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"
+#include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
+#include "app/presentation/features/pos_order/widgets/refund_view.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
@@ -292,6 +309,347 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
   EXPECT_FALSE(online->label()->font().bold() &&
                list->model()->rowAt(*list->model()->rowOf(added[0])).order->status !=
                    OrderStatusEnum::waiting);
+}
+
+// ---- the money walk: a refund by amount, a change of payment method and a stale refund -------
+
+// The history screen from the home screen's "POS Orders" entry; null when it did not show.
+zelmora::PosOrderScreen* openHistory(ProgramWindow& program,
+                                     zelmora_test::ScopedThrottleClock& throttle) {
+  auto* header = program.window().findChild<zelmora::HomeProductHeader*>();
+  if (!header) return nullptr;
+  tap(throttle, header->posOrdersItem()->tapArea());
+  if (!program.waitForRoute(zelmora::RouteName::posOrder, 10000)) return nullptr;
+  zelmora::PosOrderScreen* screen = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        screen = program.window().findChild<zelmora::PosOrderScreen*>();
+        return screen && screen->isVisible();
+      },
+      10000);
+  return screen;
+}
+
+// The detail sheet's page of `orderId` once its content shows; null when it did not.
+zelmora::PosOrderDetailWidget* shownDetailOf(const QString& orderId) {
+  zelmora::PosOrderDetailWidget* page = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        zelmora::Navigator* nested = zelmora::PosOrderDetailView::posOrderDetailNavigator();
+        const zelmora::Route* top = nested ? nested->top() : nullptr;
+        page = top ? qobject_cast<zelmora::PosOrderDetailWidget*>(top->widget()) : nullptr;
+        return page && page->isVisible() && page->orderId() == orderId &&
+               page->shown() == zelmora::PosOrderDetailWidget::Shown::content;
+      },
+      20000);
+  return page;
+}
+
+// Searches the order's number and opens its detail from its card.
+zelmora::PosOrderDetailWidget* openDetailOf(zelmora_test::ScopedThrottleClock& throttle,
+                                            zelmora::PosOrderScreen* screen,
+                                            const QString& orderId) {
+  const zelmora::PosOrder order = historyOrder(orderId.toLatin1().constData());
+  if (!order.incrementId) return nullptr;
+  search(screen, QString::number(*order.incrementId));
+  zelmora::PosOrderManagementWidget* list = screen->list();
+  if (!waitListed(list, [&](const QStringList& ids) { return ids.contains(orderId); }))
+    return nullptr;
+  clickControl(throttle, list, orderId, zelmora::row_control::card);
+  zelmora::PosOrderDetailWidget* page = shownDetailOf(orderId);
+  QTest::qWait(300);  // the sheet's slide
+  return page;
+}
+
+void closeDetail(zelmora_test::ScopedThrottleClock& throttle, zelmora::PosOrderDetailWidget* page) {
+  tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !zelmora::PosOrderDetailView::posOrderDetailNavigator(); }, 10000));
+}
+
+// The manager types the PIN into the popup that asks for it; what went wrong, empty when the
+// popup took it.
+std::string managerTypesPin(zelmora_test::ScopedThrottleClock& throttle) {
+  QWidget* popup = nullptr;
+  if (!QTest::qWaitFor([&] { return (popup = shownWidget(u"verifyPasswordPopup"_s)); }, 10000))
+    return "no PIN popup";
+  auto* pin = popup->findChild<QLineEdit*>(u"pinInput"_s);
+  if (!pin) return "no PIN input";
+  pin->setFocus();
+  QTest::keyClicks(pin, u"111111"_s);
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::keyClick(pin, Qt::Key_Return);
+  if (!QTest::qWaitFor([] { return !shownWidget(u"verifyPasswordPopup"_s); }, 10000))
+    return "the popup stayed";
+  return {};
+}
+
+// The refund sheet's page of that type once it shows.
+template <typename Page>
+Page* refundPage() {
+  Page* page = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        zelmora::Navigator* steps = zelmora::RefundView::refundNavigator();
+        const zelmora::Route* top = steps ? steps->top() : nullptr;
+        page = top ? dynamic_cast<Page*>(top->widget()) : nullptr;
+        return page && page->isVisible();
+      },
+      10000);
+  QTest::qWait(300);  // the page's fade-in
+  return page;
+}
+
+// Types `digits` into a money field, replacing what it showed.
+void typeMoney(QLineEdit* input, const QString& digits) {
+  input->setFocus();
+  input->selectAll();
+  QTest::keyClick(input, Qt::Key_Backspace);
+  QTest::keyClicks(input, digits);
+}
+
+// From the detail's Refund button with the manager's PIN, by amount: step 1 takes `amount`
+// (digits as typed, cents) and leads to step 2, whose payment parts take `parts`, and a reason
+// is chosen. Step 2, ready to be sent; null when the road failed (the failure is recorded).
+zelmora::RefundTransactionBottomSheet* refundByAmount(zelmora_test::ScopedThrottleClock& throttle,
+                                                      zelmora::PosOrderDetailWidget* page,
+                                                      const QString& amount,
+                                                      const QStringList& parts) {
+  using namespace zelmora;
+  ButtonContainer* refund = page->panel()->button(PosOrderAction::refund);
+  EXPECT_NE(refund, nullptr) << "no Refund button";
+  if (!refund) return nullptr;
+  tap(throttle, refund);
+  const std::string pin = managerTypesPin(throttle);
+  EXPECT_EQ(pin, std::string());
+  if (!pin.empty()) return nullptr;
+  auto* first = refundPage<RefundBottomSheet>();
+  EXPECT_NE(first, nullptr) << "no refund step 1";
+  if (!first) return nullptr;
+  InkwellWidget* byAmount = first->tabs()->button(RefundTypeEnum::amount);
+  EXPECT_NE(byAmount, nullptr) << "no Amount tab";
+  if (!byAmount) return nullptr;
+  tap(throttle, byAmount);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->amountEditor()->isVisible(); }, 5000));
+  typeMoney(first->amountEditor()->field()->input(), amount);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return first->confirmButton()->isEnabled() && !first->confirmButton()->options().disabled;
+      },
+      5000));
+  tap(throttle, first->confirmButton());
+  auto* second = refundPage<RefundTransactionBottomSheet>();
+  EXPECT_NE(second, nullptr) << "no refund step 2";
+  if (!second) return nullptr;
+  const auto& rows = second->transactions()->rows();
+  EXPECT_EQ(rows.size(), size_t(parts.size())) << "a typed part per payment";
+  if (rows.size() != size_t(parts.size())) return nullptr;
+  for (size_t i = 0; i < rows.size(); ++i) typeMoney(rows[i]->field()->input(), parts[int(i)]);
+  tap(throttle, second->reasons()->row(0));
+  EXPECT_FALSE(second->reason().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return second->refundButton()->isEnabled() && !second->refundButton()->options().disabled;
+      },
+      5000))
+      << "the parts add up to the amount";
+  return second;
+}
+
+// The result dialog's title once it shows; empty when none did.
+QString refundResultTitle() {
+  QWidget* title = nullptr;
+  (void)QTest::qWaitFor([&] { return (title = shownWidget(u"refundResponseTitle"_s)); }, 15000);
+  auto* label = qobject_cast<zelmora::ThemedLabel*>(title);
+  return label ? label->text() : QString();
+}
+
+// The refunds the shop holds for an order, in cents, in the order they were made.
+std::vector<double> refundsAtShop(const char* orderId) {
+  std::vector<double> refunds;
+  for (const Json& t : transactionsOf(kHistoryShop, QString::fromLatin1(orderId)))
+    if (t.value("status", std::string()) == "refunded" && t["amount"].is_number())
+      refunds.push_back(t["amount"].get<double>());
+  return refunds;
+}
+
+// An order placed and paid in cash in this shift by the manager, outside the program; its id.
+QString placedAndPaidInCash() {
+  const QByteArray token = managerToken(kHistoryShop);
+  if (token.isEmpty()) return {};
+  const Json line = {{"productId", "sf-p003"}, {"qty", 2}, {"price", 130.0}, {"total", 260.0}};
+  const Json placed = callShop("POST", u"/api/v1/kiosk/orders/place-order"_s,
+                               {{"shopId", kHistoryShop},
+                                {"toGo", true},
+                                {"orderItems", Json::array({line})},
+                                {"subTotal", 260.0},
+                                {"grandTotal", 260.0}},
+                               token);
+  const Json data = placed.is_object() ? placed.value("data", Json()) : Json();
+  if (!data.is_object() || !data["orderId"].is_string()) {
+    ADD_FAILURE() << placed.dump();
+    return {};
+  }
+  const std::string id = data["orderId"].get<std::string>();
+  const Json paid =
+      callShop("PUT", u"/api/v1/kiosk/orders/payment"_s,
+               {{"orderId", id}, {"paymentMethod", "cash"}, {"proceeds", 300.0}}, token);
+  if (!paid.is_object() || !paid["data"].is_object() || paid["data"]["result"] != true) {
+    ADD_FAILURE() << paid.dump();
+    return {};
+  }
+  return QString::fromStdString(id);
+}
+
+TEST_F(OrderHistoryEndToEndTest, RefundsAndAChangeOfPaymentFromTheHistory) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the history's money walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
+                                << ":\n"
+                                << shop.output().toStdString();
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "OrderHistoryEndToEndTest", "OrderHistoryMoneyStep",
+                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  QTest::qWait(500);  // the last log lines
+  const QRegularExpression refused(u"-> [45]\\d\\d"_s);
+  QStringList refusedCalls;
+  for (const QString& line : shop.output().split(u'\n'))
+    if (line.contains(u" -> "_s) && line.contains(refused)) refusedCalls << line;
+  EXPECT_TRUE(refusedCalls.isEmpty()) << refusedCalls.join(u'\n').toStdString();
+}
+
+TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the history's money walk on its own";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashier(program, throttle, u"Zel Café Mission Street"_s);
+  if (HasFatalFailure()) return;
+  PosOrderScreen* screen = openHistory(program, throttle);
+  ASSERT_NE(screen, nullptr);
+  PosOrderManagementWidget* list = screen->list();
+  tap(throttle, screen->header()->statusTabs()->tab(PosOrderStatusEnum::completed));
+  ASSERT_TRUE(waitListed(list, [](const QStringList& ids) { return !ids.isEmpty(); }));
+
+  // The split order, $7.80 cash and $7.80 card: 15.00 back by amount, 7.50 from each.
+  const QString split = u"sf-split"_s;
+  ASSERT_EQ(historyOrder("sf-split").grandTotal, 1560.0);
+  PosOrderDetailWidget* page = openDetailOf(throttle, screen, split);
+  ASSERT_NE(page, nullptr);
+  RefundTransactionBottomSheet* step =
+      refundByAmount(throttle, page, u"1500"_s, {u"750"_s, u"750"_s});
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->title()->text(), t().posOrder().refundOrder() + u' ' + formatCurrency(1500));
+  tap(throttle, step->refundButton());
+  EXPECT_EQ(refundResultTitle(), t().posOrder().refundSuccess()) << shopLog();
+  QWidget* dialog = shownWidget(u"refundResponseDialog"_s);
+  ASSERT_NE(dialog, nullptr);
+  tap(throttle, dialog->findChild<QWidget*>(u"confirmButton"_s));
+  ASSERT_TRUE(QTest::qWaitFor([] { return RefundView::refundNavigator() == nullptr; }, 10000));
+  EXPECT_EQ(refundsAtShop("sf-split"), (std::vector<double>{750, 750}));
+  // After the reload the row strikes the total and shows what is left.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto row = list->model()->rowOf(split);
+        if (!row || !list->model()->rowAt(*row).order) return false;
+        const PosOrderRowTexts texts =
+            posOrderRowTexts(*list->model()->rowAt(*row).order, Currency::usd);
+        return texts.struckTotal == formatCurrency(1560, {.currency = Currency::usd}) &&
+               texts.amount == formatCurrency(60, {.currency = Currency::usd});
+      },
+      15000))
+      << "the row's struck total after the reload";
+  EXPECT_TRUE(QTest::qWaitFor([] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 10000))
+      << "the detail closes with the refund";
+  EXPECT_EQ(program.topRoute(), RouteName::posOrder);
+
+  // An order paid in cash in this shift becomes the voucher, under the manager's PIN.
+  const QString placed = placedAndPaidInCash();
+  ASSERT_FALSE(placed.isEmpty());
+  tap(throttle, screen->header()->statusTabs()->tab(PosOrderStatusEnum::all));
+  page = openDetailOf(throttle, screen, placed);
+  ASSERT_NE(page, nullptr);
+  ButtonContainer* change = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (change = page->panel()->button(PosOrderAction::changePayment)); }, 10000));
+  tap(throttle, change);
+  ASSERT_EQ(managerTypesPin(throttle), std::string());
+  QWidget* shown = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = shownWidget(u"changePaymentMethodDialog"_s)); },
+                              10000));
+  auto* methods = qobject_cast<ChangePaymentMethodDialog*>(shown);
+  ASSERT_NE(methods, nullptr);
+  QTest::qWait(300);  // the popup's fade-in
+  QWidget* row = methods->findChild<QWidget*>(u"transactionPaymentRow_0"_s);
+  ASSERT_NE(row, nullptr);
+  auto* choice = row->findChild<QComboBox*>(u"dropdown"_s);
+  ASSERT_NE(choice, nullptr);
+  const int voucher = choice->findText(u"Voucher"_s);
+  ASSERT_GT(voucher, choice->currentIndex());
+  choice->setFocus(Qt::TabFocusReason);
+  while (choice->currentIndex() < voucher) QTest::keyClick(choice, Qt::Key_Down);
+  ASSERT_TRUE(methods->saveButton()->isEnabled());
+  tap(throttle, methods->saveButton());
+  QStringList toasts;
+  EXPECT_TRUE(waitForToast(screen, t().posOrder().changePaymentMethodSuccess(), toasts))
+      << toasts.join(u'|').toStdString() << "\n"
+      << shopLog();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const Json& t : transactionsOf(kHistoryShop, placed))
+          if (t.value("status", std::string()) == "succeeded")
+            return t.value("paymentMethod", std::string()) == "custom" &&
+                   t.value("paymentMethodName", Json()) == "Voucher";
+        return false;
+      },
+      10000))
+      << transactionsOf(kHistoryShop, placed).dump();
+  // The detail closes with the change, or stays to be closed.
+  if (!QTest::qWaitFor([] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 3000)) {
+    page = shownDetailOf(placed);
+    ASSERT_NE(page, nullptr);
+    closeDetail(throttle, page);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(program.topRoute(), RouteName::posOrder);
+
+  // A refund of the two-payment order is started; meanwhile 1.00 of its cash goes back through
+  // the shop. Sending then is refused as stale, with step 2 as it was typed.
+  page = openDetailOf(throttle, screen, u"sf-two-payments"_s);
+  ASSERT_NE(page, nullptr);
+  step = refundByAmount(throttle, page, u"400"_s, {u"200"_s, u"200"_s});
+  ASSERT_NE(step, nullptr);
+  const QString reason = step->reason();
+  const Json meanwhile = callShop(
+      "PUT", u"/api/v2/kiosk/orders/refund-items"_s,
+      {{"orderId", "sf-two-payments"},
+       {"refundType", "amount"},
+       {"amount", 100.0},
+       {"reason", "returned_goods"},
+       {"approvedById", "user-manager"},
+       {"refundItem", {{"orderItems", Json::array()}, {"totalAmount", 100.0}}},
+       {"orderTransactions", Json::array({{{"id", "sf-two-payments-t1"}, {"amount", 100.0}}})}},
+      managerToken(kHistoryShop));
+  ASSERT_TRUE(meanwhile.is_object() && meanwhile["data"].is_object() &&
+              meanwhile["data"]["result"] == true)
+      << meanwhile.dump();
+  tap(throttle, step->refundButton());
+  toasts.clear();
+  EXPECT_TRUE(waitForToast(step, t().common().amountHasChanged(), toasts))
+      << toasts.join(u'|').toStdString() << "\n"
+      << shopLog();
+  EXPECT_EQ(refundPage<RefundTransactionBottomSheet>(), step) << "step 2 stays";
+  EXPECT_EQ(step->reason(), reason);
+  QStringList typed;
+  for (RefundTransactionRow* part : step->transactions()->rows())
+    typed << part->field()->input()->text();
+  EXPECT_EQ(typed, (QStringList{u"2.00"_s, u"2.00"_s})) << typed.join(u'|').toStdString();
+  EXPECT_EQ(refundsAtShop("sf-two-payments"), (std::vector<double>{100}))
+      << "only the refund made meanwhile";
 }
 
 }  // namespace
