@@ -74,11 +74,16 @@ QString PosOrderCubit::dayKey(const PosOrder& order) {
 }
 
 PosOrderDays PosOrderCubit::merged(const PosOrderDays& days, const std::vector<PosOrder>& orders) {
-  QSet<QString> listed;
-  if (days)
-    for (const PosOrderDay& day : *days)
-      if (day.orders)
-        for (const PosOrder& order : *day.orders) listed.insert(order.id.value_or(QString()));
+  // Only a live weak pointer to these very days proves the ids are theirs.
+  if (listed_.days.lock() != days || !days) {
+    listed_.ids.clear();
+    if (days)
+      for (const PosOrderDay& day : *days)
+        if (day.orders)
+          for (const PosOrder& order : *day.orders)
+            listed_.ids.insert(order.id.value_or(QString()));
+  }
+  QSet<QString>& listed = listed_.ids;
 
   std::vector<PosOrderDay> next = daysOf(days);
   // Copies of the touched days only, in the order first touched.
@@ -90,12 +95,17 @@ PosOrderDays PosOrderCubit::merged(const PosOrderDays& days, const std::vector<P
     listed.insert(id);
     addToDay(next, order, dayKey(order), copies, touchedIndex);
   }
-  if (touchedIndex.empty()) return days;
+  if (touchedIndex.empty()) {
+    listed_.days = days;
+    return days;
+  }
   for (std::size_t i = 0; i < touchedIndex.size(); ++i) {
     sortByNumber(copies[i]);
     next[touchedIndex[i]].orders = makeSharedList(std::move(copies[i]));
   }
-  return makeSharedList(std::move(next));
+  PosOrderDays result = makeSharedList(std::move(next));
+  listed_.days = result;
+  return result;
 }
 
 QCoro::Task<> PosOrderCubit::onGetPosOrders(QString shopId) {

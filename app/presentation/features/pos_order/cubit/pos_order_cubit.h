@@ -10,6 +10,7 @@
 // its callback still gets none, so that a pull indicator stops.
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -71,10 +72,18 @@ class PosOrderCubit final : public Cubit<PosOrderState>, private ErrorHandlerMix
  private:
   // `orders` merged into the days: orders already listed are skipped, touched days copied
   // and re-sorted, new days appended.
-  static PosOrderDays merged(const PosOrderDays& days, const std::vector<PosOrder>& orders);
+  PosOrderDays merged(const PosOrderDays& days, const std::vector<PosOrder>& orders);
+
+  // The ids listed in `days`, kept from one merge to the next so that a page does not hash
+  // every listed id again; rebuilt when the days are not the ones last merged.
+  struct ListedIds {
+    std::weak_ptr<const std::vector<PosOrderDay>> days;
+    QSet<QString> ids;
+  };
 
   std::shared_ptr<PosOrderInteractor> interactor_;
   std::uint64_t generation_ = 0;
+  ListedIds listed_;
 };
 
 }  // namespace zelmora
