@@ -1,5 +1,7 @@
 #include "app/presentation/kit/screen_base.h"
 
+#include <utility>
+
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -111,7 +113,14 @@ void ScreenBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Later: the content may still be built or shown by the caller in this turn.
   QTimer::singleShot(0, this, [self = QPointer<ScreenBase>(this)] {
-    if (self && self->mounted_ && self->isVisible()) focusFirstIn(self, self->firstFocus());
+    if (!self || !self->mounted_ || !self->isVisible()) return;
+    QWidget* preferred = self->firstFocus();
+    if (std::exchange(self->firstFocusWins_, false) && preferred && preferred->isVisible() &&
+        preferred->isEnabled()) {
+      preferred->setFocus(Qt::TabFocusReason);
+      return;
+    }
+    focusFirstIn(self, preferred);
   });
 }
 

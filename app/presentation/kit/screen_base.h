@@ -71,6 +71,9 @@ class ScreenBase : public QWidget {
   virtual void rescale() {}
   // The control that gets the focus when the screen is shown; none: the first tab stop.
   virtual QWidget* firstFocus() { return nullptr; }
+  // On its first show `firstFocus()` wins even when the focus already moved inside the screen:
+  // a page below that hid with the focus hands it on to this page's back arrow.
+  void setFirstFocusWinsOnFirstShow(bool on) { firstFocusWins_ = on; }
   void changeEvent(QEvent* event) override;
   // Sets the first focus once the screen's content is laid out.
   void showEvent(QShowEvent* event) override;
@@ -80,6 +83,7 @@ class ScreenBase : public QWidget {
 
  private:
   bool mounted_ = true;
+  bool firstFocusWins_ = false;
 };
 
 }  // namespace zelmora

@@ -99,6 +99,7 @@ AddProxyPrinterView::AddProxyPrinterView(std::shared_ptr<CreatePrinterDeviceCubi
       discover_(std::make_shared<ProxyPrinterDiscoverCubit>(discover)),
       sharing_(std::move(sharing)),
       port_(discover.port) {
+  setFirstFocusWinsOnFirstShow(true);
   auto* outer = printerPageOuter(this, u"addProxyPrinterView"_s);
   appBar_ = new SimpleAppBarWidget({}, {}, this);
   outer->addWidget(appBar_);
@@ -188,17 +189,6 @@ AddProxyPrinterView::~AddProxyPrinterView() {
 
 QWidget* AddProxyPrinterView::firstFocus() {
   return field_->editor();
-}
-
-void AddProxyPrinterView::showEvent(QShowEvent* event) {
-  ScreenBase::showEvent(event);
-  if (focusedOnce_) return;
-  focusedOnce_ = true;
-  // The page below hid with the focus, which moved on to this page's back arrow: the address
-  // is what the page is for.
-  QTimer::singleShot(0, this, [self = QPointer<AddProxyPrinterView>(this)] {
-    if (self && self->isVisible()) self->field_->editor()->setFocus(Qt::TabFocusReason);
-  });
 }
 
 void AddProxyPrinterView::judge() {

@@ -64,7 +64,6 @@ class AddProxyPrinterView : public ScreenBase {
  protected:
   void retranslate() override;
   QWidget* firstFocus() override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void judge();
@@ -78,7 +77,6 @@ class AddProxyPrinterView : public ScreenBase {
   PrinterSharingDeps sharing_;
   quint16 port_;
   std::optional<QString> validIp_;
-  bool focusedOnce_ = false;
   std::vector<RemotePrinterInfo> shownPrinters_;
   SimpleAppBarWidget* appBar_;
   ThemedLabel* caption_;

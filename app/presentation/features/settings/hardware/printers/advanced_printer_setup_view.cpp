@@ -1,7 +1,6 @@
 #include "app/presentation/features/settings/hardware/printers/advanced_printer_setup_view.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 
@@ -26,6 +25,7 @@ namespace zelmora {
 AdvancedPrinterSetupView::AdvancedPrinterSetupView(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
                                                    QWidget* parent)
     : ScreenBase(parent), cubit_(std::move(cubit)) {
+  setFirstFocusWinsOnFirstShow(true);
   auto* outer = printerPageOuter(this, u"advancedPrinterSetupView"_s);
   appBar_ = new SimpleAppBarWidget({}, {}, this);
   outer->addWidget(appBar_);
@@ -52,17 +52,6 @@ AdvancedPrinterSetupView::AdvancedPrinterSetupView(std::shared_ptr<CreatePrinter
 
 QWidget* AdvancedPrinterSetupView::firstFocus() {
   return field_->editor();
-}
-
-void AdvancedPrinterSetupView::showEvent(QShowEvent* event) {
-  ScreenBase::showEvent(event);
-  if (focusedOnce_) return;
-  focusedOnce_ = true;
-  // Opened from a focused button, the focus has already moved on to this page's back arrow as
-  // the page below hid; the address is what the page is for.
-  QTimer::singleShot(0, this, [self = QPointer<AdvancedPrinterSetupView>(this)] {
-    if (self && self->isVisible()) self->field_->editor()->setFocus(Qt::TabFocusReason);
-  });
 }
 
 void AdvancedPrinterSetupView::judge() {

@@ -26,7 +26,6 @@ class AdvancedPrinterSetupView : public ScreenBase {
  protected:
   void retranslate() override;
   QWidget* firstFocus() override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void judge();
@@ -34,7 +33,6 @@ class AdvancedPrinterSetupView : public ScreenBase {
 
   std::shared_ptr<CreatePrinterDeviceCubit> cubit_;
   bool validIp_ = false;
-  bool focusedOnce_ = false;
   SimpleAppBarWidget* appBar_;
   ThemedLabel* caption_;
   CustomTextFormField* field_;
