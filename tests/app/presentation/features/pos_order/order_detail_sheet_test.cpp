@@ -547,6 +547,7 @@ TEST_F(OrderDetailSheetTest, KeyboardContrastAndPictures) {
   rig.open("12", "o-12");
   rig.waitFor(PosOrderDetailWidget::Shown::content);
   rig.screenshot(qs("order_detail_completed.png"));
+  rig.screenshotsAtEdgeSizes(qs("order_detail_completed"));
   auto* customer = rig.detail()->header()->findChild<QLabel*>(qs("orderCustomer"));
   ASSERT_NE(customer, nullptr);
   EXPECT_EQ(customer->text(), qs("Lan, ") + timeText(at(16, 9, 5)));

@@ -986,6 +986,14 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
   const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + u"/pos_order_history.png"_s));
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    root->resize(size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(root->grab().save(
+        folder + u"/pos_order_history_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+  }
+  root->resize(1280, 800);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   // Row texts stay within their cells and the first line keeps its height.
   for (const PosOrder& o : orders) {
     const int row = *list()->model()->rowOf(*o.id);
