@@ -1,7 +1,8 @@
 // The order history list over 10,000 generated orders (3 lines each, over 30 days), offscreen:
 // - one page of 10 appended to 9,990 listed orders: the holder's merge and emit and the flat
 //   model's update, against appending the same orders to a copy of a plain 9,990-element vector;
-// - a filter change with 10,000 listed: the first page's reset and its first frame;
+// - a filter change with 10,000 listed and painted: the first page's reset and its first frame,
+//   with a QListView over a QStringListModel going from 10,000 rows to 10 beside it;
 // - the list view over 10,000 rows with the history's model and painting delegate: first paint
 //   and one page-down step, with a QListView over a QStringListModel and Qt's default delegate
 //   measured beside it.
@@ -15,10 +16,12 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "app/common/utils/background_release.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
 #include "bench/support/ratio_reporter.h"
@@ -151,6 +154,16 @@ std::unique_ptr<QListView> historyView(PosOrderListModel& model) {
   return view;
 }
 
+// Shows `view` and lets every pending layout batch run, so the list is settled before a step.
+void settle(QListView& view, QImage& frame) {
+  view.viewport()->render(&frame);
+  for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
+  view.viewport()->render(&frame);
+}
+
+// From 10,000 listed, laid out and painted: a filter's first page of 10 replaces them and its
+// frame is painted. The lists it replaced are freed on the worker; "worker_ms" is how long the
+// loop then still waited for them (not timed).
 void BM_FilterChange_History(benchmark::State& state) {
   auto interactor = std::make_shared<BenchInteractor>();
   interactor->first = kOrders;
@@ -159,19 +172,50 @@ void BM_FilterChange_History(benchmark::State& state) {
   auto view = historyView(model);
   view->show();
   QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  double waited = 0;
   for (auto _ : state) {
     state.PauseTiming();
     runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage(QString())));
     model.setDays(cubit->state().mapOrders);
+    settle(*view, frame);
     state.ResumeTiming();
     runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage(QStringLiteral("T1"))));
     model.setDays(cubit->state().mapOrders);
     view->viewport()->render(&frame);
     benchmark::DoNotOptimize(frame.bits());
+    state.PauseTiming();
+    const auto from = std::chrono::steady_clock::now();
+    background_release::flush();
+    waited +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    state.ResumeTiming();
   }
+  state.counters["worker_ms"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);
   cubit->close();
 }
 BENCHMARK(BM_FilterChange_History)->Unit(benchmark::kMillisecond);
+
+void BM_FilterChange_Plain(benchmark::State& state) {
+  QStringList all;
+  for (const PosOrder& o : generated()) all << QStringLiteral("#%1").arg(*o.incrementId);
+  const QStringList filtered = all.mid(0, kPage);
+  QStringListModel model;
+  QListView view;
+  view.resize(1280, 800);
+  view.setModel(&model);
+  view.show();
+  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    state.PauseTiming();
+    model.setStringList(all);
+    settle(view, frame);
+    state.ResumeTiming();
+    model.setStringList(filtered);
+    view.viewport()->render(&frame);
+    benchmark::DoNotOptimize(frame.bits());
+  }
+}
+BENCHMARK(BM_FilterChange_Plain)->Unit(benchmark::kMillisecond);
 
 PosOrderDays allDays() {
   static const PosOrderDays days = [] {
@@ -268,9 +312,7 @@ int main(int argc, char** argv) {
   };
   line("append a page of 10 to 9,990 orders", "BM_AppendPage_History", "BM_AppendPage_PlainVector",
        2);
-  const double filter = reporter.ms("BM_FilterChange_History");
-  if (filter > 0)
-    std::printf("filter change with 10,000 listed: %.2f ms (target < 16 ms)\n", filter);
+  line("filter change with 10,000 listed", "BM_FilterChange_History", "BM_FilterChange_Plain", 16);
   line("first paint of 10,000 rows", "BM_FirstPaint_History", "BM_FirstPaint_Plain", 100);
   line("one page-down step", "BM_ScrollStep_History", "BM_ScrollStep_Plain", 16);
   benchmark::Shutdown();

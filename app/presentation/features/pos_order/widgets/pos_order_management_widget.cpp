@@ -9,7 +9,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
+#include "app/common/utils/background_release.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
@@ -122,7 +124,9 @@ std::optional<int> PosOrderListModel::rowOf(const QString& orderId) const {
 
 void PosOrderListModel::reset(const PosOrderDays& days) {
   beginResetModel();
-  days_ = days;
+  // The days shown until now are freed on the worker: with thousands of orders listed, their
+  // frees alone would cost a filter change several frames.
+  PosOrderDays replaced = std::exchange(days_, days);
   rows_.clear();
   if (days_)
     for (const PosOrderDay& day : *days_) {
@@ -133,6 +137,7 @@ void PosOrderListModel::reset(const PosOrderDays& days) {
     }
   if (!rows_.empty()) rows_.push_back({PosOrderListRow::Kind::footer, QString(), nullptr});
   endResetModel();
+  background_release::release(std::move(replaced));
 }
 
 void PosOrderListModel::setDays(const PosOrderDays& days) {
@@ -243,7 +248,8 @@ void PosOrderListDelegate::setWidth(int width) {
 }
 
 void PosOrderListDelegate::invalidate() {
-  cache_.clear();
+  // Plain data: a list of thousands is freed on the worker, not in this frame.
+  if (!cache_.isEmpty()) background_release::release(std::exchange(cache_, {}));
 }
 
 void PosOrderListDelegate::prune() {

@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "app/common/utils/background_release.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
@@ -199,6 +200,24 @@ TEST(PosOrderListModelTest, RowsKeepTheirLayoutUntilTheirOrderChanges) {
   delegate.setWidth(500);
   EXPECT_DOUBLE_EQ(delegate.geometry(*model.rowOf(qs("a"))).card.width(),
                    500 - 2 * PosOrderRowGeometry::kMargin);
+}
+
+TEST(PosOrderListModelTest, AResetLetsGoOfTheReplacedDaysAndTheirLayouts) {
+  ScopedTimeZone zone{"ICT-7"};
+  PosOrderListModel model([] { return Currency::usd; });
+  PosOrderListDelegate delegate(&model, {});
+  PosOrderDays shown = makeSharedList<PosOrderDay>(
+      {day("2026-03-02T00:00:00.000", {listOrder("a", 5, "2026-03-02T09:00:00")})});
+  const std::weak_ptr<const std::vector<PosOrderDay>> replaced = shown;
+  model.setDays(shown);
+  EXPECT_EQ(delegate.geometry(*model.rowOf(qs("a"))).texts.number, qs("#5"));
+  shown.reset();
+  // Another day: a reset, whose replaced lists are freed on the worker.
+  model.setDays(makeSharedList<PosOrderDay>(
+      {day("2026-03-01T00:00:00.000", {listOrder("c", 3, "2026-03-01T10:00:00")})}));
+  background_release::flush();
+  EXPECT_TRUE(replaced.expired());
+  EXPECT_EQ(delegate.geometry(*model.rowOf(qs("c"))).texts.number, qs("#3")) << "laid out anew";
 }
 
 TEST(PosOrderRowTest, TextsOfTheRowRules) {
