@@ -193,7 +193,8 @@ void BM_FilterChange_History(benchmark::State& state) {
   state.counters["worker_ms"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);
   cubit->close();
 }
-BENCHMARK(BM_FilterChange_History)->Unit(benchmark::kMillisecond);
+// A fixed count: each step first loads, lays out and paints 10,000 orders, untimed.
+BENCHMARK(BM_FilterChange_History)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FilterChange_Plain(benchmark::State& state) {
   QStringList all;
@@ -312,7 +313,8 @@ int main(int argc, char** argv) {
   };
   line("append a page of 10 to 9,990 orders", "BM_AppendPage_History", "BM_AppendPage_PlainVector",
        2);
-  line("filter change with 10,000 listed", "BM_FilterChange_History", "BM_FilterChange_Plain", 16);
+  line("filter change with 10,000 listed", "BM_FilterChange_History/iterations:20",
+       "BM_FilterChange_Plain", 16);
   line("first paint of 10,000 rows", "BM_FirstPaint_History", "BM_FirstPaint_Plain", 100);
   line("one page-down step", "BM_ScrollStep_History", "BM_ScrollStep_Plain", 16);
   benchmark::Shutdown();
