@@ -7,6 +7,7 @@
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -304,10 +305,17 @@ PosOrderInfoWidget::PosOrderInfoWidget(std::shared_ptr<PosOrderDetailBloc> bloc,
 namespace {
 
 // Its rows' own height while there is room, so the total sits right under them; given less,
-// the rows scroll.
+// the rows scroll. The rows take no focus, so while they overflow the area takes Tab itself and
+// the keys scroll it; the amounts then keep clear of the bar.
 class SummaryRowsScroll final : public TransparentScrollArea {
  public:
-  explicit SummaryRowsScroll(QWidget* rows) : TransparentScrollArea(rows) {}
+  explicit SummaryRowsScroll(QWidget* rows) : TransparentScrollArea(rows) {
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int min, int max) {
+      const bool overflows = max > min;
+      setFocusPolicy(overflows ? Qt::TabFocus : Qt::NoFocus);
+      widget()->layout()->setContentsMargins(0, 0, overflows ? detailUnit(8) : 0, 0);
+    });
+  }
   QSize sizeHint() const override {
     const int frame = 2 * frameWidth();
     return widget()->sizeHint() + QSize(frame, frame);

@@ -592,6 +592,26 @@ TEST_F(OrderDetailSheetTest, TheSummaryFitsOrScrollsVisiblyAtEachWindowSize) {
     QScrollBar* bar = rows->verticalScrollBar();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() == c.rowsScroll; }, 2000))
         << "rows cut without a scroll bar, or a bar with nothing to scroll";
+    if (!c.rowsScroll) {
+      EXPECT_FALSE(rows->focusPolicy() & Qt::TabFocus) << "nothing to scroll, no Tab stop";
+      continue;
+    }
+    // The keyboard scrolls them too: Tab reaches the rows, which show the focus, and PageDown
+    // brings the last one in.
+    QWidget* close = rig.visible("closeDetail");
+    close->setFocus(Qt::TabFocusReason);
+    QStringList walk;
+    for (int i = 0; i < 6 && QApplication::focusWidget() != rows; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walk << payment_test::WidgetRig::focusName();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), rows) << walk.join(u',').toStdString();
+    EXPECT_TRUE(showsFocusFrame(rows));
+    QWidget* last = rows->widget()->findChild<QWidget*>(qs("infoRow_change"));
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(shownPart(last), last->rect());
+    QTest::keyClick(rows, Qt::Key_PageDown);
+    EXPECT_EQ(shownPart(last), last->rect());
   }
 }
 
