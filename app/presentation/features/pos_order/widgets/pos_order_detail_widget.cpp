@@ -7,6 +7,7 @@
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -303,6 +304,24 @@ PosOrderInfoWidget::PosOrderInfoWidget(std::shared_ptr<PosOrderDetailBloc> bloc,
 
 namespace {
 
+// Its rows' own height while there is room, so the total sits right under them; given less,
+// the rows scroll. The rows take no focus, so while they overflow the area takes Tab itself and
+// the keys scroll it; the amounts then keep clear of the bar.
+class SummaryRowsScroll final : public TransparentScrollArea {
+ public:
+  explicit SummaryRowsScroll(QWidget* rows) : TransparentScrollArea(rows) {
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int min, int max) {
+      const bool overflows = max > min;
+      setFocusPolicy(overflows ? Qt::TabFocus : Qt::NoFocus);
+      widget()->layout()->setContentsMargins(0, 0, overflows ? detailUnit(8) : 0, 0);
+    });
+  }
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget()->sizeHint() + QSize(frame, frame);
+  }
+};
+
 QWidget* infoRowWidget(const PosOrderInfoRow& row) {
   using Kind = PosOrderInfoRow::Kind;
   auto* widget = new QWidget;
@@ -364,8 +383,10 @@ void PosOrderInfoWidget::render(const PosOrderDetailState& state) {
   list->setObjectName(u"posOrderInfoRows"_s);
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(detailUnit(12));
+  const int rowSpacing = detailUnit(12);
+  column->setSpacing(rowSpacing);
   QVBoxLayout* box = nullptr;
+  QWidget* grossTotal = nullptr;
   for (const PosOrderInfoRow& row : rows_) {
     if (row.kind == PosOrderInfoRow::Kind::methodsHeading) {
       auto* frame = new RoundedFace(color(AppColors::fieldFill), 12, color(AppColors::disabled));
@@ -379,24 +400,33 @@ void PosOrderInfoWidget::render(const PosOrderDetailState& state) {
       column->addWidget(frame);
       continue;
     }
-    if (row.kind == PosOrderInfoRow::Kind::grossTotal) column->addSpacing(detailUnit(12));
     QWidget* widget = infoRowWidget(row);
-    if (row.inMethodsBox && box)
+    if (row.kind == PosOrderInfoRow::Kind::grossTotal)
+      grossTotal = widget;
+    else if (row.inMethodsBox && box)
       box->addWidget(widget);
     else
       column->addWidget(widget);
   }
   column->addStretch();
-  auto* scroller = new TransparentScrollArea(list);
+  auto* scroller = new SummaryRowsScroll(list);
   scroller->setObjectName(u"posOrderInfoScroll"_s);
   auto* outer = new QWidget(this);
   auto* outerColumn = new QVBoxLayout(outer);
   outerColumn->setContentsMargins(0, 0, 0, 0);
-  outerColumn->setSpacing(detailUnit(16));
-  outerColumn->addWidget(scroller, 1);
+  outerColumn->setSpacing(0);
+  outerColumn->addWidget(scroller);
+  // The total stays outside the scrolled rows: a short window scrolls the rows above it, never
+  // cuts it.
+  if (grossTotal) {
+    outerColumn->addSpacing(rowSpacing + detailUnit(12));
+    outerColumn->addWidget(grossTotal);
+  }
+  outerColumn->addStretch(1);
   if (!note.isEmpty()) {
     auto* noteBox = new NoteWidget(note);
     noteBox->setObjectName(u"orderNote"_s);
+    outerColumn->addSpacing(detailUnit(16));
     outerColumn->addWidget(noteBox);
   }
   content_ = outer;

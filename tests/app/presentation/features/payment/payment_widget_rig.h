@@ -92,6 +92,10 @@ class WidgetRig {
   // A picture of the window under build/default/bin/screenshots.
   void screenshot(const QString& name) {
     settle();
+    // The window runs its queued calls (a scroll bar shown or hidden, a first focus) before it
+    // paints: so does the picture, then it lays out what they changed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(root->grab().save(folder + u'/' + name));

@@ -9,6 +9,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <stdexcept>
 
@@ -528,7 +530,9 @@ TEST_F(OrderDetailSheetTest, EachLinePrintsItselfOrReprintsItsFailedStation) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !lines->layoutOf(1, width).printFailed; }, 2000));
 }
 
-TEST_F(OrderDetailSheetTest, KeyboardContrastAndPictures) {
+// A completed to-go order paid two ways and partly refunded, with a voided line and a note:
+// the longest summary the pictures show.
+PosOrder completedOrder() {
   PosOrder order = orderOf("o-12", 12, {lineOf("a", "Pho", 2, 1250), lineOf("b", "Rice")});
   order.status = OrderStatusEnum::completed;
   order.toGo = true;
@@ -543,7 +547,76 @@ TEST_F(OrderDetailSheetTest, KeyboardContrastAndPictures) {
   voided.reason = qs("Spilled");
   order.orderItems.push_back(voided);
   order.note = qs("No chili");
-  rig.serve(order);
+  return order;
+}
+
+// The part of `w`, in its own coordinates, that its ancestors leave on screen.
+QRect shownPart(const QWidget* w) {
+  QRect part = w->rect();
+  QPoint origin;
+  for (const QWidget* at = w; at->parentWidget(); at = at->parentWidget()) {
+    origin += at->pos();
+    part &= at->parentWidget()->rect().translated(-origin);
+  }
+  return part;
+}
+
+TEST_F(OrderDetailSheetTest, TheSummaryFitsOrScrollsVisiblyAtEachWindowSize) {
+  rig.serve(completedOrder());
+  rig.open("12", "o-12");
+  rig.waitFor(PosOrderDetailWidget::Shown::content);
+  const struct Case {
+    QSize window;
+    bool rowsScroll;
+  } cases[] = {
+      {{1920, 1080}, false}, {{1280, 800}, false}, {{960, 640}, true}, {{1280, 800}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+    rig.root->resize(c.window);
+    rig.settle();
+    PosOrderInfoWidget* info = rig.detail()->info();
+    for (const char* whole : {"infoRow_grossTotal", "orderNote"}) {
+      auto* w = info->findChild<QWidget*>(qs(whole));
+      ASSERT_NE(w, nullptr) << whole;
+      EXPECT_EQ(shownPart(w), w->rect())
+          << whole << " shows " << shownPart(w).height() << " of its " << w->height() << " px";
+    }
+    auto* rows = info->findChild<QScrollArea*>(qs("posOrderInfoScroll"));
+    ASSERT_NE(rows, nullptr);
+    QStringList cut;
+    for (QWidget* row : rows->widget()->findChildren<QWidget*>())
+      if (row->objectName().startsWith(qs("infoRow_")) && shownPart(row) != row->rect())
+        cut << row->objectName();
+    EXPECT_EQ(!cut.isEmpty(), c.rowsScroll) << cut.join(u',').toStdString();
+    // The scroll bar shows or hides on a queued call.
+    QScrollBar* bar = rows->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() == c.rowsScroll; }, 2000))
+        << "rows cut without a scroll bar, or a bar with nothing to scroll";
+    if (!c.rowsScroll) {
+      EXPECT_FALSE(rows->focusPolicy() & Qt::TabFocus) << "nothing to scroll, no Tab stop";
+      continue;
+    }
+    // The keyboard scrolls them too: Tab reaches the rows, which show the focus, and PageDown
+    // brings the last one in.
+    QWidget* close = rig.visible("closeDetail");
+    close->setFocus(Qt::TabFocusReason);
+    QStringList walk;
+    for (int i = 0; i < 6 && QApplication::focusWidget() != rows; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walk << payment_test::WidgetRig::focusName();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), rows) << walk.join(u',').toStdString();
+    EXPECT_TRUE(showsFocusFrame(rows));
+    QWidget* last = rows->widget()->findChild<QWidget*>(qs("infoRow_change"));
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(shownPart(last), last->rect());
+    QTest::keyClick(rows, Qt::Key_PageDown);
+    EXPECT_EQ(shownPart(last), last->rect());
+  }
+}
+
+TEST_F(OrderDetailSheetTest, KeyboardContrastAndPictures) {
+  rig.serve(completedOrder());
   rig.open("12", "o-12");
   rig.waitFor(PosOrderDetailWidget::Shown::content);
   rig.screenshot(qs("order_detail_completed.png"));
