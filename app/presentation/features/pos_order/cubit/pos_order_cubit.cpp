@@ -204,18 +204,21 @@ QCoro::Task<> PosOrderCubit::onGetPosOrders(QString shopId, GetPosOrdersArgs arg
   done(std::nullopt);
 }
 
-QCoro::Task<> PosOrderCubit::onRefreshOrder(QString orderId) {
-  auto self = keepAlive();
+QCoro::Task<std::optional<PosOrder>> PosOrderCubit::readOrder(QString orderId, QString what) {
   auto interactor = interactor_;
-  std::optional<PosOrder> fetched;
   try {
     auto response = co_await interactor->getPosOrderDetail(orderId);
-    fetched = std::move(response.data);
+    co_return std::move(response.data);
   } catch (...) {
-    logger().e(u"[PosOrderCubit] refresh of "_s + orderId + u" failed: "_s +
+    logger().e(u"[PosOrderCubit] "_s + what + u" failed: "_s +
                failureText(std::current_exception()));
-    co_return;
   }
+  co_return std::nullopt;
+}
+
+QCoro::Task<> PosOrderCubit::onRefreshOrder(QString orderId) {
+  auto self = keepAlive();
+  const std::optional<PosOrder> fetched = co_await readOrder(orderId, u"refresh of "_s + orderId);
   if (!fetched) co_return;
 
   std::vector<PosOrderDay> days = daysOf(state().mapOrders);
@@ -269,16 +272,8 @@ QCoro::Task<> PosOrderCubit::onRefreshOrder(QString orderId) {
 
 QCoro::Task<> PosOrderCubit::onNewWaitingOrder(QString orderId) {
   auto self = keepAlive();
-  auto interactor = interactor_;
-  std::optional<PosOrder> order;
-  try {
-    auto response = co_await interactor->getPosOrderDetail(orderId);
-    order = std::move(response.data);
-  } catch (...) {
-    logger().e(u"[PosOrderCubit] new online order "_s + orderId + u" failed: "_s +
-               failureText(std::current_exception()));
-    co_return;
-  }
+  const std::optional<PosOrder> order =
+      co_await readOrder(orderId, u"new online order "_s + orderId);
   if (!order || order->status != OrderStatusEnum::waiting) co_return;
   PosOrderState next = state();
   const bool listsOnline = next.currentStatus == PosOrderStatusEnum::waiting ||

@@ -73,6 +73,8 @@ class PosOrderCubit final : public Cubit<PosOrderState>, private ErrorHandlerMix
   // `orders` merged into the days: orders already listed are skipped, touched days copied
   // and re-sorted, new days appended.
   PosOrderDays merged(const PosOrderDays& days, const std::vector<PosOrder>& orders);
+  // The order read again; none (logged as `what` failed) when the read throws or finds nothing.
+  QCoro::Task<std::optional<PosOrder>> readOrder(QString orderId, QString what);
 
   // The ids listed in `days`, kept from one merge to the next so that a page does not hash
   // every listed id again; rebuilt when the days are not the ones last merged.
