@@ -7,26 +7,54 @@
 
 namespace zelmora {
 
+#ifdef ZELMORA_LOCAL_ENV
+namespace {
+
+// The sample shop's address and its broker's. The end-to-end test's record alone also names a
+// variable (ZELMORA_LOCAL_PORT_VARIABLE) that may give the shop's port, the broker's being the
+// next one, so that test processes side by side each reach a shop of their own.
+struct LocalShop {
+  QString http;
+  QString mqtt;
+};
+
+LocalShop localShop() {
+#ifdef ZELMORA_LOCAL_PORT_VARIABLE
+  bool ok = false;
+  const int port = qEnvironmentVariableIntValue(ZELMORA_LOCAL_PORT_VARIABLE, &ok);
+  if (ok && port >= 1 && port <= 65534)
+    return {QStringLiteral("http://127.0.0.1:%1").arg(port),
+            QStringLiteral("ws://127.0.0.1:%1/mqtt").arg(port + 1)};
+#endif
+  return {QStringLiteral(ZELMORA_LOCAL_ENV), QStringLiteral(ZELMORA_LOCAL_MQTT)};
+}
+
+}  // namespace
+#endif
+
 const EnvModel& builtInEnv() {
 #ifdef ZELMORA_LOCAL_ENV
   // The local flavour: every service is the sample shop on this machine (sample_backend).
-  static const EnvModel env{
-      .baseUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
-      .inventoryBaseUrl = QString(),
-      .defaultLang = QStringLiteral("vi"),
-      .resourceUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
-      .mqttHost = QStringLiteral(ZELMORA_LOCAL_MQTT),
-      .sentryDSN = QString(),
-      .environment = QStringLiteral("local"),
-      .projectName = QStringLiteral("zelmora"),
-      .portalWebUrl = QString(),
-      .portalUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
-      .crmUrl = QStringLiteral(ZELMORA_LOCAL_ENV),
-      .configUrl = QStringLiteral(ZELMORA_LOCAL_ENV "/releases/config.json"),
-      .invoiceUrl = QStringLiteral(ZELMORA_LOCAL_ENV "/portal/invoice"),
-      .enablePrinterV2 = true,
-      .debugVisibleReceipt = false,
-  };
+  static const EnvModel env = [] {
+    const LocalShop shop = localShop();
+    return EnvModel{
+        .baseUrl = shop.http,
+        .inventoryBaseUrl = QString(),
+        .defaultLang = QStringLiteral("vi"),
+        .resourceUrl = shop.http,
+        .mqttHost = shop.mqtt,
+        .sentryDSN = QString(),
+        .environment = QStringLiteral("local"),
+        .projectName = QStringLiteral("zelmora"),
+        .portalWebUrl = QString(),
+        .portalUrl = shop.http,
+        .crmUrl = shop.http,
+        .configUrl = shop.http + QStringLiteral("/releases/config.json"),
+        .invoiceUrl = shop.http + QStringLiteral("/portal/invoice"),
+        .enablePrinterV2 = true,
+        .debugVisibleReceipt = false,
+    };
+  }();
 #else
   static const EnvModel env{
       .baseUrl = QStringLiteral("https://pos-api.zelmora.example"),

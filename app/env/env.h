@@ -1,7 +1,8 @@
 #pragma once
 
 // The built-in environment record, the build flavour and the constants derived from it.
-// Nothing here is read from a file, the command line or the registry.
+// Nothing here is read from a file, the command line or the registry; only the end-to-end
+// test's own record takes the sample shop's port from its environment.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -5,19 +5,24 @@
 # the build's own environment record.
 if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridge_plugin)
   # Ports of this build folder, so that build folders on one machine (and scripts/run on the
-  # default ports) do not meet; below the kernel's range of ephemeral ports.
+  # default ports) do not meet; below the kernel's range of ephemeral ports. A test process takes
+  # three from a base: the sample shop's HTTP, its MQTT, the programs' print relay. A run by
+  # hand has ZELMORA_E2E_HTTP_PORT as its base; each ctest shard one of its own after it (below).
   string(MD5 _e2e_hash "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${_e2e_hash}" 0 4 _e2e_hex)
   math(EXPR _e2e_http "21000 + (0x${_e2e_hex} % 4000) * 2")
   set(ZELMORA_E2E_HTTP_PORT ${_e2e_http} CACHE STRING
-    "HTTP port of the sample shop in the end-to-end test (its MQTT port is the next one)")
+    "First of the end-to-end test's ports by hand (shop HTTP, MQTT, relay); ctest shards follow")
   math(EXPR _e2e_mqtt "${ZELMORA_E2E_HTTP_PORT} + 1")
 
   add_library(app_env_end_to_end OBJECT "${CMAKE_SOURCE_DIR}/app/env/env.cpp")
   target_link_libraries(app_env_end_to_end PRIVATE app_core)
+  # A base given to the process is read by the environment record and the test alike.
+  set(_e2e_port_variable ZELMORA_E2E_PORT_BASE)
   target_compile_definitions(app_env_end_to_end PRIVATE
     "ZELMORA_LOCAL_ENV=\"http://127.0.0.1:${ZELMORA_E2E_HTTP_PORT}\""
-    "ZELMORA_LOCAL_MQTT=\"ws://127.0.0.1:${_e2e_mqtt}/mqtt\"")
+    "ZELMORA_LOCAL_MQTT=\"ws://127.0.0.1:${_e2e_mqtt}/mqtt\""
+    "ZELMORA_LOCAL_PORT_VARIABLE=\"${_e2e_port_variable}\"")
   set_target_properties(app_env_end_to_end PROPERTIES AUTOMOC OFF)
   zelmora_strict(app_env_end_to_end)
 
@@ -30,13 +35,24 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
     "$<TARGET_OBJECTS:app_env_end_to_end>")
   target_link_libraries(end_to_end_tests PRIVATE zelmora_test_support app_ui printer_bridge
     zelmora_host_window printer_bridge_plugin zelmora_platform)
-  target_compile_definitions(end_to_end_tests PRIVATE
-    ZELMORA_E2E_HTTP_PORT=${ZELMORA_E2E_HTTP_PORT} ZELMORA_E2E_MQTT_PORT=${_e2e_mqtt})
+  target_compile_definitions(end_to_end_tests PRIVATE ZELMORA_E2E_HTTP_PORT=${ZELMORA_E2E_HTTP_PORT}
+    "ZELMORA_E2E_PORT_VARIABLE=\"${_e2e_port_variable}\"")
   set_target_properties(end_to_end_tests PROPERTIES AUTOMOC OFF)
   zelmora_strict(end_to_end_tests TEST_CODE)
   add_dependencies(end_to_end_tests sample_backend)
-  # Each test starts the sample shop on the same two ports, so the shards run one after the
-  # other; a high cost starts them first, beside the rest, instead of as a serial tail.
-  zelmora_test_shards(end_to_end_tests ${_e2e_srcs}
-    PROPERTIES RESOURCE_LOCK zelmora_end_to_end_ports COST 1000)
+  # A walk takes seconds, most of them waiting on the program and the shop (a shard keeps about
+  # half a core busy), hence smaller shards than the other executables'; a high cost starts them
+  # first, beside the rest.
+  zelmora_test_shards(end_to_end_tests ${_e2e_srcs} PER_SHARD 13 PROPERTIES COST 1000)
+  # Each shard its own ports, away from those of a run by hand, so that the shards run at once.
+  math(EXPR _e2e_last "${end_to_end_tests_SHARDS} - 1")
+  math(EXPR _e2e_top "${ZELMORA_E2E_HTTP_PORT} + 3 * (${end_to_end_tests_SHARDS} + 1) - 1")
+  if(_e2e_top GREATER 65535)
+    message(FATAL_ERROR "ZELMORA_E2E_HTTP_PORT: the shards' ports go up to ${_e2e_top}")
+  endif()
+  foreach(_i RANGE ${_e2e_last})
+    math(EXPR _e2e_base "${ZELMORA_E2E_HTTP_PORT} + 3 * (${_i} + 1)")
+    set_property(TEST "end_to_end_tests.shard_${_i}_of_${end_to_end_tests_SHARDS}" APPEND
+      PROPERTY ENVIRONMENT "${_e2e_port_variable}=${_e2e_base}")
+  endforeach()
 endif()

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -58,7 +59,30 @@ namespace zelmora_e2e {
 
 using Json = nlohmann::ordered_json;
 
-inline const QString kBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT);
+// This process's ports on 127.0.0.1, three from a base: the sample shop's HTTP, its MQTT, and
+// the print relay of the programs the walks start. The base is the variable's (ctest gives each
+// shard one of its own, and the environment record reads it too) or this build folder's.
+struct Ports {
+  int http = 0;
+  int mqtt = 0;
+  int relay = 0;
+  static Ports fromEnvironment() {
+    int base = ZELMORA_E2E_HTTP_PORT;
+    if (qEnvironmentVariableIsSet(ZELMORA_E2E_PORT_VARIABLE)) {
+      bool ok = false;
+      base = qEnvironmentVariableIntValue(ZELMORA_E2E_PORT_VARIABLE, &ok);
+      if (!ok || base < 1 || base > 65533) {
+        // Before main: a shop on other ports than the program's would only time out.
+        std::fprintf(stderr, "%s is no port from 1 to 65533\n", ZELMORA_E2E_PORT_VARIABLE);
+        std::exit(2);
+      }
+    }
+    return {base, base + 1, base + 2};
+  }
+};
+inline const Ports kPorts = Ports::fromEnvironment();
+
+inline const QString kBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(kPorts.http);
 
 // Before the QApplication exists (static initialisation): the program's files go to a
 // temporary home, and without a session bus it never reaches this user's keyring. Every
@@ -124,7 +148,8 @@ class RecordingProxy {
   QStringList lines_;
 };
 
-// The sample shop program on the ports this build's environment record names, with its broker.
+// The sample shop program on this process's ports, which its environment record names too,
+// with its broker.
 // A control command (`sample_backend --publish ...`) of the shop whose state is in `stateDir`;
 // its exit code, -1 when it hung.
 inline int shopControl(const QString& stateDir, const QStringList& arguments) {
@@ -160,11 +185,10 @@ class SampleShopProgram {
   // `options` go after the ports and the state folder (a walk's own terminal or home version).
   explicit SampleShopProgram(const QStringList& options = {}) {
     process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
-    process_.setArguments(
-        QStringList{QStringLiteral("--port"), QString::number(ZELMORA_E2E_HTTP_PORT),
-                    QStringLiteral("--mqtt-port"), QString::number(ZELMORA_E2E_MQTT_PORT),
-                    QStringLiteral("--state-dir"), state_.path()} +
-        options);
+    process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(kPorts.http),
+                                      QStringLiteral("--mqtt-port"), QString::number(kPorts.mqtt),
+                                      QStringLiteral("--state-dir"), state_.path()} +
+                          options);
     // A test that crashes must not leave the shop holding the ports for the next run.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start();
@@ -215,7 +239,7 @@ class SampleShopProgram {
 };
 
 // The host's main window with the application started in it, as the host program does, with
-// these command-line arguments.
+// these command-line arguments; its relay on this process's port unless they name another.
 class ProgramInProcess {
  public:
   explicit ProgramInProcess(QSize size = QSize(1280, 720), const QStringList& arguments = {})
@@ -231,7 +255,9 @@ class ProgramInProcess {
     registry_ = std::make_unique<platform::PluginRegistry>(messenger_.get());
     PrinterBridgePluginRegisterWithRegistrar(
         registry_->registrarForPlugin("PrinterBridgePlugin")->ref());
-    std::vector<QByteArray> utf8;
+    // The last port given counts, so a walk's own comes after this process's.
+    std::vector<QByteArray> utf8{QByteArrayLiteral("--relay-port"),
+                                 QByteArray::number(kPorts.relay)};
     for (const QString& argument : arguments) utf8.push_back(argument.toUtf8());
     std::vector<const char*> pointers;
     for (const QByteArray& argument : utf8) pointers.push_back(argument.constData());

@@ -1,7 +1,7 @@
 // The built application against the sample shop program, end to end. The host's main window
 // and the application's own entry (start-up sequence, root component, first screen, route
 // table, navigator) run in this process, linked with the environment record of the local
-// flavour that points at this build's loopback ports; the test types into the screens the
+// flavour that points at this process's loopback ports; the test types into the screens the
 // program shows, as a user would, and asks the sample shop what it holds afterwards.
 
 #include <gtest/gtest.h>
@@ -113,7 +113,9 @@ using namespace zelmora_e2e;
 TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothingElse) {
   EXPECT_EQ(zelmora::builtInEnv().configUrl, kBaseUrl + QStringLiteral("/releases/config.json"));
   EXPECT_EQ(zelmora::Env::instance().connectivityHost,
-            QStringLiteral("127.0.0.1:%1").arg(ZELMORA_E2E_HTTP_PORT));
+            QStringLiteral("127.0.0.1:%1").arg(kPorts.http));
+  EXPECT_EQ(zelmora::builtInEnv().mqttHost,
+            QStringLiteral("ws://127.0.0.1:%1/mqtt").arg(kPorts.mqtt));
   ASSERT_TRUE(QTest::qWaitFor([] { return !shop->requests().isEmpty(); }, 20000))
       << shop->output().toStdString();
   EXPECT_EQ(shop->requests().front(), QStringLiteral("HTTP GET /releases/config.json -> 200"));

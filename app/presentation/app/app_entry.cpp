@@ -134,7 +134,8 @@ void showStartUpSplash(QWidget* content) {
 
 // The start-up steps in order; none of them keeps the window from showing.
 QCoro::Task<> startUp(QWidget* content, ProgramSettings settings) {
-  QWidget* window = content->window();
+  // The window may close while the configuration loads; the steps after it find it gone.
+  QPointer<QWidget> window(content->window());
   auto& locator = ServiceLocator::instance();
   StartUpSteps steps;
   steps.loadConfiguration = [&locator, window, settings]() -> QCoro::Task<> {
@@ -144,12 +145,12 @@ QCoro::Task<> startUp(QWidget* content, ProgramSettings settings) {
     co_await AppStartUp::beforeWindow(locator, std::move(options));
     // The badge draws on the main window's icon, which only the entry point knows.
     locator.registerSingleton<NotificationBadgeService>(
-        std::make_shared<NotificationBadgeWindowServiceImpl>(windowIconBadge(window),
+        std::make_shared<NotificationBadgeWindowServiceImpl>(windowIconBadge(window.data()),
                                                              sessionBusLauncherCount()));
     logger().i(QStringLiteral("[APP] services registered"));
   };
   steps.bootstrapWindow = [window]() -> QCoro::Task<> {
-    bootstrapWindow(window);
+    if (window) bootstrapWindow(window.data());
     co_return;
   };
   steps.openLocalStore = [&locator]() -> QCoro::Task<> {
