@@ -64,11 +64,11 @@ struct OwnerRig {
   }
 
   // The loop's turns (first layout, answers) and a little of the toasts' virtual time.
-  void pump() {
+  void pump(std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
     for (int i = 0; i < 3; ++i) {
       QCoreApplication::processEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      page.timers->advance(std::chrono::milliseconds(50));
+      page.timers->advance(step);
     }
   }
   ChangeOwnerBottomSheet* open(PosOrder order = ownedOrder()) {
@@ -77,10 +77,16 @@ struct OwnerRig {
     return sheet();
   }
   ChangeOwnerBottomSheet* sheet() const { return page.root->findChild<ChangeOwnerBottomSheet*>(); }
+  // Real turns until the sheet is gone; the toasts' virtual time moves by at most a second in
+  // all, so a slow machine's many turns cannot run out a toast before it is read.
   bool closed() {
+    std::chrono::milliseconds moved{0};
     return QTest::qWaitFor(
         [&] {
-          pump();
+          const auto step = moved < std::chrono::seconds(1) ? std::chrono::milliseconds(50)
+                                                            : std::chrono::milliseconds(0);
+          moved += 3 * step;
+          pump(step);
           return sheet() == nullptr;
         },
         3000);
