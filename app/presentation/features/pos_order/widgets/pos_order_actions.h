@@ -145,6 +145,9 @@ class PosOrderActions : public QObject {
   std::optional<PosOrder> currentOrder() const;
   void openRefundSheet(bool isFullRefundOrder);
   void showStartError();
+  // The overlay a flow raised goes with its answer, also when the panel is gone by then: it
+  // covers the whole window.
+  static void dropOverlay();
   // Where a flow's toasts go: the root navigator, which outlives the detail sheet.
   QWidget* toastContext() const;
   void refresh(bool refresh);

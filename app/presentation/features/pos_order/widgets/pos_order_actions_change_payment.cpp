@@ -57,9 +57,9 @@ void PosOrderActions::onChangePayment(std::vector<TransactionPaymentMethodChange
   ChangePaymentMethodEvent event;
   event.changes = std::move(changes);
   event.approvedById = approvedById;
-  event.callback = host_->guarded([self](std::optional<QString> error) {
+  event.callback = [self](std::optional<QString> error) {
+    dropOverlay();
     if (!self || !self->host_) return;
-    self->host_->hideLoading();
     QPointer<QWidget> toasts = self->toastContext();
     if (error) {
       if (posOrderErrorTypeFromKey(*error) == PosOrderErrorType::order_changed)
@@ -74,7 +74,7 @@ void PosOrderActions::onChangePayment(std::vector<TransactionPaymentMethodChange
     if (!orderId.isEmpty() && self->deps_.orders)
       self->host_->run(self->deps_.orders->onRefreshOrder(orderId), u"order row refresh"_s);
     self->refresh(true);
-  });
+  };
   deps_.detail->add(std::move(event));
 }
 

@@ -37,13 +37,11 @@ QString flowErrorText(const QString& error) {
   return error;
 }
 
-// The overlay a flow raised goes with its answer, also when the panel is gone by then: it covers
-// the whole window.
-void dropOverlay() {
+}  // namespace
+
+void PosOrderActions::dropOverlay() {
   LoadingOverlay::instance().hide();
 }
-
-}  // namespace
 
 QWidget* PosOrderActions::toastContext() const {
   if (!host_) return nullptr;

@@ -14,11 +14,13 @@
 #include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
 #include "app/presentation/features/pos_order/dialogs/change_payment_method_dialog.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
+#include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -417,6 +419,34 @@ TEST(PosOrderActionsChangePayment, ARefusalShowsItsTextAndAStaleOrderItsNotice) 
     EXPECT_TRUE(rig.refreshes.empty());
     EXPECT_EQ(rig.refund.interactor->changePayment.calls.size(), c.stale ? 0u : 1u);
   }
+}
+
+// The panel closes while the change is on its way: no toast and no refresh, and the overlay it
+// raised does not stay over the window.
+TEST(PosOrderActionsChangePayment, APanelGoneMeanwhileEndsQuietlyAndDropsItsOverlay) {
+  ChangeFlowRig rig;
+  rig.signIn({});
+  rig.prompt->answer = qs("mgr-3");
+  zelmora_test::CoroGate server;
+  rig.refund.interactor->changePayment.gates = {&server};
+  rig.refund.interactor->changePayment.answer = [](const auto&) {
+    return refund_test::answeredWith(true);
+  };
+  PosOrderActions* actions = rig.panel(completedOrder());
+  auto flow = zelmora_test::start(actions->handleChangePayment());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.changeDialog() != nullptr; }, 2000));
+  rig.waitStill();
+  rig.click(rig.changeDialog()->saveButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasWaiters(); }, 3000));
+  EXPECT_TRUE(LoadingOverlay::instance().visible());
+  delete rig.host;
+  rig.host = nullptr;
+  server.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !LoadingOverlay::instance().visible(); }, 3000));
+  QTest::qWait(50);
+  EXPECT_TRUE(rig.toasts().empty());
+  EXPECT_TRUE(rig.refreshes.empty());
+  EXPECT_EQ(rig.refund.interactor->changePayment.calls.size(), 1u);
 }
 
 }  // namespace change_payment_test
