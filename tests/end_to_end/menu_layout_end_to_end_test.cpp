@@ -80,9 +80,7 @@ class MenuLayoutEndToEndTest : public ::testing::Test {};
 TEST_F(MenuLayoutEndToEndTest, ACashierSellsAQuickCoffeeThroughTheMenuLayout) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the menu walk";
   ShopProgram shop({QStringLiteral("--home-version"), QStringLiteral("2")});
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
+  ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runStep(home.path(), "MenuLayoutEndToEndTest", "MenuLayoutWalkStep"))

@@ -136,9 +136,7 @@ class OrderHistoryEndToEndTest : public ::testing::Test {};
 TEST_F(OrderHistoryEndToEndTest, TheCashierWalksTheOrderHistory) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the order history walk";
   ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
+  ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runStep(home.path(), "OrderHistoryEndToEndTest", "OrderHistoryWalkStep",
@@ -151,12 +149,13 @@ TEST_F(OrderHistoryEndToEndTest, TheCashierWalksTheOrderHistory) {
       [&] { return shop.output().contains(u"PUT /api/v1/kiosk/orders/transfer -> 200"_s); }, 10000))
       << shop.output().toStdString();
   QTest::qWait(500);
-  const QRegularExpression refused(u"-> [45]\\d\\d"_s);
-  QStringList calls, refusedCalls;
-  for (const QString& line : shop.output().split(u'\n'))
-    if (line.contains(u" -> "_s)) (line.contains(refused) ? refusedCalls : calls) << line;
-  EXPECT_TRUE(refusedCalls.isEmpty()) << refusedCalls.join(u'\n').toStdString();
-  EXPECT_FALSE(calls.filter(u"GET /api/v1/kiosk/pos/orders"_s).isEmpty());
+  const QStringList refused = refusedCalls(shop.output());
+  EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+  EXPECT_FALSE(shop.output()
+                   .split(u'\n')
+                   .filter(u" -> "_s)
+                   .filter(u"GET /api/v1/kiosk/pos/orders"_s)
+                   .isEmpty());
 }
 
 TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
@@ -504,9 +503,7 @@ QString placedAndPaidInCash() {
 TEST_F(OrderHistoryEndToEndTest, RefundsAndAChangeOfPaymentFromTheHistory) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the history's money walk";
   ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
+  ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runStep(home.path(), "OrderHistoryEndToEndTest", "OrderHistoryMoneyStep",
@@ -514,11 +511,8 @@ TEST_F(OrderHistoryEndToEndTest, RefundsAndAChangeOfPaymentFromTheHistory) {
       << "sample shop:\n"
       << shop.output().toStdString();
   QTest::qWait(500);  // the last log lines
-  const QRegularExpression refused(u"-> [45]\\d\\d"_s);
-  QStringList refusedCalls;
-  for (const QString& line : shop.output().split(u'\n'))
-    if (line.contains(u" -> "_s) && line.contains(refused)) refusedCalls << line;
-  EXPECT_TRUE(refusedCalls.isEmpty()) << refusedCalls.join(u'\n').toStdString();
+  const QStringList refused = refusedCalls(shop.output());
+  EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
 }
 
 TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {

@@ -85,9 +85,7 @@ class OrderOwnerEndToEndTest : public ::testing::Test {};
 TEST_F(OrderOwnerEndToEndTest, AManagerHandsAnOrderOnListsTransactionsAndOpensTheInvoices) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the owner walk";
   ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
+  ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runStep(home.path(), "OrderOwnerEndToEndTest", "OrderOwnerWalkStep"))

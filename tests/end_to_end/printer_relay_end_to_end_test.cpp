@@ -127,9 +127,7 @@ TEST_F(PrinterRelayWalk, AStationPrintsThroughTheRelayOfTheStationSharingThePrin
     relayPort = probe.serverPort();
   }
   ShopProgram shop;
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
+  ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   for (const char* step : {"share", "read"}) {

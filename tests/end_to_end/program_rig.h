@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
@@ -68,6 +69,21 @@ inline const ProcessEnvironment& programHome = processEnvironment;
 using ShopProgram = SampleShopProgram;
 using ProgramWindow = ProgramInProcess;
 
+// Whether the sample shop answers; what it wrote when it did not.
+inline ::testing::AssertionResult shopStarted(ShopProgram& shop) {
+  if (shop.waitReady()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the sample shop did not start on " << kBaseUrl.toStdString() << ":\n"
+         << shop.output().toStdString();
+}
+
+// The calls the shop answered with 400 or above, from its log of one line per call
+// ("GET /path -> 200").
+inline QStringList refusedCalls(const QString& shopOutput) {
+  static const QRegularExpression refused(QStringLiteral(" -> [45]\\d\\d"));
+  return shopOutput.split(u'\n').filter(refused);
+}
+
 // The transactions of an order as the shop holds them.
 inline Json transactionsOf(const char* shopId, const QString& orderId) {
   const Json order = managerGet(shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
@@ -118,7 +134,7 @@ inline void pointStationsAt(zelmora_test::FakePrinter& bill, zelmora_test::FakeP
     printer->answerStatus(4, QByteArray::fromHex("12"));
   }
   const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty());
+  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
   std::vector<POSPrinterDevice> stations;
   for (POSPrinterDevice station : profiles.data->front().printers) {
     if (station.mode == DevicePrinterMode::label) continue;
@@ -181,9 +197,7 @@ inline void walkInSteps(const char* suite, const char* test,
                         std::initializer_list<const char*> steps,
                         const QStringList& shopOptions = {}) {
   ShopProgram shop(shopOptions);
-  ASSERT_TRUE(shop.waitReady()) << "the sample shop did not start on " << kBaseUrl.toStdString()
-                                << ":\n"
-                                << shop.output().toStdString();
+  ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   for (const char* step : steps) {

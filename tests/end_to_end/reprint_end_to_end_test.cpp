@@ -26,7 +26,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/screen_base.h"
-#include "tests/end_to_end/program_end_to_end.h"
+#include "tests/end_to_end/program_rig.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -34,43 +34,6 @@
 namespace reprint_e2e {
 
 using namespace zelmora_e2e;
-
-// The sample profile's bill and kitchen stations pointed at two ready test printers.
-void useStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen) {
-  using namespace zelmora;
-  auto& locator = ServiceLocator::instance();
-  for (auto* printer : {&bill, &kitchen}) {
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-  }
-  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
-  std::vector<POSPrinterDevice> stations;
-  for (POSPrinterDevice station : profiles.data->front().printers) {
-    if (station.mode == DevicePrinterMode::label) continue;
-    station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
-    stations.push_back(station);
-  }
-  zelmora_test::runTask(locator.get<DataManager>()->savePrinters(stations));
-  bool loaded = false;
-  locator.get<PrinterDeviceBloc>()->add(
-      GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
-}
-
-// The top sheet of the root navigator, once it has slid in.
-zelmora::BaseBottomSheet* shownSheet(zelmora::Navigator* root) {
-  zelmora::BaseBottomSheet* sheet = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        sheet =
-            root->top() ? dynamic_cast<zelmora::BaseBottomSheet*>(root->top()->widget()) : nullptr;
-        return sheet && !sheet->graphicsEffect();
-      },
-      5000);
-  QTest::qWait(300);
-  return sheet;
-}
 
 TEST_F(ProgramEndToEndTest, AnOrdersKitchenTicketFailsAndItsBannerReprintsIt) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the reprint walk";
@@ -92,7 +55,7 @@ TEST_F(ProgramEndToEndTest, OrderReprintStep) {
   auto& locator = ServiceLocator::instance();
   zelmora_test::FakePrinter billPrinter;
   zelmora_test::FakePrinter kitchenPrinter;
-  useStations(billPrinter, kitchenPrinter);
+  pointStationsAt(billPrinter, kitchenPrinter);
   if (HasFatalFailure()) return;
   const QString orderId = QStringLiteral("hcm-order-print");
   auto bloc = locator.get<PrinterDeviceBloc>();
@@ -133,7 +96,7 @@ TEST_F(ProgramEndToEndTest, OrderReprintStep) {
 
   // Print, then "Customer receipt": the bill comes out at the bill printer.
   tap(throttle, print);
-  BaseBottomSheet* sheet = shownSheet(root);
+  BaseBottomSheet* sheet = slidInSheet(root);
   ASSERT_NE(sheet, nullptr);
   tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("printCustomerReceipt")));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -146,10 +109,10 @@ TEST_F(ProgramEndToEndTest, OrderReprintStep) {
   // Print, "Kitchen ticket", "All kitchens" while the kitchen printer hangs up mid-ticket.
   kitchenPrinter.hangUpAfter(64);
   tap(throttle, print);
-  sheet = shownSheet(root);
+  sheet = slidInSheet(root);
   ASSERT_NE(sheet, nullptr);
   tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("printKitchenTicket")));
-  sheet = shownSheet(root);
+  sheet = slidInSheet(root);
   ASSERT_NE(sheet, nullptr);
   auto* all = sheet->findChild<QWidget*>(QStringLiteral("printAllKitchens"));
   ASSERT_NE(all, nullptr);
