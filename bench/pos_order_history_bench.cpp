@@ -270,9 +270,7 @@ BENCHMARK(BM_FirstPaint_Plain)->Unit(benchmark::kMillisecond);
 void scrollSteps(benchmark::State& state, QListView& view) {
   QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
   view.show();
-  // Every batch laid out before the steps.
-  for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
-  view.viewport()->render(&frame);
+  settle(view, frame);  // every batch laid out before the steps
   QScrollBar* bar = view.verticalScrollBar();
   for (auto _ : state) {
     if (bar->value() >= bar->maximum()) bar->setValue(0);
