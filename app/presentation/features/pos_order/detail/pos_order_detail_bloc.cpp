@@ -28,6 +28,13 @@ void complete(const Completion& callback, std::optional<QString> error = std::nu
   if (callback) callback(std::move(error));
 }
 
+// What a refused deduction says, else the deduction's own error key.
+QString deductFailureText(const BaseResponse<ZuzuDeductRes>& answer) {
+  return answer.data && answer.data->message && !answer.data->message->isEmpty()
+             ? *answer.data->message
+             : kZuzuDeductError;
+}
+
 QString jsonText(const Json& json) {
   return QString::fromStdString(dumpJson(json));
 }
@@ -295,10 +302,7 @@ QCoro::Task<> PosOrderDetailBloc::onConfirmOrder(const ConfirmOrderEvent& event,
           const auto check = co_await deductOnce(held, DeductRequest::kCheck, u"CheckDeduct"_s);
           if (out.isDone()) co_return;
           if (!check.isSuccess) {
-            const QString message =
-                check.data && check.data->message && !check.data->message->isEmpty()
-                    ? *check.data->message
-                    : kZuzuDeductError;
+            const QString message = deductFailureText(check);
             log().e(u"CheckDeductError: "_s + message);
             complete(callback, message);
             co_return;
@@ -324,10 +328,7 @@ QCoro::Task<> PosOrderDetailBloc::onConfirmOrder(const ConfirmOrderEvent& event,
                 co_await deductOnce(now, DeductRequest::kDeduct, u"ConfirmOrderDeduct"_s);
             if (out.isDone()) co_return;
             if (!deducted.isSuccess) {
-              complete(callback,
-                       deducted.data && deducted.data->message && !deducted.data->message->isEmpty()
-                           ? *deducted.data->message
-                           : kZuzuDeductError);
+              complete(callback, deductFailureText(deducted));
               co_return;
             }
           }
@@ -396,10 +397,9 @@ QCoro::Task<> PosOrderDetailBloc::onDeductOrder(const DeductOrderEvent& event, E
       const auto deducted = co_await deductOnce(held, DeductRequest::kDeduct, u"DeductOrder"_s);
       if (out.isDone()) co_return;
       if (!deducted.isSuccess) {
-        const QString message =
-            deducted.data && deducted.data->message ? *deducted.data->message : QString();
+        const QString message = deductFailureText(deducted);
         log().e(u"DeductOrderError: "_s + message);
-        complete(callback, message.isEmpty() ? kZuzuDeductError : message);
+        complete(callback, message);
         co_return;
       }
     }
