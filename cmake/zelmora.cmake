@@ -18,9 +18,11 @@ endfunction()
 # widget headers) and test (ui without the strict text defines, and the test frameworks).
 # A target either builds its family's header or reuses another target's build of it
 # (REUSE_FROM: the flags must match, which holds for the test areas and the sample shop).
-set(ZELMORA_PCH_core "${CMAKE_SOURCE_DIR}/cmake/pch.h")
-set(ZELMORA_PCH_ui "${CMAKE_SOURCE_DIR}/cmake/pch_ui.h")
-set(ZELMORA_PCH_test "${CMAKE_SOURCE_DIR}/cmake/pch_test.h")
+# The generated header names them relative to the source root (an absolute path would make each
+# checkout's precompiled header differ, and a compiler cache shared between checkouts miss).
+set(ZELMORA_PCH_core [["cmake/pch.h"]])
+set(ZELMORA_PCH_ui [["cmake/pch_ui.h"]])
+set(ZELMORA_PCH_test [["cmake/pch_test.h"]])
 function(zelmora_pch target)
   cmake_parse_arguments(PARSE_ARGV 1 _pch "" "FAMILY;REUSE_FROM" "")
   if(_pch_REUSE_FROM)
@@ -30,6 +32,7 @@ function(zelmora_pch target)
   if(NOT _pch_FAMILY)
     set(_pch_FAMILY core)
   endif()
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_precompile_headers(${target} PRIVATE "${ZELMORA_PCH_${_pch_FAMILY}}")
   # clang writes the headers' modification times into the header it precompiles: two
   # checkouts of one tree then make different ones, and a compiler cache shared between them
