@@ -10,6 +10,7 @@
 
 #include "app/data/models/pos_order.h"
 #include "sample_backend/sample_shop.h"
+#include "sample_backend/order_pricing.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -384,6 +385,8 @@ HttpResponse SampleShop::posOrders(const HttpRequest& request, const QString&) {
   const qint64 first = (pageIndex - 1) * pageSize;
   for (qint64 i = first; i < first + pageSize && i < qint64(chosen.size()); ++i) {
     Json listed = zelmora::PosOrder::fromJson(*chosen[size_t(i)]).toJson();
+    // The count the list shows is of the units the order still holds, whatever was stored.
+    listed["itemQuantity"] = sample_backend::remainingUnits(listOf(*chosen[size_t(i)], "orderItems"));
     if (!withItems) listed["orderItems"] = Json::array();
     page.push_back(std::move(listed));
   }

@@ -19,6 +19,7 @@
 #include "app/data/models/product.h"
 #include "app/data/models/requests/discount_requests.h"
 #include "app/data/models/requests/payment_requests.h"
+#include "sample_backend/order_pricing.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -1100,24 +1101,31 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
   const Json ids = body->value("discountIds", Json::array());
   if (!items.is_array()) check.faults.push_back({{"field", "orderItems"}, {"expected", "a list"}});
   if (!ids.is_array()) check.faults.push_back({{"field", "discountIds"}, {"expected", "a list"}});
-  double subTotal = 0;
+  // The discounts are priced on the subtotal the till shows: the lines as the shop prices them.
+  const zelmora::PriceSession session = priceSession();
+  std::vector<zelmora::Product> priced;
   if (check.ok()) {
     for (const auto& item : items) {
       BodyCheck line{item};
       const auto price = line.number("price");
       const auto qty = line.number("qty");
-      if (!line.ok() || *price < 0 || *qty < 0) {
+      std::optional<zelmora::Product> one;
+      if (line.ok() && *price >= 0 && *qty >= 0)
+        if (const Json* record = catalogueProduct(textOf(item, "productId")))
+          one = sample_backend::priceRequestLine(item, *record, itemDiscounts_, session);
+      if (!one) {
         check.faults.push_back(
-            {{"field", "orderItems"}, {"expected", "lines with a price and qty"}});
+            {{"field", "orderItems"}, {"expected", "lines of the shop's products, price and qty"}});
         break;
       }
-      const double off = item.contains("discountAmount") && item["discountAmount"].is_number()
-                             ? item["discountAmount"].get<double>()
-                             : 0;
-      subTotal += *price * *qty - off;
+      priced.push_back(std::move(*one));
     }
   }
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  zelmora::Cart cart;
+  cart.items = zelmora::makeSharedList(std::move(priced));
+  const double subTotal = zelmora::CartExt::subTotal(cart, session);
+  const bool dong = currentShop().generalSetting.currency == zelmora::Currency::vnd;
   if (!sameShop(request, shopId, refusal)) return refusal;
   const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);
 
@@ -1141,7 +1149,8 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
     const double value = setting.value("discountValue", Json()).is_number()
                              ? setting["discountValue"].get<double>()
                              : 0;
-    off += amountOff(textOf(discount, "discountAction"), value, subTotal);
+    off += sample_backend::orderDiscountOff(textOf(discount, "discountAction"), value, subTotal,
+                                            dong);
   }
   // The coupon counts as the shop has it, never with the amounts the client sent.
   if (body->contains("coupon") && (*body)["coupon"].is_object()) {
@@ -1150,8 +1159,8 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
     if (coupon.is_null() || !runsAt(coupon, now())) {
       refused.push_back(textOf(sent, "id").toStdString());
     } else {
-      off +=
-          amountOff(textOf(coupon, "discountAction"), coupon.value("discountValue", 0.0), subTotal);
+      off += sample_backend::orderDiscountOff(textOf(coupon, "discountAction"),
+                                              coupon.value("discountValue", 0.0), subTotal, dong);
     }
   }
   Json answer = Json::object();
@@ -1161,22 +1170,29 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
   return ok(answer);
 }
 
-double SampleShop::percentOf(double base, double percent) {
-  const bool dong = currentShop().generalSetting.currency == zelmora::Currency::vnd;
-  const double unit = dong ? 100 : 1;
-  return std::round(base * percent / 100 / unit) * unit;
+zelmora::PriceSession SampleShop::priceSession() {
+  return zelmora::PriceSession::of(currentShop().shop);
+}
+
+const Json* SampleShop::catalogueProduct(const QString& productId) {
+  for (const Json& product : currentShop().products)
+    if (product.value("id", std::string()) == productId.toStdString()) return &product;
+  return nullptr;
 }
 
 void SampleShop::repriceOrder(Json& order, Json& expired) {
-  const double subTotal =
-      order.value("subTotal", Json()).is_number() ? order["subTotal"].get<double>() : 0;
+  // The order is priced from its remaining lines by the client's own rules.
+  const zelmora::PriceSession session = priceSession();
+  const zelmora::Cart cart =
+      sample_backend::cartOfStoredLines(order.value("orderItems", Json::array()), session);
+  const double subTotal = zelmora::CartExt::subTotal(cart, session);
+  const bool dong = currentShop().generalSetting.currency == zelmora::Currency::vnd;
   const std::optional<QString> phone = textOf(order, "customerPhone").isEmpty()
                                            ? std::nullopt
                                            : std::optional(textOf(order, "customerPhone"));
   const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);
   const auto offOf = [&](const QString& action, double value) {
-    if (action == u"fixed_percent"_s) return percentOf(subTotal, value);
-    return action == u"fixed_amount"_s ? value : 0.0;
+    return sample_backend::orderDiscountOff(action, value, subTotal, dong);
   };
 
   double off = 0;
@@ -1218,22 +1234,19 @@ void SampleShop::repriceOrder(Json& order, Json& expired) {
       off += offOf(textOf(coupon, "discountAction"), value.is_number() ? value.get<double>() : 0);
     }
   }
-  const double discount = std::min(off, std::max(subTotal, 0.0));
-
-  double fees = 0;
+  std::vector<zelmora::ExtraFee> applying;
   const Json feeIds = order.value("extraFeeIds", Json());
-  for (const Json& entry : feeIds.is_array() ? feeIds : Json::array()) {
-    for (const auto& fee : currentShop().extraFees) {
-      if (!entry.is_string() || fee.id != QString::fromStdString(entry.get<std::string>()))
-        continue;
-      fees += fee.isPercent.value_or(false) ? percentOf(subTotal, fee.percent.value_or(0))
-                                            : fee.cents.value_or(0);
-    }
-  }
-  const Json tax = order.value("taxAmount", Json());
-  order["discountAmount"] = discount;
-  order["extraFee"] = fees;
-  order["grandTotal"] = subTotal - discount + fees + (tax.is_number() ? tax.get<double>() : 0);
+  for (const Json& entry : feeIds.is_array() ? feeIds : Json::array())
+    for (const auto& fee : currentShop().extraFees)
+      if (entry.is_string() && fee.id == QString::fromStdString(entry.get<std::string>()))
+        applying.push_back(fee);
+  const auto figures = sample_backend::figuresOf(cart, off, applying, session);
+  order["subTotal"] = figures.subTotal;
+  order["taxAmount"] = figures.taxAmount;
+  order["discountAmount"] = figures.discountAmount;
+  order["extraFee"] = figures.extraFee;
+  order["grandTotal"] = figures.grandTotal;
+  order["itemQuantity"] = sample_backend::remainingUnits(order.value("orderItems", Json::array()));
 }
 
 // A paid order keeps its price: nothing of it may be paid yet.
@@ -1313,15 +1326,26 @@ HttpResponse SampleShop::discountItem(const HttpRequest& request, const QString&
   }
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
   if (!sameShop(request, shopId, refusal)) return refusal;
+  const auto applied = check.text("applyDiscountedId", false);
+  // The new price is taken off the price the line had: the sale price the client names, else
+  // the list price. Off the list price, a discount on a sale price would raise it.
+  const auto inForce = [&](double listPrice, const std::optional<zelmora::DiscountModel>& single,
+                           const std::vector<zelmora::DiscountModel>& several) {
+    if (!applied) return listPrice;
+    if (single && single->id == applied) return single->price;
+    for (const auto& d : several)
+      if (d.id == applied) return d.price;
+    return listPrice;
+  };
   std::optional<double> base;
   for (const auto& json : currentShop().products) {
     if (json["id"] != productId->toStdString()) continue;
     const auto product = zelmora::decodeJson<zelmora::Product>(json);
-    base = product.price;
+    base = inForce(product.price, product.discount, product.discounts);
     if (sizeId) {
       base.reset();
       for (const auto& size : product.productSizes)
-        if (size.id == sizeId) base = size.price;
+        if (size.id == sizeId) base = inForce(size.price, size.discount, size.discounts);
     }
   }
   if (!base) return fail(request, 404, "product_not_found");
@@ -1330,8 +1354,9 @@ HttpResponse SampleShop::discountItem(const HttpRequest& request, const QString&
   if (*value < 0 || price < 0 || (*action != u"fixed_percent"_s && *action != u"fixed_amount"_s))
     return fail(request, 400, "invalid_request",
                 {{"field", "discount"}, {"expected", "a sane value"}});
-  return ok({{"price", price},
-             {"discountId", u"item-discount-%1"_s.arg(++discountCounter_).toStdString()}});
+  const QString made = u"item-discount-%1"_s.arg(++discountCounter_);
+  itemDiscounts_[made] = price;
+  return ok({{"price", price}, {"discountId", made.toStdString()}});
 }
 
 // ---- orders ----------------------------------------------------------------------------------
@@ -1377,7 +1402,10 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
   if (!sameShop(request, shopId, refusal)) return refusal;
   SampleShopData& shop = currentShop();
 
-  double subTotal = 0;
+  // The shop prices the lines itself, as the client's rules do; what the client sent as amounts
+  // only names what was chosen.
+  const zelmora::PriceSession session = priceSession();
+  Json stored = Json::array();
   for (const auto& item : items) {
     BodyCheck line{item};
     const auto productId = line.text("productId", true);
@@ -1391,8 +1419,15 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
       return p.value("id", std::string()) == productId->toStdString();
     });
     if (!known) return fail(request, 400, "product_not_found", Json::array({item}));
-    const Json off = item.value("discountAmount", Json());
-    subTotal += *price * *qty - (off.is_number() ? off.get<double>() : 0);
+    // A time-billed line is priced by the hours it ran when it is completed.
+    if (item.value("productType", std::string()) == "billable") {
+      stored.push_back(item);
+      continue;
+    }
+    const auto one = sample_backend::priceRequestLine(item, *catalogueProduct(*productId),
+                                                      itemDiscounts_, session);
+    if (!one) return fail(request, 400, "product_not_found", Json::array({item}));
+    stored.push_back(sample_backend::storedLine(item, *one, session));
   }
   const zelmora::TableInfo* table = nullptr;
   if (!toGo) {
@@ -1409,16 +1444,15 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
   order["id"] = id.toStdString();
   order["shopId"] = shop.id().toStdString();
   order["status"] = "confirm";
-  order["subTotal"] = subTotal;
+  order["orderItems"] = stored;
   for (Json& line : order["orderItems"])
     if (!line.value("id", Json()).is_string()) line["id"] = nextLineId();
   if (table) order["tableName"] = table->name.value_or(QString()).toStdString();
+  Json expired = Json::array();
+  repriceOrder(order, expired);
   stampNewOrder(order, shop.id());
   orders_[id] = order;
-  const Json grandTotal = body->value("grandTotal", Json());
-  return ok({{"result", true},
-             {"orderId", id.toStdString()},
-             {"grandTotal", grandTotal.is_number() ? grandTotal.get<double>() : subTotal}});
+  return ok({{"result", true}, {"orderId", id.toStdString()}, {"grandTotal", order["grandTotal"]}});
 }
 
 HttpResponse SampleShop::uniqueTicket(const HttpRequest& request, const QString&) {
@@ -1503,7 +1537,6 @@ HttpResponse SampleShop::completeTimeOrder(const HttpRequest& request, const QSt
   const qint64 stoppedAt = now();
   const std::string stopped =
       zelmora::DateTime::fromMillisecondsSinceEpoch(stoppedAt, true).toIso8601String();
-  double delta = 0;
   for (Json& item : (*found)["orderItems"]) {
     if (item.value("productType", std::string()) != "billable") continue;
     Json& meta = item["metaData"];
@@ -1514,11 +1547,10 @@ HttpResponse SampleShop::completeTimeOrder(const HttpRequest& request, const QSt
         start ? std::max<qint64>(0, stoppedAt - start->millisecondsSinceEpoch()) : 0;
     const double hourly = meta.value("price", item.value("price", 0.0));
     const double total = std::round(hourly * static_cast<double>(ranMs / 60000) / 60.0);
-    delta += total - item.value("total", 0.0);
     item["total"] = total;
   }
-  (*found)["subTotal"] = found->value("subTotal", 0.0) + delta;
-  (*found)["grandTotal"] = found->value("grandTotal", 0.0) + delta;
+  Json expired = Json::array();
+  repriceOrder(*found, expired);
   (*found)["isNeedCompleteItem"] = false;
   return ok(true);
 }

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "sample_backend/http_message.h"
+#include "app/data/models/product_ext.h"
 #include "sample_backend/sample_data.h"
 
 namespace sample_backend {
@@ -177,7 +178,9 @@ class SampleShop {
   // discountIds, its coupon and its extraFeeIds; what no longer applies goes to `expired`.
   void repriceOrder(Json& order, Json& expired);
   // A percentage of `base` in whole cents (whole dong in the dong shop), half away from zero.
-  double percentOf(double base, double percent);
+  // The current shop's price rules as the client applies them.
+  zelmora::PriceSession priceSession();
+  const Json* catalogueProduct(const QString& productId);
   // Orders
   HttpResponse placeOrder(const HttpRequest&, const QString&);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);
@@ -321,6 +324,7 @@ class SampleShop {
   TemplateAnswer templateAnswer_ = TemplateAnswer::normal;
   Json printLogs_ = Json::array();
   std::map<QString, std::pair<QString, Json>> manualDiscounts_;  // by id: shop id, discount
+  std::map<QString, double> itemDiscounts_;  // line discounts by id: the price they give
   int discountCounter_ = 0;
   int quickProductCounter_ = 0;
   std::map<QString, Json> orders_;

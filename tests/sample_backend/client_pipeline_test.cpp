@@ -490,9 +490,10 @@ TEST_F(ClientPipelineTest, TheSampleCustomersCartListsTheirDiscountTakesACouponA
   ASSERT_TRUE(cart->activeCart().coupon);
   EXPECT_EQ(cart->activeCart().coupon->id, QStringLiteral("hcm-c-slash"));
 
-  // 120,000 dong: 10 % for the member and 5,000 dong of the coupon, as the shop prices it.
+  // Three at the catalogue's 29,000 dong, 80,555.56 net of their 8 % tax: 10 % of it for the
+  // member (8,056 dong) and 5,000 dong of the coupon, as the shop prices it.
   cart->add(UpdateDiscountEvent{*member});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().discountAmount == 1700000; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().discountAmount == 1305600; }, 5000))
       << cart->activeCart().discountAmount;
   EXPECT_NE(
       std::find(paths.begin(), paths.end(), QByteArray("POST /api/v1/kiosk/order/apply-discount")),

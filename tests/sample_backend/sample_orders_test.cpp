@@ -40,7 +40,8 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
                                     {"pax", 3}});
   ASSERT_TRUE(placed["data"]["result"].get<bool>());
   const std::string id = placed["data"]["orderId"];
-  EXPECT_EQ(placed["data"]["grandTotal"], 7000000.0);
+  // The shop prices the lines from its catalogue, not from what the client sent: 2 x 25,000.
+  EXPECT_EQ(placed["data"]["grandTotal"], 5000000.0);
 
   const auto read = send("GET", ("/api/v1/kiosk/orders/" + id).c_str(), {}, token);
   ASSERT_EQ(read.status, 200);
@@ -48,9 +49,15 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
   EXPECT_EQ(order["status"], "confirm");
   EXPECT_EQ(order["tableId"], "hcm-t1");
   EXPECT_EQ(order["pax"], 3);
-  Json placedLines = order["orderItems"];
-  for (Json& line : placedLines) line.erase("id");
-  EXPECT_EQ(placedLines, lines());
+  ASSERT_EQ(order["orderItems"].size(), 1u);
+  const Json& line = order["orderItems"][0];
+  EXPECT_EQ(line["productId"], "hcm-p001");
+  EXPECT_EQ(line["qty"], 2.0);
+  // Prices that include tax are stored net of their 8 %, with the tax beside them.
+  EXPECT_NEAR(line["price"].get<double>() + line["taxAmount"].get<double>() / 2, 2500000, 1e-6);
+  EXPECT_NEAR(line["taxAmount"].get<double>(), 5000000.0 * 8 / 108, 1e-6);
+  EXPECT_EQ(line["total"], 5000000.0);
+  EXPECT_EQ(order["subTotal"].get<double>() + order["taxAmount"].get<double>(), 5000000.0);
   EXPECT_EQ(shop->orders().size(), shop->data().orders.size() + 1);  // the seeded ones and this
 
   // Another shop's session does not see it; an unknown id is not found either.
@@ -145,7 +152,8 @@ TEST_F(SampleOrdersTest, ATicketNumberIsHeldByOneOpenOrderOfTheShop) {
                      {"coupon", {{"couponCode", "ZEL10"}}}};
   const std::string id = place(sf, body)["data"]["orderId"];
   const Json stored = shop->orders().at(QString::fromStdString(id));
-  EXPECT_EQ(stored["discountIds"], Json::array({"sf-d-member"}));
+  // The member's discount does not count without the member.
+  EXPECT_EQ(stored["discountIds"], Json::array());
   EXPECT_EQ(stored["coupon"]["couponCode"], "ZEL10");
 
   EXPECT_FALSE(ticketFree(sf, {{"ticketNumber", 12}, {"shopId", "shop-sf"}}));
@@ -319,7 +327,8 @@ TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
   for (const Json& e : answer["expiredDiscount"]) expired.push_back(e["id"]);
   EXPECT_EQ(expired, (std::vector<std::string>{"sf-nope", "sf-c-spring"}));
 
-  // The 5 % service charge of $2.30 is 11.5 cents: 12. The order keeps its discount.
+  // The 5 % service charge is taken of the discounted $2.07: 10.35 cents, 10. The order keeps
+  // its discount.
   const auto fees = [&](const QByteArray& token, const char* orderId, Json ids) {
     return send("PUT", "/api/v1/kiosk/orders/extra-fees",
                 Json{{"orderId", orderId}, {"extraFeeIds", ids}}.dump(), token);
@@ -327,8 +336,8 @@ TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
   ASSERT_EQ(fees(sf, "sf-order-togo", {"sf-fee-service"}).status, 200);
   Json order = json(send("GET", "/api/v1/kiosk/orders/sf-order-togo", {}, sf))["data"];
   EXPECT_EQ(order["extraFeeIds"], Json::array({"sf-fee-service"}));
-  EXPECT_EQ(order["extraFee"], 12.0);
-  EXPECT_EQ(order["grandTotal"], 219.0);
+  EXPECT_EQ(order["extraFee"], 10.0);
+  EXPECT_EQ(order["grandTotal"], 217.0);
   EXPECT_EQ(fees(sf, "sf-order-togo", {"sf-fee-unknown"}).status, 400);
   EXPECT_EQ(fees(sf, "sf-order-print", Json::array()).status, 400)
       << "a paid order keeps its price";

@@ -290,15 +290,17 @@ TEST_F(SamplePaymentsTest, CompleteTimeOrderStopsTheRunningLinesAndReprices) {
   const auto done = order(sf, id);
   ASSERT_TRUE(done);
   EXPECT_FALSE(done->isNeedCompleteItem);
-  EXPECT_EQ(done->grandTotal, 1130);
-  EXPECT_EQ(done->subTotal, std::optional<double>(1130));
+  // 90 minutes at $6 and the $1.15 coffee at its catalogue price, with the shop's 8.625 % tax.
+  EXPECT_EQ(done->subTotal, std::optional<double>(1015));
+  EXPECT_EQ(done->taxAmount, std::optional<double>(88));
+  EXPECT_EQ(done->grandTotal, 1103);
   ASSERT_TRUE(done->orderItems.at(0).metaData && done->orderItems.at(0).metaData->endTime);
   EXPECT_FALSE(done->orderItems.at(0).isBillableProcessing());
 
   nowMs += 60 * 60'000;  // a stopped line does not run on
   const QByteArray later = signIn("0901000001", "111111", "shop-sf");
   ASSERT_EQ(put(path.c_str(), Json::object(), later).status, 200);
-  EXPECT_EQ(order(later, id)->grandTotal, 1130);
+  EXPECT_EQ(order(later, id)->grandTotal, 1103);
 
   const auto seeded = put("/api/v1/kiosk/complete-time-order/sf-order-billable", {}, later);
   EXPECT_EQ(seeded.status, 200);

@@ -746,12 +746,14 @@ TEST_F(SampleShopTest, TheOrderIsPricedWithTheShopsOwnDiscountValues) {
   const auto price = [&](Json body) {
     return json(send("POST", apply, body.dump(), token))["data"];
   };
-  // 110,000 dong: 10 % for the member, the big-order discount refused, the ended one refused.
+  // The lines as the shop prices them: 79,000 dong including 8 % tax, 73,148.15 net of it. 10 %
+  // of the net subtotal for the member (7,315 dong), the big-order discount refused, the ended
+  // one refused. What the client sent as prices does not count.
   Json member = price({{"orderItems", lines},
                        {"discountIds", {"hcm-d-member", "hcm-d-big", "hcm-d-tet"}},
                        {"shopId", "shop-hcm"},
                        {"customerPhone", "0912345678"}});
-  EXPECT_EQ(member["discountedAmount"], 1100000.0);
+  EXPECT_EQ(member["discountedAmount"], 731500.0);
   EXPECT_EQ(member["discountErrorIds"], Json::array({"hcm-d-big", "hcm-d-tet"}));
   Json stranger = price({{"orderItems", lines}, {"discountIds", {"hcm-d-member"}}});
   EXPECT_EQ(stranger["discountedAmount"], 0.0);
@@ -762,7 +764,7 @@ TEST_F(SampleShopTest, TheOrderIsPricedWithTheShopsOwnDiscountValues) {
   EXPECT_EQ(price({{"orderItems", lines},
                    {"discountIds", Json::array()},
                    {"coupon", claimed}})["discountedAmount"],
-            1100000.0);
+            731500.0);
   // A manual discount: made, changed, priced, deleted; never below zero.
   const auto made = json(send("POST", "/api/v1/kiosk/management/discounts",
                               Json{{"name", "Manual_Discount_1"},
@@ -776,12 +778,13 @@ TEST_F(SampleShopTest, TheOrderIsPricedWithTheShopsOwnDiscountValues) {
   ASSERT_TRUE(manual.id);
   EXPECT_EQ(manual.discountType, zelmora::DiscountType::kiosk);
   const std::string id = manual.id->toStdString();
-  EXPECT_EQ(price({{"orderItems", lines}, {"discountIds", {id}}})["discountedAmount"], 11000000.0);
+  const double net = 7900000.0 - 7900000.0 * 8 / 108;
+  EXPECT_NEAR(price({{"orderItems", lines}, {"discountIds", {id}}})["discountedAmount"], net, 1e-6);
   EXPECT_EQ(send("PUT", "/api/v1/kiosk/management/discounts",
                  Json{{"id", id}, {"value", 50}, {"discountAction", "fixed_percent"}}.dump(), token)
                 .status,
             200);
-  EXPECT_EQ(price({{"orderItems", lines}, {"discountIds", {id}}})["discountedAmount"], 5500000.0);
+  EXPECT_EQ(price({{"orderItems", lines}, {"discountIds", {id}}})["discountedAmount"], 3657400.0);
   EXPECT_EQ(error(send("PUT", "/api/v1/kiosk/management/discounts",
                        Json{{"id", id}, {"value", 150}, {"discountAction", "fixed_percent"}}.dump(),
                        token))
@@ -811,6 +814,48 @@ TEST_F(SampleShopTest, TheOrderIsPricedWithTheShopsOwnDiscountValues) {
   }());
   EXPECT_EQ(edited["price"], base.price - 500000.0);
   EXPECT_EQ(edit({{"value", base.price + 1}, {"discountAction", "fixed_amount"}}).status, 400);
+}
+
+// A line discount is taken off the price the line had: the sale price the client names, else the
+// list price; never off the list price of a size on sale, which would raise the line.
+TEST_F(SampleShopTest, ALineDiscountIsTakenOffTheSizesPriceInForce) {
+  const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
+  struct Case {
+    const char* size;
+    const char* applied;  // the sale the line had, named by the client
+    double value;         // the amount off, cents
+    double price;         // the line's new unit price
+  };
+  // Black coffee: S $1.00; L $1.40 on sale at $1.16.
+  const Case cases[] = {
+      {"sf-p001-S", nullptr, 10, 90},
+      {"sf-p001-L", "sf-disc-black-l", 12, 104},
+      {"sf-p001-L", "sf-disc-black-l", 116, 0},
+      {"sf-p001-L", "sf-other", 14, 126},  // an unknown sale gives the list price
+  };
+  for (const Case& c : cases) {
+    const auto answer = send("POST", "/api/v1/kiosk/management/discount-item",
+                             Json{{"productId", "sf-p001"},
+                                  {"productSizeId", c.size},
+                                  {"applyDiscountedId", c.applied ? Json(c.applied) : Json()},
+                                  {"shopId", "shop-sf"},
+                                  {"discount", {{"value", c.value}, {"discountAction", "fixed_amount"}}}}
+                                 .dump(),
+                             sf);
+    ASSERT_EQ(answer.status, 200) << c.size << ' ' << answer.body.toStdString();
+    EXPECT_EQ(json(answer)["data"]["price"], c.price) << c.size << ' ' << c.value;
+  }
+  // More than the sale price is refused.
+  EXPECT_EQ(send("POST", "/api/v1/kiosk/management/discount-item",
+                 Json{{"productId", "sf-p001"},
+                      {"productSizeId", "sf-p001-L"},
+                      {"applyDiscountedId", "sf-disc-black-l"},
+                      {"shopId", "shop-sf"},
+                      {"discount", {{"value", 117}, {"discountAction", "fixed_amount"}}}}
+                     .dump(),
+                 sf)
+                .status,
+            400);
 }
 
 TEST_F(SampleShopTest, ControlCommandsNeedTheRunKey) {

@@ -237,7 +237,9 @@ CartTotals CartTotals::of(const Cart& cart, const std::vector<ExtraFee>& applyin
       roundCents(CartExt::totalTaxAmount(cart, session) + totals.extraFeeTaxAmount);
   const double total =
       totals.subTotal + totals.totalTaxAmount + totals.extraFee - cart.discountAmount;
-  totals.totalAmount = std::isnan(total) || !positive(total) ? 0 : total;
+  // Whole cents: with prices that include tax the unrounded subtotal carries the fraction the
+  // rounded tax took, and the amount due must be what is paid.
+  totals.totalAmount = std::isnan(total) || !positive(total) ? 0 : roundCents(total);
   return totals;
 }
 

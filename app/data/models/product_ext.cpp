@@ -153,7 +153,8 @@ std::optional<DiscountModel> LinkedProductExt::validDiscount(const LinkedProduct
 
 double LinkedProductExt::taxAmount(const LinkedProduct& linked, bool pricesIncludeTax,
                                    const PriceSession& session) {
-  return taxOfPrice(basePrice(linked, session), linked.tax, pricesIncludeTax);
+  return taxOfPrice(basePrice(linked, session), ProductExt::taxRate(linked.tax, session),
+                    pricesIncludeTax);
 }
 
 bool LinkedProductExt::isDiscount(const LinkedProduct& linked, const PriceSession& session) {
@@ -234,12 +235,16 @@ double ProductExt::calBillablePrice(const Product& product, double price,
 
 double ProductExt::taxAmountValue(const Product& product, bool pricesIncludeTax,
                                   const PriceSession& session) {
-  return taxOfPrice(basePrice(product, session), product.tax, pricesIncludeTax);
+  return taxOfPrice(basePrice(product, session), taxRate(product.tax, session), pricesIncludeTax);
+}
+
+std::optional<double> ProductExt::taxRate(std::optional<double> own, const PriceSession& session) {
+  return own ? own : session.shopTax;
 }
 
 double ProductExt::taxAmountAndBillable(const Product& product, const PriceSession& session) {
   if (product.type != ProductType::billable) return product.taxAmount;
-  const std::optional<double> rate = product.tax ? product.tax : session.shopTax;
+  const std::optional<double> rate = taxRate(product.tax, session);
   return taxOfPrice(totalPriceAndBillable(product, session), rate, session.isPriceIncludedTax);
 }
 

@@ -101,8 +101,12 @@ struct ProductExt {
   static double totalPriceAndBillable(const Product& product, const PriceSession& session);
   // A time-billed item's accrued price at `price` per hour; any other item: `price` itself.
   static double calBillablePrice(const Product& product, double price, const PriceSession& session);
+  // The tax of basePrice at the item's rate, else the shop's.
   static double taxAmountValue(const Product& product, bool pricesIncludeTax,
                                const PriceSession& session);
+  // The one rate of a line, its toppings and a placed order's lines: the item's own, else the
+  // rate in the shop's settings.
+  static std::optional<double> taxRate(std::optional<double> own, const PriceSession& session);
   // A time-billed line's tax at the item's rate (else the shop's) under the shop's tax mode;
   // any other line's stored tax.
   static double taxAmountAndBillable(const Product& product, const PriceSession& session);

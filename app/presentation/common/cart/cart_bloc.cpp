@@ -964,12 +964,27 @@ QCoro::Task<> CartBloc::onCreateDiscountItem(const CreateDiscountItemEvent& even
   };
   // What the person typed, before it is sent.
   if (!isBoundedAmount(request.discount.value)) co_return reply(kAmountKey, std::nullopt);
+  // The line's price before a manual price: its sale or time-slot price, else its list price.
+  const PriceSession session = settings_->priceSession();
+  double priceInForce = 0;
+  if (size) {
+    ProductSize plain = *size;
+    plain.manualDiscount.reset();
+    priceInForce = ProductSizeExt::getBasePriceWithDynamic(plain, line.settingPrices, session);
+  } else {
+    Product plain = line;
+    plain.manualDiscount.reset();
+    priceInForce = ProductExt::basePrice(plain, session);
+  }
   std::exception_ptr failure;
   try {
     const auto response = co_await interactor->createDiscountItem(std::move(request));
     if (!response.data) co_return reply(kErrorKey, std::nullopt);
     if (!isBoundedAmount(response.data->price.value_or(0)))
       co_return reply(kAmountKey, std::nullopt);
+    // A discount never raises the price the line had, nor takes it below zero.
+    const double price = response.data->price.value_or(0);
+    if (price < 0 || price > priceInForce) co_return reply(kAmountKey, std::nullopt);
     DiscountModel discount;
     discount.id = response.data->discountId;
     discount.price = response.data->price.value_or(0);

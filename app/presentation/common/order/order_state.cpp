@@ -308,7 +308,7 @@ double OrderStateExt::totalTaxAmount(const OrderState& s, const OrderPricing& p)
 
 double OrderStateExt::totalAmount(const OrderState& s, const OrderPricing& p) {
   const double total = subTotal(s, p) + totalTaxAmount(s, p) + extraFee(s, p) - s.discountAmount;
-  return positive(total) ? total : 0;  // NaN is not positive either
+  return positive(total) ? roundWhole(total) : 0;  // NaN is not positive either
 }
 
 bool OrderStateExt::hasBillableItem(const OrderState& s, const OrderPricing& p) {

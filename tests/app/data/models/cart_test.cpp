@@ -113,6 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
                   8000,
                   8400,
                   92400},
+        // 29,000 dong including 8 %: the tax in it is 2,148.148 dong, shown as 2,148.15, and the
+        // amount due stays the price, in whole cents.
+        MoneyCase{"IncludedTaxLeavesThePriceDue",
+                  true,
+                  {pricedLine(2900000, 2900000.0 * 8 / 108)},
+                  0,
+                  {},
+                  2900000 - 2900000.0 * 8 / 108,
+                  2900000,
+                  0,
+                  0,
+                  0,
+                  0,
+                  214815,
+                  214815,
+                  2900000},
         // Percentage fees round one by one, ties away from zero: 27.5 + 27.5 -> 28 + 28.
         MoneyCase{"TwoHalfPercentFees",
                   false,
@@ -171,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0,
                   1000},
-        // Subtotals keep their decimals; quantities multiply unit total and unit tax.
+        // Subtotals keep their decimals, the amount due is in whole cents; quantities multiply
+        // unit total and unit tax.
         MoneyCase{"QuantityAndDecimals",
                   false,
                   {pricedLine(250.25, 20.5, 3)},
@@ -185,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   62,
                   62,
-                  812.75},
+                  813},
         // A 100 % discount: percentage fees vanish, a fixed fee and its tax still count.
         MoneyCase{"FullDiscount",
                   false,

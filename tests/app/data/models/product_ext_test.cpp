@@ -279,6 +279,16 @@ TEST(ProductPriceTest, TaxAndTimeBilledLines) {
   EXPECT_EQ(ProductExt::taxAmountAndBillable(line, s.session), 12);
   EXPECT_DOUBLE_EQ(ProductExt::taxAmountValue(line, true, s.session), 60000.0 / 110 * 10);
   EXPECT_EQ(ProductExt::calBillablePrice(line, 777, s.session), 777);
+  // One rate for cart lines, toppings and placed lines: the item's own, else the shop's.
+  Product plain = item(60000);
+  plain.tax.reset();
+  EXPECT_DOUBLE_EQ(ProductExt::taxAmountValue(plain, false, s.session), 4800);
+  EXPECT_DOUBLE_EQ(ProductExt::taxAmountValue(plain, true, s.session), 60000.0 / 108 * 8);
+  LinkedProduct topping;
+  topping.price = 10000;
+  EXPECT_DOUBLE_EQ(LinkedProductExt::taxAmount(topping, false, s.session), 800);
+  topping.tax = 10;
+  EXPECT_DOUBLE_EQ(LinkedProductExt::taxAmount(topping, false, s.session), 1000);
 
   // An hour and a half at 60000 an hour, the clock still running: it ends now.
   Product billed = line;

@@ -280,6 +280,16 @@ TEST_F(CartDiscountTest, LineDiscountsAreCreatedWithoutTouchingTheCart) {
   EXPECT_EQ(made->price, 48000);
   EXPECT_EQ(made->reason, qs("regular"));
 
+  // An answer above the line's sale price would raise it: refused, nothing made.
+  made.reset();
+  interactor->discountItemAnswer = [] {
+    return BaseResponse<DiscountItemRes>{
+        .data = DiscountItemRes{.price = 48001, .discountId = qs("manual-2")}, .isSuccess = true};
+  };
+  bloc->add(CreateDiscountItemEvent{lines()[0], request, qs("shop-1"), record, std::nullopt});
+  EXPECT_EQ(error, qs("amount_out_of_range"));
+  EXPECT_FALSE(made);
+
   interactor->discountItemAnswer = []() -> BaseResponse<DiscountItemRes> {
     throw std::runtime_error("refused");
   };

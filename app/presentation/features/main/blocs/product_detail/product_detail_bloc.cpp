@@ -483,7 +483,8 @@ double ProductDetailBloc::taxAmount() const {
           LinkedProductExt::taxAmount(item, included, session) * static_cast<double>(item.quantity);
   if (!s.sizeSelected) return ProductExt::taxAmountValue(*s.product, included, session) + groupsTax;
   return ProductSizeExt::taxAmountWithDynamic(*s.sizeSelected, included, s.product->settingPrices,
-                                              s.product->tax.value_or(0), session) +
+                                              ProductExt::taxRate(s.product->tax, session),
+                                              session) +
          groupsTax;
 }
 

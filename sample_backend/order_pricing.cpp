@@ -1,0 +1,263 @@
+#include "sample_backend/order_pricing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/common/json/number_text.h"
+#include "app/data/models/product_utils.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sample_backend {
+namespace {
+
+using zelmora::LinkedProduct;
+using zelmora::LinkedProductExt;
+using zelmora::LinkedProductGroup;
+using zelmora::PriceSession;
+using zelmora::Product;
+using zelmora::ProductExt;
+using zelmora::ProductSize;
+using zelmora::ProductSizeExt;
+using zelmora::ProductType;
+
+double cents(double value) {
+  return zelmora::roundHalfAway(value, 0);
+}
+
+double numberOf(const Json& object, const char* key, double fallback = 0) {
+  return object.is_object() && object.contains(key) && object[key].is_number()
+             ? object[key].get<double>()
+             : fallback;
+}
+
+QString textOf(const Json& object, const char* key) {
+  return object.is_object() && object.contains(key) && object[key].is_string()
+             ? QString::fromStdString(object[key].get<std::string>())
+             : QString();
+}
+
+double comboExtra(const LinkedProduct& linked) {
+  return linked.extraPrice && *linked.extraPrice > 0 ? *linked.extraPrice : 0.0;
+}
+
+ProductSize* chosenSize(Product& product) {
+  for (ProductSize& size : product.productSizes)
+    if (size.isSelected) return &size;
+  return nullptr;
+}
+
+std::vector<LinkedProductGroup>& groupsOf(Product& product, ProductSize* size) {
+  if (product.applyToppingBySize && size) {
+    if (!size->linkedProductGroups) size->linkedProductGroups.emplace();
+    return *size->linkedProductGroups;
+  }
+  return product.linkedProductGroups;
+}
+
+// The unit price of the item itself (without toppings) and its tax.
+struct ItemPart {
+  double price = 0;
+  double tax = 0;
+};
+
+ItemPart itemPartOf(const Product& product, const PriceSession& session) {
+  const bool included = session.isPriceIncludedTax;
+  const auto rate = ProductExt::taxRate(product.tax, session);
+  for (const ProductSize& size : product.productSizes)
+    if (size.isSelected)
+      return {ProductSizeExt::getBasePriceWithDynamic(size, product.settingPrices, session),
+              ProductSizeExt::taxAmountWithDynamic(size, included, product.settingPrices, rate,
+                                                   session)};
+  return {ProductExt::basePrice(product, session),
+          ProductExt::taxAmountValue(product, included, session)};
+}
+
+}  // namespace
+
+std::optional<Product> priceRequestLine(const Json& line, const Json& catalogue,
+                                        const std::map<QString, double>& itemDiscounts,
+                                        const PriceSession& session) {
+  if (!catalogue.is_object()) return std::nullopt;
+  Product product = zelmora::decodeJson<Product>(catalogue);
+  product.quantity = static_cast<std::int64_t>(numberOf(line, "qty", 1));
+  const QString sizeId = textOf(line, "productSizeId");
+  for (ProductSize& size : product.productSizes) size.isSelected = size.id == sizeId;
+  ProductSize* size = chosenSize(product);
+  if (!sizeId.isEmpty() && !size) return std::nullopt;
+
+  // A line discount the shop made for this line is its manual price.
+  const Json ids = line.value("discountIds", Json::array());
+  for (const Json& id : ids.is_array() ? ids : Json::array()) {
+    if (!id.is_string()) continue;
+    const auto made = itemDiscounts.find(QString::fromStdString(id.get<std::string>()));
+    if (made == itemDiscounts.end()) continue;
+    zelmora::DiscountModel manual;
+    manual.id = made->first;
+    manual.price = made->second;
+    if (size)
+      size->manualDiscount = manual;
+    else
+      product.manualDiscount = manual;
+  }
+
+  // The toppings chosen, by their entry id in the group.
+  std::vector<LinkedProductGroup>& groups = groupsOf(product, size);
+  for (LinkedProductGroup& group : groups)
+    for (LinkedProduct& linked : group.linkedProducts) linked.quantity = 0;
+  const Json sentGroups = line.value("linkedProductGroups", Json::array());
+  for (const Json& sent : sentGroups.is_array() ? sentGroups : Json::array()) {
+    for (LinkedProductGroup& group : groups) {
+      if (group.id != textOf(sent, "id")) continue;
+      const Json entries = sent.value("linkedProducts", Json::array());
+      for (const Json& entry : entries.is_array() ? entries : Json::array())
+        for (LinkedProduct& linked : group.linkedProducts)
+          if (linked.id == textOf(entry, "id"))
+            linked.quantity = static_cast<std::int64_t>(std::max(0.0, numberOf(entry, "qty")));
+    }
+  }
+
+  const bool combo = product.type == ProductType::bundle;
+  const bool included = session.isPriceIncludedTax;
+  double extras = 0, listExtras = 0, groupsTax = 0;
+  std::vector<zelmora::BundleAllocationLine> parts;
+  for (const LinkedProductGroup& group : groups)
+    for (const LinkedProduct& linked : group.linkedProducts) {
+      if (linked.quantity <= 0) continue;
+      const double q = static_cast<double>(linked.quantity);
+      extras += (combo ? comboExtra(linked) : LinkedProductExt::basePrice(linked, session)) * q;
+      listExtras += (combo ? comboExtra(linked) : linked.price) * q;
+      groupsTax += LinkedProductExt::taxAmount(linked, included, session) * q;
+      parts.push_back({LinkedProductExt::taxBasePrice(linked, session) + comboExtra(linked),
+                       static_cast<int>(linked.quantity), linked.tax.value_or(0)});
+    }
+  const ItemPart item = itemPartOf(product, session);
+  product.totalPrice = cents(item.price + cents(extras));
+  product.priceWithoutDiscount = cents((size ? size->price : product.price) + cents(listExtras));
+  if (combo) {
+    product.taxAmount =
+        parts.empty() ? 0
+                      : zelmora::BundleAllocationUtils::calculate(
+                            included, parts, ProductExt::basePrice(product, session) + extras)
+                            .totalTax;
+  } else {
+    product.taxAmount = item.tax + groupsTax;
+  }
+  if (product.type == ProductType::billable && line.contains("metaData") &&
+      line["metaData"].is_object())
+    product.metaData = zelmora::decodeJson<zelmora::BillableProductMetadata>(line["metaData"]);
+  return product;
+}
+
+Json storedLine(Json requestLine, const Product& priced, const PriceSession& session) {
+  const bool included = session.isPriceIncludedTax;
+  const double qty = static_cast<double>(priced.quantity);
+  const auto rate = ProductExt::taxRate(priced.tax, session);
+  Product copy = priced;
+  const ItemPart item = itemPartOf(copy, session);
+  const bool combo = priced.type == ProductType::bundle;
+  // Prices that include tax are stored net of it: the client's order rules add the line tax
+  // back, so a gross price would be taxed twice.
+  const double itemTax = combo ? priced.taxAmount : item.tax;
+  requestLine["price"] = included ? item.price - itemTax : item.price;
+  ProductSize* size = chosenSize(copy);
+  std::vector<LinkedProductGroup>& groups = groupsOf(copy, size);
+  Json& sentGroups = requestLine["linkedProductGroups"];
+  if (sentGroups.is_array()) {
+    for (Json& sent : sentGroups) {
+      Json& entries = sent["linkedProducts"];
+      if (!entries.is_array()) continue;
+      for (Json& entry : entries)
+        for (const LinkedProductGroup& group : groups)
+          for (const LinkedProduct& linked : group.linkedProducts) {
+            if (group.id != textOf(sent, "id") || linked.id != textOf(entry, "id")) continue;
+            const double unit =
+                combo ? comboExtra(linked) : LinkedProductExt::basePrice(linked, session);
+            const double tax = combo ? 0 : LinkedProductExt::taxAmount(linked, included, session);
+            entry["price"] = included ? unit - tax : unit;
+            entry["taxAmount"] = tax * numberOf(entry, "qty");
+            if (!combo) entry["productTax"] = rate ? Json(*rate) : Json();
+          }
+    }
+  }
+  requestLine["taxAmount"] = priced.taxAmount * qty;
+  requestLine["total"] = ProductExt::totalPriceAndBillable(priced, session) * qty;
+  requestLine["originPrice"] = size ? size->price : priced.price;
+  requestLine["discountAmount"] = std::max(0.0, priced.priceWithoutDiscount - priced.totalPrice);
+  requestLine["taxPercent"] = rate ? Json(*rate) : Json();
+  return requestLine;
+}
+
+zelmora::Cart cartOfStoredLines(const Json& lines, const PriceSession& session) {
+  std::vector<Product> items;
+  for (const Json& line : lines.is_array() ? lines : Json::array()) {
+    if (line.value("deletedAt", Json()).is_string()) continue;
+    const double qty = numberOf(line, "qty") - numberOf(line, "deleteQty");
+    if (qty <= 0) continue;
+    const double whole = std::max(1.0, numberOf(line, "qty", 1));
+    const double unitTax = numberOf(line, "taxAmount") / whole;
+    double toppings = 0;
+    const Json groups = line.value("linkedProductGroups", Json::array());
+    for (const Json& group : groups.is_array() ? groups : Json::array()) {
+      const Json entries = group.value("linkedProducts", Json::array());
+      for (const Json& entry : entries.is_array() ? entries : Json::array())
+        toppings += numberOf(entry, "price") * numberOf(entry, "qty");
+    }
+    Product item;
+    item.id = textOf(line, "productId");
+    item.quantity = static_cast<std::int64_t>(qty);
+    if (textOf(line, "productType") == u"billable"_s) {
+      // Its accrued price, taxed as the client taxes a time-billed line.
+      item.totalPrice = numberOf(line, "total") / whole;
+      item.taxAmount = zelmora::taxOfPrice(item.totalPrice, ProductExt::taxRate({}, session),
+                                           session.isPriceIncludedTax);
+      item.priceWithoutDiscount = item.totalPrice;
+      items.push_back(std::move(item));
+      continue;
+    }
+    // The unit as the client's order rules read it: price, its tax where it is included, toppings.
+    item.totalPrice =
+        numberOf(line, "price") + (session.isPriceIncludedTax ? unitTax : 0) + toppings;
+    item.taxAmount = unitTax;
+    item.priceWithoutDiscount = item.totalPrice;
+    items.push_back(std::move(item));
+  }
+  zelmora::Cart cart;
+  cart.items = zelmora::makeSharedList(std::move(items));
+  return cart;
+}
+
+std::int64_t remainingUnits(const Json& lines) {
+  double units = 0;
+  for (const Json& line : lines.is_array() ? lines : Json::array()) {
+    if (line.value("deletedAt", Json()).is_string()) continue;
+    units += std::max(
+        0.0, numberOf(line, "qty") - numberOf(line, "deleteQty") - numberOf(line, "qtyRefunded"));
+  }
+  return static_cast<std::int64_t>(units);
+}
+
+double orderDiscountOff(const QString& action, double value, double subTotal, bool dong) {
+  if (action == u"fixed_percent"_s) {
+    const double unit = dong ? 100 : 1;
+    return zelmora::roundHalfAway(subTotal * value / 100 / unit, 0) * unit;
+  }
+  return action == u"fixed_amount"_s ? value : 0.0;
+}
+
+OrderFigures figuresOf(zelmora::Cart cart, double discount,
+                       const std::vector<zelmora::ExtraFee>& applying,
+                       const PriceSession& session) {
+  OrderFigures figures;
+  const double sub = zelmora::CartExt::subTotal(cart, session);
+  cart.discountAmount = std::clamp(discount, 0.0, std::max(sub, 0.0));
+  const zelmora::CartTotals totals = zelmora::CartTotals::of(cart, applying, session);
+  figures.subTotal = cents(totals.subTotal);
+  figures.taxAmount = totals.totalTaxAmount;
+  figures.extraFee = totals.extraFee;
+  figures.discountAmount = cart.discountAmount;
+  figures.grandTotal = totals.totalAmount;
+  return figures;
+}
+
+}  // namespace sample_backend

@@ -1,0 +1,60 @@
+#pragma once
+
+// The sample shop prices what it is sent by the client's own price rules over its catalogue, so
+// that the stand-in computes an order as the till does and hides no difference.
+
+#include <QtCore/QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/common/json/json_codec.h"
+#include "app/data/models/cart.h"
+#include "app/data/models/extra_fee.h"
+#include "app/data/models/product.h"
+#include "app/data/models/product_ext.h"
+
+namespace sample_backend {
+
+using Json = zelmora::Json;
+
+// One request line priced as the till's detail sheet prices it: the size or item price in force
+// (the manual price the shop gave, else the sale price, else the list price), the toppings
+// chosen, the tax at the item's rate else the shop's. None for a product the catalogue lacks.
+// `itemDiscounts` holds the prices the shop gave for line discounts, by discount id.
+std::optional<zelmora::Product> priceRequestLine(const Json& line, const Json& catalogue,
+                                                 const std::map<QString, double>& itemDiscounts,
+                                                 const zelmora::PriceSession& session);
+
+// The stored form of a priced line: the request line with its unit `price` (net of tax where
+// prices include it, as are the toppings' prices), the line's `taxAmount`, `total`, the unit
+// `discountAmount` off the list price, `originPrice` and `taxPercent`.
+Json storedLine(Json requestLine, const zelmora::Product& priced,
+                const zelmora::PriceSession& session);
+
+// A stored order's remaining lines (voids taken off) as the cart lines they were priced from.
+zelmora::Cart cartOfStoredLines(const Json& lines, const zelmora::PriceSession& session);
+
+// An order discount or coupon of `action` and `value` off `subTotal` (cents): a percentage is
+// rounded to the currency's whole unit (a hundred cents for dong), an amount is taken as it is.
+double orderDiscountOff(const QString& action, double value, double subTotal, bool dong);
+
+// The units a stored order still holds: every line's quantity less its voids and refunds, lines
+// deleted left out.
+std::int64_t remainingUnits(const Json& lines);
+
+struct OrderFigures {
+  double subTotal = 0;
+  double taxAmount = 0;
+  double extraFee = 0;
+  double discountAmount = 0;
+  double grandTotal = 0;
+};
+
+// The figures of a cart with its order discount and the fees that apply, by the cart's rules;
+// the subtotal in whole cents.
+OrderFigures figuresOf(zelmora::Cart cart, double discount,
+                       const std::vector<zelmora::ExtraFee>& applying,
+                       const zelmora::PriceSession& session);
+
+}  // namespace sample_backend
