@@ -1180,7 +1180,6 @@ void SampleShop::seedOrderHistory() {
       if (key == "voided") {
         for (Json& line : lines) {
           line["deletedAt"] = isoUtc(at + 5 * 60 * 1000);
-          line["deleteQty"] = line["qty"];
         }
         order["reason"] = "void_all_items";
       }

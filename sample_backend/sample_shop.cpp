@@ -1555,8 +1555,87 @@ HttpResponse SampleShop::completeTimeOrder(const HttpRequest& request, const QSt
   return ok(true);
 }
 
+namespace {
+bool isDeletedLine(const Json& line) {
+  return line.contains("deletedAt") && !line["deletedAt"].is_null();
+}
+
+double numberAt(const Json& of, const char* key) {
+  const Json value = of.value(key, Json());
+  return value.is_number() ? value.get<double>() : 0.0;
+}
+
+// The price of one unit of a line as sent: its own price and its linked products' (a combo's
+// components count only their extra price).
+double unitGross(const Json& line) {
+  const bool bundle = line.value("productType", std::string()) == "bundle";
+  double unit = numberAt(line, "price");
+  const Json groups = line.value("linkedProductGroups", Json());
+  for (const Json& group : groups.is_array() ? groups : Json::array()) {
+    const Json linked = group.value("linkedProducts", Json());
+    for (const Json& item : linked.is_array() ? linked : Json::array())
+      unit += numberAt(item, bundle ? "extraPrice" : "price") * numberAt(item, "qty");
+  }
+  return unit;
+}
+
+// A whole quantity of at least 1, or none.
+std::optional<std::int64_t> wholeQty(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const double qty = value.get<double>();
+  if (!(qty >= 1) || qty > 1e9 || std::floor(qty) != qty) return std::nullopt;
+  return static_cast<std::int64_t>(qty);
+}
+
+// Scales the line's stored amounts of all its units to `qty` of them.
+void scaleLineAmounts(Json& line, double from, double qty) {
+  if (from <= 0) return;
+  for (const char* key : {"total", "taxAmount", "discountAmount"})
+    if (line.value(key, Json()).is_number())
+      line[key] = std::round(line[key].get<double>() * qty / from);
+}
+}  // namespace
+
+// The order's figures from its lines, as the shop's settings price them: the tax percent of
+// each product (else the shop's), added on top, or contained in the prices of a tax-inclusive
+// shop and never added again. Tax is whole cents (whole dong in the dong shop).
+void SampleShop::priceOrderLines(Json& order) {
+  const SampleShopData& shop = currentShop();
+  const bool dong = shop.generalSetting.currency == zelmora::Currency::vnd;
+  const double unit = dong ? 100 : 1;
+  const bool included = shop.shop.isPriceIncludedTax;
+  double gross = 0;
+  double tax = 0;
+  std::int64_t quantity = 0;
+  const Json lines = order.value("orderItems", Json::array());
+  for (const Json& line : lines.is_array() ? lines : Json::array()) {
+    if (isDeletedLine(line)) continue;
+    const double qty = numberAt(line, "qty");
+    quantity += static_cast<std::int64_t>(qty);
+    const double value = line.value("productType", std::string()) == "billable" &&
+                                 line.value("total", Json()).is_number()
+                             ? line["total"].get<double>()
+                             : unitGross(line) * qty - numberAt(line, "discountAmount");
+    double percent = shop.shop.tax;
+    for (const Json& product : shop.products)
+      if (product.value("id", Json()) == line.value("productId", Json()) &&
+          product.value("tax", Json()).is_number())
+        percent = product["tax"].get<double>();
+    gross += value;
+    tax += included ? value * percent / (100 + percent) : value * percent / 100;
+  }
+  tax = std::round(tax / unit) * unit;
+  order["subTotal"] = included ? gross - tax : gross;
+  order["taxAmount"] = tax;
+  order["itemQuantity"] = quantity;
+}
+
 // One save of an order edit: voids on the stored lines, new lines, the header values, the
-// discounts and the fees. A completed order is refused as paid.
+// discounts and the fees, then the order priced anew. A voided unit is kept as a line of its
+// own with "deletedAt" and its reason (a line voided whole is marked itself), so that the
+// order read back shows it as voided and nothing makes or charges it again. A row naming a
+// line still in the order adds its quantity there (a service line takes its corrected times
+// instead); any other row is a new line. A completed order is refused as paid.
 HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
   const auto body = bodyObject(request, refusal);
@@ -1569,38 +1648,76 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
     check.faults.push_back({{"field", "deleteOrderItems"}, {"expected", "a list"}});
   if (!added.is_array()) check.faults.push_back({{"field", "orderItems"}, {"expected", "a list"}});
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
+  for (const Json& row : added) {
+    if (!row.is_object() || !wholeQty(row.value("qty", Json())))
+      return fail(request, 400, "invalid_request",
+                  {{"field", "orderItems"}, {"expected", "lines with a qty of at least 1"}});
+  }
   Json* found = findOrder(*orderId);
   if (!found) return fail(request, 404, "order_not_found");
   if (found->value("status", std::string()) == "completed")
     return fail(request, 400, "order_has_paid");
-  Json& lines = (*found)["orderItems"];
+  // Checked on a copy: a refused save leaves the stored order as it was.
+  Json edited = *found;
+  Json& lines = edited["orderItems"];
+  if (!lines.is_array()) lines = Json::array();
+  const auto lineAt = [&](const Json& id) -> std::optional<std::size_t> {
+    if (!id.is_string()) return std::nullopt;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!isDeletedLine(lines[i]) && lines[i].value("id", Json()) == id) return i;
+    return std::nullopt;
+  };
+  const std::string voidedAt =
+      zelmora::DateTime::fromMillisecondsSinceEpoch(now(), true).toIso8601String();
   for (const Json& v : voids) {
-    Json* line = nullptr;
-    for (Json& item : lines)
-      if (item.value("id", std::string()) == v.value("id", std::string())) line = &item;
-    const Json qty = v.value("qty", Json());
-    if (!line) return fail(request, 404, "item_not_found", Json::array({v}));
-    const double already = line->value("deleteQty", 0.0);
-    if (!qty.is_number() || qty.get<double>() < 1 ||
-        already + qty.get<double>() > line->value("qty", 0.0))
+    const auto at = v.is_object() ? lineAt(v.value("id", Json())) : std::nullopt;
+    if (!at) return fail(request, 404, "item_not_found", Json::array({v}));
+    const auto qty = wholeQty(v.value("qty", Json()));
+    const double held = numberAt(lines[*at], "qty");
+    if (!qty || static_cast<double>(*qty) > held)
       return fail(request, 400, "invalid_request",
                   {{"field", "deleteOrderItems"}, {"expected", "1 up to the line's quantity"}});
-  }
-  for (const Json& v : voids) {
-    for (Json& item : lines) {
-      if (item.value("id", std::string()) != v.value("id", std::string())) continue;
-      item["deleteQty"] = item.value("deleteQty", 0.0) + v["qty"].get<double>();
-      item["reason"] = v.value("reason", std::string());
+    const double removed = static_cast<double>(*qty);
+    const Json reason = v.value("reason", Json());
+    if (removed == held) {
+      lines[*at]["deletedAt"] = voidedAt;
+      lines[*at]["reason"] = reason;
+      continue;
     }
+    Json voided = lines[*at];
+    voided["id"] = nextLineId();
+    voided["qty"] = static_cast<std::int64_t>(removed);
+    voided["qtyRefunded"] = 0;
+    voided["deletedAt"] = voidedAt;
+    voided["reason"] = reason;
+    scaleLineAmounts(voided, held, removed);
+    scaleLineAmounts(lines[*at], held, held - removed);
+    lines[*at]["qty"] = static_cast<std::int64_t>(held - removed);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*at) + 1, std::move(voided));
   }
-  for (Json item : added) {
-    if (!item.value("id", Json()).is_string()) item["id"] = nextLineId();
-    lines.push_back(std::move(item));
+  for (Json row : added) {
+    const auto at = lineAt(row.value("id", Json()));
+    if (!at) {
+      if (!row.value("id", Json()).is_string()) row["id"] = nextLineId();
+      lines.push_back(std::move(row));
+      continue;
+    }
+    Json& line = lines[*at];
+    if (line.value("productType", std::string()) == "billable") {
+      if (row.contains("metaData")) line["metaData"] = row["metaData"];
+      continue;
+    }
+    line["qty"] = static_cast<std::int64_t>(numberAt(line, "qty")) + *wholeQty(row["qty"]);
   }
   for (const char* key :
        {"toGo", "tableId", "tableName", "ticketNumber", "customerId", "customerName",
         "customerPhone", "customerEmail", "discountIds", "extraFeeIds", "coupon"})
-    if (body->contains(key)) (*found)[key] = (*body)[key];
+    if (body->contains(key)) edited[key] = (*body)[key];
+  priceOrderLines(edited);
+  Json expired = Json::array();
+  repriceOrder(edited, expired);
+  edited["updatedAt"] = voidedAt;
+  *found = std::move(edited);
   return ok(true);
 }
 

@@ -726,7 +726,8 @@ TEST_F(ProgramEndToEndTest, SaleWalkStep) {
       << shopLog();
   const Json edited = managerGet("shop-hcm", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_EQ(edited.value("orderItems", Json()).size(), 4u) << edited.dump();
-  EXPECT_EQ(edited["orderItems"][0]["deleteQty"], 1.0) << edited.dump();
+  // The line voided whole is marked deleted, with its reason.
+  EXPECT_TRUE(edited["orderItems"][0].value("deletedAt", Json()).is_string()) << edited.dump();
   EXPECT_EQ(edited["orderItems"][0]["reason"], "Item is out of stock");
   EXPECT_EQ(edited["orderItems"][3]["productId"], "hcm-p065");
   EXPECT_TRUE(edited["orderItems"][3].value("id", Json()).is_string());

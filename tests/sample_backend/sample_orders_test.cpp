@@ -189,18 +189,37 @@ TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalled
       {"tableName", "T2"}};
   ASSERT_EQ(send("PUT", kVoid, edit.dump(), token).status, 200);
   Json stored = shop->orders().at(QString::fromStdString(id));
-  ASSERT_EQ(stored["orderItems"].size(), 2u);
-  EXPECT_EQ(stored["orderItems"][0]["deleteQty"], 1.0);
-  EXPECT_EQ(stored["orderItems"][0]["reason"], "Item is out of stock");
-  EXPECT_EQ(stored["orderItems"][1]["productId"], "hcm-p002");
-  ASSERT_TRUE(stored["orderItems"][1].value("id", Json()).is_string());
-  EXPECT_NE(stored["orderItems"][1]["id"], lineId);
+  // The voided unit is a line of its own, marked deleted with its reason, beside the one left.
+  ASSERT_EQ(stored["orderItems"].size(), 3u) << stored.dump();
+  const Json& kept = stored["orderItems"][0];
+  const Json& voided = stored["orderItems"][1];
+  EXPECT_EQ(kept["id"], lineId);
+  EXPECT_EQ(kept["qty"], 1);
+  EXPECT_FALSE(kept.contains("deletedAt"));
+  EXPECT_EQ(voided["qty"], 1);
+  EXPECT_NE(voided["id"], lineId);
+  EXPECT_TRUE(voided.value("deletedAt", Json()).is_string()) << voided.dump();
+  EXPECT_EQ(voided["reason"], "Item is out of stock");
+  EXPECT_FALSE(voided.contains("deleteQty")) << "the void count is the client's own";
+  EXPECT_EQ(stored["orderItems"][2]["productId"], "hcm-p002");
+  ASSERT_TRUE(stored["orderItems"][2].value("id", Json()).is_string());
   EXPECT_EQ(stored["tableId"], "hcm-t2");
+  // Priced anew from what is left: one 35,000 đ unit and the new one, tax contained.
+  EXPECT_EQ(stored["grandTotal"], 7000000.0) << stored.dump();
+  EXPECT_EQ(stored["subTotal"].get<double>() + stored["taxAmount"].get<double>(), 7000000.0);
+  EXPECT_EQ(stored["itemQuantity"], 2);
+  // The client reads the line left and the voided unit back as the Parts' records do.
+  const auto order = zelmora::decodeJson<zelmora::Order>(stored);
+  ASSERT_EQ(order.remainItems().size(), 2u);
+  EXPECT_EQ(order.remainItems()[0].qty, 1);
+  EXPECT_TRUE(order.orderItems[1].deletedAt.has_value());
 
-  // Voiding more than is left, or an unknown line, changes nothing.
+  // Voiding more than is left, a voided line, or an unknown line, changes nothing.
   Json tooMany = edit;
   tooMany["deleteOrderItems"][0]["qty"] = 2;
   EXPECT_EQ(send("PUT", kVoid, tooMany.dump(), token).status, 400);
+  tooMany["deleteOrderItems"][0] = {{"id", voided["id"]}, {"qty", 1}};
+  EXPECT_EQ(send("PUT", kVoid, tooMany.dump(), token).status, 404);
   Json unknown = edit;
   unknown["deleteOrderItems"][0]["id"] = "line-9";
   EXPECT_EQ(send("PUT", kVoid, unknown.dump(), token).status, 404);
@@ -221,6 +240,52 @@ TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalled
   EXPECT_EQ(send("PUT", "/api/v1/kiosk/update-pax", Json{{"orderId", id}, {"pax", 0}}.dump(), token)
                 .status,
             400);
+}
+
+// In the dollar shop (8.625 % added on top): a line voided whole is marked itself, a row that
+// names a line still in the order (a duplicate equal to it) adds to that line, and the order's
+// figures follow what is left.
+TEST_F(SampleOrdersTest, AnEditVoidsAWholeLineAddsToAnEqualOneAndTaxesWhatIsLeft) {
+  const QByteArray token = signIn("0901000002", "222222", "shop-sf");
+  const Json placedLines = Json::array({{{"id", nullptr}, {"productId", "sf-p004"}, {"qty", 1},
+                                         {"price", 400.0}},
+                                        {{"id", nullptr}, {"productId", "sf-p039"}, {"qty", 2},
+                                         {"price", 500.0}}});
+  const std::string id = place(token, {{"shopId", "shop-sf"},
+                                       {"toGo", true},
+                                       {"orderItems", placedLines},
+                                       {"grandTotal", 1400.0}})["data"]["orderId"];
+  const Json before = shop->orders().at(QString::fromStdString(id))["orderItems"];
+  const Json edit = {
+      {"orderId", id},
+      {"deleteOrderItems", {{{"id", before[0]["id"]}, {"qty", 1}, {"reason", "Wrong item"}}}},
+      {"orderItems",
+       {{{"id", before[1]["id"]}, {"productId", "sf-p039"}, {"qty", 1}, {"price", 500.0}},
+        {{"id", "c0ffee00-0000-4000-8000-000000000001"},
+         {"productId", "sf-p004"},
+         {"qty", 1},
+         {"price", 400.0}}}}};
+  ASSERT_EQ(send("PUT", kVoid, edit.dump(), token).status, 200);
+  const Json stored = shop->orders().at(QString::fromStdString(id));
+  const Json& items = stored["orderItems"];
+  ASSERT_EQ(items.size(), 3u) << stored.dump();
+  EXPECT_EQ(items[0]["id"], before[0]["id"]);
+  EXPECT_TRUE(items[0].value("deletedAt", Json()).is_string());
+  EXPECT_EQ(items[0]["reason"], "Wrong item");
+  EXPECT_EQ(items[1]["qty"], 3) << "the duplicate joins its equal line";
+  EXPECT_EQ(items[2]["id"], "c0ffee00-0000-4000-8000-000000000001");
+  // 3 x 5.00 + 4.00 = 19.00, and 8.625 % of it, $1.64, on top.
+  EXPECT_EQ(stored["subTotal"], 1900.0);
+  EXPECT_EQ(stored["taxAmount"], 164.0);
+  EXPECT_EQ(stored["grandTotal"], 2064.0);
+  EXPECT_EQ(stored["itemQuantity"], 4);
+
+  // A row with a quantity below 1 is refused, and the order stays as it was.
+  Json bad = edit;
+  bad["deleteOrderItems"] = Json::array();
+  bad["orderItems"][0]["qty"] = 0;
+  EXPECT_EQ(send("PUT", kVoid, bad.dump(), token).status, 400);
+  EXPECT_EQ(shop->orders().at(QString::fromStdString(id)), stored);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/common/notification/notification_cubit.h"
+#include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -146,6 +147,8 @@ PosOrderScreenDeps posOrderScreenDepsFromLocator() {
   actions.detail = deps.detail;
   actions.user = user;
   actions.pinPrompt = l.tryGet<ManagerPinPrompt>();
+  // A row's "Edit" opens the order in the sale screen's editor, as the detail's does.
+  actions.orderEdit = l.tryGet<OrderBloc>();
   actions.setting = setting;
   actions.analytics = l.tryGet<AnalyticsService>();
   actions.interactor = deps.views.interactor;

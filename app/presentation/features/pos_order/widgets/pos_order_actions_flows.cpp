@@ -286,7 +286,14 @@ void PosOrderActions::onCancel(const QString& reason, std::optional<QString> app
 }
 
 QCoro::Task<> PosOrderActions::handleVoidOrder() {
-  if (!host_ || !deps_.user || !deps_.pinPrompt || !deps_.orderEdit) co_return;
+  if (!host_) co_return;
+  if (!deps_.user || !deps_.pinPrompt || !deps_.orderEdit) {
+    // Never a silent tap: the editor is not there to open the order in.
+    logger().e(u"Edit order: no order editor or manager check on this screen"_s);
+    ToastContainer::showError(toastContext(), t().common().networkFailed(),
+                              t().common().notification());
+    co_return;
+  }
   const std::optional<PosOrder> order = currentOrder();
   if (!order || order->id.value_or(QString()).isEmpty()) co_return;
   QPointer<PosOrderActions> self(this);

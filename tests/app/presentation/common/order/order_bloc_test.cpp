@@ -182,6 +182,30 @@ TEST_F(OrderFixture, NewLinesComeOnlyFromTheCurrentEditCart) {
   EXPECT_EQ(bloc->state().addOrderItems->size(), 1u);
 }
 
+// A cart being filled when an order is opened for editing is still there, lines and all, after
+// the edit is saved and after one is left unsaved, and the till comes back to it.
+TEST_F(OrderFixture, TheDraftCartOutlivesAnEditOfAnOrder) {
+  cart->add(AddItemEvent{cart_test::line("juice", 15000), false, {}});
+  const QString draftId = cart->state().activeCartId;
+  const auto draftLines = [&] {
+    const Cart* draft = cart->state().cartById(draftId);
+    return draft ? draft->items->size() : 0u;
+  };
+  for (const bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "saved" : "left");
+    ASSERT_EQ(load(), qs("none"));
+    EXPECT_NE(cart->state().activeCartId, draftId);
+    cart->add(AddItemEvent{cart_test::line("water", 5000), false, {}});
+    if (saved) EXPECT_EQ(save(), qs("none"));
+    bloc->add(ResetOrderEvent{bloc->generation()});
+    EXPECT_FALSE(bloc->isEditOrder());
+    EXPECT_EQ(cart->state().activeCartId, draftId);
+    EXPECT_EQ(draftLines(), 1u);
+    EXPECT_FALSE(std::any_of(cart->state().carts->begin(), cart->state().carts->end(),
+                             [](const CartEntry& e) { return e.cart.isEdit; }));
+  }
+}
+
 // ---- voids and undo -------------------------------------------------------------------------
 
 TEST_F(OrderFixture, VoidBoundsAndReasons) {
