@@ -2,6 +2,9 @@
 
 #include <cxxabi.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -127,6 +130,15 @@ QStringList firstFrames(const QString& stack, int limit) {
   return frames;
 }
 
+QStringList coloured(LogLevel level, QStringList lines) {
+  const int colour = colourOf(level);
+  if (colour >= 0) {
+    const QString start = QStringLiteral("\x1b[38;5;%1m").arg(colour);
+    for (QString& line : lines) line = start + line + QStringLiteral("\x1b[0m");
+  }
+  return lines;
+}
+
 void writeToStdout(const QByteArray& bytes) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
   std::fflush(stdout);
@@ -163,12 +175,19 @@ QStringList LogPrinter::render(const LogEvent& event, const QTime& timeOfDay,
     lines << kVertical + emoji + QLatin1Char(' ') + line;
   lines << QStringLiteral("└") + repeated(u'─', kLineLength - 1);
 
-  const int colour = colourOf(event.level);
-  if (colour >= 0) {
-    const QString start = QStringLiteral("\x1b[38;5;%1m").arg(colour);
-    for (QString& line : lines) line = start + line + QStringLiteral("\x1b[0m");
-  }
-  return lines;
+  return coloured(event.level, std::move(lines));
+}
+
+QStringList LogPrinter::renderConsole(const LogEvent& event, const QTime& timeOfDay,
+                                      std::chrono::microseconds sinceStart) const {
+  if (event.error) return render(event, timeOfDay, sinceStart);
+  const QString time = timeOfDay.toString(QStringLiteral("HH:mm:ss.zzz"));
+  const QString indent(time.size(), u' ');
+  const QString emoji = emojiOf(event.level);
+  QStringList lines;
+  for (const QString& line : event.message.split(QLatin1Char('\n')))
+    lines << (lines.isEmpty() ? time : indent) + u' ' + emoji + u' ' + line;
+  return coloured(event.level, std::move(lines));
 }
 
 namespace {
@@ -253,8 +272,19 @@ void AdvancedFileOutput::init() {
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { flushBuffer(); });
   timer_->start(options_.flushInterval);
 
+  // The log holds names, order numbers and amounts: the owner's alone, also a file an
+  // earlier version left open to others.
+  const int fd = ::open(QFile::encodeName(logFile_).constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+    ::fchmod(fd, 0600);
   auto file = std::make_unique<QFile>(logFile_);
-  if (file->open(QIODevice::WriteOnly | QIODevice::Append)) sink_ = std::move(file);
+  if (file->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
+    sink_ = std::move(file);
+  else
+    ::close(fd);
 }
 
 void AdvancedFileOutput::output(const OutputEvent& event) {
@@ -353,9 +383,11 @@ void Logger::log(LogLevel level, const QString& message, const std::optional<QSt
     if (!fileStarted_) startFileOutput();
     LogEvent event{level, LogRedactor::scrubText(message),
                    error ? std::optional(LogRedactor::scrubText(*error)) : std::nullopt,
-                   stack ? stack : std::optional(captureStack())};
+                   stack ? stack : std::nullopt};
+    // Only an event with an error shows where it came from.
+    if (!event.stack && event.error) event.stack = captureStack();
     const QTime now = options_.now().time();
-    const QStringList lines = printer_.render(event, now, options_.elapsed());
+    const QStringList lines = printer_.renderConsole(event, now, options_.elapsed());
     options_.console(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
     file_.output(OutputEvent{level, {printer_.renderLine(event, now)}});
   } catch (...) {

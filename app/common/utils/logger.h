@@ -62,6 +62,12 @@ class LogPrinter {
   QStringList render(const LogEvent& event, const QTime& timeOfDay,
                      std::chrono::microseconds sinceStart) const;
 
+  // What the console shows: the block above for an event that carries an error; any other
+  // event without box or stack, its first line after the time of day and the level's emoji
+  // and the rest indented under it, each line in the level's colour.
+  QStringList renderConsole(const LogEvent& event, const QTime& timeOfDay,
+                            std::chrono::microseconds sinceStart) const;
+
   // The same event for the daily file: one line of plain text, no colour codes and no box
   // ("09:41:05.123 INFO  message | error: ... | at: frame < frame"); line breaks inside the
   // message or the error become single spaces.
@@ -75,7 +81,7 @@ struct OutputEvent {
 };
 
 // Appends events, one plain line each, to "<support dir>/logs/<yyyy>-<MM>-<dd>.log" (the local date
-// when it starts, fixed for the process). Events are buffered and written every flush interval, as
+// when it starts, fixed for the process), readable and writable by its owner only. Events are buffered and written every flush interval, as
 // soon as the buffer already held the limit, and at once for errors. A missing folder, an
 // unopenable file or a failed write never reaches the caller: events stay buffered.
 class AdvancedFileOutput {

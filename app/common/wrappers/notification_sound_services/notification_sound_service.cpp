@@ -1,11 +1,13 @@
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/qlogging.h>
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioOutput>
 #include <QtMultimedia/QMediaDevices>
 #include <QtMultimedia/QMediaPlayer>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include <QCoro/QCoroSignal>
@@ -68,9 +70,33 @@ class QtSoundPlayer final : public SoundPlayer {
   std::optional<QString> error_;
 };
 
+// While it lives, the audio back end's own complaint about a missing sound server
+// ("PulseAudioService: ...") is kept from the console: a till without speakers is an
+// ordinary set-up, reported once by the service's warning. Every other message goes on.
+class QuietSoundServerMessages {
+ public:
+  QuietSoundServerMessages() { previous_ = qInstallMessageHandler(&handle); }
+  ~QuietSoundServerMessages() { qInstallMessageHandler(previous_); }
+  QuietSoundServerMessages(const QuietSoundServerMessages&) = delete;
+  QuietSoundServerMessages& operator=(const QuietSoundServerMessages&) = delete;
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("PulseAudioService:"))) return;
+    if (previous_) {
+      previous_(type, context, text);
+    } else {
+      const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit() + '\n';
+      std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    }
+  }
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<SoundPlayer> createQtSoundPlayer(QtSoundPlayerOptions options) {
+  const QuietSoundServerMessages quiet;
   if (options.requireOutputDevice && QMediaDevices::audioOutputs().isEmpty())
     throw SoundError(QStringLiteral("no audio output device"));
   auto player = std::make_unique<QtSoundPlayer>(options);
@@ -97,7 +123,8 @@ QCoro::Task<> NotificationSoundServiceWinImpl::init() {
     player_ = factory_();
   } catch (const std::exception& error) {
     unavailable_ = true;
-    log_(LogLevel::error,
+    // No sound device is how many tills are set up, not a fault.
+    log_(LogLevel::warning,
          QStringLiteral("Notification sound unavailable, the audio back end failed to load: ") +
              QString::fromUtf8(error.what()));
     co_return;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -138,7 +139,7 @@ TEST_F(LoggerFixture, ErrorFlushesAtOnceWithEverythingBeforeItInOrder) {
   EXPECT_EQ(logger->fileOutput().buffered(), 0);
 }
 
-TEST_F(LoggerFixture, TheFileGetsOnePlainLinePerEventAndTheConsoleTheBlock) {
+TEST_F(LoggerFixture, TheFileGetsOnePlainLinePerEventAndOnlyAnErrorIsBoxedOnTheConsole) {
   auto logger = makeLogger(QDate(2025, 3, 7));
   logger->log(LogLevel::info, QStringLiteral("[AUTH] signed in"), std::nullopt, kInfoStack);
   logger->w(QStringLiteral("[SHIFT] late\n  by ten minutes"));
@@ -152,7 +153,40 @@ TEST_F(LoggerFixture, TheFileGetsOnePlainLinePerEventAndTheConsoleTheBlock) {
             "(a.cpp:1) < run (b.cpp:2) < third\n");
   for (const char* art : {"\x1b", "\xe2\x94\x82", "\xe2\x94\x8c", "\r"})  // ESC, │, ┌, CR
     EXPECT_FALSE(file.contains(art)) << art;
-  EXPECT_TRUE(console_.startsWith(expectedInfoBlock().join('\n').toUtf8() + '\n'));
+  // The console: ordinary events one line each, without box or stack; the error its block.
+  const QString console = QString::fromUtf8(console_);
+  EXPECT_TRUE(console.startsWith(coloured(12, {"09:05:03.007 💡 [AUTH] signed in"}).join('\n') +
+                                 '\n' +
+                                 coloured(208, {"09:05:03.007 ⚠️ [SHIFT] late",
+                                                "             ⚠️   by ten minutes"})
+                                     .join('\n') +
+                                 '\n'))
+      << console.toStdString();
+  EXPECT_EQ(console.count(kTop), 1);
+  EXPECT_TRUE(console.contains("│ #0   main (a.cpp:1)")) << "the error keeps its stack";
+}
+
+TEST_F(LoggerFixture, OrdinaryEventsCarryNoStackAndTheFileIsTheOwnersAlone) {
+  // A file an earlier version left readable by others is narrowed too.
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("logs"));
+  const QString earlier = dir_.filePath("logs/2025-03-08.log");
+  {
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  }
+  for (const QDate day : {QDate(2025, 3, 7), QDate(2025, 3, 8)}) {
+    SCOPED_TRACE(day.toString().toStdString());
+    console_.clear();
+    auto logger = makeLogger(day);
+    logger->i(QStringLiteral("[APP] started"));
+    EXPECT_FALSE(console_.contains("#0")) << console_.data();
+    EXPECT_FALSE(console_.contains("\xe2\x94\x8c")) << console_.data();  // ┌
+    struct stat info {};
+    ASSERT_EQ(::stat(qPrintable(logger->fileOutput().logFile()), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
 }
 
 TEST_F(LoggerFixture, The2001stEventForcesAFlush) {
@@ -199,12 +233,12 @@ TEST_F(LoggerFixture, MapAndListMessagesAreJsonIndentedByTwoBlanksAndMasked) {
   const auto map = nlohmann::ordered_json::parse(
       R"({"shop":"s1","pin":"1234","items":[1,{"accessToken":"abc123"}],"note":"Bearer eyJx.y.z"})");
   logger->log(LogLevel::info, map, std::nullopt, kInfoStack);
-  const QStringList mapBlock =
-      coloured(12, {kTop, "│ #0   main (a.cpp:1)", "│ #1   run (b.cpp:2)", kDivider,
-                    "│ 09:05:03.007 (+1:02:03.000045)", kDivider, "│ 💡 {",
-                    "│ 💡   \"shop\": \"s1\",", "│ 💡   \"pin\": \"***\",", "│ 💡   \"items\": [",
-                    "│ 💡     1,", "│ 💡     {", "│ 💡       \"accessToken\": \"***\"", "│ 💡     }",
-                    "│ 💡   ],", "│ 💡   \"note\": \"Bearer ***\"", "│ 💡 }", kBottom});
+  const QString in(13, u' ');
+  const QStringList mapBlock = coloured(
+      12, {"09:05:03.007 💡 {", in + "💡   \"shop\": \"s1\",", in + "💡   \"pin\": \"***\",",
+           in + "💡   \"items\": [", in + "💡     1,", in + "💡     {",
+           in + "💡       \"accessToken\": \"***\"", in + "💡     }", in + "💡   ],",
+           in + "💡   \"note\": \"Bearer ***\"", in + "💡 }"});
   EXPECT_EQ(console_, mapBlock.join('\n').toUtf8() + '\n');
 
   console_.clear();
@@ -226,8 +260,8 @@ TEST_F(LoggerFixture, MapAndListMessagesAreJsonIndentedByTwoBlanksAndMasked) {
   console_.clear();
   logger->i(nlohmann::ordered_json("[AUTH] token=abc123"));
   logger->i(QStringLiteral("{\"a\":1}"));
-  EXPECT_TRUE(console_.contains("│ 💡 [AUTH] token=***\x1b[0m\n")) << console_.data();
-  EXPECT_TRUE(console_.contains("│ 💡 {\"a\":1}\x1b[0m\n")) << console_.data();
+  EXPECT_TRUE(console_.contains("💡 [AUTH] token=***\x1b[0m\n")) << console_.data();
+  EXPECT_TRUE(console_.contains("💡 {\"a\":1}\x1b[0m\n")) << console_.data();
 }
 
 TEST_F(LoggerFixture, NoFolderMeansConsoleOnlyAndBufferedEvents) {

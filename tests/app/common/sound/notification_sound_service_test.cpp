@@ -62,10 +62,15 @@ class SoundServiceTest : public ::testing::Test {
           ++script_.created;
           return std::make_unique<FakePlayer>(script_);
         },
-        [this](LogLevel, const QString& message) { log_ << message; }, QUrl("qrc:/s.mp3"));
+        [this](LogLevel level, const QString& message) {
+          log_ << message;
+          levels_.push_back(level);
+        },
+        QUrl("qrc:/s.mp3"));
   }
   Script script_;
   QStringList log_;
+  std::vector<LogLevel> levels_;
 };
 
 TEST_F(SoundServiceTest, MissingBackEndIsLoggedOnceAndSilencesLaterPlays) {
@@ -76,6 +81,7 @@ TEST_F(SoundServiceTest, MissingBackEndIsLoggedOnceAndSilencesLaterPlays) {
   zelmora_test::runTask(sound->playNotiSound());
   EXPECT_EQ(log_, QStringList{"Notification sound unavailable, the audio back end failed to "
                               "load: no audio output device"});
+  EXPECT_EQ(levels_, std::vector<LogLevel>{LogLevel::warning}) << "no device is not an error";
   EXPECT_TRUE(sound->isUnavailable());
   EXPECT_TRUE(script_.calls.isEmpty());
 }
