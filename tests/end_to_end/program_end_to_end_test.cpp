@@ -95,6 +95,7 @@
 #include "printer_plugin/printer_bridge_plugin.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/end_to_end/program_end_to_end.h"
+#include "tests/support/cpu_stress.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -1426,6 +1427,8 @@ TEST_F(ProgramEndToEndTest, MoveTablePrintStep) {
   auto printers = loadStations(stations);
   ASSERT_EQ(printers->serviceReceiptDevices().size(), 2u);
 
+  // The walk on a loaded machine: the program's thread shares its core with two spinners.
+  zelmora_test::CpuStress stress(2, std::chrono::seconds(6));
   printers->add(StartPrintMoveTableEvent{QStringLiteral("hcm-order-table"), QStringLiteral("T1"),
                                          QStringLiteral("T3"), std::nullopt});
   // The dong shop prints in Vietnamese: "TU"/"DEN" where English reads "FROM"/"TO  ".
@@ -1503,6 +1506,8 @@ TEST_F(ProgramEndToEndTest, ShiftAndCardPrintStep) {
 
   // The total report of the open shift: the server's HTML drawn 576 dots wide, then a cut.
   std::optional<std::optional<QString>> answer;
+  // The walk on a loaded machine: the program's thread shares its core with two spinners.
+  zelmora_test::CpuStress stress(2, std::chrono::seconds(6));
   printers->add(StartPrintShiftEvent{[&](std::optional<QString> result) { answer = result; },
                                      {ShiftReceiptModeType::total},
                                      shiftId});

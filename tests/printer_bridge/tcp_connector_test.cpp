@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <thread>
 
 #include "printer_bridge/src/connectors/tcp_connector.h"
 #include "printer_test_util.h"
@@ -170,6 +172,8 @@ TEST(TcpConnectorStatus, SilenceCostsTheTwoWaitsOnlyOnce) {
     EXPECT_TRUE(run(connector.disconnect(0)));
   }
   {
+    // The printer runs on its own thread: the first job's last bytes may still be on their way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.received().endsWith(hex("1b 40")); }, 3000));
     silent.clearReceived();
     TCPPrinterConnector connector;
     ASSERT_TRUE(run(connector.connect(station(silent.port()))));
@@ -389,6 +393,30 @@ TEST(TcpConnectorSend, DeliveryCheckAfterTheJob) {
 }
 
 // Two jobs at once: a silent printer's waits do not hold up the other one.
+// A till's thread can be busy longer than the status wait (a receipt drawn, a loaded machine):
+// the printer answers meanwhile, and its answer counts once the thread looks again.
+TEST(TcpConnectorSend, AJobIsConfirmedByAnAnswerThatCameWhileTheThreadWasBusy) {
+  FakePrinter printer;
+  printer.answerStatus(1, hex("16"));
+  printer.answerStatus(4, hex("12"));
+  TCPPrinterConnector connector;
+  ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+  ASSERT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::ready);
+  EXPECT_TRUE(run(connector.send(QByteArray(1000, 'x'))));
+  // Once the check after the job has gone out, the thread is busy for longer than its wait.
+  bool busied = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (busied || !printer.received().endsWith(hex("10 04 01"))) return;
+    busied = true;
+    std::this_thread::sleep_for(TCPPrinterConnector::kQueryTimeout + 500ms);
+  });
+  watch.start(1);
+  EXPECT_TRUE(run(connector.disconnect(0)));
+  EXPECT_TRUE(busied);
+  EXPECT_EQ(connector.lastError(), "");
+}
+
 TEST(TcpConnectorStatus, SilentPrinterDoesNotDelayAnother) {
   FakePrinter& silent = lastingPrinter();
   FakePrinter answering;

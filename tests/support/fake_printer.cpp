@@ -7,12 +7,58 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
 #include <stdexcept>
 
 namespace zelmora_test {
 
-FakePrinter::FakePrinter(int receiveBuffer) {
+namespace detail {
+
+// The printer itself, on the printer's thread.
+class FakePrinterCore : public QObject {
+ public:
+  explicit FakePrinterCore(int receiveBuffer);
+  FakePrinterCore(const QHostAddress& address, quint16 port);
+  ~FakePrinterCore() override;
+
+  QTcpServer server_;
+  std::vector<QTcpSocket*> clients_;
+  struct Connection {
+    QByteArray received;
+    QByteArray pending;  // a query possibly split over two reads
+    bool paused = false;
+  };
+  std::map<QTcpSocket*, Connection> connections_;
+  QByteArray received_;
+  int connectionCount_ = 0;
+  int hangUps_ = 0;
+  std::map<int, QByteArray> statusReplies_;
+  std::optional<QByteArray> asbReply_;
+  std::optional<QByteArray> labelReply_;
+  int answerDelayMs_ = 0;
+  qint64 hangUpAfter_ = -1;
+  qint64 pauseAfter_ = -1;
+
+  QByteArray receivedOn(int index) const;
+  int openConnections() const;
+  void goSilent();
+  void dropConnections();
+  void resumeReading();
+
+ private:
+  void onNewConnection();
+  void onReadyRead(QTcpSocket* socket);
+  void answer(QTcpSocket* socket, const QByteArray& reply);
+};
+
+FakePrinterCore::FakePrinterCore(int receiveBuffer) {
   if (receiveBuffer > 0) {
     // The buffer must be set before listen() for accepted connections to take it.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -31,7 +77,7 @@ FakePrinter::FakePrinter(int receiveBuffer) {
   QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
 }
 
-FakePrinter::FakePrinter(const QHostAddress& address, quint16 port) {
+FakePrinterCore::FakePrinterCore(const QHostAddress& address, quint16 port) {
   if (!server_.listen(address, port)) {
     throw std::runtime_error("fake printer cannot listen on " + address.toString().toStdString() +
                              ": " + server_.errorString().toStdString());
@@ -39,7 +85,7 @@ FakePrinter::FakePrinter(const QHostAddress& address, quint16 port) {
   QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
 }
 
-FakePrinter::~FakePrinter() {
+FakePrinterCore::~FakePrinterCore() {
   for (QTcpSocket* s : clients_) {
     QObject::disconnect(s, nullptr, this, nullptr);
     s->abort();
@@ -47,26 +93,26 @@ FakePrinter::~FakePrinter() {
   }
 }
 
-QByteArray FakePrinter::receivedOn(int index) const {
+QByteArray FakePrinterCore::receivedOn(int index) const {
   if (index < 0 || index >= static_cast<int>(clients_.size())) return {};
   const auto it = connections_.find(clients_[index]);
   return it == connections_.end() ? QByteArray() : it->second.received;
 }
 
-int FakePrinter::openConnections() const {
+int FakePrinterCore::openConnections() const {
   int n = 0;
   for (const QTcpSocket* s : clients_)
     if (s->state() == QAbstractSocket::ConnectedState) ++n;
   return n;
 }
 
-void FakePrinter::goSilent() {
+void FakePrinterCore::goSilent() {
   statusReplies_.clear();
   asbReply_.reset();
   labelReply_.reset();
 }
 
-void FakePrinter::dropConnections() {
+void FakePrinterCore::dropConnections() {
   for (QTcpSocket* s : clients_)
     if (s->state() == QAbstractSocket::ConnectedState) {
       ++hangUps_;
@@ -74,7 +120,7 @@ void FakePrinter::dropConnections() {
     }
 }
 
-void FakePrinter::resumeReading() {
+void FakePrinterCore::resumeReading() {
   pauseAfter_ = -1;
   for (QTcpSocket* s : clients_) {
     connections_[s].paused = false;
@@ -85,7 +131,7 @@ void FakePrinter::resumeReading() {
   }
 }
 
-void FakePrinter::onNewConnection() {
+void FakePrinterCore::onNewConnection() {
   while (QTcpSocket* s = server_.nextPendingConnection()) {
     s->setParent(nullptr);
     clients_.push_back(s);
@@ -95,7 +141,7 @@ void FakePrinter::onNewConnection() {
   }
 }
 
-void FakePrinter::answer(QTcpSocket* socket, const QByteArray& reply) {
+void FakePrinterCore::answer(QTcpSocket* socket, const QByteArray& reply) {
   if (answerDelayMs_ <= 0) {
     socket->write(reply);
     return;
@@ -106,7 +152,7 @@ void FakePrinter::answer(QTcpSocket* socket, const QByteArray& reply) {
   });
 }
 
-void FakePrinter::onReadyRead(QTcpSocket* socket) {
+void FakePrinterCore::onReadyRead(QTcpSocket* socket) {
   Connection& c = connections_[socket];
   if (c.paused) return;
   qint64 want = socket->bytesAvailable();
@@ -154,6 +200,115 @@ void FakePrinter::onReadyRead(QTcpSocket* socket) {
     c.paused = true;
     socket->setReadBufferSize(1);
   }
+}
+
+}  // namespace detail
+
+FakePrinter::FakePrinter(int receiveBuffer) {
+  start([receiveBuffer] { return new detail::FakePrinterCore(receiveBuffer); });
+}
+
+FakePrinter::FakePrinter(const QHostAddress& address, quint16 port) {
+  start([address, port] { return new detail::FakePrinterCore(address, port); });
+}
+
+void FakePrinter::start(const std::function<detail::FakePrinterCore*()>& make) {
+  thread_ = std::make_unique<QThread>();
+  thread_->setObjectName(QStringLiteral("fake printer"));
+  context_ = new QObject;
+  context_->moveToThread(thread_.get());
+  thread_->start();
+  std::string error;
+  QMetaObject::invokeMethod(
+      context_,
+      [&] {
+        try {
+          core_ = make();
+          port_ = core_->server_.serverPort();
+          address_ = core_->server_.serverAddress();
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (!core_) {
+    stop();
+    throw std::runtime_error(error);
+  }
+}
+
+void FakePrinter::stop() {
+  QMetaObject::invokeMethod(
+      context_, [this] { delete core_; }, Qt::BlockingQueuedConnection);
+  core_ = nullptr;
+  context_->deleteLater();
+  thread_->quit();
+  thread_->wait();
+}
+
+FakePrinter::~FakePrinter() {
+  stop();
+}
+
+template <typename F>
+auto FakePrinter::onPrinter(F f) const -> decltype(f(std::declval<detail::FakePrinterCore&>())) {
+  using R = decltype(f(std::declval<detail::FakePrinterCore&>()));
+  if constexpr (std::is_void_v<R>) {
+    QMetaObject::invokeMethod(context_, [&] { f(*core_); }, Qt::BlockingQueuedConnection);
+  } else {
+    R result{};
+    QMetaObject::invokeMethod(
+        context_, [&] { result = f(*core_); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
+
+QByteArray FakePrinter::received() const {
+  return onPrinter([](detail::FakePrinterCore& p) { return p.received_; });
+}
+void FakePrinter::clearReceived() {
+  onPrinter([](detail::FakePrinterCore& p) { p.received_.clear(); });
+}
+QByteArray FakePrinter::receivedOn(int index) const {
+  return onPrinter([index](detail::FakePrinterCore& p) { return p.receivedOn(index); });
+}
+int FakePrinter::connectionCount() const {
+  return onPrinter([](detail::FakePrinterCore& p) { return p.connectionCount_; });
+}
+int FakePrinter::openConnections() const {
+  return onPrinter([](detail::FakePrinterCore& p) { return p.openConnections(); });
+}
+void FakePrinter::answerStatus(int n, QByteArray reply) {
+  onPrinter([&](detail::FakePrinterCore& p) { p.statusReplies_[n] = std::move(reply); });
+}
+void FakePrinter::answerAsb(QByteArray block) {
+  onPrinter([&](detail::FakePrinterCore& p) { p.asbReply_ = std::move(block); });
+}
+void FakePrinter::answerLabelStatus(uint8_t status) {
+  onPrinter([&](detail::FakePrinterCore& p) {
+    p.labelReply_ = QByteArray(1, static_cast<char>(status));
+  });
+}
+void FakePrinter::setAnswerDelay(int ms) {
+  onPrinter([ms](detail::FakePrinterCore& p) { p.answerDelayMs_ = ms; });
+}
+void FakePrinter::hangUpAfter(qint64 bytes) {
+  onPrinter([bytes](detail::FakePrinterCore& p) { p.hangUpAfter_ = bytes; });
+}
+void FakePrinter::pauseReadingAfter(qint64 bytes) {
+  onPrinter([bytes](detail::FakePrinterCore& p) { p.pauseAfter_ = bytes; });
+}
+void FakePrinter::resumeReading() {
+  onPrinter([](detail::FakePrinterCore& p) { p.resumeReading(); });
+}
+void FakePrinter::goSilent() {
+  onPrinter([](detail::FakePrinterCore& p) { p.goSilent(); });
+}
+int FakePrinter::hangUps() const {
+  return onPrinter([](detail::FakePrinterCore& p) { return p.hangUps_; });
+}
+void FakePrinter::dropConnections() {
+  onPrinter([](detail::FakePrinterCore& p) { p.dropConnections(); });
 }
 
 StuckPrinter::StuckPrinter() {

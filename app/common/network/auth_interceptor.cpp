@@ -120,6 +120,14 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   if (isAuthEndpoint(path)) co_return ErrorStep::next(std::move(error));
 
   if (error.request().extra.value(QLatin1String(kRetryKey)).toBool()) {
+    const QByteArray sentWith = error.request().header("authorization").value_or(QByteArray());
+    if (!sentWith.isEmpty() && sentWith == context_.shared->endedWithToken) {
+      logger().d(
+          QStringLiteral("[AUTH] Request failed 401 after retry: %1; the session already ended")
+              .arg(path));
+      co_return ErrorStep::next(std::move(error));
+    }
+    context_.shared->endedWithToken = sentWith;
     logger().w(
         QStringLiteral("[AUTH] Request failed 401 after retry: %1 -> logging out to prevent loop")
             .arg(path));

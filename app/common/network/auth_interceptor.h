@@ -48,6 +48,9 @@ class AuthSharedState {
   std::optional<QString> deviceIp;
   std::optional<QString> appVersion;
   std::shared_ptr<PendingRefresh> pending;
+  // The access token whose refused replay last ended the session: the other calls replayed
+  // with it end nothing more (one refused session, one sign-out). Held only in memory.
+  QByteArray endedWithToken;
 
   // A manager of its own for token refreshes, made on first use: the calls a refresh rescues
   // may hold every pooled connection to the host, and a refresh queued behind them would spend

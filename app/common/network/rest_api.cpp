@@ -1,11 +1,11 @@
 #include "app/common/network/rest_api.h"
 
 #include <QtCore/QUrl>
-#include <limits>
 #include <stdexcept>
 
 #include "app/common/json/json_bounds.h"
 #include "app/common/json/json_codec.h"
+#include "app/common/utils/amount_bounds.h"
 
 namespace zelmora {
 
@@ -52,10 +52,11 @@ HttpRequest buildRequest(const RestApi& api, const RestCall& call) {
   for (const auto& [name, value] : call.headers)
     if (value) request.setHeader(name, value->toUtf8());
   if (call.body) {
-    // A number that is not finite would go out as null: no request is sent with one.
-    if (const auto at = firstUnboundedNumber(*call.body, std::numeric_limits<double>::max()))
-      throw std::invalid_argument("the request body holds a number that is not finite at \"" + *at +
-                                  "\"");
+    // A number that is not finite would go out as null, and none beyond the amount bound is
+    // meant: no request is sent with one.
+    if (const auto at = firstUnboundedNumber(*call.body, kMaxAmountCents))
+      throw std::invalid_argument(
+          "the request body holds a number that is not finite or beyond 10^13 at \"" + *at + "\"");
     request.setHeader("Content-Type", "application/json");
     request.body = QByteArray::fromStdString(call.body->dump());
   }

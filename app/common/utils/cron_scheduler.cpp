@@ -46,9 +46,12 @@ CronScheduler::~CronScheduler() {
 
 std::optional<QDateTime> CronScheduler::nextRun(const QDateTime& from,
                                                 const CronSchedule& schedule) {
-  // The next whole minute, then skip whole months, days and hours that cannot match.
-  QDateTime t = from.addSecs(60);
-  t.setTime(QTime(t.time().hour(), t.time().minute()));
+  // The next whole minute, then skip whole months, days and hours that cannot match. Steps go
+  // by elapsed time, never by setting a wall-clock time: in the hour a clock falls back, a wall
+  // time names two moments and the earlier one lies in the past.
+  constexpr qint64 kMinuteMs = 60 * 1000;
+  const qint64 intoMinute = (from.toMSecsSinceEpoch() % kMinuteMs + kMinuteMs) % kMinuteMs;
+  QDateTime t = from.addMSecs(kMinuteMs - intoMinute);
   const QDateTime limit = from.addYears(4);
   while (t <= limit) {
     const QDate date = t.date();
@@ -61,8 +64,7 @@ std::optional<QDateTime> CronScheduler::nextRun(const QDateTime& from,
       continue;
     }
     if (!allows(schedule.hours, t.time().hour())) {
-      const QDateTime next = t.addSecs(3600);
-      t = QDateTime(next.date(), QTime(next.time().hour(), 0));
+      t = t.addSecs(60 * (60 - t.time().minute()));
       continue;
     }
     if (!allows(schedule.minutes, t.time().minute())) {

@@ -3,6 +3,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -217,6 +218,23 @@ std::string jsonString(const std::string& text) {
 constexpr qsizetype kTextMargin = 16 * 1024;
 // The same for the end of a JSON string that an excerpt cuts (a token is far shorter).
 constexpr qsizetype kCutStringMargin = 4 * 1024;
+
+// Whether a byte can be part of a token, a key or a value run (base64, URL-safe and JWT
+// characters).
+bool inTokenRun(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("-._~+/=%:", c) != nullptr;
+}
+
+// The first `window` bytes of a text body, backed up to the end of the last whole run, so no
+// secret cut at the window's edge is left partly unmasked; a run longer than kCutStringMargin
+// (far longer than a token) is cut that far back.
+QByteArray tokenSafeHead(const QByteArray& body, qsizetype window) {
+  qsizetype end = window;
+  const qsizetype floor = std::max<qsizetype>(0, window - kCutStringMargin);
+  while (end > floor && inTokenRun(body[end - 1]) && inTokenRun(body[end])) --end;
+  return body.left(end);
+}
 
 // The bytes of a body that the JSON parser reads for an excerpt: at most `limit` of them, so a
 // 20 MB string costs no more than a short one. A string still open at the cut is closed there,
@@ -528,9 +546,9 @@ Redacted redactBody(const QByteArray& body, const QStringList& extraKeys, std::s
     return {SecretRegistry::maskIn(QString::fromStdString(writer.out), LogRedactor::mask()),
             writer.stoppedEarly || input.cut()};
   if (textWindow > 0 && body.size() > textWindow) {
-    QString head = redactText(body.left(textWindow), extraKeys);
-    if (head.toUtf8().size() >= static_cast<qsizetype>(stopAfter) + kTextMargin)
-      return {std::move(head), true};
+    // Only the window is ever masked, however much masking shortens it: an excerpt is all a log
+    // needs, and masking the whole of a huge body would stall the caller.
+    return {redactText(tokenSafeHead(body, textWindow), extraKeys), true};
   }
   return {redactText(body, extraKeys), false};
 }

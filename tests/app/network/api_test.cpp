@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
 #include <stdexcept>
 
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
+#include "app/data/models/requests/discount_requests.h"
+#include "app/data/models/requests/order_requests.h"
+#include "app/data/models/requests/payment_requests.h"
+#include "app/data/models/requests/refund_requests.h"
+#include "app/data/models/requests/session_requests.h"
 #include "network_fixture.h"
 
 using namespace zelmora;
@@ -214,18 +221,85 @@ TEST_F(ApiTest, PathParameterCannotAddASegmentOrAQuery) {
   }
 }
 
-// A number that is not finite would go out as null: such a body is never sent.
-TEST_F(ApiTest, ABodyWithANumberThatIsNotFiniteIsNeverSent) {
+// A number that is not finite would go out as null, and one beyond 10^13 cents is no amount
+// anyone meant: a request body holding one is never sent, whatever the request.
+TEST_F(ApiTest, ABodyWithAnAmountNotFiniteOrBeyondTheBoundIsNeverSent) {
   server.route("POST", "/api/v1/auth/kiosk/login",
                CannedResponse::json(200, R"({"isSuccess":true})"));
-  for (const double amount : {std::numeric_limits<double>::infinity(), std::nan("")}) {
-    server.clearRequests();
-    Json body = Json::parse(R"({"order":{"items":[{"price":1.0}],"grandTotal":1.0}})");
-    body["order"]["items"][0]["price"] = amount;
-    EXPECT_THROW(runTask(auth.login(body)), std::invalid_argument);
-    EXPECT_TRUE(server.requests().empty());
+  struct Request {
+    const char* path;  // of the amount in the body
+    std::function<Json(double)> body;
+  };
+  const std::vector<Request> requests = {
+      {"grandTotal",
+       [](double v) {
+         PlaceOrderRequest r;
+         r.grandTotal = v;
+         return r.toJson();
+       }},
+      {"orderItems[0].price",
+       [](double v) {
+         PlaceOrderRequest r;
+         OrderItemRequest item;
+         item.price = v;
+         r.orderItems.push_back(item);
+         return r.toJson();
+       }},
+      {"tip",
+       [](double v) {
+         PaymentRequest r;
+         r.tip = v;
+         return r.toJson();
+       }},
+      {"amount",
+       [](double v) {
+         RefundItemsRequest r;
+         r.amount = v;
+         return r.toJson();
+       }},
+      {"startingCash",
+       [](double v) {
+         ShiftCheckInRequest r;
+         r.startingCash = v;
+         return r.toJson();
+       }},
+      {"value",
+       [](double v) {
+         DiscountRequest r;
+         r.value = v;
+         return r.toJson();
+       }},
+      {"price",
+       [](double v) {
+         CreateProductRequest r;
+         r.price = v;
+         return r.toJson();
+       }},
+  };
+  const double huge = 1e308;
+  for (const Request& request : requests) {
+    for (const double amount : {std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), std::nan(""), huge * 2,
+                                1e15, -1e15, 1e13 + 1}) {
+      SCOPED_TRACE(std::string(request.path) + " = " + std::to_string(amount));
+      server.clearRequests();
+      try {
+        runTask(auth.login(request.body(amount)));
+        ADD_FAILURE() << "sent";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string("\"") + request.path + "\""),
+                  std::string::npos)
+            << e.what();
+      }
+      EXPECT_TRUE(server.requests().empty());
+    }
+    // The bound itself, and a refund's negative amount, go out as they are.
+    for (const double amount : {1e13, -1e13, -5000.0}) {
+      server.clearRequests();
+      EXPECT_TRUE(runTask(auth.login(request.body(amount))).isSuccess) << request.path;
+      EXPECT_EQ(server.requests().size(), 1u);
+    }
   }
-  EXPECT_TRUE(runTask(auth.login(Json::parse(R"({"grandTotal":1e13})"))).isSuccess);
 }
 
 TEST_F(ApiTest, ListAnswersDecodeArraysAndRefuseOtherValues) {

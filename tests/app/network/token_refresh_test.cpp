@@ -266,6 +266,23 @@ TEST_F(TokenRefreshTest, CallsWaitingOnOneRefusedRefreshEndTheSessionOnce) {
   EXPECT_EQ(logouts, 1);
 }
 
+// One refresh renews the token and every replay with it is refused: that one session ends once,
+// not once per call.
+TEST_F(TokenRefreshTest, ManyReplaysRefusedAfterOneRefreshEndTheSessionOnce) {
+  refreshAnswers(200, R"({"data":{"token":"still-bad"}})");
+  auto calls = startSlowCalls(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(calls); }, 30000));
+  for (auto& call : calls) EXPECT_THROW(call->get(), HttpError);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 1);
+  EXPECT_EQ(logouts, 1);
+
+  // A later session refused the same way ends again.
+  tokens->access = QStringLiteral("old-access");
+  refreshAnswers(200, R"({"data":{"token":"bad-again"}})");
+  EXPECT_THROW(runTask(pos()->fetch(orders(1))), HttpError);
+  EXPECT_EQ(logouts, 2);
+}
+
 TEST_F(TokenRefreshTest, NoStoredTokenEndsTheSessionWithoutARefresh) {
   tokens->access.reset();
   tokens->refresh.reset();

@@ -101,7 +101,8 @@ class BoxStore {
   // decoded. A torn or damaged tail is cut off and the box opens with the frames before it.
   std::shared_ptr<Box> openBox(const QString& name);
   // As openBox, for a box whose records exist nowhere else: a whole frame that cannot be decoded
-  // is handed to `onUnreadable` and left out (an unreadable update of a key removes the key), the
+  // is handed to `onUnreadable` and left out (an unreadable update of a key removes the key), and
+  // so is a whole frame damaged in place (a failed checksum with checked frames after it); the
   // other records open, and the file is rewritten without the unreadable frames. A box already
   // open is returned as it is.
   std::shared_ptr<Box> openBoxKeepingReadable(

@@ -13,6 +13,29 @@ constexpr uint8_t kTextKey = 1;
 uint32_t readLe32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+
+// The length of the whole frame at `pos`, or 0 when what is there is too short to be one.
+uint32_t wholeFrameLength(const uint8_t* data, size_t size, size_t pos) {
+  if (size - pos < 4) return 0;
+  const uint32_t length = readLe32(data + pos);
+  return length < 8 || length > size - pos ? 0 : length;
+}
+
+bool checksumHolds(const uint8_t* frame, uint32_t length) {
+  return boxCrc32(frame, length - 4) == readLe32(frame + length - 4);
+}
+
+// Where the first whole frame with a good checksum starts when following the lengths from
+// `pos`, or `size` when the chain runs into a torn or short piece first.
+size_t nextCheckedFrame(const uint8_t* data, size_t size, size_t pos) {
+  while (pos < size) {
+    const uint32_t length = wholeFrameLength(data, size, pos);
+    if (length == 0) return size;
+    if (checksumHolds(data + pos, length)) return pos;
+    pos += length;
+  }
+  return size;
+}
 }  // namespace
 
 uint32_t boxCrc32(const uint8_t* data, size_t size) {
@@ -61,10 +84,21 @@ BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& r
   BoxScan scan;
   size_t pos = 0;
   while (size - pos >= 4) {
-    const uint32_t length = readLe32(data + pos);
-    if (length < 8 || length > size - pos) break;
+    const uint32_t length = wholeFrameLength(data, size, pos);
+    if (length == 0) break;
     const uint8_t* frame = data + pos;
-    if (boxCrc32(frame, length - 4) != readLe32(frame + length - 4)) break;
+    if (!checksumHolds(frame, length)) {
+      // A torn tail ends the data. Whole frames that fail their checksum but are followed by
+      // checked frames were damaged in place: only they are lost, never what comes after.
+      const size_t next = keepReadable ? nextCheckedFrame(data, size, pos + length) : size;
+      if (next == size) break;
+      for (size_t p = pos; p < next; p += readLe32(data + p))
+        scan.unreadable.push_back(
+            {std::nullopt, p,
+             u"The record of %1 bytes is damaged (its checksum fails)"_s.arg(readLe32(data + p))});
+      pos = next;
+      continue;
+    }
 
     BoxReader r(frame + 4, length - 8, registry);
     std::optional<BoxKey> key;

@@ -66,7 +66,10 @@ struct BoxScan {
 // whose checksum holds but whose key or value cannot be decoded throws BoxError: such a file is
 // not a torn tail but bad data, and is never half-used. With `keepReadable` such a frame is
 // listed in `unreadable` instead and the scan goes on past it; a frame that comes after it in
-// `frames` never sees it (the caller decides what the unreadable frame meant).
+// `frames` never sees it (the caller decides what the unreadable frame meant). With
+// `keepReadable` a whole frame that fails its checksum ends the data only when no checked frame
+// follows it (a torn tail); otherwise it is listed in `unreadable` without a key (the key cannot
+// be trusted) and the scan goes on.
 BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& registry,
                       bool keepReadable = false);
 

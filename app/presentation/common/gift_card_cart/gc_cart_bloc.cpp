@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/common/json/json_bounds.h"
+#include "app/common/utils/amount_bounds.h"
 #include "app/common/utils/logger.h"
 #include "app/data/models/cart.h"
 #include "app/data/repositories/auth_repository.h"
@@ -16,6 +18,24 @@ namespace {
 
 bool sameCard(const GiftCard& a, const GiftCard& b) {
   return a.id == b.id && a.copyWithoutQuantity() == b.copyWithoutQuantity();
+}
+
+// Every price, line amount and the total of these lines is a bounded amount (isBoundedAmount),
+// as the cart holds its own: a price from the server or a person that is not finite, below zero
+// or beyond 10^13 cents never enters the cart.
+bool amountsBounded(const std::vector<GiftCard>& lines) {
+  double total = 0;
+  for (const GiftCard& line : lines) {
+    const double amount = line.price * line.quantity;
+    if (!isBoundedAmount(line.price) || !isBoundedAmount(amount)) return false;
+    total += amount;
+  }
+  return isBoundedAmount(total);
+}
+
+void refuseAmount() {
+  logger().w(u"Refused a gift-card line whose price or amount is not finite, below zero or "
+             u"beyond 10^13 cents"_s);
 }
 
 // The line with the quantities added, or none past the quantity bound.
@@ -131,6 +151,7 @@ QCoro::Task<> GCCartBloc::onAddItem(const AddItemGCEvent& event, Emitter<GCCartS
     }
     std::vector<GiftCard> next = items;
     next.push_back(card.copyWith(std::nullopt, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    if (!amountsBounded(next)) co_return refuseAmount();
     GCCartState s = state();
     s.items = makeSharedList(std::move(next));
     out(std::move(s));
@@ -160,6 +181,7 @@ QCoro::Task<> GCCartBloc::onReduceItem(const ReduceItemGCCartEvent& event,
   std::vector<GiftCard> next = event.items ? **event.items : *state().items;
   for (GiftCard& line : next)
     if (line.uuid == event.giftCard.uuid) line = event.giftCard;
+  if (!amountsBounded(next)) co_return refuseAmount();
   GCCartState s = state();
   s.items = makeSharedList(std::move(next));
   out(std::move(s));
@@ -200,6 +222,12 @@ QCoro::Task<> GCCartBloc::onPlaceOrder(const PlaceOrderGCEvent&, Emitter<GCCartS
   };
   try {
     const PlaceOrderRequest request = calculateOrder();
+    if (const auto at = firstUnboundedNumber(request.toJson(), kMaxAmountCents)) {
+      // Nothing is sent; the lines stay as they are.
+      logger().w(u"Refused to place a gift-card order with the amount at "_s +
+                 QString::fromStdString(*at) + u" not finite or too large"_s);
+      co_return setStatus(GCCartStatus::failure, std::nullopt);
+    }
     setStatus(GCCartStatus::loading, std::nullopt);
     const auto response = co_await interactor->placeOrder(request);
     if (out.isDone()) co_return;

@@ -210,13 +210,45 @@ TEST(LogRedactor, ExcerptsOfHugeBodiesTakeNoLongerThanSmallOnes) {
     EXPECT_FALSE(excerpt.contains(u"1234") || excerpt.contains(u"9876"));
   }
 
-  // A masked value that takes up the start of a long text: the rest is masked as well.
+  // A masked value that takes up the start of a long text: the excerpt ends with it, masked,
+  // and nothing past the part read is masked or shown.
   SecretRegistryGuard guard(QStringLiteral("opaque-7f3a9c1e5b2d8f4a6c0e"));
   QByteArray shrinking = "password=" + QByteArray(1024 * 1024, 'S');
   while (shrinking.size() < 2 * 1024 * 1024) shrinking += " seen opaque-7f3a9c1e5b2d8f4a6c0e";
   const QString excerpt = LogRedactor::bodyExcerpt(shrinking);
-  EXPECT_TRUE(excerpt.contains(u"password=*** seen *** seen ***"));
+  EXPECT_TRUE(excerpt.endsWith(u"\npassword=***…")) << excerpt.toStdString();
   EXPECT_FALSE(excerpt.contains(u"SSS") || excerpt.contains(u"opaque"));
+}
+
+// Text whose masking shortens it a lot (token-like runs, each masked to "***"): only a window
+// of the body is ever masked, and a run cut at the window's edge is left out, not shown in part.
+TEST(LogRedactor, ExcerptsOfHugeTextThatMasksShortStayBounded) {
+  const QString session = QStringLiteral("sess-4b9e2c7a1f6d3e8b5a0c9f2e");
+  SecretRegistryGuard guard(session);
+  const QByteArray jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJjYXNoaWVyLTEifQ.c2lnbmF0dXJlLXNpZ24 ";
+  const struct {
+    const char* name;
+    QByteArray run;
+  } cases[] = {
+      {"JWTs", jwt},
+      {"bearer credentials", "Authorization: Bearer " + session.toUtf8() + "\n"},
+      {"session tokens", session.toUtf8() + " " + session.toUtf8().toBase64() + " "},
+      {"secret pairs", "token=" + session.toUtf8() + "&pin=1234&"},
+  };
+  for (const auto& c : cases) {
+    QByteArray body;
+    body.reserve(20 * 1024 * 1024 + c.run.size());
+    while (body.size() < 20 * 1024 * 1024) body += c.run;
+    const auto before = zelmora_test::threadCpuTime();
+    const QString excerpt = LogRedactor::bodyExcerpt(body);
+    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 100)
+        << c.name;  // the whole body masked: more than a second
+    EXPECT_TRUE(excerpt.startsWith(QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size())))
+        << c.name;
+    EXPECT_TRUE(excerpt.contains(u"***")) << c.name;
+    for (const char* secret : {"eyJ", "sess-", "c2Vzcy", "1234"})
+      EXPECT_FALSE(excerpt.contains(QLatin1String(secret))) << c.name << ": " << secret;
+  }
 }
 
 // One value as long as a whole huge body: the excerpt reads up to its cut and no further,

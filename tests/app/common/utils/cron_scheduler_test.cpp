@@ -5,6 +5,7 @@
 #include "app/common/utils/cron_scheduler.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace zelmora {
 namespace {
@@ -67,6 +68,40 @@ TEST(CronSchedulerTest, FiresAtEachMatchingMinutePlannedFromTheClock) {
     EXPECT_EQ(fired, 3) << "15:30, not the missed 15:15 and 15:16";
   }
   EXPECT_EQ(timers->pending(), 0u) << "the scheduler cancels its timer when it goes";
+}
+
+// The night the clock falls back (01:59:59 PDT is followed by 01:00:00 PST): a run planned in
+// the last minute before it lies in the future, never an hour back, so the scheduler does not
+// fire again and again with the clock standing still.
+TEST(CronSchedulerTest, TheMinuteBeforeTheClockFallsBackPlansTheNextRunAhead) {
+  zelmora_test::ScopedTimeZone losAngeles("PST8PDT,M3.2.0,M11.1.0");
+  const auto utc = [](int hour, int minute, int second = 0) {
+    return QDateTime(QDate(2026, 11, 1), QTime(hour, minute, second), Qt::UTC).toLocalTime();
+  };
+  const CronSchedule threeOClock{.minutes = std::set<int>{0}, .hours = std::set<int>{3}};
+  for (int second = 0; second < 60; ++second) {
+    SCOPED_TRACE(second);
+    const QDateTime from = utc(8, 59, second);  // 01:59:ss PDT
+    ASSERT_EQ(from.time().hour(), 1);
+    EXPECT_EQ(CronScheduler::nextRun(from, AppConstants::refreshProductSchedule), utc(9, 0));
+    EXPECT_EQ(CronScheduler::nextRun(from, threeOClock), utc(11, 0));  // 03:00 PST
+  }
+  // Hours skipped across the repeated hour: 01:30 PDT, then the 01:00 PST hour, then 02:00.
+  EXPECT_EQ(CronScheduler::nextRun(utc(8, 30), threeOClock), utc(11, 0));
+  EXPECT_EQ(CronScheduler::nextRun(utc(9, 31), AppConstants::refreshProductSchedule), utc(9, 45));
+
+  ScopedFixedClock clock(utc(8, 59, 30).toMSecsSinceEpoch() * 1000);
+  auto timers = std::make_shared<zelmora_test::ManualTimerScheduler>();
+  int fired = 0;
+  CronScheduler cron(timers);
+  cron.schedule(AppConstants::refreshProductSchedule, [&] { ++fired; });
+  timers->advance(50ms);
+  EXPECT_EQ(fired, 0) << "fired with the clock standing still";
+  clock->set(utc(9, 0).toMSecsSinceEpoch() * 1000);
+  timers->advance(30s);
+  EXPECT_EQ(fired, 1) << "01:00 PST";
+  timers->advance(50ms);
+  EXPECT_EQ(fired, 1);
 }
 
 }  // namespace

@@ -111,6 +111,54 @@ TEST_F(BoxFileTest, DamagedOrTornTailCostsOnlyTheFramesFromTheDamageOn) {
   }
 }
 
+// A box whose records exist nowhere else: a whole frame that fails its checksum with checked
+// frames after it costs that frame alone; only a torn or damaged end is cut.
+TEST_F(BoxFileTest, DamageInsideTheDataCostsOnlyTheDamagedFramesWhenKeepingReadable) {
+  const std::string a = frame("a", BoxValue::integer(1));
+  const std::string b = frame(3u, BoxValue::of(item("b")));
+  const std::string c = frame("c", BoxValue::string("last"));
+  const auto damaged = [](std::string f) {
+    f[f.size() / 2] ^= 0x40;  // inside the value; the length stays
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<BoxKey> keys;
+    std::vector<uint64_t> skipped;  // offsets handed over as unreadable
+    std::string kept;               // the file after the open
+  };
+  const Case cases[] = {
+      {"middle", a + damaged(b) + c, {"a", "c"}, {a.size()}, a + c},
+      {"first", damaged(a) + b + c, {3u, "c"}, {0}, b + c},
+      {"two in a row", a + damaged(b) + damaged(c) + a, {"a"}, {a.size(), a.size() + b.size()}, a},
+      {"middle, then a torn tail", a + damaged(b) + c + a.substr(0, 5), {"a", "c"}, {a.size()},
+       a + c},
+      {"last only: a tail", a + b + damaged(c), {3u, "a"}, {}, a + b},
+      {"damaged then torn: a tail", a + damaged(b) + c.substr(0, c.size() - 1), {"a"}, {}, a},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    writeFile(dataPath("t"), bytes(k.file));
+    std::vector<uint64_t> skipped;
+    {
+      auto box = store->openBoxKeepingReadable("t", [&](const UnreadableBoxFrame& f) {
+        EXPECT_FALSE(f.key);  // a damaged frame's key is not trusted
+        EXPECT_TRUE(f.error.contains("damaged")) << f.error.toStdString();
+        skipped.push_back(f.offset);
+      });
+      EXPECT_EQ(box->keys(), k.keys);
+      if (box->contains("c")) EXPECT_EQ(*box->get("c")->asString(), "last");
+    }
+    EXPECT_EQ(skipped, k.skipped);
+    EXPECT_EQ(readFile(dataPath("t")), bytes(k.kept));
+  }
+
+  // A box that is fetched again keeps the format's rule: the damage ends the data.
+  writeFile(dataPath("t"), bytes(a + damaged(b) + c));
+  EXPECT_EQ(store->openBox("t")->keys(), std::vector<BoxKey>{"a"});
+}
+
 TEST_F(BoxFileTest, CheckedFrameThatCannotBeDecodedFailsTheOpen) {
   const BoxValue v = BoxValue::of(item("x"));
   writeFile(dataPath("t"), bytes(frame("a", BoxValue::integer(1)) + frame("x", v)));

@@ -288,4 +288,47 @@ TEST_F(DataManagerTest, AStationWithoutAnIdIsSkippedAndTheOtherStationsKept) {
   EXPECT_EQ(store.openBox("pos.printer_device.v1")->keys(), (std::vector<BoxKey>{0u, 2u, 3u}));
 }
 
+// One byte flipped inside the middle station (its length intact): that station is skipped and
+// named in the log, the stations before and after it stay, and the file is written back whole.
+TEST_F(DataManagerTest, AStationDamagedInsideTheBoxCostsThatStationAlone) {
+  POSPrinterDevice kitchen, bar, counter;
+  kitchen.id = QStringLiteral("st1");
+  kitchen.name = QStringLiteral("Kitchen");
+  bar.id = QStringLiteral("st2");
+  bar.name = QStringLiteral("Bar");
+  counter.id = QStringLiteral("st3");
+  counter.name = QStringLiteral("Counter");
+  start().reset();  // creates the box folder
+  const QString path = tmp.path() + "/boxes/" + BoxStore::dataFileName("pos.printer_device.v1");
+  AdapterRegistry real;
+  registerRecordAdapters(real);
+  const BoxValue first = BoxValue::of(kitchen), middle = BoxValue::of(bar),
+                 third = BoxValue::of(counter);
+  const std::string a = encodeBoxFrame(0u, &first, real);
+  std::string b = encodeBoxFrame(1u, &middle, real);
+  const std::string c = encodeBoxFrame(2u, &third, real);
+  b[b.size() - 8] ^= 0x01;
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const std::string file = a + b + c;
+    ASSERT_EQ(f.write(file.data(), qint64(file.size())), qint64(file.size()));
+  }
+
+  QStringList reports;
+  auto data = startReporting(reports);
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].startsWith(
+      QStringLiteral("Skipped unreadable record at byte %1 of box 'pos.printer_device.v1': ")
+          .arg(a.size())))
+      << reports[0].toStdString();
+  EXPECT_EQ(runTask(data->getPrinters()), (std::vector<POSPrinterDevice>{kitchen, counter}));
+  data.reset();
+
+  reports.clear();
+  data = startReporting(reports);
+  EXPECT_EQ(reports, QStringList());
+  EXPECT_EQ(runTask(data->getPrinters()), (std::vector<POSPrinterDevice>{kitchen, counter}));
+}
+
 }  // namespace

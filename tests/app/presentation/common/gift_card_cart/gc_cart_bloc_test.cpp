@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "app/common/json/json_codec.h"
@@ -132,6 +134,32 @@ TEST_F(GCCartBlocTest, QuantitiesOutsideTheBoundAreRefused) {
   addCard(card("g3", 100000, -1));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].quantity, kMaxLineQuantity);
+}
+
+// Prices come from the server or a person: one that is not finite, below zero or beyond 10^13
+// cents, or a line or a cart whose amount goes beyond it, never enters the cart, so no order
+// is placed with it.
+TEST_F(GCCartBlocTest, PricesOutsideTheAmountBoundAreRefused) {
+  const double huge = 1e308;
+  for (const double price : {std::numeric_limits<double>::infinity(), std::nan(""), huge * 2,
+                             -5000.0, 1e15}) {
+    SCOPED_TRACE(price);
+    addCard(card("bad", price));
+    EXPECT_TRUE(lines().empty());
+  }
+  addCard(card("g1", 6e12));
+  addCard(card("g1", 6e12));  // the merged line would be 1.2e13
+  addCard(card("g2", 5e12));  // the cart would be 1.1e13
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].quantity, 1);
+  GiftCard edited = lines()[0];
+  edited.price = std::nan("");
+  addCard(edited, true);
+  EXPECT_EQ(lines()[0].price, 6e12);
+
+  bloc->add(PlaceOrderGCEvent{});
+  ASSERT_EQ(interactor->placed.size(), 1u);
+  EXPECT_EQ(interactor->placed[0].grandTotal, 6e12);
 }
 
 TEST_F(GCCartBlocTest, ChoosingTheSameCustomerAgainClearsIt) {
