@@ -180,12 +180,13 @@ TEST_F(ProgramEndToEndTest, RepricedPaymentStep) {
       << shown.join(u'|').toStdString();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !program->window().findChild<PaymentExtraFeeBottomSheet*>(); }, 5000));
-  // 5 % of $2.30 is 11.5 cents: 12.
-  ASSERT_TRUE(waitForTotal("$1.96")) << amountOf("total").toStdString() << "\n" << shopLog();
+  // 5 % of the discounted $1.84 is 9.2 cents: 9. The fee shows on a row of its own.
+  ASSERT_TRUE(waitForTotal("$1.93")) << amountOf("total").toStdString() << "\n" << shopLog();
   order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/sf-order-togo"));
   EXPECT_EQ(order["extraFeeIds"], Json::array({"sf-fee-service"})) << order.dump();
-  EXPECT_EQ(order.value("extraFee", 0.0), 12.0);
-  EXPECT_EQ(amountOf("grossTotal"), QStringLiteral("$2.42"));
+  EXPECT_EQ(order.value("extraFee", 0.0), 9.0);
+  EXPECT_EQ(amountOf("grossTotal"), QStringLiteral("$2.30"));
+  EXPECT_EQ(amountOf("extraFee"), QStringLiteral("$0.09"));
 
   // Paid in cash: the re-priced amount.
   ButtonContainer* confirm = summary->confirmButton();
@@ -196,7 +197,7 @@ TEST_F(ProgramEndToEndTest, RepricedPaymentStep) {
   order = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/sf-order-togo"));
   ASSERT_EQ(order["orderTransactions"].size(), 1u) << order.dump();
   EXPECT_EQ(order["orderTransactions"][0].value("status", std::string()), "succeeded");
-  EXPECT_EQ(order["orderTransactions"][0].value("amount", 0.0), 196.0);
+  EXPECT_EQ(order["orderTransactions"][0].value("amount", 0.0), 193.0);
 
   // The manager's PIN stays out of the log.
   const QString logged = programLog();

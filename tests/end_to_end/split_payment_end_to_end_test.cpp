@@ -176,9 +176,10 @@ bool rowPaid(zelmora::SplitPaymentWidget* sheet, size_t n) {
   return sheet->deps().split->state().splitPayments.at(n).isPaid.value_or(false);
 }
 
-// A dollar order of $28.00 split in two, in a program of its own: half in cash through the cash
-// sheet, the rest by card on the shop's simulated terminal, which approves it; "/payment"
-// closes with true and the shop holds the two transactions.
+// A dollar order of $28.00 and its 8.625 % sales tax, $30.42, split in two, in a program of
+// its own: half in cash through the cash sheet, the rest by card on the shop's simulated
+// terminal, which approves it; "/payment" closes with true and the shop holds the two
+// transactions.
 TEST_F(ProgramEndToEndTest, ACashierSplitsAnOrderIntoCashAndACardOnTheTerminal) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the split cash and card walk";
   QTemporaryDir home;
@@ -205,11 +206,11 @@ TEST_F(ProgramEndToEndTest, SplitCashAndCardStep) {
   ASSERT_TRUE(payment);
   SplitPaymentWidget* sheet = openSplitSheet(throttle, payment);
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->info()->unpaid()->text(), QStringLiteral("$28.00"));
+  EXPECT_EQ(sheet->info()->unpaid()->text(), QStringLiteral("$30.42"));
 
   // The first row in cash, half of the order: the cash sheet starts at the row's amount.
   chooseRowMethod(sheet, 0, QStringLiteral("Cash"));
-  setRowAmount(throttle, sheet, 0, "equally", QStringLiteral("14.00"));
+  setRowAmount(throttle, sheet, 0, "equally", QStringLiteral("15.21"));
   if (HasFatalFailure()) return;
   tapTarget(throttle, sheet->list()->items().at(0)->payButton());
   SplitCashReceivedInputBottomSheet* cash = nullptr;
@@ -217,19 +218,19 @@ TEST_F(ProgramEndToEndTest, SplitCashAndCardStep) {
       [&] { return (cash = shownInProgram<SplitCashReceivedInputBottomSheet>()) != nullptr; },
       5000))
       << "the cash sheet";
-  EXPECT_EQ(cash->controller()->text(), QStringLiteral("14.00"));
+  EXPECT_EQ(cash->controller()->text(), QStringLiteral("15.21"));
   tapTarget(throttle, cash->confirmButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return rowPaid(sheet, 0); }, 20000)) << shopLog();
   QStringList shown;
   EXPECT_TRUE(waitForToast(sheet, kitText("common.paymentSuccess"), shown))
       << shown.join(u'|').toStdString();
   EXPECT_FALSE(paid->done) << "one row of two";
-  EXPECT_EQ(sheet->info()->unpaid()->text(), QStringLiteral("$14.00"));
+  EXPECT_EQ(sheet->info()->unpaid()->text(), QStringLiteral("$15.21"));
 
   // The second by card: only "Remaining" is offered for the last unpaid row. The terminal
   // settles after its delay; its result comes on the payment topic and is confirmed.
   chooseRowMethod(sheet, 1, QStringLiteral("Card"));
-  setRowAmount(throttle, sheet, 1, "remaining", QStringLiteral("14.00"));
+  setRowAmount(throttle, sheet, 1, "remaining", QStringLiteral("15.21"));
   if (HasFatalFailure()) return;
   tapTarget(throttle, sheet->list()->items().at(1)->payButton());
   EXPECT_TRUE(
@@ -243,10 +244,10 @@ TEST_F(ProgramEndToEndTest, SplitCashAndCardStep) {
   const Json transactions = splitOrderTransactions("shop-sf", orderId);
   ASSERT_EQ(transactions.size(), 2u) << transactions.dump();
   EXPECT_EQ(transactions[0].value("paymentMethod", std::string()), "cash");
-  EXPECT_EQ(transactions[0].value("amount", 0.0), 1400);
-  EXPECT_EQ(transactions[0].value("proceeds", 0.0), 1400);
+  EXPECT_EQ(transactions[0].value("amount", 0.0), 1521);
+  EXPECT_EQ(transactions[0].value("proceeds", 0.0), 1521);
   EXPECT_EQ(transactions[1].value("paymentMethod", std::string()), "credit");
-  EXPECT_EQ(transactions[1].value("amount", 0.0), 1400);
+  EXPECT_EQ(transactions[1].value("amount", 0.0), 1521);
   for (const Json& t : transactions)
     EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();
 

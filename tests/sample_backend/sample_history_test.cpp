@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -62,6 +63,32 @@ std::set<QString> idsOf(const std::vector<zelmora::PosOrder>& orders) {
   std::set<QString> ids;
   for (const auto& o : orders) ids.insert(o.id.value_or(QString()));
   return ids;
+}
+
+// The count the list shows is of the units each order still holds: its lines' quantities less
+// voids and refunds, deleted lines left out, for seeded, sample and placed orders alike.
+TEST_F(SampleHistoryTest, TheListedItemCountIsTheUnitsAnOrderStillHolds) {
+  const auto orders = all("shopId=shop-sf&orderStatus=all", sf);
+  ASSERT_FALSE(orders.empty());
+  int withVoidsOrRefunds = 0;
+  for (const auto& o : orders) {
+    const Json order = stored(o.id.value_or(QString()).toUtf8().constData());
+    double units = 0;
+    bool reduced = false;
+    for (const Json& line : order.value("orderItems", Json::array())) {
+      if (line.value("deletedAt", Json()).is_string()) {
+        reduced = true;
+        continue;
+      }
+      const double off = line.value("deleteQty", 0.0) + line.value("qtyRefunded", 0.0);
+      reduced = reduced || off > 0;
+      units += std::max(0.0, line.value("qty", 0.0) - off);
+    }
+    withVoidsOrRefunds += reduced ? 1 : 0;
+    EXPECT_EQ(o.itemQuantity, std::optional<std::int64_t>(static_cast<std::int64_t>(units)))
+        << o.id.value_or(QString()).toStdString();
+  }
+  EXPECT_GT(withVoidsOrRefunds, 0) << "the table holds orders with voids or refunds";
 }
 
 TEST_F(SampleHistoryTest, StatusGroupsAndTypesPartitionTheShopsOrders) {

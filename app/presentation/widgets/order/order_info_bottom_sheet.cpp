@@ -50,8 +50,9 @@ OrderInfoBottomSheet::OrderInfoBottomSheet(Params params, QWidget* parent) : QWi
   extraFee_ = new MoneyRow(texts.extraFee(), formatCurrency(params.extraFee),
                            {.icon = u"assets/icons/ic_extra_fee.svg"_s, .fontSize = size});
   extraFee_->setObjectName(u"extraFeeRow"_s);
-  discount_ = new MoneyRow(texts.discount(),
-                           negatedMoney(params.discountAmount + params.itemDiscountAmount),
+  // The order's discount: the lines' own discounts are in the subtotal already, so counting them
+  // again here would leave rows that do not add up to the total.
+  discount_ = new MoneyRow(texts.discount(), negatedMoney(params.discountAmount),
                            {.icon = u"assets/icons/ic_discount.svg"_s,
                             .amountColor = color(AppColors::success),
                             .fontSize = size});

@@ -106,6 +106,7 @@ PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QW
     rows->addWidget(slot);
   };
   add(gross_, "grossTotal");
+  add(extraFee_, "extraFee");
   add(tax_, "tax");
   add(discount_, "discount");
   add(giftCard_, "giftCard");
@@ -153,7 +154,11 @@ void PaymentSummaryWidget::render(const PaymentState& s) {
   const QColor dark = textColor();
   const QColor green = color(AppColors::success);
   const std::optional<Order>& o = s.order;
-  gross_->setAmount(o ? o->subTotal.value_or(0) + o->extraFee.value_or(0) : 0, dark);
+  // The fees on a row of their own, so that the rows shown add up to the total.
+  const double fee = o ? o->extraFee.value_or(0) : 0;
+  gross_->setAmount(o ? o->subTotal.value_or(0) : 0, dark);
+  extraFee_->setVisible(fee != 0);
+  extraFee_->setAmount(fee, dark);
   tax_->setAmount(o ? o->taxAmount.value_or(0) : 0, dark);
   discount_->setAmount(o ? -o->discountAmount.value_or(0) : 0, green);
   const double gift = s.giftCardAmount();
@@ -174,6 +179,7 @@ void PaymentSummaryWidget::render(const PaymentState& s) {
 void PaymentSummaryWidget::retranslate() {
   title_->setText(kitText("payment.paymentSummary"));
   gross_->label()->setText(kitText("common.grossTotal"));
+  extraFee_->label()->setText(kitText("common.extraFee"));
   tax_->label()->setText(kitText("common.printerTax"));
   discount_->label()->setText(kitText("common.discount"));
   giftCard_->label()->setText(kitText("common.giftCard"));

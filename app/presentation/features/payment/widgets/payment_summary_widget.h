@@ -80,6 +80,7 @@ class PaymentSummaryWidget : public QWidget {
   std::shared_ptr<PaymentBloc> bloc_;
   ThemedLabel* title_;
   PriceInfoWidget* gross_;
+  PriceInfoWidget* extraFee_;
   PriceInfoWidget* tax_;
   PriceInfoWidget* discount_;
   PriceInfoWidget* giftCard_;

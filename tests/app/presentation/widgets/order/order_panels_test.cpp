@@ -355,7 +355,7 @@ TEST(OrderInfoSheetTest, TheSheetSumsBothDiscountsAndAlwaysShowsCustomerAndNote)
                                                                   .itemDiscountAmount = 250,
                                                                   .subTotal = 20000,
                                                                   .taxAmount = 1600,
-                                                                  .totalAmount = 20650,
+                                                                  .totalAmount = 20900,
                                                                   .note = QString()});
   const auto watcher = [&]() -> QCoro::Task<> {
     co_await std::move(opened);
@@ -367,9 +367,13 @@ TEST(OrderInfoSheetTest, TheSheetSumsBothDiscountsAndAlwaysShowsCustomerAndNote)
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->customerRow()->labelText(), u"Customer"_s);
   EXPECT_EQ(sheet->customerRow()->amountText(), QString());
-  EXPECT_EQ(sheet->discountRow()->amountText(), u"-$12.50"_s);
+  // The rows add up: the line discounts are in the subtotal, not counted again.
+  EXPECT_EQ(sheet->subTotalRow()->amountText(), u"$200.00"_s);
+  EXPECT_EQ(sheet->extraFeeRow()->amountText(), u"$3.00"_s);
+  EXPECT_EQ(sheet->discountRow()->amountText(), u"-$10.00"_s);
   EXPECT_EQ(sheet->taxRow()->labelText(), u"Tax amount"_s);
-  EXPECT_EQ(sheet->totalRow()->amountText(), u"$206.50"_s);
+  EXPECT_EQ(sheet->taxRow()->amountText(), u"$16.00"_s);
+  EXPECT_EQ(sheet->totalRow()->amountText(), u"$209.00"_s);
   EXPECT_NE(sheet->noteBox(), nullptr);
   sheet->resize(1280, 560);  // its content alone, whatever the entry animation shows
   EXPECT_TRUE(sheet->grab().toImage().save(screenshotFolder() + u"/order_information_sheet.png"_s));

@@ -1,0 +1,640 @@
+// The figures of one order, end to end against the sample shop, as a table of orders: each row
+// is put together in the sale screen's cart (sizes, toppings, line discounts through the line's
+// discount sheet, order discounts, coupons, fees), placed with the cart's own button, paid on
+// the payment screen with its own buttons (cash or card, tips, cash with change) and read back
+// as the history's detail reads it. For every row the cart's estimate, the order the shop
+// stores, the payment screen's summary and the detail agree to the cent, and every summary adds
+// up. Each shop's rows run as a program of their own against one sample shop.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "app/basekit/text_controller.h"
+#include "app/common/di/service_locator.h"
+#include "app/common/json/number_text.h"
+#include "app/common/utils/money_utils.h"
+#include "app/data/models/pos_order.h"
+#include "app/data/models/product_ext.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/suggest_button.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/create_discount_item_bottom_sheet.h"
+#include "app/presentation/widgets/order/discount_sheet_logic.h"
+#include "app/presentation/widgets/order/discount_sheet_parts.h"
+#include "tests/end_to_end/program_rig.h"
+#include "tests/support/task_runner.h"
+
+namespace money_table {
+namespace {
+
+using namespace zelmora_e2e;
+using zelmora::Currency;
+
+// One cart line: a product, its size, a topping, and the line discount typed into the line's
+// discount sheet (a percentage into its discount field, or a new price into its price field).
+struct MoneyLine {
+  const char* productId;
+  const char* sizeId = nullptr;
+  std::int64_t qty = 1;
+  const char* toppingId = nullptr;  // an entry of the item's topping group
+  std::int64_t toppingQty = 0;
+  const char* linePercent = nullptr;   // keys typed into the discount field, e.g. "10"
+  const char* lineNewPrice = nullptr;  // keys typed into the new-price field, e.g. "0.90"
+};
+
+enum class Pay { cash, card };
+
+// One order of the table. Every row is to go; shops that ask for ticket numbers get `ticket`.
+struct MoneyRow {
+  const char* name;
+  const char* shopId;
+  std::vector<MoneyLine> lines;
+  const char* orderDiscountId = nullptr;  // a discount the shop offers
+  const char* couponCode = nullptr;
+  std::vector<const char*> optionalFees;  // fees the cashier switches on
+  Pay pay = Pay::cash;
+  int tipPercent = 0;           // a quick tip of the payment screen; 0: none
+  bool cashWithChange = false;  // the largest quick amount, else the exact amount
+  int ticket = 0;
+  std::optional<double> total;  // the amount due (cents), where it is worked out by hand
+};
+
+// Dollar shop: prices without tax, 8.625 % sales tax, a $0.25 default fee. Black coffee: S
+// $1.00, L $1.40 on sale at $1.16; boba tea M $2.15 with cheese foam $0.50.
+// Dong shop: prices include 8 %, a 3,000 dong default fee. Black coffee L 35,000 on sale at
+// 29,000; boba tea S 49,000 with cheese foam 12,000; iced milk coffee L 39,000.
+const std::vector<MoneyRow>& rows() {
+  static const std::vector<MoneyRow> table = {
+      // 10 % of the sale price $1.16 is 12 cents: $1.04; tax 8.97 + the fee's 2.16 cents.
+      {.name = "sale-price size, line discount, cash with change",
+       .shopId = "shop-sf",
+       .lines = {{.productId = "sf-p001", .sizeId = "sf-p001-L", .linePercent = "10"}},
+       .cashWithChange = true,
+       .ticket = 71,
+       .total = 140},
+      // A new price of $0.90 for S; tax 7.76 + 2.16 cents.
+      {.name = "plain size, line discount, card",
+       .shopId = "shop-sf",
+       .lines = {{.productId = "sf-p001", .sizeId = "sf-p001-S", .lineNewPrice = "0.90"}},
+       .pay = Pay::card,
+       .ticket = 72,
+       .total = 125},
+      {.name = "toppings, order discount, a tip",
+       .shopId = "shop-sf",
+       .lines = {{.productId = "sf-p017",
+                  .sizeId = "sf-p017-M",
+                  .qty = 9,
+                  .toppingId = "sf-p017-grp-topping-sf-p056",
+                  .toppingQty = 2}},
+       .orderDiscountId = "sf-d-big",
+       .tipPercent = 15,
+       .ticket = 73},
+      {.name = "coupon, optional fees, the sales tax, card",
+       .shopId = "shop-sf",
+       .lines = {{.productId = "sf-p002", .sizeId = "sf-p002-S", .qty = 2}},
+       .couponCode = "ZEL10",
+       .optionalFees = {"sf-fee-service", "sf-fee-music"},
+       .pay = Pay::card,
+       .ticket = 74},
+      // 2 x 26,100: 52,200 dong with the 3,000 dong fee: the tax is in the prices.
+      {.name = "dong sale-price size, line discount",
+       .shopId = "shop-hcm",
+       .lines = {{.productId = "hcm-p001", .sizeId = "hcm-p001-L", .qty = 2, .linePercent = "10"}},
+       .total = 5520000},
+      {.name = "dong toppings, plain size line discount, coupon, cash with change",
+       .shopId = "shop-hcm",
+       .lines = {{.productId = "hcm-p017",
+                  .sizeId = "hcm-p017-S",
+                  .toppingId = "hcm-p017-grp-topping-hcm-p056",
+                  .toppingQty = 2},
+                 {.productId = "hcm-p002", .sizeId = "hcm-p002-S", .lineNewPrice = "25000"}},
+       .couponCode = "ZEL10",
+       .cashWithChange = true},
+      {.name = "dong order discount, optional fee",
+       .shopId = "shop-hcm",
+       .lines = {{.productId = "hcm-p002", .sizeId = "hcm-p002-L", .qty = 6}},
+       .orderDiscountId = "hcm-d-big",
+       .optionalFees = {"hcm-fee-service"}},
+      {.name = "dong plain order, exact cash",
+       .shopId = "shop-hcm",
+       .lines = {{.productId = "hcm-p002", .sizeId = "hcm-p002-M"}},
+       .total = 3700000},
+  };
+  return table;
+}
+
+double cents(double value) {
+  return zelmora::roundHalfAway(value, 0);
+}
+
+double number(const Json& object, const char* key) {
+  return object.is_object() && object.contains(key) && object[key].is_number()
+             ? object[key].get<double>()
+             : 0.0;
+}
+
+QString money(double value, Currency currency) {
+  return zelmora::formatCurrency(value, {.currency = currency});
+}
+
+// The figures one screen or record shows of an order, in cents.
+struct Figures {
+  double subTotal = 0, tax = 0, fee = 0, discount = 0, total = 0;
+  std::string text() const {
+    return "sub " + std::to_string(subTotal) + ", tax " + std::to_string(tax) + ", fee " +
+           std::to_string(fee) + ", discount " + std::to_string(discount) + ", total " +
+           std::to_string(total);
+  }
+};
+
+void expectSame(const Figures& a, const Figures& b, const char* what) {
+  EXPECT_EQ(a.subTotal, b.subTotal) << what << ": " << a.text() << " / " << b.text();
+  EXPECT_EQ(a.tax, b.tax) << what << ": " << a.text() << " / " << b.text();
+  EXPECT_EQ(a.fee, b.fee) << what << ": " << a.text() << " / " << b.text();
+  EXPECT_EQ(a.discount, b.discount) << what << ": " << a.text() << " / " << b.text();
+  EXPECT_EQ(a.total, b.total) << what << ": " << a.text() << " / " << b.text();
+}
+
+void expectAddsUp(const Figures& f, const char* what) {
+  EXPECT_EQ(f.subTotal + f.tax + f.fee - f.discount, f.total) << what << ": " << f.text();
+}
+
+Figures figuresOf(const Json& order) {
+  return {number(order, "subTotal"), number(order, "taxAmount"), number(order, "extraFee"),
+          number(order, "discountAmount"), number(order, "grandTotal")};
+}
+
+zelmora::SaleHolders saleHolders() {
+  auto& l = zelmora::ServiceLocator::instance();
+  zelmora::SaleHolders holders{.cart = l.get<zelmora::CartBloc>(),
+                               .user = l.get<zelmora::UserCubit>(),
+                               .tables = l.get<zelmora::TableCubit>(),
+                               .discount = l.get<zelmora::DiscountBloc>(),
+                               .order = l.get<zelmora::OrderBloc>(),
+                               .setting = l.get<zelmora::SettingCubit>()};
+  holders.newProductDetail = [] {
+    return zelmora::ServiceLocator::instance().get<zelmora::ProductDetailBloc>();
+  };
+  return holders;
+}
+
+bool cartAtRest(const zelmora::CartBloc& cart) {
+  return cart.state().status != zelmora::CartStatus::loading;
+}
+
+// The line as the product detail sheet makes it: the size, the topping, the quantity.
+void addLine(zelmora_test::ScopedThrottleClock& throttle, const MoneyRow& row,
+             const MoneyLine& line) {
+  using namespace zelmora;
+  (void)throttle;
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  auto detail = ServiceLocator::instance().get<ProductDetailBloc>();
+  ASSERT_TRUE(detail);
+  detail->add(GetProductByIdEvent{QString::fromLatin1(line.productId),
+                                  QString::fromLatin1(row.shopId)});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return detail->state().status == ProductStatus::success; }, 10000))
+      << line.productId;
+  if (line.sizeId) {
+    std::optional<ProductSize> size;
+    for (const ProductSize& s : *detail->state().productSizes)
+      if (s.id == QString::fromLatin1(line.sizeId)) size = s;
+    ASSERT_TRUE(size) << line.sizeId;
+    detail->add(SetProductSizeEvent{*size});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return detail->state().sizeSelected && detail->state().sizeSelected->id == size->id; },
+        5000));
+  }
+  if (line.toppingId) {
+    bool found = false;
+    for (const LinkedProductGroup& group : *detail->state().linkedProductGroups)
+      for (const LinkedProduct& linked : group.linkedProducts)
+        if (linked.id == QString::fromLatin1(line.toppingId)) {
+          detail->add(ReduceLinkedProductEvent{linked, group, line.toppingQty});
+          found = true;
+        }
+    ASSERT_TRUE(found) << line.toppingId;
+  }
+  // The first choice of every option the item asks for (sugar, ice).
+  const std::size_t types = detail->state().productOptionTypes->size();
+  for (std::size_t i = 0; i < types; ++i) {
+    const ProductOptionType type = detail->state().productOptionTypes->at(i);
+    if (type.validate() || !type.productOptions || type.productOptions->empty()) continue;
+    detail->add(ReduceOptionTypeEvent{type.productOptions->front(), true});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return detail->state().productOptionTypes->at(i).validate(); }, 5000))
+        << type.name.value_or(QString()).toStdString();
+  }
+  detail->add(ReduceProductEvent{line.qty});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return detail->state().product && detail->state().product->quantity == line.qty; },
+      5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detail->validate(); }, 5000)) << [&] {
+    std::string why = line.productId;
+    for (const ProductOptionType& type : *detail->state().productOptionTypes)
+      if (!type.validate()) why += " option " + type.name.value_or(QString()).toStdString();
+    if (!detail->state().sizeSelected) why += " no size";
+    return why;
+  }();
+  const std::optional<Product> made = detail->reduceProductToCart();
+  ASSERT_TRUE(made);
+  const std::size_t before = cart->activeCart().items->size();
+  cart->add(AddItemEvent{*made, false, {}});
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return cart->activeCart().items->size() == before + 1; }, 5000));
+  detail->close();
+}
+
+// The line's discount sheet as the line's pencil opens it: the keys typed, Confirm. The new
+// price the sheet showed is the unit price the line then has.
+void discountLastLine(zelmora_test::ScopedThrottleClock& throttle, QWidget* context,
+                      const MoneyLine& line, Currency currency) {
+  using namespace zelmora;
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  const Product before = cart->activeCart().items->back();
+  auto shown = zelmora_test::start(
+      MainModal::showDiscountItemModal(context, saleHolders(), std::nullopt, before));
+  CreateDiscountItemBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* s = top->findChild<CreateDiscountItemBottomSheet*>(); s && s->isVisible())
+            sheet = s;
+        return sheet != nullptr;
+      },
+      10000))
+      << "the line's discount sheet";
+  const auto keys = [&](const char* typed) {
+    for (const char* k = typed; *k; ++k) {
+      QWidget* key = sheet->findChild<QWidget*>(*k == '.' ? QStringLiteral("key_extra")
+                                                          : QStringLiteral("key_") + QChar(*k));
+      ASSERT_TRUE(key) << *k;
+      tap(throttle, key);
+    }
+  };
+  if (line.linePercent) {
+    tap(throttle, sheet->findChild<DiscountOutlinedField*>(QStringLiteral("discount"))->input());
+    keys(line.linePercent);
+  } else {
+    keys(line.lineNewPrice);
+  }
+  if (::testing::Test::HasFatalFailure()) return;
+  const QString priceText = sheet->fields().newPrice().text();
+  const double sheetPrice =
+      Ex::toCent(parseTypedNumber(cleanTextInputCurrency(priceText, currency)));
+  ASSERT_GT(sheetPrice, 0) << priceText.toStdString();
+  EXPECT_LT(sheetPrice, CreateDiscountItemBottomSheet::basePriceOf(before, cart->priceSession()))
+      << "a discount lowers the price";
+  tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 10000)) << "the sheet closes";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const Product& now = cart->activeCart().items->back();
+        const ProductSize* size = ProductExt::selectedSize(now);
+        return (size && size->manualDiscount) || now.manualDiscount;
+      },
+      10000))
+      << "the line takes the manual price";
+  const Product& after = cart->activeCart().items->back();
+  EXPECT_EQ(after.totalPrice, sheetPrice)
+      << "the sheet said " << priceText.toStdString() << ", the line shows "
+      << money(after.totalPrice, currency).toStdString();
+}
+
+// The order's discounts, coupon and fees on the cart.
+void priceTheCart(const MoneyRow& row) {
+  using namespace zelmora;
+  auto& l = ServiceLocator::instance();
+  auto cart = l.get<CartBloc>();
+  if (row.orderDiscountId) {
+    auto discounts = l.get<DiscountBloc>();
+    std::optional<std::vector<Discount>> offered;
+    discounts->add(GetDiscountEvent{.shopId = QString::fromLatin1(row.shopId),
+                                    .callback = [&](const DiscountsOutcome& outcome) {
+                                      offered =
+                                          outcome.discounts.value_or(std::vector<Discount>{});
+                                    }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offered.has_value(); }, 10000));
+    const auto found = std::find_if(offered->begin(), offered->end(), [&](const Discount& d) {
+      return d.id == QString::fromLatin1(row.orderDiscountId);
+    });
+    ASSERT_NE(found, offered->end()) << row.orderDiscountId;
+    cart->add(UpdateDiscountEvent{*found});
+  }
+  if (row.couponCode) {
+    std::optional<std::optional<QString>> outcome;
+    cart->add(CartGetCouponEvent{.callback = [&](std::optional<QString> e) { outcome = e; },
+                                 .code = QString::fromLatin1(row.couponCode)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    ASSERT_EQ(*outcome, std::nullopt) << row.couponCode;
+  }
+  if (!row.optionalFees.empty()) {
+    std::vector<QString> ids;
+    for (const char* id : row.optionalFees) ids.push_back(QString::fromLatin1(id));
+    cart->add(SelectExtraFeeEvent{ids, {}});
+  }
+  if (row.orderDiscountId || row.couponCode)
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cartAtRest(*cart) && cart->activeCart().discountAmount > 0; }, 10000))
+        << "the shop prices the discounts";
+}
+
+// The row's figures on the payment screen's summary: every row as the order has it, the rows
+// shown adding up to the total.
+void expectSummaryOf(zelmora::PaymentScreen* payment, const Figures& stored, double tip,
+                     Currency currency) {
+  using namespace zelmora;
+  PaymentSummaryWidget* summary = payment->summary();
+  const auto shown = [&](const char* name) {
+    PriceInfoWidget* w = summary->row(QString::fromLatin1(name));
+    return w && w->isVisible() ? w->amount()->text() : QStringLiteral("(not shown)");
+  };
+  EXPECT_EQ(shown("grossTotal"), money(stored.subTotal, currency));
+  EXPECT_EQ(shown("tax"), money(stored.tax, currency));
+  if (stored.fee > 0)
+    EXPECT_EQ(shown("extraFee"), money(stored.fee, currency)) << "the fees show";
+  EXPECT_EQ(shown("discount"), money(-stored.discount, currency));
+  EXPECT_EQ(shown("tip"), money(tip, currency));
+  EXPECT_EQ(shown("total"), money(stored.total + tip, currency));
+}
+
+zelmora::PaymentMethodItemWidget* methodOf(const MoneyRow& row) {
+  using namespace zelmora;
+  PaymentMethodItemWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        QWidget* dialog = shownWidget(QStringLiteral("paymentMethodDialog"));
+        if (!dialog) return false;
+        for (auto* item : dialog->findChildren<PaymentMethodItemWidget*>()) {
+          const auto type = item->method().type;
+          if (row.pay == Pay::cash ? type == PaymentMethodTypeEnum::cash
+                                   : item->nameLabel()->fullText() == QStringLiteral("Card"))
+            found = item;
+        }
+        return found != nullptr;
+      },
+      10000);
+  return found;
+}
+
+void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* screen,
+             const MoneyRow& row) {
+  using namespace zelmora;
+  SCOPED_TRACE(row.name);
+  auto& l = ServiceLocator::instance();
+  auto cart = l.get<CartBloc>();
+  auto* program = ProgramEndToEndTest::program;
+  const Currency currency =
+      QString::fromLatin1(row.shopId) == QStringLiteral("shop-sf") ? Currency::usd : Currency::vnd;
+  auto* panel = dynamic_cast<CartInfoWidget*>(screen->rightPanel());
+  ASSERT_TRUE(panel);
+
+  cart->add(ClearCartEvent{});
+  cart->add(UpdateCartTypeEvent{CartType::toGo});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return cart->activeCart().items->empty() && cart->activeCart().type == CartType::toGo;
+      },
+      5000));
+  for (const MoneyLine& line : row.lines) {
+    addLine(throttle, row, line);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (line.linePercent || line.lineNewPrice) {
+      discountLastLine(throttle, screen, line, currency);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  priceTheCart(row);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cartAtRest(*cart); }, 10000));
+
+  // The cart's estimate, as its footer and information sheet show it.
+  const CartTotals totals = cart->totals();
+  const Figures estimate{cents(totals.subTotal), totals.totalTaxAmount, totals.extraFee,
+                         cart->activeCart().discountAmount, totals.totalAmount};
+  expectAddsUp(estimate, "the cart");
+  if (row.total) EXPECT_EQ(estimate.total, *row.total) << "the cart's total";
+  if (QString::fromLatin1(row.shopId) == QStringLiteral("shop-sf"))
+    EXPECT_GT(estimate.tax, 0) << "the dollar shop's sales tax";
+
+  // Placed with the cart's own button; a shop with ticket numbers asks for one first.
+  ButtonContainer* place = panel->footer()->panel()->mainButton();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return place->isEnabled() && !place->options().disabled && cartAtRest(*cart); },
+      10000));
+  // The sheet of the placing before has gone first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000));
+  if (row.ticket) {
+    // The first tap back on the sale screen after a payment is at times not taken (seen, not
+    // explained yet): the cashier taps again, as a person would.
+    InputTicketBottomSheet* sheet = nullptr;
+    for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
+      tap(throttle, place);
+      (void)QTest::qWaitFor(
+          [&] {
+            sheet = program->window().findChild<InputTicketBottomSheet*>();
+            return sheet && sheet->isVisible();
+          },
+          3000);
+    }
+    ASSERT_TRUE(sheet) << "no ticket sheet";
+    for (const QChar digit : QString::number(row.ticket))
+      tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("key_") + digit));
+    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+  } else {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0 && (cart->activeCart().items->empty() || !cartAtRest(*cart))) break;
+      tap(throttle, place);
+      if (program->waitForRoute(RouteName::payment, 3000)) break;
+    }
+  }
+  ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
+      << program->topRoute().toStdString() << "\n"
+      << [&] {
+           QStringList shown;
+           for (auto* toast : ToastHost::of(screen)->toasts())
+             shown << toast->messageLabel()->fullText();
+           if (auto* sheet = program->window().findChild<InputTicketBottomSheet*>())
+             shown << QStringLiteral("ticket field: ") + sheet->field()->text();
+           return shown.join(u'|').toStdString();
+         }();
+  const Route* top = program->window().findChild<AppRoot*>()->navigator()->top();
+  const auto* args = routeArgument<PaymentArgs>(top->settings());
+  ASSERT_TRUE(args);
+  const QString orderId = args->orderId;
+
+  // What the shop stores is what the cart estimated.
+  const Json stored = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
+  ASSERT_TRUE(stored.is_object()) << stored.dump();
+  const Figures placed = figuresOf(stored);
+  expectSame(estimate, placed, "cart / stored order");
+  expectAddsUp(placed, "the stored order");
+
+  // The payment screen: the method, the tip, the cash, and the summary of what is paid.
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  PaymentMethodItemWidget* method = methodOf(row);
+  ASSERT_TRUE(method) << "the method dialog";
+  tap(throttle, method);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); }, 5000));
+  PaymentSummaryWidget* summary = payment->summary();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        PriceInfoWidget* total = summary->row(QStringLiteral("total"));
+        return total && total->amount()->text() == money(placed.total, currency);
+      },
+      10000));
+  auto* input = payment->actions()->input();
+  ASSERT_TRUE(input);
+  const auto quick = [&](auto pick) -> SuggestButtonWidget* {
+    SuggestButtonWidget* best = nullptr;
+    for (auto* b : input->quickAmounts()->findChildren<SuggestButtonWidget*>())
+      if (b->isVisible() && pick(b->value()) && (!best || b->value().value > best->value().value))
+        best = b;
+    return best;
+  };
+  double tip = 0;
+  if (row.tipPercent) {
+    tap(throttle, input->tipField()->input());
+    SuggestButtonWidget* button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          button = quick([&](const SuggestValue& v) {
+            return v.look == SuggestValue::Look::tip && v.value == row.tipPercent;
+          });
+          return button != nullptr;
+        },
+        5000));
+    tip = cents(button->value().amount);  // the tip as the field takes it, whole cents
+    tap(throttle, button);
+    EXPECT_GT(tip, 0);
+  }
+  if (row.pay == Pay::cash && row.cashWithChange) {
+    SuggestButtonWidget* largest = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          largest = quick([](const SuggestValue& v) {
+            return v.look == SuggestValue::Look::cashReceived && !v.plus;
+          });
+          return largest != nullptr;
+        },
+        5000));
+    tap(throttle, largest);
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        PriceInfoWidget* total = summary->row(QStringLiteral("total"));
+        return total && total->amount()->text() == money(placed.total + tip, currency);
+      },
+      10000))
+      << "the tip is on the total";
+  expectSummaryOf(payment, placed, tip, currency);
+  const QString changeShown = summary->change()->amount()->text();
+
+  if (row.pay == Pay::card) {
+    auto terminals = l.get<PaymentTerminalCubit>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+  }
+  ButtonContainer* confirm = summary->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  tap(throttle, confirm);
+  ASSERT_TRUE(program->waitForRoute(RouteName::home, 30000))
+      << program->topRoute().toStdString() << "\n"
+      << shopLog();
+
+  // The shop holds one payment of the total and the tip; cash change as the screen said.
+  const Json paid = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
+  ASSERT_TRUE(paid.is_object()) << paid.dump();
+  expectSame(placed, figuresOf(paid), "stored order before / after paying");
+  const Json& transactions = paid["orderTransactions"];
+  ASSERT_EQ(transactions.size(), 1u) << paid.dump();
+  const Json& t = transactions[0];
+  EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();
+  EXPECT_EQ(number(t, "amount"), placed.total + tip) << t.dump();
+  EXPECT_EQ(number(t, "tip"), tip) << t.dump();
+  if (row.pay == Pay::cash) {
+    const double given = number(t, "proceeds");
+    EXPECT_EQ(changeShown, money(given - placed.total - tip, currency)) << t.dump();
+    if (row.cashWithChange) EXPECT_GT(given, placed.total + tip) << t.dump();
+  }
+
+  // The history's detail of the order: the same figures.
+  const Json detail = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId);
+  ASSERT_TRUE(detail.is_object()) << detail.dump();
+  const PosOrder read = PosOrder::fromJson(detail);
+  const Figures history{read.subTotal.value_or(0), read.taxAmount.value_or(0),
+                        read.extraFee.value_or(0), read.discountAmount.value_or(0),
+                        read.grandTotal.value_or(0)};
+  expectSame(placed, history, "stored order / history detail");
+}
+
+class MoneyTableEndToEndTest : public ::testing::Test {};
+
+// Each shop's rows in a home and a sample shop of their own.
+TEST_F(MoneyTableEndToEndTest, EveryDollarOrderOfTheTableShowsOneSetOfFigures) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the dollar rows";
+  walkInSteps("MoneyTableEndToEndTest", "MoneyTableStep", {"shop-sf"});
+}
+
+TEST_F(MoneyTableEndToEndTest, EveryDongOrderOfTheTableShowsOneSetOfFigures) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the dong rows";
+  walkInSteps("MoneyTableEndToEndTest", "MoneyTableStep", {"shop-hcm"});
+}
+
+TEST_F(MoneyTableEndToEndTest, MoneyTableStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the money table, one shop a program";
+  using namespace zelmora;
+  const QString shopId = qEnvironmentVariable("ZELMORA_E2E_STEP");
+  ProgramWindow program(QSize(1366, 768));
+  ASSERT_TRUE(program.started());
+  ProgramEndToEndTest::program = &program;
+  const auto forget = qScopeGuard([] { ProgramEndToEndTest::program = nullptr; });
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashier(program, throttle,
+                shopId == QStringLiteral("shop-sf") ? QStringLiteral("Zel Café Mission Street")
+                                                    : QStringLiteral("Zel Café Nguyễn Huệ"));
+  if (HasFatalFailure()) return;
+  auto* screen = program.waitFor<HomeScreen>(10000);
+  ASSERT_TRUE(screen);
+  for (const MoneyRow& row : rows()) {
+    if (QString::fromLatin1(row.shopId) != shopId) continue;
+    walkRow(throttle, screen, row);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace money_table
