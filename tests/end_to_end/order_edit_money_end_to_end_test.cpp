@@ -376,8 +376,8 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   ASSERT_TRUE(coffee);
   QWidget* duplicate = coffee->findChild<QWidget*>(u"duplicateOrderItem"_s);
   ASSERT_TRUE(duplicate && duplicate->isVisible());
-  tap(throttle, duplicate->findChild<InkwellWidget*>() ? duplicate->findChild<InkwellWidget*>()
-                                                        : duplicate);
+  if (auto* target = duplicate->findChild<InkwellWidget*>()) duplicate = target;
+  tap(throttle, duplicate);
   ASSERT_TRUE(QTest::qWaitFor([&] { return edit->newRows().size() == 2; }, 10000)) << shopLog();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
