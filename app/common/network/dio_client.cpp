@@ -1,6 +1,7 @@
 #include "app/common/network/dio_client.h"
 
 #include "app/common/network/logger_interceptor.h"
+#include "app/common/network/server_reachability.h"
 #include "app/common/network/shift_interceptor.h"
 
 namespace zelmora {
@@ -13,6 +14,9 @@ std::shared_ptr<HttpClient> DioClient::setup(const NetworkServices& services, Ar
                           .connectionWaitTimeout = services.connectionWaitTimeout,
                           .network = services.network,
                           .ssl = services.ssl});
+  // First, so that it sees the transport's own failure before a refresh or a replay.
+  client->addInterceptor(std::make_shared<ReachabilityInterceptor>(
+      services.reachability ? *services.reachability : ServerReachability::process()));
   client->addInterceptor(
       std::make_shared<AuthInterceptor>(*client, args.handleUnauthorized, services.auth));
   client->addInterceptor(std::make_shared<ShiftInterceptor>(services.auth.session));

@@ -15,11 +15,14 @@ class QNetworkAccessManager;
 
 namespace zelmora {
 
+class ServerReachability;
+
 struct NetworkServices {
   QString defaultBaseUrl;  // the environment's base URL
   AuthContext auth;
   QNetworkAccessManager* network = nullptr;  // none: the process-wide manager
   std::optional<QSslConfiguration> ssl;      // none: the process-wide TLS settings
+  ServerReachability* reachability = nullptr;  // none: the process-wide one
   // No byte for this long ends a call; tests shorten them.
   std::chrono::milliseconds callTimeout = HttpClient::kCallTimeout;
   std::chrono::milliseconds personWaitTimeout = HttpClient::kPersonWaitTimeout;
@@ -33,7 +36,7 @@ class DioClient {
     bool handleUnauthorized = true;
   };
 
-  // Chain: AuthInterceptor, ShiftInterceptor, LoggerInterceptor.
+  // Chain: ReachabilityInterceptor, AuthInterceptor, ShiftInterceptor, LoggerInterceptor.
   static std::shared_ptr<HttpClient> setup(const NetworkServices& services, Args args);
   static std::shared_ptr<HttpClient> setup(const NetworkServices& services) {
     return setup(services, Args{});

@@ -46,6 +46,9 @@ class RootSessionDelegate final : public UserSessionDelegate {
   void onLogout() override {
     if (root_) root_->onLogout();
   }
+  void onSessionEnded() override {
+    if (root_) root_->onSessionEnded();
+  }
   void onSwitchAccount(const std::optional<Shop>& currentShop, const std::optional<UserInfo>& user,
                        const std::optional<Shop>& previousShop,
                        const std::optional<UserInfo>& previousUser) override {
@@ -212,6 +215,7 @@ QCoro::Task<> AppRoot::onLoggedIn(Shop shop) {
 }
 
 void AppRoot::onLogout() {
+  call(deps_.session.keepOpenCarts);
   runSessionReset(true);
   AppNavigate::popOnboarding();
   if (realtime_) {
@@ -219,6 +223,12 @@ void AppRoot::onLogout() {
     realtime_->deleteLater();
     realtime_ = nullptr;
   }
+}
+
+void AppRoot::onSessionEnded() {
+  onLogout();
+  // Never a silent sign-out: the cashier learns why the sign-in form is back.
+  ToastContainer::showError(this, t().common().sessionEndedSignIn(), t().common().notification());
 }
 
 QCoro::Task<> AppRoot::onSwitchAccount(std::optional<Shop> currentShop,

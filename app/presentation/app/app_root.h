@@ -47,6 +47,8 @@ struct SessionReactions {
   std::function<void(const QString& shopId)> loadShopCatalogue;
   // Online-order count, printers and payment terminals.
   std::function<void()> loadShopExtras;
+  // The signed-in cashier's open carts kept on the device, before a sign-out empties them.
+  std::function<void()> keepOpenCarts;
   // Cart, order edit, gift-card cart and catalogue back to empty.
   std::function<void()> clearSessionHolders;
   std::function<void()> clearTables;
@@ -98,6 +100,8 @@ class AppRoot : public ScreenBase {
   // The session hooks (also reached through the delegate the root gives the session).
   QCoro::Task<> onLoggedIn(Shop shop);
   void onLogout();
+  // A session the server no longer renews: the sign-out, with a message.
+  void onSessionEnded();
   QCoro::Task<> onSwitchAccount(std::optional<Shop> currentShop, std::optional<UserInfo> user,
                                 std::optional<Shop> previousShop,
                                 std::optional<UserInfo> previousUser);

@@ -5,6 +5,7 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/cart/open_carts_store.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
 #include "app/presentation/common/notification/notification_cubit.h"
@@ -13,6 +14,7 @@
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/kit/navigator.h"
@@ -35,12 +37,38 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   if (setting) {
     s.loadSetting = [setting]() -> QCoro::Task<> { co_await setting->getSetting(); };
   }
+  auto user = l.tryGet<UserCubit>();
+  // The carts a sign-out kept; one file per device, a copy per cashier and shop.
+  auto keptCarts = cart ? std::make_shared<OpenCartsStore>() : nullptr;
+  const auto signedInUser = [user]() -> QString {
+    if (!user || !user->state().user) return {};
+    return user->state().user->id.value_or(QString());
+  };
   if (table || cart || products || relayKeys) {
-    s.loadShopCatalogue = [table, cart, products, relayKeys](const QString& shopId) {
+    s.loadShopCatalogue = [table, cart, products, relayKeys, keptCarts,
+                           signedInUser](const QString& shopId) {
       if (relayKeys) relayKeys->useShop(shopId);  // the print relay signs with this shop's key
       if (table) unawaited(table->getTableGroups(shopId));
       if (products) products->add(InitProductEvent{shopId});
-      if (cart) cart->add(InitCartEvent{});
+      if (cart) {
+        InitCartEvent init;
+        if (auto kept = keptCarts->take(signedInUser(), shopId)) {
+          init.kept = std::move(kept->carts);
+          init.keptActiveId = kept->activeCartId;
+        }
+        cart->add(std::move(init));
+      }
+    };
+  }
+  if (cart) {
+    s.keepOpenCarts = [cart, keptCarts, signedInUser, user, data] {
+      QString shopId;
+      if (user && user->state().currentShop)
+        shopId = user->state().currentShop->shopId.value_or(QString());
+      if (shopId.isEmpty() && data) {
+        if (const auto shop = data->getShop()) shopId = shop->shopId.value_or(QString());
+      }
+      keptCarts->keep(signedInUser(), shopId, cart->state());
     };
   }
   if (table) s.clearTables = [table] { table->clearTables(); };

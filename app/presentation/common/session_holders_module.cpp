@@ -3,6 +3,7 @@
 #include "app/common/di/bloc_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/network/network_session.h"
+#include "app/common/network/server_reachability.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/common/wrappers/notification_badge_services/notification_badge_service.h"
@@ -68,9 +69,14 @@ void provideSessionHolders(ServiceLocator& locator) {
                                            l->get<DataManager>()->getLanguage());
   });
   l->registerLazySingleton<AppConnectivityCubit>([] {
-    return std::make_shared<AppConnectivityCubit>(
+    auto connectivity = std::make_shared<AppConnectivityCubit>(
         qtNetworkChangeSource(), qtHostResolver(),
         AppConnectivityOptions{.hostName = Env::instance().connectivityHost});
+    std::weak_ptr<AppConnectivityCubit> weak = connectivity;
+    ServerReachability::process().onUnreachable([weak] {
+      if (auto c = weak.lock()) c->serverUnreachable();
+    });
+    return connectivity;
   });
   l->registerLazySingleton<IdleDetectorCubit>([] { return std::make_shared<IdleDetectorCubit>(); });
 
@@ -85,7 +91,7 @@ void provideSessionHolders(ServiceLocator& locator) {
     if (auto session = l->tryGet<SessionSignals>()) {
       std::weak_ptr<UserCubit> weak = user;
       session->onLogout([weak] {
-        if (auto u = weak.lock()) u->logout(false);
+        if (auto u = weak.lock()) u->endSession();
       });
       session->onRenewShift([weak](const QString& code) {
         if (auto u = weak.lock()) u->renewShift(code);

@@ -145,6 +145,7 @@ AppConnectivityCubit::AppConnectivityCubit(std::shared_ptr<NetworkChangeSource> 
 AppConnectivityCubit::~AppConnectivityCubit() {
   *alive_ = false;
   if (fallback_) fallback_->cancel();
+  if (offlineRecheck_) offlineRecheck_->cancel();
 }
 
 QCoro::Task<bool> AppConnectivityCubit::checkInternet() {
@@ -220,10 +221,45 @@ QCoro::Task<> AppConnectivityCubit::fallbackCheck() {
   scheduleFallback();
 }
 
+void AppConnectivityCubit::serverUnreachable() {
+  if (confirming_ || isClosed()) return;
+  confirming_ = true;
+  confirmUnreachable();
+}
+
+QCoro::Task<> AppConnectivityCubit::confirmUnreachable() {
+  auto self = keepAlive();
+  const bool before = state().isConnected;
+  const bool now = co_await checkInternet();
+  if (isClosed()) co_return;
+  if (!now) {
+    scheduleOfflineRecheck();
+    co_return;
+  }
+  confirming_ = false;
+  if (now != before && onChanged_) {
+    try {
+      onChanged_(co_await network_->currentKinds());
+    } catch (const std::exception& e) {
+      logger().e(u"Connectivity: "_s + QString::fromUtf8(e.what()));
+    }
+  }
+}
+
+void AppConnectivityCubit::scheduleOfflineRecheck() {
+  std::weak_ptr<bool> alive = alive_;
+  offlineRecheck_ = timers_->callAfter(options_.offlineRecheckInterval, [this, alive] {
+    if (alive.expired() || isClosed()) return;
+    confirmUnreachable();
+  });
+}
+
 void AppConnectivityCubit::close() {
   subscription_.cancel();
   if (fallback_) fallback_->cancel();
   fallback_.reset();
+  if (offlineRecheck_) offlineRecheck_->cancel();
+  offlineRecheck_.reset();
   Cubit::close();
 }
 

@@ -65,6 +65,9 @@ struct AppConnectivityOptions {
   // terminal that starts offline does not stay marked offline; onChanged then runs only when
   // reachability flipped.
   std::chrono::milliseconds fallbackInterval{std::chrono::seconds(60)};
+  // After the shop's server went unanswered, the check is repeated at this interval until it
+  // is reached again; onChanged then runs once.
+  std::chrono::milliseconds offlineRecheckInterval{std::chrono::seconds(5)};
 };
 
 class AppConnectivityCubit final : public Cubit<AppConnectivityState> {
@@ -79,9 +82,15 @@ class AppConnectivityCubit final : public Cubit<AppConnectivityState> {
   QCoro::Task<> init(OnChanged onChanged);
   // The reachability check; publishes and returns its result.
   QCoro::Task<bool> checkInternet();
+  // A call to the shop's server got no answer: the platform reports no change when only the
+  // server went away, so the check runs now and, while it fails, again at the offline
+  // interval. A report while that is under way changes nothing.
+  void serverUnreachable();
   void close() override;
 
  private:
+  QCoro::Task<> confirmUnreachable();
+  void scheduleOfflineRecheck();
   QCoro::Task<> onNetworkChanged(QStringList kinds);
   void scheduleFallback();
   QCoro::Task<> fallbackCheck();
@@ -93,6 +102,8 @@ class AppConnectivityCubit final : public Cubit<AppConnectivityState> {
   OnChanged onChanged_;
   Subscription subscription_;
   std::optional<TimerHandle> fallback_;
+  std::optional<TimerHandle> offlineRecheck_;
+  bool confirming_ = false;  // a report's check or its repeats are under way
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

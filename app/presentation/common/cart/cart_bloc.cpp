@@ -552,7 +552,9 @@ QCoro::Task<> CartBloc::onClearAllCartVoid(const ClearAllCartVoidEvent& event,
   co_return;
 }
 
-QCoro::Task<> CartBloc::onInit(const InitCartEvent&, Emitter<CartState> out) {
+QCoro::Task<> CartBloc::onInit(const InitCartEvent& event, Emitter<CartState> out) {
+  const std::vector<CartEntry> kept = event.kept;
+  const QString keptActiveId = event.keptActiveId;
   add(CartGetExtraFeesEvent{});
   const auto interactor = interactor_;
   std::optional<Shop> shop;
@@ -578,6 +580,14 @@ QCoro::Task<> CartBloc::onInit(const InitCartEvent&, Emitter<CartState> out) {
   CartState next = state();
   next.carts = makeSharedList<CartEntry>({{id, Cart::empty(typeDefault)}});
   next.activeCartId = id;
+  if (!kept.empty()) {
+    std::vector<CartEntry> carts = kept;
+    for (CartEntry& entry : carts)
+      if (std::find(types.begin(), types.end(), entry.cart.type) == types.end())
+        entry.cart.type = typeDefault;
+    next.carts = makeSharedList(std::move(carts));
+    next.activeCartId = next.cartById(keptActiveId) ? keptActiveId : next.lastCartId();
+  }
   next.types = std::move(types);
   next.typeDefault = typeDefault;
   next.enableSeat = false;

@@ -101,7 +101,12 @@ struct UpdateCustomerCartEvent {
 struct UpdateNoteEvent {
   QString note;
 };
-struct InitCartEvent {};
+// A fresh cart for the shop; with `kept`, the carts a sign-out kept come back instead (a type
+// the shop no longer offers becomes its default one), `keptActiveId` active.
+struct InitCartEvent {
+  std::vector<CartEntry> kept;
+  QString keptActiveId;
+};
 struct ProductChangedEvent {
   SharedList<Product> products;
 };

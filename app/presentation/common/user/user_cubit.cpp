@@ -349,13 +349,27 @@ QCoro::Task<> UserCubit::deleteToken() {
 QCoro::Task<> UserCubit::logout(bool endShift) {
   auto self = keepAlive();
   if (endShift) (void)co_await checkoutShift();
+  signOut(false);
+}
+
+QCoro::Task<> UserCubit::endSession() {
+  signOut(true);
+  co_return;
+}
+
+void UserCubit::signOut(bool sessionEnded) {
   try {
     auth_->logout();
   } catch (const std::exception& e) {
     logger().e(u"Logout: "_s + QString::fromUtf8(e.what()));
   }
   remembered_.reset();
-  if (delegate) delegate->onLogout();
+  if (delegate) {
+    if (sessionEnded)
+      delegate->onSessionEnded();
+    else
+      delegate->onLogout();
+  }
   emitState(UserState{});
 }
 

@@ -81,6 +81,8 @@ class UserSessionDelegate {
   virtual void onLoggedIn(const Shop& shop) = 0;
   virtual void connectMqtt() = 0;
   virtual void onLogout() = 0;
+  // The server refused to renew the session: a sign-out that tells the cashier why.
+  virtual void onSessionEnded() { onLogout(); }
   virtual void onSwitchAccount(const std::optional<Shop>& currentShop,
                                const std::optional<UserInfo>& user,
                                const std::optional<Shop>& previousShop,
@@ -125,6 +127,8 @@ class UserCubit final : public Cubit<UserState> {
   QCoro::Task<bool> isLoggedIn();
   QCoro::Task<> deleteToken();
   QCoro::Task<> logout(bool endShift = false);
+  // The sign-out after a session the server refused to renew.
+  QCoro::Task<> endSession();
   // `startingCash` in cents.
   // Gives up a sign-in or shop choice that is still waiting: its late answer is dropped and
   // the step is shown again, ready for another try.
@@ -158,6 +162,7 @@ class UserCubit final : public Cubit<UserState> {
     QString brandCode, phoneNumber, pin;
   };
 
+  void signOut(bool sessionEnded);
   QCoro::Task<> cacheUser(QString brandCode, QString phoneNumber);
   QCoro::Task<QString> portalBase();
   void trackLoginFailed(int stage, const std::exception* error);

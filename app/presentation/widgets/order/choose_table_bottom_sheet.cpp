@@ -10,6 +10,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
@@ -67,7 +68,20 @@ ChooseTableBottomSheet::ChooseTableBottomSheet(OnTableChanged onChanged,
   column->setContentsMargins(pad, 0, pad, pad);
   column->setSpacing(0);
 
-  nothing_ = nothingHere(u"nothing_here"_s);
+  nothing_ = new QWidget;
+  auto* nothingColumn = new QVBoxLayout(nothing_);
+  nothingColumn->setContentsMargins(0, 0, 0, 0);
+  nothingColumn->addStretch(1);
+  nothingColumn->addWidget(nothingHere(u"nothing_here"_s));
+  // A load that failed (no connection to the shop) says so instead of an empty picture alone.
+  auto* unloaded = new ThemedLabel(kitText("common.offlineListEmpty"), TextRole::bodyLarge,
+                              color(AppColors::text));
+  unloaded->setObjectName(u"tablesNotLoaded"_s);
+  unloaded->setAlignment(Qt::AlignCenter);
+  unloaded->setWordWrap(true);
+  nothingColumn->addWidget(unloaded);
+  unloaded_ = unloaded;
+  nothingColumn->addStretch(1);
   column->addWidget(nothing_, 1);
 
   body_ = new QWidget;
@@ -132,6 +146,7 @@ void ChooseTableBottomSheet::onGroupChosen(const TableGroup& group) {
 void ChooseTableBottomSheet::render(const TableState& state) {
   const bool hasGroups = !state.tableGroups->empty();
   nothing_->setVisible(!hasGroups);
+  unloaded_->setVisible(!hasGroups && state.status == TableGroupStatus::failure);
   body_->setVisible(hasGroups);
   tabs_->setSelectedGroupId(state.tableGroup ? state.tableGroup->id : std::nullopt);
   if (!hasGroups) {

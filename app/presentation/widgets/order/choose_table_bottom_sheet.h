@@ -61,6 +61,7 @@ class ChooseTableBottomSheet : public QWidget {
   std::shared_ptr<SelectTableCubit> selectTable_;
   QString lastSearch_;
   QWidget* nothing_;  // the picture without groups
+  QWidget* unloaded_;  // and why, when the groups could not be loaded
   QWidget* body_;     // search, tabs and the list
   QLineEdit* search_;
   TableGroupTabWidget* tabs_;

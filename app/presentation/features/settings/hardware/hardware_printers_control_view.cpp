@@ -17,6 +17,7 @@
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -87,7 +88,7 @@ void PrinterDeviceEnableWidget::retranslate() {
     share_->setLabel(kitText("setting.shareWithOtherStations"));
     share_->control()->setAccessibleName(share_->label()->text());
   }
-  connection_->setText(station_.deviceModelInfo().deviceInfo());
+  connection_->setText(stationConnectionText(station_));
   if (host_) {
     host_->setText(
         t().setting().proxyPrinterHost({.ip = station_.ip.value_or(QString()),

@@ -244,6 +244,46 @@ TEST(AppConnectivityCubitTest, WithoutChangeReportsTheCheckRepeatsAndCallsBackOn
   EXPECT_EQ(resolver->calls, 3);
 }
 
+// The shop's server going away changes nothing the platform reports: a call that got no answer
+// starts the check, which repeats while it fails and calls back once when the server is back.
+TEST(AppConnectivityCubitTest, AnUnansweredCallRechecksUntilTheServerIsBack) {
+  auto network = std::make_shared<FakeNetwork>();
+  auto resolver = std::make_shared<FakeResolver>();
+  resolver->answers = {reachable(), noAddresses(), noAddresses(), reachable()};
+  auto timers = std::make_shared<ManualTimerScheduler>();
+  auto cubit = std::make_shared<AppConnectivityCubit>(
+      network, resolver, AppConnectivityOptions{.offlineRecheckInterval = 5s}, timers);
+  int called = 0;
+  runTask(cubit->init([&](const QStringList&) { ++called; }));
+  ASSERT_TRUE(cubit->state().isConnected);
+  timers->advance(600s);
+  EXPECT_EQ(resolver->calls, 1) << "no report, no check";
+
+  cubit->serverUnreachable();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resolver->calls == 2; }, 2000));
+  EXPECT_FALSE(cubit->state().isConnected);
+  cubit->serverUnreachable();  // more failed calls while offline start nothing more
+  timers->advance(4s);
+  EXPECT_EQ(resolver->calls, 2);
+  timers->advance(1s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resolver->calls == 3; }, 2000));
+  EXPECT_FALSE(cubit->state().isConnected);
+  EXPECT_EQ(called, 0);
+  timers->advance(5s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called == 1; }, 2000));
+  EXPECT_TRUE(cubit->state().isConnected);
+  timers->advance(600s);
+  EXPECT_EQ(resolver->calls, 4) << "back online: the repeats stop";
+
+  // A report whose check finds the server there changes nothing.
+  resolver->answers = {reachable()};
+  cubit->serverUnreachable();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resolver->calls == 5; }, 2000));
+  EXPECT_TRUE(cubit->state().isConnected);
+  EXPECT_EQ(called, 1);
+  cubit->close();
+}
+
 // An address with a port (the local flavour's sample shop) is reached with a connection, not
 // looked up: it answers while something listens there and fails once nothing does.
 TEST(AppConnectivityCubitTest, QtResolverConnectsToAnAddressWithAPort) {

@@ -165,6 +165,7 @@ class RecordingDelegate final : public UserSessionDelegate {
   }
   void connectMqtt() override { calls << u"mqtt"_s; }
   void onLogout() override { calls << u"logout"_s; }
+  void onSessionEnded() override { calls << u"session ended"_s; }
   void onSwitchAccount(const std::optional<Shop>& shop, const std::optional<UserInfo>& user,
                        const std::optional<Shop>& previousShop,
                        const std::optional<UserInfo>& previousUser) override {
@@ -448,6 +449,16 @@ TEST_F(UserFixture, LogoutClearsTheSessionEvenWhenTheCheckOutFails) {
   auth->selectShopAnswer.data = LoginRes{QString::fromLatin1(kToken), employee("u1")};
   runTask(cubit->selectShop(shop("s1")));
   EXPECT_EQ(auth->shopChoices.back().password, QString());
+}
+
+TEST_F(UserFixture, ASessionTheServerEndedSignsOutAndSaysWhy) {
+  signIn();
+  delegate->calls.clear();
+  runTask(cubit->endSession());
+  EXPECT_EQ(cubit->state(), UserState{});
+  EXPECT_FALSE(runTask(cubit->isLoggedIn()));
+  EXPECT_EQ(shifts->checkOuts.size(), 0u) << "the shift stays open for the next sign-in";
+  EXPECT_EQ(delegate->calls, QStringList{u"session ended"_s}) << "not a silent logout";
 }
 
 TEST_F(UserFixture, AccountSwitchTakesOverTheTerminalWithoutTheShift) {

@@ -5,10 +5,12 @@
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
 #include "app/basekit/text_controller.h"
+#include "app/common/network/http_error.h"
 #include "app/common/utils/keyed_timers.h"
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -22,6 +24,7 @@
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/choose_table_bottom_sheet.h"
 #include "app/presentation/widgets/order/choose_table_simple_list_widget.h"
 #include "app/presentation/widgets/order/create_discount_bottom_sheet.h"
@@ -47,9 +50,12 @@ class FakeTables final : public TableInteractor {
   std::map<QString, std::vector<TableInfo>> tables;  // by group id
   int groupCalls = 0;
   std::vector<QString> tableCalls;
+  bool unreachable = false;  // the groups' call gets no answer
 
   Stream<BaseResponse<std::vector<TableGroup>>> getTableGroups(QString) override {
     ++groupCalls;
+    if (unreachable)
+      throw HttpError(HttpErrorKind::connectionError, qs("Connection refused"), HttpRequest{});
     BaseResponse<std::vector<TableGroup>> answer{.data = groups, .isSuccess = true};
     co_yield answer;
   }
@@ -299,6 +305,22 @@ TEST_F(MainModalTest, TableSheetWithoutAShopLoadsNothingAndWithoutGroupsShowsThe
   EXPECT_TRUE(find("nothing_here")->isVisibleTo(frame()));
   EXPECT_FALSE(find("tableSearch")->isVisibleTo(frame()));
   EXPECT_TRUE(toastTexts().isEmpty()) << "no groups is not an error";
+  EXPECT_FALSE(find("tablesNotLoaded")->isVisibleTo(frame())) << "and says nothing went wrong";
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+}
+
+TEST_F(MainModalTest, TableSheetWhoseGroupsCouldNotBeLoadedSaysWhy) {
+  fakeTables->unreachable = true;
+  signIn({});
+  auto shown = zelmora_test::start(MainModal::showChooseTableModal(page, holders(), {}));
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fakeTables->groupCalls == 1; }, 2000));
+  settle();
+  EXPECT_TRUE(find("nothing_here")->isVisibleTo(frame()));
+  ASSERT_TRUE(find("tablesNotLoaded")->isVisibleTo(frame()));
+  EXPECT_EQ(find<QLabel>("tablesNotLoaded")->text(), kitText("common.offlineListEmpty"));
+  screenshot("choose_table_sheet_not_loaded");
   root->pop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
 }

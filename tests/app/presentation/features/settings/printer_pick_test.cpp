@@ -13,6 +13,7 @@
 #include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/theme/focus_frame.h"
+#include "app/presentation/theme/kit_text.h"
 #include "printer_bridge/printer_manager/printer_manager.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
 #include "tests/support/coro_gate.h"
@@ -205,6 +206,45 @@ class PrinterPickPageTest : public testing::Test {
   QString topName() { return rig.container()->navigator()->top()->settings().name; }
 };
 
+TEST(PrinterPickTest, ATypedAddressTakesItsPortAfterAColonAndAStationListsItsPort) {
+  const struct {
+    const char* text;
+    std::optional<QString> ip;
+    std::optional<quint16> port;
+  } cases[] = {
+      {"192.168.1.50", u"192.168.1.50"_s, std::nullopt},
+      {" 127.0.0.1:9101 ", u"127.0.0.1"_s, 9101},
+      {"127.0.0.1:65535", u"127.0.0.1"_s, 65535},
+      {"127.0.0.1:0", std::nullopt, std::nullopt},
+      {"127.0.0.1:65536", std::nullopt, std::nullopt},
+      {"127.0.0.1:", std::nullopt, std::nullopt},
+      {"127.0.0.1:91a", std::nullopt, std::nullopt},
+      {"127.0.0.1:-1", std::nullopt, std::nullopt},
+      {"256.0.0.1:9100", std::nullopt, std::nullopt},
+      {"printer.local:9100", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = parseTypedPrinterAddress(QString::fromLatin1(c.text));
+    EXPECT_EQ(parsed ? std::optional(parsed->ip) : std::nullopt, c.ip);
+    if (parsed) EXPECT_EQ(parsed->port, c.port);
+  }
+  EXPECT_EQ(parseTypedPrinterPort(u" 9101 "_s), std::optional<quint16>(9101));
+  EXPECT_EQ(parseTypedPrinterPort(u"0"_s), std::nullopt);
+  EXPECT_EQ(parseTypedPrinterPort(u"99999"_s), std::nullopt);
+
+  POSPrinterDevice kitchen = stationOf("k", "Kitchen", "127.0.0.1");
+  kitchen.port = 9100;
+  const POSPrinterDevice moved = stationWithTypedAddress(kitchen, u"127.0.0.1"_s, 9101);
+  EXPECT_EQ(moved.port, 9101);
+  EXPECT_EQ(stationConnectionText(moved), u"TCP:127.0.0.1:9101"_s);
+  POSPrinterDevice relay = stationOf("r", "Relay", nullptr);
+  relay.type = ConnectionType::pos_proxy;
+  EXPECT_EQ(stationConnectionText(relay), relay.deviceModelInfo().deviceInfo())
+      << "a relayed station names no port of a printer";
+}
+
 TEST_F(PrinterPickPageTest, TheScanWaitsAfterTheFirstFrameAndItsRowsReadByKind) {
   openEditor();
   DiscoverPrinterView* page = openDiscovery();
@@ -265,7 +305,7 @@ TEST_F(PrinterPickPageTest, LeavingDuringTheWaitRunsNoScanAndClosingDuringTheSca
   EXPECT_TRUE(rig.container()->cubit()->state().models.empty());
 }
 
-TEST_F(PrinterPickPageTest, AScanFindingNothingShowsOnlyThePicture) {
+TEST_F(PrinterPickPageTest, AScanFindingNothingShowsThePictureAndWhy) {
   openEditor();
   rig.container()->cubit()->updateDeviceModels({foundAt("127.0.0.5")});
   DiscoverPrinterView* page = openDiscovery();
@@ -277,6 +317,9 @@ TEST_F(PrinterPickPageTest, AScanFindingNothingShowsOnlyThePicture) {
   rig.settle();
   EXPECT_TRUE(page->rows().empty());
   EXPECT_TRUE(rig.shown(u"discoverEmpty"_s));
+  EXPECT_TRUE(rig.shown(u"discoverNothingFound"_s)) << "the empty list says why";
+  EXPECT_EQ(onTop<ThemedLabel>(u"discoverNothingFound"_s)->text(),
+            kitText("setting.printerNothingFound"));
   EXPECT_FALSE(rig.shown(u"detectingPrinter"_s));
   rig.screenshot(u"printer_discovery_empty.png"_s);
 }
@@ -337,6 +380,53 @@ TEST_F(PrinterPickPageTest, TheTypedAddressEnablesDoneOnlyForAWholeAddress) {
   EXPECT_EQ(s.ip, u"192.168.1.50"_s);
   EXPECT_EQ(s.type, ConnectionType::tcp);
   EXPECT_EQ(s.port, 9100);
+}
+
+TEST_F(PrinterPickPageTest, TheAddressPageTakesAPortAndSaysWhatIsWrong) {
+  openEditor();
+  openDiscovery();
+  rig.click(onTop(u"advancedPrinterSetup"_s));
+  ASSERT_EQ(topName(), u"/advanced-setup"_s);
+  auto* page =
+      qobject_cast<AdvancedPrinterSetupView*>(rig.container()->navigator()->top()->widget());
+  if (!page) page = onTop<AdvancedPrinterSetupView>(u"advancedPrinterSetupView"_s);
+  ASSERT_NE(page, nullptr);
+  auto* field = onTop<QLineEdit>(u"printerIp"_s);
+  auto* port = onTop<QLineEdit>(u"printerPort"_s);
+  auto* done = onTop<ButtonContainer>(u"printerIpDone"_s);
+  EXPECT_EQ(port->text(), u"9100"_s) << "a new station starts on the usual port";
+
+  // "address:port" is taken whole; a wrong one says why under the field.
+  field->setFocus();
+  QTest::keyClicks(field, u"127.0.0.1:99999"_s);
+  EXPECT_TRUE(done->options().disabled);
+  EXPECT_EQ(page->addressField()->errorText(), kitText("setting.printerAdvancedIPInvalid"));
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, u"01"_s);  // 127.0.0.1:9901
+  EXPECT_EQ(page->addressField()->errorText(), std::nullopt);
+  EXPECT_FALSE(done->options().disabled);
+
+  // A bad port in its own field keeps Done off and says why, while the address has none.
+  field->selectAll();
+  QTest::keyClicks(field, u"192.168.1.50"_s);
+  port->setFocus();
+  port->selectAll();
+  QTest::keyClicks(port, u"0"_s);
+  EXPECT_TRUE(done->options().disabled);
+  EXPECT_EQ(page->portField()->errorText(), kitText("setting.printerAdvancedPortInvalid"));
+  rig.screenshot(u"printer_advanced_setup_port_error.png"_s);
+  port->selectAll();
+  QTest::keyClicks(port, u"9101"_s);
+  EXPECT_EQ(page->portField()->errorText(), std::nullopt);
+  QTest::keyClick(port, Qt::Key_Return);
+  rig.throttle.clock->advance(400ms);
+  QTest::qWait(300);
+  ASSERT_EQ(topName(), u"/printers"_s);
+  EXPECT_EQ(rig.container()->cubit()->device().ip, u"192.168.1.50"_s);
+  EXPECT_EQ(rig.container()->cubit()->device().port, 9101);
+  EXPECT_EQ(onTop<ThemedLabel>(u"printerConnection"_s)->text(), u"TCP:192.168.1.50:9101"_s);
 }
 
 TEST_F(PrinterPickPageTest, ThePropertiesPageWritesBackOnlyOnComplete) {
@@ -474,7 +564,7 @@ TEST_F(PrinterPickPageTest, TheAddressPageWalksByKeyboard) {
   rig.settle();
   EXPECT_EQ(topName(), u"/advanced-setup"_s);
   QTest::keyClicks(field, u".60"_s);
-  EXPECT_EQ(tabStops(field, rig.root, 1), QStringList{u"printerIpDone"_s});
+  EXPECT_EQ(tabStops(field, rig.root, 2), (QStringList{u"printerPort"_s, u"printerIpDone"_s}));
   EXPECT_EQ(lowContrastLabels(rig.root), QStringList()) << "with Done enabled";
   // Escape goes back to the discovery page and stores nothing.
   QTest::keyClick(field, Qt::Key_Escape);

@@ -56,11 +56,11 @@ TEST(PrinterStationRowTest, EachKindOfStationShowsItsLines) {
     POSPrinterDevice station;
     QStringList lines;
   } cases[] = {
-      {"receipt without bill types", receipt, {u"Bar"_s, u"TCP:127.0.0.5"_s}},
+      {"receipt without bill types", receipt, {u"Bar"_s, u"TCP:127.0.0.5:9100"_s}},
       {"receipt with bill types",
        billed,
-       {u"Front"_s, u"TCP:127.0.0.6"_s, u"Shift report, Customer receipt"_s}},
-      {"label", label, {u"Labels"_s, u"TCP:127.0.0.7"_s, u"Label"_s}},
+       {u"Front"_s, u"TCP:127.0.0.6:9100"_s, u"Shift report, Customer receipt"_s}},
+      {"label", label, {u"Labels"_s, u"TCP:127.0.0.7:9100"_s, u"Label"_s}},
       {"relay without an ip",
        relay,
        {u"Relay"_s, u"TCP:"_s, u"POS station  · Kitchen"_s, u"Kitchen ticket"_s}},
@@ -118,7 +118,7 @@ TEST(PrinterModelItemTest, EditOnlyForAStationOfItsOwnPrinterWithAnUnknownSeries
     return card.findChild<QLabel*>(QString::fromLatin1(name))->text();
   };
   EXPECT_EQ(text("printerModelName"), u"Printer"_s);
-  EXPECT_EQ(text("printerConnection"), u"TCP:127.0.0.5"_s);
+  EXPECT_EQ(text("printerConnection"), u"TCP:127.0.0.5:9100"_s);
   EXPECT_EQ(text("printerDeviceType"), u"Network kitchen printer"_s);
   EXPECT_EQ(text("printerPaperType"), u"Impact paper"_s);
   EXPECT_EQ(text("printerPaperSize"), u"Multiple (58mm default)"_s);
@@ -210,7 +210,7 @@ TEST_F(PrinterStationEditorTest, TheListFollowsTheHolderAndATapOpensTheStation) 
   EXPECT_TRUE(editor->editing());
   EXPECT_EQ(nameField()->text(), u"Kitchen"_s);
   EXPECT_TRUE(rig.shown(u"stationDelete"_s));
-  EXPECT_EQ(rig.named<ElidedLabel>(u"appBarTitle"_s)->fullText(), u"Create printer station"_s);
+  EXPECT_EQ(rig.named<ElidedLabel>(u"appBarTitle"_s)->fullText(), u"Edit printer station"_s);
   // Delete asks nothing and closes at once; the list shows what is stored.
   rig.click(rig.named(u"stationDelete"_s));
   ASSERT_TRUE(rig.waitEditorClosed());
@@ -223,6 +223,7 @@ TEST_F(PrinterStationEditorTest, ANewStationNeedsANameAndAPrinterBeforeItCanBeSa
   CreatePrinterStation* editor = openNew();
   ASSERT_NE(editor, nullptr);
   EXPECT_FALSE(editor->editing());
+  EXPECT_EQ(rig.named<ElidedLabel>(u"appBarTitle"_s)->fullText(), u"Create printer station"_s);
   EXPECT_FALSE(rig.shown(u"stationDelete"_s));
   EXPECT_FALSE(rig.shown(u"printTest"_s));
   EXPECT_FALSE(rig.shown(u"changePrinter"_s));
@@ -270,7 +271,7 @@ TEST_F(PrinterStationEditorTest, ANewStationNeedsANameAndAPrinterBeforeItCanBeSa
   EXPECT_EQ(stored[0].billTypes, std::vector{BillType::food_service_counter_receipt});
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.view->rows().size() == 1; }, 3000));
   EXPECT_EQ(rig.view->rows()[0]->shownLines(),
-            (QStringList{u"Bar"_s, u"TCP:127.0.0.5"_s, u"Kitchen ticket"_s}));
+            (QStringList{u"Bar"_s, u"TCP:127.0.0.5:9100"_s, u"Kitchen ticket"_s}));
   EXPECT_TRUE(rig.toasts().empty());
 }
 
@@ -528,7 +529,7 @@ TEST_F(PrinterStationEditorTest, StationsSurviveARestart) {
   rig.mountList();
   ASSERT_EQ(rig.view->rows().size(), 1u);
   EXPECT_EQ(rig.view->rows()[0]->shownLines(),
-            (QStringList{u"Bar counter"_s, u"TCP:127.0.0.5"_s, u"Kitchen ticket"_s}));
+            (QStringList{u"Bar counter"_s, u"TCP:127.0.0.5:9100"_s, u"Kitchen ticket"_s}));
 }
 
 TEST(PrinterStationRoutesTest, UnknownNamesGiveABlankPageAndEditOptionDefaultsToTheReceipt) {

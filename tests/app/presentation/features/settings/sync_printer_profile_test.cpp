@@ -573,7 +573,7 @@ TEST_F(ProfileSheetTest, TheSheetShowsThePlaceholderThenTheCardsWithTheirStation
     return shown;
   };
   EXPECT_EQ(texts(rows[1]),
-            (QStringList{u"Station st-k-counter"_s, u"TCP:127.0.0.1"_s, u"Kitchen ticket"_s}));
+            (QStringList{u"Station st-k-counter"_s, u"TCP:127.0.0.1:9100"_s, u"Kitchen ticket"_s}));
   EXPECT_EQ(texts(rows[2]).size(), 2) << "no bill types, no third line";
   // Only the built-in station is dimmed and marked.
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -34,18 +34,45 @@ AdvancedPrinterSetupView::AdvancedPrinterSetupView(std::shared_ptr<CreatePrinter
   caption_ = new ThemedLabel({}, TextRole::titleMedium, this);
   caption_->setWordWrap(true);
   column->addWidget(caption_);
-  // Any characters: the check below decides, without a filter or a length limit.
-  field_ = new CustomTextFormField({.hintText = kitText("setting.printerAdvancedIPHint")}, this);
+  // Any characters: the checks below decide, without a filter or a length limit. The address
+  // may carry its port ("192.168.1.50:9101"); the port field says it otherwise.
+  field_ = new CustomTextFormField(
+      {.hintText = kitText("setting.printerAdvancedIPHint"),
+       .validator = [](const QString& text) -> std::optional<QString> {
+         if (text.trimmed().isEmpty() || parseTypedPrinterAddress(text)) return std::nullopt;
+         return kitText("setting.printerAdvancedIPInvalid");
+       },
+       .autovalidateMode = AutovalidateMode::onUserInteraction},
+      this);
   field_->editor()->setObjectName(u"printerIp"_s);
   caption_->setBuddy(field_->editor());
   column->addWidget(field_);
+  portCaption_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  column->addWidget(portCaption_);
+  const POSPrinterDevice& station = cubit_->device();
+  const bool network = station.type == ConnectionType::tcp && station.port > 0;
+  port_ = new CustomTextFormField(
+      {.initialText = QString::number(network ? station.port
+                                              : printer_bridge::DeviceInfoModel::kPrinterPort),
+       .hintText = QString::number(printer_bridge::DeviceInfoModel::kPrinterPort),
+       .validator = [](const QString& text) -> std::optional<QString> {
+         if (parseTypedPrinterPort(text)) return std::nullopt;
+         return kitText("setting.printerAdvancedPortInvalid");
+       },
+       .autovalidateMode = AutovalidateMode::onUserInteraction},
+      this);
+  port_->editor()->setObjectName(u"printerPort"_s);
+  portCaption_->setBuddy(port_->editor());
+  column->addWidget(port_);
   column->addStretch(1);
   done_ = new ButtonContainer(QString(), [this] { onDone(); });
   done_->setObjectName(u"printerIpDone"_s);
   done_->setDefaultFor(field_);
   column->addWidget(done_);
   outer->addLayout(column, 1);
+  done_->setDefaultFor(port_);
   connect(&field_->controller(), &TextController::changed, this, [this] { judge(); });
+  connect(&port_->controller(), &TextController::changed, this, [this] { judge(); });
   retranslate();
   judge();
 }
@@ -54,15 +81,28 @@ QWidget* AdvancedPrinterSetupView::firstFocus() {
   return field_->editor();
 }
 
+std::optional<std::pair<QString, quint16>> AdvancedPrinterSetupView::typed() const {
+  const auto address = parseTypedPrinterAddress(field_->controller().text());
+  if (!address) return std::nullopt;
+  // A port given with the address wins over the port field.
+  const auto port = address->port ? address->port : parseTypedPrinterPort(port_->controller().text());
+  if (!port) return std::nullopt;
+  return std::pair(address->ip, *port);
+}
+
 void AdvancedPrinterSetupView::judge() {
-  validIp_ = Validator::ip(field_->controller().text().trimmed());
+  validIp_ = typed().has_value();
   done_->setInactive(!validIp_);
 }
 
 void AdvancedPrinterSetupView::onDone() {
-  if (!validIp_) return;
-  const QString address = field_->controller().text().trimmed();
-  cubit_->updateDeviceInfo(stationWithTypedAddress(cubit_->device(), address));
+  // Return on a field whose text is wrong shows why.
+  const auto address = parseTypedPrinterAddress(field_->controller().text());
+  field_->validate();
+  if (!address || !address->port) port_->validate();
+  const auto chosen = typed();
+  if (!chosen) return;
+  cubit_->updateDeviceInfo(stationWithTypedAddress(cubit_->device(), chosen->first, chosen->second));
   // Straight back to the editor, past the discovery page.
   if (auto* view = PrinterStationView::of(this)) view->navigator()->popUntil(u"/printers"_s);
 }
@@ -70,6 +110,7 @@ void AdvancedPrinterSetupView::onDone() {
 void AdvancedPrinterSetupView::retranslate() {
   appBar_->titleLabel()->setFullText(kitText("setting.printerAdvancedIP"));
   caption_->setText(kitText("setting.printerAdvancedIPTitle"));
+  portCaption_->setText(kitText("setting.printerAdvancedPort"));
   if (auto* input = field_->input())
     input->setPlaceholderText(kitText("setting.printerAdvancedIPHint"));
   done_->label()->setText(kitText("common.tableStatusDone"));

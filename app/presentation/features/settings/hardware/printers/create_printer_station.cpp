@@ -293,7 +293,8 @@ void CreatePrinterStation::onPrintTest() {
 }
 
 void CreatePrinterStation::retranslate() {
-  appBar_->titleLabel()->setFullText(kitText("setting.createPrinters"));
+  appBar_->titleLabel()->setFullText(
+      kitText(editing_ ? "setting.editPrinters" : "setting.createPrinters"));
   printTestText_->setText(kitText("setting.printTest"));
   nameLabel_->setText(kitText("setting.printerName"));
   modelLabel_->setText(kitText("setting.printerModelHint"));

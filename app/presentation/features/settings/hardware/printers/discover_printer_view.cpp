@@ -129,7 +129,19 @@ DiscoverPrinterView::DiscoverPrinterView(std::shared_ptr<CreatePrinterDeviceCubi
   connect(fade_, &QVariantAnimation::valueChanged, opacity,
           [opacity](const QVariant& value) { opacity->setOpacity(value.toDouble()); });
   body_->addWidget(detectingText_);
-  body_->addWidget(sheetEmptyPicture(u"discoverEmpty"_s));
+  // Nothing found says so, and where to go instead.
+  auto* nothing = new QWidget;
+  auto* nothingColumn = new QVBoxLayout(nothing);
+  nothingColumn->setContentsMargins(0, 0, 0, 0);
+  nothingColumn->addStretch(1);
+  nothingColumn->addWidget(sheetEmptyPicture(u"discoverEmpty"_s));
+  nothingFoundText_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::text));
+  nothingFoundText_->setObjectName(u"discoverNothingFound"_s);
+  nothingFoundText_->setAlignment(Qt::AlignCenter);
+  nothingFoundText_->setWordWrap(true);
+  nothingColumn->addWidget(nothingFoundText_);
+  nothingColumn->addStretch(1);
+  body_->addWidget(nothing);
   auto* list = new QWidget;
   rowColumn_ = new QVBoxLayout(list);
   rowColumn_->setContentsMargins(0, 0, 0, 0);
@@ -264,6 +276,7 @@ QCoro::Task<> DiscoverPrinterView::onSelectedDeviceModel(printer_bridge::DeviceI
 void DiscoverPrinterView::retranslate() {
   appBar_->titleLabel()->setFullText(kitText("setting.selectPrinter"));
   detectingText_->setText(kitText("setting.detectingPrinter"));
+  nothingFoundText_->setText(kitText("setting.printerNothingFound"));
   proxy_->label()->setText(kitText("setting.proxyPrinterOption"));
   advanced_->setText(kitText("setting.advancedPrinterSetup"));
   if (auto* label = advanced_->findChild<ThemedLabel*>()) label->setText(advanced_->text());

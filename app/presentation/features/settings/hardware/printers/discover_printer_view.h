@@ -94,6 +94,7 @@ class DiscoverPrinterView : public ScreenBase {
   SimpleAppBarWidget* appBar_;
   QStackedWidget* body_;
   ThemedLabel* detectingText_;
+  ThemedLabel* nothingFoundText_ = nullptr;
   QVariantAnimation* fade_;
   QVBoxLayout* rowColumn_;
   std::vector<DiscoverPrinterItemWidget*> rows_;

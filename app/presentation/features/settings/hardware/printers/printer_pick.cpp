@@ -64,22 +64,55 @@ POSPrinterDevice stationFromPickedPrinter(const POSPrinterDevice& station,
   return station.copyWitPrimaryId(identity);
 }
 
-POSPrinterDevice stationWithTypedAddress(const POSPrinterDevice& station, const QString& address) {
+std::optional<quint16> parseTypedPrinterPort(const QString& text) {
+  const QString digits = text.trimmed();
+  if (digits.isEmpty() || digits.size() > 5) return std::nullopt;
+  for (const QChar c : digits)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  const int port = digits.toInt();
+  if (port < 1 || port > 65535) return std::nullopt;
+  return static_cast<quint16>(port);
+}
+
+std::optional<TypedPrinterAddress> parseTypedPrinterAddress(const QString& text) {
+  const QString typed = text.trimmed();
+  const auto colon = typed.indexOf(u':');
+  if (colon < 0) {
+    if (!Validator::ip(typed)) return std::nullopt;
+    return TypedPrinterAddress{typed, std::nullopt};
+  }
+  const QString ip = typed.left(colon).trimmed();
+  const auto port = parseTypedPrinterPort(typed.mid(colon + 1));
+  if (!port || !Validator::ip(ip)) return std::nullopt;
+  return TypedPrinterAddress{ip, port};
+}
+
+POSPrinterDevice stationWithTypedAddress(const POSPrinterDevice& station, const QString& address,
+                                         std::optional<quint16> port) {
   POSPrinterDevice typed = station.copyWithConfigIP(address);
   switch (station.type) {
     case ConnectionType::usb:
     case ConnectionType::blt:
     case ConnectionType::sunmi_internal:
       typed.type = ConnectionType::tcp;
-      typed.port = printer_bridge::DeviceInfoModel::kPrinterPort;
+      typed.port = port.value_or(printer_bridge::DeviceInfoModel::kPrinterPort);
       typed.portName.reset();
       typed.connectionName.reset();
       break;
     case ConnectionType::tcp:
+      if (port) typed.port = *port;
+      break;
     case ConnectionType::pos_proxy:
       break;
   }
   return typed;
+}
+
+QString stationConnectionText(const POSPrinterDevice& station) {
+  const QString connection = station.deviceModelInfo().deviceInfo();
+  if (station.type == ConnectionType::tcp && station.ip && !station.ip->isEmpty())
+    return connection + u':' + QString::number(station.port);
+  return connection;
 }
 
 QString outsideName(const QString& text) {

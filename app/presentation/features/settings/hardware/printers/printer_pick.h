@@ -5,6 +5,8 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+
 #include "app/data/models/pos_printer_device.h"
 #include "app/data/models/remote_printer_info.h"
 #include "printer_bridge/src/models/device_info.h"
@@ -22,10 +24,28 @@ DevicePaperSize pickedPaperSize(const printer_bridge::DeviceInfoModel& model);
 POSPrinterDevice stationFromPickedPrinter(const POSPrinterDevice& station,
                                           const printer_bridge::DeviceInfoModel& model);
 
-// The station after staff typed `address` (already checked): a thermal 80 mm printer of unknown
-// model at that address. A spooler or built-in printer becomes a network printer on 9100 (its
-// own printer would ignore the address); a relayed station only changes the relaying station.
-POSPrinterDevice stationWithTypedAddress(const POSPrinterDevice& station, const QString& address);
+// An address typed by hand: an IPv4 address, alone or as "address:port".
+struct TypedPrinterAddress {
+  QString ip;
+  std::optional<quint16> port;  // none: not given with the address
+};
+// None when `text` (trimmed) is neither a whole IPv4 address nor one with a port from 1 to
+// 65535 after a colon.
+std::optional<TypedPrinterAddress> parseTypedPrinterAddress(const QString& text);
+// A port typed by hand, 1 to 65535; none otherwise.
+std::optional<quint16> parseTypedPrinterPort(const QString& text);
+
+// The station after staff typed `address` and `port` (already checked): a thermal 80 mm printer
+// of unknown model there. A spooler or built-in printer becomes a network printer (its own
+// printer would ignore the address), on 9100 unless a port is given; a network printer keeps its
+// port unless one is given; a relayed station only changes the relaying station, whose relay
+// keeps its own port.
+POSPrinterDevice stationWithTypedAddress(const POSPrinterDevice& station, const QString& address,
+                                         std::optional<quint16> port = std::nullopt);
+
+// How a station's connection reads in the lists and the editor: the printer's connection
+// ("TCP:192.168.1.50") with the port of a network printer after its address.
+QString stationConnectionText(const POSPrinterDevice& station);
 
 // Another station's text shown or stored as a name: each control character (and line or
 // paragraph separator) becomes a blank, and it is cut to the name length of local names.

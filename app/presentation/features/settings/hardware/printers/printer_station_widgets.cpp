@@ -15,6 +15,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -123,7 +124,7 @@ void PrinterModelItem::setStation(const POSPrinterDevice& station) {
 void PrinterModelItem::retranslate() {
   const QString model = station_.modelName.value_or(QString());
   modelName_->setFullText(model.isEmpty() ? u"Printer"_s : model);
-  connection_->setText(station_.deviceModelInfo().deviceInfo());
+  connection_->setText(stationConnectionText(station_));
   deviceType_->setText(description(station_.deviceType));
   paperType_->setText(toPaperName(station_.deviceType));
   paperSize_->setText(description(station_.paperSize));

@@ -28,6 +28,7 @@
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
+#include "app/presentation/features/settings/hardware/printers/printer_pick.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -101,7 +102,7 @@ void PrinterDeviceItemWidget::setChosen(bool chosen) {
 
 void PrinterDeviceItemWidget::retranslate() {
   name_->setText(station_.name.value_or(QString()));
-  connection_->setText(station_.deviceModelInfo().deviceInfo());
+  connection_->setText(stationConnectionText(station_));
   if (bills_) bills_->setText(billTypesText(station_));
 }
 
