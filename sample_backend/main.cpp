@@ -64,18 +64,30 @@ void complain(const QString& line) {
   std::fflush(stderr);
 }
 
-QString defaultStateDir() {
+QString userStateRoot() {
   return QDir::temp().filePath(u"zelmora-sample-backend-%1"_s.arg(::getuid()));
+}
+
+// Each running backend has a folder of its own, named by its HTTP port: a second backend of the
+// same user never takes over, or removes, the first one's control file.
+QString defaultStateDir(quint16 httpPort) {
+  return QDir(userStateRoot()).filePath(QString::number(httpPort));
+}
+
+// A folder this user owns, not a link: one someone else made could hand the key to them.
+bool ownFolder(const QString& dir) {
+  const QFileInfo info(dir);
+  return !info.isSymLink() && info.ownerId() == ::getuid() &&
+         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // The state file tells control commands where the backend listens and its per-run key; only
 // its owner can read it.
 bool writeStateFile(const QString& dir, quint16 port, const QByteArray& key) {
   if (!QDir().mkpath(dir)) return false;
-  // A folder someone else made (or a link to one) could hand the key to them.
-  const QFileInfo info(dir);
-  if (info.isSymLink() || info.ownerId() != ::getuid()) return false;
-  if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+  if (!ownFolder(dir)) return false;
+  if (QFileInfo(dir).absolutePath() == QFileInfo(userStateRoot()).absoluteFilePath() &&
+      !ownFolder(userStateRoot()))
     return false;
   QSaveFile file(QDir(dir).filePath(u"control.json"_s));
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -83,6 +95,21 @@ bool writeStateFile(const QString& dir, quint16 port, const QByteArray& key) {
   zelmora::Json state = {{"port", port}, {"key", key.toStdString()}};
   file.write(QByteArray::fromStdString(zelmora::dumpJson(state)));
   return file.commit();
+}
+
+// Removes the state file only while it is still this run's (another backend given the same
+// folder may have written its own since).
+void removeOwnStateFile(const QString& dir, const QByteArray& key) {
+  QFile file(QDir(dir).filePath(u"control.json"_s));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  zelmora::Json state;
+  try {
+    state = zelmora::parseJson(file.readAll().toStdString());
+  } catch (const std::exception&) {
+    return;
+  }
+  file.close();
+  if (state.is_object() && state.value("key", std::string()) == key.toStdString()) file.remove();
 }
 
 int runControl(const QString& stateDir, const QString& command, const QString& target,
@@ -170,8 +197,10 @@ int main(int argc, char** argv) {
                                        u"Seconds an access token is valid (default 900)."_s,
                                        u"seconds"_s, u"900"_s);
   const QCommandLineOption stateOption(u"state-dir"_s,
-                                       u"Folder of the state file control commands read."_s,
-                                       u"dir"_s, defaultStateDir());
+                                       u"Folder of the state file control commands read (by default one per HTTP "
+                                       u"port under zelmora-sample-backend-<uid> in the temporary "
+                                       u"folder)."_s,
+                                       u"dir"_s);
   const QCommandLineOption noBrokerOption(u"no-broker"_s, u"Start no MQTT broker."_s);
   const QCommandLineOption signInOption(u"sign-in-data"_s,
                                         u"Print the brand code, phones and PINs, then exit."_s);
@@ -229,8 +258,19 @@ int main(int argc, char** argv) {
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
+  // A control command reaches the backend on --port (by default the default port) unless it is
+  // given the backend's state folder.
+  const auto stateDirOf = [&](quint16 httpPort) {
+    return parser.isSet(stateOption) ? parser.value(stateOption) : defaultStateDir(httpPort);
+  };
+  const auto controlStateDir = [&] {
+    bool number = false;
+    const auto port = parser.value(portOption).toUShort(&number);
+    return stateDirOf(number ? port : 0);
+  };
+
   if (parser.isSet(completeOption))
-    return runControl(parser.value(stateOption), u"complete-order"_s, parser.value(completeOption),
+    return runControl(controlStateDir(), u"complete-order"_s, parser.value(completeOption),
                       parser.value(shopOption), QString());
   if (parser.isSet(publishOption) && parser.value(publishOption) == u"payment-result"_s) {
     const QStringList args = parser.positionalArguments();
@@ -240,7 +280,7 @@ int main(int argc, char** argv) {
     }
     zelmora::Json extra = {{"status", args[1].toStdString()}, {"forge", parser.isSet(forgeOption)}};
     if (parser.isSet(messageOption)) extra["message"] = parser.value(messageOption).toStdString();
-    return runControl(parser.value(stateOption), u"payment-result"_s, args[0],
+    return runControl(controlStateDir(), u"payment-result"_s, args[0],
                       parser.value(shopOption), QString(), extra);
   }
   if (parser.isSet(publishOption)) {
@@ -251,7 +291,7 @@ int main(int argc, char** argv) {
                        : u"--publish needs one target"_s);
       return 2;
     }
-    return runControl(parser.value(stateOption), parser.value(publishOption),
+    return runControl(controlStateDir(), parser.value(publishOption),
                       listing ? QString() : parser.positionalArguments().front(),
                       parser.value(shopOption), parser.value(priceOption));
   }
@@ -387,7 +427,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   shop.setContentBaseUrl(u"http://127.0.0.1:%1"_s.arg(server.port()));
-  const QString stateDir = parser.value(stateOption);
+  const QString stateDir = stateDirOf(server.port());
   if (!writeStateFile(stateDir, server.port(), controlKey)) {
     complain(u"cannot write the state file in %1"_s.arg(stateDir));
     return 1;
@@ -411,6 +451,6 @@ int main(int argc, char** argv) {
   say(u"sample_backend ready: http://127.0.0.1:%1 realtime %2"_s.arg(server.port())
           .arg(bridge ? u"ws://127.0.0.1:%1/mqtt"_s.arg(bridge->port()) : u"off"_s));
   const int code = app.exec();
-  QFile::remove(QDir(stateDir).filePath(u"control.json"_s));
+  removeOwnStateFile(stateDir, controlKey);
   return code;
 }

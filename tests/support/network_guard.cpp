@@ -126,6 +126,35 @@ int connect(int fd, const struct sockaddr* address, socklen_t length) {
   return next(fd, address, length);
 }
 
+// An IPv4 documentation address (192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24): no
+// interface ever has one.
+bool isDocumentationAddress(const sockaddr* address, socklen_t length) {
+  if (!address || length < static_cast<socklen_t>(sizeof(sockaddr_in)) ||
+      address->sa_family != AF_INET)
+    return false;
+  const uint32_t host = ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
+  const uint32_t net = host & 0xFFFFFF00u;
+  return net == 0xC0000200u || net == 0xC6336400u || net == 0xCB007100u;
+}
+
+// Listening stays on loopback too: an address of another interface, or every interface
+// (0.0.0.0, ::), would take connections from the network. A documentation address is on no
+// interface: its bind fails as the kernel fails it, and the test that wants that failure may
+// have it.
+int bind(int fd, const struct sockaddr* address, socklen_t length) {
+  if (isDocumentationAddress(address, length)) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  if (!isLoopback(address, length)) {
+    refuse("bind to " + describe(address));
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  static const auto next = real<int (*)(int, const sockaddr*, socklen_t)>("bind");
+  return next(fd, address, length);
+}
+
 ssize_t sendto(int fd, const void* buffer, size_t size, int flags, const struct sockaddr* address,
                socklen_t length) {
   if (!isLoopback(address, length)) {

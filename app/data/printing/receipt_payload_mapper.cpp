@@ -1,6 +1,7 @@
 #include "app/data/printing/receipt_payload_mapper.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -584,7 +585,8 @@ std::optional<QString> ReceiptPayloadMapper::generateQrLink(
   const double amount = grandTotal.value_or(0) / 100;
   QString link = *qrTemplate;
   link.replace(u"[AMOUNT]"_s, QString::fromStdString(fixedHalfAway(amount, 0)));
-  link.replace(u"[DESCRIPTION]"_s, description);
+  // Inserted as one query value: "&", "#" or a blank in it must not break the link.
+  link.replace(u"[DESCRIPTION]"_s, QString::fromLatin1(QUrl::toPercentEncoding(description)));
   if (!VietQrHelper::isVietQrUrl(link)) return link;
   const auto info = VietQrHelper::parseVietQrUrl(link, true, description, grandTotal);
   if (!info) return link;

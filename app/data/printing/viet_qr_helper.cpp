@@ -103,7 +103,8 @@ QString replacePlaceholders(QString link, bool amountInHundredths, const QString
   double amount = 0;
   if (fallbackAmount) amount = amountInHundredths ? *fallbackAmount / 100.0 : *fallbackAmount;
   link.replace(u"[AMOUNT]"_s, roundedDigits(amount));
-  link.replace(u"[DESCRIPTION]"_s, memo);
+  // The memo is text of the shop's: "&", "#" or a blank in it must not end the parameter.
+  link.replace(u"[DESCRIPTION]"_s, QString::fromLatin1(QUrl::toPercentEncoding(memo)));
   return link;
 }
 

@@ -70,8 +70,12 @@ void ShopRealtime::disconnect() {
 }
 
 void ShopRealtime::dispatch(const QList<MqttReceivedMessage>& messages) {
-  if (messages.isEmpty()) return;
-  const MqttReceivedMessage& message = messages.front();
+  // One delivery can carry several messages (a burst, the retained ones at subscription): each
+  // is handled in order.
+  for (const MqttReceivedMessage& message : messages) dispatchOne(message);
+}
+
+void ShopRealtime::dispatchOne(const MqttReceivedMessage& message) {
   const QString& name = message.topic;
   const bool catalogue = name == topic(productPrefix);
   const qsizetype limit = catalogue ? kMaxCataloguePayload : kMaxPayload;

@@ -71,6 +71,7 @@ class ShopRealtime : public QObject {
 
   // One delivery: only its first message is handled.
   void dispatch(const QList<MqttReceivedMessage>& messages);
+  void dispatchOne(const MqttReceivedMessage& message);
 
   void handleHelpTable(const QByteArray& payload);
   void handleWaitingOrderEvent(const QByteArray& payload);

@@ -113,6 +113,52 @@ TEST(NetworkGuard, RefusesWhatWouldLeaveTheMachineAndFailsTheTestThatTried) {
   EXPECT_NE(std::find(noted.begin(), noted.end(), "look-up of example.com"), noted.end());
 }
 
+// No test listens on the network: a bind to another interface's address is refused, and so is
+// one to every interface.
+TEST(NetworkGuard, RefusesToListenAnywhereButLoopback) {
+  int result = 0;
+  int error = 0;
+  const std::string failed = failuresOf([&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in at = ipv4("10.0.0.1", 0);
+    result = ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+    error = errno;
+    ::close(fd);
+  });
+  ASSERT_EQ(result, -1);
+  EXPECT_EQ(error, EADDRNOTAVAIL);
+  // Checked before anything that would listen on every interface unguarded.
+  ASSERT_NE(failed.find("refused bind to 10.0.0.1:0"), std::string::npos) << failed;
+
+  // A documentation address is on no interface: its bind fails as the kernel's would, and the
+  // tests of a chosen address that is gone may use one.
+  const std::string documentation = failuresOf([&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in at = ipv4("192.0.2.7", 0);
+    result = ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+    error = errno;
+    ::close(fd);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(error, EADDRNOTAVAIL);
+  EXPECT_EQ(documentation, "");
+
+  const struct {
+    QHostAddress address;
+    const char* noted;
+  } everyInterface[] = {{QHostAddress(QHostAddress::AnyIPv4), "bind to 0.0.0.0:0"},
+                        {QHostAddress(QHostAddress::Any), "bind to [::]:0"}};
+  for (const auto& c : everyInterface) {
+    bool listening = true;
+    const std::string refused = failuresOf([&] {
+      QTcpServer server;
+      listening = server.listen(c.address, 0);
+    });
+    EXPECT_FALSE(listening) << c.noted;
+    EXPECT_NE(refused.find(c.noted), std::string::npos) << refused;
+  }
+}
+
 TEST(NetworkGuard, LetsThisMachineThrough) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));

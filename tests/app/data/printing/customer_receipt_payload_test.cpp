@@ -242,6 +242,14 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
             {"Account_Code", "0099"},
             {"showBankAccount", true},
             {"Order_No", "42"}}},
+          {"a description with the link's own signs is one query value",
+           "en",
+           [](auto& in) {
+             in.staticQrLink = u"https://pay.example.test/?a=[AMOUNT]&d=[DESCRIPTION]"_s;
+             in.grandTotal = 2500;
+             in.orderNumber = u"A&B #1"_s;
+           },
+           {{"QR", "https://pay.example.test/?a=25&d=A%26B%20%231"}}},
           {"amounts: subtotal falls back to the grand total; taxable adds fees",
            "en",
            [](auto& in) {

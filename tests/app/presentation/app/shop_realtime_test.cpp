@@ -201,5 +201,21 @@ TEST_F(ShopRealtimeTest, OutsideInputIsDroppedWithALogLine) {
   EXPECT_EQ(errors.filter(u"not a topic of this shop"_s).size(), 2);
 }
 
+// A delivery of several messages (a burst, or the retained ones at subscription) is read whole,
+// in order, as the kitchen and serving clients read theirs.
+TEST_F(ShopRealtimeTest, EveryMessageOfOneDeliveryIsHandledInOrder) {
+  realtime->dispatch(
+      {MqttReceivedMessage{u"order_shop_s1"_s,
+                           R"({"event":"count_online_order","data":{"count":7}})"},
+       MqttReceivedMessage{u"table_shop_s1"_s,
+                           R"({"event":"help","data":{"tableId":"t4","tableName":"B4"}})"},
+       MqttReceivedMessage{u"order_shop_s1"_s,
+                           R"({"event":"count_online_order","data":{"count":8}})"}});
+  EXPECT_EQ(notification->state().countOnlineOrder, 8);
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_TRUE(toasts[0].contains(u"B4"_s)) << toasts[0].toStdString();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace zelmora

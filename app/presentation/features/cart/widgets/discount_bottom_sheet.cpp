@@ -162,7 +162,9 @@ QString couponFailureText(const QString& error) {
   if (error.startsWith(u"HttpError ["_s) || error.startsWith(u"the answer of "_s) ||
       error.trimmed().isEmpty())
     return kitText("common.networkFailed");
-  return error;
+  // Anything else (a code the shop answers with but this build does not know, or a refusal of
+  // the code before it was sent) is no text for a cashier: the look-up found no coupon.
+  return kitText("common.couponCodeNotFound");
 }
 
 // ---- small views ----------------------------------------------------------------------------

@@ -61,8 +61,9 @@ struct DiscountSections {
 };
 DiscountSections splitDiscounts(const std::vector<Discount>& list);
 
-// The toast of a failed coupon lookup: a code the server does not know reads "Coupon code not
-// found!", a failure on the way the network text, anything else the server's own message.
+// The toast of a failed coupon lookup: an expired coupon has its own text, a failure on the way
+// the network text, and anything else (an unknown code, a code refused before it was sent)
+// reads "Coupon code not found!".
 QString couponFailureText(const QString& error);
 
 // The loading tile of the discount list: a skeleton cut to the ticket shape of a discount card.

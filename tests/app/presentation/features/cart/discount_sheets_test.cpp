@@ -123,7 +123,8 @@ TEST(DiscountSheetRules, TheStartingTabAndTheCouponFailureTexts) {
        "Something went wrong, please try again!"},
       {"the answer of DiscountApi.getCoupon: not JSON", "Something went wrong, please try again!"},
       {"coupon_expire", "Coupon is invalid or has expired!"},
-      {"coupon_expired", "coupon_expired"},
+      {"coupon_expired", "Coupon code not found!"},
+      {"\".\" cannot stand for a path segment", "Coupon code not found!"},
   };
   for (const auto& [error, shown] : texts)
     EXPECT_EQ(couponFailureText(qs(error)), qs(shown)) << error;
