@@ -211,6 +211,34 @@ TEST_F(CustomerReceiptTest, FailuresGiveTheFailureResponseAndLogNoReceipt) {
   }
 }
 
+// The dollar shop's bill of a to-go order with a coupon and the to-go fee: the ticket, the
+// coupon's line and the fee's line are on it, and the lines above the total add up to it.
+TEST_F(CustomerReceiptTest, TheSampleBillShowsTicketCouponAndFeeAndItsLinesAddUp) {
+  const Json packages = Json::parse(
+      readFile(std::string(ZELMORA_SOURCE_DIR) + "/sample_backend/data/receipt_templates.json"));
+  const test::ScopedLanguage language("en");
+  templateRecord = ReceiptSyncManager::extractTemplate(packages["shop-sf"], u"customer_receipt"_s);
+  ASSERT_TRUE(templateRecord.is_object());
+  data->saveCurrency(Currency::usd);
+  orders->print = cafeOrder(R"({
+    "id": "o-9", "incrementId": 1050, "toGo": true, "ticketNumber": 42,
+    "subTotal": 1550, "discountAmount": 155, "extraFee": 25, "taxAmount": 0, "grandTotal": 1420,
+    "coupon": {"couponCode": "ZEL10"}, "status": "confirm",
+    "orderItems": [{"id": "l1", "productName": "Latte", "qty": 1, "price": 1550}]})");
+  const auto answer = receipt();
+  ASSERT_TRUE(answer.isSuccess && answer.data && answer.data->html);
+  const std::string html = answer.data->html->toStdString();
+  const auto row = [](const char* label, const char* amount) {
+    return std::string("<span>") + label + "</span><span>" + amount + "</span>";
+  };
+  for (const std::string& shown :
+       {std::string("<p>Order type: To go</p>"), std::string("<p>Ticket: 42</p>"),
+        row("Subtotal", "$15.50"), row("ZEL10", "-$1.55"), row("Fee", "$0.25"),
+        row("Tax", "$0.00"), row("Total", "$14.20")})
+    EXPECT_NE(html.find(shown), std::string::npos) << shown << "\nin\n" << html;
+  EXPECT_EQ(html.find("Tip"), std::string::npos) << "no tip, no tip line";
+}
+
 // ---- the sample café's customer templates -----------------------------------------------------
 
 std::string customerGoldenPath(const std::string& name) {
