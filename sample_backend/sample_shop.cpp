@@ -27,6 +27,45 @@ namespace sample_backend {
 
 namespace {
 
+double numberIn(const Json& map, const char* key) {
+  const auto it = map.find(key);
+  return it != map.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// What was paid, kept on the order as a shop's server keeps it for its receipts and detail:
+// the tips of the succeeded payments, the money handed over (cash as tendered, any other
+// method as charged), the change given, and the method of the first payment.
+void stampPaidFigures(Json& order) {
+  static const char* const kPlainMethods[] = {"cash",      "credit",    "traditional_terminal",
+                                              "gift_card", "pay_later", "deduct"};
+  double tips = 0, handed = 0, change = 0;
+  std::string method;
+  if (order.contains("orderTransactions") && order["orderTransactions"].is_array()) {
+    for (const Json& t : order["orderTransactions"]) {
+      if (!t.is_object() || t.value("status", std::string()) != "succeeded" ||
+          t.value("transactionType", std::string("payment")) != "payment")
+        continue;
+      const double amount = numberIn(t, "amount");
+      tips += numberIn(t, "tip");
+      if (t.contains("proceeds") && t["proceeds"].is_number()) {
+        const double proceeds = t["proceeds"].get<double>();
+        handed += proceeds;
+        change += std::max(0.0, proceeds - amount);
+      } else {
+        handed += amount;
+      }
+      if (method.empty()) method = t.value("paymentMethod", std::string());
+    }
+  }
+  order["tipAmount"] = tips;
+  order["totalProceed"] = handed;
+  order["totalChange"] = change;
+  for (const char* plain : kPlainMethods)
+    if (method == plain) order["paymentMethod"] = method;
+}
+
+
+
 QByteArray dump(const Json& json) {
   return QByteArray::fromStdString(zelmora::dumpJson(json));
 }
@@ -153,7 +192,10 @@ Json printForm(Json order) {
         if (!group.is_object() || !group.contains("linkedProducts")) continue;
         for (Json& linked : group["linkedProducts"]) {
           nameTheOptions(linked);
-          if (linked.is_object() && !linked.contains("price") && linked.contains("extraPrice"))
+          // An add-on is charged its extra price when it has one, as the cart prices it.
+          if (linked.is_object() && linked.contains("extraPrice") &&
+              linked["extraPrice"].is_number() &&
+              (linked["extraPrice"].get<double>() > 0 || !linked.contains("price")))
             linked["price"] = linked["extraPrice"];
         }
       }
@@ -1973,6 +2015,7 @@ void SampleShop::spendGiftCards(Json& order, const Json& groups) {
        {"createdAt",
         zelmora::DateTime::fromMillisecondsSinceEpoch(now(), true).toIso8601String()}});
   // The card part may be what was left to pay.
+  stampPaidFigures(order);
   completeWhenPaid(order);
 }
 
@@ -2039,6 +2082,7 @@ QString SampleShop::recordPayment(Json& order, const PaymentBody& paying,
   if (!order.contains("orderTransactions") || !order["orderTransactions"].is_array())
     order["orderTransactions"] = Json::array();
   order["orderTransactions"].push_back(std::move(transaction));
+  stampPaidFigures(order);
   completeWhenPaid(order);
   return transactionId;
 }
@@ -2150,6 +2194,7 @@ void SampleShop::settleTransaction(const QString& orderId, const QString& transa
     (*transaction)["cardLastFourNumber"] = "4242";
     (*transaction)["data"] = {{"authorize", {{"id", authorization}}},
                               {"instrument", {{"lastFour", "4242"}}}};
+    stampPaidFigures(order);
     completeWhenPaid(order);
   }
   publishPaymentMessage(order, *transaction, orderId, transactionId, status, failureMessage);
@@ -2195,6 +2240,12 @@ HttpResponse SampleShop::signTransaction(const HttpRequest& request, const QStri
   (*found)["signatureBytes"] = file->size();
   (*found)["tip"] = found->value("tip", 0.0) + newTip;
   (*found)["amount"] = found->value("amount", 0.0) + newTip;
+  for (auto& [id, order] : orders_)
+    for (const Json& t : order.value("orderTransactions", Json::array()))
+      if (t.value("id", std::string()) == transactionId.toStdString()) {
+        stampPaidFigures(order);
+        break;
+      }
   return ok(true);
 }
 

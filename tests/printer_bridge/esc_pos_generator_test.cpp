@@ -79,9 +79,12 @@ TEST(EscPosText, StyleCommandsFollowTheGeneratorFlags) {
        hex("1b 61 31 1b 45 01 1d 21 01 1c 2e")},
       {"big font off", false, false, false, centredBoldTall, hex("1b 61 31 1b 45 01 1c 2e")},
       // ESC ! switches bold off too, so bold follows it.
-      {"font mode", true, true, false, centredBoldTall, hex("1b 61 31 1b 21 10 1b 45 01 1c 2e")},
+      {"font mode: font B, tall", true, true, false, centredBoldTall,
+       hex("1b 61 31 1b 21 11 1b 45 01 1c 2e")},
       {"font mode height 3", true, true, false, style({.height = 3, .width = 2}),
-       hex("1b 21 20 1c 2e")},
+       hex("1b 21 21 1c 2e")},
+      {"font mode without big fonts: font B at the normal size", true, false, false,
+       centredBoldTall, hex("1b 61 31 1b 21 01 1b 45 01 1c 2e")},
       {"GS ! 2x2", false, true, false, style({.height = 2, .width = 2}), hex("1d 21 11 1c 2e")},
       {"GS ! width 2", false, true, false, style({.width = 2}), hex("1d 21 10 1c 2e")},
       {"right", false, true, false, style({.align = PosAlign::right}), hex("1b 61 32 1c 2e")},
@@ -99,11 +102,16 @@ TEST(EscPosText, StyleCommandsFollowTheGeneratorFlags) {
   }
 }
 
-TEST(EscPosText, FontModeSendsNormalSizeOnlyAfterALargerOne) {
+// Font mode (impact printers) puts font B on the wire with the first style, at every size, so
+// the ticket prints at the columns it was laid out for; a reset asks for it again.
+TEST(EscPosText, FontModeSelectsFontBFirstThenOnlyOnSizeChanges) {
   Generator g = thermal80();
   g.setFontMode(true);
+  EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 21 01 1c 2e"));
   EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1c 2e"));
-  EXPECT_BYTES(g.setStyles(style({.height = 2})), hex("1b 21 10 1c 2e"));
+  EXPECT_BYTES(g.setStyles(style({.height = 2})), hex("1b 21 11 1c 2e"));
+  EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 21 01 1c 2e"));
+  g.reset();
   EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 21 01 1c 2e"));
   // Back to red and black with colour on, then back to the default style field by field.
   g.setSupportColor(true);
@@ -160,9 +168,9 @@ TEST(EscPosText, FontModeSizeChangeReappliesBoldAndUnderline) {
   Generator g = thermal80();
   g.setFontMode(true);
   const PosStyles boldUnderlined = style({.bold = true, .underline = true});
-  EXPECT_BYTES(g.setStyles(boldUnderlined), hex("1b 45 01 1b 2d 01 1c 2e"));
+  EXPECT_BYTES(g.setStyles(boldUnderlined), hex("1b 21 01 1b 45 01 1b 2d 01 1c 2e"));
   EXPECT_BYTES(g.setStyles(style({.bold = true, .height = 2, .underline = true})),
-               hex("1b 21 10 1b 45 01 1b 2d 01 1c 2e"));
+               hex("1b 21 11 1b 45 01 1b 2d 01 1c 2e"));
   // Dropping both while the size changes needs nothing beyond ESC !.
   EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1b 21 01 1c 2e"));
   EXPECT_BYTES(g.setStyles(PosStyles::defaults()), hex("1c 2e"));
@@ -326,9 +334,9 @@ TEST(EscPosRows, WideCharactersHalveTheColumns) {
       {"big font off prints single width", PaperSize::mm80, false, false, style({.width = 2}),
        hex("1c 2e"), 48},
       {"ESC ! ignores the width", PaperSize::mm80, true, true, style({.height = 2, .width = 2}),
-       hex("1b 21 10 1c 2e"), 48},
+       hex("1b 21 11 1c 2e"), 48},
       {"ESC ! 20 is double width", PaperSize::mm80, true, true, style({.height = 3}),
-       hex("1b 21 20 1c 2e"), 24},
+       hex("1b 21 21 1c 2e"), 24},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -66,6 +66,34 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
   EXPECT_EQ(send("GET", "/api/v1/kiosk/orders/order-99", {}, token).status, 404);
 }
 
+// A placed line is stored with its total (add-ons at their extra price, the line's discount
+// off), and its print form prices the add-on as the cart did: labels and bills read both.
+TEST_F(SampleOrdersTest, APlacedLineKeepsItsTotalAndItsAddOnsPrice) {
+  const QByteArray token = signIn();
+  Json line = lines()[0];
+  line["discountAmount"] = 500000.0;
+  line["linkedProductGroups"] = Json::array(
+      {{{"id", "g1"},
+        {"name", "Topping"},
+        {"linkedProducts",
+         Json::array({{{"id", "lp1"}, {"name", "Kem cheese"}, {"price", 0.0},
+                       {"extraPrice", 1000000.0}, {"qty", 1}}})}}});
+  const Json placed = place(token, {{"shopId", "shop-hcm"},
+                                    {"toGo", true},
+                                    {"orderItems", Json::array({line})},
+                                    {"grandTotal", 8500000.0}});
+  ASSERT_TRUE(placed["data"]["result"].get<bool>());
+  const std::string id = placed["data"]["orderId"];
+  const auto response = send("GET", ("/api/v1/kiosk/order/print/" + id).c_str(), {}, token);
+  ASSERT_EQ(response.status, 200) << response.body.toStdString();
+  const zelmora::OrderPrint order = zelmora::OrderPrint::fromJson(json(response)["data"]);
+  ASSERT_EQ(order.orderItems.size(), 1u);
+  const auto& printedLine = order.orderItems[0];
+  EXPECT_EQ(printedLine.total, (3500000.0 + 1000000.0) * 2 - 500000.0);
+  ASSERT_EQ(printedLine.linkedProductGroups.size(), 1u);
+  EXPECT_EQ(printedLine.linkedProductGroups[0].linkedProducts[0].price, 1000000.0);
+}
+
 TEST_F(SampleOrdersTest, ALineDiscountIsKeptOnTheStoredOrder) {
   const QByteArray token = signIn();
   Json line = lines()[0];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/models/order.h"
+#include "app/data/models/order_print.h"
 #include "app/data/models/order_transaction.h"
 #include "app/data/models/responses/order_responses.h"
 #include "sample_backend/control.h"
@@ -54,6 +55,12 @@ class SamplePaymentsTest : public SampleShopTest {
     const auto res = BaseResponse<zelmora::PlaceOrderRes>::fromJson(json(answer));
     EXPECT_TRUE(res.data && res.data->result);
     return res.data ? res.data->orderTransactionId.value_or(QString()).toStdString() : "";
+  }
+  // The order as receipts print it.
+  std::optional<zelmora::OrderPrint> printed(const QByteArray& token, const std::string& id) {
+    const auto read = send("GET", ("/api/v1/kiosk/order/print/" + id).c_str(), {}, token);
+    if (read.status != 200) return std::nullopt;
+    return BaseResponse<zelmora::OrderPrint>::fromJson(json(read)).data;
   }
   std::optional<zelmora::OrderTransaction> transaction(const QByteArray& token,
                                                        const std::string& id) {
@@ -135,6 +142,13 @@ TEST_F(SamplePaymentsTest, DongPaymentsAndOnlineDrafts) {
   // 50,000 dong due, 60,000 handed over.
   const std::string cashId = paid(cash("hcm-order-togo", 6000000), hcm);
   EXPECT_EQ(transaction(hcm, cashId)->status, zelmora::OrderTransactionStatus::succeeded);
+  // What was paid is kept on the order for its receipt: the cash handed over and the change.
+  const auto bill = printed(hcm, "hcm-order-togo");
+  ASSERT_TRUE(bill);
+  EXPECT_EQ(bill->paymentMethod, zelmora::PaymentMethodTypeEnum::cash);
+  EXPECT_EQ(bill->totalProceed, 6000000.0);
+  EXPECT_EQ(bill->totalChange, 1000000.0);
+  EXPECT_EQ(bill->tipAmount, 0.0);
 
   const Json qr = {{"method", "gpay"}, {"service", "QRPAY"}, {"provider", "QRPAY"}};
   const std::string draftId = paid(withMethod("hcm-order-table", "credit", qr), hcm);
@@ -261,6 +275,11 @@ TEST_F(SamplePaymentsTest, CancelAndSign) {
   ASSERT_TRUE(signedOne);
   EXPECT_EQ(signedOne->tip, 75000.0);
   EXPECT_EQ(signedOne->amount, 5000000.0 + 75000.0);
+  // ...and the order shows that tip, and the payment as charged.
+  const auto bill = printed(hcm, "hcm-order-togo");
+  ASSERT_TRUE(bill);
+  EXPECT_EQ(bill->tipAmount, 75000.0);
+  EXPECT_EQ(bill->totalChange, 0.0);
 }
 
 TEST_F(SamplePaymentsTest, CompleteTimeOrderStopsTheRunningLinesAndReprices) {

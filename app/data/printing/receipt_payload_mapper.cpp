@@ -116,7 +116,7 @@ bool isDongSymbol(const QString& symbol) {
 QString withSymbol(const QString& number, const QString& symbol) {
   if (symbol.isEmpty()) return number;
   if (symbol.startsWith(u'$')) return symbol + number;
-  return number + u' ' + symbol;
+  return number + QChar(0x00A0) + symbol;
 }
 
 // "-1234.50" -> "-1,234.50"; texts that are no plain decimal (NaN, exponent forms) stay.
@@ -255,13 +255,18 @@ QString ReceiptPayloadMapper::formatCurrency(double amount, const QString& symbo
   const QString trimmed = symbol.trimmed();
   bool decimals = capturedHasDecimal ? *capturedHasDecimal : shopAllowsDecimals();
   if (isDongSymbol(trimmed)) decimals = false;
-  const bool fractional = !std::isfinite(value) || value != std::trunc(value);
+  // Written as the screens write money: dollars always with their cents ("$0.00"), dong whole
+  // and grouped with points ("108.000 đ"), the sign before the symbol.
   std::string number;
-  if (decimals && fractional)
+  if (decimals)
     number = inHundredths ? centsAsUnits(amount) : fixedHalfAway(value, 2);
   else
     number = fixedHalfAway(value, 0);
-  return withSymbol(grouped(number), trimmed);
+  QString text = grouped(number);
+  if (!decimals) text.replace(u',', u'.');
+  const bool negative = text.startsWith(u'-');
+  if (negative) text.remove(0, 1);
+  return (negative ? u"-"_s : QString()) + withSymbol(text, trimmed);
 }
 
 QString ReceiptPayloadMapper::formatAmount(const Json& value, const QString& symbol,

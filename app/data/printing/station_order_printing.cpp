@@ -424,20 +424,37 @@ bool labelsHaveLine(const PosPrinterSetting& setting, const OrderPrint& order) {
 }
 
 // Every unit of the station's lines, numbered over the order; each copy repeats the list.
-std::vector<OrderItemToPrint> labelList(const PosPrinterSetting& setting, const OrderPrint& order) {
+bool labelledAt(const PosPrinterSetting& setting, const OrderItemPrint& item) {
+  return setting.applyAllCategories || listed(setting.categoryIds, item.categoryId) ||
+         listed(setting.productIds, item.productId);
+}
+
+std::int64_t labelUnits(const PosPrinterSetting& setting, const OrderPrint& order) {
+  std::int64_t units = 0;
+  for (const OrderItemPrint& item : order.orderItems)
+    if (labelledAt(setting, item) && item.qty > 0) units += item.qty;
+  return units;
+}
+
+// `before`: the station's stickers the order already had, so that an edit's stickers go on
+// with the order's numbering (4/5 and 5/5 after three) instead of starting again at 1.
+std::vector<OrderItemToPrint> labelList(const PosPrinterSetting& setting, const OrderPrint& order,
+                                        std::int64_t before = 0,
+                                        std::optional<DateTime> printedAt = std::nullopt) {
   std::vector<const OrderItemPrint*> lines;
   std::int64_t total = 0;
   for (const OrderItemPrint& item : order.orderItems) {
-    if (setting.applyAllCategories || listed(setting.categoryIds, item.categoryId) ||
-        listed(setting.productIds, item.productId)) {
+    if (labelledAt(setting, item)) {
       lines.push_back(&item);
       total += item.qty;
     }
   }
   OrderItemToPrint base;
   base.incrementId = order.incrementId;
-  base.createdAt = order.createdAt ? *order.createdAt : DateTimeUtils::now();
-  base.itemQuantity = total;
+  base.createdAt = printedAt          ? *printedAt
+                   : order.createdAt ? *order.createdAt
+                                     : DateTimeUtils::now();
+  base.itemQuantity = before + total;
   base.toGo = order.toGo.value_or(false);
   base.ticketNumber = order.ticketNumber;
   base.tableName = order.tableName;
@@ -446,7 +463,7 @@ std::vector<OrderItemToPrint> labelList(const PosPrinterSetting& setting, const 
     for (std::int64_t unit = 0; unit < item->qty; ++unit) {
       OrderItemToPrint label = base;
       label.orderItem = *item;
-      label.index = static_cast<std::int64_t>(one.size()) + 1;
+      label.index = before + static_cast<std::int64_t>(one.size()) + 1;
       one.push_back(std::move(label));
     }
   }
@@ -749,15 +766,24 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printLabel(
 QCoro::Task<PrintExecutionResult> StationOrderPrinting::labels(
     POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType,
     std::optional<PreparedKitchenPrint> prepared, bool force, PrintCancellation cancel) const {
+  // With a prepared print (an edit's added lines), `order` may be the whole saved order: its
+  // other stickers number the new ones, which carry the edit's time.
+  std::int64_t before = 0;
+  std::optional<DateTime> printedAt;
   if (prepared) {
+    const OrderPrint whole = std::move(order);
     order = prepared->orderPrint;
+    if (whole.id && whole.id == order.id)
+      before = std::max<std::int64_t>(
+          0, labelUnits(station.setting, whole) - labelUnits(station.setting, order));
+    printedAt = order.updatedAt;
   } else if (deps_.populateCategories) {
     order = co_await deps_.populateCategories(std::move(order));
   }
   const PosPrinterSetting& setting = station.setting;
   if (!(force || labelDue(station, actionType, order)) || !labelsHaveLine(setting, order))
     co_return PrintExecutionResult::skippedResult();
-  std::vector<OrderItemToPrint> list = labelList(setting, order);
+  std::vector<OrderItemToPrint> list = labelList(setting, order, before, printedAt);
   if (list.empty()) co_return PrintExecutionResult::skippedResult();
 
   const std::optional<Currency> currency =

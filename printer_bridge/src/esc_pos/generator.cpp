@@ -117,6 +117,7 @@ QByteArray Generator::setGlobalCodeTable() const {
 
 QByteArray Generator::reset() {
   currentStyles_ = PosStyles::defaults();
+  fontOnWire_ = false;
   QByteArray out = bytes({ESC, '@'});
   out += setGlobalCodeTable();
   out += setGlobalFont();
@@ -124,24 +125,31 @@ QByteArray Generator::reset() {
 }
 
 namespace {
+// Font B (bit 0) at every size, so a tall line keeps the columns of the rest of the ticket.
 int fontModeByte(const PosStyles& styles) {
-  return ((styles.height == 1 && styles.width == 1) ? 1 : (styles.height - 1) * 16) & 0xFF;
+  return (((styles.height == 1 && styles.width == 1) ? 0 : (styles.height - 1) * 16) | 1) & 0xFF;
 }
 }  // namespace
 
 QByteArray Generator::sizeCommand(const PosStyles& styles) {
-  if (!enableBigFont_ ||
-      (styles.height == currentStyles_.height && styles.width == currentStyles_.width))
+  const bool fontDue = fontMode_ && !fontOnWire_;
+  if (!fontDue && (!enableBigFont_ || (styles.height == currentStyles_.height &&
+                                        styles.width == currentStyles_.width)))
     return {};
   QByteArray out;
   if (fontMode_) {
-    out = bytes({ESC, '!', fontModeByte(styles)});
+    // With big fonts off only the font goes out, at the normal size.
+    const PosStyles sized = enableBigFont_ ? styles : PosStyles::defaults();
+    out = bytes({ESC, '!', fontModeByte(sized)});
+    fontOnWire_ = true;
     // ESC ! also switches emphasis and underline off; their own commands follow when wanted.
     currentStyles_.bold = false;
     currentStyles_.underline = false;
-  } else {
-    out = bytes({GS, '!', ((styles.width - 1) * 16 + (styles.height - 1)) & 0xFF});
+    currentStyles_.height = sized.height;
+    currentStyles_.width = sized.width;
+    return out;
   }
+  out = bytes({GS, '!', ((styles.width - 1) * 16 + (styles.height - 1)) & 0xFF});
   currentStyles_.height = styles.height;
   currentStyles_.width = styles.width;
   return out;

@@ -25,7 +25,12 @@ class Generator {
   // holds fewer dots); none: by paper size.
   void setPaperColumns(std::optional<int> value) { paperColumns_ = value; }
   void setSupportColor(bool value) { supportColor_ = value; }
-  void setFontMode(bool value) { fontMode_ = value; }
+  // ESC ! sizes in font B (impact printers): the font goes on the wire with the first style,
+  // so the rows are laid out and printed at the same columns.
+  void setFontMode(bool value) {
+    fontMode_ = value;
+    fontOnWire_ = false;
+  }
   void setEnableBigFont(bool value) { enableBigFont_ = value; }
   std::optional<int> maxCharsPerLine() const { return maxCharsPerLine_; }
   bool supportColor() const { return supportColor_; }
@@ -75,6 +80,7 @@ class Generator {
   std::optional<int> paperColumns_;
   bool supportColor_ = false;
   bool fontMode_ = false;
+  bool fontOnWire_ = false;  // font mode: ESC ! sent since the last reset
   bool enableBigFont_ = true;
   PosStyles currentStyles_;
 };

@@ -56,6 +56,7 @@ struct Job {
   int total = 0;
   int finished = 0;
   int failed = 0;
+  int printed = 0;  // stations that confirmed a print
   QStringList errorLines;  // in the order the stations finished
 };
 
@@ -141,10 +142,17 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
   }
 
   // Counts one station of a job whose progress is shown as one card; the last one ends it.
-  void tally(Job& job, bool failed) {
+  // "Printed" needs a printer that confirmed the job: when every station skipped (nothing of
+  // the job was due anywhere) the card just goes.
+  void tally(Job& job, bool failed, bool printed = false) {
     if (failed) ++job.failed;
+    if (printed) ++job.printed;
     if (++job.finished < job.total) return;
     const QString title = jobLabel(job.type);
+    if (job.failed == 0 && job.printed == 0) {
+      if (deps.progress) deps.progress->dismiss(job.id);
+      return;
+    }
     if (job.failed == 0) {
       report(job.id, title, job.type, PrintDeviceStatus::success, std::nullopt, std::nullopt,
              job.options.orderTag);
@@ -213,7 +221,7 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
     if (job.perStation) {
       reportStation(job, run, PrintDeviceStatus::success);
     } else {
-      tally(job, false);
+      tally(job, false, true);
     }
     Json fields = Json::object();
     fields["queueWaitMs"] = queueWaitMs;

@@ -190,9 +190,20 @@ QCoro::Task<> PrinterDeviceBloc::printLabel(StartPrintLabelEvent request) {
     options.orderId = kitchenData.id;
     options.reprint = PrintReprintContent{
         .prepared = request.preparedPrint, .actionType = request.actionType, .order = kitchenData};
+    // An edit's stickers go on with the order's numbering: the station counts the saved order's
+    // stickers. Without the saved order they number from 1, as a ticket of their own.
+    OrderPrint whole = kitchenData;
+    if (request.preparedPrint && kitchenData.id) {
+      try {
+        whole = OrderPrintExt::kitchenData(co_await orderPrint(*kitchenData.id));
+      } catch (const std::exception& error) {
+        logger().w(QStringLiteral("The saved order could not be fetched for its labels: ") +
+                   QString::fromUtf8(error.what()));
+      }
+    }
     dispatcher_.enqueue(
         groups, PrintJobType::label,
-        [printer = deps_.followUps, kitchenData, actionType = request.actionType,
+        [printer = deps_.followUps, kitchenData = std::move(whole), actionType = request.actionType,
          prepared = request.preparedPrint,
          force = request.force](POSPrinterDevice station, PrintCancellation cancel) {
           return runLabelPrint(printer, std::move(station), kitchenData, actionType, prepared,

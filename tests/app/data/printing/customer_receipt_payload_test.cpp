@@ -73,8 +73,8 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
            [](auto& in) {
              in.settings = Json{{"showTip", true}};
            },
-           {{"showTip", true}, {"Tip", "$0"}, {"showGratuity", false}}},
-          {"a zero tip hides the tip", "en", [](auto&) {}, {{"showTip", false}, {"Tip", "$0"}}},
+           {{"showTip", true}, {"Tip", "$0.00"}, {"showGratuity", false}}},
+          {"a zero tip hides the tip", "en", [](auto&) {}, {{"showTip", false}, {"Tip", "$0.00"}}},
           {"a tip shows itself",
            "en",
            [](auto& in) { in.tip = 150; },
@@ -103,13 +103,13 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
           {"a discount without a list or coupon",
            "en",
            [](auto& in) { in.discount = 500; },
-           {{"Discounts", Json::array({{{"Discount_Name", "Coupon"}, {"Discount_Amount", "$5"}}})},
-            {"Discount", "$5"}}},
+           {{"Discounts", Json::array({{{"Discount_Name", "Coupon"}, {"Discount_Amount", "$5.00"}}})},
+            {"Discount", "$5.00"}}},
           {"the same in Vietnamese",
            "vi",
            [](auto& in) { in.discount = 500; },
            {{"Discounts",
-             Json::array({{{"Discount_Name", "Phiếu giảm giá"}, {"Discount_Amount", "$5"}}})}}},
+             Json::array({{{"Discount_Name", "Phiếu giảm giá"}, {"Discount_Amount", "$5.00"}}})}}},
           {"the coupon names the discount",
            "en",
            [](auto& in) {
@@ -118,7 +118,7 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
              in.coupon->couponCode = u"SPRING"_s;
            },
            {{"Discounts",
-             Json::array({{{"Discount_Name", "SPRING"}, {"Discount_Amount", "$5"}}})}}},
+             Json::array({{{"Discount_Name", "SPRING"}, {"Discount_Amount", "$5.00"}}})}}},
           {"a discount map without an amount shows the whole discount",
            "en",
            [](auto& in) {
@@ -126,7 +126,7 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
              in.discounts = {Json{{"Discount_Name", "Happy hour"}}, Json()};
            },
            {{"Discounts",
-             Json::array({{{"Discount_Name", "Happy hour"}, {"Discount_Amount", "$7"}}})}}},
+             Json::array({{{"Discount_Name", "Happy hour"}, {"Discount_Amount", "$7.00"}}})}}},
           {"succeeded payments by label, in order; a failed one left out",
            "en",
            [](auto& in) {
@@ -137,8 +137,8 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
                                            paid(900, OrderTransactionStatus::failed,
                                                 PaymentMethodTypeEnum::credit, u"Card"_s)};
            },
-           {{"Payments", Json::array({{{"Method_Name", "Cash"}, {"Total", "$3"}},
-                                      {{"Method_Name", "Card"}, {"Total", "$7"}}})}}},
+           {{"Payments", Json::array({{{"Method_Name", "Cash"}, {"Total", "$3.00"}},
+                                      {{"Method_Name", "Card"}, {"Total", "$7.00"}}})}}},
           {"two cash payments sum into one row",
            "en",
            [](auto& in) {
@@ -146,7 +146,7 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
                  std::vector{paid(300, std::nullopt, std::nullopt),
                              paid(300, OrderTransactionStatus::succeeded, std::nullopt)};
            },
-           {{"Payments", Json::array({{{"Method_Name", "Cash"}, {"Total", "$6"}}})}}},
+           {{"Payments", Json::array({{{"Method_Name", "Cash"}, {"Total", "$6.00"}}})}}},
           {"a method's configured name; without settings its wire name",
            "en",
            [&giftCards](auto& in) {
@@ -154,14 +154,14 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
              in.transactions = std::vector{
                  paid(500, OrderTransactionStatus::succeeded, PaymentMethodTypeEnum::gift_card)};
            },
-           {{"Payments", Json::array({{{"Method_Name", "Zel Card"}, {"Total", "$5"}}})}}},
+           {{"Payments", Json::array({{{"Method_Name", "Zel Card"}, {"Total", "$5.00"}}})}}},
           {"without payment settings the wire name",
            "en",
            [](auto& in) {
              in.transactions = std::vector{
                  paid(500, OrderTransactionStatus::succeeded, PaymentMethodTypeEnum::gift_card)};
            },
-           {{"Payments", Json::array({{{"Method_Name", "gift_card"}, {"Total", "$5"}}})}}},
+           {{"Payments", Json::array({{{"Method_Name", "gift_card"}, {"Total", "$5.00"}}})}}},
           {"no succeeded payment: the paid amount under the wire name",
            "en",
            [](auto& in) {
@@ -171,9 +171,9 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
                  paid(1000, OrderTransactionStatus::failed, PaymentMethodTypeEnum::cash)};
            },
            {{"Payments",
-             Json::array({{{"Method_Name", "traditional_terminal"}, {"Total", "$10"}}})},
+             Json::array({{{"Method_Name", "traditional_terminal"}, {"Total", "$10.00"}}})},
             {"Payment_Method", "traditional_terminal"},
-            {"Paid_Amount", "$10"}}},
+            {"Paid_Amount", "$10.00"}}},
           {"a refunded order without transactions",
            "en",
            [](auto& in) {
@@ -184,7 +184,7 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
            },
            {{"RefundedTransactions", Json::array({{{"Refund_Reason", "Refund"},
                                                    {"Refund_Date", "05/03/2026 09:15"},
-                                                   {"Refund_Amount", "$10"}}})},
+                                                   {"Refund_Amount", "$10.00"}}})},
             {"Total_Refunded", nullptr},
             {"Created_Date", "05/03/2026 09:15"}}},
           {"a refund transaction counts its refund record",
@@ -198,8 +198,8 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
            },
            {{"RefundedTransactions",
              Json::array(
-                 {{{"Refund_Reason", "Cold"}, {"Refund_Date", ""}, {"Refund_Amount", "$4"}}})},
-            {"Total_Refunded", "$4"}}},
+                 {{{"Refund_Reason", "Cold"}, {"Refund_Date", ""}, {"Refund_Amount", "$4.00"}}})},
+            {"Total_Refunded", "$4.00"}}},
           {"a static QR template rounds the amount half away from zero",
            "en",
            [](auto& in) {
@@ -219,14 +219,14 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
            [](auto& in) { in.extraFees = {OrderExtraFee{.amount = 300}}; },
            {{"Fee_Name", "Phụ phí"},
             {"Service_Fee_Name", "Phụ phí"},
-            {"Service_Charge", "$3"},
-            {"Extra_Fee", "$3"},
+            {"Service_Charge", "$3.00"},
+            {"Extra_Fee", "$3.00"},
             {"showServiceFee", true},
-            {"Fees", Json::array({{{"Fee_Name", ""}, {"Fee_Amount", "$3"}}})}}},
+            {"Fees", Json::array({{{"Fee_Name", ""}, {"Fee_Amount", "$3.00"}}})}}},
           {"fees without names, Vietnamese",
            "vi",
            [](auto& in) { in.extraFees = {Json{{"Fee_Amount", 300}}}; },
-           {{"Fee_Name", "Phụ phí"}, {"serviceCharge", "$3"}, {"Taxable_Amount", "$3"}}},
+           {{"Fee_Name", "Phụ phí"}, {"serviceCharge", "$3.00"}, {"Taxable_Amount", "$3.00"}}},
           {"a plain payment link keeps its text; the bank lines come from the settings",
            "en",
            [](auto& in) {
@@ -257,12 +257,12 @@ TEST_F(CustomerReceiptPayloadTest, EdgeCasesOfTheLayersAndRows) {
              in.discount = 200;
              in.feeTotal = 50;
            },
-           {{"Subtotal", "$10"},
-            {"After_Discount", "$8"},
+           {{"Subtotal", "$10.00"},
+            {"After_Discount", "$8.00"},
             {"Taxable_Amount", "$8.50"},
-            {"Total", "$10"},
+            {"Total", "$10.00"},
             {"Total_Change", nullptr},
-            {"Change_Amount", "$0"}}},
+            {"Change_Amount", "$0.00"}}},
           {"absent texts and the defaults of the data keys",
            "en",
            [](auto& in) { in.note = u"  "_s; },
@@ -326,7 +326,7 @@ TEST_F(CustomerReceiptPayloadTest, AVietQrLinkBecomesItsCodeAndNamesTheBank) {
   EXPECT_EQ(payload["staticQrLink"], payload["QR"]);
   EXPECT_EQ(payload["Account_Number"], "0123456789");
   EXPECT_FALSE(payload["Bank_Name"].get<std::string>().empty());
-  EXPECT_EQ(payload["Total"], "50,000 đ");
+  EXPECT_EQ(payload["Total"], "50.000\u00A0đ");
 }
 
 TEST_F(CustomerReceiptPayloadTest, FirstNonEmptyStringTrimsAndSkipsBlanks) {

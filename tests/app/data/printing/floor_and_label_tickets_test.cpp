@@ -613,26 +613,50 @@ TEST(LabelTicket, DongShopFooterAndDate) {
       << job.toStdString();
 }
 
-// A saved edit's prepared print: its lines and its currency, not the order's or the shop's.
-TEST(LabelTicket, PreparedPrintGivesTheLinesAndTheCurrency) {
+// A saved edit's prepared print: its lines and its currency, not the order's or the shop's;
+// its stickers go on with the saved order's numbering and carry the edit's time. Without the
+// saved order (only the prepared lines) they number on their own.
+TEST(LabelTicket, PreparedPrintGivesTheLinesTheCurrencyAndGoesOnWithTheOrdersNumbers) {
   test::ScopedLanguage en("en");
-  FloorRig rig;
-  rig.asLabelStation();
-  OrderItemPrint added = floorLine("Added tea", "p-1", 1);
-  added.total = 2500000;
+  OrderItemPrint added = floorLine("Added tea", "p-1", 2);
+  added.total = 5000000;
   PreparedKitchenPrint prepared;
   prepared.orderPrint = floorOrder({added});
   prepared.orderPrint.createdAt = DateTime::utc(2026, 12, 16, 10, 30);
+  prepared.orderPrint.updatedAt = DateTime::utc(2026, 12, 16, 11, 5);
   prepared.currency = Currency::vnd;
-  const OrderPrint whole = floorOrder({floorLine("Old tea", "p-1", 3), added});
-  EXPECT_TRUE(runTask(rig.printing().printLabel(rig.station, whole, PrintActionTypeEnum::pay,
-                                                prepared, true),
-                      20000)
-                  .success);
-  const QString job = rig.tsc();
-  EXPECT_FALSE(job.contains(qs("Old tea")));
-  EXPECT_TRUE(job.contains(tscText(8, 8, rowOf(qs("17#1/1"), qs("10:30 16/12/26"), 28))));
-  EXPECT_TRUE(job.contains(tscText(8, 216, rowOf(qs("T4"), qs("25.000 d"), 28))));
+  OrderItemPrint other = floorLine("Cake", "p-other", 4);
+  const struct {
+    const char* name;
+    OrderPrint whole;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"the saved order", floorOrder({floorLine("Old tea", "p-1", 3), added}), "17#4/5",
+       "17#5/5"},
+      {"only the prepared lines", prepared.orderPrint, "17#1/2", "17#2/2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FloorRig rig;
+    rig.asLabelStation();
+    // Only tea is labelled here: the cake of another station does not count.
+    rig.station.setting.applyAllCategories = false;
+    rig.station.setting.productIds = {qs("p-1")};
+    OrderPrint whole = c.whole;
+    whole.orderItems.push_back(other);
+    EXPECT_TRUE(runTask(rig.printing().printLabel(rig.station, whole, PrintActionTypeEnum::pay,
+                                                  prepared, true),
+                        20000)
+                    .success);
+    const QString job = rig.tsc();
+    EXPECT_FALSE(job.contains(qs("Old tea")));
+    EXPECT_FALSE(job.contains(qs("Cake")));
+    EXPECT_TRUE(job.contains(tscText(8, 8, rowOf(qs(c.first), qs("11:05 16/12/26"), 28))))
+        << job.toStdString();
+    EXPECT_TRUE(job.contains(tscText(8, 8, rowOf(qs(c.second), qs("11:05 16/12/26"), 28))));
+    EXPECT_TRUE(job.contains(tscText(8, 216, rowOf(qs("T4"), qs("25.000 d"), 28))));
+  }
 }
 
 TEST(LabelTicket, PrinterFaultsFailOrRefuseTheJob) {

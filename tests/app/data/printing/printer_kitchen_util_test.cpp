@@ -391,9 +391,10 @@ TEST(KitchenTicket, DoubleSizeOnlyWithBigFonts) {
   test::ScopedLanguage en("en");
   for (const PrinterCase& p : kPrinters) {
     SCOPED_TRACE(p.name);
-    // Thermal heads size with GS !, dot-matrix heads with ESC ! (font mode).
-    const QByteArray doubled =
-        p.type == POSDeviceType::thermal ? QByteArray("\x1D!\x11", 3) : QByteArray("\x1B!\x10", 3);
+    // Thermal heads size with GS !, dot-matrix heads with ESC ! in font B (font mode), so their
+    // tall lines keep the ticket's columns.
+    const bool impact = p.type == POSDeviceType::dot_matrix;
+    const QByteArray doubled = impact ? QByteArray("\x1B!\x11", 3) : QByteArray("\x1D!\x11", 3);
     const KitchenReceiptOptions big = kitchenOptions(p);
     KitchenReceiptOptions smallFonts = big;
     smallFonts.isBigText = false;
@@ -402,7 +403,9 @@ TEST(KitchenTicket, DoubleSizeOnlyWithBigFonts) {
     EXPECT_TRUE(printed[0].bytes.contains(doubled));
     const KitchenPrinted& small = printed[1];
     EXPECT_FALSE(small.bytes.contains(QByteArray("\x1D!", 2)));
-    EXPECT_FALSE(small.bytes.contains(QByteArray("\x1B!", 2)));
+    // Without big fonts an impact printer still gets font B, once, and nothing taller.
+    EXPECT_EQ(small.bytes.count(QByteArray("\x1B!", 2)), impact ? 1 : 0);
+    EXPECT_EQ(small.bytes.contains(QByteArray("\x1B!\x01", 3)), impact);
     // Red only where colour is on.
     EXPECT_EQ(small.bytes.contains(QByteArray("\x1Br1", 3)), p.type == POSDeviceType::dot_matrix);
   }

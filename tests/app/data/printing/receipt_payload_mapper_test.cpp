@@ -9,6 +9,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/json/json_error.h"
 #include "app/common/utils/clock.h"
+#include "app/common/utils/money_utils.h"
 #include "app/data/printing/receipt_data_binder.h"
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/scoped_time_zone.h"
@@ -71,19 +72,22 @@ TEST(ReceiptFormatCurrencyTest, GroupsRoundsAndPlacesTheSymbol) {
   };
   const Case cases[] = {
       {"dollars with cents", 123450, "$", true, {}, Shop::usd, "$1,234.50"},
-      {"whole dollars show no decimals", 123400, "$", true, {}, Shop::usd, "$1,234"},
-      {"negative", -550, "$", true, {}, Shop::usd, "$-5.50"},
-      {"dong grouped the en_US way", 12000000, "đ", true, {}, Shop::vnd, "120,000 đ"},
-      {"dong never shows decimals", 12345, "đ", true, {}, Shop::vnd, "123 đ"},
-      {"dong ties round away from zero", 1250, "đ", true, {}, Shop::vnd, "13 đ"},
-      {"negative ties too", -1250, "đ", true, {}, Shop::vnd, "-13 đ"},
+      {"whole dollars keep their cents", 123400, "$", true, {}, Shop::usd, "$1,234.00"},
+      {"zero dollars", 0, "$", true, {}, Shop::usd, "$0.00"},
+      {"negative: the sign before the symbol", -550, "$", true, {}, Shop::usd, "-$5.50"},
+      {"dong grouped with points", 12000000, "đ", true, {}, Shop::vnd, "120.000\u00A0đ"},
+      {"zero dong", 0, "đ", true, {}, Shop::vnd, "0\u00A0đ"},
+      {"dong never shows decimals", 12345, "đ", true, {}, Shop::vnd, "123\u00A0đ"},
+      {"dong ties round away from zero", 1250, "đ", true, {}, Shop::vnd, "13\u00A0đ"},
+      {"negative ties too", -1250, "đ", true, {}, Shop::vnd, "-13\u00A0đ"},
       {"a fractional cent rounds on the held cents", 1234.5, "$", true, {}, Shop::usd, "$12.35"},
-      {"VND forces whole numbers in a dollar shop", 12345, "VND", true, {}, Shop::usd, "123 VND"},
+      {"VND forces whole numbers in a dollar shop", 12345, "VND", true, {}, Shop::usd, "123\u00A0VND"},
       {"dong symbols are trimmed and read in any case", 12345, " vnđ ", true, true, Shop::usd,
-       "123 vnđ"},
+       "123\u00A0vnđ"},
       {"captured false forces whole numbers", 12345, "$", true, false, Shop::usd, "$123"},
+      {"whole numbers group with points", 123456789, "$", true, false, Shop::usd, "$1.234.568"},
       {"captured true allows decimals in a dong shop", 12345, "USD", true, true, Shop::vnd,
-       "123.45 USD"},
+       "123.45\u00A0USD"},
       {"a dong shop without a captured flag", 12345, "$", true, {}, Shop::vnd, "$123"},
       {"an unreadable currency keeps decimals", 12345, "$", true, {}, Shop::unreadable, "$123.45"},
       {"no symbol", 12345, "", true, {}, Shop::usd, "123.45"},
@@ -100,6 +104,23 @@ TEST(ReceiptFormatCurrencyTest, GroupsRoundsAndPlacesTheSymbol) {
   }
 }
 
+// A receipt writes money exactly as the screens do, zero and negatives included.
+TEST(ReceiptFormatCurrencyTest, AgreesWithTheScreensInBothCurrencies) {
+  for (const double cents : {0.0, 5.0, 99.0, 100.0, 2500.0, 123450.0, 10800000.0, -550.0}) {
+    SCOPED_TRACE(cents);
+    {
+      const ShopCurrency shop(Shop::usd);
+      EXPECT_EQ(ReceiptPayloadMapper::formatCurrency(cents, u"$"_s),
+                formatCurrency(cents, {.currency = Currency::usd}));
+    }
+    {
+      const ShopCurrency shop(Shop::vnd);
+      EXPECT_EQ(ReceiptPayloadMapper::formatCurrency(cents, u"đ"_s),
+                formatCurrency(cents, {.currency = Currency::vnd}));
+    }
+  }
+}
+
 TEST(ReceiptFormatAmountTest, NumbersTextsAndOtherValues) {
   const ShopCurrency shop(Shop::usd);
   struct Case {
@@ -111,7 +132,7 @@ TEST(ReceiptFormatAmountTest, NumbersTextsAndOtherValues) {
   const Case cases[] = {
       {"a number is cents", 12345, "$", "$123.45"},
       {"a grouped text is not divided", "1,234", "$", "$1,234"},
-      {"a grouped text keeps its decimals, even in dong", " 1,234.5 ", "đ", "1,234.5 đ"},
+      {"a grouped text keeps its decimals, even in dong", " 1,234.5 ", "đ", "1,234.5\u00A0đ"},
       {"any other number text is cents", "12345", "$", "$123.45"},
       {"no number stays as it is", "abc", "$", "abc"},
       {"a comma that does not group is no number", "1234,56", "$", "1234,56"},
@@ -227,8 +248,8 @@ TEST(ReceiptItemRowTest, AmountsQuantityAndNote) {
       row(R"({"Item_Name":" Pho ","Price":5000,"Item_SubTotal":0,"Note":"  no onion ","seat":2})"),
       u"$"_s);
   EXPECT_EQ(plain["Qty"], 1);
-  EXPECT_EQ(plain["Price"], "$50");
-  EXPECT_EQ(plain["Item_Total"], "$50");
+  EXPECT_EQ(plain["Price"], "$50.00");
+  EXPECT_EQ(plain["Item_Total"], "$50.00");
   EXPECT_TRUE(plain["Item_SubTotal"].is_null());
   EXPECT_EQ(plain["Note"], "no onion");
   EXPECT_EQ(plain["Item_Name"], "Pho");
@@ -248,7 +269,7 @@ TEST(ReceiptItemRowTest, AmountsQuantityAndNote) {
   EXPECT_EQ(full["Item_Total"], "$151");  // captured without decimals
   EXPECT_EQ(full["Item_SubTotal"], "$120");
   EXPECT_EQ(ReceiptPayloadMapper::mapReceiptItem(row(R"({"Item_Name":"Tea"})"), u"$"_s)["Price"],
-            "$0");
+            "$0.00");
 }
 
 TEST(ReceiptItemRowTest, TimeBilledRows) {

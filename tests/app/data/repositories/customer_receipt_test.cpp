@@ -94,14 +94,14 @@ TEST_F(CustomerReceiptTest, AmountsWithAndWithoutTaxIncludedPrices) {
   const Case cases[] = {
       {"tax included: recomputed on cents", true,
        R"({"subTotal": 1000, "taxAmount": 100, "discountAmount": 50, "grandTotal": 1050})",
-       "$11|$0.50|$10.50|$9.50|$1|$10.50"},
+       "$11.00|$0.50|$10.50|$9.50|$1.00|$10.50"},
       {"without tax: a fee counts into the taxable amount", false,
        R"({"subTotal": 1000, "discountAmount": 50, "extraFee": 20, "grandTotal": 970})",
-       "$10|$0.50|$9.50|$9.70|$0|$9.70"},
+       "$10.00|$0.50|$9.50|$9.70|$0.00|$9.70"},
       {"tax included, a total above subtotal, tax and fees: no discount", true,
-       R"({"subTotal": 1000, "taxAmount": 100, "grandTotal": 1200})", "$11|$0|$11|$10|$1|$12"},
+       R"({"subTotal": 1000, "taxAmount": 100, "grandTotal": 1200})", "$11.00|$0.00|$11.00|$10.00|$1.00|$12.00"},
       {"no subtotal: the order's own values", true, R"({"discountAmount": 100, "grandTotal": 800})",
-       "$8|$1|$7|$7|$0|$8"},
+       "$8.00|$1.00|$7.00|$7.00|$0.00|$8.00"},
   };
   templateRecord =
       probe("<p>{Subtotal}|{Discount}|{After_Discount}|{Taxable_Amount}|{Tax}|{Total}</p>");
@@ -123,7 +123,7 @@ TEST_F(CustomerReceiptTest, LinesHeaderAndPaymentKeys) {
   EXPECT_EQ(html.find("Soup"), std::string::npos) << html;  // the voided line
   EXPECT_NE(html.find("Latte"), std::string::npos) << html;
   EXPECT_NE(
-      html.find("Cheesecakex1=$50;|1042|Dine in|T5|2|Sales Invoice|05/03/2026 09:15|$200|$50|"),
+      html.find("Cheesecakex1=$50.00;|1042|Dine in|T5|2|Sales Invoice|05/03/2026 09:15|$200.00|$50.00|"),
       std::string::npos)
       << html;
   EXPECT_NE(html.find("|Powered by "), std::string::npos) << html;
@@ -209,6 +209,34 @@ TEST_F(CustomerReceiptTest, FailuresGiveTheFailureResponseAndLogNoReceipt) {
         << lines;
     EXPECT_EQ(lines.find("secret-wifi"), std::string::npos);
   }
+}
+
+// The dollar shop's bill of a to-go order with a coupon and the to-go fee: the ticket, the
+// coupon's line and the fee's line are on it, and the lines above the total add up to it.
+TEST_F(CustomerReceiptTest, TheSampleBillShowsTicketCouponAndFeeAndItsLinesAddUp) {
+  const Json packages = Json::parse(
+      readFile(std::string(ZELMORA_SOURCE_DIR) + "/sample_backend/data/receipt_templates.json"));
+  const test::ScopedLanguage language("en");
+  templateRecord = ReceiptSyncManager::extractTemplate(packages["shop-sf"], u"customer_receipt"_s);
+  ASSERT_TRUE(templateRecord.is_object());
+  data->saveCurrency(Currency::usd);
+  orders->print = cafeOrder(R"({
+    "id": "o-9", "incrementId": 1050, "toGo": true, "ticketNumber": 42,
+    "subTotal": 1550, "discountAmount": 155, "extraFee": 25, "taxAmount": 0, "grandTotal": 1420,
+    "coupon": {"couponCode": "ZEL10"}, "status": "confirm",
+    "orderItems": [{"id": "l1", "productName": "Latte", "qty": 1, "price": 1550}]})");
+  const auto answer = receipt();
+  ASSERT_TRUE(answer.isSuccess && answer.data && answer.data->html);
+  const std::string html = answer.data->html->toStdString();
+  const auto row = [](const char* label, const char* amount) {
+    return std::string("<span>") + label + "</span><span>" + amount + "</span>";
+  };
+  for (const std::string& shown :
+       {std::string("<p>Order type: To go</p>"), std::string("<p>Ticket: 42</p>"),
+        row("Subtotal", "$15.50"), row("ZEL10", "-$1.55"), row("Fee", "$0.25"),
+        row("Tax", "$0.00"), row("Total", "$14.20")})
+    EXPECT_NE(html.find(shown), std::string::npos) << shown << "\nin\n" << html;
+  EXPECT_EQ(html.find("Tip"), std::string::npos) << "no tip, no tip line";
 }
 
 // ---- the sample café's customer templates -----------------------------------------------------

@@ -636,11 +636,11 @@ TEST_F(KitchenReceiptTest, TheCurrencyFollowsThePreparedPrintThenTheSettingsThen
       {"prepared dong", Currency::vnd, Json{{"currencySymbol", "VND"}}, Currency::usd,
        "<p>[]|120</p>"},
       {"prepared dollars", Currency::usd, Json{{"currencySymbol", "VND"}}, Currency::vnd,
-       "<p>[$]|$120</p>"},
+       "<p>[$]|$120.00</p>"},
       {"the template's symbol", std::nullopt, Json{{"currencySymbol", "VND"}}, Currency::usd,
-       "<p>[VND]|120 VND</p>"},
-      {"dong stored", std::nullopt, Json::object(), Currency::vnd, "<p>[đ]|120 đ</p>"},
-      {"dollars stored", std::nullopt, Json::object(), Currency::usd, "<p>[$]|$120</p>"},
+       "<p>[VND]|120\u00A0VND</p>"},
+      {"dong stored", std::nullopt, Json::object(), Currency::vnd, "<p>[đ]|120\u00A0đ</p>"},
+      {"dollars stored", std::nullopt, Json::object(), Currency::usd, "<p>[$]|$120.00</p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -205,13 +205,21 @@ void SplitPaymentWidget::onPaymentSuccess() {
   const std::optional<SplitPayment> paying = s.splitPaying;
   // Any dialog of the wait goes first.
   closeAboveSheet();
-  // The row's receipt and drawer go out before the holder moves on: after the last row it
-  // completes at once, and the final receipt belongs after the row's.
+  // The row's receipt and drawer go out before the holder moves on. The row that settles the
+  // order prints no receipt of its own: the final receipt, fetched once the order is complete,
+  // is that payment's and lists every row, so each payment prints exactly one receipt.
   if (paying) {
     const QString transactionId = paying->transactionId.value_or(QString());
     const bool credit =
         paying->paymentMethod && paying->paymentMethod->type == PaymentMethodTypeEnum::credit;
-    if (!transactionId.isEmpty())
+    double paid = paying->amount;
+    for (const SplitPayment& r : s.splitPayments)
+      if (r.isPaid == true && r.id != paying->id) paid += r.amount;
+    const bool settles = (s.order ? s.order->grandTotal : 0) - paid <= 0;
+    if (settles)
+      settlingCredit_ = credit && !transactionId.isEmpty() ? std::optional<QString>(transactionId)
+                                                           : std::nullopt;
+    else if (!transactionId.isEmpty())
       print(s, transactionId, credit ? std::optional<QString>(transactionId) : std::nullopt);
     if (paying->paymentMethod && paying->paymentMethod->type == PaymentMethodTypeEnum::cash &&
         deps_.openDrawer)
@@ -225,7 +233,7 @@ void SplitPaymentWidget::onPaymentSuccess() {
 void SplitPaymentWidget::onPaymentDone() {
   if (completed_) return;
   completed_ = true;
-  print(deps_.split->state(), std::nullopt, std::nullopt);
+  print(deps_.split->state(), std::nullopt, settlingCredit_);
   ToastContainer::showSuccess(this, kitText("common.paymentSuccess"));
   Navigator* nav = Navigator::of(this);
   if (!nav || !nav->contains(RouteName::payment)) return;

@@ -94,6 +94,8 @@ class SplitPaymentWidget : public ScreenBase {
   SplitPaymentStep lastStep_;
   bool laidOut_ = false;
   bool completed_ = false;
+  // The card transaction of the row that settled the order, for the final receipt.
+  std::optional<QString> settlingCredit_;
 };
 
 }  // namespace zelmora

@@ -475,6 +475,42 @@ TEST_F(PrintDispatcherTest, SkippedAndFailedAnswersAreNeverCountedAsPrinted) {
   EXPECT_EQ(progress->last(qs("print_10.59.6.2_2"))->status, PrintDeviceStatus::failed);
 }
 
+// A job's one card says "Printed" only when a printer confirmed: stations that all skipped
+// take the card away without a success, and one printed station among skipped ones says so.
+TEST_F(PrintDispatcherTest, AJobCardSaysPrintedOnlyWhenAStationPrinted) {
+  const struct {
+    const char* name;
+    bool anyPrinted;
+  } cases[] = {{"every station skipped", false}, {"one of two printed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool anyPrinted = c.anyPrinted;
+    StationPrint print = [anyPrinted](POSPrinterDevice s,
+                                      PrintCancellation) -> QCoro::Task<PrintExecutionResult> {
+      co_return anyPrinted && s.id == qs("b") ? PrintExecutionResult::printed()
+                                              : PrintExecutionResult::skippedResult();
+    };
+    dispatcher->enqueue(
+        PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.8.1"), qs("A")),
+                                         dispatchStation("b", qs("10.59.8.2"), qs("B"))}),
+        PrintJobType::kitchen, print, {}, {});
+    // The job's card shows as printing at once.
+    ASSERT_FALSE(progress->reports.empty());
+    const QString id = progress->reports.back().id;
+    ASSERT_TRUE(id.startsWith(qs("job_")));
+    ASSERT_TRUE(waitFor([&] {
+      const auto last = progress->last(id);
+      return std::count(progress->dismissed.begin(), progress->dismissed.end(), id) > 0 ||
+             (last && last->status == PrintDeviceStatus::success);
+    }));
+    const auto last = progress->last(id);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status == PrintDeviceStatus::success, c.anyPrinted);
+    EXPECT_EQ(std::count(progress->dismissed.begin(), progress->dismissed.end(), id) > 0,
+              !c.anyPrinted);
+  }
+}
+
 TEST_F(PrintDispatcherTest, AJobThatCouldNotBePreparedFailsEveryStationItWouldHaveUsed) {
   receipts->failLog = true;  // a failing print log changes nothing
   PrintJobOptions options;

@@ -209,7 +209,7 @@ TEST_F(PaymentEndToEndTest, ASplitOrderIsPaidRowByRowThroughTheSheet) {
   payRow(1, 1800);
   ASSERT_TRUE(QTest::qWaitFor([&] { return left->done; }, 10000));
   EXPECT_EQ(left->get(), std::optional<bool>(true));
-  EXPECT_EQ(printed, 3) << "two rows and the final receipt";
+  EXPECT_EQ(printed, 2) << "one receipt per payment: the first row's, then the final one";
 
   const auto order = zelmora_test::runTask(interactor->getOrder(u"sf-order-table"_s));
   ASSERT_TRUE(order.data);

@@ -307,18 +307,20 @@ TEST(SplitPaymentFlow, EachRowPrintsItsReceiptAndTheLastReturnsFromPayment) {
   EXPECT_EQ(r.toastTexts(), std::vector<QString>{qs("Payment successful")});
   EXPECT_FALSE(r.result->done);
 
-  // The card row settles the order: its receipt names the card transaction, then the final one.
+  // The card row settles the order: one receipt for it, the final one (every row, and the
+  // kitchen prints of the payment), naming the card transaction.
   Order settled = splitOrder(2000);
   settled.orderTransactions = {transaction(OrderTransactionStatus::succeeded, 1200, 0),
                                transaction(OrderTransactionStatus::succeeded, 800, 0)};
   r.interactor->orders[qs("o-1")] = settled;
   r.fill(1, 800, Type::credit);
   r.pay(1);
-  ASSERT_EQ(r.printed.size(), 3u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.printed.size() >= 2; }, 2000));
+  ASSERT_EQ(r.printed.size(), 2u) << "one receipt per payment";
+  EXPECT_EQ(r.printed[1].orderTransactionId, std::nullopt);
   EXPECT_EQ(r.printed[1].creditTransactionId, std::optional<QString>(qs("tx-2")));
-  EXPECT_EQ(r.printed[2].orderTransactionId, std::nullopt);
-  EXPECT_FALSE(r.printed[2].reprint);
-  EXPECT_EQ(r.printed[2].actionType, PrintActionTypeEnum::split_payment);
+  EXPECT_FALSE(r.printed[1].reprint);
+  EXPECT_EQ(r.printed[1].actionType, PrintActionTypeEnum::split_payment);
   EXPECT_EQ(r.drawer, 1) << "no drawer for a card";
   EXPECT_TRUE(QTest::qWaitFor([&] { return r.result->done; }, 2000));
   EXPECT_EQ(r.result->get(), std::optional<bool>(true));
@@ -327,7 +329,7 @@ TEST(SplitPaymentFlow, EachRowPrintsItsReceiptAndTheLastReturnsFromPayment) {
   // Reaching done again does nothing more.
   EXPECT_EQ(r.split->state().paymentStep, Step::done);
   r.split->add(SplitResetStatusEvent{});
-  EXPECT_EQ(r.printed.size(), 3u);
+  EXPECT_EQ(r.printed.size(), 2u);
 }
 
 TEST(SplitPaymentFlow, AnOnlineRowWaitsAndIsSettledByItsCheck) {
