@@ -523,6 +523,13 @@ QCoro::Task<std::optional<QString>> UserCubit::requireActionPermission(ManagerPi
   co_return approver;
 }
 
+QCoro::Task<std::optional<QString>> UserCubit::requireOrderEditPermission(
+    ManagerPinPrompt& prompt) {
+  auto self = keepAlive();
+  const bool canVoid = state().user && state().user->canVoidOrder();
+  co_return co_await requireActionPermission(prompt, canVoid);
+}
+
 // ---- allow-list, steps, cache and portal addresses
 
 QCoro::Task<> UserCubit::updateIPWhiteList(PublishIPWhiteListResult result,

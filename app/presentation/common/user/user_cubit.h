@@ -147,6 +147,9 @@ class UserCubit final : public Cubit<UserState> {
   QCoro::Task<std::optional<QString>> requireActionPermission(ManagerPinPrompt& prompt,
                                                               bool hasActionRight,
                                                               bool useBottomSheet = false);
+  // Opening a placed order for editing, wherever it starts (the history, the payment screen):
+  // the signed-in user's void right, else a manager's PIN.
+  QCoro::Task<std::optional<QString>> requireOrderEditPermission(ManagerPinPrompt& prompt);
   bool canByPassVerifyPIN() const;
   void renewShift(const QString& code);
   QCoro::Task<> updateIPWhiteList(PublishIPWhiteListResult result, std::function<void()> then);

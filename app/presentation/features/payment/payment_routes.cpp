@@ -71,10 +71,7 @@ PaymentScreenDeps paymentScreenDepsFromLocator() {
     deps.canEdit = [settings](const Order& o) { return o.canEdit(settings->orderSession()); };
   }
   if (user && pin && order) {
-    deps.editOrder.approve = [user, pin, signedIn]() {
-      const auto who = signedIn();
-      return user->requireActionPermission(*pin, who && who->canVoidOrder());
-    };
+    deps.editOrder.approve = [user, pin]() { return user->requireOrderEditPermission(*pin); };
     deps.editOrder.open = [order](std::optional<QString> approvedById, QString orderId,
                                   Completion done) {
       order->add(UpdateApprovedEvent{std::move(approvedById)});

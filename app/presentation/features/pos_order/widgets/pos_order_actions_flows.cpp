@@ -299,9 +299,7 @@ QCoro::Task<> PosOrderActions::handleVoidOrder() {
   QPointer<PosOrderActions> self(this);
   std::shared_ptr<UserCubit> user = deps_.user;
   std::shared_ptr<ManagerPinPrompt> prompt = deps_.pinPrompt;
-  const std::optional<UserInfo>& signedIn = user->state().user;
-  const bool canVoid = signedIn && signedIn->canVoidOrder();
-  auto asked = user->requireActionPermission(*prompt, canVoid);
+  auto asked = user->requireOrderEditPermission(*prompt);
   const std::optional<QString> approver = co_await std::move(asked);
   if (!self || !self->host_ || !approver) co_return;
   // The user's own right carries no approver.

@@ -534,6 +534,35 @@ TEST_F(UserFixture, ActionPermissionGrantsOnlyWhatWasApproved) {
   EXPECT_EQ(prompt.asked.size(), 2u);
 }
 
+// Opening an order for editing is one rule wherever it starts: the void right (with the PIN
+// bypass) opens it, anyone else needs a manager's PIN.
+TEST_F(UserFixture, OrderEditNeedsTheVoidRightOrAManager) {
+  using P = UserPermissionEnum;
+  struct Case {
+    const char* name;
+    UserInfo user;
+    bool prompted;
+  };
+  const std::vector<Case> cases = {
+      {"manager", employee("u1", UserRole::manager), false},
+      {"void right and bypass",
+       employee("u1", UserRole::host, {P::kiosk_void_order, P::kiosk_by_pass_verify_pin}), false},
+      {"cashier", employee("u1", UserRole::host, {P::kiosk_create_order}), true},
+      {"bypass without the void right",
+       employee("u1", UserRole::host, {P::kiosk_by_pass_verify_pin}), true},
+  };
+  for (const auto& c : cases) {
+    cubit = make();
+    signIn(shop("s1", UserRole::unknown), c.user);
+    ScriptedPrompt prompt;
+    prompt.answer = u"m9"_s;
+    EXPECT_EQ(runTask(cubit->requireOrderEditPermission(prompt)),
+              c.prompted ? std::optional(u"m9"_s) : std::optional(QString()))
+        << c.name;
+    EXPECT_EQ(prompt.asked, c.prompted ? std::vector<bool>{false} : std::vector<bool>{}) << c.name;
+  }
+}
+
 TEST_F(UserFixture, ManagerVerificationAnswersTheApproverOrAnError) {
   struct Case {
     Answer<VerifyManagerRes> answer;
