@@ -1607,20 +1607,6 @@ double numberAt(const Json& of, const char* key) {
   return value.is_number() ? value.get<double>() : 0.0;
 }
 
-// The price of one unit of a line as sent: its own price and its linked products' (a combo's
-// components count only their extra price).
-double unitGross(const Json& line) {
-  const bool bundle = line.value("productType", std::string()) == "bundle";
-  double unit = numberAt(line, "price");
-  const Json groups = line.value("linkedProductGroups", Json());
-  for (const Json& group : groups.is_array() ? groups : Json::array()) {
-    const Json linked = group.value("linkedProducts", Json());
-    for (const Json& item : linked.is_array() ? linked : Json::array())
-      unit += numberAt(item, bundle ? "extraPrice" : "price") * numberAt(item, "qty");
-  }
-  return unit;
-}
-
 // A whole quantity of at least 1, or none.
 std::optional<std::int64_t> wholeQty(const Json& value) {
   if (!value.is_number()) return std::nullopt;
@@ -1637,40 +1623,6 @@ void scaleLineAmounts(Json& line, double from, double qty) {
       line[key] = std::round(line[key].get<double>() * qty / from);
 }
 }  // namespace
-
-// The order's figures from its lines, as the shop's settings price them: the tax percent of
-// each product (else the shop's), added on top, or contained in the prices of a tax-inclusive
-// shop and never added again. Tax is whole cents (whole dong in the dong shop).
-void SampleShop::priceOrderLines(Json& order) {
-  const SampleShopData& shop = currentShop();
-  const bool dong = shop.generalSetting.currency == zelmora::Currency::vnd;
-  const double unit = dong ? 100 : 1;
-  const bool included = shop.shop.isPriceIncludedTax;
-  double gross = 0;
-  double tax = 0;
-  std::int64_t quantity = 0;
-  const Json lines = order.value("orderItems", Json::array());
-  for (const Json& line : lines.is_array() ? lines : Json::array()) {
-    if (isDeletedLine(line)) continue;
-    const double qty = numberAt(line, "qty");
-    quantity += static_cast<std::int64_t>(qty);
-    const double value = line.value("productType", std::string()) == "billable" &&
-                                 line.value("total", Json()).is_number()
-                             ? line["total"].get<double>()
-                             : unitGross(line) * qty - numberAt(line, "discountAmount");
-    double percent = shop.shop.tax;
-    for (const Json& product : shop.products)
-      if (product.value("id", Json()) == line.value("productId", Json()) &&
-          product.value("tax", Json()).is_number())
-        percent = product["tax"].get<double>();
-    gross += value;
-    tax += included ? value * percent / (100 + percent) : value * percent / 100;
-  }
-  tax = std::round(tax / unit) * unit;
-  order["subTotal"] = included ? gross - tax : gross;
-  order["taxAmount"] = tax;
-  order["itemQuantity"] = quantity;
-}
 
 // One save of an order edit: voids on the stored lines, new lines, the header values, the
 // discounts and the fees, then the order priced anew. A voided unit is kept as a line of its
@@ -1755,7 +1707,6 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
        {"toGo", "tableId", "tableName", "ticketNumber", "customerId", "customerName",
         "customerPhone", "customerEmail", "discountIds", "extraFeeIds", "coupon"})
     if (body->contains(key)) edited[key] = (*body)[key];
-  priceOrderLines(edited);
   Json expired = Json::array();
   repriceOrder(edited, expired);
   edited["updatedAt"] = voidedAt;

@@ -177,8 +177,6 @@ class SampleShop {
   // Sets the order's discountAmount, extraFee and grandTotal from its subtotal, its
   // discountIds, its coupon and its extraFeeIds; what no longer applies goes to `expired`.
   void repriceOrder(Json& order, Json& expired);
-  // The order's subTotal, taxAmount and itemQuantity from its lines that are not voided.
-  void priceOrderLines(Json& order);
   // A percentage of `base` in whole cents (whole dong in the dong shop), half away from zero.
   // The current shop's price rules as the client applies them.
   zelmora::PriceSession priceSession();
