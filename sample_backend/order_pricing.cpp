@@ -188,6 +188,39 @@ Json storedLine(Json requestLine, const Product& priced, const PriceSession& ses
   return requestLine;
 }
 
+void storeNetOfIncludedTax(Json& order, const PriceSession& session) {
+  if (!session.isPriceIncludedTax || !order.contains("orderItems") ||
+      !order["orderItems"].is_array() || order.value("taxAmount", Json()).is_number() ||
+      textOf(order, "orderItemType") == u"gift_card"_s)
+    return;
+  const double rate = ProductExt::taxRate({}, session).value_or(0);
+  if (!(rate > 0)) return;
+  const auto netOf = [&](double gross) { return gross - gross / (100 + rate) * rate; };
+  for (const Json& line : order["orderItems"])
+    if (line.contains("taxAmount") || textOf(line, "productType") == u"billable"_s) return;
+  for (Json& line : order["orderItems"]) {
+    const double qty = std::max(1.0, numberOf(line, "qty", 1));
+    double unitTax = numberOf(line, "price") - netOf(numberOf(line, "price"));
+    line["price"] = netOf(numberOf(line, "price"));
+    Json& groups = line["linkedProductGroups"];
+    if (groups.is_array())
+      for (Json& group : groups)
+        if (group["linkedProducts"].is_array())
+          for (Json& entry : group["linkedProducts"]) {
+            const double gross = numberOf(entry, "price");
+            entry["price"] = netOf(gross);
+            entry["taxAmount"] = (gross - netOf(gross)) * numberOf(entry, "qty");
+            unitTax += (gross - netOf(gross)) * numberOf(entry, "qty");
+          }
+    line["taxAmount"] = unitTax * qty;
+    line["taxPercent"] = rate;
+  }
+  const zelmora::Cart cart = cartOfStoredLines(order["orderItems"], session);
+  const double tax = cents(zelmora::CartExt::totalItemTax(cart, session));
+  order["taxAmount"] = tax;
+  order["subTotal"] = cents(numberOf(order, "subTotal") - tax);
+}
+
 zelmora::Cart cartOfStoredLines(const Json& lines, const PriceSession& session) {
   std::vector<Product> items;
   for (const Json& line : lines.is_array() ? lines : Json::array()) {

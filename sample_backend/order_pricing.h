@@ -32,6 +32,12 @@ std::optional<zelmora::Product> priceRequestLine(const Json& line, const Json& c
 Json storedLine(Json requestLine, const zelmora::Product& priced,
                 const zelmora::PriceSession& session);
 
+// A stored order whose lines hold prices that include tax, without the tax beside them (as
+// seeded), in the stored form: each price net of its tax and the tax beside it, the order's tax
+// and its subtotal net of it. Its total stays. Nothing changes where prices exclude tax or the
+// lines carry their tax already.
+void storeNetOfIncludedTax(Json& order, const zelmora::PriceSession& session);
+
 // A stored order's remaining lines (voids taken off) as the cart lines they were priced from.
 zelmora::Cart cartOfStoredLines(const Json& lines, const zelmora::PriceSession& session);
 

@@ -306,8 +306,15 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"PUT", "/api/v1/kiosk/transactions/sign/", &SampleShop::signTransaction},
       {"PUT", "/api/v1/kiosk/complete-time-order/", &SampleShop::completeTimeOrder},
   };
-  for (const Json& seeded : data_.orders)
-    orders_[QString::fromStdString(seeded.value("id", std::string()))] = seeded;
+  for (const Json& seeded : data_.orders) {
+    Json order = seeded;
+    // Seeded in the dong shop at the prices the guest pays: stored net of their tax, as placed
+    // orders are, so that the order editor does not tax them again.
+    if (SampleShopData* shop =
+            data_.findShop(QString::fromStdString(seeded.value("shopId", std::string()))))
+      sample_backend::storeNetOfIncludedTax(order, zelmora::PriceSession::of(shop->shop));
+    orders_[QString::fromStdString(seeded.value("id", std::string()))] = std::move(order);
+  }
   addOrderHistoryRoutes();
   seedOrderHistory();
 }

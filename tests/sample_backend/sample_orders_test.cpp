@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/models/order_print.h"
+#include "app/presentation/common/order/order_state.h"
 #include "tests/sample_backend/sample_shop_fixture.h"
 
 namespace zelmora_test {
@@ -437,15 +438,60 @@ TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
   EXPECT_EQ(reprice(sf, {{"orderId", "sf-order-togo"}, {"discountIds", "x"}}, 400)["error"],
             "invalid_request");
 
-  // 33.33 % of $2.30 is 76.659 cents: 77. Of 67,000 dong it is 22,331.1 dong: 22,331.
+  // 33.33 % of $2.30 is 76.659 cents: 77. Of the 62,037.04 dong the seeded 67,000 hold net of
+  // their 8 % it is 20,676.95 dong: 20,677.
   const std::string third = manual(sf, "shop-sf", 33.33);
   answer = reprice(sf, {{"orderId", "sf-order-togo"}, {"discountIds", {third}}})["data"];
   EXPECT_EQ(answer["order"]["discountAmount"], 77.0);
   const QByteArray hcm = signIn();
   const std::string dong = manual(hcm, "shop-hcm", 33.33);
   answer = reprice(hcm, {{"orderId", "hcm-order-table"}, {"discountIds", {dong}}})["data"];
-  EXPECT_EQ(answer["order"]["discountAmount"], 2233100.0);
-  EXPECT_EQ(answer["order"]["grandTotal"], 6700000.0 - 2233100.0);
+  const Json& table = answer["order"];
+  EXPECT_EQ(table["discountAmount"], 2067700.0);
+  EXPECT_EQ(table["subTotal"], 6203704.0);
+  EXPECT_EQ(table["subTotal"].get<double>() + table["taxAmount"].get<double>() -
+                table["discountAmount"].get<double>(),
+            table["grandTotal"].get<double>())
+      << table.dump();
+}
+
+// The order editor prices an order it has not changed as the shop stores it: a placed dollar
+// order with its sales tax and default fee, and a seeded dong order whose prices include tax
+// (stored net of it, so that the editor does not tax it again).
+TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt) {
+  const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
+  const Json placed = place(sf, {{"shopId", "shop-sf"},
+                                 {"toGo", true},
+                                 {"ticketNumber", 77},
+                                 {"orderItems", lines("sf-p002", 1)},
+                                 {"extraFeeIds", {"sf-fee-towel"}}});
+  const std::string sfOrder = placed["data"]["orderId"];
+  struct Case {
+    const char* shopId;
+    std::string orderId;
+    bool withFees;
+    double total;
+  };
+  // $1.15, 9.92 cents of tax and the $0.25 fee with its 2.16: $1.52. 67,000 dong as seeded.
+  const Case cases[] = {{"shop-sf", sfOrder, true, 152}, {"shop-hcm", "hcm-order-table", false, 6700000}};
+  for (const Case& c : cases) {
+    const Json stored = shop->orders().at(QString::fromStdString(c.orderId));
+    EXPECT_EQ(stored["grandTotal"], c.total) << c.orderId;
+    const sample_backend::SampleShopData* owner = nullptr;
+    for (const auto& s : shop->data().shops)
+      if (s.id() == QString::fromLatin1(c.shopId)) owner = &s;
+    ASSERT_TRUE(owner);
+    zelmora::OrderState state;
+    state.order = zelmora::Order::fromJson(stored);
+    state.metadata.toGo = stored.value("toGo", false);  // the header the editor loads
+    if (c.withFees) state.extraFees = zelmora::makeSharedList(owner->extraFees);
+    zelmora::OrderPricing pricing;
+    pricing.price = zelmora::PriceSession::of(owner->shop);
+    pricing.order.shop = owner->shop;
+    EXPECT_EQ(zelmora::OrderStateExt::totalAmount(state, pricing), c.total) << c.orderId;
+    EXPECT_EQ(zelmora::OrderStateExt::totalTaxAmount(state, pricing), stored["taxAmount"])
+        << c.orderId;
+  }
 }
 
 }  // namespace
