@@ -74,10 +74,13 @@ void logPlacement(const QWidget* window) {
 
 // Fits the window again when the window manager reports a frame that no longer fits the area
 // it was placed in; a move or resize by the user alone changes nothing.
+const QString kFrameFitterName = QStringLiteral("frameFitter");
+
 class FrameFitter : public QObject {
  public:
   FrameFitter(QWidget* window, QRect area, QSize wanted, QMargins fitted)
       : QObject(window), window_(window), area_(area), wanted_(wanted), fitted_(fitted) {
+    setObjectName(kFrameFitterName);
     window->installEventFilter(this);
   }
 
@@ -142,8 +145,8 @@ void bootstrapWindow(QWidget* window) {
       const QRect area = screens[chosen]->availableGeometry();
       const QMargins margins = frameMarginsOf(window);
       applyPlacement(window, placeInArea(area, margins, wanted));
-      for (auto* old : window->findChildren<FrameFitter*>(QString(), Qt::FindDirectChildrenOnly))
-        delete old;
+      // One fitter per window (by name: the fitter has no meta-object of its own).
+      delete window->findChild<QObject*>(kFrameFitterName, Qt::FindDirectChildrenOnly);
       new FrameFitter(window, area, wanted, margins);
     }
     window->show();

@@ -2,6 +2,8 @@
 
 #include <QtGui/QScreen>
 
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QWidget>
 
 #include "app/presentation/app/window_setup.h"
@@ -120,6 +122,21 @@ TEST(WindowSetupTest, BootstrapRestoresAndShowsTheWindowWithItsMinimum) {
       << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
       << window.frameGeometry().width() << "x" << window.frameGeometry().height();
   zelmora::bootstrapWindow(nullptr);  // no window: nothing happens
+}
+
+// Bootstrapping again replaces only its own frame watcher: the window's layout and children stay.
+TEST(WindowSetupTest, BootstrapTwiceKeepsTheWindowsChildren) {
+  QMainWindow window;
+  auto* child = new QObject(&window);
+  QLayout* layout = window.layout();
+  ASSERT_NE(layout, nullptr);
+  zelmora::bootstrapWindow(&window);
+  zelmora::bootstrapWindow(&window);
+  EXPECT_EQ(window.layout(), layout);
+  EXPECT_TRUE(window.children().contains(child));
+  EXPECT_TRUE(window.children().contains(layout));
+  EXPECT_EQ(window.findChildren<QObject*>(QStringLiteral("frameFitter")).size(), 1);
+  window.grab();  // paints through its layout
 }
 
 }  // namespace
