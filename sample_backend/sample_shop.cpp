@@ -1433,6 +1433,20 @@ std::string SampleShop::nextLineId() {
   return u"item-%1"_s.arg(++lineCounter_).toStdString();
 }
 
+// One line as the shop stores it, priced from its catalogue by the client's rules; none for a
+// product the catalogue lacks. A time-billed line is priced by the hours it ran when it is
+// completed, so it is kept as sent.
+std::optional<Json> SampleShop::pricedLine(const Json& item) {
+  if (item.value("productType", std::string()) == "billable") return item;
+  const QString productId = textOf(item, "productId");
+  const Json* product = catalogueProduct(productId);
+  if (!product) return std::nullopt;
+  const zelmora::PriceSession session = priceSession();
+  const auto one = sample_backend::priceRequestLine(item, *product, itemDiscounts_, session);
+  if (!one) return std::nullopt;
+  return sample_backend::storedLine(item, *one, session);
+}
+
 HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
   const auto body = bodyObject(request, refusal);
@@ -1453,7 +1467,6 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
 
   // The shop prices the lines itself, as the client's rules do; what the client sent as amounts
   // only names what was chosen.
-  const zelmora::PriceSession session = priceSession();
   Json stored = Json::array();
   for (const auto& item : items) {
     BodyCheck line{item};
@@ -1468,15 +1481,9 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
       return p.value("id", std::string()) == productId->toStdString();
     });
     if (!known) return fail(request, 400, "product_not_found", Json::array({item}));
-    // A time-billed line is priced by the hours it ran when it is completed.
-    if (item.value("productType", std::string()) == "billable") {
-      stored.push_back(item);
-      continue;
-    }
-    const auto one = sample_backend::priceRequestLine(item, *catalogueProduct(*productId),
-                                                      itemDiscounts_, session);
-    if (!one) return fail(request, 400, "product_not_found", Json::array({item}));
-    stored.push_back(sample_backend::storedLine(item, *one, session));
+    auto priced = pricedLine(item);
+    if (!priced) return fail(request, 400, "product_not_found", Json::array({item}));
+    stored.push_back(std::move(*priced));
   }
   const zelmora::TableInfo* table = nullptr;
   if (!toGo) {
@@ -1625,7 +1632,8 @@ std::optional<std::int64_t> wholeQty(const Json& value) {
 // Scales the line's stored amounts of all its units to `qty` of them.
 void scaleLineAmounts(Json& line, double from, double qty) {
   if (from <= 0) return;
-  for (const char* key : {"total", "taxAmount", "discountAmount"})
+  // The discount is stored per unit and stays.
+  for (const char* key : {"total", "taxAmount"})
     if (line.value(key, Json()).is_number())
       line[key] = std::round(line[key].get<double>() * qty / from);
 }
@@ -1699,8 +1707,11 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
   for (Json row : added) {
     const auto at = lineAt(row.value("id", Json()));
     if (!at) {
-      if (!row.value("id", Json()).is_string()) row["id"] = nextLineId();
-      lines.push_back(std::move(row));
+      // A new line is priced as a placed one: what the client sent only names what was chosen.
+      auto priced = pricedLine(row);
+      if (!priced) return fail(request, 400, "product_not_found", Json::array({row}));
+      if (!priced->value("id", Json()).is_string()) (*priced)["id"] = nextLineId();
+      lines.push_back(std::move(*priced));
       continue;
     }
     Json& line = lines[*at];
@@ -1708,7 +1719,10 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
       if (row.contains("metaData")) line["metaData"] = row["metaData"];
       continue;
     }
-    line["qty"] = static_cast<std::int64_t>(numberAt(line, "qty")) + *wholeQty(row["qty"]);
+    const double held = numberAt(line, "qty");
+    const double more = static_cast<double>(*wholeQty(row["qty"]));
+    scaleLineAmounts(line, held, held + more);
+    line["qty"] = static_cast<std::int64_t>(held + more);
   }
   for (const char* key :
        {"toGo", "tableId", "tableName", "ticketNumber", "customerId", "customerName",

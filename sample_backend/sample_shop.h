@@ -181,6 +181,7 @@ class SampleShop {
   // The current shop's price rules as the client applies them.
   zelmora::PriceSession priceSession();
   const Json* catalogueProduct(const QString& productId);
+  std::optional<Json> pricedLine(const Json& item);
   // Orders
   HttpResponse placeOrder(const HttpRequest&, const QString&);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);

@@ -67,32 +67,36 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
   EXPECT_EQ(send("GET", "/api/v1/kiosk/orders/order-99", {}, token).status, 404);
 }
 
-// A placed line is stored with its total (add-ons at their extra price, the line's discount
-// off), and its print form prices the add-on as the cart did: labels and bills read both.
-TEST_F(SampleOrdersTest, APlacedLineKeepsItsTotalAndItsAddOnsPrice) {
+// A placed line is stored with its total (the size and its toppings at the shop's prices, for
+// every unit), and its print form prices the topping as the cart did: labels and bills read both.
+TEST_F(SampleOrdersTest, APlacedLineKeepsItsTotalAndItsToppingsPrice) {
   const QByteArray token = signIn();
-  Json line = lines()[0];
-  line["discountAmount"] = 500000.0;
-  line["linkedProductGroups"] = Json::array(
-      {{{"id", "g1"},
-        {"name", "Topping"},
-        {"linkedProducts",
-         Json::array({{{"id", "lp1"}, {"name", "Kem cheese"}, {"price", 0.0},
-                       {"extraPrice", 1000000.0}, {"qty", 1}}})}}});
-  const Json placed = place(token, {{"shopId", "shop-hcm"},
-                                    {"toGo", true},
-                                    {"orderItems", Json::array({line})},
-                                    {"grandTotal", 8500000.0}});
+  const Json line = {{"productId", "hcm-p017"},
+                     {"productSizeId", "hcm-p017-S"},
+                     {"qty", 2},
+                     {"price", 0.0},
+                     {"linkedProductGroups",
+                      Json::array({{{"id", "hcm-p017-grp-topping"},
+                                    {"linkedProducts",
+                                     Json::array({{{"id", "hcm-p017-grp-topping-hcm-p056"},
+                                                   {"name", "Kem cheese"},
+                                                   {"price", 0.0},
+                                                   {"qty", 1}}})}}})}};
+  const Json placed =
+      place(token, {{"shopId", "shop-hcm"}, {"toGo", true}, {"orderItems", Json::array({line})}});
   ASSERT_TRUE(placed["data"]["result"].get<bool>());
   const std::string id = placed["data"]["orderId"];
+  EXPECT_EQ(placed["data"]["grandTotal"], (4900000.0 + 1200000.0) * 2);
   const auto response = send("GET", ("/api/v1/kiosk/order/print/" + id).c_str(), {}, token);
   ASSERT_EQ(response.status, 200) << response.body.toStdString();
   const zelmora::OrderPrint order = zelmora::OrderPrint::fromJson(json(response)["data"]);
   ASSERT_EQ(order.orderItems.size(), 1u);
   const auto& printedLine = order.orderItems[0];
-  EXPECT_EQ(printedLine.total, (3500000.0 + 1000000.0) * 2 - 500000.0);
+  EXPECT_EQ(printedLine.total, (4900000.0 + 1200000.0) * 2);
   ASSERT_EQ(printedLine.linkedProductGroups.size(), 1u);
-  EXPECT_EQ(printedLine.linkedProductGroups[0].linkedProducts[0].price, 1000000.0);
+  ASSERT_EQ(printedLine.linkedProductGroups[0].linkedProducts.size(), 1u);
+  // The topping's 12,000 đ, stored net of the 8 % the shop's prices contain.
+  EXPECT_NEAR(printedLine.linkedProductGroups[0].linkedProducts[0].price * 1.08, 1200000.0, 1);
 }
 
 TEST_F(SampleOrdersTest, ALineDiscountIsKeptOnTheStoredOrder) {
@@ -233,9 +237,10 @@ TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalled
   EXPECT_EQ(stored["orderItems"][2]["productId"], "hcm-p002");
   ASSERT_TRUE(stored["orderItems"][2].value("id", Json()).is_string());
   EXPECT_EQ(stored["tableId"], "hcm-t2");
-  // Priced anew from what is left: one 35,000 đ unit and the new one, tax contained.
-  EXPECT_EQ(stored["grandTotal"], 7000000.0) << stored.dump();
-  EXPECT_EQ(stored["subTotal"].get<double>() + stored["taxAmount"].get<double>(), 7000000.0);
+  // Priced anew from the catalogue over what is left: the 25,000 đ unit left and the new
+  // 29,000 đ line, tax contained.
+  EXPECT_EQ(stored["grandTotal"], 5400000.0) << stored.dump();
+  EXPECT_EQ(stored["subTotal"].get<double>() + stored["taxAmount"].get<double>(), 5400000.0);
   EXPECT_EQ(stored["itemQuantity"], 2);
   // The client reads the line left and the voided unit back as the Parts' records do.
   const auto order = zelmora::decodeJson<zelmora::Order>(stored);
@@ -303,10 +308,11 @@ TEST_F(SampleOrdersTest, AnEditVoidsAWholeLineAddsToAnEqualOneAndTaxesWhatIsLeft
   EXPECT_EQ(items[0]["reason"], "Wrong item");
   EXPECT_EQ(items[1]["qty"], 3) << "the duplicate joins its equal line";
   EXPECT_EQ(items[2]["id"], "c0ffee00-0000-4000-8000-000000000001");
-  // 3 x 5.00 + 4.00 = 19.00, and 8.625 % of it, $1.64, on top.
-  EXPECT_EQ(stored["subTotal"], 1900.0);
-  EXPECT_EQ(stored["taxAmount"], 164.0);
-  EXPECT_EQ(stored["grandTotal"], 2064.0);
+  // At the catalogue's prices, whatever the rows said: 3 x 1.80 + 1.40 = 6.80, and 8.625 % of
+  // it, $0.59, on top.
+  EXPECT_EQ(stored["subTotal"], 680.0);
+  EXPECT_EQ(stored["taxAmount"], 59.0);
+  EXPECT_EQ(stored["grandTotal"], 739.0);
   EXPECT_EQ(stored["itemQuantity"], 4);
 
   // A row with a quantity below 1 is refused, and the order stays as it was.
