@@ -1,5 +1,6 @@
 #include "app/presentation/app/window_setup.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -29,6 +30,90 @@ QSize desktopWindowSize(QSize available) {
           std::clamp(kDesktopWindowSize.height(), 0, std::max(0, available.height()))};
 }
 
+WindowPlacement placeInArea(QRect area, QMargins frame, QSize wanted) {
+  const int frameWidth = frame.left() + frame.right();
+  const int frameHeight = frame.top() + frame.bottom();
+  const QSize room(std::max(0, area.width() - frameWidth), std::max(0, area.height() - frameHeight));
+  WindowPlacement placement;
+  placement.size = wanted.boundedTo(room).expandedTo(QSize(0, 0));
+  placement.minimum = kMinimumWindowSize.boundedTo(room);
+  QRect frameRect(QPoint(0, 0),
+                  QSize(placement.size.width() + frameWidth, placement.size.height() + frameHeight));
+  frameRect.moveCenter(area.center());
+  // An odd leftover rounds towards the top left, never past the area's edge.
+  placement.frameOrigin = QPoint(std::max(area.left(), frameRect.left()),
+                                 std::max(area.top(), frameRect.top()));
+  return placement;
+}
+
+namespace {
+
+QMargins frameMarginsOf(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  const QRect inner = window->geometry();
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
+
+void applyPlacement(QWidget* window, const WindowPlacement& placement) {
+  window->setMinimumSize(placement.minimum);
+  window->resize(placement.size);
+  window->move(placement.frameOrigin);
+}
+
+void logPlacement(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  logger().i(QStringLiteral("[APP] window sized %1x%2 at %3,%4 (frame %5x%6)")
+                 .arg(window->width())
+                 .arg(window->height())
+                 .arg(frame.x())
+                 .arg(frame.y())
+                 .arg(frame.width())
+                 .arg(frame.height()));
+}
+
+// Fits the window again when the window manager reports a frame that no longer fits the area
+// it was placed in; a move or resize by the user alone changes nothing.
+const QString kFrameFitterName = QStringLiteral("frameFitter");
+
+class FrameFitter : public QObject {
+ public:
+  FrameFitter(QWidget* window, QRect area, QSize wanted, QMargins fitted)
+      : QObject(window), window_(window), area_(area), wanted_(wanted), fitted_(fitted) {
+    setObjectName(kFrameFitterName);
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Show) &&
+        !busy_ && !window_->isMaximized() && !window_->isFullScreen()) {
+      const QMargins margins = frameMarginsOf(window_);
+      if (margins != fitted_) {
+        fitted_ = margins;
+        if (!area_.contains(window_->frameGeometry())) {
+          busy_ = true;
+          applyPlacement(window_, placeInArea(area_, margins, wanted_));
+          busy_ = false;
+          logPlacement(window_);
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QRect area_;
+  QSize wanted_;
+  QMargins fitted_;
+  bool busy_ = false;
+};
+
+}  // namespace
+
 int displayUnderCursor(const std::vector<DisplayFacts>& displays, int primary, QPoint cursor) {
   for (size_t i = 0; i < displays.size(); ++i) {
     const std::optional<QRect> bounds = displayBounds(displays[i]);
@@ -56,21 +141,17 @@ void bootstrapWindow(QWidget* window) {
     window->setWindowState(Qt::WindowNoState);
     window->setMinimumSize(kMinimumWindowSize);
     if (chosen >= 0) {
-      const QSize size = desktopWindowSize(availableSize(displays[size_t(chosen)]));
-      window->resize(size);
+      const QSize wanted = desktopWindowSize(availableSize(displays[size_t(chosen)]));
       const QRect area = screens[chosen]->availableGeometry();
-      QRect frame(QPoint(0, 0), window->size());
-      frame.moveCenter(area.center());
-      window->move(frame.topLeft());
+      const QMargins margins = frameMarginsOf(window);
+      applyPlacement(window, placeInArea(area, margins, wanted));
+      // One fitter per window (by name: the fitter has no meta-object of its own).
+      delete window->findChild<QObject*>(kFrameFitterName, Qt::FindDirectChildrenOnly);
+      new FrameFitter(window, area, wanted, margins);
     }
     window->show();
     window->activateWindow();
-    const QRect frame = window->frameGeometry();
-    logger().i(QStringLiteral("[APP] window sized %1x%2 at %3,%4")
-                   .arg(window->width())
-                   .arg(window->height())
-                   .arg(frame.x())
-                   .arg(frame.y()));
+    logPlacement(window);
   } catch (const std::exception& e) {
     logger().e(QStringLiteral("AppHandler.bootstrap failed: ") + QString::fromUtf8(e.what()));
   }

@@ -4,6 +4,7 @@
 // the free area of the display under the cursor (or the primary display), centred there, with a
 // 960 x 640 minimum.
 
+#include <QtCore/QMargins>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
@@ -33,13 +34,26 @@ QSize availableSize(const DisplayFacts& display);
 // 1280 x 900, each side limited to the available one.
 QSize desktopWindowSize(QSize available);
 
+// Where a window goes in a display's free area `area` when its frame adds `frame` around it:
+// the wanted size limited so that the frame fits, the frame centred, and a minimum that never
+// asks for more than fits.
+struct WindowPlacement {
+  QSize size;         // the window without its frame
+  QPoint frameOrigin; // the frame's top left corner
+  QSize minimum;
+  bool operator==(const WindowPlacement&) const = default;
+};
+WindowPlacement placeInArea(QRect area, QMargins frame, QSize wanted);
+
 // The first display whose bounds hold the cursor (left and top edges inside, right and bottom
 // edges outside), else the primary one; -1 without displays.
 int displayUnderCursor(const std::vector<DisplayFacts>& displays, int primary, QPoint cursor);
 
 // Sizes, centres and shows the window once, from the displays Qt knows and the cursor. Leaves
-// full screen, maximised and minimised states first. Never throws: a failure is logged and the
-// window keeps the size and place it had.
+// full screen, maximised and minimised states first. The window's frame (title bar, borders)
+// fits the free area: a window manager tells the frame only once the window is shown, so the
+// window is fitted again whenever its frame changes and no longer fits. Never throws: a failure
+// is logged and the window keeps the size and place it had.
 void bootstrapWindow(QWidget* window);
 
 }  // namespace zelmora

@@ -244,7 +244,7 @@ HtmlReceiptRendererWidget::HtmlReceiptRendererWidget(QWidget* parent, ReceiptCap
         updatePreview();
       });
     } else {
-      makeView(nullptr);
+      makeView(offScreenHolder());
     }
   } catch (const std::exception& error) {
     logger().e(u"[HtmlReceiptRenderer] initialising the web view controller failed"_s,
@@ -263,6 +263,7 @@ HtmlReceiptRendererWidget::~HtmlReceiptRendererWidget() {
   HtmlReceiptRenderer::setPreviewListener({});
   // The page before its profile.
   delete view_;
+  delete holder_;
   delete page_;
   page_ = nullptr;
 }
@@ -277,6 +278,22 @@ QWidget* HtmlReceiptRendererWidget::preview() const {
 
 bool HtmlReceiptRendererWidget::isPreviewShown() const {
   return preview_ && preview_->isShown();
+}
+
+QWidget* HtmlReceiptRendererWidget::offScreenHolder() {
+  // A top-level view, even one marked not to show on screen, is mapped as a window of its own
+  // on X11 (the web view's delegate recreates it); inside the main window, laid out off to the
+  // side, it is never seen, never takes a click and is no Tab stop.
+  if (!parentWidget()) return nullptr;
+  auto* holder = new QWidget(window());
+  holder->setObjectName(u"receiptRenderHolder"_s);
+  holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+  holder->setEnabled(false);
+  holder->setGeometry(-9999, -9999, 576, 800);
+  holder->lower();
+  holder->show();
+  holder_ = holder;
+  return holder;
 }
 
 void HtmlReceiptRendererWidget::makeView(QWidget* box) {
@@ -294,6 +311,7 @@ bool HtmlReceiptRendererWidget::isAttached() const {
 
 void HtmlReceiptRendererWidget::setViewSize(int width, int height) {
   if (!view_) return;
+  if (holder_) holder_->resize(width, height);
   view_->resize(width, height);
   updatePreview();
 }

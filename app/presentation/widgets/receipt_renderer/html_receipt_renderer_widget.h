@@ -1,11 +1,11 @@
 #pragma once
 
 // The receipt renderer's browser: one web view for the whole process, made at start so the
-// first receipt finds it warm, kept off screen as a top-level window. It has a profile of its
-// own that keeps nothing (not the portal's, whose cookies are signed in), may load remote
-// images (logos) but no other local file, and speaks to the page through the
-// "ReceiptCaptureChannel" object. With the preview switch on, a dimmed backdrop shows the page
-// centred over the window until it is tapped.
+// first receipt finds it warm, laid out off to the side inside the main window (never a window
+// of its own). It has a profile of its own that keeps nothing (not the portal's, whose cookies
+// are signed in), may load remote images (logos) but no other local file, and speaks to the
+// page through the "ReceiptCaptureChannel" object. With the preview switch on, a dimmed
+// backdrop shows the page centred over the window until it is tapped.
 
 #include <QtCore/QPointer>
 #include <QtWebEngineWidgets/QWebEngineView>
@@ -49,6 +49,7 @@ class HtmlReceiptRendererWidget : public QWidget, private ReceiptCaptureBrowser 
   void execute(const QString& script) override;
   void afterNextFrame(std::function<void()> then) override;
   void makeView(QWidget* box);
+  QWidget* offScreenHolder();
   void updatePreview();
 
   QWebEngineProfile* profile_ = nullptr;
@@ -56,6 +57,7 @@ class HtmlReceiptRendererWidget : public QWidget, private ReceiptCaptureBrowser 
   QWebChannel* channel_ = nullptr;
   QObject* bridge_ = nullptr;
   QPointer<QWebEngineView> view_;
+  QPointer<QWidget> holder_;
   QPointer<ReceiptPreviewOverlay> preview_;
   std::unique_ptr<ReceiptCapture> capture_;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QScreen>
+
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QWidget>
 
 #include "app/presentation/app/window_setup.h"
@@ -67,16 +71,72 @@ TEST(WindowSetupTest, TheDisplayUnderTheCursorIsChosenElseThePrimary) {
             QSize(1024, 728));
 }
 
+// The frame, not just the window, fits the free area: a short screen's title bar takes from the
+// window's height, and the minimum gives way where 960 x 640 plus the frame does not fit.
+TEST(WindowSetupTest, TheFrameFitsTheFreeArea) {
+  struct Case {
+    const char* name;
+    QRect area;
+    QMargins frame;
+    zelmora::WindowPlacement expected;
+  };
+  const QMargins titleBar(1, 44, 1, 1);
+  const Case cases[] = {
+      {"laptop, title bar", {0, 0, 1366, 768}, titleBar, {{1280, 723}, {42, 0}, {960, 640}}},
+      {"laptop, no frame", {0, 0, 1366, 768}, {}, {{1280, 768}, {43, 0}, {960, 640}}},
+      {"small screen, title bar", {0, 0, 960, 640}, titleBar, {{958, 595}, {0, 0}, {958, 595}}},
+      {"large screen under a panel", {0, 30, 1920, 1050}, titleBar,
+       {{1280, 900}, {319, 82}, {960, 640}}},
+      {"second display", {1920, 0, 1024, 728}, {2, 2, 2, 2},
+       {{1020, 724}, {1920, 0}, {960, 640}}},
+  };
+  for (const Case& c : cases) {
+    const QSize wanted = zelmora::desktopWindowSize(c.area.size());
+    const zelmora::WindowPlacement placed = zelmora::placeInArea(c.area, c.frame, wanted);
+    EXPECT_EQ(placed.size, c.expected.size) << c.name;
+    EXPECT_EQ(placed.frameOrigin, c.expected.frameOrigin) << c.name;
+    EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
+    const QRect frame(placed.frameOrigin,
+                      placed.size.grownBy(c.frame));
+    EXPECT_TRUE(c.area.contains(frame)) << c.name;
+  }
+}
+
 TEST(WindowSetupTest, BootstrapRestoresAndShowsTheWindowWithItsMinimum) {
   QWidget window;
   window.setWindowState(Qt::WindowMaximized);
   zelmora::bootstrapWindow(&window);
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-  EXPECT_EQ(window.minimumSize(), zelmora::kMinimumWindowSize);
-  EXPECT_GE(window.width(), zelmora::kMinimumWindowSize.width());
+  // The offscreen platform's 800 x 800 screen is smaller than the usual minimum, and it draws
+  // a frame once the window shows: the frame fits, and the minimum gives way to it.
+  const QRect area = window.screen()->availableGeometry();
+  const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                       window.geometry().top() - window.frameGeometry().top(),
+                       window.frameGeometry().right() - window.geometry().right(),
+                       window.frameGeometry().bottom() - window.geometry().bottom());
+  EXPECT_EQ(window.minimumSize(),
+            zelmora::kMinimumWindowSize.boundedTo(area.size().shrunkBy(frame)));
   EXPECT_LE(window.width(), zelmora::kDesktopWindowSize.width());
+  EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()))
+      << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+      << window.frameGeometry().width() << "x" << window.frameGeometry().height();
   zelmora::bootstrapWindow(nullptr);  // no window: nothing happens
+}
+
+// Bootstrapping again replaces only its own frame watcher: the window's layout and children stay.
+TEST(WindowSetupTest, BootstrapTwiceKeepsTheWindowsChildren) {
+  QMainWindow window;
+  auto* child = new QObject(&window);
+  QLayout* layout = window.layout();
+  ASSERT_NE(layout, nullptr);
+  zelmora::bootstrapWindow(&window);
+  zelmora::bootstrapWindow(&window);
+  EXPECT_EQ(window.layout(), layout);
+  EXPECT_TRUE(window.children().contains(child));
+  EXPECT_TRUE(window.children().contains(layout));
+  EXPECT_EQ(window.findChildren<QObject*>(QStringLiteral("frameFitter")).size(), 1);
+  window.grab();  // paints through its layout
 }
 
 }  // namespace
