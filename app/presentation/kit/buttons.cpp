@@ -12,6 +12,7 @@
 
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/tap_throttle.h"
 #include "app/presentation/kit/themed_label.h"
@@ -88,6 +89,9 @@ void ButtonContainer::build(QWidget* child, QWidget* leading) {
   setObjectName(QStringLiteral("buttonContainer"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  // A button in the destructive colour is never where a dialog's focus starts (see
+  // firstTabStopIn): Return alone must not end a shift or delete something.
+  setProperty(kDestructiveProperty, options_.background == color(AppColors::destructive));
   child_ = child;
   leading_ = leading;
   row_ = new QHBoxLayout(this);

@@ -1,11 +1,14 @@
 #include "app/presentation/kit/modal_frames.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethod>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -139,7 +143,9 @@ void CloseModalButton::paintEvent(QPaintEvent*) {}
 
 ModalFrame::ModalFrame(bool isDismissible, QWidget* parent)
     : QWidget(parent), dismissible_(isDismissible) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Never by a click: a tap on a key or a button inside would otherwise hand the focus up
+  // to the frame, and the focused field would lose it.
+  setFocusPolicy(Qt::TabFocus);
   setProperty("focusFrame", false);
   setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -171,6 +177,10 @@ void ModalFrame::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+bool ModalFrame::focusNextPrevChild(bool next) {
+  return focusNextInRing(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void ModalFrame::resizeEvent(QResizeEvent*) {
@@ -207,6 +217,15 @@ QPropertyAnimation* animate(QObject* target, const QByteArray& property, QVarian
 void ModalRoute::enter(QWidget* widget) {
   widget->show();
   widget->setFocus(Qt::OtherFocusReason);
+  // Once the content has set its own first focus (its screens do so a turn after showing): a
+  // frame left holding the focus itself hands it to its first control, so the focus is seen
+  // and Return acts.
+  QTimer::singleShot(0, widget, [frame = QPointer<QWidget>(widget)] {
+    if (!frame || !frame->isVisible()) return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && now != frame && frame->isAncestorOf(now)) return;
+    if (QWidget* first = firstTabStopIn(frame)) first->setFocus(Qt::TabFocusReason);
+  });
   auto* effect = new QGraphicsOpacityEffect(widget);
   widget->setGraphicsEffect(effect);
   auto* fade =

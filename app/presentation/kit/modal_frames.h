@@ -96,6 +96,8 @@ class ModalFrame : public QWidget, public SystemBackGuard {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and Backtab go round the frame's own controls: the page below is out of reach.
+  bool focusNextPrevChild(bool next) override;
   // Derived frames call this once their box exists.
   void watchBox();
   virtual void layoutBox() = 0;

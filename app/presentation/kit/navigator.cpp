@@ -73,7 +73,9 @@ void FadedTransitionRoute::leave(QWidget* widget, std::function<void()> done) {
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("navigator"));
-  setFocusPolicy(Qt::StrongFocus);
+  // Never by a click: a tap on a key or a button inside would otherwise hand the focus up
+  // to the frame, and the focused field would lose it.
+  setFocusPolicy(Qt::TabFocus);
   setProperty("focusFrame", false);
 }
 
@@ -107,6 +109,7 @@ std::shared_ptr<detail::RouteResult> Navigator::pushRoute(std::unique_ptr<Route>
   widget->setParent(this);
   widget->setGeometry(rect());
   route->widget_ = widget;
+  route->returnFocus_ = QApplication::focusWidget();
   const Route* previous = top();
   routes_.push_back(std::move(route));
   Route& pushed = *routes_.back();
@@ -156,6 +159,7 @@ bool Navigator::pop(std::any result) {
   auto route = std::move(routes_.back());
   routes_.pop_back();
   showTop();
+  handFocusBack(*route);
   for (auto* observer : observers_) observer->didPop(*route, top());
   dispose(std::move(route), std::move(result));
   return true;
@@ -188,6 +192,27 @@ void Navigator::dispose(std::unique_ptr<Route> route, std::any result) {
     if (guard) guard->deleteLater();
     delete raw;
   });
+}
+
+void Navigator::handFocusBack(const Route& closed) {
+  // Only when the closing route held the focus (it still shows while it fades out, and would
+  // keep the keys) or nothing has it.
+  QWidget* now = QApplication::focusWidget();
+  QWidget* gone = closed.widget_;
+  if (now && !(gone && (now == gone || gone->isAncestorOf(now)))) return;
+  QWidget* back = closed.returnFocus_;
+  const Route* below = top();
+  QWidget* belowWidget = below ? below->widget_ : nullptr;
+  if (back && back->isVisible() && back->isEnabled() && belowWidget &&
+      (back == belowWidget || belowWidget->isAncestorOf(back))) {
+    back->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (!belowWidget) return;
+  if (QWidget* first = firstTabStopIn(belowWidget))
+    first->setFocus(Qt::TabFocusReason);
+  else
+    belowWidget->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::showTop() {

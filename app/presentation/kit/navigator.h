@@ -11,6 +11,7 @@
 //   auto picked = co_await Navigator::of(this)->push<QString>(std::move(route));
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 #include <any>
@@ -72,6 +73,8 @@ class Route {
   std::function<QWidget*()> build_;
   Kind kind_;
   QWidget* widget_ = nullptr;
+  // What had the focus when the route opened; it gets the focus back when the route closes.
+  QPointer<QWidget> returnFocus_;
   std::shared_ptr<detail::RouteResult> result_ = std::make_shared<detail::RouteResult>();
 };
 
@@ -156,6 +159,7 @@ class Navigator : public QWidget {
  private:
   std::shared_ptr<detail::RouteResult> pushRoute(std::unique_ptr<Route> route);
   void showTop();
+  void handFocusBack(const Route& closed);
   void dispose(std::unique_ptr<Route> route, std::any result);
 
   std::vector<std::unique_ptr<Route>> routes_;

@@ -8,6 +8,7 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/utils_context.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -114,6 +115,15 @@ NumericKeyboardController::NumericKeyboardController(TextController* controller,
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(keyboard_);
+  new KeypadKeys(
+      this,
+      [this](const QString& key) {
+        // The point only on a point keypad; the other extra keys ("00", "000") are no key.
+        if (key == QLatin1String(".") && type_ != KeyboardLFnType::dot) return false;
+        press(key);
+        return true;
+      },
+      [this] { pressRemove(); });
 }
 
 void NumericKeyboardController::setMode(KeyboardLFnType type, bool isCurrency) {
@@ -123,10 +133,15 @@ void NumericKeyboardController::setMode(KeyboardLFnType type, bool isCurrency) {
 }
 
 void NumericKeyboardController::press(const QString& label) {
-  apply(NumericKeypadRules::tap(controller_->text(), label, mode()));
+  const bool replace = selected_ && selected_();
+  apply(NumericKeypadRules::tap(replace ? QString() : controller_->text(), label, mode()));
 }
 
 void NumericKeyboardController::pressRemove() {
+  if (selected_ && selected_()) {
+    apply(QString());
+    return;
+  }
   apply(NumericKeypadRules::remove(controller_->text(), mode()));
 }
 
@@ -135,6 +150,7 @@ KeypadMode NumericKeyboardController::mode() const {
 }
 
 void NumericKeyboardController::apply(const QString& text) {
+  if (accepts_ && text != controller_->text() && !accepts_(text)) return;
   controller_->setEditingValue(text, static_cast<int>(text.size()));
 }
 

@@ -2,8 +2,9 @@
 
 // The on-screen numeric keypad. CustomNumericKeyboard draws the 4 x 3 keys and reports them;
 // NumericKeyboardController binds it to a text controller that the screen also shows, with
-// the editing rules of NumericKeypadRules; KeyboardShortcutAccessory is the strip of quick keys
-// above the system's on-screen keyboard.
+// the editing rules of NumericKeypadRules, and takes the digits typed on the keyboard too
+// (KeypadKeys); KeyboardShortcutAccessory is the strip of quick keys above the system's
+// on-screen keyboard.
 
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -57,6 +58,11 @@ class NumericKeyboardController : public QWidget {
   // A key as if tapped (a hardware key typed into the field the keypad serves).
   void press(const QString& label);
   void pressRemove();
+  // Asked before each key: true when the field shows its whole text selected, so the key
+  // replaces it (a pre-filled amount is typed over, not appended to).
+  void setReplacesSelection(std::function<bool()> selected) { selected_ = std::move(selected); }
+  // Asked with the text a key would make: false refuses the key, the text stays.
+  void setAccepts(std::function<bool(const QString&)> accepts) { accepts_ = std::move(accepts); }
   CustomNumericKeyboard* keyboard() const { return keyboard_; }
 
  private:
@@ -64,6 +70,8 @@ class NumericKeyboardController : public QWidget {
   void apply(const QString& text);
 
   TextController* controller_;
+  std::function<bool()> selected_;
+  std::function<bool(const QString&)> accepts_;
   KeyboardLFnType type_;
   bool isCurrency_;
   std::optional<Currency> currency_;

@@ -1,5 +1,6 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QHBoxLayout>
@@ -58,7 +59,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* view, std::function<void()> on
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != view_->viewport()) return false;
+  if (watched != view_->viewport() || cancelling_) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
@@ -74,8 +75,11 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) release();
-      return false;
+      if (mouse->button() != Qt::LeftButton) return false;
+      const bool dragged = dragging_;
+      release();
+      // The view had its release when the drag began, away from every item.
+      return dragged;
     }
     default:
       return false;
@@ -94,6 +98,7 @@ void PullToRefresh::press(QPointF at) {
 void PullToRefresh::move(QPointF at) {
   if (!pressAt_) return;
   if (!dragging_ && (at - *pressAt_).manhattanLength() < kDragSlop) return;
+  if (!dragging_) cancelPress();
   dragging_ = true;
   const double dy = at.y() - last_.y();
   last_ = at;
@@ -104,6 +109,19 @@ void PullToRefresh::move(QPointF at) {
     if (pulled > 0) return;
   }
   bar->setValue(bar->value() - static_cast<int>(dy));
+}
+
+void PullToRefresh::cancelPress() {
+  // A drag is never a tap: the view and whatever watches it get the press's release now, far
+  // outside every item, so no click, tap or long press comes of it; the drag's own moves and
+  // release stop here.
+  QWidget* viewport = view_->viewport();
+  const QPointF away(-100000, -100000);
+  QMouseEvent release(QEvent::MouseButtonRelease, away, viewport->mapToGlobal(away),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  cancelling_ = true;
+  QCoreApplication::sendEvent(viewport, &release);
+  cancelling_ = false;
 }
 
 void PullToRefresh::release() {

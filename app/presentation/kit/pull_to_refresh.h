@@ -78,6 +78,7 @@ class PullToRefresh : public QWidget {
   void press(QPointF at);
   void move(QPointF at);
   void release();
+  void cancelPress();
   void showStatus(RefreshController::Status status);
   void setPull(int pull);
 
@@ -93,6 +94,7 @@ class PullToRefresh : public QWidget {
   QPointF last_;
   bool dragging_ = false;
   bool pulling_ = false;
+  bool cancelling_ = false;
   int pull_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "app/presentation/kit/screen_base.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -34,6 +36,11 @@ QCoro::Task<> runReported(QCoro::Task<> task, QString where) {
 
 }  // namespace
 
+void runReporting(QCoro::Task<> task, QString where) {
+  // The runner never throws, so dropping its task loses nothing.
+  runReported(std::move(task), std::move(where));
+}
+
 UiFailureSink setUiFailureSink(UiFailureSink next) {
   return std::exchange(sink(), std::move(next));
 }
@@ -51,17 +58,53 @@ void reportUiFailure(const QString& where, const std::exception_ptr& failure) {
   logger().e(u"[UI] uncaught failure in "_s + (where.isEmpty() ? u"a screen task"_s : where), text);
 }
 
+namespace {
+
+// Containers that only hand the focus on (navigators, popup frames) are no stop.
+bool handsFocusOn(const QWidget* w) {
+  const QVariant frame = w->property("focusFrame");
+  return frame.isValid() && !frame.toBool();
+}
+
+bool isTabStopIn(const QWidget* root, const QWidget* w) {
+  return w != root && root->isAncestorOf(w) && w->isVisibleTo(root->window()) && w->isEnabled() &&
+         (w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && !handsFocusOn(w);
+}
+
+}  // namespace
+
+bool focusNextInRing(QWidget* root, bool next) {
+  if (!root) return false;
+  std::vector<QWidget*> stops;
+  // The focus chain is the Tab order, a ring through the whole window.
+  for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain())
+    if (isTabStopIn(root, w)) stops.push_back(w);
+  if (stops.empty()) return false;
+  const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+  QWidget* target = nullptr;
+  if (at == stops.end())
+    target = next ? stops.front() : stops.back();
+  else if (next)
+    target = std::next(at) == stops.end() ? stops.front() : *std::next(at);
+  else
+    target = at == stops.begin() ? stops.back() : *std::prev(at);
+  target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
 QWidget* firstTabStopIn(QWidget* root) {
   if (!root) return nullptr;
   // The focus chain is the Tab order; it is a ring through the whole window.
   QWidget* w = root;
+  QWidget* destructive = nullptr;
   do {
     w = w->nextInFocusChain();
-    if (w != root && root->isAncestorOf(w) && w->isVisibleTo(root->window()) && w->isEnabled() &&
-        (w->focusPolicy() & Qt::TabFocus) && !w->isHidden())
-      return w;
+    if (isTabStopIn(root, w)) {
+      if (!w->property(kDestructiveProperty).toBool()) return w;
+      if (!destructive) destructive = w;
+    }
   } while (w && w != root);
-  return nullptr;
+  return destructive;
 }
 
 bool focusFirstIn(QWidget* root, QWidget* preferred) {

@@ -25,10 +25,20 @@ namespace zelmora {
 using UiFailureSink = std::function<void(const QString& where, const QString& error)>;
 UiFailureSink setUiFailureSink(UiFailureSink sink);  // returns the previous one
 void reportUiFailure(const QString& where, const std::exception_ptr& failure);
+// Starts `task` from a widget that is no screen and reports its failure as ScreenBase::run does.
+void runReporting(QCoro::Task<> task, QString where);
+
+// Set on controls whose action destroys or ends something (the kit's buttons in the
+// destructive colour).
+inline constexpr char kDestructiveProperty[] = "destructiveAction";
 
 // The first control inside `root` that Tab reaches (visible, enabled, taking focus by Tab),
-// in the window's focus order; none when it has none.
+// in the window's focus order, passing over destructive controls while a safe one follows;
+// none when it has none.
 QWidget* firstTabStopIn(QWidget* root);
+// Moves the focus to the next (or previous) tab stop inside `root`, round in a ring, so Tab
+// never leaves it; false when `root` holds no tab stop.
+bool focusNextInRing(QWidget* root, bool next);
 // Gives the focus to `preferred`, else to the first tab stop inside `root`, unless the focus
 // already is inside `root`. False when nothing could take it.
 bool focusFirstIn(QWidget* root, QWidget* preferred = nullptr);

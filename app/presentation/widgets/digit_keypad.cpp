@@ -7,6 +7,7 @@
 #include "app/basekit/text_controller.h"
 
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 
@@ -51,6 +52,19 @@ DigitKeypad::DigitKeypad(TextController* target, QWidget* parent)
     grid->addWidget(button, index / 3, index % 3);
     ++index;
   }
+  const auto type = [this](const QString& key) {
+    if (!target_) return;
+    const QString next = apply(target_->text(), key);
+    target_->setEditingValue(next, static_cast<int>(next.size()));
+  };
+  new KeypadKeys(
+      this,
+      [type](const QString& key) {
+        if (!key.front().isDigit()) return false;
+        type(key);
+        return true;
+      },
+      [type] { type(kDelete); });
 }
 
 void DigitKeypad::paintEvent(QPaintEvent*) {

@@ -5,7 +5,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/buttons.h"
@@ -52,6 +54,58 @@ class ModalFramesTest : public testing::Test {
   Navigator* inner = nullptr;
   QWidget* innerPage = nullptr;
 };
+
+// A popup's focus starts on its first safe control (not on a destructive one), Tab and Backtab
+// go round inside it, a click on a key leaves the focus where it was, and closing it gives the
+// focus back to the control that opened it.
+TEST_F(ModalFramesTest, FocusStartsSafeStaysInsideAndComesBack) {
+  auto* opener = new QPushButton(QStringLiteral("open"), innerPage);
+  opener->setObjectName(QStringLiteral("opener"));
+  opener->show();
+  opener->setFocus(Qt::TabFocusReason);
+  auto* content = new QWidget;
+  auto* row = new QHBoxLayout(content);
+  ButtonOptions destructive;
+  destructive.background = color(AppColors::destructive);
+  auto* end = new ButtonContainer(QStringLiteral("End shift"), [] {}, destructive);
+  end->setObjectName(QStringLiteral("end"));
+  bool breakTaken = false;
+  auto* pause = new ButtonContainer(QStringLiteral("Break"), [&] { breakTaken = true; });
+  pause->setObjectName(QStringLiteral("break"));
+  auto* key = new InkwellWidget(new QLabel(QStringLiteral("1")), [] {});
+  key->setObjectName(QStringLiteral("key"));
+  row->addWidget(end);
+  row->addWidget(pause);
+  row->addWidget(key);
+  auto shown = zelmora_test::start(BasePopup::show<bool>(innerPage, content, PopupOptions()));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  auto focusName = [this] {
+    QWidget* w = root->window()->focusWidget();
+    return w ? w->objectName() : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(focusName(), QStringLiteral("break"));
+  QTest::keyClick(root->window()->focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(breakTaken) << "Return takes the safe choice";
+  QTest::mouseClick(key, Qt::LeftButton);
+  EXPECT_EQ(focusName(), QStringLiteral("break")) << "a click on a key takes no focus";
+
+  QStringList walk;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(root->window()->focusWidget(), Qt::Key_Tab);
+    walk << focusName();
+  }
+  for (const QString& name : walk) {
+    QWidget* w = root->window()->findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name.toStdString();
+    EXPECT_TRUE(root->top()->widget()->isAncestorOf(w)) << name.toStdString() << " is outside";
+  }
+  QTest::keyClick(root->window()->focusWidget(), Qt::Key_Backtab);
+  EXPECT_TRUE(root->top()->widget()->isAncestorOf(root->window()->focusWidget()));
+
+  ASSERT_TRUE(root->pop());
+  EXPECT_EQ(focusName(), QStringLiteral("opener"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+}
 
 TEST_F(ModalFramesTest, SheetOpenedFromNestedNavigatorReturnsItsResultToTheCaller) {
   auto* content = new QWidget;

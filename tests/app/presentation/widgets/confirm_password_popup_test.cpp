@@ -231,8 +231,12 @@ TEST_F(PinTest, ManagerSheetTakesTheKeypadOnlyAndForgetsThePinWhenClosed) {
   auto* input = pinInput();
   EXPECT_TRUE(input->isReadOnly());
   EXPECT_EQ(input->placeholderText(), u"Input manager PIN"_s);
-  QTest::keyClicks(input, u"77"_s);
-  EXPECT_EQ(input->text(), QString()) << "no typing into the sheet's field";
+  // The keyboard types through the keypad's rules, as its keys do.
+  QTest::keyClicks(input, u"7a7"_s);
+  EXPECT_EQ(input->text(), u"77"_s);
+  QTest::keyClick(input, Qt::Key_Backspace);
+  QTest::keyClick(input, Qt::Key_Backspace);
+  EXPECT_EQ(input->text(), QString());
 
   for (const char* k : {"1", "00", "9", "delete", "3"}) key(QString::fromLatin1(k));
   EXPECT_EQ(input->text(), u"1003"_s);

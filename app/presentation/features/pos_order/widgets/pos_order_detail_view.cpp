@@ -7,6 +7,7 @@
 
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/screen_base.h"
 #include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,28 +77,7 @@ PosOrderDetailWidget* PosOrderDetailView::page() const {
 }
 
 bool PosOrderDetailView::focusNextPrevChild(bool next) {
-  std::vector<QWidget*> stops;
-  // The focus chain is the Tab order, a ring through the whole window.
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() ||
-        !(w->focusPolicy() & Qt::TabFocus))
-      continue;
-    // Containers that only hand the focus on (the navigator) are no stop.
-    if (const QVariant frame = w->property("focusFrame"); frame.isValid() && !frame.toBool())
-      continue;
-    stops.push_back(w);
-  }
-  if (stops.empty()) return QWidget::focusNextPrevChild(next);
-  const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
-  QWidget* target = nullptr;
-  if (at == stops.end())
-    target = next ? stops.front() : stops.back();
-  else if (next)
-    target = std::next(at) == stops.end() ? stops.front() : *std::next(at);
-  else
-    target = at == stops.begin() ? stops.back() : *std::prev(at);
-  target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
+  return focusNextInRing(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 std::unique_ptr<Route> PosOrderDetailView::pageRoute(const RouteSettings& settings) {

@@ -194,6 +194,55 @@ TEST_F(CataloguePanelTest, TapsAndLongPressesFollowTheUsersRights) {
   }
 }
 
+// A drag that starts on a tile pulls or scrolls; it is never a tap, however long it is held and
+// wherever it ends.
+TEST_F(CataloguePanelTest, ADragFromATileIsNoTapNorALongPress) {
+  struct Case {
+    const char* name;
+    bool manager;
+    int dy;  // how far down the drag goes
+    bool endsOnTheTile;
+  };
+  const Case cases[] = {{"a pull down from an available tile", false, PullToRefresh::kThreshold + 40,
+                         false},
+                        {"a short drag that comes back to the tile", false, 0, true},
+                        {"a manager's pull from an unavailable tile", true,
+                         PullToRefresh::kThreshold + 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.manager ? signInManager() : signInCashier();
+    load(threeItems());
+    mountList();
+    detailsOpened.clear();
+    cart->add(ClearCartEvent{});
+    const std::optional<int> row = list->rowOf(qs(c.manager ? "p2" : "p1"));
+    ASSERT_TRUE(row);
+    QWidget* viewport = list->grid()->viewport();
+    const QPoint from = tileCentre(*row);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step) {
+      // Out past the slop and, for the short drag, back again.
+      const int dy = c.endsOnTheTile ? (step < 6 ? 3 * PullToRefresh::kDragSlop : 0)
+                                     : c.dy * step / 6;
+      const QPointF at = from + QPoint(0, dy);
+      QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &move);
+    }
+    timers->advance(ProductListWidget::kLongPress);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, c.endsOnTheTile ? from : from + QPoint(0, c.dy));
+    QApplication::processEvents();
+    EXPECT_EQ(cartIds(), std::vector<QString>{});
+    EXPECT_EQ(detailsOpened, QStringList{});
+    // The next plain tap still works.
+    if (!c.manager) {
+      tapAt(tileCentre(*row));
+      EXPECT_EQ(cartIds(), std::vector<QString>{qs("p1")});
+    }
+    delete list;
+  }
+}
+
 TEST_F(CataloguePanelTest, AManagersBadgeTapOpensTheDetailWithoutAddingAndCashiersSeeNoBadge) {
   signInManager();
   load(threeItems());

@@ -452,6 +452,24 @@ TEST_F(MainModalTest, WithACallbackTheCountGoesThereAndTheCartIsUntouched) {
   EXPECT_EQ(cart->activeCart().numOfPeople, before);
 }
 
+// Digits and Backspace typed on the keyboard change the count as the keypad keys do.
+TEST_F(MainModalTest, TheGuestCountTakesTheKeyboard) {
+  std::vector<std::int64_t> got;
+  auto shown = zelmora_test::start(
+      MainModal::showInputPaxModal(page, holders(), 2, [&](std::int64_t n) { got.push_back(n); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  QWidget* focus = frame()->window()->focusWidget();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_TRUE(frame()->isAncestorOf(focus));
+  QTest::keyClick(focus, Qt::Key_Backspace);
+  QTest::keyClicks(focus, qs("12"));
+  EXPECT_EQ(find<EditOrderMemberWidget>("editOrderMemberWidget")->count().text(), qs("12"));
+  find<QLineEdit>("paxField")->setFocus();
+  QTest::keyClick(find<QLineEdit>("paxField"), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+  EXPECT_EQ(got, std::vector<std::int64_t>{12});
+}
+
 TEST_F(MainModalTest, OnTheDesktopATapOutsideKeepsTheGuestSheetAndEscapeLeavesIt) {
   auto shown = zelmora_test::start(MainModal::showInputPaxModal(page, holders(), 2));
   QTest::mouseClick(frame(), Qt::LeftButton, {}, QPoint(5, 5));

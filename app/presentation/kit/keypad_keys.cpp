@@ -1,0 +1,62 @@
+#include "app/presentation/kit/keypad_keys.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QWidget>
+
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/screen_base.h"
+
+namespace zelmora {
+
+KeypadKeys::KeypadKeys(QWidget* keypad, std::function<bool(const QString&)> onKey,
+                       std::function<void()> onRemove)
+    : QObject(keypad), keypad_(keypad), onKey_(std::move(onKey)), onRemove_(std::move(onRemove)) {
+  // Seen before the focused control: a read-only amount display would take Backspace itself.
+  qApp->installEventFilter(this);
+}
+
+QWidget* KeypadKeys::scopeOf(const QWidget* keypad) {
+  QWidget* screen = nullptr;
+  for (QWidget* w = keypad ? keypad->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    if (dynamic_cast<ModalFrame*>(w)) return w;
+    if (!screen && qobject_cast<ScreenBase*>(w)) screen = w;
+  }
+  return screen;
+}
+
+namespace {
+
+// A control that types text of its own keeps its keys.
+bool typesItsOwnText(const QObject* target) {
+  if (auto* line = qobject_cast<const QLineEdit*>(target)) return !line->isReadOnly();
+  if (auto* text = qobject_cast<const QPlainTextEdit*>(target)) return !text->isReadOnly();
+  if (auto* text = qobject_cast<const QTextEdit*>(target)) return !text->isReadOnly();
+  return false;
+}
+
+}  // namespace
+
+bool KeypadKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  auto* target = static_cast<QWidget*>(watched);
+  // The first widget a key reaches is where it is typed; a key taken here goes no further.
+  if (!keypad_->isVisible() || !keypad_->isEnabled() || typesItsOwnText(target)) return false;
+  QWidget* scope = scopeOf(keypad_);
+  if (!scope || !scope->isAncestorOf(target)) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  if (key->key() == Qt::Key_Backspace && onRemove_) {
+    onRemove_();
+    return true;
+  }
+  const QString text = key->text();
+  return text.size() == 1 && (text.front().isDigit() || text == QLatin1String(".")) && onKey_ &&
+         onKey_(text);
+}
+
+}  // namespace zelmora
