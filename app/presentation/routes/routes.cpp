@@ -53,8 +53,8 @@ NotAvailableScreen::NotAvailableScreen(QString routeName, QWidget* parent)
 }
 
 void NotAvailableScreen::retranslate() {
-  const TextEntry entry = t()[u"common.routeNotAvailable"_s];
-  text_->setText(entry ? entry({{u"name"_s, routeName_}}) : routeName_);
+  // The route's name is the program's own, not a shop owner's word.
+  text_->setText(t().common().routeNotAvailable());
 }
 
 SlideTransitionRoute::SlideTransitionRoute(RouteSettings settings, std::function<QWidget*()> build)

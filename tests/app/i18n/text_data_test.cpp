@@ -104,9 +104,9 @@ TEST_F(TextDataTest, BothFilesHoldTheSameKeysKindsAndParameters) {
 // Keys and parameterised keys per namespace, as the tables are specified.
 TEST_F(TextDataTest, CountsPerNamespace) {
   const std::map<std::string, std::pair<int, int>> expected = {
-      {"cart", {1, 0}},      {"comingSoon", {1, 0}},   {"common", {609, 73}},
+      {"cart", {1, 0}},      {"comingSoon", {1, 0}},   {"common", {609, 72}},
       {"crm", {153, 23}},    {"inventory", {350, 10}}, {"kds", {97, 13}},
-      {"main", {105, 9}},    {"onboarding", {18, 1}},  {"payment", {54, 4}},
+      {"main", {105, 9}},    {"onboarding", {18, 1}},  {"payment", {56, 6}},
       {"payout", {8, 1}},    {"posOrder", {61, 12}},   {"servingOrder", {5, 0}},
       {"setting", {112, 8}}, {"shift", {41, 3}},       {"shiftManagement", {69, 2}},
       {"table", {5, 0}},     {"tableOrder", {63, 14}},
@@ -122,7 +122,7 @@ TEST_F(TextDataTest, CountsPerNamespace) {
       context += entry.at("kind") == "context";
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(file->entries.size(), 1752u);
+    EXPECT_EQ(file->entries.size(), 1754u);
     EXPECT_EQ(plural, 9);
     EXPECT_EQ(context, 1);
   }
@@ -162,6 +162,7 @@ TEST_F(TextDataTest, TextsAreCleanAndUseOnlyTheirParameters) {
   const std::set<std::string> specified = {"address",
                                            "amount",
                                            "authorizationNumber",
+                                           "change",
                                            "code",
                                            "context",
                                            "count",

@@ -37,7 +37,8 @@ TEST(RouteTableTest, EveryNameResolvesAndUnknownNamesAreRefused) {
       EXPECT_EQ(placeholder->routeName(), name);
       auto* text = page->findChild<QLabel*>(u"notAvailableText"_s);
       ASSERT_TRUE(text);
-      EXPECT_EQ(text->text(), name + u" is not available yet"_s);
+      EXPECT_EQ(text->text(), u"This page is not available yet"_s);
+      EXPECT_FALSE(text->text().contains(name.mid(1), Qt::CaseInsensitive)) << name.toStdString();
     }
   }
   for (const QString& unknown : {u"/nowhere"_s, QString(), u"home"_s}) {

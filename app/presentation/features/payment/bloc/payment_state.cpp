@@ -1,7 +1,11 @@
 #include "app/presentation/features/payment/bloc/payment_state.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/common/json/number_text.h"
 #include "app/common/utils/money_utils.h"
+#include "app/data/models/general_setting.h"
 
 namespace zelmora {
 namespace {
@@ -113,6 +117,25 @@ bool PaymentState::validate(std::optional<Currency> currency) const {
 double PaymentState::change() const {
   if (!isCash()) return 0;
   return Ex::toCent(cashAdvance) - total();
+}
+
+namespace {
+
+double largestQuickCash(Currency currency) {
+  const std::vector<double> amounts = suggestMoneys(currency);
+  return amounts.empty() ? 0 : *std::max_element(amounts.begin(), amounts.end());
+}
+
+}  // namespace
+
+double maxCashAmount(Currency currency) {
+  return 100 * largestQuickCash(currency);
+}
+
+bool PaymentState::changeNeedsConfirmation(Currency currency) const {
+  if (!isCash()) return false;
+  const double due = std::max(0.0, total());
+  return change() - due > Ex::toCent(largestQuickCash(currency));
 }
 
 double PaymentState::totalTip() const {

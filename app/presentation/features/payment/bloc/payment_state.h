@@ -64,6 +64,10 @@ struct PaymentStateNullableChanges {
   std::optional<std::optional<Customer>> selectCustomer;
 };
 
+// The most cash the received field takes, in currency units: a hundred of the largest quick
+// cash amount ($10,000; 50,000,000 đ). A larger amount is refused as it is typed.
+double maxCashAmount(Currency currency);
+
 struct PaymentState {
   std::optional<PaymentMethodModel> method;
   std::optional<Order> order;  // as last loaded or re-priced
@@ -108,6 +112,9 @@ struct PaymentState {
   bool validate(std::optional<Currency> currency = std::nullopt) const;
   // Cash given less total for a cash method (negative while too little is given), else 0.
   double change() const;
+  // The change is larger than the amount due by more than the largest quick cash amount: more
+  // likely a slip of the keys than a note handed over, so the cashier confirms it first.
+  bool changeNeedsConfirmation(Currency currency) const;
   // The tips already paid on the order plus this tip.
   double totalTip() const;
   // grandTotal + totalTip − giftCardAmount; 0 without an order.

@@ -15,6 +15,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
+#include "app/presentation/features/payment/bloc/payment_state.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_input_binding.h"
@@ -22,6 +23,7 @@
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/kit/view_effects.h"
 #include "app/presentation/theme/scale.h"
 
@@ -55,8 +57,11 @@ PaymentTextFieldWidget::PaymentTextFieldWidget(TextController* controller, QWidg
   bindTextInput(input_, controller_);
   input_->installEventFilter(this);
 
-  clear_ = new InkwellWidget(new SvgIcon(u"assets/icons/ic_clear.svg"_s),
-                             [this] { controller_->clear(); });
+  clear_ = new InkwellWidget(new SvgIcon(u"assets/icons/ic_clear.svg"_s), [this] {
+    controller_->clear();
+    // The next key goes to the amount just cleared.
+    input_->setFocus(Qt::OtherFocusReason);
+  });
   clear_->setObjectName(u"clear"_s);
 
   auto* row = new QHBoxLayout(box_);
@@ -139,11 +144,33 @@ void PaymentTextFieldWidget::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(r, Scale::r(8), Scale::r(8));
 }
 
+bool PaymentTextFieldWidget::takeWholeSelection() {
+  if (input_->text().isEmpty() || !input_->hasSelectedText() ||
+      input_->selectedText() != input_->text())
+    return false;
+  input_->deselect();
+  return true;
+}
+
 bool PaymentTextFieldWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched == input_) {
-    if (event->type() == QEvent::FocusIn) emit focused();
+    if (event->type() == QEvent::FocusIn) {
+      emit focused();
+      input_->selectAll();
+    }
+    // A click places the caret; the amount is still taken as a whole.
+    if (event->type() == QEvent::MouseButtonRelease) input_->selectAll();
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+      event->accept();
+      return true;
+    }
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::SelectAll)) {
+        input_->selectAll();
+        return true;
+      }
       if (key->key() == Qt::Key_Backspace && onRemove_) {
         onRemove_();
         return true;
@@ -206,6 +233,9 @@ PaymentInputWidget::PaymentInputWidget(double startCash, std::shared_ptr<Payment
   for (PaymentTextFieldWidget* field : {received_, tip_})
     field->setKeyHandlers([this](const QString& key) { keypad_->press(key); },
                           [this] { keypad_->pressRemove(); });
+  keypad_->setReplacesSelection(
+      [this] { return (tipActive_ ? tip_ : received_)->takeWholeSelection(); });
+  keypad_->setAccepts([this](const QString& next) { return acceptsAmount(next); });
 
   // The cash starts at what is due.
   bloc_->add(SetCashAdvance{startCash});
@@ -245,6 +275,18 @@ double PaymentInputWidget::read(const TextController* field) const {
   return ok ? value : 0;
 }
 
+bool PaymentInputWidget::acceptsAmount(const QString& text) {
+  bool ok = false;
+  const double amount = cleanTextInputCurrency(text, currency_).toDouble(&ok);
+  if (!ok || amount <= maxCashAmount(currency_)) return true;
+  ToastContainer::showError(
+      this,
+      t().payment().amountAboveLimit(
+          {.amount = formatCurrency(Ex::toCent(maxCashAmount(currency_)), {.currency = currency_})}),
+      t().common().notification());
+  return false;
+}
+
 void PaymentInputWidget::write(TextController* field, double amount) const {
   field->setText(formatInputCurrency(roundWithCurrency(amount, currency_), currency_));
 }
@@ -272,6 +314,20 @@ void PaymentInputWidget::render(const PaymentState& s) {
     if (s.cashAdvance > 0 && s.cashAdvance != read(receivedText_))
       write(receivedText_, s.cashAdvance);
   }
+  // While the field still shows the amount due, it follows every change of it (a gift card, a
+  // discount, a coupon, a fee): it must never offer change out of money nobody handed over.
+  // An amount the cashier typed stays.
+  // A tip is not followed: the holder raises the cash for a higher one, and a lower one never
+  // lowers it.
+  const double due = std::max(0.0, s.total());
+  const bool tipChanged = s.tipCents() != lastTipCents_;
+  lastTipCents_ = s.tipCents();
+  if (lastDue_ && due != *lastDue_ && !tipChanged) {
+    const QString shown = roundWithCurrency(read(receivedText_), currency_);
+    if (shown == roundWithCurrency(convertDollar(*lastDue_), currency_))
+      write(receivedText_, convertDollar(due));
+  }
+  lastDue_ = due;
 }
 
 void PaymentInputWidget::setTipActive(bool active) {

@@ -36,7 +36,9 @@ class ThemedLabel;
 
 // A labelled read-only amount with a clear button. Its text comes from a keypad, quick amounts
 // and the clear button; digits and Backspace typed while it has the focus go to `onKey` and
-// `onRemove`. Highlighted: orange border 4 wide; idle: grey 2 wide; with an error red.
+// `onRemove`. Focus, a click and Ctrl+A select the whole amount, so the next key types over it;
+// the clear button hands the focus back to the field. Highlighted: orange border 4 wide; idle:
+// grey 2 wide; with an error red.
 class PaymentTextFieldWidget : public QWidget {
   Q_OBJECT
 
@@ -52,6 +54,8 @@ class PaymentTextFieldWidget : public QWidget {
   QColor borderColor() const;
   double borderWidth() const;  // design units
   void setKeyHandlers(std::function<void(const QString&)> onKey, std::function<void()> onRemove);
+  // True, and the selection dropped, when the whole amount is selected: a key then replaces it.
+  bool takeWholeSelection();
 
   QLineEdit* input() const { return input_; }
   InkwellWidget* clearButton() const { return clear_; }
@@ -117,6 +121,8 @@ class PaymentInputWidget : public QWidget {
   void rebuildQuick(bool animate);
   void addQuickRow(const std::vector<SuggestButtonWidget*>& buttons);
   void onQuickCash(double amount);
+  // False, with a message, for an amount above the cash cap.
+  bool acceptsAmount(const QString& text);
   double read(const TextController* field) const;
   void write(TextController* field, double amount) const;
   void fitFields();
@@ -141,6 +147,9 @@ class PaymentInputWidget : public QWidget {
   // What the quick amounts show now: tips or cash; none before the first build.
   std::optional<bool> quickShowsTips_;
   double lastCash_ = 0;
+  // The amount due (cents) at the last render; none before the first.
+  std::optional<double> lastDue_;
+  double lastTipCents_ = 0;
   std::optional<PaymentMethodModel> lastMethod_;
   QString lastReceivedText_;
   QString lastTipText_;

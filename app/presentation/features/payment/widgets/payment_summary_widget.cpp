@@ -8,14 +8,20 @@
 #include <cmath>
 
 #include "app/common/utils/money_utils.h"
+#include "app/common/utils/utils_context.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 
@@ -134,15 +140,27 @@ PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QW
   face.radius = 16;
   face.throttleTag = kThrottleTag;
   confirm_ = new ButtonContainer(
-      kitText("common.confirm"),
-      [weak = std::weak_ptr<PaymentBloc>(bloc_)] {
-        if (auto b = weak.lock()) b->add(PayEvent{});
-      },
-      face);
+      kitText("common.confirm"), [this] { runReporting(confirmPayment(), u"pay"_s); }, face);
   confirm_->setObjectName(QStringLiteral("confirmButton"));
   column->addWidget(confirm_);
   retranslate();
   bindState(this, *bloc_, [this](const PaymentState& s) { render(s); });
+}
+
+QCoro::Task<> PaymentSummaryWidget::confirmPayment() {
+  const std::weak_ptr<PaymentBloc> weak = bloc_;
+  const PaymentState s = bloc_->state();
+  const Currency currency = UtilsContext::current().currency();
+  if (s.changeNeedsConfirmation(currency)) {
+    // A slip of the keys (an amount typed after the one shown) must not reach the drawer.
+    bool confirmed = false;
+    auto asked = handleConfirmDialog(
+        this, t().payment().confirmLargeChange({.change = formatCurrency(s.change(), {.currency = currency})}),
+        [&confirmed] { confirmed = true; });
+    co_await std::move(asked);
+    if (!confirmed) co_return;
+  }
+  if (auto b = weak.lock()) b->add(PayEvent{});
 }
 
 PriceInfoWidget* PaymentSummaryWidget::row(const QString& name) const {

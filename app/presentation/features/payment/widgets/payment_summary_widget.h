@@ -4,6 +4,7 @@
 // from the order and the payment state's rules (cents, through formatCurrency), and Confirm.
 // It keeps nothing of its own and rebuilds on every payment state.
 
+#include <QCoro/QCoroTask>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
@@ -76,6 +77,8 @@ class PaymentSummaryWidget : public QWidget {
  private:
   void render(const PaymentState& state);
   void retranslate();
+  // Pays, after a second confirmation when the change looks like a slip of the keys.
+  QCoro::Task<> confirmPayment();
 
   std::shared_ptr<PaymentBloc> bloc_;
   ThemedLabel* title_;

@@ -105,12 +105,11 @@ TEST(PaymentInputKeypad, KeysFillTheActiveFieldAndEveryChangeReachesTheHolder) {
        "10x",
        {"1", "10", "10.000"},
        10000},
-      {"13 characters take no more keys",
+      {"no key takes the cash past the cap",
        Currency::usd,
-       "12345678901",
-       {"0.01", "0.12", "1.23", "12.34", "123.45", "1,234.56", "12,345.67", "123,456.78",
-        "1,234,567.89", "12,345,678.90", "12,345,678.90"},
-       12345678.9},
+       "1234567",
+       {"0.01", "0.12", "1.23", "12.34", "123.45", "1,234.56", "1,234.56"},
+       1234.56},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,15 +130,114 @@ TEST(PaymentInputKeypad, TheFieldStartsAtTheAmountDueAndDigitsTypedOnItUseTheKey
   PanelRig r(Currency::usd, o);
   EXPECT_EQ(r.received(), qs("25.50"));
   EXPECT_EQ(r.bloc->state().cashAdvance, 25.5);
-  r.panel->receivedField()->input()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(r.panel->receivedField()->input(), Qt::Key_7);
-  EXPECT_EQ(r.received(), qs("255.07"));
-  QTest::keyClick(r.panel->receivedField()->input(), Qt::Key_Backspace);
-  EXPECT_EQ(r.received(), qs("25.50"));
+  QLineEdit* input = r.panel->receivedField()->input();
+  input->setFocus(Qt::TabFocusReason);
+  // Focus selects the amount due: the first digit types over it, the next ones append.
+  EXPECT_EQ(input->selectedText(), qs("25.50"));
+  QTest::keyClick(input, Qt::Key_7);
+  EXPECT_EQ(r.received(), qs("0.07"));
+  QTest::keyClick(input, Qt::Key_5);
+  EXPECT_EQ(r.received(), qs("0.75"));
+  QTest::keyClick(input, Qt::Key_Backspace);
+  EXPECT_EQ(r.received(), qs("0.07"));
   // Letters are not amounts.
-  QTest::keyClick(r.panel->receivedField()->input(), Qt::Key_A);
-  EXPECT_EQ(r.received(), qs("25.50"));
-  EXPECT_EQ(r.bloc->state().cashAdvance, 25.5);
+  QTest::keyClicks(input, qs("abc"));
+  EXPECT_EQ(r.received(), qs("0.07"));
+  EXPECT_EQ(r.bloc->state().cashAdvance, 0.07);
+}
+
+// A pre-filled amount is never appended to: focus by Tab, a click and Ctrl+A select it whole,
+// and the next key (typed or on the keypad) replaces it; Backspace on it empties the field.
+TEST(PaymentInputSafeEntry, EveryWayIntoTheFieldTypesOverTheAmount) {
+  struct Case {
+    const char* name;
+    Currency currency;
+    std::function<void(PanelRig&)> select;
+    std::function<void(PanelRig&)> key;
+    const char* expected;
+  };
+  const auto typed = [](Qt::Key k) {
+    return [k](PanelRig& r) { QTest::keyClick(r.panel->receivedField()->input(), k); };
+  };
+  const auto tapped = [](const char* keys) { return [keys](PanelRig& r) { r.type(qs(keys)); }; };
+  const auto click = [](PanelRig& r) {
+    r.focusTip();
+    r.focusReceived();
+  };
+  const auto ctrlA = [](PanelRig& r) {
+    QLineEdit* input = r.panel->receivedField()->input();
+    input->setFocus(Qt::TabFocusReason);
+    input->deselect();
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+  };
+  const auto tab = [](PanelRig& r) {
+    r.panel->receivedField()->input()->setFocus(Qt::TabFocusReason);
+  };
+  const std::vector<Case> cases = {
+      {"a click, then a typed digit", Currency::vnd, click, typed(Qt::Key_1), "1"},
+      {"a click, then keypad keys", Currency::vnd, click, tapped("10x"), "10.000"},
+      {"Ctrl+A, then a typed digit", Currency::usd, ctrlA, typed(Qt::Key_9), "0.09"},
+      {"Ctrl+A, then Backspace", Currency::usd, ctrlA, typed(Qt::Key_Backspace), ""},
+      {"Tab, then the keypad's delete", Currency::vnd, tab, tapped("<"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelRig r(c.currency, order("o-1", 6700000));
+    ASSERT_EQ(r.received(), c.currency == Currency::vnd ? qs("67.000") : qs("67,000.00"));
+    c.select(r);
+    EXPECT_EQ(r.panel->receivedField()->input()->selectedText(), r.received());
+    r.settle();
+    c.key(r);
+    EXPECT_EQ(r.received(), qs(c.expected));
+  }
+}
+
+TEST(PaymentInputSafeEntry, TheClearButtonHandsTheFocusBackToTheFieldItCleared) {
+  PanelRig r(Currency::vnd, order("o-1", 6700000));
+  r.focusTip();
+  ASSERT_TRUE(r.panel->isTipActive());
+  r.click(r.panel->receivedField()->clearButton());
+  EXPECT_EQ(r.received(), QString());
+  EXPECT_EQ(QApplication::focusWidget(), r.panel->receivedField()->input());
+  EXPECT_FALSE(r.panel->isTipActive());
+  QTest::keyClicks(r.panel->receivedField()->input(), qs("70"));
+  EXPECT_EQ(r.received(), qs("70"));
+  EXPECT_EQ(r.tip(), QString());
+}
+
+TEST(PaymentInputSafeEntry, AnAmountAboveTheCapIsRefusedWithAMessage) {
+  PanelRig r(Currency::vnd, order("o-1", 6700000));
+  r.click(r.panel->receivedField()->clearButton());
+  r.type(qs("50xx"));
+  EXPECT_EQ(r.received(), qs("50.000.000"));
+  EXPECT_TRUE(toastTextsOf(r.root).empty());
+  QTest::keyClick(r.panel->receivedField()->input(), Qt::Key_1);
+  EXPECT_EQ(r.received(), qs("50.000.000"));
+  EXPECT_EQ(r.bloc->state().cashAdvance, 50000000);
+  EXPECT_EQ(toastTextsOf(r.root),
+            std::vector<QString>{qs("The amount is above the limit of 50.000.000\u00A0đ")});
+}
+
+// Until the cashier types, the field shows what is due, whatever changes it; a typed amount
+// stays.
+TEST(PaymentInputSafeEntry, TheAmountDueFollowsAGiftCardUntilTheCashierTypes) {
+  PanelRig r(Currency::usd, order("o-1", 2000));
+  ASSERT_EQ(r.received(), qs("20.00"));
+  r.bloc->add(EditGiftCardCodeEvent{card("g1", 500), {}});
+  r.settle();
+  EXPECT_EQ(r.received(), qs("15.00"));
+  EXPECT_DOUBLE_EQ(r.bloc->state().cashAdvance, 15);
+  EXPECT_DOUBLE_EQ(r.bloc->state().change(), 0);
+  r.bloc->add(EditGiftCardCodeEvent{card("g1", 0), {}});
+  r.settle();
+  EXPECT_EQ(r.received(), qs("20.00"));
+  r.click(r.panel->receivedField()->clearButton());
+  r.type(qs("5000"));
+  ASSERT_EQ(r.received(), qs("50.00"));
+  r.bloc->add(EditGiftCardCodeEvent{card("g1", 500), {}});
+  r.settle();
+  EXPECT_EQ(r.received(), qs("50.00"));
+  EXPECT_DOUBLE_EQ(r.bloc->state().change(), 3500);
 }
 
 // ---- quick cash amounts ---------------------------------------------------------------------
@@ -215,8 +313,9 @@ TEST(PaymentInputTips, FocusSwitchesTheQuickAmountsAndTheKeypadTarget) {
   r.focusReceived();
   EXPECT_FALSE(r.panel->isTipActive());
   EXPECT_EQ(r.quickTexts().size(), 6);
+  // The click into the field selected its amount: the key types over it.
   r.type(qs("1"));
-  EXPECT_EQ(r.received(), qs("200.51"));
+  EXPECT_EQ(r.received(), qs("0.01"));
   EXPECT_EQ(r.tip(), qs("0.05"));
 }
 

@@ -96,6 +96,53 @@ TEST(PaymentSummaryPanel, ConfirmSendsOnePaymentForTwoQuickTaps) {
   EXPECT_EQ(r.interactor->paid.calls.size(), 1u);
 }
 
+// A change larger than the amount due by more than the largest quick amount ($100) asks first,
+// showing the change, with Cancel where the focus starts; a smaller one pays at once.
+TEST(PaymentSummaryPanel, ALargeChangeIsConfirmedFirstAndCancelPaysNothing) {
+  struct Case {
+    const char* name;
+    double cash;
+    bool asks;
+  };
+  const Case cases[] = {{"change of $99.26 for $20.74", 120, false},
+                        {"change of $100.00, exactly the largest note more", 141.48, false},
+                        {"change of $1,979.26 for $20.74", 2000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    r.hold(summaryOrder());
+    r.open("o-1");
+    r.bloc->add(SetCashAdvance{c.cash});
+    ButtonContainer* confirm = r.screen->summary()->confirmButton();
+    QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+    QWidget* dialog = r.root->findChild<QWidget*>(qs("confirmDialog"));
+    if (!c.asks) {
+      EXPECT_EQ(dialog, nullptr);
+      EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+      EXPECT_EQ(r.interactor->paid.calls.size(), 1u);
+      continue;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<ThemedLabel*>(qs("confirmMessage"))->text(),
+              qs("The change to give back is $1,979.26. Is the amount received right?"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), qs("cancelButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    r.throttle.clock->advance(std::chrono::milliseconds(300));
+    EXPECT_TRUE(r.interactor->paid.calls.empty()) << "Cancel pays nothing";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return r.root->findChild<QWidget*>(qs("confirmDialog")) == nullptr; }, 2000));
+    QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+    dialog = r.root->findChild<QWidget*>(qs("confirmDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ButtonContainer* yes = dialog->findChild<ButtonContainer*>(qs("confirmButton"));
+    QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+    EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+    EXPECT_EQ(r.interactor->paid.calls.size(), 1u);
+  }
+}
+
 TEST(PaymentOrderHeader, PlaceTextsAndWidth) {
   const struct {
     const char* name;
@@ -158,9 +205,9 @@ TEST(PaymentActionList, RowsFollowWhatWasPaidAndTheGiftCards) {
   r.bloc->add(EditGiftCardCodeEvent{card("gc-1", 6000)});
   r.bloc->add(UpdateTipEvent{0});
   EXPECT_FALSE(list->row(qs("giftCard"))->highlighted());
-  // The input started at the unpaid amount.
+  // The input started at the unpaid amount and followed it down to what the card leaves.
   ASSERT_NE(r.screen->actions()->input(), nullptr);
-  EXPECT_EQ(r.bloc->state().cashAdvance, 60);
+  EXPECT_EQ(r.bloc->state().cashAdvance, 0);
 }
 
 TEST(PaymentActionList, OnlyRowsWithASheetShow) {
