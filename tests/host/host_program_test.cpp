@@ -109,28 +109,46 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   EXPECT_TRUE(out.contains("started with 2 argument(s)")) << out.constData();
 }
 
-// The application sizes the window to the display's free area: 1280 wide at most, centred.
+// The application sizes the window to the display: 1280 wide at most, centred, and the
+// window's frame (2 pixels on every side on the offscreen platform) fits the screen.
 TEST(HostProgram, TheApplicationSizesTheWindowToTheDisplay) {
-  QTemporaryDir home;
-  // One offscreen display of a short laptop screen, without window frames.
-  QFile config(home.filePath("screens.json"));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"windowFrameMargins": false, "screens": [
-      {"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
-       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  auto env = homeEnv(home);
-  env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.start(kBin + "/zelmora", {});
-  ASSERT_TRUE(p.waitForStarted(5000));
-  QByteArray all;
-  EXPECT_TRUE(readUntil(p, all, "window sized")) << all.right(4000).constData();
-  EXPECT_TRUE(all.contains("[APP] window sized 1280x768 at 43,0")) << all.right(4000).constData();
-  terminateRunning(p);
-  ASSERT_TRUE(p.waitForFinished(10000));
-  EXPECT_EQ(p.exitCode(), 0);
+  struct Case {
+    int width, height;
+    bool frame;
+    const char* line;  // what the log says once it fits
+  };
+  const Case cases[] = {
+      {1366, 768, false, "[APP] window sized 1280x768 at 43,0 (frame 1280x768)"},
+      {1366, 768, true, "[APP] window sized 1280x764 at 41,0 (frame 1284x768)"},
+      {1280, 800, true, "[APP] window sized 1276x796 at 0,0 (frame 1280x800)"},
+      {960, 640, true, "[APP] window sized 956x636 at 0,0 (frame 960x640)"},
+      {1920, 1080, true, "[APP] window sized 1280x900 at 318,88 (frame 1284x904)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.width).arg(c.height).toStdString());
+    QTemporaryDir home;
+    QFile config(home.filePath("screens.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral(R"({"windowFrameMargins": %1, "screens": [
+        {"name": "screen", "x": 0, "y": 0, "width": %2, "height": %3,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                     .arg(c.frame ? QStringLiteral("true") : QStringLiteral("false"))
+                     .arg(c.width)
+                     .arg(c.height)
+                     .toUtf8());
+    config.close();
+    auto env = homeEnv(home);
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(kBin + "/zelmora", {});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QByteArray all;
+    EXPECT_TRUE(readUntil(p, all, c.line)) << all.right(4000).constData();
+    terminateRunning(p);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+  }
 }
 
 // Without a stored session the first screen hands over to sign-in through the route table.

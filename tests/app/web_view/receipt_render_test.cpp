@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QRawFont>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <map>
@@ -68,6 +69,24 @@ class ReceiptRenderTest : public ::testing::Test {
 };
 QWidget* ReceiptRenderTest::window_ = nullptr;
 HtmlReceiptRendererWidget* ReceiptRenderTest::renderer_ = nullptr;
+
+// The renderer's web view is laid out inside the window it serves: no other top-level window
+// shows (a top-level view marked not to show on screen is mapped anyway on X11).
+TEST(ReceiptRendererWindow, NoWindowButTheMainOneIsVisible) {
+  QWidget window;
+  window.resize(1280, 800);
+  auto* renderer = new HtmlReceiptRendererWidget(&window);
+  window.show();
+  ASSERT_NE(renderer->view(), nullptr);
+  EXPECT_EQ(renderer->view()->window(), &window);
+  EXPECT_FALSE(renderer->view()->isWindow());
+  const QRect placed(renderer->view()->mapTo(&window, QPoint(0, 0)), renderer->view()->size());
+  EXPECT_FALSE(window.rect().intersects(placed)) << "off to the side, never seen";
+  QStringList visible;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != &window && top->isVisible()) visible << top->objectName();
+  EXPECT_EQ(visible, QStringList());
+}
 
 TEST_F(ReceiptRenderTest, CafeReceiptAtBothWidthsIsTrimmedAndCoversVietnamese) {
   ASSERT_FALSE(HtmlReceiptRendererWidget::captureLibrary().isEmpty())

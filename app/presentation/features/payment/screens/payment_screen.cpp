@@ -29,6 +29,7 @@
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/toast.h"
@@ -105,6 +106,8 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   row->addWidget(actions_, 1);
   summary_ = new PaymentSummaryWidget(deps_.payment);
   row->addWidget(summary_);
+  // Return in the Received or Tip field confirms, as the Confirm button does.
+  summary_->confirmButton()->setDefaultFor(actions_);
   column->addWidget(body_, 1);
 
   empty_ = new EmptyWidget(QStringLiteral("assets/images/normal_empty.png"),

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
@@ -138,6 +139,23 @@ TEST(PaymentSummaryPanel, ALargeChangeIsConfirmedFirstAndCancelPaysNothing) {
     ASSERT_NE(dialog, nullptr);
     ButtonContainer* yes = dialog->findChild<ButtonContainer*>(qs("confirmButton"));
     QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+    EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
+    EXPECT_EQ(r.interactor->paid.calls.size(), 1u);
+  }
+}
+
+TEST(PaymentSummaryPanel, ReturnInTheTipOrReceivedFieldConfirms) {
+  for (const bool tip : {true, false}) {
+    SCOPED_TRACE(tip ? "tip" : "received");
+    PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+    r.hold(summaryOrder());
+    r.open("o-1");
+    r.bloc->add(SetCashAdvance{30});
+    PaymentInputWidget* input = r.screen->actions()->input();
+    ASSERT_NE(input, nullptr);
+    QLineEdit* field = tip ? input->tipField()->input() : input->receivedField()->input();
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
     EXPECT_EQ(r.interactor->paid.calls.size(), 1u);
   }
