@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <vector>
 
 #include "printer_bridge/src/connectors/tcp_connector.h"
 #include "printer_test_util.h"
@@ -20,9 +21,12 @@ std::shared_ptr<TCPPrinterDeviceConnector> station(quint16 port,
 }
 
 // Silent printers are remembered for the whole process, so each keeps its port to the end (it
-// is never freed): a later printer on a reused port would be taken for it.
+// is never freed): a later printer on a reused port would be taken for it. The list holding
+// them is never freed either, so they stay reachable and are no leak.
 FakePrinter& lastingPrinter() {
-  return *new FakePrinter;
+  static auto* const kept = new std::vector<FakePrinter*>;
+  kept->push_back(new FakePrinter);
+  return *kept->back();
 }
 
 // One status read over a connection of its own, closed again afterwards.
