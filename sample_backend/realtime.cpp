@@ -168,6 +168,12 @@ MqttPublisher::MqttPublisher(quint16 brokerPort, QObject* parent)
   });
 }
 
+// The socket goes after the timer and reports its disconnection as it goes: its handlers must
+// not reach the members already gone.
+MqttPublisher::~MqttPublisher() {
+  QObject::disconnect(&socket_, nullptr, this, nullptr);
+}
+
 QByteArray MqttPublisher::encodePublish(const QString& topic, const QByteArray& payload,
                                         quint16 packetId) {
   const QByteArray name = topic.toUtf8();

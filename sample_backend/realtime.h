@@ -58,6 +58,7 @@ class MqttWebSocketBridge : public QObject {
 class MqttPublisher : public QObject {
  public:
   explicit MqttPublisher(quint16 brokerPort, QObject* parent = nullptr);
+  ~MqttPublisher() override;
 
   // Queued until the broker connection stands; a lost connection is made again on the next
   // message.

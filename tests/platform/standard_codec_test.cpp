@@ -271,7 +271,7 @@ TEST(StandardMessageCodec, ALargeMapDecodesInLinearTime) {
 
   const auto start = zelmora_test::threadCpuTime();
   const EncodableValue decoded = StandardMessageCodec::decode(message);
-  EXPECT_LT(zelmora_test::threadCpuTime() - start, std::chrono::seconds(2));
+  EXPECT_LT(zelmora_test::threadCpuTime() - start, zelmora_test::cpuBound(std::chrono::seconds(2)));
 
   const EncodableMap& map = *decoded.get<EncodableMap>();
   ASSERT_EQ(map.size(), static_cast<size_t>(kKeys));

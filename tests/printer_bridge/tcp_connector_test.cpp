@@ -3,6 +3,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <thread>
+#include <vector>
 
 #include "printer_bridge/src/connectors/tcp_connector.h"
 #include "printer_test_util.h"
@@ -22,9 +23,12 @@ std::shared_ptr<TCPPrinterDeviceConnector> station(quint16 port,
 }
 
 // Silent printers are remembered for the whole process, so each keeps its port to the end (it
-// is never freed): a later printer on a reused port would be taken for it.
+// is never freed): a later printer on a reused port would be taken for it. The list holding
+// them is never freed either, so they stay reachable and are no leak.
 FakePrinter& lastingPrinter() {
-  return *new FakePrinter;
+  static auto* const kept = new std::vector<FakePrinter*>;
+  kept->push_back(new FakePrinter);
+  return *kept->back();
 }
 
 // One status read over a connection of its own, closed again afterwards.

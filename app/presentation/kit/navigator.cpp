@@ -186,11 +186,15 @@ void Navigator::dispose(std::unique_ptr<Route> route, std::any result) {
   route->result_->complete(std::move(result));
   QWidget* widget = std::exchange(route->widget_, nullptr);
   if (!widget) return;
-  Route* raw = route.release();
+  // The route lives until its leave motion ends, or until its widget goes if that comes first
+  // (the navigator or its window closing meanwhile): a motion cut short never reports its end.
+  auto owned = std::make_shared<std::unique_ptr<Route>>(std::move(route));
+  Route* raw = owned->get();
   QPointer<QWidget> guard(widget);
-  raw->leave(widget, [raw, guard] {
+  QObject::connect(widget, &QObject::destroyed, [owned] { owned->reset(); });
+  raw->leave(widget, [owned, guard] {
     if (guard) guard->deleteLater();
-    delete raw;
+    owned->reset();
   });
 }
 

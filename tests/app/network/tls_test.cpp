@@ -12,13 +12,6 @@
 using namespace zelmora;
 using namespace zelmora_test;
 
-#if defined(__SANITIZE_ADDRESS__)
-// OpenSSL keeps per-process state that it never frees before exit; none of it is ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libcrypto.so\n";
-}
-#endif
-
 namespace {
 
 class TlsTest : public NetworkFixture {

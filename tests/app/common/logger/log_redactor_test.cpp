@@ -170,7 +170,8 @@ TEST(LogRedactor, ExcerptOfALargeBodyIsCutAfterMaskingWithItsSize) {
   const auto before = zelmora_test::threadCpuTime();
   const QString excerpt = LogRedactor::bodyExcerpt(body);
   const QString whole = LogRedactor::body(body);
-  EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 3000);
+  EXPECT_LT(zelmora_test::threadCpuTime() - before,
+            zelmora_test::cpuBound(std::chrono::milliseconds(3000)));
 
   const QString note = QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size());
   ASSERT_TRUE(excerpt.startsWith(note)) << excerpt.left(60).toStdString();

@@ -173,7 +173,7 @@ TEST(ReceiptDataBinder, BindingStopsAtItsLimits) {
     // Processor time of this thread: a loaded machine must not fail it, a runaway loop does.
     const auto start = zelmora_test::threadCpuTime();
     const std::string out = bound(c.data, c.templateText);
-    EXPECT_LT(zelmora_test::threadCpuTime() - start, std::chrono::seconds(5));
+    EXPECT_LT(zelmora_test::threadCpuTime() - start, zelmora_test::cpuBound(std::chrono::seconds(5)));
     EXPECT_EQ(out.size(), (c.expected.empty() ? c.templateText : c.expected).size());
     EXPECT_TRUE(out == (c.expected.empty() ? c.templateText : c.expected));
   }

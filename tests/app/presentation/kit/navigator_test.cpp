@@ -71,6 +71,24 @@ TEST_F(NavigatorTest, RoutesAnswerNoneWhenTheirNavigatorGoes) {
   EXPECT_EQ(pending->get(), std::nullopt);
 }
 
+// A popped route whose leave motion is still running when the navigator goes: the motion never
+// ends, and the route goes with its widget instead of staying behind.
+TEST_F(NavigatorTest, APoppedRouteGoesWithItsNavigatorBeforeItsMotionEnds) {
+  struct Lingering : Route {
+    bool* gone;
+    Lingering(bool* g) : Route(RouteSettings{"sheet"}, [] { return new QWidget; }), gone(g) {}
+    ~Lingering() override { *gone = true; }
+    void leave(QWidget*, std::function<void()>) override {}  // a motion that has not ended
+  };
+  bool gone = false;
+  navigator->open(std::make_unique<Lingering>(&gone));
+  ASSERT_TRUE(navigator->pop());
+  EXPECT_FALSE(gone) << "the route stays while its motion runs";
+  delete navigator;
+  navigator = nullptr;
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(NavigatorTest, PagesHideBelowOverlaysDoNot) {
   QWidget* list = nullptr;
   QWidget* dialog = nullptr;

@@ -224,10 +224,12 @@ TEST_F(PrintDispatcherTest, TheFirstJobAndItsTasksTakeIdsFromOneCounter) {
 }
 
 TEST_F(PrintDispatcherTest, TheDepthLimitIsReadPerPrinter) {
-  // The held tasks drain after the test: their gate and printers are this run's own.
+  // The held tasks drain after the test: their gate and printers are this run's own. The gates
+  // are kept in a list that is never freed, so they stay reachable (no leak) for those tasks.
   static int run = 0;
   ++run;
-  auto& held = *new CoroGate;
+  static auto* const gates = new std::vector<std::unique_ptr<CoroGate>>;
+  auto& held = *gates->emplace_back(std::make_unique<CoroGate>());
   const QString partly = QStringLiteral("10.59.2.%1").arg(2 * run);
   const QString full = QStringLiteral("10.59.2.%1").arg(2 * run + 1);
   fillQueue(partly, 49, held);

@@ -34,7 +34,12 @@ class CartCustomerFieldsTest : public CartViewRig {
       }
     });
   }
-  ~CartCustomerFieldsTest() override { setDefaultPhoneCountryReader({}); }
+  ~CartCustomerFieldsTest() override {
+    // A focused field reports its focus loss when the rig's window closes, after this fixture's
+    // members are gone: let it report now, while they stand.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    setDefaultPhoneCountryReader({});
+  }
 
   CartCustomerInfoFieldsWidget* fields(CartCustomerInfoFieldsWidget::Params params = {}) {
     return mount(new CartCustomerInfoFieldsWidget(cart, std::move(params)));
