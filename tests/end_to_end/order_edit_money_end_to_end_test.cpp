@@ -411,13 +411,13 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   EXPECT_EQ(storedLines(edited).toStdString(),
             "sf-p065 x1, sf-p065 x1 voided: Item is out of stock, sf-p070 x1, sf-p067 x1, "
             "sf-p070 x1");
-  // 0.40 + 2 x 0.60 + 0.08 = 1.68; 8.625 % of it is 0.14; the 5 % service charge 0.08 and the
-  // towel service 0.25: 2.15.
+  // 0.40 + 2 x 0.60 + 0.08 = 1.68; the 5 % service charge 0.08 and the towel service 0.25;
+  // 8.625 % of lines and fees, 0.17, as the editor taxes them: 2.18.
   EXPECT_EQ(centsOf(edited, "subTotal"), 168) << edited.dump();
-  EXPECT_EQ(centsOf(edited, "taxAmount"), 14);
+  EXPECT_EQ(centsOf(edited, "taxAmount"), 17);
   EXPECT_EQ(centsOf(edited, "extraFee"), 33);
   const double total = centsOf(edited, "grandTotal");
-  EXPECT_EQ(total, 215);
+  EXPECT_EQ(total, 218);
   EXPECT_EQ(edited.value("itemQuantity", 0), 4);
 
   // ---- the kitchen gets the change: one more coffee and the ice to make, one water voided;
@@ -522,7 +522,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const auto* total = payment->findChild<ThemedLabel*>(u"grandTotal"_s);
-        return total && total->text() == formatCurrency(215, {.currency = usd});
+        return total && total->text() == formatCurrency(218, {.currency = usd});
       },
       10000))
       << "the payment screen's total";
@@ -569,7 +569,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   const Json paid = managerGet(kShop, u"/api/v1/kiosk/orders/"_s + orderId);
   ASSERT_TRUE(paid.value("orderTransactions", Json()).is_array()) << paid.dump();
   ASSERT_EQ(paid["orderTransactions"].size(), 1u) << paid.dump();
-  EXPECT_EQ(paid["orderTransactions"][0].value("amount", 0.0), 215) << paid.dump();
+  EXPECT_EQ(paid["orderTransactions"][0].value("amount", 0.0), 218) << paid.dump();
   EXPECT_EQ(paid.value("status", std::string()), "completed");
   // The kitchen that makes paid orders makes what is left: one water, not the voided one.
   EXPECT_TRUE(QTest::qWaitFor([&] { return printedText(paidKitchen).contains(u"Them da"_s); },
