@@ -324,9 +324,10 @@ void TCPPrinterConnector::abort() {
 QCoro::Task<bool> TCPPrinterConnector::writeAll(const QByteArray& bytes, bool acknowledged) {
   if (failed_) co_return false;
   if (!isConnected()) {
-    failSession(socket_ && socket_->error() != QAbstractSocket::UnknownSocketError
-                    ? socket_->errorString()
-                    : closedError());
+    // A hang-up reads the same whether the socket or the drain noticed it first.
+    const bool otherError = socket_ && socket_->error() != QAbstractSocket::UnknownSocketError &&
+                            socket_->error() != QAbstractSocket::RemoteHostClosedError;
+    failSession(otherError ? socket_->errorString() : closedError());
     co_return false;
   }
   if (socket_->write(bytes) != bytes.size()) {
