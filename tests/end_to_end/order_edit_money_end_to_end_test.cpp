@@ -68,19 +68,6 @@ void tapNamed(zelmora_test::ScopedThrottleClock& throttle, const QString& name) 
   QApplication::processEvents();
 }
 
-// A press on the grid's tile of the product `id`, as a person clicks it.
-void tapTile(zelmora_test::ScopedThrottleClock& throttle, zelmora::ProductListWidget* list,
-             const char* id) {
-  const std::optional<int> row = list->rowOf(QString::fromLatin1(id));
-  ASSERT_TRUE(row) << id;
-  const QModelIndex index = list->model()->index(*row);
-  list->grid()->scrollTo(index);
-  QApplication::processEvents();
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
-                    list->grid()->visualRect(index).center());
-}
-
 // A press where the history row paints the control.
 void clickRowControl(zelmora_test::ScopedThrottleClock& throttle,
                      zelmora::PosOrderManagementWidget* list, const QString& orderId,
@@ -270,7 +257,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
                               20000));
   const auto lines = [&] { return *cart->activeCart().items; };
   for (const char* id : {"sf-p065", "sf-p065", "sf-p070"}) {
-    tapTile(throttle, list, id);
+    tapGridTile(throttle, list, id);
     if (HasFatalFailure()) return;
   }
   ASSERT_TRUE(QTest::qWaitFor(
@@ -324,7 +311,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   EXPECT_TRUE(paidKitchen.received().isEmpty());
 
   // ---- a new cart is being filled when the order is opened for editing ----
-  tapTile(throttle, list, "sf-p066");
+  tapGridTile(throttle, list, "sf-p066");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 1; }, 10000));
   const QString draftId = cart->state().activeCartId;
@@ -369,7 +356,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return edit->voidedRows().size() == 1; }, 10000));
 
   // A bag of ice from the grid, and the can of coffee duplicated.
-  tapTile(throttle, list, "sf-p067");
+  tapGridTile(throttle, list, "sf-p067");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return edit->newRows().size() == 1; }, 10000)) << shopLog();
   OrderEditItemWidget* coffee = activeRowOf(edit, "sf-p070");

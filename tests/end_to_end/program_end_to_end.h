@@ -36,6 +36,7 @@
 #include "app/common/utils/logger.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
@@ -410,6 +411,19 @@ inline bool waitForToast(QWidget* context, const QString& text, QStringList& sho
 inline void tap(zelmora_test::ScopedThrottleClock& throttle, QWidget* widget) {
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// A tap on the tile of product `id` in the sale grid, scrolled into view first.
+inline void tapGridTile(zelmora_test::ScopedThrottleClock& throttle,
+                        zelmora::ProductListWidget* list, const char* id) {
+  const std::optional<int> row = list->rowOf(QString::fromLatin1(id));
+  ASSERT_TRUE(row) << id;
+  const QModelIndex index = list->model()->index(*row);
+  list->grid()->scrollTo(index);
+  QApplication::processEvents();
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
+                    list->grid()->visualRect(index).center());
 }
 
 // A tap on the place button of a shop that asks for ticket numbers: the ticket sheet opens and

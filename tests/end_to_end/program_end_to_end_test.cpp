@@ -446,19 +446,6 @@ TEST_F(ProgramEndToEndTest, ACashierSellsFromTheHomeGridInTheDongShop) {
   EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "SaleWalkStep"));
 }
 
-// A tap on the tile of product `id` in the sale grid, scrolled into view first.
-void tapGridTile(zelmora_test::ScopedThrottleClock& throttle, zelmora::ProductListWidget* list,
-                 const char* id) {
-  const std::optional<int> row = list->rowOf(QString::fromLatin1(id));
-  ASSERT_TRUE(row) << id;
-  const QModelIndex index = list->model()->index(*row);
-  list->grid()->scrollTo(index);
-  QApplication::processEvents();
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
-                    list->grid()->visualRect(index).center());
-}
-
 // A tap on the shown widget of that name (on its inner tap target, where it has one).
 void tapShownWidget(zelmora_test::ScopedThrottleClock& throttle, const QString& name) {
   QWidget* w = nullptr;
