@@ -242,7 +242,7 @@ TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalled
   EXPECT_EQ(stored["grandTotal"], 5400000.0) << stored.dump();
   EXPECT_EQ(stored["subTotal"].get<double>() + stored["taxAmount"].get<double>(), 5400000.0);
   EXPECT_EQ(stored["itemQuantity"], 2);
-  // The client reads the line left and the voided unit back as the Parts' records do.
+  // The client reads the line left and the voided unit back through its own records.
   const auto order = zelmora::decodeJson<zelmora::Order>(stored);
   ASSERT_EQ(order.remainItems().size(), 2u);
   EXPECT_EQ(order.remainItems()[0].qty, 1);
