@@ -154,16 +154,9 @@ QString storedLines(const Json& order) {
 void pointStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& placing,
                    zelmora_test::FakePrinter& paying) {
   using namespace zelmora;
-  auto& locator = ServiceLocator::instance();
-  for (auto* printer : {&bill, &placing, &paying}) {
-    printer->answerStatus(1, QByteArray::fromHex("16"));
-    printer->answerStatus(4, QByteArray::fromHex("12"));
-  }
-  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
+  answerReady({&bill, &placing, &paying});
   std::vector<POSPrinterDevice> stations;
-  for (POSPrinterDevice station : profiles.data->front().printers) {
-    if (station.mode == DevicePrinterMode::label) continue;
+  for (POSPrinterDevice station : profileStations()) {
     if (station.hasCustomerReceipt()) {
       station.port = bill.port();
       stations.push_back(station);
@@ -180,12 +173,10 @@ void pointStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& p
     stations.push_back(station);
   }
   ASSERT_EQ(stations.size(), 3u);
-  zelmora_test::runTask(locator.get<DataManager>()->savePrinters(stations));
-  bool loaded = false;
-  locator.get<PrinterDeviceBloc>()->add(
-      GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
-  ASSERT_EQ(locator.get<PrinterDeviceBloc>()->serviceReceiptDevices().size(), 2u);
+  loadStations(stations);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_EQ(ServiceLocator::instance().get<PrinterDeviceBloc>()->serviceReceiptDevices().size(),
+            2u);
 }
 
 // The text lines a test printer received.

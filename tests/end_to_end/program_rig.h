@@ -25,9 +25,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
@@ -124,28 +126,47 @@ inline void signInManager(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   signInTo(throttle, {QStringLiteral("0901000001"), QStringLiteral("111111"), shopName}, &program);
 }
 
-// The sample profile's bill and kitchen stations of the signed-in shop pointed at two ready
-// test printers on loopback, and the print holder loaded with them.
-inline void pointStationsAt(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen) {
-  using namespace zelmora;
-  auto& locator = ServiceLocator::instance();
-  for (auto* printer : {&bill, &kitchen}) {
+// Test printers that answer ready to the paper and printer status queries.
+inline void answerReady(std::initializer_list<zelmora_test::FakePrinter*> printers) {
+  for (auto* printer : printers) {
     printer->answerStatus(1, QByteArray::fromHex("16"));
     printer->answerStatus(4, QByteArray::fromHex("12"));
   }
-  const auto profiles = zelmora_test::runTask(locator.get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
+}
+
+// The sample profile's stations of the signed-in shop, labels left out; none (with a failure)
+// when the shop has no profile.
+inline std::vector<zelmora::POSPrinterDevice> profileStations() {
+  using namespace zelmora;
+  const auto profiles = zelmora_test::runTask(
+      ServiceLocator::instance().get<AppInteractor>()->getPrinterProfiles());
   std::vector<POSPrinterDevice> stations;
-  for (POSPrinterDevice station : profiles.data->front().printers) {
-    if (station.mode == DevicePrinterMode::label) continue;
-    station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
-    stations.push_back(station);
-  }
+  EXPECT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
+  if (!profiles.data || profiles.data->empty()) return stations;
+  for (const POSPrinterDevice& station : profiles.data->front().printers)
+    if (station.mode != DevicePrinterMode::label) stations.push_back(station);
+  return stations;
+}
+
+// `stations` stored as the device's and the print holder loaded with them.
+inline void loadStations(const std::vector<zelmora::POSPrinterDevice>& stations) {
+  using namespace zelmora;
+  auto& locator = ServiceLocator::instance();
   zelmora_test::runTask(locator.get<DataManager>()->savePrinters(stations));
   bool loaded = false;
   locator.get<PrinterDeviceBloc>()->add(
       GetAllPrinterDeviceEvent{[&](std::optional<QString>) { loaded = true; }});
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+}
+
+// The sample profile's bill and kitchen stations of the signed-in shop pointed at two ready
+// test printers on loopback, and the print holder loaded with them.
+inline void pointStationsAt(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen) {
+  answerReady({&bill, &kitchen});
+  std::vector<zelmora::POSPrinterDevice> stations = profileStations();
+  for (zelmora::POSPrinterDevice& station : stations)
+    station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
+  loadStations(stations);
 }
 
 // The top sheet of `root` once it has slid in; null when none shows.
