@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "app/common/utils/money_utils.h"
 #include "app/data/models/pos_order.h"
 #include "app/data/models/product_ext.h"
+#include "app/data/repositories/receipt_repository.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/discount/discount_bloc.h"
@@ -87,6 +89,8 @@ struct MoneyRow {
   bool cashWithChange = false;  // the largest quick amount, else the exact amount
   int ticket = 0;
   std::optional<double> total;  // the amount due (cents), where it is worked out by hand
+  // The customer receipt's item rows (cents), each line then its toppings, as the cart showed.
+  std::vector<double> receiptLines;
 };
 
 // Dollar shop: prices without tax, 8.625 % sales tax, a $0.25 default fee. Black coffee: S
@@ -101,14 +105,16 @@ const std::vector<MoneyRow>& rows() {
        .lines = {{.productId = "sf-p001", .sizeId = "sf-p001-L", .linePercent = "10"}},
        .cashWithChange = true,
        .ticket = 71,
-       .total = 140},
+       .total = 140,
+       .receiptLines = {104}},
       // A new price of $0.90 for S; tax 7.76 + 2.16 cents.
       {.name = "plain size, line discount, card",
        .shopId = "shop-sf",
        .lines = {{.productId = "sf-p001", .sizeId = "sf-p001-S", .lineNewPrice = "0.90"}},
        .pay = Pay::card,
        .ticket = 72,
-       .total = 125},
+       .total = 125,
+       .receiptLines = {90}},
       {.name = "toppings, order discount, a tip",
        .shopId = "shop-sf",
        .lines = {{.productId = "sf-p017",
@@ -118,19 +124,22 @@ const std::vector<MoneyRow>& rows() {
                   .toppingQty = 2}},
        .orderDiscountId = "sf-d-big",
        .tipPercent = 15,
-       .ticket = 73},
+       .ticket = 73,
+       .receiptLines = {1935, 900}},
       {.name = "coupon, optional fees, the sales tax, card",
        .shopId = "shop-sf",
        .lines = {{.productId = "sf-p002", .sizeId = "sf-p002-S", .qty = 2}},
        .couponCode = "ZEL10",
        .optionalFees = {"sf-fee-service", "sf-fee-music"},
        .pay = Pay::card,
-       .ticket = 74},
+       .ticket = 74,
+       .receiptLines = {230}},
       // 2 x 26,100: 52,200 dong with the 3,000 dong fee: the tax is in the prices.
       {.name = "dong sale-price size, line discount",
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p001", .sizeId = "hcm-p001-L", .qty = 2, .linePercent = "10"}},
-       .total = 5520000},
+       .total = 5520000,
+       .receiptLines = {5220000}},
       {.name = "dong toppings, plain size line discount, coupon, cash with change",
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p017",
@@ -139,16 +148,19 @@ const std::vector<MoneyRow>& rows() {
                   .toppingQty = 2},
                  {.productId = "hcm-p002", .sizeId = "hcm-p002-S", .lineNewPrice = "25000"}},
        .couponCode = "ZEL10",
-       .cashWithChange = true},
+       .cashWithChange = true,
+       .receiptLines = {4900000, 2400000, 2500000}},
       {.name = "dong order discount, optional fee",
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p002", .sizeId = "hcm-p002-L", .qty = 6}},
        .orderDiscountId = "hcm-d-big",
-       .optionalFees = {"hcm-fee-service"}},
+       .optionalFees = {"hcm-fee-service"},
+       .receiptLines = {23400000}},
       {.name = "dong plain order, exact cash",
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p002", .sizeId = "hcm-p002-M"}},
-       .total = 3700000},
+       .total = 3700000,
+       .receiptLines = {3400000}},
   };
   return table;
 }
@@ -183,6 +195,61 @@ void expectSame(const Figures& a, const Figures& b, const char* what) {
   EXPECT_EQ(a.fee, b.fee) << what << ": " << a.text() << " / " << b.text();
   EXPECT_EQ(a.discount, b.discount) << what << ": " << a.text() << " / " << b.text();
   EXPECT_EQ(a.total, b.total) << what << ": " << a.text() << " / " << b.text();
+}
+
+// A receipt's money text in cents: "-9.800 đ", "$1.04".
+double receiptCents(QString text, Currency currency) {
+  text = text.trimmed();
+  const bool negative = text.startsWith(u'-');
+  text.remove(QRegularExpression(QStringLiteral("[^0-9.,]")));
+  text.remove(currency == Currency::vnd ? u'.' : u',');
+  const double units = currency == Currency::vnd ? text.toDouble() : text.toDouble() * 100;
+  return (negative ? -1 : 1) * std::round(currency == Currency::vnd ? units * 100 : units);
+}
+
+// The customer receipt bound for a paid order: its item rows add up to its subtotal, the
+// subtotal with the discounts, fees and (where prices exclude it) the tax to the total, which is
+// the stored order's; the tax is the stored tax, shown as included where prices include it.
+void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& placed,
+                     Currency currency) {
+  const bool dong = currency == Currency::vnd;
+  const qsizetype tableEnd = html.indexOf(QStringLiteral("</table>"));
+  ASSERT_GT(tableEnd, 0) << html.toStdString();
+  const QString table = html.left(tableEnd);
+  std::vector<double> lines;
+  static const QRegularExpression amountCell(
+      QStringLiteral("<td style=\"text-align: right;\">(?:<small>)?([^<]*)<"));
+  for (auto m = amountCell.globalMatch(table); m.hasNext();)
+    lines.push_back(receiptCents(m.next().captured(1), currency));
+  EXPECT_EQ(lines, row.receiptLines) << "the receipt's item rows";
+
+  std::optional<double> subtotal, tax, total;
+  double others = 0;
+  QString taxLabel;
+  static const QRegularExpression labelled(
+      QStringLiteral("<span>([^<]*)</span><span>([^<]*)</span>"));
+  for (auto m = labelled.globalMatch(html, tableEnd); m.hasNext() && !total;) {
+    const auto match = m.next();
+    const QString label = match.captured(1);
+    const double amount = receiptCents(match.captured(2), currency);
+    if (label == (dong ? QStringLiteral("Tạm tính") : QStringLiteral("Subtotal")))
+      subtotal = amount;
+    else if (label.startsWith(dong ? QStringLiteral("Thuế") : QStringLiteral("Tax")))
+      tax = amount, taxLabel = label;
+    else if (label == (dong ? QStringLiteral("Tổng cộng") : QStringLiteral("Total")))
+      total = amount;
+    else
+      others += amount;  // discounts (negative) and fees
+  }
+  ASSERT_TRUE(subtotal && tax && total) << html.toStdString();
+  double lineSum = 0;
+  for (double line : lines) lineSum += line;
+  EXPECT_EQ(lineSum, *subtotal) << "the item rows add up to the subtotal";
+  EXPECT_EQ(taxLabel, dong ? QStringLiteral("Thuế (đã gồm trong giá)") : QStringLiteral("Tax"));
+  EXPECT_EQ(*subtotal + others + (dong ? 0 : *tax), *total) << "the summary adds up";
+  const auto unit = [&](double cents) { return dong ? std::round(cents / 100) * 100 : cents; };
+  EXPECT_EQ(*total, unit(placed.total)) << "the stored total";
+  EXPECT_EQ(*tax, unit(placed.tax)) << "the stored tax";
 }
 
 void expectAddsUp(const Figures& f, const char* what) {
@@ -590,6 +657,13 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
     EXPECT_EQ(changeShown, money(given - placed.total - tip, currency)) << t.dump();
     if (row.cashWithChange) EXPECT_GT(given, placed.total + tip) << t.dump();
   }
+
+  // The receipt the program binds for the order.
+  auto receipts = l.get<ReceiptRepository>();
+  const auto bound =
+      zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
+  ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
+  expectReceiptOf(*bound.data->html, row, placed, currency);
 
   // The history's detail of the order: the same figures.
   const Json detail = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/common/json/json_error.h"
+#include "app/common/json/number_text.h"
 #include "app/common/utils/logger.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/printing/receipt_data_binder.h"
@@ -151,6 +152,33 @@ std::optional<QString> nonBlank(const std::optional<QString>& text) {
   return text;
 }
 
+// A line's own amount, its toppings left to their rows, as the cart showed it. The record keeps a
+// price that includes tax net of it, with the line's tax (its toppings' tax among it) beside.
+double ownAmount(const OrderItemPrint& line, bool pricesIncludeTax) {
+  const auto qty = static_cast<double>(line.qty);
+  double amount = qty * line.price;
+  if (line.isPriceIncludedTax.value_or(pricesIncludeTax)) {
+    const double ownTax = line.taxAmount - qty * OrderItemPrintExt::linkedTax(line);
+    if (ownTax > 0) amount += ownTax;
+  }
+  return roundHalfAway(amount, 0);
+}
+
+// What the customer template's lines add up to: the lines' own amounts and their toppings'.
+double rowsAmount(const Json& rows) {
+  double sum = 0;
+  for (const Json& row : rows) {
+    if (const auto total = row.find("Item_Total"); total != row.end() && total->is_number())
+      sum += total->get<double>();
+    if (const auto addons = row.find("Addons"); addons != row.end() && addons->is_array())
+      for (const Json& addon : *addons)
+        if (const auto price = addon.find("AddOn_Price");
+            price != addon.end() && price->is_number())
+          sum += price->get<double>();
+  }
+  return sum;
+}
+
 // The order's lines as the customer template reads them; voided lines are left out.
 Json customerItemRows(const OrderPrint& order, bool pricesIncludeTax) {
   Json rows = Json::array();
@@ -166,7 +194,7 @@ Json customerItemRows(const OrderPrint& order, bool pricesIncludeTax) {
         KitchenReceiptRows::number(OrderItemPrintExt::productPrice(line, pricesIncludeTax));
     row["Item_SubTotal"] =
         KitchenReceiptRows::number(OrderItemPrintExt::subTotal(line, pricesIncludeTax));
-    row["Item_Total"] = KitchenReceiptRows::number(static_cast<double>(line.qty) * line.price);
+    row["Item_Total"] = KitchenReceiptRows::number(ownAmount(line, pricesIncludeTax));
     row["Note"] = line.note ? Json(line.note->toStdString()) : Json();
     row["productSizeName"] = size;
     row["Product_Size_Name"] = size;
@@ -477,26 +505,57 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
     if (!in.phone) in.phone = nonBlank(order->phoneNumber);
 
     in.priceIncludesTax = incl;
+    in.itemRows = customerItemRows(*order, incl);
     in.subtotal = order->subTotal;
     in.discount = order->discountAmount;
+    std::vector<OrderExtraFee> fees = order->extraFees;
     double feesSum = 0;
-    for (const OrderExtraFee& fee : order->extraFees) feesSum += fee.amount;
-    if (order->subTotal) {
-      const double sub = *order->subTotal;
-      const double tax = order->taxAmount.value_or(0);
-      const double fees = order->extraFee.value_or(feesSum);
-      in.taxableAmount = std::max(0.0, sub - order->discountAmount.value_or(0) + fees);
-      if (incl) {
-        in.subtotal = sub + tax;
-        const double discount = (sub + tax) + fees - order->grandTotal.value_or(sub + tax);
-        in.discount = discount > 0 ? discount : 0;
-      }
-    }
+    for (const OrderExtraFee& fee : fees) feesSum += fee.amount;
     if (order->extraFee)
       in.feeTotal = order->extraFee;
-    else if (!order->extraFees.empty())
+    else if (!fees.empty())
       in.feeTotal = feesSum;
-    if (!order->extraFees.empty()) in.firstFeeName = order->extraFees.front().name;
+    if (order->subTotal) {
+      const double sub = *order->subTotal;
+      const double discount = order->discountAmount.value_or(0);
+      in.taxableAmount = std::max(0.0, sub - discount + in.feeTotal.value_or(0));
+      // Where prices include tax the record's subtotal, fees and discount are net of it; the
+      // receipt shows them with their tax, as the lines, so that they add up to the total and the
+      // tax reads as included. Fees and discount carry tax at the lines' ratio of gross to net.
+      const double gross = rowsAmount(in.itemRows);
+      const bool linesCarryTax = std::any_of(
+          order->orderItems.begin(), order->orderItems.end(),
+          [](const OrderItemPrint& line) { return !line.deletedAt && line.taxAmount > 0; });
+      if (incl && sub > 0 && gross > 0 && linesCarryTax) {
+        const double ratio = gross / sub;
+        const double total = order->grandTotal.value_or(gross);
+        double discountGross = discount > 0 ? roundHalfAway(discount * ratio, 0) : 0;
+        double feeGross = 0;
+        if (in.feeTotal.value_or(0) > 0)
+          feeGross = std::max(0.0, total - gross + discountGross);  // the rounding left over
+        else if (discount > 0)
+          discountGross = std::max(0.0, gross - total);
+        // Each fee row at the same ratio, the last taking what rounding left.
+        double shown = 0;
+        for (std::size_t i = 0; i < fees.size(); ++i) {
+          fees[i].amount = i + 1 < fees.size() ? roundHalfAway(fees[i].amount * ratio, 0)
+                                               : std::max(0.0, feeGross - shown);
+          shown += fees[i].amount;
+        }
+        in.subtotal = gross;
+        in.discount = discountGross;
+        if (in.feeTotal) in.feeTotal = feeGross;
+      } else if (incl) {
+        // Lines without their tax beside them: the order's tax on its subtotal, the discount
+        // what the total leaves.
+        const double tax = order->taxAmount.value_or(0);
+        in.subtotal = sub + tax;
+        const double off =
+            (sub + tax) + in.feeTotal.value_or(0) - order->grandTotal.value_or(sub + tax);
+        in.discount = off > 0 ? off : 0;
+      }
+    }
+    if (!fees.empty()) in.firstFeeName = fees.front().name;
 
     in.shopName = shop && shop->shopName ? shop->shopName : settingText(shopInfo, "name");
     in.taxCode = shop && shop->taxCode ? shop->taxCode : settingText(shopInfo, "taxCode");
@@ -517,13 +576,12 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
     in.headerText = settingText(settings, "headerText");
     in.footerText = settingText(settings, "footerText");
     in.trademark = trademarkOf(settings);
-    in.itemRows = customerItemRows(*order, incl);
     in.tax = order->taxAmount;
     in.tip = order->tipAmount;
     in.grandTotal = order->grandTotal;
     in.paidAmount = order->totalProceed ? order->totalProceed : order->grandTotal;
     in.change = order->totalChange;  // a change of 0 shows no change line
-    for (const OrderExtraFee& fee : order->extraFees) in.extraFees.emplace_back(fee);
+    for (const OrderExtraFee& fee : fees) in.extraFees.emplace_back(fee);
     for (const Json& discount : order->discounts) in.discounts.emplace_back(discount);
     in.coupon = order->coupon;
     if (order->paymentMethod)
