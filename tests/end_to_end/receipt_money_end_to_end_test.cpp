@@ -236,10 +236,11 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
 
-  // $28.00 to go, placed at the shop by its manager.
+  // $28.00 of lines to go, placed at the shop by its manager; the shop adds its sales tax.
   const QByteArray token = managerToken("shop-sf");
   ASSERT_FALSE(token.isEmpty());
-  const Json line = {{"productId", "sf-p004"}, {"qty", 20}, {"price", 140.0}};
+  const Json line = {
+      {"productId", "sf-p004"}, {"productName", "Cà phê muối"}, {"qty", 20}, {"price", 140.0}};
   const Json placed = callShop("POST", QStringLiteral("/api/v1/kiosk/orders/place-order"),
                                {{"shopId", "shop-sf"},
                                 {"toGo", true},
@@ -301,7 +302,9 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   EXPECT_FALSE(QTest::qWaitFor([&] { return receiptsAt(billPrinter) > 3; }, 5000))
       << "one receipt per payment, not one more for the order: " << receiptsAt(billPrinter);
   const auto bills = zelmora_test::readEscPos(billPrinter.received());
-  EXPECT_EQ(bills.resets, 3) << "one printer session per receipt";
+  EXPECT_EQ(bills.drawerKicks, 2) << "each cash row opens the drawer, the card row does not";
+  EXPECT_EQ(bills.resets, 3 + bills.drawerKicks)
+      << "one printer session per receipt and one per drawer pulse";
 
   // The last receipt lists every payment: the shop's three, by method, adding up to the total.
   const Json stored = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
@@ -312,7 +315,9 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
     (t.value("paymentMethod", std::string()) == "cash" ? cashCents : cardCents) +=
         t.value("amount", 0.0);
   }
-  EXPECT_EQ(cashCents + cardCents, 2800.0);
+  const double totalCents = stored.value("grandTotal", 0.0);
+  EXPECT_GT(totalCents, 2800.0) << "the shop's sales tax on $28.00 of lines";
+  EXPECT_EQ(cashCents + cardCents, totalCents);
   auto receipts = ServiceLocator::instance().get<ReceiptRepository>();
   const auto bound = zelmora_test::runTask(
       receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
@@ -325,8 +330,11 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   };
   EXPECT_TRUE(html.contains(row("Cash", cashCents))) << html.toStdString();
   EXPECT_TRUE(html.contains(row("Card", cardCents))) << html.toStdString();
-  EXPECT_TRUE(html.contains(QStringLiteral("<span>Total</span><span>$28.00</span>")))
+  EXPECT_TRUE(html.contains(QStringLiteral("<span>Total</span><span>") +
+                            formatCurrency(totalCents, {.currency = Currency::usd}) +
+                            QStringLiteral("</span>")))
       << html.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("<td>Cà phê muối</td>"))) << html.toStdString();
 }
 
 }  // namespace receipt_money_e2e

@@ -99,6 +99,7 @@ class Reader {
         skip(4);
         return;
       case 'p':
+        ++out_.drawerKicks;
         skip(5);
         return;
       case '*':

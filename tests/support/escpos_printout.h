@@ -22,6 +22,8 @@ struct EscPosPrintout {
   int cuts = 0;
   // Initialise commands (ESC @) seen.
   int resets = 0;
+  // Cash drawer pulses (ESC p) seen.
+  int drawerKicks = 0;
   // Bytes no known command or text accounts for.
   QByteArray unknown;
 
