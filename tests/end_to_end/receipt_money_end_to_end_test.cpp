@@ -148,8 +148,9 @@ TEST_F(ProgramEndToEndTest, CashReceiptStep) {
 
 // ---- a split order: one receipt per payment, the last one with every payment --------------
 
-// Off for now: in this walk the final receipt's image times out in the off-screen web view
-// ("the customer receipt image could not be drawn") while the row receipts print.
+// Off for now: each receipt of one session takes longer to draw in the off-screen web view
+// (about 1.4 s, then 5-7 s, then 8-10 s), so the final one runs close to its 15 s limit and
+// times out on a loaded machine ("the customer receipt image could not be drawn").
 TEST_F(ReceiptMoneyWalk, DISABLED_AThreeRowSplitPrintsOneReceiptPerPaymentAndTheLastListsThemAll) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the split receipt walk";
   ASSERT_TRUE(shopReady) << shopNotStarted();
