@@ -25,6 +25,14 @@ void ElidedLabel::setFullText(const QString& text) {
   refit();
 }
 
+void ElidedLabel::setWhole(bool whole) {
+  if (whole_ == whole) return;
+  whole_ = whole;
+  wholeHint_ = {};
+  if (!whole) setMinimumWidth(0);
+  refit();
+}
+
 QString ElidedLabel::elide(const QString& text, const QFont& font, int width, int maxLines) {
   const QFontMetrics metrics(font);
   if (width <= 0) return text;
@@ -80,7 +88,13 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::refit() {
-  const QString shown = elide(full_, font(), contentsRect().width(), maxLines_);
+  const QString shown = whole_ ? full_ : elide(full_, font(), contentsRect().width(), maxLines_);
+  if (whole_ && sizeHint() != wholeHint_) {
+    // The font or the text needs other room now. A minimum, not a hint: the label's policy
+    // lets layouts ignore its hints.
+    wholeHint_ = sizeHint();
+    setMinimumWidth(wholeHint_.width());
+  }
   if (shown != text()) {
     QLabel::setText(shown);
     updateGeometry();

@@ -17,6 +17,10 @@ class ElidedLabel : public ThemedLabel {
   void setFullText(const QString& text);
   const QString& fullText() const { return full_; }
   int maxLines() const { return maxLines_; }
+  // A whole label (money, totals) is never cut: its minimum width is what its text needs at its
+  // current font, and it shows the text in full.
+  void setWhole(bool whole);
+  bool isWhole() const { return whole_; }
 
   // `text` laid out in `width` with `font`, cut after `maxLines` lines.
   static QString elide(const QString& text, const QFont& font, int width, int maxLines);
@@ -32,6 +36,8 @@ class ElidedLabel : public ThemedLabel {
   void refit();
   QString full_;
   int maxLines_;
+  bool whole_ = false;
+  QSize wholeHint_;
 };
 
 }  // namespace zelmora

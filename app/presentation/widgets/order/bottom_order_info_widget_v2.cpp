@@ -43,6 +43,8 @@ BottomOrderInfoWidgetV2::BottomOrderInfoWidgetV2(Params params, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   rebuild();
+  // Its sizes are in design units: a new window size lays it out anew.
+  connect(&Scale::instance(), &Scale::changed, this, [this] { rebuild(); });
 }
 
 void BottomOrderInfoWidgetV2::setParams(Params params) {
@@ -100,6 +102,8 @@ void BottomOrderInfoWidgetV2::rebuild() {
       // not the rounded advance, which at some scales is a pixel short and cuts the name.
       customerName_->setMinimumWidth(
           std::min(customerName_->sizeHint().width(), Scale::px(Scale::sw(1.0 / 3))));
+      // The chip's own word, shown while the cart has no customer, is never cut.
+      if (!hasName) customerName_->setWhole(true);
       chipRowLayout->addWidget(customerName_, 1);
       if (hasName) {
         customerClose_ = new InkwellWidget(
@@ -171,9 +175,11 @@ void BottomOrderInfoWidgetV2::rebuild() {
   const ButtonConfig& second = p.secondButton;
   const QColor secondText = second.isDisabled ? color(AppColors::disabledLabel)
                                               : second.textColor.value_or(color(kSecondText));
-  auto* secondLabel = new ThemedLabel(second.title.value_or(texts.clearOrder()),
-                                      TextRole::headlineMedium, secondText);
+  // On a narrow panel the title wraps to give the amounts of the main button their room.
+  auto* secondLabel = new FitLabel(second.title.value_or(texts.clearOrder()),
+                                   TextRole::headlineMedium, secondText, 12, 2);
   secondLabel->setObjectName(u"secondTitle"_s);
+  secondLabel->setAlignment(Qt::AlignCenter);
   secondLabel_ = secondLabel;
   ButtonOptions secondOptions;
   secondOptions.height = 64;
@@ -181,7 +187,12 @@ void BottomOrderInfoWidgetV2::rebuild() {
   secondOptions.disabled = second.isDisabled;
   second_ = new ButtonContainer(secondLabel, orNothing(second.onTap), secondOptions);
   second_->setObjectName(u"secondButton"_s);
-  second_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // As wide as its title on one line where there is room, down to the title wrapped.
+  secondLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  second_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  const int secondPadding =
+      std::max(0, second_->sizeHint().width() - secondLabel->sizeHint().width());
+  second_->setMinimumWidth(secondLabel->minimumWidth() + secondPadding);
 
   const ButtonConfig& mainConfig = p.mainButton;
   const bool mainOff = mainConfig.isDisabled;
@@ -238,7 +249,7 @@ QString BottomOrderInfoWidgetV2::mainTitle() const {
 }
 
 QString BottomOrderInfoWidgetV2::secondTitle() const {
-  return secondLabel_->text();
+  return secondLabel_->fullText();
 }
 
 }  // namespace zelmora

@@ -81,7 +81,7 @@ class BottomOrderInfoWidgetV2 : public QWidget {
   FitLabel* count_ = nullptr;
   FitLabel* total_ = nullptr;
   FitLabel* mainTitle_ = nullptr;
-  ThemedLabel* secondLabel_ = nullptr;
+  FitLabel* secondLabel_ = nullptr;
 };
 
 }  // namespace zelmora

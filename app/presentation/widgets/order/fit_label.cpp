@@ -3,7 +3,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QTextLayout>
 
-#include "app/presentation/kit/elided_label.h"
+#include <algorithm>
+
 #include "app/presentation/theme/scale.h"
 
 namespace zelmora {
@@ -64,6 +65,24 @@ QSize FitLabel::minimumSizeHint() const {
   return {0, QFontMetrics(font()).height()};
 }
 
+int FitLabel::smallestPixels() const {
+  // Never below the theme's floor, whatever the label asks.
+  return std::max(Theme::kMinTextPixels, Scale::px(Scale::sp(minSize_)));
+}
+
+int FitLabel::wholeWidth(const QFont& base) const {
+  // The text at the smallest size it may take: one line whole, or the widest word of several.
+  QFont smallest = base;
+  smallest.setPixelSize(
+      std::max(Theme::kMinTextPixels, std::min(base.pixelSize(), smallestPixels())));
+  const QFontMetrics metrics(smallest);
+  if (maxLines_ <= 1) return metrics.horizontalAdvance(full_) + 1;
+  int width = 0;
+  for (const QString& word : full_.split(u' ', Qt::SkipEmptyParts))
+    width = std::max(width, metrics.horizontalAdvance(word) + 1);
+  return width;
+}
+
 void FitLabel::resizeEvent(QResizeEvent* event) {
   ThemedLabel::resizeEvent(event);
   refit();
@@ -72,19 +91,28 @@ void FitLabel::resizeEvent(QResizeEvent* event) {
 void FitLabel::refit() {
   QFont font = Theme::font(role_);
   if (baseSize_ > 0) font.setPixelSize(std::max(1, Scale::px(Scale::sp(baseSize_))));
+  if (font.pixelSize() <= 0) font.setPixelSize(Scale::px(Scale::sp(14)));
+  // Fitted with the size it is drawn at: never below the theme's floor.
+  font.setPixelSize(std::max(Theme::kMinTextPixels, font.pixelSize()));
+  // A minimum, not a hint: the label's policy lets layouts ignore its hints, and a layout that
+  // squeezed it further would leave no choice but to cut digits off an amount.
+  setMinimumWidth(wholeWidth(font));
   const int width = contentsRect().width();
-  const int smallest = std::max(1, Scale::px(Scale::sp(minSize_)));
+  const int smallest = smallestPixels();
+  bool fitted = true;
   if (width > 0) {
-    int size = font.pixelSize() > 0 ? font.pixelSize() : Scale::px(Scale::sp(14));
-    font.setPixelSize(size);
+    int size = font.pixelSize();
     const auto fits = [&](const QFont& f) {
       if (maxLines_ <= 1) return QFontMetrics(f).horizontalAdvance(full_) <= width;
       return linesFor(full_, f, width) <= maxLines_;
     };
     while (size > smallest && !fits(font)) font.setPixelSize(--size);
+    fitted = fits(font);
   }
   setUnscaledSize(font.pixelSize() > 0 ? font.pixelSize() : 0);
-  setText(width > 0 ? ElidedLabel::elide(full_, font, width, maxLines_) : full_);
+  // The text is never cut: what still does not fit at the smallest size wraps onto more lines.
+  setWordWrap(maxLines_ > 1 || !fitted);
+  if (text() != full_) setText(full_);
 }
 
 }  // namespace zelmora

@@ -1,7 +1,8 @@
 #pragma once
 
-// A label that shrinks its font to fit its width, down to a smallest size, and then cuts the
-// text with an ellipsis (amounts in the order panels). One line unless `maxLines` says more.
+// A label that shrinks its font to fit its width, down to a smallest size (never below the
+// theme's floor), and then wraps; it never cuts its text (amounts in the order panels). One line
+// unless `maxLines` says more. Its minimum width is what the text needs at the smallest size.
 
 #include "app/presentation/kit/themed_label.h"
 
@@ -29,6 +30,8 @@ class FitLabel : public ThemedLabel {
 
  private:
   void refit();
+  int smallestPixels() const;
+  int wholeWidth(const QFont& base) const;
 
   QString full_;
   TextRole role_;

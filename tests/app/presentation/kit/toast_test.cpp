@@ -4,6 +4,7 @@
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 
@@ -110,6 +111,30 @@ TEST(ElidedLabelTest, CutsAfterTheGivenNumberOfLines) {
     for (const auto& line : shown.split(u'\n'))
       EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), 200);
   }
+}
+
+TEST(ElidedLabelTest, AWholeLabelKeepsItsTextAndAsksForItsRoomAtEveryScale) {
+  zelmora_test::ScopedDesignScale scale;
+  QWidget page;
+  auto* row = new QHBoxLayout(&page);
+  auto* name = new ElidedLabel(QStringLiteral("Banquet for twelve guests"), TextRole::bodyMedium);
+  auto* price = new ElidedLabel(QStringLiteral("172.050.000\u00A0đ"), TextRole::headlineMedium);
+  price->setWhole(true);
+  row->addWidget(name, 1);
+  row->addWidget(price);
+  page.resize(120, 40);
+  page.show();
+  QApplication::processEvents();
+  EXPECT_EQ(price->text(), price->fullText());
+  EXPECT_GE(price->width(), QFontMetrics(price->font()).horizontalAdvance(price->fullText()));
+  EXPECT_NE(name->text(), name->fullText()) << "the name gives way";
+  // A larger font (a wider window) needs more room: the layout gives it at once.
+  QFont bigger = price->font();
+  bigger.setPixelSize(bigger.pixelSize() * 3 / 2);
+  price->setFont(bigger);
+  QApplication::processEvents();
+  EXPECT_EQ(price->text(), price->fullText());
+  EXPECT_GE(price->width(), QFontMetrics(bigger).horizontalAdvance(price->fullText()));
 }
 
 }  // namespace

@@ -94,10 +94,13 @@ ItemPriceWidget::ItemPriceWidget(std::function<void()> onEditPrice, std::functio
   pencil_->setObjectName(u"editPrice"_s);
   price_ = new RowLabel(QString(), TextRole::headlineMedium, color(AppColors::text));
   price_->setObjectName(u"price"_s);
+  // Amounts are never cut: the name and the reason give way instead.
+  price_->setWhole(true);
   price_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   struck_ = new RowLabel(QString(), TextRole::bodySmall, color(AppColors::disabledLabel),
                          RowLabel::Face{.struck = true, .size = 13});
   struck_->setObjectName(u"struckPrice"_s);
+  struck_->setWhole(true);
   struck_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   remove_ = iconButton(u"assets/icons/ic_close.svg"_s, color(AppColors::text), std::move(onRemove),
                        std::nullopt);
@@ -132,9 +135,6 @@ void ItemPriceWidget::setLine(const Product& line, const PriceSession& session) 
   struck_->setFullText(discounted ? formatCurrency(line.priceWithoutDiscount * quantity)
                                   : QString());
   struck_->setVisible(discounted);
-  // Amounts are never cut: the name and the reason give way instead.
-  price_->setMinimumWidth(price_->sizeHint().width() + Scale::px(Scale::w(6)));
-  struck_->setMinimumWidth(struck_->sizeHint().width() + Scale::px(Scale::w(6)));
   const std::optional<QString> reason = discountReason(line);
   reason_->setFullText(reason.value_or(QString()));
   reason_->setVisible(reason.has_value());

@@ -160,7 +160,10 @@ void OrderEditInfoBottomWidget::onShowInfo() {
 OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
   setObjectName(u"orderEdit"_s);
-  setFixedWidth(Scale::px(Scale::w(AppConstants::withRightSide)));
+  // The panel's width is in design units: it grows and shrinks with the window.
+  const auto fitWidth = [this] { setFixedWidth(Scale::px(Scale::w(AppConstants::withRightSide))); };
+  fitWidth();
+  connect(&Scale::instance(), &Scale::changed, this, fitWidth);
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(u"#orderEdit { background: white; }"_s);
   column_ = new QVBoxLayout(this);

@@ -301,7 +301,10 @@ void CartLinesView::resizeEvent(QResizeEvent* event) {
 CartInfoWidget::CartInfoWidget(CartPanelDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
   setObjectName(u"cartInfo"_s);
-  setFixedWidth(Scale::px(Scale::w(AppConstants::withRightSide)));
+  // The panel's width is in design units: it grows and shrinks with the window.
+  const auto fitWidth = [this] { setFixedWidth(Scale::px(Scale::w(AppConstants::withRightSide))); };
+  fitWidth();
+  connect(&Scale::instance(), &Scale::changed, this, fitWidth);
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(u"#cartInfo { background: white; }"_s);
   auto* column = new QVBoxLayout(this);

@@ -15,6 +15,9 @@
 #include "app/presentation/features/main/widget/no_printer_connection_widget.h"
 #include "app/presentation/features/main/widget/product_info_widget.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/common/constants/app_constants.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/home/home_rig.h"
 
 namespace zelmora::home_test {
@@ -497,6 +500,59 @@ TEST_F(HomeScreenTest, Screenshots) {
   QApplication::processEvents();
   ASSERT_TRUE(bannerShown());
   screenshot(root, "home_manager_banner");
+}
+
+// Money and totals in the cart are never cut, at any window size: the panel widens with the
+// window and its amounts shrink or wrap instead of losing digits.
+TEST_F(HomeScreenTest, TheCartPanelFollowsTheWindowAndNeverCutsItsMoney) {
+  utils.currency_ = Currency::vnd;
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("vi")));
+  load({item("latte", "Latte", 30000)});
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountScreen(false);
+  // 172.050.000 đ and 36.110.000 đ: the totals a busy table reaches in dong.
+  cart->add(AddItemEvent{cart_test::line("banquet", 8602500000, 2), false, {}});
+  cart->add(AddItemEvent{cart_test::line("wine", 3611000000), false, {}});
+  QApplication::processEvents();
+  auto* panel = screen->findChild<CartInfoWidget*>();
+  ASSERT_NE(panel, nullptr);
+  std::vector<int> widths;
+  for (const QSize size : {QSize(960, 640), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(qPrintable(qs("%1x%2").arg(size.width()).arg(size.height())));
+    root->resize(size);
+    Scale::instance().setWindowSize(size);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    widths.push_back(panel->width());
+    EXPECT_EQ(panel->width(), Scale::px(AppConstants::withRightSide * size.width() / 1280.0));
+    int checked = 0;
+    for (auto* label : panel->findChildren<FitLabel*>()) {
+      if (!label->isVisibleTo(panel) || label->fullText().isEmpty()) continue;
+      ++checked;
+      EXPECT_EQ(label->text(), label->fullText()) << label->objectName().toStdString();
+      EXPECT_GE(label->fittedPixelSize(), Theme::kMinTextPixels) << label->objectName().toStdString();
+      // The layout gave it the room it asks for: neighbours do not overlap it.
+      EXPECT_GE(label->width(), label->minimumWidth()) << label->objectName().toStdString();
+      // The text's width at its size fits the room the layout gave it.
+      const QFontMetrics metrics(label->font());
+      if (!label->wordWrap())
+        EXPECT_LE(metrics.horizontalAdvance(label->fullText()), label->contentsRect().width())
+            << label->objectName().toStdString() << " \"" << label->fullText().toStdString()
+            << "\"";
+    }
+    EXPECT_GE(checked, 5) << "fee, discount, count, total and the place button's title";
+    for (auto* price : panel->findChildren<RowLabel*>(qs("price")))
+      EXPECT_EQ(price->text(), price->fullText());
+    // The chip's own word for a cart without a customer is never cut either.
+    auto* customer = panel->findChild<ElidedLabel*>(qs("customerName"));
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(customer->text(), customer->fullText());
+    if (size.width() == 960 || size.width() == 1920)
+      screenshot(root, qPrintable(qs("home_cart_vnd_%1x%2").arg(size.width()).arg(size.height())));
+  }
+  EXPECT_TRUE(std::is_sorted(widths.begin(), widths.end()) && widths.front() < widths.back())
+      << widths.front() << " .. " << widths.back();
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("en")));
 }
 
 }  // namespace

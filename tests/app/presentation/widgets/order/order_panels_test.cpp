@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -187,7 +188,7 @@ TEST_F(CartPanelTest, PartsFollowTheConfigAndButtonsFallBackToTheirDefaults) {
   runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
 }
 
-TEST(FitLabelTest, LongAmountsShrinkToTheirSmallestSizeBeforeBeingCut) {
+TEST(FitLabelTest, LongAmountsShrinkToTheFloorAndAreNeverCut) {
   zelmora_test::ScopedDesignScale scale;
   FitLabel label(u"$1.00"_s, TextRole::headlineMedium, Qt::black, 11);
   label.resize(400, 30);
@@ -199,10 +200,25 @@ TEST(FitLabelTest, LongAmountsShrinkToTheirSmallestSizeBeforeBeingCut) {
   EXPECT_LT(label.fittedPixelSize(), 16);
   EXPECT_GE(label.fittedPixelSize(), 11);
   label.resize(30, 30);
-  // The label's own floor of 11 meets the theme's: no text below 12 px.
+  // The label's own floor of 11 meets the theme's: no text below 12 px, and no digit lost.
   EXPECT_EQ(label.fittedPixelSize(), Theme::kMinTextPixels);
-  EXPECT_TRUE(label.text().endsWith(u'…')) << label.text().toStdString();
-  EXPECT_EQ(label.fullText(), u"$123,456,789,012.00"_s);
+  EXPECT_EQ(label.text(), u"$123,456,789,012.00"_s);
+  // A layout may not squeeze it below what the whole amount needs at the floor.
+  QFont floor = label.font();
+  floor.setPixelSize(Theme::kMinTextPixels);
+  EXPECT_GE(label.minimumWidth(),
+            QFontMetrics(floor).horizontalAdvance(label.fullText()));
+
+  // A title of two lines wraps at words; its minimum is its widest word at the floor.
+  FitLabel title(u"Place to table"_s, TextRole::headlineMedium, Qt::black, 11, 2);
+  title.resize(20, 60);
+  title.show();
+  EXPECT_EQ(title.text(), u"Place to table"_s);
+  floor = title.font();
+  floor.setPixelSize(Theme::kMinTextPixels);
+  EXPECT_GE(title.minimumWidth(), QFontMetrics(floor).horizontalAdvance(u"table"_s));
+  EXPECT_LT(title.minimumWidth(),
+            QFontMetrics(floor).horizontalAdvance(u"Place to table"_s));
 }
 
 TEST(TableOrderPanelTest, TheOlderFooterShowsAPlacedOrdersBreakdown) {
