@@ -1616,11 +1616,6 @@ bool isDeletedLine(const Json& line) {
   return line.contains("deletedAt") && !line["deletedAt"].is_null();
 }
 
-double numberAt(const Json& of, const char* key) {
-  const Json value = of.value(key, Json());
-  return value.is_number() ? value.get<double>() : 0.0;
-}
-
 // A whole quantity of at least 1, or none.
 std::optional<std::int64_t> wholeQty(const Json& value) {
   if (!value.is_number()) return std::nullopt;
@@ -1682,7 +1677,7 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
     const auto at = v.is_object() ? lineAt(v.value("id", Json())) : std::nullopt;
     if (!at) return fail(request, 404, "item_not_found", Json::array({v}));
     const auto qty = wholeQty(v.value("qty", Json()));
-    const double held = numberAt(lines[*at], "qty");
+    const double held = numberIn(lines[*at], "qty");
     if (!qty || static_cast<double>(*qty) > held)
       return fail(request, 400, "invalid_request",
                   {{"field", "deleteOrderItems"}, {"expected", "1 up to the line's quantity"}});
@@ -1719,7 +1714,7 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
       if (row.contains("metaData")) line["metaData"] = row["metaData"];
       continue;
     }
-    const double held = numberAt(line, "qty");
+    const double held = numberIn(line, "qty");
     const double more = static_cast<double>(*wholeQty(row["qty"]));
     scaleLineAmounts(line, held, held + more);
     line["qty"] = static_cast<std::int64_t>(held + more);
