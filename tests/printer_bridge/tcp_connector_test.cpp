@@ -408,6 +408,9 @@ TEST(TcpConnectorSend, AJobIsConfirmedByAnAnswerThatCameWhileTheThreadWasBusy) {
   ASSERT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::ready);
   EXPECT_TRUE(run(connector.send(QByteArray(1000, 'x'))));
   // Once the check after the job has gone out, the thread is busy for longer than its wait.
+  // The printer holds its answer a little, so the watch below sees the query before the
+  // answer is read, however fast the printer's own thread is.
+  printer.setAnswerDelay(200);
   bool busied = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
