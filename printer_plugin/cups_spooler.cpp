@@ -68,10 +68,23 @@ bool succeeded(const IppPtr& response) {
   return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// The client library keeps its settings and its connection per thread, so each thread that asks
+// sets the password callback first. The default would ask for a password on the terminal and
+// block; a queue that wants one simply fails instead.
+void prepareThisThread() {
+  thread_local bool prepared = false;
+  if (prepared) return;
+  cupsSetPasswordCB2(
+      [](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+      nullptr);
+  prepared = true;
+}
+
 // One request to the scheduler, as this user, asking for `attributes`; null when it failed.
 template <size_t N>
 IppPtr ask(ipp_op_t operation, const char* const (&attributes)[N], const char* printerUri = nullptr,
            int jobId = 0) {
+  prepareThisThread();
   ipp_t* request = ippNewRequest(operation);
   if (printerUri)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri);
@@ -97,14 +110,6 @@ std::string defaultQueueName() {
 
 class CupsSpooler : public Spooler {
  public:
-  CupsSpooler() {
-    // The default would ask for a password on the terminal and block the window; a queue that
-    // wants one simply fails instead.
-    cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*,
-                          void*) -> const char* { return nullptr; },
-                       nullptr);
-  }
-
   std::vector<PrinterDescription> printers() override {
     static const char* const kAttributes[] = {"printer-name",
                                               "printer-make-and-model",
@@ -235,6 +240,7 @@ class CupsSpooler : public Spooler {
       const int state = jobState(*queue, job).state;
       if (state != IPP_JSTATE_COMPLETED && state != IPP_JSTATE_CANCELED &&
           state != IPP_JSTATE_ABORTED) {
+        prepareThisThread();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue->name.c_str(), job, 0);
       }
     }
@@ -252,6 +258,7 @@ class CupsSpooler : public Spooler {
                      const std::string& dataType) override {
     Queue* queue = find(handle);
     if (!queue || queue->jobId != 0 || dataType != "RAW") return false;
+    prepareThisThread();
     const int job =
         cupsCreateJob(CUPS_HTTP_DEFAULT, queue->name.c_str(), documentName.c_str(), 0, nullptr);
     if (job <= 0) return false;
@@ -272,6 +279,7 @@ class CupsSpooler : public Spooler {
     // cupsd takes no empty document: nothing is sent, and endDocument cancels the empty job.
     if (size == 0) return 0;
     // The job's one and only document, sent in one piece.
+    prepareThisThread();
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue->name.c_str(), queue->jobId,
                           queue->documentName.c_str(), CUPS_FORMAT_RAW,
                           1) != HTTP_STATUS_CONTINUE) {
@@ -325,6 +333,7 @@ class CupsSpooler : public Spooler {
   // Ends the current job; one whose document never arrived is cancelled.
   static void cancelUnfinishedJob(Queue& queue) {
     if (queue.jobId != 0 && !queue.documentSent) {
+      prepareThisThread();
       cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.name.c_str(), queue.jobId, 0);
     }
     queue.jobId = 0;

@@ -39,7 +39,8 @@ struct JobsReport {
 };
 
 // The few spooler operations the plug-in needs. Every call is synchronous and reports its
-// outcome as a return value; none throws.
+// outcome as a return value; none throws. The plug-in makes all its calls from one thread of its
+// own, never the window's.
 class Spooler {
  public:
   virtual ~Spooler() = default;

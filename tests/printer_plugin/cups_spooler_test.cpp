@@ -38,7 +38,7 @@ using zelmora_test::CupsServer;
 using zelmora_test::readFile;
 using zelmora_test::writeFile;
 
-// A spooler call blocks the loop while it lasts; the reply comes right after.
+// The plug-in asks the scheduler from a thread of its own; the reply comes on the loop.
 platform::MethodResponse spoolerCall(platform::MethodChannel& channel, const std::string& method,
                                      const EncodableValue& arguments) {
   return call(channel, method, arguments, 30000);
@@ -88,6 +88,17 @@ bool waitForFile(const QString& path, const QByteArray& expected) {
   return QTest::qWaitFor([&] { return readFile(path).size() >= expected.size(); }, 20000);
 }
 
+// The client library keeps its server per thread: the test's own lookups take it from here, the
+// plug-in's thread reads CUPS_SERVER when it first asks.
+void useServer(const CupsServer& cups) {
+  qputenv("CUPS_SERVER", cups.server().toUtf8());
+  cupsSetServer(cups.server().toUtf8().constData());
+}
+void useServer() {
+  qunsetenv("CUPS_SERVER");
+  cupsSetServer(nullptr);
+}
+
 TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
   CupsServer cups;
   if (const QString why = cups.start(); !why.isEmpty()) {
@@ -106,7 +117,7 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
 
   qunsetenv("LPDEST");
   qunsetenv("PRINTER");
-  cupsSetServer(cups.server().toUtf8().constData());
+  useServer(cups);
 
   platform::BinaryMessenger messenger;
   platform::MethodChannel client(&messenger, "com.quellix.printer_bridge/usb");
@@ -160,7 +171,7 @@ TEST(CupsSpooler, ListsLocalQueuesAndPrintsRawBytesToOne) {
     EXPECT_EQ(spoolerCall(client, "connectPrinter", nameArg("../Receipt")), kZero);
     EXPECT_EQ(spoolerCall(client, "connectPrinter", nameArg("")), kZero);
   }
-  cupsSetServer(nullptr);
+  useServer();
   cups.stop();
 }
 
@@ -172,14 +183,14 @@ class CupsJobs : public ::testing::Test {
       GTEST_SKIP() << "no private CUPS scheduler here, so the CUPS test cannot run: "
                    << why.toStdString();
     }
-    cupsSetServer(cups.server().toUtf8().constData());
+    useServer(cups);
     registry = std::make_unique<platform::PluginRegistry>(&messenger);
     PrinterBridgePluginRegisterWithRegistrar(
         registry->registrarForPlugin("PrinterBridgePlugin")->ref());
   }
   void TearDown() override {
     registry.reset();
-    cupsSetServer(nullptr);
+    useServer();
     cups.stop();
   }
 

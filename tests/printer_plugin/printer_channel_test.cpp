@@ -1,9 +1,15 @@
 // The plug-in's channel contract, end to end through the messenger and the standard codec, on a
 // fake spooler that records what it was asked.
 #include <gtest/gtest.h>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <thread>
 
 #include "channel_calls.h"
 #include "fake_spooler.h"
@@ -111,9 +117,9 @@ class PrinterChannel : public ::testing::Test {
     for (size_t i = 0; i < scenario.steps.size(); ++i) {
       const Step& step = scenario.steps[i];
       SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.method);
-      state_->calls.clear();
+      state_->takeCalls();
       EXPECT_EQ(call(client_, step.method, step.arguments), step.reply);
-      EXPECT_EQ(state_->calls, step.spoolerCalls);
+      EXPECT_EQ(state_->takeCalls(), step.spoolerCalls);
     }
   }
 
@@ -169,7 +175,7 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
          kOne,
          {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 0", "endPage 101",
           "endDocument 101"}},
-        {"closePrinter", map({{"name", EncodableValue()}}), kOne, {"close 100"}}}},
+        {"closePrinter", map({{"name", EncodableValue()}}), kOne, {"jobs 100", "close 100"}}}},
       {"open, print and close one printer",
        openQ,
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
@@ -183,7 +189,7 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
          kOne,
          {"startDocument 100 \"POS Print Job\" RAW", "startPage 100", "write 100 0", "endPage 100",
           "endDocument 100"}},
-        {"closePrinter", nameArg("Q"), kOne, {"close 100"}},
+        {"closePrinter", nameArg("Q"), kOne, {"jobs 100", "close 100"}},
         {"printBytes", printArg("Q", ticket), kZero, {}},
         {"closePrinter", nameArg("Q"), kOne, {}}}},
       {"names are compared byte for byte",
@@ -191,7 +197,7 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
        {{"connectPrinter", nameArg("Quầy 1"), kOne, {"open Quầy 1"}},
         {"printBytes", printArg("quầy 1", ticket), kZero, {}},
         {"printBytes", printArg("Quầy 1 ", ticket), kZero, {}},
-        {"closePrinter", nameArg("Quầy 1"), kOne, {"close 100"}}}},
+        {"closePrinter", nameArg("Quầy 1"), kOne, {"jobs 100", "close 100"}}}},
       {"a failed open replies 0 and leaves nothing open",
        openQ,
        {{"connectPrinter", nameArg("Missing"), kZero, {"open Missing"}},
@@ -206,7 +212,7 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
          kOne,
          {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 7", "endPage 101",
           "endDocument 101"}},
-        {"closePrinter", nameArg("Q"), kOne, {"close 101"}},
+        {"closePrinter", nameArg("Q"), kOne, {"jobs 101", "close 101"}},
         {"closePrinter", nameArg("Q"), kOne, {}}}},
       {"a failed reopen closes the old handle and leaves the name closed",
        [](FakeSpoolerState& s) {
@@ -224,20 +230,20 @@ TEST_F(PrinterChannel, AnswersEveryMethodAsTheContractSays) {
        openQ,
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
         {"connectPrinter", nameArg("R"), kOne, {"open R"}},
-        {"closePrinter", nameArg("Q"), kOne, {"close 100"}},
+        {"closePrinter", nameArg("Q"), kOne, {"jobs 100", "close 100"}},
         {"printBytes",
          printArg("R", ticket),
          kOne,
          {"startDocument 101 \"POS Print Job\" RAW", "startPage 101", "write 101 7", "endPage 101",
           "endDocument 101"}},
-        {"closePrinter", nameArg("R"), kOne, {"close 101"}}}},
+        {"closePrinter", nameArg("R"), kOne, {"jobs 101", "close 101"}}}},
       {"a close the spooler refuses replies 0 and still forgets the printer",
        [](FakeSpoolerState& s) {
          s.openable = {"Q"};
          s.refuseClose = {100};
        },
        {{"connectPrinter", nameArg("Q"), kOne, {"open Q"}},
-        {"closePrinter", nameArg("Q"), kZero, {"close 100"}},
+        {"closePrinter", nameArg("Q"), kZero, {"jobs 100", "close 100"}},
         {"printBytes", printArg("Q", ticket), kZero, {}},
         {"closePrinter", nameArg("Q"), kOne, {}}}},
       {"an invalid handle is kept but never handed to the spooler",
@@ -333,6 +339,105 @@ TEST_F(PrinterChannel, ListsPrintersInSpoolerOrderAndIgnoresArguments) {
   state_->printers.clear();
   EXPECT_EQ(call(client_, "getUsbDevices", {}),
             MethodResponse::success(EncodableValue(EncodableList{})));
+}
+
+TEST_F(PrinterChannel, EverySpoolerCallRunsOnOneThreadThatIsNotTheLoops) {
+  start([](FakeSpoolerState& s) {
+    openQ(s);
+    s.jobsState = JobsState::pending;
+  });
+  const std::vector<uint8_t> ticket{0x1B, 0x40, 'A', 0x0A};
+  EXPECT_EQ(call(client_, "getUsbDevices", {}),
+            MethodResponse::success(EncodableValue(EncodableList{})));
+  EXPECT_EQ(call(client_, "connectPrinter", nameArg("Q")), kOne);
+  EXPECT_EQ(call(client_, "printBytes", printArg("Q", ticket)), kOne);
+  // The close waits for the pending job, then settles at unload.
+  std::optional<MethodResponse> closed;
+  client_.invokeMethod("closePrinter", nameArg("Q"), [&](const MethodResponse& r) { closed = r; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state_->callsSoFar().size() >= 9; }, 5000));
+  plugin_.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.has_value(); }, 5000));
+  EXPECT_EQ(closed->errorCode, "job_not_printed");
+
+  const std::set<std::thread::id> threads = state_->callerThreads();
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+}
+
+// A spooler that takes its time: the loop keeps running, later calls wait their turn, and the
+// answers come in the order the calls were made.
+TEST_F(PrinterChannel, AStalledSpoolerNeverHoldsUpTheLoop) {
+  start(openQ);
+  state_->hold("printers");
+  std::vector<std::string> answered;
+  client_.invokeMethod("getUsbDevices", {},
+                       [&](const MethodResponse&) { answered.push_back("getUsbDevices"); });
+  client_.invokeMethod("connectPrinter", nameArg("Q"), [&](const MethodResponse& r) {
+    answered.push_back(r == kOne ? "connectPrinter" : "connectPrinter failed");
+  });
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 3000));
+  EXPECT_TRUE(answered.empty());
+  EXPECT_EQ(state_->callsSoFar(), std::vector<std::string>{"printers"});
+
+  state_->release("printers");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == 2; }, 5000));
+  EXPECT_EQ(answered, (std::vector<std::string>{"getUsbDevices", "connectPrinter"}));
+}
+
+TEST_F(PrinterChannel, AClosePollsUntilItsJobsPrintWhileOtherCallsGoOn) {
+  start([](FakeSpoolerState& s) {
+    openQ(s);
+    s.jobsState = JobsState::processing;
+  });
+  ASSERT_EQ(call(client_, "connectPrinter", nameArg("Q")), kOne);
+  ASSERT_EQ(call(client_, "connectPrinter", nameArg("R")), kOne);
+  std::optional<MethodResponse> closed;
+  client_.invokeMethod("closePrinter", nameArg("Q"), [&](const MethodResponse& r) { closed = r; });
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto calls = state_->callsSoFar();
+        return std::count(calls.begin(), calls.end(), "jobs 100") >= 3;
+      },
+      5000));
+  EXPECT_FALSE(closed.has_value());
+  EXPECT_EQ(call(client_, "printBytes", printArg("R", {0x0A})), kOne);  // not stuck behind it
+
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->jobsState = JobsState::printed;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.has_value(); }, 5000));
+  EXPECT_EQ(*closed, kOne);
+  const auto calls = state_->callsSoFar();
+  EXPECT_EQ(calls.back(), "close 100");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "cancelUnfinishedJobs 100"), 0);
+}
+
+// Unloading waits a bounded time for a stalled spooler, answers what is owed, and the spooler's
+// thread ends on its own once the call returns.
+TEST_F(PrinterChannel, UnloadingDoesNotWaitForAStalledSpooler) {
+  start(openQ);
+  state_->hold("printers");
+  std::optional<MethodResponse> listed;
+  client_.invokeMethod("getUsbDevices", {}, [&](const MethodResponse& r) { listed = r; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state_->callsSoFar().empty(); }, 5000));
+  ASSERT_TRUE(state_->waitUntilHeld("printers", std::chrono::seconds(5)));
+
+  QElapsedTimer unloading;
+  unloading.start();
+  plugin_.reset();
+  EXPECT_LT(unloading.elapsed(), 6000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listed.has_value(); }, 5000));
+  EXPECT_EQ(listed->kind, MethodResponse::Kind::error);
+  EXPECT_EQ(listed->errorCode, "spooler_not_answering");
+
+  state_->release("printers");
+  // The spooler goes with its thread, and the test holds the last reference to its record.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return state_.use_count() == 1; }, 5000));
 }
 
 TEST(PrinterPluginRegistration, ServesTheChannelUntilTheRegistryGoes) {
