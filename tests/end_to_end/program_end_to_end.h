@@ -240,7 +240,8 @@ class SampleShopProgram {
 };
 
 // The host's main window with the application started in it, as the host program does, with
-// these command-line arguments; its relay on this process's port unless they name another.
+// these command-line arguments; its relay on loopback and this process's port unless they name
+// others, so no walk depends on this machine's network.
 class ProgramInProcess {
  public:
   explicit ProgramInProcess(QSize size = QSize(1280, 720), const QStringList& arguments = {})
@@ -257,8 +258,9 @@ class ProgramInProcess {
     PrinterBridgePluginRegisterWithRegistrar(
         registry_->registrarForPlugin("PrinterBridgePlugin")->ref());
     // The last port given counts, so a walk's own comes after this process's.
-    std::vector<QByteArray> utf8{QByteArrayLiteral("--relay-port"),
-                                 QByteArray::number(kPorts.relay)};
+    std::vector<QByteArray> utf8{
+        QByteArrayLiteral("--relay-port"), QByteArray::number(kPorts.relay),
+        QByteArrayLiteral("--relay-address"), QByteArrayLiteral("127.0.0.1")};
     for (const QString& argument : arguments) utf8.push_back(argument.toUtf8());
     std::vector<const char*> pointers;
     for (const QByteArray& argument : utf8) pointers.push_back(argument.constData());

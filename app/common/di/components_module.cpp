@@ -45,16 +45,23 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
   // The LAN print relay over this station's printers and its relay preferences; started by the
   // first screen.
   static_assert(ProgramSettings::kDefaultRelayPort == ProxyPrintServer::kDefaultPort);
-  locator.registerLazySingleton<ProxyPrintServer>([data, port = settings_.relayPort] {
-    ProxyPrintServerDeps deps;
-    deps.port = port;
-    deps.loadPrinters = [data] { return data->getPrinters(); };
-    deps.readEnabled = [data] { return data->getProxyPrintServerEnabled(); };
-    deps.writeEnabled = [data](bool enabled) { data->saveProxyPrintServerEnabled(enabled); };
-    deps.readAddress = [data] { return data->getProxyPrintServerAddress(); };
-    deps.readSharedIds = [data] { return data->getProxyPrintSharedPrinterIds(); };
-    return std::make_shared<ProxyPrintServer>(std::move(deps));
-  });
+  locator.registerLazySingleton<ProxyPrintServer>(
+      [data, port = settings_.relayPort, given = settings_.relayAddress] {
+        ProxyPrintServerDeps deps;
+        deps.port = port;
+        deps.loadPrinters = [data] { return data->getPrinters(); };
+        deps.readEnabled = [data] { return data->getProxyPrintServerEnabled(); };
+        deps.writeEnabled = [data](bool enabled) { data->saveProxyPrintServerEnabled(enabled); };
+        // Staff's choice first; the program's own address only while there is none.
+        deps.readAddress = [data, given]() -> std::optional<QString> {
+          std::optional<QString> chosen = data->getProxyPrintServerAddress();
+          if (chosen && !chosen->isEmpty()) return chosen;
+          if (!given.isEmpty()) return given;
+          return chosen;
+        };
+        deps.readSharedIds = [data] { return data->getProxyPrintSharedPrinterIds(); };
+        return std::make_shared<ProxyPrintServer>(std::move(deps));
+      });
   std::shared_ptr<SecretSlots> keyring;
   if (storage_.useSystemKeyring) keyring = std::make_shared<KeyringSecretSlots>(keyringService());
   locator.registerSingleton<RelayShopKeys>(std::make_shared<RelayShopKeys>(

@@ -11,14 +11,19 @@ namespace zelmora {
 struct ProgramSettings {
   static constexpr quint16 kDefaultRelayPort = 19100;
   static constexpr const char* kRelayPortOption = "--relay-port";
+  static constexpr const char* kRelayAddressOption = "--relay-address";
 
   // The LAN print relay's port: this station's relay serves on it, and the printers of another
   // station are searched and reached on it.
   quint16 relayPort = kDefaultRelayPort;
+  // The address the relay binds while staff have chosen none; empty: the station's only private
+  // LAN address. Tests keep their relays on loopback with it, whatever the machine's network.
+  QString relayAddress;
 
-  // "--relay-port N" or "--relay-port=N"; other arguments belong to others. A value that is no
-  // port from 1 to 65535 is left out (the port stays as it was, by default 19100) and lands in
-  // `rejected` as the program was given it.
+  // "--relay-port N" or "--relay-port=N", "--relay-address A" or "--relay-address=A"; other
+  // arguments belong to others; the last of each counts. A port that is not from 1 to 65535, or
+  // an address that is not one IPv4 address (0.0.0.0, every interface, included) is left out
+  // (the setting stays as it was) and lands in `rejected` as the program was given it.
   static ProgramSettings fromArguments(const QStringList& arguments,
                                        QStringList* rejected = nullptr);
 };

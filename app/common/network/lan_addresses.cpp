@@ -15,7 +15,16 @@ std::optional<quint32> ipv4Of(const QHostAddress& address) {
   return v4;
 }
 
+std::function<std::vector<LanInterface>()>& interfaceSource() {
+  static std::function<std::vector<LanInterface>()> source;
+  return source;
+}
+
 }  // namespace
+
+void setInterfaceSource(std::function<std::vector<LanInterface>()> source) {
+  interfaceSource() = std::move(source);
+}
 
 bool isPrivateIpv4(const QHostAddress& address) {
   const auto v4 = ipv4Of(address);
@@ -31,6 +40,7 @@ bool isLanPeer(const QHostAddress& address) {
 }
 
 std::vector<LanInterface> systemInterfaces() {
+  if (interfaceSource()) return interfaceSource()();
   std::vector<LanInterface> list;
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
     const auto flags = iface.flags();

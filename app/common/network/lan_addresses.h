@@ -6,6 +6,7 @@
 
 #include <QtCore/QString>
 #include <QtNetwork/QHostAddress>
+#include <functional>
 #include <vector>
 
 namespace zelmora {
@@ -31,7 +32,10 @@ struct LanInterface {
   std::vector<QHostAddress> addresses;
 };
 
+// The system's interfaces, or those of the source set last (tests stand in for the machine's
+// network with it; an empty source goes back to the system's).
 std::vector<LanInterface> systemInterfaces();
+void setInterfaceSource(std::function<std::vector<LanInterface>()> source);
 
 // The private IPv4 addresses of the interfaces that are up, running and not loopback, in the
 // given order; by default the system's interfaces.

@@ -186,9 +186,13 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   zelmora::logger().i(QStringLiteral("[APP] started with %1 argument(s)").arg(args.size()));
   QStringList rejected;
   const auto settings = zelmora::ProgramSettings::fromArguments(args, &rejected);
-  for (const QString& given : rejected)
-    zelmora::logger().w(
-        QStringLiteral("[APP] ignored \"%1\": not a port from 1 to 65535").arg(given));
+  for (const QString& given : rejected) {
+    const bool address =
+        given.startsWith(QLatin1String(zelmora::ProgramSettings::kRelayAddressOption));
+    zelmora::logger().w(QStringLiteral("[APP] ignored \"%1\": %2")
+                            .arg(given, address ? QStringLiteral("not one IPv4 address")
+                                                : QStringLiteral("not a port from 1 to 65535")));
+  }
   // Before anything runs: the shared helpers (image addresses, money, texts) read it.
   zelmora::AppUtilsContext::install();
   // Step 3: from here on errors that nothing else catches are logged.

@@ -1,4 +1,4 @@
-// The command line's settings: the relay port, given in either form or not at all.
+// The command line's settings: the relay port and address, given in either form or not at all.
 #include "app/common/di/program_settings.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,59 @@ TEST(ProgramSettings, TheRelayPortFromTheCommandLine) {
     EXPECT_EQ(rejected, c.rejected);
   }
   EXPECT_EQ(ProgramSettings{}.relayPort, 19100);
+}
+
+TEST(ProgramSettings, TheRelayAddressFromTheCommandLine) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    QString address;
+    QStringList rejected;
+  };
+  const QString kOption = QStringLiteral("--relay-address");
+  const Case cases[] = {
+      {"none given", {QStringLiteral("--relay-port=19200")}, {}, {}},
+      {"as two arguments", {kOption, QStringLiteral("127.0.0.1")}, QStringLiteral("127.0.0.1"), {}},
+      {"joined",
+       {QStringLiteral("--relay-address=192.168.1.20")},
+       QStringLiteral("192.168.1.20"),
+       {}},
+      {"the last one wins",
+       {kOption, QStringLiteral("10.0.0.2"), QStringLiteral("--relay-address=127.0.0.1")},
+       QStringLiteral("127.0.0.1"),
+       {}},
+      {"every interface",
+       {QStringLiteral("--relay-address=0.0.0.0")},
+       {},
+       {QStringLiteral("--relay-address=0.0.0.0")}},
+      {"IPv6", {kOption, QStringLiteral("::1")}, {}, {QStringLiteral("--relay-address ::1")}},
+      {"a name",
+       {kOption, QStringLiteral("localhost")},
+       {},
+       {QStringLiteral("--relay-address localhost")}},
+      {"a short form",
+       {QStringLiteral("--relay-address=127.1")},
+       {},
+       {QStringLiteral("--relay-address=127.1")}},
+      {"no value", {kOption}, {}, {kOption}},
+      {"a bad one keeps the good one before",
+       {QStringLiteral("--relay-address=127.0.0.1"), QStringLiteral("--relay-address=")},
+       QStringLiteral("127.0.0.1"),
+       {QStringLiteral("--relay-address=")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList rejected;
+    const ProgramSettings settings = ProgramSettings::fromArguments(c.arguments, &rejected);
+    EXPECT_EQ(settings.relayAddress, c.address);
+    EXPECT_EQ(rejected, c.rejected);
+  }
+  // Both together, as the test rig starts programs.
+  const ProgramSettings both = ProgramSettings::fromArguments(
+      {QStringLiteral("--relay-port"), QStringLiteral("19300"), QStringLiteral("--relay-address"),
+       QStringLiteral("127.0.0.1")});
+  EXPECT_EQ(both.relayAddress, QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(both.relayPort, 19300);
 }
 
 }  // namespace
