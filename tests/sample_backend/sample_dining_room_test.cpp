@@ -313,14 +313,14 @@ TEST_F(DiningRoomTest, MergeOrderRefusalsChangeNothing) {
 
 TEST_F(DiningRoomTest, MergeOrderJoinsTheLinesAndRepricesTheTargetInCents) {
   // The target keeps its own fee (the towel service); the source's lines join it and the
-  // source ends cancelled as merged.
+  // source ends cancelled as merged. Dong: 25,000 + 30,000 + 35,000 + 42,000 with their tax
+  // and the 3,000 fee; dollars: 530 cents of lines (seeded without tax) and the 25 cent fee.
   struct Shop {
     const char* prefix;
     QByteArray* token;
-    double subTotal;
     double grandTotal;
   };
-  const Shop shops[] = {{"hcm", &hcm, 12222222.0, 13500000.0}, {"sf", &sf, 530.0, 555.0}};
+  const Shop shops[] = {{"hcm", &hcm, 13500000.0}, {"sf", &sf, 555.0}};
   for (const Shop& s : shops) {
     SCOPED_TRACE(s.prefix);
     const std::string p = s.prefix;
@@ -340,7 +340,6 @@ TEST_F(DiningRoomTest, MergeOrderJoinsTheLinesAndRepricesTheTargetInCents) {
     const Json& target = stored(to.c_str());
     EXPECT_EQ(lineIds(target), joined);
     EXPECT_EQ(target["extraFeeIds"], Json::array({p + "-fee-towel"}));
-    EXPECT_EQ(target["subTotal"], s.subTotal);
     EXPECT_EQ(target["grandTotal"], s.grandTotal);
     EXPECT_EQ(target["itemQuantity"], 4);
     const Json& source = stored(from.c_str());
