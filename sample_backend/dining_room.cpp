@@ -516,8 +516,12 @@ HttpResponse SampleShop::splitOrder(const HttpRequest& request, const QString&) 
     if (line.value("taxAmount", Json()).is_number())
       line["taxAmount"] = line["taxAmount"].get<double>() - sharedOut[lineId].second;
   }
+  // A line all of whose units went leaves the source.
   lines.erase(std::remove_if(lines.begin(), lines.end(),
-                             [](const Json& line) { return numberAt(line, "qty") <= 0; }),
+                             [&](const Json& line) {
+                               return !isDeleted(line) && moved.count(textAt(line, "id")) &&
+                                      numberAt(line, "qty") <= 0;
+                             }),
               lines.end());
   if (remainingUnits(lines) < 1) return fail(request, 400, "quantity_invalid");
 

@@ -480,6 +480,28 @@ TEST_F(DiningRoomTest, SplitOrderMakesNewOrdersAtTheTableWithTheirShareOfEachLin
   }
 }
 
+TEST_F(DiningRoomTest, SplitOrderOfAWholeLineTakesItOffTheSourceAndMakesAnOrderPerEntry) {
+  const Json body = {
+      {"orderId", "sf-t07-seats"},
+      {"splitOrders",
+       Json::array({{{"items", Json::array({{{"orderItemId", "sf-t07-seats-2"}, {"qty", 1}}})}},
+                    {{"items", Json::array({{{"orderItemId", "sf-t07-seats-3"},
+                                             {"qty", 1},
+                                             {"deliveryQty", 0}}})}}})}};
+  ASSERT_EQ(put("/api/v1/kiosk/split-order", body, sf).status, 200);
+  const Json& source = stored("sf-t07-seats");
+  EXPECT_EQ(lineIds(source), (std::vector<std::string>{"sf-t07-seats-1", "sf-t07-seats-3"}));
+  EXPECT_EQ(source["orderItems"][1]["qty"], 1);
+  EXPECT_EQ(source["grandTotal"], 585.0 + 120.0);
+  const auto ids = orderIdsAt("sf-t7", sf);
+  ASSERT_EQ(ids.size(), 4u);  // the two seeded, then one per entry in the request's order
+  EXPECT_EQ(stored(ids[2].c_str())["orderItems"][0]["productId"], "sf-p001");
+  EXPECT_EQ(stored(ids[2].c_str())["grandTotal"], 100.0);
+  EXPECT_EQ(stored(ids[3].c_str())["orderItems"][0]["productId"], "sf-p048");
+  EXPECT_EQ(stored(ids[3].c_str())["grandTotal"], 120.0);
+  EXPECT_LT(stored(ids[2].c_str())["incrementId"], stored(ids[3].c_str())["incrementId"]);
+}
+
 TEST_F(DiningRoomTest, ClearingRefusesGuestsStillSeatedAndClearAllFreesOnlyDoneTables) {
   const auto refused = put("/api/v1/kiosk/management/clear/hcm-t7", nullptr, hcm);
   EXPECT_EQ(refused.status, 400);
