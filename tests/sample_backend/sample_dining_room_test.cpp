@@ -183,6 +183,16 @@ TEST_F(DiningRoomTest, SeededTablesShowTheirStatesAndCountByGroup) {
   EXPECT_EQ(listed["data"]["tables"].size(), 11u);  // T1, T10-T19
   EXPECT_EQ(listed["data"]["occupiedTables"], 3);
   EXPECT_EQ(listed["data"]["bookedTables"], 1);
+
+  // Paid in cash at the till: the table waits to be cleaned, its order still listed.
+  const auto paid = put("/api/v1/kiosk/orders/payment",
+                        {{"orderId", "hcm-t08-printed"}, {"paymentMethod", "cash"},
+                         {"proceeds", 5800000.0}},
+                        hcm);
+  ASSERT_EQ(paid.status, 200) << paid.body.toStdString();
+  EXPECT_EQ(table("hcm-t8", hcm).status, TableStatusEnum::done);
+  EXPECT_FALSE(table("hcm-t8", hcm).isPrinted);
+  EXPECT_EQ(orderIdsAt("hcm-t8", hcm), std::vector<std::string>{"hcm-t08-printed"});
 }
 
 TEST_F(DiningRoomTest, TheOrdersOfATableComeOldestFirstWithTheirLines) {
