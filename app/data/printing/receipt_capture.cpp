@@ -160,8 +160,9 @@ ReceiptCapture::ReceiptCapture(ReceiptCaptureBrowser* browser, QString library,
   // round, and never captured half loaded.
   connect(&safety_, &QTimer::timeout, this, [this] {
     if (!open() || captured_) return;
-    logger().w(u"[HtmlReceiptRenderer] the page has not reported its load after "_s +
-               QString::number(timings_.safetyMs) + u"ms: waiting for it to be ready"_s);
+    if (readyRounds_++ == 0)
+      logger().w(u"[HtmlReceiptRenderer] the page has not reported its load after "_s +
+                 QString::number(timings_.safetyMs) + u"ms: waiting for it to be ready"_s);
     if (browser_ && browser_->isReady()) browser_->execute(readyScript(token_, timings_.imageMs));
     safety_.start(timings_.safetyMs);
   });
@@ -225,6 +226,7 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
   ++generation_;
   busy_ = true;
   captured_ = false;
+  readyRounds_ = 0;
   rewriting_ = false;
   result_.reset();
   token_ = freshToken();

@@ -109,6 +109,7 @@ class ReceiptCapture : public QObject, public ReceiptRenderView {
   int height_ = 800;
   bool busy_ = false;
   bool captured_ = false;
+  int readyRounds_ = 0;
   // The loaded page rendered fine and can take the next receipt without a reload.
   bool pageReusable_ = false;
   // This attempt replaced the kept page's document instead of loading.
