@@ -148,10 +148,7 @@ TEST_F(ProgramEndToEndTest, CashReceiptStep) {
 
 // ---- a split order: one receipt per payment, the last one with every payment --------------
 
-// Off for now: each receipt of one session takes longer to draw in the off-screen web view
-// (about 1.4 s, then 5-7 s, then 8-10 s), so the final one runs close to its 15 s limit and
-// times out on a loaded machine ("the customer receipt image could not be drawn").
-TEST_F(ReceiptMoneyWalk, DISABLED_AThreeRowSplitPrintsOneReceiptPerPaymentAndTheLastListsThemAll) {
+TEST_F(ReceiptMoneyWalk, AThreeRowSplitPrintsOneReceiptPerPaymentAndTheLastListsThemAll) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the split receipt walk";
   ASSERT_TRUE(shopReady) << shopNotStarted();
   QTemporaryDir home;
@@ -218,10 +215,26 @@ void payInCash(zelmora_test::ScopedThrottleClock& throttle, zelmora::SplitPaymen
   ASSERT_TRUE(QTest::qWaitFor([&] { return paidRow(sheet, n); }, 20000)) << shopLog();
 }
 
-// Receipts that came out whole: each ends with its cut.
-int receiptsAt(const zelmora_test::FakePrinter& printer) {
-  return zelmora_test::readEscPos(printer.received()).cuts;
-}
+// Receipts that came out whole at a printer: each ends with its cut. The stream is read again
+// only when more of it came: the waits poll on the program's own thread, which is also the
+// thread the receipt renderer's browser needs, and a stream of receipt images is long to read.
+class ReceiptCount {
+ public:
+  explicit ReceiptCount(const zelmora_test::FakePrinter& printer) : printer_(printer) {}
+  int operator()() {
+    const QByteArray bytes = printer_.received();
+    if (bytes.size() != read_) {
+      read_ = bytes.size();
+      cuts_ = zelmora_test::readEscPos(bytes).cuts;
+    }
+    return cuts_;
+  }
+
+ private:
+  const zelmora_test::FakePrinter& printer_;
+  qsizetype read_ = -1;
+  int cuts_ = 0;
+};
 
 TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the split receipt walk";
@@ -233,6 +246,7 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   zelmora_test::FakePrinter kitchenPrinter;
   pointStationsAt(billPrinter, kitchenPrinter);
   if (HasFatalFailure()) return;
+  ReceiptCount receiptsAt(billPrinter);
   auto terminals = ServiceLocator::instance().get<PaymentTerminalCubit>();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
@@ -281,7 +295,7 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   if (HasFatalFailure()) return;
   payInCash(throttle, sheet, 0);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt(billPrinter) == 1; }, 60000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt() == 1; }, 60000))
       << "the first payment's receipt";
 
   chooseMethod(sheet, 1, QStringLiteral("Card"));
@@ -289,7 +303,7 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   if (HasFatalFailure()) return;
   tapInner(throttle, sheet->list()->items().at(1)->payButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return paidRow(sheet, 1); }, 30000)) << "the card's result";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt(billPrinter) == 2; }, 60000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt() == 2; }, 60000))
       << "the card payment's receipt";
 
   chooseMethod(sheet, 2, QStringLiteral("Cash"));
@@ -298,10 +312,10 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   payInCash(throttle, sheet, 2);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt(billPrinter) >= 3; }, 60000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt() >= 3; }, 60000))
       << "the last payment's receipt";
-  EXPECT_FALSE(QTest::qWaitFor([&] { return receiptsAt(billPrinter) > 3; }, 5000))
-      << "one receipt per payment, not one more for the order: " << receiptsAt(billPrinter);
+  EXPECT_FALSE(QTest::qWaitFor([&] { return receiptsAt() > 3; }, 5000))
+      << "one receipt per payment, not one more for the order: " << receiptsAt();
   const auto bills = zelmora_test::readEscPos(billPrinter.received());
   EXPECT_EQ(bills.drawerKicks, 2) << "each cash row opens the drawer, the card row does not";
   EXPECT_EQ(bills.resets, 3 + bills.drawerKicks)

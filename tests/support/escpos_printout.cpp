@@ -4,6 +4,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
 #include <algorithm>
+#include <cstring>
 
 namespace zelmora_test {
 namespace {
@@ -54,11 +55,11 @@ class Reader {
     for (const QImage& band : bands_) width = std::max(width, band.width());
     QImage image(width, static_cast<int>(bands_.size()) * kBandRows, QImage::Format_Grayscale8);
     image.fill(Qt::white);
+    // Whole rows at a time: walks poll growing streams of receipt images on the program's thread.
     for (size_t b = 0; b < bands_.size(); ++b)
       for (int y = 0; y < kBandRows; ++y)
-        for (int x = 0; x < std::min(width, bands_[b].width()); ++x)
-          if (bands_[b].pixelColor(x, y) == Qt::black)
-            image.setPixelColor(x, static_cast<int>(b) * kBandRows + y, Qt::black);
+        std::memcpy(image.scanLine(static_cast<int>(b) * kBandRows + y),
+                    bands_[b].constScanLine(y), static_cast<size_t>(bands_[b].width()));
     bands_.clear();
     out_.lines.append(QStringLiteral("[image %1x%2]").arg(image.width()).arg(image.height()));
     out_.images.push_back(std::move(image));
@@ -72,12 +73,19 @@ class Reader {
     const qsizetype start = i_ + 5;
     QImage band(width, kBandRows, QImage::Format_Grayscale8);
     band.fill(Qt::white);
-    for (int x = 0; x < width; ++x)
-      for (int k = 0; k < perColumn; ++k) {
-        const uint8_t column = at(start + static_cast<qsizetype>(x) * perColumn + k);
-        for (int bit = 0; bit < 8; ++bit)
-          if (column & (0x80 >> bit)) band.setPixelColor(x, k * 8 + bit, Qt::black);
-      }
+    // A cut-off band draws the columns that came.
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes_.constData());
+    const qsizetype end = std::min(bytes_.size(), start + static_cast<qsizetype>(width) * perColumn);
+    uchar* rows[kBandRows];
+    for (int y = 0; y < kBandRows; ++y) rows[y] = band.scanLine(y);
+    for (qsizetype pos = start; pos < end; ++pos) {
+      const uint8_t column = data[pos];
+      if (column == 0) continue;
+      const auto x = static_cast<int>((pos - start) / perColumn);
+      const auto k = static_cast<int>((pos - start) % perColumn);
+      for (int bit = 0; bit < 8; ++bit)
+        if (column & (0x80 >> bit)) rows[k * 8 + bit][x] = 0;
+    }
     skip(5 + static_cast<qsizetype>(width) * perColumn);
     // The band's own line feed belongs to the image.
     if (at(i_) == LF && i_ < bytes_.size()) ++i_;

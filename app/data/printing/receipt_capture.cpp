@@ -108,24 +108,44 @@ const char* const kCaptureScript = R"JS((async function () {
   }
 })();)JS";
 
-// The page of the last good render is kept: its document is replaced in place, so the capture
-// library it already ran stays loaded and compiled. The window's load event says the new
-// document and its images are in.
-const char* const kRewriteScript = R"JS((function () {
+// Posts "<token>|PAGE_READY" once the document is parsed, each image has loaded or failed (or
+// the image wait is over) and the fonts are in. Only in the attempt's own document: a fresh
+// load carries the token in its address, a rewritten page in the window.
+const char* const kReadyScript = R"JS((async function () {
   var token = '%TOKEN%';
+  if (location.search.indexOf('r=' + token) < 0 && window.receiptPageToken !== token) return;
+  var until = Date.now() + %IMAGE_MS%;
+  function bounded(promise) {
+    return Promise.race([promise, new Promise(function (resolve) {
+      setTimeout(resolve, Math.max(0, until - Date.now()));
+    })]);
+  }
+  try {
+    if (document.readyState === 'loading')
+      await new Promise(function (resolve) { document.addEventListener('DOMContentLoaded', resolve); });
+    var images = Array.prototype.slice.call(document.images || []);
+    await Promise.all(images.map(function (img) {
+      if (img.complete) return null;
+      return bounded(new Promise(function (resolve) {
+        img.addEventListener('load', resolve);
+        img.addEventListener('error', resolve);
+      }));
+    }));
+    if (document.fonts && document.fonts.ready) await bounded(document.fonts.ready);
+  } catch (e) {}
+  try { window.ReceiptCaptureChannel.postMessage(token + '|PAGE_READY'); } catch (e) {}
+})();)JS";
+
+// The page of the last good render is kept: its document is replaced in place, so the capture
+// library it already ran stays loaded and compiled.
+const char* const kRewriteScript = R"JS((function () {
   var page = %PAGE%;
   document.open();
   document.write(page);
   document.close();
-  // As after a load: every image has loaded or failed before the page is measured.
-  function ready() {
-    var images = Array.prototype.slice.call(document.images || []);
-    if (!images.every(function (img) { return img.complete; })) { setTimeout(ready, 10); return; }
-    try { window.ReceiptCaptureChannel.postMessage(token + '|PAGE_READY'); } catch (e) {}
-  }
-  if (document.readyState === 'complete') setTimeout(ready, 0);
-  else window.addEventListener('load', ready);
-})();)JS";
+  window.receiptPageToken = '%TOKEN%';
+})();
+)JS";
 
 const QString kPageReady = u"PAGE_READY"_s;
 
@@ -136,10 +156,15 @@ ReceiptCapture::ReceiptCapture(ReceiptCaptureBrowser* browser, QString library,
     : QObject(parent), browser_(browser), library_(std::move(library)), timings_(timings) {
   safety_.setSingleShot(true);
   limit_.setSingleShot(true);
+  // The page did not report its load in time: it is asked whether it is ready, again at each
+  // round, and never captured half loaded.
   connect(&safety_, &QTimer::timeout, this, [this] {
-    if (!open()) return;
-    logger().w(u"[HtmlReceiptRenderer] 1500ms safety timer triggered fallback render"_s);
-    measureAndCapture();
+    if (!open() || captured_) return;
+    if (readyRounds_++ == 0)
+      logger().w(u"[HtmlReceiptRenderer] the page has not reported its load after "_s +
+                 QString::number(timings_.safetyMs) + u"ms: waiting for it to be ready"_s);
+    if (browser_ && browser_->isReady()) browser_->execute(readyScript(token_, timings_.imageMs));
+    safety_.start(timings_.safetyMs);
   });
 }
 
@@ -162,12 +187,25 @@ QString ReceiptCapture::heightScript() {
          "})()"_s;
 }
 
-QString ReceiptCapture::rewriteScript(const QString& page, const QString& token) {
+QString ReceiptCapture::readyScript(const QString& token, int imageMs) {
+  return QString::fromUtf8(kReadyScript)
+      .replace(u"%TOKEN%"_s, token)
+      .replace(u"%IMAGE_MS%"_s, QString::number(imageMs));
+}
+
+QString ReceiptCapture::rewriteScript(const QString& page, const QString& token, int imageMs) {
   // A JSON string is a JavaScript string literal.
   const QByteArray literal = QJsonDocument(QJsonArray{page}).toJson(QJsonDocument::Compact);
   return QString::fromUtf8(kRewriteScript)
-      .replace(u"%TOKEN%"_s, token)
-      .replace(u"%PAGE%"_s, QString::fromUtf8(literal.mid(1, literal.size() - 2)));
+             .replace(u"%TOKEN%"_s, token)
+             .replace(u"%PAGE%"_s, QString::fromUtf8(literal.mid(1, literal.size() - 2))) +
+         readyScript(token, imageMs);
+}
+
+QUrl ReceiptCapture::pageUrl() const {
+  QUrl url = QUrl::fromLocalFile(pagePath());
+  url.setQuery(u"r="_s + token_);
+  return url;
 }
 
 QString ReceiptCapture::captureScript(const QString& library, const QString& token, int width) {
@@ -188,6 +226,7 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
   ++generation_;
   busy_ = true;
   captured_ = false;
+  readyRounds_ = 0;
   rewriting_ = false;
   result_.reset();
   token_ = freshToken();
@@ -231,8 +270,8 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
   if (error.isEmpty() && browser_ && browser_->isReady()) {
     rewriting_ = pageReusable_;
     if (rewriting_) {
-      browser_->execute(rewriteScript(page, token_));
-    } else if (!browser_->load(QUrl::fromLocalFile(pagePath()))) {
+      browser_->execute(rewriteScript(page, token_, timings_.imageMs));
+    } else if (!browser_->load(pageUrl())) {
       error = u"the view refused the page"_s;
     }
   }

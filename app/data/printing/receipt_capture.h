@@ -43,7 +43,11 @@ class ReceiptCaptureBrowser {
 
 struct ReceiptCaptureTimings {
   int settleMs = 40;
+  // After it, and again at each round, a page that has not reported its load is asked to say
+  // when it is ready.
   int safetyMs = 1500;
+  // How long a page being made ready waits for an image or a font.
+  int imageMs = 5000;
   int heightMs = 400;
   int attemptMs = 15000;
   int whiteRepeatMs = 150;
@@ -75,12 +79,17 @@ class ReceiptCapture : public QObject, public ReceiptRenderView {
   // The token the current attempt's messages must carry.
   const QString& token() const { return token_; }
   QString pagePath() const;
+  // The page file's address for this attempt: it carries the token.
+  QUrl pageUrl() const;
 
   // The script that rasterises the page and posts "<token>|<data URL>".
   static QString captureScript(const QString& library, const QString& token, int width);
   static QString heightScript();
-  // The script that replaces the kept page's document by `page` and posts "<token>|PAGE_READY".
-  static QString rewriteScript(const QString& page, const QString& token);
+  // The script that posts "<token>|PAGE_READY" once the attempt's document is parsed and its
+  // images and fonts are in (or `imageMs` have passed).
+  static QString readyScript(const QString& token, int imageMs);
+  // The script that replaces the kept page's document by `page`, then posts as `readyScript`.
+  static QString rewriteScript(const QString& page, const QString& token, int imageMs);
 
  signals:
   void completed();
@@ -100,6 +109,7 @@ class ReceiptCapture : public QObject, public ReceiptRenderView {
   int height_ = 800;
   bool busy_ = false;
   bool captured_ = false;
+  int readyRounds_ = 0;
   // The loaded page rendered fine and can take the next receipt without a reload.
   bool pageReusable_ = false;
   // This attempt replaced the kept page's document instead of loading.

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QRawFont>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -144,6 +147,78 @@ TEST_F(ReceiptRenderTest, KeptPageDrawsWhatAFreshLoadDraws) {
   HtmlReceiptRenderer::registerView(&renderer_->capture());
   EXPECT_EQ(images[1], images[0]);
   EXPECT_EQ(images[2], images[0]);
+}
+
+// A logo host on 127.0.0.1, cold at first: its first answer comes `firstDelayMs` late, later
+// ones at once; uncached and open to every origin.
+class ColdImageHost {
+ public:
+  explicit ColdImageHost(int firstDelayMs) {
+    QImage logo(200, 60, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    QBuffer buffer(&png_);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this, firstDelayMs] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(answered_++ == 0 ? firstDelayMs : 0, socket, [this, socket] {
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                        "Access-Control-Allow-Origin: *\r\nCache-Control: no-store\r\n"
+                        "Connection: close\r\nContent-Length: " +
+                        QByteArray::number(png_.size()) + "\r\n\r\n" + png_);
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+  QString url() const {
+    return u"http://127.0.0.1:"_s + QString::number(server_.serverPort()) + u"/logo.png"_s;
+  }
+
+ private:
+  QTcpServer server_;
+  QByteArray png_;
+  int answered_ = 0;
+};
+
+// Rows holding a run of at least `run` dark dots: the logo's, never a line of text.
+int solidRows(const QImage& image, int run = 150) {
+  int rows = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    int longest = 0;
+    for (int x = 0, now = 0; x < image.width(); ++x) {
+      now = qGray(image.pixel(x, y)) < 64 ? now + 1 : 0;
+      longest = std::max(longest, now);
+    }
+    if (longest >= run) ++rows;
+  }
+  return rows;
+}
+
+// The first receipt after start is drawn whole even when its page loads slower than the
+// renderer's safety timer: a logo that comes late is in it, as in every later receipt.
+TEST_F(ReceiptRenderTest, FirstReceiptWaitsForALateLogoAsLaterOnesDo) {
+  ColdImageHost host(2500);
+  auto* fresh = new HtmlReceiptRendererWidget(window_, {.safetyMs = 300});
+  const QString html = u"<p style=\"text-align: center;\">Zel Café</p><div style=\"text-align: "
+                       "center;\"><img src=\""_s +
+                       host.url() + u"\" alt=\"Zel Café\"/></div><p>Tổng cộng 70.000 đ</p>"_s;
+  std::vector<QImage> images;
+  for (int i = 0; i < 2; ++i) {
+    const auto image = runTask(
+        HtmlReceiptRenderer::renderHtmlToImage(html, printer_bridge::PaperSize::mm80, 576), 60000);
+    ASSERT_TRUE(image.has_value()) << i;
+    images.push_back(image->convertToFormat(QImage::Format_RGB32));
+  }
+  delete fresh;
+  HtmlReceiptRenderer::registerView(&renderer_->capture());
+  // The 60 rows of the logo, give or take a smoothed edge.
+  EXPECT_GE(solidRows(images[0]), 58) << "the logo in the first receipt";
+  EXPECT_GE(solidRows(images[1]), 58) << "the logo in a later receipt";
+  EXPECT_EQ(images[0].size(), images[1].size());
+  EXPECT_TRUE(images[0] == images[1]);
 }
 
 // The bills the customer receipt assembly binds for the sample café's order in both shops (the

@@ -80,6 +80,7 @@ TEST(ReceiptCaptureAttempt, LoadsPrivatePageMeasuresAndCaptures) {
   ASSERT_EQ(rig.browser.loaded.size(), 1u);
   const QString path = rig.browser.loaded[0].toLocalFile();
   EXPECT_EQ(QFileInfo(path).fileName(), u"pos_receipt_render.html"_s);
+  EXPECT_EQ(rig.browser.loaded[0].query(), u"r="_s + rig.capture.token());
   EXPECT_NE(QFileInfo(path).absolutePath(), QDir::tempPath());  // a folder of its own
   EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() &
                 (QFile::ReadOther | QFile::WriteOther),
@@ -167,19 +168,46 @@ TEST(ReceiptCaptureAttempt, AfterAGoodRenderThePageIsReusedUntilAnAttemptFails) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return third->done; }, 2000));
 }
 
+// A page slower than the safety timer is asked, round after round, to say when it is ready, and
+// is captured only then: a capture of a half-loaded page drops what came late.
+TEST(ReceiptCaptureAttempt, APageThatHasNotLoadedIsCapturedOnlyOnceReady) {
+  CaptureRig rig;
+  auto outcome = rig.run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.browser.scripts.size() >= 3; }, 2000));
+  for (const QString& script : rig.browser.scripts) {
+    EXPECT_FALSE(script.contains(u"html2canvas"_s));
+    EXPECT_TRUE(script.contains(u"var token = '"_s + rig.capture.token() + u'\''));
+    EXPECT_TRUE(script.contains(u"PAGE_READY"_s));
+    EXPECT_TRUE(script.contains(u"document.fonts.ready"_s));
+  }
+  rig.post(u"PAGE_READY"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.browser.scripts.back().contains(u"html2canvas"_s); },
+                              2000));
+  // The page's load reported late and a second ready message change nothing.
+  const size_t asked = rig.browser.scripts.size();
+  rig.capture.onPageFinished();
+  rig.post(u"PAGE_READY"_s);
+  QTest::qWait(150);
+  EXPECT_EQ(rig.browser.scripts.size(), asked);
+  rig.post(pngUrl(drawn(576, 800)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 2000));
+  EXPECT_TRUE(outcome->get().has_value());
+}
+
 TEST(ReceiptCaptureAttempt, WhiteCaptureIsRepeatedWithinTheAttempt) {
   CaptureRig rig;
   int captures = 0;
   QImage white(576, 800, QImage::Format_ARGB32);
   white.fill(Qt::white);
-  rig.browser.onCapture = [&](const QString&) {
+  rig.browser.onCapture = [&](const QString& script) {
+    if (!script.contains(u"html2canvas"_s)) return;
     ++captures;
     QTimer::singleShot(
         0, [&rig, &captures, white] { rig.post(pngUrl(captures < 3 ? white : drawn(576, 800))); });
   };
   rig.browser.heightAnswer.reset();  // the height script never answers: its limit goes on
   auto outcome = rig.run();
-  // No page-finished: the safety timer starts the capture.
+  rig.post(u"PAGE_READY"_s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 3000));
   EXPECT_EQ(captures, 3);
   ASSERT_TRUE(outcome->get().has_value());
