@@ -53,6 +53,7 @@
 #include "app/presentation/widgets/order/create_discount_item_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_sheet_logic.h"
 #include "app/presentation/widgets/order/discount_sheet_parts.h"
+#include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/task_runner.h"
 
@@ -280,66 +281,9 @@ bool cartAtRest(const zelmora::CartBloc& cart) {
 }
 
 // The line as the product detail sheet makes it: the size, the topping, the quantity.
-void addLine(zelmora_test::ScopedThrottleClock& throttle, const MoneyRow& row,
-             const MoneyLine& line) {
-  using namespace zelmora;
-  (void)throttle;
-  auto cart = ServiceLocator::instance().get<CartBloc>();
-  auto detail = ServiceLocator::instance().get<ProductDetailBloc>();
-  ASSERT_TRUE(detail);
-  detail->add(GetProductByIdEvent{QString::fromLatin1(line.productId),
-                                  QString::fromLatin1(row.shopId)});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return detail->state().status == ProductStatus::success; }, 10000))
-      << line.productId;
-  if (line.sizeId) {
-    std::optional<ProductSize> size;
-    for (const ProductSize& s : *detail->state().productSizes)
-      if (s.id == QString::fromLatin1(line.sizeId)) size = s;
-    ASSERT_TRUE(size) << line.sizeId;
-    detail->add(SetProductSizeEvent{*size});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return detail->state().sizeSelected && detail->state().sizeSelected->id == size->id; },
-        5000));
-  }
-  if (line.toppingId) {
-    bool found = false;
-    for (const LinkedProductGroup& group : *detail->state().linkedProductGroups)
-      for (const LinkedProduct& linked : group.linkedProducts)
-        if (linked.id == QString::fromLatin1(line.toppingId)) {
-          detail->add(ReduceLinkedProductEvent{linked, group, line.toppingQty});
-          found = true;
-        }
-    ASSERT_TRUE(found) << line.toppingId;
-  }
-  // The first choice of every option the item asks for (sugar, ice).
-  const std::size_t types = detail->state().productOptionTypes->size();
-  for (std::size_t i = 0; i < types; ++i) {
-    const ProductOptionType type = detail->state().productOptionTypes->at(i);
-    if (type.validate() || !type.productOptions || type.productOptions->empty()) continue;
-    detail->add(ReduceOptionTypeEvent{type.productOptions->front(), true});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return detail->state().productOptionTypes->at(i).validate(); }, 5000))
-        << type.name.value_or(QString()).toStdString();
-  }
-  detail->add(ReduceProductEvent{line.qty});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return detail->state().product && detail->state().product->quantity == line.qty; },
-      5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return detail->validate(); }, 5000)) << [&] {
-    std::string why = line.productId;
-    for (const ProductOptionType& type : *detail->state().productOptionTypes)
-      if (!type.validate()) why += " option " + type.name.value_or(QString()).toStdString();
-    if (!detail->state().sizeSelected) why += " no size";
-    return why;
-  }();
-  const std::optional<Product> made = detail->reduceProductToCart();
-  ASSERT_TRUE(made);
-  const std::size_t before = cart->activeCart().items->size();
-  cart->add(AddItemEvent{*made, false, {}});
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return cart->activeCart().items->size() == before + 1; }, 5000));
-  detail->close();
+void addLine(const MoneyRow& row, const MoneyLine& line) {
+  addThroughDetail(row.shopId, line.productId, line.qty, line.toppingId, line.toppingQty,
+                   line.sizeId);
 }
 
 // The line's discount sheet as the line's pencil opens it: the keys typed, Confirm. The new
@@ -494,7 +438,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
       },
       5000));
   for (const MoneyLine& line : row.lines) {
-    addLine(throttle, row, line);
+    addLine(row, line);
     if (::testing::Test::HasFatalFailure()) return;
     if (line.linePercent || line.lineNewPrice) {
       discountLastLine(throttle, screen, line, currency);

@@ -45,6 +45,7 @@
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
+#include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/end_to_end/walk_steps.h"
 #include "tests/support/escpos_printout.h"
@@ -56,97 +57,6 @@ using namespace zelmora_e2e;
 using namespace Qt::Literals::StringLiterals;
 
 const char* const kShop = "shop-sf";
-
-// A tap on the shown widget of that name (on its inner tap target, where it has one).
-void tapNamed(zelmora_test::ScopedThrottleClock& throttle, const QString& name) {
-  QWidget* w = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 5000))
-      << name.toStdString();
-  if (!w) return;
-  if (auto* inkwell = w->findChild<zelmora::InkwellWidget*>()) w = inkwell;
-  tap(throttle, w);
-  QApplication::processEvents();
-}
-
-// A press where the history row paints the control.
-void clickRowControl(zelmora_test::ScopedThrottleClock& throttle,
-                     zelmora::PosOrderManagementWidget* list, const QString& orderId,
-                     const QString& control) {
-  const auto row = list->model()->rowOf(orderId);
-  ASSERT_TRUE(row) << orderId.toStdString();
-  list->view()->scrollTo(list->model()->index(*row));
-  QCoreApplication::processEvents();
-  const QRect box = list->controlRect(orderId, control);
-  ASSERT_FALSE(box.isEmpty()) << control.toStdString() << " of " << orderId.toStdString();
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, box.center());
-}
-
-// The order history from the home screen's "POS Orders" entry, once it lists `orderId`.
-zelmora::PosOrderScreen* openHistoryAt(ProgramWindow& program,
-                                       zelmora_test::ScopedThrottleClock& throttle,
-                                       const QString& orderId) {
-  using namespace zelmora;
-  auto* header = program.window().findChild<HomeProductHeader*>();
-  EXPECT_NE(header, nullptr);
-  if (!header) return nullptr;
-  tap(throttle, header->posOrdersItem()->tapArea());
-  EXPECT_TRUE(program.waitForRoute(RouteName::posOrder, 10000)) << program.topRoute().toStdString();
-  PosOrderScreen* screen = nullptr;
-  const bool listed = QTest::qWaitFor(
-      [&] {
-        screen = program.window().findChild<PosOrderScreen*>();
-        if (!screen || !screen->isVisible()) return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return screen->list()->shown() == u"list"_s &&
-               screen->list()->model()->rowOf(orderId).has_value();
-      },
-      20000);
-  EXPECT_TRUE(listed) << "the history lists " << orderId.toStdString();
-  return listed ? screen : nullptr;
-}
-
-// The edit panel on the home screen once the edit has loaded its catalogue records and settled.
-zelmora::OrderEditWidget* settledEditPanel(zelmora::HomeScreen* screen, std::size_t activeRows) {
-  using namespace zelmora;
-  auto orders = ServiceLocator::instance().get<OrderBloc>();
-  OrderEditWidget* edit = nullptr;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        edit = dynamic_cast<OrderEditWidget*>(screen->rightPanel());
-        const OrderState& s = orders->state();
-        return edit && edit->isVisible() && edit->activeRows().size() == activeRows &&
-               s.products && !s.products->empty() && s.status != OrderStatus::loading &&
-               !LoadingOverlay::instance().visible();
-      },
-      20000);
-  EXPECT_TRUE(shown) << "the edit panel with " << activeRows << " active rows\n" << shopLog();
-  QApplication::processEvents();
-  edit = dynamic_cast<OrderEditWidget*>(screen->rightPanel());
-  return shown && edit && edit->isVisible() ? edit : nullptr;
-}
-
-// The active row of the edit panel for the product `productId`.
-zelmora::OrderEditItemWidget* activeRowOf(zelmora::OrderEditWidget* edit, const char* productId) {
-  for (QWidget* row : edit->activeRows())
-    if (auto* item = dynamic_cast<zelmora::OrderEditItemWidget*>(row);
-        item && item->line().productId == QString::fromLatin1(productId))
-      return item;
-  return nullptr;
-}
-
-// The order's lines as "productId xqty", a voided one as "productId xqty voided: reason".
-QString storedLines(const Json& order) {
-  QStringList lines;
-  for (const Json& line : order.value("orderItems", Json::array())) {
-    QString text = QString::fromStdString(line.value("productId", std::string())) + u" x"_s +
-                   QString::number(line.value("qty", 0));
-    if (line.contains("deletedAt") && !line["deletedAt"].is_null())
-      text += u" voided: "_s + QString::fromStdString(line.value("reason", std::string()));
-    lines << text;
-  }
-  return lines.join(u", "_s);
-}
 
 // The sample profile's stations of the signed-in shop on test printers: the bill at `bill`; its
 // kitchen twice, as a kitchen that makes an order when it is placed and is told of removed
@@ -179,11 +89,6 @@ void pointStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& p
             2u);
 }
 
-// The text lines a test printer received.
-QString printedText(const zelmora_test::FakePrinter& printer) {
-  return zelmora_test::readEscPos(printer.received()).textLines().join(u'\n');
-}
-
 // The toasts shown over `within`, for a failure's message.
 std::string toastsOver(QWidget* within) {
   std::string shown;
@@ -194,10 +99,6 @@ std::string toastsOver(QWidget* within) {
   if (auto* host = zelmora::ToastHost::of(within))
     for (auto* toast : host->toasts()) shown += toast->messageLabel()->fullText().toStdString() + " | ";
   return shown;
-}
-
-double centsOf(const Json& order, const char* key) {
-  return order.value(key, Json()).is_number() ? order[key].get<double>() : -1;
 }
 
 class OrderEditMoneyEndToEndTest : public ::testing::Test {};
@@ -329,22 +230,8 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   EXPECT_EQ(draftLines(), QStringList{u"sf-p066 x1"_s}) << "opening the edit keeps the cart";
 
   // One of the two waters is voided, out of stock: no second PIN, the approval stands.
-  OrderEditItemWidget* water = activeRowOf(edit, "sf-p065");
-  ASSERT_TRUE(water);
-  QWidget* voidButton = water->findChild<QWidget*>(u"voidOrderItem"_s);
-  ASSERT_TRUE(voidButton && voidButton->isVisible());
-  throttle.clock->advance(std::chrono::seconds(1));
-  voidButton->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(voidButton, Qt::Key_Return);
-  QWidget* voidSheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (voidSheet = shownWidget(u"confirmRemoveItemBottomSheet"_s)) != nullptr; },
-      10000))
-      << "the void sheet";
-  EXPECT_FALSE(shownWidget(u"verifyPasswordPopup"_s));
-  tap(throttle, voidSheet->findChild<QWidget*>(u"reason_item_out_of_stock"_s));
-  tap(throttle, voidSheet->findChild<QWidget*>(u"confirmButton"_s));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->voidedRows().size() == 1; }, 10000));
+  voidOneUnit(throttle, edit, "sf-p065");
+  if (HasFatalFailure()) return;
 
   // A bag of ice from the grid, and the can of coffee duplicated.
   tapGridTile(throttle, list, "sf-p067");

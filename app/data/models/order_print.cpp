@@ -327,11 +327,6 @@ double OrderItemPrintExt::subTotal(const OrderItemPrint& item, bool shopPricesIn
   return productPrice(item, shopPricesIncludeTax) * static_cast<double>(item.qty);
 }
 
-double OrderItemPrintExt::totalWithTax(const OrderItemPrint& item, bool shopPricesIncludeTax) {
-  return item.isPriceIncludedTax.value_or(shopPricesIncludeTax) ? item.total
-                                                                : item.total - item.taxAmount;
-}
-
 bool OrderPrintExt::canPrint(const OrderPrint& order) {
   return !(order.orderItemType == OrderItemTypeEnum::gift_card &&
            order.status != OrderStatusEnum::completed);

@@ -200,7 +200,6 @@ struct OrderItemPrintExt {
   // tax added when prices include tax.
   static double productPrice(const OrderItemPrint& item, bool shopPricesIncludeTax);
   static double subTotal(const OrderItemPrint& item, bool shopPricesIncludeTax);
-  static double totalWithTax(const OrderItemPrint& item, bool shopPricesIncludeTax);
 
   // Kitchen ticket texts: the quantity and two blanks, as many blanks (so rows under a line
   // start below its name), " " + the size unless the name already shows it, and all three.

@@ -33,14 +33,12 @@ QCoro::Task<> PrinterLabelUtil::printLabelsBatch(StationSession& session,
                                                  std::optional<Currency> currency, bool cutPerItem,
                                                  DPI dpi, std::int64_t paperHeight,
                                                  std::vector<OrderItemToPrint> labels,
-                                                 std::int64_t paperWidth,
-                                                 bool shopPricesIncludeTax) {
+                                                 std::int64_t paperWidth) {
   if (labels.empty()) co_return;
   printer_bridge::TscDataFormatter formatter;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     appendLabelCommands(currency, labels[i], dpi, formatter, paperHeight,
-                        cutPerItem || i + 1 == labels.size(), i == 0, paperWidth,
-                        shopPricesIncludeTax);
+                        cutPerItem || i + 1 == labels.size(), i == 0, paperWidth);
   }
   co_await session.send(formatter.build());
 }
@@ -49,7 +47,7 @@ void PrinterLabelUtil::appendLabelCommands(std::optional<Currency> currency,
                                            const OrderItemToPrint& label, DPI dpi,
                                            printer_bridge::TscDataFormatter& formatter,
                                            std::int64_t paperHeight, bool cut, bool isFirst,
-                                           std::int64_t paperWidth, bool shopPricesIncludeTax) {
+                                           std::int64_t paperWidth) {
   const Currency shown = currency.value_or(UtilsContext::current().currency());
   const int dots = TscUtils::dpiToDotMm(dpiValue(dpi));
   const int width = static_cast<int>(std::floor(static_cast<double>(paperWidth) * 0.56));
@@ -116,9 +114,9 @@ void PrinterLabelUtil::appendLabelCommands(std::optional<Currency> currency,
   } else {
     left = label.tableName.value_or(QString());
   }
-  const double unit = item.qty > 0 ? OrderItemPrintExt::totalWithTax(item, shopPricesIncludeTax) /
-                                         static_cast<double>(item.qty)
-                                   : 0.0;
+  // A line's total is already as the menu states it; taking its tax off as well priced every
+  // unit of a shop that adds tax on top below what it costs.
+  const double unit = item.qty > 0 ? item.total / static_cast<double>(item.qty) : 0.0;
   CurrencyFormat money;
   money.currency = shown;
   // The dong amount keeps a plain blank before its sign on a label.

@@ -45,12 +45,14 @@ class PrinterLabelUtil {
   static QCoro::Task<> printLabelsBatch(StationSession& session, std::optional<Currency> currency,
                                         bool cutPerItem, DPI dpi, std::int64_t paperHeight,
                                         std::vector<OrderItemToPrint> labels,
-                                        std::int64_t paperWidth, bool shopPricesIncludeTax);
+                                        std::int64_t paperWidth);
 
+  // The price is each unit's share of the line's total: with its tax where prices include it,
+  // before it where the tax comes on top, as the menu states it.
   static void appendLabelCommands(std::optional<Currency> currency, const OrderItemToPrint& label,
                                   DPI dpi, printer_bridge::TscDataFormatter& formatter,
                                   std::int64_t paperHeight, bool cut, bool isFirst,
-                                  std::int64_t paperWidth, bool shopPricesIncludeTax);
+                                  std::int64_t paperWidth);
 };
 
 }  // namespace zelmora

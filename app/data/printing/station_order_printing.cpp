@@ -793,7 +793,7 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::labels(
       [&](StationSession& session) -> QCoro::Task<> {
         co_await PrinterLabelUtil::printLabelsBatch(
             session, currency, setting.cutPerItem, setting.dpi, setting.paperHeight,
-            std::move(list), setting.paperWidth, deps_.shopPricesIncludeTax);
+            std::move(list), setting.paperWidth);
       },
       cancel, kLabelCloseDelayMs);
   co_return PrintExecutionResult::printed();

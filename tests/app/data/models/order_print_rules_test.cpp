@@ -16,27 +16,27 @@ TEST(OrderItemPrintRules, UnitTaxAndPricesFollowTheTaxFlag) {
     const char* name;
     const char* line;
     bool shopIncludesTax;
-    double productTax, productPrice, subTotal, totalWithTax;
+    double productTax, productPrice, subTotal;
   };
   const std::vector<Case> cases = {
       {"linked products carrying more tax leave the line none",
        R"({"qty":2,"price":1000,"taxAmount":100,"total":2200,)"
        R"("linkedProductGroups":[{"linkedProducts":[{"taxAmount":150}]}]})",
-       true, 0, 1000, 2000, 2200},
+       true, 0, 1000, 2000},
       {"quantity 0 keeps the whole remainder",
        R"({"qty":0,"price":1000,"taxAmount":300,)"
        R"("linkedProductGroups":[{"linkedProducts":[{"taxAmount":100}]}]})",
-       true, 200, 1200, 0, 0},
+       true, 200, 1200, 0},
       {"tax per unit added when prices include it",
-       R"({"qty":2,"price":1000,"taxAmount":300,"total":2300})", true, 150, 1150, 2300, 2300},
+       R"({"qty":2,"price":1000,"taxAmount":300,"total":2300})", true, 150, 1150, 2300},
       {"tax left out when they do not", R"({"qty":2,"price":1000,"taxAmount":300,"total":2300})",
-       false, 150, 1000, 2000, 2000},
+       false, 150, 1000, 2000},
       {"a positive origin price whatever the flag",
        R"({"qty":2,"price":1000,"taxAmount":300,"originPrice":1500,"total":3000})", true, 150,
-       1500, 3000, 3000},
+       1500, 3000},
       {"a positive origin price without tax included",
        R"({"qty":2,"price":1000,"taxAmount":300,"originPrice":1500,"total":3000})", false, 150,
-       1500, 3000, 2700},
+       1500, 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,7 +44,6 @@ TEST(OrderItemPrintRules, UnitTaxAndPricesFollowTheTaxFlag) {
     EXPECT_DOUBLE_EQ(OrderItemPrintExt::productTax(line), c.productTax);
     EXPECT_DOUBLE_EQ(OrderItemPrintExt::productPrice(line, c.shopIncludesTax), c.productPrice);
     EXPECT_DOUBLE_EQ(OrderItemPrintExt::subTotal(line, c.shopIncludesTax), c.subTotal);
-    EXPECT_DOUBLE_EQ(OrderItemPrintExt::totalWithTax(line, c.shopIncludesTax), c.totalWithTax);
   }
   // The line's own flag wins over the shop's.
   OrderItemPrint flagged = OrderItemPrint::fromJson(parseJson(R"({"price":1000,"taxAmount":80})"));

@@ -613,6 +613,38 @@ TEST(LabelTicket, DongShopFooterAndDate) {
       << job.toStdString();
 }
 
+// Each unit's price is its share of the line's total, as the menu states it: before the tax a
+// dollar shop adds on top, with the tax a dong shop's prices include. The line's tax is never
+// taken off again.
+TEST(LabelTicket, EachUnitIsPricedAsTheMenuStatesItWhateverTheTaxMode) {
+  struct Case {
+    const char* name;
+    const char* language;
+    Currency currency;
+    double total, taxAmount;
+    const char* price;
+  };
+  const Case cases[] = {
+      {"tax on top: 2 x (1.95 + 0.50 topping), 8.625 %", "en", Currency::usd, 490, 42, "$2.45"},
+      {"tax on top, one cent of tax", "en", Currency::usd, 8, 1, "$0.08"},
+      {"tax included: 2 x 25.000 d, 8 %", "vi", Currency::vnd, 5000000, 370370, "25.000 d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FloorShop shop(c.language, c.currency);
+    FloorRig rig;
+    rig.asLabelStation();
+    OrderItemPrint tea = floorLine("Tea", "p-1", 2);
+    if (c.total < 100) tea.qty = 1;
+    tea.total = c.total;
+    tea.taxAmount = c.taxAmount;
+    EXPECT_TRUE(rig.label(floorOrder({tea}), PrintActionTypeEnum::other).success);
+    const QString job = rig.tsc();
+    EXPECT_TRUE(job.contains(tscText(8, 216, rowOf(qs("T4"), qs(c.price), 28))))
+        << job.toStdString();
+  }
+}
+
 // A saved edit's prepared print: its lines and its currency, not the order's or the shop's;
 // its stickers go on with the saved order's numbering and carry the edit's time. Without the
 // saved order (only the prepared lines) they number on their own.
