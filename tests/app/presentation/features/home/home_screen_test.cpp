@@ -542,6 +542,13 @@ TEST_F(HomeScreenTest, TheCartPanelFollowsTheWindowAndNeverCutsItsMoney) {
             << "\"";
     }
     EXPECT_GE(checked, 5) << "fee, discount, count, total and the place button's title";
+    // The place button's title takes two lines at most, whole words on each.
+    auto* title = panel->findChild<FitLabel*>(qs("mainTitle"));
+    ASSERT_NE(title, nullptr);
+    const QFontMetrics titleMetrics(title->font());
+    const QRect titleBox = titleMetrics.boundingRect(
+        QRect(0, 0, title->contentsRect().width(), 10000), Qt::TextWordWrap, title->fullText());
+    EXPECT_LT(titleBox.height(), 3 * titleMetrics.lineSpacing()) << title->fullText().toStdString();
     for (auto* price : panel->findChildren<RowLabel*>(qs("price")))
       EXPECT_EQ(price->text(), price->fullText());
     // The chip's own word for a cart without a customer is never cut either.
