@@ -79,13 +79,14 @@ const EnvModel& builtInEnv() {
 }
 
 const Env& Env::instance() {
-#ifdef ZELMORA_LOCAL_ENV
-  static const Env env{builtInEnv().environment, builtInEnv().projectName,
-                       QUrl(builtInEnv().baseUrl).authority()};
-#else
-  static const Env env{builtInEnv().environment, builtInEnv().projectName,
-                       QStringLiteral("example.com")};
-#endif
+  // The shop's own server, at the port its address implies: the internet being up says
+  // nothing about a shop server that is down.
+  static const Env env = [] {
+    const QUrl base(builtInEnv().baseUrl);
+    const int port = base.port(base.scheme() == QLatin1String("http") ? 80 : 443);
+    return Env{builtInEnv().environment, builtInEnv().projectName,
+               base.host() + u':' + QString::number(port)};
+  }();
   return env;
 }
 

@@ -23,9 +23,9 @@ const EnvModel& builtInEnv();
 struct Env {
   QString environment;
   QString projectName;
-  // What the connectivity check reaches: the production flavour resolves a well-known public
-  // host name; the local flavour connects to the sample shop ("127.0.0.1:<port>"), so that no
-  // name is looked up and the banner shows exactly when the shop is down.
+  // What the connectivity check reaches: the shop's own server as "host:port" (the local
+  // flavour's sample shop is "127.0.0.1:<port>"), so that the banner shows exactly when the
+  // server the program talks to cannot be reached.
   QString connectivityHost;
 
   static const Env& instance();

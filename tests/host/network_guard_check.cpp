@@ -16,8 +16,9 @@ class ProgramsStayOnThisMachine : public ::testing::Environment {
     if (!log.open(QIODevice::ReadOnly)) return;
     for (const QByteArray& line : log.readAll().split('\n')) {
 #ifndef ZELMORA_LOCAL_FLAVOUR
-      // The production flavour's connectivity check.
-      if (line == "refused look-up of example.com") continue;
+      // The production flavour's connectivity check of the shop's server (these programs make
+      // no call to it before a sign-in).
+      if (line == "refused look-up of pos-api.zelmora.example") continue;
 #endif
       if (!line.isEmpty()) ADD_FAILURE() << "a program under test " << line.constData();
     }

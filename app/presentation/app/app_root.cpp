@@ -215,7 +215,7 @@ QCoro::Task<> AppRoot::onLoggedIn(Shop shop) {
 }
 
 void AppRoot::onLogout() {
-  call(deps_.session.keepOpenCarts);
+  if (deps_.session.keepOpenCarts) deps_.session.keepOpenCarts({}, {});
   runSessionReset(true);
   AppNavigate::popOnboarding();
   if (realtime_) {
@@ -240,6 +240,13 @@ QCoro::Task<> AppRoot::onSwitchAccount(std::optional<Shop> currentShop,
   auto userCubit = deps_.user;
   showLoading();
   if (user != previousUser || currentShop != previousShop) {
+    // The cashier who hands over keeps the open carts, as a sign-out does; the user state
+    // already names the new cashier, so the previous one is named here.
+    const QString previousId =
+        previousUser ? previousUser->id.value_or(QString()) : QString();
+    if (session.keepOpenCarts && !previousId.isEmpty())
+      session.keepOpenCarts(previousId,
+                            previousShop ? previousShop->shopId.value_or(QString()) : QString());
     runSessionReset(false);
     const QString shopId = currentShop ? currentShop->shopId.value_or(QString()) : QString();
     if (session.loadShopCatalogue) session.loadShopCatalogue(shopId);

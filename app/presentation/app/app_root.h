@@ -47,8 +47,9 @@ struct SessionReactions {
   std::function<void(const QString& shopId)> loadShopCatalogue;
   // Online-order count, printers and payment terminals.
   std::function<void()> loadShopExtras;
-  // The signed-in cashier's open carts kept on the device, before a sign-out empties them.
-  std::function<void()> keepOpenCarts;
+  // A cashier's open carts in a shop kept on the device, before a sign-out or an account
+  // switch empties them; empty ids: the signed-in cashier and shop.
+  std::function<void(const QString& userId, const QString& shopId)> keepOpenCarts;
   // Cart, order edit, gift-card cart and catalogue back to empty.
   std::function<void()> clearSessionHolders;
   std::function<void()> clearTables;

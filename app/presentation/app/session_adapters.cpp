@@ -61,14 +61,14 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
     };
   }
   if (cart) {
-    s.keepOpenCarts = [cart, keptCarts, signedInUser, user, data] {
-      QString shopId;
-      if (user && user->state().currentShop)
+    s.keepOpenCarts = [cart, keptCarts, signedInUser, user, data](const QString& userId,
+                                                                  QString shopId) {
+      if (shopId.isEmpty() && user && user->state().currentShop)
         shopId = user->state().currentShop->shopId.value_or(QString());
       if (shopId.isEmpty() && data) {
         if (const auto shop = data->getShop()) shopId = shop->shopId.value_or(QString());
       }
-      keptCarts->keep(signedInUser(), shopId, cart->state());
+      keptCarts->keep(userId.isEmpty() ? signedInUser() : userId, shopId, cart->state());
     };
   }
   if (table) s.clearTables = [table] { table->clearTables(); };

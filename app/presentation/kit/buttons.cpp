@@ -16,6 +16,7 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/tap_throttle.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 
@@ -137,9 +138,28 @@ void ButtonContainer::setInactive(bool disabled) {
   refresh();
 }
 
+void ButtonContainer::setDisabledReason(const QString& reason) {
+  disabledReason_ = reason;
+  refresh();
+}
+
+bool ButtonContainer::event(QEvent* event) {
+  // A disabled widget gets no mouse events of its own; the reason is told here, before that.
+  if (event->type() == QEvent::MouseButtonRelease && options_.disabled && !options_.loading &&
+      !disabledReason_.isEmpty()) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && rect().contains(mouse->position().toPoint()))
+      TapThrottle::instance().tap(QStringLiteral("disabledReason"),
+                                  [this] { ToastContainer::showInfo(this, disabledReason_); });
+    return true;
+  }
+  return QAbstractButton::event(event);
+}
+
 void ButtonContainer::refresh() {
   const bool busy = options_.loading;
   setEnabled(!busy && !options_.disabled);
+  setToolTip(options_.disabled && !busy ? disabledReason_ : QString());
   if (child_) child_->setVisible(!busy);
   if (leading_) leading_->setVisible(!busy);
   spinner_->setVisible(busy);

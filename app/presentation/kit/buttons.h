@@ -72,6 +72,10 @@ class ButtonContainer : public QAbstractButton {
 
   void setLoading(bool loading);
   void setInactive(bool disabled);  // the "disabled" field (QWidget::setDisabled is Qt's)
+  // Why the button is disabled now: its tooltip while disabled, and a tap on it shows it in a
+  // toast (the tap still runs nothing). Empty: a disabled button says nothing.
+  void setDisabledReason(const QString& reason);
+  const QString& disabledReason() const { return disabledReason_; }
   // Return or Enter that no control inside `scope` took presses this button (a form's or a
   // popup's default action).
   void setDefaultFor(QWidget* scope);
@@ -88,6 +92,7 @@ class ButtonContainer : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void build(QWidget* child, QWidget* leading);
@@ -101,6 +106,7 @@ class ButtonContainer : public QAbstractButton {
   ThemedLabel* label_ = nullptr;  // set when the button made its own label
   bool ownLabelColour_ = false;
   CircleSpinner* spinner_ = nullptr;
+  QString disabledReason_;
 };
 
 // A tappable wrapper. Disabled, it absorbs every pointer event for itself and its child.

@@ -143,9 +143,10 @@ void CloseModalButton::paintEvent(QPaintEvent*) {}
 
 ModalFrame::ModalFrame(bool isDismissible, QWidget* parent)
     : QWidget(parent), dismissible_(isDismissible) {
-  // Never by a click: a tap on a key or a button inside would otherwise hand the focus up
-  // to the frame, and the focused field would lose it.
-  setFocusPolicy(Qt::TabFocus);
+  // Neither by a click (a tap on a key or a button inside would hand the focus up to the
+  // frame, and the focused field would lose it) nor by Tab (the barrier draws no focus frame);
+  // it still holds the focus given to it, so Escape reaches it.
+  setFocusPolicy(Qt::NoFocus);
   setProperty("focusFrame", false);
   setAttribute(Qt::WA_NoSystemBackground);
 }

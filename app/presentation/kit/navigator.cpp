@@ -73,9 +73,10 @@ void FadedTransitionRoute::leave(QWidget* widget, std::function<void()> done) {
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("navigator"));
-  // Never by a click: a tap on a key or a button inside would otherwise hand the focus up
-  // to the frame, and the focused field would lose it.
-  setFocusPolicy(Qt::TabFocus);
+  // Neither by a click (a tap on a key or a button inside would hand the focus up to the
+  // frame, and the focused field would lose it) nor by Tab (it draws no focus frame, so a stop
+  // on it shows nothing); it still holds the focus given to it, so Escape reaches it.
+  setFocusPolicy(Qt::NoFocus);
   setProperty("focusFrame", false);
 }
 

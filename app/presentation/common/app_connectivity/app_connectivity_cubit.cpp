@@ -84,15 +84,17 @@ class LookupAwaiter {
   std::unique_ptr<QObject> context_;
 };
 
-// Whether a TCP connection to the address can be made: the answer names the peer's address.
-QCoro::Task<HostLookup> connectTo(QHostAddress address, quint16 port) {
+// Whether a TCP connection to the host (an address, or a name looked up on the way) can be
+// made: the answer names the peer's address.
+QCoro::Task<HostLookup> connectTo(QString host, quint16 port) {
   // Gone from the event loop: the connection's own signal resumes this task.
   std::unique_ptr<QTcpSocket, void (*)(QTcpSocket*)> socket(
       new QTcpSocket, [](QTcpSocket* s) { s->deleteLater(); });
   socket->setProxy(QNetworkProxy::NoProxy);
   HostLookup result;
   if (co_await qCoro(socket.get())
-          .connectToHost(address, port, QIODevice::ReadWrite, kConnectTimeout)) {
+          .connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol,
+                         kConnectTimeout)) {
     result.addresses.push_back(socket->peerAddress().toString());
     socket->abort();
   } else {
@@ -106,9 +108,8 @@ class QtHostResolver final : public HostResolver {
  public:
   QCoro::Task<HostLookup> lookup(QString hostName) override {
     const QUrl authority(u"//"_s + hostName);
-    const QHostAddress address(authority.host());
-    if (authority.port() > 0 && !address.isNull())
-      co_return co_await connectTo(address, static_cast<quint16>(authority.port()));
+    if (authority.port() > 0 && !authority.host().isEmpty())
+      co_return co_await connectTo(authority.host(), static_cast<quint16>(authority.port()));
     const QHostInfo info = co_await LookupAwaiter(hostName);
     HostLookup result;
     if (info.error() != QHostInfo::NoError) {

@@ -51,10 +51,10 @@ class HostResolver {
 
 // Qt's network information (its default back end); without a back end it reports no changes.
 std::shared_ptr<NetworkChangeSource> qtNetworkChangeSource();
-// A host name is looked up through the system's name service (QHostInfo); "address:port" is
-// reached with a TCP connection instead (the local sample shop: looking up an address says
-// nothing about the shop behind it), and a connection that is refused or not made within
-// kConnectTimeout answers no address.
+// "host:port" (the shop's server) is reached with a TCP connection, a host name being looked
+// up on the way: a name that resolves or an address says nothing about the server behind it. A
+// connection that is refused or not made within kConnectTimeout answers no address. A bare host
+// name is only looked up through the system's name service (QHostInfo).
 std::shared_ptr<HostResolver> qtHostResolver();
 inline constexpr std::chrono::milliseconds kConnectTimeout{5000};
 

@@ -71,16 +71,26 @@ int FitLabel::smallestPixels() const {
 }
 
 int FitLabel::wholeWidth(const QFont& base) const {
-  // The text at the smallest size it may take: one line whole, or the widest word of several.
+  // The text at the smallest size it may take: one line whole, or the narrowest width that
+  // holds it whole in its lines (the widest word alone would let a title take a line a word).
   QFont smallest = base;
   smallest.setPixelSize(
       std::max(Theme::kMinTextPixels, std::min(base.pixelSize(), smallestPixels())));
   const QFontMetrics metrics(smallest);
-  if (maxLines_ <= 1) return metrics.horizontalAdvance(full_) + 1;
-  int width = 0;
+  const int oneLine = metrics.horizontalAdvance(full_) + 1;
+  if (maxLines_ <= 1) return oneLine;
+  int narrow = 0;
   for (const QString& word : full_.split(u' ', Qt::SkipEmptyParts))
-    width = std::max(width, metrics.horizontalAdvance(word) + 1);
-  return width;
+    narrow = std::max(narrow, metrics.horizontalAdvance(word) + 1);
+  int wide = std::max(narrow, oneLine);
+  while (narrow < wide) {
+    const int mid = (narrow + wide) / 2;
+    if (linesFor(full_, smallest, mid) <= maxLines_)
+      wide = mid;
+    else
+      narrow = mid + 1;
+  }
+  return narrow;
 }
 
 void FitLabel::resizeEvent(QResizeEvent* event) {

@@ -212,6 +212,9 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   deps.session.clearPrintFailures = record("printFailures");
   deps.session.clearPaymentTerminals = record("terminals");
   deps.session.forgetOrderFilters = record("filters");
+  deps.session.keepOpenCarts = [&](const QString& user, const QString& shop) {
+    calls << (u"keep "_s + user + u' ' + shop).trimmed();
+  };
   deps.session.loadSetting = [&]() -> QCoro::Task<> {
     calls << u"setting"_s;
     co_return;
@@ -223,7 +226,7 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   ASSERT_EQ(root.navigator()->top()->settings().name, RouteName::home);
 
   root.onLogout();
-  EXPECT_EQ(calls, (QStringList{u"holders"_s, u"tables"_s, u"priceIncludedTax"_s,
+  EXPECT_EQ(calls, (QStringList{u"keep"_s, u"holders"_s, u"tables"_s, u"priceIncludedTax"_s,
                                 u"printFailures"_s, u"terminals"_s, u"filters"_s}));
   EXPECT_EQ(root.navigator()->depth(), 1);
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
@@ -237,24 +240,30 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   zelmora_test::runTask(root.onLoggedIn(shop));
   EXPECT_EQ(calls, (QStringList{u"setting"_s, u"catalogue s1"_s, u"extras"_s}));
 
-  // An account switch to another shop resets the session holders but keeps the tables and
-  // terminals; without an open shift it lands on the start-shift screen.
+  // An account switch to another shop keeps the open carts of the cashier who hands over, in
+  // the shop they leave, resets the session holders but keeps the tables and terminals;
+  // without an open shift it lands on the start-shift screen.
   calls.clear();
   Shop other;
   other.shopId = u"s2"_s;
-  zelmora_test::runTask(root.onSwitchAccount(other, UserInfo{}, shop, UserInfo{}));
-  EXPECT_EQ(calls, (QStringList{u"holders"_s, u"priceIncludedTax"_s, u"printFailures"_s,
-                                u"filters"_s, u"catalogue s2"_s, u"setting"_s}));
+  UserInfo lan;
+  lan.id = u"u1"_s;
+  UserInfo minh;
+  minh.id = u"u2"_s;
+  zelmora_test::runTask(root.onSwitchAccount(other, minh, shop, lan));
+  EXPECT_EQ(calls, (QStringList{u"keep u1 s1"_s, u"holders"_s, u"priceIncludedTax"_s,
+                                u"printFailures"_s, u"filters"_s, u"catalogue s2"_s,
+                                u"setting"_s}));
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::startShift);
   EXPECT_FALSE(root.loaderVisible());
   calls.clear();
-  zelmora_test::runTask(root.onSwitchAccount(other, UserInfo{}, other, UserInfo{}));
+  zelmora_test::runTask(root.onSwitchAccount(other, minh, other, minh));
   EXPECT_EQ(calls, (QStringList{u"setting"_s})) << "same user, same shop: settings only";
 
   // A closed shift while no session is stored signs out.
   calls.clear();
   zelmora_test::runTask(root.onRenewShift(u"shift_has_ended"_s));
-  EXPECT_EQ(calls.first(), u"holders"_s);
+  EXPECT_EQ(calls.first(), u"keep"_s);
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
 }
 

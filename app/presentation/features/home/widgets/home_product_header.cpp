@@ -109,7 +109,8 @@ HeaderMenuItem::HeaderMenuItem(const QString& title, const QString& icon,
   badgeFace->hide();
   row->addWidget(iconBox);
 
-  title_ = new ElidedLabel(title, TextRole::titleMedium, color(AppColors::text), 1);
+  // Two lines where the header is narrow (a small window, Vietnamese titles) rather than cut.
+  title_ = new ElidedLabel(title, TextRole::titleMedium, color(AppColors::text), 2);
   title_->setObjectName(u"title"_s);
   row->addWidget(title_, 1);
 

@@ -8,6 +8,7 @@
 #include "app/presentation/features/main/widget/no_printer_connection_widget.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 
@@ -83,6 +84,24 @@ void ProductInfoPanel::setShowPrinterWarning(bool show) {
       },
       deps_.catalogue.timers);
   column_->insertWidget(1, banner_);
+  // Made after the catalogue, it would come last in the Tab order, after the cart; Tab reaches
+  // it where it shows, between the header and the catalogue.
+  for (int i = 2; i < column_->count(); ++i) {
+    QWidget* below = column_->itemAt(i)->widget();
+    QWidget* next = below ? firstTabStopIn(below) : nullptr;
+    if (!next) continue;
+    // Tab order moves only between widgets that take the focus.
+    QWidget* after = next->previousInFocusChain();
+    while (after != next && (after->focusPolicy() == Qt::NoFocus || banner_->isAncestorOf(after)))
+      after = after->previousInFocusChain();
+    if (after == next) break;
+    for (QWidget* stop : banner_->findChildren<QWidget*>()) {
+      if (stop->focusPolicy() == Qt::NoFocus) continue;
+      QWidget::setTabOrder(after, stop);
+      after = stop;
+    }
+    break;
+  }
 }
 
 ProductInfoWidget::ProductInfoWidget(ProductInfoDeps deps, bool showPrinterWarning,

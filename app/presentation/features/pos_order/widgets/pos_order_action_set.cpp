@@ -54,11 +54,15 @@ PosOrderActionSet posOrderActionSet(const std::optional<PosOrder>& order,
   const auto& common = t().common();
   switch (*o.status) {
     case OrderStatusEnum::waiting: {
-      const PosOrderActionButton reject =
-          button(PosOrderAction::reject, common.reject(), canApprove);
-      const PosOrderActionButton confirm = button(
+      PosOrderActionButton reject = button(PosOrderAction::reject, common.reject(), canApprove);
+      PosOrderActionButton confirm = button(
           PosOrderAction::confirm, isDeduct ? t().posOrder().confirmDeduct() : common.confirm(),
           canApprove && !deductUnavailable);
+      const QString noRight = canApprove ? QString() : t().posOrder().approveRejectNotAllowed();
+      reject.disabledReason = noRight;
+      confirm.disabledReason = !noRight.isEmpty() ? noRight
+                               : deductUnavailable ? t().posOrder().deductUnavailable()
+                                                   : QString();
       if (isDetail) {
         if (print) addRow(set, {*print});
         addRow(set, {reject, confirm});

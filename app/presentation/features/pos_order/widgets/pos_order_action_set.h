@@ -31,6 +31,7 @@ struct PosOrderActionButton {
   PosOrderAction action = PosOrderAction::print;
   QString label;  // empty for the print control, which labels itself
   bool enabled = true;
+  QString disabledReason;  // told when a disabled button is tapped
 
   bool operator==(const PosOrderActionButton&) const = default;
 };

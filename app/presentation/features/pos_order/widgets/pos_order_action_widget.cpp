@@ -186,6 +186,7 @@ ButtonContainer* PosOrderActionWidget::makeButton(const PosOrderActionButton& sp
     options.disabled = !spec.enabled;
     button = new ButtonContainer(spec.label, std::move(tap), options);
     button->setText(spec.label);
+    if (!spec.enabled) button->setDisabledReason(spec.disabledReason);
   }
   button->setObjectName(buttonName(action));
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -154,13 +154,16 @@ PosOrderStatusListWidget::PosOrderStatusListWidget(PosOrderViews views, QWidget*
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
+  scroll_ = scroll;
   scroll->setObjectName(u"statusTabsScroll"_s);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   auto* strip = new QWidget;
+  strip_ = strip;
+  strip->installEventFilter(this);
   strip->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(0, 0, 0, 0);
@@ -173,11 +176,32 @@ PosOrderStatusListWidget::PosOrderStatusListWidget(PosOrderViews views, QWidget*
   }
   row->addStretch();
   scroll->setWidget(strip);
-  scroll->setFixedHeight(strip->sizeHint().height() +
-                         scroll->horizontalScrollBar()->sizeHint().height());
+  fitHeight();
   outer->addWidget(scroll);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   if (views_.cubit) bindState(this, *views_.cubit, [this](const PosOrderState& s) { render(s); });
+}
+
+QSize PosOrderStatusListWidget::sizeHint() const {
+  // A scroll area's own hint stops at 36 lines of text wide, whatever its content needs.
+  return {strip_->sizeHint().width(), QWidget::sizeHint().height()};
+}
+
+bool PosOrderStatusListWidget::eventFilter(QObject* watched, QEvent* event) {
+  // The tabs' text follows the window's scale: the bar asks for their new room.
+  if (watched == strip_ && event->type() == QEvent::LayoutRequest) {
+    fitHeight();
+    updateGeometry();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PosOrderStatusListWidget::fitHeight() {
+  // Every tab whole at the scale in use: the bar never takes less than their room (the title
+  // beside it gives way first), so nothing is left to scroll to.
+  const QSize tabs = strip_->sizeHint();
+  scroll_->setFixedHeight(tabs.height());
+  setMinimumWidth(tabs.width());
 }
 
 PosOrderChip* PosOrderStatusListWidget::tab(PosOrderStatusEnum status) const {

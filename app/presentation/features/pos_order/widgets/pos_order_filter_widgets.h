@@ -29,6 +29,8 @@ class QHBoxLayout;
 class QVariantAnimation;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace zelmora {
 
 class CustomTextFormField;
@@ -123,13 +125,22 @@ class PosOrderStatusListWidget : public QWidget {
   explicit PosOrderStatusListWidget(PosOrderViews views, QWidget* parent = nullptr);
   PosOrderChip* tab(PosOrderStatusEnum status) const;
 
+  // Room for every tab.
+  QSize sizeHint() const override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void render(const PosOrderState& state);
   void changeStatus(PosOrderStatusEnum status);
+  void fitHeight();
 
   PosOrderViews views_;
   std::vector<std::pair<PosOrderStatusEnum, PosOrderChip*>> tabs_;
   PointerBarrier* barrier_;
+  QWidget* strip_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
 };
 
 // The three type tabs ("typeTab_<value>").

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/env/env.h"
 #include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
 #include "app/presentation/common/idle_detector/idle_detector_cubit.h"
 #include "tests/support/coro_gate.h"
@@ -284,23 +285,34 @@ TEST(AppConnectivityCubitTest, AnUnansweredCallRechecksUntilTheServerIsBack) {
   cubit->close();
 }
 
-// An address with a port (the local flavour's sample shop) is reached with a connection, not
-// looked up: it answers while something listens there and fails once nothing does.
-TEST(AppConnectivityCubitTest, QtResolverConnectsToAnAddressWithAPort) {
+// A host with a port (the shop's server, by address or by a name that resolves) is reached
+// with a connection, not only looked up: it answers while something listens there and fails
+// once nothing does, though the name still resolves.
+TEST(AppConnectivityCubitTest, QtResolverConnectsToAHostWithAPort) {
   auto resolver = qtHostResolver();
-  quint16 port = 0;
-  {
-    QTcpServer shop;
-    ASSERT_TRUE(shop.listen(QHostAddress::LocalHost));
-    port = shop.serverPort();
-    const HostLookup up = runTask(resolver->lookup(u"127.0.0.1:%1"_s.arg(port)));
-    ASSERT_FALSE(up.error.has_value()) << up.error->toStdString();
-    EXPECT_EQ(up.addresses, std::vector<QString>{u"127.0.0.1"_s});
+  for (const QString& host : {u"127.0.0.1"_s, u"localhost"_s}) {
+    SCOPED_TRACE(host.toStdString());
+    quint16 port = 0;
+    {
+      QTcpServer shop;
+      ASSERT_TRUE(shop.listen(QHostAddress::LocalHost));
+      port = shop.serverPort();
+      const HostLookup up = runTask(resolver->lookup(host + u':' + QString::number(port)));
+      ASSERT_FALSE(up.error.has_value()) << up.error->toStdString();
+      EXPECT_EQ(up.addresses, std::vector<QString>{u"127.0.0.1"_s});
+    }
+    const HostLookup down = runTask(resolver->lookup(host + u':' + QString::number(port)));
+    EXPECT_TRUE(down.error.has_value());
+    EXPECT_TRUE(down.socketError);
+    EXPECT_TRUE(down.addresses.empty());
   }
-  const HostLookup down = runTask(resolver->lookup(u"127.0.0.1:%1"_s.arg(port)));
-  EXPECT_TRUE(down.error.has_value());
-  EXPECT_TRUE(down.socketError);
-  EXPECT_TRUE(down.addresses.empty());
+}
+
+// The production check reaches the server the program talks to, at the port of its https
+// address, not a public host whose answer says nothing about the shop's server.
+TEST(AppConnectivityCubitTest, TheCheckIsOfTheShopsOwnServer) {
+  ASSERT_EQ(builtInEnv().baseUrl, u"https://pos-api.zelmora.example"_s);
+  EXPECT_EQ(Env::instance().connectivityHost, u"pos-api.zelmora.example:443"_s);
 }
 
 // The real resolver on a name the machine answers itself, never the internet.

@@ -19,6 +19,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "app/presentation/theme/focus_frame.h"
 
 namespace zelmora::home_test {
 namespace {
@@ -541,6 +542,13 @@ TEST_F(HomeScreenTest, TheCartPanelFollowsTheWindowAndNeverCutsItsMoney) {
             << "\"";
     }
     EXPECT_GE(checked, 5) << "fee, discount, count, total and the place button's title";
+    // The place button's title takes two lines at most, whole words on each.
+    auto* title = panel->findChild<FitLabel*>(qs("mainTitle"));
+    ASSERT_NE(title, nullptr);
+    const QFontMetrics titleMetrics(title->font());
+    const QRect titleBox = titleMetrics.boundingRect(
+        QRect(0, 0, title->contentsRect().width(), 10000), Qt::TextWordWrap, title->fullText());
+    EXPECT_LT(titleBox.height(), 3 * titleMetrics.lineSpacing()) << title->fullText().toStdString();
     for (auto* price : panel->findChildren<RowLabel*>(qs("price")))
       EXPECT_EQ(price->text(), price->fullText());
     // The chip's own word for a cart without a customer is never cut either.
@@ -555,5 +563,45 @@ TEST_F(HomeScreenTest, TheCartPanelFollowsTheWindowAndNeverCutsItsMoney) {
   zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("en")));
 }
 
+// Every Tab stop of the sale screen shows where the focus is: inputs by their field border,
+// everything else by the focus frame; containers that only hold the focus are no stops. The
+// printer banner's stops come where it shows, between the header and the grid.
+TEST_F(HomeScreenTest, EveryTabStopShowsTheFocusInReadingOrder) {
+  installFocusFrame(*qApp);
+  load({item("latte", "Latte", 30000)});
+  signInManager();
+  mountScreen(true);
+  timers->advance(HomeScreen::kPrinterCheckDelay);
+  cart->add(AddItemEvent{cart_test::line("wine", 3611000), false, {}});
+  QApplication::processEvents();
+  ASSERT_TRUE(bannerShown());
+  auto* search = screen->findChild<QLineEdit*>(qs("productSearchInput"));
+  ASSERT_NE(search, nullptr);
+  search->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), search);
+  QStringList ring;
+  for (int i = 0; i < 80; ++i) {
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr) << "after " << ring.join(u", ").toStdString();
+    if (i > 0 && now == search) break;
+    ring << now->objectName();
+    QApplication::processEvents();
+    if (!qobject_cast<QLineEdit*>(now)) {
+      QWidget* frame = currentFocusFrame();
+      EXPECT_TRUE(frame && frame->isVisible() && frame->parentWidget() == now)
+          << "no focus frame on " << now->metaObject()->className() << " '"
+          << now->objectName().toStdString() << "'";
+    }
+    EXPECT_FALSE(now->visibleRegion().isEmpty()) << now->objectName().toStdString();
+    QTest::keyClick(now, Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), search) << "Tab goes round: " << ring.join(u", ").toStdString();
+  const auto at = [&](const char* name) { return ring.indexOf(qs(name)); };
+  EXPECT_LT(at("quickSaleButton"), at("noPrinterClose")) << ring.join(u", ").toStdString();
+  EXPECT_LT(at("noPrinterSetting"), at("productGrid")) << ring.join(u", ").toStdString();
+  EXPECT_LT(at("productGrid"), at("mainButton"));
+}
+
 }  // namespace
 }  // namespace zelmora::home_test
+

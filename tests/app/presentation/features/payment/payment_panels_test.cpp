@@ -342,7 +342,8 @@ void typeTip(PaymentScreenRig& r) {
 }
 
 TEST(PaymentScreenLook, ScreenshotsAtTheSmallAndTheLargeWindow) {
-  for (const QSize size : {QSize(960, 640), QSize(1280, 800), QSize(1920, 1080)}) {
+  for (const QSize size :
+       {QSize(960, 640), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
     PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
     Scale::instance().setWindowSize(size);
     r.root->resize(size);
@@ -353,6 +354,25 @@ TEST(PaymentScreenLook, ScreenshotsAtTheSmallAndTheLargeWindow) {
     shoot(r, qs("payment_screen_usd_%1x%2.png").arg(size.width()).arg(size.height()));
     expectWhole(r, size);
   }
+}
+
+// A banquet's figures in dong (nine digits and the separators) stay whole at every size.
+TEST(PaymentScreenLook, DongFiguresOfABigOrderAreWholeAtEverySize) {
+  for (const QSize size : {QSize(960, 640), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(qPrintable(qs("%1x%2").arg(size.width()).arg(size.height())));
+    PaymentScreenRig r({namedMethod(Type::cash, "Tiền mặt")}, Currency::vnd);
+    Scale::instance().setWindowSize(size);
+    r.root->resize(size);
+    Order o = order("o-1", 20816000000);
+    o.subTotal = 19272000000;
+    o.tableName = qs("T12");
+    r.hold(o);
+    r.open("o-1");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(zelmora_test::cutTexts(r.screen), QStringList());
+    if (size.width() == 960) shoot(r, qs("payment_screen_vnd_960x640.png"));
+  }
+  Scale::instance().setWindowSize(Scale::kDesignSize);
 }
 
 // A window made smaller or larger while the screen shows: the layout follows it.

@@ -492,4 +492,43 @@ TEST(PosOrderActionWidget, WorksByKeyboardWithAVisibleFocus) {
   EXPECT_FALSE(rig.printer->receipts.empty());
 }
 
+// A tap on a disabled Confirm or Reject runs nothing but tells why, in a toast and the tooltip.
+TEST(PosOrderActionWidget, ATapOnADisabledButtonTellsWhy) {
+  PosOrder deduct = orderIn(OrderStatusEnum::waiting);
+  deduct.paymentMethod = PaymentMethodTypeEnum::deduct;
+  const QString noRight = qs("You do not have the right to confirm or reject orders.");
+  const QString noService =
+      qs("The net-café service cannot be reached, so this order cannot be deducted now.");
+  const struct {
+    const char* name;
+    PosOrder order;
+    std::vector<Right> rights;
+    PosOrderAction tapped;
+    QString told;  // empty: the button is enabled
+  } cases[] = {
+      {"confirm without the right", orderIn(OrderStatusEnum::waiting),
+       {Right::kiosk_create_order}, PosOrderAction::confirm, noRight},
+      {"reject without the right", orderIn(OrderStatusEnum::waiting),
+       {Right::kiosk_create_order}, PosOrderAction::reject, noRight},
+      {"deduct while the service is off", deduct, kCashier, PosOrderAction::confirm, noService},
+      {"reject of that order stays usable", deduct, kCashier, PosOrderAction::reject, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelRig rig;
+    rig.shop(false);
+    rig.signIn(c.rights);
+    PosOrderActionWidget* panel = rig.panel();
+    rig.show(c.order);
+    auto* button = dynamic_cast<ButtonContainer*>(panel->button(c.tapped));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->isEnabled(), c.told.isEmpty());
+    EXPECT_EQ(button->toolTip(), c.told);
+    if (c.told.isEmpty()) continue;
+    rig.click(button);
+    EXPECT_EQ(rig.toasts(), std::vector<QString>{c.told});
+    EXPECT_TRUE(rig.refund.interactor->confirm.calls.empty());
+  }
+}
+
 }  // namespace zelmora::action_panel_test

@@ -12,6 +12,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -31,6 +32,7 @@
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_list_fakes.h"
@@ -1005,12 +1007,29 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
   const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + u"/pos_order_history.png"_s));
-  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+  for (const QSize size : {QSize(960, 640), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height())));
     root->resize(size);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    Scale::instance().setWindowSize(size);
+    // A new scale lays the bar out again, from its tabs up to the window.
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(root->grab().save(
         folder + u"/pos_order_history_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+    // Every status tab shows whole inside its strip, its label whole inside the tab.
+    auto* scroll = root->findChild<QScrollArea*>(qs("statusTabsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QRect shown = scroll->viewport()->rect();
+    for (auto* tab : scroll->findChildren<PosOrderChip*>()) {
+      const QRect at(tab->mapTo(scroll->viewport(), QPoint(0, 0)), tab->size());
+      EXPECT_TRUE(shown.contains(at)) << tab->objectName().toStdString() << " at " << at.x()
+                                      << "+" << at.width() << " of " << shown.width() << ", "
+                                      << at.y() << "+" << at.height() << " of " << shown.height();
+      const QFontMetrics metrics(tab->label()->font());
+      EXPECT_LE(metrics.horizontalAdvance(tab->label()->text()), tab->label()->width())
+          << tab->label()->text().toStdString();
+    }
   }
+  Scale::instance().setWindowSize(Scale::kDesignSize);
   root->resize(1280, 800);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   // Row texts stay within their cells and the first line keeps its height.

@@ -1,0 +1,172 @@
+// The road to a sale by the keyboard alone, in a program of its own against a sample shop of its
+// own, once in each sample shop: sign in, choose the shop, open the shift with typed cash. Every
+// key goes to the focused control, and at every stop the focus shows (an input's border or the
+// focus frame).
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include <functional>
+
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/theme/focus_frame.h"
+#include "tests/end_to_end/program_rig.h"
+
+namespace keyboard_sale_walk {
+namespace {
+
+using namespace zelmora_e2e;
+using namespace Qt::Literals::StringLiterals;
+
+struct ShopCase {
+  QString name;
+  QString shift;  // what the keypad's typed digits read as
+};
+
+class KeyboardSaleEndToEndTest : public ::testing::TestWithParam<int> {};
+
+// The walk's keys, each to the focused control, a second after the one before.
+class Keys {
+ public:
+  explicit Keys(zelmora_test::ScopedThrottleClock& throttle) : throttle_(throttle) {}
+
+  static QString describe(QWidget* w) {
+    if (!w) return u"(none)"_s;
+    QString name = QString::fromLatin1(w->metaObject()->className()) + u" '"_s + w->objectName() +
+                   u'\'';
+    if (w->parentWidget()) name += u" in '"_s + w->parentWidget()->objectName() + u'\'';
+    return name;
+  }
+  // The focus is somewhere a person sees it.
+  static ::testing::AssertionResult focusShows() {
+    QWidget* now = QApplication::focusWidget();
+    if (!now) return ::testing::AssertionFailure() << "nothing has the focus";
+    QApplication::processEvents();
+    if (!now->isVisible() || now->visibleRegion().isEmpty())
+      return ::testing::AssertionFailure() << describe(now).toStdString() << " is not on show";
+    if (qobject_cast<QLineEdit*>(now)) return ::testing::AssertionSuccess();
+    QWidget* frame = zelmora::currentFocusFrame();
+    if (frame && frame->isVisible() && frame->parentWidget() == now)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no focus frame on " << describe(now).toStdString() << " (the frame: "
+           << (frame ? describe(frame->parentWidget()).toStdString() : std::string("none"))
+           << (frame && frame->isVisible() ? ", shown" : ", hidden") << ")";
+  }
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    throttle_.clock->advance(std::chrono::seconds(1));
+    QWidget* to = QApplication::focusWidget();
+    if (to)
+      QTest::keyClick(to, key, modifiers);
+    else
+      QTest::keyClick(QApplication::activeWindow(), key, modifiers);
+    QApplication::processEvents();
+  }
+  void type(const QString& text) {
+    for (const QChar c : text) {
+      QWidget* to = QApplication::focusWidget();
+      ASSERT_NE(to, nullptr);
+      QTest::keyClicks(to, QString(c));
+    }
+    QApplication::processEvents();
+  }
+  // Tab until `found` holds for the focused control, each stop showing its focus; false after
+  // `most` stops.
+  ::testing::AssertionResult tabTo(const std::function<bool(QWidget*)>& found, int most = 60) {
+    QStringList walked;
+    for (int i = 0; i <= most; ++i) {
+      QWidget* now = QApplication::focusWidget();
+      if (now && found(now)) return ::testing::AssertionSuccess();
+      if (now) {
+        auto shows = focusShows();
+        if (!shows) return shows << " after " << walked.join(u", "_s).toStdString();
+      }
+      walked << describe(now);
+      press(Qt::Key_Tab);
+    }
+    return ::testing::AssertionFailure() << "not reached by Tab: " << walked.join(u", "_s).toStdString();
+  }
+  ::testing::AssertionResult tabTo(const QWidget* target, int most = 60) {
+    if (!target) return ::testing::AssertionFailure() << "no such control";
+    return tabTo([target](QWidget* w) { return w == target; }, most);
+  }
+
+
+ private:
+  zelmora_test::ScopedThrottleClock& throttle_;
+};
+
+const ShopCase kShops[] = {{u"Zel Café Mission Street"_s, u"50.00"_s},
+                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s}};
+
+TEST_P(KeyboardSaleEndToEndTest, SignsInAndOpensTheShiftByKeysAlone) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the keyboard walk";
+  const std::string step = "WalkStep/" + std::to_string(GetParam());
+  walkInSteps("Shops/KeyboardSaleEndToEndTest", step.c_str(), {"walk"});
+}
+
+TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the keyboard walk";
+  using namespace zelmora;
+  const ShopCase& shop = kShops[GetParam()];
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  installFocusFrame(*qApp);
+  zelmora_test::ScopedThrottleClock throttle;
+  Keys keys(throttle);
+
+  // Sign-in: brand, phone and PIN typed, Return.
+  FormLoginWidget* form = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (form = program.window().findChild<FormLoginWidget*>()) && form->isVisible(); },
+      20000));
+  program.window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(program.window().windowHandle()));
+  ASSERT_TRUE(keys.tabTo(form->brandInput()));
+  keys.type(u"ZELCAFE"_s);
+  ASSERT_TRUE(keys.tabTo(form->phoneInput()));
+  keys.type(u"0901000002"_s);
+  ASSERT_TRUE(keys.tabTo(form->pinInput()));
+  keys.type(u"222222"_s);
+  keys.press(Qt::Key_Return);
+
+  // The shop, by Tab and Return.
+  QWidget* shopRow = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* item : program.window().findChildren<ShopItemWidget*>()) {
+          auto* name = item->findChild<ThemedLabel*>(u"shopName"_s);
+          if (name && name->text() == shop.name && item->isVisible())
+            shopRow = item->findChild<QWidget*>(u"shopTap"_s);
+        }
+        return shopRow != nullptr;
+      },
+      20000))
+      << shopLog();
+  ASSERT_TRUE(keys.tabTo(shopRow));
+  keys.press(Qt::Key_Return);
+
+  // The starting cash typed on the keyboard, Return.
+  StartNewShiftInputWidget* entry = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        entry = program.window().findChild<StartNewShiftInputWidget*>();
+        return entry && entry->isVisible();
+      },
+      20000))
+      << program.topRoute().toStdString() << "\n"
+      << shopLog();
+  EXPECT_TRUE(Keys::focusShows()) << "the shift entry opens with the focus on show";
+  keys.type(u"5000"_s);
+  EXPECT_EQ(entry->amountInput()->text(), shop.shift);
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(program.waitForRoute(u"/home"_s, 20000)) << shopLog();
+
+  ASSERT_TRUE(program.waitFor<HomeScreen>(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1));
+
+}  // namespace
+}  // namespace keyboard_sale_walk
