@@ -548,36 +548,25 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
     EXPECT_GT(estimate.tax, 0) << "the dollar shop's sales tax";
 
   // Placed with the cart's own button; a shop with ticket numbers asks for one first.
-  ButtonContainer* place = panel->footer()->panel()->mainButton();
+  const auto placeButton = [&] { return panel->footer()->panel()->mainButton(); };
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return place->isEnabled() && !place->options().disabled && cartAtRest(*cart); },
+      [&] {
+        return placeButton()->isEnabled() && !placeButton()->options().disabled &&
+               cartAtRest(*cart);
+      },
       10000));
   // The sheet of the placing before has gone first.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000));
+
+  // One tap, as a cashier makes it, on the button the panel shows now: it builds its buttons
+  // anew with every change of the cart.
+  ButtonContainer* place = placeButton();
+  ASSERT_TRUE(place->isVisible()) << "the panel shows its Place button at once";
   if (row.ticket) {
-    // The first tap back on the sale screen after a payment is at times not taken (seen, not
-    // explained yet): the cashier taps again, as a person would.
-    InputTicketBottomSheet* sheet = nullptr;
-    for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
-      tap(throttle, place);
-      (void)QTest::qWaitFor(
-          [&] {
-            sheet = program->window().findChild<InputTicketBottomSheet*>();
-            return sheet && sheet->isVisible();
-          },
-          3000);
-    }
-    ASSERT_TRUE(sheet) << "no ticket sheet";
-    for (const QChar digit : QString::number(row.ticket))
-      tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("key_") + digit));
-    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+    ASSERT_TRUE(placeWithTicket(throttle, place, QString::number(row.ticket))) << "no ticket sheet";
   } else {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (attempt > 0 && (cart->activeCart().items->empty() || !cartAtRest(*cart))) break;
-      tap(throttle, place);
-      if (program->waitForRoute(RouteName::payment, 3000)) break;
-    }
+    tap(throttle, place);
   }
   ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
       << program->topRoute().toStdString() << "\n"
