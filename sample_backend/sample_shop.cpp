@@ -1198,8 +1198,8 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
     const double value = setting.value("discountValue", Json()).is_number()
                              ? setting["discountValue"].get<double>()
                              : 0;
-    off += sample_backend::orderDiscountOff(textOf(discount, "discountAction"), value, cart,
-                                            session);
+    off +=
+        sample_backend::orderDiscountOff(textOf(discount, "discountAction"), value, cart, session);
   }
   // The coupon counts as the shop has it, never with the amounts the client sent.
   if (body->contains("coupon") && (*body)["coupon"].is_object()) {

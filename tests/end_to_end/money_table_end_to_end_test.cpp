@@ -268,15 +268,15 @@ void expectAddsUp(const zelmora::OrderSummaryRows& r, const char* what) {
 // The rows of a stored order, laid out as the payment screen lays them.
 zelmora::OrderSummaryRows rowsOf(const Json& stored, bool included, Currency currency) {
   const zelmora::Order order = zelmora::Order::fromJson(stored);
-  return zelmora::OrderSummaryRows::of({.lines = zelmora::shownLinesAmount(order.orderItems,
-                                                                           included),
-                                        .subTotal = order.subTotal.value_or(0),
-                                        .tax = order.taxAmount.value_or(0),
-                                        .extraFee = order.extraFee.value_or(0),
-                                        .discount = order.discountAmount.value_or(0),
-                                        .total = order.grandTotal,
-                                        .pricesIncludeTax = included,
-                                        .currency = currency});
+  return zelmora::OrderSummaryRows::of(
+      {.lines = zelmora::shownLinesAmount(order.orderItems, included),
+       .subTotal = order.subTotal.value_or(0),
+       .tax = order.taxAmount.value_or(0),
+       .extraFee = order.extraFee.value_or(0),
+       .discount = order.discountAmount.value_or(0),
+       .total = order.grandTotal,
+       .pricesIncludeTax = included,
+       .currency = currency});
 }
 
 Figures figuresOf(const Json& order) {
@@ -538,8 +538,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   // The cart's estimate, as its footer and information sheet show it.
   const CartTotals totals = cart->totals();
   const Figures estimate{cart->priceSession().round(totals.subTotal), totals.totalTaxAmount,
-                         totals.extraFee,
-                         cart->activeCart().discountAmount, totals.totalAmount};
+                         totals.extraFee, cart->activeCart().discountAmount, totals.totalAmount};
   const OrderSummaryRows cartRows = cart->summaryRows();
   expectAddsUp(cartRows, "the cart");
   if (row.discountShown) EXPECT_EQ(cartRows.discount, *row.discountShown) << "the face value";

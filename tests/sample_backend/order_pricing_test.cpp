@@ -62,8 +62,8 @@ TEST(SampleOrderPricing, StoresTheFiguresOfTheClientsRulesInTheCurrencysUnit) {
     EXPECT_EQ(stored.grandTotal, client.totalAmount);
     EXPECT_EQ(stored.taxAmount, client.totalTaxAmount);
     EXPECT_EQ(stored.extraFee, client.extraFee);
-    for (const double figure : {stored.subTotal, stored.taxAmount, stored.extraFee,
-                                stored.grandTotal})
+    for (const double figure :
+         {stored.subTotal, stored.taxAmount, stored.extraFee, stored.grandTotal})
       EXPECT_EQ(std::fmod(figure, unit), 0) << figure;
   }
 }
@@ -84,8 +84,7 @@ TEST(SampleOrderPricing, AnOrderDiscountSavesWhatItSays) {
   for (const Case& c : {
            Case{"fixed, tax in the price, dong", "fixed_amount", 2000000, true, Currency::vnd,
                 2000000},
-           Case{"fixed, tax on the price, dollars", "fixed_amount", 100, false, Currency::usd,
-                108},
+           Case{"fixed, tax on the price, dollars", "fixed_amount", 100, false, Currency::usd, 108},
            Case{"percent, tax in the price, dong", "fixed_percent", 10, true, Currency::vnd,
                 1170000},
        }) {
@@ -95,8 +94,8 @@ TEST(SampleOrderPricing, AnOrderDiscountSavesWhatItSays) {
     const Cart cart = pricedCartOf(3900000, unitTax, 3);
     const double before = CartTotals::of(cart, {}, session).totalAmount;
     Cart discounted = cart;
-    discounted.discountAmount = orderDiscountOff(QString::fromLatin1(c.action), c.value, cart,
-                                                 session);
+    discounted.discountAmount =
+        orderDiscountOff(QString::fromLatin1(c.action), c.value, cart, session);
     EXPECT_EQ(before - CartTotals::of(discounted, {}, session).totalAmount, c.saved);
   }
 }

@@ -17,8 +17,7 @@ OrderSummaryRows OrderSummaryRows::of(const OrderFiguresIn& in) {
   rows.taxIncluded = true;
   rows.subTotal = in.lines;
   const double ratio = in.lines / in.subTotal;
-  rows.discount =
-      in.discount > 0 ? PriceSession::roundToUnit(in.discount * ratio, in.currency) : 0;
+  rows.discount = in.discount > 0 ? PriceSession::roundToUnit(in.discount * ratio, in.currency) : 0;
   if (in.extraFee > 0)
     rows.extraFee = std::max(0.0, in.total - in.lines + rows.discount);
   else if (in.discount > 0)

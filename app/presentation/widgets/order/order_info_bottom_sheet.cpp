@@ -61,8 +61,7 @@ OrderInfoBottomSheet::OrderInfoBottomSheet(Params params, QWidget* parent) : QWi
                            {.labelColor = grey, .fontSize = size});
   subTotal_->setObjectName(u"subTotalRow"_s);
   tax_ = new MoneyRow(params.taxIncluded ? texts.taxIncluded() : texts.taxAmount(),
-                      formatCurrency(params.taxAmount),
-                      {.labelColor = grey, .fontSize = size});
+                      formatCurrency(params.taxAmount), {.labelColor = grey, .fontSize = size});
   tax_->setObjectName(u"taxRow"_s);
   total_ = new MoneyRow(
       texts.totalAmount(), formatCurrency(params.totalAmount),

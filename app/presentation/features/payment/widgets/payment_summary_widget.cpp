@@ -87,8 +87,7 @@ void ChangeAmountWidget::paintEvent(QPaintEvent*) {
 }
 
 PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc,
-                                           std::function<bool()> pricesIncludeTax,
-                                           QWidget* parent)
+                                           std::function<bool()> pricesIncludeTax, QWidget* parent)
     : QWidget(parent), bloc_(std::move(bloc)), pricesIncludeTax_(std::move(pricesIncludeTax)) {
   setObjectName(QStringLiteral("paymentSummary"));
   // The panel's width is in design units: it follows the window when that is resized.
