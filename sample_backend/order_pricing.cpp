@@ -216,9 +216,9 @@ void storeNetOfIncludedTax(Json& order, const PriceSession& session) {
     line["taxPercent"] = rate;
   }
   const zelmora::Cart cart = cartOfStoredLines(order["orderItems"], session);
-  const double tax = cents(zelmora::CartExt::totalItemTax(cart, session));
+  const double tax = session.round(zelmora::CartExt::totalItemTax(cart, session));
   order["taxAmount"] = tax;
-  order["subTotal"] = cents(numberOf(order, "subTotal") - tax);
+  order["subTotal"] = session.round(numberOf(order, "subTotal") - tax);
 }
 
 zelmora::Cart cartOfStoredLines(const Json& lines, const PriceSession& session) {
@@ -270,12 +270,22 @@ std::int64_t remainingUnits(const Json& lines) {
   return static_cast<std::int64_t>(units);
 }
 
-double orderDiscountOff(const QString& action, double value, double subTotal, bool dong) {
-  if (action == u"fixed_percent"_s) {
-    const double unit = dong ? 100 : 1;
-    return zelmora::roundHalfAway(subTotal * value / 100 / unit, 0) * unit;
-  }
-  return action == u"fixed_amount"_s ? value : 0.0;
+zelmora::PriceSession priceSessionOf(const zelmora::Shop& shop,
+                                     const zelmora::GeneralSetting& setting) {
+  zelmora::PriceSession session = PriceSession::of(shop);
+  session.currency = setting.currency.value_or(zelmora::Currency::usd);
+  return session;
+}
+
+double orderDiscountOff(const QString& action, double value, const zelmora::Cart& cart,
+                        const PriceSession& session) {
+  const double sub = zelmora::CartExt::subTotal(cart, session);
+  if (action == u"fixed_percent"_s) return session.round(sub * value / 100);
+  if (action != u"fixed_amount"_s) return 0.0;
+  const double gross = zelmora::CartExt::grossSubTotal(cart, session);
+  if (!session.isPriceIncludedTax || !(gross > 0) || !(sub > 0)) return value;
+  // Whole cents, not the currency's unit: the face value comes back when the tax is put back.
+  return cents(value * sub / gross);
 }
 
 OrderFigures figuresOf(zelmora::Cart cart, double discount,
@@ -285,7 +295,7 @@ OrderFigures figuresOf(zelmora::Cart cart, double discount,
   const double sub = zelmora::CartExt::subTotal(cart, session);
   cart.discountAmount = std::clamp(discount, 0.0, std::max(sub, 0.0));
   const zelmora::CartTotals totals = zelmora::CartTotals::of(cart, applying, session);
-  figures.subTotal = cents(totals.subTotal);
+  figures.subTotal = session.round(totals.subTotal);
   figures.taxAmount = totals.totalTaxAmount;
   figures.extraFee = totals.extraFee;
   figures.discountAmount = cart.discountAmount;

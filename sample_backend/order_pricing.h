@@ -11,6 +11,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/data/models/cart.h"
 #include "app/data/models/extra_fee.h"
+#include "app/data/models/general_setting.h"
 #include "app/data/models/product.h"
 #include "app/data/models/product_ext.h"
 
@@ -41,9 +42,16 @@ void storeNetOfIncludedTax(Json& order, const zelmora::PriceSession& session);
 // A stored order's remaining lines (voids taken off) as the cart lines they were priced from.
 zelmora::Cart cartOfStoredLines(const Json& lines, const zelmora::PriceSession& session);
 
-// An order discount or coupon of `action` and `value` off `subTotal` (cents): a percentage is
-// rounded to the currency's whole unit (a hundred cents for dong), an amount is taken as it is.
-double orderDiscountOff(const QString& action, double value, double subTotal, bool dong);
+// The price session of a shop: its tax rules and its currency.
+zelmora::PriceSession priceSessionOf(const zelmora::Shop& shop,
+                                     const zelmora::GeneralSetting& setting);
+
+// An order discount or coupon of `action` and `value` off a cart, as the order discount the
+// cart's rules take (net of tax where prices include it, as the subtotal): a percentage of the
+// subtotal rounded to the currency's unit; an amount, which where prices include tax is a price
+// with its tax like the lines, by its net share, so that the guest saves its face value.
+double orderDiscountOff(const QString& action, double value, const zelmora::Cart& cart,
+                        const zelmora::PriceSession& session);
 
 // The units a stored order still holds: every line's quantity less its voids and refunds, lines
 // deleted left out.
@@ -58,7 +66,7 @@ struct OrderFigures {
 };
 
 // The figures of a cart with its order discount and the fees that apply, by the cart's rules;
-// the subtotal in whole cents.
+// the subtotal in the currency's unit.
 OrderFigures figuresOf(zelmora::Cart cart, double discount,
                        const std::vector<zelmora::ExtraFee>& applying,
                        const zelmora::PriceSession& session);

@@ -312,7 +312,8 @@ SampleShop::SampleShop(SampleData data, Options options)
     // orders are, so that the order editor does not tax them again.
     if (SampleShopData* shop =
             data_.findShop(QString::fromStdString(seeded.value("shopId", std::string()))))
-      sample_backend::storeNetOfIncludedTax(order, zelmora::PriceSession::of(shop->shop));
+      sample_backend::storeNetOfIncludedTax(
+          order, sample_backend::priceSessionOf(shop->shop, shop->generalSetting));
     orders_[QString::fromStdString(seeded.value("id", std::string()))] = std::move(order);
   }
   addOrderHistoryRoutes();
@@ -1081,7 +1082,6 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
   zelmora::Cart cart;
   cart.items = zelmora::makeSharedList(std::move(priced));
   const double subTotal = zelmora::CartExt::subTotal(cart, session);
-  const bool dong = currentShop().generalSetting.currency == zelmora::Currency::vnd;
   if (!sameShop(request, shopId, refusal)) return refusal;
   const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);
 
@@ -1105,8 +1105,8 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
     const double value = setting.value("discountValue", Json()).is_number()
                              ? setting["discountValue"].get<double>()
                              : 0;
-    off += sample_backend::orderDiscountOff(textOf(discount, "discountAction"), value, subTotal,
-                                            dong);
+    off +=
+        sample_backend::orderDiscountOff(textOf(discount, "discountAction"), value, cart, session);
   }
   // The coupon counts as the shop has it, never with the amounts the client sent.
   if (body->contains("coupon") && (*body)["coupon"].is_object()) {
@@ -1116,7 +1116,7 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
       refused.push_back(textOf(sent, "id").toStdString());
     } else {
       off += sample_backend::orderDiscountOff(textOf(coupon, "discountAction"),
-                                              coupon.value("discountValue", 0.0), subTotal, dong);
+                                              coupon.value("discountValue", 0.0), cart, session);
     }
   }
   Json answer = Json::object();
@@ -1127,7 +1127,7 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
 }
 
 zelmora::PriceSession SampleShop::priceSession() {
-  return zelmora::PriceSession::of(currentShop().shop);
+  return sample_backend::priceSessionOf(currentShop().shop, currentShop().generalSetting);
 }
 
 const Json* SampleShop::catalogueProduct(const QString& productId) {
@@ -1142,13 +1142,12 @@ void SampleShop::repriceOrder(Json& order, Json& expired) {
   const zelmora::Cart cart =
       sample_backend::cartOfStoredLines(order.value("orderItems", Json::array()), session);
   const double subTotal = zelmora::CartExt::subTotal(cart, session);
-  const bool dong = currentShop().generalSetting.currency == zelmora::Currency::vnd;
   const std::optional<QString> phone = textOf(order, "customerPhone").isEmpty()
                                            ? std::nullopt
                                            : std::optional(textOf(order, "customerPhone"));
   const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);
   const auto offOf = [&](const QString& action, double value) {
-    return sample_backend::orderDiscountOff(action, value, subTotal, dong);
+    return sample_backend::orderDiscountOff(action, value, cart, session);
   };
 
   double off = 0;

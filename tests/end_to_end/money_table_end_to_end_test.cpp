@@ -20,6 +20,8 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/json/number_text.h"
 #include "app/common/utils/money_utils.h"
+#include "app/data/models/order.h"
+#include "app/data/models/order_summary.h"
 #include "app/data/models/pos_order.h"
 #include "app/data/models/product_ext.h"
 #include "app/data/repositories/receipt_repository.h"
@@ -92,6 +94,7 @@ struct MoneyRow {
   std::optional<double> total;  // the amount due (cents), where it is worked out by hand
   // The customer receipt's item rows (cents), each line then its toppings, as the cart showed.
   std::vector<double> receiptLines;
+  std::optional<double> discountShown;  // the order discount as every summary shows it
 };
 
 // Dollar shop: prices without tax, 8.625 % sales tax, a $0.25 default fee. Black coffee: S
@@ -156,7 +159,8 @@ const std::vector<MoneyRow>& rows() {
        .lines = {{.productId = "hcm-p002", .sizeId = "hcm-p002-L", .qty = 6}},
        .orderDiscountId = "hcm-d-big",
        .optionalFees = {"hcm-fee-service"},
-       .receiptLines = {23400000}},
+       .receiptLines = {23400000},
+       .discountShown = 2000000},
       {.name = "dong plain order, exact cash",
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p002", .sizeId = "hcm-p002-M"}},
@@ -212,7 +216,7 @@ double receiptCents(QString text, Currency currency) {
 // subtotal with the discounts, fees and (where prices exclude it) the tax to the total, which is
 // the stored order's; the tax is the stored tax, shown as included where prices include it.
 void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& placed,
-                     Currency currency) {
+                     const zelmora::OrderSummaryRows& shown, Currency currency) {
   const bool dong = currency == Currency::vnd;
   const qsizetype tableEnd = html.indexOf(QStringLiteral("</table>"));
   ASSERT_GT(tableEnd, 0) << html.toStdString();
@@ -248,13 +252,32 @@ void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& pl
   EXPECT_EQ(lineSum, *subtotal) << "the item rows add up to the subtotal";
   EXPECT_EQ(taxLabel, dong ? QStringLiteral("Thuế (đã gồm trong giá)") : QStringLiteral("Tax"));
   EXPECT_EQ(*subtotal + others + (dong ? 0 : *tax), *total) << "the summary adds up";
+  EXPECT_EQ(*subtotal, shown.subTotal) << "the cart's subtotal";
+  EXPECT_EQ(others, shown.extraFee - shown.discount) << "the cart's fees and discount";
   const auto unit = [&](double cents) { return dong ? std::round(cents / 100) * 100 : cents; };
   EXPECT_EQ(*total, unit(placed.total)) << "the stored total";
   EXPECT_EQ(*tax, unit(placed.tax)) << "the stored tax";
 }
 
-void expectAddsUp(const Figures& f, const char* what) {
-  EXPECT_EQ(f.subTotal + f.tax + f.fee - f.discount, f.total) << what << ": " << f.text();
+// The rows a summary shows add up to its total.
+void expectAddsUp(const zelmora::OrderSummaryRows& r, const char* what) {
+  EXPECT_EQ(r.subTotal + r.extraFee - r.discount + (r.taxIncluded ? 0 : r.tax), r.total)
+      << what << ": sub " << r.subTotal << ", fee " << r.extraFee << ", discount " << r.discount
+      << ", tax " << r.tax << (r.taxIncluded ? " (included)" : "") << ", total " << r.total;
+}
+
+// The rows of a stored order, laid out as the payment screen lays them.
+zelmora::OrderSummaryRows rowsOf(const Json& stored, bool included, Currency currency) {
+  const zelmora::Order order = zelmora::Order::fromJson(stored);
+  return zelmora::OrderSummaryRows::of(
+      {.lines = zelmora::shownLinesAmount(order.orderItems, included),
+       .subTotal = order.subTotal.value_or(0),
+       .tax = order.taxAmount.value_or(0),
+       .extraFee = order.extraFee.value_or(0),
+       .discount = order.discountAmount.value_or(0),
+       .total = order.grandTotal,
+       .pricesIncludeTax = included,
+       .currency = currency});
 }
 
 Figures figuresOf(const Json& order) {
@@ -380,23 +403,30 @@ void priceTheCart(const MoneyRow& row) {
         << "the shop prices the discounts";
 }
 
-// The row's figures on the payment screen's summary: every row as the order has it, the rows
-// shown adding up to the total.
-void expectSummaryOf(zelmora::PaymentScreen* payment, const Figures& stored, double tip,
-                     Currency currency) {
+// The payment screen's summary: the rows the cart showed, then the tip, adding up to the total.
+void expectSummaryOf(zelmora::PaymentScreen* payment, const zelmora::OrderSummaryRows& cartRows,
+                     double tip, Currency currency) {
   using namespace zelmora;
   PaymentSummaryWidget* summary = payment->summary();
   const auto shown = [&](const char* name) {
     PriceInfoWidget* w = summary->row(QString::fromLatin1(name));
     return w && w->isVisible() ? w->amount()->text() : QStringLiteral("(not shown)");
   };
-  EXPECT_EQ(shown("grossTotal"), money(stored.subTotal, currency));
-  EXPECT_EQ(shown("tax"), money(stored.tax, currency));
-  if (stored.fee > 0)
-    EXPECT_EQ(shown("extraFee"), money(stored.fee, currency)) << "the fees show";
-  EXPECT_EQ(shown("discount"), money(-stored.discount, currency));
+  const auto label = [&](const char* name) {
+    PriceInfoWidget* w = summary->row(QString::fromLatin1(name));
+    return w ? w->label()->text() : QString();
+  };
+  EXPECT_EQ(shown("grossTotal"), money(cartRows.subTotal, currency));
+  EXPECT_EQ(shown("tax"), money(cartRows.tax, currency));
+  EXPECT_EQ(label("tax").contains(currency == Currency::vnd ? QStringLiteral("gồm")
+                                                            : QStringLiteral("included")),
+            cartRows.taxIncluded)
+      << label("tax").toStdString();
+  if (cartRows.extraFee > 0)
+    EXPECT_EQ(shown("extraFee"), money(cartRows.extraFee, currency)) << "the fees show";
+  EXPECT_EQ(shown("discount"), money(-cartRows.discount, currency));
   EXPECT_EQ(shown("tip"), money(tip, currency));
-  EXPECT_EQ(shown("total"), money(stored.total + tip, currency));
+  EXPECT_EQ(shown("total"), money(cartRows.total + tip, currency));
 }
 
 zelmora::PaymentMethodItemWidget* methodOf(const MoneyRow& row) {
@@ -451,44 +481,35 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
 
   // The cart's estimate, as its footer and information sheet show it.
   const CartTotals totals = cart->totals();
-  const Figures estimate{cents(totals.subTotal), totals.totalTaxAmount, totals.extraFee,
-                         cart->activeCart().discountAmount, totals.totalAmount};
-  expectAddsUp(estimate, "the cart");
+  const Figures estimate{cart->priceSession().round(totals.subTotal), totals.totalTaxAmount,
+                         totals.extraFee, cart->activeCart().discountAmount, totals.totalAmount};
+  const OrderSummaryRows cartRows = cart->summaryRows();
+  expectAddsUp(cartRows, "the cart");
+  if (row.discountShown) EXPECT_EQ(cartRows.discount, *row.discountShown) << "the face value";
   if (row.total) EXPECT_EQ(estimate.total, *row.total) << "the cart's total";
   if (QString::fromLatin1(row.shopId) == QStringLiteral("shop-sf"))
     EXPECT_GT(estimate.tax, 0) << "the dollar shop's sales tax";
 
   // Placed with the cart's own button; a shop with ticket numbers asks for one first.
-  ButtonContainer* place = panel->footer()->panel()->mainButton();
+  const auto placeButton = [&] { return panel->footer()->panel()->mainButton(); };
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return place->isEnabled() && !place->options().disabled && cartAtRest(*cart); },
+      [&] {
+        return placeButton()->isEnabled() && !placeButton()->options().disabled &&
+               cartAtRest(*cart);
+      },
       10000));
   // The sheet of the placing before has gone first.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !program->window().findChild<InputTicketBottomSheet*>(); }, 10000));
+
+  // One tap, as a cashier makes it, on the button the panel shows now: it builds its buttons
+  // anew with every change of the cart.
+  ButtonContainer* place = placeButton();
+  ASSERT_TRUE(place->isVisible()) << "the panel shows its Place button at once";
   if (row.ticket) {
-    // The first tap back on the sale screen after a payment is at times not taken (seen, not
-    // explained yet): the cashier taps again, as a person would.
-    InputTicketBottomSheet* sheet = nullptr;
-    for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
-      tap(throttle, place);
-      (void)QTest::qWaitFor(
-          [&] {
-            sheet = program->window().findChild<InputTicketBottomSheet*>();
-            return sheet && sheet->isVisible();
-          },
-          3000);
-    }
-    ASSERT_TRUE(sheet) << "no ticket sheet";
-    for (const QChar digit : QString::number(row.ticket))
-      tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("key_") + digit));
-    tap(throttle, sheet->findChild<QWidget*>(QStringLiteral("confirmButton")));
+    ASSERT_TRUE(placeWithTicket(throttle, place, QString::number(row.ticket))) << "no ticket sheet";
   } else {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (attempt > 0 && (cart->activeCart().items->empty() || !cartAtRest(*cart))) break;
-      tap(throttle, place);
-      if (program->waitForRoute(RouteName::payment, 3000)) break;
-    }
+    tap(throttle, place);
   }
   ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
       << program->topRoute().toStdString() << "\n"
@@ -510,7 +531,8 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   ASSERT_TRUE(stored.is_object()) << stored.dump();
   const Figures placed = figuresOf(stored);
   expectSame(estimate, placed, "cart / stored order");
-  expectAddsUp(placed, "the stored order");
+  const bool included = cart->priceSession().isPriceIncludedTax;
+  EXPECT_EQ(rowsOf(stored, included, currency), cartRows) << "the stored order's rows";
 
   // The payment screen: the method, the tip, the cash, and the summary of what is paid.
   auto* payment = program->waitFor<PaymentScreen>(10000);
@@ -571,7 +593,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
       },
       10000))
       << "the tip is on the total";
-  expectSummaryOf(payment, placed, tip, currency);
+  expectSummaryOf(payment, cartRows, tip, currency);
   const QString changeShown = summary->change()->amount()->text();
 
   if (row.pay == Pay::card) {
@@ -607,7 +629,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   const auto bound =
       zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
   ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
-  expectReceiptOf(*bound.data->html, row, placed, currency);
+  expectReceiptOf(*bound.data->html, row, placed, cartRows, currency);
 
   // The history's detail of the order: the same figures.
   const Json detail = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId);

@@ -491,9 +491,10 @@ TEST_F(ClientPipelineTest, TheSampleCustomersCartListsTheirDiscountTakesACouponA
   EXPECT_EQ(cart->activeCart().coupon->id, QStringLiteral("hcm-c-slash"));
 
   // Three at the catalogue's 29,000 dong, 80,555.56 net of their 8 % tax: 10 % of it for the
-  // member (8,056 dong) and 5,000 dong of the coupon, as the shop prices it.
+  // member (8,056 dong) and the coupon's 5,000 dong by its share net of tax (4,629.63), so that
+  // with the tax it takes off 5,000 dong, as the shop prices it.
   cart->add(UpdateDiscountEvent{*member});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().discountAmount == 1305600; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().discountAmount == 1268563; }, 5000))
       << cart->activeCart().discountAmount;
   EXPECT_NE(
       std::find(paths.begin(), paths.end(), QByteArray("POST /api/v1/kiosk/order/apply-discount")),

@@ -4,6 +4,7 @@
 
 #include "app/data/models/order_print.h"
 #include "app/presentation/common/order/order_state.h"
+#include "sample_backend/order_pricing.h"
 #include "tests/sample_backend/sample_shop_fixture.h"
 
 namespace zelmora_test {
@@ -445,7 +446,7 @@ TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
             "invalid_request");
 
   // 33.33 % of $2.30 is 76.659 cents: 77. Of the 62,037.04 dong the seeded 67,000 hold net of
-  // their 8 % it is 20,676.95 dong: 20,677.
+  // their 8 % it is 20,676.95 dong: 20,677. The subtotal is in whole dong too.
   const std::string third = manual(sf, "shop-sf", 33.33);
   answer = reprice(sf, {{"orderId", "sf-order-togo"}, {"discountIds", {third}}})["data"];
   EXPECT_EQ(answer["order"]["discountAmount"], 77.0);
@@ -454,7 +455,7 @@ TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
   answer = reprice(hcm, {{"orderId", "hcm-order-table"}, {"discountIds", {dong}}})["data"];
   const Json& table = answer["order"];
   EXPECT_EQ(table["discountAmount"], 2067700.0);
-  EXPECT_EQ(table["subTotal"], 6203704.0);
+  EXPECT_EQ(table["subTotal"], 6203700.0);
   EXPECT_EQ(table["subTotal"].get<double>() + table["taxAmount"].get<double>() -
                 table["discountAmount"].get<double>(),
             table["grandTotal"].get<double>())
@@ -492,7 +493,7 @@ TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt
     state.metadata.toGo = stored.value("toGo", false);  // the header the editor loads
     if (c.withFees) state.extraFees = zelmora::makeSharedList(owner->extraFees);
     zelmora::OrderPricing pricing;
-    pricing.price = zelmora::PriceSession::of(owner->shop);
+    pricing.price = sample_backend::priceSessionOf(owner->shop, owner->generalSetting);
     pricing.order.shop = owner->shop;
     EXPECT_EQ(zelmora::OrderStateExt::totalAmount(state, pricing), c.total) << c.orderId;
     EXPECT_EQ(zelmora::OrderStateExt::totalTaxAmount(state, pricing), stored["taxAmount"])

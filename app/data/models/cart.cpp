@@ -10,11 +10,6 @@
 namespace zelmora {
 namespace {
 
-// Whole cents, half away from zero.
-double roundCents(double value) {
-  return roundHalfAway(value, 0);
-}
-
 bool positive(double value) {
   return value > 0;
 }
@@ -188,9 +183,9 @@ double CartExt::extraFeeGross(const Cart& cart, const std::vector<ExtraFee>& fee
     if (fee.isPercent != true)
       sum += fee.cents.value_or(0);
     else
-      sum += roundCents(base / 100 * fee.percent.value_or(0));
+      sum += session.round(base / 100 * fee.percent.value_or(0));
   }
-  return positive(sum) ? roundCents(sum) : 0;
+  return positive(sum) ? session.round(sum) : 0;
 }
 
 double CartExt::extraFeeTaxAmount(const Cart& cart, const std::vector<ExtraFee>& fees,
@@ -201,7 +196,7 @@ double CartExt::extraFeeTaxAmount(const Cart& cart, const std::vector<ExtraFee>&
   const double gross = extraFeeGross(cart, fees, session);
   if (!positive(gross)) return 0;
   const double tax = ((gross * 100) / taxable) / 100 * totalItemTax(cart, session);
-  return positive(tax) ? roundCents(tax) : 0;
+  return positive(tax) ? session.round(tax) : 0;
 }
 
 double CartExt::extraFee(const Cart& cart, const std::vector<ExtraFee>& fees,
@@ -223,7 +218,7 @@ double CartExt::discountTax(const Cart& cart, const PriceSession& session) {
 double CartExt::totalTaxAmount(const Cart& cart, const PriceSession& session) {
   if (cart.items->empty()) return 0;
   // An order discount above the subtotal would take more tax off than the lines carry.
-  const double tax = roundCents(totalItemTax(cart, session) - discountTax(cart, session));
+  const double tax = session.round(totalItemTax(cart, session) - discountTax(cart, session));
   return positive(tax) ? tax : 0;
 }
 
@@ -234,12 +229,12 @@ CartTotals CartTotals::of(const Cart& cart, const std::vector<ExtraFee>& applyin
   totals.extraFee = CartExt::extraFee(cart, applying, session);
   totals.extraFeeTaxAmount = CartExt::extraFeeTaxAmount(cart, applying, session);
   totals.totalTaxAmount =
-      roundCents(CartExt::totalTaxAmount(cart, session) + totals.extraFeeTaxAmount);
+      session.round(CartExt::totalTaxAmount(cart, session) + totals.extraFeeTaxAmount);
   const double total =
       totals.subTotal + totals.totalTaxAmount + totals.extraFee - cart.discountAmount;
-  // Whole cents: with prices that include tax the unrounded subtotal carries the fraction the
-  // rounded tax took, and the amount due must be what is paid.
-  totals.totalAmount = std::isnan(total) || !positive(total) ? 0 : roundCents(total);
+  // In the currency's unit: with prices that include tax the unrounded subtotal carries the
+  // fraction the rounded tax took, and the amount due must be what can be paid.
+  totals.totalAmount = std::isnan(total) || !positive(total) ? 0 : session.round(total);
   return totals;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // One open sale at the point of sale, held only in memory by the cart holder, and the money
-// rules computed from it. Amounts are cents. Tax, fees and the tax of fees are rounded half away
-// from zero to whole cents; subtotals are not rounded; a total never falls below zero.
+// rules computed from it. Amounts are cents. Tax, fees, the tax of fees and the total are rounded
+// half away from zero to the currency's unit (a cent, a whole dong); subtotals are not rounded; a
+// total never falls below zero.
 //
 // Lists are replaced, never changed in place: the order-edit holder detects a change of lines
 // or fee choices by list identity. Equality still compares them item by item.

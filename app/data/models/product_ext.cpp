@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/common/json/number_text.h"
 #include "app/data/models/product_utils.h"
 #include "app/data/models/shop.h"
 
@@ -69,6 +70,11 @@ PriceSession PriceSession::of(const std::optional<Shop>& shop, const Clock* cloc
   session.shopTax = shop->tax;
   session.isPriceIncludedTax = shop->isPriceIncludedTax;
   return session;
+}
+
+double PriceSession::roundToUnit(double cents, Currency currency) {
+  const double unit = currency == Currency::vnd ? 100 : 1;
+  return roundHalfAway(cents / unit, 0) * unit;
 }
 
 double taxOfPrice(double price, std::optional<double> rate, bool pricesIncludeTax) {

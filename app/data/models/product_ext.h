@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/common/utils/clock.h"
+#include "app/common/utils/currency.h"
 #include "app/data/models/discount.h"
 #include "app/data/models/option_type_request.h"
 #include "app/data/models/order_item.h"
@@ -25,13 +26,19 @@ namespace zelmora {
 
 struct Shop;
 
-// What the rules read of the session: the current shop and the clock.
+// What the rules read of the session: the current shop, its currency and the clock.
 struct PriceSession {
   std::optional<QString> shopId;
   std::optional<QString> timeZone;  // IANA name; none: no time-slot prices, always on sale
   std::optional<double> shopTax;    // percent; none without a shop
   bool isPriceIncludedTax = false;  // the shop's; false without a shop
+  Currency currency = Currency::usd;  // the stored preference; the shop record carries none
   const Clock* clock = nullptr;     // none: Clock::instance()
+
+  // An amount in cents rounded, halves away from zero, to the smallest unit the currency is
+  // paid in: a cent of a dollar, a whole dong (a hundred cents).
+  double round(double cents) const { return roundToUnit(cents, currency); }
+  static double roundToUnit(double cents, Currency currency);
 
   // The session of the current shop (none without one).
   static PriceSession of(const std::optional<Shop>& shop, const Clock* clock = nullptr);

@@ -7,6 +7,8 @@
 #include "app/common/json/number_text.h"
 #include "app/common/utils/logger.h"
 #include "app/data/app_config/app_config.h"
+#include "app/data/models/order_summary.h"
+#include "app/data/models/product_ext.h"
 #include "app/data/printing/receipt_data_binder.h"
 #include "app/data/printing/receipt_payload_mapper.h"
 #include "app/data/repositories/app_repository.h"
@@ -527,24 +529,28 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
           order->orderItems.begin(), order->orderItems.end(),
           [](const OrderItemPrint& line) { return !line.deletedAt && line.taxAmount > 0; });
       if (incl && sub > 0 && gross > 0 && linesCarryTax) {
-        const double ratio = gross / sub;
-        const double total = order->grandTotal.value_or(gross);
-        double discountGross = discount > 0 ? roundHalfAway(discount * ratio, 0) : 0;
-        double feeGross = 0;
-        if (in.feeTotal.value_or(0) > 0)
-          feeGross = std::max(0.0, total - gross + discountGross);  // the rounding left over
-        else if (discount > 0)
-          discountGross = std::max(0.0, gross - total);
+        const Currency currency = data->getCurrency();
+        const OrderSummaryRows rows =
+            OrderSummaryRows::of({.lines = gross,
+                                  .subTotal = sub,
+                                  .tax = order->taxAmount.value_or(0),
+                                  .extraFee = in.feeTotal.value_or(0),
+                                  .discount = discount,
+                                  .total = order->grandTotal.value_or(gross),
+                                  .pricesIncludeTax = true,
+                                  .currency = currency});
         // Each fee row at the same ratio, the last taking what rounding left.
+        const double ratio = gross / sub;
         double shown = 0;
         for (std::size_t i = 0; i < fees.size(); ++i) {
-          fees[i].amount = i + 1 < fees.size() ? roundHalfAway(fees[i].amount * ratio, 0)
-                                               : std::max(0.0, feeGross - shown);
+          fees[i].amount = i + 1 < fees.size()
+                               ? PriceSession::roundToUnit(fees[i].amount * ratio, currency)
+                               : std::max(0.0, rows.extraFee - shown);
           shown += fees[i].amount;
         }
-        in.subtotal = gross;
-        in.discount = discountGross;
-        if (in.feeTotal) in.feeTotal = feeGross;
+        in.subtotal = rows.subTotal;
+        in.discount = rows.discount;
+        if (in.feeTotal) in.feeTotal = rows.extraFee;
       } else if (incl) {
         // Lines without their tax beside them: the order's tax on its subtotal, the discount
         // what the total leaves.

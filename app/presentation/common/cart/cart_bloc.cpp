@@ -141,6 +141,19 @@ CartTotals CartBloc::totals() const {
   return state().totals(settings_->priceSession());
 }
 
+OrderSummaryRows CartBloc::summaryRows() const {
+  const PriceSession session = settings_->priceSession();
+  const CartTotals t = state().totals(session);
+  return OrderSummaryRows::of({.lines = CartExt::grossSubTotal(activeCart(), session),
+                               .subTotal = t.subTotal,
+                               .tax = t.totalTaxAmount,
+                               .extraFee = t.extraFee,
+                               .discount = activeCart().discountAmount,
+                               .total = t.totalAmount,
+                               .pricesIncludeTax = session.isPriceIncludedTax,
+                               .currency = session.currency});
+}
+
 double CartBloc::itemDiscountAmount() const {
   return CartExt::itemDiscountAmount(activeCart(), settings_->priceSession());
 }

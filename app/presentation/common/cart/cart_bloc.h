@@ -24,6 +24,7 @@
 #include "app/common/bloc/bloc.h"
 #include "app/data/models/cart.h"
 #include "app/data/models/discount_request.h"
+#include "app/data/models/order_summary.h"
 #include "app/data/models/requests/order_requests.h"
 #include "app/presentation/common/cart/cart_state.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
@@ -161,6 +162,8 @@ class CartBloc final : public Bloc<CartState>, private ErrorHandlerMixin {
   bool invalidTogo() const { return state().invalidTogo(); }
   bool validate() const { return CartExt::validate(activeCart()); }
   CartTotals totals() const;
+  // The active cart's summary rows, laid out as the payment screen and the receipt show them.
+  OrderSummaryRows summaryRows() const;
   double subTotal() const { return totals().subTotal; }
   double totalTaxAmount() const { return totals().totalTaxAmount; }
   double totalAmount() const { return totals().totalAmount; }

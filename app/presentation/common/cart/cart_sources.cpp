@@ -10,6 +10,7 @@ DataManagerCartSettings::DataManagerCartSettings(std::shared_ptr<DataManager> da
 PriceSession DataManagerCartSettings::priceSession() {
   PriceSession session = PriceSession::of(data_->getShop());
   session.isPriceIncludedTax = data_->getPriceIncludedTax();
+  session.currency = data_->getCurrency();
   return session;
 }
 

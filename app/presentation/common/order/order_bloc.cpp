@@ -96,6 +96,7 @@ DataManagerOrderEditSettings::DataManagerOrderEditSettings(
 PriceSession DataManagerOrderEditSettings::priceSession() {
   PriceSession session = PriceSession::of(data_->getShop());
   session.isPriceIncludedTax = data_->getPriceIncludedTax();
+  session.currency = data_->getCurrency();
   return session;
 }
 

@@ -11,10 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-double roundWhole(double value) {
-  return roundHalfAway(value, 0);
-}
-
 bool positive(double value) {
   return value > 0;
 }
@@ -277,11 +273,11 @@ double OrderStateExt::extraFeeGross(const OrderState& s, const OrderPricing& p) 
   double sum = 0;
   for (const ExtraFee& fee : extraFeeApplies(s, p)) {
     if (fee.isPercent == true)
-      sum += roundWhole(base / 100 * fee.percent.value_or(0));
+      sum += p.price.round(base / 100 * fee.percent.value_or(0));
     else
       sum += fee.cents.value_or(0);
   }
-  return positive(sum) ? roundWhole(sum) : 0;
+  return positive(sum) ? p.price.round(sum) : 0;
 }
 
 double OrderStateExt::extraFeeTaxAmount(const OrderState& s, const OrderPricing& p) {
@@ -290,7 +286,7 @@ double OrderStateExt::extraFeeTaxAmount(const OrderState& s, const OrderPricing&
   const double gross = extraFeeGross(s, p);
   if (!positive(base) || !positive(gross)) return 0;
   const double tax = ((gross * 100) / base) / 100 * rawItemTax(s, p);
-  return positive(tax) ? roundWhole(tax) : 0;
+  return positive(tax) ? p.price.round(tax) : 0;
 }
 
 double OrderStateExt::extraFee(const OrderState& s, const OrderPricing& p) {
@@ -303,12 +299,12 @@ double OrderStateExt::extraFee(const OrderState& s, const OrderPricing& p) {
 
 double OrderStateExt::totalTaxAmount(const OrderState& s, const OrderPricing& p) {
   if (!hasActiveItems(s)) return 0;
-  return roundWhole(rawItemTax(s, p) + extraFeeTaxAmount(s, p));
+  return p.price.round(rawItemTax(s, p) + extraFeeTaxAmount(s, p));
 }
 
 double OrderStateExt::totalAmount(const OrderState& s, const OrderPricing& p) {
   const double total = subTotal(s, p) + totalTaxAmount(s, p) + extraFee(s, p) - s.discountAmount;
-  return positive(total) ? roundWhole(total) : 0;  // NaN is not positive either
+  return positive(total) ? p.price.round(total) : 0;  // NaN is not positive either
 }
 
 bool OrderStateExt::hasBillableItem(const OrderState& s, const OrderPricing& p) {

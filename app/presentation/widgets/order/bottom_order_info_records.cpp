@@ -5,11 +5,11 @@
 namespace zelmora {
 
 OrderInfo cartOrderInfo(const CartBloc& cart) {
-  const CartTotals totals = cart.totals();
-  return OrderInfo{.total = totals.totalAmount,
+  const OrderSummaryRows rows = cart.summaryRows();
+  return OrderInfo{.total = rows.total,
                    .itemCount = cart.itemQuantity(),
-                   .extraFee = totals.extraFee,
-                   .discount = cart.discountAmount()};
+                   .extraFee = rows.extraFee,
+                   .discount = rows.discount};
 }
 
 QString cartCustomerName(const CartBloc& cart) {

@@ -230,6 +230,10 @@ void BottomOrderInfoWidgetV2::rebuild() {
   inner->addLayout(buttons);
   column->addWidget(card);
   layout()->addWidget(content_);
+  // Shown now, not on the layout's later turn: until then the panel has no buttons at all (the
+  // old ones are hidden), and a tap on Place in that turn, as right after a payment when the
+  // cart changes several times, would be lost.
+  if (isVisible()) content_->show();
 }
 
 QString BottomOrderInfoWidgetV2::customerText() const {

@@ -60,8 +60,8 @@ OrderInfoBottomSheet::OrderInfoBottomSheet(Params params, QWidget* parent) : QWi
   subTotal_ = new MoneyRow(texts.subTotal(), formatCurrency(params.subTotal),
                            {.labelColor = grey, .fontSize = size});
   subTotal_->setObjectName(u"subTotalRow"_s);
-  tax_ = new MoneyRow(texts.taxAmount(), formatCurrency(params.taxAmount),
-                      {.labelColor = grey, .fontSize = size});
+  tax_ = new MoneyRow(params.taxIncluded ? texts.taxIncluded() : texts.taxAmount(),
+                      formatCurrency(params.taxAmount), {.labelColor = grey, .fontSize = size});
   tax_->setObjectName(u"taxRow"_s);
   total_ = new MoneyRow(
       texts.totalAmount(), formatCurrency(params.totalAmount),

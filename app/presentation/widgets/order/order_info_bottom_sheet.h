@@ -25,6 +25,7 @@ class OrderInfoBottomSheet : public QWidget {
     double subTotal = 0;
     double taxAmount = 0;
     double totalAmount = 0;
+    bool taxIncluded = false;  // the rows above carry the tax; it is not added
     QString note;
   };
 

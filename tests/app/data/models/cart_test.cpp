@@ -265,6 +265,38 @@ INSTANTIATE_TEST_SUITE_P(
                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two 25,050 dong lines with 8 % in the price and a 2.5 % fee, in a shop that pays in dollars
+// and in one that pays in dong: the same rules round fee, tax and total to a cent of a dollar,
+// and to a whole dong, so that no dong order is due in hundredths of a dong.
+TEST(CartMoney, RoundsToTheUnitOfTheShopsCurrency) {
+  struct Case {
+    Currency currency;
+    double discount;
+    double feeGross, feeTax, tax, total;
+  };
+  const double gross = 2505000;
+  const double lineTax = gross / 108 * 8;
+  for (const Case& c : {Case{Currency::usd, 0, 125250, 9278, 380389, 5135250},
+                        Case{Currency::vnd, 0, 125300, 9300, 380400, 5135300},
+                        Case{Currency::usd, 1851852, 75250, 5574, 228537, 3085250},
+                        Case{Currency::vnd, 1851852, 75200, 5600, 228600, 3085200}}) {
+    SCOPED_TRACE(toJson(c.currency) + " discount " + std::to_string(c.discount));
+    FixedClock clock;
+    PriceSession session;
+    session.clock = &clock;
+    session.isPriceIncludedTax = true;
+    session.currency = c.currency;
+    const Cart cart = cartOf({pricedLine(gross, lineTax, 2)}, c.discount);
+    const std::vector<ExtraFee> fees{percentFee("f", 2.5)};
+    EXPECT_DOUBLE_EQ(CartExt::extraFeeGross(cart, fees, session), c.feeGross);
+    const CartTotals totals = CartTotals::of(cart, fees, session);
+    EXPECT_DOUBLE_EQ(totals.extraFeeTaxAmount, c.feeTax);
+    EXPECT_DOUBLE_EQ(totals.extraFee, c.feeGross - c.feeTax);
+    EXPECT_DOUBLE_EQ(totals.totalTaxAmount, c.tax);
+    EXPECT_DOUBLE_EQ(totals.totalAmount, c.total);
+  }
+}
+
 TEST(CartMoney, LineDiscountsCountOnlySelectedDiscountsBelowTheListPrice) {
   FixedClock clock;
   PriceSession session;

@@ -99,16 +99,17 @@ QCoro::Task<> BottomInfoWidget::onAddCustomer(QPointer<BottomInfoWidget> self) {
 void BottomInfoWidget::onShowInfo() {
   if (!deps_.modals) return;
   const CartBloc& cart = *deps_.cart;
-  const CartTotals totals = cart.totals();
+  const OrderSummaryRows rows = cart.summaryRows();
   OrderInformation info;
   info.customerInfo = cartCustomerName(cart);
   info.note = cart.note();
-  info.orderDiscount = cart.discountAmount();
-  info.extraFee = totals.extraFee;
+  info.orderDiscount = rows.discount;
+  info.extraFee = rows.extraFee;
   info.itemDiscount = cart.itemDiscountAmount();
-  info.subTotal = totals.subTotal;
-  info.taxAmount = totals.totalTaxAmount;
-  info.totalAmount = totals.totalAmount;
+  info.subTotal = rows.subTotal;
+  info.taxAmount = rows.tax;
+  info.totalAmount = rows.total;
+  info.taxIncluded = rows.taxIncluded;
   unawaited(deps_.modals->showOrderInformationModal(this, std::move(info)));
 }
 

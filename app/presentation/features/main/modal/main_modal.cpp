@@ -143,6 +143,7 @@ QCoro::Task<> MainModal::showOrderInformationModal(QWidget* context, OrderInform
   params.subTotal = info.subTotal;
   params.taxAmount = info.taxAmount;
   params.totalAmount = info.totalAmount;
+  params.taxIncluded = info.taxIncluded;
   auto* sheet = new OrderInfoBottomSheet(std::move(params));
   auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
   co_await std::move(shown);

@@ -68,6 +68,7 @@ struct OrderInformation {
   double subTotal = 0;
   double taxAmount = 0;
   double totalAmount = 0;
+  bool taxIncluded = false;  // the rows above carry the tax; it is not added
 };
 
 struct ReceiptAmounts {

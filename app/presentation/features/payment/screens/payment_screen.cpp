@@ -104,7 +104,9 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   actions_ =
       new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions, deps_.timers);
   row->addWidget(actions_, 1);
-  summary_ = new PaymentSummaryWidget(deps_.payment);
+  summary_ = new PaymentSummaryWidget(deps_.payment, [setting = deps_.setting] {
+    return setting && setting->state().isPriceIncludedTax;
+  });
   row->addWidget(summary_);
   // Return in the Received or Tip field confirms, as the Confirm button does.
   summary_->confirmButton()->setDefaultFor(actions_);

@@ -9,6 +9,7 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/common/utils/utils_context.h"
+#include "app/data/models/order_summary.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/kit/bind_state.h"
@@ -85,8 +86,9 @@ void ChangeAmountWidget::paintEvent(QPaintEvent*) {
   paintRoundedPanel(this, color(AppColors::surface), 12);
 }
 
-PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QWidget* parent)
-    : QWidget(parent), bloc_(std::move(bloc)) {
+PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc,
+                                           std::function<bool()> pricesIncludeTax, QWidget* parent)
+    : QWidget(parent), bloc_(std::move(bloc)), pricesIncludeTax_(std::move(pricesIncludeTax)) {
   setObjectName(QStringLiteral("paymentSummary"));
   // The panel's width is in design units: it follows the window when that is resized.
   setFixedWidth(Scale::px(Scale::w(kWidth)));
@@ -172,13 +174,26 @@ void PaymentSummaryWidget::render(const PaymentState& s) {
   const QColor dark = textColor();
   const QColor green = color(AppColors::success);
   const std::optional<Order>& o = s.order;
-  // The fees on a row of their own, so that the rows shown add up to the total.
-  const double fee = o ? o->extraFee.value_or(0) : 0;
-  gross_->setAmount(o ? o->subTotal.value_or(0) : 0, dark);
-  extraFee_->setVisible(fee != 0);
-  extraFee_->setAmount(fee, dark);
-  tax_->setAmount(o ? o->taxAmount.value_or(0) : 0, dark);
-  discount_->setAmount(o ? -o->discountAmount.value_or(0) : 0, green);
+  // The rows as the cart and the receipt lay them out, the fees on a row of their own, so that
+  // the rows shown add up to the total.
+  const bool included = pricesIncludeTax_ && pricesIncludeTax_();
+  const OrderSummaryRows rows =
+      o ? OrderSummaryRows::of({.lines = shownLinesAmount(o->orderItems, included),
+                                .subTotal = o->subTotal.value_or(0),
+                                .tax = o->taxAmount.value_or(0),
+                                .extraFee = o->extraFee.value_or(0),
+                                .discount = o->discountAmount.value_or(0),
+                                .total = o->grandTotal,
+                                .pricesIncludeTax = included,
+                                .currency = UtilsContext::current().currency()})
+        : OrderSummaryRows{};
+  taxIncluded_ = rows.taxIncluded;
+  retranslateTax();
+  gross_->setAmount(rows.subTotal, dark);
+  extraFee_->setVisible(rows.extraFee != 0);
+  extraFee_->setAmount(rows.extraFee, dark);
+  tax_->setAmount(rows.tax, dark);
+  discount_->setAmount(-rows.discount, green);
   const double gift = s.giftCardAmount();
   giftCard_->setVisible(gift > 0);
   giftCard_->setAmount(-gift, s.validateGC() ? green : color(AppColors::destructive));
@@ -198,7 +213,7 @@ void PaymentSummaryWidget::retranslate() {
   title_->setText(kitText("payment.paymentSummary"));
   gross_->label()->setText(kitText("common.grossTotal"));
   extraFee_->label()->setText(kitText("common.extraFee"));
-  tax_->label()->setText(kitText("common.printerTax"));
+  retranslateTax();
   discount_->label()->setText(kitText("common.discount"));
   giftCard_->label()->setText(kitText("common.giftCard"));
   tip_->label()->setText(kitText("common.printerTip"));
@@ -206,6 +221,10 @@ void PaymentSummaryWidget::retranslate() {
   cash_->label()->setText(kitText("common.paymentCashReceived"));
   credit_->label()->setText(kitText("payment.paymentCreditReceived"));
   balance_->label()->setText(kitText("payment.paymentBalanceRemaining"));
+}
+
+void PaymentSummaryWidget::retranslateTax() {
+  tax_->label()->setText(kitText(taxIncluded_ ? "common.taxIncluded" : "common.printerTax"));
 }
 
 void PaymentSummaryWidget::changeEvent(QEvent* event) {

@@ -8,6 +8,7 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace zelmora {
@@ -62,9 +63,12 @@ class PaymentSummaryWidget : public QWidget {
   static constexpr int kWidth = 440;
   static inline const QString kThrottleTag = QStringLiteral("payment-button-container");
 
-  explicit PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc, QWidget* parent = nullptr);
+  // `pricesIncludeTax` is the shop's flag, read at every render (none: prices exclude tax).
+  explicit PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc,
+                                std::function<bool()> pricesIncludeTax = {},
+                                QWidget* parent = nullptr);
 
-  // The rows by name: "grossTotal", "tax", "discount", "giftCard", "tip", "total",
+  // The rows by name: "grossTotal", "extraFee", "tax", "discount", "giftCard", "tip", "total",
   // "cashReceived", "creditReceived", "balanceRemaining".
   PriceInfoWidget* row(const QString& name) const;
   ChangeAmountWidget* change() const { return change_; }
@@ -80,7 +84,11 @@ class PaymentSummaryWidget : public QWidget {
   // Pays, after a second confirmation when the change looks like a slip of the keys.
   QCoro::Task<> confirmPayment();
 
+  void retranslateTax();
+
   std::shared_ptr<PaymentBloc> bloc_;
+  std::function<bool()> pricesIncludeTax_;
+  bool taxIncluded_ = false;
   ThemedLabel* title_;
   PriceInfoWidget* gross_;
   PriceInfoWidget* extraFee_;
