@@ -316,7 +316,11 @@ SampleShop::SampleShop(SampleData data, Options options)
     orders_[QString::fromStdString(seeded.value("id", std::string()))] = std::move(order);
   }
   addOrderHistoryRoutes();
+  addDiningRoomRoutes();
+  std::set<QString> fromFile;
+  for (const auto& [id, order] : orders_) fromFile.insert(id);
   seedOrderHistory();
+  seedDiningRoom(fromFile);
 }
 
 qint64 SampleShop::now() const {
@@ -762,104 +766,7 @@ HttpResponse SampleShop::menus(const HttpRequest& request, const QString&) {
   return ok(currentShop().menus);
 }
 
-// ---- tables ----------------------------------------------------------------------------------
-
-namespace {
-
-zelmora::KioskCountTableByStatus countTables(const std::vector<zelmora::TableInfo>& tables) {
-  zelmora::KioskCountTableByStatus counts;
-  for (const auto& table : tables) {
-    switch (table.status.value_or(zelmora::TableStatusEnum::empty)) {
-      case zelmora::TableStatusEnum::empty:
-        ++counts.freeTables;
-        break;
-      case zelmora::TableStatusEnum::booked:
-        ++counts.bookedTables;
-        break;
-      case zelmora::TableStatusEnum::done:
-        ++counts.doneTables;
-        break;
-      default:
-        ++counts.occupiedTables;
-        break;
-    }
-  }
-  return counts;
-}
-
-void clearTableState(zelmora::TableInfo& table) {
-  table.status = zelmora::TableStatusEnum::empty;
-  table.isHelp = false;
-  table.isPrinted = false;
-  table.seatTime.reset();
-  table.totalAmount.reset();
-  table.lastAddedItem.reset();
-  table.paxCount.reset();
-  table.totalItems.reset();
-  table.pendingItems.reset();
-}
-
-}  // namespace
-
-HttpResponse SampleShop::tables(const HttpRequest& request, const QString&) {
-  HttpResponse refusal;
-  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
-  const auto groupId = request.queryValue(u"tableGroupId"_s);
-  const auto filter = request.queryValue(u"filter"_s);
-  std::vector<zelmora::TableInfo> chosen;
-  for (const auto& table : currentShop().tables) {
-    if (groupId && table.tableGroupId != *groupId) continue;
-    if (filter && !filter->isEmpty() &&
-        !table.name.value_or(QString()).contains(*filter, Qt::CaseInsensitive))
-      continue;
-    chosen.push_back(table);
-  }
-  const auto counts = countTables(chosen);
-  zelmora::KioskTableManagement answer;
-  answer.freeTables = counts.freeTables;
-  answer.occupiedTables = counts.occupiedTables;
-  answer.bookedTables = counts.bookedTables;
-  answer.doneTables = counts.doneTables;
-  answer.tables = std::move(chosen);
-  return ok(answer.toJson());
-}
-
-HttpResponse SampleShop::tableGroups(const HttpRequest& request, const QString&) {
-  HttpResponse refusal;
-  if (!sameShop(request, request.queryValue(u"shopId"_s), refusal)) return refusal;
-  return ok(zelmora::encodeJson(currentShop().tableGroups));
-}
-
-HttpResponse SampleShop::tableCounts(const HttpRequest& request, const QString&) {
-  const auto groupId = request.queryValue(u"tableGroupId"_s);
-  std::vector<zelmora::TableInfo> chosen;
-  for (const auto& table : currentShop().tables)
-    if (!groupId || table.tableGroupId == *groupId) chosen.push_back(table);
-  return ok(countTables(chosen).toJson());
-}
-
-HttpResponse SampleShop::clearAllTables(const HttpRequest&, const QString&) {
-  for (auto& table : currentShop().tables) clearTableState(table);
-  return ok(true);
-}
-
-HttpResponse SampleShop::clearTable(const HttpRequest& request, const QString& tableId) {
-  for (auto& table : currentShop().tables) {
-    if (table.id != tableId) continue;
-    clearTableState(table);
-    return ok(true);
-  }
-  return fail(request, 404, "table_not_found");
-}
-
-HttpResponse SampleShop::solveTable(const HttpRequest& request, const QString& tableId) {
-  for (auto& table : currentShop().tables) {
-    if (table.id != tableId) continue;
-    table.isHelp = false;
-    return ok(true);
-  }
-  return fail(request, 404, "table_not_found");
-}
+// ---- tables: dining_room.cpp ---------------------------------------------------------------
 
 // ---- shifts ----------------------------------------------------------------------------------
 

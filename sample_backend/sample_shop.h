@@ -155,6 +155,26 @@ class SampleShop {
   HttpResponse clearAllTables(const HttpRequest&, const QString&);
   HttpResponse clearTable(const HttpRequest&, const QString& tableId);
   HttpResponse solveTable(const HttpRequest&, const QString& tableId);
+  // The dining room (dining_room.cpp): the orders of a table, their moves, merges and splits.
+  void addDiningRoomRoutes();
+  // Every table starts cleared, but one seeded "done" keeps the completed orders of
+  // `seededIds` (orders.json's) it waits to be cleaned of; a table's own status is then only
+  // its booking.
+  void seedDiningRoom(const std::set<QString>& seededIds);
+  // The ids of the shop's open orders at the table and its completed ones not yet cleared,
+  // oldest first.
+  std::vector<QString> ordersAtTable(const QString& shopId, const QString& tableId) const;
+  // The table with the status, guests, seat time, amount and item counts its orders give it.
+  zelmora::TableInfo tableWithOrders(const zelmora::TableInfo& table, const QString& shopId) const;
+  // The session shop's table of that id; null when none.
+  zelmora::TableInfo* findTable(const QString& tableId);
+  // The table's completed orders leave its list; its help request ends.
+  void clearCompletedOrders(zelmora::TableInfo& table);
+  HttpResponse ordersOfTable(const HttpRequest&, const QString& tableId);
+  HttpResponse moveOrder(const HttpRequest&, const QString&);
+  HttpResponse mergeTable(const HttpRequest&, const QString&);
+  HttpResponse mergeOrder(const HttpRequest&, const QString&);
+  HttpResponse splitOrder(const HttpRequest&, const QString&);
   // Shifts
   HttpResponse shiftSummary(const HttpRequest&, const QString&);
   HttpResponse shiftReport(const HttpRequest&, const QString& shopId);
@@ -329,6 +349,8 @@ class SampleShop {
   int discountCounter_ = 0;
   int quickProductCounter_ = 0;
   std::map<QString, Json> orders_;
+  // Completed orders no longer listed at their table: it was cleared since.
+  std::set<QString> clearedOrders_;
   // Card payments whose first refund the provider does not settle: it stays to do.
   std::set<QString> refundFailsOnce_;
   // Payments whose card cannot be refunded: their orders are refunded in cash only.

@@ -587,24 +587,26 @@ TEST_F(SampleShopTest, TablesAndHelpRequests) {
   ASSERT_EQ(groups.data->size(), 2u);
   EXPECT_EQ((*groups.data)[1].name, QStringLiteral("Sân vườn"));
 
+  // Free: T3 (its paid order cleared at start) and the garden's T13-T20.
   struct Case {
     const char* target;
     size_t tables;
+    std::int64_t free;
   };
   const Case cases[] = {
-      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&includeOrderInfo=true", 20},
+      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&includeOrderInfo=true", 20, 9},
       {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g1&includeOrderInfo=true",
-       12},
+       12, 1},
       {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g2&filter=t2&"
        "includeOrderInfo=true",
-       1},
+       1, 1},
   };
   for (const Case& c : cases) {
     const auto answer = zelmora::BaseResponse<zelmora::KioskTableManagement>::fromJson(
         json(send("GET", c.target, {}, token)));
     ASSERT_TRUE(answer.data && answer.data->tables) << c.target;
     EXPECT_EQ(answer.data->tables->size(), c.tables) << c.target;
-    EXPECT_EQ(answer.data->freeTables, std::int64_t(c.tables)) << c.target;
+    EXPECT_EQ(answer.data->freeTables, c.free) << c.target;
   }
   const auto counts = BaseResponse<zelmora::KioskCountTableByStatus>::fromJson(json(send(
       "GET", "/api/v1/kiosk/management/tables/count-by-status?tableGroupId=hcm-g2", {}, token)));
