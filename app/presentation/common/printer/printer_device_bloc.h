@@ -16,6 +16,7 @@
 #include "app/common/network/base_response.h"
 #include "app/data/models/customer.h"
 #include "app/presentation/common/printer/print_dispatcher.h"
+#include "app/presentation/common/printer/move_table_tickets.h"
 #include "app/presentation/common/printer/print_failure_cubit.h"
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/common/printer/printer_device_state.h"
@@ -65,12 +66,19 @@ class PrinterDeviceBloc;
 using PrintReprintHandler =
     std::function<QCoro::Task<>(PrinterDeviceBloc& bloc, PrintReprintJob job)>;
 
-class PrinterDeviceBloc : public Bloc<PrinterDeviceState>, public VoidOrderTickets {
+class PrinterDeviceBloc : public Bloc<PrinterDeviceState>,
+                          public VoidOrderTickets,
+                          public MoveTableTickets {
  public:
   explicit PrinterDeviceBloc(PrinterDeviceBlocDeps deps);
 
   // A whole order's void tickets, through StartPrintVoidOrderEvent.
   void printVoidTickets(const QString& orderId) override { add(StartPrintVoidOrderEvent{orderId}); }
+  // A moved order's ticket, through StartPrintMoveTableEvent.
+  void printMoveTableTicket(const QString& orderId, const QString& oldTableName,
+                            const QString& newTableName, std::optional<OrderPrint> order) override {
+    add(StartPrintMoveTableEvent{orderId, oldTableName, newTableName, std::move(order)});
+  }
 
   // Stations of the current state in stored order, a fresh list on every call.
   std::vector<POSPrinterDevice> customerDevices() const;

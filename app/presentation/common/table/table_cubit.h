@@ -28,6 +28,7 @@ class TableInteractor {
  public:
   virtual ~TableInteractor() = default;
   virtual Stream<BaseResponse<std::vector<TableGroup>>> getTableGroups(QString shopId) = 0;
+  // An empty `tableGroupId`: the tables of every group.
   virtual Stream<BaseResponse<KioskTableManagement>> getTables(
       QString shopId, QString tableGroupId, std::optional<QString> filter = std::nullopt) = 0;
   virtual QCoro::Task<BaseResponse<KioskCountTableByStatus>> getCountTableByStatus(

@@ -416,12 +416,13 @@ TEST_F(PrintFollowUpsTest, AMoveTablePrintsAtTheStationsForMovesWithBothTables) 
   EXPECT_EQ(calls.front().lineIds, (std::vector<QString>{fu("l1"), fu("l2")}));
   EXPECT_EQ(orders->asked, std::vector<QString>{fu("o1")});
 
-  // Given the order, nothing is fetched.
+  // Given the order, nothing is fetched; the table order holder's port is the same road.
   followUps->all.clear();
   orders->asked.clear();
   OrderPrint given = orders->order;
   given.orderItems.resize(1);
-  bloc->add(StartPrintMoveTableEvent{fu("o1"), fu("T3"), fu("T4"), given});
+  MoveTableTickets& port = *bloc;
+  port.printMoveTableTicket(fu("o1"), fu("T3"), fu("T4"), given);
   EXPECT_EQ(waitCalls("move", 1).front().lineIds, std::vector<QString>{fu("l1")});
   EXPECT_TRUE(orders->asked.empty());
 }
