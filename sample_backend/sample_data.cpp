@@ -192,7 +192,8 @@ SampleData SampleData::load(const QString& dir) {
 
   const QString shiftsFile = QStringLiteral("shifts.json");
   if (QFile::exists(QDir(dir).filePath(shiftsFile))) {
-    for (const Json& entry : member(shiftsFile, readJson(dir, shiftsFile), "shifts")) {
+    const Json shifts = readJson(dir, shiftsFile);
+    for (const Json& entry : member(shiftsFile, shifts, "shifts")) {
       if (!entry.is_object() || !entry.value("shopId", Json()).is_string() ||
           !data.findShop(QString::fromStdString(entry["shopId"].get<std::string>())))
         throw std::runtime_error("shifts.json: a shift needs one of the shops");

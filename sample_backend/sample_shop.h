@@ -237,6 +237,19 @@ class SampleShop {
   HttpResponse addCashCount(const HttpRequest&, const QString&);
   HttpResponse cashSafeSetting(const HttpRequest&, const QString&);
   HttpResponse addCashSafe(const HttpRequest&, const QString&);
+  // The session shop's succeeded terminal card payments not yet closed, of that terminal (any
+  // when none).
+  std::vector<Json*> openBatch(const std::optional<QString>& terminal);
+  HttpResponse closeBatchData(const HttpRequest&, const QString&);
+  HttpResponse batchClose(const HttpRequest&, const QString&);
+  // The closed shifts and the open ones of a shop, oldest first.
+  std::vector<const OpenShift*> shiftsOf(const QString& shopId) const;
+  HttpResponse employeeShifts(const HttpRequest&, const QString&);
+  HttpResponse clockInOutHistory(const HttpRequest&, const QString&);
+  HttpResponse clockInOutDetail(const HttpRequest&, const QString& shiftId);
+  HttpResponse employeePayouts(const HttpRequest&, const QString&);
+  // The payout onboarding stand-in: GET checks the token, POST takes the page's one-time code.
+  HttpResponse payoutPortal(const HttpRequest&, const QString&);
   HttpResponse shiftEmployees(const HttpRequest&, const QString&);
   HttpResponse checkIn(const HttpRequest&, const QString&);
   HttpResponse checkOut(const HttpRequest&, const QString&);
@@ -399,6 +412,10 @@ class SampleShop {
   std::vector<OpenShift> closedShifts_;  // oldest first
   std::map<QString, std::int64_t> lastShiftNumber_;  // by shop id
   std::map<QString, bool> cashSafeActive_;           // by shop id
+  std::set<std::string> closedBatch_;                // transaction ids
+  std::map<QString, Json> payoutAccounts_;           // by user id
+  // The onboarding page's one-time codes: the user and shop each was issued for.
+  std::map<QString, std::pair<QString, QString>> payoutCodes_;
   // The answer of the product list by shop id, made once per catalogue change: a large
   // generated catalogue takes seconds to write out.
   std::map<QString, HttpResponse> productListAnswers_;

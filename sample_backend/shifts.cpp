@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QUrlQuery>
 
 #include "app/common/json/json_codec.h"
 #include "app/data/models/cash_safe.h"
@@ -161,7 +165,36 @@ void SampleShop::addShiftRoutes() {
       {"PUT", "/api/v1/kiosk/management/shift/cash-safe", &SampleShop::addCashSafe},
   };
   for (const auto& r : fixed) routes_[{r.method, r.path}] = {r.handler, true};
+  routes_[{"GET", "/api/v1/kiosk/transactions/employees"}] = {&SampleShop::closeBatchData, true};
+  routes_[{"PUT", "/api/v2/kiosk/orders/batch-close"}] = {&SampleShop::batchClose, true};
+  routes_[{"GET", "/api/v1/shift/employee"}] = {&SampleShop::employeeShifts, true};
+  routes_[{"GET", "/api/v2/kiosk/management/shift/clock-in-out"}] = {
+      &SampleShop::clockInOutHistory, true};
+  routes_[{"GET", "/api/v1/kiosk/management/employee/payouts"}] = {&SampleShop::employeePayouts,
+                                                                   true};
+  // The portal's address names the tenant: the brand code.
+  const QByteArray portal = "/portal/" + data_.brandCode.toUtf8() + "/pos/employee/payouts";
+  routes_[{"GET", portal}] = {&SampleShop::payoutPortal, false};
+  routes_[{"POST", portal}] = {&SampleShop::payoutPortal, false};
   prefixRoutes_.push_back({"GET", "/api/v2/kiosk/management/shift/", &SampleShop::shiftReportV2});
+  prefixRoutes_.push_back({"GET", "/api/v2/kiosk/management/shift/clock-in-out/",
+                           &SampleShop::clockInOutDetail});
+  // The manager's account is set up; the others have none until they onboard.
+  payoutAccounts_[u"user-manager"_s] = {
+      {"id", "payout-manager"},
+      {"merchantId", "MU-ZELCAFE-0001"},
+      {"status", "APPROVED"},
+      {"paymentInstruments",
+       Json::array({{{"name", "Nguyễn Thị Lan"},
+                     {"enabled", true},
+                     {"bankCode", "VCB"},
+                     {"maskedAccountNumber", "******6789"},
+                     {"accountType", "CHECKING"},
+                     {"instrumentType", "BANK_ACCOUNT"}},
+                    {{"name", "Nguyễn Thị Lan"},
+                     {"enabled", false},
+                     {"lastFour", "4242"},
+                     {"instrumentType", "PAYMENT_CARD"}}})}};
   for (const SampleShopData& shop : data_.shops)
     cashSafeActive_[shop.id()] = shop.id() == u"shop-sf"_s;
 }
@@ -771,6 +804,307 @@ HttpResponse SampleShop::addCashSafe(const HttpRequest& request, const QString&)
   move.ofManagerWithdrawal = textAt(*body, "actionType") == "manager_withdraw";
   recordMove(*shift, std::move(move));
   return ok(true);
+}
+
+// ---- batch close -----------------------------------------------------------------------------
+
+namespace {
+
+// The terminal card method of the shop: credit on a terminal provider.
+const zelmora::PaymentMethodModel* terminalCardMethod(const SampleShopData& shop) {
+  for (const auto& method : shop.paymentSetting.methods)
+    if (method.isActive && method.type == zelmora::PaymentMethodTypeEnum::credit &&
+        method.provider && method.provider->method &&
+        (*method.provider->method == u"finix"_s || *method.provider->method == u"smart_pay"_s))
+      return &method;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<Json*> SampleShop::openBatch(const std::optional<QString>& terminal) {
+  std::vector<Json*> out;
+  for (auto& [id, order] : orders_) {
+    if (qtext(order, "shopId") != session_->shopId || !order.contains("orderTransactions") ||
+        !order["orderTransactions"].is_array())
+      continue;
+    for (Json& t : order["orderTransactions"]) {
+      if (textAt(t, "status") != "succeeded" || textAt(t, "paymentMethod") != "credit" ||
+          !t.value("payment", Json()).is_object() || closedBatch_.count(textAt(t, "id")))
+        continue;
+      if (terminal && !terminal->isEmpty() && qtext(t, "deviceSerialNumber") != *terminal) continue;
+      out.push_back(&t);
+    }
+  }
+  return out;
+}
+
+HttpResponse SampleShop::closeBatchData(const HttpRequest& request, const QString&) {
+  Cents total = 0, tips = 0;
+  for (const Json* t : openBatch(request.queryValue(u"deviceSerialNumber"_s))) {
+    total += centsAt(*t, "amount");
+    tips += centsAt(*t, "tip");
+  }
+  zelmora::CloseBatchData data;
+  data.transactionTotalAmount = static_cast<double>(total);
+  data.tipTotal = static_cast<double>(tips);
+  if (shifts_.count(session_->shopId))
+    for (const auto& staff : data_.users)
+      if (std::find(staff.shopIds.begin(), staff.shopIds.end(), session_->shopId) !=
+          staff.shopIds.end())
+        data.employees.push_back(
+            {staff.user.id, staff.user.firstname, staff.user.lastname, std::nullopt});
+  return ok(zelmora::encodeJson(data));
+}
+
+HttpResponse SampleShop::batchClose(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  const auto body = bodyObject(request, refusal);
+  if (!body) return refusal;
+  Shape shape{*body};
+  for (const char* key :
+       {"batchNum", "deviceSerialNumber", "provider", "timeCloseBatch", "tipDistributions",
+        "approvedById"})
+    if (!body->contains(key)) shape.faults.push_back({{"field", key}, {"expected", "present"}});
+  shape.text("batchNum", false);
+  shape.text("deviceSerialNumber", false);
+  shape.text("provider", true);
+  shape.text("timeCloseBatch", false);
+  shape.text("approvedById", false);
+  const Json shares = body->value("tipDistributions", Json());
+  if (!shares.is_null() && !shares.is_array())
+    shape.faults.push_back({{"field", "tipDistributions"}, {"expected", "list"}});
+  if (!shape.ok()) return fail(request, 400, "invalid_request", shape.faults);
+
+  const SampleShopData& shop = currentShop();
+  const zelmora::PaymentMethodModel* card = terminalCardMethod(shop);
+  const std::string provider = card ? card->provider->method->toStdString() : std::string();
+  if (!card || textAt(*body, "provider") != provider)
+    return fail(request, 400, "invalid_request", {{{"field", "provider"}, {"expected", provider}}});
+  const std::optional<QString> terminal =
+      (*body)["deviceSerialNumber"].is_string()
+          ? std::optional<QString>(qtext(*body, "deviceSerialNumber"))
+          : std::nullopt;
+  if (terminal && std::none_of(shop.terminals.begin(), shop.terminals.end(),
+                               [&](const auto& t) { return t.serialNumber == terminal; }))
+    return fail(request, 400, "connect_reader_fail");
+  if ((*body)["approvedById"].is_string() && !textAt(*body, "approvedById").empty()) {
+    if (!approverValid(request, *body, refusal)) return refusal;
+  } else if (!currentUser().user.canCloseBatch()) {
+    return fail(request, 403, "permission_denied");
+  }
+
+  std::vector<Json*> batch = openBatch(terminal);
+  Cents tips = 0;
+  for (const Json* t : batch) tips += centsAt(*t, "tip");
+  Json sharing = Json::array();
+  Cents shared = 0;
+  for (const Json& share : shares.is_array() ? shares : Json::array()) {
+    const QString employeeId = qtext(share, "employeeId");
+    const SampleUser* staff = findUser(employeeId);
+    const bool inShop = staff && std::find(staff->shopIds.begin(), staff->shopIds.end(),
+                                           session_->shopId) != staff->shopIds.end();
+    const Json tip = share.is_object() ? share.value("tip", Json()) : Json();
+    if (!inShop || (!tip.is_null() && !wholeCents(tip, true)))
+      return fail(request, 400, "tip_distribution_invalid");
+    const Cents cents = centsAt(share, "tip");
+    shared += cents;
+    sharing.push_back(
+        {{"employeeId", employeeId.toStdString()},
+         {"employeeFullname",
+          zelmora::ShiftEmployee{staff->user.id, staff->user.firstname, staff->user.lastname,
+                                 std::nullopt}
+              .fullName()
+              .toStdString()},
+         {"tipAmount", static_cast<double>(cents)},
+         {"tipPercentage", tips > 0 ? std::round(10000.0 * double(cents) / double(tips)) / 100 : 0.0}});
+  }
+  if (shared > tips) return fail(request, 400, "tip_distribution_invalid");
+
+  for (const Json* t : batch) closedBatch_.insert(textAt(*t, "id"));
+  const auto open = shifts_.find(session_->shopId);
+  if (open != shifts_.end() && shares.is_array()) {
+    open->second.tipSharing = std::move(sharing);
+    open->second.tipsPaidOut = shared;
+  }
+  return ok(true);
+}
+
+// ---- history ---------------------------------------------------------------------------------
+
+std::vector<const SampleShop::OpenShift*> SampleShop::shiftsOf(const QString& shopId) const {
+  std::vector<const OpenShift*> out;
+  for (const OpenShift& shift : closedShifts_)
+    if (shift.shopId == shopId) out.push_back(&shift);
+  const auto open = shifts_.find(shopId);
+  if (open != shifts_.end()) out.push_back(&open->second);
+  std::stable_sort(out.begin(), out.end(), [](const OpenShift* a, const OpenShift* b) {
+    return a->checkInAt < b->checkInAt;
+  });
+  return out;
+}
+
+namespace {
+
+// An instant, or a day ("yyyy-MM-dd") from the shop's local midnight; `endOfDay` takes the
+// day's last millisecond instead.
+std::optional<qint64> instantOf(const QString& text, const QTimeZone& zone, bool endOfDay) {
+  const QDate day = QDate::fromString(text, u"yyyy-MM-dd"_s);
+  if (day.isValid()) {
+    const QDateTime from(endOfDay ? day.addDays(1) : day, QTime(0, 0), zone);
+    return from.toMSecsSinceEpoch() - (endOfDay ? 1 : 0);
+  }
+  const auto at = zelmora::DateTime::tryParse(text.toStdString());
+  if (!at) return std::nullopt;
+  return at->millisecondsSinceEpoch();
+}
+
+QTimeZone zoneOf(const SampleShopData& shop) {
+  const QTimeZone zone(shop.shop.timeZone.value_or(u"UTC"_s).toUtf8());
+  return zone.isValid() ? zone : QTimeZone::utc();
+}
+
+}  // namespace
+
+// The signed-in employee's shifts that overlap the 24 hours from "date".
+HttpResponse SampleShop::employeeShifts(const HttpRequest& request, const QString&) {
+  const auto date = request.queryValue(u"date"_s);
+  const auto from = date ? instantOf(*date, zoneOf(currentShop()), false) : std::nullopt;
+  if (!from)
+    return fail(request, 400, "invalid_request", {{{"field", "date"}, {"expected", "date-time"}}});
+  const qint64 to = *from + 24 * 60 * 60 * 1000;
+  Json list = Json::array();
+  for (const OpenShift* shift : shiftsOf(session_->shopId)) {
+    if (shift->employeeId != session_->userId) continue;
+    const qint64 end = shift->checkOutAt.value_or(now());
+    if (shift->checkInAt < to && end >= *from) list.push_back(shiftJson(currentShop(), *shift));
+  }
+  return ok(list);
+}
+
+HttpResponse SampleShop::clockInOutHistory(const HttpRequest& request, const QString&) {
+  const QTimeZone zone = zoneOf(currentShop());
+  const auto startText = request.queryValue(u"startDate"_s);
+  const auto endText = request.queryValue(u"endDate"_s);
+  const auto start = startText ? instantOf(*startText, zone, false) : std::optional<qint64>();
+  const auto end = endText ? instantOf(*endText, zone, true) : std::optional<qint64>();
+  if ((startText && !start) || (endText && !end) || (start && end && *end < *start))
+    return fail(request, 400, "invalid_request",
+                {{{"field", "endDate"}, {"expected", "a date not before startDate"}}});
+  Json list = Json::array();
+  for (const OpenShift* shift : shiftsOf(session_->shopId)) {
+    if ((start && shift->checkInAt < *start) || (end && shift->checkInAt > *end)) continue;
+    const SampleUser* employee = findUser(shift->employeeId);
+    zelmora::ShiftClockInOutHistory entry;
+    entry.id = shift->id;
+    entry.checkInTime = dateTime(shift->checkInAt);
+    if (shift->checkOutAt) entry.checkOutTime = dateTime(*shift->checkOutAt);
+    entry.incrementId = shift->incrementId;
+    entry.employeeId = shift->employeeId;
+    if (employee)
+      entry.employeeFullname = zelmora::ShiftEmployee{employee->user.id, employee->user.firstname,
+                                                      employee->user.lastname, std::nullopt}
+                                   .fullName();
+    list.push_back(zelmora::encodeJson(entry));
+  }
+  return ok(list);
+}
+
+HttpResponse SampleShop::clockInOutDetail(const HttpRequest& request, const QString& shiftId) {
+  for (const OpenShift* shift : shiftsOf(session_->shopId)) {
+    if (shift->id != shiftId) continue;
+    const ShiftFigures f = shiftFigures(*shift);
+    const SampleUser* employee = findUser(shift->employeeId);
+    zelmora::ShiftClockInOutDetail detail;
+    detail.id = shift->id;
+    detail.incrementId = shift->incrementId;
+    detail.checkInTime = dateTime(shift->checkInAt);
+    if (shift->checkOutAt) detail.checkOutTime = dateTime(*shift->checkOutAt);
+    detail.employee = zelmora::ShiftEmployee{shift->employeeId,
+                                             employee ? employee->user.firstname : std::nullopt,
+                                             employee ? employee->user.lastname : std::nullopt,
+                                             std::nullopt};
+    detail.shopId = shift->shopId;
+    detail.tenantId = data_.tenantId;
+    detail.netSale = static_cast<double>(f.grossTotal - f.taxes);
+    detail.extraFee = static_cast<double>(f.extraFee);
+    detail.generatedReportOn = dateTime(now());
+    detail.soldOrders = f.soldOrders;
+    for (const auto& method : f.methods)
+      detail.payments.push_back({QString::fromStdString(method.name), static_cast<double>(method.total)});
+    return ok(zelmora::encodeJson(detail));
+  }
+  return fail(request, 404, "shift_not_found");
+}
+
+// ---- payouts ---------------------------------------------------------------------------------
+
+HttpResponse SampleShop::employeePayouts(const HttpRequest&, const QString&) {
+  const auto account = payoutAccounts_.find(session_->userId);
+  if (account == payoutAccounts_.end()) return ok(nullptr);
+  return ok(account->second);
+}
+
+HttpResponse SampleShop::payoutPortal(const HttpRequest& request, const QString&) {
+  const QString path = QString::fromUtf8(request.path);
+  const auto page = [&](int status, const QString& verdict, const QString& form) {
+    const QString html =
+        u"<!doctype html><html lang=en><head><meta charset=utf-8><title>Payouts</title></head>"
+        "<body style=\"font-family:sans-serif;color:#22313F;margin:48px\"><h1>Zel Caf\u00E9 "
+        "payouts</h1><p id=session>"_s +
+        verdict.toHtmlEscaped() + u"</p>"_s + form + u"</body></html>"_s;
+    HttpResponse response{status, html.toUtf8(), "text/html; charset=utf-8"};
+    response.headers.emplace_back("Cache-Control", "no-store");
+    response.headers.emplace_back("Referrer-Policy", "no-referrer");
+    return response;
+  };
+  if (request.method == "POST") {
+    // The form's one-time code, never the token: the account is made for the employee it was
+    // issued to.
+    const QUrlQuery form(QString::fromUtf8(request.body));
+    const auto issued = payoutCodes_.find(form.queryItemValue(u"code"_s, QUrl::FullyDecoded));
+    if (issued == payoutCodes_.end()) return page(400, u"Session invalid"_s, {});
+    const QString userId = issued->second.first;
+    payoutCodes_.erase(issued);
+    const SampleUser* user = findUser(userId);
+    const QString name = user ? zelmora::ShiftEmployee{user->user.id, user->user.firstname,
+                                                       user->user.lastname, std::nullopt}
+                                    .fullName()
+                              : QString();
+    payoutAccounts_[userId] = {
+        {"id", (u"payout-"_s + userId).toStdString()},
+        {"merchantId", (u"MU-ZELCAFE-"_s + userId).toStdString()},
+        {"status", "PROVISIONING"},
+        {"paymentInstruments", Json::array({{{"name", name.toStdString()},
+                                             {"enabled", true},
+                                             {"bankCode", "VCB"},
+                                             {"maskedAccountNumber", "******0001"},
+                                             {"accountType", "CHECKING"},
+                                             {"instrumentType", "BANK_ACCOUNT"}}})}};
+    HttpResponse response{303, QByteArray(), "text/plain; charset=utf-8"};
+    response.headers.emplace_back("Location", (path + u"?status=success"_s).toUtf8());
+    return response;
+  }
+  if (request.queryValue(u"status"_s) == u"success"_s && !request.queryValue(u"token"_s))
+    return page(200, u"Payout account created"_s, {});
+  // The token is checked as the API checks a bearer token.
+  const auto token = request.queryValue(u"token"_s);
+  const auto found = token ? sessions_.find(token->toUtf8()) : sessions_.end();
+  const qint64 lifetime =
+      std::chrono::duration_cast<std::chrono::milliseconds>(options_.accessTokenLifetime).count();
+  const SampleUser* user = found != sessions_.end() ? findUser(found->second.userId) : nullptr;
+  if (!user || now() >= found->second.issuedAt + lifetime)
+    return page(200, u"Session invalid"_s, {});
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  const QString code = QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char*>(words), sizeof words)
+          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+  payoutCodes_[code] = {found->second.userId, found->second.shopId};
+  const QString form = u"<form method=post action=\""_s + path.toHtmlEscaped() +
+                       u"\"><input type=hidden name=code value=\""_s + code +
+                       u"\"><button type=submit>Create payout account</button></form>"_s;
+  return page(200, u"Create payout account"_s, form);
 }
 
 }  // namespace sample_backend

@@ -6,6 +6,8 @@
 
 #include "app/common/network/http_client.h"
 #include "app/common/network/http_error.h"
+#include "app/data/datasources/remote/app_api.h"
+#include "app/data/datasources/remote/payment_api.h"
 #include "app/data/datasources/remote/shift_api.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
@@ -69,8 +71,10 @@ class SampleShiftsTest : public SampleShopTest {
     data.orders.push_back(soldOrder(
         "w-cash", sold, 2074,
         Json::array({payment("w-cash-t", "cash", "Cash", 2374, 300), std::move(refund)})));
-    data.orders.push_back(soldOrder("w-card", sold, 1275,
-                                    Json::array({payment("w-card-t", "credit", "Card", 1500, 225)})));
+    Json card = payment("w-card-t", "credit", "Card", 1500, 225);
+    card["payment"] = {{"method", "finix"}};
+    card["deviceSerialNumber"] = "SIM-0001";
+    data.orders.push_back(soldOrder("w-card", sold, 1275, Json::array({std::move(card)})));
     data.orders.push_back(soldOrder(
         "w-voucher", sold, 500, Json::array({payment("w-voucher-t", "custom-Voucher", "Voucher", 500, 0)})));
     sample_backend::SampleShop::Options options;
@@ -417,6 +421,193 @@ TEST_F(SampleShiftsTest, TheSampleShiftOpensBeforeTodaysFirstOrder) {
   ASSERT_TRUE(shop->openSampleShift(QStringLiteral("shop-hcm")));
   asCashier("shop-hcm");
   EXPECT_EQ(runTask(api->getShiftV2(QStringLiteral("shop-hcm"))).data->startingCash, 100000000);
+}
+
+Json batchClose(Json shares, Json approver, const char* provider = "finix",
+                Json terminal = "SIM-0001") {
+  return {{"batchNum", nullptr},          {"deviceSerialNumber", std::move(terminal)},
+          {"provider", provider},         {"timeCloseBatch", "2026-01-01T05:00:00.000Z"},
+          {"tipDistributions", std::move(shares)}, {"approvedById", std::move(approver)}};
+}
+
+Json share(const char* employeeId, Json tip) { return {{"employeeId", employeeId}, {"tip", std::move(tip)}}; }
+
+TEST_F(SampleShiftsTest, BatchCloseSharesTheTerminalsTipsOnce) {
+  nowMs = kCheckIn;
+  asCashier();
+  checkIn(10000);
+  nowMs = kStart + 3 * kHour;
+  asCashier();
+  zelmora::PaymentApiImpl payments(client);
+  const auto data = runTask(api->getCloseBatchData(QStringLiteral("SIM-0001"))).data;
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->transactionTotalAmount, std::optional<double>(1500));
+  EXPECT_EQ(data->tipTotal, std::optional<double>(225));
+  ASSERT_EQ(data->employees.size(), 2u);  // the dollar shop's staff
+  EXPECT_EQ(runTask(api->getCloseBatchData(QStringLiteral("SIM-0002"))).data->tipTotal,
+            std::optional<double>(0));
+
+  Json missingKey = batchClose(nullptr, "user-manager");
+  missingKey.erase("timeCloseBatch");
+  const struct {
+    const char* name;
+    Json body;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"a key missing", missingKey, 400, "invalid_request"},
+      {"another provider", batchClose(nullptr, "user-manager", "smart_pay"), 400,
+       "invalid_request"},
+      {"an unknown terminal", batchClose(nullptr, "user-manager", "finix", "SIM-9"), 400,
+       "connect_reader_fail"},
+      {"a share for staff of another shop",
+       batchClose(Json::array({share("user-waiter", 100.0)}), "user-manager"), 400,
+       "tip_distribution_invalid"},
+      {"a share of a fraction of a cent",
+       batchClose(Json::array({share("user-cashier", 100.5)}), "user-manager"), 400,
+       "tip_distribution_invalid"},
+      {"a share below 0", batchClose(Json::array({share("user-cashier", -1.0)}), "user-manager"),
+       400, "tip_distribution_invalid"},
+      {"shares above the tips",
+       batchClose(Json::array({share("user-cashier", 200.0), share("user-manager", 26.0)}),
+                  "user-manager"),
+       400, "tip_distribution_invalid"},
+      {"approved by the cashier", batchClose(nullptr, "user-cashier"), 400, "user_not_manager"},
+      {"no approver and no close-batch right", batchClose(nullptr, nullptr), 403,
+       "permission_denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    EXPECT_EQ(refusal(payments.batchClose(c.body), &status), c.error);
+    EXPECT_EQ(status, c.status);
+  }
+  EXPECT_EQ(runTask(api->getCloseBatchData(QStringLiteral("SIM-0001"))).data->tipTotal,
+            std::optional<double>(225));
+
+  EXPECT_EQ(refusal(payments.batchClose(batchClose(
+                Json::array({share("user-cashier", 100.0), share("user-manager", 125.0)}),
+                "user-manager"))),
+            "");
+  const zelmora::ShiftModel m = v2();
+  ASSERT_EQ(m.tipSharing.size(), 2u);
+  EXPECT_EQ(m.tipSharing[0].employeeId, QStringLiteral("user-cashier"));
+  EXPECT_EQ(m.tipSharing[0].tipAmount, 100);
+  EXPECT_EQ(m.tipSharing[1].tipAmount, 125);
+  EXPECT_EQ(m.totalTipWithdrawal, 225);
+  EXPECT_EQ(m.totalAmountWithdrawal, 225);
+  EXPECT_EQ(m.netCash, 12024 - 225);
+  // Closed: a second close finds nothing.
+  const auto after = runTask(api->getCloseBatchData(QStringLiteral("SIM-0001"))).data;
+  EXPECT_EQ(after->transactionTotalAmount, std::optional<double>(0));
+  EXPECT_EQ(after->tipTotal, std::optional<double>(0));
+  EXPECT_EQ(refusal(payments.batchClose(
+                batchClose(Json::array({share("user-cashier", 1.0)}), "user-manager"))),
+            "tip_distribution_invalid");
+  EXPECT_EQ(refusal(payments.batchClose(batchClose(nullptr, "user-manager"))), "");
+  EXPECT_EQ(v2().tipSharing.size(), 2u);
+}
+
+TEST_F(SampleShiftsTest, HistoryInEachShopsTimeZone) {
+  // 2026-01-01T00:00Z is 07:00 in Ho Chi Minh City and 16:00 the day before in San Francisco;
+  // the seeded shifts lie two and one local days before.
+  asCashier("shop-hcm");
+  const auto day = [](const char* iso) { return *zelmora::DateTime::tryParse(iso); };
+  // The cashier's seeded shift of yesterday, 06:30-14:00 local (UTC+7).
+  auto mine = runTask(api->getHistoryShift(day("2025-12-30T17:00:00.000Z"))).data;
+  ASSERT_TRUE(mine);
+  ASSERT_EQ(mine->size(), 1u);
+  EXPECT_EQ(mine->at(0).checkInTime, day("2025-12-30T23:30:00.000Z"));
+  EXPECT_EQ(mine->at(0).startingCash, std::optional<double>(50000000));
+  EXPECT_EQ(mine->at(0).totalWithdrawalsAmount, 2000000);
+  EXPECT_EQ(runTask(api->getHistoryShift(day("2025-12-29T17:00:00.000Z"))).data->size(), 0u);
+
+  const auto hcm = runTask(api->getClockInOutHistory(QStringLiteral("2025-12-30"),
+                                                     QStringLiteral("2025-12-31")))
+                       .data;
+  ASSERT_TRUE(hcm);
+  ASSERT_EQ(hcm->size(), 3u);
+  EXPECT_EQ(hcm->at(0).incrementId, std::optional<std::int64_t>(101));
+  EXPECT_EQ(hcm->at(0).employeeId, QStringLiteral("user-manager"));
+  EXPECT_EQ(hcm->at(0).checkInTime, day("2025-12-30T00:00:00.000Z"));
+  EXPECT_EQ(runTask(api->getClockInOutHistory(QStringLiteral("2025-12-31"),
+                                              QStringLiteral("2025-12-31")))
+                .data->size(),
+            2u);
+  EXPECT_EQ(refusal(api->getClockInOutHistory(QStringLiteral("2025-12-31"),
+                                              QStringLiteral("2025-12-30"))),
+            "invalid_request");
+
+  // The dollar shop's days run on Pacific time (UTC-8).
+  asCashier();
+  const auto sf = runTask(api->getClockInOutHistory(QStringLiteral("2025-12-29"),
+                                                    QStringLiteral("2025-12-29")))
+                      .data;
+  ASSERT_TRUE(sf);
+  ASSERT_EQ(sf->size(), 1u);
+  EXPECT_EQ(sf->at(0).checkInTime, day("2025-12-29T15:00:00.000Z"));
+  EXPECT_EQ(sf->at(0).employeeFullname, QStringLiteral("Lan Nguyễn Thị"));
+
+  const auto detail = runTask(api->getClockInOutDetail(*sf->at(0).id)).data;
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->incrementId, sf->at(0).incrementId);
+  EXPECT_EQ(detail->generatedReportOn, zelmora::DateTime::fromMillisecondsSinceEpoch(nowMs, true));
+  EXPECT_EQ(detail->shopId, QStringLiteral("shop-sf"));
+  EXPECT_GT(detail->soldOrders, 0);
+  double paid = 0;
+  for (const auto& p : detail->payments) paid += p.total;
+  EXPECT_GT(paid, 0);
+  EXPECT_EQ(refusal(api->getClockInOutDetail(QStringLiteral("shop-sf-shift-999"))),
+            "shift_not_found");
+  // Another shop's shift is not found here.
+  EXPECT_EQ(refusal(api->getClockInOutDetail(*hcm->at(0).id)), "shift_not_found");
+}
+
+TEST_F(SampleShiftsTest, PayoutsAndTheOnboardingPage) {
+  zelmora::AppApiImpl app(client, client->baseUrl());
+  tokens->access = QString::fromLatin1(signIn("0901000001", "111111", "shop-sf"));
+  const auto manager = runTask(app.getUserPayouts()).data;
+  ASSERT_TRUE(manager);
+  EXPECT_TRUE(manager->merchantId);
+  ASSERT_EQ(manager->paymentInstruments.size(), 2u);
+  EXPECT_TRUE(manager->paymentInstruments[0].enabled);
+  EXPECT_FALSE(manager->paymentInstruments[0].isCard());
+  EXPECT_FALSE(manager->paymentInstruments[1].enabled);
+  EXPECT_TRUE(manager->paymentInstruments[1].isCard());
+
+  const QByteArray cashier = signIn("0901000002", "222222", "shop-sf");
+  tokens->access = QString::fromLatin1(cashier);
+  EXPECT_FALSE(runTask(app.getUserPayouts()).data);
+
+  const std::string page = "/portal/ZELCAFE/pos/employee/payouts";
+  EXPECT_NE(send("GET", (page + "?token=forged").c_str()).body.indexOf("Session invalid"), -1);
+  const auto valid = send("GET", (page + "?token=" + cashier.toStdString()).c_str());
+  ASSERT_EQ(valid.status, 200);
+  EXPECT_NE(valid.body.indexOf("Create payout account"), -1);
+  EXPECT_EQ(valid.body.indexOf(cashier), -1) << "the page holds the token";
+  const QByteArray field = "name=code value=\"";
+  const qsizetype at = valid.body.indexOf(field) + field.size();
+  const QByteArray code = valid.body.mid(at, valid.body.indexOf('"', at) - at);
+  ASSERT_FALSE(code.isEmpty());
+
+  EXPECT_EQ(send("POST", page.c_str(), "code=guessed").status, 400);
+  EXPECT_FALSE(runTask(app.getUserPayouts()).data);
+  const auto created = send("POST", page.c_str(), "code=" + code.toStdString());
+  EXPECT_EQ(created.status, 303);
+  const auto location = std::find_if(created.headers.begin(), created.headers.end(),
+                                     [](const auto& h) { return h.first == "Location"; });
+  ASSERT_NE(location, created.headers.end());
+  EXPECT_EQ(location->second, QByteArray::fromStdString(page + "?status=success"));
+  const auto cashierAccount = runTask(app.getUserPayouts()).data;
+  ASSERT_TRUE(cashierAccount);
+  EXPECT_EQ(cashierAccount->paymentInstruments.size(), 1u);
+  // The code was good once.
+  EXPECT_EQ(send("POST", page.c_str(), "code=" + code.toStdString()).status, 400);
+  // An expired token opens nothing.
+  nowMs += (kLifetimeSeconds + 1) * 1000;
+  EXPECT_NE(send("GET", (page + "?token=" + cashier.toStdString()).c_str()).body.indexOf(
+                "Session invalid"),
+            -1);
 }
 
 }  // namespace
