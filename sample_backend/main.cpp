@@ -249,6 +249,16 @@ int main(int argc, char** argv) {
       u"home-version"_s,
       u"Serve this home version in the feature configuration (2: the menu-based sale layout)."_s,
       u"version"_s);
+  const QCommandLineOption newShiftOption(
+      u"new-shift"_s, u"Serve \"shift.newShift\" true (the shift-management screens)."_s);
+  const QCommandLineOption openShiftOption(
+      u"open-shift"_s,
+      u"Open the cashier's shift in this shop (id or name) before today's first order; "
+      u"repeatable."_s,
+      u"shop"_s);
+  const QCommandLineOption cashSafeOption(
+      u"cash-safe"_s, u"Turn the cash safe on or off (in --shop when given)."_s, u"on|off"_s);
+  parser.addOptions({newShiftOption, openShiftOption, cashSafeOption});
   parser.addOptions({homeVersionOption, portOption,          mqttPortOption,       dataOption,
                      productsOption,    tokenOption,         stateOption,          noBrokerOption,
                      signInOption,      publishOption,       shopOption,           terminalsOption,
@@ -320,6 +330,7 @@ int main(int argc, char** argv) {
     complain(u"--home-version takes a number from 1 to 99"_s);
     return 2;
   }
+  if (parser.isSet(newShiftOption)) data.setNewShift();
   if (parser.isSet(terminalsOption)) {
     const int count = parser.value(terminalsOption).toInt(&ok);
     const QString first = data.shops.empty() ? QString() : data.shops.front().id();
@@ -386,6 +397,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
   };
   SampleShop shop(std::move(data), options);
+  for (const QString& shopName : parser.values(openShiftOption))
+    if (!shop.openSampleShift(shopName)) {
+      complain(u"--open-shift names no shop without an open shift: %1"_s.arg(shopName));
+      return 2;
+    }
+  if (parser.isSet(cashSafeOption)) {
+    const QString value = parser.value(cashSafeOption);
+    if ((value != u"on"_s && value != u"off"_s) ||
+        !shop.setCashSafe(parser.value(shopOption), value == u"on"_s)) {
+      complain(u"--cash-safe takes on or off, and --shop a shop of the sample data"_s);
+      return 2;
+    }
+  }
 
   PrivateBroker broker;
   std::unique_ptr<MqttWebSocketBridge> bridge;

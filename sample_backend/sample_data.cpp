@@ -190,6 +190,17 @@ SampleData SampleData::load(const QString& dir) {
     data.orders.push_back(entry);
   }
 
+  const QString shiftsFile = QStringLiteral("shifts.json");
+  if (QFile::exists(QDir(dir).filePath(shiftsFile))) {
+    const Json shifts = readJson(dir, shiftsFile);
+    for (const Json& entry : member(shiftsFile, shifts, "shifts")) {
+      if (!entry.is_object() || !entry.value("shopId", Json()).is_string() ||
+          !data.findShop(QString::fromStdString(entry["shopId"].get<std::string>())))
+        throw std::runtime_error("shifts.json: a shift needs one of the shops");
+      data.shifts.push_back(entry);
+    }
+  }
+
   const QString giftCardsFile = QStringLiteral("gift_cards.json");
   const Json giftCards = readJson(dir, giftCardsFile);
   for (auto& shop : data.shops) {
@@ -298,6 +309,11 @@ bool SampleData::setHomeVersion(const QString& version) {
   if (!featureConfig.is_object()) featureConfig = Json::object();
   featureConfig["featureConfig"]["home"]["version"] = version.toStdString();
   return true;
+}
+
+void SampleData::setNewShift() {
+  if (!featureConfig.is_object()) featureConfig = Json::object();
+  featureConfig["featureConfig"]["shift"]["newShift"] = true;
 }
 
 bool SampleData::setTerminals(const QString& shopId, int count) {

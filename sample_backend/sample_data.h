@@ -73,6 +73,9 @@ struct SampleData {
   // Orders open at start (orders.json), in the server's form; each decodes as the client's
   // Order and names one of the shops.
   std::vector<Json> orders;
+  // Closed shifts of the last days (shifts.json), in the server's form with times relative
+  // to the start: "day" before today, local "checkIn" and "checkOut" ("HH:mm"), cents.
+  std::vector<Json> shifts;
 
   // Reads brand.json, users.json, tables.json, discounts.json, the catalogue files the brand names,
   // receipt_templates.json, orders.json, gift_cards.json, config.json, appcast.xml and the logo.
@@ -90,6 +93,8 @@ struct SampleData {
   // Serves `version` as the feature configuration's home version ("2": the menu-based sale
   // layout). False, and nothing changed, unless it is a number from 1 to 99.
   bool setHomeVersion(const QString& version);
+  // Serves "shift.newShift" true: the shift-management screens in place of the older one.
+  void setNewShift();
 
   SampleShopData* findShop(const QString& shopId);
 };

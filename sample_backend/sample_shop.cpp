@@ -318,10 +318,12 @@ SampleShop::SampleShop(SampleData data, Options options)
   }
   addOrderHistoryRoutes();
   addDiningRoomRoutes();
+  addShiftRoutes();
   std::set<QString> fromFile;
   for (const auto& [id, order] : orders_) fromFile.insert(id);
   seedOrderHistory();
   seedDiningRoom(fromFile);
+  seedShifts();
 }
 
 qint64 SampleShop::now() const {
@@ -771,50 +773,7 @@ HttpResponse SampleShop::menus(const HttpRequest& request, const QString&) {
 
 // ---- shifts ----------------------------------------------------------------------------------
 
-Json SampleShop::shiftJson(const SampleShopData&, const OpenShift& shift) const {
-  const SampleUser* employee = findUser(shift.employeeId);
-  Json json = Json::object();
-  json["id"] = shift.id.toStdString();
-  json["checkInTime"] =
-      zelmora::DateTime::fromMillisecondsSinceEpoch(shift.checkInAt, true).toIso8601String();
-  json["checkOutTime"] = nullptr;
-  json["startingCash"] = shift.startingCash;
-  json["withdrawals"] = Json::array();
-  json["employee"] = {
-      {"id", shift.employeeId.toStdString()},
-      {"firstname", employee ? zelmora::encodeJson(employee->user.firstname) : Json()},
-      {"lastname", employee ? zelmora::encodeJson(employee->user.lastname) : Json()}};
-  for (const char* key : {"soldOrders", "errorOrders", "incompleteOrders", "refundOrders"})
-    json[key] = 0;
-  for (const char* key : {"errorAmount", "incompleteAmount", "grossTotal", "tipTotal",
-                          "totalRefunded", "cashHandover", "creditTip", "cashSale", "cashCount"})
-    json[key] = 0.0;
-  json["cashOverAndShort"] = {{"id", nullptr}, {"reason", nullptr}, {"amount", nullptr}};
-  for (const char* key : {"extraFeeAmount", "creditSale", "totalAmount"}) json[key] = 0.0;
-  json["netCash"] = shift.startingCash;
-  json["totalWithdrawalsAmount"] = 0.0;
-  json["cashOverAndShortAmount"] = nullptr;
-  json["drawerCashSale"] = 0.0;
-  json["products"] = Json::array();
-  json["toppings"] = Json::array();
-  json["payments"] = Json::array();
-  json["stockLog"] = nullptr;
-  json["tipRefundByCash"] = 0.0;
-  json["lessTotalTip"] = 0.0;
-  return json;
-}
-
-HttpResponse SampleShop::shiftSummary(const HttpRequest&, const QString&) {
-  const auto open = shifts_.find(session_->shopId);
-  if (open == shifts_.end()) return ok(nullptr);
-  return ok(shiftJson(currentShop(), open->second));
-}
-
-HttpResponse SampleShop::shiftReport(const HttpRequest& request, const QString& shopId) {
-  HttpResponse refusal;
-  if (!sameShop(request, shopId, refusal)) return refusal;
-  return shiftSummary(request, shopId);
-}
+// The reports and cash moves of a shift: shifts.cpp.
 
 // While a shift is open every staff member of the shop works in it.
 HttpResponse SampleShop::shiftEmployees(const HttpRequest&, const QString&) {
@@ -843,7 +802,9 @@ HttpResponse SampleShop::checkIn(const HttpRequest& request, const QString&) {
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
   if (!sameShop(request, shopId, refusal)) return refusal;
   if (shifts_.count(session_->shopId)) return fail(request, 400, "shift_already_opened");
-  const OpenShift shift{u"shift-%1"_s.arg(++shiftCounter_), session_->userId, now(), *startingCash};
+  OpenShift shift{u"shift-%1"_s.arg(++shiftCounter_), session_->userId, now(), *startingCash};
+  shift.shopId = session_->shopId;
+  shift.incrementId = nextShiftNumber(session_->shopId);
   shifts_[session_->shopId] = shift;
   Json shortShift = Json::object();
   shortShift["id"] = shift.id.toStdString();
@@ -866,7 +827,11 @@ HttpResponse SampleShop::checkOut(const HttpRequest& request, const QString&) {
   const auto shopId = check.text("shopId", false);
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
   if (!sameShop(request, shopId, refusal)) return refusal;
-  if (!shifts_.erase(session_->shopId)) return fail(request, 400, "shift_not_found");
+  const auto open = shifts_.find(session_->shopId);
+  if (open == shifts_.end()) return fail(request, 400, "shift_not_found");
+  open->second.checkOutAt = now();
+  closedShifts_.push_back(std::move(open->second));
+  shifts_.erase(open);
   return ok(true);
 }
 

@@ -12,11 +12,13 @@
 #include <QtCore/QStringList>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "sample_backend/http_message.h"
 #include "app/data/models/product_ext.h"
@@ -26,6 +28,27 @@ namespace sample_backend {
 
 class SampleShop {
  public:
+  // Cash leaving the drawer (pay out, manager withdrawal, purchase payout) or going into or
+  // out of the cash safe. `order` ranks the moves and counts of one shift.
+  struct CashMove {
+    enum class Kind { payOut, managerWithdrawal, purchasePayout, safeDeposit, safeWithdrawal };
+    Kind kind = Kind::payOut;
+    std::int64_t amount = 0;  // cents
+    QString id;
+    QString reason;
+    QString createdBy;  // user id
+    qint64 at = 0;
+    int order = 0;
+    bool ofManagerWithdrawal = false;  // a safe move of a manager withdrawal's cash
+  };
+  struct CashCount {
+    std::int64_t amount = 0;  // cents
+    QString id;
+    std::optional<QString> reason;
+    qint64 at = 0;
+    int order = 0;
+    std::int64_t netCashThen = 0;  // the net cash at the count
+  };
   struct Options {
     std::chrono::seconds accessTokenLifetime{15 * 60};
     // How long after its issue a token may still be exchanged for a new one.
@@ -89,6 +112,13 @@ class SampleShop {
 
   const SampleData& data() const { return data_; }
 
+  // Opens the cashier's shift in the shop (id or name) just before today's first seeded order,
+  // with its starting cash, a pay out and a purchase payout. False when there is no such shop
+  // or a shift is open there.
+  bool openSampleShift(const QString& shop);
+  // Turns the shop's cash safe on or off; empty shop id: every shop. False for an unknown shop.
+  bool setCashSafe(const QString& shopId, bool active);
+
   // The content host's address ("http://127.0.0.1:<port>"), put in front of the template
   // package's logo path; empty: the path alone.
   void setContentBaseUrl(QString url) { contentBaseUrl_ = std::move(url); }
@@ -109,7 +139,16 @@ class SampleShop {
     QString employeeId;
     qint64 checkInAt = 0;
     double startingCash = 0;
+    QString shopId;
+    std::int64_t incrementId = 0;
+    std::optional<qint64> checkOutAt;
+    std::vector<CashMove> moves;
+    std::optional<CashCount> count;  // the last one
+    Json tipSharing = Json::array();
+    std::int64_t tipsPaidOut = 0;  // at the last batch close
+    int lastOrder = 0;
   };
+  struct ShiftFigures;
   using Handler = HttpResponse (SampleShop::*)(const HttpRequest&, const QString& arg);
 
   qint64 now() const;
@@ -175,9 +214,42 @@ class SampleShop {
   HttpResponse mergeTable(const HttpRequest&, const QString&);
   HttpResponse mergeOrder(const HttpRequest&, const QString&);
   HttpResponse splitOrder(const HttpRequest&, const QString&);
-  // Shifts
+  // Shifts (shifts.cpp)
+  void addShiftRoutes();
+  // The closed shifts of shifts.json, relative to the start.
+  void seedShifts();
+  // A shift's orders (the shop's of its employee since its check-in, until its check-out).
+  std::vector<const Json*> ordersOfShift(const OpenShift& shift) const;
+  ShiftFigures shiftFigures(const OpenShift& shift) const;
+  Json shiftModelJson(const OpenShift& shift) const;
+  // The session shop's open shift, or null with 400 "shift_not_found" in `refusal`.
+  OpenShift* openShiftOf(const HttpRequest& request, HttpResponse& refusal);
+  // A body's approver: present, else 400 "approval_required"; a manager of the shop, else 400
+  // "user_not_manager".
+  bool approverValid(const HttpRequest& request, const Json& body, HttpResponse& refusal) const;
+  void recordMove(OpenShift& shift, CashMove move);
+  std::int64_t nextShiftNumber(const QString& shopId);
   HttpResponse shiftSummary(const HttpRequest&, const QString&);
   HttpResponse shiftReport(const HttpRequest&, const QString& shopId);
+  HttpResponse shiftReportV2(const HttpRequest&, const QString& shopId);
+  HttpResponse addPayOut(const HttpRequest&, const QString&);
+  HttpResponse addManagerWithdrawal(const HttpRequest&, const QString&);
+  HttpResponse addCashCount(const HttpRequest&, const QString&);
+  HttpResponse cashSafeSetting(const HttpRequest&, const QString&);
+  HttpResponse addCashSafe(const HttpRequest&, const QString&);
+  // The session shop's succeeded terminal card payments not yet closed, of that terminal (any
+  // when none).
+  std::vector<Json*> openBatch(const std::optional<QString>& terminal);
+  HttpResponse closeBatchData(const HttpRequest&, const QString&);
+  HttpResponse batchClose(const HttpRequest&, const QString&);
+  // The closed shifts and the open ones of a shop, oldest first.
+  std::vector<const OpenShift*> shiftsOf(const QString& shopId) const;
+  HttpResponse employeeShifts(const HttpRequest&, const QString&);
+  HttpResponse clockInOutHistory(const HttpRequest&, const QString&);
+  HttpResponse clockInOutDetail(const HttpRequest&, const QString& shiftId);
+  HttpResponse employeePayouts(const HttpRequest&, const QString&);
+  // The payout onboarding stand-in: GET checks the token, POST takes the page's one-time code.
+  HttpResponse payoutPortal(const HttpRequest&, const QString&);
   HttpResponse shiftEmployees(const HttpRequest&, const QString&);
   HttpResponse checkIn(const HttpRequest&, const QString&);
   HttpResponse checkOut(const HttpRequest&, const QString&);
@@ -337,6 +409,13 @@ class SampleShop {
   const Session* session_ = nullptr;             // of the request being handled
   QByteArray sessionToken_;
   std::map<QString, OpenShift> shifts_;  // by shop id
+  std::vector<OpenShift> closedShifts_;  // oldest first
+  std::map<QString, std::int64_t> lastShiftNumber_;  // by shop id
+  std::map<QString, bool> cashSafeActive_;           // by shop id
+  std::set<std::string> closedBatch_;                // transaction ids
+  std::map<QString, Json> payoutAccounts_;           // by user id
+  // The onboarding page's one-time codes: the user and shop each was issued for.
+  std::map<QString, std::pair<QString, QString>> payoutCodes_;
   // The answer of the product list by shop id, made once per catalogue change: a large
   // generated catalogue takes seconds to write out.
   std::map<QString, HttpResponse> productListAnswers_;

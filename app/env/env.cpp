@@ -46,7 +46,8 @@ const EnvModel& builtInEnv() {
         .sentryDSN = QString(),
         .environment = QStringLiteral("local"),
         .projectName = QStringLiteral("zelmora"),
-        .portalWebUrl = QString(),
+        // The one portal address of this machine: the payout onboarding lives under it.
+        .portalWebUrl = shop.http + QStringLiteral("/portal/{tenant}"),
         .portalUrl = shop.http,
         .crmUrl = shop.http,
         .configUrl = shop.http + QStringLiteral("/releases/config.json"),
