@@ -108,3 +108,26 @@ function(zelmora_unity_groups target root)
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
+
+# automoc compiles the moc output of all of a target's headers as one unit
+# (<target>_autogen/mocs_compilation.cpp): for the ui layer the slowest unit of the build, and
+# one that every header change recompiles whole. That unit is left out; its list is compiled as
+# PARTS units of neighbouring headers instead, split at build time as automoc rewrites it.
+function(zelmora_split_mocs target parts)
+  set(_autogen "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen")
+  set(_all "${_autogen}/mocs_compilation.cpp")
+  set_source_files_properties("${_all}" PROPERTIES HEADER_FILE_ONLY ON)
+  set(_parts "")
+  math(EXPR _last "${parts} - 1")
+  foreach(_i RANGE ${_last})
+    list(APPEND _parts "${_autogen}/mocs_part_${_i}.cpp")
+  endforeach()
+  add_custom_command(OUTPUT ${_parts}
+    COMMAND "${CMAKE_COMMAND}" "-DMOCS=${_all}" "-DPARTS=${parts}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/split_mocs.cmake"
+    DEPENDS "${_all}" "${CMAKE_SOURCE_DIR}/cmake/split_mocs.cmake"
+    COMMENT "Splitting the moc output of ${target} into ${parts} units" VERBATIM)
+  target_sources(${target} PRIVATE ${_parts})
+  set_source_files_properties(${_parts} PROPERTIES GENERATED ON SKIP_AUTOGEN ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
