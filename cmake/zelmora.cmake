@@ -74,7 +74,11 @@ endfunction()
 # folder (anonymous namespaces included). A file that cannot share a unit sets
 # SKIP_UNITY_BUILD_INCLUSION. ZELMORA_UNITY_FILES=1 compiles each file alone (quicker when editing
 # one file over and over; ccache serves either).
+# A batch of more than ZELMORA_UNITY_BYTES of source is cut in parts: by file count alone, a
+# folder of long files (the larger screen and test suites) made a few units that took several
+# times as long as the rest and finished the build alone. Sizes are read when CMake configures.
 set(ZELMORA_UNITY_FILES 5 CACHE STRING "Source files per compiled unit (1: no batching)")
+set(ZELMORA_UNITY_BYTES 60000 CACHE STRING "Source bytes per compiled unit, about")
 function(zelmora_unity_groups target root)
   if(ZELMORA_UNITY_FILES LESS_EQUAL 1)
     return()
@@ -102,9 +106,62 @@ function(zelmora_unity_groups target root)
     set(_i 0)
     foreach(_src ${_files_${_key}})
       math(EXPR _group "${_i} * ${_groups} / ${_n}")
-      set_source_files_properties("${_src}" PROPERTIES UNITY_GROUP "${target}_${_key}_${_group}")
+      list(APPEND _batch_${_key}_${_group} "${_src}")
       math(EXPR _i "${_i} + 1")
+    endforeach()
+    math(EXPR _last "${_groups} - 1")
+    foreach(_group RANGE ${_last})
+      # A batch over the byte bound is cut in parts of even bytes, in name order; files that
+      # were not together before are never put together, so no new name clash can arise.
+      set(_total 0)
+      set(_sizes "")
+      foreach(_src ${_batch_${_key}_${_group}})
+        set(_size 1)
+        if(EXISTS "${_src}")
+          file(SIZE "${_src}" _size)
+        endif()
+        list(APPEND _sizes ${_size})
+        math(EXPR _total "${_total} + ${_size}")
+      endforeach()
+      math(EXPR _parts "(${_total} + ${ZELMORA_UNITY_BYTES} - 1) / ${ZELMORA_UNITY_BYTES}")
+      set(_before 0)
+      set(_j 0)
+      foreach(_src ${_batch_${_key}_${_group}})
+        set(_name "${target}_${_key}_${_group}")
+        if(_parts GREATER 1)
+          list(GET _sizes ${_j} _size)
+          # A file goes to the part its middle byte falls in.
+          math(EXPR _part "(2 * ${_before} + ${_size}) * ${_parts} / (2 * ${_total} + 1)")
+          string(APPEND _name "_${_part}")
+          math(EXPR _before "${_before} + ${_size}")
+        endif()
+        set_source_files_properties("${_src}" PROPERTIES UNITY_GROUP "${_name}")
+        math(EXPR _j "${_j} + 1")
+      endforeach()
     endforeach()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# automoc compiles the moc output of all of a target's headers as one unit
+# (<target>_autogen/mocs_compilation.cpp): for the ui layer the slowest unit of the build, and
+# one that every header change recompiles whole. That unit is left out; its list is compiled as
+# PARTS units of neighbouring headers instead, split at build time as automoc rewrites it.
+function(zelmora_split_mocs target parts)
+  set(_autogen "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen")
+  set(_all "${_autogen}/mocs_compilation.cpp")
+  set_source_files_properties("${_all}" PROPERTIES HEADER_FILE_ONLY ON)
+  set(_parts "")
+  math(EXPR _last "${parts} - 1")
+  foreach(_i RANGE ${_last})
+    list(APPEND _parts "${_autogen}/mocs_part_${_i}.cpp")
+  endforeach()
+  add_custom_command(OUTPUT ${_parts}
+    COMMAND "${CMAKE_COMMAND}" "-DMOCS=${_all}" "-DPARTS=${parts}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/split_mocs.cmake"
+    DEPENDS "${_all}" "${CMAKE_SOURCE_DIR}/cmake/split_mocs.cmake"
+    COMMENT "Splitting the moc output of ${target} into ${parts} units" VERBATIM)
+  target_sources(${target} PRIVATE ${_parts})
+  set_source_files_properties(${_parts} PROPERTIES GENERATED ON SKIP_AUTOGEN ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -60,4 +60,7 @@ Json NetworkError::toJson() const {
       .take();
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool NetworkError::operator==(const NetworkError&) const = default;
+
 }  // namespace zelmora

@@ -150,7 +150,7 @@ struct BaseResponse {
   std::optional<Json> errors;  // as the server sent it: text, list, object or number
   bool isSuccess = false;
 
-  bool operator==(const BaseResponse&) const = default;
+  bool operator==(const BaseResponse&) const;
 
   static BaseResponse fromJson(JsonView json, const PayloadDecoder<T>& decodePayload) {
     const JsonReader r(json);
@@ -171,7 +171,7 @@ struct BaseListResponse {
   std::optional<Json> errors;
   bool isSuccess = false;
 
-  bool operator==(const BaseListResponse&) const = default;
+  bool operator==(const BaseListResponse&) const;
 
   static BaseListResponse fromJson(JsonView json, const PayloadDecoder<T>& decodeElement) {
     const JsonReader r(json);
@@ -185,6 +185,13 @@ struct BaseListResponse {
     return fromJson(json, envelope_detail::defaultDecoder<T>());
   }
 };
+
+// Defined apart from the classes: instantiated only where a response is compared, not in every
+// unit that names one.
+template <class T>
+bool BaseResponse<T>::operator==(const BaseResponse&) const = default;
+template <class T>
+bool BaseListResponse<T>::operator==(const BaseListResponse&) const = default;
 
 // One page of a paged list; travels as the data of a BaseResponse.
 template <class T>
@@ -228,7 +235,7 @@ struct NetworkError {
   std::optional<QString> message;
   std::optional<Json> response;  // as the server sent it
 
-  bool operator==(const NetworkError&) const = default;
+  bool operator==(const NetworkError&) const;
 
   static NetworkError fromJson(const Json& json);
   Json toJson() const;

@@ -338,4 +338,11 @@ Json CustomerReceiptImageRes::toJson() const {
   return JsonWriter().put("size80", size80).put("size58", size58).put("html", html).take();
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool AttributeValidationConfig::operator==(const AttributeValidationConfig&) const = default;
+bool AttributeStaticOption::operator==(const AttributeStaticOption&) const = default;
+bool CustomerAttributeDefinition::operator==(const CustomerAttributeDefinition&) const = default;
+bool CustomerAttributeDetail::operator==(const CustomerAttributeDetail&) const = default;
+bool Customer::operator==(const Customer&) const = default;
+
 }  // namespace zelmora

@@ -68,7 +68,7 @@ struct AttributeValidationConfig {
   std::optional<QString> greaterThan;
   std::optional<QString> lowerThan;
 
-  bool operator==(const AttributeValidationConfig&) const = default;
+  bool operator==(const AttributeValidationConfig&) const;
 
   static AttributeValidationConfig fromJson(const Json& json);
   Json toJson() const;
@@ -91,7 +91,7 @@ struct AttributeStaticOption {
   std::optional<Json> value;  // as read
   QString label;              // required
 
-  bool operator==(const AttributeStaticOption&) const = default;
+  bool operator==(const AttributeStaticOption&) const;
 
   static AttributeStaticOption fromJson(const Json& json);
   Json toJson() const;
@@ -142,7 +142,7 @@ struct CustomerAttributeDefinition {
   std::optional<DateTime> createdAt;
   std::optional<DateTime> updatedAt;
 
-  bool operator==(const CustomerAttributeDefinition&) const = default;
+  bool operator==(const CustomerAttributeDefinition&) const;
 
   static CustomerAttributeDefinition fromJson(const Json& json);
   Json toJson() const;
@@ -157,7 +157,7 @@ struct CustomerAttributeDetail {
   std::optional<Json> displayValue;
   std::optional<Json> staticOptions;  // a raw list
 
-  bool operator==(const CustomerAttributeDetail&) const = default;
+  bool operator==(const CustomerAttributeDetail&) const;
 
   static CustomerAttributeDetail fromJson(const Json& json);
   Json toJson() const;
@@ -183,7 +183,7 @@ struct Customer {
   std::optional<std::int64_t> pointsBalance;
   std::optional<QString> shopId;
 
-  bool operator==(const Customer&) const = default;
+  bool operator==(const Customer&) const;
 
   static Customer fromJson(const Json& json);
   Json toJson() const;

@@ -146,4 +146,7 @@ ExtraFeeApplyType ExtraFeeResolver::resolveApplyState(const ExtraFee& fee,
   return autoApply.value_or(false) ? ExtraFeeApplyType::required : ExtraFeeApplyType::optional;
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool ExtraFee::operator==(const ExtraFee&) const = default;
+
 }  // namespace zelmora

@@ -48,7 +48,7 @@ struct ExtraFee {
   std::optional<bool> isPercent;
   std::optional<std::vector<ExtraFeeShop>> shops;
 
-  bool operator==(const ExtraFee&) const = default;
+  bool operator==(const ExtraFee&) const;
 
   static ExtraFee fromJson(const Json& json);
   Json toJson() const;

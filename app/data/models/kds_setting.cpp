@@ -235,4 +235,7 @@ KdsUpdateShopSettingRequest KdsUpdateShopSettingRequest::of(KdsTransitionTimeSet
   return {.settingKey = KdsShopSettingKeyEnum::transition_times, .transitionTimes = value};
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool KdsShopSetting::operator==(const KdsShopSetting&) const = default;
+
 }  // namespace zelmora

@@ -143,7 +143,7 @@ struct KdsShopSetting {
   KdsShopSettingKeyEnum settingKey = KdsShopSettingKeyEnum::unknown;  // unknown text: unknown
   std::optional<Json> settingValue;
 
-  bool operator==(const KdsShopSetting&) const = default;
+  bool operator==(const KdsShopSetting&) const;
   static KdsShopSetting fromJson(const Json& json);
   Json toJson() const;
 

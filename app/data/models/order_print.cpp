@@ -503,4 +503,7 @@ OrderPrint toOrderPrint(const Order& order) {
   }
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool OrderPrint::operator==(const OrderPrint&) const = default;
+
 }  // namespace zelmora

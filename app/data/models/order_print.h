@@ -156,7 +156,7 @@ struct OrderPrint {
   std::optional<Coupon> coupon;
   std::optional<double> totalDiscount;
 
-  bool operator==(const OrderPrint&) const = default;
+  bool operator==(const OrderPrint&) const;
   static OrderPrint fromJson(const Json& json);
   Json toJson() const;
 };

@@ -274,4 +274,7 @@ Json TransactionPaymentMethodChange::toJson() const {
   return JsonWriter().put("id", id).put("paymentMethod", paymentMethod).take();
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool PaymentTransaction::operator==(const PaymentTransaction&) const = default;
+
 }  // namespace zelmora

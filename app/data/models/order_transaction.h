@@ -72,7 +72,7 @@ struct PaymentTransaction {
   std::optional<Json> authorize;   // an object, kept as sent
   std::optional<Json> instrument;  // an object, kept as sent
 
-  bool operator==(const PaymentTransaction&) const = default;
+  bool operator==(const PaymentTransaction&) const;
 
   static PaymentTransaction fromJson(JsonView json);
   Json toJson() const;

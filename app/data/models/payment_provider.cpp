@@ -78,4 +78,7 @@ PaymentProvider PaymentProvider::copyWith(std::optional<Json> newBkProvider) con
   return copy;
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool PaymentProvider::operator==(const PaymentProvider&) const = default;
+
 }  // namespace zelmora

@@ -113,7 +113,7 @@ struct PaymentProvider {
   std::optional<QString> againLink;
   std::optional<Json> bkProvider;  // carried untyped and written back unchanged
 
-  bool operator==(const PaymentProvider&) const = default;
+  bool operator==(const PaymentProvider&) const;
 
   static PaymentProvider fromJson(JsonView json);
   Json toJson() const;

@@ -182,4 +182,8 @@ std::string failureText(const char* record, const std::exception& e) {
 
 }  // namespace realtime_detail
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool KdsOrderChangeGateway::operator==(const KdsOrderChangeGateway&) const = default;
+bool PublishPaymentEvent::operator==(const PublishPaymentEvent&) const = default;
+
 }  // namespace zelmora

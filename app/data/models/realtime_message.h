@@ -86,7 +86,7 @@ struct KdsOrderChangeGateway {
   std::optional<KdsShopSettingKeyEnum> settingKey;
   std::optional<Json> settingValue;  // as KdsShopSetting::getTypeValue reads it
 
-  bool operator==(const KdsOrderChangeGateway&) const = default;
+  bool operator==(const KdsOrderChangeGateway&) const;
   static KdsOrderChangeGateway fromJson(const Json& json);
   Json toJson() const;
 };
@@ -171,7 +171,7 @@ struct PublishPaymentEvent {
   std::optional<Json> totalAmount;
   std::optional<Json> paidAmount;
 
-  bool operator==(const PublishPaymentEvent&) const = default;
+  bool operator==(const PublishPaymentEvent&) const;
   static PublishPaymentEvent fromJson(const Json& json);
   Json toJson() const;
 

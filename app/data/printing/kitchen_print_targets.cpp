@@ -249,4 +249,7 @@ KitchenTicketPlan planKitchenTicket(const std::vector<KitchenTicketLine>& lines,
   return plan;
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool KitchenPrintTarget::operator==(const KitchenPrintTarget&) const = default;
+
 }  // namespace zelmora

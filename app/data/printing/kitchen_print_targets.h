@@ -24,7 +24,7 @@ struct KitchenPrintTarget {
   OrderItemPrint item;            // already restated for its quantity
   std::vector<Json> payloadRows;  // exactly one row
 
-  bool operator==(const KitchenPrintTarget&) const = default;
+  bool operator==(const KitchenPrintTarget&) const;
 };
 
 // The line that prints one component of a combo: named after the component and the combo,

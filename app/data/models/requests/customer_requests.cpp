@@ -30,4 +30,7 @@ UpdateCustomerRequest UpdateCustomerRequest::fromCustomer(const Customer& custom
   return r;
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool UpdateCustomerRequest::operator==(const UpdateCustomerRequest&) const = default;
+
 }  // namespace zelmora

@@ -22,7 +22,7 @@ struct UpdateCustomerRequest {
   std::optional<QString> email;
   std::optional<Json> attributes;  // as the customer record holds them
 
-  bool operator==(const UpdateCustomerRequest&) const = default;
+  bool operator==(const UpdateCustomerRequest&) const;
   Json toJson() const;
 
   // The profile fields of `customer`; its id, or the empty text without one.

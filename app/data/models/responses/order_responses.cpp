@@ -130,4 +130,7 @@ Json RecallPaymentRes::toJson() const {
   return JsonWriter().put("result", result).put("transactionIds", transactionIds).take();
 }
 
+// Out of line: the defaulted comparison of JSON values is costly to compile in every unit.
+bool PlaceOrderRes::operator==(const PlaceOrderRes&) const = default;
+
 }  // namespace zelmora

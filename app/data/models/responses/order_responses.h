@@ -21,7 +21,7 @@ struct PlaceOrderRes {
   std::optional<QString> orderTransactionId;
   double grandTotal = 0;  // not in JSON: the total of the placed order, set by the cart
 
-  bool operator==(const PlaceOrderRes&) const = default;
+  bool operator==(const PlaceOrderRes&) const;
 
   static PlaceOrderRes fromJson(const Json& json);
   Json toJson() const;

@@ -1,0 +1,27 @@
+# Splits a target's automoc batch (MOCS: <target>_autogen/mocs_compilation.cpp) into PARTS units
+# <target>_autogen/mocs_part_<i>.cpp of neighbouring headers (automoc lists them folder by
+# folder). A part is rewritten only when its list changes, so an unchanged part is not recompiled.
+file(STRINGS "${MOCS}" _includes REGEX "^#include ")
+list(LENGTH _includes _n)
+get_filename_component(_dir "${MOCS}" DIRECTORY)
+math(EXPR _last "${PARTS} - 1")
+foreach(_i RANGE ${_last})
+  set(_content "// Part ${_i} of the moc output of mocs_compilation.cpp (cmake/split_mocs.cmake).\n")
+  set(_k 0)
+  foreach(_include IN LISTS _includes)
+    # Even parts in the listed order: part k of n takes entries [k*count/n, (k+1)*count/n).
+    math(EXPR _part "${_k} * ${PARTS} / ${_n}")
+    if(_part EQUAL _i)
+      string(APPEND _content "${_include}\n")
+    endif()
+    math(EXPR _k "${_k} + 1")
+  endforeach()
+  set(_out "${_dir}/mocs_part_${_i}.cpp")
+  set(_old "")
+  if(EXISTS "${_out}")
+    file(READ "${_out}" _old)
+  endif()
+  if(NOT _old STREQUAL _content)
+    file(WRITE "${_out}" "${_content}")
+  endif()
+endforeach()
