@@ -304,7 +304,9 @@ void addLine(zelmora_test::ScopedThrottleClock& throttle, const MoneyRow& row,
   }
   if (line.toppingId) {
     bool found = false;
-    for (const LinkedProductGroup& group : *detail->state().linkedProductGroups)
+    // Held: the event below publishes a new state, which drops the groups of this one.
+    const auto groups = detail->state().linkedProductGroups;
+    for (const LinkedProductGroup& group : *groups)
       for (const LinkedProduct& linked : group.linkedProducts)
         if (linked.id == QString::fromLatin1(line.toppingId)) {
           detail->add(ReduceLinkedProductEvent{linked, group, line.toppingQty});
