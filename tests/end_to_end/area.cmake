@@ -50,9 +50,13 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
   if(_e2e_top GREATER 65535)
     message(FATAL_ERROR "ZELMORA_E2E_HTTP_PORT: the shards' ports go up to ${_e2e_top}")
   endif()
+  # The program's receipts and previews run Chromium (Qt WebEngine), which frees some of its own
+  # objects by the size of a base type: AddressSanitizer's new/delete type check is off here, as
+  # for the web-view tests (none of it our code).
   foreach(_i RANGE ${_e2e_last})
     math(EXPR _e2e_base "${ZELMORA_E2E_HTTP_PORT} + 3 * (${_i} + 1)")
     set_property(TEST "end_to_end_tests.shard_${_i}_of_${end_to_end_tests_SHARDS}" APPEND
-      PROPERTY ENVIRONMENT "${_e2e_port_variable}=${_e2e_base}")
+      PROPERTY ENVIRONMENT "${_e2e_port_variable}=${_e2e_base}"
+      "ASAN_OPTIONS=new_delete_type_mismatch=0")
   endforeach()
 endif()

@@ -217,7 +217,9 @@ inline void addThroughDetail(const char* shopId, const char* productId, std::int
   }
   if (toppingId) {
     bool found = false;
-    for (const LinkedProductGroup& group : *detail->state().linkedProductGroups)
+    // Held: the event below publishes a new state, which drops the groups of this one.
+    const auto groups = detail->state().linkedProductGroups;
+    for (const LinkedProductGroup& group : *groups)
       for (const LinkedProduct& linked : group.linkedProducts)
         if (linked.id == QString::fromLatin1(toppingId)) {
           detail->add(ReduceLinkedProductEvent{linked, group, toppingQty});

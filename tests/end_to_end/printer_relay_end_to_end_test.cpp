@@ -163,7 +163,8 @@ TEST_F(PrinterRelayWalk, Step) {
     // (a first run starts from empty preferences), in the program's own folder.
     QApplication::setApplicationName(QStringLiteral("zelmora"));
     QApplication::setOrganizationName(QStringLiteral("zelmora"));
-    zelmora::SharedPreferences* prefs = zelmora_test::runTask(zelmora::safeSharedPreferences());
+    const std::shared_ptr<zelmora::SharedPreferences> prefs =
+        zelmora_test::runTask(zelmora::safeSharedPreferences());
     ASSERT_TRUE(prefs);
     zelmora::AppPreferencesImpl stored(*prefs, QStringLiteral("vi"));
     stored.saveFirstOpenApp();

@@ -54,14 +54,6 @@ int networkManagerThreadsLeft(std::chrono::milliseconds limit) {
 
 }  // namespace
 
-// What the leak checker of a sanitizer build leaves out: state that libraries keep for the whole
-// process and never free before exit, none of it ours (OpenSSL's, and the PulseAudio context of
-// GStreamer's device list, made once when Qt Multimedia starts). Unused in a plain build.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libcrypto.so\n"
-         "leak:libgstpulseaudio.so\n";
-}
-
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!std::getenv("TZ")) setenv("TZ", "UTC", 1);

@@ -82,7 +82,8 @@ QCoro::Task<> AppStartUp::beforeWindow(ServiceLocator& locator, StartUpOptions o
   const PreferencesFiles files = options.storage.preferences();
   // Named, not a temporary in the co_await expression: g++ 12 destroys a capturing closure
   // converted to a parameter there twice, which released the folder name under its owners.
-  Config::OpenPreferences openPreferences = [files]() -> QCoro::Task<SharedPreferences*> {
+  Config::OpenPreferences openPreferences =
+      [files]() -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
     co_return co_await safeSharedPreferences(files);
   };
   co_await Config::ensureInitialized(std::move(openPreferences), options.config);

@@ -34,8 +34,8 @@ bool isJsonContentType(const QByteArray& header) {
 
 class ConfigLoader {
  public:
-  ConfigLoader(SharedPreferences* prefs, Config::Options options)
-      : prefs_(prefs), options_(std::move(options)) {
+  ConfigLoader(std::shared_ptr<SharedPreferences> prefs, Config::Options options)
+      : prefs_(std::move(prefs)), options_(std::move(options)) {
     if (options_.version.isEmpty()) options_.version = Config::semanticVersion();
     if (options_.url.isEmpty())
       options_.url = Config::buildCdnUrl(options_.env.value_or(builtInEnv()), options_.version);
@@ -154,14 +154,15 @@ class ConfigLoader {
 
   static qint64 nowMs() { return Clock::instance().nowMicroseconds() / 1000; }
 
-  SharedPreferences* prefs_;
+  // Shared: a fetch still pending when the stores are released writes into this one.
+  std::shared_ptr<SharedPreferences> prefs_;
   Config::Options options_;
 };
 
 }  // namespace
 
 QCoro::Task<> Config::ensureInitialized() {
-  OpenPreferences open = []() -> QCoro::Task<SharedPreferences*> {
+  OpenPreferences open = []() -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
     co_return co_await safeSharedPreferences();
   };
   auto loading = ensureInitialized(std::move(open), Options{});
@@ -172,7 +173,7 @@ QCoro::Task<> Config::ensureInitialized(OpenPreferences openPreferences, Options
   ConfigLoader loader(nullptr, options);
   const EnvModel env = options.env.value_or(builtInEnv());
   try {
-    SharedPreferences* prefs = co_await openPreferences();
+    std::shared_ptr<SharedPreferences> prefs = co_await openPreferences();
     ConfigLoader withStore(prefs, std::move(options));
     AppConfig config = co_await withStore.load();
     config.env = env;

@@ -32,7 +32,7 @@ class Config {
 
   using LogFn =
       std::function<void(LogLevel level, const QString& message, const std::optional<QString>&)>;
-  using OpenPreferences = std::function<QCoro::Task<SharedPreferences*>()>;
+  using OpenPreferences = std::function<QCoro::Task<std::shared_ptr<SharedPreferences>>()>;
 
   struct Options {
     QString url;      // empty: the environment's configUrl, "?" and the version

@@ -374,13 +374,17 @@ TEST_F(ReceiptRenderTest, NoViewSendsOnlyTheStyleCommands) {
 // With the preview switch on, the page shows centred over a dimmed window until dismissed.
 TEST_F(ReceiptRenderTest, PreviewOverlayShowsUntilDismissed) {
   QTemporaryDir prefsDir;
-  auto prefs = SharedPreferences::empty(prefsDir.filePath(u"prefs.json"_s));
+  std::shared_ptr<SharedPreferences> prefs =
+      SharedPreferences::empty(prefsDir.filePath(u"prefs.json"_s));
   Config::Options options;
   EnvModel env;
   env.debugVisibleReceipt = true;
   options.env = env;
   runTask(Config::ensureInitialized(
-      [&]() -> QCoro::Task<SharedPreferences*> { co_return prefs.get(); }, options));
+      [&]() -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
+        co_return std::shared_ptr<SharedPreferences>(prefs);
+      },
+      options));
   ASSERT_TRUE(HtmlReceiptRenderer::isPreviewVisible());
   window_->show();
   // The preview's browser is made when the switch is on at start.

@@ -36,8 +36,12 @@ std::optional<T> fromValue(const std::optional<BoxValue>& value) {
 }  // namespace
 
 DataManagerImpl::DataManagerImpl(std::unique_ptr<AppPreferences> preferences,
-                                 std::unique_ptr<AppSecure> secure, std::unique_ptr<AppHive> hive)
-    : preferences_(std::move(preferences)), secure_(std::move(secure)), hive_(std::move(hive)) {}
+                                 std::unique_ptr<AppSecure> secure, std::unique_ptr<AppHive> hive,
+                                 std::shared_ptr<SharedPreferences> store)
+    : store_(std::move(store)),
+      preferences_(std::move(preferences)),
+      secure_(std::move(secure)),
+      hive_(std::move(hive)) {}
 
 DataManagerImpl::~DataManagerImpl() = default;
 
@@ -64,14 +68,14 @@ QCoro::Task<std::unique_ptr<DataManagerImpl>> DataManagerImpl::create(Preference
                                                                       QString boxDirectory,
                                                                       QString defaultLanguage,
                                                                       bool useSystemKeyring) {
-  SharedPreferences* prefs = co_await safeSharedPreferences(files);
+  std::shared_ptr<SharedPreferences> prefs = co_await safeSharedPreferences(files);
   auto preferences = std::make_unique<AppPreferencesImpl>(*prefs, std::move(defaultLanguage));
   std::unique_ptr<AppSecure> secure =
       useSystemKeyring ? std::unique_ptr<AppSecure>(WebLocalImpl::create(*prefs, files))
                        : std::make_unique<WebLocalImpl>(*prefs, nullptr, files.tokenFilePath());
   auto hive = std::make_unique<AppHiveImpl>(hiveOptions(std::move(boxDirectory)));
   co_return std::make_unique<DataManagerImpl>(std::move(preferences), std::move(secure),
-                                              std::move(hive));
+                                              std::move(hive), std::move(prefs));
 }
 
 // ---- preferences ----------------------------------------------------------------------------

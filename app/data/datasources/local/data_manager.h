@@ -118,8 +118,10 @@ class DataManager {
 
 class DataManagerImpl : public DataManager {
  public:
+  // `store`: the preferences store that `preferences` and `secure` read, kept for as long as
+  // they live (none: the caller keeps it).
   DataManagerImpl(std::unique_ptr<AppPreferences> preferences, std::unique_ptr<AppSecure> secure,
-                  std::unique_ptr<AppHive> hive);
+                  std::unique_ptr<AppHive> hive, std::shared_ptr<SharedPreferences> store = {});
   ~DataManagerImpl() override;
 
   // Opens the preferences of `files` through the safe opener and builds the three stores over
@@ -210,6 +212,7 @@ class DataManagerImpl : public DataManager {
   QCoro::Task<bool> deletePrinter(QString id) override;
 
  private:
+  std::shared_ptr<SharedPreferences> store_;  // first, so it goes after its readers
   std::unique_ptr<AppPreferences> preferences_;
   std::unique_ptr<AppSecure> secure_;
   std::unique_ptr<AppHive> hive_;

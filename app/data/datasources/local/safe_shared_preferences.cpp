@@ -15,9 +15,9 @@ namespace {
 const QString kPrefsAccessKey = QStringLiteral("access_token");
 const QString kPrefsRefreshKey = QStringLiteral("refresh_token");
 
-SharedPreferences* tryOpen(const QString& path, QString* error) {
+std::shared_ptr<SharedPreferences> tryOpen(const QString& path, QString* error) {
   try {
-    return &SharedPreferences::getInstance(path);
+    return SharedPreferences::getInstance(path);
   } catch (const PreferencesOpenError& e) {
     *error = QString::fromStdString(e.what());
     return nullptr;
@@ -86,17 +86,17 @@ QString PreferencesFiles::tokenFilePath() const {
   return QDir(folder).filePath(QString::fromLatin1(kTokenFileName));
 }
 
-QCoro::Task<SharedPreferences*> safeSharedPreferences(PreferencesFiles files) {
+QCoro::Task<std::shared_ptr<SharedPreferences>> safeSharedPreferences(PreferencesFiles files) {
   QDir().mkpath(files.folder);
   QString error;
-  if (SharedPreferences* prefs = tryOpen(files.mainPath(), &error)) {
+  if (std::shared_ptr<SharedPreferences> prefs = tryOpen(files.mainPath(), &error)) {
     moveTokensOut(*prefs, files);
     refreshBackup(files);
     co_return prefs;
   }
   const QString mainError = error;
   if (restoreFromBackup(files)) {
-    if (SharedPreferences* prefs = tryOpen(files.mainPath(), &error)) {
+    if (std::shared_ptr<SharedPreferences> prefs = tryOpen(files.mainPath(), &error)) {
       // The backup held what was restored; after a move it must lose the tokens too.
       if (moveTokensOut(*prefs, files)) refreshBackup(files);
       co_return prefs;
@@ -106,7 +106,7 @@ QCoro::Task<SharedPreferences*> safeSharedPreferences(PreferencesFiles files) {
   logger().e(QStringLiteral("Preferences file and its backup are unreadable; starting with empty "
                             "preferences"),
              mainError);
-  co_return &SharedPreferences::adopt(SharedPreferences::empty(files.mainPath()));
+  co_return SharedPreferences::adopt(SharedPreferences::empty(files.mainPath()));
 }
 
 }  // namespace zelmora

@@ -31,7 +31,7 @@ struct PreferencesFiles {
 // - when neither can be read the store starts empty and the fact is logged as an error.
 // Session tokens found in an old file are moved to the owner-only token file first and removed
 // from the preferences file and its backup.
-QCoro::Task<SharedPreferences*> safeSharedPreferences(
+QCoro::Task<std::shared_ptr<SharedPreferences>> safeSharedPreferences(
     PreferencesFiles files = PreferencesFiles::standard());
 
 }  // namespace zelmora

@@ -60,17 +60,18 @@ std::unique_ptr<SharedPreferences> SharedPreferences::empty(const QString& path,
       new SharedPreferences(path, Json::object(), std::move(writer)));
 }
 
-SharedPreferences& SharedPreferences::getInstance(const QString& path) {
+std::shared_ptr<SharedPreferences> SharedPreferences::getInstance(const QString& path) {
   auto& stores = openStores();
   const QString key = storeKey(path);
-  if (auto it = stores.find(key); it != stores.end()) return **it;
+  if (auto it = stores.find(key); it != stores.end()) return *it;
   return adopt(load(path));
 }
 
-SharedPreferences& SharedPreferences::adopt(std::unique_ptr<SharedPreferences> store) {
+std::shared_ptr<SharedPreferences> SharedPreferences::adopt(
+    std::unique_ptr<SharedPreferences> store) {
   auto& slot = openStores()[storeKey(store->path())];
   if (!slot) slot = std::move(store);
-  return *slot;
+  return slot;
 }
 
 void SharedPreferences::releaseAll() {

@@ -32,10 +32,12 @@ class SharedPreferences {
 
   // The process-wide store of `path`: the first successful open is kept and returned from then
   // on without reading the file again; after a failed open the next call reads it again.
-  static SharedPreferences& getInstance(const QString& path);
+  // Holders share the store: it outlives releaseAll for as long as anyone still holds it.
+  static std::shared_ptr<SharedPreferences> getInstance(const QString& path);
   // Keeps `store` as the process-wide store of its path (replacing nothing already open).
-  static SharedPreferences& adopt(std::unique_ptr<SharedPreferences> store);
+  static std::shared_ptr<SharedPreferences> adopt(std::unique_ptr<SharedPreferences> store);
   // Forgets every process-wide store, so the next open reads the files again (a fresh start).
+  // Stores still held live on for their holders.
   static void releaseAll();
 
   const QString& path() const { return path_; }

@@ -46,7 +46,10 @@ class ConfigTest : public ::testing::Test {
   }
 
   Config::OpenPreferences openPrefs() {
-    return [this]() -> QCoro::Task<SharedPreferences*> { co_return prefs_.get(); };
+    // A copy: co_return of a named value moves from it.
+    return [this]() -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
+      co_return std::shared_ptr<SharedPreferences>(prefs_);
+    };
   }
 
   void load(Config::Options o) { zelmora_test::runTask(Config::ensureInitialized(openPrefs(), o)); }
@@ -79,7 +82,7 @@ class ConfigTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  std::unique_ptr<SharedPreferences> prefs_;
+  std::shared_ptr<SharedPreferences> prefs_;
   zelmora_test::HttpTestServer server_;
   ScopedFixedClock clock_{kNowMs * 1000};
   std::vector<Line> lines_;
@@ -273,9 +276,9 @@ TEST_F(ConfigTest, BuiltInAssetIsTheFallbackAndAllOffWhenItFailsToo) {
 }
 
 TEST_F(ConfigTest, UnreadablePreferencesStoreFallsToTheAsset) {
-  auto open = []() -> QCoro::Task<SharedPreferences*> {
+  auto open = []() -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
     throw PreferencesOpenError("disk gone");
-    co_return nullptr;
+    co_return std::shared_ptr<SharedPreferences>();
   };
   zelmora_test::runTask(Config::ensureInitialized(open, options()));
   EXPECT_TRUE(logged(LogLevel::error, "Error initializing config: disk gone"));
@@ -305,6 +308,25 @@ TEST_F(ConfigTest, StalledContentHostGivesUpAfterTenSecondsOfVirtualTime) {
   EXPECT_TRUE(logged(LogLevel::error, "Failed to load config from CDN: no answer within 10000 ms"))
       << dumpLog().toStdString();
   EXPECT_EQ(timers->pending(), 0u);
+}
+
+// A start-up that ends while the fetch is still out (the next walk releases the stores) leaves
+// the loader with the only hold on its store; the late answer is still cached into it.
+TEST_F(ConfigTest, AnswerArrivingAfterTheOpenerLetTheStoreGoIsCachedIntoIt) {
+  server_.hold("GET", "/releases/config.json");
+  serve(CannedResponse::json(200, R"({"featureConfig": {"crm": true}})"));
+  auto outcome = zelmora_test::start(Config::ensureInitialized(openPrefs(), options()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server_.heldCount() == 1; }, 5000));
+  const std::weak_ptr<SharedPreferences> store = prefs_;
+  prefs_.reset();
+  ASSERT_FALSE(store.expired());
+
+  server_.release("GET", "/releases/config.json");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
+  outcome->get();
+  EXPECT_EQ(Config::crmEnabled(), true);
+  EXPECT_EQ(errors(), 0) << dumpLog().toStdString();
+  EXPECT_TRUE(SharedPreferences::load(dir_.filePath("prefs.json"))->containsKey(kCacheKey));
 }
 
 TEST(ConfigRecords, HomeVersionTwoAndVersionText) {

@@ -146,7 +146,8 @@ TEST(LogRedactor, RunsOfLettersAndDigitsTakeLinearTime) {
   for (const auto& c : cases) {
     const auto before = zelmora_test::threadCpuTime();
     const QString out = LogRedactor::scrubText(c.text);
-    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 1000)
+    EXPECT_LT(zelmora_test::threadCpuTime() - before,
+              zelmora_test::cpuBound(std::chrono::milliseconds(1000)))
         << c.name;  // quadratic: tens of seconds
     EXPECT_EQ(out, c.text) << c.name;
   }
@@ -205,7 +206,8 @@ TEST(LogRedactor, ExcerptsOfHugeBodiesTakeNoLongerThanSmallOnes) {
   for (const QByteArray* body : {&text, &json}) {
     const auto before = zelmora_test::threadCpuTime();
     const QString excerpt = LogRedactor::bodyExcerpt(*body);
-    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 500);  // the whole body: seconds
+    EXPECT_LT(zelmora_test::threadCpuTime() - before,
+              zelmora_test::cpuBound(std::chrono::milliseconds(500)));  // the whole body: seconds
     EXPECT_TRUE(excerpt.startsWith(QStringLiteral("[cut; %1 bytes in all]").arg(body->size())));
     EXPECT_TRUE(excerpt.contains(u"pin=***") || excerpt.contains(u"\"pin\":\"***\""));
     EXPECT_FALSE(excerpt.contains(u"1234") || excerpt.contains(u"9876"));
@@ -242,7 +244,8 @@ TEST(LogRedactor, ExcerptsOfHugeTextThatMasksShortStayBounded) {
     while (body.size() < 20 * 1024 * 1024) body += c.run;
     const auto before = zelmora_test::threadCpuTime();
     const QString excerpt = LogRedactor::bodyExcerpt(body);
-    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 100)
+    EXPECT_LT(zelmora_test::threadCpuTime() - before,
+              zelmora_test::cpuBound(std::chrono::milliseconds(100)))
         << c.name;  // the whole body masked: more than a second
     EXPECT_TRUE(excerpt.startsWith(QStringLiteral("[cut; %1 bytes in all]\n").arg(body.size())))
         << c.name;
@@ -281,7 +284,8 @@ TEST(LogRedactor, ExcerptsStopReadingALongValueAtTheirCut) {
   for (const auto& c : cases) {
     const auto before = zelmora_test::threadCpuTime();
     const QString excerpt = LogRedactor::bodyExcerpt(c.body);
-    EXPECT_LT((zelmora_test::threadCpuTime() - before).count(), 250)
+    EXPECT_LT(zelmora_test::threadCpuTime() - before,
+              zelmora_test::cpuBound(std::chrono::milliseconds(250)))
         << c.name;  // read to its end: seconds
     const QString note = QStringLiteral("[cut; %1 bytes in all]\n").arg(c.body.size());
     EXPECT_TRUE(excerpt.startsWith(note + QString::fromUtf8(c.shown)))

@@ -150,6 +150,23 @@ TEST_F(DataManagerTest, BoxOperationsBeforeInitFindNothingAndFailNothing) {
   EXPECT_FALSE(runTask(data->deletePrinter(QStringLiteral("st1"))));
 }
 
+// A manager that outlives a release of the process-wide stores (an earlier walk's objects while
+// the next one opens afresh) keeps reading and writing its own store, into its own file.
+TEST_F(DataManagerTest, AManagerKeepsItsStoreAcrossAReleaseOfTheStores) {
+  auto earlier = start();
+  earlier->saveLanguage(QStringLiteral("en"));
+  SharedPreferences::releaseAll();
+  auto later = runTask(DataManagerImpl::create(PreferencesFiles{tmp.path()}, tmp.path() + "/later",
+                                               QStringLiteral("vi"), false));
+  earlier->saveHomeGridCount(6);
+  EXPECT_EQ(earlier->getLanguage(), QStringLiteral("en"));
+  EXPECT_EQ(earlier->getHomeGridCount(), 6);
+  EXPECT_EQ(later->getLanguage(), QStringLiteral("en"));
+  EXPECT_EQ(later->getHomeGridCount(), 4);  // read from the file before that write
+  EXPECT_EQ(
+      SharedPreferences::load(PreferencesFiles{tmp.path()}.mainPath())->getInt("homeGridCount"), 6);
+}
+
 TEST_F(DataManagerTest, ClearAllRemovesEveryPreferenceAndTheTokens) {
   auto data = start();
   data->saveHomeGridCount(6);

@@ -30,7 +30,7 @@ TEST_F(SafeSharedPreferencesTest, AGoodOpenRefreshesTheBackupToAByteCopy) {
   putBytes(main(), "garbage");
   auto second = prefs_test::finish(safeSharedPreferences(files_));
   ASSERT_TRUE(second);
-  EXPECT_EQ(*second, &prefs);
+  EXPECT_EQ(second->get(), &prefs);
 }
 
 TEST_F(SafeSharedPreferencesTest, ADamagedFileIsRestoredFromTheBackupOrStartsEmpty) {

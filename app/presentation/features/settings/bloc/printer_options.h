@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include "app/data/models/pos_printer_device.h"
@@ -39,7 +40,10 @@ PosPrinterSetting withLabelApplyFor(const PosPrinterSetting& setting, ApplyPrint
 // key of the error toast when a required choice is missing.
 struct ScopeRefusal {
   const char* messageKey;
-  bool operator==(const ScopeRefusal&) const = default;
+  // By text: the same key spelt in two units need not be one address.
+  bool operator==(const ScopeRefusal& other) const {
+    return std::string_view(messageKey) == std::string_view(other.messageKey);
+  }
 };
 std::variant<PosPrinterSetting, ScopeRefusal> checkScope(const PosPrinterSetting& setting,
                                                          ApplyPrinterForType type);

@@ -507,7 +507,10 @@ TEST_F(ProductDetailTest, CartLineMarksTheChosenSizeAndKeepsTheLineIdentity) {
   EXPECT_DOUBLE_EQ(out->taxAmount, 0);
 
   bloc->add(ResetSelectedSize{});
-  for (const auto& s : bloc->reduceProductToCart()->productSizes) EXPECT_FALSE(s.isSelected);
+  // Held: a range over a member of the returned temporary would outlive it.
+  const std::optional<Product> reset = bloc->reduceProductToCart();
+  ASSERT_TRUE(reset);
+  for (const auto& s : reset->productSizes) EXPECT_FALSE(s.isSelected);
 }
 
 // ---- loading

@@ -369,7 +369,7 @@ class RefusingStationStore final : public DataManagerImpl {
   }
   static std::shared_ptr<RefusingStationStore> open(const QString& dir) {
     const PreferencesFiles files{dir};
-    SharedPreferences* prefs = runTask(safeSharedPreferences(files));
+    const std::shared_ptr<SharedPreferences> prefs = runTask(safeSharedPreferences(files));
     auto store = std::make_shared<RefusingStationStore>(
         std::make_unique<AppPreferencesImpl>(*prefs, u"vi"_s),
         std::make_unique<WebLocalImpl>(*prefs, nullptr, files.tokenFilePath()),
