@@ -223,6 +223,22 @@ void SampleShop::seedKitchenSettings() {
   // board until the kitchen serves them.
   for (const auto& [id, order] : orders_)
     if (textAt(order, "status") == "completed") completedAtStart_.insert(id);
+  // The sample tickets' times are set from the start of the run.
+  const qint64 start = now();
+  for (auto& [id, order] : orders_) {
+    if (!order.contains("kitchenSeed")) continue;
+    const Json seed = order["kitchenSeed"];
+    order.erase("kitchenSeed");
+    if (seed.value("priority", false)) order["priorityTime"] = isoAt(start - 60'000);
+    if (const Json ago = seed.value("createdMinutesAgo", Json()); ago.is_number())
+      order["createdAt"] = isoAt(start - ago.get<qint64>() * 60'000);
+    if (seed.value("recall", false)) recallOrders_[qtextAt(order, "shopId")].push_back(id);
+    if (const Json held = seed.value("holdMinutes", Json()); held.is_number()) {
+      const qint64 until = start + held.get<qint64>() * 60'000;
+      order["holdOrderTime"] = isoAt(until);
+      scheduleHoldEnd(id, qtextAt(order, "shopId"), until);
+    }
+  }
 }
 
 bool SampleShop::onKitchenBoard(const QString& id, const Json& order) const {
@@ -576,9 +592,14 @@ HttpResponse SampleShop::kitchenHold(const HttpRequest& request, const QString&)
   Json* order = findOrder(orderId);
   if (!order) return fail(request, 404, "order_not_found");
   if (*until <= now()) return ok(false);
-  const std::string held = isoAt(*until);
-  (*order)["holdOrderTime"] = held;
-  const QString shopId = session_->shopId;
+  (*order)["holdOrderTime"] = isoAt(*until);
+  scheduleHoldEnd(orderId, session_->shopId, *until);
+  publishKitchen(session_->shopId, "hold", {{"orderId", orderId.toStdString()}});
+  return ok(true);
+}
+
+void SampleShop::scheduleHoldEnd(const QString& orderId, const QString& shopId, qint64 until) {
+  const std::string held = isoAt(until);
   auto expire = [this, orderId, shopId, held] {
     const auto found = orders_.find(orderId);
     // Released or held anew meanwhile: that call decides.
@@ -586,13 +607,9 @@ HttpResponse SampleShop::kitchenHold(const HttpRequest& request, const QString&)
     found->second["holdOrderTime"] = nullptr;
     publishKitchen(shopId, "hold_expired", {{"orderId", orderId.toStdString()}});
   };
-  const auto delay = std::chrono::milliseconds(*until - now());
-  if (options_.schedule)
-    options_.schedule(delay, std::move(expire));
-  else
-    QTimer::singleShot(delay, timers_.get(), std::move(expire));
-  publishKitchen(shopId, "hold", {{"orderId", orderId.toStdString()}});
-  return ok(true);
+  // On the loop's own timer: the terminal's schedule is for payments only.
+  QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, until - now())), timers_.get(),
+                     std::move(expire));
 }
 
 HttpResponse SampleShop::kitchenRelease(const HttpRequest& request, const QString&) {

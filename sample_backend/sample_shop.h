@@ -197,6 +197,8 @@ class SampleShop {
   // order served to the end joins the recall list. The units served per line.
   std::map<std::string, std::int64_t> serveUnits(const QString& orderId, const std::string& lineId,
                                                  std::int64_t units);
+  // Ends the hold at `until` with "hold_expired", unless it was released or held anew.
+  void scheduleHoldEnd(const QString& orderId, const QString& shopId, qint64 until);
   void publishKitchen(const QString& shopId, const char* event, Json data);
   void announceLinesChanged(const QString& shopId, const std::vector<QString>& orderIds);
   void announcePlacedOrder(const Json& order);

@@ -170,6 +170,17 @@ TEST_F(SampleKitchenTest, BoardOrderFollowsPriorityAndPosition) {
 }
 
 TEST_F(SampleKitchenTest, SummaryRowsPerSizeAndTheFilterHidesOtherLines) {
+  const auto rowOf = [](const zelmora::KdsSummary& summary, const char* size) {
+    std::int64_t rows = 0, qty = 0;
+    for (const auto& item : summary.summaryItems)
+      if (item.productSizeId == QString::fromLatin1(size)) {
+        ++rows;
+        qty += item.qty.value_or(0);
+      }
+    EXPECT_LE(rows, 1) << "one row per product and size";
+    return qty;
+  };
+  const auto start = *runTask(kds->getSummaryItems()).data;
   const std::string id =
       place({{"shopId", "shop-hcm"},
              {"toGo", true},
@@ -180,13 +191,8 @@ TEST_F(SampleKitchenTest, SummaryRowsPerSizeAndTheFilterHidesOtherLines) {
                             {"qty", 2}, {"price", 3000000.0}},
                            {{"productId", "hcm-p010"}, {"qty", 1}, {"price", 4500000.0}}})}});
   const auto summary = *runTask(kds->getSummaryItems()).data;
-  const auto row = [&](const char* size) -> std::optional<std::int64_t> {
-    for (const auto& item : summary.summaryItems)
-      if (item.productSizeId == QString::fromLatin1(size)) return item.qty;
-    return std::nullopt;
-  };
-  EXPECT_EQ(row("hcm-p001-S"), 1);
-  EXPECT_EQ(row("hcm-p001-M"), 2);
+  EXPECT_EQ(rowOf(summary, "hcm-p001-S"), rowOf(start, "hcm-p001-S") + 1);
+  EXPECT_EQ(rowOf(summary, "hcm-p001-M"), rowOf(start, "hcm-p001-M") + 2);
   EXPECT_EQ(summary.hiddenItems, 0);
 
   zelmora::KdsFilteringSetting coffee;
@@ -256,6 +262,43 @@ TEST_F(SampleKitchenTest, OrdersByIdsSkipUnknownAndOtherShopsOrders) {
                             .data;
   ASSERT_EQ(kitchen.size(), 1u);
   EXPECT_EQ(kitchen[0].orderItems->size(), 2u);
+}
+
+// Both shops start with the sample tickets: a prioritised one first, one held for 30 minutes,
+// one 25 minutes old with some units served, one to go with a ticket, two in the recall list.
+TEST_F(SampleKitchenTest, EachShopStartsWithTheSampleTickets) {
+  for (const char* prefix : {"hcm", "sf"}) {
+    SCOPED_TRACE(prefix);
+    const std::string shopId = std::string("shop-") + prefix;
+    const auto signedIn = signIn("0901000004", "444444", shopId.c_str());
+    const auto listed = json(send("GET", "/api/v1/kds/management/orders", {}, signedIn))["data"];
+    std::vector<KdsOrder> board;
+    for (const Json& o : listed) board.push_back(KdsOrder::fromJson(o));
+    const auto seed = [&](const char* name) { return find(board, (std::string(prefix) + name).c_str()); };
+    ASSERT_FALSE(board.empty());
+    EXPECT_EQ(board.front().id, QString::fromStdString(std::string(prefix) + "-kds-priority"));
+    ASSERT_TRUE(seed("-kds-held") && seed("-kds-late") && seed("-kds-togo"));
+    const zelmora::DateTime start = zelmora::DateTime::fromMillisecondsSinceEpoch(kStart, true);
+    EXPECT_EQ(seed("-kds-held")->holdOrderTime, start.add(std::chrono::minutes(30)));
+    EXPECT_TRUE(seed("-kds-held")->isHoldingOrder(start));
+    EXPECT_EQ(seed("-kds-late")->createdAt, start.add(-std::chrono::minutes(25)));
+    const auto& late = seed("-kds-late")->orderItems->front();
+    EXPECT_EQ(late.deliveryQty, 1);
+    EXPECT_TRUE(late.note && late.linkedProducts && late.linkedProducts->size() == 1u);
+    EXPECT_TRUE(seed("-kds-priority")->orderItems->front().optionTypes->size() == 1u);
+    EXPECT_EQ(seed("-kds-togo")->toGo, true);
+
+    const auto recalls = json(send("GET", "/api/v1/kds/management/recall", {}, signedIn))["data"];
+    EXPECT_EQ(recalls.size(), 2u);
+    const auto rows = json(send("GET", "/api/v1/kds/management/shop-setting", {}, signedIn))["data"];
+    zelmora::KdsTransitionTimeSetting times;
+    for (const Json& row : rows)
+      if (const auto value = zelmora::KdsShopSetting::fromJson(row)
+                                 .getTypeValue<zelmora::KdsTransitionTimeSetting>())
+        times = *value;
+    EXPECT_EQ(times.dineIn, (zelmora::TransitionTimeValue{600, 1200}));
+    EXPECT_EQ(times.toGo, (zelmora::TransitionTimeValue{300, 600}));
+  }
 }
 
 // Each refusal answers its status and key, and leaves the store and the topic as they were.

@@ -69,11 +69,15 @@ TEST(SampleData, HoldsTheSampleBrand) {
   // Prices are cents of the shop's currency: 29,000 dong and $1.15.
   EXPECT_EQ(data.shops[0].products[1]["price"], 2900000.0);
   EXPECT_EQ(data.shops[1].products[1]["price"], 115.0);
-  ASSERT_EQ(data.users.size(), 3u);
+  ASSERT_EQ(data.users.size(), 4u);
   EXPECT_EQ(data.users[0].user.role, zelmora::UserRole::manager);
   EXPECT_TRUE(data.users[0].user.isKioskManager());
   EXPECT_FALSE(data.users[1].user.isKioskManager());
   EXPECT_FALSE(data.users[2].user.isKioskManager());
+  // The cook works the kitchen only.
+  EXPECT_EQ(data.users[3].user.role, zelmora::UserRole::kitchen);
+  EXPECT_EQ(data.users[3].user.rights,
+            std::vector<zelmora::UserPermissionEnum>{zelmora::UserPermissionEnum::kiosk_kitchen});
 }
 
 // Both shops carry an item of every kind the product detail rules tell apart.
@@ -587,19 +591,20 @@ TEST_F(SampleShopTest, TablesAndHelpRequests) {
   ASSERT_EQ(groups.data->size(), 2u);
   EXPECT_EQ((*groups.data)[1].name, QStringLiteral("Sân vườn"));
 
-  // Free: T3 (its paid order cleared at start) and the garden's T13-T20.
+  // Free: T3 (its paid order cleared at start) and the garden's T13-T18; T19 and T20 hold the
+  // kitchen's sample tickets.
   struct Case {
     const char* target;
     size_t tables;
     std::int64_t free;
   };
   const Case cases[] = {
-      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&includeOrderInfo=true", 20, 9},
+      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&includeOrderInfo=true", 20, 7},
       {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g1&includeOrderInfo=true",
        12, 1},
       {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g2&filter=t2&"
        "includeOrderInfo=true",
-       1, 1},
+       1, 0},
   };
   for (const Case& c : cases) {
     const auto answer = zelmora::BaseResponse<zelmora::KioskTableManagement>::fromJson(
@@ -610,7 +615,7 @@ TEST_F(SampleShopTest, TablesAndHelpRequests) {
   }
   const auto counts = BaseResponse<zelmora::KioskCountTableByStatus>::fromJson(json(send(
       "GET", "/api/v1/kiosk/management/tables/count-by-status?tableGroupId=hcm-g2", {}, token)));
-  EXPECT_EQ(counts.data->freeTables, 8);
+  EXPECT_EQ(counts.data->freeTables, 6);
 
   ASSERT_EQ(shop->requestTableHelp(QString(), QStringLiteral("T3")), QStringLiteral("hcm-t3"));
   EXPECT_FALSE(shop->requestTableHelp(QStringLiteral("shop-hcm"), QStringLiteral("T99")));
@@ -667,7 +672,7 @@ TEST_F(SampleShopTest, ShiftOpensOnceAndCloses) {
             shortShift["id"]);
   EXPECT_EQ(send("GET", "/api/v1/kiosk/management/shift/shop-sf", {}, token).status, 403);
   // Every staff member of the shop works in its open shift.
-  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, token))["data"].size(), 3u);
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, token))["data"].size(), 4u);
   EXPECT_EQ(
       error(send("POST", checkIn, Json{{"shopId", nullptr}, {"startingCash", 0}}.dump(), token))
           .error,
