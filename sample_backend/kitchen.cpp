@@ -379,8 +379,9 @@ std::map<std::string, std::int64_t> SampleShop::serveUnits(const QString& orderI
 }
 
 void SampleShop::publishKitchen(const QString& shopId, const char* event, Json data) {
-  data["shopId"] = shopId.toStdString();
-  publish(u"order_shop_"_s + shopId, {{"event", event}, {"data", std::move(data)}});
+  Json sent = {{"shopId", shopId.toStdString()}};
+  for (auto& [key, value] : data.items()) sent[key] = std::move(value);
+  publish(u"order_shop_"_s + shopId, {{"event", event}, {"data", std::move(sent)}});
 }
 
 void SampleShop::announceLinesChanged(const QString& shopId, const std::vector<QString>& ids) {
@@ -895,6 +896,88 @@ HttpResponse SampleShop::ordersByIds(const HttpRequest& request, const QString&)
   for (const QString& id : request.queryValues(u"orderIds[]"_s))
     if (const Json* order = findOrder(id)) listed.push_back(*order);
   return ok(listed);
+}
+
+// ---- control commands ---------------------------------------------------------------------------
+
+std::optional<QString> SampleShop::publishKitchenOrder(const QString& shopIdOrEmpty,
+                                                       const QString& tableName, bool toGo) {
+  if (data_.shops.empty()) return std::nullopt;
+  const QString shopId = shopIdOrEmpty.isEmpty() ? data_.shops.front().id() : shopIdOrEmpty;
+  const SampleShopData* shop = data_.findShop(shopId);
+  if (!shop) return std::nullopt;
+  const std::string prefix = shopId == u"shop-sf"_s ? "sf" : "hcm";
+  // No table named: T19, which no table walk uses.
+  const QString wanted = tableName.isEmpty() ? u"T19"_s : tableName;
+  const zelmora::TableInfo* table = nullptr;
+  for (const auto& t : shop->tables)
+    if (t.name == wanted || t.id == wanted) table = &t;
+  if (!toGo && !table) return std::nullopt;
+  // Placed as the cashier's till would: priced by the shop and owned by the cashier.
+  Session till{.userId = u"user-cashier"_s, .shopId = shopId};
+  const Session* held = session_;
+  session_ = &till;
+  Json lines = Json::array();
+  for (const char* suffix : {"-p002", "-p017"}) {
+    for (const Json& product : shop->products) {
+      if (textAt(product, "id") != prefix + suffix) continue;
+      auto priced = pricedLine({{"productId", product["id"]},
+                                {"qty", 1},
+                                {"price", product.value("price", Json(0.0))}});
+      if (!priced) continue;
+      (*priced)["productName"] = product.value("name", Json());
+      (*priced)["id"] = nextLineId();
+      lines.push_back(std::move(*priced));
+    }
+  }
+  if (lines.empty()) {
+    session_ = held;
+    return std::nullopt;
+  }
+  const QString id = u"order-%1"_s.arg(++orderCounter_);
+  Json order = {{"id", id.toStdString()},
+                {"shopId", shopId.toStdString()},
+                {"status", "confirm"},
+                {"toGo", toGo},
+                {"pax", 1},
+                {"orderItems", std::move(lines)},
+                {"orderTransactions", Json::array()}};
+  if (!toGo) {
+    order["tableId"] = table->id.value_or(QString()).toStdString();
+    order["tableName"] = table->name.value_or(QString()).toStdString();
+  }
+  Json expired = Json::array();
+  repriceOrder(order, expired);
+  stampNewOrder(order, shopId);
+  session_ = held;
+  orders_[id] = order;
+  announcePlacedOrder(order);
+  return id;
+}
+
+std::optional<QString> SampleShop::publishKitchenEvent(const QString& shopIdOrEmpty,
+                                                       const QString& event, const Json& fields) {
+  if (data_.shops.empty()) return std::nullopt;
+  const QString shopId = shopIdOrEmpty.isEmpty() ? data_.shops.front().id() : shopIdOrEmpty;
+  if (!data_.findShop(shopId)) return std::nullopt;
+  static const std::set<QString> events = {u"item_change"_s, u"recall"_s,   u"served_all"_s,
+                                           u"hold"_s,        u"hold_expired"_s, u"priority"_s,
+                                           u"position"_s,    u"setting"_s};
+  if (!events.count(event)) return std::nullopt;
+  Json data = Json::object();
+  const std::string orderId = textAt(fields, "orderId");
+  if (event == u"item_change"_s) {
+    data["orderIds"] = orderId.empty() ? Json::array() : Json::array({orderId});
+    data["isNew"] = false;
+  } else if (event == u"setting"_s) {
+    data["employeeId"] = fields.value("employeeId", Json());
+    data["settingKey"] = fields.value("settingKey", Json());
+    data["settingValue"] = fields.value("settingValue", Json());
+  } else if (event != u"served_all"_s) {
+    data["orderId"] = orderId.empty() ? Json() : Json(orderId);
+  }
+  publishKitchen(shopId, event.toStdString().c_str(), std::move(data));
+  return event;
 }
 
 }  // namespace sample_backend

@@ -87,6 +87,15 @@ class SampleShop {
   // "order_shop_<shopId>" hears the "waiting" event. Empty shop id: the first shop. The order's
   // id, none when there is no such shop.
   std::optional<QString> publishOnlineOrder(const QString& shopId);
+  // Another till places two dishes at the table (its name or id; T19 when empty) or to go;
+  // "order_shop_<shopId>" hears "item_change" as for a placed order. The order's id, none
+  // when there is no such shop or table.
+  std::optional<QString> publishKitchenOrder(const QString& shopId, const QString& table,
+                                             bool toGo);
+  // Publishes the kitchen event only ("orderId", and for "setting" "employeeId", "settingKey",
+  // "settingValue" from `fields`); the store stays as it is. The event, none when unknown.
+  std::optional<QString> publishKitchenEvent(const QString& shopId, const QString& event,
+                                             const Json& fields);
 
   const SampleData& data() const { return data_; }
 

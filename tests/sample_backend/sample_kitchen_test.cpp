@@ -15,6 +15,7 @@
 #include "app/data/repositories/kds_repository_impl.h"
 #include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/serving_order_repository_impl.h"
+#include "sample_backend/control.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
@@ -299,6 +300,69 @@ TEST_F(SampleKitchenTest, EachShopStartsWithTheSampleTickets) {
     EXPECT_EQ(times.dineIn, (zelmora::TransitionTimeValue{600, 1200}));
     EXPECT_EQ(times.toGo, (zelmora::TransitionTimeValue{300, 600}));
   }
+}
+
+// The two control commands: another till's order with its announcement, and an event alone.
+TEST_F(SampleKitchenTest, ControlCommandsPlaceAKitchenOrderOrOnlyPublish) {
+  const auto control = [&](const Json& body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = sample_backend::kControlPath;
+    request.headers.emplace_back(sample_backend::kControlKeyHeader, "run-key");
+    request.body = QByteArray::fromStdString(body.dump());
+    return sample_backend::handleControl(*shop, request, "run-key");
+  };
+  struct Placed {
+    Json body;
+    const char* table;  // none: to go
+  };
+  const Placed placed[] = {
+      {{{"command", "kitchen-order"}}, "hcm-t19"},
+      {{{"command", "kitchen-order"}, {"table", "T20"}}, "hcm-t20"},
+      {{{"command", "kitchen-order"}, {"toGo", true}, {"shopId", "shop-sf"}}, nullptr},
+  };
+  for (const Placed& p : placed) {
+    SCOPED_TRACE(p.body.dump());
+    published.clear();
+    const auto answer = control(p.body);
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    const QString id = QString::fromStdString(json(answer)["published"].get<std::string>());
+    const Json& order = shop->orders().at(id);
+    EXPECT_EQ(order["status"], "confirm");
+    EXPECT_EQ(order["orderItems"].size(), 2u);
+    EXPECT_EQ(order["createdBy"], "user-cashier");
+    EXPECT_EQ(order.value("tableId", Json()), p.table ? Json(p.table) : Json());
+    EXPECT_GT(order["grandTotal"].get<double>(), 0);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].message["event"], "item_change");
+    EXPECT_EQ(published[0].message["data"]["orderId"], id.toStdString());
+    EXPECT_EQ(published[0].message["data"]["isNew"], true);
+  }
+  published.clear();
+  EXPECT_EQ(control({{"command", "kitchen-order"}, {"table", "T77"}}).status, 404);
+  EXPECT_TRUE(published.empty());
+
+  const auto stored = shop->orders();
+  const auto setting = control({{"command", "kitchen-event"},
+                                {"target", "setting"},
+                                {"employeeId", "user-manager"},
+                                {"settingKey", "appearance"},
+                                {"settingValue", {{"fontSize", "large"}}}});
+  ASSERT_EQ(setting.status, 200);
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].topic, QStringLiteral("order_shop_shop-hcm"));
+  EXPECT_EQ(published[0].message["data"],
+            Json({{"shopId", "shop-hcm"},
+                  {"employeeId", "user-manager"},
+                  {"settingKey", "appearance"},
+                  {"settingValue", {{"fontSize", "large"}}}}));
+  EXPECT_EQ(control({{"command", "kitchen-event"}, {"target", "hold"}, {"orderId", "hcm-order-table"}})
+                .status,
+            200);
+  EXPECT_EQ(published[1].message["data"]["orderId"], "hcm-order-table");
+  EXPECT_EQ(control({{"command", "kitchen-event"}, {"target", "dance"}}).status, 404);
+  EXPECT_EQ(published.size(), 2u);
+  EXPECT_TRUE(shop->orders() == stored) << "an event alone changes nothing";
 }
 
 // Each refusal answers its status and key, and leaves the store and the topic as they were.
