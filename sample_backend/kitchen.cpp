@@ -907,11 +907,11 @@ std::optional<QString> SampleShop::publishKitchenOrder(const QString& shopIdOrEm
   const SampleShopData* shop = data_.findShop(shopId);
   if (!shop) return std::nullopt;
   const std::string prefix = shopId == u"shop-sf"_s ? "sf" : "hcm";
-  // No table named: T19, which no table walk uses.
-  const QString wanted = tableName.isEmpty() ? u"T19"_s : tableName;
+  // No table named: to go, so that no table's walk finds an order it did not expect.
+  if (tableName.isEmpty()) toGo = true;
   const zelmora::TableInfo* table = nullptr;
   for (const auto& t : shop->tables)
-    if (t.name == wanted || t.id == wanted) table = &t;
+    if (!toGo && (t.name == tableName || t.id == tableName)) table = &t;
   if (!toGo && !table) return std::nullopt;
   // Placed as the cashier's till would: priced by the shop and owned by the cashier.
   Session till{.userId = u"user-cashier"_s, .shopId = shopId};

@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption forgeOption(
       u"forge"_s, u"--publish payment-result only publishes, the transaction stays as it is."_s);
   const QCommandLineOption tableOption(
-      u"table"_s, u"Table of --publish kitchen-order (default T19)."_s, u"name"_s);
+      u"table"_s, u"Table of --publish kitchen-order (default: to go)."_s, u"name"_s);
   const QCommandLineOption toGoOption(u"to-go"_s, u"--publish kitchen-order places it to go."_s);
   const QCommandLineOption orderOption(u"order"_s, u"Order of --publish kitchen-event."_s,
                                        u"id"_s);

@@ -87,7 +87,7 @@ class SampleShop {
   // "order_shop_<shopId>" hears the "waiting" event. Empty shop id: the first shop. The order's
   // id, none when there is no such shop.
   std::optional<QString> publishOnlineOrder(const QString& shopId);
-  // Another till places two dishes at the table (its name or id; T19 when empty) or to go;
+  // Another till places two dishes at the table (its name or id) or, without one, to go;
   // "order_shop_<shopId>" hears "item_change" as for a placed order. The order's id, none
   // when there is no such shop or table.
   std::optional<QString> publishKitchenOrder(const QString& shopId, const QString& table,

@@ -177,12 +177,11 @@ TEST_F(DiningRoomTest, SeededTablesShowTheirStatesAndCountByGroup) {
   EXPECT_EQ(counts.data, (zelmora::KioskCountTableByStatus{1, 9, 1, 1}));
   const auto garden = zelmora::BaseResponse<zelmora::KioskCountTableByStatus>::fromJson(json(
       send("GET", "/api/v1/kiosk/management/tables/count-by-status?tableGroupId=hcm-g2", {}, hcm)));
-  // The garden's T19 and T20 hold the kitchen's sample tickets.
-  EXPECT_EQ(garden.data, (zelmora::KioskCountTableByStatus{6, 2, 0, 0}));
+  EXPECT_EQ(garden.data, (zelmora::KioskCountTableByStatus{8, 0, 0, 0}));
   // A list answer counts what it lists.
   const Json listed = json(send("GET", "/api/v1/kiosk/management/tables?filter=T1", {}, hcm));
   EXPECT_EQ(listed["data"]["tables"].size(), 11u);  // T1, T10-T19
-  EXPECT_EQ(listed["data"]["occupiedTables"], 4);
+  EXPECT_EQ(listed["data"]["occupiedTables"], 3);
   EXPECT_EQ(listed["data"]["bookedTables"], 1);
 
   // Paid in cash at the till: the table waits to be cleaned, its order still listed.

@@ -317,7 +317,7 @@ TEST_F(SampleKitchenTest, ControlCommandsPlaceAKitchenOrderOrOnlyPublish) {
     const char* table;  // none: to go
   };
   const Placed placed[] = {
-      {{{"command", "kitchen-order"}}, "hcm-t19"},
+      {{{"command", "kitchen-order"}}, nullptr},
       {{{"command", "kitchen-order"}, {"table", "T20"}}, "hcm-t20"},
       {{{"command", "kitchen-order"}, {"toGo", true}, {"shopId", "shop-sf"}}, nullptr},
   };

@@ -591,20 +591,19 @@ TEST_F(SampleShopTest, TablesAndHelpRequests) {
   ASSERT_EQ(groups.data->size(), 2u);
   EXPECT_EQ((*groups.data)[1].name, QStringLiteral("Sân vườn"));
 
-  // Free: T3 (its paid order cleared at start) and the garden's T13-T18; T19 and T20 hold the
-  // kitchen's sample tickets.
+  // Free: T3 (its paid order cleared at start) and the garden's T13-T20.
   struct Case {
     const char* target;
     size_t tables;
     std::int64_t free;
   };
   const Case cases[] = {
-      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&includeOrderInfo=true", 20, 7},
+      {"/api/v1/kiosk/management/tables?shopId=shop-hcm&includeOrderInfo=true", 20, 9},
       {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g1&includeOrderInfo=true",
        12, 1},
       {"/api/v1/kiosk/management/tables?shopId=shop-hcm&tableGroupId=hcm-g2&filter=t2&"
        "includeOrderInfo=true",
-       1, 0},
+       1, 1},
   };
   for (const Case& c : cases) {
     const auto answer = zelmora::BaseResponse<zelmora::KioskTableManagement>::fromJson(
@@ -615,7 +614,7 @@ TEST_F(SampleShopTest, TablesAndHelpRequests) {
   }
   const auto counts = BaseResponse<zelmora::KioskCountTableByStatus>::fromJson(json(send(
       "GET", "/api/v1/kiosk/management/tables/count-by-status?tableGroupId=hcm-g2", {}, token)));
-  EXPECT_EQ(counts.data->freeTables, 6);
+  EXPECT_EQ(counts.data->freeTables, 8);
 
   ASSERT_EQ(shop->requestTableHelp(QString(), QStringLiteral("T3")), QStringLiteral("hcm-t3"));
   EXPECT_FALSE(shop->requestTableHelp(QStringLiteral("shop-hcm"), QStringLiteral("T99")));
