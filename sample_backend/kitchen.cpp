@@ -350,9 +350,21 @@ Json SampleShop::servedTicket(const Json& order, const std::map<std::string, std
     if (units == served.end() || units->second < 1) continue;
     Json one = line;
     one["qty"] = units->second;
+    // Amounts stay on the order: a ticket of some units would not add up to the line's.
+    for (const char* key : {"price", "total", "taxAmount", "originPrice", "discountAmount"})
+      one.erase(key);
+    if (one.contains("linkedProductGroups") && one["linkedProductGroups"].is_array())
+      for (Json& group : one["linkedProductGroups"])
+        if (group.is_object() && group.contains("linkedProducts") &&
+            group["linkedProducts"].is_array())
+          for (Json& linked : group["linkedProducts"])
+            for (const char* key : {"price", "extraPrice", "taxAmount"}) linked.erase(key);
     lines.push_back(std::move(one));
   }
   ticket["orderItems"] = std::move(lines);
+  for (const char* key : {"subTotal", "grandTotal", "taxAmount", "discountAmount", "extraFee",
+                          "tipAmount", "orderTransactions"})
+    ticket.erase(key);
   return zelmora::ServedOrderPrint::fromJson(printForm(std::move(ticket))).toJson();
 }
 

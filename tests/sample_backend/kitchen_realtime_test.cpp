@@ -135,6 +135,15 @@ TEST_F(KitchenRealtimeTest, EachKitchenChangeIsAnnouncedAfterItsCall) {
   EXPECT_EQ(setting["data"]["settingValue"], Json({{"itemSummaryPosition", "right"}}));
   EXPECT_FALSE(setting["data"]["employeeId"].get<std::string>().empty());
 
+  const Json voided = call(
+      "PUT", "/api/v2/kiosk/orders/void-order",
+      Json{{"orderId", id},
+           {"deleteOrderItems", {{{"id", line}, {"qty", 1}, {"reason", "Item is out of stock"}}}}}
+          .dump());
+  EXPECT_EQ(voided["event"], "item_change");
+  EXPECT_EQ(voided["data"]["orderIds"], Json::array({id}));
+  EXPECT_EQ(voided["data"]["isNew"], false);
+
   const Json all = call("PUT", "/api/v1/kds/management/served-all-orders");
   EXPECT_EQ(all["event"], "served_all");
   EXPECT_EQ(all["data"], Json({{"shopId", "shop-hcm"}}));

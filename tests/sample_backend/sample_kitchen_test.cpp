@@ -86,6 +86,7 @@ TEST_F(SampleKitchenTest, TheLastUnitMovesTheOrderToRecallAndARecallBringsItBack
   EXPECT_EQ(first.data->id, QStringLiteral("hcm-order-togo"));
   ASSERT_EQ(first.data->orderItems.size(), 1u);
   EXPECT_EQ(first.data->orderItems[0].qty, 1) << "the ticket names the one unit served";
+  EXPECT_EQ(first.data->orderItems[0].total, 0) << "amounts stay on the order";
   EXPECT_EQ(delivered(*find(board(), "hcm-order-togo"), "hcm-order-togo-1"), 1);
 
   runTask(kds->servedItem(QStringLiteral("hcm-order-togo-1")));
