@@ -44,8 +44,29 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
     if (!id) return answer(404, {{"error", "not_found"}});
     return answer(200, {{"published", id->toStdString()}});
   }
+  if (command == "kitchen-order") {
+    const auto text = [&](const char* key) {
+      return body.contains(key) && body[key].is_string()
+                 ? QString::fromStdString(body[key].get<std::string>())
+                 : QString();
+    };
+    const auto id = shop.publishKitchenOrder(text("shopId"), text("table"),
+                                             body.contains("toGo") && body["toGo"].is_boolean() &&
+                                                 body["toGo"].get<bool>());
+    if (!id) return answer(404, {{"error", "not_found"}});
+    return answer(200, {{"published", id->toStdString()}});
+  }
   if (!body.contains("target") || !body["target"].is_string())
     return answer(400, {{"error", "invalid_request"}});
+  if (command == "kitchen-event") {
+    const QString shopId = body.contains("shopId") && body["shopId"].is_string()
+                               ? QString::fromStdString(body["shopId"].get<std::string>())
+                               : QString();
+    const auto event =
+        shop.publishKitchenEvent(shopId, QString::fromStdString(body["target"].get<std::string>()), body);
+    if (!event) return answer(404, {{"error", "not_found"}});
+    return answer(200, {{"published", event->toStdString()}});
+  }
   if (command == "receipt-templates") {
     using Answer = SampleShop::TemplateAnswer;
     const std::string mode = body["target"].get<std::string>();

@@ -208,13 +208,23 @@ int main(int argc, char** argv) {
       u"publish"_s,
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
-      u"\"payment-result TRANSACTION succeeded|failed|canceled\", \"online-order\" or "
-      u"\"printer-profile-change PROFILE\"."_s,
+      u"\"payment-result TRANSACTION succeeded|failed|canceled\", \"online-order\", "
+      u"\"printer-profile-change PROFILE\", \"kitchen-order\" (--table NAME or --to-go) or "
+      u"\"kitchen-event EVENT\" (--order ID, --employee ID --setting KEY=JSON)."_s,
       u"command"_s);
   const QCommandLineOption messageOption(u"message"_s,
                                          u"Failure text of --publish payment-result."_s, u"text"_s);
   const QCommandLineOption forgeOption(
       u"forge"_s, u"--publish payment-result only publishes, the transaction stays as it is."_s);
+  const QCommandLineOption tableOption(
+      u"table"_s, u"Table of --publish kitchen-order (default: to go)."_s, u"name"_s);
+  const QCommandLineOption toGoOption(u"to-go"_s, u"--publish kitchen-order places it to go."_s);
+  const QCommandLineOption orderOption(u"order"_s, u"Order of --publish kitchen-event."_s,
+                                       u"id"_s);
+  const QCommandLineOption employeeOption(
+      u"employee"_s, u"Employee of --publish kitchen-event setting."_s, u"id"_s);
+  const QCommandLineOption settingOption(
+      u"setting"_s, u"Setting of --publish kitchen-event setting: KEY=JSON."_s, u"key=json"_s);
   const QCommandLineOption completeOption(
       u"complete-order"_s, u"Control a running backend: mark this stored order completed."_s,
       u"id"_s);
@@ -264,7 +274,8 @@ int main(int argc, char** argv) {
                      signInOption,      publishOption,       shopOption,           terminalsOption,
                      priceOption,       printerPortsOption,  samplePrintersOption, completeOption,
                      terminalOption,    terminalDelayOption, messageOption,        forgeOption,
-                     ordersOption});
+                     ordersOption,      tableOption,         toGoOption,           orderOption,
+                     employeeOption,    settingOption});
   parser.addPositionalArgument(u"target"_s, u"Table or product of --publish."_s);
   parser.process(app);
 
@@ -291,6 +302,41 @@ int main(int argc, char** argv) {
     zelmora::Json extra = {{"status", args[1].toStdString()}, {"forge", parser.isSet(forgeOption)}};
     if (parser.isSet(messageOption)) extra["message"] = parser.value(messageOption).toStdString();
     return runControl(controlStateDir(), u"payment-result"_s, args[0],
+                      parser.value(shopOption), QString(), extra);
+  }
+  if (parser.isSet(publishOption) && parser.value(publishOption) == u"kitchen-order"_s) {
+    if (!parser.positionalArguments().isEmpty() ||
+        (parser.isSet(tableOption) && parser.isSet(toGoOption))) {
+      complain(u"--publish kitchen-order takes --table NAME or --to-go"_s);
+      return 2;
+    }
+    zelmora::Json extra = {{"toGo", parser.isSet(toGoOption)}};
+    if (parser.isSet(tableOption)) extra["table"] = parser.value(tableOption).toStdString();
+    return runControl(controlStateDir(), u"kitchen-order"_s, QString(), parser.value(shopOption),
+                      QString(), extra);
+  }
+  if (parser.isSet(publishOption) && parser.value(publishOption) == u"kitchen-event"_s) {
+    if (parser.positionalArguments().size() != 1) {
+      complain(u"--publish kitchen-event needs one event"_s);
+      return 2;
+    }
+    zelmora::Json extra = zelmora::Json::object();
+    if (parser.isSet(orderOption)) extra["orderId"] = parser.value(orderOption).toStdString();
+    if (parser.isSet(employeeOption))
+      extra["employeeId"] = parser.value(employeeOption).toStdString();
+    if (parser.isSet(settingOption)) {
+      const QString setting = parser.value(settingOption);
+      const qsizetype eq = setting.indexOf(u'=');
+      try {
+        if (eq < 1) throw std::invalid_argument("no key");
+        extra["settingKey"] = setting.left(eq).toStdString();
+        extra["settingValue"] = zelmora::parseJson(setting.mid(eq + 1).toStdString());
+      } catch (const std::exception&) {
+        complain(u"--setting takes KEY=JSON"_s);
+        return 2;
+      }
+    }
+    return runControl(controlStateDir(), u"kitchen-event"_s, parser.positionalArguments().front(),
                       parser.value(shopOption), QString(), extra);
   }
   if (parser.isSet(publishOption)) {

@@ -180,6 +180,8 @@ void nameTheOptions(Json& holder) {
   }
 }
 
+}  // namespace
+
 // A stored order in the form of the print record: what receipts and tickets read of it.
 Json printForm(Json order) {
   if (order.contains("orderItems") && order["orderItems"].is_array()) {
@@ -203,6 +205,8 @@ Json printForm(Json order) {
   }
   return zelmora::OrderPrint::fromJson(order).toJson();
 }
+
+namespace {
 
 QString decodedSegment(const QString& segment) {
   return QUrl::fromPercentEncoding(segment.toUtf8());
@@ -324,6 +328,8 @@ SampleShop::SampleShop(SampleData data, Options options)
   seedOrderHistory();
   seedDiningRoom(fromFile);
   seedShifts();
+  addKitchenRoutes();
+  seedKitchenSettings();
 }
 
 qint64 SampleShop::now() const {
@@ -1379,6 +1385,7 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
   repriceOrder(order, expired);
   stampNewOrder(order, shop.id());
   orders_[id] = order;
+  announcePlacedOrder(order);
   return ok({{"result", true}, {"orderId", id.toStdString()}, {"grandTotal", order["grandTotal"]}});
 }
 
@@ -1598,6 +1605,7 @@ HttpResponse SampleShop::voidOrder(const HttpRequest& request, const QString&) {
   repriceOrder(edited, expired);
   edited["updatedAt"] = voidedAt;
   *found = std::move(edited);
+  announceLinesChanged(session_->shopId, {*orderId});
   return ok(true);
 }
 

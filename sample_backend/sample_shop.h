@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sample_backend/http_message.h"
+#include "app/data/models/kds_setting.h"
 #include "app/data/models/product_ext.h"
 #include "sample_backend/sample_data.h"
 
@@ -109,6 +110,15 @@ class SampleShop {
   // "order_shop_<shopId>" hears the "waiting" event. Empty shop id: the first shop. The order's
   // id, none when there is no such shop.
   std::optional<QString> publishOnlineOrder(const QString& shopId);
+  // Another till places two dishes at the table (its name or id) or, without one, to go;
+  // "order_shop_<shopId>" hears "item_change" as for a placed order. The order's id, none
+  // when there is no such shop or table.
+  std::optional<QString> publishKitchenOrder(const QString& shopId, const QString& table,
+                                             bool toGo);
+  // Publishes the kitchen event only ("orderId", and for "setting" "employeeId", "settingKey",
+  // "settingValue" from `fields`); the store stays as it is. The event, none when unknown.
+  std::optional<QString> publishKitchenEvent(const QString& shopId, const QString& event,
+                                             const Json& fields);
 
   const SampleData& data() const { return data_; }
 
@@ -214,6 +224,57 @@ class SampleShop {
   HttpResponse mergeTable(const HttpRequest&, const QString&);
   HttpResponse mergeOrder(const HttpRequest&, const QString&);
   HttpResponse splitOrder(const HttpRequest&, const QString&);
+  // The kitchen and the serving screen (kitchen.cpp): one served count per line.
+  void addKitchenRoutes();
+  // The kitchen settings rows of each shop; what is completed at start stays off the board.
+  void seedKitchenSettings();
+  // Open, or paid during the run, with a kitchen line still to serve; never a gift-card order.
+  bool onKitchenBoard(const QString& id, const Json& order) const;
+  // The line is shown to the kitchen under the shop's filtering setting.
+  bool lineShown(const Json& line, const QString& shopId) const;
+  // The shop's board: prioritised first (earliest), then by position; new orders are placed.
+  std::vector<QString> kitchenBoard(const QString& shopId);
+  // The shop's orders with a kitchen line to serve, oldest first.
+  std::vector<QString> servingOrders(const QString& shopId) const;
+  bool isHeld(const Json& order) const;
+  bool isDelayed(const Json& order) const;
+  Json kitchenForm(const Json& order) const;
+  // The served-items ticket of the units of each line id in `served`.
+  Json servedTicket(const Json& order, const std::map<std::string, std::int64_t>& served);
+  // Serves up to `units` (all when below 0) of the line (every kitchen line when empty); an
+  // order served to the end joins the recall list. The units served per line.
+  std::map<std::string, std::int64_t> serveUnits(const QString& orderId, const std::string& lineId,
+                                                 std::int64_t units);
+  // Ends the hold at `until` with "hold_expired", unless it was released or held anew.
+  void scheduleHoldEnd(const QString& orderId, const QString& shopId, qint64 until);
+  void publishKitchen(const QString& shopId, const char* event, Json data);
+  void announceLinesChanged(const QString& shopId, const std::vector<QString>& orderIds);
+  void announcePlacedOrder(const Json& order);
+  HttpResponse kitchenOrders(const HttpRequest&, const QString&);
+  HttpResponse kitchenSummary(const HttpRequest&, const QString&);
+  HttpResponse kitchenServeUnit(const HttpRequest&, const QString& orderItemId);
+  HttpResponse kitchenServeOrder(const HttpRequest&, const QString& orderId);
+  HttpResponse kitchenServeAll(const HttpRequest&, const QString&);
+  HttpResponse recallList(const HttpRequest&, const QString&);
+  HttpResponse recallServed(const HttpRequest&, const QString&);
+  HttpResponse clearRecallList(const HttpRequest&, const QString&);
+  HttpResponse kitchenPriority(const HttpRequest&, const QString&);
+  HttpResponse kitchenPosition(const HttpRequest&, const QString&);
+  HttpResponse kitchenHold(const HttpRequest&, const QString&);
+  HttpResponse kitchenRelease(const HttpRequest&, const QString&);
+  HttpResponse kitchenOrdersByIds(const HttpRequest&, const QString&);
+  HttpResponse kitchenSettings(const HttpRequest&, const QString&);
+  HttpResponse updateKitchenSetting(const HttpRequest&, const QString&);
+  template <class View>
+  HttpResponse servingView(const HttpRequest& request, const QString& shopId,
+                           const std::function<Json(const std::vector<QString>&)>& build);
+  HttpResponse servingByOrders(const HttpRequest&, const QString& shopId);
+  HttpResponse servingByTables(const HttpRequest&, const QString& shopId);
+  HttpResponse servingByItems(const HttpRequest&, const QString& shopId);
+  HttpResponse servingServeItems(const HttpRequest&, const QString&);
+  HttpResponse servingServeTable(const HttpRequest&, const QString& tableId);
+  HttpResponse servingServeAll(const HttpRequest&, const QString&);
+  HttpResponse ordersByIds(const HttpRequest&, const QString&);
   // Shifts (shifts.cpp)
   void addShiftRoutes();
   // The closed shifts of shifts.json, relative to the start.
@@ -435,6 +496,12 @@ class SampleShop {
   // Payments whose card cannot be refunded: their orders are refunded in cash only.
   std::set<QString> cashRefundOnly_;
   std::map<QString, std::int64_t> lastIncrementId_;  // by shop id
+  // The kitchen: orders served to the end by shop (oldest first), the settings rows by shop,
+  // the orders completed before the run.
+  std::map<QString, std::vector<QString>> recallOrders_;
+  std::map<QString, std::map<zelmora::KdsShopSettingKeyEnum, Json>> kitchenSettings_;
+  std::set<QString> completedAtStart_;
+  std::int64_t positionCounter_ = 0;
   int onlineCounter_ = 0;
   int refundCounter_ = 0;
   int orderCounter_ = 0;
@@ -450,6 +517,9 @@ class SampleShop {
   };
   std::vector<PrefixRoute> prefixRoutes_;
 };
+
+// A stored order in the form of the print record: what receipts and tickets read of it.
+Json printForm(Json order);
 
 // The QR code of a text as a PNG image; empty when it does not fit a code.
 QByteArray qrCodePng(const QString& text);

@@ -120,7 +120,8 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
   ASSERT_TRUE(sheet);
   ASSERT_EQ(sheet->shown(), QStringLiteral("list"));
   EXPECT_EQ(rowTitles(sheet),
-            (QStringList{QStringLiteral("Lan Nguyễn Thị"), QStringLiteral("Minh Trần Văn")}))
+            (QStringList{QStringLiteral("Lan Nguyễn Thị"), QStringLiteral("Minh Trần Văn"),
+                         QStringLiteral("Hạnh Võ Thị")}))
       << "the present owner is not offered";
   tap(throttle, sheet->rows().at(1));
   tap(throttle, sheet->confirmButton());
@@ -139,7 +140,8 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
   sheet = shownOwnerSheet();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(rowTitles(sheet),
-            (QStringList{QStringLiteral("Lan Nguyễn Thị"), QStringLiteral("Hùng Lê Quốc")}));
+            (QStringList{QStringLiteral("Lan Nguyễn Thị"), QStringLiteral("Hùng Lê Quốc"),
+                         QStringLiteral("Hạnh Võ Thị")}));
   tap(throttle, sheet->rows().at(1));
   tap(throttle, sheet->confirmButton());
   toasts.clear();

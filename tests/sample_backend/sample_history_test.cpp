@@ -94,7 +94,7 @@ TEST_F(SampleHistoryTest, TheListedItemCountIsTheUnitsAnOrderStillHolds) {
 TEST_F(SampleHistoryTest, StatusGroupsAndTypesPartitionTheShopsOrders) {
   const auto everything = list("shopId=shop-sf&orderStatus=all&pageIndex=1&pageSize=10", sf);
   ASSERT_TRUE(everything.data);
-  EXPECT_EQ(everything.data->total, 53);  // 13 seeded, 22 samples and 18 paid ones
+  EXPECT_EQ(everything.data->total, 59);  // 19 seeded, 22 samples and 18 paid ones
   EXPECT_EQ(everything.data->data->size(), 10u);
   using S = zelmora::OrderStatusEnum;
   struct Group {
@@ -103,7 +103,7 @@ TEST_F(SampleHistoryTest, StatusGroupsAndTypesPartitionTheShopsOrders) {
     std::int64_t count;
   };
   const std::vector<Group> groups = {{"waiting", {S::waiting}, 2},
-                                     {"serving", {S::confirm, S::processing}, 13},
+                                     {"serving", {S::confirm, S::processing}, 19},
                                      {"completed", {S::completed}, 32},
                                      {"refunded", {S::refunded}, 2},
                                      {"failed", {S::canceled, S::failed, S::reject}, 4}};
@@ -139,8 +139,8 @@ TEST_F(SampleHistoryTest, PagesAreNewestFirstAndAPagePastTheEndIsEmpty) {
   for (int page = 1; page <= 6; ++page) {
     const auto answer =
         list("shopId=shop-sf&orderStatus=all&pageSize=10&pageIndex=" + std::to_string(page), sf);
-    EXPECT_EQ(answer.data->total, 53);
-    EXPECT_EQ(answer.data->data->size(), page < 6 ? 10u : 3u);
+    EXPECT_EQ(answer.data->total, 59);
+    EXPECT_EQ(answer.data->data->size(), page < 6 ? 10u : 9u);
     for (const auto& o : *answer.data->data) {
       const qint64 at = o.createdAt->millisecondsSinceEpoch();
       EXPECT_LE(at, previous);
@@ -148,10 +148,10 @@ TEST_F(SampleHistoryTest, PagesAreNewestFirstAndAPagePastTheEndIsEmpty) {
       EXPECT_TRUE(seen.insert(*o.id).second) << o.id->toStdString() << " twice";
     }
   }
-  EXPECT_EQ(seen.size(), 53u);
+  EXPECT_EQ(seen.size(), 59u);
   const auto past = list("shopId=shop-sf&pageIndex=9&pageSize=10", sf);
   EXPECT_TRUE(past.data->data->empty());
-  EXPECT_EQ(past.data->total, 53);
+  EXPECT_EQ(past.data->total, 59);
 
   EXPECT_EQ(errorOf(send("GET", "/api/v1/kiosk/pos/orders?shopId=shop-hcm", {}, sf)),
             "shop_not_allowed");
@@ -171,9 +171,9 @@ TEST_F(SampleHistoryTest, TheDateFilterTakesTheDayFromALocalMidnightInEitherZone
     const char* midnight;
     std::int64_t count;
   };
-  const Case cases[] = {{"shop-hcm", "2025-12-31T17:00:00.000Z", 21},
+  const Case cases[] = {{"shop-hcm", "2025-12-31T17:00:00.000Z", 27},
                         {"shop-hcm", "2025-12-30T17:00:00.000Z", 18},
-                        {"shop-sf", "2025-12-31T08:00:00.000Z", 21},
+                        {"shop-sf", "2025-12-31T08:00:00.000Z", 27},
                         {"shop-sf", "2025-12-30T08:00:00.000Z", 18},
                         {"shop-sf", "2025-12-01T08:00:00.000Z", 0}};
   for (const Case& c : cases) {
@@ -577,8 +577,8 @@ TEST_F(SampleHistoryTest, AnOrderGoesOnlyToAStaffMemberOfTheOpenShiftWithTheRigh
   EXPECT_TRUE(json(send("GET", "/api/v1/kiosk/employees/shift", {}, hcm))["data"].empty());
   openShift(hcm, "shop-hcm");
   openShift(sf, "shop-sf");
-  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, hcm))["data"].size(), 3u);
-  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, sf))["data"].size(), 2u);
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, hcm))["data"].size(), 4u);
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, sf))["data"].size(), 3u);
 
   EXPECT_EQ(errorOf(transfer(hcm, "hcm-open-table", "user-waiter")),
             "employee_not_have_permission_to_transfer_order");

@@ -69,11 +69,15 @@ TEST(SampleData, HoldsTheSampleBrand) {
   // Prices are cents of the shop's currency: 29,000 dong and $1.15.
   EXPECT_EQ(data.shops[0].products[1]["price"], 2900000.0);
   EXPECT_EQ(data.shops[1].products[1]["price"], 115.0);
-  ASSERT_EQ(data.users.size(), 3u);
+  ASSERT_EQ(data.users.size(), 4u);
   EXPECT_EQ(data.users[0].user.role, zelmora::UserRole::manager);
   EXPECT_TRUE(data.users[0].user.isKioskManager());
   EXPECT_FALSE(data.users[1].user.isKioskManager());
   EXPECT_FALSE(data.users[2].user.isKioskManager());
+  // The cook works the kitchen only.
+  EXPECT_EQ(data.users[3].user.role, zelmora::UserRole::kitchen);
+  EXPECT_EQ(data.users[3].user.rights,
+            std::vector<zelmora::UserPermissionEnum>{zelmora::UserPermissionEnum::kiosk_kitchen});
 }
 
 // Both shops carry an item of every kind the product detail rules tell apart.
@@ -667,7 +671,7 @@ TEST_F(SampleShopTest, ShiftOpensOnceAndCloses) {
             shortShift["id"]);
   EXPECT_EQ(send("GET", "/api/v1/kiosk/management/shift/shop-sf", {}, token).status, 403);
   // Every staff member of the shop works in its open shift.
-  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, token))["data"].size(), 3u);
+  EXPECT_EQ(json(send("GET", "/api/v1/kiosk/employees/shift", {}, token))["data"].size(), 4u);
   EXPECT_EQ(
       error(send("POST", checkIn, Json{{"shopId", nullptr}, {"startingCash", 0}}.dump(), token))
           .error,
