@@ -443,7 +443,7 @@ TEST_F(SampleShiftsTest, BatchCloseSharesTheTerminalsTipsOnce) {
   ASSERT_TRUE(data);
   EXPECT_EQ(data->transactionTotalAmount, std::optional<double>(1500));
   EXPECT_EQ(data->tipTotal, std::optional<double>(225));
-  ASSERT_EQ(data->employees.size(), 2u);  // the dollar shop's staff
+  ASSERT_EQ(data->employees.size(), 3u);  // the dollar shop's staff, the cook included
   EXPECT_EQ(runTask(api->getCloseBatchData(QStringLiteral("SIM-0002"))).data->tipTotal,
             std::optional<double>(0));
 
