@@ -26,7 +26,6 @@ constexpr QRgb kGreyFace = 0xFFF4F5F5;
 constexpr double kDot = 10;
 constexpr double kIcon = 16;
 constexpr double kChipHeight = 28;
-constexpr double kTransactionsSize = 36;
 
 QFont font(TextRole role, bool bold = false) {
   QFont f = Theme::font(role);
@@ -194,92 +193,110 @@ PosOrderRowTexts posOrderRowTexts(const PosOrder& order, Currency currency) {
 PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrderRowInputs& inputs,
                                             double width) {
   PosOrderRowGeometry g;
+  g.scale = Scale::instance().factors();
+  const auto w = [&](double n) { return g.scale.w(n); };
+  const auto h = [&](double n) { return g.scale.h(n); };
   g.inputs = inputs;
   g.texts = posOrderRowTexts(order, inputs.currency);
   g.status = posOrderStatusLook(order.status);
   g.transactionsLook = transactionButtonLook(order);
-  g.card = QRectF(kMargin, kMargin / 2, std::max(1.0, width - 2 * kMargin), 0);
+  const double margin = w(kMargin);
+  g.card = QRectF(margin, h(kMargin) / 2, std::max(1.0, width - 2 * margin), 0);
   const double top = g.card.top();
-  const double mid = top + kFirstLine / 2;
   const QFont body = font(TextRole::bodyMedium);
   const QFont title = font(TextRole::titleMedium, true);
   const QFont small = font(TextRole::bodySmall);
+  const QFont actionFont = font(TextRole::labelLarge, true);
+  const double smallLine = QFontMetricsF(small).height();
+  const double bodyLine = QFontMetricsF(body).height();
+  // Heights follow the window's height, but never below what their text needs (fonts follow
+  // the width and stop at a floor).
+  const double actionHeight =
+      std::max(h(kActionHeight), QFontMetricsF(actionFont).height() + h(12));
+  const double chipHeight = std::max(h(kChipHeight), smallLine + h(8));
+  const double firstLine =
+      std::max({h(kFirstLine), bodyLine + smallLine + h(16),
+                QFontMetricsF(title).height() + h(16), actionHeight + h(16),
+                2 * smallLine + h(4) + h(16)});
+  const double mid = top + firstLine / 2;
+  const double padding = w(kPadding);
+  const double gap = w(kGap);
+  const double icon = w(kIcon);
 
   // From the right: transactions button, summary, actions; from the left the rest.
-  double right = g.card.right() - kPadding;
+  double right = g.card.right() - padding;
   if (g.transactionsLook.visible) {
-    g.transactions = QRectF(right - kTransactionsSize, mid - kTransactionsSize / 2,
-                            kTransactionsSize, kTransactionsSize);
-    right = g.transactions.left() - kGap;
+    g.transactions =
+        QRectF(right - actionHeight, mid - actionHeight / 2, actionHeight, actionHeight);
+    right = g.transactions.left() - gap;
   }
-  const QFontMetricsF smallMetrics(small);
-  const double countWidth = kIcon + 4 + textWidth(g.texts.itemCount, small);
-  const double timeWidth = kIcon + 4 + textWidth(g.texts.time, small);
-  double tagWidth = textWidth(g.texts.statusLabel, small) + 8;
-  if (g.texts.struckTotal) tagWidth += textWidth(*g.texts.struckTotal, small) + 4;
-  tagWidth += textWidth(g.texts.amount, font(TextRole::bodySmall, true)) + 16;
-  const double summaryWidth = std::max(countWidth + 8 + timeWidth, tagWidth);
-  const double lineHeight = smallMetrics.height();
-  g.time = QRectF(right - timeWidth, mid - lineHeight - 2, timeWidth, lineHeight);
-  g.itemCount = QRectF(g.time.left() - 8 - countWidth, g.time.top(), countWidth, lineHeight);
-  g.tag = QRectF(right - tagWidth, mid + 2, tagWidth, lineHeight + 4);
-  right -= summaryWidth + kGap;
+  const double countWidth = icon + w(4) + textWidth(g.texts.itemCount, small);
+  const double timeWidth = icon + w(4) + textWidth(g.texts.time, small);
+  double tagWidth = textWidth(g.texts.statusLabel, small) + w(8);
+  if (g.texts.struckTotal) tagWidth += textWidth(*g.texts.struckTotal, small) + w(4);
+  tagWidth += textWidth(g.texts.amount, font(TextRole::bodySmall, true)) + w(16);
+  const double summaryWidth = std::max(countWidth + w(8) + timeWidth, tagWidth);
+  g.time = QRectF(right - timeWidth, mid - smallLine - h(2), timeWidth, smallLine);
+  g.itemCount = QRectF(g.time.left() - w(8) - countWidth, g.time.top(), countWidth, smallLine);
+  g.tag = QRectF(right - tagWidth, mid + h(2), tagWidth, smallLine + h(4));
+  right -= summaryWidth + gap;
 
   // The shortcut actions, right to left so that they end beside the summary.
   std::vector<std::pair<PosOrderAction, QRectF>> placed;
   for (auto it = inputs.actions.rbegin(); it != inputs.actions.rend(); ++it) {
-    const double w = it->action == PosOrderAction::print
-                         ? kActionHeight
-                         : textWidth(it->label, font(TextRole::labelLarge, true)) + 24;
-    placed.emplace_back(it->action, QRectF(right - w, mid - kActionHeight / 2, w, kActionHeight));
-    right -= w + 8;
+    const double aw = it->action == PosOrderAction::print
+                          ? actionHeight
+                          : textWidth(it->label, actionFont) + w(24);
+    placed.emplace_back(it->action, QRectF(right - aw, mid - actionHeight / 2, aw, actionHeight));
+    right -= aw + w(8);
   }
   std::reverse(placed.begin(), placed.end());
   g.actions = std::move(placed);
 
-  double left = g.card.left() + kPadding;
-  g.dot = QRectF(left, mid - kDot / 2, kDot, kDot);
+  double left = g.card.left() + padding;
+  const double dot = w(kDot);
+  g.dot = QRectF(left, mid - dot / 2, dot, dot);
   g.dotColor = typeDotColor(order);
-  left += kDot + 8;
+  left += dot + w(8);
   const double numberWidth = textWidth(g.texts.number, title);
-  g.number = QRectF(left, top, numberWidth, kFirstLine);
-  left += numberWidth + 8;
+  g.number = QRectF(left, top, numberWidth, firstLine);
+  left += numberWidth + w(8);
   if (!g.texts.position.isEmpty()) {
-    const double w = std::min(kPositionWidth, textWidth(g.texts.position, body));
-    g.position = QRectF(left, top, w, kFirstLine);
-    left += w + kGap;
+    const double pw = std::min(w(kPositionWidth), textWidth(g.texts.position, body));
+    g.position = QRectF(left, top, pw, firstLine);
+    left += pw + gap;
   }
   if (!(g.texts.customerName + g.texts.customerPhone).isEmpty()) {
-    const double w = std::min(kCustomerWidth, std::max(textWidth(g.texts.customerName, body),
-                                                       textWidth(g.texts.customerPhone, small)));
-    g.customer = QRectF(left, top + 8, w, kFirstLine - 16);
-    left += w + kGap;
+    const double cw = std::min(w(kCustomerWidth), std::max(textWidth(g.texts.customerName, body),
+                                                           textWidth(g.texts.customerPhone, small)));
+    g.customer = QRectF(left, top + h(8), cw, firstLine - h(16));
+    left += cw + gap;
   }
   if (!g.texts.server.isEmpty()) {
-    const double room = std::max(40.0, right - left);
-    double w = textWidth(g.texts.server, small) + 24 + (inputs.canChangeOwner ? kIcon + 4 : 0);
-    w = std::min(w, room);
-    g.server = QRectF(left, mid - kChipHeight / 2, w, kChipHeight);
+    const double room = std::max(w(40), right - left);
+    double sw = textWidth(g.texts.server, small) + w(24) + (inputs.canChangeOwner ? icon + w(4) : 0);
+    sw = std::min(sw, room);
+    g.server = QRectF(left, mid - chipHeight / 2, sw, chipHeight);
   }
 
-  double bottom = top + kFirstLine;
+  double bottom = top + firstLine;
   const std::vector<OrderItem> remain = order.remainItems();
-  const double inner = g.card.width() - 2 * kPadding;
+  const double inner = g.card.width() - 2 * padding;
   if (!remain.empty()) {
     std::vector<SummaryLine> lines;
     lines.reserve(remain.size());
     for (const OrderItem& line : remain) lines.push_back(summaryLine(line, inputs.currency));
     g.lines = LineSummaryLayout::of(lines, inner, lineSummaryFont());
-    g.linesAt = QPointF(g.card.left() + kPadding, bottom);
-    bottom += g.lines.height + 8;
+    g.linesAt = QPointF(g.card.left() + padding, bottom);
+    bottom += g.lines.height + h(8);
   }
   if (auto note = order_line_texts::note(order.note)) {
     g.noteText = *note;
-    g.note = QRectF(g.card.left() + kPadding, bottom, inner, QFontMetricsF(body).height());
-    bottom = g.note.bottom() + 8;
+    g.note = QRectF(g.card.left() + padding, bottom, inner, bodyLine);
+    bottom = g.note.bottom() + h(8);
   }
-  g.card.setHeight(bottom + (remain.empty() && g.noteText.isEmpty() ? 0 : 4) - top);
-  g.height = g.card.bottom() + kMargin / 2;
+  g.card.setHeight(bottom + (remain.empty() && g.noteText.isEmpty() ? 0 : h(4)) - top);
+  g.height = g.card.bottom() + h(kMargin) / 2;
   return g;
 }
 
@@ -334,11 +351,14 @@ void paintPosOrderRow(QPainter& painter, const PosOrderRowGeometry& g, QPointF o
   painter.save();
   painter.translate(origin);
   painter.setRenderHint(QPainter::Antialiasing);
-  fillRounded(painter, g.card, 12, AppColors::surface);
+  const auto w = [&](double n) { return g.scale.w(n); };
+  const double radius = g.scale.r(12);
+  const double icon = w(kIcon);
+  fillRounded(painter, g.card, radius, AppColors::surface);
   if (focused) {
     painter.setPen(QPen(color(AppColors::focusFrame), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(g.card.adjusted(1, 1, -1, -1), 12, 12);
+    painter.drawRoundedRect(g.card.adjusted(1, 1, -1, -1), radius, radius);
   }
   const QFont body = font(TextRole::bodyMedium);
   const QFont small = font(TextRole::bodySmall);
@@ -360,12 +380,12 @@ void paintPosOrderRow(QPainter& painter, const PosOrderRowGeometry& g, QPointF o
   if (!g.server.isEmpty()) {
     const bool owner = g.inputs.canChangeOwner;
     fillRounded(painter, g.server, g.server.height() / 2, owner ? kOwnerFace : kGreyFace);
-    QRectF text = g.server.adjusted(12, 0, -12, 0);
+    QRectF text = g.server.adjusted(w(12), 0, -w(12), 0);
     if (owner) {
       drawIcon(painter, u"assets/icons/ic_edit.svg"_s,
-               QRectF(text.right() - kIcon, g.server.center().y() - kIcon / 2, kIcon, kIcon),
+               QRectF(text.right() - icon, g.server.center().y() - icon / 2, icon, icon),
                color(AppColors::primary));
-      text.setRight(text.right() - kIcon - 4);
+      text.setRight(text.right() - icon - w(4));
     }
     drawText(painter, text, g.texts.server, small, owner ? AppColors::primary : AppColors::text);
   }
@@ -377,38 +397,38 @@ void paintPosOrderRow(QPainter& painter, const PosOrderRowGeometry& g, QPointF o
       continue;
     }
     const ActionLook look = actionLook(button);
-    fillRounded(painter, box, 8, look.face);
+    fillRounded(painter, box, g.scale.r(8), look.face);
     drawText(painter, box, button.label, font(TextRole::labelLarge, true), look.text,
              Qt::AlignCenter);
   }
   drawIcon(painter, u"assets/icons/ic_food.svg"_s,
-           QRectF(g.itemCount.left(), g.itemCount.center().y() - kIcon / 2, kIcon, kIcon),
+           QRectF(g.itemCount.left(), g.itemCount.center().y() - icon / 2, icon, icon),
            color(AppColors::secondaryText));
-  drawText(painter, g.itemCount.adjusted(kIcon + 4, 0, 0, 0), g.texts.itemCount, small,
+  drawText(painter, g.itemCount.adjusted(icon + w(4), 0, 0, 0), g.texts.itemCount, small,
            AppColors::secondaryText);
   drawIcon(painter, u"assets/icons/ic_clock.svg"_s,
-           QRectF(g.time.left(), g.time.center().y() - kIcon / 2, kIcon, kIcon),
+           QRectF(g.time.left(), g.time.center().y() - icon / 2, icon, icon),
            color(AppColors::secondaryText));
-  drawText(painter, g.time.adjusted(kIcon + 4, 0, 0, 0), g.texts.time, small,
+  drawText(painter, g.time.adjusted(icon + w(4), 0, 0, 0), g.texts.time, small,
            AppColors::secondaryText);
 
   // The tag: label and amount in the status ink, the struck total at 60 %.
-  fillRounded(painter, g.tag, 6, g.status.background);
+  fillRounded(painter, g.tag, g.scale.r(6), g.status.background);
   const QRgb ink = g.status.ink();
-  double x = g.tag.left() + 8;
+  double x = g.tag.left() + w(8);
   const auto run = [&](const QString& text, const QFont& f, QColor pen, bool strike) {
     QFont shown = f;
     shown.setStrikeOut(strike);
     painter.setFont(shown);
     painter.setPen(pen);
-    const double w = textWidth(text, shown);
-    painter.drawText(QRectF(x, g.tag.top(), w + 1, g.tag.height()),
+    const double tw = textWidth(text, shown);
+    painter.drawText(QRectF(x, g.tag.top(), tw + 1, g.tag.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    x += w + 4;
+    x += tw + w(4);
   };
   if (!g.texts.statusLabel.isEmpty()) {
     run(g.texts.statusLabel, small, color(ink), false);
-    x += 4;
+    x += w(4);
   }
   if (g.texts.struckTotal) {
     QColor faded = color(ink);
@@ -420,15 +440,15 @@ void paintPosOrderRow(QPainter& painter, const PosOrderRowGeometry& g, QPointF o
   }
 
   if (!g.transactions.isEmpty()) {
-    fillRounded(painter, g.transactions, 8, g.transactionsLook.background);
+    fillRounded(painter, g.transactions, g.scale.r(8), g.transactionsLook.background);
     drawIcon(painter, u"assets/icons/ic_transaction_list.svg"_s,
-             g.transactions.adjusted(8, 8, -8, -8), color(AppColors::surface));
+             g.transactions.adjusted(w(8), w(8), -w(8), -w(8)), color(AppColors::surface));
   }
   if (!g.lines.cards.empty()) paintLineSummary(painter, g.lines, g.linesAt);
   if (!g.note.isEmpty()) {
     drawIcon(painter, u"assets/icons/note.svg"_s,
-             QRectF(g.note.left(), g.note.center().y() - kIcon / 2, kIcon, kIcon), std::nullopt);
-    drawText(painter, g.note.adjusted(kIcon + 4, 0, 0, 0), g.noteText, body, AppColors::text);
+             QRectF(g.note.left(), g.note.center().y() - icon / 2, icon, icon), std::nullopt);
+    drawText(painter, g.note.adjusted(icon + w(4), 0, 0, 0), g.noteText, body, AppColors::text);
   }
   painter.restore();
 }

@@ -19,6 +19,7 @@
 #include "app/presentation/features/pos_order/widgets/list_transaction_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_action_set.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_product_list_widget.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
 class QPainter;
@@ -77,6 +78,7 @@ struct PosOrderRowInputs {
   Currency currency = Currency::usd;
 };
 
+// Sizes are design units: a row is laid out, painted and hit-tested at the scale of its layout.
 struct PosOrderRowGeometry {
   static constexpr double kFirstLine = 64;
   static constexpr double kPadding = 12;
@@ -90,6 +92,7 @@ struct PosOrderRowGeometry {
   PosOrderStatusLook status;
   TransactionButtonLook transactionsLook;
   PosOrderRowInputs inputs;
+  ScaleFactors scale;  // at the time of the layout, so that painting matches it
   QRectF card;
   QRectF dot;
   QRgb dotColor = kDineInDot;
@@ -108,7 +111,7 @@ struct PosOrderRowGeometry {
   QString noteText;
   double height = 0;  // of the whole list cell
 
-  // Laid out for a cell of `width` whose top left is (0, 0).
+  // Laid out for a cell of `width` whose top left is (0, 0), at the current scale.
   static PosOrderRowGeometry of(const PosOrder& order, const PosOrderRowInputs& inputs,
                                 double width);
   // The control under `at` (cell coordinates): a shortcut action, "owner" (a chip the user

@@ -1,6 +1,7 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -277,9 +278,13 @@ const PosOrderRowGeometry& PosOrderListDelegate::geometry(int row) const {
 QSize PosOrderListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   switch (model_->rowAt(index.row()).kind) {
     case PosOrderListRow::Kind::day:
-      return {width_, static_cast<int>(kDayHeight)};
+      return {width_, Scale::px(std::max(Scale::h(kDayHeight),
+                                         QFontMetricsF(Theme::font(TextRole::titleSmall)).height() +
+                                             Scale::h(16)))};
     case PosOrderListRow::Kind::footer:
-      return {width_, static_cast<int>(kFooterHeight)};
+      return {width_, Scale::px(std::max(Scale::h(kFooterHeight),
+                                         QFontMetricsF(Theme::font(TextRole::bodyMedium)).height() +
+                                             Scale::h(16)))};
     case PosOrderListRow::Kind::order:
       return {width_, static_cast<int>(std::ceil(geometry(index.row()).height))};
   }
@@ -297,7 +302,7 @@ void PosOrderListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
       painter->setFont(f);
       painter->setPen(color(AppColors::text));
       painter->drawText(
-          option.rect.adjusted(static_cast<int>(PosOrderRowGeometry::kMargin) + 4, 0, 0, 0),
+          option.rect.adjusted(Scale::px(Scale::w(PosOrderRowGeometry::kMargin + 4)), 0, 0, 0),
           Qt::AlignLeft | Qt::AlignVCenter, model_->dayTitle(row.dayKey));
       break;
     }
@@ -444,6 +449,13 @@ PosOrderManagementWidget::PosOrderManagementWidget(PosOrderListDeps deps, QWidge
   stack_->addWidget(refresher_);
   view_->viewport()->installEventFilter(this);
   connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkEnd(); });
+  // The rows are laid out in scaled units: a new scale lays them out again, even at the same
+  // width, or the cached boxes no longer hold their text.
+  connect(&Scale::instance(), &Scale::changed, this, [this] {
+    delegate_->invalidate();
+    view_->doItemsLayout();
+    view_->viewport()->update();
+  });
 
   stack_->setCurrentWidget(empty_);
   if (deps_.cubit)

@@ -1004,6 +1004,47 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
   fake->answer = [&](const ListCall&) { return pageOf(orders, 5); };
   open();
   ASSERT_EQ(list()->shown(), qs("list"));
+  // Every row's number, position, customer, server and money whole in the fonts of the scale
+  // in force, and the money tag inside the card, the card inside the list.
+  const auto expectRowsWhole = [&] {
+    const QFont body = Theme::font(TextRole::bodyMedium);
+    const QFont small = Theme::font(TextRole::bodySmall);
+    QFont title = Theme::font(TextRole::titleMedium);
+    title.setBold(true);
+    QFont smallBold = small;
+    smallBold.setBold(true);
+    const auto advance = [](const QString& text, const QFont& f) {
+      return QFontMetricsF(f).horizontalAdvance(text);
+    };
+    const auto w = [](double n) { return Scale::w(n); };
+    for (const PosOrder& o : orders) {
+      const auto& g = list()->delegate()->geometry(*list()->model()->rowOf(*o.id));
+      SCOPED_TRACE(g.texts.number.toStdString());
+      EXPECT_LE(advance(g.texts.number, title), g.number.width() + 0.01);
+      if (!g.texts.position.isEmpty())
+        EXPECT_LE(advance(g.texts.position, body), g.position.width() + 0.01);
+      if (!g.texts.customerName.isEmpty())
+        EXPECT_LE(advance(g.texts.customerName, body), g.customer.width() + 0.01);
+      const double ownerIcon = g.inputs.canChangeOwner ? w(16) + w(4) : 0;
+      EXPECT_LE(advance(g.texts.server, small), g.server.width() - 2 * w(12) - ownerIcon + 0.01);
+      double money = w(8) + advance(g.texts.statusLabel, small) + 2 * w(4);
+      if (g.texts.struckTotal) money += advance(*g.texts.struckTotal, small) + w(4);
+      money += advance(g.texts.amount, g.texts.struckTotal ? smallBold : small);
+      EXPECT_LE(money, g.tag.width() + 0.01) << g.texts.amount.toStdString();
+      EXPECT_TRUE(g.card.contains(g.tag));
+      EXPECT_LE(g.card.right(), list()->view()->viewport()->width());
+    }
+  };
+  expectRowsWhole();
+  {
+    // A new scale at the same list width lays the rows out again in the larger fonts.
+    SCOPED_TRACE("scale alone");
+    Scale::instance().setWindowSize(QSize(1920, 1080));
+    QCoreApplication::sendPostedEvents();
+    expectRowsWhole();
+    Scale::instance().setWindowSize(Scale::kDesignSize);
+    QCoreApplication::sendPostedEvents();
+  }
   const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + u"/pos_order_history.png"_s));
@@ -1028,6 +1069,7 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
       EXPECT_LE(metrics.horizontalAdvance(tab->label()->text()), tab->label()->width())
           << tab->label()->text().toStdString();
     }
+    expectRowsWhole();
   }
   Scale::instance().setWindowSize(Scale::kDesignSize);
   root->resize(1280, 800);
@@ -1036,7 +1078,7 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
   for (const PosOrder& o : orders) {
     const int row = *list()->model()->rowOf(*o.id);
     const auto& g = list()->delegate()->geometry(row);
-    EXPECT_LE(g.position.width(), PosOrderRowGeometry::kPositionWidth);
+    EXPECT_LE(g.position.width(), Scale::w(PosOrderRowGeometry::kPositionWidth));
     EXPECT_LE(g.card.right(), list()->view()->viewport()->width());
     EXPECT_GE(g.dot.left(), g.card.left());
   }
