@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
@@ -429,6 +431,33 @@ void expectSummaryOf(zelmora::PaymentScreen* payment, const zelmora::OrderSummar
   EXPECT_EQ(shown("total"), money(cartRows.total + tip, currency));
 }
 
+struct NoPaymentSettings final : zelmora::PaymentSettingsSource {
+  std::optional<zelmora::PaymentSetting> paymentSetting() const override { return std::nullopt; }
+};
+
+// The history detail's summary of the order: the rows the cart and the payment screen showed.
+void expectDetailOf(const zelmora::PosOrder& order, const zelmora::OrderSummaryRows& cartRows,
+                    bool included, Currency currency) {
+  using namespace zelmora;
+  std::map<QString, std::pair<QString, QString>> shown;
+  for (const PosOrderInfoRow& info :
+       posOrderInfoRows(order, currency, NoPaymentSettings{}, included))
+    shown.try_emplace(info.key, info.label, info.value);
+  const auto value = [&](const char* key) {
+    const auto found = shown.find(QString::fromLatin1(key));
+    return found == shown.end() ? QStringLiteral("(not shown)") : found->second.second;
+  };
+  const auto signedMoney = [&](double cents) { return money(cents == 0 ? 0.0 : cents, currency); };
+  EXPECT_EQ(value("subTotal"), signedMoney(cartRows.subTotal)) << "the detail's lines";
+  EXPECT_EQ(value("tax"), signedMoney(cartRows.tax)) << "the detail's tax";
+  EXPECT_EQ(shown[QStringLiteral("tax")].first.contains(
+                currency == Currency::vnd ? QStringLiteral("gồm") : QStringLiteral("included")),
+            cartRows.taxIncluded);
+  EXPECT_EQ(value("extraFee"), signedMoney(cartRows.extraFee)) << "the detail's fees";
+  EXPECT_EQ(value("discount"), signedMoney(-cartRows.discount)) << "the detail's discount";
+  EXPECT_EQ(value("grossTotal"), signedMoney(cartRows.total)) << "the detail's total";
+}
+
 zelmora::PaymentMethodItemWidget* methodOf(const MoneyRow& row) {
   using namespace zelmora;
   PaymentMethodItemWidget* found = nullptr;
@@ -639,6 +668,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
                         read.extraFee.value_or(0), read.discountAmount.value_or(0),
                         read.grandTotal.value_or(0)};
   expectSame(placed, history, "stored order / history detail");
+  expectDetailOf(read, cartRows, included, currency);
 }
 
 class MoneyTableEndToEndTest : public ::testing::Test {};
