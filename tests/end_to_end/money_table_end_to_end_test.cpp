@@ -3,8 +3,9 @@
 // discount sheet, order discounts, coupons, fees), placed with the cart's own button, paid on
 // the payment screen with its own buttons (cash or card, tips, cash with change) and read back
 // as the history's detail reads it. For every row the cart's estimate, the order the shop
-// stores, the payment screen's summary and the detail agree to the cent, and every summary adds
-// up. Each shop's rows run as a program of their own against one sample shop.
+// stores, the payment screen's summary and the detail agree to the cent, every summary adds up,
+// and each unit's sticker from the label station carries the unit price the cart showed. Each
+// shop's rows run as a program of their own against one sample shop.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,6 +45,7 @@
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
@@ -58,6 +61,7 @@
 #include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/tsc_job.h"
 
 namespace money_table {
 namespace {
@@ -429,6 +433,92 @@ void expectSummaryOf(zelmora::PaymentScreen* payment, const zelmora::OrderSummar
   EXPECT_EQ(shown("total"), money(cartRows.total + tip, currency));
 }
 
+struct NoPaymentSettings final : zelmora::PaymentSettingsSource {
+  std::optional<zelmora::PaymentSetting> paymentSetting() const override { return std::nullopt; }
+};
+
+// The history detail's summary of the order: the rows the cart and the payment screen showed.
+void expectDetailOf(const zelmora::PosOrder& order, const zelmora::OrderSummaryRows& cartRows,
+                    bool included, Currency currency) {
+  using namespace zelmora;
+  std::map<QString, std::pair<QString, QString>> shown;
+  for (const PosOrderInfoRow& info :
+       posOrderInfoRows(order, currency, NoPaymentSettings{}, included))
+    shown.try_emplace(info.key, info.label, info.value);
+  const auto value = [&](const char* key) {
+    const auto found = shown.find(QString::fromLatin1(key));
+    return found == shown.end() ? QStringLiteral("(not shown)") : found->second.second;
+  };
+  const auto signedMoney = [&](double cents) { return money(cents == 0 ? 0.0 : cents, currency); };
+  EXPECT_EQ(value("subTotal"), signedMoney(cartRows.subTotal)) << "the detail's lines";
+  EXPECT_EQ(value("tax"), signedMoney(cartRows.tax)) << "the detail's tax";
+  EXPECT_EQ(shown[QStringLiteral("tax")].first.contains(
+                currency == Currency::vnd ? QStringLiteral("gồm") : QStringLiteral("included")),
+            cartRows.taxIncluded);
+  EXPECT_EQ(value("extraFee"), signedMoney(cartRows.extraFee)) << "the detail's fees";
+  EXPECT_EQ(value("discount"), signedMoney(-cartRows.discount)) << "the detail's discount";
+  EXPECT_EQ(value("grossTotal"), signedMoney(cartRows.total)) << "the detail's total";
+}
+
+// The profile's bill and kitchen stations on `bill` and `kitchen`, and a label station for
+// every category at `labels`, printing as an order is placed.
+void pointStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen,
+                   zelmora_test::FakePrinter& labels) {
+  using namespace zelmora;
+  answerReady({&bill, &kitchen, &labels});
+  labels.answerLabelStatus(0x00);
+  std::vector<POSPrinterDevice> stations = profileStations();
+  for (POSPrinterDevice& station : stations)
+    station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
+  POSPrinterDevice sticker;
+  sticker.id = QStringLiteral("st-money-label");
+  sticker.name = QStringLiteral("Tem");
+  sticker.ip = QStringLiteral("127.0.0.1");
+  sticker.port = labels.port();
+  sticker.mode = DevicePrinterMode::label;
+  sticker.setting.applyAllCategories = true;
+  sticker.setting.printWhenPay = false;
+  stations.push_back(sticker);
+  loadStations(stations);
+}
+
+// The last amount on a sticker's or a money text's row: "Ticket: 71 $1.04" gives "1.04".
+QString lastAmount(const QString& text) {
+  static const QRegularExpression amount(QStringLiteral("([0-9][0-9.,]*)[^0-9]*$"));
+  return amount.match(text).captured(1);
+}
+
+std::string stickersText(const std::vector<zelmora_test::TscSticker>& stickers) {
+  std::string text;
+  for (const auto& s : stickers) text += s.joined().toStdString() + "\n";
+  return text;
+}
+
+// The stickers printed from `from` on, one a unit in the order of the lines, each with the unit
+// price its line showed in the cart.
+void expectStickersOf(zelmora_test::FakePrinter& labels, std::size_t from,
+                      const std::vector<std::pair<std::int64_t, QString>>& unitsShown) {
+  std::size_t units = 0;
+  for (const auto& [qty, price] : unitsShown) units += static_cast<std::size_t>(qty);
+  std::vector<zelmora_test::TscSticker> stickers;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        stickers = zelmora_test::readTscStickers(labels.received());
+        return stickers.size() >= from + units;
+      },
+      60000))
+      << stickersText(stickers);
+  ASSERT_EQ(stickers.size(), from + units) << stickersText(stickers);
+  std::size_t at = from;
+  for (const auto& [qty, price] : unitsShown)
+    for (std::int64_t k = 0; k < qty; ++k, ++at) {
+      const zelmora_test::TscSticker& sticker = stickers[at];
+      ASSERT_FALSE(sticker.texts.isEmpty()) << stickersText(stickers);
+      EXPECT_EQ(lastAmount(sticker.texts.back()), lastAmount(price))
+          << "the cart showed " << price.toStdString() << ": " << sticker.joined().toStdString();
+    }
+}
+
 zelmora::PaymentMethodItemWidget* methodOf(const MoneyRow& row) {
   using namespace zelmora;
   PaymentMethodItemWidget* found = nullptr;
@@ -449,7 +539,7 @@ zelmora::PaymentMethodItemWidget* methodOf(const MoneyRow& row) {
 }
 
 void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* screen,
-             const MoneyRow& row) {
+             zelmora_test::FakePrinter& labels, const MoneyRow& row) {
   using namespace zelmora;
   SCOPED_TRACE(row.name);
   auto& l = ServiceLocator::instance();
@@ -490,6 +580,14 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   if (QString::fromLatin1(row.shopId) == QStringLiteral("shop-sf"))
     EXPECT_GT(estimate.tax, 0) << "the dollar shop's sales tax";
 
+  // Each line's unit price as its row in the cart shows it, and the stickers printed so far.
+  std::vector<std::pair<std::int64_t, QString>> unitsShown;
+  for (const Product& line : *cart->activeCart().items)
+    unitsShown.emplace_back(
+        line.quantity,
+        money(ProductExt::totalPriceAndBillable(line, cart->priceSession()), currency));
+  const std::size_t stickersBefore = zelmora_test::readTscStickers(labels.received()).size();
+
   // Placed with the cart's own button; a shop with ticket numbers asks for one first.
   const auto placeButton = [&] { return panel->footer()->panel()->mainButton(); };
   ASSERT_TRUE(QTest::qWaitFor(
@@ -525,6 +623,8 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   const auto* args = routeArgument<PaymentArgs>(top->settings());
   ASSERT_TRUE(args);
   const QString orderId = args->orderId;
+
+  expectStickersOf(labels, stickersBefore, unitsShown);
 
   // What the shop stores is what the cart estimated.
   const Json stored = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
@@ -639,6 +739,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
                         read.extraFee.value_or(0), read.discountAmount.value_or(0),
                         read.grandTotal.value_or(0)};
   expectSame(placed, history, "stored order / history detail");
+  expectDetailOf(read, cartRows, included, currency);
 }
 
 class MoneyTableEndToEndTest : public ::testing::Test {};
@@ -667,11 +768,16 @@ TEST_F(MoneyTableEndToEndTest, MoneyTableStep) {
                 shopId == QStringLiteral("shop-sf") ? QStringLiteral("Zel Café Mission Street")
                                                     : QStringLiteral("Zel Café Nguyễn Huệ"));
   if (HasFatalFailure()) return;
+  zelmora_test::FakePrinter billPrinter;
+  zelmora_test::FakePrinter kitchenPrinter;
+  zelmora_test::FakePrinter labelPrinter;
+  pointStations(billPrinter, kitchenPrinter, labelPrinter);
+  if (HasFatalFailure()) return;
   auto* screen = program.waitFor<HomeScreen>(10000);
   ASSERT_TRUE(screen);
   for (const MoneyRow& row : rows()) {
     if (QString::fromLatin1(row.shopId) != shopId) continue;
-    walkRow(throttle, screen, row);
+    walkRow(throttle, screen, labelPrinter, row);
     if (HasFatalFailure()) return;
   }
 }

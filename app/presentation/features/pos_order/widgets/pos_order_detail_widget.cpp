@@ -14,8 +14,10 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/money_utils.h"
+#include "app/common/utils/utils_context.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/models/order_summary.h"
 #include "app/data/models/payment_setting.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/order/order_bloc.h"
@@ -172,20 +174,31 @@ PosOrderDetailHeaderTexts posOrderDetailHeaderTexts(const std::optional<PosOrder
 
 std::vector<PosOrderInfoRow> posOrderInfoRows(const PosOrder& order,
                                               std::optional<Currency> currency,
-                                              const PaymentSettingsSource& settings) {
+                                              const PaymentSettingsSource& settings,
+                                              bool pricesIncludeTax) {
   using Kind = PosOrderInfoRow::Kind;
   const auto money = [&](double cents) {
     return formatCurrency(cents == 0 ? 0.0 : cents, {.currency = currency});
   };
   const auto& common = t().common();
+  // The rows the payment screen showed for this order, so that they add up to its total there
+  // and here.
+  const OrderSummaryRows summary =
+      OrderSummaryRows::of({.lines = shownLinesAmount(order.orderItems, pricesIncludeTax),
+                            .subTotal = order.subTotal.value_or(0),
+                            .tax = order.taxAmount.value_or(0),
+                            .extraFee = order.extraFee.value_or(0),
+                            .discount = order.discountAmount.value_or(0),
+                            .total = order.grandTotal.value_or(0),
+                            .pricesIncludeTax = pricesIncludeTax,
+                            .currency = currency.value_or(UtilsContext::current().currency())});
   std::vector<PosOrderInfoRow> rows;
-  rows.push_back(
-      {u"extraFee"_s, Kind::amount, common.extraFee(), money(order.extraFee.value_or(0))});
-  rows.push_back(
-      {u"discount"_s, Kind::amount, common.discount(), money(-order.discountAmount.value_or(0))});
-  rows.push_back(
-      {u"subTotal"_s, Kind::amount, common.printerSubTotal(), money(order.subTotal.value_or(0))});
-  rows.push_back({u"tax"_s, Kind::amount, common.printerTax(), money(order.taxAmount.value_or(0))});
+  rows.push_back({u"subTotal"_s, Kind::amount, common.grossTotal(), money(summary.subTotal)});
+  rows.push_back({u"extraFee"_s, Kind::amount, common.extraFee(), money(summary.extraFee)});
+  rows.push_back({u"tax"_s, Kind::amount,
+                  summary.taxIncluded ? common.taxIncluded() : common.printerTax(),
+                  money(summary.tax)});
+  rows.push_back({u"discount"_s, Kind::amount, common.discount(), money(-summary.discount)});
   if (order.tipAmount.value_or(0) > 0)
     rows.push_back({u"tip"_s, Kind::amount, common.printerTip(), money(*order.tipAmount)});
   const double unpaid = order.unpaidAmount();
@@ -294,8 +307,12 @@ void PosOrderDetailHeaderWidget::render(const PosOrderDetailState& state) {
 PosOrderInfoWidget::PosOrderInfoWidget(std::shared_ptr<PosOrderDetailBloc> bloc,
                                        std::function<std::optional<Currency>()> currency,
                                        std::shared_ptr<const PaymentSettingsSource> settings,
-                                       QWidget* parent)
-    : QWidget(parent), bloc_(bloc), currency_(std::move(currency)), settings_(std::move(settings)) {
+                                       std::function<bool()> pricesIncludeTax, QWidget* parent)
+    : QWidget(parent),
+      bloc_(bloc),
+      currency_(std::move(currency)),
+      settings_(std::move(settings)),
+      pricesIncludeTax_(std::move(pricesIncludeTax)) {
   setObjectName(u"posOrderInfo"_s);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
@@ -369,7 +386,8 @@ void PosOrderInfoWidget::changeEvent(QEvent* event) {
 void PosOrderInfoWidget::render(const PosOrderDetailState& state) {
   std::vector<PosOrderInfoRow> next;
   if (state.order && settings_)
-    next = posOrderInfoRows(*state.order, currency_ ? currency_() : std::nullopt, *settings_);
+    next = posOrderInfoRows(*state.order, currency_ ? currency_() : std::nullopt, *settings_,
+                            pricesIncludeTax_ && pricesIncludeTax_());
   const QString note = state.order ? state.order->note.value_or(QString()) : QString();
   if (content_ && next == rows_ && content_->property("note").toString() == note) return;
   rows_ = std::move(next);
@@ -571,7 +589,11 @@ PosOrderDetailWidget::PosOrderDetailWidget(QString orderId, QString orderNumber,
   noLines_ = emptyCartPicture(u"orderLinesEmpty"_s);
   linesStack_->addWidget(noLines_);
   halves->addWidget(linesHalf_, 1);
-  info_ = new PosOrderInfoWidget(deps_.bloc, currencyOf, paymentSettings_);
+  info_ = new PosOrderInfoWidget(deps_.bloc, currencyOf, paymentSettings_,
+                                 [weak = std::weak_ptr<SettingCubit>(deps_.setting)] {
+                                   auto setting = weak.lock();
+                                   return setting && setting->state().isPriceIncludedTax;
+                                 });
   halves->addWidget(info_, 1);
   column->addLayout(halves, 1);
   actionsSlot_ = new QWidget;

@@ -83,9 +83,12 @@ struct PosOrderInfoRow {
   bool operator==(const PosOrderInfoRow&) const = default;
 };
 
+// The money rows are laid out as on the payment screen (`OrderSummaryRows`): where prices
+// include tax, the lines as shown with the tax marked as included.
 std::vector<PosOrderInfoRow> posOrderInfoRows(const PosOrder& order,
                                               std::optional<Currency> currency,
-                                              const PaymentSettingsSource& settings);
+                                              const PaymentSettingsSource& settings,
+                                              bool pricesIncludeTax = false);
 // The lines without a void, their quantities summed.
 std::int64_t posOrderItemCount(const PosOrder& order);
 // The time of the last paid transaction; none without one.
@@ -127,10 +130,11 @@ class PosOrderInfoWidget : public QWidget {
   Q_OBJECT
 
  public:
+  // `pricesIncludeTax` is the shop's flag, read at every render (none: prices exclude tax).
   PosOrderInfoWidget(std::shared_ptr<PosOrderDetailBloc> bloc,
                      std::function<std::optional<Currency>()> currency,
                      std::shared_ptr<const PaymentSettingsSource> settings,
-                     QWidget* parent = nullptr);
+                     std::function<bool()> pricesIncludeTax = {}, QWidget* parent = nullptr);
 
   const std::vector<PosOrderInfoRow>& rows() const { return rows_; }
 
@@ -143,6 +147,7 @@ class PosOrderInfoWidget : public QWidget {
   std::weak_ptr<PosOrderDetailBloc> bloc_;
   std::function<std::optional<Currency>()> currency_;
   std::shared_ptr<const PaymentSettingsSource> settings_;
+  std::function<bool()> pricesIncludeTax_;
   std::vector<PosOrderInfoRow> rows_;
   QVBoxLayout* column_;
   QWidget* content_ = nullptr;

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/common/utils/date_time_utils.h"
+#include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/pos_order/modal/pos_order_modal.h"
@@ -104,7 +105,13 @@ class ScopedNames final : public AnalyticsService {
 // ---- the rig ----
 
 struct DetailSheetRig : payment_test::WidgetRig {
-  DetailSheetRig() {
+  explicit DetailSheetRig(bool pricesIncludeTax = false) {
+    if (pricesIncludeTax) {
+      SettingState included = setting->state();
+      included.isPriceIncludedTax = true;
+      setting->close();
+      setting = std::make_shared<SettingCubit>(SettingCubitDeps{}, included);
+    }
     PosOrderDetailScope::provide(page, deps());
     mount(new QWidget);
   }
@@ -382,8 +389,9 @@ QStringList summaryOf(const PosOrder& order) {
 }
 
 TEST_F(OrderDetailSheetTest, SummaryByCase) {
-  const QStringList always = {qs("extraFee Extra fee = $0.00"), qs("discount Discount = $0.00"),
-                              qs("subTotal Sub-total = $45.00"), qs("tax Tax = $5.00")};
+  const QStringList always = {qs("subTotal ") + t().common().grossTotal() + qs(" = $45.00"),
+                              qs("extraFee Extra fee = $0.00"), qs("tax Tax = $5.00"),
+                              qs("discount Discount = $0.00")};
   const QString cash = toName(PaymentMethodTypeEnum::cash, DetailNoSettings{});
   struct Case {
     const char* what;
@@ -444,7 +452,7 @@ TEST_F(OrderDetailSheetTest, SummaryByCase) {
     PosOrder order = orderOf("o-1", 1);
     c.change(order);
     QStringList expected = always;
-    if (order.discountAmount) expected[1] = qs("discount Discount = -$5.00");
+    if (order.discountAmount) expected[3] = qs("discount Discount = -$5.00");
     expected << c.rows;
     EXPECT_EQ(summaryOf(order), expected) << c.what;
   }
@@ -456,6 +464,52 @@ TEST_F(OrderDetailSheetTest, SummaryByCase) {
   EXPECT_EQ(rows.filter(qs("[] method ")).size(), 2) << rows.join(u'\n').toStdString();
   EXPECT_TRUE(rows.contains(qs("[] method ") + cash + qs(" = $20.00")));
   EXPECT_TRUE(rows.filter(qs("current")).isEmpty());
+}
+
+// Two units at a net 10.00 with 1.00 of tax each, a fee of 2.00 and a discount of 3.00 (net),
+// 10 % tax on the rest: 20.90 in all. Where prices include tax the rows are the gross ones the
+// payment screen shows; either way they add up to the total.
+TEST(OrderDetailSheetTaxModes, TheSummaryRowsAreThePaymentScreensAndAddUp) {
+  struct Case {
+    bool included;
+    const char* taxLabel;
+    double subTotal, extraFee, discount;
+  };
+  const Case cases[] = {{false, "Tax", 2000, 200, 300}, {true, "Tax (included)", 2200, 220, 330}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.included ? "prices include tax" : "tax added");
+    DetailSheetRig rig(c.included);
+    OrderItem line = lineOf("a", "Pho", 2, 1000);
+    line.taxAmount = 200;
+    PosOrder order = orderOf("o-20", 20, {line});
+    order.subTotal = 2000;
+    order.extraFee = 200;
+    order.discountAmount = 300;
+    order.taxAmount = 190;
+    order.grandTotal = 2090;
+    rig.serve(order);
+    rig.open("20", "o-20");
+    rig.waitFor(PosOrderDetailWidget::Shown::content);
+    PosOrderInfoWidget* info = rig.detail()->info();
+    // "label = value" of the row `key` as shown.
+    const auto shown = [&](const char* key) -> std::string {
+      auto* row = info->findChild<QWidget*>(qs("infoRow_") + qs(key));
+      if (!row || !row->isVisibleTo(rig.root)) return "(not shown)";
+      return (row->findChild<QLabel*>(qs("label"))->text() + qs(" = ") +
+              row->findChild<QLabel*>(qs("value"))->text())
+          .toStdString();
+    };
+    const auto row = [](const QString& label, double cents) {
+      return (label + qs(" = ") + formatCurrency(cents, {.currency = Currency::usd})).toStdString();
+    };
+    EXPECT_EQ(shown("subTotal"), row(t().common().grossTotal(), c.subTotal));
+    EXPECT_EQ(shown("extraFee"), row(qs("Extra fee"), c.extraFee));
+    EXPECT_EQ(shown("tax"), row(qs(c.taxLabel), 190));
+    EXPECT_EQ(shown("discount"), row(qs("Discount"), -c.discount));
+    EXPECT_EQ(shown("grossTotal"), row(qs("Gross total (2)"), 2090));
+    const double added = c.included ? 0 : 190;
+    EXPECT_EQ(c.subTotal + c.extraFee + added - c.discount, 2090) << "the fixture adds up";
+  }
 }
 
 TEST_F(OrderDetailSheetTest, TheSummaryShowsItsRowsTheMethodsBoxAndTheNote) {
