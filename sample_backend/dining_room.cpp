@@ -8,6 +8,7 @@
 
 #include "app/data/models/table_info.h"
 #include "sample_backend/order_pricing.h"
+#include "sample_backend/record_fields.h"
 #include "sample_backend/sample_shop.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,16 +19,6 @@ namespace {
 
 using zelmora::TableInfo;
 using zelmora::TableStatusEnum;
-
-std::string textAt(const Json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string()
-             ? object[key].get<std::string>()
-             : std::string();
-}
-
-QString qtextAt(const Json& object, const char* key) {
-  return QString::fromStdString(textAt(object, key));
-}
 
 double numberAt(const Json& object, const char* key) {
   return object.is_object() && object.contains(key) && object[key].is_number()

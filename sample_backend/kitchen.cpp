@@ -15,6 +15,7 @@
 #include "app/data/models/order.h"
 #include "app/data/models/order_print.h"
 #include "app/data/models/serving_order.h"
+#include "sample_backend/record_fields.h"
 #include "sample_backend/sample_shop.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,16 +25,6 @@ namespace sample_backend {
 namespace {
 
 using zelmora::KdsShopSettingKeyEnum;
-
-std::string textAt(const Json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string()
-             ? object[key].get<std::string>()
-             : std::string();
-}
-
-QString qtextAt(const Json& object, const char* key) {
-  return QString::fromStdString(textAt(object, key));
-}
 
 std::int64_t unitsAt(const Json& object, const char* key) {
   return object.is_object() && object.contains(key) && object[key].is_number()

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/data/models/pos_order.h"
+#include "sample_backend/record_fields.h"
 #include "sample_backend/sample_shop.h"
 #include "sample_backend/order_pricing.h"
 
@@ -26,16 +27,6 @@ Cents centsOf(const Json& value) {
 
 Cents centsAt(const Json& object, const char* key) {
   return object.is_object() && object.contains(key) ? centsOf(object[key]) : 0;
-}
-
-std::string textAt(const Json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string()
-             ? object[key].get<std::string>()
-             : std::string();
-}
-
-QString qtextAt(const Json& object, const char* key) {
-  return QString::fromStdString(textAt(object, key));
 }
 
 // A flag of a record: true only when it is the boolean true (absent and null are false).

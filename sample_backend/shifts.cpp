@@ -16,6 +16,7 @@
 #include "app/data/models/cash_safe.h"
 #include "app/data/models/shift.h"
 #include "app/data/models/shift_model.h"
+#include "sample_backend/record_fields.h"
 #include "sample_backend/sample_shop.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,12 +32,6 @@ Cents centsAt(const Json& object, const char* key) {
   return object.is_object() && object.contains(key) && object[key].is_number()
              ? static_cast<Cents>(std::llround(object[key].get<double>()))
              : 0;
-}
-
-std::string textAt(const Json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string()
-             ? object[key].get<std::string>()
-             : std::string();
 }
 
 const Json& listOf(const Json& object, const char* key) {

@@ -64,6 +64,17 @@ QString ErrorHandlerMixin::failureText(const std::exception_ptr& failure) {
   return QStringLiteral("Unknown error");
 }
 
+std::optional<QString> ErrorHandlerMixin::failureStack(const std::exception_ptr& failure) {
+  if (!failure) return std::nullopt;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpError& error) {
+    return error.stack();
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 bool ErrorHandlerMixin::isCancelled(const std::exception_ptr& failure) {
   if (!failure) return false;
   try {

@@ -34,6 +34,8 @@ class ErrorHandlerMixin {
 
   // The text form of any failure.
   static QString failureText(const std::exception_ptr& failure);
+  // The server's stack an HTTP failure carries, for the log; none for any other failure.
+  static std::optional<QString> failureStack(const std::exception_ptr& failure);
   // An HTTP call that was cancelled on purpose: no failure to show anyone.
   static bool isCancelled(const std::exception_ptr& failure);
 };

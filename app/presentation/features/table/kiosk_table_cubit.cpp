@@ -15,19 +15,9 @@ namespace zelmora {
 
 namespace {
 
-std::optional<QString> stackOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const HttpError& error) {
-    return error.stack();
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 void logFailure(const QString& where, const std::exception_ptr& failure) {
   const QString text = ErrorHandlerMixin::failureText(failure);
-  logger().e(where + u": "_s + text, text, stackOf(failure));
+  logger().e(where + u": "_s + text, text, ErrorHandlerMixin::failureStack(failure));
 }
 
 QString groupIdOf(const std::optional<TableGroup>& group) {

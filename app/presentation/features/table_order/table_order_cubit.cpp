@@ -17,18 +17,8 @@ namespace zelmora {
 
 namespace {
 
-std::optional<QString> stackOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const HttpError& error) {
-    return error.stack();
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 void logFailure(const QString& where, const QString& text, const std::exception_ptr& failure) {
-  logger().e(where + u": "_s + text, ErrorHandlerMixin::failureText(failure), stackOf(failure));
+  logger().e(where + u": "_s + text, ErrorHandlerMixin::failureText(failure), ErrorHandlerMixin::failureStack(failure));
 }
 
 // Reports a failed action: the server's key or the exception's text, logged either way.
