@@ -997,8 +997,8 @@ const std::vector<HistorySample>& historySamples() {
        "cash-change"},
       {"terminal", 0, 0, 0, "completed", "manager", 7, {{"p017", 1}}, "terminal"},
       {"custom", 0, 0, 0, "completed", "cashier", 0, {{"p001", 3}}, "custom"},
+      {"tip", 0, 0, 0, "completed", "cashier", 2, {{"p039", 2}}, "tip"},
       {"split", 1, 12, 10, "completed", "manager", 8, {{"p061", 3}, {"p004", 6}}, "split"},
-      {"tip", 1, 12, 40, "completed", "cashier", 2, {{"p039", 2}}, "tip"},
       {"two-payments", 1, 13, 5, "completed", "cashier", 3, {{"p002", 1}}, "500+300"},
       {"refund-amount", 1, 13, 30, "completed", "manager", 0, {{"p004", 2}}, "refund-amount"},
       {"refund-items",
@@ -1077,6 +1077,9 @@ void SampleShop::seedOrderHistory() {
       return user;
     };
     const bool dollars = shop.generalSetting.currency != zelmora::Currency::vnd;
+    const zelmora::PaymentMethodModel* card = terminalCardMethod(shop);
+    const std::optional<Json> terminalProvider =
+        card ? std::optional<Json>(card->provider->toJson()) : std::nullopt;
 
     struct Made {
       Json order;
@@ -1203,6 +1206,9 @@ void SampleShop::seedOrderHistory() {
         if (std::string_view(method) == "credit") {
           t["cardLastFourNumber"] = "4242";
           t["deviceSerialNumber"] = "SIM-0001";
+          // Today's card payments went through the terminal and wait for the batch close;
+          // older ones were closed with their day's batch.
+          if (at >= localMs(0, 0, 0) && terminalProvider) t["payment"] = *terminalProvider;
         }
         if (std::string_view(method) == "traditional_terminal")
           t["deviceSerialNumber"] = "COUNTER-1";

@@ -808,6 +808,8 @@ HttpResponse SampleShop::checkIn(const HttpRequest& request, const QString&) {
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
   if (!sameShop(request, shopId, refusal)) return refusal;
   if (shifts_.count(session_->shopId)) return fail(request, 400, "shift_already_opened");
+  // Money is whole cents, as in every other cash operation.
+  if (*startingCash != std::floor(*startingCash)) return fail(request, 400, "invalid_amount");
   OpenShift shift{u"shift-%1"_s.arg(++shiftCounter_), session_->userId, now(), *startingCash};
   shift.shopId = session_->shopId;
   shift.incrementId = nextShiftNumber(session_->shopId);

@@ -311,6 +311,7 @@ class SampleShop {
   HttpResponse employeePayouts(const HttpRequest&, const QString&);
   // The payout onboarding stand-in: GET checks the token, POST takes the page's one-time code.
   HttpResponse payoutPortal(const HttpRequest&, const QString&);
+  void dropExpiredPayoutCodes();
   HttpResponse shiftEmployees(const HttpRequest&, const QString&);
   HttpResponse checkIn(const HttpRequest&, const QString&);
   HttpResponse checkOut(const HttpRequest&, const QString&);
@@ -475,8 +476,13 @@ class SampleShop {
   std::map<QString, bool> cashSafeActive_;           // by shop id
   std::set<std::string> closedBatch_;                // transaction ids
   std::map<QString, Json> payoutAccounts_;           // by user id
-  // The onboarding page's one-time codes: the user and shop each was issued for.
-  std::map<QString, std::pair<QString, QString>> payoutCodes_;
+  // The onboarding page's one-time codes: the user and shop each was issued for, and when.
+  struct PayoutCode {
+    QString userId;
+    QString shopId;
+    qint64 issuedAt = 0;
+  };
+  std::map<QString, PayoutCode> payoutCodes_;
   // The answer of the product list by shop id, made once per catalogue change: a large
   // generated catalogue takes seconds to write out.
   std::map<QString, HttpResponse> productListAnswers_;
@@ -523,5 +529,8 @@ Json printForm(Json order);
 
 // The QR code of a text as a PNG image; empty when it does not fit a code.
 QByteArray qrCodePng(const QString& text);
+
+// The shop's card method on a terminal (credit through "finix" or "smart_pay"), if any.
+const zelmora::PaymentMethodModel* terminalCardMethod(const SampleShopData& shop);
 
 }  // namespace sample_backend

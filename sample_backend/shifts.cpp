@@ -803,9 +803,6 @@ HttpResponse SampleShop::addCashSafe(const HttpRequest& request, const QString&)
 
 // ---- batch close -----------------------------------------------------------------------------
 
-namespace {
-
-// The terminal card method of the shop: credit on a terminal provider.
 const zelmora::PaymentMethodModel* terminalCardMethod(const SampleShopData& shop) {
   for (const auto& method : shop.paymentSetting.methods)
     if (method.isActive && method.type == zelmora::PaymentMethodTypeEnum::credit &&
@@ -814,8 +811,6 @@ const zelmora::PaymentMethodModel* terminalCardMethod(const SampleShopData& shop
       return &method;
   return nullptr;
 }
-
-}  // namespace
 
 std::vector<Json*> SampleShop::openBatch(const std::optional<QString>& terminal) {
   std::vector<Json*> out;
@@ -1040,6 +1035,15 @@ HttpResponse SampleShop::employeePayouts(const HttpRequest&, const QString&) {
   return ok(account->second);
 }
 
+// A code left on an open page is good for a short while only.
+void SampleShop::dropExpiredPayoutCodes() {
+  constexpr qint64 kPayoutCodeLifetimeMs = 10 * 60 * 1000;
+  const qint64 at = now();
+  std::erase_if(payoutCodes_, [&](const auto& entry) {
+    return at >= entry.second.issuedAt + kPayoutCodeLifetimeMs;
+  });
+}
+
 HttpResponse SampleShop::payoutPortal(const HttpRequest& request, const QString&) {
   const QString path = QString::fromUtf8(request.path);
   const auto page = [&](int status, const QString& verdict, const QString& form) {
@@ -1057,9 +1061,10 @@ HttpResponse SampleShop::payoutPortal(const HttpRequest& request, const QString&
     // The form's one-time code, never the token: the account is made for the employee it was
     // issued to.
     const QUrlQuery form(QString::fromUtf8(request.body));
+    dropExpiredPayoutCodes();
     const auto issued = payoutCodes_.find(form.queryItemValue(u"code"_s, QUrl::FullyDecoded));
     if (issued == payoutCodes_.end()) return page(400, u"Session invalid"_s, {});
-    const QString userId = issued->second.first;
+    const QString userId = issued->second.userId;
     payoutCodes_.erase(issued);
     const SampleUser* user = findUser(userId);
     const QString name = user ? zelmora::ShiftEmployee{user->user.id, user->user.firstname,
@@ -1095,7 +1100,8 @@ HttpResponse SampleShop::payoutPortal(const HttpRequest& request, const QString&
   const QString code = QString::fromLatin1(
       QByteArray(reinterpret_cast<const char*>(words), sizeof words)
           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-  payoutCodes_[code] = {found->second.userId, found->second.shopId};
+  dropExpiredPayoutCodes();
+  payoutCodes_[code] = {found->second.userId, found->second.shopId, now()};
   const QString form = u"<form method=post action=\""_s + path.toHtmlEscaped() +
                        u"\"><input type=hidden name=code value=\""_s + code +
                        u"\"><button type=submit>Create payout account</button></form>"_s;

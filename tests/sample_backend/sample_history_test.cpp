@@ -171,10 +171,10 @@ TEST_F(SampleHistoryTest, TheDateFilterTakesTheDayFromALocalMidnightInEitherZone
     const char* midnight;
     std::int64_t count;
   };
-  const Case cases[] = {{"shop-hcm", "2025-12-31T17:00:00.000Z", 27},
-                        {"shop-hcm", "2025-12-30T17:00:00.000Z", 18},
-                        {"shop-sf", "2025-12-31T08:00:00.000Z", 27},
-                        {"shop-sf", "2025-12-30T08:00:00.000Z", 18},
+  const Case cases[] = {{"shop-hcm", "2025-12-31T17:00:00.000Z", 28},
+                        {"shop-hcm", "2025-12-30T17:00:00.000Z", 17},
+                        {"shop-sf", "2025-12-31T08:00:00.000Z", 28},
+                        {"shop-sf", "2025-12-30T08:00:00.000Z", 17},
                         {"shop-sf", "2025-12-01T08:00:00.000Z", 0}};
   for (const Case& c : cases) {
     const QByteArray& token = std::string_view(c.shopId) == "shop-sf" ? sf : hcm;
@@ -219,7 +219,7 @@ TEST_F(SampleHistoryTest, SearchTablesCreatorAndShiftManagerNarrowTheList) {
   }
   // The manager ran the shifts before today; today's orders are in the cashier's shift.
   const auto earlier = all("shopId=shop-sf&shiftEmployeeId=user-manager", sf);
-  EXPECT_EQ(earlier.size(), 32u);
+  EXPECT_EQ(earlier.size(), 31u);
   for (const auto& o : earlier)
     EXPECT_LT(o.createdAt->millisecondsSinceEpoch(),
               zelmora::DateTime::parse("2025-12-31T08:00:00.000Z").millisecondsSinceEpoch());

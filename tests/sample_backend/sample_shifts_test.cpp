@@ -411,6 +411,9 @@ TEST_F(SampleShiftsTest, TheSampleShiftOpensBeforeTodaysFirstOrder) {
       ++today;
   EXPECT_EQ(m.ordersTaken, today);
   EXPECT_EQ(m.totalAmountWithdrawal, 500 + 1200);
+  // Today's card payment on the terminal carries its tip (sf-tip: 15 % of 360), beside the
+  // fixture's tipped card sale of the cashier.
+  EXPECT_EQ(m.totalCreditTip, 54 + 225);
   const zelmora::Shift s = v1();
   ASSERT_TRUE(s.withdrawals);
   EXPECT_EQ(s.withdrawals->size(), 1u);
@@ -441,8 +444,9 @@ TEST_F(SampleShiftsTest, BatchCloseSharesTheTerminalsTipsOnce) {
   zelmora::PaymentApiImpl payments(client);
   const auto data = runTask(api->getCloseBatchData(QStringLiteral("SIM-0001"))).data;
   ASSERT_TRUE(data);
-  EXPECT_EQ(data->transactionTotalAmount, std::optional<double>(1500));
-  EXPECT_EQ(data->tipTotal, std::optional<double>(225));
+  // The worked card payment and today's seeded tipped one (sf-tip: 360 and a tip of 54).
+  EXPECT_EQ(data->transactionTotalAmount, std::optional<double>(1500 + 414));
+  EXPECT_EQ(data->tipTotal, std::optional<double>(225 + 54));
   ASSERT_EQ(data->employees.size(), 3u);  // the dollar shop's staff, the cook included
   EXPECT_EQ(runTask(api->getCloseBatchData(QStringLiteral("SIM-0002"))).data->tipTotal,
             std::optional<double>(0));
@@ -469,7 +473,7 @@ TEST_F(SampleShiftsTest, BatchCloseSharesTheTerminalsTipsOnce) {
       {"a share below 0", batchClose(Json::array({share("user-cashier", -1.0)}), "user-manager"),
        400, "tip_distribution_invalid"},
       {"shares above the tips",
-       batchClose(Json::array({share("user-cashier", 200.0), share("user-manager", 26.0)}),
+       batchClose(Json::array({share("user-cashier", 200.0), share("user-manager", 80.0)}),
                   "user-manager"),
        400, "tip_distribution_invalid"},
       {"approved by the cashier", batchClose(nullptr, "user-cashier"), 400, "user_not_manager"},
@@ -483,7 +487,7 @@ TEST_F(SampleShiftsTest, BatchCloseSharesTheTerminalsTipsOnce) {
     EXPECT_EQ(status, c.status);
   }
   EXPECT_EQ(runTask(api->getCloseBatchData(QStringLiteral("SIM-0001"))).data->tipTotal,
-            std::optional<double>(225));
+            std::optional<double>(225 + 54));
 
   EXPECT_EQ(refusal(payments.batchClose(batchClose(
                 Json::array({share("user-cashier", 100.0), share("user-manager", 125.0)}),
@@ -603,6 +607,21 @@ TEST_F(SampleShiftsTest, PayoutsAndTheOnboardingPage) {
   EXPECT_EQ(cashierAccount->paymentInstruments.size(), 1u);
   // The code was good once.
   EXPECT_EQ(send("POST", page.c_str(), "code=" + code.toStdString()).status, 400);
+  // A code left on an open page expires after ten minutes, refused as an unknown one.
+  const auto codeOf = [&](const QByteArray& token) {
+    const auto shown = send("GET", (page + "?token=" + token.toStdString()).c_str());
+    const qsizetype from = shown.body.indexOf(field) + field.size();
+    return shown.body.mid(from, shown.body.indexOf('"', from) - from).toStdString();
+  };
+  const QByteArray waiterToken = signIn("0901000003", "333333", "shop-hcm");
+  const std::string fresh = codeOf(waiterToken), stale = codeOf(waiterToken);
+  ASSERT_FALSE(stale.empty());
+  nowMs += 10 * 60 * 1000 - 1;
+  EXPECT_EQ(send("POST", page.c_str(), "code=" + fresh).status, 303) << "still good";
+  nowMs += 1;
+  const auto expired = send("POST", page.c_str(), "code=" + stale);
+  EXPECT_EQ(expired.status, 400);
+  EXPECT_NE(expired.body.indexOf("Session invalid"), -1);
   // An expired token opens nothing.
   nowMs += (kLifetimeSeconds + 1) * 1000;
   EXPECT_NE(send("GET", (page + "?token=" + cashier.toStdString()).c_str()).body.indexOf(

@@ -649,6 +649,8 @@ TEST_F(SampleShopTest, ShiftOpensOnceAndCloses) {
       {Json{{"shopId", "shop-hcm"}, {"startingCash", "100000"}}, "invalid_request"},
       {Json{{"shopId", "shop-hcm"}}, "invalid_request"},
       {Json{{"shopId", "shop-hcm"}, {"startingCash", -1.0}}, "invalid_request"},
+      {Json{{"shopId", "shop-hcm"}, {"startingCash", 114.99999999999999}}, "invalid_amount"},
+      {Json{{"shopId", "shop-hcm"}, {"startingCash", 0.5}}, "invalid_amount"},
       {Json{{"shopId", "shop-sf"}, {"startingCash", 0.0}}, "shop_not_allowed"},
   };
   for (const Case& c : refused)
