@@ -33,20 +33,23 @@ std::optional<QString> ShiftInterceptor::detectShiftErrorCode(const QString& tex
   return std::nullopt;
 }
 
-QCoro::Task<ErrorStep> ShiftInterceptor::onError(HttpError error) {
+std::optional<QString> ShiftInterceptor::shiftClosedCode(const HttpError& error) {
   const auto status = error.statusCode();
-  if (status && (*status == 400 || *status == 404)) {
+  if (!status || (*status != 400 && *status != 404)) return std::nullopt;
+  const NetworkError body = readErrorBody(*error.response());
+  std::optional<QString> code = detectShiftErrorCode(body.message.value_or(QString()).toLower());
+  if (!code) code = detectShiftErrorCode(body.error.value_or(QString()).toLower());
+  return code;
+}
+
+QCoro::Task<ErrorStep> ShiftInterceptor::onError(HttpError error) {
+  if (const std::optional<QString> code = shiftClosedCode(error)) {
     const NetworkError body = readErrorBody(*error.response());
-    const QString message = body.message.value_or(QString()).toLower();
-    const QString errorKey = body.error.value_or(QString()).toLower();
-    std::optional<QString> code = detectShiftErrorCode(message);
-    if (!code) code = detectShiftErrorCode(errorKey);
-    if (code) {
-      logger().w(QStringLiteral("[SHIFT] Shift closed error detected from server: \"%1\" (error: "
-                                "\"%2\", code: \"%3\") -> triggering renewShift()")
-                     .arg(message, errorKey, *code));
-      if (session_) session_->renewShift(*code);
-    }
+    logger().w(QStringLiteral("[SHIFT] Shift closed error detected from server: \"%1\" (error: "
+                              "\"%2\", code: \"%3\") -> triggering renewShift()")
+                   .arg(body.message.value_or(QString()).toLower(),
+                        body.error.value_or(QString()).toLower(), *code));
+    if (session_) session_->renewShift(*code);
   }
   co_return ErrorStep::next(std::move(error));
 }

@@ -19,6 +19,9 @@ class ShiftInterceptor : public Interceptor {
 
   // The shift-closed key the text equals exactly, in the order the server's keys are tested.
   static std::optional<QString> detectShiftErrorCode(const QString& text);
+  // The shift-closed key of a failure that renews the shift (a 400 or 404 whose body's message,
+  // else its error key, is one); none for any other failure.
+  static std::optional<QString> shiftClosedCode(const HttpError& error);
 
  private:
   std::shared_ptr<SessionSignals> session_;

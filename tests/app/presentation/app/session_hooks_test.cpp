@@ -12,6 +12,8 @@
 #include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/session_adapters.h"
+#include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
@@ -77,6 +79,58 @@ TEST(SessionHooksTest, AShiftClosedAnswerWhileSignedInOpensStartShiftWithItsReas
   EXPECT_EQ(root->navigator()->depth(), 1) << "the start-shift screen replaces the stack";
   EXPECT_EQ(rig.lastToast(), reason);
   EXPECT_TRUE(runTask(rig.user->isLoggedIn())) << "a closed shift keeps the session";
+}
+
+// A cash count or cash-safe move refused because the shift closed reaches no callback: the
+// root's shift renewal takes the loading overlay away and opens the start-shift screen.
+TEST(SessionHooksTest, AShiftClosedCashOperationLeavesItToTheRootsShiftRenewal) {
+  SessionRig rig;
+  signIn(rig, sampleShop("s1", "Cafe"));
+  rig.session->onRenewShift([user = rig.user](const QString& code) { user->renewShift(code); });
+  zelmora::RouteTable table = namedPages();
+  AppRootDeps deps;
+  deps.user = rig.user;
+  deps.routes = &table;
+  deps.initialRoute = RouteName::home;
+  auto* root = rig.mount(new AppRoot(std::move(deps)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.user->delegate != nullptr; }, 2000));
+
+  auto cubit = std::make_shared<zelmora::ShiftManagementCubit>(
+      std::make_shared<zelmora::ShiftInteractorImpl>(rig.shifts, rig.payments));
+  const auto closed = refusal(400, "shift_has_ended");
+  for (const char* path :
+       {"/api/v1/kiosk/management/shift/summary", "/api/v1/kiosk/management/shift/s1",
+        "/api/v2/kiosk/management/shift/s1"})
+    rig.server.route("GET", path, closed);
+  struct Operation {
+    const char* name;
+    const char* path;
+    std::function<QCoro::Task<>(zelmora::Completion)> run;
+  } operations[] = {
+      {"cash count", "/api/v1/kiosk/management/shift/add-cash-count",
+       [&](zelmora::Completion done) {
+         return cubit->addCashCount(std::move(done), {.shopId = u"s1"_s, .cashCount = 8500});
+       }},
+      {"cash safe", "/api/v1/kiosk/management/shift/cash-safe",
+       [&](zelmora::Completion done) {
+         return cubit->addCashSafe(u"user-manager"_s, std::move(done), u"Drawer Balance"_s,
+                                   zelmora::CashSafeTransactionType::deposits, 8500);
+       }},
+  };
+  for (auto& op : operations) {
+    SCOPED_TRACE(op.name);
+    zelmora::AppNavigate::pushNamedAndRemoveAll(RouteName::home);  // as at the start
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topName(*root).startsWith(RouteName::home); }, 3000));
+    rig.server.route("PUT", op.path, closed);
+    root->showLoading();  // the page's loader while the request runs
+    int answers = 0;
+    runTask(op.run([&](std::optional<QString>) { ++answers; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return topName(*root).startsWith(RouteName::startShift); }, 3000))
+        << topName(*root).toStdString();
+    EXPECT_EQ(answers, 0) << "no callback for a shift-closed answer";
+    EXPECT_FALSE(root->loaderVisible());
+  }
 }
 
 // The allow-list arrives on the shop's realtime topic; only an address that is known and not on

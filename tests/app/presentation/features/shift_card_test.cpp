@@ -153,7 +153,10 @@ TEST_F(ShiftRigTest, TheHolderLoadsKeepsTheHeldShiftOnFailureAndReloadsAfterACou
                    CannedResponse::json(200, envelope(shiftJson(13))));
   rig.server.route("PUT", "/api/v1/kiosk/management/shift/add-cash-count",
                    CannedResponse::json(200, envelope(true)));
-  EXPECT_TRUE(runTask(cubit->addCashCount({.shopId = u"shop-1"_s, .cashCount = 100})));
+  std::vector<std::optional<QString>> answers;
+  runTask(cubit->addCashCount([&](std::optional<QString> e) { answers.push_back(e); },
+                              {.shopId = u"shop-1"_s, .cashCount = 100}));
+  EXPECT_EQ(answers, std::vector<std::optional<QString>>{std::nullopt});
   EXPECT_EQ(cubit->state().shift->soldOrders, 13) << "reloaded after the count";
 }
 

@@ -1,10 +1,11 @@
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 
-#include <exception>
-
 #include "app/common/json/json_codec.h"
+#include "app/common/network/base_response.h"
+#include "app/common/network/http_error.h"
 #include "app/common/utils/logger.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/mixins/error_handler_mixin.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,43 +25,89 @@ std::vector<IngredientStockToPrint> stockRowsOf(const Shift& shift) {
   return model.stockPrint();
 }
 
+QString shiftFailureText(const std::exception_ptr& failure, const QString& where) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpError& error) {
+    const auto& response = error.response();
+    if (response && !response->body.isEmpty()) {
+      try {
+        const Json body = response->data();
+        if (body.is_object()) return NetworkError::fromJson(body).error.value_or(u"error"_s);
+      } catch (...) {
+        // Not a readable error body: the error's own text.
+      }
+    }
+    return error.toString();
+  } catch (...) {
+  }
+  const QString text = ErrorHandlerMixin::failureText(failure);
+  logger().e(where + u": "_s + text, std::nullopt, ErrorHandlerMixin::failureStack(failure));
+  return text;
+}
+
 ShiftCubit::ShiftCubit(std::shared_ptr<ShiftInteractor> interactor)
     : Cubit(ShiftState{}), interactor_(std::move(interactor)) {}
 
 QCoro::Task<std::optional<Shift>> ShiftCubit::getShift(QString shopId) {
   auto self = keepAlive();
   emitState(state().copyWith({.status = ShiftStatus::loading}));
+  std::exception_ptr failure;
   try {
     const auto response = co_await interactor_->getShift(shopId);
-    std::optional<Shift> shift;
-    if (response.data) shift = *response.data;
-    ShiftState next = state().copyWith({.shift = shift, .status = ShiftStatus::success});
-    if (shift) next.stockPrint = stockRowsOf(*shift);
-    emitState(next);
+    std::optional<Shift> shift = response.data;
+    emitState(state().copyWith(
+        {.shift = shift,
+         .status = ShiftStatus::success,
+         .stockPrint = shift ? stockRowsOf(*shift) : std::vector<IngredientStockToPrint>{}}));
     co_return shift;
-  } catch (const std::exception& e) {
-    logger().e(u"ShiftCubit.getShift: "_s + QString::fromUtf8(e.what()));
+  } catch (...) {
+    failure = std::current_exception();
   }
+  logger().e(u"ShiftCubit.getShift: "_s + ErrorHandlerMixin::failureText(failure), std::nullopt,
+             ErrorHandlerMixin::failureStack(failure));
   emitState(state().copyWith({.status = ShiftStatus::failure}));
   co_return std::nullopt;
 }
 
-QCoro::Task<bool> ShiftCubit::addWithdrawal(ShiftAddWithdrawalRequest request) {
-  auto self = keepAlive();
-  const QString shopId = request.shopId;
-  const auto response = co_await interactor_->addWithdrawal(std::move(request));
-  const bool accepted = response.data.value_or(false);
-  if (accepted) co_await getShift(shopId);
-  co_return accepted;
+namespace {
+
+void reply(const Completion& callback, std::optional<QString> text) {
+  if (callback) callback(std::move(text));
 }
 
-QCoro::Task<bool> ShiftCubit::addCashCount(ShiftAddCashCountRequest request) {
+}  // namespace
+
+QCoro::Task<> ShiftCubit::addWithdrawal(Completion callback, ShiftAddWithdrawalRequest request) {
   auto self = keepAlive();
   const QString shopId = request.shopId;
-  const auto response = co_await interactor_->addCashCount(std::move(request));
-  const bool accepted = response.data.value_or(false);
-  if (accepted) co_await getShift(shopId);
-  co_return accepted;
+  std::exception_ptr failure;
+  BaseResponse<bool> response;
+  try {
+    response = co_await interactor_->addWithdrawal(std::move(request));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) co_return reply(callback, shiftFailureText(failure, u"ShiftCubit.addWithdrawal"_s));
+  if (!response.isSuccess) co_return reply(callback, u"error"_s);
+  reply(callback, std::nullopt);
+  (void)co_await getShift(shopId);
+}
+
+QCoro::Task<> ShiftCubit::addCashCount(Completion callback, ShiftAddCashCountRequest request) {
+  auto self = keepAlive();
+  const QString shopId = request.shopId;
+  std::exception_ptr failure;
+  BaseResponse<bool> response;
+  try {
+    response = co_await interactor_->addCashCount(std::move(request));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) co_return reply(callback, shiftFailureText(failure, u"ShiftCubit.addCashCount"_s));
+  if (!response.isSuccess) co_return reply(callback, u"error"_s);
+  reply(callback, std::nullopt);
+  (void)co_await getShift(shopId);
 }
 
 }  // namespace zelmora

@@ -1,11 +1,13 @@
 #pragma once
 
 // The shift screen's holder: the current shop's open shift, how its last load went, and the
-// stock rows its report prints. Lives as long as the shift screen's route.
+// stock rows its report prints; it also records the screen's pay outs and cash counts. Lives as
+// long as the shift screen's route.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +25,7 @@ enum class ShiftStatus { loading, success, failure };
 
 struct ShiftState {
   std::optional<Shift> shift;
-  std::optional<ShiftStatus> status;
+  std::optional<ShiftStatus> status;  // none before the first load
   std::vector<IngredientStockToPrint> stockPrint;
 
   bool operator==(const ShiftState&) const = default;
@@ -42,12 +44,13 @@ class ShiftCubit final : public Cubit<ShiftState> {
   explicit ShiftCubit(std::shared_ptr<ShiftInteractor> interactor);
 
   // Loads the shop's current shift; completes with it, or none when the load failed or the
-  // server has none (the shift held before stays in both cases).
+  // server has none (the shift held before stays in both cases; the stock rows follow the
+  // answer, so none of another shift are left).
   QCoro::Task<std::optional<Shift>> getShift(QString shopId);
-  // Records the request, then reloads the request's shop. The server's failure reaches the
-  // caller; true when the server accepted it.
-  QCoro::Task<bool> addWithdrawal(ShiftAddWithdrawalRequest request);
-  QCoro::Task<bool> addCashCount(ShiftAddCashCountRequest request);
+  // Records the request; `callback` gets no text when the server took it (then the request's
+  // shop is reloaded), "error" when it answered unsuccessfully, else shiftFailureText.
+  QCoro::Task<> addWithdrawal(Completion callback, ShiftAddWithdrawalRequest request);
+  QCoro::Task<> addCashCount(Completion callback, ShiftAddCashCountRequest request);
 
  private:
   std::shared_ptr<ShiftInteractor> interactor_;
@@ -55,5 +58,10 @@ class ShiftCubit final : public Cubit<ShiftState> {
 
 // The stock report's rows for a shift's stock log.
 std::vector<IngredientStockToPrint> stockRowsOf(const Shift& shift);
+
+// What a failed shift operation reports: the "error" key of a server error body that is a
+// JSON object ("error" when it has none), else the failure's own text. Shift-closed keys are
+// reported like any other. Only failures that are not HTTP errors are logged, under `where`.
+QString shiftFailureText(const std::exception_ptr& failure, const QString& where);
 
 }  // namespace zelmora

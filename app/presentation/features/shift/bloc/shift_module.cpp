@@ -1,12 +1,15 @@
-// The shift screens' interactor (one for the process) and the shift screen's holder (a new one
-// for each route).
+// The shift screens' interactor (one for the process) and the holders of the shift screen, of
+// shift management and of its cash count (a new one for each route).
 
 #include "app/common/di/bloc_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/payment_repository.h"
 #include "app/data/repositories/shift_repository.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/features/shift_management/blocs/cubit/cash_count_cubit.h"
+#include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 
 namespace zelmora {
 
@@ -20,6 +23,13 @@ void provideShiftHolders(ServiceLocator& locator) {
   });
   l->registerFactory<ShiftCubit>(
       [l] { return std::make_shared<ShiftCubit>(l->get<ShiftInteractor>()); });
+  l->registerFactory<ShiftManagementCubit>(
+      [l] { return std::make_shared<ShiftManagementCubit>(l->get<ShiftInteractor>()); });
+  // The count's notes are the shop currency's.
+  l->registerFactory<CashCountCubit>([l] {
+    const auto setting = l->tryGet<SettingCubit>();
+    return std::make_shared<CashCountCubit>(setting ? setting->state().currency : Currency::usd);
+  });
 }
 
 [[maybe_unused]] const bool registered = BlocModule::addProvider(&provideShiftHolders);
