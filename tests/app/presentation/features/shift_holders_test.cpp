@@ -5,11 +5,16 @@
 
 #include <stdexcept>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/network/http_error.h"
 #include "app/common/utils/utils_context.h"
+#include "app/data/repositories/payment_repository_impl.h"
+#include "app/data/repositories/shift_repository_impl.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/features/shift/bloc/shift_module.h"
 #include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/features/shift/shift_types.h"
 #include "app/presentation/features/shift_management/blocs/cubit/cash_count_cubit.h"
@@ -610,6 +615,30 @@ TEST(ShiftMoneyTest, EachBodyNamesTheShopTheUserWorksInWithCents) {
                                        .approvedById = u"user-manager"_s}));
   // Without a chosen shop the body names none, as the screens' other calls do.
   EXPECT_EQ(payOutRequest(UserState{}, u"Ice"_s, u"1"_s, Currency::usd).shopId, QString());
+}
+
+// ---- registration -----------------------------------------------------------------------------
+
+TEST(ShiftHoldersLocatorTest, EachLookupGetsAFreshHolderAndTheCountTakesTheShopCurrency) {
+  ServiceLocator locator;
+  locator.registerSingleton<ShiftRepository>(std::make_shared<ShiftRepositoryImpl>(nullptr));
+  locator.registerSingleton<PaymentRepository>(
+      std::make_shared<PaymentRepositoryImpl>(nullptr, nullptr));
+  provideShiftHolders(locator);
+  EXPECT_NE(locator.get<ShiftCubit>(), locator.get<ShiftCubit>());
+  const auto management = locator.get<ShiftManagementCubit>();
+  ASSERT_TRUE(management);
+  EXPECT_NE(management, locator.get<ShiftManagementCubit>());
+  EXPECT_EQ(management->state(), ShiftManagementState{});
+  EXPECT_EQ(locator.get<CashCountCubit>()->currency(), Currency::usd) << "no setting yet";
+
+  SettingState dong;
+  dong.currency = Currency::vnd;
+  locator.registerSingleton<SettingCubit>(std::make_shared<SettingCubit>(SettingCubitDeps{}, dong));
+  const auto count = locator.get<CashCountCubit>();
+  EXPECT_NE(count, locator.get<CashCountCubit>());
+  EXPECT_EQ(count->currency(), Currency::vnd);
+  EXPECT_EQ(count->state().counts.front().type, DenominationType::oneThousandDong);
 }
 
 }  // namespace shift_holders_test

@@ -1,6 +1,8 @@
 // The shift screens' interactor (one for the process) and the holders of the shift screen, of
 // shift management and of its cash count (a new one for each route).
 
+#include "app/presentation/features/shift/bloc/shift_module.h"
+
 #include "app/common/di/bloc_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/payment_repository.h"
@@ -12,8 +14,6 @@
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 
 namespace zelmora {
-
-namespace {
 
 void provideShiftHolders(ServiceLocator& locator) {
   ServiceLocator* l = &locator;
@@ -31,6 +31,8 @@ void provideShiftHolders(ServiceLocator& locator) {
     return std::make_shared<CashCountCubit>(setting ? setting->state().currency : Currency::usd);
   });
 }
+
+namespace {
 
 [[maybe_unused]] const bool registered = BlocModule::addProvider(&provideShiftHolders);
 
