@@ -48,6 +48,11 @@ TEST_F(ShiftRigTest, EachOperationReachesItsServerCallWithItsArguments) {
        [&]() -> QCoro::Task<> { (void)co_await i.getShift(u"shop-1"_s); }, Json::object()},
       {"GET", "/api/v2/kiosk/management/shift/shop-1",
        [&]() -> QCoro::Task<> { (void)co_await i.getShiftV2(u"shop-1"_s); }, Json::object()},
+      // No shop chosen: the call still goes out, with an empty id.
+      {"GET", "/api/v1/kiosk/management/shift/",
+       [&]() -> QCoro::Task<> { (void)co_await i.getShift(QString()); }, Json::object()},
+      {"GET", "/api/v2/kiosk/management/shift/",
+       [&]() -> QCoro::Task<> { (void)co_await i.getShiftV2(QString()); }, Json::object()},
       {"GET", "/api/v2/kiosk/management/shift/clock-in-out/h-9",
        [&]() -> QCoro::Task<> { (void)co_await i.getClockInOutDetail(u"h-9"_s); }, Json::object()},
       {"GET", "/api/v1/kiosk/management/shift/cash-safe-setting",
