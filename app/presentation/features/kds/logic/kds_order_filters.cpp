@@ -32,8 +32,7 @@ const TableGroup* findGroup(const std::vector<TableGroup>& groups, const QString
 
 std::vector<KdsOrder> byTableGroup(const std::vector<KdsOrder>& orders, const QString& value,
                                    const TableState& tables) {
-  const TableGroup* group =
-      findGroup(tables.tableGroups ? *tables.tableGroups : std::vector<TableGroup>{}, value);
+  const TableGroup* group = tables.tableGroups ? findGroup(*tables.tableGroups, value) : nullptr;
   const QString groupId = group && group->id ? *group->id : value;
   std::set<QString> names;
   std::set<QString> ids;
