@@ -1,17 +1,22 @@
-// The kitchen order holder over the client's real API classes and repository against the
-// sample shop's kitchen on 127.0.0.1: the load with the held seed apart, serve, complete and
-// recall, priority, a forward swap and a refused move, hold and release, and the merge of an
-// order served meanwhile.
+// The kitchen holders over the client's real API classes and repository against the sample
+// shop's kitchen on 127.0.0.1: the order holder (the load with the held seed apart, serve,
+// complete and recall, priority, a forward swap and a refused move, hold and release, the merge
+// of an order served meanwhile), the settings holder (load, an update answered with the stored
+// row) and the completed-order holder (recall and clear).
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "app/common/network/http_client.h"
 #include "app/data/datasources/remote/kds_order_api.h"
 #include "app/data/repositories/kds_repository_impl.h"
+#include "app/data/datasources/local/shared_preferences.h"
+#include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
+#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
@@ -30,7 +35,7 @@ using zelmora::KdsServeOutcome;
 
 constexpr int kWaitMs = 5000;
 
-class KdsOrderPipelineTest : public SampleShopTest {
+class KdsPipelineTest : public SampleShopTest {
  protected:
   void SetUp() override {
     SampleShopTest::SetUp();
@@ -45,6 +50,21 @@ class KdsOrderPipelineTest : public SampleShopTest {
          .callTimeout = std::chrono::milliseconds(5000)});
     repository = std::make_shared<zelmora::KdsRepositoryImpl>(
         std::make_shared<zelmora::KdsOrderApiImpl>(client));
+  }
+
+  QByteArray token;
+  std::unique_ptr<sample_backend::SampleHttpServer> server;
+  std::shared_ptr<FakeTokens> tokens = std::make_shared<FakeTokens>();
+  std::shared_ptr<FakeDevice> device = std::make_shared<FakeDevice>();
+  std::shared_ptr<zelmora::SessionSignals> session = std::make_shared<zelmora::SessionSignals>();
+  std::shared_ptr<zelmora::AuthSharedState> shared = std::make_shared<zelmora::AuthSharedState>();
+  std::shared_ptr<zelmora::KdsRepositoryImpl> repository;
+};
+
+class KdsOrderPipelineTest : public KdsPipelineTest {
+ protected:
+  void SetUp() override {
+    KdsPipelineTest::SetUp();
     bloc = std::make_shared<KdsOrderBloc>(
         repository, nullptr, std::make_shared<zelmora::FixedClock>(kStart * 1000));
     counting = bloc->listen([this](const zelmora::KdsOrderState& s) {
@@ -109,13 +129,6 @@ class KdsOrderPipelineTest : public SampleShopTest {
     return outcome.value_or(KdsServeOutcome{.error = u"no answer"_s});
   }
 
-  QByteArray token;
-  std::unique_ptr<sample_backend::SampleHttpServer> server;
-  std::shared_ptr<FakeTokens> tokens = std::make_shared<FakeTokens>();
-  std::shared_ptr<FakeDevice> device = std::make_shared<FakeDevice>();
-  std::shared_ptr<zelmora::SessionSignals> session = std::make_shared<zelmora::SessionSignals>();
-  std::shared_ptr<zelmora::AuthSharedState> shared = std::make_shared<zelmora::AuthSharedState>();
-  std::shared_ptr<zelmora::KdsRepositoryImpl> repository;
   std::shared_ptr<KdsOrderBloc> bloc;
   int loads = 0;  // loads ended
   bool loading = false;
@@ -230,6 +243,72 @@ TEST_F(KdsOrderPipelineTest, HoldReleaseAndSyncOfAnOrderServedMeanwhile) {
         return late && late->orderItems->back().deliveryQty == 1;
       },
       kWaitMs));
+}
+
+TEST_F(KdsPipelineTest, SettingsLoadAndAnUpdateAnsweredWithTheStoredRow) {
+  QTemporaryDir folder;
+  std::shared_ptr<zelmora::SharedPreferences> prefs =
+      zelmora::SharedPreferences::empty(folder.filePath(u"prefs.json"_s));
+  auto cubit = std::make_shared<zelmora::KdsConfigCubit>(repository, prefs);
+  runTask(cubit->getShopSetting());
+  zelmora::KdsTransitionTimeSetting seeded;
+  const auto rows = *runTask(repository->getShopSetting()).data;
+  for (const auto& row : rows)
+    if (const auto times = row.getTypeValue<zelmora::KdsTransitionTimeSetting>()) seeded = *times;
+  EXPECT_EQ(seeded.toGo.turnRedAfter, 600);
+  EXPECT_EQ(cubit->state().transitionTimes, seeded);
+  EXPECT_EQ(prefs->getString(QString::fromLatin1(zelmora::KdsConfigCubit::kTransitionTimesKey)),
+            QString::fromStdString(zelmora::dumpJson(seeded.toJson())));
+
+  EXPECT_TRUE(runTask(cubit->updateTransitionTime(true, {120, 240})));
+  EXPECT_EQ(cubit->state().transitionTimes.toGo, (zelmora::TransitionTimeValue{120, 240}));
+  EXPECT_EQ(cubit->state().transitionTimes.dineIn, seeded.dineIn);
+  EXPECT_TRUE(runTask(cubit->updateAppearance({zelmora::KdsShopAppearanceSettingEnum::large})));
+
+  // Another display reads what the server stored; a setting message makes it confirm.
+  auto other = std::make_shared<zelmora::KdsConfigCubit>(repository, nullptr);
+  runTask(other->confirmSetting(zelmora::KdsShopSettingKeyEnum::transition_times));
+  EXPECT_EQ(other->state().transitionTimes.toGo, (zelmora::TransitionTimeValue{120, 240}));
+  EXPECT_EQ(other->state().appearance.fontSize, zelmora::KdsShopAppearanceSettingEnum::medium)
+      << "only the confirmed key";
+  runTask(other->getShopSetting());
+  EXPECT_EQ(other->state().appearance.fontSize, zelmora::KdsShopAppearanceSettingEnum::large);
+}
+
+TEST_F(KdsPipelineTest, RecallAndClearTheCompletedOrders) {
+  auto history = std::make_shared<zelmora::KdsHistoryCompletedBloc>(repository);
+  const auto loaded = [&] {
+    return QTest::qWaitFor(
+        [&] { return history->state().status == zelmora::KdsHistoryCompletedStatus::success; },
+        kWaitMs);
+  };
+  history->add(zelmora::KdsHistoryCompletedGetOrders{});
+  ASSERT_TRUE(loaded());
+  ASSERT_EQ(history->state().orders->size(), 2u);
+  const KdsOrder recalled = history->state().orders->front();
+
+  std::optional<std::optional<QString>> answer;
+  zelmora::KdsRecallOrderRequest request{.orderId = *recalled.id};
+  for (const auto& line : *recalled.orderItems) request.orderItems.push_back({*line.id, line.qty});
+  request.orderItems.push_back({u"not-sent"_s, 0});
+  history->add(zelmora::KdsHistoryCompletedRecallOrder{
+      request, [&](std::optional<QString> e) { answer = std::move(e); }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kWaitMs));
+  EXPECT_EQ(*answer, std::nullopt);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return history->state().orders->size() == 1u; }, kWaitMs));
+  bool onBoard = false;
+  const auto board = *runTask(repository->getOrders()).data;
+  for (const auto& o : board) onBoard |= o.id == recalled.id;
+  EXPECT_TRUE(onBoard) << "back in the kitchen";
+
+  answer.reset();
+  history->add(zelmora::KdsHistoryCompletedClearOrders{
+      [&](std::optional<QString> e) { answer = std::move(e); }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kWaitMs));
+  EXPECT_EQ(*answer, std::nullopt);
+  EXPECT_TRUE(history->state().orders->empty());
+  EXPECT_TRUE(runTask(repository->getHistoryCompletedOrders()).data->empty());
+  history->close();
 }
 
 }  // namespace

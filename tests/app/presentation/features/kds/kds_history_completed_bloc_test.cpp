@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/common/di/service_locator.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
+#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/kds_module.h"
 #include "kds_fake_repository.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -94,6 +98,20 @@ TEST_F(KdsHistoryCompletedBlocTest, ClearEmptiesAtOnceThenReloads) {
   EXPECT_EQ(answers.back(), u"error"_s);
   EXPECT_EQ(bloc->state().orders->size(), 1u);
   EXPECT_EQ(repo->history.count, 2);
+}
+
+TEST(KdsModuleTest, EachOpeningGetsItsOwnHoldersAndTheSettingsAreShared) {
+  zelmora::ServiceLocator locator;
+  locator.registerSingleton<zelmora::KdsRepository>(std::make_shared<FakeKdsRepository>());
+  zelmora::provideKds(locator);
+  const auto orders = locator.get<zelmora::KdsOrderBloc>();
+  const auto otherOrders = locator.get<zelmora::KdsOrderBloc>();
+  EXPECT_NE(orders, otherOrders);
+  EXPECT_NE(locator.get<zelmora::KdsHistoryCompletedBloc>(),
+            locator.get<zelmora::KdsHistoryCompletedBloc>());
+  EXPECT_EQ(locator.get<zelmora::KdsConfigCubit>(), locator.get<zelmora::KdsConfigCubit>());
+  orders->close();
+  otherOrders->close();
 }
 
 }  // namespace
