@@ -10,6 +10,7 @@
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/common/wrappers/tracking_service/tracking_service.h"
 #include "app/data/app_config/app_config.h"
+#include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/datasources/local/token_vault.h"
 #include "app/data/datasources/remote/firebase_remote_config.h"
@@ -33,6 +34,14 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
       co_await DataManagerImpl::create(storage_.preferences(), storage_.boxDirectory(),
                                        Config::env().defaultLang, storage_.useSystemKeyring);
   locator.registerSingleton<DataManager>(data);
+  // The store the facade just opened (process-wide), for the holders that keep their own
+  // entries in it.
+  try {
+    locator.registerSingleton<SharedPreferences>(
+        SharedPreferences::getInstance(storage_.preferences().mainPath()));
+  } catch (const PreferencesOpenError&) {
+    // Without it those holders keep their settings in memory.
+  }
   // Phone fields read the country chosen in the settings, as it is at each reading.
   setDefaultPhoneCountryReader([weak = std::weak_ptr<DataManager>(data)] {
     const auto store = weak.lock();
