@@ -379,7 +379,7 @@ TEST(TcpConnectorSend, DeliveryCheckAfterTheJob) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run(connector.disconnect(0)), c.printed);
-    EXPECT_LT(clock.elapsed(), 2500);  // one 2 s wait at most
+    EXPECT_LT(clock.elapsed(), 2500);  // one wait at most: 2 s and the 1 KB at the slow pace
     EXPECT_EQ(connector.lastError(), c.printed ? "" : "printer did not confirm the job");
   }
 
