@@ -1477,6 +1477,9 @@ TEST_F(ProgramEndToEndTest, ShiftAndCardPrintStep) {
 
   zelmora_test::FakePrinter counter;
   makeReady({&counter});
+  // A slow printer that holds the whole job: it answers the status query after each job only
+  // once it has printed it, seconds after the last byte.
+  counter.setPrintRate(10 * 1024);
   std::vector<POSPrinterDevice> stations;
   for (POSPrinterDevice station : profile->printers) {
     if (!station.hasShiftReceipt()) continue;

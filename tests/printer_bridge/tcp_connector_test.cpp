@@ -2,6 +2,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -378,7 +379,7 @@ TEST(TcpConnectorSend, DeliveryCheckAfterTheJob) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run(connector.disconnect(0)), c.printed);
-    EXPECT_LT(clock.elapsed(), 2500);  // one 2 s wait at most
+    EXPECT_LT(clock.elapsed(), 2500);  // one wait at most: 2 s and the 1 KB at the slow pace
     EXPECT_EQ(connector.lastError(), c.printed ? "" : "printer did not confirm the job");
   }
 
@@ -394,6 +395,45 @@ TEST(TcpConnectorSend, DeliveryCheckAfterTheJob) {
   EXPECT_FALSE(run(connector.disconnect(0)));
   EXPECT_TRUE(connector.lastError().startsWith("printer closed the connection after "))
       << connector.lastError().toStdString();
+}
+
+// A printer whose buffer takes the whole job answers the query after it only once it has
+// printed what came before: 30 KB at 10 KB/s answer 3 s after the last byte, past the 2 s
+// a status query waits at open. Its answer, when it comes, is what judges the job.
+TEST(TcpConnectorSend, ASlowPrinterIsJudgedByTheAnswerItGivesOnceItHasPrintedTheJob) {
+  const struct {
+    const char* what;
+    std::map<int, const char*> status;  // DLE EOT answers, at open and after the job
+    const char* asb;                    // the automatic status back block; none: not answered
+    bool printed;
+  } cases[] = {
+      {"ready", {{1, "16"}, {4, "12"}}, nullptr, true},
+      {"paper out at the end", {{1, "16"}, {4, "12"}}, nullptr, false},
+      {"status by automatic status back only", {}, "10 00 00 00", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePrinter printer;
+    for (const auto& [n, reply] : c.status) printer.answerStatus(n, hex(reply));
+    if (c.asb) printer.answerAsb(hex(c.asb));
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    ASSERT_EQ(run(connector.checkStatus(2000ms)), PrinterStatus::ready);
+    printer.setPrintRate(10 * 1024);
+    if (!c.printed) {
+      // The roll runs out on the job's last lines: offline, paper end.
+      printer.answerStatus(1, hex("1e"));
+      printer.answerStatus(2, hex("12"));
+      printer.answerStatus(4, hex("72"));
+    }
+    EXPECT_TRUE(run(connector.send(QByteArray(30 * 1024, 'x'))));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(connector.disconnect(0)), c.printed);
+    EXPECT_GE(clock.elapsed(), 2500) << "judged before the printer reached the query";
+    EXPECT_LT(clock.elapsed(), 5000) << "the answer was not taken when it came";
+    EXPECT_EQ(connector.lastError(), c.printed ? "" : "printer did not confirm the job");
+  }
 }
 
 // Two jobs at once: a silent printer's waits do not hold up the other one.

@@ -10,12 +10,13 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-#include <stdexcept>
 
 namespace zelmora_test {
 
@@ -34,6 +35,8 @@ class FakePrinterCore : public QObject {
     QByteArray received;
     QByteArray pending;  // a query possibly split over two reads
     bool paused = false;
+    qint64 scheduled = 0;                             // bytes given a print time
+    std::chrono::steady_clock::time_point printedBy;  // when those are printed
   };
   std::map<QTcpSocket*, Connection> connections_;
   QByteArray received_;
@@ -43,6 +46,7 @@ class FakePrinterCore : public QObject {
   std::optional<QByteArray> asbReply_;
   std::optional<QByteArray> labelReply_;
   int answerDelayMs_ = 0;
+  int printRate_ = 0;
   qint64 hangUpAfter_ = -1;
   qint64 pauseAfter_ = -1;
 
@@ -55,7 +59,9 @@ class FakePrinterCore : public QObject {
  private:
   void onNewConnection();
   void onReadyRead(QTcpSocket* socket);
-  void answer(QTcpSocket* socket, const QByteArray& reply);
+  void answer(QTcpSocket* socket, const QByteArray& reply, int delayMs);
+  // Milliseconds until the printer has printed the first `upTo` bytes of the connection.
+  int printedAfter(Connection& c, qint64 upTo);
 };
 
 FakePrinterCore::FakePrinterCore(int receiveBuffer) {
@@ -141,13 +147,25 @@ void FakePrinterCore::onNewConnection() {
   }
 }
 
-void FakePrinterCore::answer(QTcpSocket* socket, const QByteArray& reply) {
-  if (answerDelayMs_ <= 0) {
+int FakePrinterCore::printedAfter(Connection& c, qint64 upTo) {
+  if (printRate_ <= 0) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (upTo > c.scheduled) {
+    c.printedBy = std::max(c.printedBy, now) +
+                  std::chrono::microseconds((upTo - c.scheduled) * 1000000 / printRate_);
+    c.scheduled = upTo;
+  }
+  return static_cast<int>(
+      std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(c.printedBy - now).count()));
+}
+
+void FakePrinterCore::answer(QTcpSocket* socket, const QByteArray& reply, int delayMs) {
+  if (delayMs <= 0) {
     socket->write(reply);
     return;
   }
   QPointer<QTcpSocket> target(socket);
-  QTimer::singleShot(answerDelayMs_, this, [target, reply] {
+  QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [target, reply] {
     if (target && target->state() == QAbstractSocket::ConnectedState) target->write(reply);
   });
 }
@@ -165,6 +183,10 @@ void FakePrinterCore::onReadyRead(QTcpSocket* socket) {
   QByteArray& buf = c.pending;
   // Answer every complete query in the stream; keep a possibly split one for the next read.
   qsizetype i = 0;
+  const auto reply = [&](const QByteArray& bytes) {
+    const qint64 at = c.received.size() - buf.size() + i;  // the query's place in the stream
+    answer(socket, bytes, answerDelayMs_ + printedAfter(c, at));
+  };
   while (i < buf.size()) {
     const auto b = static_cast<uint8_t>(buf[i]);
     if (b != 0x10 && b != 0x1D && b != 0x1B) {
@@ -175,20 +197,20 @@ void FakePrinterCore::onReadyRead(QTcpSocket* socket) {
     const auto b1 = static_cast<uint8_t>(buf[i + 1]);
     const auto b2 = static_cast<uint8_t>(buf[i + 2]);
     if (b == 0x10 && b1 == 0x04) {
-      if (const auto it = statusReplies_.find(b2); it != statusReplies_.end())
-        answer(socket, it->second);
+      if (const auto it = statusReplies_.find(b2); it != statusReplies_.end()) reply(it->second);
       i += 3;
     } else if (b == 0x1D && b1 == 0x61 && b2 == 0xFF) {
-      if (asbReply_) answer(socket, *asbReply_);
+      if (asbReply_) reply(*asbReply_);
       i += 3;
     } else if (b == 0x1B && b1 == 0x21 && b2 == 0x3F) {
-      if (labelReply_) answer(socket, *labelReply_);
+      if (labelReply_) reply(*labelReply_);
       i += 3;
     } else {
       ++i;
     }
   }
   buf.remove(0, i);
+  printedAfter(c, c.received.size());
   if (hangUpAfter_ >= 0 && c.received.size() >= hangUpAfter_) {
     ++hangUps_;
     // Unread bytes make the close a reset, as a printer that gives up does.
@@ -291,6 +313,9 @@ void FakePrinter::answerLabelStatus(uint8_t status) {
 }
 void FakePrinter::setAnswerDelay(int ms) {
   onPrinter([ms](detail::FakePrinterCore& p) { p.answerDelayMs_ = ms; });
+}
+void FakePrinter::setPrintRate(int bytesPerSecond) {
+  onPrinter([bytesPerSecond](detail::FakePrinterCore& p) { p.printRate_ = bytesPerSecond; });
 }
 void FakePrinter::hangUpAfter(qint64 bytes) {
   onPrinter([bytes](detail::FakePrinterCore& p) { p.hangUpAfter_ = bytes; });

@@ -49,6 +49,10 @@ class FakePrinter {
   void answerLabelStatus(uint8_t status);
   // Every answer goes out this long after its query.
   void setAnswerDelay(int ms);
+  // The printer prints what it received at `bytesPerSecond` (0: at once) and answers a status
+  // query only once it has printed everything before it, as a printer whose buffer holds the
+  // whole job does.
+  void setPrintRate(int bytesPerSecond);
   // Each connection is closed once it has received this many bytes in all (-1: never).
   void hangUpAfter(qint64 bytes);
   // Each connection stops reading once it has received this many bytes (-1: never), until

@@ -155,6 +155,21 @@ int bind(int fd, const struct sockaddr* address, socklen_t length) {
   return next(fd, address, length);
 }
 
+// A socket that listens without a bind is bound by the kernel to every interface.
+int listen(int fd, int backlog) {
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  const auto* address = reinterpret_cast<const sockaddr*>(&local);
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+      !isLoopback(address, length)) {
+    refuse("listen on " + describe(address));
+    errno = EADDRINUSE;  // as when the kernel finds no port to bind it to
+    return -1;
+  }
+  static const auto next = real<int (*)(int, int)>("listen");
+  return next(fd, backlog);
+}
+
 ssize_t sendto(int fd, const void* buffer, size_t size, int flags, const struct sockaddr* address,
                socklen_t length) {
   if (!isLoopback(address, length)) {

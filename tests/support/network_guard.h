@@ -1,6 +1,7 @@
 // Keeps every test process on this machine. A connection or datagram to an address outside
 // 127.0.0.0/8 and ::1, a bind to any other address (every interface included; a documentation
-// address, on no interface, only fails as the kernel fails it), and a look-up of any name but
+// address, on no interface, only fails as the kernel fails it), a listen on a socket not bound
+// to loopback, and a look-up of any name but
 // "localhost" (this machine's name service
 // would ask a server elsewhere), are refused where they start: the call fails as if the
 // network were down, nothing leaves, and the attempt fails the test that made it (or the run,

@@ -136,6 +136,11 @@ bool TCPPrinterConnector::isConnected() const {
   return socket_ && streamOpen_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
+std::chrono::milliseconds TCPPrinterConnector::confirmWait() const {
+  const std::chrono::milliseconds printing{requested_ * 1000 / kSlowPrintBytesPerSecond};
+  return std::min(kQueryTimeout + printing, kConfirmLimit);
+}
+
 void TCPPrinterConnector::setEpsonChannelInvoker(EpsonChannelInvoker invoker) {
   epsonInvoker() = std::move(invoker);
 }
@@ -372,7 +377,7 @@ QCoro::Task<bool> TCPPrinterConnector::disconnect(std::optional<int> delayMs, De
   if (ok && answeredAtOpen_) {
     // The printer said it was ready; it must still say so once it has the whole job.
     const PrinterStatus after = commandLanguage() == CommandLanguage::tsc
-                                    ? co_await checkLabelStatus()
+                                    ? co_await checkLabelStatus(confirmWait())
                                     : co_await checkEscPosStatus(true);
     if (!isConnected()) {
       failSession(closedError());
@@ -402,7 +407,8 @@ QCoro::Task<bool> TCPPrinterConnector::disconnect(std::optional<int> delayMs, De
   co_return ok;
 }
 
-QCoro::Task<std::optional<uint8_t>> TCPPrinterConnector::queryStatus(int n) {
+QCoro::Task<std::optional<uint8_t>> TCPPrinterConnector::queryStatus(
+    int n, std::chrono::milliseconds limit) {
   if (!isConnected()) co_return std::nullopt;
   std::optional<uint8_t> first;
   std::optional<uint8_t> match;
@@ -411,8 +417,7 @@ QCoro::Task<std::optional<uint8_t>> TCPPrinterConnector::queryStatus(int n) {
     if (!match && (b & 0x93) == 0x12) match = b;
   };
   const bool written = co_await writeAll(PrinterStatusParser::queryCommand(n));
-  if (written)
-    co_await waitUntil([&] { return match.has_value() || !isConnected(); }, kQueryTimeout);
+  if (written) co_await waitUntil([&] { return match.has_value() || !isConnected(); }, limit);
   listener_ = {};
   if (!written) co_return std::nullopt;
   if (match) co_return match;
@@ -420,7 +425,8 @@ QCoro::Task<std::optional<uint8_t>> TCPPrinterConnector::queryStatus(int n) {
   co_return first;
 }
 
-QCoro::Task<std::optional<PrinterStatus>> TCPPrinterConnector::queryAsbStatus() {
+QCoro::Task<std::optional<PrinterStatus>> TCPPrinterConnector::queryAsbStatus(
+    std::chrono::milliseconds limit) {
   if (!isConnected()) co_return std::nullopt;
   QByteArray kept;
   std::optional<QByteArray> block;
@@ -435,8 +441,7 @@ QCoro::Task<std::optional<PrinterStatus>> TCPPrinterConnector::queryAsbStatus() 
   };
   const QByteArray enable{"\x1D\x61\xFF", 3};
   const bool written = co_await writeAll(enable);
-  if (written)
-    co_await waitUntil([&] { return block.has_value() || !isConnected(); }, kQueryTimeout);
+  if (written) co_await waitUntil([&] { return block.has_value() || !isConnected(); }, limit);
   listener_ = {};
   // Automatic status back stays on only for this one query.
   const QByteArray disable{"\x1D\x61\x00", 3};
@@ -454,14 +459,14 @@ QCoro::Task<PrinterStatus> TCPPrinterConnector::checkStatus(std::chrono::millise
   co_return status;
 }
 
-QCoro::Task<PrinterStatus> TCPPrinterConnector::checkLabelStatus() {
+QCoro::Task<PrinterStatus> TCPPrinterConnector::checkLabelStatus(std::chrono::milliseconds limit) {
   if (!isConnected()) co_return PrinterStatus::notResponding;
   std::optional<uint8_t> answer;
   listener_ = [&](uint8_t b) {
     if (!answer) answer = b;
   };
   const bool written = co_await writeAll(QByteArray("\x1B!?", 3));
-  if (written) co_await waitUntil([&] { return answer || !isConnected(); }, kQueryTimeout);
+  if (written) co_await waitUntil([&] { return answer || !isConnected(); }, limit);
   listener_ = {};
   if (!answer) co_return isConnected() ? PrinterStatus::unknown : PrinterStatus::notResponding;
   answeredAtOpen_ = true;
@@ -475,18 +480,22 @@ QCoro::Task<PrinterStatus> TCPPrinterConnector::checkLabelStatus() {
 
 QCoro::Task<PrinterStatus> TCPPrinterConnector::checkEscPosStatus(bool recheck) {
   if (!isConnected()) co_return PrinterStatus::notResponding;
-  // Known to answer nothing: the two 2 s waits would only delay every job.
-  if (withoutStatus().count(printerKey_)) co_return PrinterStatus::unknown;
-  // Once more after the job: only the query that answered at open, one wait.
+  // Known to answer nothing: the two 2 s waits would only delay every job. After the job this
+  // session's own answer at open counts, whatever another session to the printer found.
+  if (!recheck && withoutStatus().count(printerKey_)) co_return PrinterStatus::unknown;
+  // Once more after the job: only the query that answered at open, one wait, long enough for
+  // the printer to print what it holds first.
   if (recheck && asbOnly_) {
-    const auto asb = co_await queryAsbStatus();
+    const auto asb = co_await queryAsbStatus(confirmWait());
     co_return asb ? *asb : PrinterStatus::notResponding;
   }
-  const std::optional<uint8_t> s1 = co_await queryStatus(1);
+  const std::optional<uint8_t> s1 =
+      co_await queryStatus(1, recheck ? confirmWait() : kQueryTimeout);
   if (!s1) {
     if (!isConnected() || recheck) co_return PrinterStatus::notResponding;
     if (const auto asb = co_await queryAsbStatus()) {
       answeredStatus().insert(printerKey_);
+      withoutStatus().erase(printerKey_);
       answeredAtOpen_ = true;
       asbOnly_ = true;
       co_return *asb;
@@ -497,6 +506,7 @@ QCoro::Task<PrinterStatus> TCPPrinterConnector::checkEscPosStatus(bool recheck) 
     co_return PrinterStatus::unknown;
   }
   answeredStatus().insert(printerKey_);
+  withoutStatus().erase(printerKey_);
   answeredAtOpen_ = true;
   if (*s1 & 0x08) {
     if (const auto s2 = co_await queryStatus(2)) {

@@ -37,6 +37,11 @@ class TCPPrinterConnector final : public PrinterConnector {
   static constexpr int kChunkSize = 2048;
   static constexpr std::chrono::milliseconds kChunkPause{10};
   static constexpr std::chrono::milliseconds kQueryTimeout{2000};
+  // A printer whose buffer takes the whole job reaches the query after it only once it has
+  // printed the job. The wait for that answer allows the job's bytes at this pace (a 576-dot
+  // raster at about 28 mm/s, slower than any receipt printer prints), within the limit.
+  static constexpr int kSlowPrintBytesPerSecond = 8 * 1024;
+  static constexpr std::chrono::milliseconds kConfirmLimit{10000};
   static constexpr int kDefaultDisconnectDelayMs = 1000;
 
   TCPPrinterConnector();
@@ -49,7 +54,7 @@ class TCPPrinterConnector final : public PrinterConnector {
   // aborts the job.
   QCoro::Task<bool> send(QByteArray bytes, DeviceConnectorPtr device = nullptr) override;
   // False when a send failed, or when a printer that answered its status at open does not
-  // confirm the job afterwards.
+  // confirm the job afterwards: a blocking answer, or none within `confirmWait()`.
   QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt,
                                DeviceConnectorPtr device = nullptr) override;
   // Each query waits at most 2 s whatever `timeout` says. A printer silent in its first
@@ -65,6 +70,9 @@ class TCPPrinterConnector final : public PrinterConnector {
 
   // True while the socket is open and the printer has not closed it.
   bool isConnected() const;
+  // How long the check after the job waits for the printer's answer: the query wait, and the
+  // time a slow printer takes to print what was sent since connect.
+  std::chrono::milliseconds confirmWait() const;
   const QString& printerKey() const { return printerKey_; }
 
   // The Epson discovery service lives on a channel nobody serves here; without an invoker, or
@@ -81,11 +89,13 @@ class TCPPrinterConnector final : public PrinterConnector {
       NetworkScanOptions options = {});
 
  private:
-  QCoro::Task<std::optional<uint8_t>> queryStatus(int n);
-  QCoro::Task<std::optional<PrinterStatus>> queryAsbStatus();
+  QCoro::Task<std::optional<uint8_t>> queryStatus(int n,
+                                                  std::chrono::milliseconds limit = kQueryTimeout);
+  QCoro::Task<std::optional<PrinterStatus>> queryAsbStatus(
+      std::chrono::milliseconds limit = kQueryTimeout);
   // `recheck`: the one query after the job, with the answer mode seen at open.
   QCoro::Task<PrinterStatus> checkEscPosStatus(bool recheck);
-  QCoro::Task<PrinterStatus> checkLabelStatus();
+  QCoro::Task<PrinterStatus> checkLabelStatus(std::chrono::milliseconds limit = kQueryTimeout);
   // Hands `bytes` to the socket and waits until the network stack took all of them; with
   // `acknowledged`, until the printer's end acknowledged them too.
   QCoro::Task<bool> writeAll(const QByteArray& bytes, bool acknowledged = false);

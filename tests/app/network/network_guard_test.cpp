@@ -114,7 +114,7 @@ TEST(NetworkGuard, RefusesWhatWouldLeaveTheMachineAndFailsTheTestThatTried) {
 }
 
 // No test listens on the network: a bind to another interface's address is refused, and so is
-// one to every interface.
+// one to every interface, or a listen before any bind.
 TEST(NetworkGuard, RefusesToListenAnywhereButLoopback) {
   int result = 0;
   int error = 0;
@@ -142,6 +142,17 @@ TEST(NetworkGuard, RefusesToListenAnywhereButLoopback) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(error, EADDRNOTAVAIL);
   EXPECT_EQ(documentation, "");
+
+  // Listening with no bind first: the kernel would bind every interface.
+  const std::string unbound = failuresOf([&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    result = ::listen(fd, 1);
+    error = errno;
+    ::close(fd);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(error, EADDRINUSE);
+  EXPECT_NE(unbound.find("refused listen on 0.0.0.0:0"), std::string::npos) << unbound;
 
   const struct {
     QHostAddress address;
