@@ -10,6 +10,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/table_repository.h"
+#include "app/presentation/features/split_order/split_order_cubit.h"
 #include "app/presentation/features/table/kiosk_table_cubit.h"
 #include "app/presentation/features/table/table_module.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
@@ -404,6 +405,10 @@ TEST(TableHolders, AreMadeAnewForEveryLookup) {
   EXPECT_NE(first, locator.get<TableOrderCubit>());
   EXPECT_EQ(first->state().status, TableOrderStatus::initial);
   EXPECT_FALSE(first->state().isUpdated);
+  const auto split = locator.get<SplitOrderCubit>();
+  ASSERT_TRUE(split);
+  EXPECT_NE(split, locator.get<SplitOrderCubit>());
+  EXPECT_EQ(split->state(), SplitOrderState{});
 }
 
 }  // namespace
