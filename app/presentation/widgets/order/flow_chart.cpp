@@ -18,7 +18,7 @@ FlowChart::FlowChart(Dashboard& dashboard, Builder builder, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   listener_ = dashboard_.addListener(
       [this](Dashboard::Change change, const QString& id) { changed(change, id); });
-  for (const FlowElement& e : dashboard_.scaledElements()) build(e);
+  for (const FlowElement& e : dashboard_.elements()) build(e);
 }
 
 FlowChart::~FlowChart() {
@@ -29,7 +29,7 @@ void FlowChart::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   const QSize room = viewport()->size();
   scene()->setSceneRect(0, 0, room.width(), room.height());
-  dashboard_.setPlanSize(QSizeF(room));
+  dashboard_.setDashboardSize(QSizeF(room));
 }
 
 void FlowChart::changed(Dashboard::Change change, const QString& id) {

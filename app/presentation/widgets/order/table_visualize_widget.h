@@ -1,0 +1,79 @@
+#pragma once
+
+// The floor plan of the table screen: the group's placed tables at their stored places, sizes
+// and angles, each drawn as its table card in floor-plan form; a tap opens the table. The canvas
+// is as wide as the view and tall enough for the smallest table to read (within a cap), in a
+// vertical scroll. The tables come in 50 ms after the first frame; later lists are brought in
+// table by table, and the same list object changes nothing.
+//
+// Keyboard: the plan is one Tab stop; the arrows move the focus frame between tables in reading
+// order of their centres, and Return opens the focused one.
+
+#include <QtWidgets/QScrollArea>
+
+#include <memory>
+#include <vector>
+
+#include "app/common/bloc/shared_list.h"
+#include "app/data/models/floor_plan.h"
+#include "app/data/models/table_info.h"
+
+class QGraphicsPathItem;
+
+namespace zelmora {
+
+class FlowChart;
+class TableCardHost;
+class TableContentItemWidget;
+
+class TableVisualizeWidget : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  TableVisualizeWidget(SharedList<TableInfo> tables, std::shared_ptr<TableCardHost> host,
+                       QWidget* parent = nullptr);
+  ~TableVisualizeWidget() override;
+
+  void setTables(SharedList<TableInfo> tables);
+
+  // The canvas height for a view of `width` x `viewHeight` (r: the smallest table height
+  // ratio above 0.01 among the placed tables).
+  static double canvasHeight(const std::vector<TableInfo>& tables, double viewHeight);
+
+  const Dashboard& dashboard() const { return *dashboard_; }
+  FlowChart* chart() const { return chart_; }
+  QWidget* canvas() const { return canvas_; }
+  TableContentItemWidget* cardOf(const QString& tableId) const;
+  // The table the focus frame is on; empty without one.
+  const QString& focusedId() const { return focusedId_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void start();
+  void addTable(const TableInfo& table);
+  QWidget* build(const FlowElement& element);
+  void layoutCanvas();
+  void moveFocus(int step);
+  void placeFocusFrame();
+  std::vector<QString> readingOrder() const;
+  const TableInfo* tableOf(const QString& id) const;
+
+  SharedList<TableInfo> tables_;
+  std::shared_ptr<TableCardHost> host_;
+  std::unique_ptr<Dashboard> dashboard_;
+  QWidget* canvas_;
+  FlowChart* chart_;
+  QGraphicsPathItem* focusFrame_ = nullptr;
+  std::vector<std::pair<QString, TableInfo>> drawn_;  // element id (the table's id), table
+  QString focusedId_;
+  bool started_ = false;
+  bool filled_ = false;
+};
+
+}  // namespace zelmora
