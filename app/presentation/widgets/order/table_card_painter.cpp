@@ -108,11 +108,17 @@ int TableCardPainter::servedPercent(const TableInfo& table) {
 }
 
 QRgb TableCardPainter::readableOn(QRgb ink, QRgb background, double ratio) {
+  // A handful of pairs, asked on every layout of every card.
+  static QHash<QString, QRgb> known;
+  const QString key = QString::number(ink, 16) + u'/' + QString::number(background, 16) + u'/' +
+                      QString::number(ratio);
+  if (auto found = known.constFind(key); found != known.constEnd()) return *found;
   QColor c = QColor::fromRgba(ink).toHsl();
   // Lightness steps keep the hue; the design's colour stays where it already reads.
   for (int i = 0; i < 256 && contrastRatio(c.rgba(), background) < ratio; ++i)
     c.setHsl(c.hslHue(), c.hslSaturation(), std::max(0, c.lightness() - 2));
-  return c.rgba();
+  if (known.size() > 256) known.clear();
+  return known[key] = c.rgba();
 }
 
 // ---- layout ---------------------------------------------------------------------------------
@@ -346,7 +352,6 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
   painter.setPen(QPen(QColor::fromRgba(l.border), l.borderWidth));
   painter.setBrush(QColor::fromRgba(l.background));
   painter.drawPath(frame);
-  painter.setClipPath(frame);
 
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(l.dotColor));
@@ -406,7 +411,6 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
       }
     }
   }
-  painter.setClipping(false);
   if (l.badge) {
     const QRectF d = *l.badge;
     painter.setPen(QPen(Qt::white, std::max(1.0, Scale::w(1.5))));

@@ -3,6 +3,8 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGraphicsPathItem>
 #include <QtWidgets/QGraphicsScene>
@@ -15,9 +17,63 @@
 #include "app/presentation/widgets/order/choose_table_visualize_widget.h"
 #include "app/presentation/widgets/order/flow_chart.h"
 #include "app/presentation/widgets/order/table_card_host.h"
-#include "app/presentation/widgets/order/table_content_item_widget.h"
+#include "app/common/utils/clock.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
+
+// ---- one table ------------------------------------------------------------------------------
+
+TablePlanCard::TablePlanCard(TableInfo table, std::shared_ptr<TableCardHost> host)
+    : table_(std::move(table)), host_(std::move(host)) {
+  setObjectName(u"table_"_s + table_.id.value_or(QString()));
+  setAcceptedMouseButtons(Qt::LeftButton);
+  setCursor(Qt::PointingHandCursor);
+}
+
+TableCardLayout TablePlanCard::cardLayout() const {
+  const DateTime at = DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
+  const qint64 minute = at.microsecondsSinceEpoch() / 60'000'000;
+  if (!layout_ || layoutSize_ != size() || layoutMinute_ != minute) {
+    layout_ = TableCardPainter::layout(table_, {.isVisualize = true}, size(), at);
+    layoutSize_ = size();
+    layoutMinute_ = minute;
+  }
+  return *layout_;
+}
+
+void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  TableCardPainter::paint(*painter, QRectF(QPointF(0, 0), size()), cardLayout());
+}
+
+QPainterPath TablePlanCard::shape() const {
+  const TableCardLayout l = cardLayout();
+  QPainterPath path;
+  if (l.round)
+    path.addEllipse(l.card);
+  else
+    path.addRoundedRect(l.card, l.radius, l.radius);
+  return path;
+}
+
+void TablePlanCard::tap() {
+  if (host_) host_->open(table_);
+}
+
+void TablePlanCard::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+  event->accept();
+  pressed_ = event->button() == Qt::LeftButton;
+}
+
+void TablePlanCard::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+  event->accept();
+  const bool tapped = pressed_ && shape().contains(event->pos());
+  pressed_ = false;
+  if (tapped) tap();
+}
+
+// ---- the plan -------------------------------------------------------------------------------
 
 TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
                                            std::shared_ptr<TableCardHost> host, QWidget* parent)
@@ -34,7 +90,10 @@ TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
   canvas_ = new QWidget;
   canvas_->setObjectName(QStringLiteral("tablePlanCanvas"));
   canvas_->setFocusPolicy(Qt::NoFocus);
-  chart_ = new FlowChart(*dashboard_, [this](const FlowElement& e) { return build(e); }, canvas_);
+  chart_ = new FlowChart(
+      *dashboard_,
+      FlowChart::ItemBuilder([this](const FlowElement& e) -> QGraphicsWidget* { return build(e); }),
+      canvas_);
   chart_->setFocusPolicy(Qt::NoFocus);
   focusFrame_ = chart_->scene()->addPath(QPainterPath());
   focusFrame_->setZValue(1e9);
@@ -45,6 +104,9 @@ TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
     if (focusFrame_) placeFocusFrame();
   };
   dashboard_->addListener(relayout);
+  // Seat times move on the minute; one timer redraws the whole plan while it is shown.
+  minute_.setInterval(60'000);
+  connect(&minute_, &QTimer::timeout, this, [this] { chart_->viewport()->update(); });
 }
 
 TableVisualizeWidget::~TableVisualizeWidget() {
@@ -77,9 +139,15 @@ void TableVisualizeWidget::resizeEvent(QResizeEvent* event) {
   layoutCanvas();
 }
 
+void TableVisualizeWidget::hideEvent(QHideEvent* event) {
+  QScrollArea::hideEvent(event);
+  minute_.stop();
+}
+
 void TableVisualizeWidget::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
   layoutCanvas();
+  minute_.start();
   if (started_) return;
   started_ = true;
   // The first frame is an empty plan; the tables come in 50 ms later.
@@ -128,13 +196,9 @@ void TableVisualizeWidget::addTable(const TableInfo& table) {
   dashboard_->addFlowElement(e);
 }
 
-QWidget* TableVisualizeWidget::build(const FlowElement& element) {
+QGraphicsWidget* TableVisualizeWidget::build(const FlowElement& element) {
   const TableInfo* table = tableOf(element.id);
-  if (!table) return nullptr;
-  auto* card = new TableContentItemWidget(*table, {.isVisualize = true}, nullptr);
-  card->setHost(host_);
-  card->setFocusPolicy(Qt::NoFocus);
-  return card;
+  return table ? new TablePlanCard(*table, host_) : nullptr;
 }
 
 const TableInfo* TableVisualizeWidget::tableOf(const QString& id) const {
@@ -143,8 +207,8 @@ const TableInfo* TableVisualizeWidget::tableOf(const QString& id) const {
   return nullptr;
 }
 
-TableContentItemWidget* TableVisualizeWidget::cardOf(const QString& tableId) const {
-  return qobject_cast<TableContentItemWidget*>(chart_->widgetFor(tableId));
+TablePlanCard* TableVisualizeWidget::cardOf(const QString& tableId) const {
+  return qobject_cast<TablePlanCard*>(chart_->itemFor(tableId));
 }
 
 std::vector<QString> TableVisualizeWidget::readingOrder() const {

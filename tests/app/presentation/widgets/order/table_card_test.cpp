@@ -377,8 +377,14 @@ TEST(TableVisualizeTest, TablesArePlacedScaledAndTurnedAndFollowAResize) {
   EXPECT_EQ(chart->rotationOf(u"t2"_s), 90);
   EXPECT_EQ(chart->mapFromElement(u"t2"_s, {0, 0}),
             QPointF(t2.center().x() + t2.height() / 2, t2.center().y() - t2.width() / 2).toPoint());
-  EXPECT_TRUE(rig.plan.cardOf(u"t2"_s)->isRound());
-  EXPECT_FALSE(rig.plan.cardOf(u"t1"_s)->isRound());
+  EXPECT_TRUE(rig.plan.cardOf(u"t2"_s)->cardLayout().round);
+  EXPECT_FALSE(rig.plan.cardOf(u"t1"_s)->cardLayout().round);
+  // A tap inside the round card opens its table; one on the free plan does nothing.
+  const QSizeF side = chart->placeOf(u"t2"_s).size();
+  QTest::mouseClick(chart->viewport(), Qt::LeftButton, {},
+                    chart->mapFromElement(u"t2"_s, {side.width() / 2, side.height() / 2}));
+  QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(20, 700));
+  EXPECT_EQ(rig.host->pushed, std::vector<QString>{u"t2"_s});
 
   const std::vector<FlowElement> ratios = rig.plan.dashboard().ratioElements();
   rig.plan.resize(700, 800);
@@ -408,7 +414,7 @@ TEST(TableVisualizeTest, NewListsAreBroughtInTableByTable) {
        placed("d", 0.1, 0.5, 0.2, 0.2, false)});
   PlanRig rig(first);
   ASSERT_TRUE(rig.filled(3));
-  QWidget* cardB = rig.plan.cardOf(u"b"_s);
+  auto* cardB = rig.plan.cardOf(u"b"_s);
 
   // The same list object changes nothing.
   rig.plan.setTables(first);
@@ -425,7 +431,6 @@ TEST(TableVisualizeTest, NewListsAreBroughtInTableByTable) {
   EXPECT_EQ(rig.order(), (std::vector<QString>{u"a"_s, u"e"_s, u"d"_s}));
   EXPECT_EQ(rig.plan.cardOf(u"a"_s)->cardLayout().text(u"status"_s), u"Serving"_s);
   EXPECT_EQ(rig.plan.cardOf(u"b"_s), nullptr);
-  EXPECT_NE(rig.plan.cardOf(u"b"_s), cardB);
 }
 
 TEST(TableVisualizeTest, AListBeforeTheStartPassDrawsEachTableOnce) {
