@@ -117,6 +117,20 @@ void BM_PlanTenChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanTenChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The parts of the update: the list brought in alone, and a repaint alone.
+void BM_PlanTenChangedNoPaint(benchmark::State& state) {
+  auto plan = filledPlan();
+  int generation = 0;
+  for (auto _ : state) plan->setTables(makeSharedList<TableInfo>(generated(++generation)));
+}
+BENCHMARK(BM_PlanTenChangedNoPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_PlanRepaint(benchmark::State& state) {
+  auto plan = filledPlan();
+  for (auto _ : state) paint(*plan);
+}
+BENCHMARK(BM_PlanRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_PlanResize(benchmark::State& state) {
   auto plan = filledPlan();
   bool wide = false;

@@ -384,10 +384,20 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(b.color));
     const QFontMetricsF metrics(font);
-    QString shown = b.text;
     if (b.lines <= 1) {
-      shown = metrics.elidedText(b.text, Qt::ElideRight, b.rect.width());
-      painter.drawText(b.rect, static_cast<int>(b.align) | Qt::TextSingleLine, shown);
+      if (!b.shaped) {
+        const QString shown = metrics.elidedText(b.text, Qt::ElideRight, b.rect.width());
+        auto text = std::make_shared<QStaticText>(shown);
+        text->setTextFormat(Qt::PlainText);
+        text->prepare(QTransform(), font);
+        const double width = metrics.horizontalAdvance(shown);
+        double x = b.rect.left();
+        if (b.align & Qt::AlignHCenter) x = b.rect.center().x() - width / 2;
+        if (b.align & Qt::AlignRight) x = b.rect.right() - width;
+        b.shapedAt = QPointF(x, b.rect.center().y() - metrics.height() / 2);
+        b.shaped = std::move(text);
+      }
+      painter.drawStaticText(b.shapedAt, *b.shaped);
     } else {
       // Wrapped, and the last line cut with an ellipsis when the text runs longer.
       const double lineH = metrics.height();

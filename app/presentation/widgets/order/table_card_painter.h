@@ -11,7 +11,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
+#include <QtGui/QStaticText>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,6 +63,9 @@ struct TableCardLayout {
     QRgb color = 0xFF22313F;
     int lines = 1;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    // A one-line text shaped once, at its first paint, for the layout's later paints.
+    mutable std::shared_ptr<const QStaticText> shaped;
+    mutable QPointF shapedAt;
   };
   struct Icon {
     QString asset;

@@ -121,7 +121,8 @@ void TableContentItemWidget::scheduleTick() {
 
 void TableContentItemWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  TableCardPainter::paint(p, QRectF(rect()), cardLayout());
+  cardLayout();  // brings the kept layout up to date; its texts stay shaped across paints
+  TableCardPainter::paint(p, QRectF(rect()), *layout_);
 }
 
 }  // namespace zelmora

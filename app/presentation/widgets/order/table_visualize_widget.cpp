@@ -44,7 +44,8 @@ TableCardLayout TablePlanCard::cardLayout() const {
 }
 
 void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  TableCardPainter::paint(*painter, QRectF(QPointF(0, 0), size()), cardLayout());
+  cardLayout();  // brings the kept layout up to date; its texts stay shaped across paints
+  TableCardPainter::paint(*painter, QRectF(QPointF(0, 0), size()), *layout_);
 }
 
 QPainterPath TablePlanCard::shape() const {
