@@ -1,8 +1,11 @@
 // The table holders over the client's real API classes and repositories against the sample
 // shop's dining room on 127.0.0.1: the orders of a table and their reselection, move, merge,
-// guest count, refusals read from the shop's error bodies, and clearing every done table.
+// guest count, refusals read from the shop's error bodies, clearing every done table, and a
+// split of T10's order into a new order.
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "app/common/network/http_client.h"
 #include "app/data/datasources/remote/order_api.h"
@@ -10,6 +13,7 @@
 #include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/table_repository_impl.h"
 #include "app/presentation/common/printer/move_table_tickets.h"
+#include "app/presentation/features/split_order/split_order_cubit.h"
 #include "app/presentation/features/table/kiosk_table_cubit.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
@@ -201,6 +205,69 @@ TEST_F(TableOrderPipelineTest, ClearingEveryTableReloadsTheShownGroup) {
   EXPECT_EQ(tables->state().tableGroup, hall);
   EXPECT_EQ(statusOf("sf-t7"), zelmora::TableStatusEnum::occupied);  // seated tables stay
   tables->close();
+}
+
+TEST_F(TableOrderPipelineTest, T10SplitsTheCoffeeAndOneMilkTeaIntoANewOrder) {
+  const QString tea = u"Trà sữa trân châu đường đen"_s, coffee = u"Cà phê đen"_s;
+  const auto placed = runTask(interactor->getOrderById(u"sf-t10-seats"_s));
+  ASSERT_TRUE(placed.data);
+  auto split = std::make_shared<zelmora::SplitOrderCubit>(interactor);
+  split->initSplitOrder(*placed.data);
+  const auto names = [&] {
+    std::vector<std::vector<QString>> out;
+    for (const auto& part : split->state().splitOrders) {
+      out.emplace_back();
+      for (const auto& unit : part.orderItems) out.back().push_back(unit.productName.value_or(QString()));
+    }
+    return out;
+  };
+  ASSERT_EQ(names(), (std::vector<std::vector<QString>>{
+                         {u"Bánh mì ốp la"_s, u"Bánh mì ốp la"_s}, {tea, tea, tea}, {coffee}}));
+  split->addSplitOrder();
+  const auto& parts = split->state().splitOrders;
+  const QString seat1 = parts[1].id, seat2 = parts[2].id, fourth = parts[3].id;
+  split->moveSingleOrderItem(seat2, *parts[2].orderItems[0].splitId, fourth);
+  split->moveSingleOrderItem(seat1, *split->state().splitOrders[1].orderItems[0].splitId, fourth);
+  ASSERT_EQ(names()[3], (std::vector<QString>{coffee, tea}));
+
+  std::set<QString> before;
+  for (const auto& [id, order] : shop->orders()) before.insert(id);
+  EXPECT_EQ(run([&](Completion cb) { return split->splitOrder(cb); }), "none");
+  EXPECT_EQ(count("PUT /api/v1/kiosk/split-order"), 1);
+  split->close();
+
+  // Seat 1 kept two teas in a split order of its own: that is a new order too, and it carries
+  // the two served teas as shared out. The fourth holds the coffee and the third tea, none
+  // served. The source keeps the bread rolls alone.
+  const auto lineOf = [&](const Json& order, const QString& name) -> const Json* {
+    for (const Json& line : order.at("orderItems"))
+      if (QString::fromStdString(line.value("productName", std::string())) == name) return &line;
+    return nullptr;
+  };
+  const Json* withCoffee = nullptr;
+  const Json* teasOnly = nullptr;
+  int made = 0;
+  for (const auto& [id, order] : shop->orders()) {
+    if (before.count(id)) continue;
+    ++made;
+    EXPECT_EQ(order.value("tableId", std::string()), "sf-t10");
+    (lineOf(order, coffee) ? withCoffee : teasOnly) = &order;
+  }
+  EXPECT_EQ(made, 2);
+  ASSERT_TRUE(withCoffee && teasOnly);
+  ASSERT_EQ(withCoffee->at("orderItems").size(), 2u);
+  ASSERT_TRUE(lineOf(*withCoffee, tea));
+  EXPECT_EQ(lineOf(*withCoffee, coffee)->value("qty", 0), 1);
+  EXPECT_EQ(lineOf(*withCoffee, tea)->value("qty", 0), 1);
+  EXPECT_EQ(lineOf(*withCoffee, tea)->value("deliveryQty", -1), 0);
+  ASSERT_EQ(teasOnly->at("orderItems").size(), 1u);
+  EXPECT_EQ(lineOf(*teasOnly, tea)->value("qty", 0), 2);
+  EXPECT_EQ(lineOf(*teasOnly, tea)->value("deliveryQty", 0), 2);
+  const Json& source = stored("sf-t10-seats");
+  EXPECT_FALSE(lineOf(source, coffee));
+  EXPECT_FALSE(lineOf(source, tea));
+  ASSERT_TRUE(lineOf(source, u"Bánh mì ốp la"_s));
+  EXPECT_EQ(lineOf(source, u"Bánh mì ốp la"_s)->value("qty", 0), 2);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ FlowElement FlowElement::scaledTo(const QSizeF& plan) const {
   return copy;
 }
 
-QString Dashboard::addElement(FlowElement element) {
+QString Dashboard::addFlowElement(FlowElement element) {
   element.id = idOrNew(element.id);
   elements_.push_back(element);
   scaled_.push_back(element.scaledTo(size_));
@@ -51,7 +51,7 @@ void Dashboard::removeElementById(const QString& id) {
   notify(Change::removed, id);
 }
 
-void Dashboard::setPlanSize(const QSizeF& size) {
+void Dashboard::setDashboardSize(const QSizeF& size) {
   if (size == size_) return;
   size_ = size;
   scaled_.clear();

@@ -33,19 +33,21 @@ class Dashboard {
 
   // Keeps the element as given and adds its scaled copy; an empty id becomes a random UUID.
   // Returns the id the element got.
-  QString addElement(FlowElement element);
+  QString addFlowElement(FlowElement element);
   // Replaces the kept and the scaled element with the element's id; false (and nothing added)
   // when no scaled element has that id. An empty id becomes a random UUID first.
   bool updatedElement(FlowElement element);
   // Removes every kept and scaled element with `id`.
   void removeElementById(const QString& id);
   // The plan's size as its view measured it; a different size rescales every element.
-  void setPlanSize(const QSizeF& size);
+  void setDashboardSize(const QSizeF& size);
 
-  const std::vector<FlowElement>& elements() const { return elements_; }
-  const std::vector<FlowElement>& scaledElements() const { return scaled_; }
+  // The elements scaled to the plan, in drawing order (later ones on top).
+  const std::vector<FlowElement>& elements() const { return scaled_; }
+  // The same elements in plan fractions, as given.
+  const std::vector<FlowElement>& ratioElements() const { return elements_; }
   const FlowElement* scaledElement(const QString& id) const;
-  QSizeF planSize() const { return size_; }
+  QSizeF dashboardSize() const { return size_; }
 
   // Returns a handle for removeListener.
   int addListener(Listener listener);

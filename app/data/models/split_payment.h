@@ -51,6 +51,8 @@ struct SplitOrder {
   QString id;  // random
   std::vector<OrderItem> orderItems;
 
+  bool operator==(const SplitOrder&) const = default;
+
   // A new empty group with a fresh random id.
   static SplitOrder create();
 

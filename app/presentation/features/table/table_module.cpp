@@ -8,6 +8,7 @@
 #include "app/data/repositories/order_repository.h"
 #include "app/data/repositories/table_repository.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/features/split_order/split_order_cubit.h"
 #include "app/presentation/features/table/kiosk_table_cubit.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_interactor.h"
@@ -30,6 +31,8 @@ void provideTableHolders(ServiceLocator& locator) {
     return std::make_shared<TableOrderCubit>(l->get<TableOrderInteractor>(),
                                              l->tryGet<PrinterDeviceBloc>());
   });
+  l->registerFactory<SplitOrderCubit>(
+      [l] { return std::make_shared<SplitOrderCubit>(l->get<TableOrderInteractor>()); });
 }
 
 namespace {

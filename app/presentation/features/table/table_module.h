@@ -4,7 +4,7 @@ namespace zelmora {
 
 class ServiceLocator;
 
-// KioskTableCubit, TableOrderInteractor and TableOrderCubit, each a factory.
+// KioskTableCubit, TableOrderInteractor, TableOrderCubit and SplitOrderCubit, each a factory.
 void provideTableHolders(ServiceLocator& locator);
 
 }  // namespace zelmora

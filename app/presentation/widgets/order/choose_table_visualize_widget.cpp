@@ -119,7 +119,7 @@ void ChooseTableVisualizeWidget::addTable(const TableInfo& table) {
   // The id is known before the model tells the view, so the view finds the table.
   if (e.id.isEmpty()) e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
   byElement_.emplace_back(e.id, table);
-  dashboard_->addElement(e);
+  dashboard_->addFlowElement(e);
 }
 
 QWidget* ChooseTableVisualizeWidget::build(const FlowElement& element) {

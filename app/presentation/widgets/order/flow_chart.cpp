@@ -7,6 +7,15 @@ namespace zelmora {
 
 FlowChart::FlowChart(Dashboard& dashboard, Builder builder, QWidget* parent)
     : QGraphicsView(parent), dashboard_(dashboard), builder_(std::move(builder)) {
+  setUp();
+}
+
+FlowChart::FlowChart(Dashboard& dashboard, ItemBuilder builder, QWidget* parent)
+    : QGraphicsView(parent), dashboard_(dashboard), itemBuilder_(std::move(builder)) {
+  setUp();
+}
+
+void FlowChart::setUp() {
   setObjectName(QStringLiteral("flowChart"));
   setScene(new QGraphicsScene(this));
   setFrameShape(QFrame::NoFrame);
@@ -18,7 +27,7 @@ FlowChart::FlowChart(Dashboard& dashboard, Builder builder, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   listener_ = dashboard_.addListener(
       [this](Dashboard::Change change, const QString& id) { changed(change, id); });
-  for (const FlowElement& e : dashboard_.scaledElements()) build(e);
+  for (const FlowElement& e : dashboard_.elements()) build(e);
 }
 
 FlowChart::~FlowChart() {
@@ -29,7 +38,7 @@ void FlowChart::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   const QSize room = viewport()->size();
   scene()->setSceneRect(0, 0, room.width(), room.height());
-  dashboard_.setPlanSize(QSizeF(room));
+  dashboard_.setDashboardSize(QSizeF(room));
 }
 
 void FlowChart::changed(Dashboard::Change change, const QString& id) {
@@ -43,57 +52,66 @@ void FlowChart::changed(Dashboard::Change change, const QString& id) {
       drop(id);
       break;
     case Dashboard::Change::rescaled:
-      for (auto it = proxies_.cbegin(); it != proxies_.cend(); ++it) place(it.key());
+      for (auto it = items_.cbegin(); it != items_.cend(); ++it) place(it.key());
       break;
   }
 }
 
 void FlowChart::build(const FlowElement& element) {
-  QWidget* widget = builder_ ? builder_(element) : nullptr;
-  if (!widget) return;
-  widget->setMinimumSize(0, 0);
-  auto* proxy = scene()->addWidget(widget);
-  proxies_.insert(element.id, proxy);
+  QGraphicsWidget* item = nullptr;
+  if (itemBuilder_) {
+    item = itemBuilder_(element);
+    if (item) scene()->addItem(item);
+  } else if (QWidget* widget = builder_ ? builder_(element) : nullptr) {
+    widget->setMinimumSize(0, 0);
+    item = scene()->addWidget(widget);
+  }
+  if (!item) return;
+  items_.insert(element.id, item);
   place(element.id);
 }
 
 void FlowChart::place(const QString& id) {
-  auto* proxy = proxies_.value(id);
+  auto* item = items_.value(id);
   const FlowElement* e = dashboard_.scaledElement(id);
-  if (!proxy || !e) return;
-  proxy->setRotation(0);
-  proxy->setPos(e->position);
-  proxy->resize(e->size);
-  proxy->setTransformOriginPoint(e->size.width() / 2, e->size.height() / 2);
-  proxy->setRotation(e->rotation);
+  if (!item || !e) return;
+  item->setRotation(0);
+  item->setPos(e->position);
+  item->resize(e->size);
+  item->setTransformOriginPoint(e->size.width() / 2, e->size.height() / 2);
+  item->setRotation(e->rotation);
 }
 
 void FlowChart::drop(const QString& id) {
-  if (auto* proxy = proxies_.take(id)) {
-    scene()->removeItem(proxy);
-    proxy->deleteLater();  // the widget may be reporting the tap that led here
+  if (auto* item = items_.take(id)) {
+    scene()->removeItem(item);
+    item->deleteLater();  // it may be reporting the tap that led here
   }
 }
 
 QWidget* FlowChart::widgetFor(const QString& id) const {
-  auto* proxy = proxies_.value(id);
+  auto* proxy = qobject_cast<QGraphicsProxyWidget*>(items_.value(id));
   return proxy ? proxy->widget() : nullptr;
 }
 
+QGraphicsWidget* FlowChart::itemFor(const QString& id) const {
+  return items_.value(id);
+}
+
 QRectF FlowChart::placeOf(const QString& id) const {
-  auto* proxy = proxies_.value(id);
-  return proxy ? QRectF(proxy->pos(), proxy->size()) : QRectF();
+  auto* item = items_.value(id);
+  return item ? QRectF(item->pos(), item->size()) : QRectF();
 }
 
 double FlowChart::rotationOf(const QString& id) const {
-  auto* proxy = proxies_.value(id);
-  return proxy ? proxy->rotation() : 0;
+  auto* item = items_.value(id);
+  return item ? item->rotation() : 0;
 }
 
 QPoint FlowChart::mapFromElement(const QString& id, QPointF point) const {
-  auto* proxy = proxies_.value(id);
-  if (!proxy) return {};
-  return mapFromScene(proxy->mapToScene(point));
+  auto* item = items_.value(id);
+  if (!item) return {};
+  return mapFromScene(item->mapToScene(point));
 }
 
 }  // namespace zelmora

@@ -1,43 +1,30 @@
 #include "app/presentation/widgets/order/table_content_item_widget.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QTextLayout>
 
-#include "app/presentation/kit/elided_label.h"
+#include "app/common/utils/clock.h"
 #include "app/presentation/theme/scale.h"
-#include "app/presentation/theme/theme.h"
 
 namespace zelmora {
 
 namespace {
 
-constexpr QRgb kBorder = 0xFFE9EAEC;
+std::shared_ptr<TimerScheduler>& tickScheduler() {
+  static std::shared_ptr<TimerScheduler> scheduler;
+  return scheduler;
+}
 
-TableDisplayAttributes attributes(QRgb background, QRgb dot, TableStatusEnum status) {
-  return {color(background), color(dot), toName(status)};
+DateTime now() {
+  return DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
 }
 
 }  // namespace
 
-TableDisplayAttributes displayAttributes(const TableInfo& table) {
-  if (table.isHelp) return attributes(0xFFFEEBEB, AppColors::error, TableStatusEnum::needHelp);
-  switch (table.status.value_or(TableStatusEnum::empty)) {
-    case TableStatusEnum::empty:
-      return attributes(AppColors::surface, AppColors::success, TableStatusEnum::empty);
-    case TableStatusEnum::occupied:
-      return attributes(AppColors::primaryLight, AppColors::primary, TableStatusEnum::occupied);
-    case TableStatusEnum::booked:
-      return attributes(0xFFEAF7FE, AppColors::info, TableStatusEnum::booked);
-    case TableStatusEnum::done:
-      return attributes(0xFFFFF9E9, AppColors::edit, TableStatusEnum::done);
-    case TableStatusEnum::needHelp:
-      return attributes(0xFFFEEBEB, AppColors::error, TableStatusEnum::needHelp);
-    case TableStatusEnum::printed:
-      return attributes(AppColors::background, AppColors::secondaryText, TableStatusEnum::printed);
-  }
-  return attributes(AppColors::surface, AppColors::success, TableStatusEnum::empty);
+void TableContentItemWidget::setTickScheduler(std::shared_ptr<TimerScheduler> scheduler) {
+  tickScheduler() = std::move(scheduler);
 }
 
 TableContentItemWidget::TableContentItemWidget(TableInfo table, Options options,
@@ -46,100 +33,96 @@ TableContentItemWidget::TableContentItemWidget(TableInfo table, Options options,
   setObjectName(QStringLiteral("tableCard"));
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
-  followScale(this);
+  followScale(this, [this] { layout_.reset(); });
 }
 
 void TableContentItemWidget::setOptions(Options options) {
   options_ = options;
+  layout_.reset();
+  update();
+}
+
+void TableContentItemWidget::setTable(TableInfo table) {
+  table_ = std::move(table);
+  layout_.reset();
   update();
 }
 
 bool TableContentItemWidget::isRound() const {
-  return options_.isFloorPlan && table_.shape == TableShapeEnum::circle;
+  return options_.isVisualize && table_.shape == TableShapeEnum::circle;
+}
+
+TableCardLayout TableContentItemWidget::cardLayout() const {
+  const DateTime at = now();
+  const qint64 minute = at.microsecondsSinceEpoch() / 60'000'000;
+  if (!layout_ || layoutSize_ != size() || layoutMinute_ != minute) {
+    layout_ = TableCardPainter::layout(table_, options_, QSizeF(size()), at);
+    layoutSize_ = size();
+    layoutMinute_ = minute;
+  }
+  return *layout_;
 }
 
 QSize TableContentItemWidget::sizeHint() const {
-  return {Scale::px(Scale::w(120)), Scale::px(Scale::w(120))};
+  return {Scale::px(Scale::w(200)), Scale::px(Scale::w(200))};
 }
 
 QSize TableContentItemWidget::minimumSizeHint() const {
   return {0, 0};
 }
 
+void TableContentItemWidget::tap() {
+  if (options_.isDisable) return;
+  if (onTap_) {
+    onTap_();
+  } else if (host_) {
+    host_->open(table_);
+  }
+}
+
 void TableContentItemWidget::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  pressed_ = !options_.isDisabled && event->button() == Qt::LeftButton;
+  pressed_ = !options_.isDisable && event->button() == Qt::LeftButton;
 }
 
 void TableContentItemWidget::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  const bool tapped = pressed_ && rect().contains(event->position().toPoint());
+  const TableCardLayout l = cardLayout();
+  QPainterPath shape;
+  if (l.round)
+    shape.addEllipse(l.card);
+  else
+    shape.addRoundedRect(l.card, l.radius, l.radius);
+  const bool tapped = pressed_ && shape.contains(event->position());
   pressed_ = false;
-  if (tapped && !options_.isDisabled && onTap_) onTap_();
+  if (tapped) tap();
+}
+
+void TableContentItemWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  scheduleTick();
+}
+
+void TableContentItemWidget::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  tick_.cancel();
+}
+
+void TableContentItemWidget::scheduleTick() {
+  tick_.cancel();
+  auto scheduler = tickScheduler() ? tickScheduler() : qtTimerScheduler();
+  QPointer<TableContentItemWidget> self(this);
+  tick_ = scheduler->callAfter(std::chrono::seconds(60), [self] {
+    if (!self || !self->isVisible()) return;
+    self->update();
+    self->scheduleTick();
+  });
 }
 
 void TableContentItemWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (options_.isDisabled) p.setOpacity(0.5);
-  const TableDisplayAttributes look = displayAttributes(table_);
-  const double border = options_.isPicked ? std::max(2.0, Scale::w(2)) : 1.0;
-  const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-  QPainterPath shape;
-  if (isRound()) {
-    const double side = std::min(box.width(), box.height());
-    shape.addEllipse(QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
-  } else {
-    const double radius = Scale::r(12);
-    shape.addRoundedRect(box, radius, radius);
-  }
-  p.setPen(QPen(options_.isPicked ? color(AppColors::primary) : color(kBorder), border));
-  p.setBrush(look.background);
-  p.drawPath(shape);
-
-  const QRectF inner =
-      shape.boundingRect().adjusted(Scale::w(8), Scale::w(8), -Scale::w(8), -Scale::w(8));
-  const double dot = Scale::w(8);
-  p.setPen(Qt::NoPen);
-  p.setBrush(look.dot);
-  const QPointF dotAt =
-      isRound() ? QPointF(inner.center().x() - dot / 2, inner.top()) : inner.topLeft();
-  p.drawEllipse(QRectF(dotAt, QSizeF(dot, dot)));
-
-  if (options_.isPicked) {  // the check mark in an orange disc at the top right
-    const double mark = Scale::w(18);
-    const QRectF disc(inner.right() - mark, inner.top(), mark, mark);
-    p.setBrush(color(AppColors::primary));
-    p.drawEllipse(disc);
-    QPainterPath tick;
-    tick.moveTo(disc.left() + mark * 0.27, disc.top() + mark * 0.52);
-    tick.lineTo(disc.left() + mark * 0.44, disc.top() + mark * 0.68);
-    tick.lineTo(disc.left() + mark * 0.74, disc.top() + mark * 0.36);
-    p.setPen(
-        QPen(Qt::white, std::max(1.5, Scale::w(2)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(tick);
-  }
-
-  QFont font =
-      Theme::font(options_.isSmallDevice ? TextRole::headlineSmall : TextRole::headlineMedium);
-  p.setFont(font);
-  p.setPen(color(AppColors::text));
-  const QString name =
-      ElidedLabel::elide(table_.name.value_or(QString()), font, std::max(1, int(inner.width())), 4);
-  QRectF nameBox = inner.adjusted(0, dot + Scale::w(4), 0, 0);
-  if (!options_.isCompact) {
-    const QFont small = Theme::font(TextRole::bodySmall);
-    const QString status =
-        look.label + (table_.paxCount ? QStringLiteral(" · %1").arg(*table_.paxCount) : QString());
-    p.save();
-    p.setFont(small);
-    p.setPen(color(AppColors::secondaryText));
-    p.drawText(inner, Qt::AlignHCenter | Qt::AlignBottom, status);
-    p.restore();
-    nameBox.adjust(0, 0, 0, -QFontMetricsF(small).height());
-  }
-  p.drawText(nameBox, Qt::AlignCenter | Qt::TextWordWrap, name);
+  cardLayout();  // brings the kept layout up to date; its texts stay shaped across paints
+  TableCardPainter::paint(p, QRectF(rect()), *layout_);
 }
 
 }  // namespace zelmora

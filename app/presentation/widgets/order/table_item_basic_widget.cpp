@@ -4,7 +4,6 @@
 
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/bind_state.h"
-#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/widgets/order/table_content_item_widget.h"
 
 namespace zelmora {
@@ -21,7 +20,8 @@ TableItemBasicWidget::TableItemBasicWidget(TableInfo table, OnTableChanged onTab
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
-  card_ = new TableContentItemWidget(table_, {.isSmallDevice = kitIsSmallDevice()},
+  // The phone picker form belongs to the compact layout, which this build never takes.
+  card_ = new TableContentItemWidget(table_, {.isPicker = true},
                                      [this, onTableChanged = std::move(onTableChanged)] {
                                        if (onTableChanged) onTableChanged(table_);
                                      });
@@ -29,9 +29,9 @@ TableItemBasicWidget::TableItemBasicWidget(TableInfo table, OnTableChanged onTab
   // The card's looks follow the picker's ids and the selected group's floor-plan flag.
   const auto render = [this](const SelectTableState& picked, bool floorPlan) {
     auto options = card_->options();
-    options.isFloorPlan = floorPlan;
-    options.isPicked = table_.id && picked.selectedId == table_.id;
-    options.isDisabled = table_.id && picked.disableId == table_.id;
+    options.isVisualize = floorPlan;
+    options.isSelected = table_.id && picked.selectedId == table_.id;
+    options.isDisable = table_.id && picked.disableId == table_.id;
     card_->setOptions(options);
   };
   bindState(this, *selectTable_, [this, render](const SelectTableState& s) {

@@ -366,15 +366,15 @@ TEST_F(MainModalTest, TableTapCallsBackThenMovesTheMarkAndTheDisabledTableIgnore
   ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLaidOut(sheet); }, 2000));
   const auto& cards = sheet->grid()->cards();
   ASSERT_EQ(cards.size(), 3u);
-  EXPECT_TRUE(cards[0]->card()->options().isPicked);
-  EXPECT_TRUE(cards[1]->card()->options().isDisabled);
+  EXPECT_TRUE(cards[0]->card()->options().isSelected);
+  EXPECT_TRUE(cards[1]->card()->options().isDisable);
 
   QTest::mouseClick(cards[1]->card(), Qt::LeftButton);
   EXPECT_TRUE(chosen.isEmpty()) << "the disabled table";
   QTest::mouseClick(cards[2]->card(), Qt::LeftButton);
   EXPECT_EQ(chosen, QStringList{qs("t3")});
-  EXPECT_TRUE(cards[2]->card()->options().isPicked);
-  EXPECT_FALSE(cards[0]->card()->options().isPicked);
+  EXPECT_TRUE(cards[2]->card()->options().isSelected);
+  EXPECT_FALSE(cards[0]->card()->options().isSelected);
   EXPECT_EQ(root->depth(), 2) << "the sheet does not close itself";
   root->pop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));

@@ -10,7 +10,9 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/table_repository.h"
+#include "app/presentation/features/split_order/split_order_cubit.h"
 #include "app/presentation/features/table/kiosk_table_cubit.h"
+#include "app/presentation/features/table/table_card_host_impl.h"
 #include "app/presentation/features/table/table_module.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_interactor.h"
@@ -331,6 +333,31 @@ TEST_F(KioskTableCubitTest, ClearReloadsWithTheShownSearchOnlyWhenTheServerClear
   }
 }
 
+TEST_F(KioskTableCubitTest, ACardHostReloadsTheShownSearchAndGroupOnlyWhenTheTableChanged) {
+  fake->tableScripts.push_back({{nullptr, tablesOf({tableNamed("t1", "T1")})}});
+  runTask(cubit->getTables(u"T"_s, u"shop-7"_s, group("hall")));
+  fake->tableCalls.clear();
+  std::vector<std::optional<bool>> answers = {false, std::nullopt, true};
+  std::vector<QString> pushed;
+  auto host = std::make_shared<KioskTableCardHost>(
+      cubit, [] { return u"shop-7"_s; },
+      [&](TableInfo table) -> QCoro::Task<std::optional<bool>> {
+        pushed.push_back(table.id.value_or(QString()));
+        const std::optional<bool> answer = answers.front();
+        answers.erase(answers.begin());
+        co_return answer;
+      });
+  runTask(host->open(tableNamed("t1", "T1")));
+  runTask(host->open(tableNamed("t1", "T1")));
+  EXPECT_TRUE(fake->tableCalls.empty()) << "false or no result: nothing reloads";
+  runTask(host->open(tableNamed("t1", "T1")));
+  EXPECT_EQ(pushed.size(), 3u);
+  ASSERT_EQ(fake->tableCalls.size(), 1u);
+  EXPECT_EQ(fake->tableCalls[0].shopId, u"shop-7"_s);
+  EXPECT_EQ(fake->tableCalls[0].groupId, u"hall"_s);
+  EXPECT_EQ(fake->tableCalls[0].filter, u"T"_s);
+}
+
 TEST_F(KioskTableCubitTest, ASearchAnsweringAfterTheTabChosenLaterIsDropped) {
   CoroGate search, countGate;
   fake->countScripts.push_back({&countGate, KioskCountTableByStatus{9, 9, 9, 9}});
@@ -404,6 +431,10 @@ TEST(TableHolders, AreMadeAnewForEveryLookup) {
   EXPECT_NE(first, locator.get<TableOrderCubit>());
   EXPECT_EQ(first->state().status, TableOrderStatus::initial);
   EXPECT_FALSE(first->state().isUpdated);
+  const auto split = locator.get<SplitOrderCubit>();
+  ASSERT_TRUE(split);
+  EXPECT_NE(split, locator.get<SplitOrderCubit>());
+  EXPECT_EQ(split->state(), SplitOrderState{});
 }
 
 }  // namespace

@@ -41,30 +41,30 @@ TEST(DashboardTest, ElementsAreKeptInFractionsAndDrawnScaledToThePlan) {
   Dashboard plan;
   std::vector<std::pair<Dashboard::Change, QString>> told;
   plan.addListener([&](Dashboard::Change c, const QString& id) { told.emplace_back(c, id); });
-  EXPECT_EQ(plan.planSize(), QSizeF(0, 0));
-  plan.addElement({.id = u"t1"_s, .position = {0.5, 0.25}, .size = {0.1, 0.2}, .rotation = 90});
+  EXPECT_EQ(plan.dashboardSize(), QSizeF(0, 0));
+  plan.addFlowElement({.id = u"t1"_s, .position = {0.5, 0.25}, .size = {0.1, 0.2}, .rotation = 90});
   EXPECT_EQ(plan.scaledElement(u"t1"_s)->size, QSizeF(0, 0)) << "the plan starts empty";
 
-  plan.setPlanSize({800, 600});
+  plan.setDashboardSize({800, 600});
   const FlowElement* e = plan.scaledElement(u"t1"_s);
   EXPECT_EQ(e->position, QPointF(400, 150));
   EXPECT_EQ(e->size, QSizeF(80, 120));
   EXPECT_EQ(e->rotation, 90);
-  plan.setPlanSize({1000, 600});
+  plan.setDashboardSize({1000, 600});
   e = plan.scaledElement(u"t1"_s);
   EXPECT_EQ(e->position, QPointF(500, 150));
   EXPECT_EQ(e->size, QSizeF(100, 120));
-  EXPECT_EQ(plan.elements()[0].position, QPointF(0.5, 0.25)) << "the fractions stay";
+  EXPECT_EQ(plan.ratioElements()[0].position, QPointF(0.5, 0.25)) << "the fractions stay";
 
-  const QString given = plan.addElement({.size = {0.1, 0.1}});
+  const QString given = plan.addFlowElement({.size = {0.1, 0.1}});
   EXPECT_EQ(given.size(), 36) << "an empty id becomes a UUID";
   EXPECT_FALSE(plan.updatedElement({.id = u"nobody"_s}));
-  EXPECT_EQ(plan.elements().size(), 2u) << "an update of an unknown id adds nothing";
+  EXPECT_EQ(plan.ratioElements().size(), 2u) << "an update of an unknown id adds nothing";
   EXPECT_TRUE(plan.updatedElement({.id = u"t1"_s, .position = {0.1, 0.1}, .size = {0.1, 0.2}}));
   EXPECT_EQ(plan.scaledElement(u"t1"_s)->position, QPointF(100, 60));
   plan.removeElementById(u"t1"_s);
   EXPECT_EQ(plan.scaledElement(u"t1"_s), nullptr);
-  EXPECT_EQ(plan.elements().size(), 1u);
+  EXPECT_EQ(plan.ratioElements().size(), 1u);
   using C = Dashboard::Change;
   EXPECT_EQ(told, (std::vector<std::pair<C, QString>>{{C::added, u"t1"_s},
                                                       {C::rescaled, QString()},
@@ -154,8 +154,8 @@ TEST_F(TablePickerTest, TheFloorPlanDrawsPlacedTablesAndReturnsTheTappedOne) {
   ChooseTableVisualizeWidget picker(tables, opener(), selectTable, tableCubit);
   picker.resize(800, 600);
   picker.show();
-  EXPECT_TRUE(picker.dashboard().elements().empty()) << "the first frame is an empty plan";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return picker.dashboard().elements().size() == 3; }, 2000));
+  EXPECT_TRUE(picker.dashboard().ratioElements().empty()) << "the first frame is an empty plan";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker.dashboard().ratioElements().size() == 3; }, 2000));
   EXPECT_EQ(picker.elementIdOf(u"t4"_s), QString()) << "a table off the plan is not drawn";
 
   FlowChart* chart = picker.chart();
@@ -173,10 +173,10 @@ TEST_F(TablePickerTest, TheFloorPlanDrawsPlacedTablesAndReturnsTheTappedOne) {
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0].id, u"t1"_s);
   auto* t1Card = chart->widgetFor(u"t1"_s)->findChild<TableContentItemWidget*>();
-  EXPECT_TRUE(t1Card->options().isPicked);
+  EXPECT_TRUE(t1Card->options().isSelected);
   // The table whose screen asks is greyed and refuses taps; the free plan ignores taps too.
   auto* t3Card = chart->widgetFor(u"t3"_s)->findChild<TableContentItemWidget*>();
-  EXPECT_TRUE(t3Card->options().isDisabled);
+  EXPECT_TRUE(t3Card->options().isDisable);
   QTest::mouseClick(chart->viewport(), Qt::LeftButton, {},
                     chart->mapFromElement(u"t3"_s, {40, 30}));
   QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(780, 20));
@@ -216,7 +216,7 @@ TEST_F(TablePickerTest, AGroupWithoutPlacedTablesGivesAnEmptyPlan) {
   picker.show();
   QTest::qWait(0);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(picker.dashboard().elements().empty());
+  EXPECT_TRUE(picker.dashboard().ratioElements().empty());
 }
 
 TEST_F(TablePickerTest, TheGridShowsEveryTableInOrderFiveToARow) {
@@ -241,8 +241,8 @@ TEST_F(TablePickerTest, TheGridShowsEveryTableInOrderFiveToARow) {
   QTest::mouseClick(grid.cards()[5]->card(), Qt::LeftButton);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0].id, u"t6"_s);
-  EXPECT_TRUE(grid.cards()[5]->card()->options().isPicked);
-  EXPECT_FALSE(grid.cards()[0]->card()->options().isPicked);
+  EXPECT_TRUE(grid.cards()[5]->card()->options().isSelected);
+  EXPECT_FALSE(grid.cards()[0]->card()->options().isSelected);
 
   const auto small = ChooseTableSimpleListWidget::lookFor(true);
   EXPECT_EQ(small.count, 2);

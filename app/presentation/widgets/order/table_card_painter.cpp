@@ -1,0 +1,440 @@
+#include "app/presentation/widgets/order/table_card_painter.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/common/utils/money_utils.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+namespace {
+
+constexpr QRgb kSelected = 0xFFFB7331;
+constexpr QRgb kName = 0xFF22313F;
+constexpr QRgb kOptions = 0xFF7A838C;
+constexpr QRgb kCaption = 0xFF7A838C;
+constexpr QRgb kIdle = 0xFFA7ADB2;
+constexpr QRgb kWaiting = 0xFFFFC226;
+constexpr QRgb kTrack = 0xFFD3D6D9;
+
+TableDisplayAttributes look(QString label, QRgb border, QRgb background, QRgb accent) {
+  return {std::move(label), QColor::fromRgba(border), QColor::fromRgba(background),
+          QColor::fromRgba(accent)};
+}
+
+std::int64_t orZero(const std::optional<std::int64_t>& n) {
+  return std::max<std::int64_t>(0, n.value_or(0));
+}
+
+// The few icons of the cards at the few sizes and tints they take, rendered once: a plan of
+// many tables would otherwise render each SVG again on every paint.
+const QImage& iconImage(const QString& asset, QSize size, QRgb tint) {
+  static QHash<QString, QImage> cache;
+  const QString key = asset + u'|' + QString::number(size.width()) + u'x' +
+                      QString::number(size.height()) + u'|' + QString::number(tint, 16);
+  auto found = cache.constFind(key);
+  if (found != cache.constEnd()) return *found;
+  if (cache.size() > 512) cache.clear();
+  return *cache.insert(key, SvgIcon::render(asset, size, QColor::fromRgba(tint)));
+}
+
+bool inService(TableStatusEnum status) {
+  return status == TableStatusEnum::occupied || status == TableStatusEnum::needHelp ||
+         status == TableStatusEnum::printed;
+}
+
+}  // namespace
+
+// ---- status ---------------------------------------------------------------------------------
+
+TableStatusEnum TableInfoStyleEx::effectiveStatus(const TableInfo& table) {
+  if (table.isHelp) return TableStatusEnum::needHelp;
+  if (table.isPrinted) return TableStatusEnum::printed;
+  return table.status.value_or(TableStatusEnum::empty);
+}
+
+TableDisplayAttributes TableInfoStyleEx::getDisplayAttributes(const TableInfo& table) {
+  const auto& c = t().common();
+  switch (effectiveStatus(table)) {
+    case TableStatusEnum::needHelp:
+      return look(c.tableStatusNeedHelp(), 0xFFEE6227, 0xFFFDEFE9, 0xFFEE6227);
+    case TableStatusEnum::printed:
+      return look(c.tableStatusPrinted(), 0xFFFFC226, 0xFFFFF9E9, 0xFFFFC226);
+    case TableStatusEnum::empty:
+      return look(c.tableStatusFree(), 0xFFBDC3C7, 0xFFF2F4F4, 0xFF7F8C8D);
+    case TableStatusEnum::booked:
+      return look(c.tableStatusBooked(), 0xFFF1C40F, 0xFFFEF9E7, 0xFFD4AC0D);
+    case TableStatusEnum::done:
+      return look(c.tableStatusCleaning(), 0xFF48C70C, 0xFFEDF9E7, 0xFF48C70C);
+    case TableStatusEnum::occupied:
+      return look(table.pendingItems.value_or(0) >= 1 ? c.tableStatusPreparing()
+                                                      : c.tableStatusServing(),
+                  0xFFFB7331, 0xFFFFF2EB, 0xFFFB7331);
+  }
+  return look(c.tableStatusFree(), 0xFFBDC3C7, 0xFFF2F4F4, 0xFF7F8C8D);
+}
+
+// ---- figures --------------------------------------------------------------------------------
+
+QString TableCardPainter::seatTimeText(const DateTime& seatTime, const DateTime& now) {
+  const std::int64_t minutes =
+      std::max<std::int64_t>(0, (now.microsecondsSinceEpoch() - seatTime.microsecondsSinceEpoch()) /
+                                    60'000'000);
+  return u"%1:%2"_s.arg(minutes / 60, 2, 10, QLatin1Char('0'))
+      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+double TableCardPainter::servedFraction(const TableInfo& table) {
+  const std::int64_t total = orZero(table.totalItems);
+  if (total < 1) return 0;
+  const std::int64_t served = std::clamp<std::int64_t>(total - orZero(table.pendingItems), 0, total);
+  return static_cast<double>(served) / static_cast<double>(total);
+}
+
+int TableCardPainter::servedPercent(const TableInfo& table) {
+  return static_cast<int>(std::round(servedFraction(table) * 100));
+}
+
+QRgb TableCardPainter::readableOn(QRgb ink, QRgb background, double ratio) {
+  // A handful of pairs, asked on every layout of every card.
+  static QHash<QString, QRgb> known;
+  const QString key = QString::number(ink, 16) + u'/' + QString::number(background, 16) + u'/' +
+                      QString::number(ratio);
+  if (auto found = known.constFind(key); found != known.constEnd()) return *found;
+  QColor c = QColor::fromRgba(ink).toHsl();
+  // Lightness steps keep the hue; the design's colour stays where it already reads.
+  for (int i = 0; i < 256 && contrastRatio(c.rgba(), background) < ratio; ++i)
+    c.setHsl(c.hslHue(), c.hslSaturation(), std::max(0, c.lightness() - 2));
+  if (known.size() > 256) known.clear();
+  return known[key] = c.rgba();
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+const TableCardLayout::Block* TableCardLayout::block(const QString& name) const {
+  for (const auto& b : blocks)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+QString TableCardLayout::text(const QString& name) const {
+  const Block* b = block(name);
+  return b ? b->text : QString();
+}
+
+bool TableCardLayout::hasIcon(const QString& asset) const {
+  return std::any_of(icons.begin(), icons.end(), [&](const Icon& i) { return i.asset == asset; });
+}
+
+TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCardOptions& options,
+                                         const QSizeF& size, const DateTime& now,
+                                         std::optional<Currency> currency) {
+  const auto& c = t().common();
+  const TableDisplayAttributes attrs = TableInfoStyleEx::getDisplayAttributes(table);
+  const TableStatusEnum status = TableInfoStyleEx::effectiveStatus(table);
+  const QRgb bg = attrs.backgroundColor.rgba();
+  const QRgb accent = attrs.accentColor.rgba();
+  const QRgb accentText = readableOn(accent, bg);
+  const QRgb accentLarge = readableOn(accent, bg, 3.0);
+
+  TableCardLayout out;
+  out.background = bg;
+  out.border = options.isSelected ? kSelected : attrs.borderColor.rgba();
+  out.borderWidth = Scale::w(options.isSelected ? 6 : 4);
+  out.opacity = options.isDisable ? 0.5 : 1;
+  out.round = options.isVisualize && table.shape == TableShapeEnum::circle;
+  const QRectF full(QPointF(0, 0), size);
+  const double half = out.borderWidth / 2;
+  out.card = full.adjusted(half, half, -half, -half);
+  if (out.round) {
+    const double side = std::min(out.card.width(), out.card.height());
+    out.card = QRectF(out.card.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    out.radius = side / 2;
+  } else {
+    out.radius = Scale::r(16);
+  }
+
+  const bool plan = options.isVisualize;
+  const double pad = Scale::w(plan ? 8 : 12) + out.borderWidth / 2;
+  // A circle's text stays inside the square inscribed in it.
+  const QRectF frame = out.round ? QRectF(out.card.center() - QPointF(out.card.width() / 2.83,
+                                                                        out.card.height() / 2.83),
+                                          QSizeF(out.card.width() / 1.415, out.card.height() / 1.415))
+                                 : out.card;
+  QRectF inner = out.round ? frame.adjusted(Scale::w(2), Scale::w(2), -Scale::w(2), -Scale::w(2))
+                           : out.card.adjusted(pad, pad, -pad, -pad);
+  const double k = plan ? 0.8 : 1.0;  // the plan's smaller type
+  const auto lineHeight = [](double fontSize) {
+    return QFontMetricsF(Theme::font(fontSize, false)).height();
+  };
+  double y = inner.top();
+  const auto add = [&](const QString& name, const QString& text, QRectF rect, double fontSize,
+                       bool bold, QRgb color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
+                       int lines = 1) {
+    out.blocks.push_back({name, text, rect, fontSize, bold, color, lines, align});
+  };
+  const auto icon = [&](const QString& asset, QRectF rect, QRgb tint) {
+    out.icons.push_back({asset, rect, tint});
+  };
+
+  // Status row.
+  const double statusSize = 12 * k;
+  const double statusH = lineHeight(statusSize);
+  const double dot = Scale::w(8);
+  out.dot = QRectF(inner.left(), y + (statusH - dot) / 2, dot, dot);
+  out.dotColor = accent;
+  if (options.isSelected) {
+    const double b = Scale::w(20);
+    out.badge = QRectF(out.card.right() - b - Scale::w(4), out.card.top() + Scale::w(4), b, b);
+  }
+  if (!options.isPicker) {
+    const double more = Scale::w(16);
+    const double labelRight = inner.right() - (options.isSelected ? 0 : more + Scale::w(4));
+    add(u"status"_s, attrs.label,
+        QRectF(out.dot.right() + Scale::w(6), y, std::max(0.0, labelRight - out.dot.right() - Scale::w(6)), statusH),
+        statusSize, true, accentText);
+    if (!options.isSelected)
+      icon(u"assets/icons/ic_more_option.svg"_s,
+           QRectF(inner.right() - more, y + (statusH - more) / 2, more, more), kOptions);
+  }
+  y += statusH + Scale::w(4);
+
+  // Name row with the guests chip.
+  const double nameSize = (options.isPicker ? 16 : 20) * k;
+  const int nameLines = options.isPicker ? 2 : 1;
+  const double nameH = lineHeight(nameSize) * nameLines;
+  double nameRight = inner.right();
+  if (!options.isPicker) {
+    const QString seats = QString::number(orZero(table.pax));
+    const QString guests = table.seatTime
+                               ? QString::number(orZero(table.paxCount)) + u"/"_s + seats
+                               : u"-/"_s + seats;
+    const double chipSize = 12 * k;
+    const double iconSide = Scale::w(14);
+    const double textW = QFontMetricsF(Theme::font(chipSize, true)).horizontalAdvance(guests);
+    const double chipW = Scale::w(6) + iconSide + Scale::w(4) + textW + Scale::w(8);
+    const double chipH = std::max(iconSide, lineHeight(chipSize)) + Scale::w(4);
+    const QRectF chip(inner.right() - chipW, y + (lineHeight(nameSize) - chipH) / 2, chipW, chipH);
+    out.chip = chip;
+    icon(u"assets/icons/ic_seat.svg"_s,
+         QRectF(chip.left() + Scale::w(6), chip.center().y() - iconSide / 2, iconSide, iconSide), kName);
+    add(u"guests"_s, guests,
+        QRectF(chip.left() + Scale::w(6) + iconSide + Scale::w(4), chip.top(), textW + Scale::w(2), chip.height()),
+        chipSize, true, kName);
+    nameRight = chip.left() - Scale::w(6);
+  }
+  add(u"name"_s, table.name.value_or(QString()),
+      QRectF(inner.left(), y, std::max(0.0, nameRight - inner.left()), nameH), nameSize, true, kName,
+      Qt::AlignLeft | Qt::AlignVCenter, nameLines);
+  y += nameH + Scale::w(6);
+
+  const double bodySize = 12 * k;
+  const double bodyH = lineHeight(bodySize);
+  const QRgb idleText = readableOn(kIdle, bg);
+  const QRgb captionText = readableOn(kCaption, bg);
+  const auto idle = [&](const QString& asset, const QString& title, const QString& subtitle) {
+    if (options.isPicker) return;
+    const double side = Scale::w(plan ? 24 : 32);
+    const double titleH = lineHeight(14 * k);
+    const double block = side + Scale::w(4) + titleH + (plan ? 0 : bodyH);
+    double top = std::max(y, inner.top() + (inner.height() - block) / 2 + statusH / 2);
+    icon(asset, QRectF(inner.center().x() - side / 2, top, side, side), kIdle);
+    top += side + Scale::w(4);
+    add(u"title"_s, title, QRectF(inner.left(), top, inner.width(), titleH), 14 * k, true, kName,
+        Qt::AlignCenter);
+    if (!plan)
+      add(u"subtitle"_s, subtitle, QRectF(inner.left(), top + titleH, inner.width(), bodyH),
+          bodySize, false, idleText, Qt::AlignCenter);
+  };
+
+  switch (status) {
+    case TableStatusEnum::empty:
+      idle(u"assets/icons/restaurant_table.svg"_s, c.tableEmptyTitle(), c.tableEmptySubtitle());
+      return out;
+    case TableStatusEnum::done:
+      idle(u"assets/icons/ic_clean.svg"_s, c.tableCleaningTitle(), c.tableCleaningSubtitle());
+      return out;
+    case TableStatusEnum::booked: {
+      // The label and the calendar only: no booking data reaches the card.
+      const double side = Scale::w(20);
+      icon(u"assets/icons/ic_calendar.svg"_s, QRectF(inner.left(), y, side, side), accentText);
+      return out;
+    }
+    default:
+      break;
+  }
+  if (!inService(status)) return out;
+
+  const double total = std::max(0.0, table.totalAmount.value_or(0));
+  if (options.isPicker) {
+    if (total > 0) {
+      const double amountH = lineHeight(16 * k);
+      add(u"amount"_s, formatCurrencyShort(total, currency),
+          QRectF(inner.left(), inner.bottom() - amountH, inner.width(), amountH), 16 * k, true,
+          accentLarge);
+    }
+    return out;
+  }
+
+  const double iconSide = Scale::w(14);
+  if (table.seatTime) {
+    icon(u"assets/icons/ic_clock_outline.svg"_s,
+         QRectF(inner.left(), y + (bodyH - iconSide) / 2, iconSide, iconSide), accentText);
+    const QString elapsed = seatTimeText(*table.seatTime, now);
+    const double x = inner.left() + iconSide + Scale::w(4);
+    const double w = QFontMetricsF(Theme::font(bodySize, true)).horizontalAdvance(elapsed) + Scale::w(2);
+    add(u"seatTime"_s, elapsed, QRectF(x, y, w, bodyH), bodySize, true, accentText);
+    const QString hhmm = table.seatTime->toQDateTime().toLocalTime().toString(u"HH:mm"_s);
+    add(u"started"_s, c.tableStarted({.time = hhmm}),
+        QRectF(x + w + Scale::w(6), y, std::max(0.0, inner.right() - x - w - Scale::w(6)), bodyH),
+        bodySize, false, captionText);
+    y += bodyH + Scale::w(4);
+  }
+  {
+    icon(u"assets/icons/ic_task.svg"_s, QRectF(inner.left(), y + (bodyH - iconSide) / 2, iconSide, iconSide),
+         kWaiting);
+    const QString items = c.countItem({.n = orZero(table.totalItems)});
+    const double x = inner.left() + iconSide + Scale::w(4);
+    const double w = QFontMetricsF(Theme::font(bodySize, false)).horizontalAdvance(items) + Scale::w(2);
+    const QRgb waitingText = readableOn(kWaiting, bg);
+    add(u"items"_s, items, QRectF(x, y, w, bodyH), bodySize, false, waitingText);
+    if (orZero(table.pendingItems) > 0) {
+      const double wx = x + w + Scale::w(10);
+      icon(u"assets/icons/ic_clock.svg"_s, QRectF(wx, y + (bodyH - iconSide) / 2, iconSide, iconSide), kWaiting);
+      add(u"waiting"_s, c.tableWaitingItems({.n = orZero(table.pendingItems)}),
+          QRectF(wx + iconSide + Scale::w(4), y, std::max(0.0, inner.right() - wx - iconSide - Scale::w(4)), bodyH),
+          bodySize, false, waitingText);
+    }
+    y += bodyH + Scale::w(4);
+  }
+  // Bottom up: caption, bar, then the amount above them.
+  const double captionH = bodyH;
+  const double barH = Scale::w(6);
+  const double captionTop = inner.bottom() - captionH;
+  add(u"served"_s, c.tableItemsServed({.percent = servedPercent(table)}),
+      QRectF(inner.left(), captionTop, inner.width(), captionH), bodySize, false, captionText);
+  out.bar = QRectF(inner.left(), captionTop - Scale::w(4) - barH, inner.width(), barH);
+  out.barFraction = servedFraction(table);
+  out.barColor = accent;
+  const double amountSize = 22 * k;
+  const double amountH = lineHeight(amountSize);
+  const double amountTop = std::max(y, out.bar->top() - Scale::w(4) - amountH);
+  add(u"amount"_s, formatCurrencyShort(total, currency),
+      QRectF(inner.left(), amountTop, inner.width(), amountH), amountSize, true, accentLarge);
+  return out;
+}
+
+// ---- paint ----------------------------------------------------------------------------------
+
+void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableCardLayout& l) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(rect.topLeft());
+  painter.setOpacity(painter.opacity() * l.opacity);
+
+  QPainterPath frame;
+  if (l.round)
+    frame.addEllipse(l.card);
+  else
+    frame.addRoundedRect(l.card, l.radius, l.radius);
+  painter.setPen(QPen(QColor::fromRgba(l.border), l.borderWidth));
+  painter.setBrush(QColor::fromRgba(l.background));
+  painter.drawPath(frame);
+
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(l.dotColor));
+  painter.drawEllipse(l.dot);
+  if (l.chip) {
+    QColor chip = QColor::fromRgba(kName);
+    chip.setAlphaF(0.05);
+    painter.setBrush(chip);
+    painter.drawRoundedRect(*l.chip, l.chip->height() / 2, l.chip->height() / 2);
+  }
+  if (l.bar) {
+    const double r = l.bar->height() / 2;
+    painter.setBrush(QColor::fromRgba(kTrack));
+    painter.drawRoundedRect(*l.bar, r, r);
+    if (l.barFraction > 0) {
+      painter.setBrush(QColor::fromRgba(l.barColor));
+      QRectF fill = *l.bar;
+      fill.setWidth(fill.width() * l.barFraction);
+      painter.drawRoundedRect(fill, r, r);
+    }
+  }
+  for (const auto& i : l.icons) {
+    const QRect box = i.rect.toAlignedRect();
+    if (box.isEmpty()) continue;
+    painter.drawImage(i.rect, iconImage(i.asset, box.size() * painter.device()->devicePixelRatio(), i.tint));
+  }
+  for (const auto& b : l.blocks) {
+    if (b.rect.width() <= 0 || b.rect.height() <= 0) continue;
+    const QFont font = Theme::font(b.fontSize, b.bold);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(b.color));
+    const QFontMetricsF metrics(font);
+    if (b.lines <= 1) {
+      if (!b.shaped) {
+        const QString shown = metrics.elidedText(b.text, Qt::ElideRight, b.rect.width());
+        auto text = std::make_shared<QStaticText>(shown);
+        text->setTextFormat(Qt::PlainText);
+        text->prepare(QTransform(), font);
+        const double width = metrics.horizontalAdvance(shown);
+        double x = b.rect.left();
+        if (b.align & Qt::AlignHCenter) x = b.rect.center().x() - width / 2;
+        if (b.align & Qt::AlignRight) x = b.rect.right() - width;
+        b.shapedAt = QPointF(x, b.rect.center().y() - metrics.height() / 2);
+        b.shaped = std::move(text);
+      }
+      painter.drawStaticText(b.shapedAt, *b.shaped);
+    } else {
+      // Wrapped, and the last line cut with an ellipsis when the text runs longer.
+      const double lineH = metrics.height();
+      QString rest = b.text;
+      for (int line = 0; line < b.lines && !rest.isEmpty(); ++line) {
+        QString piece = rest;
+        if (line + 1 < b.lines) {
+          int fit = rest.size();
+          while (fit > 1 && metrics.horizontalAdvance(rest.left(fit)) > b.rect.width()) --fit;
+          const int space = rest.left(fit).lastIndexOf(u' ');
+          if (fit < rest.size() && space > 0) fit = space + 1;
+          piece = rest.left(fit).trimmed();
+          rest = rest.mid(fit).trimmed();
+        } else {
+          piece = metrics.elidedText(rest, Qt::ElideRight, b.rect.width());
+          rest.clear();
+        }
+        painter.drawText(QRectF(b.rect.left(), b.rect.top() + line * lineH, b.rect.width(), lineH),
+                         static_cast<int>(b.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                         piece);
+      }
+    }
+  }
+  if (l.badge) {
+    const QRectF d = *l.badge;
+    painter.setPen(QPen(Qt::white, std::max(1.0, Scale::w(1.5))));
+    painter.setBrush(QColor::fromRgba(kSelected));
+    painter.drawEllipse(d);
+    QPainterPath tick;
+    tick.moveTo(d.left() + d.width() * 0.27, d.top() + d.height() * 0.52);
+    tick.lineTo(d.left() + d.width() * 0.44, d.top() + d.height() * 0.68);
+    tick.lineTo(d.left() + d.width() * 0.74, d.top() + d.height() * 0.36);
+    painter.setPen(QPen(Qt::white, std::max(1.5, Scale::w(2)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tick);
+  }
+  painter.restore();
+}
+
+}  // namespace zelmora

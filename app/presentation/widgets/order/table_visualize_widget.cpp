@@ -1,0 +1,297 @@
+#include "app/presentation/widgets/order/table_visualize_widget.h"
+
+#include <QtCore/QTimer>
+#include <QtCore/QUuid>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QGraphicsPathItem>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/order/choose_table_visualize_widget.h"
+#include "app/presentation/widgets/order/flow_chart.h"
+#include "app/presentation/widgets/order/table_card_host.h"
+#include "app/common/utils/clock.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+// ---- one table ------------------------------------------------------------------------------
+
+TablePlanCard::TablePlanCard(TableInfo table, std::shared_ptr<TableCardHost> host)
+    : table_(std::move(table)), host_(std::move(host)) {
+  setObjectName(u"table_"_s + table_.id.value_or(QString()));
+  setAcceptedMouseButtons(Qt::LeftButton);
+  setCursor(Qt::PointingHandCursor);
+}
+
+TableCardLayout TablePlanCard::cardLayout() const {
+  const DateTime at = DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
+  const qint64 minute = at.microsecondsSinceEpoch() / 60'000'000;
+  if (!layout_ || layoutSize_ != size() || layoutMinute_ != minute) {
+    layout_ = TableCardPainter::layout(table_, {.isVisualize = true}, size(), at);
+    layoutSize_ = size();
+    layoutMinute_ = minute;
+  }
+  return *layout_;
+}
+
+void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  cardLayout();  // brings the kept layout up to date; its texts stay shaped across paints
+  TableCardPainter::paint(*painter, QRectF(QPointF(0, 0), size()), *layout_);
+}
+
+QPainterPath TablePlanCard::shape() const {
+  const TableCardLayout l = cardLayout();
+  QPainterPath path;
+  if (l.round)
+    path.addEllipse(l.card);
+  else
+    path.addRoundedRect(l.card, l.radius, l.radius);
+  return path;
+}
+
+void TablePlanCard::tap() {
+  if (host_) host_->open(table_);
+}
+
+void TablePlanCard::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+  event->accept();
+  pressed_ = event->button() == Qt::LeftButton;
+}
+
+void TablePlanCard::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+  event->accept();
+  const bool tapped = pressed_ && shape().contains(event->pos());
+  pressed_ = false;
+  if (tapped) tap();
+}
+
+// ---- the plan -------------------------------------------------------------------------------
+
+TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
+                                           std::shared_ptr<TableCardHost> host, QWidget* parent)
+    : QScrollArea(parent),
+      tables_(std::move(tables)),
+      host_(std::move(host)),
+      dashboard_(std::make_unique<Dashboard>()) {
+  setObjectName(QStringLiteral("tableVisualize"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setWidgetResizable(false);
+  setFocusPolicy(Qt::StrongFocus);
+  canvas_ = new QWidget;
+  canvas_->setObjectName(QStringLiteral("tablePlanCanvas"));
+  canvas_->setFocusPolicy(Qt::NoFocus);
+  chart_ = new FlowChart(
+      *dashboard_,
+      FlowChart::ItemBuilder([this](const FlowElement& e) -> QGraphicsWidget* { return build(e); }),
+      canvas_);
+  chart_->setFocusPolicy(Qt::NoFocus);
+  focusFrame_ = chart_->scene()->addPath(QPainterPath());
+  focusFrame_->setZValue(1e9);
+  focusFrame_->setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 3));
+  focusFrame_->setVisible(false);
+  setWidget(canvas_);
+  const auto relayout = [this](Dashboard::Change, const QString&) {
+    if (focusFrame_) placeFocusFrame();
+  };
+  dashboard_->addListener(relayout);
+  // Seat times move on the minute; one timer redraws the whole plan while it is shown.
+  minute_.setInterval(60'000);
+  connect(&minute_, &QTimer::timeout, this, [this] { chart_->viewport()->update(); });
+}
+
+TableVisualizeWidget::~TableVisualizeWidget() {
+  focusFrame_ = nullptr;
+  delete canvas_;  // the chart listens to the model, which goes next
+  canvas_ = nullptr;
+  chart_ = nullptr;
+}
+
+double TableVisualizeWidget::canvasHeight(const std::vector<TableInfo>& tables,
+                                          double viewHeight) {
+  std::optional<double> smallest;
+  for (const TableInfo& table : tables)
+    if (table.isVisualize && table.ratioHeight > 0.01)
+      smallest = std::min(smallest.value_or(table.ratioHeight), table.ratioHeight);
+  if (!smallest) return viewHeight;
+  const double cap = std::max(4 * viewHeight, Scale::w(3500));
+  return std::max(viewHeight, std::min(Scale::w(180) / *smallest, cap));
+}
+
+void TableVisualizeWidget::layoutCanvas() {
+  const QSize view = viewport()->size();
+  const int height = static_cast<int>(std::round(canvasHeight(*tables_, view.height())));
+  chart_->setGeometry(0, 0, view.width(), height);
+  canvas_->resize(view.width(), height + Scale::px(Scale::w(120)));
+}
+
+void TableVisualizeWidget::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  layoutCanvas();
+}
+
+void TableVisualizeWidget::hideEvent(QHideEvent* event) {
+  QScrollArea::hideEvent(event);
+  minute_.stop();
+}
+
+void TableVisualizeWidget::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  layoutCanvas();
+  minute_.start();
+  if (started_) return;
+  started_ = true;
+  // The first frame is an empty plan; the tables come in 50 ms later.
+  QTimer::singleShot(50, this, [this] { start(); });
+}
+
+void TableVisualizeWidget::start() {
+  filled_ = true;
+  // The list current now: one that came before this pass replaced the first without drawing.
+  for (const TableInfo& table : *tables_)
+    if (table.isVisualize) addTable(table);
+}
+
+void TableVisualizeWidget::setTables(SharedList<TableInfo> tables) {
+  if (tables == tables_) return;
+  const SharedList<TableInfo> before = std::exchange(tables_, std::move(tables));
+  layoutCanvas();  // the smallest table may have changed
+  if (!filled_) return;
+  const TablePlanChanges changes = planChanges(*before, *tables_);
+  for (const QString& id : changes.removed) {
+    dashboard_->removeElementById(id);
+    std::erase_if(drawn_, [&id](const auto& e) { return e.first == id; });
+  }
+  for (const TableInfo& table : changes.added) addTable(table);
+  for (const TableInfo& table : changes.updated) {
+    const QString id = table.id.value_or(QString());
+    bool known = false;
+    for (auto& entry : drawn_)
+      if (entry.first == id) {
+        entry.second = table;
+        known = true;
+      }
+    FlowElement e = tableElement(table);
+    // A table listed before but not placed has no element yet: it is added on top.
+    if (!known || id.isEmpty() || !dashboard_->updatedElement(e)) addTable(table);
+  }
+  if (!focusedId_.isEmpty() && !tableOf(focusedId_)) focusedId_.clear();
+  placeFocusFrame();
+}
+
+void TableVisualizeWidget::addTable(const TableInfo& table) {
+  FlowElement e = tableElement(table);
+  if (e.id.isEmpty()) e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  std::erase_if(drawn_, [&e](const auto& entry) { return entry.first == e.id; });
+  drawn_.emplace_back(e.id, table);
+  dashboard_->addFlowElement(e);
+}
+
+QGraphicsWidget* TableVisualizeWidget::build(const FlowElement& element) {
+  const TableInfo* table = tableOf(element.id);
+  return table ? new TablePlanCard(*table, host_) : nullptr;
+}
+
+const TableInfo* TableVisualizeWidget::tableOf(const QString& id) const {
+  for (const auto& [element, table] : drawn_)
+    if (element == id) return &table;
+  return nullptr;
+}
+
+TablePlanCard* TableVisualizeWidget::cardOf(const QString& tableId) const {
+  return qobject_cast<TablePlanCard*>(chart_->itemFor(tableId));
+}
+
+std::vector<QString> TableVisualizeWidget::readingOrder() const {
+  std::vector<std::pair<QPointF, QString>> centres;
+  for (const FlowElement& e : dashboard_->elements())
+    centres.emplace_back(QRectF(e.position, e.size).center(), e.id);
+  std::stable_sort(centres.begin(), centres.end(), [](const auto& a, const auto& b) {
+    if (a.first.y() != b.first.y()) return a.first.y() < b.first.y();
+    return a.first.x() < b.first.x();
+  });
+  std::vector<QString> ids;
+  for (const auto& [centre, id] : centres) ids.push_back(id);
+  return ids;
+}
+
+void TableVisualizeWidget::moveFocus(int step) {
+  const std::vector<QString> order = readingOrder();
+  if (order.empty()) return;
+  auto at = std::find(order.begin(), order.end(), focusedId_);
+  if (at == order.end()) {
+    focusedId_ = step > 0 ? order.front() : order.back();
+  } else {
+    const auto index = std::clamp<std::ptrdiff_t>((at - order.begin()) + step, 0,
+                                                  static_cast<std::ptrdiff_t>(order.size()) - 1);
+    focusedId_ = order[static_cast<size_t>(index)];
+  }
+  placeFocusFrame();
+  if (const FlowElement* e = dashboard_->scaledElement(focusedId_))
+    ensureVisible(static_cast<int>(e->position.x() + e->size.width() / 2),
+                  static_cast<int>(e->position.y() + e->size.height() / 2),
+                  static_cast<int>(e->size.width() / 2) + 8, static_cast<int>(e->size.height() / 2) + 8);
+}
+
+void TableVisualizeWidget::placeFocusFrame() {
+  if (!focusFrame_) return;
+  const FlowElement* e = focusedId_.isEmpty() ? nullptr : dashboard_->scaledElement(focusedId_);
+  if (!e || !hasFocus()) {
+    focusFrame_->setVisible(false);
+    return;
+  }
+  const QRectF box(e->position, e->size);
+  QPainterPath path;
+  path.addRoundedRect(box.adjusted(-4, -4, 4, 4), Scale::r(18), Scale::r(18));
+  QTransform turn;
+  turn.translate(box.center().x(), box.center().y());
+  turn.rotate(e->rotation);
+  turn.translate(-box.center().x(), -box.center().y());
+  focusFrame_->setPath(turn.map(path));
+  focusFrame_->setVisible(true);
+}
+
+void TableVisualizeWidget::focusInEvent(QFocusEvent* event) {
+  QScrollArea::focusInEvent(event);
+  if (focusedId_.isEmpty() || !tableOf(focusedId_)) {
+    const std::vector<QString> order = readingOrder();
+    if (!order.empty()) focusedId_ = order.front();
+  }
+  placeFocusFrame();
+}
+
+void TableVisualizeWidget::focusOutEvent(QFocusEvent* event) {
+  QScrollArea::focusOutEvent(event);
+  placeFocusFrame();
+}
+
+void TableVisualizeWidget::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      moveFocus(1);
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      moveFocus(-1);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto* card = cardOf(focusedId_)) card->tap();
+      return;
+    default:
+      QScrollArea::keyPressEvent(event);
+  }
+}
+
+}  // namespace zelmora
