@@ -40,9 +40,10 @@ class Keys {
   }
   // The focus is somewhere a person sees it.
   static ::testing::AssertionResult focusShows() {
+    // What is queued (a screen's first focus) lands first: the control named is the focused one.
+    QApplication::processEvents();
     QWidget* now = QApplication::focusWidget();
     if (!now) return ::testing::AssertionFailure() << "nothing has the focus";
-    QApplication::processEvents();
     if (!now->isVisible() || now->visibleRegion().isEmpty())
       return ::testing::AssertionFailure() << describe(now).toStdString() << " is not on show";
     if (qobject_cast<QLineEdit*>(now)) return ::testing::AssertionSuccess();
