@@ -9,7 +9,9 @@
 
 #include <functional>
 
+#include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/end_to_end/program_rig.h"
 
@@ -22,6 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 struct ShopCase {
   QString name;
   QString shift;  // what the keypad's typed digits read as
+  QString prefix;  // of the shop's catalogue ids
 };
 
 class KeyboardSaleEndToEndTest : public ::testing::TestWithParam<int> {};
@@ -68,7 +71,12 @@ class Keys {
     for (const QChar c : text) {
       QWidget* to = QApplication::focusWidget();
       ASSERT_NE(to, nullptr);
-      QTest::keyClicks(to, QString(c));
+      // A letter no key of a US keyboard makes comes as the text of a key event, as a layout
+      // or input method gives it.
+      if (c.unicode() > 0x7f)
+        QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      else
+        QTest::keyClicks(to, QString(c));
     }
     QApplication::processEvents();
   }
@@ -98,8 +106,17 @@ class Keys {
   zelmora_test::ScopedThrottleClock& throttle_;
 };
 
-const ShopCase kShops[] = {{u"Zel Café Mission Street"_s, u"50.00"_s},
-                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s}};
+const ShopCase kShops[] = {{u"Zel Café Mission Street"_s, u"50.00"_s, u"sf"_s},
+                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s, u"hcm"_s}};
+
+// The shown control of that name, once it shows; null when none did.
+QWidget* shown(const QString& name, int ms = 10000) {
+  QWidget* w = nullptr;
+  (void)QTest::qWaitFor([&] { return (w = zelmora_e2e::shownWidget(name)) != nullptr; }, ms);
+  return w;
+}
+
+bool named(QWidget* w, const QString& name) { return w && w->objectName() == name; }
 
 TEST_P(KeyboardSaleEndToEndTest, SignsInAndOpensTheShiftByKeysAlone) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the keyboard walk";
@@ -164,7 +181,48 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
   keys.press(Qt::Key_Return);
   ASSERT_TRUE(program.waitForRoute(u"/home"_s, 20000)) << shopLog();
 
-  ASSERT_TRUE(program.waitFor<HomeScreen>(10000));
+  auto* screen = program.waitFor<HomeScreen>(10000);
+  ASSERT_TRUE(screen);
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  const auto lines = [&] { return *cart->activeCart().items; };
+  const QString drink = shop.prefix + u"-p017"_s;
+
+  // The drink found by its name, opened from the grid by Return.
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"productSearchInput"_s); }));
+  keys.type(u"đường đen"_s);
+  auto* list = screen->findChild<ProductListWidget*>(u"productList"_s);
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list->rowOf(drink) == std::optional<int>(0) && !list->rowOf(shop.prefix + u"-p018"_s); },
+      10000))
+      << "the search keeps the drink alone at the front";
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"productGrid"_s); }));
+  keys.press(Qt::Key_Return);
+  QWidget* sheet = shown(u"productDetailLoaded"_s);
+  ASSERT_TRUE(sheet) << shopLog();
+  // The sheet slides in while the product loads; its controls come after.
+  EXPECT_TRUE(QTest::qWaitFor([] { return bool(Keys::focusShows()); }, 3000)) << Keys::focusShows();
+
+  // Size M, half sugar, less ice and one topping, each by Tab and Space; added by Return.
+  for (const QString& choice :
+       {u"size_%1-M"_s, u"option_%1-opt-sugar-50"_s, u"option_%1-opt-ice-less"_s,
+        u"plus_%1-grp-topping-%2-p056"_s}) {
+    const QString name = choice.arg(drink, shop.prefix);
+    ASSERT_TRUE(keys.tabTo([&](QWidget* w) {
+      return named(w, name) || (w && w->parentWidget() && named(w->parentWidget(), name));
+    })) << name.toStdString();
+    keys.press(Qt::Key_Space);
+  }
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) {
+    return named(w, u"productAddButton"_s) || (w && named(w->parentWidget(), u"productAddButton"_s));
+  }));
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 1; }, 10000)) << shopLog();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !zelmora_e2e::shownWidget(u"productDetailLoaded"_s); }, 10000));
+  const Product added = lines()[0];
+  EXPECT_EQ(added.id, drink);
+  EXPECT_EQ(ProductExt::crrSize(added), u"M"_s);
+  EXPECT_TRUE(Keys::focusShows()) << "the focus shows again once the sheet closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1));
