@@ -41,11 +41,15 @@ class Keys {
     if (w->parentWidget()) name += u" in '"_s + w->parentWidget()->objectName() + u'\'';
     return name;
   }
-  // The focus is somewhere a person sees it.
+  // The focus is somewhere a person sees it, once a sheet sliding in has come to rest.
   static ::testing::AssertionResult focusShows() {
     // What is queued (a screen's first focus) lands first: the control named is the focused one.
+    (void)QTest::qWaitFor([] { return bool(shownNow()); }, 2000);
+    return shownNow();
+  }
+  static ::testing::AssertionResult shownNow() {
     QApplication::processEvents();
-    QWidget* now = QApplication::focusWidget();
+    QWidget* now = zelmora::focusedControl();
     if (!now) return ::testing::AssertionFailure() << "nothing has the focus";
     if (!now->isVisible() || now->visibleRegion().isEmpty())
       return ::testing::AssertionFailure() << describe(now).toStdString() << " is not on show";
@@ -85,7 +89,7 @@ class Keys {
   ::testing::AssertionResult tabTo(const std::function<bool(QWidget*)>& found, int most = 60) {
     QStringList walked;
     for (int i = 0; i <= most; ++i) {
-      QWidget* now = QApplication::focusWidget();
+      QWidget* now = zelmora::focusedControl();
       if (now && found(now)) return ::testing::AssertionSuccess();
       if (now) {
         auto shows = focusShows();
@@ -201,7 +205,7 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
   QWidget* sheet = shown(u"productDetailLoaded"_s);
   ASSERT_TRUE(sheet) << shopLog();
   // The sheet slides in while the product loads; its controls come after.
-  EXPECT_TRUE(QTest::qWaitFor([] { return bool(Keys::focusShows()); }, 3000)) << Keys::focusShows();
+  EXPECT_TRUE(Keys::focusShows());
 
   // Size M, half sugar, less ice and one topping, each by Tab and Space; added by Return.
   for (const QString& choice :
@@ -223,6 +227,58 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
   EXPECT_EQ(added.id, drink);
   EXPECT_EQ(ProductExt::crrSize(added), u"M"_s);
   EXPECT_TRUE(Keys::focusShows()) << "the focus shows again once the sheet closed";
+
+  // A line discount: the pencil by Return, the manager's PIN typed, the amount typed, Return.
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"editPrice"_s); }));
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(shown(u"verifyPasswordPopup"_s)) << "the manager PIN popup";
+  ASSERT_TRUE(QTest::qWaitFor([] { return named(QApplication::focusWidget(), u"pinInput"_s); }, 3000))
+      << Keys::describe(QApplication::focusWidget()).toStdString();
+  keys.type(u"111111"_s);
+  keys.press(Qt::Key_Return);
+  QWidget* discountSheet = shown(u"createDiscountItemBottomSheet"_s);
+  ASSERT_TRUE(discountSheet) << shopLog();
+  ASSERT_TRUE(Keys::focusShows());
+  auto* amount = discountSheet->findChild<QWidget*>(u"discount"_s);
+  ASSERT_TRUE(amount);
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return amount->isAncestorOf(w) && qobject_cast<QLineEdit*>(w); }));
+  keys.type(u"10"_s);  // per cent, the sheet's first kind
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !zelmora_e2e::shownWidget(u"createDiscountItemBottomSheet"_s); }, 5000))
+      << "Return confirms the discount";
+  ASSERT_EQ(lines().size(), 1u);
+  const ProductSize* size = ProductExt::selectedSize(lines()[0]);
+  EXPECT_TRUE(lines()[0].manualDiscount || (size && size->manualDiscount)) << "the line is discounted";
+  EXPECT_TRUE(Keys::focusShows());
+
+  // The table by Return on the cart's table button, a table by Tab and Return, two guests typed.
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"chooseTable"_s); }));
+  keys.press(Qt::Key_Return);
+  const QString tableName = u"table_"_s + shop.prefix + u"-t2"_s;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == tableName && top->isVisible()) return true;
+    return false;
+  }, 10000)) << "the table picker";
+  ASSERT_TRUE(Keys::focusShows());
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w->window()->objectName() == tableName && named(w, u"tableCard"_s); }));
+  keys.press(Qt::Key_Return);
+  auto* pax = qobject_cast<QLineEdit*>(shown(u"paxField"_s));
+  ASSERT_TRUE(pax) << "the guest editor";
+  ASSERT_TRUE(Keys::focusShows());
+  // The keypad takes what is typed anywhere in the popup.
+  keys.press(Qt::Key_Backspace);
+  keys.type(u"2"_s);
+  EXPECT_EQ(pax->text(), u"2"_s);
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) {
+    return named(w, u"confirmButton"_s) && named(w->parentWidget(), u"editOrderMemberWidget"_s);
+  }));
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().numOfPeople == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !zelmora_e2e::shownWidget(u"paxField"_s); }, 10000));
+  ASSERT_TRUE(cart->crrTable());
+  EXPECT_EQ(cart->crrTable()->id, shop.prefix + u"-t2"_s);
+  EXPECT_TRUE(Keys::focusShows());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1));

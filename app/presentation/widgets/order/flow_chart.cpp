@@ -53,6 +53,8 @@ void FlowChart::build(const FlowElement& element) {
   if (!widget) return;
   widget->setMinimumSize(0, 0);
   auto* proxy = scene()->addWidget(widget);
+  // The item takes Tab as its widget does (a proxy takes every kind of focus of its own).
+  proxy->setFocusPolicy(widget->focusPolicy());
   proxies_.insert(element.id, proxy);
   place(element.id);
 }

@@ -51,9 +51,11 @@ class TableContentItemWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void takeKeys();
   TableInfo table_;
   Options options_;
   std::function<void()> onTap_;
