@@ -240,10 +240,11 @@ TEST_F(OrderSheetsTest, ProductLinePriceReplacesTheCartLine) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
     ASSERT_EQ(cartInteractor->discountItems.size(), 1u);
-    EXPECT_EQ(cartInteractor->discountItems[0].toJson().dump(),
-              R"({"productId":"p1","productSizeId":null,"applyDiscountedId":null,"shopId":"shop-1",)"
-              R"("discount":{"value":150.0,"discountAction":"fixed_amount","reason":null},)"
-              R"("approvedById":"m1"})");
+    EXPECT_EQ(
+        cartInteractor->discountItems[0].toJson().dump(),
+        R"({"productId":"p1","productSizeId":null,"applyDiscountedId":null,"shopId":"shop-1",)"
+        R"("discount":{"value":150.0,"discountAction":"fixed_amount","reason":null},)"
+        R"("approvedById":"m1"})");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return cart->activeCart().items->front().manualDiscount.has_value(); }, 2000));
     EXPECT_EQ(cart->activeCart().items->size(), 1u);

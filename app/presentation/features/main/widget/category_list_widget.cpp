@@ -1,7 +1,7 @@
 #include "app/presentation/features/main/widget/category_list_widget.h"
 
-#include <QtCore/QEvent>
 #include <QtCore/QEasingCurve>
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>

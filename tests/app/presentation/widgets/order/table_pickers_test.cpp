@@ -215,9 +215,9 @@ TEST_F(TablePickerTest, TheFloorPlanDrawsPlacedTablesAndReturnsTheTappedOne) {
 // Return; the greyed table is passed over.
 TEST_F(TablePickerTest, TheFloorPlanIsWalkedByTabWithTheFocusFrameOnTheTable) {
   installFocusFrame(*qApp);
-  auto tables = makeSharedList<TableInfo>({table("t1", 0.1, 0.1, 0.1, 0.1),
-                                           table("t3", 0.4, 0.1, 0.1, 0.1),
-                                           table("t2", 0.7, 0.1, 0.1, 0.1)});
+  auto tables =
+      makeSharedList<TableInfo>({table("t1", 0.1, 0.1, 0.1, 0.1), table("t3", 0.4, 0.1, 0.1, 0.1),
+                                 table("t2", 0.7, 0.1, 0.1, 0.1)});
   QWidget sheet;
   auto* column = new QVBoxLayout(&sheet);
   auto* search = new QLineEdit;
