@@ -120,6 +120,17 @@ class ProductDetailSheetTest : public CartViewRig {
     }
     QApplication::processEvents();
     root->grab().save(folder + u'/' + qs(name) + qs(".png"));
+    // Besides, in the smallest and the largest window a screen must fit.
+    const QSize was = root->size();
+    for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+      root->resize(size);
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      root->grab().save(folder + u'/' + qs(name) +
+                        qs("_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    root->resize(was);
+    QApplication::processEvents();
   }
   // The edit cart of a loaded order.
   const std::vector<Product>& cartLines() const { return *cart->activeCart().items; }

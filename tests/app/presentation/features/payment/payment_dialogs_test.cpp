@@ -331,7 +331,7 @@ TEST(PaymentWaitingViews, CancelAndPrint) {
 
 // ---- pictures -------------------------------------------------------------------------------
 
-TEST(PaymentDialogScreenshots, EveryDialogAt1280x800) {
+TEST(PaymentDialogScreenshots, EveryDialogAt1280x800AndTheEdgeSizes) {
   const auto shoot = [](const char* file, auto open, auto prepare) {
     SCOPED_TRACE(file);
     DialogRig rig;
@@ -342,6 +342,7 @@ TEST(PaymentDialogScreenshots, EveryDialogAt1280x800) {
     rig.timers->advance(std::chrono::seconds(6));  // the waiting views mid-count
     rig.waitShown();
     rig.screenshot(qs(file));
+    rig.screenshotsAtEdgeSizes(qs(file).chopped(4));
     rig.root->pop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
   };
