@@ -120,17 +120,6 @@ class ProductDetailSheetTest : public CartViewRig {
     }
     QApplication::processEvents();
     root->grab().save(folder + u'/' + qs(name) + qs(".png"));
-    // Besides, in the smallest and the largest window a screen must fit.
-    const QSize was = root->size();
-    for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
-      root->resize(size);
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      root->grab().save(folder + u'/' + qs(name) +
-                        qs("_%1x%2.png").arg(size.width()).arg(size.height()));
-    }
-    root->resize(was);
-    QApplication::processEvents();
   }
   // The edit cart of a loaded order.
   const std::vector<Product>& cartLines() const { return *cart->activeCart().items; }
@@ -227,6 +216,24 @@ TEST_F(ProductDetailSheetTest, ASizedDrinkLoadsForTheShopAndReturnAddsItAfterThe
   ASSERT_EQ(cartLines().size(), 1u);
   EXPECT_EQ(cartLines()[0].quantity, 2);
   EXPECT_EQ(ProductExt::crrSize(cartLines()[0]), qs("M"));
+}
+
+// The sheet built in the smallest and the largest window, at that window's scale.
+TEST_F(ProductDetailSheetTest, ScreenshotsAtTheEdgeSizes) {
+  signIn({UP::kiosk_create_order});
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    Scale::instance().setWindowSize(size);
+    root->resize(size);
+    auto shown = open(sizedDrink());
+    tap("size_M");
+    ModalFrame* frame = topFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(QRect(QPoint(), size).contains(frame->box()->geometry()));
+    screenshot(
+        qPrintable(qs("product_detail_sized_drink_%1x%2").arg(size.width()).arg(size.height())));
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+  }
 }
 
 TEST_F(ProductDetailSheetTest, AStockTrackedComboShowsItsGroupsAndItsRecipesOverTheirOwnHolder) {
