@@ -1,7 +1,9 @@
-// The road to a sale by the keyboard alone, in a program of its own against a sample shop of its
-// own, once in each sample shop: sign in, choose the shop, open the shift with typed cash. Every
-// key goes to the focused control, and at every stop the focus shows (an input's border or the
-// focus frame).
+// A sale by the keyboard alone, in a program of its own against a sample shop of its own, once
+// in each sample shop: sign in, choose the shop, open the shift with typed cash, find a drink by
+// its name, size and top it on its sheet, discount the line with the manager's PIN, seat a
+// table, place; where the shop pays at once, Escape on the method dialog, Cash from the
+// screen's list, the cash typed, Return, and the bill printed. Every key goes to the focused
+// control, and at every stop the focus shows (an input's border or the focus frame).
 
 #include <gtest/gtest.h>
 
@@ -9,9 +11,17 @@
 
 #include <functional>
 
+#include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/escpos_printout.h"
 
 namespace keyboard_sale_walk {
 namespace {
@@ -22,6 +32,8 @@ using namespace Qt::Literals::StringLiterals;
 struct ShopCase {
   QString name;
   QString shift;  // what the keypad's typed digits read as
+  QString prefix;   // of the shop's catalogue ids
+  bool paysAtOnce;  // a placed order goes to payment
 };
 
 class KeyboardSaleEndToEndTest : public ::testing::TestWithParam<int> {};
@@ -38,11 +50,16 @@ class Keys {
     if (w->parentWidget()) name += u" in '"_s + w->parentWidget()->objectName() + u'\'';
     return name;
   }
-  // The focus is somewhere a person sees it.
+  // The focus is somewhere a person sees it, once a sheet sliding in has come to rest.
   static ::testing::AssertionResult focusShows() {
-    QWidget* now = QApplication::focusWidget();
-    if (!now) return ::testing::AssertionFailure() << "nothing has the focus";
+    // What is queued (a screen's first focus) lands first: the control named is the focused one.
+    (void)QTest::qWaitFor([] { return bool(shownNow()); }, 2000);
+    return shownNow();
+  }
+  static ::testing::AssertionResult shownNow() {
     QApplication::processEvents();
+    QWidget* now = zelmora::focusedControl();
+    if (!now) return ::testing::AssertionFailure() << "nothing has the focus";
     if (!now->isVisible() || now->visibleRegion().isEmpty())
       return ::testing::AssertionFailure() << describe(now).toStdString() << " is not on show";
     if (qobject_cast<QLineEdit*>(now)) return ::testing::AssertionSuccess();
@@ -67,7 +84,12 @@ class Keys {
     for (const QChar c : text) {
       QWidget* to = QApplication::focusWidget();
       ASSERT_NE(to, nullptr);
-      QTest::keyClicks(to, QString(c));
+      // A letter no key of a US keyboard makes comes as the text of a key event, as a layout
+      // or input method gives it.
+      if (c.unicode() > 0x7f)
+        QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      else
+        QTest::keyClicks(to, QString(c));
     }
     QApplication::processEvents();
   }
@@ -76,7 +98,7 @@ class Keys {
   ::testing::AssertionResult tabTo(const std::function<bool(QWidget*)>& found, int most = 60) {
     QStringList walked;
     for (int i = 0; i <= most; ++i) {
-      QWidget* now = QApplication::focusWidget();
+      QWidget* now = zelmora::focusedControl();
       if (now && found(now)) return ::testing::AssertionSuccess();
       if (now) {
         auto shows = focusShows();
@@ -97,10 +119,21 @@ class Keys {
   zelmora_test::ScopedThrottleClock& throttle_;
 };
 
-const ShopCase kShops[] = {{u"Zel Café Mission Street"_s, u"50.00"_s},
-                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s}};
+const ShopCase kShops[] = {{u"Zel Café Mission Street"_s, u"50.00"_s, u"sf"_s, true},
+                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s, u"hcm"_s, false}};
 
-TEST_P(KeyboardSaleEndToEndTest, SignsInAndOpensTheShiftByKeysAlone) {
+// The shown control of that name, once it shows; null when none did.
+QWidget* shown(const QString& name, int ms = 10000) {
+  QWidget* w = nullptr;
+  (void)QTest::qWaitFor([&] { return (w = zelmora_e2e::shownWidget(name)) != nullptr; }, ms);
+  return w;
+}
+
+bool named(QWidget* w, const QString& name) {
+  return w && w->objectName() == name;
+}
+
+TEST_P(KeyboardSaleEndToEndTest, SellsByKeysAloneFromSignInToPayment) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the keyboard walk";
   const std::string step = "WalkStep/" + std::to_string(GetParam());
   walkInSteps("Shops/KeyboardSaleEndToEndTest", step.c_str(), {"walk"});
@@ -163,7 +196,177 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
   keys.press(Qt::Key_Return);
   ASSERT_TRUE(program.waitForRoute(u"/home"_s, 20000)) << shopLog();
 
-  ASSERT_TRUE(program.waitFor<HomeScreen>(10000));
+  auto* screen = program.waitFor<HomeScreen>(10000);
+  ASSERT_TRUE(screen);
+  // The sample profile's stations on test printers, for the bill.
+  zelmora_test::FakePrinter bill;
+  zelmora_test::FakePrinter kitchen;
+  pointStationsAt(bill, kitchen);
+  if (HasFatalFailure()) return;
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  const auto lines = [&] { return *cart->activeCart().items; };
+  const QString drink = shop.prefix + u"-p017"_s;
+
+  // The drink found by its name, opened from the grid by Return.
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"productSearchInput"_s); }));
+  keys.type(u"đường đen"_s);
+  auto* list = screen->findChild<ProductListWidget*>(u"productList"_s);
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return list->rowOf(drink) == std::optional<int>(0) &&
+               !list->rowOf(shop.prefix + u"-p018"_s);
+      },
+      10000))
+      << "the search keeps the drink alone at the front";
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"productGrid"_s); }));
+  keys.press(Qt::Key_Return);
+  QWidget* sheet = shown(u"productDetailLoaded"_s);
+  ASSERT_TRUE(sheet) << shopLog();
+  // The sheet slides in while the product loads; its controls come after.
+  EXPECT_TRUE(Keys::focusShows());
+
+  // Size M, half sugar, less ice and one topping, each by Tab and Space; added by Return.
+  for (const QString& choice : {u"size_%1-M"_s, u"option_%1-opt-sugar-50"_s,
+                                u"option_%1-opt-ice-less"_s, u"plus_%1-grp-topping-%2-p056"_s}) {
+    const QString name = choice.arg(drink, shop.prefix);
+    ASSERT_TRUE(keys.tabTo([&](QWidget* w) {
+      return named(w, name) || (w && w->parentWidget() && named(w->parentWidget(), name));
+    })) << name.toStdString();
+    keys.press(Qt::Key_Space);
+  }
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) {
+    return named(w, u"productAddButton"_s) ||
+           (w && named(w->parentWidget(), u"productAddButton"_s));
+  }));
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 1; }, 10000)) << shopLog();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !zelmora_e2e::shownWidget(u"productDetailLoaded"_s); }, 10000));
+  const Product added = lines()[0];
+  EXPECT_EQ(added.id, drink);
+  EXPECT_EQ(ProductExt::crrSize(added), u"M"_s);
+  EXPECT_TRUE(Keys::focusShows()) << "the focus shows again once the sheet closed";
+
+  // A line discount: the pencil by Return, the manager's PIN typed, the amount typed, Return.
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"editPrice"_s); }));
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(shown(u"verifyPasswordPopup"_s)) << "the manager PIN popup";
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return named(QApplication::focusWidget(), u"pinInput"_s); }, 3000))
+      << Keys::describe(QApplication::focusWidget()).toStdString();
+  keys.type(u"111111"_s);
+  keys.press(Qt::Key_Return);
+  QWidget* discountSheet = shown(u"createDiscountItemBottomSheet"_s);
+  ASSERT_TRUE(discountSheet) << shopLog();
+  ASSERT_TRUE(Keys::focusShows());
+  auto* amount = discountSheet->findChild<QWidget*>(u"discount"_s);
+  ASSERT_TRUE(amount);
+  ASSERT_TRUE(keys.tabTo(
+      [&](QWidget* w) { return amount->isAncestorOf(w) && qobject_cast<QLineEdit*>(w); }));
+  keys.type(u"10"_s);  // per cent, the sheet's first kind
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !zelmora_e2e::shownWidget(u"createDiscountItemBottomSheet"_s); }, 5000))
+      << "Return confirms the discount";
+  ASSERT_EQ(lines().size(), 1u);
+  const ProductSize* size = ProductExt::selectedSize(lines()[0]);
+  EXPECT_TRUE(lines()[0].manualDiscount || (size && size->manualDiscount))
+      << "the line is discounted";
+  EXPECT_TRUE(Keys::focusShows());
+
+  // The table by Return on the cart's table button, a table by Tab and Return, two guests typed.
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) { return named(w, u"chooseTable"_s); }));
+  keys.press(Qt::Key_Return);
+  const QString tableName = u"table_"_s + shop.prefix + u"-t2"_s;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->objectName() == tableName && top->isVisible()) return true;
+        return false;
+      },
+      10000))
+      << "the table picker";
+  ASSERT_TRUE(Keys::focusShows());
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) {
+    return w->window()->objectName() == tableName && named(w, u"tableCard"_s);
+  }));
+  keys.press(Qt::Key_Return);
+  auto* pax = qobject_cast<QLineEdit*>(shown(u"paxField"_s));
+  ASSERT_TRUE(pax) << "the guest editor";
+  ASSERT_TRUE(Keys::focusShows());
+  // The keypad takes what is typed anywhere in the popup.
+  keys.press(Qt::Key_Backspace);
+  keys.type(u"2"_s);
+  EXPECT_EQ(pax->text(), u"2"_s);
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) {
+    return named(w, u"confirmButton"_s) && named(w->parentWidget(), u"editOrderMemberWidget"_s);
+  }));
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().numOfPeople == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !zelmora_e2e::shownWidget(u"paxField"_s); }, 10000));
+  ASSERT_TRUE(cart->crrTable());
+  EXPECT_EQ(cart->crrTable()->id, shop.prefix + u"-t2"_s);
+  EXPECT_TRUE(Keys::focusShows());
+
+  // Placed by Return on the cart's main button.
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) {
+    return named(w, u"mainButton"_s) && named(w->parentWidget(), u"orderCard"_s);
+  }));
+  keys.press(Qt::Key_Return);
+  if (!shop.paysAtOnce) {
+    // Dine-in is paid later in this shop: the cart empties and the sale screen stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines().empty(); }, 20000)) << shopLog();
+    EXPECT_EQ(program.topRoute(), u"/home"_s);
+    EXPECT_TRUE(Keys::focusShows()) << "the focus shows once the order is placed";
+    return;
+  }
+
+  // This shop pays at once: the payment screen asks for the method. Escape closes the dialog
+  // choosing nothing; the screen's own list takes Cash by Tab and Return.
+  ASSERT_TRUE(program.waitForRoute(u"/payment"_s, 20000)) << shopLog();
+  auto* payment = program.waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  const auto* args = routeArgument<PaymentArgs>(
+      program.window().findChild<AppRoot*>()->navigator()->top()->settings());
+  ASSERT_TRUE(args);
+  const QString orderId = args->orderId;
+  ASSERT_TRUE(shown(u"paymentMethodDialog"_s)) << "the method dialog";
+  ASSERT_TRUE(Keys::focusShows()) << "the method dialog opens with the focus on show";
+  keys.press(Qt::Key_Escape);
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return !zelmora_e2e::shownWidget(u"paymentMethodDialog"_s); }, 5000))
+      << "Escape closes the method dialog";
+  ASSERT_TRUE(Keys::focusShows());
+  PaymentMethodItemWidget* cash = shownMethodIn(payment, u"Cash"_s);
+  ASSERT_TRUE(cash) << "the screen's method list";
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == cash || cash->isAncestorOf(w); }));
+  keys.press(Qt::Key_Return);
+  PaymentInputWidget* input = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (input = payment->actions()->input()) && input->isVisible(); }, 5000))
+      << "the cash entry once Cash is chosen";
+
+  // $20 received, typed into the received field, and Return pays.
+  QLineEdit* received = input->receivedField()->input();
+  ASSERT_TRUE(keys.tabTo(received));
+  keys.press(Qt::Key_A, Qt::ControlModifier);
+  keys.type(u"2000"_s);
+  EXPECT_EQ(received->text(), u"20.00"_s);
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(program.waitForRoute(u"/home"_s, 20000)) << program.topRoute().toStdString() << "\n"
+                                                       << shopLog();
+  EXPECT_TRUE(Keys::focusShows()) << "the focus shows on the sale screen after the payment";
+  // Paid in cash with change: the $20 received is more than the order.
+  const Json paid = transactionsOf("shop-sf", orderId);
+  ASSERT_EQ(paid.size(), 1u) << paid.dump() << "\n" << shopLog();
+  EXPECT_EQ(paid[0].value("status", std::string()), "succeeded") << paid.dump();
+  EXPECT_EQ(paid[0].value("proceeds", 0.0), 2000) << paid.dump();
+  EXPECT_LT(paid[0].value("amount", 0.0), 2000) << paid.dump();
+  // The bill, then the drawer opening for the cash.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return bill.received().contains(zelmora_test::kDrawerKick); }, 60000))
+      << bill.received().size() << " bytes at the bill printer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1));

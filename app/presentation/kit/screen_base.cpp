@@ -71,6 +71,16 @@ bool isTabStopIn(const QWidget* root, const QWidget* w) {
          (w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && !handsFocusOn(w);
 }
 
+// The screen a panel is part of: the nearest screen around `screen` with no navigator between
+// them. None for a route's own screen.
+QWidget* hostScreenOf(const QWidget* screen) {
+  for (QWidget* w = screen->parentWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<Navigator*>(w)) return nullptr;
+    if (qobject_cast<ScreenBase*>(w)) return w;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool focusNextInRing(QWidget* root, bool next) {
@@ -157,6 +167,11 @@ void ScreenBase::showEvent(QShowEvent* event) {
   // Later: the content may still be built or shown by the caller in this turn.
   QTimer::singleShot(0, this, [self = QPointer<ScreenBase>(this)] {
     if (!self || !self->mounted_ || !self->isVisible()) return;
+    // A panel is part of its host: where the host put the focus, it stays.
+    if (QWidget* host = hostScreenOf(self)) {
+      QWidget* now = QApplication::focusWidget();
+      if (now && host->isAncestorOf(now) && now->isVisible()) return;
+    }
     QWidget* preferred = self->firstFocus();
     if (std::exchange(self->firstFocusWins_, false) && preferred && preferred->isVisible() &&
         preferred->isEnabled()) {

@@ -5,6 +5,9 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsProxyWidget>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
@@ -44,6 +47,16 @@ class FocusFrameOverlay : public QWidget {
   }
 };
 
+// The control focused inside a scene `w` shows (a floor plan's table), else `w` itself.
+QWidget* insideScene(QWidget* w) {
+  auto* view = qobject_cast<QGraphicsView*>(w);
+  if (!view || !view->scene()) return w;
+  auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+  if (!proxy || !proxy->widget()) return w;
+  QWidget* inner = proxy->widget()->focusWidget();
+  return inner ? inner : proxy->widget();
+}
+
 class FocusFrameTracker : public QObject {
  public:
   explicit FocusFrameTracker(QApplication& app) : QObject(&app) {
@@ -69,6 +82,14 @@ class FocusFrameTracker : public QObject {
     if (target_) target_->removeEventFilter(this);
     delete overlay_;
     target_ = nullptr;
+    // Inside a scene the focus moves between its items while the view keeps it.
+    disconnect(sceneFocus_);
+    if (auto* view = qobject_cast<QGraphicsView*>(now); view && view->scene())
+      sceneFocus_ = connect(view->scene(), &QGraphicsScene::focusItemChanged, this,
+                            [this, view = QPointer<QGraphicsView>(view)] {
+                              if (view && QApplication::focusWidget() == view) follow(view);
+                            });
+    now = insideScene(now);
     if (!showsFocusFrame(now)) return;
     target_ = now;
     overlay_ = new FocusFrameOverlay(now);
@@ -80,6 +101,7 @@ class FocusFrameTracker : public QObject {
 
   QPointer<QWidget> target_;
   QPointer<FocusFrameOverlay> overlay_;
+  QMetaObject::Connection sceneFocus_;
 };
 
 QPointer<FocusFrameTracker>& tracker() {
@@ -101,6 +123,10 @@ bool showsFocusFrame(const QWidget* widget) {
 
 void installFocusFrame(QApplication& app) {
   if (!tracker()) tracker() = new FocusFrameTracker(app);
+}
+
+QWidget* focusedControl() {
+  return insideScene(QApplication::focusWidget());
 }
 
 QWidget* currentFocusFrame() {

@@ -16,6 +16,10 @@ void installFocusFrame(QApplication& app);
 // True when `widget` gets the frame while it has the focus.
 bool showsFocusFrame(const QWidget* widget);
 
+// The control the keys go to: the focused widget, or the control focused inside the scene of
+// a focused graphics view (a floor plan's table). The frame is drawn over it.
+QWidget* focusedControl();
+
 // The frame drawn over the focused widget now, if any (tests).
 QWidget* currentFocusFrame();
 

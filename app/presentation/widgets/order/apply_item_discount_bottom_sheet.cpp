@@ -133,6 +133,7 @@ ApplyItemDiscountBottomSheet::ApplyItemDiscountBottomSheet(OrderItem item, QStri
   auto* confirm = new ButtonContainer(
       kitText("common.confirm"), [this] { onConfirm(); }, confirmOptions);
   confirm->setObjectName(u"confirmButton"_s);
+  confirm->setDefaultFor(this);  // Return in a field (or on the sheet) confirms
   buttons->addWidget(confirm, 1);
   column->addLayout(buttons);
 
@@ -195,8 +196,10 @@ void ApplyItemDiscountBottomSheet::hydrateFromExisting() {
 
 void ApplyItemDiscountBottomSheet::focusField(std::optional<DiscountField> field) {
   if (field == DiscountField::newPrice || field == DiscountField::discount) {
-    // The price fields never hold the focus themselves: the text fields give it up.
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    // The chosen price field holds the focus, so typed digits go where the keypad types.
+    QLineEdit* input =
+        (field == DiscountField::newPrice ? newPriceField_ : discountField_)->input();
+    if (focusWidget() && !input->hasFocus()) input->setFocus(Qt::OtherFocusReason);
   }
   fields_->setFocus(field);
   render();

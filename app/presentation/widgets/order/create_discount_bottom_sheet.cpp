@@ -51,6 +51,7 @@ CreateDiscountBottomSheet::CreateDiscountBottomSheet(std::optional<QString> appr
   auto* confirm = new ButtonContainer(
       kitText("common.confirm"), [this] { onConfirmDiscount(); }, options);
   confirm->setObjectName(u"confirmButton"_s);
+  confirm->setDefaultFor(this);  // Return in a field (or on the sheet) confirms
   column->addWidget(confirm);
   render();
 }

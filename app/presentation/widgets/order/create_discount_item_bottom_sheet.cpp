@@ -114,6 +114,7 @@ CreateDiscountItemBottomSheet::CreateDiscountItemBottomSheet(Product product,
   auto* confirm = new ButtonContainer(
       kitText("common.confirm"), [this] { onCreate(); }, options);
   confirm->setObjectName(u"confirmButton"_s);
+  confirm->setDefaultFor(this);  // Return in a field (or on the sheet) confirms
   column->addWidget(confirm);
 
   // The stored manual price: the selected size's before the line's.
@@ -152,7 +153,10 @@ QCoro::Task<> CreateDiscountItemBottomSheet::show(QWidget* context, Product prod
 
 void CreateDiscountItemBottomSheet::focusField(std::optional<DiscountField> field) {
   if (field == DiscountField::newPrice || field == DiscountField::discount) {
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    // The chosen price field holds the focus, so typed digits go where the keypad types.
+    QLineEdit* input =
+        (field == DiscountField::newPrice ? newPriceField_ : discountField_)->input();
+    if (focusWidget() && !input->hasFocus()) input->setFocus(Qt::OtherFocusReason);
   }
   fields_->setFocus(field);
   render();

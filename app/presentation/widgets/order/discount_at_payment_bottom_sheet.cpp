@@ -51,6 +51,7 @@ DiscountAtPaymentBottomSheet::DiscountAtPaymentBottomSheet(std::optional<Discoun
   auto* confirm = new ButtonContainer(
       kitText("common.confirm"), [this] { onConfirm(); }, options);
   confirm->setObjectName(u"confirmButton"_s);
+  confirm->setDefaultFor(this);  // Return in a field (or on the sheet) confirms
   column->addWidget(confirm);
   render();
 }

@@ -116,8 +116,10 @@ DiscountOutlinedField::DiscountOutlinedField(TextController* controller, Options
   input_->setObjectName(u"input"_s);
   input_->setPlaceholderText(options.hint);
   if (options.readOnly) {
+    // The keypad types into it; holding the focus, it also takes the digits typed on the
+    // keyboard (a field that types its own text would keep them).
     input_->setReadOnly(true);
-    input_->setFocusPolicy(Qt::NoFocus);
+    input_->setFocusPolicy(Qt::StrongFocus);
     input_->setAttribute(Qt::WA_InputMethodEnabled, false);
     makeBareInput(input_, Theme::style(TextRole::titleLarge).size);
   } else {
@@ -173,7 +175,10 @@ void DiscountOutlinedField::paintEvent(QPaintEvent*) {
 bool DiscountOutlinedField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == input_) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
-    if (event->type() == QEvent::MouseButtonRelease && onTap_) onTap_();
+    // Reached by Tab or a tap alike.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) &&
+        input_->isReadOnly() && onTap_)
+      onTap_();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -74,7 +74,8 @@ class DiscountSuggestRow : public QWidget {
 };
 
 // A field in a rounded outline: orange and 2 wide when highlighted (or while its input holds
-// the focus), else grey and 1 wide. A read-only field never takes the focus and reports taps.
+// the focus), else grey and 1 wide. A read-only field is typed into by a keypad; it reports
+// taps and the focus it takes by Tab.
 class DiscountOutlinedField : public QWidget {
   Q_OBJECT
 

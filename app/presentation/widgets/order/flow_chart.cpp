@@ -64,7 +64,10 @@ void FlowChart::build(const FlowElement& element) {
     if (item) scene()->addItem(item);
   } else if (QWidget* widget = builder_ ? builder_(element) : nullptr) {
     widget->setMinimumSize(0, 0);
-    item = scene()->addWidget(widget);
+    auto* proxy = scene()->addWidget(widget);
+    // The item takes Tab as its widget does (a proxy takes every kind of focus of its own).
+    proxy->setFocusPolicy(widget->focusPolicy());
+    item = proxy;
   }
   if (!item) return;
   items_.insert(element.id, item);

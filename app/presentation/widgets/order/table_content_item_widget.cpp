@@ -34,11 +34,13 @@ TableContentItemWidget::TableContentItemWidget(TableInfo table, Options options,
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
   followScale(this, [this] { layout_.reset(); });
+  takeKeys();
 }
 
 void TableContentItemWidget::setOptions(Options options) {
   options_ = options;
   layout_.reset();
+  takeKeys();
   update();
 }
 
@@ -46,6 +48,22 @@ void TableContentItemWidget::setTable(TableInfo table) {
   table_ = std::move(table);
   layout_.reset();
   update();
+}
+
+void TableContentItemWidget::takeKeys() {
+  // Tab reaches a table that can be chosen; Return or Space chooses it as a tap does.
+  setFocusPolicy(options_.isDisabled ? Qt::NoFocus : Qt::TabFocus);
+}
+
+void TableContentItemWidget::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      !event->isAutoRepeat() && !options_.isDisabled && onTap_) {
+    event->accept();
+    onTap_();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool TableContentItemWidget::isRound() const {

@@ -49,6 +49,7 @@ class TableContentItemWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -56,6 +57,7 @@ class TableContentItemWidget : public QWidget {
  private:
   void scheduleTick();
 
+  void takeKeys();
   TableInfo table_;
   Options options_;
   // The layout painted last, kept while the size, the table, the options and the minute stay.

@@ -114,7 +114,9 @@ void TableGroupTabWidget::rebuild(const std::vector<TableGroup>& groups) {
   }
   layout()->addWidget(row_);
   restyle();
-  show();
+  // Not placed yet (built with its groups at hand): the parent shows it; shown now it would
+  // open as a window of its own and take the activation from the main window.
+  if (!isWindow()) show();
 }
 
 void TableGroupTabWidget::setSelectedGroupId(std::optional<QString> id) {

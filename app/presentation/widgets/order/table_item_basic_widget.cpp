@@ -1,5 +1,6 @@
 #include "app/presentation/widgets/order/table_item_basic_widget.h"
 
+#include <QtWidgets/QGraphicsProxyWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/common/table/table_cubit.h"
@@ -26,6 +27,7 @@ TableItemBasicWidget::TableItemBasicWidget(TableInfo table, OnTableChanged onTab
                                        if (onTableChanged) onTableChanged(table_);
                                      });
   layout->addWidget(card_);
+  setFocusProxy(card_);
   // The card's looks follow the picker's ids and the selected group's floor-plan flag.
   const auto render = [this](const SelectTableState& picked, bool floorPlan) {
     auto options = card_->options();
@@ -33,6 +35,9 @@ TableItemBasicWidget::TableItemBasicWidget(TableInfo table, OnTableChanged onTab
     options.isSelected = table_.id && picked.selectedId == table_.id;
     options.isDisable = table_.id && picked.disableId == table_.id;
     card_->setOptions(options);
+    // On a floor plan the tile is a scene item of its own: it takes Tab only as its card does.
+    setFocusPolicy(card_->focusPolicy());
+    if (QGraphicsProxyWidget* proxy = graphicsProxyWidget()) proxy->setFocusPolicy(focusPolicy());
   };
   bindState(this, *selectTable_, [this, render](const SelectTableState& s) {
     const auto& group = tables_->state().tableGroup;

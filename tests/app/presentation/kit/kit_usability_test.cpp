@@ -312,6 +312,39 @@ TEST_F(KeyboardTest, EscapeLeavesASubScreenThroughItsBackControlAndFocusGoesToNe
   EXPECT_EQ(navigator->depth(), 2);
 }
 
+TEST_F(KeyboardTest, APanelShownInsideAScreenLeavesTheFocusWhereTheScreenPutIt) {
+  auto* navigator = new Navigator;
+  column->addWidget(navigator, 1);
+  showWindow();
+  QWidget* menu = nullptr;
+  QVBoxLayout* layout = nullptr;
+  navigator->open(std::make_unique<Route>(RouteSettings{u"home"_s}, [&] {
+    auto* page = new ScreenBase;
+    layout = new QVBoxLayout(page);
+    menu = new ButtonContainer(u"Menu"_s, [] {});
+    layout->addWidget(menu);
+    return page;
+  }));
+  waitForFocus(menu);
+  // The panel comes in after the screen showed, as the cart beside the catalogue does.
+  auto* panel = new ScreenBase;
+  auto* inside = new QVBoxLayout(panel);
+  auto* tab = new ButtonContainer(u"Cart 1"_s, [] {});
+  inside->addWidget(tab);
+  layout->addWidget(panel);
+  panel->show();
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::focusWidget(), menu);
+  ASSERT_NE(currentFocusFrame(), nullptr);
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), menu);
+
+  // With nothing focused in the screen, the panel takes it.
+  menu->clearFocus();
+  panel->hide();
+  panel->show();
+  waitForFocus(tab);
+}
+
 // Money typed into a bound input, as a person does it.
 class MoneyEntryTest : public testing::Test {
  protected:

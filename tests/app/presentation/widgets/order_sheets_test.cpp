@@ -187,46 +187,69 @@ TEST_F(OrderSheetsTest, OrderDiscountGoesToThePlacedOrderBeingEdited) {
 
 // The product-line sheet against the real cart holder: 15 % of 10.00 becomes a fixed amount of
 // 150 cents on the server, and the returned manual price replaces the line in the cart.
+// By taps, and by the keyboard alone: Tab reaches the discount field, typed digits fill it and
+// Return confirms.
 TEST_F(OrderSheetsTest, ProductLinePriceReplacesTheCartLine) {
   using namespace cart_test;
-  auto settings = std::make_shared<FakeCartSettings>();
-  settings->displayCurrency = Currency::usd;
-  auto cartInteractor = std::make_shared<FakeCartInteractor>();
-  cartInteractor->shop = shopAllowing(true, true, CartType::dineIn);
-  cartInteractor->discountItemAnswer = [] {
-    return BaseResponse<DiscountItemRes>{
-        .data = DiscountItemRes{.price = 850, .discountId = u"di-1"_s}, .isSuccess = true};
-  };
-  auto cart = std::make_shared<CartBloc>(
-      std::make_shared<RecordingAnalytics>(), settings,
-      std::make_shared<DiscountBloc>(std::make_shared<RecordingDiscountInteractor>()),
-      cartInteractor, std::make_shared<FakeCatalogue>());
-  cart->add(InitCartEvent{});
-  cart->add(AddItemEvent{line("p1", 1000)});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 2000));
-  const Product cartLine = cart->activeCart().items->front();
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  for (const bool byKeys : {false, true}) {
+    SCOPED_TRACE(byKeys ? "by keys" : "by taps");
+    auto settings = std::make_shared<FakeCartSettings>();
+    settings->displayCurrency = Currency::usd;
+    auto cartInteractor = std::make_shared<FakeCartInteractor>();
+    cartInteractor->shop = shopAllowing(true, true, CartType::dineIn);
+    cartInteractor->discountItemAnswer = [] {
+      return BaseResponse<DiscountItemRes>{
+          .data = DiscountItemRes{.price = 850, .discountId = u"di-1"_s}, .isSuccess = true};
+    };
+    auto cart = std::make_shared<CartBloc>(
+        std::make_shared<RecordingAnalytics>(), settings,
+        std::make_shared<DiscountBloc>(std::make_shared<RecordingDiscountInteractor>()),
+        cartInteractor, std::make_shared<FakeCatalogue>());
+    cart->add(InitCartEvent{});
+    cart->add(AddItemEvent{line("p1", 1000)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 2000));
+    const Product cartLine = cart->activeCart().items->front();
 
-  ItemPriceActions actions{cart, {}, settings->priceSession()};
-  auto shown = zelmora_test::start(CreateDiscountItemBottomSheet::show(
-      page, cartLine, u"m1"_s, actions, DiscountSheetContext{u"shop-1"_s, Currency::usd, &now}));
-  auto* sheet = frame()->findChild<CreateDiscountItemBottomSheet*>();
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_TRUE(find<DiscountOutlinedField>(u"newPrice"_s)->isHighlighted());
-  tap(find<DiscountOutlinedField>(u"discount"_s)->input());
-  keys(u"15"_s);
-  EXPECT_EQ(sheet->fields().newPrice().text(), u"8.50"_s);
-  tapNamed(u"confirmButton"_s);
+    ItemPriceActions actions{cart, {}, settings->priceSession()};
+    auto shown = zelmora_test::start(CreateDiscountItemBottomSheet::show(
+        page, cartLine, u"m1"_s, actions, DiscountSheetContext{u"shop-1"_s, Currency::usd, &now}));
+    auto* sheet = frame()->findChild<CreateDiscountItemBottomSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(find<DiscountOutlinedField>(u"newPrice"_s)->isHighlighted());
+    auto* discount = find<DiscountOutlinedField>(u"discount"_s);
+    if (byKeys) {
+      QLineEdit* newPrice = find<DiscountOutlinedField>(u"newPrice"_s)->input();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return newPrice->hasFocus(); }, 1000))
+          << "the sheet opens on the field its keypad types into";
+      QTest::keyClick(newPrice, Qt::Key_Tab);
+      QApplication::processEvents();  // the keypad re-bound to the field shows
+      ASSERT_TRUE(discount->input()->hasFocus());
+      EXPECT_TRUE(discount->isHighlighted());
+      QTest::keyClicks(discount->input(), u"15"_s);
+    } else {
+      tap(discount->input());
+      keys(u"15"_s);
+    }
+    EXPECT_EQ(sheet->fields().newPrice().text(), u"8.50"_s);
+    if (byKeys)
+      QTest::keyClick(discount->input(), Qt::Key_Return);
+    else
+      tapNamed(u"confirmButton"_s);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
-  ASSERT_EQ(cartInteractor->discountItems.size(), 1u);
-  EXPECT_EQ(cartInteractor->discountItems[0].toJson().dump(),
-            R"({"productId":"p1","productSizeId":null,"applyDiscountedId":null,"shopId":"shop-1",)"
-            R"("discount":{"value":150.0,"discountAction":"fixed_amount","reason":null},)"
-            R"("approvedById":"m1"})");
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return cart->activeCart().items->front().manualDiscount.has_value(); }, 2000));
-  EXPECT_EQ(cart->activeCart().items->size(), 1u);
-  EXPECT_EQ(cart->activeCart().items->front().manualDiscount->id, u"di-1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+    ASSERT_EQ(cartInteractor->discountItems.size(), 1u);
+    EXPECT_EQ(
+        cartInteractor->discountItems[0].toJson().dump(),
+        R"({"productId":"p1","productSizeId":null,"applyDiscountedId":null,"shopId":"shop-1",)"
+        R"("discount":{"value":150.0,"discountAction":"fixed_amount","reason":null},)"
+        R"("approvedById":"m1"})");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cart->activeCart().items->front().manualDiscount.has_value(); }, 2000));
+    EXPECT_EQ(cart->activeCart().items->size(), 1u);
+    EXPECT_EQ(cart->activeCart().items->front().manualDiscount->id, u"di-1"_s);
+  }
 }
 
 TEST_F(OrderSheetsTest, PaymentSheetPrefillsAndChangesTheDiscountItCarries) {

@@ -286,9 +286,12 @@ void ProductDetailWidget::render(const ProductDetailState& state) {
     stack_->setCurrentWidget(empty_);
     return;
   }
-  if (!loaded_ || loadedId_ != state.product->id) buildLoaded(state);
+  const bool built = !loaded_ || loadedId_ != state.product->id;
+  if (built) buildLoaded(state);
   stack_->setCurrentWidget(loaded_);
   renderBar(state);
+  // The sheet set its first focus while the product loaded, with no control to give it to.
+  if (built && isVisible()) focusFirstIn(this, firstFocus());
 }
 
 void ProductDetailWidget::buildLoaded(const ProductDetailState& state) {

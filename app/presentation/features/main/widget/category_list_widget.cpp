@@ -1,6 +1,7 @@
 #include "app/presentation/features/main/widget/category_list_widget.h"
 
 #include <QtCore/QEasingCurve>
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -160,6 +161,7 @@ void CategoryListWidget::render(const ProductState& state) {
     });
     chipLayout_->insertWidget(at++, chip);
     chip->show();  // now, so that the focus chain and a test see it at once
+    chip->installEventFilter(this);
     // Tab goes through the chips between the back arrow and "View all".
     setTabOrder(previous, chip);
     previous = chip;
@@ -188,6 +190,13 @@ void CategoryListWidget::scrollCategory(bool isNext) {
   });
   connect(scrolling_, &TimedAnimation::finished, bar, [bar, target] { bar->setValue(target); });
   scrolling_->forward();
+}
+
+bool CategoryListWidget::eventFilter(QObject* watched, QEvent* event) {
+  // A chip reached by Tab is scrolled into the strip's view, where its focus frame shows.
+  if (event->type() == QEvent::FocusIn)
+    if (auto* chip = qobject_cast<CategoryChip*>(watched)) scroll_->ensureWidgetVisible(chip, 0, 0);
+  return QWidget::eventFilter(watched, event);
 }
 
 void CategoryListWidget::paintEvent(QPaintEvent*) {

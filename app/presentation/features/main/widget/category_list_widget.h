@@ -70,6 +70,7 @@ class CategoryListWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render(const ProductState& state);

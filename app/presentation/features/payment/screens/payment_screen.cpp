@@ -171,7 +171,8 @@ void PaymentScreen::onState(const PaymentState& previous, const PaymentState& s)
     }
     if (!isLoading(s) && !s.method) {
       // A reload inside the billable completion: its close would take the dialog along.
-      if (!processing_) openMethodDialog();
+      // Closed by Escape, it stays closed: the screen's own list still offers the methods.
+      if (!processing_ && !methodDialogDismissed_) openMethodDialog();
       return;
     }
   }
@@ -231,7 +232,9 @@ void PaymentScreen::openMethodDialog() {
   run(
       [](QPointer<PaymentScreen> self, std::shared_ptr<PaymentBloc> bloc,
          std::shared_ptr<SettingCubit> setting) -> QCoro::Task<> {
-        co_await paymentMethodDialog(self, bloc, setting);
+        co_await paymentMethodDialog(self, bloc, setting, [self] {
+          if (self) self->methodDialogDismissed_ = true;
+        });
         if (self) self->methodDialogOpen_ = false;
       }(self, deps_.payment, deps_.setting),
       QStringLiteral("methodDialog"));

@@ -131,6 +131,7 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   bool splitOrderSent_ = false;
   bool processing_ = false;
   bool methodDialogOpen_ = false;
+  bool methodDialogDismissed_ = false;  // by Escape: not asked again by itself
   bool loaderShown_ = false;
   bool leaving_ = false;
   std::unique_ptr<PaymentResultWatch> watch_;

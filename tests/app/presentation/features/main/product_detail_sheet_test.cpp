@@ -20,6 +20,7 @@
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/row_pieces.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/catalogue_fakes.h"
@@ -217,6 +218,24 @@ TEST_F(ProductDetailSheetTest, ASizedDrinkLoadsForTheShopAndReturnAddsItAfterThe
   EXPECT_EQ(ProductExt::crrSize(cartLines()[0]), qs("M"));
 }
 
+// The sheet built in the smallest and the largest window, at that window's scale.
+TEST_F(ProductDetailSheetTest, ScreenshotsAtTheEdgeSizes) {
+  signIn({UP::kiosk_create_order});
+  for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
+    Scale::instance().setWindowSize(size);
+    root->resize(size);
+    auto shown = open(sizedDrink());
+    tap("size_M");
+    ModalFrame* frame = topFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(QRect(QPoint(), size).contains(frame->box()->geometry()));
+    screenshot(
+        qPrintable(qs("product_detail_sized_drink_%1x%2").arg(size.width()).arg(size.height())));
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+  }
+}
+
 TEST_F(ProductDetailSheetTest, AStockTrackedComboShowsItsGroupsAndItsRecipesOverTheirOwnHolder) {
   signIn({UP::kiosk_create_order});
   Product combo = sampleItem("sf-p061");
@@ -277,6 +296,27 @@ TEST_F(ProductDetailSheetTest, TheSheetWalksByTabAndEscapeClosesIt) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
   EXPECT_TRUE(cartLines().empty()) << "closing saves nothing";
+}
+
+TEST_F(ProductDetailSheetTest, AProductLoadedAfterTheSheetCameInTakesTheFocusToItsAddButton) {
+  installFocusFrame(*qApp);
+  signIn({UP::kiosk_create_order});
+  zelmora_test::CoroGate gate;
+  detailInteractor->gate = &gate;
+  auto shown = open(pd::item("tea", 1500));
+  ASSERT_TRUE(gate.hasWaiters()) << "the load is still on its way";
+  gate.open();
+  auto* add = find("productAddButton");
+  ASSERT_NE(add, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([add] { return add->hasFocus(); }, 1000))
+      << "the focus is on "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : std::string("nothing"));
+  ASSERT_NE(currentFocusFrame(), nullptr);
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), add);
+  QTest::keyClick(add, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+  EXPECT_EQ(cartLines().size(), 1u);
 }
 
 TEST_F(ProductDetailSheetTest, ANoteTurnsTheNoteBorderOrange) {

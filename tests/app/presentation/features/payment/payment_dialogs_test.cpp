@@ -331,19 +331,32 @@ TEST(PaymentWaitingViews, CancelAndPrint) {
 
 // ---- pictures -------------------------------------------------------------------------------
 
-TEST(PaymentDialogScreenshots, EveryDialogAt1280x800) {
+TEST(PaymentDialogScreenshots, EveryDialogAt1280x800AndTheEdgeSizes) {
+  // Each dialog built in a window of each size, at that window's scale, as the program does.
   const auto shoot = [](const char* file, auto open, auto prepare) {
-    SCOPED_TRACE(file);
-    DialogRig rig;
-    CheckGates gates;
-    prepare(rig);
-    auto done = zelmora_test::start(open(rig, gates));
-    ASSERT_NE(rig.popup(), nullptr);
-    rig.timers->advance(std::chrono::seconds(6));  // the waiting views mid-count
-    rig.waitShown();
-    rig.screenshot(qs(file));
-    rig.root->pop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
+    for (const QSize size : {Scale::kDesignSize, QSize(960, 640), QSize(1920, 1080)}) {
+      SCOPED_TRACE(
+          qPrintable(qs("%1 at %2x%3").arg(qs(file)).arg(size.width()).arg(size.height())));
+      DialogRig rig;
+      Scale::instance().setWindowSize(size);
+      rig.root->resize(size);
+      CheckGates gates;
+      prepare(rig);
+      auto done = zelmora_test::start(open(rig, gates));
+      ASSERT_NE(rig.popup(), nullptr);
+      rig.timers->advance(std::chrono::seconds(6));  // the waiting views mid-count
+      rig.waitShown();
+      // The popup's box fits the window whole.
+      if (auto* frame = dynamic_cast<ModalFrame*>(rig.root->top()->widget()))
+        EXPECT_TRUE(QRect(QPoint(), size).contains(frame->box()->geometry()))
+            << frame->box()->geometry().height() << " high";
+      rig.screenshot(size == Scale::kDesignSize
+                         ? qs(file)
+                         : qs(file).chopped(4) +
+                               qs("_%1x%2.png").arg(size.width()).arg(size.height()));
+      rig.root->pop();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
+    }
   };
   const auto nothing = [](DialogRig&) {};
   shoot(

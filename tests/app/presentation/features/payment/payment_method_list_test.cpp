@@ -196,7 +196,6 @@ TEST(PaymentMethodDialog, OpensOnlyForTwoOrMoreMethods) {
   rig.waitShown();
   EXPECT_EQ(lowContrastTexts(rig.root), QStringList());
   rig.tapOutside();
-  QTest::keyClick(rig.popup(), Qt::Key_Escape);
   auto items = rig.popup()->findChildren<PaymentMethodItemWidget*>();
   ASSERT_EQ(items.size(), 2);
   rig.click(items[0]);

@@ -82,6 +82,31 @@ TEST(PaymentScreenMethods, TwoMethodsAskAfterTheLoadAndNeverTwice) {
   EXPECT_EQ(r.bloc->state().method->type, Type::cash);
 }
 
+// Escape closes the method dialog choosing nothing, and it is not asked again by itself on the
+// next recalculation; a tap beside it does not close it.
+TEST(PaymentScreenMethods, EscapeClosesTheMethodDialogAndLeavesTheScreenAsItWas) {
+  PaymentScreenRig r;
+  r.hold(payable("o-1", 2000));
+  r.open("o-1");
+  ASSERT_EQ(r.dialog(), qs("paymentMethodDialog"));
+  auto* frame = dynamic_cast<ModalFrame*>(r.root->top()->widget());
+  ASSERT_NE(frame, nullptr);
+  QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(r.dialog(), qs("paymentMethodDialog")) << "a tap beside it keeps it";
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused && frame->isAncestorOf(focused)) << "the dialog holds the focus";
+  QTest::keyClick(focused, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.onPage(); }, 2000)) << r.dialog().toStdString();
+  EXPECT_FALSE(r.bloc->state().method);
+  EXPECT_EQ(r.bloc->state().status, PaymentStatus::loadSuccess);
+  r.bloc->add(InitialValue{qs("o-1")});
+  QApplication::processEvents();
+  EXPECT_TRUE(r.onPage()) << r.dialog().toStdString();
+  // The screen's own list still takes a method.
+  r.bloc->add(SetPaymentMethodEvent{namedMethod(Type::cash, "Cash")});
+  ASSERT_TRUE(r.bloc->state().method);
+}
+
 TEST(PaymentScreenMethods, BillableOrderAsksToCompleteFirstThenForTheMethod) {
   PaymentScreenRig r;
   Order billable = payable("o-1", 2000);

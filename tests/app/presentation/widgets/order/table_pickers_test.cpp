@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/common/table/table_cubit.h"
@@ -8,6 +9,7 @@
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/choose_table_simple_list_widget.h"
 #include "app/presentation/widgets/order/choose_table_visualize_widget.h"
 #include "app/presentation/widgets/order/flow_chart.h"
@@ -209,6 +211,46 @@ TEST_F(TablePickerTest, TheFloorPlanDrawsPlacedTablesAndReturnsTheTappedOne) {
   EXPECT_EQ(chart->placeOf(u"t1"_s), QRectF(500, 150, 100, 120)) << "redrawn in place";
 }
 
+// The plan's tables are reached by Tab inside the view, framed where the focus is, and chosen by
+// Return; the greyed table is passed over.
+TEST_F(TablePickerTest, TheFloorPlanIsWalkedByTabWithTheFocusFrameOnTheTable) {
+  installFocusFrame(*qApp);
+  auto tables =
+      makeSharedList<TableInfo>({table("t1", 0.1, 0.1, 0.1, 0.1), table("t3", 0.4, 0.1, 0.1, 0.1),
+                                 table("t2", 0.7, 0.1, 0.1, 0.1)});
+  QWidget sheet;
+  auto* column = new QVBoxLayout(&sheet);
+  auto* search = new QLineEdit;
+  column->addWidget(search);
+  auto* picker = new ChooseTableVisualizeWidget(tables, opener(), selectTable, tableCubit);
+  column->addWidget(picker, 1);
+  sheet.resize(800, 600);
+  sheet.show();
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->dashboard().elements().size() == 3; }, 2000));
+  search->setFocus();
+  QTest::keyClick(search, Qt::Key_Tab);
+  QStringList reached;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (focusedControl() == search) {
+      reached << u"search"_s;
+      continue;
+    }
+    auto* card = qobject_cast<TableContentItemWidget*>(focusedControl());
+    ASSERT_NE(card, nullptr) << "stop " << i;
+    reached << card->table().id.value_or(QString());
+    ASSERT_NE(currentFocusFrame(), nullptr);
+    EXPECT_EQ(currentFocusFrame()->parentWidget(), card);
+  }
+  // t3 is the asking table's; after the last table Tab leaves the plan.
+  EXPECT_EQ(reached, (QStringList{u"t1"_s, u"t2"_s, u"search"_s, u"t1"_s}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].id, u"t1"_s);
+}
+
 TEST_F(TablePickerTest, AGroupWithoutPlacedTablesGivesAnEmptyPlan) {
   ChooseTableVisualizeWidget picker(makeSharedList<TableInfo>({table("t1", 0, 0, .1, .1, false)}),
                                     opener(), selectTable, tableCubit);
@@ -270,6 +312,17 @@ TEST_F(TablePickerTest, GroupTabsReportTheTappedGroupAndTakeNoRoomWithoutGroups)
   EXPECT_TRUE(tabs.tabs().empty());
   EXPECT_EQ(tabs.height(), 0);
   EXPECT_FALSE(tabs.isVisible());
+}
+
+TEST_F(TablePickerTest, GroupTabsBuiltWithTheirGroupsOpenNoWindowAndShowInTheirSheet) {
+  auto* tabs = new TableGroupTabWidget([](const TableGroup&) {}, u"g1"_s, tableCubit);
+  ASSERT_EQ(tabs->tabs().size(), 2u);
+  EXPECT_FALSE(tabs->isVisible()) << "a window of its own, over the main one";
+  EXPECT_EQ(tabs->windowHandle(), nullptr);
+  QWidget sheet;
+  (new QVBoxLayout(&sheet))->addWidget(tabs);
+  sheet.show();
+  EXPECT_TRUE(tabs->isVisible());
 }
 
 TEST(TableConfirmActionTest, ConfirmClosesThePopupBeforeTheAction) {
