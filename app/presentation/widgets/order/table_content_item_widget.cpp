@@ -52,13 +52,13 @@ void TableContentItemWidget::setTable(TableInfo table) {
 
 void TableContentItemWidget::takeKeys() {
   // Tab reaches a table that can be chosen; Return or Space chooses it as a tap does.
-  setFocusPolicy(options_.isDisabled ? Qt::NoFocus : Qt::TabFocus);
+  setFocusPolicy(options_.isDisable ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void TableContentItemWidget::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
-      !event->isAutoRepeat() && !options_.isDisabled && onTap_) {
+      !event->isAutoRepeat() && !options_.isDisable && onTap_) {
     event->accept();
     onTap_();
     return;
