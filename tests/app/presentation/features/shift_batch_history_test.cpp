@@ -528,6 +528,15 @@ TEST_F(ShiftHistoryCubitTest, ARangeIsWidenedToWholeDaysAndAnEmptyOneAsksForNoRe
                                           .startDate = DateTime::local(2026, 2, 27),
                                           .endDate = DateTime::local(2026, 3, 1, 23, 59, 59)}));
 
+  // Across a daylight-saving change the day's bounds keep their local times.
+  {
+    zelmora_test::ScopedTimeZone pacific("America/Los_Angeles");
+    fake->calls.clear();
+    runTask(cubit->selectDateRange({DateTime::local(2026, 3, 8, 12), DateTime::local(2026, 3, 8, 12)}));
+    EXPECT_EQ(fake->calls,
+              std::vector<std::string>{"list 2026-03-08T08:00:00.000Z 2026-03-09T06:59:59.000Z"});
+  }
+
   // A failed list starts afresh.
   fake->records = [](const DateTime&) -> BaseListResponse<ShiftClockInOutHistory> {
     throw std::runtime_error("offline");
