@@ -15,6 +15,7 @@
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
 #include "app/presentation/features/shift/bloc/shift_module.h"
+#include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
@@ -617,6 +618,8 @@ TEST(ShiftSheetHoldersLocatorTest, EachSheetAndPageGetsAFreshHolder) {
   ASSERT_TRUE(page);
   EXPECT_NE(page, locator.get<ShiftHistoryCubit>());
   EXPECT_EQ(page->state(), HistoryState{});
+  // The end-of-shift log out of the sale screens finds the shift print dialog.
+  EXPECT_TRUE(std::dynamic_pointer_cast<ShiftReportPrintDialog>(locator.get<ShiftReportPrint>()));
 }
 
 }  // namespace shift_batch_history_test

@@ -14,6 +14,7 @@
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
 #include "app/presentation/features/shift_management/blocs/cubit/cash_count_cubit.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
@@ -39,6 +40,9 @@ void provideShiftHolders(ServiceLocator& locator) {
   });
   l->registerFactory<ShiftHistoryBloc>(
       [l] { return std::make_shared<ShiftHistoryBloc>(l->get<ShiftInteractor>()); });
+  // The end-of-shift log out of the sale screens opens the shift print dialog.
+  l->registerLazySingleton<ShiftReportPrint>(
+      [] { return std::make_shared<ShiftReportPrintDialog>(); });
   l->registerFactory<ShiftHistoryCubit>(
       [l] { return std::make_shared<ShiftHistoryCubit>(l->get<ShiftInteractor>()); });
   // The count's notes are the shop currency's.
