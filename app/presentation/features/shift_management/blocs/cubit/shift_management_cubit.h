@@ -2,7 +2,8 @@
 
 // The shift-management screen's holder: the current shop's shift report (second form), its
 // stock rows, the shop's cash-safe switch, and the screen's cash operations (cash count,
-// cash-safe move, manager withdrawal and purchase payout). Lives as long as its route.
+// cash-safe move, manager withdrawal and purchase payout) and its batch close. Lives as long as
+// its route.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
