@@ -48,4 +48,20 @@ ShiftAddWithdrawalRequest managerWithdrawalRequest(const UserState& user, QStrin
           .approvedById = std::move(approvedById)};
 }
 
+BatchCloseRequest batchCloseRequest(const std::optional<DistributionData>& distribution,
+                                    const std::optional<QString>& storedTerminal,
+                                    PaymentProviderMethod provider,
+                                    std::optional<QString> approvedById) {
+  BatchCloseRequest request{.deviceSerialNumber = distribution
+                                                      ? distribution->serialNumberOr(storedTerminal)
+                                                      : storedTerminal,
+                            .provider = provider,
+                            .approvedById = std::move(approvedById)};
+  if (distribution) {
+    request.timeCloseBatch = distribution->timeCloseBatch;
+    request.tipDistributions = distribution->tipDistributions;
+  }
+  return request;
+}
+
 }  // namespace zelmora

@@ -11,6 +11,8 @@
 
 #include "app/common/utils/currency.h"
 #include "app/data/models/cart_type.h"
+#include "app/data/models/cash_safe.h"
+#include "app/data/models/payment_provider.h"
 #include "app/data/models/requests/session_requests.h"
 
 namespace zelmora {
@@ -37,5 +39,12 @@ ShiftAddCashCountRequest cashCountPageRequest(const UserState& user, const CashC
 ShiftAddWithdrawalRequest managerWithdrawalRequest(const UserState& user, QString reason,
                                                    const QString& typedAmount, WithdrawalType type,
                                                    QString approvedById, Currency currency);
+
+// The batch close: the distribution's terminal (the stored one when it names none or there is
+// no distribution), its time and shares, no batch number.
+BatchCloseRequest batchCloseRequest(const std::optional<DistributionData>& distribution,
+                                    const std::optional<QString>& storedTerminal,
+                                    PaymentProviderMethod provider,
+                                    std::optional<QString> approvedById);
 
 }  // namespace zelmora

@@ -4,7 +4,9 @@
 #include "app/common/network/base_response.h"
 #include "app/common/network/http_error.h"
 #include "app/common/utils/logger.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,8 +48,9 @@ QString shiftFailureText(const std::exception_ptr& failure, const QString& where
   return text;
 }
 
-ShiftCubit::ShiftCubit(std::shared_ptr<ShiftInteractor> interactor)
-    : Cubit(ShiftState{}), interactor_(std::move(interactor)) {}
+ShiftCubit::ShiftCubit(std::shared_ptr<ShiftInteractor> interactor,
+                       std::shared_ptr<DataManager> data)
+    : Cubit(ShiftState{}), interactor_(std::move(interactor)), data_(std::move(data)) {}
 
 QCoro::Task<std::optional<Shift>> ShiftCubit::getShift(QString shopId) {
   auto self = keepAlive();
@@ -108,6 +111,39 @@ QCoro::Task<> ShiftCubit::addCashCount(Completion callback, ShiftAddCashCountReq
   if (!response.isSuccess) co_return reply(callback, u"error"_s);
   reply(callback, std::nullopt);
   (void)co_await getShift(shopId);
+}
+
+QCoro::Task<> ShiftCubit::batchClose(std::optional<QString> approvedById, Completion callback,
+                                     std::optional<DistributionData> distribution,
+                                     PaymentProviderMethod provider) {
+  auto self = keepAlive();
+  co_await closeBatches(interactor_, data_ ? data_->getTerminal() : std::nullopt,
+                        std::move(callback), std::move(distribution), provider,
+                        std::move(approvedById));
+}
+
+QCoro::Task<> closeBatches(std::shared_ptr<ShiftInteractor> interactor,
+                           std::optional<QString> storedTerminal, Completion callback,
+                           std::optional<DistributionData> distribution,
+                           PaymentProviderMethod provider, std::optional<QString> approvedById) {
+  // Only a finix terminal closes its batches.
+  if (provider != PaymentProviderMethod::finix) co_return reply(callback, u"error"_s);
+  BatchCloseRequest request =
+      batchCloseRequest(distribution, storedTerminal, provider, std::move(approvedById));
+  std::exception_ptr failure;
+  BaseResponse<bool> response;
+  try {
+    response = co_await interactor->batchClose(std::move(request));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const QString text = ErrorHandlerMixin::failureText(failure);
+    logger().e(u"batchClose: "_s + text, std::nullopt, ErrorHandlerMixin::failureStack(failure));
+    co_return reply(callback, text);
+  }
+  reply(callback, response.data == std::optional<bool>(true) ? std::nullopt
+                                                             : std::optional(u"error"_s));
 }
 
 }  // namespace zelmora

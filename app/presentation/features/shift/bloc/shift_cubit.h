@@ -1,8 +1,8 @@
 #pragma once
 
 // The shift screen's holder: the current shop's open shift, how its last load went, and the
-// stock rows its report prints; it also records the screen's pay outs and cash counts. Lives as
-// long as the shift screen's route.
+// stock rows its report prints; it also records the screen's pay outs and cash counts and closes
+// the card batches. Lives as long as the shift screen's route.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "app/common/bloc/cubit.h"
+#include "app/data/models/cash_safe.h"
+#include "app/data/models/payment_provider.h"
 #include "app/data/models/requests/session_requests.h"
 #include "app/data/models/shift.h"
 #include "app/data/models/shift_model.h"
 
 namespace zelmora {
 
+class DataManager;
 class ShiftInteractor;
 
 enum class ShiftStatus { loading, success, failure };
@@ -41,7 +44,9 @@ struct ShiftState {
 
 class ShiftCubit final : public Cubit<ShiftState> {
  public:
-  explicit ShiftCubit(std::shared_ptr<ShiftInteractor> interactor);
+  // `data` gives the stored payment terminal of a batch close; none: no terminal.
+  explicit ShiftCubit(std::shared_ptr<ShiftInteractor> interactor,
+                      std::shared_ptr<DataManager> data = nullptr);
 
   // Loads the shop's current shift; completes with it, or none when the load failed or the
   // server has none (the shift held before stays in both cases; the stock rows follow the
@@ -51,10 +56,23 @@ class ShiftCubit final : public Cubit<ShiftState> {
   // shop is reloaded), "error" when it answered unsuccessfully, else shiftFailureText.
   QCoro::Task<> addWithdrawal(Completion callback, ShiftAddWithdrawalRequest request);
   QCoro::Task<> addCashCount(Completion callback, ShiftAddCashCountRequest request);
+  // As closeBatches.
+  QCoro::Task<> batchClose(std::optional<QString> approvedById, Completion callback,
+                           std::optional<DistributionData> distribution,
+                           PaymentProviderMethod provider);
 
  private:
   std::shared_ptr<ShiftInteractor> interactor_;
+  std::shared_ptr<DataManager> data_;
 };
+
+// Sends the batch close of batchCloseRequest. `callback` gets no text when the answer's data is
+// exactly true, "error" for any other answer or for a provider other than finix (then nothing
+// is sent), else the failure's text. Nothing is reloaded.
+QCoro::Task<> closeBatches(std::shared_ptr<ShiftInteractor> interactor,
+                           std::optional<QString> storedTerminal, Completion callback,
+                           std::optional<DistributionData> distribution,
+                           PaymentProviderMethod provider, std::optional<QString> approvedById);
 
 // The stock report's rows for a shift's stock log.
 std::vector<IngredientStockToPrint> stockRowsOf(const Shift& shift);

@@ -4,6 +4,7 @@
 #include "app/common/network/http_error.h"
 #include "app/common/network/shift_interceptor.h"
 #include "app/common/utils/logger.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
 
@@ -37,8 +38,9 @@ QString cashSafeReasonText(CashSafeReasonType type, const QString& typed) {
   return type == CashSafeReasonType::other ? typed : cashSafeReasonLabel(type);
 }
 
-ShiftManagementCubit::ShiftManagementCubit(std::shared_ptr<ShiftInteractor> interactor)
-    : Cubit(ShiftManagementState{}), interactor_(std::move(interactor)) {}
+ShiftManagementCubit::ShiftManagementCubit(std::shared_ptr<ShiftInteractor> interactor,
+                                           std::shared_ptr<DataManager> data)
+    : Cubit(ShiftManagementState{}), interactor_(std::move(interactor)), data_(std::move(data)) {}
 
 double ShiftManagementCubit::netCash() const {
   return state().shift ? state().shift->netCash : 0;
@@ -166,6 +168,16 @@ QCoro::Task<> ShiftManagementCubit::addManagerWithdrawal(Completion callback,
   if (!response.isSuccess) co_return answer(callback, u"error"_s);
   answer(callback, std::nullopt);
   co_await getShift(shopId);
+}
+
+QCoro::Task<> ShiftManagementCubit::batchClose(Completion callback,
+                                               std::optional<DistributionData> distribution,
+                                               PaymentProviderMethod provider,
+                                               std::optional<QString> approvedById) {
+  auto self = keepAlive();
+  co_await closeBatches(interactor_, data_ ? data_->getTerminal() : std::nullopt,
+                        std::move(callback), std::move(distribution), provider,
+                        std::move(approvedById));
 }
 
 }  // namespace zelmora

@@ -2,7 +2,8 @@
 
 // The shift-management screen's holder: the current shop's shift report (second form), its
 // stock rows, the shop's cash-safe switch, and the screen's cash operations (cash count,
-// cash-safe move, manager withdrawal and purchase payout). Lives as long as its route.
+// cash-safe move, manager withdrawal and purchase payout) and its batch close. Lives as long as
+// its route.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -14,12 +15,14 @@
 
 #include "app/common/bloc/cubit.h"
 #include "app/data/models/cash_safe.h"
+#include "app/data/models/payment_provider.h"
 #include "app/data/models/requests/session_requests.h"
 #include "app/data/models/shift_model.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
 namespace zelmora {
 
+class DataManager;
 class ShiftInteractor;
 
 enum class ShiftMgmStatus { loading, success, failure };
@@ -54,7 +57,9 @@ QString cashSafeReasonText(CashSafeReasonType type, const QString& typed);
 
 class ShiftManagementCubit final : public Cubit<ShiftManagementState>, private ErrorHandlerMixin {
  public:
-  explicit ShiftManagementCubit(std::shared_ptr<ShiftInteractor> interactor);
+  // `data` gives the stored payment terminal of a batch close; none: no terminal.
+  explicit ShiftManagementCubit(std::shared_ptr<ShiftInteractor> interactor,
+                                std::shared_ptr<DataManager> data = nullptr);
 
   QCoro::Task<> getShift(QString shopId);
   // Stored only from a successful answer; never cleared.
@@ -70,6 +75,10 @@ class ShiftManagementCubit final : public Cubit<ShiftManagementState>, private E
                             CashSafeType actionType = CashSafeType::cash_count);
   // Errors as ShiftCubit::addWithdrawal: the server's "error" key.
   QCoro::Task<> addManagerWithdrawal(Completion callback, ShiftAddWithdrawalRequest request);
+  // As closeBatches; the shift is not reloaded.
+  QCoro::Task<> batchClose(Completion callback, std::optional<DistributionData> distribution,
+                           PaymentProviderMethod provider,
+                           std::optional<QString> approvedById = std::nullopt);
 
   // Cents; 0 without a report.
   double netCash() const;
@@ -79,6 +88,7 @@ class ShiftManagementCubit final : public Cubit<ShiftManagementState>, private E
   void reportFailure(const std::exception_ptr& failure, const Completion& callback) const;
 
   std::shared_ptr<ShiftInteractor> interactor_;
+  std::shared_ptr<DataManager> data_;
 };
 
 }  // namespace zelmora
