@@ -6,8 +6,12 @@
 
 #include <QtCore/QDateTime>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/network/http_error.h"
+#include "app/data/repositories/order_repository.h"
+#include "app/data/repositories/serving_order_repository.h"
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
+#include "app/presentation/features/serving_order/serving_order_module.h"
 #include "serving_fake_interactor.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -621,6 +625,27 @@ TEST_F(ServingOrderBlocTest, ReloadsTheCurrentTabAtEveryFifthMinuteUntilClosed) 
   scheduled->close();
   advance(1h);
   EXPECT_EQ(api->byTable.count(), 2) << "none after close";
+}
+
+TEST(ServingOrderModuleTest, EachOpeningGetsItsOwnHolderOverTheOneInteractor) {
+  zelmora::ServiceLocator locator;
+  int repositoriesAsked = 0;
+  // The interactor only keeps them; none is called here.
+  locator.registerFactory<zelmora::ServingOrderRepository>([&] {
+    ++repositoriesAsked;
+    return std::shared_ptr<zelmora::ServingOrderRepository>();
+  });
+  locator.registerFactory<zelmora::OrderRepository>(
+      [] { return std::shared_ptr<zelmora::OrderRepository>(); });
+  zelmora::provideServingOrder(locator);
+  const auto first = locator.get<ServingOrderBloc>();
+  const auto second = locator.get<ServingOrderBloc>();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(locator.get<zelmora::ServingOrderInteractor>(),
+            locator.get<zelmora::ServingOrderInteractor>());
+  EXPECT_EQ(repositoriesAsked, 1) << "one interactor for the process";
+  first->close();
+  second->close();
 }
 
 }  // namespace
