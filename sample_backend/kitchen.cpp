@@ -866,7 +866,8 @@ HttpResponse SampleShop::servingServeItems(const HttpRequest& request, const QSt
   std::vector<QString> changed;
   std::map<QString, std::map<std::string, std::int64_t>> served;
   for (const auto& [orderId, lineId] : wanted) {
-    for (const auto& [line, units] : serveUnits(orderId, lineId, -1)) served[orderId][line] += units;
+    // One unit per named line: the waiter's screen counts one up per tap.
+    for (const auto& [line, units] : serveUnits(orderId, lineId, 1)) served[orderId][line] += units;
     if (std::find(changed.begin(), changed.end(), orderId) == changed.end()) changed.push_back(orderId);
   }
   announceLinesChanged(session_->shopId, changed);

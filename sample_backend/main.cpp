@@ -268,7 +268,10 @@ int main(int argc, char** argv) {
       u"shop"_s);
   const QCommandLineOption cashSafeOption(
       u"cash-safe"_s, u"Turn the cash safe on or off (in --shop when given)."_s, u"on|off"_s);
-  parser.addOptions({newShiftOption, openShiftOption, cashSafeOption});
+  const QCommandLineOption kdsOption(
+      u"kds"_s, u"Serve the \"kds\" feature switch on (the kitchen display) or off (the serving screen)."_s,
+      u"on|off"_s);
+  parser.addOptions({newShiftOption, openShiftOption, cashSafeOption, kdsOption});
   parser.addOptions({homeVersionOption, portOption,          mqttPortOption,       dataOption,
                      productsOption,    tokenOption,         stateOption,          noBrokerOption,
                      signInOption,      publishOption,       shopOption,           terminalsOption,
@@ -377,6 +380,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parser.isSet(newShiftOption)) data.setNewShift();
+  if (parser.isSet(kdsOption)) {
+    const QString value = parser.value(kdsOption);
+    if (value != u"on"_s && value != u"off"_s) {
+      complain(u"--kds takes on or off"_s);
+      return 2;
+    }
+    data.setKds(value == u"on"_s);
+  }
   if (parser.isSet(terminalsOption)) {
     const int count = parser.value(terminalsOption).toInt(&ok);
     const QString first = data.shops.empty() ? QString() : data.shops.front().id();

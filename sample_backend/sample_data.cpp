@@ -316,6 +316,11 @@ void SampleData::setNewShift() {
   featureConfig["featureConfig"]["shift"]["newShift"] = true;
 }
 
+void SampleData::setKds(bool on) {
+  if (!featureConfig.is_object()) featureConfig = Json::object();
+  featureConfig["featureConfig"]["kds"] = on;
+}
+
 bool SampleData::setTerminals(const QString& shopId, int count) {
   SampleShopData* shop = findShop(shopId);
   if (!shop) return false;

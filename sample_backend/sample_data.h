@@ -95,6 +95,9 @@ struct SampleData {
   bool setHomeVersion(const QString& version);
   // Serves "shift.newShift" true: the shift-management screens in place of the older one.
   void setNewShift();
+  // Serves the feature configuration's "kds" switch: on, the kitchen entries open the kitchen
+  // display; off, the serving screen.
+  void setKds(bool on);
 
   SampleShopData* findShop(const QString& shopId);
 };

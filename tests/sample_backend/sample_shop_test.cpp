@@ -157,6 +157,23 @@ TEST(SampleData, ServesTheHomeVersionItIsGiven) {
   EXPECT_EQ(data.featureConfig["featureConfig"]["crm"], false) << "the rest stays";
 }
 
+TEST(SampleData, ServesTheKitchenSwitchItIsGivenAndTheWaiterMayServe) {
+  auto data = sampleData();
+  EXPECT_EQ(data.featureConfig["featureConfig"]["kds"], true);
+  data.setKds(false);
+  EXPECT_EQ(data.featureConfig["featureConfig"]["kds"], false);
+  EXPECT_EQ(data.featureConfig["featureConfig"]["home"]["version"], "1") << "the rest stays";
+  data.setKds(true);
+  EXPECT_EQ(data.featureConfig["featureConfig"]["kds"], true);
+
+  const auto waiter = std::find_if(data.users.begin(), data.users.end(), [](const sample_backend::SampleUser& u) {
+    return u.user.id == QStringLiteral("user-waiter");
+  });
+  ASSERT_NE(waiter, data.users.end());
+  EXPECT_TRUE(waiter->user.hasRight(zelmora::UserPermissionEnum::kiosk_kitchen));
+  EXPECT_FALSE(waiter->user.onlyViewKitchen()) << "the waiter still takes orders";
+}
+
 TEST_F(SampleShopTest, LoginChecksBrandPhoneAndPin) {
   struct Case {
     const char* name;
