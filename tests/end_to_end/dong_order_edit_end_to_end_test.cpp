@@ -124,7 +124,13 @@ TEST_F(DongOrderEditEndToEndTest, DongOrderEditStep) {
   tap(throttle, edit->footer()->panel()->mainButton());
   enterCustomerName(throttle, u"Lan"_s);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(program.waitForRoute(RouteName::payment, 20000))
+  // The payment screen, or its method dialog already opened over it.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return program.topRoute() == RouteName::payment ||
+               shownWidget(u"paymentMethodDialog"_s) != nullptr;
+      },
+      20000))
       << program.topRoute().toStdString() << " " << topRouteNames(program) << "; toasts "
       << toastTexts(screen);
 

@@ -437,9 +437,10 @@ struct NoPaymentSettings final : zelmora::PaymentSettingsSource {
   std::optional<zelmora::PaymentSetting> paymentSetting() const override { return std::nullopt; }
 };
 
-// The history detail's summary of the order: the rows the cart and the payment screen showed.
+// The history detail's summary of the order: the rows the cart and the payment screen showed,
+// the tip among them, and the payment screen's total.
 void expectDetailOf(const zelmora::PosOrder& order, const zelmora::OrderSummaryRows& cartRows,
-                    bool included, Currency currency) {
+                    double tip, bool included, Currency currency) {
   using namespace zelmora;
   std::map<QString, std::pair<QString, QString>> shown;
   for (const PosOrderInfoRow& info :
@@ -457,7 +458,8 @@ void expectDetailOf(const zelmora::PosOrder& order, const zelmora::OrderSummaryR
             cartRows.taxIncluded);
   EXPECT_EQ(value("extraFee"), signedMoney(cartRows.extraFee)) << "the detail's fees";
   EXPECT_EQ(value("discount"), signedMoney(-cartRows.discount)) << "the detail's discount";
-  EXPECT_EQ(value("grossTotal"), signedMoney(cartRows.total)) << "the detail's total";
+  EXPECT_EQ(value("tip"), tip > 0 ? signedMoney(tip) : QStringLiteral("(not shown)"));
+  EXPECT_EQ(value("grossTotal"), signedMoney(cartRows.total + tip)) << "the detail's total";
 }
 
 // The profile's bill and kitchen stations on `bill` and `kitchen`, and a label station for
@@ -739,7 +741,9 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
                         read.extraFee.value_or(0), read.discountAmount.value_or(0),
                         read.grandTotal.value_or(0)};
   expectSame(placed, history, "stored order / history detail");
-  expectDetailOf(read, cartRows, included, currency);
+  expectDetailOf(read, cartRows, tip, included, currency);
+  // The history list's row: the same total.
+  EXPECT_EQ(posOrderRowTexts(read, currency).amount, money(cartRows.total + tip, currency));
 }
 
 class MoneyTableEndToEndTest : public ::testing::Test {};

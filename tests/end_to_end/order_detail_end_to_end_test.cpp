@@ -129,7 +129,7 @@ TEST_F(OrderDetailEndToEndTest, OrderDetailWalkStep) {
   EXPECT_EQ(linesShown(page), linesOf(twoPayments));
   EXPECT_FALSE(linesShown(page).isEmpty());
   EXPECT_EQ(summaryValue(page, "grossTotal"),
-            formatCurrency(twoPayments.grandTotalMinusRefunds(), {.currency = Currency::usd}));
+            formatCurrency(twoPayments.totalWithTipMinusRefunds(), {.currency = Currency::usd}));
   EXPECT_EQ(summaryValue(page, "grossTotal"), QStringLiteral("$8.00"));
   // 500 cents in cash and 300 by card, one row each.
   QStringList methods;
@@ -156,7 +156,7 @@ TEST_F(OrderDetailEndToEndTest, OrderDetailWalkStep) {
   EXPECT_FALSE(shown.filter(QStringLiteral("(voided)")).isEmpty())
       << shown.join(u'\n').toStdString();
   EXPECT_EQ(summaryValue(page, "grossTotal"),
-            formatCurrency(print.grandTotalMinusRefunds(), {.currency = Currency::usd}));
+            formatCurrency(print.totalWithTipMinusRefunds(), {.currency = Currency::usd}));
   EXPECT_EQ(summaryValue(page, "subTotal"),
             formatCurrency(print.subTotal.value_or(0), {.currency = Currency::usd}));
   // The time-billed room has no print control, the others one each.

@@ -45,6 +45,10 @@ TEST_F(ProgramStartUpEndToEndTest, ClosedWindowStep) {
 // is chosen; the walks' programs bind loopback instead, which the network guard allows.
 TEST_F(ProgramStartUpEndToEndTest, TheRelayStaysOnLoopbackOnAStationWithOneLanAddress) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the one-address relay walk";
+  // A program run in this process before (an in-process suite of the same shard) keeps its
+  // relay, a singleton, on the port the step's program is to bind.
+  if (auto held = zelmora::ServiceLocator::instance().tryGet<zelmora::ProxyPrintServer>())
+    held->stop();
   walkInSteps("ProgramStartUpEndToEndTest", "OneLanAddressStep", {"start"});
 }
 

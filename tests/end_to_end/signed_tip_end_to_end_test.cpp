@@ -153,14 +153,15 @@ TEST_F(SignedTipEndToEndTest, SignedTipStep) {
         row(u"Payment: Card"_s, usd(total + tip))})
     EXPECT_TRUE(html.contains(expected)) << expected.toStdString() << "\nin\n" << html.toStdString();
 
-  // ---- the history's detail: the tip, and the card line with what it charged ----
+  // ---- the history's detail: the tip, the card line with what it charged, and that as the
+  // total, as the payment screen totalled it ----
   PosOrderScreen* history = openHistoryAt(program, throttle, orderId);
   ASSERT_TRUE(history);
   PosOrderDetailWidget* page = openDetailPage(throttle, history, orderId);
   ASSERT_TRUE(page);
   const QStringList figures = detailFigures(page);
   for (const QString& expected :
-       {u"tip "_s + usd(tip), u"method "_s + usd(total + tip), u"grossTotal "_s + usd(total)})
+       {u"tip "_s + usd(tip), u"method "_s + usd(total + tip), u"grossTotal "_s + usd(total + tip)})
     EXPECT_TRUE(figures.contains(expected))
         << expected.toStdString() << " in " << figures.join(u" | ").toStdString();
 }

@@ -463,8 +463,9 @@ TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
 }
 
 // The order editor prices an order it has not changed as the shop stores it: a placed dollar
-// order with its sales tax and default fee, and a seeded dong order whose prices include tax
-// (stored net of it, so that the editor does not tax it again).
+// order with its sales tax and default fee, a seeded dong order whose prices include tax
+// (stored net of it, so that the editor does not tax it again), and in both shops an order with
+// a coupon, whose discount takes its share of the tax off in the editor as at the shop.
 TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt) {
   const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
   const Json placed = place(sf, {{"shopId", "shop-sf"},
@@ -473,17 +474,38 @@ TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt
                                  {"orderItems", lines("sf-p002", 1)},
                                  {"extraFeeIds", {"sf-fee-towel"}}});
   const std::string sfOrder = placed["data"]["orderId"];
+  const Json sfCoupon = place(sf, {{"shopId", "shop-sf"},
+                                   {"toGo", true},
+                                   {"ticketNumber", 78},
+                                   {"orderItems", lines("sf-p002", 4)},
+                                   {"extraFeeIds", {"sf-fee-towel"}},
+                                   {"coupon", {{"couponCode", "ZEL10"}}}});
+  const QByteArray hcm = signIn();
+  const Json hcmCoupon = place(hcm, {{"shopId", "shop-hcm"},
+                                     {"toGo", true},
+                                     {"ticketNumber", 79},
+                                     {"orderItems", lines("hcm-p002", 4)},
+                                     {"extraFeeIds", {"hcm-fee-towel"}},
+                                     {"coupon", {{"couponCode", "ZEL10"}}}});
   struct Case {
     const char* shopId;
     std::string orderId;
     bool withFees;
-    double total;
+    double total;  // 0: the stored total, worked out by the shop
   };
   // $1.15, 9.92 cents of tax and the $0.25 fee with its 2.16: $1.52. 67,000 dong as seeded.
-  const Case cases[] = {{"shop-sf", sfOrder, true, 152}, {"shop-hcm", "hcm-order-table", false, 6700000}};
+  const Case cases[] = {{"shop-sf", sfOrder, true, 152},
+                        {"shop-hcm", "hcm-order-table", false, 6700000},
+                        {"shop-sf", sfCoupon["data"]["orderId"], true, 0},
+                        {"shop-hcm", hcmCoupon["data"]["orderId"], true, 0}};
   for (const Case& c : cases) {
-    const Json stored = shop->orders().at(QString::fromStdString(c.orderId));
-    EXPECT_EQ(stored["grandTotal"], c.total) << c.orderId;
+    const Json& stored0 = shop->orders().at(QString::fromStdString(c.orderId));
+    if (c.total == 0) {
+      EXPECT_GT(stored0.value("discountAmount", 0.0), 0) << stored0.dump();
+      EXPECT_EQ(stored0.value("coupon", Json()).value("couponCode", std::string()), "ZEL10");
+    }
+    const Json stored = stored0;
+    if (c.total != 0) EXPECT_EQ(stored["grandTotal"], c.total) << c.orderId;
     const sample_backend::SampleShopData* owner = nullptr;
     for (const auto& s : shop->data().shops)
       if (s.id() == QString::fromLatin1(c.shopId)) owner = &s;
@@ -495,7 +517,10 @@ TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt
     zelmora::OrderPricing pricing;
     pricing.price = sample_backend::priceSessionOf(owner->shop, owner->generalSetting);
     pricing.order.shop = owner->shop;
-    EXPECT_EQ(zelmora::OrderStateExt::totalAmount(state, pricing), c.total) << c.orderId;
+    // The discount as the shop's pricing answers the editor: the stored one.
+    state.discountAmount = stored.value("discountAmount", 0.0);
+    EXPECT_EQ(zelmora::OrderStateExt::totalAmount(state, pricing), stored["grandTotal"])
+        << c.orderId;
     EXPECT_EQ(zelmora::OrderStateExt::totalTaxAmount(state, pricing), stored["taxAmount"])
         << c.orderId;
   }

@@ -162,22 +162,24 @@ double CartExt::itemDiscountAmount(const Cart& cart, const PriceSession& session
   return sum;
 }
 
-double CartExt::extraFeeTaxableSubtotal(const Cart& cart, const PriceSession& session) {
-  const double gross = grossSubTotal(cart, session);
-  return positive(gross) ? gross : 0;
+PricedLines PricedLines::of(const Cart& cart, const PriceSession& session) {
+  return {.gross = CartExt::grossSubTotal(cart, session),
+          .net = CartExt::subTotal(cart, session),
+          .tax = CartExt::totalItemTax(cart, session),
+          .any = !cart.items->empty()};
 }
 
-double CartExt::extraFeePercentBase(const Cart& cart, const PriceSession& session) {
-  const double sub = subTotal(cart, session);
-  const double discounted = sub - cart.discountAmount;
-  if (!positive(discounted) || !positive(sub)) return 0;
-  return discounted * extraFeeTaxableSubtotal(cart, session) / sub;
+double OrderMoney::extraFeePercentBase(const PricedLines& lines, double discount) {
+  const double discounted = lines.net - discount;
+  if (!positive(discounted) || !positive(lines.net)) return 0;
+  const double taxable = positive(lines.gross) ? lines.gross : 0;
+  return discounted * taxable / lines.net;
 }
 
-double CartExt::extraFeeGross(const Cart& cart, const std::vector<ExtraFee>& fees,
-                              const PriceSession& session) {
-  if (cart.items->empty()) return 0;
-  const double base = extraFeePercentBase(cart, session);
+double OrderMoney::extraFeeGross(const PricedLines& lines, double discount,
+                                 const std::vector<ExtraFee>& fees, const PriceSession& session) {
+  if (!lines.any) return 0;
+  const double base = extraFeePercentBase(lines, discount);
   double sum = 0;
   for (const ExtraFee& fee : fees) {
     if (fee.isPercent != true)
@@ -188,50 +190,90 @@ double CartExt::extraFeeGross(const Cart& cart, const std::vector<ExtraFee>& fee
   return positive(sum) ? session.round(sum) : 0;
 }
 
+double OrderMoney::extraFeeTaxAmount(const PricedLines& lines, double discount,
+                                     const std::vector<ExtraFee>& fees,
+                                     const PriceSession& session) {
+  if (!lines.any || !positive(lines.gross)) return 0;
+  const double gross = extraFeeGross(lines, discount, fees, session);
+  if (!positive(gross)) return 0;
+  const double tax = ((gross * 100) / lines.gross) / 100 * lines.tax;
+  return positive(tax) ? session.round(tax) : 0;
+}
+
+double OrderMoney::extraFee(const PricedLines& lines, double discount,
+                            const std::vector<ExtraFee>& fees, const PriceSession& session) {
+  if (!lines.any) return 0;
+  const double gross = extraFeeGross(lines, discount, fees, session);
+  if (!session.isPriceIncludedTax) return gross;
+  const double net = gross - extraFeeTaxAmount(lines, discount, fees, session);
+  return positive(net) ? net : 0;
+}
+
+double OrderMoney::discountTax(const PricedLines& lines, double discount) {
+  if (!positive(lines.net)) return 0;
+  const double share = discount * lines.tax / lines.net;
+  return positive(share) ? share : 0;
+}
+
+double OrderMoney::lineTaxAfterDiscount(const PricedLines& lines, double discount,
+                                        const PriceSession& session) {
+  if (!lines.any) return 0;
+  // An order discount above the subtotal would take more tax off than the lines carry.
+  const double tax = session.round(lines.tax - discountTax(lines, discount));
+  return positive(tax) ? tax : 0;
+}
+
+double CartExt::extraFeeTaxableSubtotal(const Cart& cart, const PriceSession& session) {
+  const double gross = grossSubTotal(cart, session);
+  return positive(gross) ? gross : 0;
+}
+
+double CartExt::extraFeePercentBase(const Cart& cart, const PriceSession& session) {
+  return OrderMoney::extraFeePercentBase(PricedLines::of(cart, session), cart.discountAmount);
+}
+
+double CartExt::extraFeeGross(const Cart& cart, const std::vector<ExtraFee>& fees,
+                              const PriceSession& session) {
+  return OrderMoney::extraFeeGross(PricedLines::of(cart, session), cart.discountAmount, fees,
+                                   session);
+}
+
 double CartExt::extraFeeTaxAmount(const Cart& cart, const std::vector<ExtraFee>& fees,
                                   const PriceSession& session) {
-  if (cart.items->empty()) return 0;
-  const double taxable = extraFeeTaxableSubtotal(cart, session);
-  if (!positive(taxable)) return 0;
-  const double gross = extraFeeGross(cart, fees, session);
-  if (!positive(gross)) return 0;
-  const double tax = ((gross * 100) / taxable) / 100 * totalItemTax(cart, session);
-  return positive(tax) ? session.round(tax) : 0;
+  return OrderMoney::extraFeeTaxAmount(PricedLines::of(cart, session), cart.discountAmount, fees,
+                                       session);
 }
 
 double CartExt::extraFee(const Cart& cart, const std::vector<ExtraFee>& fees,
                          const PriceSession& session) {
-  if (cart.items->empty()) return 0;
-  const double gross = extraFeeGross(cart, fees, session);
-  if (!session.isPriceIncludedTax) return gross;
-  const double net = gross - extraFeeTaxAmount(cart, fees, session);
-  return positive(net) ? net : 0;
+  return OrderMoney::extraFee(PricedLines::of(cart, session), cart.discountAmount, fees, session);
 }
 
 double CartExt::discountTax(const Cart& cart, const PriceSession& session) {
-  const double sub = subTotal(cart, session);
-  if (!positive(sub)) return 0;
-  const double share = cart.discountAmount * totalItemTax(cart, session) / sub;
-  return positive(share) ? share : 0;
+  return OrderMoney::discountTax(PricedLines::of(cart, session), cart.discountAmount);
 }
 
 double CartExt::totalTaxAmount(const Cart& cart, const PriceSession& session) {
-  if (cart.items->empty()) return 0;
-  // An order discount above the subtotal would take more tax off than the lines carry.
-  const double tax = session.round(totalItemTax(cart, session) - discountTax(cart, session));
-  return positive(tax) ? tax : 0;
+  return OrderMoney::lineTaxAfterDiscount(PricedLines::of(cart, session), cart.discountAmount,
+                                          session);
 }
 
 CartTotals CartTotals::of(const Cart& cart, const std::vector<ExtraFee>& applying,
                           const PriceSession& session) {
+  return of(PricedLines::of(cart, session), cart.discountAmount, applying, session);
+}
+
+CartTotals CartTotals::of(const PricedLines& lines, double discount,
+                          const std::vector<ExtraFee>& applying, const PriceSession& session,
+                          std::optional<double> serverLineTax) {
   CartTotals totals;
-  totals.subTotal = CartExt::subTotal(cart, session);
-  totals.extraFee = CartExt::extraFee(cart, applying, session);
-  totals.extraFeeTaxAmount = CartExt::extraFeeTaxAmount(cart, applying, session);
-  totals.totalTaxAmount =
-      session.round(CartExt::totalTaxAmount(cart, session) + totals.extraFeeTaxAmount);
-  const double total =
-      totals.subTotal + totals.totalTaxAmount + totals.extraFee - cart.discountAmount;
+  totals.subTotal = lines.net;
+  totals.extraFee = OrderMoney::extraFee(lines, discount, applying, session);
+  totals.extraFeeTaxAmount = OrderMoney::extraFeeTaxAmount(lines, discount, applying, session);
+  double lineTax = OrderMoney::lineTaxAfterDiscount(lines, discount, session);
+  if (serverLineTax) lineTax = lines.any && positive(*serverLineTax) ? *serverLineTax : 0;
+  totals.totalTaxAmount = lines.any ? session.round(lineTax + totals.extraFeeTaxAmount) : 0;
+  const double total = totals.subTotal + totals.totalTaxAmount + totals.extraFee - discount;
   // In the currency's unit: with prices that include tax the unrounded subtotal carries the
   // fraction the rounded tax took, and the amount due must be what can be paid.
   totals.totalAmount = std::isnan(total) || !positive(total) ? 0 : session.round(total);

@@ -107,6 +107,34 @@ struct Cart {
                                         const PriceSession& session) const;
 };
 
+// What the money rules read of an order's lines, whoever holds them (the cart, the order
+// editor): each unrounded.
+struct PricedLines {
+  double gross = 0;  // Σ unit total × quantity: with the tax where prices include it
+  double net = 0;    // the subtotal: the gross less the line tax where prices include it
+  double tax = 0;    // Σ unit tax × quantity
+  bool any = false;  // there is a line at all
+
+  static PricedLines of(const Cart& cart, const PriceSession& session);
+};
+
+// The order-level money rules over priced lines and an order discount (net of tax where prices
+// include it, as the subtotal is), one set for the cart, the order editor and the sample shop.
+struct OrderMoney {
+  static double extraFeePercentBase(const PricedLines& lines, double discount);
+  static double extraFeeGross(const PricedLines& lines, double discount,
+                              const std::vector<ExtraFee>& fees, const PriceSession& session);
+  static double extraFeeTaxAmount(const PricedLines& lines, double discount,
+                                  const std::vector<ExtraFee>& fees, const PriceSession& session);
+  static double extraFee(const PricedLines& lines, double discount,
+                         const std::vector<ExtraFee>& fees, const PriceSession& session);
+  // The order discount's share of the line tax.
+  static double discountTax(const PricedLines& lines, double discount);
+  // The rounded line tax less the discount's share; never below zero.
+  static double lineTaxAfterDiscount(const PricedLines& lines, double discount,
+                                     const PriceSession& session);
+};
+
 // The money rules of one cart. P is the session's prices-include-tax flag.
 struct CartExt {
   static bool validate(const Cart& cart) { return !cart.items->empty(); }
@@ -147,6 +175,11 @@ struct CartTotals {
   // `applying` are the shop's fees that apply to the cart.
   static CartTotals of(const Cart& cart, const std::vector<ExtraFee>& applying,
                        const PriceSession& session);
+  // The same over any priced lines. `serverLineTax`, the line tax after the discount as a
+  // server's pricing answered it, stands for the computed one when given.
+  static CartTotals of(const PricedLines& lines, double discount,
+                       const std::vector<ExtraFee>& applying, const PriceSession& session,
+                       std::optional<double> serverLineTax = std::nullopt);
 };
 
 }  // namespace zelmora

@@ -228,6 +228,19 @@ double PosOrder::grandTotalMinusRefunds() const {
   return left > 0 ? left : 0;
 }
 
+double PosOrder::totalWithTip() const {
+  return orZero(grandTotal) + orZero(tipAmount);
+}
+
+double PosOrder::totalWithTipMinusRefunds() const {
+  if (isStatus(OrderStatusEnum::refunded)) return 0;
+  double back = 0;
+  for (const OrderTransaction& t : orderTransactions)
+    if (hasStatus(t, OrderTransactionStatus::refunded)) back += orZero(t.amount);
+  const double left = totalWithTip() - back;
+  return left > 0 ? left : 0;
+}
+
 double PosOrder::totalRefundAmount() const {
   const bool refundedOrder = isStatus(OrderStatusEnum::refunded);
   if (refundedOrder && orderTransactions.empty()) return orZero(grandTotal);

@@ -98,6 +98,10 @@ struct PosOrder {
   // Cash received and change given, on a completed order.
   std::pair<double, double> cashPayment() const;
   double grandTotalMinusRefunds() const;
+  // The order's total with its tip: what the payment screen totals and the payments add up to.
+  double totalWithTip() const;
+  // That total less what went back, refunded tips included; 0 for a refunded order.
+  double totalWithTipMinusRefunds() const;
   double totalRefundAmount() const;
   bool hasRefunded() const;
   bool hasBillableOrGiftCard() const;

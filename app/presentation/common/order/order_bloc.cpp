@@ -177,6 +177,20 @@ OrderPricing OrderBloc::pricing() const {
   return {settings_->priceSession(), settings_->orderSession(), env_.tables};
 }
 
+OrderSummaryRows OrderBloc::summaryRows() const {
+  const OrderState& s = state();
+  const OrderPricing p = pricing();
+  const CartTotals t = OrderStateExt::totals(s, p);
+  return OrderSummaryRows::of({.lines = OrderStateExt::grossSubTotal(s, p),
+                               .subTotal = t.subTotal,
+                               .tax = t.totalTaxAmount,
+                               .extraFee = t.extraFee,
+                               .discount = s.discountAmount,
+                               .total = t.totalAmount,
+                               .pricesIncludeTax = p.price.isPriceIncludedTax,
+                               .currency = p.price.currency});
+}
+
 QString OrderBloc::newId() const {
   return env_.newId ? env_.newId() : newCartUuid();
 }

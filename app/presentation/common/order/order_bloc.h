@@ -26,6 +26,7 @@
 #include "app/common/utils/currency.h"
 #include "app/data/models/category.h"
 #include "app/data/models/edit_order_print.h"
+#include "app/data/models/order_summary.h"
 #include "app/data/models/user_info.h"
 #include "app/presentation/common/order/order_state.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
@@ -219,6 +220,8 @@ class OrderBloc final : public Bloc<OrderState>, private ErrorHandlerMixin {
     return OrderStateExt::itemDiscountAmount(state(), pricing());
   }
   double extraFee() const { return OrderStateExt::extraFee(state(), pricing()); }
+  // The money rows the cart would show for this order, laid out as its footer and sheet do.
+  OrderSummaryRows summaryRows() const;
   bool invalidCustomer() const { return OrderStateExt::invalidCustomer(state()); }
   double discountAmount() const { return state().discountAmount; }
   const SharedList<Discount>& discountsSelected() const { return state().discountsSelected; }

@@ -254,57 +254,34 @@ bool OrderStateExt::hasActiveItems(const OrderState& s) {
          std::any_of(s.order->orderItems.begin(), s.order->orderItems.end(), isActiveLine);
 }
 
-double OrderStateExt::rawItemTax(const OrderState& s, const OrderPricing& p) {
-  if (s.taxAmount) return *s.taxAmount;
-  double sum = 0;
-  for (const ItemToCalPrice& row : items(s, p)) sum += row.taxAmount * static_cast<double>(row.qty);
-  return sum;
+PricedLines OrderStateExt::pricedLines(const OrderState& s, const OrderPricing& p) {
+  double tax = 0;
+  for (const ItemToCalPrice& row : items(s, p)) tax += row.taxAmount * static_cast<double>(row.qty);
+  return {.gross = grossSubTotal(s, p),
+          .net = subTotal(s, p),
+          .tax = tax,
+          .any = hasActiveItems(s)};
 }
 
-double OrderStateExt::percentBase(const OrderState& s, const OrderPricing& p) {
-  const double sub = subTotal(s, p);
-  const double net = sub - s.discountAmount;
-  if (!positive(net) || !positive(sub)) return 0;
-  return p.price.isPriceIncludedTax ? net + rawItemTax(s, p) : net;
-}
-
-double OrderStateExt::extraFeeGross(const OrderState& s, const OrderPricing& p) {
-  const double base = percentBase(s, p);
-  double sum = 0;
-  for (const ExtraFee& fee : extraFeeApplies(s, p)) {
-    if (fee.isPercent == true)
-      sum += p.price.round(base / 100 * fee.percent.value_or(0));
-    else
-      sum += fee.cents.value_or(0);
-  }
-  return positive(sum) ? p.price.round(sum) : 0;
+CartTotals OrderStateExt::totals(const OrderState& s, const OrderPricing& p) {
+  return CartTotals::of(pricedLines(s, p), s.discountAmount, extraFeeApplies(s, p), p.price,
+                        s.taxAmount);
 }
 
 double OrderStateExt::extraFeeTaxAmount(const OrderState& s, const OrderPricing& p) {
-  if (!hasActiveItems(s)) return 0;
-  const double base = percentBase(s, p);
-  const double gross = extraFeeGross(s, p);
-  if (!positive(base) || !positive(gross)) return 0;
-  const double tax = ((gross * 100) / base) / 100 * rawItemTax(s, p);
-  return positive(tax) ? p.price.round(tax) : 0;
+  return totals(s, p).extraFeeTaxAmount;
 }
 
 double OrderStateExt::extraFee(const OrderState& s, const OrderPricing& p) {
-  if (!hasActiveItems(s)) return 0;
-  const double gross = extraFeeGross(s, p);
-  if (!p.price.isPriceIncludedTax) return gross;
-  const double net = gross - extraFeeTaxAmount(s, p);
-  return positive(net) ? net : 0;
+  return totals(s, p).extraFee;
 }
 
 double OrderStateExt::totalTaxAmount(const OrderState& s, const OrderPricing& p) {
-  if (!hasActiveItems(s)) return 0;
-  return p.price.round(rawItemTax(s, p) + extraFeeTaxAmount(s, p));
+  return totals(s, p).totalTaxAmount;
 }
 
 double OrderStateExt::totalAmount(const OrderState& s, const OrderPricing& p) {
-  const double total = subTotal(s, p) + totalTaxAmount(s, p) + extraFee(s, p) - s.discountAmount;
-  return positive(total) ? p.price.round(total) : 0;  // NaN is not positive either
+  return totals(s, p).totalAmount;
 }
 
 bool OrderStateExt::hasBillableItem(const OrderState& s, const OrderPricing& p) {

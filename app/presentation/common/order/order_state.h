@@ -4,9 +4,9 @@
 // the save request. New lines are the lines of the edit cart in the cart holder, mirrored into
 // `addOrderItems`; existing lines stay order lines and a void only marks them.
 //
-// These rules differ from the cart's in three points: the line tax may come from the server's
-// last pricing, no discount share is taken off the tax, and the percent base of fees (also the
-// fee-tax divisor) is the discounted subtotal plus, when prices include tax, the line tax.
+// The order-level figures (fees, the discount's tax share, tax, total) are the cart's rules over
+// these lines, so that one order totals alike in the editor, the cart and at the shop. Only the
+// line tax after the discount may come from the server's last pricing.
 
 #include <QtCore/QString>
 
@@ -16,6 +16,7 @@
 
 #include "app/common/bloc/shared_list.h"
 #include "app/common/condition_engine/order_context.h"
+#include "app/data/models/cart.h"
 #include "app/data/models/discount.h"
 #include "app/data/models/extra_fee.h"
 #include "app/data/models/order.h"
@@ -115,8 +116,10 @@ struct OrderStateExt {
   static bool isExtraFeeApplied(const OrderState& s, const ExtraFee& fee, const OrderPricing& p,
                                 const std::optional<OrderContext>& context = std::nullopt);
   static std::vector<ExtraFee> extraFeeApplies(const OrderState& s, const OrderPricing& p);
-  static double percentBase(const OrderState& s, const OrderPricing& p);
-  static double extraFeeGross(const OrderState& s, const OrderPricing& p);
+  // The lines as the cart's money rules read them, and those rules' figures for the order: the
+  // discount's tax share, the fees and the total as the cart and the shop compute them.
+  static PricedLines pricedLines(const OrderState& s, const OrderPricing& p);
+  static CartTotals totals(const OrderState& s, const OrderPricing& p);
   static double extraFeeTaxAmount(const OrderState& s, const OrderPricing& p);
   static double extraFee(const OrderState& s, const OrderPricing& p);
   static double totalTaxAmount(const OrderState& s, const OrderPricing& p);
@@ -127,7 +130,6 @@ struct OrderStateExt {
 
  private:
   static bool hasActiveItems(const OrderState& s);
-  static double rawItemTax(const OrderState& s, const OrderPricing& p);
   static double orderItemNetPrice(const OrderItem& line, const OrderPricing& p);
 };
 

@@ -174,21 +174,27 @@ TEST(PosOrderAmountsTest, Refunds) {
     double totalRefund;
     double minusRefunds;
     bool hasRefunded;
+    double withTipMinusRefunds;  // the tip counted, and the refunded tips taken off
   } cases[] = {
-      {R"({"status":"refunded","grandTotal":75})", 75, 0, true},
+      {R"({"status":"refunded","grandTotal":75})", 75, 0, true, 0},
       {R"({"status":"processing","grandTotal":100,"orderTransactions":[{"status":"refunded","amount":20,"tip":5}]})",
-       15, 85, true},
+       15, 85, true, 80},
+      {R"({"status":"processing","grandTotal":100,"tipAmount":5,"orderTransactions":[{"status":"refunded","amount":20,"tip":5}]})",
+       15, 85, true, 85},
+      {R"({"status":"completed","grandTotal":100,"tipAmount":10,"orderTransactions":[{"status":"succeeded","amount":110,"tip":10},{"status":"refunded","amount":10,"tip":10}]})",
+       0, 100, false, 100},
       {R"({"status":"refunded","grandTotal":100,"orderTransactions":[{"status":"succeeded","amount":100}]})",
-       100, 0, true},
+       100, 0, true, 0},
       {R"({"status":"completed","grandTotal":100,"orderTransactions":[{"status":"refunded","amount":150}]})",
-       150, 0, true},
-      {R"({"status":"completed","grandTotal":100,"orderTransactions":[{"status":"succeeded","amount":100}]})",
-       0, 100, false},
+       150, 0, true, 0},
+      {R"({"status":"completed","grandTotal":100,"tipAmount":15,"orderTransactions":[{"status":"succeeded","amount":115,"tip":15}]})",
+       0, 100, false, 115},
   };
   for (const auto& c : cases) {
     const PosOrder p = posOrder(c.json);
     EXPECT_DOUBLE_EQ(p.totalRefundAmount(), c.totalRefund) << c.json;
     EXPECT_DOUBLE_EQ(p.grandTotalMinusRefunds(), c.minusRefunds) << c.json;
+    EXPECT_DOUBLE_EQ(p.totalWithTipMinusRefunds(), c.withTipMinusRefunds) << c.json;
     EXPECT_EQ(p.hasRefunded(), c.hasRefunded) << c.json;
   }
 }

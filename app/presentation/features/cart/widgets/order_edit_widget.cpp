@@ -72,10 +72,12 @@ void OrderEditInfoBottomWidget::render() {
   const std::vector<ItemToCalPrice> items = OrderStateExt::items(s, order.pricing());
   std::int64_t count = 0;
   for (const ItemToCalPrice& item : items) count += item.qty;
-  const Shown shown{.info = {.total = order.totalAmount(),
+  // The cart's rows for the order: fees and discount as the cart's footer shows them.
+  const OrderSummaryRows rows = order.summaryRows();
+  const Shown shown{.info = {.total = rows.total,
                              .itemCount = count,
-                             .extraFee = order.extraFee(),
-                             .discount = order.discountAmount()},
+                             .extraFee = rows.extraFee,
+                             .discount = rows.discount},
                     .customer = s.metadata.customer ? s.metadata.customer->name() : QString(),
                     .completed = isCompleted(s),
                     .hasItems = !items.empty()};
@@ -146,12 +148,14 @@ void OrderEditInfoBottomWidget::onShowInfo() {
   OrderInformation info;
   info.customerInfo = customerText(s.metadata.customer);
   info.note = s.order ? s.order->note.value_or(QString()) : QString();
-  info.orderDiscount = order.discountAmount();
-  info.extraFee = order.extraFee();
+  const OrderSummaryRows rows = order.summaryRows();
+  info.orderDiscount = rows.discount;
+  info.extraFee = rows.extraFee;
   info.itemDiscount = order.itemDiscountAmount();
-  info.subTotal = order.subTotal();
-  info.taxAmount = order.totalTaxAmount();
-  info.totalAmount = order.totalAmount();
+  info.subTotal = rows.subTotal;
+  info.taxAmount = rows.tax;
+  info.totalAmount = rows.total;
+  info.taxIncluded = rows.taxIncluded;
   unawaited(deps_.modals->showOrderInformationModal(this, std::move(info)));
 }
 

@@ -227,9 +227,10 @@ std::vector<PosOrderInfoRow> posOrderInfoRows(const PosOrder& order,
         {u"cashReceived"_s, Kind::amount, common.paymentCashReceived(), money(received)});
     rows.push_back({u"change"_s, Kind::amount, common.changeAmount(), money(change)});
   }
+  // The tip and the refunds above it count in it, as on the payment screen's total.
   rows.push_back({u"grossTotal"_s, Kind::grossTotal,
                   common.grossTotalValue({.value = QString::number(posOrderItemCount(order))}),
-                  money(order.grandTotalMinusRefunds())});
+                  money(order.totalWithTipMinusRefunds())});
   return rows;
 }
 

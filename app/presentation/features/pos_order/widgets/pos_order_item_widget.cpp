@@ -180,10 +180,12 @@ PosOrderRowTexts posOrderRowTexts(const PosOrder& order, Currency currency) {
   texts.time = DateTimeUtils::getDate(order.createdAt.value_or(DateTimeUtils::now()), hhmm);
   texts.statusLabel = posOrderStatusLook(order.status).label;
   const CurrencyFormat format{.currency = currency};
-  const double total = order.grandTotal.value_or(0);
-  if (order.hasRefunded() && total > 0) {
+  // The detail's total: with the tip, less what went back (a tip refunded alone too).
+  const double total = order.totalWithTip();
+  const double left = order.totalWithTipMinusRefunds();
+  if ((order.hasRefunded() || left < total) && total > 0) {
     texts.struckTotal = formatCurrency(total, format);
-    texts.amount = formatCurrency(order.grandTotalMinusRefunds(), format);
+    texts.amount = formatCurrency(left, format);
   } else {
     texts.amount = formatCurrency(total, format);
   }

@@ -62,34 +62,38 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
     Totals expected;
   };
   const std::vector<Case> cases = {
-      {"worked example, prices without tax",
+      // As the cart: the fee on the discounted lines, the discount's share of tax (2000) off.
+      {"a discount takes its tax share off, prices without tax",
        false,
        [] {
          OrderState s = stateOf(100000, 1, 10);
          s.discountAmount = 20000;
-         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
-         return s;
-       },
-       {100000, 4000, 10500, 94500}},
-      {"worked example, prices with tax",
-       true,
-       [] {
-         OrderState s = stateOf(100000, 1, 10);
-         s.discountAmount = 20000;
-         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
-         return s;
-       },
-       {100000, 4000, 10500, 94500}},
-      {"the server's tax replaces the line tax",
-       false,
-       [] {
-         OrderState s = stateOf(100000, 1, 10);
-         s.discountAmount = 20000;
-         s.taxAmount = 8000;
          s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
          return s;
        },
        {100000, 4000, 8400, 92400}},
+      // The line stored net with its tax beside it: 5 % of the discounted 88000 is 4400, of
+      // which 400 is tax.
+      {"a discount takes its tax share off, prices with tax",
+       true,
+       [] {
+         OrderState s = stateOf(100000, 1, 10);
+         s.order->orderItems[0].taxAmount = 10000;
+         s.discountAmount = 20000;
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
+         return s;
+       },
+       {100000, 4000, 8400, 92400}},
+      {"the server's tax stands for the line tax after the discount",
+       false,
+       [] {
+         OrderState s = stateOf(100000, 1, 10);
+         s.discountAmount = 20000;
+         s.taxAmount = 7000;
+         s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5)});
+         return s;
+       },
+       {100000, 4000, 7400, 91400}},
       {"every line voided",
        false,
        [] {
@@ -117,7 +121,7 @@ TEST_F(OrderTotals, TotalsOfAnEditedOrder) {
          s.extraFees = makeSharedList<ExtraFee>({percentFee("f", 5), fixedFee("x", 3000)});
          return s;
        },
-       {100000, 3000, 10000, 0}},
+       {100000, 3000, 300, 0}},
       {"percentage fees are rounded one by one",
        false,
        [] {

@@ -415,18 +415,35 @@ TEST_F(OrderDetailSheetTest, SummaryByCase) {
        [](PosOrder& o) { o.paymentMethod = PaymentMethodTypeEnum::cash; },
        {qs("[] methods Payment methods = "), qs("[] current Current = ") + cash,
         qs("grossTotal Gross total (0) = $50.00")}},
-      {"completed by cash with change, a tip and a discount",
+      {"completed by cash with change, a tip and a discount: the tip is in the total",
        [](PosOrder& o) {
          o.status = OrderStatusEnum::completed;
          o.discountAmount = 500;
          o.tipAmount = 300;
-         OrderTransaction t = paid(PaymentMethodTypeEnum::cash, 5000);
+         OrderTransaction t = paid(PaymentMethodTypeEnum::cash, 5300);
+         t.tip = 300;
          t.proceeds = 6000;
          o.orderTransactions = {t};
        },
        {qs("tip Tip = $3.00"), qs("[] methods Payment methods = "),
-        qs("[] method ") + cash + qs(" = $50.00"), qs("cashReceived Cash received = $60.00"),
-        qs("change Change = $10.00"), qs("grossTotal Gross total (0) = $50.00")}},
+        qs("[] method ") + cash + qs(" = $53.00"), qs("cashReceived Cash received = $60.00"),
+        qs("change Change = $7.00"), qs("grossTotal Gross total (0) = $53.00")}},
+      {"the tip given back with a refund comes off the total",
+       [](PosOrder& o) {
+         o.status = OrderStatusEnum::completed;
+         o.tipAmount = 300;
+         OrderTransaction t = paid(PaymentMethodTypeEnum::cash, 5300);
+         t.tip = 300;
+         OrderTransaction back = paid(PaymentMethodTypeEnum::cash, 1300, std::nullopt,
+                                      OrderTransactionStatus::refunded);
+         back.tip = 300;
+         o.orderTransactions = {t, back};
+       },
+       {qs("tip Tip = $3.00"), qs("[] methods Payment methods = "),
+        qs("[] method ") + cash + qs(" = $53.00"),
+        qs("refund Refund amount (") + cash + qs(") = $13.00"),
+        qs("cashReceived Cash received = $53.00"), qs("change Change = $0.00"),
+        qs("grossTotal Gross total (0) = $40.00")}},
       {"a refund back to cash",
        [](PosOrder& o) {
          o.status = OrderStatusEnum::completed;
@@ -467,8 +484,8 @@ TEST_F(OrderDetailSheetTest, SummaryByCase) {
 }
 
 // Two units at a net 10.00 with 1.00 of tax each, a fee of 2.00 and a discount of 3.00 (net),
-// 10 % tax on the rest: 20.90 in all. Where prices include tax the rows are the gross ones the
-// payment screen shows; either way they add up to the total.
+// 10 % tax on the rest: 20.90, and a tip of 1.50. Where prices include tax the rows are the
+// gross ones the payment screen shows; either way they add up to the total, the tip with them.
 TEST(OrderDetailSheetTaxModes, TheSummaryRowsAreThePaymentScreensAndAddUp) {
   struct Case {
     bool included;
@@ -487,6 +504,7 @@ TEST(OrderDetailSheetTaxModes, TheSummaryRowsAreThePaymentScreensAndAddUp) {
     order.discountAmount = 300;
     order.taxAmount = 190;
     order.grandTotal = 2090;
+    order.tipAmount = 150;
     rig.serve(order);
     rig.open("20", "o-20");
     rig.waitFor(PosOrderDetailWidget::Shown::content);
@@ -506,9 +524,10 @@ TEST(OrderDetailSheetTaxModes, TheSummaryRowsAreThePaymentScreensAndAddUp) {
     EXPECT_EQ(shown("extraFee"), row(qs("Extra fee"), c.extraFee));
     EXPECT_EQ(shown("tax"), row(qs(c.taxLabel), 190));
     EXPECT_EQ(shown("discount"), row(qs("Discount"), -c.discount));
-    EXPECT_EQ(shown("grossTotal"), row(qs("Gross total (2)"), 2090));
+    EXPECT_EQ(shown("tip"), row(qs("Tip"), 150));
+    EXPECT_EQ(shown("grossTotal"), row(qs("Gross total (2)"), 2240));
     const double added = c.included ? 0 : 190;
-    EXPECT_EQ(c.subTotal + c.extraFee + added - c.discount, 2090) << "the fixture adds up";
+    EXPECT_EQ(c.subTotal + c.extraFee + added - c.discount + 150, 2240) << "the fixture adds up";
   }
 }
 

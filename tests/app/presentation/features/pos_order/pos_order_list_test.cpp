@@ -259,6 +259,23 @@ TEST(PosOrderRowTest, TextsOfTheRowRules) {
       {"dine-in without a table", [](PosOrder&) {}, "", "", "$12.50"},
       {"part refunded: struck total, the rest",
        [](PosOrder& o) { o.orderTransactions = {refundOf(450)}; }, "", "$12.50", "$8.00"},
+      {"a tip counts in the total", [](PosOrder& o) { o.tipAmount = 200; }, "", "", "$14.50"},
+      {"a refund with its tip comes off the total with the tip",
+       [](PosOrder& o) {
+         o.tipAmount = 200;
+         OrderTransaction back = refundOf(650);
+         back.tip = 200;
+         o.orderTransactions = {back};
+       },
+       "", "$14.50", "$8.00"},
+      {"a tip refunded alone strikes the total",
+       [](PosOrder& o) {
+         o.tipAmount = 200;
+         OrderTransaction back = refundOf(200);
+         back.tip = 200;
+         o.orderTransactions = {back};
+       },
+       "", "$14.50", "$12.50"},
       {"a refunded order of 0 shows only 0",
        [](PosOrder& o) {
          o.status = OrderStatusEnum::refunded;
