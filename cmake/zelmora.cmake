@@ -14,9 +14,11 @@ function(zelmora_strict target)
   endif()
 endfunction()
 
-# Precompiled headers in four families: core (stable third-party headers), ui (core and the
-# widget headers), test (ui without the strict text defines, and the test frameworks) and walk
-# (test and the product headers every end-to-end walk reads: the walks are one unit each).
+# Precompiled headers in five families: core (stable third-party headers), ui (core and the
+# widget headers), test (ui without the strict text defines, and the test frameworks), app_test
+# (test and the records, codec kit and state-holder runtime that nearly every unit of the
+# application's test areas reads) and walk (test and the product headers every end-to-end walk
+# reads: the walks are one unit each).
 # A target either builds its family's header or reuses another target's build of it
 # (REUSE_FROM: the flags must match, which holds for the test areas and the sample shop).
 # The generated header names them relative to the source root (an absolute path would make each
@@ -24,6 +26,7 @@ endfunction()
 set(ZELMORA_PCH_core [["cmake/pch.h"]])
 set(ZELMORA_PCH_ui [["cmake/pch_ui.h"]])
 set(ZELMORA_PCH_test [["cmake/pch_test.h"]])
+set(ZELMORA_PCH_app_test [["cmake/pch_app_test.h"]])
 set(ZELMORA_PCH_walk [["cmake/pch_walk.h"]])
 function(zelmora_pch target)
   cmake_parse_arguments(PARSE_ARGV 1 _pch "" "FAMILY;REUSE_FROM" "")
