@@ -170,3 +170,11 @@ function(zelmora_split_mocs target parts)
   set_source_files_properties(${_parts} PROPERTIES GENERATED ON SKIP_AUTOGEN ON
     SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# A program that a test executable's tests start, built before the executable is linked.
+# add_dependencies would do it too, but the Ninja generator then holds back every compile of the
+# test target until the program is linked, so the test compiles waited for the whole
+# application layer to be compiled first.
+function(zelmora_test_needs_program target program)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${program}>")
+endfunction()

@@ -41,7 +41,7 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
   zelmora_strict(end_to_end_tests TEST_CODE)
   # Each walk is a unit of its own that reads the whole rig: its headers are compiled once.
   zelmora_pch(end_to_end_tests FAMILY walk)
-  add_dependencies(end_to_end_tests sample_backend)
+  zelmora_test_needs_program(end_to_end_tests sample_backend)
   # A walk takes seconds, most of them waiting on the program and the shop (a shard keeps about
   # half a core busy), hence smaller shards than the other executables'; a high cost starts them
   # first, beside the rest.
