@@ -14,8 +14,11 @@ function(zelmora_strict target)
   endif()
 endfunction()
 
-# Precompiled headers in three families: core (stable third-party headers), ui (core and the
-# widget headers) and test (ui without the strict text defines, and the test frameworks).
+# Precompiled headers in five families: core (stable third-party headers), ui (core and the
+# widget headers), test (ui without the strict text defines, and the test frameworks), app_test
+# (test and the records, codec kit and state-holder runtime that nearly every unit of the
+# application's test areas reads) and walk (test and the product headers every end-to-end walk
+# reads: the walks are one unit each).
 # A target either builds its family's header or reuses another target's build of it
 # (REUSE_FROM: the flags must match, which holds for the test areas and the sample shop).
 # The generated header names them relative to the source root (an absolute path would make each
@@ -23,6 +26,8 @@ endfunction()
 set(ZELMORA_PCH_core [["cmake/pch.h"]])
 set(ZELMORA_PCH_ui [["cmake/pch_ui.h"]])
 set(ZELMORA_PCH_test [["cmake/pch_test.h"]])
+set(ZELMORA_PCH_app_test [["cmake/pch_app_test.h"]])
+set(ZELMORA_PCH_walk [["cmake/pch_walk.h"]])
 function(zelmora_pch target)
   cmake_parse_arguments(PARSE_ARGV 1 _pch "" "FAMILY;REUSE_FROM" "")
   if(_pch_REUSE_FROM)
@@ -164,4 +169,12 @@ function(zelmora_split_mocs target parts)
   target_sources(${target} PRIVATE ${_parts})
   set_source_files_properties(${_parts} PROPERTIES GENERATED ON SKIP_AUTOGEN ON
     SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# A program that a test executable's tests start, built before the executable is linked.
+# add_dependencies would do it too, but the Ninja generator then holds back every compile of the
+# test target until the program is linked, so the test compiles waited for the whole
+# application layer to be compiled first.
+function(zelmora_test_needs_program target program)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${program}>")
 endfunction()

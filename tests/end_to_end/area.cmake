@@ -39,7 +39,9 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
     "ZELMORA_E2E_PORT_VARIABLE=\"${_e2e_port_variable}\"")
   set_target_properties(end_to_end_tests PROPERTIES AUTOMOC OFF)
   zelmora_strict(end_to_end_tests TEST_CODE)
-  add_dependencies(end_to_end_tests sample_backend)
+  # Each walk is a unit of its own that reads the whole rig: its headers are compiled once.
+  zelmora_pch(end_to_end_tests FAMILY walk)
+  zelmora_test_needs_program(end_to_end_tests sample_backend)
   # A walk takes seconds, most of them waiting on the program and the shop (a shard keeps about
   # half a core busy), hence smaller shards than the other executables'; a high cost starts them
   # first, beside the rest.

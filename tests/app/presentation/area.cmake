@@ -5,5 +5,5 @@ endif()
 
 # The end-to-end sign-in runs the sample shop program.
 if(TARGET app_presentation_tests AND TARGET sample_backend)
-  add_dependencies(app_presentation_tests sample_backend)
+  zelmora_test_needs_program(app_presentation_tests sample_backend)
 endif()

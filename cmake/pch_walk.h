@@ -1,0 +1,56 @@
+// Precompiled header of the end-to-end walks: the test family's header and the product headers
+// that the walks' rigs and steps include (each walk reads nearly all of them).
+#pragma once
+#include "pch_test.h"
+#ifdef __cplusplus
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkProxy>
+
+#include "app/common/di/service_locator.h"
+#include "app/common/utils/logger.h"
+#include "app/common/utils/money_utils.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/app/app_entry.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/features/onboarding/widgets/form_login_widget.h"
+#include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/screen_base.h"
+#include "app/presentation/kit/tap_throttle.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/widgets/sheets/input_bottom_sheets.h"
+#include "host/host_window.h"
+#include "platform/binary_messenger.h"
+#include "platform/plugin_registrar.h"
+#include "printer_plugin/printer_bridge_plugin.h"
+#endif
