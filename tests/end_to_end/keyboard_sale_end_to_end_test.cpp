@@ -4,8 +4,9 @@
 // table, place; where the shop pays at once, Escape on the method dialog, Cash from the
 // screen's list, the cash typed, Return, and the bill printed; where dine-in is paid later, the
 // placed order is paid the same way from the order history, and the kitchen ticket comes only
-// then. Every key goes to the focused control, and at every stop the focus shows (an input's
-// border or the focus frame).
+// then. A third walk in the dollar shop pays by card on the sample terminal, Return on the
+// confirm button starting the charge. Every key goes to the focused control, and at every stop
+// the focus shows (an input's border or the focus frame).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
@@ -24,6 +26,7 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -42,6 +45,7 @@ struct ShopCase {
   QString shift;  // what the keypad's typed digits read as
   QString prefix;   // of the shop's catalogue ids
   bool paysAtOnce;  // a placed order goes to payment
+  bool byCard = false;  // on the shop's terminal, else in cash
 };
 
 class KeyboardSaleEndToEndTest : public ::testing::TestWithParam<int> {};
@@ -134,7 +138,8 @@ class Keys {
 };
 
 const ShopCase kShops[] = {{u"Zel Café Mission Street"_s, u"50.00"_s, u"sf"_s, true},
-                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s, u"hcm"_s, false}};
+                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s, u"hcm"_s, false},
+                           {u"Zel Café Mission Street"_s, u"50.00"_s, u"sf"_s, true, true}};
 
 // The shown control of that name, once it shows; null when none did.
 QWidget* shown(const QString& name, int ms = 10000) {
@@ -246,6 +251,38 @@ void payPlacedOrderByKeys(ProgramWindow& program, Keys& keys, zelmora_test::Fake
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return zelmora_test::readEscPos(kitchen.received()).cuts > 0; }, 60000))
       << kitchen.received().size() << " bytes at the kitchen printer";
+}
+
+// Card from the screen's list by Tab and Return, the charge started by Return on the confirm
+// button; the sample terminal approves and the sale is paid, its bill printed.
+void payByCardOnTheTerminal(ProgramWindow& program, Keys& keys, zelmora::PaymentScreen* payment,
+                            zelmora_test::FakePrinter& bill, const QString& orderId) {
+  using namespace zelmora;
+  auto terminals = ServiceLocator::instance().get<PaymentTerminalCubit>();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+  PaymentMethodItemWidget* card = shownMethodIn(payment, u"Card"_s);
+  ASSERT_TRUE(card) << "the screen's method list";
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == card || card->isAncestorOf(w); }));
+  keys.press(Qt::Key_Return);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == confirm || confirm->isAncestorOf(w); }));
+  keys.press(Qt::Key_Return);
+  // While the terminal waits on the card, the focus still shows (on what can cancel the wait).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return payment->resultWatch() != nullptr; }, 10000));
+  EXPECT_TRUE(Keys::shownNow()) << "while the terminal waits";
+  ASSERT_TRUE(program.waitForRoute(u"/home"_s, 30000)) << program.topRoute().toStdString() << "\n"
+                                                       << shopLog();
+  EXPECT_TRUE(Keys::focusShows()) << "the focus shows on the sale screen after the payment";
+  const Json paid = transactionsOf("shop-sf", orderId);
+  ASSERT_EQ(paid.size(), 1u) << paid.dump() << "\n" << shopLog();
+  EXPECT_EQ(paid[0].value("status", std::string()), "succeeded") << paid.dump();
+  // The bill, and no drawer opened for a card.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return zelmora_test::readEscPos(bill.received()).cuts > 0; }, 60000))
+      << bill.received().size() << " bytes at the bill printer";
+  EXPECT_FALSE(bill.received().contains(zelmora_test::kDrawerKick));
 }
 
 TEST_P(KeyboardSaleEndToEndTest, SellsByKeysAloneFromSignInToPayment) {
@@ -454,6 +491,10 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
       QTest::qWaitFor([] { return !zelmora_e2e::shownWidget(u"paymentMethodDialog"_s); }, 5000))
       << "Escape closes the method dialog";
   ASSERT_TRUE(Keys::focusShows());
+  if (shop.byCard) {
+    payByCardOnTheTerminal(program, keys, payment, bill, orderId);
+    return;
+  }
   PaymentMethodItemWidget* cash = shownMethodIn(payment, u"Cash"_s);
   ASSERT_TRUE(cash) << "the screen's method list";
   ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == cash || cash->isAncestorOf(w); }));
@@ -485,7 +526,7 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
       << bill.received().size() << " bytes at the bill printer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1, 2));
 
 }  // namespace
 }  // namespace keyboard_sale_walk
