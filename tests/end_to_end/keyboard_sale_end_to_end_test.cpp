@@ -2,8 +2,11 @@
 // in each sample shop: sign in, choose the shop, open the shift with typed cash, find a drink by
 // its name, size and top it on its sheet, discount the line with the manager's PIN, seat a
 // table, place; where the shop pays at once, Escape on the method dialog, Cash from the
-// screen's list, the cash typed, Return, and the bill printed. Every key goes to the focused
-// control, and at every stop the focus shows (an input's border or the focus frame).
+// screen's list, the cash typed, Return, and the bill printed; where dine-in is paid later, the
+// placed order is paid the same way from the order history, and the kitchen ticket comes only
+// then. A third walk in the dollar shop pays by card on the sample terminal, Return on the
+// confirm button starting the charge. Every key goes to the focused control, and at every stop
+// the focus shows (an input's border or the focus frame).
 
 #include <gtest/gtest.h>
 
@@ -12,12 +15,20 @@
 #include <functional>
 
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/pos_order/screens/pos_order_screen.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/end_to_end/program_rig.h"
@@ -34,6 +45,7 @@ struct ShopCase {
   QString shift;  // what the keypad's typed digits read as
   QString prefix;   // of the shop's catalogue ids
   bool paysAtOnce;  // a placed order goes to payment
+  bool byCard = false;  // on the shop's terminal, else in cash
 };
 
 class KeyboardSaleEndToEndTest : public ::testing::TestWithParam<int> {};
@@ -60,11 +72,17 @@ class Keys {
     QApplication::processEvents();
     QWidget* now = zelmora::focusedControl();
     if (!now) return ::testing::AssertionFailure() << "nothing has the focus";
-    if (!now->isVisible() || now->visibleRegion().isEmpty())
+    if (!now->isVisible())
       return ::testing::AssertionFailure() << describe(now).toStdString() << " is not on show";
-    if (qobject_cast<QLineEdit*>(now)) return ::testing::AssertionSuccess();
+    if (qobject_cast<QLineEdit*>(now)) {
+      if (!now->visibleRegion().isEmpty()) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << describe(now).toStdString() << " is not on show";
+    }
+    // The frame lies over the control's own face (which may fill the control), so the frame's
+    // unobscured part is what a person sees.
     QWidget* frame = zelmora::currentFocusFrame();
-    if (frame && frame->isVisible() && frame->parentWidget() == now)
+    if (frame && frame->isVisible() && frame->parentWidget() == now &&
+        !frame->visibleRegion().isEmpty())
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "no focus frame on " << describe(now).toStdString() << " (the frame: "
@@ -120,7 +138,8 @@ class Keys {
 };
 
 const ShopCase kShops[] = {{u"Zel Café Mission Street"_s, u"50.00"_s, u"sf"_s, true},
-                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s, u"hcm"_s, false}};
+                           {u"Zel Café Nguyễn Huệ"_s, u"5.000"_s, u"hcm"_s, false},
+                           {u"Zel Café Mission Street"_s, u"50.00"_s, u"sf"_s, true, true}};
 
 // The shown control of that name, once it shows; null when none did.
 QWidget* shown(const QString& name, int ms = 10000) {
@@ -131,6 +150,139 @@ QWidget* shown(const QString& name, int ms = 10000) {
 
 bool named(QWidget* w, const QString& name) {
   return w && w->objectName() == name;
+}
+
+// The dong shop's placed dine-in order paid from the order history by keys: the history from
+// the header, the newest order by Tab and Return, Pay, Cash from the screen's list, the cash
+// typed and Return. The kitchen prints only once the order is paid.
+void payPlacedOrderByKeys(ProgramWindow& program, Keys& keys, zelmora_test::FakePrinter& bill,
+                          zelmora_test::FakePrinter& kitchen, const QString& drink) {
+  using namespace zelmora;
+  auto* header = program.window().findChild<HomeProductHeader*>();
+  ASSERT_TRUE(header);
+  ASSERT_TRUE(keys.tabTo(header->posOrdersItem()->tapArea()));
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(program.waitForRoute(RouteName::posOrder, 10000)) << program.topRoute().toStdString();
+  auto* history = program.waitFor<PosOrderScreen>(10000);
+  ASSERT_TRUE(history);
+  EXPECT_TRUE(Keys::focusShows()) << "the history opens with the focus on show";
+  PosOrderManagementWidget* list = history->list();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* model = list->model();
+        return list->shown() == u"list"_s && model->rowCount() > 0;
+      },
+      15000))
+      << shopLog();
+  ASSERT_TRUE(keys.tabTo(list->view()));
+  // The newest order leads the list: the one just placed, unpaid, with the drink on it.
+  const QModelIndex current = list->view()->currentIndex();
+  ASSERT_TRUE(current.isValid());
+  const auto& row = list->model()->rowAt(current.row());
+  ASSERT_TRUE(row.order);
+  const QString orderId = row.order->id.value_or(QString());
+  EXPECT_FALSE(row.order->isPaid());
+  EXPECT_TRUE(transactionsOf("shop-hcm", orderId).empty());
+  {
+    const Json placed = managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + orderId);
+    EXPECT_NE(placed.dump().find(drink.toStdString()), std::string::npos)
+        << "the order focused first is the one placed: " << placed.dump();
+  }
+  keys.press(Qt::Key_Return);
+  PosOrderDetailWidget* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        Navigator* nested = PosOrderDetailView::posOrderDetailNavigator();
+        const Route* top = nested ? nested->top() : nullptr;
+        page = top ? qobject_cast<PosOrderDetailWidget*>(top->widget()) : nullptr;
+        return page && page->isVisible() && page->orderId() == orderId &&
+               page->shown() == PosOrderDetailWidget::Shown::content;
+      },
+      20000))
+      << "Return opens the focused order's detail";
+  EXPECT_TRUE(Keys::focusShows()) << "the detail opens with the focus on show";
+  EXPECT_EQ(zelmora_test::readEscPos(kitchen.received()).cuts, 0)
+      << "a kitchen ticket for the unpaid order";
+  ASSERT_TRUE(keys.tabTo([](QWidget* w) {
+    return named(w, u"payButton"_s) || (w && named(w->parentWidget(), u"payButton"_s));
+  }));
+  keys.press(Qt::Key_Return);
+
+  ASSERT_TRUE(program.waitForRoute(RouteName::payment, 20000)) << shopLog();
+  auto* payment = program.waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  if (shown(u"paymentMethodDialog"_s, 3000)) {
+    ASSERT_TRUE(Keys::focusShows()) << "the method dialog opens with the focus on show";
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !zelmora_e2e::shownWidget(u"paymentMethodDialog"_s); }, 5000))
+        << "Escape closes the method dialog";
+  }
+  ASSERT_TRUE(Keys::focusShows());
+  PaymentMethodItemWidget* cash = shownMethodIn(payment, u"Tiền mặt"_s);
+  ASSERT_TRUE(cash) << "the screen's method list";
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == cash || cash->isAncestorOf(w); }));
+  keys.press(Qt::Key_Return);
+  PaymentInputWidget* input = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (input = payment->actions()->input()) && input->isVisible(); }, 5000))
+      << "the cash entry once Cash is chosen";
+
+  // 500.000 ₫ received, more than the order: paid with change.
+  QLineEdit* received = input->receivedField()->input();
+  ASSERT_TRUE(keys.tabTo(received));
+  keys.press(Qt::Key_A, Qt::ControlModifier);
+  keys.type(u"500000"_s);
+  EXPECT_EQ(received->text(), u"500.000"_s);
+  keys.press(Qt::Key_Return);
+  ASSERT_TRUE(program.waitForRoute(RouteName::posOrder, 20000))
+      << program.topRoute().toStdString() << "\n"
+      << shopLog();
+  EXPECT_TRUE(Keys::focusShows()) << "the focus shows in the history after the payment";
+  const Json paid = transactionsOf("shop-hcm", orderId);
+  ASSERT_EQ(paid.size(), 1u) << paid.dump() << "\n" << shopLog();
+  EXPECT_EQ(paid[0].value("status", std::string()), "succeeded") << paid.dump();
+  EXPECT_EQ(paid[0].value("proceeds", 0.0), 50000000) << paid.dump();
+  EXPECT_LT(paid[0].value("amount", 0.0), 50000000) << paid.dump();
+  // The bill with the drawer opening for the cash, and now the kitchen's ticket.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return bill.received().contains(zelmora_test::kDrawerKick); }, 60000))
+      << bill.received().size() << " bytes at the bill printer";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return zelmora_test::readEscPos(kitchen.received()).cuts > 0; }, 60000))
+      << kitchen.received().size() << " bytes at the kitchen printer";
+}
+
+// Card from the screen's list by Tab and Return, the charge started by Return on the confirm
+// button; the sample terminal approves and the sale is paid, its bill printed.
+void payByCardOnTheTerminal(ProgramWindow& program, Keys& keys, zelmora::PaymentScreen* payment,
+                            zelmora_test::FakePrinter& bill, const QString& orderId) {
+  using namespace zelmora;
+  auto terminals = ServiceLocator::instance().get<PaymentTerminalCubit>();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+  PaymentMethodItemWidget* card = shownMethodIn(payment, u"Card"_s);
+  ASSERT_TRUE(card) << "the screen's method list";
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == card || card->isAncestorOf(w); }));
+  keys.press(Qt::Key_Return);
+  ButtonContainer* confirm = payment->summary()->confirmButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+  ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == confirm || confirm->isAncestorOf(w); }));
+  keys.press(Qt::Key_Return);
+  // While the terminal waits on the card, the focus still shows (on what can cancel the wait).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return payment->resultWatch() != nullptr; }, 10000));
+  EXPECT_TRUE(Keys::shownNow()) << "while the terminal waits";
+  ASSERT_TRUE(program.waitForRoute(u"/home"_s, 30000)) << program.topRoute().toStdString() << "\n"
+                                                       << shopLog();
+  EXPECT_TRUE(Keys::focusShows()) << "the focus shows on the sale screen after the payment";
+  const Json paid = transactionsOf("shop-sf", orderId);
+  ASSERT_EQ(paid.size(), 1u) << paid.dump() << "\n" << shopLog();
+  EXPECT_EQ(paid[0].value("status", std::string()), "succeeded") << paid.dump();
+  // The bill, and no drawer opened for a card.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return zelmora_test::readEscPos(bill.received()).cuts > 0; }, 60000))
+      << bill.received().size() << " bytes at the bill printer";
+  EXPECT_FALSE(bill.received().contains(zelmora_test::kDrawerKick));
 }
 
 TEST_P(KeyboardSaleEndToEndTest, SellsByKeysAloneFromSignInToPayment) {
@@ -229,7 +381,7 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
   // Size M, half sugar, less ice and one topping, each by Tab and Space; added by Return.
   for (const QString& choice : {u"size_%1-M"_s, u"option_%1-opt-sugar-50"_s,
                                 u"option_%1-opt-ice-less"_s, u"plus_%1-grp-topping-%2-p056"_s}) {
-    const QString name = choice.arg(drink, shop.prefix);
+    const QString name = QString(choice).replace(u"%1"_s, drink).replace(u"%2"_s, shop.prefix);
     ASSERT_TRUE(keys.tabTo([&](QWidget* w) {
       return named(w, name) || (w && w->parentWidget() && named(w->parentWidget(), name));
     })) << name.toStdString();
@@ -319,6 +471,7 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines().empty(); }, 20000)) << shopLog();
     EXPECT_EQ(program.topRoute(), u"/home"_s);
     EXPECT_TRUE(Keys::focusShows()) << "the focus shows once the order is placed";
+    payPlacedOrderByKeys(program, keys, bill, kitchen, drink);
     return;
   }
 
@@ -338,6 +491,10 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
       QTest::qWaitFor([] { return !zelmora_e2e::shownWidget(u"paymentMethodDialog"_s); }, 5000))
       << "Escape closes the method dialog";
   ASSERT_TRUE(Keys::focusShows());
+  if (shop.byCard) {
+    payByCardOnTheTerminal(program, keys, payment, bill, orderId);
+    return;
+  }
   PaymentMethodItemWidget* cash = shownMethodIn(payment, u"Cash"_s);
   ASSERT_TRUE(cash) << "the screen's method list";
   ASSERT_TRUE(keys.tabTo([&](QWidget* w) { return w == cash || cash->isAncestorOf(w); }));
@@ -369,7 +526,7 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
       << bill.received().size() << " bytes at the bill printer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Shops, KeyboardSaleEndToEndTest, ::testing::Values(0, 1, 2));
 
 }  // namespace
 }  // namespace keyboard_sale_walk

@@ -156,6 +156,7 @@ PosOrderStatusListWidget::PosOrderStatusListWidget(PosOrderViews views, QWidget*
   auto* scroll = new QScrollArea;
   scroll_ = scroll;
   scroll->setObjectName(u"statusTabsScroll"_s);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the tabs take the focus; nothing is left to scroll
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

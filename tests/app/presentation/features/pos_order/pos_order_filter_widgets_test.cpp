@@ -627,6 +627,22 @@ TEST_F(FilterBarTest, TheBarFoldsBelow800PixelsAndWalksByKeyboard) {
   EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList{});
 }
 
+TEST_F(FilterBarTest, TabGoesRoundTheTabsWithNoStopOnTheirStrip) {
+  mountBar();
+  loadFirst();
+  QCoreApplication::processEvents();
+  // Round the whole screen by Tab: back to the first status tab, stopping only on controls.
+  find("statusTab_all")->setFocus(Qt::TabFocusReason);
+  QStringList walk;
+  for (int i = 0; i < 40; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walk << QApplication::focusWidget()->objectName();
+    if (walk.back() == u"statusTab_all"_s) break;
+  }
+  EXPECT_EQ(walk.back(), u"statusTab_all"_s) << walk.join(u' ').toStdString();
+  EXPECT_FALSE(walk.contains(u"statusTabsScroll"_s)) << walk.join(u' ').toStdString();
+}
+
 TEST(PosOrderChipColours, ReadAgainstTheirFaces) {
   namespace c = pos_order_colors;
   const struct {
