@@ -357,6 +357,8 @@ TableScreen::TableScreen(TableScreenDeps deps, QWidget* parent)
 
 TableScreen::~TableScreen() { debounce_.cancelAll(); }
 
+const KioskTableState& TableScreen::tablesState() const { return deps_.tables->state(); }
+
 std::optional<TableGroup> TableScreen::firstGroup() const {
   if (!deps_.groups) return std::nullopt;
   const auto& groups = *deps_.groups->state().tableGroups;

@@ -106,6 +106,7 @@ class TableScreen final : public ScreenBase {
   explicit TableScreen(TableScreenDeps deps, QWidget* parent = nullptr);
   ~TableScreen() override;
 
+  const KioskTableState& tablesState() const;
   QLineEdit* searchField() const { return search_; }
   TableGroupTabWidget* groupTabs() const { return tabs_; }
   CountListWidget* counts() const { return counts_; }
