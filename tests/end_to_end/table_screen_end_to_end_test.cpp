@@ -169,6 +169,10 @@ TEST_F(TableScreenEndToEndTest, TableScreenWalkStep) {
       },
       15000))
       << countsShown(screen).join(u',').toStdString();
+
+  // Escape leaves for the home screen.
+  QTest::keyClick(screen, Qt::Key_Escape);
+  EXPECT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
 }
 
 }  // namespace

@@ -223,6 +223,15 @@ TEST_F(TableScreenTest, ASearchWaitsASecondIsTrimmedAndATabEmptiesIt) {
   EXPECT_EQ(server->calls.size(), 3u) << "the emptied field starts no search";
 }
 
+TEST_F(TableScreenTest, ASearchStillWaitingWhenTheScreenClosesIsDropped) {
+  open();
+  type(u"T2"_s);
+  delete screen;
+  screen = nullptr;
+  clock->advance(2s);
+  EXPECT_EQ(server->calls.size(), 1u);
+}
+
 TEST_F(TableScreenTest, TheHeaderRedrawsOnlyForCountsAndShowsClearAllWhileTablesWait) {
   open();
   EXPECT_EQ(screen->clearAllButton(), nullptr) << "no table waits for cleaning";
