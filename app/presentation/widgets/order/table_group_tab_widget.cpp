@@ -6,6 +6,7 @@
 
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -26,6 +27,9 @@ class GroupItemWidget : public QWidget {
     label_ = new ThemedLabel(group.name.value_or(QString()), TextRole::headlineSmall);
     label_->setAlignment(Qt::AlignCenter);
     row->addWidget(label_);
+    activateByKeyboard(this, [this] {
+      if (onTap_) onTap_();
+    });
     setSelected(false);
   }
 

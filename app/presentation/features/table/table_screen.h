@@ -1,0 +1,160 @@
+#pragma once
+
+// The table management screen of "/table": the app bar with the counts and "Clear all", the
+// search and group tabs, and the tables as a grid (a model and a painting delegate through the
+// card painter) or, for a placed group, the floor plan, with the status legend floating over
+// the bottom of the area. Help requests arriving while it is open mark their table.
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app/common/bloc/shared_list.h"
+#include "app/common/utils/keyed_timers.h"
+#include "app/data/models/table_info.h"
+#include "app/presentation/kit/list_rows.h"
+#include "app/presentation/kit/screen_base.h"
+#include "app/presentation/widgets/order/table_card_painter.h"
+
+class QLineEdit;
+class QStackedLayout;
+
+namespace zelmora {
+
+class ButtonContainer;
+class CountListWidget;
+class KioskTableCubit;
+class NotificationCubit;
+class RouteTable;
+class TableCardHost;
+class TableCubit;
+class TableGroupTabWidget;
+class TableVisualizeWidget;
+struct KioskTableState;
+
+using TableGridModel = RecordListModel<TableInfo>;
+
+// Paints each cell as a square table card; layouts are kept per table until the table, the
+// cell size or the minute changes.
+class TableCardDelegate final : public QStyledItemDelegate {
+ public:
+  explicit TableCardDelegate(const TableGridModel* model, QObject* parent = nullptr);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setCellSize(QSize size) { cell_ = size; }
+
+ private:
+  struct Kept {
+    TableInfo table;
+    QSizeF size;
+    qint64 minute = 0;
+    TableCardLayout layout;
+  };
+  const TableGridModel* model_;
+  QSize cell_{160, 160};
+  mutable std::map<QString, Kept> kept_;
+};
+
+// The grid: 6 square columns, an empty strip below the last row for the legend, a tap or
+// Return opens the table through the host, and one minute timer repaints the seat times.
+class TableSimpleListWidget final : public QListView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kColumns = 6;
+
+  TableSimpleListWidget(SharedList<TableInfo> tables, std::shared_ptr<TableCardHost> host,
+                        int bottomStrip, QWidget* parent = nullptr);
+  void setTables(SharedList<TableInfo> tables);
+  TableGridModel* gridModel() const { return model_; }
+  QRect cellRect(int row) const { return visualRect(model_->index(row)); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void relayoutCells();
+  void open(const QModelIndex& index);
+
+  TableGridModel* model_;
+  TableCardDelegate* delegate_;
+  std::shared_ptr<TableCardHost> host_;
+  QTimer minute_;
+};
+
+// The screen's dependencies; tests give their own.
+struct TableScreenDeps {
+  std::shared_ptr<KioskTableCubit> tables;
+  std::shared_ptr<TableCubit> groups;
+  std::shared_ptr<NotificationCubit> notifications;  // none: no help requests
+  std::function<QString()> shopId;
+  std::shared_ptr<TableCardHost> host;  // none: the screen's own, pushing "/tableOrder"
+  std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+};
+
+class TableScreen final : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  explicit TableScreen(TableScreenDeps deps, QWidget* parent = nullptr);
+  ~TableScreen() override;
+
+  const KioskTableState& tablesState() const;
+  QLineEdit* searchField() const { return search_; }
+  TableGroupTabWidget* groupTabs() const { return tabs_; }
+  CountListWidget* counts() const { return counts_; }
+  ButtonContainer* clearAllButton() const { return clearAll_; }
+  QWidget* legend() const { return legend_; }
+  // The area's current form: "shimmer", "nothing", "plan" or "grid".
+  QString areaForm() const;
+  TableSimpleListWidget* grid() const { return grid_; }
+  TableVisualizeWidget* plan() const { return plan_; }
+  int headerBuilds() const { return headerBuilds_; }
+  int areaBuilds() const { return areaBuilds_; }
+
+ protected:
+  QWidget* firstFocus() override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void onGetTables(const QString& text, std::optional<TableGroup> group);
+  void onClearTable();
+  void renderHeader(const KioskTableState& state);
+  void renderArea(const KioskTableState& state);
+  void onFilterChanged(const std::optional<QString>& filter);
+  void placeLegend();
+  // Search field, tabs, the grid or plan, then "Clear all".
+  void chainFocus();
+  std::optional<TableGroup> firstGroup() const;
+
+  TableScreenDeps deps_;
+  KeyedDebouncer debounce_;
+  QWidget* header_;
+  CountListWidget* counts_ = nullptr;
+  ButtonContainer* clearAll_ = nullptr;
+  QLineEdit* search_;
+  TableGroupTabWidget* tabs_;
+  QWidget* area_;
+  QStackedLayout* areaStack_;
+  QWidget* shimmer_;
+  QWidget* nothing_;
+  TableSimpleListWidget* grid_ = nullptr;
+  TableVisualizeWidget* plan_ = nullptr;
+  QWidget* legend_;
+  int headerBuilds_ = 0;
+  int areaBuilds_ = 0;
+};
+
+// The route "/table": a new KioskTableCubit from the locator, seeded from TableCubit, closed
+// with the page.
+void registerTableRoutes(RouteTable& table);
+
+}  // namespace zelmora
