@@ -21,6 +21,8 @@ struct TaskOutcome {
   std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
   std::exception_ptr error;
   std::optional<QCoro::Task<>> runner;
+  // The test let go of the outcome before the task ended: the task frees it when it ends.
+  bool abandoned = false;
 
   // The value, or the task's exception rethrown.
   decltype(auto) get() {
@@ -41,16 +43,21 @@ QCoro::Task<> drive(QCoro::Task<T> task, TaskOutcome<T>* outcome) {
     outcome->error = std::current_exception();
   }
   outcome->done = true;
+  // Deleting the outcome drops the runner's handle, so this frame frees itself as it ends.
+  if (outcome->abandoned) delete outcome;
 }
 }  // namespace task_detail
 
-// The outcome stays alive while the task runs; a task still running when the test gives up is
-// left alone (the outcome is leaked on purpose rather than freed under it).
+// The outcome stays alive while the task runs; a task still running when the test lets go of
+// it is left alone and frees the outcome when it ends.
 template <class T>
 std::shared_ptr<TaskOutcome<T>> start(QCoro::Task<T> task) {
   auto* raw = new TaskOutcome<T>();
   std::shared_ptr<TaskOutcome<T>> outcome(raw, [](TaskOutcome<T>* o) {
-    if (o->done) delete o;
+    if (o->done)
+      delete o;
+    else
+      o->abandoned = true;
   });
   raw->runner.emplace(task_detail::drive(std::move(task), raw));
   return outcome;

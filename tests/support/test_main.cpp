@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QtCore/QEventLoop>
 #include <QtWidgets/QApplication>
 #include <chrono>
 #include <cstdio>
@@ -61,8 +62,13 @@ int main(int argc, char** argv) {
   std::optional<QApplication> app(std::in_place, argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
   int result = RUN_ALL_TESTS();
-  // Objects a test handed to deleteLater() go now, so leak checks see only real leaks.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // What the last test left queued runs now (a coroutine resumed from the event loop, such as
+  // the waiter of a route that closed as its navigator went, ends), and objects handed to
+  // deleteLater() go, so leak checks see only real leaks. Each round may leave the next step.
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   // An attempt inside a test failed that test; one outside any test fails the run.
   const auto refused = zelmora_test::networkGuardRefusalsOutsideTests();
   if (!refused.empty()) {

@@ -1,6 +1,8 @@
 #include "app/common/bloc/timer_scheduler.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 namespace zelmora {
@@ -9,7 +11,9 @@ namespace {
 class QtTimerScheduler final : public TimerScheduler {
  public:
   TimerHandle callAfter(std::chrono::milliseconds delay, std::function<void()> call) override {
-    auto* timer = new QTimer;
+    // A timer still pending when the application object goes is freed with it, call and all.
+    QCoreApplication* app = QCoreApplication::instance();
+    auto* timer = new QTimer(app && app->thread() == QThread::currentThread() ? app : nullptr);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, call = std::move(call)] {
       timer->deleteLater();

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslSocket>
 #include <vector>
 
@@ -30,7 +31,22 @@ void endApplicationManagers() {
   auto managers = std::move(s.managers);
   s.managers.clear();
   s.endRegistered = false;
-  for (const auto& manager : managers) delete manager.data();
+  for (const auto& manager : managers) {
+    // A call still waiting ends as cancelled before its manager deletes the reply under it:
+    // otherwise its coroutine never resumes. Ending one may start another; a few rounds at most.
+    for (int round = 0; manager && round < 4; ++round) {
+      bool aborted = false;
+      std::vector<QPointer<QNetworkReply>> replies;
+      for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) replies.emplace_back(reply);
+      for (const auto& reply : replies) {
+        if (!reply || reply->isFinished()) continue;
+        reply->abort();
+        aborted = true;
+      }
+      if (!aborted) break;
+    }
+    delete manager.data();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QHostInfo>
@@ -8,10 +10,10 @@
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QTcpSocket>
 
-#include <QCoro/QCoroAbstractSocket>
-
 #include <coroutine>
 #include <exception>
+#include <functional>
+#include <map>
 
 #include "app/common/utils/logger.h"
 
@@ -64,43 +66,162 @@ class QtNetworkChangeSource final : public NetworkChangeSource {
   }
 };
 
-// Resumes the awaiting coroutine with the answer of QHostInfo's asynchronous look-up.
+// The checks still waiting when the application object starts to go end then, as failed: no
+// event loop runs after that, so a check left waiting would never resume and its frames (and
+// the holder they keep) would stay behind.
+class PendingChecks {
+ public:
+  static int add(std::function<void()> end) {
+    auto& p = instance();
+    if (!p.registered_ && QCoreApplication::instance()) {
+      // Post routines run once per application object; the next one registers again.
+      qAddPostRoutine(&PendingChecks::endAll);
+      p.registered_ = true;
+    }
+    const int id = ++p.next_;
+    p.ends_.emplace(id, std::move(end));
+    return id;
+  }
+  static void remove(int id) { instance().ends_.erase(id); }
+
+ private:
+  static PendingChecks& instance() {
+    static PendingChecks p;
+    return p;
+  }
+  static void endAll() {
+    auto& p = instance();
+    p.registered_ = false;
+    // Ending one check may end or start another: take them one at a time.
+    while (!p.ends_.empty()) {
+      auto end = std::move(p.ends_.begin()->second);
+      p.ends_.erase(p.ends_.begin());
+      end();
+    }
+  }
+
+  std::map<int, std::function<void()>> ends_;
+  int next_ = 0;
+  bool registered_ = false;
+};
+
+// Resumes the awaiting coroutine with the answer of QHostInfo's asynchronous look-up, or with a
+// failed one when the application ends first.
 class LookupAwaiter {
  public:
   explicit LookupAwaiter(QString host) : host_(std::move(host)) {}
+  LookupAwaiter(const LookupAwaiter&) = delete;
+  LookupAwaiter& operator=(const LookupAwaiter&) = delete;
+  ~LookupAwaiter() {
+    if (endId_) PendingChecks::remove(endId_);
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
+    handle_ = handle;
     context_ = std::make_unique<QObject>();
-    QHostInfo::lookupHost(host_, context_.get(), [this, handle](const QHostInfo& info) {
+    endId_ = PendingChecks::add([this] {
+      info_.setError(QHostInfo::UnknownError);
+      info_.setErrorString(u"The application ended before the look-up"_s);
+      finish();
+    });
+    QHostInfo::lookupHost(host_, context_.get(), [this](const QHostInfo& info) {
       info_ = info;
-      handle.resume();
+      finish();
     });
   }
   QHostInfo await_resume() { return info_; }
 
  private:
+  void finish() {
+    PendingChecks::remove(std::exchange(endId_, 0));
+    if (auto handle = std::exchange(handle_, nullptr)) handle.resume();
+  }
+
   QString host_;
   QHostInfo info_;
   std::unique_ptr<QObject> context_;
+  std::coroutine_handle<> handle_;
+  int endId_ = 0;
+};
+
+// Resumes the awaiting coroutine once `socket` is connected (true) or failed, ran out of
+// `timeout`, or the application ended first (false).
+class ConnectAwaiter {
+ public:
+  ConnectAwaiter(QTcpSocket* socket, QString host, quint16 port, std::chrono::milliseconds timeout)
+      : socket_(socket), host_(std::move(host)), port_(port), timeout_(timeout) {}
+  ConnectAwaiter(const ConnectAwaiter&) = delete;
+  ConnectAwaiter& operator=(const ConnectAwaiter&) = delete;
+  ~ConnectAwaiter() {
+    if (endId_) PendingChecks::remove(endId_);
+  }
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    handle_ = handle;
+    context_ = std::make_unique<QObject>();
+    // From the event loop: the resumed check aborts and frees the socket, which must not happen
+    // inside a signal of the socket's own.
+    QObject::connect(
+        socket_, &QAbstractSocket::connected, context_.get(), [this] { finish(true); },
+        Qt::QueuedConnection);
+    QObject::connect(
+        socket_, &QAbstractSocket::errorOccurred, context_.get(), [this] { finish(false); },
+        Qt::QueuedConnection);
+    QTimer::singleShot(timeout_, context_.get(), [this] {
+      timedOut_ = true;
+      finish(false);
+    });
+    endId_ = PendingChecks::add([this] {
+      ended_ = true;
+      finish(false);
+    });
+    socket_->connectToHost(host_, port_);
+  }
+  bool await_resume() const { return connected_; }
+  bool timedOut() const { return timedOut_; }
+  // The application ended before an answer: nothing runs the event loop any more.
+  bool ended() const { return ended_; }
+
+ private:
+  void finish(bool connected) {
+    auto handle = std::exchange(handle_, nullptr);
+    if (!handle) return;
+    connected_ = connected;
+    PendingChecks::remove(std::exchange(endId_, 0));
+    handle.resume();
+  }
+
+  QTcpSocket* socket_;
+  QString host_;
+  quint16 port_;
+  std::chrono::milliseconds timeout_;
+  std::unique_ptr<QObject> context_;
+  std::coroutine_handle<> handle_;
+  int endId_ = 0;
+  bool connected_ = false;
+  bool timedOut_ = false;
+  bool ended_ = false;
 };
 
 // Whether a TCP connection to the host (an address, or a name looked up on the way) can be
 // made: the answer names the peer's address.
 QCoro::Task<HostLookup> connectTo(QString host, quint16 port) {
-  // Gone from the event loop: the connection's own signal resumes this task.
-  std::unique_ptr<QTcpSocket, void (*)(QTcpSocket*)> socket(
-      new QTcpSocket, [](QTcpSocket* s) { s->deleteLater(); });
+  auto socket = std::make_unique<QTcpSocket>();
   socket->setProxy(QNetworkProxy::NoProxy);
   HostLookup result;
-  if (co_await qCoro(socket.get())
-          .connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol,
-                         kConnectTimeout)) {
+  ConnectAwaiter connecting(socket.get(), std::move(host), port, kConnectTimeout);
+  if (co_await connecting) {
     result.addresses.push_back(socket->peerAddress().toString());
-    socket->abort();
   } else {
-    result.error = socket->errorString();
+    result.error = connecting.timedOut() ? u"Connection timed out"_s
+                   : connecting.ended()  ? u"The application ended before the connection"_s
+                                         : socket->errorString();
     result.socketError = true;
   }
+  socket->abort();
+  // Resumed from the event loop or from the application's end, never inside a socket signal;
+  // after the end no event loop would run a deleteLater.
+  socket.reset();
   co_return result;
 }
 

@@ -14,6 +14,7 @@
 #include "repository_fixture.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/thread_cpu_time.h"
 
 using namespace zelmora;
 using namespace zelmora_test;
@@ -246,6 +247,8 @@ TEST_F(ReceiptRepositoryTest, ShopInfoAndTheMapHelpers) {
 // ---- the cache rulings ----------------------------------------------------------------------
 
 TEST_F(ReceiptRepositoryTest, OnlyAGoodDownloadReplacesTheCache) {
+  // Each download parses and copies a 5 MB body: several times slower in an instrumented build.
+  const int waitMs = static_cast<int>(cpuBound(std::chrono::seconds(10)).count());
   const std::string huge = "<p>" + std::string(5 * 1024 * 1024, 'x') + "</p>";
   struct Case {
     const char* name;
@@ -277,7 +280,7 @@ TEST_F(ReceiptRepositoryTest, OnlyAGoodDownloadReplacesTheCache) {
     cache(kGood);
     server.route("GET", kSync, c.answer);
     StdoutCapture capture;
-    runTask(manager()->syncAllTemplatesAsync());
+    runTask(manager()->syncAllTemplatesAsync(), waitMs);
     const QByteArray out = capture.stop();
     if (c.replaces) {
       EXPECT_NE(cached(), kGood);
@@ -289,7 +292,7 @@ TEST_F(ReceiptRepositoryTest, OnlyAGoodDownloadReplacesTheCache) {
   // The refusal of a package over the limit says so.
   server.route("GET", kSync, cases[6].answer);
   StdoutCapture capture;
-  runTask(manager()->syncAllTemplatesAsync());
+  runTask(manager()->syncAllTemplatesAsync(), waitMs);
   EXPECT_TRUE(capture.stop().contains("over the limit")) << "no log line for the refusal";
 }
 

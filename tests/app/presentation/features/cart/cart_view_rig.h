@@ -335,6 +335,8 @@ class CartViewRig : public order_test::OrderFixture {
     delete root;
     user->close();
     setting->close();
+    // The recorded sheet callbacks hold the screen's callbacks, and those the modals.
+    modals->calls.clear();
   }
 
   // Signs in a user with these rights (role staff: no manager override) at a shop.

@@ -5,6 +5,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <memory>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/presentation/features/payment/widgets/adjust_tip_widget.h"
@@ -201,10 +202,11 @@ TEST(SignaturePadInput, APointerStrokeIsRecordedAndUndoRemovesTheLastStroke) {
   EXPECT_EQ(changes, before);
 
   // A finger signs the same way.
-  QPointingDevice* finger = QTest::createTouchDevice();
-  QTest::touchEvent(pad, finger).press(0, QPoint(10, 10));
-  QTest::touchEvent(pad, finger).move(0, QPoint(40, 20));
-  QTest::touchEvent(pad, finger).release(0, QPoint(50, 30));
+  // The test owns the device it creates.
+  const std::unique_ptr<QPointingDevice> finger(QTest::createTouchDevice());
+  QTest::touchEvent(pad, finger.get()).press(0, QPoint(10, 10));
+  QTest::touchEvent(pad, finger.get()).move(0, QPoint(40, 20));
+  QTest::touchEvent(pad, finger.get()).release(0, QPoint(50, 30));
   ASSERT_EQ(pad->strokes().size(), 1u);
   EXPECT_EQ(pad->strokes()[0].front(), QPointF(10, 10));
   EXPECT_EQ(pad->strokes()[0].back(), QPointF(50, 30));
