@@ -107,6 +107,14 @@ const std::vector<ContrastPair>& Theme::contrastPairs() {
       {"print progress on surface", printActive, surface},
       {"printed on surface", printSuccess, surface},
       {"print failure on surface", printFailed, surface},
+      {"kitchen warning text on surface", KdsColors::yellowInk, surface},
+      {"kitchen text on the warning header", KdsColors::text, 0xFFFFF9E9},
+      {"kitchen text on the normal header", KdsColors::text, 0xFFFFF2EB},
+      {"kitchen text on the urgent header", KdsColors::text, 0xFFFDEFE9},
+      {"kitchen served text on surface", KdsColors::servedText, surface},
+      {"kitchen option label on surface", KdsColors::labelGrey, surface},
+      {"kitchen priority banner text", surface, KdsColors::banner, true},
+      {"kitchen completed badge", surface, KdsColors::doneBadge},
   };
   return pairs;
 }

@@ -41,6 +41,20 @@ inline constexpr QRgb skeletonHighlight = 0xFFFAFAFA;
 inline constexpr QRgb overlayBarrier = 0x4D000000;  // black at 30 %
 }  // namespace AppColors
 
+// The kitchen tickets' colours: fills and borders as designed, texts deepened where the design's
+// hue would not read on its face.
+namespace KdsColors {
+inline constexpr QRgb yellowInk = 0xFF7A5400;  // the warning yellow 0xFFFFC226 as text
+inline constexpr QRgb text = 0xFF22313F;
+inline constexpr QRgb servedText = 0xFF5F6871;  // the design's 0xFF7A838C, deepened
+inline constexpr QRgb labelGrey = 0xFF5A636C;   // the design's 0xFFA7ADB2, deepened
+inline constexpr QRgb banner = 0xFFF33335;
+inline constexpr QRgb glow = 0x73F44336;  // red at 45 %
+inline constexpr QRgb done = 0xFF48C70C;
+inline constexpr QRgb doneBadge = 0xFF367A0A;  // white text reads on it
+inline constexpr QRgb busy = 0xFFFB7331;
+}  // namespace KdsColors
+
 enum class TextRole {
   displayLarge,
   displayMedium,

@@ -1,0 +1,90 @@
+#include "app/presentation/features/kds/widgets/kds_order_actions.h"
+
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/kit/toast.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+std::vector<POSPrinterDevice> PrinterDeviceBlocTicketPrinter::serviceReceiptDevices() const {
+  return bloc_->serviceReceiptDevices();
+}
+
+void PrinterDeviceBlocTicketPrinter::printServedItems(ServedOrderPrint order) {
+  bloc_->add(StartPrintServedItemEvent{std::move(order)});
+}
+
+void kdsPrintServedItems(const ServedOrderPrint& order,
+                         const std::shared_ptr<KdsTicketPrinter>& printer) {
+  if (!printer) return;
+  const auto stations = printer->serviceReceiptDevices();
+  const bool ticketStation = std::any_of(stations.begin(), stations.end(), [](const auto& d) {
+    return d.mode != DevicePrinterMode::label;
+  });
+  if (ticketStation) printer->printServedItems(order);
+}
+
+QString kdsOrderCompletedText(const std::optional<std::int64_t>& incrementId) {
+  const QString number = u'#' + (incrementId ? QString::number(*incrementId) : QString());
+  return t().kds().kdsOrderOrderId({.orderId = number}) + u" - "_s + t().common().completed();
+}
+
+KdsServeCallback kdsServeCompletion(const KdsActionHost& host,
+                                    std::shared_ptr<KdsTicketPrinter> printer) {
+  return [host, printer = std::move(printer)](const KdsServeOutcome& outcome) {
+    if (outcome.order) kdsPrintServedItems(*outcome.order, printer);
+    if (!host.widget) return;
+    if (host.setBusy) host.setBusy(false);
+    if (outcome.error) {
+      ToastContainer::showError(host.widget, kdsOrderErrorMessage(*outcome.error));
+      return;
+    }
+    if (outcome.order && outcome.isDone.value_or(false))
+      ToastContainer::showSuccess(host.widget, kdsOrderCompletedText(outcome.order->incrementId));
+  };
+}
+
+void KdsOrderActionMixin::onCompleteOrder(const KdsOrder& order, const KdsActionHost& host) {
+  if (!host.widget || !order.id || !orders_) return;
+  if (!order.isServing()) return;
+  if (host.setBusy) host.setBusy(true);
+  orders_->add(KdsCompleteOrderEvent{order, kdsServeCompletion(host, printer_)});
+}
+
+void KdsOrderActionMixin::onSelectOrder(const KdsOrder& order, QWidget* from) {
+  if (!orders_) return;
+  orders_->add(KdsOrderSelectOrder{order});
+  toggleActionDrawer(from);
+}
+
+void KdsOrderActionMixin::toggleActionDrawer(QWidget* from) {
+  for (QWidget* w = from; w; w = w->parentWidget()) {
+    if (auto* page = dynamic_cast<KdsActionDrawerHost*>(w)) {
+      page->toggleActionDrawer();
+      return;
+    }
+  }
+}
+
+void KdsOrderItemActionMixin::onServingItem(const QString& orderItemId,
+                                            const KdsActionHost& host) {
+  if (!orders_) return;
+  if (host.setBusy) host.setBusy(true);
+  orders_->add(KdsServedItemOrderEvent{orderItemId, kdsServeCompletion(host, printer_)});
+}
+
+void KdsOrderItemActionMixin::onRecallItem(const QString& orderId, const QString& orderItemId,
+                                           std::int64_t qty, const KdsActionHost& host) {
+  if (!orders_) return;
+  if (host.setBusy) host.setBusy(true);
+  orders_->add(KdsRecallItemOrderEvent{
+      orderId, orderItemId, qty, [host](std::optional<QString> error) {
+        if (!host.widget) return;
+        if (host.setBusy) host.setBusy(false);
+        if (error) ToastContainer::showError(host.widget, kdsOrderErrorMessage(*error));
+      }});
+}
+
+}  // namespace zelmora

@@ -1,0 +1,451 @@
+#include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/time_service.h"
+#include "app/presentation/kit/bind_state.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+QString kdsTicketKey(const KdsOrder& order, int place) {
+  if (order.id) return u"id:"_s + *order.id;
+  if (order.incrementId) return u"n:"_s + QString::number(*order.incrementId);
+  return u"at:"_s + QString::number(place);
+}
+
+// ---- model -----------------------------------------------------------------------------------
+
+int KdsTicketModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(orders_->size());
+}
+
+QVariant KdsTicketModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
+  if (role == KeyRole) return key(index.row());
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    return kdsOrderNumberText(order(index.row())).trimmed();
+  return {};
+}
+
+QString KdsTicketModel::key(int row) const {
+  return kdsTicketKey(order(row), row);
+}
+
+void KdsTicketModel::setOrders(SharedList<KdsOrder> next) {
+  if (!next) next = makeSharedList<KdsOrder>();
+  if (next == orders_) return;
+  bool sameKeys = next->size() == orders_->size();
+  for (std::size_t i = 0; sameKeys && i < next->size(); ++i)
+    sameKeys = kdsTicketKey((*next)[i], static_cast<int>(i)) ==
+               kdsTicketKey((*orders_)[i], static_cast<int>(i));
+  if (!sameKeys) {
+    beginResetModel();
+    orders_ = std::move(next);
+    endResetModel();
+    return;
+  }
+  const auto old = std::exchange(orders_, std::move(next));
+  for (std::size_t i = 0; i < orders_->size(); ++i) {
+    if (!((*old)[i] == (*orders_)[i])) {
+      const QModelIndex at = index(static_cast<int>(i));
+      emit dataChanged(at, at);
+    }
+  }
+}
+
+// ---- delegate --------------------------------------------------------------------------------
+
+KdsOrderCardDelegate::KdsOrderCardDelegate(KdsTicketListView* view)
+    : QStyledItemDelegate(view), view_(view) {}
+
+KdsCardLayout KdsOrderCardDelegate::layoutFor(int row) const {
+  return KdsCardLayout::of(view_->ticketModel()->order(row), view_->inputsFor(row),
+                           QSizeF(view_->ticketSize()));
+}
+
+QRect KdsOrderCardDelegate::controlRect(int row, const QString& name) const {
+  const QRect cell = view_->visualRect(view_->ticketModel()->index(row));
+  const QRectF r = layoutFor(row).controlRect(name);
+  if (r.isEmpty() || cell.isEmpty()) return {};
+  return r.translated(cell.topLeft()).toAlignedRect();
+}
+
+void KdsOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const int row = index.row();
+  const bool current = view_->hasFocus() && view_->currentIndex().row() == row;
+  const KdsCardLayout layout = layoutFor(row);
+  painter->save();
+  painter->setClipRect(option.rect);
+  paintKdsCard(*painter, layout, option.rect.topLeft(),
+               current ? view_->focusedControl() : QString());
+  if (current) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(color(AppColors::focusFrame), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+  }
+  painter->restore();
+}
+
+QSize KdsOrderCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return view_->ticketSize();
+}
+
+// ---- view ------------------------------------------------------------------------------------
+
+KdsTicketListView::KdsTicketListView(Deps deps, QWidget* parent)
+    : QListView(parent),
+      KdsOrderActionMixin(deps.orders, deps.printer),
+      KdsOrderItemActionMixin(deps.orders, deps.printer),
+      deps_(std::move(deps)),
+      clock_(deps_.clock ? deps_.clock : &TimeService::instance()),
+      model_(new KdsTicketModel(this)),
+      delegate_(new KdsOrderCardDelegate(this)),
+      now_(clock_->now()) {
+  elapsed_.start();
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setFlow(QListView::LeftToRight);
+  setWrapping(false);
+  setUniformItemSizes(true);
+  setSpacing(kTicketGap / 2);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::StrongFocus);
+  setFrameShape(QFrame::NoFrame);
+  setMouseTracking(false);
+  viewport()->setAutoFillBackground(false);
+  setAccessibleName(u"Kitchen tickets"_s);
+
+  connect(clock_, &TimeService::currentTime, this, &KdsTicketListView::onTick);
+  animation_.setInterval(16);
+  connect(&animation_, &QTimer::timeout, this, [this] {
+    viewport()->update();
+    updateAnimation();
+  });
+  if (deps_.config) {
+    bindSlice(
+        this, *deps_.config,
+        [](const KdsConfigState& s) { return std::pair(s.transitionTimes, s.appearance); },
+        [this](const auto&) { relayout(); });
+  }
+}
+
+KdsTicketListView::~KdsTicketListView() = default;
+
+qint64 KdsTicketListView::animationNow() const {
+  return deps_.animationMs ? deps_.animationMs() : elapsed_.elapsed();
+}
+
+QSize KdsTicketListView::ticketSize() const {
+  const int width = std::max(1, static_cast<int>(std::lround(window()->width() * kWidthShare)));
+  const int height = std::max(1, viewport()->height() - kTicketGap);
+  return {width, height};
+}
+
+void KdsTicketListView::relayout() {
+  scheduleDelayedItemsLayout();
+  viewport()->update();
+}
+
+void KdsTicketListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  relayout();
+}
+
+void KdsTicketListView::setOrders(SharedList<KdsOrder> orders) {
+  const int current = currentIndex().row();
+  const QString currentKey = current >= 0 ? model_->key(current) : QString();
+  model_->setOrders(std::move(orders));
+  syncStates();
+  if (!currentKey.isEmpty()) {
+    for (int row = 0; row < model_->rowCount(); ++row)
+      if (model_->key(row) == currentKey) setCurrentIndex(model_->index(row));
+  }
+  updateAnimation();
+  viewport()->update();
+}
+
+void KdsTicketListView::syncStates() {
+  std::map<QString, TicketState> next;
+  const qint64 at = animationNow();
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const QString key = model_->key(row);
+    const KdsOrder& order = model_->order(row);
+    TicketState state;
+    if (auto it = states_.find(key); it != states_.end()) state = it->second;
+    if (!order.priorityTime) {
+      state.bannerStart.reset();
+      state.priorityTick.reset();
+    } else if (!state.bannerStart) {
+      state.bannerStart = order.priorityTime;
+      state.priorityTick.reset();
+    }
+    if (!order.isDone())
+      state.doneSinceMs.reset();
+    else if (!state.doneSinceMs)
+      state.doneSinceMs = at;
+    next.emplace(key, std::move(state));
+  }
+  states_ = std::move(next);
+}
+
+const KdsTicketListView::TicketState* KdsTicketListView::ticketState(int row) const {
+  if (row < 0 || row >= model_->rowCount()) return nullptr;
+  const auto it = states_.find(model_->key(row));
+  return it == states_.end() ? nullptr : &it->second;
+}
+
+KdsCardInputs KdsTicketListView::inputsFor(int row) const {
+  KdsCardInputs in;
+  if (deps_.config) {
+    in.transitionTimes = deps_.config->state().transitionTimes;
+    in.fontSize = deps_.config->state().appearance.fontSize;
+  }
+  in.now = now_;
+  if (const TicketState* s = ticketState(row)) {
+    in.scroll = s->scroll;
+    in.busy = s->busy;
+    in.busyItems.assign(s->busyItems.begin(), s->busyItems.end());
+    in.priorityTick = s->priorityTick;
+    const qint64 at = animationNow();
+    in.busyPhase = std::fmod(static_cast<double>(at), KdsCardLayout::kBusyCycleMs) /
+                   KdsCardLayout::kBusyCycleMs;
+    if (s->doneSinceMs) in.doneElapsedMs = static_cast<double>(at - *s->doneSinceMs);
+  }
+  return in;
+}
+
+void KdsTicketListView::updateAnimation() {
+  const qint64 at = animationNow();
+  const bool running = std::any_of(states_.begin(), states_.end(), [at](const auto& entry) {
+    const TicketState& s = entry.second;
+    return s.busy || !s.busyItems.empty() ||
+           (s.doneSinceMs && at - *s.doneSinceMs < KdsCardLayout::kBadgeScaleMs);
+  });
+  if (running && !animation_.isActive()) animation_.start();
+  if (!running) animation_.stop();
+}
+
+void KdsTicketListView::onTick(const DateTime& tick) {
+  checkHolds(tick);
+  now_ = tick;
+  lastTick_ = tick;
+  for (auto& [key, state] : states_)
+    if (state.bannerStart) state.priorityTick = tick;
+  viewport()->update();
+}
+
+void KdsTicketListView::checkHolds(const DateTime& tick) {
+  if (!KdsOrderActionMixin::orders_) return;
+  const qint64 t = tick.microsecondsSinceEpoch();
+  const std::optional<qint64> before =
+      lastTick_ ? std::optional(lastTick_->microsecondsSinceEpoch()) : std::nullopt;
+  bool reached = false;
+  for (const KdsOrder& order : *model_->orders()) {
+    if (!order.holdOrderTime) continue;
+    const qint64 hold = order.holdOrderTime->microsecondsSinceEpoch();
+    // Within a second either side, or passed since the previous tick (a late tick).
+    const bool near = (t - hold) / 1'000'000 == 0;
+    const bool passed = before && *before < hold && hold <= t;
+    reached = reached || near || passed;
+  }
+  if (reached) KdsOrderActionMixin::orders_->add(KdsLoadAllOrderEvent{});
+}
+
+void KdsTicketListView::setBusy(const QString& key, const QString& itemId, bool busy) {
+  auto it = states_.find(key);
+  if (it == states_.end()) return;
+  if (itemId.isEmpty())
+    it->second.busy = busy;
+  else if (busy)
+    it->second.busyItems.insert(itemId);
+  else
+    it->second.busyItems.erase(itemId);
+  updateAnimation();
+  viewport()->update();
+}
+
+KdsActionHost KdsTicketListView::hostFor(const QString& key, const QString& itemId) {
+  QPointer<KdsTicketListView> self(this);
+  return {QPointer<QWidget>(this), [self, key, itemId](bool busy) {
+            if (self) self->setBusy(key, itemId, busy);
+          }};
+}
+
+void KdsTicketListView::press(int row, const QString& name) {
+  if (row < 0 || row >= model_->rowCount() || name.isEmpty()) return;
+  const KdsOrder order = model_->order(row);
+  if (deps_.readOnly) {
+    if (deps_.onTap) deps_.onTap(order);
+    return;
+  }
+  const QString key = model_->key(row);
+  const TicketState* state = ticketState(row);
+  if (state && state->busy) return;
+  if (name == kds_card_control::close) {
+    onCompleteOrder(order, hostFor(key, QString()));
+  } else if (name == kds_card_control::more) {
+    onSelectOrder(order, this);
+  } else if (const auto id = kds_card_control::itemId(name)) {
+    if (state && state->busyItems.count(*id)) return;
+    const auto items = order.orderItems.value_or(std::vector<KdsOrderItem>{});
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const KdsOrderItem& i) { return i.id == *id; });
+    if (item == items.end() || !item->isShow) return;
+    if (item->isServing()) {
+      onServingItem(*id, hostFor(key, *id));
+    } else if (const auto orderId = order.id ? order.id : item->orderId) {
+      onRecallItem(*orderId, *id, item->qty, hostFor(key, *id));
+    }
+  }
+  if (deps_.onTap) deps_.onTap(order);
+}
+
+bool KdsTicketListView::scrollTicket(int row, double by) {
+  const TicketState* state = ticketState(row);
+  if (!state) return false;
+  const KdsCardLayout layout = delegate_->layoutFor(row);
+  const double next = std::clamp(state->scroll + by, 0.0, layout.maxScroll());
+  if (next == state->scroll) return layout.maxScroll() > 0;
+  states_[model_->key(row)].scroll = next;
+  viewport()->update();
+  return true;
+}
+
+void KdsTicketListView::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  pressAt_ = event->position().toPoint();
+  pressRow_ = at.row();
+  dragging_ = false;
+  pressControl_.clear();
+  if (at.isValid()) {
+    setCurrentIndex(at);
+    const QRect cell = visualRect(at);
+    pressControl_ = delegate_->layoutFor(at.row()).controlAt(
+        QPointF(event->position() - QPointF(cell.topLeft())));
+    if (const TicketState* s = ticketState(at.row())) dragScroll_ = s->scroll;
+  }
+  setFocus(Qt::MouseFocusReason);
+  event->accept();
+}
+
+void KdsTicketListView::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressAt_ || pressRow_ < 0) return QListView::mouseMoveEvent(event);
+  const QPoint delta = event->position().toPoint() - *pressAt_;
+  if (!dragging_ && std::abs(delta.y()) > 8 && std::abs(delta.y()) > std::abs(delta.x()))
+    dragging_ = true;
+  if (dragging_) {
+    const TicketState* s = ticketState(pressRow_);
+    if (s) scrollTicket(pressRow_, dragScroll_ - delta.y() - s->scroll);
+  } else if (std::abs(delta.x()) > 8) {
+    dragging_ = true;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+    pressAt_ = event->position().toPoint();
+  }
+  event->accept();
+}
+
+void KdsTicketListView::mouseReleaseEvent(QMouseEvent* event) {
+  const bool tap = pressAt_ && !dragging_;
+  pressAt_.reset();
+  if (!tap || pressRow_ < 0) return;
+  const QModelIndex at = indexAt(event->position().toPoint());
+  if (at.row() != pressRow_) return;
+  const QRect cell = visualRect(at);
+  const QString control = delegate_->layoutFor(at.row()).controlAt(
+      QPointF(event->position() - QPointF(cell.topLeft())));
+  if (control == pressControl_) press(at.row(), control);
+  event->accept();
+}
+
+void KdsTicketListView::wheelEvent(QWheelEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  const int dy = event->angleDelta().y();
+  if (at.isValid() && dy != 0 && scrollTicket(at.row(), -dy / 120.0 * 48)) {
+    event->accept();
+    return;
+  }
+  QListView::wheelEvent(event);
+}
+
+void KdsTicketListView::moveFocus(int by) {
+  const int row = currentIndex().row();
+  if (row < 0) return;
+  const auto controls = delegate_->layoutFor(row).controls();
+  if (controls.empty()) return;
+  auto it = std::find(controls.begin(), controls.end(), focusControl_);
+  int i = it == controls.end() ? (by > 0 ? -1 : static_cast<int>(controls.size()))
+                               : static_cast<int>(it - controls.begin());
+  i = std::clamp(i + by, 0, static_cast<int>(controls.size()) - 1);
+  focusControl_ = controls[static_cast<std::size_t>(i)];
+  // Keep the focused row in sight.
+  const KdsCardLayout layout = delegate_->layoutFor(row);
+  if (const auto id = kds_card_control::itemId(focusControl_)) {
+    for (const auto& r : layout.rows) {
+      if (r.id != *id) continue;
+      const double top = r.box.top() - layout.inputs.scroll;
+      const double bottom = r.box.bottom() - layout.inputs.scroll;
+      if (top < 0) scrollTicket(row, top);
+      else if (bottom > layout.items.height()) scrollTicket(row, bottom - layout.items.height());
+    }
+  }
+  viewport()->update();
+}
+
+void KdsTicketListView::keyPressEvent(QKeyEvent* event) {
+  const int rows = model_->rowCount();
+  int row = currentIndex().row();
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      if (rows == 0) break;
+      row = std::clamp(row + (event->key() == Qt::Key_Right ? 1 : -1), 0, rows - 1);
+      setCurrentIndex(model_->index(row));
+      scrollTo(model_->index(row));
+      focusControl_.clear();
+      viewport()->update();
+      event->accept();
+      return;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      moveFocus(event->key() == Qt::Key_Down ? 1 : -1);
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (row >= 0) press(row, focusControl_.isEmpty() ? kds_card_control::card : focusControl_);
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  QListView::keyPressEvent(event);
+}
+
+void KdsTicketListView::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  if (!currentIndex().isValid() && model_->rowCount() > 0) setCurrentIndex(model_->index(0));
+  viewport()->update();
+}
+
+void KdsTicketListView::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  viewport()->update();
+}
+
+}  // namespace zelmora

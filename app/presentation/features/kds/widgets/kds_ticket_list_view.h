@@ -1,0 +1,154 @@
+#pragma once
+
+// The kitchen tickets in one horizontal row: a model of orders keyed by id (else number, else
+// place), a delegate that paints each as a card, and the view that keeps what each card holds
+// while others come and go (busy flags, the inner scroll of its items, its banner's clock, its
+// completion badge), runs the cook's actions and checks held orders on every clock tick.
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/common/bloc/shared_list.h"
+#include "app/presentation/features/kds/widgets/kds_order_actions.h"
+#include "app/presentation/features/kds/widgets/kds_order_card.h"
+
+namespace zelmora {
+
+class KdsConfigCubit;
+class TimeService;
+
+// The key a ticket keeps its state under.
+QString kdsTicketKey(const KdsOrder& order, int place);
+
+class KdsTicketModel final : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { KeyRole = Qt::UserRole + 1 };
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  // Same keys in the same order: dataChanged for the changed tickets; else a reset.
+  void setOrders(SharedList<KdsOrder> orders);
+  const SharedList<KdsOrder>& orders() const { return orders_; }
+  const KdsOrder& order(int row) const { return (*orders_)[static_cast<std::size_t>(row)]; }
+  QString key(int row) const;
+
+ private:
+  SharedList<KdsOrder> orders_ = makeSharedList<KdsOrder>();
+};
+
+class KdsTicketListView;
+
+class KdsOrderCardDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  explicit KdsOrderCardDelegate(KdsTicketListView* view);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // A ticket's layout as it is painted now.
+  KdsCardLayout layoutFor(int row) const;
+  // A named control of a ticket in viewport coordinates; empty when it has none.
+  QRect controlRect(int row, const QString& name) const;
+
+ private:
+  KdsTicketListView* view_;
+};
+
+class KdsTicketListView final : public QListView,
+                                public KdsOrderActionMixin,
+                                public KdsOrderItemActionMixin {
+  Q_OBJECT
+
+ public:
+  struct Deps {
+    std::shared_ptr<KdsOrderBloc> orders;
+    std::shared_ptr<KdsConfigCubit> config;
+    std::shared_ptr<KdsTicketPrinter> printer;
+    TimeService* clock = nullptr;  // none: the process's service
+    bool readOnly = false;
+    std::function<void(const KdsOrder&)> onTap;  // read-only lists: a tap on a card
+    std::function<qint64()> animationMs;         // none: a monotonic timer
+  };
+  // A ticket's width: this share of the screen (the window) width.
+  static constexpr double kWidthShare = 0.24;
+  static constexpr int kTicketGap = 4;
+
+  explicit KdsTicketListView(Deps deps, QWidget* parent = nullptr);
+  ~KdsTicketListView() override;
+
+  void setOrders(SharedList<KdsOrder> orders);
+  KdsTicketModel* ticketModel() const { return model_; }
+  KdsOrderCardDelegate* cardDelegate() const { return delegate_; }
+
+  // What the view keeps per ticket.
+  struct TicketState {
+    bool busy = false;
+    std::set<QString> busyItems;
+    double scroll = 0;
+    std::optional<DateTime> bannerStart;   // the priority time when the banner appeared
+    std::optional<DateTime> priorityTick;  // the banner's latest tick
+    std::optional<qint64> doneSinceMs;
+  };
+  const TicketState* ticketState(int row) const;
+  KdsCardInputs inputsFor(int row) const;
+  QSize ticketSize() const;
+  DateTime now() const { return now_; }
+  // The control the keyboard is on in the current ticket.
+  QString focusedControl() const { return focusControl_; }
+  // Runs a named control of a ticket as a tap would.
+  void press(int row, const QString& name);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void onTick(const DateTime& tick);
+  void checkHolds(const DateTime& tick);
+  void syncStates();
+  void setBusy(const QString& key, const QString& itemId, bool busy);
+  KdsActionHost hostFor(const QString& key, const QString& itemId);
+  void updateAnimation();
+  void relayout();
+  qint64 animationNow() const;
+  bool scrollTicket(int row, double by);
+  void moveFocus(int by);
+
+  Deps deps_;
+  TimeService* clock_;
+  KdsTicketModel* model_;
+  KdsOrderCardDelegate* delegate_;
+  std::map<QString, TicketState> states_;
+  DateTime now_;
+  std::optional<DateTime> lastTick_;
+  QString focusControl_;
+  QTimer animation_;
+  QElapsedTimer elapsed_;
+  // A press: where, on which ticket and control; dragging once it moves vertically.
+  std::optional<QPoint> pressAt_;
+  int pressRow_ = -1;
+  QString pressControl_;
+  bool dragging_ = false;
+  double dragScroll_ = 0;
+};
+
+}  // namespace zelmora
