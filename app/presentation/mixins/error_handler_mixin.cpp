@@ -75,6 +75,29 @@ std::optional<QString> ErrorHandlerMixin::failureStack(const std::exception_ptr&
   return std::nullopt;
 }
 
+ErrorHandlerMixin::HttpFailureBody ErrorHandlerMixin::httpFailureBody(
+    const std::exception_ptr& failure) {
+  HttpFailureBody out;
+  if (!failure) return out;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpError& error) {
+    out.isHttp = true;
+    const auto& response = error.response();
+    out.hasBody = response && !response->body.isEmpty();
+    if (!out.hasBody) return out;
+    try {
+      const Json body = response->data();
+      if (body.is_object())
+        out.errorKey = NetworkError::fromJson(body).error.value_or(QStringLiteral("error"));
+    } catch (...) {
+      // Not a readable body: no key.
+    }
+  } catch (...) {
+  }
+  return out;
+}
+
 bool ErrorHandlerMixin::isCancelled(const std::exception_ptr& failure) {
   if (!failure) return false;
   try {

@@ -38,6 +38,15 @@ class ErrorHandlerMixin {
   static std::optional<QString> failureStack(const std::exception_ptr& failure);
   // An HTTP call that was cancelled on purpose: no failure to show anyone.
   static bool isCancelled(const std::exception_ptr& failure);
+
+  // What an HTTP failure's body names: `errorKey` is the "error" of a JSON-object body
+  // ("error" when the object has none), none for any other body or failure.
+  struct HttpFailureBody {
+    bool isHttp = false;
+    bool hasBody = false;
+    std::optional<QString> errorKey;
+  };
+  static HttpFailureBody httpFailureBody(const std::exception_ptr& failure);
 };
 
 }  // namespace zelmora

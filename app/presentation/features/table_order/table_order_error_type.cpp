@@ -85,21 +85,8 @@ std::optional<QString> tableOrderErrorMessage(const std::optional<QString>& text
 }
 
 QString tableOrderFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const HttpError& error) {
-    const auto& response = error.response();
-    if (response && !response->body.isEmpty()) {
-      try {
-        const Json body = response->data();
-        if (body.is_object()) return NetworkError::fromJson(body).error.value_or(u"error"_s);
-      } catch (...) {
-        // Not a readable error body: the exception's own text below.
-      }
-    }
-  } catch (...) {
-  }
-  return ErrorHandlerMixin::failureText(failure);
+  const auto body = ErrorHandlerMixin::httpFailureBody(failure);
+  return body.errorKey ? *body.errorKey : ErrorHandlerMixin::failureText(failure);
 }
 
 }  // namespace zelmora

@@ -1,4 +1,5 @@
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
+#include "app/common/bloc/scheduled_pause.h"
 
 #include <algorithm>
 #include <coroutine>
@@ -72,18 +73,6 @@ void logFailure(const QString& what, const std::exception_ptr& failure) {
              ErrorHandlerMixin::failureStack(failure));
 }
 
-struct KdsPause {
-  std::shared_ptr<TimerScheduler> timers;
-  std::chrono::milliseconds delay;
-  TimerHandle handle;
-
-  bool await_ready() const noexcept { return delay.count() <= 0; }
-  void await_suspend(std::coroutine_handle<> resume) {
-    handle = timers->callAfter(delay, [resume] { resume.resume(); });
-  }
-  void await_resume() const noexcept {}
-};
-
 }  // namespace
 
 const CronSchedule KdsOrderBloc::kReloadSchedule{
@@ -128,7 +117,7 @@ DateTime KdsOrderBloc::now() const {
 
 QCoro::Task<> KdsOrderBloc::pruneAfter(std::chrono::milliseconds delay, Out out) {
   if (delay.count() > 0) {
-    KdsPause pause{timers_, delay, {}};
+    ScheduledPause pause{timers_, delay, {}};
     co_await pause;
   }
   if (out.isDone()) co_return;

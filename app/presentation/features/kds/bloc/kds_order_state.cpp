@@ -34,20 +34,10 @@ QString kdsOrderErrorMessage(const QString& key) {
 }
 
 QString kdsOrderFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const HttpError& error) {
-    const auto& response = error.response();
-    if (!response || response->body.isEmpty()) return error.toString();
-    try {
-      const Json body = response->data();
-      if (body.is_object()) return NetworkError::fromJson(body).error.value_or(u"error"_s);
-    } catch (...) {
-      // A body that is not an error record has no key to show.
-    }
-    return u"error"_s;
-  } catch (...) {
-  }
+  const auto body = ErrorHandlerMixin::httpFailureBody(failure);
+  if (body.errorKey) return *body.errorKey;
+  // A body that is not an error record has no key to show.
+  if (body.isHttp && body.hasBody) return u"error"_s;
   return ErrorHandlerMixin::failureText(failure);
 }
 

@@ -1,4 +1,5 @@
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/common/bloc/scheduled_pause.h"
 
 #include <coroutine>
 
@@ -71,18 +72,6 @@ PosOrder withStatus(PosOrder order, std::optional<OrderStatusEnum> status) {
   if (status) order.status = status;
   return order;
 }
-
-struct Delay {
-  std::shared_ptr<TimerScheduler> timers;
-  std::chrono::milliseconds delay;
-  TimerHandle handle;
-
-  bool await_ready() const noexcept { return delay.count() <= 0; }
-  void await_suspend(std::coroutine_handle<> resume) {
-    handle = timers->callAfter(delay, [resume] { resume.resume(); });
-  }
-  void await_resume() const noexcept {}
-};
 
 }  // namespace
 
@@ -181,7 +170,7 @@ QCoro::Task<> PosOrderDetailBloc::runHeldAction(HeldAction action, Emitter<State
 }
 
 QCoro::Task<> PosOrderDetailBloc::wait(std::chrono::milliseconds delay) {
-  Delay pause{deps_.timers, delay, {}};
+  ScheduledPause pause{deps_.timers, delay, {}};
   co_await pause;
 }
 

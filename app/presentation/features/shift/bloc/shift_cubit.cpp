@@ -28,21 +28,10 @@ std::vector<IngredientStockToPrint> stockRowsOf(const Shift& shift) {
 }
 
 QString shiftFailureText(const std::exception_ptr& failure, const QString& where) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const HttpError& error) {
-    const auto& response = error.response();
-    if (response && !response->body.isEmpty()) {
-      try {
-        const Json body = response->data();
-        if (body.is_object()) return NetworkError::fromJson(body).error.value_or(u"error"_s);
-      } catch (...) {
-        // Not a readable error body: the error's own text.
-      }
-    }
-    return error.toString();
-  } catch (...) {
-  }
+  const auto body = ErrorHandlerMixin::httpFailureBody(failure);
+  if (body.errorKey) return *body.errorKey;
+  // An HTTP error without a key: its own text.
+  if (body.isHttp) return ErrorHandlerMixin::failureText(failure);
   const QString text = ErrorHandlerMixin::failureText(failure);
   logger().e(where + u": "_s + text, std::nullopt, ErrorHandlerMixin::failureStack(failure));
   return text;
