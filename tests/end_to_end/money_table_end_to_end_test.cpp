@@ -217,10 +217,11 @@ double receiptCents(QString text, Currency currency) {
 }
 
 // The customer receipt bound for a paid order: its item rows add up to its subtotal, the
-// subtotal with the discounts, fees and (where prices exclude it) the tax to the total, which is
-// the stored order's; the tax is the stored tax, shown as included where prices include it.
+// subtotal with the discounts, fees, the tip and (where prices exclude it) the tax to the total,
+// which is the screens' total (the stored order's with the tip); the tax is the stored tax,
+// shown as included where prices include it.
 void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& placed,
-                     const zelmora::OrderSummaryRows& shown, Currency currency) {
+                     const zelmora::OrderSummaryRows& shown, double tip, Currency currency) {
   const bool dong = currency == Currency::vnd;
   const qsizetype tableEnd = html.indexOf(QStringLiteral("</table>"));
   ASSERT_GT(tableEnd, 0) << html.toStdString();
@@ -233,7 +234,7 @@ void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& pl
   EXPECT_EQ(lines, row.receiptLines) << "the receipt's item rows";
 
   std::optional<double> subtotal, tax, total;
-  double others = 0;
+  double others = 0, tipShown = 0;
   QString taxLabel;
   static const QRegularExpression labelled(
       QStringLiteral("<span>([^<]*)</span><span>([^<]*)</span>"));
@@ -245,6 +246,8 @@ void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& pl
       subtotal = amount;
     else if (label.startsWith(dong ? QStringLiteral("Thuế") : QStringLiteral("Tax")))
       tax = amount, taxLabel = label;
+    else if (label == (dong ? QStringLiteral("Tiền tip") : QStringLiteral("Tip")))
+      tipShown = amount;
     else if (label == (dong ? QStringLiteral("Tổng cộng") : QStringLiteral("Total")))
       total = amount;
     else
@@ -255,11 +258,12 @@ void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& pl
   for (double line : lines) lineSum += line;
   EXPECT_EQ(lineSum, *subtotal) << "the item rows add up to the subtotal";
   EXPECT_EQ(taxLabel, dong ? QStringLiteral("Thuế (đã gồm trong giá)") : QStringLiteral("Tax"));
-  EXPECT_EQ(*subtotal + others + (dong ? 0 : *tax), *total) << "the summary adds up";
+  EXPECT_EQ(*subtotal + others + tipShown + (dong ? 0 : *tax), *total) << "the summary adds up";
+  EXPECT_EQ(tipShown, tip) << "the tip, above the total";
   EXPECT_EQ(*subtotal, shown.subTotal) << "the cart's subtotal";
   EXPECT_EQ(others, shown.extraFee - shown.discount) << "the cart's fees and discount";
   const auto unit = [&](double cents) { return dong ? std::round(cents / 100) * 100 : cents; };
-  EXPECT_EQ(*total, unit(placed.total)) << "the stored total";
+  EXPECT_EQ(*total, unit(placed.total) + tip) << "the screens' total, the tip in it";
   EXPECT_EQ(*tax, unit(placed.tax)) << "the stored tax";
 }
 
@@ -731,7 +735,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   const auto bound =
       zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
   ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
-  expectReceiptOf(*bound.data->html, row, placed, cartRows, currency);
+  expectReceiptOf(*bound.data->html, row, placed, cartRows, tip, currency);
 
   // The history's detail of the order: the same figures.
   const Json detail = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId);

@@ -128,14 +128,19 @@ TEST_F(ProgramEndToEndTest, CashReceiptStep) {
       QStringLiteral("<p>Loại đơn: Mang đi</p>"),
       QStringLiteral("<p>Phiếu: 101</p>"),
       row(QStringLiteral("Tạm tính"), "50.000"),
-      QStringLiteral("<span>Tổng cộng</span><span>50.000\u00A0đ</span>"),
       row(QStringLiteral("Tiền tip"), "10.000"),
+      // The screens' total: the tip in it, its row above.
+      row(QStringLiteral("Tổng cộng"), "60.000"),
       row(QStringLiteral("Thanh toán: Tiền mặt"), "60.000"),
       row(QStringLiteral("Khách đưa"), "100.000"),
       row(QStringLiteral("Tiền thối"), "40.000"),
   };
-  for (const QString& text : expected)
-    EXPECT_TRUE(html.contains(text)) << text.toStdString() << "\nin\n" << html.toStdString();
+  qsizetype at = 0;
+  for (const QString& text : expected) {
+    const qsizetype found = html.indexOf(text, at);
+    EXPECT_GE(found, 0) << text.toStdString() << " in order\nin\n" << html.toStdString();
+    if (found >= 0) at = found + text.size();
+  }
   // The paid figures add up: total and tip are the cash payment, tendered less it the change.
   EXPECT_EQ(5000000.0 + stored.value("tipAmount", 0.0), transaction.value("amount", 0.0));
   EXPECT_EQ(stored.value("totalProceed", 0.0) - transaction.value("amount", 0.0),

@@ -149,7 +149,7 @@ TEST_F(SignedTipEndToEndTest, SignedTipStep) {
     return u"<span>"_s + label + u"</span><span>"_s + amount + u"</span>"_s;
   };
   for (const QString& expected :
-       {row(u"Total"_s, usd(total)), row(u"Tip"_s, usd(tip)),
+       {row(u"Tip"_s, usd(tip)), row(u"Total"_s, usd(total + tip)),
         row(u"Payment: Card"_s, usd(total + tip))})
     EXPECT_TRUE(html.contains(expected)) << expected.toStdString() << "\nin\n" << html.toStdString();
 

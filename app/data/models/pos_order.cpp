@@ -228,8 +228,10 @@ double PosOrder::grandTotalMinusRefunds() const {
   return left > 0 ? left : 0;
 }
 
-double PosOrder::totalWithTip() const {
-  return orZero(grandTotal) + orZero(tipAmount);
+double PosOrder::totalWithTip() const { return totalWithTip(grandTotal, tipAmount); }
+
+double PosOrder::totalWithTip(std::optional<double> grandTotal, std::optional<double> tip) {
+  return orZero(grandTotal) + orZero(tip);
 }
 
 double PosOrder::totalWithTipMinusRefunds() const {

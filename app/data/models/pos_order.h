@@ -100,6 +100,7 @@ struct PosOrder {
   double grandTotalMinusRefunds() const;
   // The order's total with its tip: what the payment screen totals and the payments add up to.
   double totalWithTip() const;
+  static double totalWithTip(std::optional<double> grandTotal, std::optional<double> tip);
   // That total less what went back, refunded tips included; 0 for a refunded order.
   double totalWithTipMinusRefunds() const;
   double totalRefundAmount() const;

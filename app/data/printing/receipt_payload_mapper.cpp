@@ -17,6 +17,7 @@
 #include "app/common/utils/utils_context.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/models/payment_setting.h"
+#include "app/data/models/pos_order.h"
 #include "app/data/printing/receipt_logo_cache.h"
 #include "app/data/printing/viet_qr_helper.h"
 #include "app/i18n/locale_settings.h"
@@ -931,7 +932,11 @@ Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInpu
   payload["Fee_Name"] = feeName.toStdString();
   payload["Service_Fee_Name"] = feeName.toStdString();
   payload["Tip"] = money(in.tip.value_or(0), symbol).toStdString();
+  // "Total" stays the grand total (the QR amount and refund rows read it); the printed total
+  // carries the tip, as on the screens.
   payload["Total"] = money(in.grandTotal.value_or(0), symbol).toStdString();
+  payload["Total_With_Tip"] =
+      money(PosOrder::totalWithTip(in.grandTotal, in.tip), symbol).toStdString();
   payload["Payment_Method"] = in.paymentMethodName.value_or(u"Cash"_s).toStdString();
   payload["Paid_Amount"] =
       money(in.paidAmount ? *in.paidAmount : in.grandTotal.value_or(0), symbol).toStdString();

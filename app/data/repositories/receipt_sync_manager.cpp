@@ -351,8 +351,10 @@ const QString& ReceiptSyncManager::customerFallbackHtml() {
           R"(<span>Discount:</span><span>{Discount}</span></p><!--/if-->)"
           R"(<!--#if showTax--><p style="display: flex; justify-content: space-between;">)"
           R"(<span>Tax:</span><span>{Tax}</span></p><!--/if-->)"
+          R"(<!--#if showTip--><p style="display: flex; justify-content: space-between;">)"
+          R"(<span>Tip:</span><span>{Tip}</span></p><!--/if-->)"
           R"(<!--#if showTotal--><h3 style="display: flex; justify-content: space-between;">)"
-          R"(<span>TOTAL:</span><span>{Total}</span></h3><!--/if-->)"
+          R"(<span>TOTAL:</span><span>{Total_With_Tip}</span></h3><!--/if-->)"
           R"(<hr/>)"
           R"(<!--#if footerText--><p style="text-align: center;">{footerText}</p><!--/if-->)"
           R"(</div>)")

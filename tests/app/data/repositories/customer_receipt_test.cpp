@@ -89,22 +89,27 @@ TEST_F(CustomerReceiptTest, AmountsWithAndWithoutTaxIncludedPrices) {
     const char* name;
     bool included;
     const char* order;
-    const char* expected;  // Subtotal|Discount|After_Discount|Taxable_Amount|Tax|Total
+    const char* expected;  // Subtotal|Discount|After_Discount|Taxable_Amount|Tax|Total|Tip|
+                           // Total_With_Tip
   };
   const Case cases[] = {
       {"tax included: recomputed on cents", true,
        R"({"subTotal": 1000, "taxAmount": 100, "discountAmount": 50, "grandTotal": 1050})",
-       "$11.00|$0.50|$10.50|$9.50|$1.00|$10.50"},
+       "$11.00|$0.50|$10.50|$9.50|$1.00|$10.50|$0.00|$10.50"},
       {"without tax: a fee counts into the taxable amount", false,
        R"({"subTotal": 1000, "discountAmount": 50, "extraFee": 20, "grandTotal": 970})",
-       "$10.00|$0.50|$9.50|$9.70|$0.00|$9.70"},
+       "$10.00|$0.50|$9.50|$9.70|$0.00|$9.70|$0.00|$9.70"},
       {"tax included, a total above subtotal, tax and fees: no discount", true,
-       R"({"subTotal": 1000, "taxAmount": 100, "grandTotal": 1200})", "$11.00|$0.00|$11.00|$10.00|$1.00|$12.00"},
+       R"({"subTotal": 1000, "taxAmount": 100, "grandTotal": 1200})", "$11.00|$0.00|$11.00|$10.00|$1.00|$12.00|$0.00|$12.00"},
       {"no subtotal: the order's own values", true, R"({"discountAmount": 100, "grandTotal": 800})",
-       "$8.00|$1.00|$7.00|$7.00|$0.00|$8.00"},
+       "$8.00|$1.00|$7.00|$7.00|$0.00|$8.00|$0.00|$8.00"},
+      {"a tip: the grand total stays, the printed total carries it", false,
+       R"({"subTotal": 1000, "grandTotal": 1000, "tipAmount": 150})",
+       "$10.00|$0.00|$10.00|$10.00|$0.00|$10.00|$1.50|$11.50"},
   };
   templateRecord =
-      probe("<p>{Subtotal}|{Discount}|{After_Discount}|{Taxable_Amount}|{Tax}|{Total}</p>");
+      probe("<p>{Subtotal}|{Discount}|{After_Discount}|{Taxable_Amount}|{Tax}|{Total}|{Tip}|"
+            "{Total_With_Tip}</p>");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     data->savePriceIncludedTax(c.included);
