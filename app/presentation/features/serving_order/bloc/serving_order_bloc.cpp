@@ -42,6 +42,46 @@ void logFailure(const QString& what, const std::exception_ptr& failure) {
              ErrorHandlerMixin::failureStack(failure));
 }
 
+// The fields of one of the three views, so that one load serves them all.
+using Changes = ServingOrderState::Changes;
+template <class Item>
+struct ServingView {
+  std::optional<ServingOrderStatus> Changes::*status;
+  SharedList<Item> Changes::*list;
+  std::optional<std::int64_t> Changes::*delayed;
+  ServingOrderTab tab;
+  QString failure;
+};
+
+// Loading, then the answer's list and delayed count (absent data: an empty list), or on an
+// error the list kept with failure; the tab and the shop are set either way.
+template <class Item, class Fetch>
+QCoro::Task<> loadView(const ServingOrderBloc& bloc, Emitter<ServingOrderState> out,
+                       QString shopId, Fetch fetch, ServingView<Item> view) {
+  Changes loading;
+  loading.*view.status = ServingOrderStatus::loading;
+  out(bloc.state().copyWith(std::move(loading)));
+  std::exception_ptr failure;
+  try {
+    const auto answer = co_await fetch(shopId);
+    if (out.isDone()) co_return;
+    const auto res = answer.data.value_or(ServingOrderRes<Item>{});
+    Changes done{.currentTab = view.tab, .shopId = shopId};
+    done.*view.status = ServingOrderStatus::success;
+    done.*view.list = makeSharedList(res.data.value_or(std::vector<Item>{}));
+    done.*view.delayed = res.delayedItems.value_or(0);
+    out(bloc.state().copyWith(std::move(done)));
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (out.isDone()) co_return;
+  logFailure(view.failure, failure);
+  Changes failed{.currentTab = view.tab, .shopId = shopId};
+  failed.*view.status = ServingOrderStatus::failure;
+  out(bloc.state().copyWith(std::move(failed)));
+}
+
 bool rowServing(const ServingOrderByItems& row) {
   return row.item && row.item->deliveryQty.value_or(0) < row.item->qty.value_or(0);
 }
@@ -246,80 +286,31 @@ std::int64_t ServingOrderBloc::calItemQuantity(const std::vector<ServingTableOrd
 // ---- loads ---------------------------------------------------------------------------------
 
 QCoro::Task<> ServingOrderBloc::onGetServingOrder(const GetServingOrderEvent& event, Out out) {
-  const QString shopId = event.shopId;
-  out(state().copyWith({.status = ServingOrderStatus::loading}));
   auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const auto answer = co_await interactor->getOrder(shopId);
-    if (out.isDone()) co_return;
-    const auto res = answer.data.value_or(ServingOrderRes<ServingOrder>{});
-    out(state().copyWith({.status = ServingOrderStatus::success,
-                          .servingOrders = makeSharedList(res.data.value_or(Orders{})),
-                          .currentTab = ServingOrderTab::orders,
-                          .shopId = shopId,
-                          .delayedItemsByOrder = res.delayedItems.value_or(0)}));
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (out.isDone()) co_return;
-  logFailure(u"Serving orders did not load"_s, failure);
-  out(state().copyWith({.status = ServingOrderStatus::failure,
-                        .currentTab = ServingOrderTab::orders,
-                        .shopId = shopId}));
+  co_await loadView<ServingOrder>(
+      *this, out, event.shopId, [interactor](QString shop) { return interactor->getOrder(shop); },
+      {&Changes::status, &Changes::servingOrders, &Changes::delayedItemsByOrder,
+       ServingOrderTab::orders, u"Serving orders did not load"_s});
 }
 
 QCoro::Task<> ServingOrderBloc::onGetServingOrderByTable(const GetServingOrderByTableEvent& event,
                                                          Out out) {
-  const QString shopId = event.shopId;
-  out(state().copyWith({.byTableStatus = ServingOrderStatus::loading}));
   auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const auto answer = co_await interactor->getOrderByTable(shopId);
-    if (out.isDone()) co_return;
-    const auto res = answer.data.value_or(ServingOrderRes<ServingTable>{});
-    out(state().copyWith({.byTableStatus = ServingOrderStatus::success,
-                          .servingOrdersByTable = makeSharedList(res.data.value_or(Tables{})),
-                          .currentTab = ServingOrderTab::tables,
-                          .shopId = shopId,
-                          .delayedItemsByTable = res.delayedItems.value_or(0)}));
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (out.isDone()) co_return;
-  logFailure(u"Serving tables did not load"_s, failure);
-  out(state().copyWith({.byTableStatus = ServingOrderStatus::failure,
-                        .currentTab = ServingOrderTab::tables,
-                        .shopId = shopId}));
+  co_await loadView<ServingTable>(
+      *this, out, event.shopId,
+      [interactor](QString shop) { return interactor->getOrderByTable(shop); },
+      {&Changes::byTableStatus, &Changes::servingOrdersByTable, &Changes::delayedItemsByTable,
+       ServingOrderTab::tables, u"Serving tables did not load"_s});
 }
 
 QCoro::Task<> ServingOrderBloc::onGetServingOrderByItem(const GetServingOrderByItemEvent& event,
                                                         Out out) {
-  const QString shopId = event.shopId;
-  out(state().copyWith({.byItemStatus = ServingOrderStatus::loading}));
   auto interactor = interactor_;
-  std::exception_ptr failure;
-  try {
-    const auto answer = co_await interactor->getOrderByItem(shopId);
-    if (out.isDone()) co_return;
-    const auto res = answer.data.value_or(ServingOrderRes<ServingItemProduct>{});
-    out(state().copyWith({.byItemStatus = ServingOrderStatus::success,
-                          .servingOrderItems = makeSharedList(res.data.value_or(Products{})),
-                          .currentTab = ServingOrderTab::items,
-                          .shopId = shopId,
-                          .delayedItemsByItem = res.delayedItems.value_or(0)}));
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (out.isDone()) co_return;
-  logFailure(u"Serving items did not load"_s, failure);
-  out(state().copyWith({.byItemStatus = ServingOrderStatus::failure,
-                        .currentTab = ServingOrderTab::items,
-                        .shopId = shopId}));
+  co_await loadView<ServingItemProduct>(
+      *this, out, event.shopId,
+      [interactor](QString shop) { return interactor->getOrderByItem(shop); },
+      {&Changes::byItemStatus, &Changes::servingOrderItems, &Changes::delayedItemsByItem,
+       ServingOrderTab::items, u"Serving items did not load"_s});
 }
 
 // ---- serves --------------------------------------------------------------------------------
