@@ -328,11 +328,16 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   out.bar = QRectF(inner.left(), captionTop - Scale::w(4) - barH, inner.width(), barH);
   out.barFraction = servedFraction(table);
   out.barColor = accent;
-  const double amountSize = 22 * k;
+  // The amount takes the room left above the bar: on a small card in smaller type, never over
+  // the bar. Shrunk below its large size it needs the body text's contrast.
+  const double room = out.bar->top() - Scale::w(4) - y;
+  double amountSize = 22 * k;
+  while (amountSize > bodySize && lineHeight(amountSize) > room) amountSize -= 1;
   const double amountH = lineHeight(amountSize);
   const double amountTop = std::max(y, out.bar->top() - Scale::w(4) - amountH);
   add(u"amount"_s, formatCurrencyShort(total, currency),
-      QRectF(inner.left(), amountTop, inner.width(), amountH), amountSize, true, accentLarge);
+      QRectF(inner.left(), amountTop, inner.width(), amountH), amountSize, true,
+      amountSize < 22 * k ? accentText : accentLarge);
   return out;
 }
 

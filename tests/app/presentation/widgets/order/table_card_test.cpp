@@ -140,6 +140,19 @@ TEST(TableCardTest, ATableInServiceShowsItsCountsAmountAndServedShare) {
   EXPECT_EQ(cardOf(negative).text(u"amount"_s), u"$0.00"_s);
 }
 
+TEST(TableCardTest, TheAmountStaysBetweenTheItemsAndTheServedBarOnSmallCards) {
+  for (const double side : {220.0, 180.0, 160.0}) {
+    SCOPED_TRACE(side);
+    const TableCardLayout l =
+        TableCardPainter::layout(serving(5, 2), {}, QSizeF(side, side), kNow, Currency::usd);
+    const auto* amount = l.block(u"amount"_s);
+    const auto* items = l.block(u"items"_s);
+    ASSERT_TRUE(amount && items && l.bar);
+    EXPECT_LE(amount->rect.bottom(), l.bar->top());
+    EXPECT_GE(amount->rect.top(), items->rect.bottom());
+  }
+}
+
 TEST(TableCardTest, SeatTimeCountsWholeHoursAndMinutes) {
   struct Case {
     std::int64_t secondsAgo;
