@@ -35,7 +35,14 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
     "$<TARGET_OBJECTS:app_env_end_to_end>")
   target_link_libraries(end_to_end_tests PRIVATE zelmora_test_support app_ui printer_bridge
     zelmora_host_window printer_bridge_plugin zelmora_platform)
-  target_compile_definitions(end_to_end_tests PRIVATE ZELMORA_E2E_HTTP_PORT=${ZELMORA_E2E_HTTP_PORT}
+  # The folder's port base comes from a generated unit: as a definition it would differ between
+  # checkouts and make every walk miss in a shared compiler cache.
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/e2e_port_base.cpp.in"
+    "${CMAKE_CURRENT_BINARY_DIR}/e2e_port_base.cpp" @ONLY)
+  target_sources(end_to_end_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/e2e_port_base.cpp")
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/e2e_port_base.cpp" PROPERTIES
+    SKIP_PRECOMPILE_HEADERS ON)
+  target_compile_definitions(end_to_end_tests PRIVATE
     "ZELMORA_E2E_PORT_VARIABLE=\"${_e2e_port_variable}\"")
   set_target_properties(end_to_end_tests PROPERTIES AUTOMOC OFF)
   zelmora_strict(end_to_end_tests TEST_CODE)

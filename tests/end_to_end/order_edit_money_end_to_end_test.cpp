@@ -49,6 +49,7 @@
 #include "tests/end_to_end/program_rig.h"
 #include "tests/end_to_end/walk_steps.h"
 #include "tests/support/escpos_printout.h"
+#include "tests/support/test_paths.h"
 
 namespace order_edit_money_walk {
 namespace {
@@ -305,7 +306,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   EXPECT_EQ(ticketLines(change, u"Ca phe lon"_s), "1  Ca phe lon");
   EXPECT_EQ(ticketLines(change, u"Nuoc suoi"_s).substr(0, 19), "1  Nuoc suoi (HUY)-");
   zelmora_test::savePrintoutPng(zelmora_test::readEscPos(kitchenPrinter.received()), 576, 48,
-                                QStringLiteral(ZELMORA_BIN_DIR "/../e2e-edit-kitchen-change.png"));
+                                zelmora_test::binPath(u"../e2e-edit-kitchen-change.png"));
   EXPECT_TRUE(paidKitchen.received().isEmpty()) << printedText(paidKitchen).toStdString();
 
   // The lines a receipt prices, from the shop's print form: the voided unit is not among them,

@@ -43,6 +43,7 @@
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/escpos_printout.h"
+#include "tests/support/test_paths.h"
 
 namespace order_history_walk {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
   for (const QString& day : dayTitles(list))
     EXPECT_TRUE(QRegularExpression(u"^\\d\\d/\\d\\d/\\d{4}$"_s).match(day).hasMatch())
         << day.toStdString();
-  program.window().grab().save(QStringLiteral(ZELMORA_BIN_DIR "/screenshots/pos_order_walk.png"));
+  program.window().grab().save(zelmora_test::binPath(u"screenshots/pos_order_walk.png"));
 
   // "Completed": only completed orders.
   tap(throttle, screen->header()->statusTabs()->tab(PosOrderStatusEnum::completed));

@@ -36,6 +36,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace owner_walk {
 namespace {
@@ -208,7 +209,7 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
   EXPECT_FALSE((*text)->contains(*token)) << "the page never shows the token";
   program.window().resize(1280, 800);
   QTest::qWait(500);  // the page's first paint at the size of the picture
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(program.window().grab().save(folder + QStringLiteral("/invoice_page.png")));
   // Refresh reloads the same signed-in page.

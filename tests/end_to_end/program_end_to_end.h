@@ -53,12 +53,16 @@
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <nlohmann/json.hpp>
 
 namespace zelmora_e2e {
 
 using Json = nlohmann::ordered_json;
+
+// This build folder's port base (generated from e2e_port_base.cpp.in).
+int defaultPortBase();
 
 // This process's ports on 127.0.0.1, three from a base: the sample shop's HTTP, its MQTT, and
 // the print relay of the programs the walks start. The base is the variable's (ctest gives each
@@ -68,7 +72,7 @@ struct Ports {
   int mqtt = 0;
   int relay = 0;
   static Ports fromEnvironment() {
-    int base = ZELMORA_E2E_HTTP_PORT;
+    int base = defaultPortBase();
     if (qEnvironmentVariableIsSet(ZELMORA_E2E_PORT_VARIABLE)) {
       bool ok = false;
       base = qEnvironmentVariableIntValue(ZELMORA_E2E_PORT_VARIABLE, &ok);
@@ -155,7 +159,7 @@ class RecordingProxy {
 // its exit code, -1 when it hung.
 inline int shopControl(const QString& stateDir, const QStringList& arguments) {
   QProcess command;
-  command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+  command.setProgram(zelmora_test::binPath(u"sample_backend"));
   command.setArguments(QStringList{QStringLiteral("--state-dir"), stateDir} + arguments);
   command.start();
   if (!command.waitForFinished(10000)) {
@@ -170,7 +174,7 @@ inline int shopControl(const QString& stateDir, const QStringList& arguments) {
 // when it failed.
 inline QByteArray shopControlOutput(const QString& stateDir, const QStringList& arguments) {
   QProcess command;
-  command.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+  command.setProgram(zelmora_test::binPath(u"sample_backend"));
   command.setArguments(QStringList{QStringLiteral("--state-dir"), stateDir} + arguments);
   command.start();
   if (!command.waitForFinished(10000)) {
@@ -185,7 +189,7 @@ class SampleShopProgram {
  public:
   // `options` go after the ports and the state folder (a walk's own terminal or home version).
   explicit SampleShopProgram(const QStringList& options = {}) {
-    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    process_.setProgram(zelmora_test::binPath(u"sample_backend"));
     process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(kPorts.http),
                                       QStringLiteral("--mqtt-port"), QString::number(kPorts.mqtt),
                                       QStringLiteral("--state-dir"), state_.path()} +

@@ -99,6 +99,7 @@
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -811,7 +812,7 @@ void expectBillThenDrawerKick(const zelmora_test::FakePrinter& printer, const ch
   EXPECT_GT(printer.received().indexOf(kick),
             printer.received().indexOf(QByteArray::fromHex("1b2a21")))
       << "the drawer opens after the bill";
-  const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
+  const QString buildDir = zelmora_test::binPath(u"..");
   EXPECT_TRUE(bill.images.front().save(buildDir + u'/' + QString::fromLatin1(saveAs)));
 }
 
@@ -1301,7 +1302,7 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
 
   expectBillThenDrawerKick(billPrinter, "e2e-print-bill.png");
   if (HasFatalFailure()) return;
-  const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
+  const QString buildDir = zelmora_test::binPath(u"..");
 
   // The kitchen ticket: the lines the kitchen makes, without diacritics; not the voided one.
   const auto kitchenText = [&] {
@@ -1491,7 +1492,7 @@ TEST_F(ProgramEndToEndTest, ShiftAndCardPrintStep) {
   auto printers = loadStations(stations);
   ASSERT_EQ(printers->shiftDevices().size(), 1u);
   ASSERT_EQ(printers->customerDevices().size(), 1u);
-  const QString buildDir = QStringLiteral(ZELMORA_BIN_DIR "/..");
+  const QString buildDir = zelmora_test::binPath(u"..");
   const auto printout = [&] { return zelmora_test::readEscPos(counter.received()); };
 
   // The total report of the open shift: the server's HTML drawn 576 dots wide, then a cut.

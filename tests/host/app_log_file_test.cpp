@@ -11,6 +11,7 @@
 
 #include "tests/host/guarded_program.h"
 #include "tests/host/terminate_process.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
   QProcess p;
   p.setProcessEnvironment(env);
   const QDate day = QDate::currentDate();
-  p.start(QStringLiteral(ZELMORA_BIN_DIR) + "/zelmora", {});
+  p.start(zelmora_test::binDir() + "/zelmora", {});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray out;
   ASSERT_TRUE(QTest::qWaitFor(

@@ -11,8 +11,10 @@ if(TARGET host_tests)
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/stand_in_app")
   zelmora_strict(host_stand_in_app)
   add_dependencies(host_tests host_stand_in_app)
+  # Build products are named relative to the bin folder (zelmora_test::binPath): a path of this
+  # checkout on the command line would make every unit of the area miss in a shared cache.
   target_compile_definitions(host_tests PRIVATE
-    HOST_STAND_IN_APP="$<TARGET_FILE:host_stand_in_app>")
+    HOST_STAND_IN_APP="$<PATH:RELATIVE_PATH,$<TARGET_FILE:host_stand_in_app>,${ZELMORA_BIN_DIR}>")
 
   # The stand-in application library of the argument test: a module of its own, left out of
   # host_tests; the test copies it next to a copy of the program as data/app.so.
@@ -25,11 +27,11 @@ if(TARGET host_tests)
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/host_fixtures")
   zelmora_strict(host_echo_app)
   add_dependencies(host_tests host_echo_app)
-  target_compile_definitions(host_tests PRIVATE ECHO_APP_LIBRARY="$<TARGET_FILE:host_echo_app>")
+  target_compile_definitions(host_tests PRIVATE ECHO_APP_LIBRARY="$<PATH:RELATIVE_PATH,$<TARGET_FILE:host_echo_app>,${ZELMORA_BIN_DIR}>")
   # The programs the tests start run under the network guard.
   add_dependencies(host_tests zelmora_network_guard)
   target_compile_definitions(host_tests PRIVATE
-    ZELMORA_NETWORK_GUARD="$<TARGET_FILE:zelmora_network_guard>")
+    ZELMORA_NETWORK_GUARD="$<PATH:RELATIVE_PATH,$<TARGET_FILE:zelmora_network_guard>,${ZELMORA_BIN_DIR}>")
   # Which environment record the program carries (its configuration address differs).
   if(ZELMORA_ENV STREQUAL "local")
     target_compile_definitions(host_tests PRIVATE ZELMORA_LOCAL_FLAVOUR=1)

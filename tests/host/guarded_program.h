@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcessEnvironment>
+#include "tests/support/test_paths.h"
 
 namespace zelmora_test {
 
@@ -21,7 +22,7 @@ inline QString networkGuardLog() {
 inline void guardNetwork(QProcessEnvironment& env) {
   const QString preload = env.value(QStringLiteral("LD_PRELOAD"));
   env.insert(QStringLiteral("LD_PRELOAD"),
-             QStringLiteral(ZELMORA_NETWORK_GUARD) +
+             zelmora_test::binPath(u"" ZELMORA_NETWORK_GUARD) +
                  (preload.isEmpty() ? QString() : QStringLiteral(" ") + preload));
   env.insert(QStringLiteral("ZELMORA_NETWORK_GUARD_LOG"), networkGuardLog());
   // A sanitizer build wants its runtime first; the guard before it is fine.

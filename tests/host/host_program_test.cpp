@@ -11,12 +11,13 @@
 
 #include "tests/host/guarded_program.h"
 #include "tests/host/terminate_process.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 using zelmora_test::terminateRunning;
 
-const QString kBin = QStringLiteral(ZELMORA_BIN_DIR);
+const QString kBin = zelmora_test::binDir();
 
 // The program fetches its configuration at start: every proxy variable points at a closed
 // loopback port, so nothing leaves this machine, and without a session bus the program never
@@ -170,7 +171,7 @@ TEST(HostProgram, ShowsTheFirstScreenThenSignIn) {
 TEST(HostProgram, ClosingTheMainWindowQuitsWhileASecondWindowIsOpen) {
   // The real program beside a stand-in library that opens a second visible window.
   QTemporaryDir dir;
-  ASSERT_TRUE(copyProgram(dir, QStringLiteral(HOST_STAND_IN_APP)));
+  ASSERT_TRUE(copyProgram(dir, zelmora_test::binPath(u"" HOST_STAND_IN_APP)));
   QProcess p;
   p.setProcessEnvironment(copyEnv(dir.filePath("home")));
   p.start(dir.filePath("zelmora"), {});
@@ -231,7 +232,7 @@ TEST(HostProgram, AnExceptionLeavingAnEventHandlerIsReportedOnceAndTheProgramGoe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     QTemporaryDir dir;
-    ASSERT_TRUE(copyProgram(dir, QStringLiteral(HOST_STAND_IN_APP)));
+    ASSERT_TRUE(copyProgram(dir, zelmora_test::binPath(u"" HOST_STAND_IN_APP)));
     QProcess p;
     p.setProcessEnvironment(copyEnv(dir.filePath("home")));
     p.start(dir.filePath("zelmora"), c.arguments);
@@ -287,7 +288,7 @@ TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
 // program name; a stand-in library in data/ prints what it received.
 TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
   QTemporaryDir dir;
-  ASSERT_TRUE(copyProgram(dir, QStringLiteral(ECHO_APP_LIBRARY)));
+  ASSERT_TRUE(copyProgram(dir, zelmora_test::binPath(u"" ECHO_APP_LIBRARY)));
   QProcess p;
   p.setProcessEnvironment(copyEnv(dir.path()));
   p.start(dir.filePath("zelmora"), {"--first", "a text with spaces", "", "Phở"});

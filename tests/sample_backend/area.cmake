@@ -3,8 +3,6 @@
 # code image is read back with zbar.
 zelmora_test_area(sample_backend_tests "${CMAKE_CURRENT_LIST_DIR}"
   sample_backend_core app_core app_ui printer_bridge)
-target_compile_definitions(sample_backend_tests PRIVATE
-  SAMPLE_BACKEND_DATA_DIR="${CMAKE_SOURCE_DIR}/sample_backend/data")
 if(NOT TARGET PkgConfig::ZBAR)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)

@@ -9,10 +9,11 @@
 #include <QtTest/QTest>
 
 #include <memory>
+#include "tests/support/test_paths.h"
 
 namespace {
 
-const QString kProgram = QStringLiteral(ZELMORA_BIN_DIR "/sample_backend");
+const QString kProgram = zelmora_test::binPath(u"sample_backend");
 
 // The program with its temporary folder (where the state folders go by default) in `tmp`.
 void useTemp(QProcess& process, const QString& tmp) {

@@ -12,12 +12,13 @@
 #include <memory>
 
 #include "app/common/json/json_codec.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 using zelmora::Json;
 
-const QString kProgram = QStringLiteral(ZELMORA_BIN_DIR "/sample_backend");
+const QString kProgram = zelmora_test::binPath(u"sample_backend");
 
 class ShopProcess {
  public:

@@ -14,6 +14,7 @@
 #include "app/common/network/base_response.h"
 #include "app/data/models/login_res.h"
 #include "sample_backend/sample_shop.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora_test {
 
@@ -22,7 +23,7 @@ using sample_backend::HttpResponse;
 using zelmora::Json;
 
 inline sample_backend::SampleData sampleData() {
-  return sample_backend::SampleData::load(QStringLiteral(SAMPLE_BACKEND_DATA_DIR));
+  return sample_backend::SampleData::load(zelmora_test::sourcePath(u"sample_backend/data"));
 }
 
 struct Published {

@@ -10,6 +10,7 @@
 #include <zbar.h>
 
 #include <vector>
+#include "tests/support/test_paths.h"
 
 namespace zelmora_test {
 
@@ -53,7 +54,7 @@ inline std::vector<QByteArray> readQrCodes(const QImage& image) {
 
 // Drawn codes are kept under the build folder for a reviewer to look at.
 inline void saveForReview(const QImage& image, const QString& name) {
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/../test_images");
+  const QString folder = zelmora_test::binPath(u"../test_images");
   QDir().mkpath(folder);
   image.save(folder + u'/' + name + QStringLiteral(".png"));
 }

@@ -19,6 +19,7 @@
 #include "app/i18n/app_locale.h"
 #include "app/i18n/translations.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -27,7 +28,7 @@ using namespace Qt::Literals::StringLiterals;
 using Json = nlohmann::ordered_json;
 
 QString sourcePath(const QString& relative) {
-  return QStringLiteral(ZELMORA_SOURCE_DIR) + u'/' + relative;
+  return zelmora_test::sourceDir() + u'/' + relative;
 }
 
 Json readJson(const QString& path) {
@@ -237,7 +238,7 @@ TEST_F(TextDataTest, TextsAreCleanAndUseOnlyTheirParameters) {
 // The keys whose wording is not written yet show "[namespace.key]" in both tables, and no other
 // text looks like that.
 TEST_F(TextDataTest, PendingWordingIsTheListedPlaceholder) {
-  QFile list(QStringLiteral(TEST_FIXTURES_DIR) + u"/fixtures/pending_texts.txt"_s);
+  QFile list(zelmora_test::fixturesPath(u"fixtures/pending_texts.txt"));
   ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
   std::set<std::string> listed;
   while (!list.atEnd()) {

@@ -30,6 +30,7 @@
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -48,10 +49,10 @@ using zelmora_test::runTask;
   return true;
 }();
 
-const QString kOut = u"" ZELMORA_BIN_DIR "/receipt_render"_s;
+const QString kOut = zelmora_test::binPath(u"receipt_render");
 
 QString cafeReceipt(QStringList* names = nullptr) {
-  return zelmora_test::cafeReceiptHtml(u"" ZELMORA_SOURCE_DIR ""_s, names);
+  return zelmora_test::cafeReceiptHtml(zelmora_test::sourceDir(), names);
 }
 
 class ReceiptRenderTest : public ::testing::Test {
@@ -225,7 +226,7 @@ TEST_F(ReceiptRenderTest, FirstReceiptWaitsForALateLogoAsLaterOnesDo) {
 // golden files the data tests compare against), with the VND shop's payment code put back.
 TEST_F(ReceiptRenderTest, SampleCafeBillsOfBothShopsAtBothWidths) {
   const QString golden =
-      u"" ZELMORA_SOURCE_DIR "/tests/app/data/repositories/fixtures/customer_receipt/"_s;
+      zelmora_test::sourcePath(u"tests/app/data/repositories/fixtures/customer_receipt/");
   const std::optional<QString> code = ReceiptPayloadMapper::generateQrLink(
       u"https://img.vietqr.io/image/vcb-0123456789-compact2.png?amount=[AMOUNT]"_s, 15000,
       u"1042"_s);

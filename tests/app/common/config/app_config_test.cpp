@@ -12,6 +12,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace zelmora;
 using zelmora_test::CannedResponse;
@@ -250,7 +251,7 @@ TEST_F(ConfigTest, BuiltInAssetIsTheFallbackAndAllOffWhenItFailsToo) {
   serve(CannedResponse::json(404, "{}"));
 
   auto o = options();
-  o.assetPath = QStringLiteral(TEST_FIXTURES_DIR "/config/asset_with_inventory.json");
+  o.assetPath = zelmora_test::fixturesPath(u"config/asset_with_inventory.json");
   load(o);
   EXPECT_EQ(Config::inventoryEnabled(), true);
   EXPECT_EQ(Config::kdsEnabled(), std::nullopt);

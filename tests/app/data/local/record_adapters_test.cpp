@@ -12,6 +12,7 @@
 #include "app/data/models/shop.h"
 #include "app/data/models/table_info.h"
 #include "box_test_records.h"
+#include "tests/support/test_paths.h"
 
 using namespace zelmora;
 using zelmora::box_test::bytes;
@@ -54,7 +55,7 @@ class RecordAdapterTest : public ::testing::Test {
 };
 
 Json fixture(const char* relative) {
-  std::ifstream in(std::string(TEST_FIXTURES_DIR) + "/" + relative);
+  std::ifstream in(zelmora_test::fixturesDir().toStdString() + "/" + relative);
   std::stringstream text;
   text << in.rdbuf();
   return parseJson(text.str());

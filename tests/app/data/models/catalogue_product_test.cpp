@@ -6,6 +6,7 @@
 
 #include "app/data/models/product.h"
 #include "tests/app/data/models/model_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -14,7 +15,7 @@ using test::decodeFailure;
 using test::qs;
 
 std::string fixtureText(const char* name) {
-  QFile file(QString::fromUtf8(TEST_FIXTURES_DIR "/models/catalogue/") + QString::fromUtf8(name));
+  QFile file(zelmora_test::fixturesPath(u"models/catalogue/") + QString::fromUtf8(name));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
   return file.readAll().toStdString();
 }

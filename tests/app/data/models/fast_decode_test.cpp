@@ -30,13 +30,14 @@
 #include "app/data/models/shift.h"
 #include "app/data/models/shift_model.h"
 #include "tests/app/data/models/model_test_support.h"
+#include "tests/support/test_paths.h"
 
 using namespace zelmora;
 
 namespace {
 
 std::string readFile(const std::string& relative) {
-  std::ifstream in(std::string(TEST_FIXTURES_DIR) + "/models/" + relative);
+  std::ifstream in(zelmora_test::fixturesDir().toStdString() + "/models/" + relative);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

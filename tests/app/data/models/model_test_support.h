@@ -13,6 +13,7 @@
 #include "app/i18n/locale_settings.h"
 #include "tests/support/qt_text.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::test {
 
@@ -29,7 +30,7 @@ inline DateTime at(const QString& zone, int y, int mo, int d, int h, int mi, int
 
 // A fixture of tests/app/data/models/fixtures as compact JSON text (its key order kept).
 inline std::string fixtureText(const char* name) {
-  std::string path = TEST_FIXTURES_DIR;
+  std::string path = zelmora_test::fixturesDir().toStdString();
   path.append("/models/fixtures/").append(name);
   std::ifstream in(path);
   std::stringstream text;

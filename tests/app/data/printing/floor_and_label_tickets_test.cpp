@@ -22,6 +22,7 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -149,13 +150,13 @@ struct FloorRig {
 };
 
 void saveFloorTicket(const zelmora_test::EscPosPrintout& out, const QString& name) {
-  const QString dir = qs(ZELMORA_BIN_DIR "/floor_tickets");
+  const QString dir = zelmora_test::binPath(u"floor_tickets");
   QDir().mkpath(dir);
   zelmora_test::savePrintoutPng(out, 576, 40, dir + QLatin1Char('/') + name + qs(".png"));
 }
 
 void saveLabelJob(const QString& tsc, const QString& name) {
-  const QString dir = qs(ZELMORA_BIN_DIR "/floor_tickets");
+  const QString dir = zelmora_test::binPath(u"floor_tickets");
   QDir().mkpath(dir);
   QFile file(dir + QLatin1Char('/') + name + qs(".tsc.txt"));
   if (file.open(QIODevice::WriteOnly)) file.write(tsc.toLatin1());

@@ -21,6 +21,7 @@
 #include "tests/support/fake_printer.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -64,7 +65,7 @@ StationPrinter kitchenStationOn(const FakePrinter& printer, const PrinterCase& p
 }
 
 void savePng(const zelmora_test::EscPosPrintout& out, const PrinterCase& p, const QString& name) {
-  const QString folder = qs(ZELMORA_BIN_DIR "/kitchen_tickets");
+  const QString folder = zelmora_test::binPath(u"kitchen_tickets");
   QDir().mkpath(folder);
   zelmora_test::savePrintoutPng(out, p.dots, p.columns,
                                 folder + QLatin1Char('/') + name + qs(".png"));

@@ -13,6 +13,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 #include "app/data/repositories/receipt_sync_manager.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/thread_cpu_time.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,7 +22,7 @@ namespace zelmora {
 namespace {
 
 std::string fixturePath(const std::string& name) {
-  return std::string(TEST_FIXTURES_DIR) + "/printing/fixtures/receipt_binder/" + name;
+  return zelmora_test::fixturesDir().toStdString() + "/printing/fixtures/receipt_binder/" + name;
 }
 
 std::string readFile(const std::string& name) {

@@ -19,6 +19,7 @@
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -116,7 +117,7 @@ struct OrderPrintingRig {
 };
 
 void savePrint(const zelmora_test::EscPosPrintout& out, const QString& name) {
-  const QString dir = QStringLiteral(ZELMORA_BIN_DIR "/order_prints");
+  const QString dir = zelmora_test::binPath(u"order_prints");
   QDir().mkpath(dir);
   for (size_t i = 0; i < out.images.size(); ++i)
     out.images[i].save(dir + u"/%1-%2.png"_s.arg(name).arg(i));

@@ -24,6 +24,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/qr_reader.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -75,7 +76,7 @@ QByteArray pngBytes(int width, int height) {
 }
 
 QString outputDir() {
-  const QString dir = QStringLiteral(ZELMORA_BIN_DIR "/../small_tickets");
+  const QString dir = zelmora_test::binPath(u"../small_tickets");
   QDir().mkpath(dir);
   return dir;
 }

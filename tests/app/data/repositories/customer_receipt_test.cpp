@@ -15,6 +15,7 @@
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
+#include "tests/support/test_paths.h"
 
 using namespace zelmora;
 using namespace zelmora_test;
@@ -219,8 +220,8 @@ TEST_F(CustomerReceiptTest, FailuresGiveTheFailureResponseAndLogNoReceipt) {
 // The dollar shop's bill of a to-go order with a coupon and the to-go fee: the ticket, the
 // coupon's line and the fee's line are on it, and the lines above the total add up to it.
 TEST_F(CustomerReceiptTest, TheSampleBillShowsTicketCouponAndFeeAndItsLinesAddUp) {
-  const Json packages = Json::parse(
-      readFile(std::string(ZELMORA_SOURCE_DIR) + "/sample_backend/data/receipt_templates.json"));
+  const Json packages = Json::parse(readFile(
+      zelmora_test::sourcePath(u"sample_backend/data/receipt_templates.json").toStdString()));
   const test::ScopedLanguage language("en");
   templateRecord = ReceiptSyncManager::extractTemplate(packages["shop-sf"], u"customer_receipt"_s);
   ASSERT_TRUE(templateRecord.is_object());
@@ -247,14 +248,15 @@ TEST_F(CustomerReceiptTest, TheSampleBillShowsTicketCouponAndFeeAndItsLinesAddUp
 // ---- the sample café's customer templates -----------------------------------------------------
 
 std::string customerGoldenPath(const std::string& name) {
-  return std::string(TEST_FIXTURES_DIR) + "/repositories/fixtures/customer_receipt/" + name;
+  return zelmora_test::fixturesDir().toStdString() + "/repositories/fixtures/customer_receipt/" +
+         name;
 }
 
 TEST_F(CustomerReceiptTest, TheSampleCafeTemplatesBindToTheirGoldenBills) {
-  const Json packages = Json::parse(
-      readFile(std::string(ZELMORA_SOURCE_DIR) + "/sample_backend/data/receipt_templates.json"));
-  const Json brand =
-      Json::parse(readFile(std::string(ZELMORA_SOURCE_DIR) + "/sample_backend/data/brand.json"));
+  const Json packages = Json::parse(readFile(
+      zelmora_test::sourcePath(u"sample_backend/data/receipt_templates.json").toStdString()));
+  const Json brand = Json::parse(
+      readFile(zelmora_test::sourcePath(u"sample_backend/data/brand.json").toStdString()));
   struct Shop {
     const char* id;
     Currency currency;

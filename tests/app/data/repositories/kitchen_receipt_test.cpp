@@ -25,6 +25,7 @@
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
+#include "tests/support/test_paths.h"
 
 using namespace zelmora;
 using namespace zelmora_test;
@@ -662,12 +663,14 @@ TEST_F(KitchenReceiptTest, TheCurrencyFollowsThePreparedPrintThenTheSettingsThen
 // ---- the sample café's kitchen template -----------------------------------------------------
 
 std::string goldenPath(const std::string& name) {
-  return std::string(TEST_FIXTURES_DIR) + "/repositories/fixtures/kitchen_receipt/" + name;
+  return zelmora_test::fixturesDir().toStdString() + "/repositories/fixtures/kitchen_receipt/" +
+         name;
 }
 
 TEST_F(KitchenReceiptTest, TheSampleCafeTemplateBindsToItsGoldenTickets) {
-  const Json package = Json::parse(readFile(
-      std::string(ZELMORA_SOURCE_DIR) + "/sample_backend/data/receipt_templates.json"))["shop-hcm"];
+  const Json package =
+      Json::parse(readFile(zelmora_test::sourcePath(u"sample_backend/data/receipt_templates.json")
+                               .toStdString()))["shop-hcm"];
   templateRecord = ReceiptSyncManager::extractTemplate(package, u"kitchen_receipt"_s);
   ASSERT_TRUE(templateRecord.is_object());
   data->saveCurrency(Currency::vnd);

@@ -22,6 +22,7 @@
 #include "app/env/env.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora_test {
 
@@ -30,7 +31,7 @@ class SampleShopProcess {
  public:
   // `arguments`: more options of the program (its sample data switches).
   explicit SampleShopProcess(const QStringList& arguments = {}) {
-    process_.setProgram(QStringLiteral(ZELMORA_BIN_DIR "/sample_backend"));
+    process_.setProgram(zelmora_test::binPath(u"sample_backend"));
     process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                       QStringLiteral("--no-broker"), QStringLiteral("--state-dir"),
                                       state_.path()} +

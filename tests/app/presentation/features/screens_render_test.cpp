@@ -18,6 +18,7 @@
 #include "app/presentation/features/shift/widgets/shift_info_widget.h"
 #include "app/presentation/theme/theme.h"
 #include "session_rig.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -80,7 +81,7 @@ class ScreensRenderTest : public testing::Test {
   void save(QWidget* screen, const QString& name) {
     QTest::qWait(20);
     const QImage shot = screen->grab().toImage();
-    const QString folder = ZELMORA_BIN_DIR "/screenshots";
+    const QString folder = zelmora_test::binPath(u"screenshots");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file =
         u"%1/%2_%3x%4.png"_s.arg(folder, name).arg(screen->width()).arg(screen->height());

@@ -16,6 +16,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/demo_screen.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -98,7 +99,7 @@ TEST(KitDemoPageTest, RendersToAPng) {
 
   page.show();
   const QImage shot = page.grab().toImage();
-  const QString folder = ZELMORA_BIN_DIR "/screenshots";
+  const QString folder = zelmora_test::binPath(u"screenshots");
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString file = folder + "/kit_demo.png";
   ASSERT_TRUE(shot.save(file));

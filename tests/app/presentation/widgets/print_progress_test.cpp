@@ -16,6 +16,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -260,7 +261,7 @@ TEST_F(PrintProgressTest, TheColumnSitsBottomRightAndOnlyTheCardsTakeThePointer)
 }
 
 TEST_F(PrintProgressTest, Screenshots) {
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   auto* page = new QWidget(root);
   page->setGeometry(root->rect());

@@ -16,6 +16,7 @@
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(BottomInfoTest, FooterScreenshot) {
   auto* f = mount(new BottomInfoWidget(deps(), [] {}));
   f->setFixedWidth(440);
   page->layout()->setAlignment(f, Qt::AlignBottom | Qt::AlignRight);
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   QCoreApplication::processEvents();
   EXPECT_EQ(root->size(), QSize(1280, 800));

@@ -9,6 +9,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -306,7 +307,7 @@ TEST_F(CartRowTest, TheRowWorksByKeyboardAndItsTextsReadClearly) {
 TEST_F(CartRowTest, DemoPanelScreenshots) {
   ScopedFixedClock now(DateTime::utc(2025, 12, 15, 12, 0).microsecondsSinceEpoch());
   signIn({UserPermissionEnum::kiosk_change_time_service}, true);
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   for (Currency currency : {Currency::usd, Currency::vnd}) {
     useCurrency(currency);

@@ -23,6 +23,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -221,7 +222,7 @@ class DiscountSheetsTest : public CartViewRig {
     cartInteractor->couponCalls.clear();
   }
   void screenshot(const char* name) {
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     if (auto* f = root->depth() > 1 ? dynamic_cast<ModalFrame*>(root->top()->widget()) : nullptr) {
       EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));

@@ -13,6 +13,7 @@
 #include "app/presentation/widgets/order/refund_quantity_input.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(OrderEditItemPartsTest, DemoOrderEditPanelScreenshot) {
   card(cake, true);
   list->addStretch(1);
   mount(panel);
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_EQ(root->size(), QSize(1280, 800));
   EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_panel.png")));

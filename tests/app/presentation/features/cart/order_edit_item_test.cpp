@@ -20,6 +20,7 @@
 #include "app/presentation/widgets/order/refund_ingredient_linked_group_widget.h"
 #include "app/presentation/widgets/order/refund_quantity_input.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -423,7 +424,7 @@ TEST_F(OrderEditItemTest, DemoOrderEditRowsAndVoidSheetScreenshots) {
   list->addWidget(new OrderEditItemWidget(deps(), stored(), true));
   list->addStretch(1);
   mount(panel);
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_rows.png")));
   EXPECT_EQ(lowContrastTexts(panel), QStringList());

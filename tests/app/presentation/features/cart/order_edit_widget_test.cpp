@@ -22,6 +22,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/payment/window_fit.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -402,7 +403,7 @@ TEST_F(OrderEditPanelTest, Screenshots) {
   root->resize(1280, 800);
   panel();
   column->setAlignment(widget, Qt::AlignRight);
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_panel.png")));
   EXPECT_EQ(lowContrastTexts(widget), QStringList());
@@ -425,7 +426,7 @@ TEST_F(OrderEditPanelTest, ScreenshotsAtTheSmallAndTheLargeWindow) {
   Order order = placedOrder();
   order.incrementId = 1042;
   ASSERT_EQ(load(order), qs("none"));
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
     SCOPED_TRACE(size.width());

@@ -24,6 +24,7 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::home_test {
 namespace {
@@ -678,7 +679,7 @@ TEST_F(CataloguePanelTest, PanelBannerOpensTheHardwareSettingsAndModeSwapsGridAn
 
 // The sample shop's dong catalogue.
 void serveSampleCatalogue(catalogue_test::FakeProductInteractor& fake) {
-  QFile file(QStringLiteral(ZELMORA_SOURCE_DIR "/sample_backend/data/catalog_vnd.json"));
+  QFile file(zelmora_test::sourcePath(u"sample_backend/data/catalog_vnd.json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const Json tree = parseJson(file.readAll().toStdString());
   fake.server.clear();

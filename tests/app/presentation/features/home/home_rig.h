@@ -29,6 +29,7 @@
 #include "tests/app/presentation/common/session/shift_repository_stub.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/catalogue_fakes.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::home_test {
 
@@ -212,7 +213,7 @@ class HomeRig : public cart_view_test::CartViewRig {
     QApplication::processEvents();
   }
   void screenshot(QWidget* window, const char* name) {
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().save(folder + u'/' + qs(name) + qs(".png")));

@@ -15,6 +15,7 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/string_color.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::home_test {
 namespace {
@@ -604,7 +605,7 @@ TEST_F(MenuCatalogueTest, TilesWorkByKeyboardShowTheirFocusAndReadWell) {
 
 // The sample shop's dong catalogue with its menus.
 void serveSampleMenus(catalogue_test::FakeProductInteractor& fake) {
-  QFile file(QStringLiteral(ZELMORA_SOURCE_DIR "/sample_backend/data/catalog_vnd.json"));
+  QFile file(zelmora_test::sourcePath(u"sample_backend/data/catalog_vnd.json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const Json tree = parseJson(file.readAll().toStdString());
   fake.server.clear();

@@ -25,6 +25,7 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/scoped_time_zone.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -656,7 +657,7 @@ TEST_F(KdsTicketListViewTest, EveryTextPairReadsAndScreenshots) {
   KdsOrder priority = ticket(u"p"_s, 14, {line(u"d1"_s, 1)});
   priority.priorityTime = at(-75'000);
   KdsOrder done = ticket(u"d"_s, 15, {line(u"e1"_s, 1, 1)});
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   for (QSize size : {QSize(1280, 800), QSize(960, 640)}) {
     animationMs = 0;

@@ -18,6 +18,7 @@
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -468,7 +469,7 @@ TEST_F(CartInfoTest, Screenshots) {
   addLine("cake", 3900);
   addLine("juice", 5200, 3);
   cart->add(UpdateTableEvent{table("t3")});
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   QApplication::processEvents();
   EXPECT_EQ(p->lines()->rows().size(), 3u);

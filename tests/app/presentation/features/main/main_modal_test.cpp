@@ -36,6 +36,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -156,7 +157,7 @@ class MainModalTest : public CartViewRig {
     return title ? title->fullText() : qs("(none)");
   }
   void screenshot(const char* name) {
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     // The picture once the frame's entrance has ended (its fade effect is then removed).
     if (ModalFrame* f = frame()) {

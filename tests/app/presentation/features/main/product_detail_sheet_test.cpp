@@ -25,6 +25,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/catalogue_fakes.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -113,7 +114,7 @@ class ProductDetailSheetTest : public CartViewRig {
     return out;
   }
   void screenshot(const char* name) {
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     if (ModalFrame* f = topFrame()) {
       EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));
@@ -163,7 +164,7 @@ Product sizedDrink() {
 
 // An item of the sample shop's dollar catalogue.
 Product sampleItem(const char* id) {
-  QFile file(QStringLiteral(ZELMORA_SOURCE_DIR "/sample_backend/data/catalog_usd.json"));
+  QFile file(zelmora_test::sourcePath(u"sample_backend/data/catalog_usd.json"));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   const Json tree = parseJson(file.readAll().toStdString());
   for (const Json& each : tree["products"])

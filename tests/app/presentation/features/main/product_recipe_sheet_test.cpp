@@ -11,6 +11,7 @@
 #include "app/presentation/kit/modal_frames.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(RecipeSheetTest, LoadsOnceAndSeparatesTheLooseAddOnsByABlankOrARule) {
       auto* frame = dynamic_cast<ModalFrame*>(root->top()->widget());
       EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->graphicsEffect() == nullptr; }, 2000));
       EXPECT_EQ(lowContrastTexts(frame->box()), QStringList());
-      const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+      const QString folder = zelmora_test::binPath(u"screenshots");
       QDir().mkpath(folder);
       root->grab().save(folder + qs("/product_recipe_sheet.png"));
     }

@@ -27,6 +27,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::product_detail_test {
 namespace {
@@ -39,7 +40,7 @@ using V = ItemVisibilityEnum;
 // The sample shop's dollar catalogue, by product id.
 const std::map<QString, Product>& sampleCatalogue() {
   static const std::map<QString, Product> products = [] {
-    QFile file(QStringLiteral(ZELMORA_SOURCE_DIR "/sample_backend/data/catalog_usd.json"));
+    QFile file(zelmora_test::sourcePath(u"sample_backend/data/catalog_usd.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const Json tree = parseJson(file.readAll().toStdString());
     std::map<QString, Product> byId;
@@ -665,7 +666,7 @@ class SelectorPictureTest : public SelectorTest {
   void save(const char* file) {
     settle();
     EXPECT_EQ(cart_view_test::lowContrastTexts(&window).join(u'\n').toStdString(), "");
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(window.grab().save(folder + u'/' + qs(file)));
   }

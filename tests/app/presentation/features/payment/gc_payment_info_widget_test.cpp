@@ -20,6 +20,7 @@
 #include "payment_fakes.h"
 #include "payment_screen_rig.h"
 #include "payment_widget_rig.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -283,7 +284,7 @@ TEST(GCBuyerPanel, TakesTheActionListsPlaceAndTheSaleIsPaidWithoutPersonalDataIn
   ASSERT_TRUE(r.bloc->state().validate());
   r.timers->advance(std::chrono::milliseconds(1000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const QString folder = qs(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(r.root->grab().save(folder + qs("/payment_gift_card_buyer.png")));
   EXPECT_EQ(lowContrastTexts(r.root), QStringList());

@@ -15,6 +15,7 @@
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "tests/support/mqtt_peers.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -85,7 +86,7 @@ class PaymentOnlineWaitTest : public payment_test::PaymentBrokerSuite {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !r.root->top() || !r.root->top()->widget()->graphicsEffect(); }, 3000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(r.root->window()->grab().save(folder + u'/' + qs(name)));
   }

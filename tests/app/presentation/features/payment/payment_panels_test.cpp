@@ -15,6 +15,7 @@
 #include "app/presentation/theme/scale.h"
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/support/test_paths.h"
 #include "window_fit.h"
 
 namespace zelmora {
@@ -283,7 +284,7 @@ TEST(PaymentScreenLook, TextsMeetContrast) {
 void shoot(PaymentScreenRig& r, const QString& name) {
   r.timers->advance(std::chrono::milliseconds(1000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(r.root->window()->grab().save(folder + u'/' + name));
 }

@@ -21,6 +21,7 @@
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::payment_test {
 
@@ -96,7 +97,7 @@ class WidgetRig {
     // paints: so does the picture, then it lays out what they changed.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(root->grab().save(folder + u'/' + name));
   }

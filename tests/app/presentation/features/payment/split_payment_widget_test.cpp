@@ -31,6 +31,7 @@
 #include "payment_widget_rig.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/mqtt_peers.h"
+#include "tests/support/test_paths.h"
 #include "window_fit.h"
 
 namespace zelmora {
@@ -214,7 +215,7 @@ TEST(SplitPaymentRows, APaidRowIsGreyAndTakesNoInput) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->graphicsEffect(); }, 2000));
   r.settle();
   const QPixmap shot = r.root->grab();
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(shot.save(folder + QStringLiteral("/split_payment_sheet.png")));
 }
@@ -234,7 +235,7 @@ TEST(SplitPaymentRows, TheSheetAtTheSmallAndTheLargeWindow) {
     QWidget* frame = r.root->top()->widget();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->graphicsEffect(); }, 2000));
     r.settle();
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(r.root->grab().save(
         folder + qs("/split_payment_sheet_%1x%2.png").arg(size.width()).arg(size.height())));

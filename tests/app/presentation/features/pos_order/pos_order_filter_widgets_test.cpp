@@ -29,6 +29,7 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora_test {
 namespace {
@@ -171,8 +172,8 @@ class FilterBarTest : public ::testing::Test {
         },
         2000));
     QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral(ZELMORA_BIN_DIR "/screenshots"));
-    EXPECT_TRUE(w->grab().save(QStringLiteral(ZELMORA_BIN_DIR "/screenshots/") + name));
+    QDir().mkpath(zelmora_test::binPath(u"screenshots"));
+    EXPECT_TRUE(w->grab().save(zelmora_test::binPath(u"screenshots/") + name));
   }
 
   ScopedDesignScale scale;

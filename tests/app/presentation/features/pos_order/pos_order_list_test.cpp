@@ -42,6 +42,7 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace pos_order_list_test {
 namespace {
@@ -684,7 +685,7 @@ TEST_F(PosOrderScreenTest, ShimmerWhileTheFirstPageLoadsThenDaysAndRows) {
   for (QWidget* section : shimmer->findChildren<QWidget*>(qs("shimmerSection")))
     rows.push_back(static_cast<int>(section->findChildren<QWidget*>(qs("shimmerRow")).size()));
   EXPECT_EQ(rows, (std::vector<int>{2, 4}));
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + u"/pos_order_shimmer.png"_s));
   gate.open();
@@ -1062,7 +1063,7 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
     Scale::instance().setWindowSize(Scale::kDesignSize);
     QCoreApplication::sendPostedEvents();
   }
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + u"/pos_order_history.png"_s));
   for (const QSize size : {QSize(960, 640), QSize(1366, 768), QSize(1920, 1080)}) {

@@ -21,6 +21,7 @@
 #include "app/presentation/kit/toggles.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -378,7 +379,7 @@ TEST(RefundEditorsLook, Screenshots) {
   refund.spread("t1", 1000);
   refund.spread("t2", 700);
 
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   const auto shoot = [&](QWidget* editor, const char* file) {
     QWidget page;

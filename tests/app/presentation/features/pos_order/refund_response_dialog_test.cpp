@@ -10,6 +10,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora {
 namespace {
@@ -83,7 +84,7 @@ TEST(RefundResponseDialog, TheFourCasesAndWhoClosesIt) {
     rig.waitShown();
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
     if (c.name == std::string("success") || c.name == std::string("partial")) {
-      const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+      const QString folder = zelmora_test::binPath(u"screenshots");
       QDir().mkpath(folder);
       EXPECT_TRUE(rig.root->grab().save(folder + qs("/refund_result_%1.png").arg(qs(c.name))));
     }

@@ -27,6 +27,7 @@
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -232,7 +233,7 @@ TEST_F(HardwarePaneTest, OpensAtTheIndexGivenAndATapOnTheShownTileChangesNothing
 
 TEST_F(HardwarePaneTest, ScreenshotsOfEachEntry) {
   setMethods({method(PaymentMethodTypeEnum::credit, "finix")});
-  const QString folder = ZELMORA_BIN_DIR "/screenshots";
+  const QString folder = zelmora_test::binPath(u"screenshots");
   ASSERT_TRUE(QDir().mkpath(folder));
   const struct {
     std::optional<int> index;
@@ -361,8 +362,9 @@ TEST_F(HardwarePaneTest, ALongNameWrapsAndReturnSavesItWithoutALineBreak) {
   ASSERT_TRUE(layout);
   EXPECT_GE(layout->lineCount(), 2) << "the field is " << field()->width() << " wide";
   EXPECT_GE(field()->height(), 2 * field()->fontMetrics().lineSpacing()) << "both lines show";
-  QDir().mkpath(ZELMORA_BIN_DIR "/screenshots");
-  EXPECT_TRUE(pane->grab().save(ZELMORA_BIN_DIR "/screenshots/hardware_pane_device_name_long.png"));
+  QDir().mkpath(zelmora_test::binPath(u"screenshots"));
+  EXPECT_TRUE(
+      pane->grab().save(zelmora_test::binPath(u"screenshots/hardware_pane_device_name_long.png")));
   ASSERT_TRUE(saveShown());
   for (const auto modifiers : {Qt::ShiftModifier, Qt::NoModifier}) {
     QTest::keyClick(field(), Qt::Key_Return, modifiers);

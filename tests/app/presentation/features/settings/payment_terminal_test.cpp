@@ -29,6 +29,7 @@
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -355,7 +356,7 @@ TEST_F(PaymentTerminalTest, ScreenshotOfThreeTerminalsInTheHardwarePane) {
   auto* shown = qobject_cast<PaymentTerminalSelectionControlView*>(pane.shownPage());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->rows().size(), 3u);
-  const QString folder = ZELMORA_BIN_DIR "/screenshots";
+  const QString folder = zelmora_test::binPath(u"screenshots");
   ASSERT_TRUE(QDir().mkpath(folder));
   const QImage image = pane.grab().toImage();
   EXPECT_EQ(image.size(), QSize(1280, 800));

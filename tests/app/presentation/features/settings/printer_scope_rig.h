@@ -24,6 +24,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::scope_test {
 
@@ -145,7 +146,7 @@ class ScopeRig {
   void screenshot(const QString& name) {
     QTest::qWait(200);
     settle();
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(root->grab().save(folder + u'/' + name));
   }

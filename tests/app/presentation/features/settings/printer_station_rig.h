@@ -31,6 +31,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora::station_test {
 
@@ -225,7 +226,7 @@ class StationRig {
   void screenshot(const QString& name) {
     QTest::qWait(200);
     settle();
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(root->grab().save(folder + u'/' + name));
   }

@@ -41,6 +41,7 @@
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -514,7 +515,7 @@ class ProfileSheetTest : public testing::Test {
   void screenshot(const QString& name) {
     QTest::qWait(200);
     settle();
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(root->grab().save(folder + u'/' + name));
   }

@@ -30,6 +30,7 @@
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -411,7 +412,7 @@ TEST_F(TableScreenTest, LegendAndClearAllTextsReadOnTheirFaces) {
 // The shimmer, the plan, the grid and the empty picture of one opening at `size`.
 void TableScreenTest::takePictures(QSize size) {
   withGroups();
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
   auto& garden = server->tables[u"garden"_s];

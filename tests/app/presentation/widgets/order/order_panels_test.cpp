@@ -24,6 +24,7 @@
 #include "tests/app/presentation/common/cart/cart_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -36,7 +37,7 @@ using cart_test::qs;
 using zelmora_test::runTask;
 
 QString screenshotFolder() {
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   return folder;
 }

@@ -25,6 +25,7 @@
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -503,7 +504,7 @@ TEST(TableVisualizeTest, ThePlanIsOneTabStopWalkedByArrowsAndOpenedByReturn) {
 // ---- pictures ----------------------------------------------------------------------------------
 
 QString shotFolder() {
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   return folder;
 }
@@ -541,7 +542,7 @@ TEST(TableCardPictures, EveryCardStateAndTheSampleGroupsPlan) {
   sheet.show();
   EXPECT_TRUE(sheet.grab().save(shotFolder() + u"/table_cards.png"_s));
 
-  QFile file(QStringLiteral(ZELMORA_SOURCE_DIR "/sample_backend/data/tables.json"));
+  QFile file(zelmora_test::sourcePath(u"sample_backend/data/tables.json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const Json all = parseJson(file.readAll().toStdString());
   std::vector<TableInfo> group;
