@@ -20,6 +20,7 @@
 #include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift_management/blocs/cubit/cash_count_cubit.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,12 +32,9 @@ using zelmora_test::runTask;
 using Texts = std::vector<std::optional<QString>>;
 using Rows = std::vector<IngredientStockToPrint>;
 
-// What a call to the fake does: answer, or throw.
-using Outcome = std::function<BaseResponse<bool>()>;
-
-BaseResponse<bool> answered(std::optional<bool> data, bool isSuccess = true) {
-  return {.data = data, .isSuccess = isSuccess};
-}
+using shift_test::answered;
+using shift_test::Outcome;
+using shift_test::FakeShiftInteractor;
 
 HttpError httpFailure(int status, const char* body) {
   HttpRequest request;
@@ -55,60 +53,6 @@ HttpError transportFailure() {
   return HttpError(HttpErrorKind::connectionError, u"Connection refused"_s, request);
 }
 
-// Records every call in `events`, in order, and answers from the fields.
-class FakeShiftInteractor final : public ShiftInteractor {
- public:
-  std::vector<std::string> events;
-  std::function<BaseResponse<Shift>()> shift = [] { return BaseResponse<Shift>{}; };
-  std::function<BaseResponse<ShiftModel>()> shiftV2 = [] { return BaseResponse<ShiftModel>{}; };
-  std::function<BaseResponse<CashSafeSetting>()> cashSafe = [] {
-    return BaseResponse<CashSafeSetting>{};
-  };
-  Outcome write = [] { return answered(true); };
-  std::optional<CashSafeRequest> lastCashSafe;
-
-  QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override {
-    events.push_back("getShift " + shopId.toStdString());
-    co_return shift();
-  }
-  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override {
-    events.push_back("getShiftV2 " + shopId.toStdString());
-    co_return shiftV2();
-  }
-  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime) override { co_return {}; }
-  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override {
-    events.push_back("getCashSafeSetting");
-    co_return cashSafe();
-  }
-  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(DateTime,
-                                                                             DateTime) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> addWithdrawal(ShiftAddWithdrawalRequest) override {
-    events.push_back("addWithdrawal");
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override {
-    events.push_back("addManagerWithdrawal");
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override {
-    events.push_back("addCashCount");
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest request) override {
-    events.push_back("addCashSafe");
-    lastCashSafe = request;
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest) override { co_return {}; }
-};
 
 IngredientStock stock(const char* id, std::vector<StockDetail> details) {
   return {.ingredientId = QString::fromLatin1(id),

@@ -1,0 +1,139 @@
+// Shift management's panels: the hours-worked counter on virtual time and a test clock, and the
+// tip breakdown over the holder with a fake interactor.
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift_management/widgets/hour_worked_widget.h"
+#include "app/presentation/features/shift_management/widgets/tip_break_down_widget.h"
+#include "app/presentation/kit/themed_label.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/shift_fakes.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora {
+namespace shift_management_panels_test {
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+using namespace std::chrono_literals;
+
+constexpr qint64 kSecond = 1'000'000;
+constexpr qint64 kNow = 1'765'000'000LL * kSecond;
+
+// A clock and the kit's timers moving together.
+struct CounterRig {
+  void tick(std::chrono::seconds by = 1s) {
+    clock->advance(by.count() * kSecond);
+    timers->advance(std::chrono::duration_cast<std::chrono::milliseconds>(by));
+  }
+  ScopedFixedClock clock{kNow};
+  std::shared_ptr<zelmora_test::ManualTimerScheduler> timers =
+      std::make_shared<zelmora_test::ManualTimerScheduler>();
+};
+
+DateTime secondsBefore(qint64 seconds) {
+  return DateTime::fromMicrosecondsSinceEpoch(kNow - seconds * kSecond, true);
+}
+
+TEST(HourWorkedTest, ReadsTheClockOnEveryTick) {
+  struct Case {
+    const char* name;
+    qint64 secondsBefore;
+    QString afterFirstTick;
+  };
+  const Case cases[] = {
+      {"under a minute", 6, qs("07")},
+      {"90 s", 90, qs("01:31")},
+      {"under an hour", 5 * 60 + 6, qs("05:07")},
+      {"an hour and 5 s", 3600 + 4, qs("01:00:05")},
+      {"2 days 3 hours", 2 * 86400 + 3 * 3600, qs("02:03:00:01")},
+      {"a check-in 60 s after the clock", -60, qs("01:01")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CounterRig rig;
+    HourWorkedWidget counter(secondsBefore(c.secondsBefore), rig.timers);
+    EXPECT_EQ(counter.shownText(), qs("...")) << "the first second";
+    rig.tick();
+    EXPECT_EQ(counter.shownText(), c.afterFirstTick);
+  }
+}
+
+TEST(HourWorkedTest, AClockJumpShowsAtTheNextTickAndANewCheckInRestarts) {
+  CounterRig rig;
+  auto counter = std::make_unique<HourWorkedWidget>(secondsBefore(90), rig.timers);
+  rig.tick();
+  EXPECT_EQ(counter->shownText(), qs("01:31"));
+  rig.clock->advance(10 * 60 * kSecond);
+  EXPECT_EQ(counter->shownText(), qs("01:31")) << "until the tick";
+  rig.tick();
+  EXPECT_EQ(counter->shownText(), qs("11:32"));
+
+  // A late tick still reads the clock.
+  rig.clock->advance(5 * kSecond);
+  rig.tick();
+  EXPECT_EQ(counter->shownText(), qs("11:38"));
+
+  // Checked in 60 s before the clock now reads.
+  counter->setCheckIn(secondsBefore(-548));
+  EXPECT_EQ(counter->shownText(), qs("11:38")) << "the parts follow at the next tick";
+  rig.tick();
+  EXPECT_EQ(counter->shownText(), qs("01:01"));
+
+  // The same time keeps the count going.
+  counter->setCheckIn(secondsBefore(-548));
+  rig.tick();
+  EXPECT_EQ(counter->shownText(), qs("01:02"));
+
+  counter.reset();
+  EXPECT_EQ(rig.timers->pending(), 0u) << "the timer stops with the widget";
+}
+
+TEST(TipBreakDownTest, TotalsAndSharesOfTheReport) {
+  EXPECT_EQ(tipPercentText(12.5), qs("12.5"));
+  EXPECT_EQ(tipPercentText(50), qs("50.0"));
+  EXPECT_EQ(tipPercentText(33.25), qs("33.25"));
+
+  payment_test::WidgetRig page;
+  auto fake = std::make_shared<shift_test::FakeShiftInteractor>();
+  auto holder = std::make_shared<ShiftManagementCubit>(fake);
+  auto* panel = page.mount(new TipBreakDownWidget(holder));
+  const auto text = [&](const char* name) {
+    return panel->findChild<ThemedLabel*>(qs(name))->text();
+  };
+  const auto shown = [&](const char* name) {
+    return panel->findChild<QWidget*>(qs(name))->isVisible();
+  };
+  // No report: zeros, no shares, both rules.
+  EXPECT_EQ(text("tipBreakDownTitle"), qs("Tip Breakdown"));
+  EXPECT_EQ(text("currentCreditTip"), qs("$0.00"));
+  EXPECT_FALSE(shown("tipShares"));
+  EXPECT_TRUE(shown("tipRuleTop"));
+  EXPECT_TRUE(shown("tipRuleBottom"));
+
+  ShiftModel report;
+  report.totalCreditTip = 1250;
+  report.totalTips = 4000;
+  report.totalNetTips = 3650;
+  report.tipSharing = {{.employeeFullname = qs("Ana Lee"), .tipPercentage = 12.5, .tipAmount = 500},
+                       {.employeeFullname = std::nullopt, .tipPercentage = 50, .tipAmount = 2000}};
+  fake->shiftV2 = [&] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
+  zelmora_test::runTask(holder->getShift(qs("shop-sf")));
+  page.settle();
+  EXPECT_EQ(text("currentCreditTip"), qs("$12.50"));
+  EXPECT_EQ(text("totalTips"), qs("$40.00"));
+  EXPECT_EQ(text("totalNetTips"), qs("$36.50"));
+  EXPECT_TRUE(shown("tipShares"));
+  EXPECT_EQ(text("tipShareLabel"), qs("Tip Share:"));
+  QStringList lines;
+  for (TipSharingItem* item : panel->shareItems()) lines << item->text();
+  EXPECT_EQ(lines, (QStringList{qs("Ana Lee 12.5%  ($5.00)"), qs(" 50.0%  ($20.00)")}));
+  EXPECT_EQ(payment_test::lowContrastTexts(page.root), QStringList());
+  holder->close();
+}
+
+}  // namespace shift_management_panels_test
+}  // namespace zelmora
