@@ -5,8 +5,10 @@
 
 #include <QtTest/QTest>
 
+#include "app/common/utils/date_time_utils.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/features/shift_management/widgets/hour_worked_widget.h"
+#include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift_management/widgets/tip_break_down_widget.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -17,7 +19,9 @@
 namespace zelmora {
 namespace shift_management_panels_test {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
+QString qs(const char* text) {
+  return QString::fromUtf8(text);
+}
 using namespace std::chrono_literals;
 
 constexpr qint64 kSecond = 1'000'000;
@@ -131,8 +135,122 @@ TEST(TipBreakDownTest, TotalsAndSharesOfTheReport) {
   QStringList lines;
   for (TipSharingItem* item : panel->shareItems()) lines << item->text();
   EXPECT_EQ(lines, (QStringList{qs("Ana Lee 12.5%  ($5.00)"), qs(" 50.0%  ($20.00)")}));
+  for (TipSharingItem* item : panel->shareItems()) EXPECT_TRUE(item->isVisible());
+
+  // Other shares while the list shows: the new lines show too.
+  report.tipSharing.pop_back();
+  fake->shiftV2 = [&] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
+  zelmora_test::runTask(holder->getShift(qs("shop-sf")));
+  ASSERT_EQ(panel->shareItems().size(), 1u);
+  EXPECT_TRUE(panel->shareItems()[0]->isVisible());
   EXPECT_EQ(payment_test::lowContrastTexts(page.root), QStringList());
   holder->close();
+}
+
+// The holder with a fake interactor that answers `report`.
+struct HolderRig {
+  HolderRig() { page.mount(new QWidget); }
+  ~HolderRig() { holder->close(); }
+  void load(std::optional<ShiftModel> report) {
+    fake->shiftV2 = [report] {
+      return BaseResponse<ShiftModel>{.data = report, .isSuccess = true};
+    };
+    zelmora_test::runTask(holder->getShift(qs("shop-sf")));
+    page.settle();
+  }
+  payment_test::WidgetRig page;
+  std::shared_ptr<shift_test::FakeShiftInteractor> fake =
+      std::make_shared<shift_test::FakeShiftInteractor>();
+  std::shared_ptr<ShiftManagementCubit> holder = std::make_shared<ShiftManagementCubit>(fake);
+};
+
+TEST(CurrentShiftInfoTest, NameStartAndCounterFollowTheShiftOnly) {
+  CounterRig clock;
+  HolderRig rig;
+  auto* panel = rig.page.mount(new CurrentShiftInfoWidget(rig.holder, clock.timers));
+  const auto text = [&](const char* name) {
+    return panel->findChild<ThemedLabel*>(qs(name))->text();
+  };
+  // No report: no name, the current time, no counter.
+  EXPECT_EQ(text("waitressLabel"), qs("Waitress"));
+  EXPECT_EQ(text("waitressName"), QString());
+  EXPECT_EQ(text("startShiftTime"),
+            DateTimeUtils::getDate(DateTimeUtils::now(), {.isShowHhMM = true}));
+  EXPECT_EQ(panel->counter(), nullptr);
+
+  ShiftModel report;
+  report.employee = ShiftEmployee{.firstname = qs("Mia"), .lastname = qs("Cashier")};
+  report.checkInTime = secondsBefore(90);
+  rig.load(report);
+  EXPECT_EQ(text("waitressName"), qs("Mia Cashier"));
+  EXPECT_EQ(text("startShiftTime"),
+            DateTimeUtils::getDate(*report.checkInTime, {.isShowHhMM = true}));
+  ASSERT_NE(panel->counter(), nullptr);
+  EXPECT_TRUE(panel->counter()->isVisible());
+  clock.tick();
+  EXPECT_EQ(panel->counter()->shownText(), qs("01:31"));
+
+  // A reload of the same shift changes only the status: nothing is rebuilt.
+  const int renders = panel->renders();
+  rig.load(report);
+  EXPECT_EQ(panel->renders(), renders);
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.page.root), QStringList());
+
+  report.checkInTime.reset();
+  report.employee.reset();
+  rig.load(report);
+  EXPECT_EQ(text("waitressName"), QString());
+  EXPECT_EQ(panel->counter(), nullptr);
+}
+
+TEST(StatisticsInfoTest, NineFiguresOfTheReportInOrder) {
+  HolderRig rig;
+  auto* panel = rig.page.mount(new StatisticsInfoWidget(rig.holder));
+  EXPECT_EQ(panel->findChild<ThemedLabel*>(qs("statisticsTitle"))->text(), qs("Statistics"));
+  EXPECT_EQ(panel->labels(),
+            (QStringList{qs("Voided Orders"), qs("Voided Amount"), qs("Discounted Orders"),
+                         qs("Discounted Amount"), qs("Refunded Orders"), qs("Refunded Amount"),
+                         qs("Open Orders"), qs("Open Order Amount"), qs("Orders Taken")}));
+  EXPECT_EQ(panel->values(), (QStringList{qs("0"), qs("$0.00"), qs("0"), qs("$0.00"), qs("0"),
+                                          qs("$0.00"), qs("0"), qs("$0.00"), qs("0")}));
+  ShiftModel report;
+  report.voidedOrders = 2;
+  report.voidedAmount = 12345;
+  report.discountedOrders = 3;
+  report.discountedAmount = 250;
+  report.refundedOrders = 1;
+  report.refundedAmount = 1000;
+  report.openOrders = 4;
+  report.openOrderAmount = 99;
+  report.ordersTaken = 17;
+  rig.load(report);
+  EXPECT_EQ(panel->values(), (QStringList{qs("2"), qs("$123.45"), qs("3"), qs("$2.50"), qs("1"),
+                                          qs("$10.00"), qs("4"), qs("$0.99"), qs("17")}));
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.page.root), QStringList());
+}
+
+TEST(ShiftInfoListTileTest, TitleColonValueAndPlaceholder) {
+  payment_test::WidgetRig page;
+  struct Case {
+    const char* name;
+    ShiftInfoListTileWidget::Options options;
+    QString title;
+    bool placeholder;
+  };
+  const Case cases[] = {
+      {"defaults", {}, qs("Net sales:"), false},
+      {"no colon", {.colon = false}, qs("Net sales"), false},
+      {"loading", {.loading = true}, qs("Net sales:"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* row = page.mount(new ShiftInfoListTileWidget(qs("Net sales"), qs("$12.00"), c.options));
+    EXPECT_EQ(row->titleText(), c.title);
+    EXPECT_EQ(row->valueText(), qs("$12.00"));
+    EXPECT_EQ(row->loading(), c.placeholder);
+    EXPECT_EQ(row->findChild<QWidget*>(qs("shiftInfoValue"))->isVisible(), !c.placeholder);
+    delete row;
+  }
 }
 
 }  // namespace shift_management_panels_test

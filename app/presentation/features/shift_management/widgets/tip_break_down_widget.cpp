@@ -7,6 +7,7 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -27,33 +28,12 @@ QString tipPercentText(double percentage) {
 
 namespace {
 
-int px(double n) {
-  return Scale::px(Scale::w(n));
-}
-
-ThemedLabel* plainLabel(const char* name, TextRole role, QWidget* parent,
-                        std::optional<QRgb> tint = std::nullopt) {
-  auto* label = tint ? new ThemedLabel(QString(), role, color(*tint), parent)
-                     : new ThemedLabel(QString(), role, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-// An icon beside a label over its amount.
+// The halves' figures: an icon beside a label over its amount.
 QWidget* figure(const QString& icon, ThemedLabel* label, ThemedLabel* amount, QWidget* parent) {
   auto* box = new QWidget(parent);
-  auto* row = new QHBoxLayout(box);
+  auto* row = iconBeside(icon, label, amount, box);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(px(8));
-  SvgIcon::Options options;
-  options.width = options.height = 24;
-  row->addWidget(new SvgIcon(icon, options, box), 0, Qt::AlignTop);
-  auto* column = new QVBoxLayout;
-  column->setSpacing(px(4));
-  column->addWidget(label);
-  column->addWidget(amount);
-  row->addLayout(column);
+  box->setLayout(row);
   return box;
 }
 
@@ -68,14 +48,14 @@ TipSharingItem::TipSharingItem(const TipSharing& share, QWidget* parent) : QWidg
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  share_ = plainLabel("tipShare", TextRole::bodyMedium, this);
+  share_ = panelText("tipShare", TextRole::bodyMedium, this);
   share_->setText(share.employeeFullname.value_or(QString()) + u' ' +
                   tipPercentText(share.tipPercentage) + u"%  "_s);
-  amount_ = plainLabel("tipShareAmount", TextRole::titleSmall, this);
+  amount_ = panelText("tipShareAmount", TextRole::titleSmall, this);
   amount_->setText(u'(' + formatCurrency(share.tipAmount) + u')');
   // One line: a long name gives way, the amount stays whole.
   share_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  share_->setMinimumWidth(px(40));
+  share_->setMinimumWidth(panelPx(40));
   row->addWidget(share_, 1);
   row->addWidget(amount_);
   row->addStretch(0);
@@ -88,32 +68,28 @@ QString TipSharingItem::text() const {
 TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> holder,
                                        QWidget* parent)
     : QWidget(parent), holder_(std::move(holder)) {
-  setObjectName(u"tipBreakDown"_s);
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(u"#tipBreakDown { background: %1; border-radius: %2px; }"_s
-                    .arg(color(AppColors::surface).name())
-                    .arg(Scale::px(Scale::r(12))));
+  makePanelCard(this, u"tipBreakDown"_s);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(px(16), px(16), px(16), px(16));
-  column->setSpacing(px(12));
-  title_ = plainLabel("tipBreakDownTitle", TextRole::titleMedium, this);
+  column->setContentsMargins(panelPx(16), panelPx(16), panelPx(16), panelPx(16));
+  column->setSpacing(panelPx(12));
+  title_ = panelText("tipBreakDownTitle", TextRole::titleMedium, this);
   column->addWidget(title_);
 
   auto* halves = new QHBoxLayout;
-  halves->setSpacing(px(16));
+  halves->setSpacing(panelPx(16));
   column->addLayout(halves, 1);
 
   creditLabel_ =
-      plainLabel("currentCreditTipLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
-  credit_ = plainLabel("currentCreditTip", TextRole::titleMedium, this);
+      panelText("currentCreditTipLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
+  credit_ = panelText("currentCreditTip", TextRole::titleMedium, this);
   halves->addWidget(figure(u"assets/icons/ic_tip_credit.svg"_s, creditLabel_, credit_, this), 1,
                     Qt::AlignTop | Qt::AlignLeft);
 
   auto* right = new QVBoxLayout;
-  right->setSpacing(px(12));
+  right->setSpacing(panelPx(12));
   halves->addLayout(right, 1);
-  totalLabel_ = plainLabel("totalTipsLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
-  total_ = plainLabel("totalTips", TextRole::titleMedium, this);
+  totalLabel_ = panelText("totalTipsLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
+  total_ = panelText("totalTips", TextRole::titleMedium, this);
   right->addWidget(figure(u"assets/icons/ic_tip_total.svg"_s, totalLabel_, total_, this), 0,
                    Qt::AlignHCenter);
   auto* firstRule = rule(this);
@@ -124,15 +100,14 @@ TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> hol
   shares_->setObjectName(u"tipShares"_s);
   auto* sharesRow = new QHBoxLayout(shares_);
   sharesRow->setContentsMargins(0, 0, 0, 0);
-  sharesRow->setSpacing(px(8));
+  sharesRow->setSpacing(panelPx(8));
   SvgIcon::Options options;
   options.width = options.height = 24;
   sharesRow->addWidget(new SvgIcon(u"assets/icons/ic_tip_share.svg"_s, options, shares_), 0,
                        Qt::AlignTop);
   shareLines_ = new QVBoxLayout;
-  shareLines_->setSpacing(px(4));
-  shareLabel_ =
-      plainLabel("tipShareLabel", TextRole::bodyMedium, shares_, AppColors::secondaryText);
+  shareLines_->setSpacing(panelPx(4));
+  shareLabel_ = panelText("tipShareLabel", TextRole::bodyMedium, shares_, AppColors::secondaryText);
   shareLines_->addWidget(shareLabel_);
   sharesRow->addLayout(shareLines_, 1);
   right->addWidget(shares_);
@@ -144,8 +119,8 @@ TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> hol
   auto* secondRule = rule(this);
   secondRule->setObjectName(u"tipRuleBottom"_s);
   right->addWidget(secondRule);
-  netLabel_ = plainLabel("totalNetTipsLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
-  net_ = plainLabel("totalNetTips", TextRole::titleMedium, this);
+  netLabel_ = panelText("totalNetTipsLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
+  net_ = panelText("totalNetTips", TextRole::titleMedium, this);
   right->addWidget(figure(u"assets/icons/ic_tip_net_total.svg"_s, netLabel_, net_, this), 0,
                    Qt::AlignHCenter);
 
@@ -171,8 +146,11 @@ void TipBreakDownWidget::render() {
     rendered_ = true;
     shown_ = report.tipSharing;
     for (TipSharingItem* item : shareItems()) delete item;
-    for (const TipSharing& share : shown_)
-      shareLines_->addWidget(new TipSharingItem(share, shares_));
+    for (const TipSharing& share : shown_) {
+      auto* item = new TipSharingItem(share, shares_);
+      shareLines_->addWidget(item);
+      item->show();
+    }
   }
   shares_->setVisible(!shown_.empty());
   noShares_->setVisible(shown_.empty());
