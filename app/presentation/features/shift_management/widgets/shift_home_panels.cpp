@@ -186,6 +186,8 @@ StatisticsInfoWidget::StatisticsInfoWidget(std::shared_ptr<ShiftManagementCubit>
   scroll->setWidgetResizable(true);
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setStyleSheet(u"QScrollArea, #statisticsGrid { background: transparent; }"_s);
   auto* grid = new QWidget;
   grid->setObjectName(u"statisticsGrid"_s);
   auto* tiles = new QGridLayout(grid);
