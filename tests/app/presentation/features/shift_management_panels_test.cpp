@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 #include "app/common/utils/date_time_utils.h"
+#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/features/shift_management/widgets/hour_worked_widget.h"
 #include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
+#include "app/presentation/features/shift_management/widgets/sold_info_widget.h"
 #include "app/presentation/features/shift_management/widgets/tip_break_down_widget.h"
+#include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
@@ -251,6 +256,65 @@ TEST(ShiftInfoListTileTest, TitleColonValueAndPlaceholder) {
     EXPECT_EQ(row->findChild<QWidget*>(qs("shiftInfoValue"))->isVisible(), !c.placeholder);
     delete row;
   }
+}
+
+TEST(SoldInfoTest, ProductsByCategoryAddOnsAndTheTabs) {
+  // The lines: empty categories give none, a missing name or quantity reads "" or 0.
+  ShiftModel report;
+  report.itemQuantity = 7;
+  report.categories = {
+      {.id = qs("c1"),
+       .name = qs("Drinks"),
+       .products = {{.id = qs("p1"), .name = qs("Latte"), .quantity = 3},
+                    {.id = qs("p2"), .name = qs("Tea"), .quantity = std::nullopt}}},
+      {.id = qs("c2"), .name = qs("Empty"), .products = {}},
+      {.id = qs("c3"),
+       .name = std::nullopt,
+       .products = {{.id = qs("p3"), .name = qs("Cake"), .quantity = 4}}},
+  };
+  report.toppings = {{.id = qs("t1"), .name = qs("Oat milk"), .quantity = 2}};
+  QStringList lines;
+  for (const SoldRow& row : soldRowsOf(report.categories))
+    lines << (row.kind == SoldRow::Kind::category ? qs("[%1]").arg(row.name)
+                                                  : row.name + u' ' + row.quantityText());
+  EXPECT_EQ(lines,
+            (QStringList{qs("[Drinks]"), qs("Latte x3"), qs("Tea x0"), qs("[]"), qs("Cake x4")}));
+
+  HolderRig rig;
+  auto* card = rig.page.mount(new SoldInfoWidget(rig.holder));
+  QAbstractItemModelTester products(card->products()->list()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester toppings(card->toppings()->list()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(card->tabs()->selectedId(), qs("0"));
+  EXPECT_EQ(card->selected(), SoldType::item);
+  // No report: the empty pictures.
+  EXPECT_TRUE(card->products()->emptyPicture()->isVisible());
+  EXPECT_FALSE(card->products()->list()->isVisible());
+
+  rig.load(report);
+  EXPECT_TRUE(card->products()->list()->isVisible());
+  EXPECT_EQ(card->products()->badge()->text(), qs("7"));
+  EXPECT_EQ(card->products()->list()->model()->rowCount(), 5);
+  // A report whose categories have no products: the header and badge alone.
+  ShiftModel bare = report;
+  for (auto& c : bare.categories) c.products.clear();
+  rig.load(bare);
+  EXPECT_TRUE(card->products()->badge()->isVisible());
+  EXPECT_EQ(card->products()->list()->model()->rowCount(), 0);
+
+  ASSERT_EQ(card->tabs()->tabs().size(), 3u);
+  rig.page.click(card->tabs()->tabs()[1]);
+  EXPECT_EQ(card->tabs()->selectedId(), qs("1"));
+  EXPECT_EQ(card->selected(), SoldType::topping);
+  EXPECT_TRUE(card->toppings()->list()->isVisible());
+  EXPECT_EQ(card->toppings()->list()->model()->index(0, 0).data(TrailingRole).toString(), qs("x2"));
+  card->select(qs("2"));
+  EXPECT_EQ(card->selected(), SoldType::stock);
+  EXPECT_TRUE(card->stock()->isVisible());
+  card->select(qs("7"));
+  EXPECT_EQ(card->selected(), SoldType::stock) << "no such tab";
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.page.root), QStringList());
 }
 
 }  // namespace shift_management_panels_test

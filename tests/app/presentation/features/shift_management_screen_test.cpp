@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 
+#include "app/common/utils/date_time_utils.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/kit/app_bars.h"
@@ -47,6 +48,20 @@ struct ScreenRig : payment_test::WidgetRig {
     root->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(root));
     report.employee = ShiftEmployee{.firstname = qs("Mia"), .lastname = qs("Cashier")};
+    report.itemQuantity = 9;
+    report.checkInTime = DateTimeUtils::now().subtract(std::chrono::hours(2));
+    report.categories = {{.id = qs("c1"),
+                          .name = qs("Coffee"),
+                          .products = {{.id = qs("p1"), .name = qs("Latte"), .quantity = 5},
+                                       {.id = qs("p2"), .name = qs("Espresso"), .quantity = 4}}}};
+    report.toppings = {{.id = qs("t1"), .name = qs("Oat milk"), .quantity = 3}};
+    report.totalTips = 1800;
+    report.totalNetTips = 1800;
+    report.tipSharing = {
+        {.employeeFullname = qs("Mia Cashier"), .tipPercentage = 100, .tipAmount = 1800}};
+    report.voidedOrders = 1;
+    report.voidedAmount = 450;
+    report.ordersTaken = 12;
     fake->shiftV2 = [this] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
     root->open(std::make_unique<Route>(RouteSettings{qs("/shift-management")}, [this, shop] {
       screen = new ShiftManagementScreen({.holder = holder,

@@ -10,10 +10,10 @@
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/shift/shift_requests.h"
-#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
+#include "app/presentation/features/shift_management/widgets/sold_info_widget.h"
 #include "app/presentation/features/shift_management/widgets/tip_break_down_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/app_bars.h"
@@ -150,12 +150,7 @@ ShiftManagementHomeScreen::ShiftManagementHomeScreen(std::shared_ptr<ShiftManage
   auto* left = new QVBoxLayout;
   left->setSpacing(gap);
   left->addWidget(new CurrentShiftInfoWidget(holder, timers));
-  auto* stock = new QWidget;
-  makePanelCard(stock, u"shiftStockCard"_s);
-  auto* stockColumn = new QVBoxLayout(stock);
-  stockColumn->setContentsMargins(gap, gap, gap, gap);
-  stockColumn->addWidget(new StockManagementWidget(stockSourceOf(holder), timers));
-  left->addWidget(stock, 1);
+  left->addWidget(new SoldInfoWidget(holder, timers), 1);
   columns->addLayout(left, 1);
 
   auto* middle = new QVBoxLayout;

@@ -100,8 +100,8 @@ class ShiftManagementScreen : public ScreenBase {
   std::vector<std::shared_ptr<RouteObserver>> observers_;
 };
 
-// The home "/": the current shift over the stock, the tip breakdown over the statistics, and
-// the summary card.
+// The home "/": the current shift over the sold-info card, the tip breakdown over the
+// statistics, and the summary card.
 class ShiftManagementHomeScreen : public QWidget {
   Q_OBJECT
 

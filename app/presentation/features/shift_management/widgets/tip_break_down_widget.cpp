@@ -9,6 +9,7 @@
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -48,9 +49,12 @@ TipSharingItem::TipSharingItem(const TipSharing& share, QWidget* parent) : QWidg
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  share_ = panelText("tipShare", TextRole::bodyMedium, this);
-  share_->setText(share.employeeFullname.value_or(QString()) + u' ' +
-                  tipPercentText(share.tipPercentage) + u"%  "_s);
+  // Cut with an ellipsis when the half is too narrow; the amount stays whole.
+  share_ = new ElidedLabel(share.employeeFullname.value_or(QString()) + u' ' +
+                               tipPercentText(share.tipPercentage) + u"%  "_s,
+                           TextRole::bodyMedium, 1, this);
+  share_->setObjectName(u"tipShare"_s);
+  share_->setTextFormat(Qt::PlainText);
   amount_ = panelText("tipShareAmount", TextRole::titleSmall, this);
   amount_->setText(u'(' + formatCurrency(share.tipAmount) + u')');
   // One line: a long name gives way, the amount stays whole.

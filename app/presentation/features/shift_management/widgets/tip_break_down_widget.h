@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace zelmora {
 
+class ElidedLabel;
 class ShiftManagementCubit;
 class ThemedLabel;
 
@@ -32,7 +33,7 @@ class TipSharingItem : public QWidget {
   QString text() const;
 
  private:
-  ThemedLabel* share_;
+  ElidedLabel* share_;
   ThemedLabel* amount_;
 };
 
