@@ -156,5 +156,35 @@ TEST(ShiftManagementScreenTest, OpenDrawerFollowsTheStationsAndKicksTheDrawer) {
   rig.screenshot(qs("shift_management_home_960x640.png"));
 }
 
+TEST(ShiftManagementScreenTest, KeyboardWalksHeaderPanelsTabsAndEscapeGoesBack) {
+  ScreenRig rig;
+  rig.drawer.customerStation = true;
+  rig.open(qs("shop-sf"));
+  QWidget* back = rig.screen->appBar()->backButton();
+  ASSERT_NE(back, nullptr);
+  // The header's action, the shown tab's list, then the tab bar.
+  const QStringList walk = payment_test::WidgetRig::tabWalk(back, 8);
+  const qsizetype drawer = walk.indexOf(qs("shiftOpenDrawer"));
+  ASSERT_GE(drawer, 0) << qPrintable(walk.join(u", "_s));
+  EXPECT_EQ(walk.mid(drawer, 6),
+            (QStringList{qs("shiftOpenDrawer"), qs("soldProductList"), qs("tabScroller"),
+                         qs("tab_0"), qs("tab_1"), qs("tab_2")}));
+
+  // Escape on a nested page goes back to the home; on the home it leaves the screen.
+  ShiftNavigate::pushHistory();
+  rig.settle();
+  ASSERT_EQ(rig.nested()->depth(), 2);
+  rig.topPage()->setFocus();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.topPage(),
+                  Qt::Key_Escape);
+  rig.settle();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.nested()->depth() == 1; }, 2000));
+  ASSERT_TRUE(rig.screen);
+  rig.topPage()->setFocus();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.topPage(),
+                  Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.screen; }, 2000));
+}
+
 }  // namespace shift_management_screen_test
 }  // namespace zelmora
