@@ -69,20 +69,7 @@ ShiftMgmHeaderWidget::ShiftMgmHeaderWidget(DrawerActions drawer, QWidget* parent
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   // Narrow windows scroll the actions sideways.
-  auto* scroll = new QScrollArea(this);
-  scroll_ = scroll;
-  scroll->setObjectName(u"shiftMgmHeaderScroll"_s);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // As wide as the actions while the bar has the room.
-  scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(u"QScrollArea, #shiftMgmActions { background: transparent; }"_s);
   auto* actions = new QWidget;
-  actions->setObjectName(u"shiftMgmActions"_s);
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(panelPx(12));
@@ -105,8 +92,10 @@ ShiftMgmHeaderWidget::ShiftMgmHeaderWidget(DrawerActions drawer, QWidget* parent
       options);
   openDrawer_->setObjectName(u"shiftOpenDrawer"_s);
   row->addWidget(openDrawer_);
-  scroll->setWidget(actions);
-  outer->addWidget(scroll);
+  scroll_ = panelScroll("shiftMgmHeaderScroll", actions, "shiftMgmActions", Qt::Horizontal, this);
+  // As wide as the actions while the bar has the room.
+  scroll_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  outer->addWidget(scroll_);
 
   label->setText(kitText("common.openCashDrawer"));
   if (drawer_.listen) drawer_.listen(this, [this] { render(); });

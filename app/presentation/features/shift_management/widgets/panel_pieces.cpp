@@ -1,6 +1,7 @@
 #include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/kit/svg_icon.h"
@@ -29,6 +30,24 @@ void makePanelCard(QWidget* card, const QString& name) {
   card->setStyleSheet(
       u"#%1 { background: %2; border-radius: %3px; }"_s.arg(name, color(AppColors::surface).name())
           .arg(Scale::px(Scale::r(12))));
+}
+
+QScrollArea* panelScroll(const char* name, QWidget* content, const char* contentName,
+                         Qt::Orientation scrolls, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(QString::fromLatin1(name));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  const bool sideways = scrolls == Qt::Horizontal;
+  scroll->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(sideways ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setObjectName(QString::fromLatin1(contentName));
+  scroll->setStyleSheet(
+      u"QScrollArea, #%1 { background: transparent; }"_s.arg(content->objectName()));
+  scroll->setWidget(content);
+  return scroll;
 }
 
 QHBoxLayout* iconBeside(const QString& asset, QWidget* label, QWidget* value, QWidget* parent) {

@@ -9,6 +9,7 @@
 #include "app/presentation/theme/theme.h"
 
 class QHBoxLayout;
+class QScrollArea;
 class QWidget;
 
 namespace zelmora {
@@ -20,6 +21,10 @@ int panelPx(double n);
 ThemedLabel* panelText(const char* name, TextRole role, QWidget* parent,
                        QRgb tint = AppColors::text);
 void makePanelCard(QWidget* card, const QString& name);
+// A frameless, transparent scroll area around `content` (named `contentName`), scrolling one
+// way only, never a Tab stop.
+QScrollArea* panelScroll(const char* name, QWidget* content, const char* contentName,
+                         Qt::Orientation scrolls, QWidget* parent);
 // A 24 x 24 icon beside `label` over `value`.
 QHBoxLayout* iconBeside(const QString& asset, QWidget* label, QWidget* value, QWidget* parent);
 

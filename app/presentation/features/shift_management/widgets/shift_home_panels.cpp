@@ -180,16 +180,7 @@ StatisticsInfoWidget::StatisticsInfoWidget(std::shared_ptr<ShiftManagementCubit>
   title_ = panelText("statisticsTitle", TextRole::titleMedium, this);
   column->addWidget(title_);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(u"statisticsScroll"_s);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(u"QScrollArea, #statisticsGrid { background: transparent; }"_s);
   auto* grid = new QWidget;
-  grid->setObjectName(u"statisticsGrid"_s);
   auto* tiles = new QGridLayout(grid);
   tiles->setContentsMargins(0, 0, 0, 0);
   tiles->setSpacing(panelPx(8));
@@ -210,8 +201,7 @@ StatisticsInfoWidget::StatisticsInfoWidget(std::shared_ptr<ShiftManagementCubit>
     ++i;
   }
   tiles->setRowStretch(tiles->rowCount(), 1);
-  scroll->setWidget(grid);
-  column->addWidget(scroll, 1);
+  column->addWidget(panelScroll("statisticsScroll", grid, "statisticsGrid", Qt::Vertical, this), 1);
 
   retranslate();
   bindState(this, *holder_, [this](const ShiftManagementState&) { render(); });
