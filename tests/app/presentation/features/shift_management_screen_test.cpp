@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
+#include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/routes/routes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -184,6 +187,44 @@ TEST(ShiftManagementScreenTest, KeyboardWalksHeaderPanelsTabsAndEscapeGoesBack) 
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.topPage(),
                   Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.screen; }, 2000));
+}
+
+TEST(ShiftAppBarTest, BackOnlyWhereTheNestedNavigatorCanPop) {
+  ScreenRig rig;
+  rig.open(qs("shop-sf"));
+  QPointer<ShiftAppBarWidget> bar;
+  const auto push = [&](const char* name) {
+    rig.nested()->open(std::make_unique<Route>(RouteSettings{qs(name)}, [&] {
+      auto* page = new QWidget;
+      auto* column = new QVBoxLayout(page);
+      bar = new ShiftAppBarWidget(qs("Clock In/Out History"), new QWidget);
+      column->addWidget(bar);
+      return page;
+    }));
+    rig.settle();
+  };
+  push("/page");
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->backButton()->isVisible());
+  EXPECT_EQ(bar->titleLabel()->fullText(), qs("Clock In/Out History"));
+  EXPECT_EQ(bar->layout()->contentsMargins().left(), Scale::px(Scale::w(32)));
+  EXPECT_EQ(bar->layout()->contentsMargins().top(), Scale::px(Scale::w(22)));
+  rig.click(bar->backButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.nested()->depth() == 1; }, 2000))
+      << "back to the home";
+  ASSERT_TRUE(rig.screen) << "the screen stays";
+
+  // On a navigator that cannot pop: no back button.
+  Navigator alone;
+  alone.resize(800, 600);
+  alone.open(std::make_unique<Route>(RouteSettings{qs("/")}, [&] {
+    bar = new ShiftAppBarWidget(qs("Alone"), new QWidget);
+    return bar.data();
+  }));
+  alone.show();
+  rig.settle();
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(bar->backButton()->isVisible());
 }
 
 }  // namespace shift_management_screen_test

@@ -12,6 +12,9 @@
 #include "app/presentation/features/shift_management/widgets/hour_worked_widget.h"
 #include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -57,6 +60,52 @@ QString ShiftInfoListTileWidget::valueText() const {
 }
 bool ShiftInfoListTileWidget::loading() const {
   return !placeholder_->isHidden();
+}
+
+// ---- page app bar -------------------------------------------------------------------------------
+
+ShiftAppBarWidget::ShiftAppBarWidget(const QString& title, QWidget* trailing,
+                                     std::optional<QMargins> margins, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(u"shiftAppBar"_s);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(
+      u"#shiftAppBar { background: %1; border-top-left-radius: %2px; "
+      "border-top-right-radius: %2px; }"_s.arg(color(AppColors::surface).name())
+          .arg(Scale::px(Scale::r(12))));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(
+      margins.value_or(QMargins(panelPx(32), panelPx(22), panelPx(32), panelPx(22))));
+  row->setSpacing(panelPx(12));
+  SvgIcon::Options options;
+  options.width = options.height = 16;
+  options.tint = color(AppColors::text);
+  ButtonOptions face;
+  face.width = face.height = 48;
+  face.decoration = BoxDecoration{.color = color(AppColors::fieldFill), .radius = 8};
+  face.compact = true;
+  face.throttleTag = u"shiftAppBarBack"_s;
+  auto* back = new ButtonContainer(
+      new SvgIcon(u"assets/icons/app_bar_arrow_back_16.svg"_s, options),
+      [this] {
+        if (Navigator* nearest = Navigator::of(this); nearest && nearest->canPop()) nearest->pop();
+      },
+      face);
+  back->setObjectName(u"shiftAppBarBack"_s);
+  back_ = back;
+  row->addWidget(back_);
+  title_ = new ElidedLabel(title, TextRole::titleLarge, 1, this);
+  title_->setObjectName(u"shiftAppBarTitle"_s);
+  title_->setTextFormat(Qt::PlainText);
+  row->addWidget(title_, 1);
+  if (trailing) row->addWidget(trailing);
+}
+
+void ShiftAppBarWidget::showEvent(QShowEvent* event) {
+  // Read when shown: the page is on its navigator by then.
+  const Navigator* nearest = Navigator::of(this);
+  back_->setVisible(nearest && nearest->canPop());
+  QWidget::showEvent(event);
 }
 
 // ---- current shift ------------------------------------------------------------------------------

@@ -6,13 +6,17 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+#include <QtCore/QMargins>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QVBoxLayout;
 
 namespace zelmora {
 
+class ElidedLabel;
 class HourWorkedWidget;
 class ShiftManagementCubit;
 class ThemedLabel;
@@ -44,6 +48,26 @@ class ShiftInfoListTileWidget : public QWidget {
   ThemedLabel* title_;
   ThemedLabel* value_;
   QWidget* placeholder_;
+};
+
+// The header of the pages inside shift management's navigator: a back button while that
+// navigator can pop (it pops it), the title cut to one line, and the trailing component.
+class ShiftAppBarWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `margins` none: 32 by 22.
+  ShiftAppBarWidget(const QString& title, QWidget* trailing,
+                    std::optional<QMargins> margins = std::nullopt, QWidget* parent = nullptr);
+  QWidget* backButton() const { return back_; }
+  ElidedLabel* titleLabel() const { return title_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* back_;
+  ElidedLabel* title_;
 };
 
 // The current shift: "Waitress" over the employee's name, "Start shift" over the check-in
