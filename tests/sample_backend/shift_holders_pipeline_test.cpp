@@ -95,7 +95,7 @@ TEST_F(ShiftHoldersPipelineTest, BothReportsOfTheOpenShiftLoadAndAPayOutOf115IsR
   EXPECT_EQ(shiftScreen->state().status, ShiftStatus::success);
   EXPECT_GT(shift->soldOrders, 0);
   EXPECT_EQ(shift->startingCash, 10000);
-  EXPECT_FALSE(shiftScreen->state().stockPrint.empty());
+  EXPECT_FALSE(shiftScreen->stockPrint().empty());
 
   auto management = std::make_shared<ShiftManagementCubit>(interactor);
   runTask(management->getShift(currentShopId(user)));
@@ -103,7 +103,7 @@ TEST_F(ShiftHoldersPipelineTest, BothReportsOfTheOpenShiftLoadAndAPayOutOf115IsR
   ASSERT_EQ(management->state().status, ShiftMgmStatus::success);
   EXPECT_EQ(management->state().shopId, u"shop-sf"_s);
   EXPECT_EQ(management->state().shift->startingCash, 10000);
-  EXPECT_FALSE(management->state().stockPrint.empty());
+  EXPECT_FALSE(management->stockPrint().empty());
   EXPECT_TRUE(management->isActiveCashSafe());
   EXPECT_EQ(management->netCash(), management->state().shift->netCash);
   const double withdrawnBefore = management->state().shift->totalAmountWithdrawal;

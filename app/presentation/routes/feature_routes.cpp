@@ -7,6 +7,7 @@
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/settings/setting_routes.h"
+#include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/features/table/table_screen.h"
 
 namespace zelmora {
@@ -21,6 +22,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerPosOrderDetailRoutes(table);
   registerPosOrderRoutes(table);
   registerSettingRoutes(table);
+  registerShiftManagementRoutes(table);
   registerTableRoutes(table);
 }
 

@@ -140,7 +140,7 @@ TEST_F(ShiftRigTest, TheHolderLoadsKeepsTheHeldShiftOnFailureAndReloadsAfterACou
   EXPECT_EQ(seen[0].status, ShiftStatus::loading);
   EXPECT_EQ(cubit->state().status, ShiftStatus::success);
   EXPECT_EQ(cubit->state().shift->soldOrders, 12);
-  EXPECT_EQ(cubit->state().stockPrint, stockRowsOf(*loaded));
+  EXPECT_EQ(cubit->stockPrint(), stockRowsOf(*loaded));
 
   rig.server.route("GET", "/api/v1/kiosk/management/shift/shop-1",
                    zelmora_test::refusal(500, "internal"));

@@ -17,8 +17,10 @@
 #include "app/presentation/features/shift/bloc/shift_module.h"
 #include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/features/shift/shift_types.h"
+#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift_management/blocs/cubit/cash_count_cubit.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,13 +30,11 @@ namespace shift_holders_test {
 
 using zelmora_test::runTask;
 using Texts = std::vector<std::optional<QString>>;
+using Rows = std::vector<IngredientStockToPrint>;
 
-// What a call to the fake does: answer, or throw.
-using Outcome = std::function<BaseResponse<bool>()>;
-
-BaseResponse<bool> answered(std::optional<bool> data, bool isSuccess = true) {
-  return {.data = data, .isSuccess = isSuccess};
-}
+using shift_test::answered;
+using shift_test::Outcome;
+using shift_test::FakeShiftInteractor;
 
 HttpError httpFailure(int status, const char* body) {
   HttpRequest request;
@@ -53,60 +53,6 @@ HttpError transportFailure() {
   return HttpError(HttpErrorKind::connectionError, u"Connection refused"_s, request);
 }
 
-// Records every call in `events`, in order, and answers from the fields.
-class FakeShiftInteractor final : public ShiftInteractor {
- public:
-  std::vector<std::string> events;
-  std::function<BaseResponse<Shift>()> shift = [] { return BaseResponse<Shift>{}; };
-  std::function<BaseResponse<ShiftModel>()> shiftV2 = [] { return BaseResponse<ShiftModel>{}; };
-  std::function<BaseResponse<CashSafeSetting>()> cashSafe = [] {
-    return BaseResponse<CashSafeSetting>{};
-  };
-  Outcome write = [] { return answered(true); };
-  std::optional<CashSafeRequest> lastCashSafe;
-
-  QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override {
-    events.push_back("getShift " + shopId.toStdString());
-    co_return shift();
-  }
-  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override {
-    events.push_back("getShiftV2 " + shopId.toStdString());
-    co_return shiftV2();
-  }
-  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime) override { co_return {}; }
-  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override {
-    events.push_back("getCashSafeSetting");
-    co_return cashSafe();
-  }
-  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString) override {
-    co_return {};
-  }
-  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(DateTime,
-                                                                             DateTime) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<bool>> addWithdrawal(ShiftAddWithdrawalRequest) override {
-    events.push_back("addWithdrawal");
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override {
-    events.push_back("addManagerWithdrawal");
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override {
-    events.push_back("addCashCount");
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest request) override {
-    events.push_back("addCashSafe");
-    lastCashSafe = request;
-    co_return write();
-  }
-  QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest) override { co_return {}; }
-};
 
 IngredientStock stock(const char* id, std::vector<StockDetail> details) {
   return {.ingredientId = QString::fromLatin1(id),
@@ -189,8 +135,8 @@ TEST(ShiftCubitTest, ALoadWithoutAShiftKeepsTheHeldOneAndAFailureKeepsEverything
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].status, ShiftStatus::loading);
   EXPECT_EQ(cubit->state().shift->soldOrders, 12);
-  ASSERT_EQ(cubit->state().stockPrint.size(), 1u);
-  EXPECT_EQ(cubit->state().stockPrint[0].currentAmount, u"2.5"_s);
+  ASSERT_EQ(cubit->stockPrint().size(), 1u);
+  EXPECT_EQ(cubit->stockPrint()[0].currentAmount, u"2.5"_s);
 
   // A failure keeps the shift and its rows.
   fake->shift = []() -> BaseResponse<Shift> { throw httpFailure(500, R"({"error":"internal"})"); };
@@ -199,18 +145,59 @@ TEST(ShiftCubitTest, ALoadWithoutAShiftKeepsTheHeldOneAndAFailureKeepsEverything
   EXPECT_EQ(seen.at(2).shift->soldOrders, 12) << "loading keeps the shift";
   EXPECT_EQ(cubit->state().status, ShiftStatus::failure);
   EXPECT_EQ(cubit->state().shift->soldOrders, 12);
-  EXPECT_EQ(cubit->state().stockPrint.size(), 1u);
+  EXPECT_EQ(cubit->stockPrint().size(), 1u);
 
   // A later load without a shift keeps the shift, but shows no rows of it.
   fake->shift = [] { return BaseResponse<Shift>{.isSuccess = true}; };
   EXPECT_FALSE(runTask(cubit->getShift(u"shop-1"_s)));
   EXPECT_EQ(cubit->state().status, ShiftStatus::success);
   EXPECT_EQ(cubit->state().shift->soldOrders, 12);
-  EXPECT_TRUE(cubit->state().stockPrint.empty());
+  EXPECT_TRUE(cubit->stockPrint().empty());
 
   // An empty shop id is still asked for.
   EXPECT_FALSE(runTask(cubit->getShift(QString())));
   EXPECT_EQ(fake->events.back(), "getShift ");
+}
+
+TEST(ShiftCubitTest, AChosenUnitRewritesItsRowQuietlyUntilTheNextLoad) {
+  auto fake = std::make_shared<FakeShiftInteractor>();
+  auto cubit = std::make_shared<ShiftCubit>(fake);
+  const auto source = stockSourceOf(cubit);
+  fake->shift = [] { return BaseResponse<Shift>{.data = shiftWithStock(3), .isSuccess = true}; };
+  QObject view;
+  std::vector<std::pair<bool, Rows>> seen;  // loading, and the rows each state shows
+  source->listen(&view, [&] { seen.emplace_back(source->loading(), source->stockPrint()); });
+  ASSERT_TRUE(runTask(cubit->getShift(u"shop-1"_s)));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].first);
+  EXPECT_FALSE(seen[1].first);
+  EXPECT_EQ(seen[1].second, cubit->stockPrint()) << "listeners read the rows of their state";
+  EXPECT_EQ(source->stockLog(), shiftWithStock(3).stockLog);
+
+  IngredientStockToPrint chosen = cubit->stockPrint()[0];
+  chosen.currentUnitName = u"kg"_s;
+  chosen.currentAmount = u"0.0025"_s;
+  source->replaceStockPrintRow(0, chosen);
+  source->replaceStockPrintRow(1, chosen);  // out of range: nothing
+  EXPECT_EQ(seen.size(), 2u) << "no state is published";
+  ASSERT_EQ(cubit->stockPrint().size(), 1u);
+  EXPECT_EQ(cubit->stockPrint()[0], chosen);
+
+  ASSERT_TRUE(runTask(cubit->getShift(u"shop-1"_s)));
+  EXPECT_EQ(cubit->stockPrint()[0].currentUnitName, u"g"_s) << "a load drops the choice";
+
+  // Shift management's holder is read the same way, from its report.
+  auto management = std::make_shared<ShiftManagementCubit>(fake);
+  fake->shiftV2 = [] {
+    ShiftModel m;
+    m.stockLog = shiftWithStock(1).stockLog;
+    return BaseResponse<ShiftModel>{.data = m, .isSuccess = true};
+  };
+  runTask(management->getShift(u"shop-1"_s));
+  const auto managed = stockSourceOf(management);
+  EXPECT_FALSE(managed->loading());
+  EXPECT_EQ(managed->stockLog(), shiftWithStock(1).stockLog);
+  EXPECT_EQ(managed->stockPrint(), management->stockPrint());
 }
 
 // How an operation's outcome reaches its callback, for both cash operations of the shift screen
@@ -327,13 +314,13 @@ TEST(ShiftManagementCubitTest, GettersAreZeroAndFalseUntilLoadedAndTheSettingIsN
   EXPECT_EQ(cubit->state().status, ShiftMgmStatus::success);
   EXPECT_EQ(cubit->netCash(), 8624);
   EXPECT_EQ(cubit->state().shopId, u"shop-sf"_s);
-  EXPECT_EQ(cubit->state().stockPrint.size(), 1u);
+  EXPECT_EQ(cubit->stockPrint().size(), 1u);
 
   // No data: the report stays, its rows go.
   fake->shiftV2 = [] { return BaseResponse<ShiftModel>{.isSuccess = true}; };
   runTask(cubit->getShift(u"shop-sf"_s));
   EXPECT_EQ(cubit->netCash(), 8624);
-  EXPECT_TRUE(cubit->state().stockPrint.empty());
+  EXPECT_TRUE(cubit->stockPrint().empty());
 
   fake->shiftV2 = []() -> BaseResponse<ShiftModel> {
     throw httpFailure(500, R"({"error":"internal"})");

@@ -131,6 +131,38 @@ TEST(PrintShiftDialogTest, EachAnswerHidesTheLoaderAndOnlyASuccessCloses) {
   }
 }
 
+TEST(PrintStockTest, TheStockReceiptOfTheCurrentShiftUnderTheLoaderAndItsAnswer) {
+  {
+    PrintDialogRig rig;
+    printStock(rig.page, false, rig.print.sink());
+    EXPECT_TRUE(rig.print.requests.empty()) << "no shift: nothing";
+    EXPECT_FALSE(rig.loaderShown());
+  }
+  struct Case {
+    const char* name;
+    std::optional<QString> answer;
+    std::vector<QString> toasts;
+  };
+  const Case cases[] = {
+      {"queued", std::nullopt, {qs("Printer is connecting!")}},
+      {"no station", qs("no_equipment_setting"), {qs("No equipment settings!")}},
+      {"another failure", qs("exceed_device_limit"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintDialogRig rig;
+    printStock(rig.page, true, rig.print.sink());
+    ASSERT_EQ(rig.print.requests.size(), 1u);
+    EXPECT_EQ(rig.print.requests[0].modes, Modes{Mode::ingredient});
+    EXPECT_EQ(rig.print.requests[0].shiftId, std::nullopt);
+    EXPECT_TRUE(rig.loaderShown());
+    rig.print.answer(c.answer);
+    EXPECT_FALSE(rig.loaderShown());
+    rig.settle();
+    EXPECT_EQ(payment_test::toastTextsOf(rig.root), c.toasts);
+  }
+}
+
 TEST(PrintShiftDialogTest, KeyboardTicksWithSpaceConfirmsWithReturnAndClosesWithEscape) {
   PrintDialogRig rig;
   rig.open(qs("shift-7"));

@@ -17,7 +17,6 @@ ShiftState ShiftState::copyWith(const Changes& c) const {
   ShiftState next = *this;
   if (c.shift) next.shift = c.shift;
   if (c.status) next.status = c.status;
-  if (c.stockPrint) next.stockPrint = *c.stockPrint;
   return next;
 }
 
@@ -48,10 +47,8 @@ QCoro::Task<std::optional<Shift>> ShiftCubit::getShift(QString shopId) {
   try {
     const auto response = co_await interactor_->getShift(shopId);
     std::optional<Shift> shift = response.data;
-    emitState(state().copyWith(
-        {.shift = shift,
-         .status = ShiftStatus::success,
-         .stockPrint = shift ? stockRowsOf(*shift) : std::vector<IngredientStockToPrint>{}}));
+    setStockPrint(shift ? stockRowsOf(*shift) : std::vector<IngredientStockToPrint>{});
+    emitState(state().copyWith({.shift = shift, .status = ShiftStatus::success}));
     co_return shift;
   } catch (...) {
     failure = std::current_exception();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The shift screen's holder: the current shop's open shift, how its last load went, and the
-// stock rows its report prints; it also records the screen's pay outs and cash counts and closes
+// stock rows its report prints (kept beside the state); it also records the screen's pay outs and cash counts and closes
 // the card batches. Lives as long as the shift screen's route.
 
 #include <QCoro/QCoroTask>
@@ -18,6 +18,7 @@
 #include "app/data/models/requests/session_requests.h"
 #include "app/data/models/shift.h"
 #include "app/data/models/shift_model.h"
+#include "app/presentation/features/shift/bloc/stock_print_rows.h"
 
 namespace zelmora {
 
@@ -29,20 +30,18 @@ enum class ShiftStatus { loading, success, failure };
 struct ShiftState {
   std::optional<Shift> shift;
   std::optional<ShiftStatus> status;  // none before the first load
-  std::vector<IngredientStockToPrint> stockPrint;
 
   bool operator==(const ShiftState&) const = default;
 
   struct Changes {
     std::optional<Shift> shift;
     std::optional<ShiftStatus> status;
-    std::optional<std::vector<IngredientStockToPrint>> stockPrint;
   };
   // An absent field keeps its value.
   ShiftState copyWith(const Changes& changes) const;
 };
 
-class ShiftCubit final : public Cubit<ShiftState> {
+class ShiftCubit final : public Cubit<ShiftState>, public StockPrintRows {
  public:
   // `data` gives the stored payment terminal of a batch close; none: no terminal.
   explicit ShiftCubit(std::shared_ptr<ShiftInteractor> interactor,

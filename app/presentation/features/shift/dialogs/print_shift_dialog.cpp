@@ -12,6 +12,7 @@
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -221,13 +222,34 @@ void PrintShiftWidget::answered(const std::optional<QString>& error) {
     QPointer<QWidget> host = Navigator::of(this);
     if (!host) host = window();
     Navigator::popOf(this);
-    if (host)
-      ToastContainer::showInfo(host, kitText("common.printerConnecting"),
-                               kitText("common.notification"));
+    if (host) showShiftPrintAnswer(host, error);
+    return;
+  }
+  showShiftPrintAnswer(this, error);
+}
+
+void showShiftPrintAnswer(QWidget* host, const std::optional<QString>& error) {
+  if (!error) {
+    ToastContainer::showInfo(host, kitText("common.printerConnecting"),
+                             kitText("common.notification"));
     return;
   }
   if (const auto type = printerErrorTypeFromKey(*error))
-    ToastContainer::showError(this, msg(*type), kitText("common.notification"));
+    ToastContainer::showError(host, msg(*type), kitText("common.notification"));
+}
+
+void printStock(QWidget* context, bool hasShift, ShiftPrintRequest print) {
+  if (!hasShift) return;
+  if (!print) print = printerDeviceShiftPrint();
+  LoadingOverlay::instance().show(context);
+  QPointer<QWidget> host(context);
+  print(StartPrintShiftEvent{.callback =
+                                 [host](std::optional<QString> error) {
+                                   LoadingOverlay::instance().hide();
+                                   if (host) showShiftPrintAnswer(host, error);
+                                 },
+                             .modes = {ShiftReceiptModeType::ingredient},
+                             .shiftId = std::nullopt});
 }
 
 QCoro::Task<> printShiftDialog(QWidget* context, std::optional<QString> shiftId,

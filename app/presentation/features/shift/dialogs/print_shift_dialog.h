@@ -101,6 +101,15 @@ class PrintShiftWidget : public ScreenBase {
 QCoro::Task<> printShiftDialog(QWidget* context, std::optional<QString> shiftId = std::nullopt,
                                ShiftPrintRequest print = {});
 
+// A print holder's answer over `host`: none -> "Printer is connecting!", a printer error key ->
+// its message as an error toast, anything else -> nothing.
+void showShiftPrintAnswer(QWidget* host, const std::optional<QString>& error);
+
+// "Print stock": the current shift's stock receipt (no shift id) under the loader, then the
+// answer's toast. Nothing without a shift. Without `print` it goes to the locator's print
+// holder.
+void printStock(QWidget* context, bool hasShift, ShiftPrintRequest print = {});
+
 // What the sale screens' end-of-shift log out opens.
 class ShiftReportPrintDialog final : public ShiftReportPrint {
  public:

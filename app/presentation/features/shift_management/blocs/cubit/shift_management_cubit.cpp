@@ -16,7 +16,6 @@ ShiftManagementState ShiftManagementState::copyWith(const Changes& c) const {
   ShiftManagementState next = *this;
   if (c.shift) next.shift = c.shift;
   if (c.status) next.status = c.status;
-  if (c.stockPrint) next.stockPrint = *c.stockPrint;
   if (c.cashSafeSetting) next.cashSafeSetting = c.cashSafeSetting;
   if (c.shopId) next.shopId = c.shopId;
   return next;
@@ -86,11 +85,9 @@ QCoro::Task<> ShiftManagementCubit::getShift(QString shopId) {
   try {
     const auto response = co_await interactor_->getShiftV2(shopId);
     const std::optional<ShiftModel>& shift = response.data;
+    setStockPrint(shift ? shift->stockPrint() : std::vector<IngredientStockToPrint>{});
     emitState(state().copyWith(
-        {.shift = shift,
-         .status = ShiftMgmStatus::success,
-         .stockPrint = shift ? shift->stockPrint() : std::vector<IngredientStockToPrint>{},
-         .shopId = shopId}));
+        {.shift = shift, .status = ShiftMgmStatus::success, .shopId = shopId}));
     co_return;
   } catch (...) {
     failure = std::current_exception();

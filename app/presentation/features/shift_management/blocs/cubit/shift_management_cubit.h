@@ -1,7 +1,7 @@
 #pragma once
 
 // The shift-management screen's holder: the current shop's shift report (second form), its
-// stock rows, the shop's cash-safe switch, and the screen's cash operations (cash count,
+// stock rows (kept beside the state), the shop's cash-safe switch, and the screen's cash operations (cash count,
 // cash-safe move, manager withdrawal and purchase payout) and its batch close. Lives as long as
 // its route.
 
@@ -18,6 +18,7 @@
 #include "app/data/models/payment_provider.h"
 #include "app/data/models/requests/session_requests.h"
 #include "app/data/models/shift_model.h"
+#include "app/presentation/features/shift/bloc/stock_print_rows.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
 namespace zelmora {
@@ -30,7 +31,6 @@ enum class ShiftMgmStatus { loading, success, failure };
 struct ShiftManagementState {
   std::optional<ShiftModel> shift;
   std::optional<ShiftMgmStatus> status;  // none before the first load
-  std::vector<IngredientStockToPrint> stockPrint;
   std::optional<CashSafeSetting> cashSafeSetting;
   std::optional<QString> shopId;  // of the last load that succeeded
 
@@ -39,7 +39,6 @@ struct ShiftManagementState {
   struct Changes {
     std::optional<ShiftModel> shift;
     std::optional<ShiftMgmStatus> status;
-    std::optional<std::vector<IngredientStockToPrint>> stockPrint;
     std::optional<CashSafeSetting> cashSafeSetting;
     std::optional<QString> shopId;
   };
@@ -55,7 +54,9 @@ QString cashSafeReasonLabel(CashSafeReasonType type);
 // The reason sent: the label, or for `other` the text the user typed.
 QString cashSafeReasonText(CashSafeReasonType type, const QString& typed);
 
-class ShiftManagementCubit final : public Cubit<ShiftManagementState>, private ErrorHandlerMixin {
+class ShiftManagementCubit final : public Cubit<ShiftManagementState>,
+                                   public StockPrintRows,
+                                   private ErrorHandlerMixin {
  public:
   // `data` gives the stored payment terminal of a batch close; none: no terminal.
   explicit ShiftManagementCubit(std::shared_ptr<ShiftInteractor> interactor,

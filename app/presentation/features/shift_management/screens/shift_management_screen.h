@@ -1,0 +1,123 @@
+#pragma once
+
+// "/shift-management": the tablet app bar "Shift Management" (its back button leaves the whole
+// screen) with the header's actions at its right, and a nested navigator as the body: "/" the
+// home of three columns, "/history" and "/cash-count" inside the screen, any other name the
+// error page. After its first layout the screen loads the current shop's shift and the
+// cash-safe switch. The route's holder lives as long as the screen.
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/presentation/kit/screen_base.h"
+
+class QScrollArea;
+
+namespace zelmora {
+
+class AnalyticsService;
+class ButtonContainer;
+class Navigator;
+class PrinterDeviceBloc;
+class Route;
+class RouteObserver;
+class RouteTable;
+class ShiftManagementCubit;
+class TabletAppBar;
+class TimerScheduler;
+struct RouteSettings;
+
+// The cash drawer as the header sees it: whether some station prints customer receipts, a
+// hook for station changes, and the drawer kick.
+struct DrawerActions {
+  std::function<bool()> hasCustomerStation;
+  std::function<void(QObject* context, std::function<void()> changed)> listen;
+  std::function<void()> openDrawer;
+};
+// Over the print holder; none: no drawer.
+DrawerActions drawerActionsOf(std::shared_ptr<PrinterDeviceBloc> printers);
+
+// The app bar's actions, right-aligned, scrolling sideways when narrow. "Open drawer" shows
+// only while some station prints customer receipts.
+class ShiftMgmHeaderWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ShiftMgmHeaderWidget(DrawerActions drawer, QWidget* parent = nullptr);
+  ButtonContainer* openDrawerButton() const { return openDrawer_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void render();
+
+  DrawerActions drawer_;
+  QScrollArea* scroll_;
+  ButtonContainer* openDrawer_;
+};
+
+struct ShiftManagementScreenDeps {
+  std::shared_ptr<ShiftManagementCubit> holder;  // the route's; closed with the screen
+  std::function<QString()> shopId;               // the current shop's id, "" without one
+  std::shared_ptr<AnalyticsService> analytics;   // may be null
+  DrawerActions drawer;
+  std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+};
+
+class ShiftManagementScreen : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  static inline const QString kScope = QStringLiteral("shift_management");
+
+  explicit ShiftManagementScreen(ShiftManagementScreenDeps deps, QWidget* parent = nullptr);
+  ~ShiftManagementScreen() override;
+
+  // The nested navigator of the screen shown now; none without one.
+  static Navigator* navigator();
+  TabletAppBar* appBar() const { return appBar_; }
+  ShiftMgmHeaderWidget* header() const { return header_; }
+  const ShiftManagementScreenDeps& deps() const { return deps_; }
+  // The nested page of a name: "/" the home, the error page for a name it does not know.
+  std::unique_ptr<Route> pageRoute(const RouteSettings& settings);
+
+ protected:
+  void retranslate() override;
+
+ private:
+  static QPointer<Navigator> current_;
+  ShiftManagementScreenDeps deps_;
+  TabletAppBar* appBar_;
+  ShiftMgmHeaderWidget* header_;
+  Navigator* navigator_;
+  std::vector<std::shared_ptr<RouteObserver>> observers_;
+};
+
+// The home "/": the current shift over the sold-info card, the tip breakdown over the
+// statistics, and the summary card.
+class ShiftManagementHomeScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShiftManagementHomeScreen(std::shared_ptr<ShiftManagementCubit> holder,
+                            std::shared_ptr<TimerScheduler> timers, QWidget* parent = nullptr);
+};
+
+namespace ShiftNavigate {
+// Both act only while a shift-management screen is open.
+void pushHistory();
+// A "/cash-count" page on top is taken off first; `onBack` runs however the page closes.
+void pushCashCount(std::function<void()> onBack);
+}  // namespace ShiftNavigate
+
+// "/shift-management" with its holder from the service locator.
+void registerShiftManagementRoutes(RouteTable& table);
+
+}  // namespace zelmora

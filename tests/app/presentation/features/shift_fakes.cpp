@@ -1,0 +1,57 @@
+#include "tests/app/presentation/features/shift_fakes.h"
+
+namespace zelmora::shift_test {
+
+BaseResponse<bool> answered(std::optional<bool> data, bool isSuccess) {
+  return {.data = data, .isSuccess = isSuccess};
+}
+
+QCoro::Task<BaseResponse<Shift>> FakeShiftInteractor::getShift(QString shopId) {
+  events.push_back("getShift " + shopId.toStdString());
+  co_return shift();
+}
+QCoro::Task<BaseResponse<ShiftModel>> FakeShiftInteractor::getShiftV2(QString shopId) {
+  events.push_back("getShiftV2 " + shopId.toStdString());
+  co_return shiftV2();
+}
+QCoro::Task<BaseListResponse<Shift>> FakeShiftInteractor::getHistoryShift(DateTime) {
+  co_return {};
+}
+QCoro::Task<BaseResponse<CloseBatchData>> FakeShiftInteractor::getCloseBatchData(
+    std::optional<QString>) {
+  co_return {};
+}
+QCoro::Task<BaseResponse<CashSafeSetting>> FakeShiftInteractor::getCashSafeSetting() {
+  events.push_back("getCashSafeSetting");
+  co_return cashSafe();
+}
+QCoro::Task<BaseResponse<ShiftClockInOutDetail>> FakeShiftInteractor::getClockInOutDetail(QString) {
+  co_return {};
+}
+QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> FakeShiftInteractor::getClockInOutHistory(
+    DateTime, DateTime) {
+  co_return {};
+}
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addWithdrawal(ShiftAddWithdrawalRequest) {
+  events.push_back("addWithdrawal");
+  co_return write();
+}
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addManagerWithdrawal(
+    ShiftAddWithdrawalRequest) {
+  events.push_back("addManagerWithdrawal");
+  co_return write();
+}
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashCount(ShiftAddCashCountRequest) {
+  events.push_back("addCashCount");
+  co_return write();
+}
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashSafe(CashSafeRequest request) {
+  events.push_back("addCashSafe");
+  lastCashSafe = request;
+  co_return write();
+}
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::batchClose(BatchCloseRequest) {
+  co_return {};
+}
+
+}  // namespace zelmora::shift_test

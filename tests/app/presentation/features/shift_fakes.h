@@ -1,0 +1,46 @@
+#pragma once
+
+// A shift interactor for the shift holders' and panels' tests: records every call and answers
+// from its fields.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/presentation/features/shift/bloc/shift_interactor.h"
+
+namespace zelmora::shift_test {
+
+// What a write call answers, or throws.
+using Outcome = std::function<BaseResponse<bool>()>;
+
+BaseResponse<bool> answered(std::optional<bool> data, bool isSuccess = true);
+
+class FakeShiftInteractor final : public ShiftInteractor {
+ public:
+  std::vector<std::string> events;
+  std::function<BaseResponse<Shift>()> shift = [] { return BaseResponse<Shift>{}; };
+  std::function<BaseResponse<ShiftModel>()> shiftV2 = [] { return BaseResponse<ShiftModel>{}; };
+  std::function<BaseResponse<CashSafeSetting>()> cashSafe = [] {
+    return BaseResponse<CashSafeSetting>{};
+  };
+  Outcome write = [] { return answered(true); };
+  std::optional<CashSafeRequest> lastCashSafe;
+
+  QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override;
+  QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override;
+  QCoro::Task<BaseListResponse<Shift>> getHistoryShift(DateTime) override;
+  QCoro::Task<BaseResponse<CloseBatchData>> getCloseBatchData(std::optional<QString>) override;
+  QCoro::Task<BaseResponse<CashSafeSetting>> getCashSafeSetting() override;
+  QCoro::Task<BaseResponse<ShiftClockInOutDetail>> getClockInOutDetail(QString) override;
+  QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> getClockInOutHistory(DateTime,
+                                                                             DateTime) override;
+  QCoro::Task<BaseResponse<bool>> addWithdrawal(ShiftAddWithdrawalRequest) override;
+  QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override;
+  QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override;
+  QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest request) override;
+  QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest) override;
+};
+
+}  // namespace zelmora::shift_test
