@@ -4,6 +4,10 @@
 
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/data/repositories/inventory/unit_repository.h"
+#include "app/data/repositories/inventory/vendor_repository.h"
+#include "app/data/repositories/inventory/warehouse_repository.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
@@ -201,7 +205,7 @@ class SampleInventoryClientTest : public SampleInventoryTest {
     ASSERT_TRUE(server->listen(0));
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
     tokens->access = QString::fromLatin1(manager);
-    client = std::make_unique<zelmora::GqlClient>(zelmora::GqlClient::Options{
+    client = std::make_shared<zelmora::GqlClient>(zelmora::GqlClient::Options{
         .endpoint = base + QLatin1String(kPath),
         .tokens = tokens,
         .defaultTenant = [] { return std::optional<QString>(); },
@@ -222,7 +226,7 @@ class SampleInventoryClientTest : public SampleInventoryTest {
   std::unique_ptr<sample_backend::SampleHttpServer> server;
   std::shared_ptr<FakeTokens> tokens = std::make_shared<FakeTokens>();
   std::shared_ptr<zelmora::AuthSharedState> shared = std::make_shared<zelmora::AuthSharedState>();
-  std::unique_ptr<zelmora::GqlClient> client;
+  std::shared_ptr<zelmora::GqlClient> client;
 };
 
 TEST_F(SampleInventoryClientTest, EveryMasterDataOperationPassesTheClientsParse) {
@@ -290,6 +294,64 @@ TEST_F(SampleInventoryClientTest, TheTenantComesFromTheTokenAndAnExpiredOneIsRen
   EXPECT_EQ(parsed<gql::GetUnits>()["getAllUnit"].size(), 11u);
   ASSERT_EQ(tokens->accessWrites.size(), 1u);
   EXPECT_NE(tokens->accessWrites[0].toLatin1(), manager);
+}
+
+TEST_F(SampleInventoryClientTest, TheMasterDataRepositoriesReadAndWriteTheShopsRecords) {
+  using namespace zelmora;
+  const auto q = [](const char* text) { return QString::fromUtf8(text); };
+  InventoryRepositoryImpl inventory(client);
+  UnitRepositoryImpl units(client);
+  VendorRepositoryImpl vendors(client);
+  WarehouseRepositoryImpl warehouses(client);
+
+  const std::vector<UnitModel> before = runTask(inventory.getAllUnits());
+  ASSERT_EQ(before.size(), 11u);
+  EXPECT_EQ(before[0].type, TypeUnitEnum::defaultValue);
+  EXPECT_TRUE(runTask(units.createUnit(UnitModel{.name = q("Khay"), .code = q("khay")})));
+  EXPECT_TRUE(runTask(units.isDuplicateCode(q("KHAY"))));
+  EXPECT_FALSE(runTask(units.createUnit(UnitModel{.name = q("Khay 2"), .code = q("Khay")})));
+  const std::vector<UnitModel> after = runTask(inventory.getAllUnits());
+  ASSERT_EQ(after.size(), 12u);
+  EXPECT_EQ(after.back().type, TypeUnitEnum::createManual);
+  UnitModel renamed = after.back();
+  renamed.name = q("Khay nhựa");
+  EXPECT_TRUE(runTask(units.updateUnit(renamed)));
+  EXPECT_FALSE(runTask(units.updateUnit(renamed)));  // nothing changed
+  EXPECT_FALSE(runTask(units.deleteUnit(q("hcm-unit-thung"))));  // in use
+  EXPECT_TRUE(runTask(units.deleteUnit(*renamed.id)));
+  EXPECT_TRUE(runTask(warehouses.syncWarehouses()));
+
+  const LocationModel hanoi{.country = LocationDataModel{q("Việt Nam"), q("VN")},
+                            .city = LocationDataModel{q("Hà Nội"), q("01")},
+                            .address = q("5 Tràng Tiền")};
+  ASSERT_TRUE(runTask(vendors.createVendor(
+      VendorModel{.name = q("Bánh Hà Nội"), .phoneNumber = q("0243"), .location = hanoi})));
+  VendorModel vendor = runTask(inventory.getAllVendors()).back();
+  EXPECT_EQ(vendor.location, hanoi);
+  vendor.phoneNumber = q("0244");
+  EXPECT_TRUE(runTask(vendors.updateVendor(vendor)));
+  EXPECT_TRUE(runTask(vendors.deleteVendor(*vendor.id)));
+  const VendorModel gone = runTask(inventory.getAllVendors()).back();
+  EXPECT_EQ(gone.phoneNumber, q("0244"));
+  EXPECT_EQ(gone.deletedAt, q("2026-01-01T00:00:00.000Z"));
+
+  ASSERT_TRUE(runTask(warehouses.createWarehouse(
+      WarehouseModel{.name = q("Kho Hà Nội"), .phoneNumber = q("0245"), .location = hanoi})));
+  const WarehouseListResult found = runTask(warehouses.getWarehouses(q("ha noi"), 10, 0));
+  ASSERT_EQ(found.total, 1);
+  WarehouseModel warehouse = found.warehouses[0];
+  EXPECT_EQ(warehouse.status, q("active"));
+  EXPECT_EQ(warehouse.location->displayAddress(), q("5 Tràng Tiền, Hà Nội, Việt Nam"));
+  warehouse.status = q("inactive");
+  EXPECT_TRUE(runTask(warehouses.updateWarehouse(warehouse)));
+  EXPECT_TRUE(runTask(warehouses.deleteWarehouse(*warehouse.id)));
+  EXPECT_FALSE(runTask(warehouses.deleteWarehouse(*warehouse.id)));  // already deleted
+  EXPECT_FALSE(runTask(warehouses.deleteWarehouse(q("hcm-warehouse-5"))));  // synced
+  const WarehouseModel listed = runTask(inventory.getAllWarehouses()).back();
+  EXPECT_EQ(listed.name, q("Kho Hà Nội"));
+  ASSERT_TRUE(listed.deletedAt);
+  EXPECT_EQ(listed.deletedAt->millisecondsSinceEpoch(), kStart);
+  EXPECT_EQ(runTask(warehouses.getWarehouses(q("ha noi"), 10, 0)).total, 0);
 }
 
 }  // namespace
