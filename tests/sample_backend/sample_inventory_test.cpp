@@ -87,6 +87,15 @@ TEST_F(SampleInventoryTest, OnlyALiveTokenOfTheTenantWithTheRightGetsIn) {
   EXPECT_EQ(json(expired)["errors"][0]["message"], "token_expired");
 }
 
+TEST_F(SampleInventoryTest, TheInventoryIsOnAndTheManagerAloneMayOpenIt) {
+  const auto data = sampleData();
+  EXPECT_EQ(data.featureConfig["featureConfig"]["inventory"], true);
+  std::vector<QString> allowed;
+  for (const auto& user : data.users)
+    if (user.user.canViewInventory()) allowed.push_back(*user.user.id);
+  EXPECT_EQ(allowed, std::vector<QString>{QStringLiteral("user-manager")});
+}
+
 TEST_F(SampleInventoryTest, AccessTokensAreJwtShapedWithTheUsersClaims) {
   const QList<QByteArray> parts = manager.split('.');
   ASSERT_EQ(parts.size(), 3);
