@@ -196,7 +196,8 @@ InventoryStore::~InventoryStore() = default;
 
 graphql::Execution InventoryStore::handle(const QString& shopId, const Json& body) {
   const auto it = shops_.find(shopId);
-  static Shop empty;
+  // A shop without inventory data answers empty lists, and its writes go nowhere.
+  Shop empty;
   Shop& shop = it == shops_.end() ? empty : *it->second;
   return graphql::execute(schema_, resolversFor(shop), body);
 }
