@@ -261,6 +261,18 @@ TEST_F(InventoryGqlTest, SilentServerAndRefusedEndpointsFailAsTransportFailures)
     EXPECT_TRUE(GqlLogCapture::lines().isEmpty());
   }
   EXPECT_EQ(server.countOf("POST", kPath), 1);
+
+  // A token store that cannot be read fails the request in its result, nothing sent.
+  struct BrokenTokens : FakeTokens {
+    std::optional<QString> readAccessToken() override { throw std::runtime_error("keyring locked"); }
+  };
+  GqlClient::Options broken = options();
+  broken.tokens = std::make_shared<BrokenTokens>();
+  const GqlResult unread = runTask(GqlClient(broken).query(QString::fromLatin1(kUnitsQuery)));
+  ASSERT_TRUE(unread.hasException());
+  EXPECT_EQ(unread.exception()->linkException->kind, GqlLinkException::Kind::other);
+  EXPECT_EQ(unread.exception()->toString(), "other: keyring locked");
+  EXPECT_EQ(server.countOf("POST", kPath), 1);
 }
 
 TEST_F(InventoryGqlTest, LogLineIsTheMaskedCurlCommandAndOnlyWhenTurnedOn) {
