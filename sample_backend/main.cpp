@@ -271,7 +271,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption kdsOption(
       u"kds"_s, u"Serve the \"kds\" feature switch on (the kitchen display) or off (the serving screen)."_s,
       u"on|off"_s);
-  parser.addOptions({newShiftOption, openShiftOption, cashSafeOption, kdsOption});
+  const QCommandLineOption inventoryMaterialsOption(
+      u"inventory-materials"_s,
+      u"Generate this many inventory materials per shop instead of the sample ones."_s,
+      u"count"_s);
+  parser.addOptions({newShiftOption, openShiftOption, cashSafeOption, kdsOption,
+                     inventoryMaterialsOption});
   parser.addOptions({homeVersionOption, portOption,          mqttPortOption,       dataOption,
                      productsOption,    tokenOption,         stateOption,          noBrokerOption,
                      signInOption,      publishOption,       shopOption,           terminalsOption,
@@ -454,6 +459,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
   };
   SampleShop shop(std::move(data), options);
+  if (parser.isSet(inventoryMaterialsOption)) {
+    const int count = parser.value(inventoryMaterialsOption).toInt(&ok);
+    if (!ok || count < 1 || count > 100'000) {
+      complain(u"--inventory-materials takes a count from 1 to 100000"_s);
+      return 2;
+    }
+    shop.generateInventoryMaterials(count);
+  }
   for (const QString& shopName : parser.values(openShiftOption))
     if (!shop.openSampleShift(shopName)) {
       complain(u"--open-shift names no shop without an open shift: %1"_s.arg(shopName));
@@ -499,9 +512,12 @@ int main(int argc, char** argv) {
     return shop.handle(request);
   });
   // Method, path and status only: queries, headers and bodies may carry PINs and tokens.
-  server.answered = [](const HttpRequest& request, const HttpResponse& response) {
-    std::fprintf(stderr, "HTTP %s %s -> %d\n", request.method.constData(), request.path.constData(),
-                 response.status);
+  // An inventory request adds its operation's name, never its document or variables.
+  server.answered = [&shop](const HttpRequest& request, const HttpResponse& response) {
+    const QByteArray operation =
+        shop.lastOperation().isEmpty() ? QByteArray() : ' ' + shop.lastOperation().toUtf8();
+    std::fprintf(stderr, "HTTP %s %s -> %d%s\n", request.method.constData(),
+                 request.path.constData(), response.status, operation.constData());
   };
   if (!server.listen(httpPort)) {
     complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(httpPort).arg(server.errorString()));

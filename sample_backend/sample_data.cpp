@@ -240,6 +240,8 @@ SampleData SampleData::load(const QString& dir) {
   data.featureConfig = readJson(dir, QStringLiteral("config.json"));
   data.appcast = readFile(dir, QStringLiteral("appcast.xml"));
   data.logo = readFile(dir, QStringLiteral("zel-cafe-logo.png"));
+  data.inventory = readJson(dir, QStringLiteral("inventory.json"));
+  data.inventorySchema = readFile(dir, QStringLiteral("inventory_schema.graphql")).toStdString();
   return data;
 }
 

@@ -76,9 +76,14 @@ struct SampleData {
   // Closed shifts of the last days (shifts.json), in the server's form with times relative
   // to the start: "day" before today, local "checkIn" and "checkOut" ("HH:mm"), cents.
   std::vector<Json> shifts;
+  // The inventory endpoint: each shop's master data (inventory.json) and the schema it serves
+  // (inventory_schema.graphql).
+  Json inventory = Json::object();
+  std::string inventorySchema;
 
   // Reads brand.json, users.json, tables.json, discounts.json, the catalogue files the brand names,
-  // receipt_templates.json, orders.json, gift_cards.json, config.json, appcast.xml and the logo.
+  // receipt_templates.json, orders.json, gift_cards.json, config.json, appcast.xml, the logo,
+  // inventory.json and inventory_schema.graphql.
   // Throws std::runtime_error naming the file and the fault.
   static SampleData load(const QString& dir);
 

@@ -1,5 +1,7 @@
 #include "sample_backend/sample_shop.h"
 
+#include "sample_backend/inventory/inventory_store.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
@@ -330,7 +332,10 @@ SampleShop::SampleShop(SampleData data, Options options)
   seedShifts();
   addKitchenRoutes();
   seedKitchenSettings();
+  addInventoryRoutes();
 }
+
+SampleShop::~SampleShop() = default;
 
 qint64 SampleShop::now() const {
   return options_.now ? options_.now() : QDateTime::currentMSecsSinceEpoch();
@@ -417,6 +422,7 @@ bool SampleShop::sameShop(const HttpRequest& request, const std::optional<QStrin
 
 HttpResponse SampleShop::handle(const HttpRequest& request) {
   session_ = nullptr;
+  lastOperation_.clear();
   const QString path = QString::fromUtf8(request.path);
   // The customer's phone opens the payment link: no session of the shop.
   if (request.method == "GET" && path.startsWith(kPayLinkPath)) {
@@ -507,7 +513,7 @@ HttpResponse SampleShop::login(const HttpRequest& request, const QString&) {
   if (std::find(user->shopIds.begin(), user->shopIds.end(), *shopId) == user->shopIds.end() ||
       !data_.findShop(*shopId))
     return fail(request, 400, "shop_not_found");
-  const QByteArray token = newToken();
+  const QByteArray token = newAccessToken(*user->user.id, *shopId);
   sessions_[token] = {*user->user.id, *shopId, now()};
   zelmora::UserInfo signedIn = user->user;
   signedIn.shopId = *shopId;
@@ -539,7 +545,7 @@ HttpResponse SampleShop::refreshToken(const HttpRequest& request, const QString&
     tokens->erase(found);  // a presented token is used up, whether it still counted or not
   }
   if (!session) return fail(request, 401, "invalid_refresh_token");
-  const QByteArray access = newToken();
+  const QByteArray access = newAccessToken(session->userId, session->shopId);
   const QByteArray refresh = newToken();
   sessions_[access] = {session->userId, session->shopId, now()};
   refreshTokens_[refresh] = {session->userId, session->shopId, now()};
@@ -558,7 +564,7 @@ HttpResponse SampleShop::switchAccount(const HttpRequest& request, const QString
     if (user.pin != *pin) continue;
     if (std::find(user.shopIds.begin(), user.shopIds.end(), shopId) == user.shopIds.end())
       return fail(request, 400, "employee_not_found");
-    const QByteArray token = newToken();
+    const QByteArray token = newAccessToken(*user.user.id, shopId);
     sessions_[token] = {*user.user.id, shopId, now()};
     zelmora::UserInfo signedIn = user.user;
     signedIn.shopId = shopId;

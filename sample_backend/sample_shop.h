@@ -27,6 +27,8 @@
 
 namespace sample_backend {
 
+class InventoryStore;
+
 class SampleShop {
  public:
   // Cash leaving the drawer (pay out, manager withdrawal, purchase payout) or going into or
@@ -82,10 +84,15 @@ class SampleShop {
 
   SampleShop(SampleData data, Options options);
   explicit SampleShop(SampleData data) : SampleShop(std::move(data), Options{}) {}
+  ~SampleShop();
 
   void setPublisher(Publisher publisher) { publish_ = std::move(publisher); }
 
   HttpResponse handle(const HttpRequest& request);
+  // The inventory operation the last request ran, for the log line; empty for any other.
+  const QString& lastOperation() const { return lastOperation_; }
+  // Replaces every shop's materials with `count` generated ones (benchmarks).
+  void generateInventoryMaterials(int count);
 
   // A guest at the table (its id or name, in the shop) asks for staff: the table's help flag
   // is set and "table_shop_<shopId>" hears of it. Empty shop id: the first shop. Returns the
@@ -163,6 +170,9 @@ class SampleShop {
 
   qint64 now() const;
   QByteArray newToken();
+  // A JWT-shaped access token: base64url of {"alg":"none","typ":"JWT"}, of the claims ("sub",
+  // "tenantId", "shopId", "iat", "exp") and of 32 random bytes; looked up like any other.
+  QByteArray newAccessToken(const QString& userId, const QString& shopId);
   // The session of the request's bearer token; none with the 401 answer in `refusal`.
   const Session* sessionOf(const HttpRequest& request, HttpResponse& refusal) const;
   const SampleUser* findUser(const QString& userId) const;
@@ -206,6 +216,9 @@ class SampleShop {
   HttpResponse solveTable(const HttpRequest&, const QString& tableId);
   // The dining room (dining_room.cpp): the orders of a table, their moves, merges and splits.
   void addDiningRoomRoutes();
+  // The inventory GraphQL endpoint (inventory_endpoint.cpp).
+  void addInventoryRoutes();
+  HttpResponse inventoryGraphql(const HttpRequest&, const QString&);
   // Every table starts cleared, but one seeded "done" keeps the completed orders of
   // `seededIds` (orders.json's) it waits to be cleaned of; a table's own status is then only
   // its booking.
@@ -469,6 +482,8 @@ class SampleShop {
   std::map<QByteArray, Session> sessions_;       // access tokens
   std::map<QByteArray, Session> refreshTokens_;  // refresh tokens
   const Session* session_ = nullptr;             // of the request being handled
+  std::unique_ptr<InventoryStore> inventory_;
+  QString lastOperation_;
   QByteArray sessionToken_;
   std::map<QString, OpenShift> shifts_;  // by shop id
   std::vector<OpenShift> closedShifts_;  // oldest first

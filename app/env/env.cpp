@@ -39,7 +39,7 @@ const EnvModel& builtInEnv() {
     const LocalShop shop = localShop();
     return EnvModel{
         .baseUrl = shop.http,
-        .inventoryBaseUrl = QString(),
+        .inventoryBaseUrl = shop.http + QStringLiteral("/inventory/graphql"),
         .defaultLang = QStringLiteral("vi"),
         .resourceUrl = shop.http,
         .mqttHost = shop.mqtt,
@@ -59,7 +59,7 @@ const EnvModel& builtInEnv() {
 #else
   static const EnvModel env{
       .baseUrl = QStringLiteral("https://pos-api.zelmora.example"),
-      .inventoryBaseUrl = QString(),
+      .inventoryBaseUrl = QStringLiteral("https://inventory-api.zelmora.example/graphql"),
       .defaultLang = QStringLiteral("vi"),
       .resourceUrl = QStringLiteral("https://cdn.zelmora.example"),
       .mqttHost = QStringLiteral("wss://mqtt.zelmora.example/mqtt"),

@@ -10,6 +10,8 @@
 #include "app/data/datasources/remote/customer_api.h"
 #include "app/data/datasources/remote/discount_api.h"
 #include "app/data/datasources/remote/gift_card_api.h"
+#include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/datasources/remote/inventory/inventory_graphql_client.h"
 #include "app/data/datasources/remote/kds_order_api.h"
 #include "app/data/datasources/remote/order_api.h"
 #include "app/data/datasources/remote/payment_api.h"
@@ -91,6 +93,20 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   // only carries the device headers and the log line (never the token).
   locator.registerLazySingleton<ZuzuApi>(
       [&locator, pos] { return std::make_shared<ZuzuApiImpl>(locator.get<HttpClient>(pos)); });
+  const QString inventoryUrl = env_.inventoryBaseUrl;
+  locator.registerLazySingleton<GqlClient>(
+      [&locator, inventoryUrl, posUrl] {
+        auto tenant = locator.tryGet<InventoryTenantSource>();
+        return std::make_shared<GqlClient>(GqlClient::Options{
+            .endpoint = inventoryUrl,
+            .tokens = locator.get<TokenStorage>(),
+            .defaultTenant =
+                [tenant]() -> std::optional<QString> {
+              return tenant && tenant->read ? tenant->read() : std::nullopt;
+            },
+            .refreshBaseUrl = posUrl});
+      },
+      QString::fromLatin1(kInventoryClient));
   co_return;
 }
 

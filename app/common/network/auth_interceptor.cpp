@@ -54,6 +54,46 @@ std::optional<QString> optionalText(const Json& data, const char* key) {
   return QString::fromStdString(it->get<std::string>());
 }
 
+QCoro::Task<RefreshResult> requestNewToken(const AuthContext& context, const RefreshTarget& target,
+                                           const QString& presented) {
+  // A bare client: no interceptors, so no headers of ours and no log line about the request.
+  // Its own connections: it goes out at once, and its limit runs from then.
+  HttpClient refreshClient({.baseUrl = target.baseUrl,
+                            .timeout = target.timeout,
+                            .personTimeout = std::nullopt,
+                            .connectionWaitTimeout = target.timeout,
+                            .network = context.shared->refreshNetwork(),
+                            .ssl = target.ssl});
+  HttpRequest request;
+  request.method = "POST";
+  request.path = QString::fromLatin1(AuthInterceptor::kRefreshPath);
+  request.setHeader("device-id", headerText(context.tokens->deviceId()));
+  request.setHeader("Authorization", "Bearer " + presented.toUtf8());
+  const Json body = {{"token", presented.toStdString()}};
+  request.body = QByteArray::fromStdString(body.dump());
+
+  const HttpResponse response = co_await refreshClient.fetch(std::move(request));
+  const Json json = response.data();
+  // A 2xx without a token is no refusal either: a proxy or portal in between may have answered.
+  const RefreshResult noToken{RefreshResult::Status::unavailable,
+                              {},
+                              QStringLiteral("status %1 without a token").arg(response.statusCode)};
+  if (response.statusCode != 200 || !json.is_object()) co_return noToken;
+  const auto data = json.find("data");
+  if (data == json.end() || !data->is_object())
+    throw JsonError(JsonError::Kind::type, "expected an object", "data");
+
+  std::optional<QString> accessToken = optionalText(*data, "token");
+  if (!accessToken) accessToken = optionalText(*data, "accessToken");
+  const std::optional<QString> refreshToken = optionalText(*data, "refreshToken");
+  if (!accessToken || accessToken->isEmpty()) co_return noToken;
+
+  co_await context.tokens->writeAccessToken(*accessToken);
+  if (refreshToken && !refreshToken->isEmpty())
+    co_await context.tokens->writeRefreshToken(*refreshToken);
+  co_return RefreshResult{RefreshResult::Status::renewed, *accessToken, {}};
+}
+
 }  // namespace
 
 AuthSharedState::~AuthSharedState() {
@@ -152,9 +192,10 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   const QString presented = refresh.isEmpty() ? access : refresh;
   bool ranRefresh = true;
   if (!presented.isEmpty()) {
-    Refreshed refreshed{{}, true};
+    SharedRefresh refreshed{{}, true};
     try {
-      refreshed = co_await getOrRefreshToken(presented);
+      refreshed = co_await sharedTokenRefresh(
+          context_, {client_.baseUrl(), client_.options().ssl, refreshTimeout_}, presented);
     } catch (const std::exception& failure) {
       logger().e(QStringLiteral("[AUTH] Token refresh failed with error: %1")
                      .arg(QString::fromUtf8(failure.what())));
@@ -194,19 +235,20 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   co_return ErrorStep::next(std::move(error));
 }
 
-QCoro::Task<AuthInterceptor::Refreshed> AuthInterceptor::getOrRefreshToken(QString presented) {
-  auto& shared = *context_.shared;
+QCoro::Task<SharedRefresh> sharedTokenRefresh(AuthContext context, RefreshTarget target,
+                                              QString presented) {
+  auto& shared = *context.shared;
   if (shared.pending) {
     // Awaited on its own line: g++ 12 mishandles a co_await inside a braced initializer.
     RefreshResult result = co_await PendingAwaiter(shared.pending);
-    co_return Refreshed{std::move(result), false};
+    co_return SharedRefresh{std::move(result), false};
   }
 
   auto pending = std::make_shared<AuthSharedState::PendingRefresh>();
   shared.pending = pending;
   RefreshResult result;
   try {
-    result = co_await requestNewToken(presented);
+    result = co_await requestNewToken(context, target, presented);
   } catch (const HttpError& failure) {
     logger().e(QStringLiteral("[AUTH] _getOrRefreshToken error: %1")
                    .arg(QString::fromUtf8(failure.what())));
@@ -223,46 +265,7 @@ QCoro::Task<AuthInterceptor::Refreshed> AuthInterceptor::getOrRefreshToken(QStri
         RefreshResult::Status::unavailable, {}, QStringLiteral("an answer of the wrong shape")};
   }
   finish(shared, pending, result);
-  co_return Refreshed{std::move(result), true};
-}
-
-QCoro::Task<RefreshResult> AuthInterceptor::requestNewToken(const QString& presented) {
-  // A bare client: no interceptors, so no headers of ours and no log line about the request.
-  // Its own connections: it goes out at once, and its limit runs from then.
-  HttpClient refreshClient({.baseUrl = client_.baseUrl(),
-                            .timeout = refreshTimeout_,
-                            .personTimeout = std::nullopt,
-                            .connectionWaitTimeout = refreshTimeout_,
-                            .network = context_.shared->refreshNetwork(),
-                            .ssl = client_.options().ssl});
-  HttpRequest request;
-  request.method = "POST";
-  request.path = QString::fromLatin1(kRefreshPath);
-  request.setHeader("device-id", headerText(context_.tokens->deviceId()));
-  request.setHeader("Authorization", "Bearer " + presented.toUtf8());
-  const Json body = {{"token", presented.toStdString()}};
-  request.body = QByteArray::fromStdString(body.dump());
-
-  const HttpResponse response = co_await refreshClient.fetch(std::move(request));
-  const Json json = response.data();
-  // A 2xx without a token is no refusal either: a proxy or portal in between may have answered.
-  const RefreshResult noToken{RefreshResult::Status::unavailable,
-                              {},
-                              QStringLiteral("status %1 without a token").arg(response.statusCode)};
-  if (response.statusCode != 200 || !json.is_object()) co_return noToken;
-  const auto data = json.find("data");
-  if (data == json.end() || !data->is_object())
-    throw JsonError(JsonError::Kind::type, "expected an object", "data");
-
-  std::optional<QString> accessToken = optionalText(*data, "token");
-  if (!accessToken) accessToken = optionalText(*data, "accessToken");
-  const std::optional<QString> refreshToken = optionalText(*data, "refreshToken");
-  if (!accessToken || accessToken->isEmpty()) co_return noToken;
-
-  co_await context_.tokens->writeAccessToken(*accessToken);
-  if (refreshToken && !refreshToken->isEmpty())
-    co_await context_.tokens->writeRefreshToken(*refreshToken);
-  co_return RefreshResult{RefreshResult::Status::renewed, *accessToken, {}};
+  co_return SharedRefresh{std::move(result), true};
 }
 
 QCoro::Task<ErrorStep> AuthInterceptor::retryRequest(HttpError error, QString token) {

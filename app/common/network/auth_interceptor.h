@@ -10,6 +10,8 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtNetwork/QSslConfiguration>
+#include <chrono>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -70,6 +72,24 @@ struct AuthContext {
   std::shared_ptr<AuthSharedState> shared = AuthSharedState::process();
 };
 
+// Where a refresh goes: the shop API's base URL, whichever client's call needed it.
+struct RefreshTarget {
+  QString baseUrl;
+  std::optional<QSslConfiguration> ssl;
+  std::chrono::milliseconds timeout;
+};
+
+struct SharedRefresh {
+  RefreshResult result;
+  bool ranRefresh = false;  // false: waited on the refresh of another call
+};
+
+// The one token refresh of the process: a call that finds one in flight (context.shared) waits
+// for it, any other runs it, presenting `presented`, and stores the tokens it brings. Decides
+// nothing about the session; that is the caller's.
+QCoro::Task<SharedRefresh> sharedTokenRefresh(AuthContext context, RefreshTarget target,
+                                              QString presented);
+
 class AuthInterceptor : public Interceptor {
  public:
   static constexpr const char* kRetryKey = "is_retry";
@@ -94,13 +114,6 @@ class AuthInterceptor : public Interceptor {
   static bool isAuthEndpoint(const QString& path);
 
  private:
-  struct Refreshed {
-    RefreshResult result;
-    bool ranRefresh = false;  // false: waited on the refresh of another call
-  };
-
-  QCoro::Task<Refreshed> getOrRefreshToken(QString presented);
-  QCoro::Task<RefreshResult> requestNewToken(const QString& presented);
   QCoro::Task<ErrorStep> retryRequest(HttpError error, QString token);
 
   HttpClient& client_;

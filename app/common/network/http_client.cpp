@@ -245,8 +245,9 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest& request) {
   // them only to its own origin: the headers travel with a redirect.
   const bool carriesToken = request.header("authorization").has_value();
   netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
-                                       : QNetworkRequest::NoLessSafeRedirectPolicy);
+                          !request.followRedirects ? QNetworkRequest::ManualRedirectPolicy
+                          : carriesToken           ? QNetworkRequest::SameOriginRedirectPolicy
+                                                   : QNetworkRequest::NoLessSafeRedirectPolicy);
   netRequest.setMaximumRedirectsAllowed(kMaxRedirects);
   if (url.scheme() == u"https")
     netRequest.setSslConfiguration(options_.ssl ? *options_.ssl

@@ -69,6 +69,8 @@ struct HttpRequest {
   // The server answers only once a person has acted (a card tapped on a payment terminal, a
   // signature): the client's longer limit applies.
   bool waitsForPerson = false;
+  // False: a 3xx answer is the call's answer (a failure, being outside 2xx), never followed.
+  bool followRedirects = true;
   // Shared by the calls one cancel() should end; none: the call cannot be cancelled.
   std::shared_ptr<CancelToken> cancelToken;
   // What log lines show in place of `path` when a path parameter is a secret (a gift card's

@@ -10,6 +10,7 @@
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
 #include "app/common/wrappers/notification_voice_services/notification_voice_service.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/datasources/remote/inventory/inventory_graphql_client.h"
 #include "app/data/printing/receipt_logo_cache.h"
 #include "app/data/printing/receipt_settings_source.h"
 #include "app/data/repositories/app_repository.h"
@@ -98,6 +99,16 @@ void provideSessionHolders(ServiceLocator& locator) {
       });
     }
     return user;
+  });
+
+  // The inventory client's default tenant: whoever is signed in at each request.
+  l->registerLazySingleton<InventoryTenantSource>([l] {
+    return std::make_shared<InventoryTenantSource>(
+        InventoryTenantSource{[l]() -> std::optional<QString> {
+          const auto user = l->tryGet<UserCubit>();
+          if (!user || !user->state().user) return std::nullopt;
+          return user->state().user->tenantId;
+        }});
   });
 
   l->registerLazySingleton<TableInteractor>(

@@ -97,7 +97,7 @@ TEST(BuiltInEnvironment, RecordAndDerivedConstants) {
   EXPECT_EQ(env.defaultLang, "vi");
   EXPECT_EQ(env.environment, "prod");
   EXPECT_EQ(env.projectName, "zelmora");
-  EXPECT_EQ(env.inventoryBaseUrl, "");
+  EXPECT_EQ(env.inventoryBaseUrl, "https://inventory-api.zelmora.example/graphql");
   EXPECT_EQ(env.invoiceUrl, "");
   EXPECT_TRUE(env.enablePrinterV2);
   EXPECT_FALSE(env.debugVisibleReceipt);

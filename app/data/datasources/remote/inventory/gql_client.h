@@ -1,0 +1,67 @@
+#pragma once
+
+// The client of the inventory GraphQL endpoint: one POST per operation through the HTTP
+// pipeline, whose interceptors are the links in this order: authorisation, tenant header,
+// request log line, then the transport's own headers. A 401 waits for the process's one token
+// refresh (at the shop API, never at this endpoint) and replays the operation once; nothing
+// here ever ends the session. No cache: every operation goes to the network.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <QtNetwork/QSslConfiguration>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/common/network/auth_interceptor.h"
+#include "app/data/datasources/remote/inventory/gql_result.h"
+
+class QNetworkAccessManager;
+
+namespace zelmora {
+
+class HttpClient;
+
+class GqlClient {
+ public:
+  static constexpr std::chrono::milliseconds kTimeout{5000};
+  // The logging category of the request line; off unless QT_LOGGING_RULES turns it on.
+  static constexpr const char* kLogCategory = "InventoryGQL";
+
+  struct Options {
+    QString endpoint;
+    std::shared_ptr<TokenStorage> tokens;
+    // The signed-in user's tenant, read for each request; sent when the token names none.
+    std::function<std::optional<QString>()> defaultTenant;
+    // The shop API, where the token refresh goes.
+    QString refreshBaseUrl;
+    std::shared_ptr<AuthSharedState> shared = AuthSharedState::process();
+    std::chrono::milliseconds timeout = kTimeout;
+    std::chrono::milliseconds refreshTimeout = AuthInterceptor::kRefreshTimeout;
+    QNetworkAccessManager* network = nullptr;  // none: the process-wide manager
+    std::optional<QSslConfiguration> ssl;
+  };
+
+  explicit GqlClient(Options options);
+  ~GqlClient();
+  GqlClient(const GqlClient&) = delete;
+  GqlClient& operator=(const GqlClient&) = delete;
+
+  const QString& endpoint() const { return options_.endpoint; }
+
+  // `variables` an object; null sends {}.
+  QCoro::Task<GqlResult> query(QString document, Json variables = Json());
+  QCoro::Task<GqlResult> mutate(QString document, Json variables = Json());
+
+  // The body as sent: {"operationName":null,"variables":{…},"query":"…"}.
+  static QByteArray requestBody(const QString& document, const Json& variables);
+
+ private:
+  QCoro::Task<GqlResult> run(QString document, Json variables);
+
+  Options options_;
+  std::shared_ptr<HttpClient> http_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,255 @@
+#include "app/data/datasources/remote/inventory/inventory_operations.h"
+
+namespace zelmora::inventory_gql {
+namespace {
+
+constexpr Nullable kNull = Nullable::yes;
+constexpr Nullable kNotNull = Nullable::no;
+
+GqlOperation query(std::string name, std::vector<GqlVariable> variables, GqlFieldSpec root) {
+  return {GqlOperation::Kind::query, std::move(name), std::move(variables), std::move(root)};
+}
+GqlOperation mutation(std::string name, std::vector<GqlVariable> variables, GqlFieldSpec root) {
+  return {GqlOperation::Kind::mutation, std::move(name), std::move(variables), std::move(root)};
+}
+// A write's answer: one Boolean that is never null.
+GqlOperation write(std::string name, std::string root, GqlVariable variable) {
+  return mutation(std::move(name), {std::move(variable)}, boolean(std::move(root), kNotNull));
+}
+GqlVariable required(std::string name, std::string type) {
+  return {std::move(name), std::move(type) + '!', std::nullopt};
+}
+GqlVariable optional(std::string name, std::string type,
+                     std::optional<std::string> defaultValue = std::nullopt) {
+  return {std::move(name), std::move(type), std::move(defaultValue)};
+}
+std::vector<GqlVariable> pageVariables() {
+  return {required("start", "Int"), required("limit", "Int"), optional("sort", "String"),
+          optional("filter", "String")};
+}
+
+GqlFieldSpec level(std::string name) {
+  return object(std::move(name), kNull, {text("name"), text("value")});
+}
+
+// The address of a vendor or a warehouse.
+GqlFieldSpec location() {
+  return object("location", kNull,
+                {level("country"), level("state"), level("city"), level("district"),
+                 level("ward"), text("address"), text("postalCode")});
+}
+
+GqlFieldSpec measureUnit(std::string name) {
+  return object(std::move(name), kNull,
+                {text("id"), text("name", kNotNull), text("code", kNotNull)});
+}
+
+}  // namespace
+
+const GqlOperation& GetUnits::operation() {
+  static const GqlOperation op = query(
+      "GetUnits", {},
+      list(object("getAllUnit", kNotNull,
+                  {text("id"), text("name", kNotNull), text("code", kNotNull), text("type"),
+                   boolean("canDelete")}),
+           kNotNull));
+  return op;
+}
+
+const GqlOperation& GetDuplicateCode::operation() {
+  static const GqlOperation op =
+      query("GetDuplicateCode", {required("id", "ID")},
+            object("getDuplicateCode", kNotNull, {boolean("isDuplicate", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& CreateUnit::operation() {
+  static const GqlOperation op =
+      write("CreateUnit", "createUnit", required("request", "CreateUnitRequest"));
+  return op;
+}
+
+const GqlOperation& UpdateUnit::operation() {
+  static const GqlOperation op =
+      write("UpdateUnit", "updateUnit", required("request", "UpdateUnitRequest"));
+  return op;
+}
+
+const GqlOperation& DeleteUnit::operation() {
+  static const GqlOperation op = write("DeleteUnit", "deleteUnit", required("id", "ID"));
+  return op;
+}
+
+const GqlOperation& GetVendors::operation() {
+  static const GqlOperation op = query(
+      "GetVendors", {},
+      list(object("getAllVendors", kNotNull,
+                  {text("id"), text("name", kNotNull), text("code"), text("phoneNumber", kNotNull),
+                   dateTime("deletedAt"), location()}),
+           kNotNull));
+  return op;
+}
+
+const GqlOperation& CreateVendor::operation() {
+  static const GqlOperation op =
+      write("CreateVendor", "createVendor", required("request", "CreateVendorRequest"));
+  return op;
+}
+
+const GqlOperation& UpdateVendor::operation() {
+  static const GqlOperation op =
+      write("UpdateVendor", "updateVendor", required("request", "UpdateVendorRequest"));
+  return op;
+}
+
+const GqlOperation& DeleteVendor::operation() {
+  static const GqlOperation op = write("DeleteVendor", "deleteVendor", required("id", "ID"));
+  return op;
+}
+
+const GqlOperation& GetWarehouses::operation() {
+  static const GqlOperation op = query(
+      "GetWarehouses", {},
+      list(object("getAllWarehouses", kNotNull,
+                  {text("id"), text("name", kNotNull), text("code"), text("phoneNumber", kNotNull),
+                   dateTime("deletedAt"), location()}),
+           kNotNull));
+  return op;
+}
+
+const GqlOperation& GetWarehousesPaginated::operation() {
+  static const GqlOperation op = query(
+      "GetWarehousesPaginated", pageVariables(),
+      object("getWarehouses", kNotNull,
+             {list(object("data", kNotNull,
+                          {text("id"), text("name", kNotNull), text("code"),
+                           text("phoneNumber", kNotNull), text("type", kNotNull),
+                           text("status", kNotNull), location()}),
+                   kNotNull),
+              integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& SyncWarehouse::operation() {
+  static const GqlOperation op = query("SyncWarehouse", {}, boolean("syncWarehouse", kNotNull));
+  return op;
+}
+
+const GqlOperation& CreateWarehouse::operation() {
+  static const GqlOperation op = write("CreateWarehouse", "createWarehouse",
+                                       required("request", "CreateWarehouseRequest"));
+  return op;
+}
+
+const GqlOperation& UpdateWarehouse::operation() {
+  static const GqlOperation op = write("UpdateWarehouse", "updateWarehouse",
+                                       required("request", "UpdateWarehouseRequest"));
+  return op;
+}
+
+const GqlOperation& DeleteWarehouse::operation() {
+  static const GqlOperation op =
+      write("DeleteWarehouse", "deleteWarehouse", required("id", "ID"));
+  return op;
+}
+
+const GqlOperation& GetIngredients::operation() {
+  static const GqlOperation op = query(
+      "GetIngredients", pageVariables(),
+      object("getIngredients", kNotNull,
+             {list(object("data", kNotNull,
+                          {text("id", kNotNull), text("name", kNotNull),
+                           text("purchaseMeasureCode", kNotNull), decimal("costPerUnit"),
+                           text("sku"), decimal("warningStock"), boolean("active"),
+                           boolean("canDelete"), measureUnit("purchaseMeasureUnit"),
+                           list(object("recipeMeasures", kNotNull,
+                                       {text("id"), text("measureUnitCode", kNotNull),
+                                        decimal("ratio", kNotNull), measureUnit("measureUnit")}),
+                                kNull)}),
+                   kNotNull),
+              integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetDuplicateSku::operation() {
+  static const GqlOperation op =
+      query("GetDuplicateSku", {required("id", "ID")},
+            object("getDuplicateSku", kNotNull, {boolean("isDuplicate", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& CreateIngredient::operation() {
+  static const GqlOperation op = write("CreateIngredient", "createIngredient",
+                                       required("request", "CreateIngredientRequest"));
+  return op;
+}
+
+const GqlOperation& UpdateIngredient::operation() {
+  static const GqlOperation op = write("UpdateIngredient", "updateIngredient",
+                                       required("request", "UpdateIngredientRequest"));
+  return op;
+}
+
+const GqlOperation& DeleteIngredient::operation() {
+  static const GqlOperation op =
+      write("DeleteIngredient", "deleteIngredient", required("id", "ID"));
+  return op;
+}
+
+const GqlOperation& GetIngredientQuantityByWarehouseId::operation() {
+  const auto named = [](std::string name) {
+    return object(std::move(name), kNull, {text("name", kNotNull)});
+  };
+  static const GqlOperation op = query(
+      "GetIngredientQuantityByWarehouseId",
+      {{"start", "Int!", "0"},
+       {"limit", "Int!", "10"},
+       optional("sort", "String"),
+       optional("filter", "String"),
+       optional("warehouseId", "String"),
+       optional("onlyGetInStockItem", "Boolean", "false")},
+      list(object("getIngredientQuantityByWarehouseId", kNotNull,
+                  {decimal("inStockQty", kNotNull), decimal("lostQty", kNotNull),
+                   decimal("defectiveQty", kNotNull), decimal("requestedQty", kNotNull),
+                   object("ingredient", kNull,
+                          {text("id", kNotNull), text("name", kNotNull), text("sku"),
+                           boolean("active"), named("purchaseMeasureUnit"),
+                           list(object("recipeMeasures", kNotNull,
+                                       {text("ingredientId", kNotNull),
+                                        text("measureUnitCode", kNotNull),
+                                        decimal("ratio", kNotNull), named("measureUnit")}),
+                                kNull)}),
+                   text("ingredientId", kNotNull), text("measureUnitCode", kNotNull),
+                   decimal("ratio", kNotNull)}),
+           kNotNull));
+  return op;
+}
+
+const std::vector<const GqlOperation*>& declaredOperations() {
+  static const std::vector<const GqlOperation*> all = {
+      &GetUnits::operation(),
+      &GetDuplicateCode::operation(),
+      &CreateUnit::operation(),
+      &UpdateUnit::operation(),
+      &DeleteUnit::operation(),
+      &GetVendors::operation(),
+      &CreateVendor::operation(),
+      &UpdateVendor::operation(),
+      &DeleteVendor::operation(),
+      &GetWarehouses::operation(),
+      &GetWarehousesPaginated::operation(),
+      &SyncWarehouse::operation(),
+      &CreateWarehouse::operation(),
+      &UpdateWarehouse::operation(),
+      &DeleteWarehouse::operation(),
+      &GetIngredients::operation(),
+      &GetDuplicateSku::operation(),
+      &CreateIngredient::operation(),
+      &UpdateIngredient::operation(),
+      &DeleteIngredient::operation(),
+      &GetIngredientQuantityByWarehouseId::operation(),
+  };
+  return all;
+}
+
+}  // namespace zelmora::inventory_gql

@@ -1,0 +1,436 @@
+#include "sample_backend/inventory/inventory_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/common/json/date_time.h"
+#include "app/common/json/json_codec.h"
+#include "app/data/datasources/remote/inventory/inventory_operations.h"
+
+namespace sample_backend {
+
+using graphql::Json;
+using graphql::Refusal;
+
+namespace {
+
+std::string lower(const std::string& text) {
+  return QString::fromStdString(text).toLower().toStdString();
+}
+
+// Lower case without diacritics ("Cà phê" → "ca phe"), as a search box matches.
+QString folded(const QString& text) {
+  QString out;
+  for (const QChar c : text.toLower().normalized(QString::NormalizationForm_D)) {
+    if (c.category() == QChar::Mark_NonSpacing) continue;
+    out += c == u'đ' ? QChar(u'd') : c;
+  }
+  return out;
+}
+
+std::string text(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool blank(const Json& object, const char* key) {
+  return QString::fromStdString(text(object, key)).trimmed().isEmpty();
+}
+
+Json* findById(Json& list, const std::string& id) {
+  for (Json& entry : list)
+    if (text(entry, "id") == id) return &entry;
+  return nullptr;
+}
+
+bool deleted(const Json& entry) {
+  return entry.contains("deletedAt") && !entry["deletedAt"].is_null();
+}
+
+// Another live entry (not `exceptId`) already has this value under `key`, in any case.
+bool taken(const Json& list, const char* key, const std::string& value,
+           const std::string& exceptId = {}) {
+  if (value.empty()) return false;
+  const std::string wanted = lower(value);
+  return std::any_of(list.begin(), list.end(), [&](const Json& entry) {
+    return !deleted(entry) && text(entry, "id") != exceptId && lower(text(entry, key)) == wanted;
+  });
+}
+
+// The address as the schema answers it, from the write's location input.
+Json locationOf(const Json& input) {
+  if (input.is_null()) return nullptr;
+  Json out = Json::object();
+  for (const char* level : {"country", "state", "city", "district", "ward"}) {
+    const auto it = input.find(level);
+    if (it == input.end() || it->is_null()) continue;
+    out[level] = {{"name", it->value("name", Json())}, {"value", it->value("value", Json())}};
+  }
+  for (const char* key : {"address", "postalCode"})
+    if (input.contains(key)) out[key] = input[key];
+  return out;
+}
+
+Json page(const Json& rows, const Json& arguments) {
+  const auto start = std::max<std::int64_t>(0, arguments.value("start", 0));
+  const auto limit = std::max<std::int64_t>(0, arguments.value("limit", 10));
+  Json data = Json::array();
+  for (std::int64_t i = start; i < std::int64_t(rows.size()) && i < start + limit; ++i)
+    data.push_back(rows[std::size_t(i)]);
+  return {{"data", data}, {"total", rows.size()}};
+}
+
+void checkAmount(const Json& request, const char* key) {
+  const auto it = request.find(key);
+  if (it == request.end() || it->is_null()) return;
+  const double amount = it->get<double>();
+  if (amount < 0 || std::floor(amount) != amount) throw Refusal("invalid_amount");
+}
+
+// Applies `fields` of `request` to `entry`; whether anything changed.
+bool assign(Json& entry, const Json& request, std::initializer_list<const char*> fields) {
+  bool changed = false;
+  for (const char* key : fields) {
+    if (!request.contains(key)) continue;
+    if (!entry.contains(key) || entry[key] != request[key]) changed = true;
+    entry[key] = request[key];
+  }
+  return changed;
+}
+
+}  // namespace
+
+struct InventoryStore::Shop {
+  Json units = Json::array();
+  Json vendors = Json::array();
+  Json warehouses = Json::array();
+  Json materials = Json::array();
+  int nextId = 1;
+
+  std::string newId(const char* kind) { return std::string(kind) + "-new-" + std::to_string(nextId++); }
+
+  const Json* unit(const std::string& code) const {
+    for (const Json& u : units)
+      if (lower(text(u, "code")) == lower(code)) return &u;
+    return nullptr;
+  }
+  bool unitUsed(const std::string& code) const {
+    return std::any_of(materials.begin(), materials.end(), [&](const Json& m) {
+      if (lower(text(m, "purchaseMeasureCode")) == lower(code)) return true;
+      const Json measures = m.value("recipeMeasures", Json::array());
+      return std::any_of(measures.begin(), measures.end(), [&](const Json& r) {
+        return lower(text(r, "measureUnitCode")) == lower(code);
+      });
+    });
+  }
+  Json unitView(const Json& u) const {
+    Json out = u;
+    out["canDelete"] = text(u, "type") != "default" && !unitUsed(text(u, "code"));
+    return out;
+  }
+  Json measureUnit(const std::string& code) const {
+    const Json* u = unit(code);
+    if (!u) return nullptr;
+    return {{"id", (*u)["id"]}, {"name", (*u)["name"]}, {"code", (*u)["code"]}};
+  }
+  Json materialView(const Json& m) const {
+    Json out = m;
+    out["purchaseMeasureUnit"] = measureUnit(text(m, "purchaseMeasureCode"));
+    if (m.contains("recipeMeasures") && m["recipeMeasures"].is_array()) {
+      Json measures = Json::array();
+      for (Json r : m["recipeMeasures"]) {
+        r["ingredientId"] = m["id"];
+        r["measureUnit"] = measureUnit(text(r, "measureUnitCode"));
+        measures.push_back(std::move(r));
+      }
+      out["recipeMeasures"] = std::move(measures);
+    }
+    return out;
+  }
+};
+
+InventoryStore::InventoryStore(const Json& seed, const std::string& schemaText,
+                               std::function<qint64()> now)
+    : schema_(graphql::parseSchema(schemaText)), now_(std::move(now)) {
+  if (!seed.is_object() || !seed.contains("shops") || !seed["shops"].is_object())
+    throw std::runtime_error("inventory.json: expected {\"shops\": {...}}");
+  for (auto it = seed["shops"].begin(); it != seed["shops"].end(); ++it) {
+    auto shop = std::make_unique<Shop>();
+    const std::initializer_list<std::pair<const char*, Json*>> lists = {
+        {"units", &shop->units},
+        {"vendors", &shop->vendors},
+        {"warehouses", &shop->warehouses},
+        {"materials", &shop->materials}};
+    for (const auto& [key, list] : lists)
+      if (it->contains(key)) *list = (*it)[key];
+    shops_[QString::fromStdString(it.key())] = std::move(shop);
+  }
+  // What the client would refuse is refused here, before anything is served.
+  namespace gql = zelmora::inventory_gql;
+  const std::vector<std::pair<const gql::GqlOperation*, Json>> lists = {
+      {&gql::GetUnits::operation(), Json()},
+      {&gql::GetVendors::operation(), Json()},
+      {&gql::GetWarehouses::operation(), Json()},
+      {&gql::GetWarehousesPaginated::operation(), {{"start", 0}, {"limit", 1000}}},
+      {&gql::GetIngredients::operation(), {{"start", 0}, {"limit", 100000}}}};
+  for (const auto& [shopId, shop] : shops_) {
+    for (const auto& [operation, variables] : lists) {
+      const graphql::Execution answer = handle(
+          shopId, {{"query", operation->document()}, {"variables", variables}});
+      if (answer.status != 200 || answer.body.contains("errors"))
+        throw std::runtime_error("inventory.json: " + shopId.toStdString() + " " +
+                                 operation->name + ": " + zelmora::dumpJson(answer.body));
+      try {
+        operation->normalise(answer.body["data"]);
+      } catch (const gql::GqlParseError& error) {
+        throw std::runtime_error("inventory.json: " + shopId.toStdString() + " " +
+                                 operation->name + ": " + error.what());
+      }
+    }
+  }
+}
+
+InventoryStore::~InventoryStore() = default;
+
+graphql::Execution InventoryStore::handle(const QString& shopId, const Json& body) {
+  const auto it = shops_.find(shopId);
+  // A shop without inventory data answers empty lists, and its writes go nowhere.
+  Shop empty;
+  Shop& shop = it == shops_.end() ? empty : *it->second;
+  return graphql::execute(schema_, resolversFor(shop), body);
+}
+
+graphql::Resolvers InventoryStore::resolversFor(Shop& shop) {
+  graphql::Resolvers r;
+  Shop* s = &shop;
+  const auto stamp = [this] {
+    return zelmora::DateTime::fromMillisecondsSinceEpoch(now_(), true).toIso8601String();
+  };
+
+  // ---- units
+  r.query["getAllUnit"] = [s](const Json&) {
+    Json out = Json::array();
+    for (const Json& u : s->units) out.push_back(s->unitView(u));
+    return out;
+  };
+  r.query["getDuplicateCode"] = [s](const Json& a) {
+    return Json{{"isDuplicate", taken(s->units, "code", a["id"].get<std::string>())}};
+  };
+  r.mutation["createUnit"] = [s](const Json& a) {
+    const Json& request = a["request"];
+    if (blank(request, "name") || blank(request, "code")) throw Refusal("invalid_request");
+    if (taken(s->units, "code", text(request, "code"))) throw Refusal("code_already_exists");
+    s->units.push_back({{"id", s->newId("unit")},
+                        {"name", request["name"]},
+                        {"code", request["code"]},
+                        {"type", "create_manual"}});
+    return Json(true);
+  };
+  r.mutation["updateUnit"] = [s](const Json& a) {
+    const Json& request = a["request"];
+    Json* unit = findById(s->units, text(request, "id"));
+    if (!unit) throw Refusal("unit_not_found");
+    if (blank(request, "name") || blank(request, "code")) throw Refusal("invalid_request");
+    if (taken(s->units, "code", text(request, "code"), text(request, "id")))
+      throw Refusal("code_already_exists");
+    // The code of a unit in use stays: the materials name their units by code.
+    if (lower(text(request, "code")) != lower(text(*unit, "code")) &&
+        (text(*unit, "type") == "default" || s->unitUsed(text(*unit, "code"))))
+      throw Refusal("unit_in_use");
+    return Json(assign(*unit, request, {"name", "code"}));
+  };
+  r.mutation["deleteUnit"] = [s](const Json& a) {
+    Json* unit = findById(s->units, a["id"].get<std::string>());
+    if (!unit) throw Refusal("unit_not_found");
+    if (text(*unit, "type") == "default" || s->unitUsed(text(*unit, "code")))
+      throw Refusal("unit_in_use");
+    const std::string id = text(*unit, "id");
+    s->units.erase(std::remove_if(s->units.begin(), s->units.end(),
+                                  [&](const Json& u) { return text(u, "id") == id; }),
+                   s->units.end());
+    return Json(true);
+  };
+
+  // ---- vendors
+  r.query["getAllVendors"] = [s](const Json&) { return s->vendors; };
+  const auto vendorFields = [](const Json& request, Json& vendor) {
+    if (blank(request, "name") || blank(request, "phoneNumber")) throw Refusal("invalid_request");
+    bool changed = assign(vendor, request, {"name", "phoneNumber", "code"});
+    if (request.contains("location")) {
+      const Json location = locationOf(request["location"]);
+      changed = changed || vendor.value("location", Json()) != location;
+      vendor["location"] = location;
+    }
+    return changed;
+  };
+  r.mutation["createVendor"] = [s, vendorFields](const Json& a) {
+    const Json& request = a["request"];
+    if (taken(s->vendors, "code", text(request, "code"))) throw Refusal("code_already_exists");
+    Json vendor = {{"id", s->newId("vendor")}, {"deletedAt", nullptr}};
+    vendorFields(request, vendor);
+    s->vendors.push_back(std::move(vendor));
+    return Json(true);
+  };
+  r.mutation["updateVendor"] = [s, vendorFields](const Json& a) {
+    const Json& request = a["request"];
+    Json* vendor = findById(s->vendors, text(request, "id"));
+    if (!vendor || deleted(*vendor)) throw Refusal("vendor_not_found");
+    if (taken(s->vendors, "code", text(request, "code"), text(request, "id")))
+      throw Refusal("code_already_exists");
+    return Json(vendorFields(request, *vendor));
+  };
+  r.mutation["deleteVendor"] = [s, stamp](const Json& a) {
+    Json* vendor = findById(s->vendors, a["id"].get<std::string>());
+    if (!vendor) throw Refusal("vendor_not_found");
+    if (deleted(*vendor)) return Json(false);
+    if (vendor->value("usedByRequest", false)) throw Refusal("vendor_in_use");
+    (*vendor)["deletedAt"] = stamp();
+    return Json(true);
+  };
+
+  // ---- warehouses
+  r.query["getAllWarehouses"] = [s](const Json&) { return s->warehouses; };
+  r.query["getWarehouses"] = [s](const Json& a) {
+    const QString filter = folded(QString::fromStdString(text(a, "filter")));
+    Json rows = Json::array();
+    for (const Json& w : s->warehouses) {
+      if (deleted(w)) continue;
+      if (!filter.isEmpty() && !folded(QString::fromStdString(text(w, "name"))).contains(filter) &&
+          !folded(QString::fromStdString(text(w, "code"))).contains(filter))
+        continue;
+      rows.push_back(w);
+    }
+    // "name:asc" as a reader orders names: without regard to case or accents.
+    std::stable_sort(rows.begin(), rows.end(), [](const Json& x, const Json& y) {
+      return folded(QString::fromStdString(text(x, "name"))) <
+             folded(QString::fromStdString(text(y, "name")));
+    });
+    return page(rows, a);
+  };
+  r.query["syncWarehouse"] = [](const Json&) { return Json(true); };
+  const auto warehouseFields = [](const Json& request, Json& warehouse) {
+    if (blank(request, "name") || blank(request, "phoneNumber")) throw Refusal("invalid_request");
+    const std::string status = text(request, "status");
+    if (status != "active" && status != "inactive" && status != "sync")
+      throw Refusal("invalid_request");
+    bool changed = assign(warehouse, request, {"name", "phoneNumber", "status", "code"});
+    if (request.contains("location")) {
+      Json location = locationOf(request["location"]);
+      if (request.contains("postalCode") && location.is_object())
+        location["postalCode"] = request["postalCode"];
+      changed = changed || warehouse.value("location", Json()) != location;
+      warehouse["location"] = location;
+    }
+    return changed;
+  };
+  r.mutation["createWarehouse"] = [s, warehouseFields](const Json& a) {
+    const Json& request = a["request"];
+    if (taken(s->warehouses, "code", text(request, "code"))) throw Refusal("code_already_exists");
+    Json warehouse = {{"id", s->newId("warehouse")}, {"type", "dry"}, {"deletedAt", nullptr}};
+    warehouseFields(request, warehouse);
+    s->warehouses.push_back(std::move(warehouse));
+    return Json(true);
+  };
+  r.mutation["updateWarehouse"] = [s, warehouseFields](const Json& a) {
+    const Json& request = a["request"];
+    Json* warehouse = findById(s->warehouses, text(request, "id"));
+    if (!warehouse || deleted(*warehouse)) throw Refusal("warehouse_not_found");
+    if (taken(s->warehouses, "code", text(request, "code"), text(request, "id")))
+      throw Refusal("code_already_exists");
+    return Json(warehouseFields(request, *warehouse));
+  };
+  r.mutation["deleteWarehouse"] = [s, stamp](const Json& a) {
+    Json* warehouse = findById(s->warehouses, a["id"].get<std::string>());
+    if (!warehouse) throw Refusal("warehouse_not_found");
+    if (deleted(*warehouse)) return Json(false);
+    if (lower(text(*warehouse, "status")) == "sync") throw Refusal("warehouse_synced");
+    (*warehouse)["deletedAt"] = stamp();
+    return Json(true);
+  };
+
+  // ---- materials
+  r.query["getIngredients"] = [s](const Json& a) {
+    const QString filter = folded(QString::fromStdString(text(a, "filter")));
+    Json rows = Json::array();
+    for (const Json& m : s->materials) {
+      if (!filter.isEmpty() && !folded(QString::fromStdString(text(m, "name"))).contains(filter) &&
+          !folded(QString::fromStdString(text(m, "sku"))).contains(filter))
+        continue;
+      rows.push_back(s->materialView(m));
+    }
+    return page(rows, a);
+  };
+  r.query["getDuplicateSku"] = [s](const Json& a) {
+    return Json{{"isDuplicate", taken(s->materials, "sku", a["id"].get<std::string>())}};
+  };
+  const auto materialFields = [s](const Json& request, Json& material) {
+    if (blank(request, "name")) throw Refusal("invalid_request");
+    if (!s->unit(text(request, "purchaseMeasureCode"))) throw Refusal("unit_not_found");
+    for (const Json& measure : request["recipeMeasures"])
+      if (!s->unit(text(measure, "measureUnitCode"))) throw Refusal("unit_not_found");
+    checkAmount(request, "costPerUnit");
+    Json measures = Json::array();
+    for (const Json& measure : request["recipeMeasures"])
+      measures.push_back({{"id", measure.value("id", Json(s->newId("measure")))},
+                          {"measureUnitCode", measure["measureUnitCode"]},
+                          {"ratio", measure["ratio"]}});
+    Json wanted = request;
+    wanted["recipeMeasures"] = measures;
+    return assign(material, wanted,
+                  {"name", "purchaseMeasureCode", "costPerUnit", "warningStock", "sku",
+                   "recipeMeasures", "active"});
+  };
+  r.mutation["createIngredient"] = [s, materialFields](const Json& a) {
+    const Json& request = a["request"];
+    if (taken(s->materials, "sku", text(request, "sku"))) throw Refusal("sku_already_exists");
+    Json material = {{"id", s->newId("material")}, {"canDelete", true}, {"active", true}};
+    materialFields(request, material);
+    s->materials.push_back(std::move(material));
+    return Json(true);
+  };
+  r.mutation["updateIngredient"] = [s, materialFields](const Json& a) {
+    const Json& request = a["request"];
+    Json* material = findById(s->materials, text(request, "id"));
+    if (!material) throw Refusal("ingredient_not_found");
+    if (taken(s->materials, "sku", text(request, "sku"), text(request, "id")))
+      throw Refusal("sku_already_exists");
+    return Json(materialFields(request, *material));
+  };
+  r.mutation["deleteIngredient"] = [s](const Json& a) {
+    Json* material = findById(s->materials, a["id"].get<std::string>());
+    if (!material) throw Refusal("ingredient_not_found");
+    if (!material->value("canDelete", true)) throw Refusal("ingredient_in_use");
+    const std::string id = text(*material, "id");
+    s->materials.erase(std::remove_if(s->materials.begin(), s->materials.end(),
+                                      [&](const Json& m) { return text(m, "id") == id; }),
+                       s->materials.end());
+    return Json(true);
+  };
+  return r;
+}
+
+void InventoryStore::generateMaterials(int count) {
+  for (auto& [shopId, shop] : shops_) {
+    shop->materials = Json::array();
+    for (int i = 1; i <= count; ++i) {
+      char sku[16];
+      std::snprintf(sku, sizeof sku, "GEN-%05d", i);
+      shop->materials.push_back({{"id", "gen-material-" + std::to_string(i)},
+                                 {"name", "Nguyên liệu " + std::to_string(i)},
+                                 {"sku", sku},
+                                 {"purchaseMeasureCode", "kg"},
+                                 {"costPerUnit", 100 * (i % 500 + 1)},
+                                 {"warningStock", 5},
+                                 {"active", true},
+                                 {"canDelete", true},
+                                 {"recipeMeasures",
+                                  Json::array({{{"id", "gen-measure-" + std::to_string(i)},
+                                                {"measureUnitCode", "g"},
+                                                {"ratio", 1000}}})}});
+    }
+  }
+}
+
+}  // namespace sample_backend

@@ -1,0 +1,294 @@
+// The inventory operations: variables and inputs as sent, the strict parse of answers into
+// normalised data, and the printed documents.
+#include <gtest/gtest.h>
+
+#include "app/common/json/json_codec.h"
+#include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "network_fixture.h"
+
+using namespace zelmora;
+using namespace zelmora::inventory_gql;
+using namespace zelmora_test;
+
+namespace {
+
+QString q(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+TEST(InventoryOperationsTest, VariablesAndInputsEncodeTheGivenFieldsInDeclarationOrder) {
+  const CreateLocationDto vietnam{.country = {.value = q("VN"), .name = q("Việt Nam")}};
+  struct Case {
+    const char* name;
+    Json encoded;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"duplicate code", GetDuplicateCodeVariables{q("ABC")}.toJson(), R"({"id":"ABC"})"},
+      {"update unit", UpdateUnitRequest{q("Kilogram"), q("kg"), q("u1")}.toJson(),
+       R"({"name":"Kilogram","code":"kg","id":"u1"})"},
+      {"create unit variables", CreateUnitVariables{{q("Hộp"), q("hop")}}.toJson(),
+       R"({"request":{"name":"Hộp","code":"hop"}})"},
+      {"vendor without code",
+       CreateVendorRequest{.location = vietnam, .name = q("Vina"), .phoneNumber = q("0901")}
+           .toJson(),
+       R"({"location":{"country":{"value":"VN","name":"Việt Nam"}},"name":"Vina","phoneNumber":"0901"})"},
+      {"update vendor",
+       UpdateVendorRequest{
+           .location = vietnam, .name = q("Vina"), .phoneNumber = q("0901"), .id = q("v1")}
+           .toJson(),
+       R"({"location":{"country":{"value":"VN","name":"Việt Nam"}},"name":"Vina","phoneNumber":"0901","id":"v1"})"},
+      {"location with its country only", CreateLocationDto{.country = {.value = q("VN")}}.toJson(),
+       R"({"country":{"value":"VN"}})"},
+      {"level with its value only", CreateLocationData{.value = q("79")}.toJson(),
+       R"({"value":"79"})"},
+      {"update warehouse, required fields",
+       UpdateWarehouseRequest{.name = q("Kho"),
+                              .phoneNumber = q("028"),
+                              .status = q("active"),
+                              .location = std::optional<CreateLocationDto>(),
+                              .id = q("w1")}
+           .toJson(),
+       R"({"name":"Kho","phoneNumber":"028","status":"active","id":"w1"})"},
+      {"warehouse page without filter",
+       GetWarehousesPaginatedVariables{.start = 0, .limit = 10, .sort = q("name:asc")}.toJson(),
+       R"({"start":0,"limit":10,"sort":"name:asc"})"},
+      {"ingredients page", GetIngredientsVariables{.start = 0, .limit = 10}.toJson(),
+       R"({"start":0,"limit":10})"},
+      {"new ingredient",
+       CreateIngredientRequest{.name = q("Cà phê hạt"),
+                               .purchaseMeasureCode = q("kg"),
+                               .recipeMeasures = {},
+                               .active = true}
+           .toJson(),
+       R"({"name":"Cà phê hạt","purchaseMeasureCode":"kg","recipeMeasures":[],"active":true})"},
+      {"ingredient cost in cents",
+       UpdateIngredientRequest{.name = q("Sữa tươi"),
+                               .purchaseMeasureCode = q("l"),
+                               .costPerUnit = 1250,
+                               .recipeMeasures = {{.measureUnitCode = q("ml"), .ratio = 1000}},
+                               .id = q("i1")}
+           .toJson(),
+       R"({"name":"Sữa tươi","purchaseMeasureCode":"l","costPerUnit":1250.0,"recipeMeasures":[{"measureUnitCode":"ml","ratio":1000.0}],"id":"i1"})"},
+      {"recipe measure", RecipeMeasure{.measureUnitCode = q("g"), .ratio = 2}.toJson(),
+       R"({"measureUnitCode":"g","ratio":2.0})"},
+      {"stock of a warehouse",
+       GetIngredientQuantityByWarehouseIdVariables{.warehouseId = q("w1")}.toJson(),
+       R"({"warehouseId":"w1"})"},
+      {"stock of a warehouse, paged",
+       GetIngredientQuantityByWarehouseIdVariables{
+           .start = 0, .limit = 100, .warehouseId = q("w1")}
+           .toJson(),
+       R"({"start":0,"limit":100,"warehouseId":"w1"})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dumpJson(c.encoded), c.expected) << c.name;
+}
+
+TEST(InventoryOperationsTest, PresenceKeepsADecodedNullApartFromAnAbsentField) {
+  CreateLocationData decoded{.value = q("79"), .name = GqlField<QString>::presentNull()};
+  const CreateLocationData built{.value = q("79"), .name = std::optional<QString>()};
+  EXPECT_EQ(dumpJson(decoded.toJson()), R"({"value":"79","name":null})");
+  EXPECT_EQ(dumpJson(built.toJson()), R"({"value":"79"})");
+  EXPECT_FALSE(decoded == built);
+  EXPECT_FALSE(GqlField<QString>::presentNull() == GqlField<QString>());
+  EXPECT_TRUE(GqlField<QString>(std::nullopt) == GqlField<QString>());
+
+  const RecipeMeasure plain{.measureUnitCode = q("g"), .ratio = 1000};
+  RecipeMeasure withId = plain;
+  withId.id = q("rm1");
+  EXPECT_FALSE(plain == withId);
+  EXPECT_EQ(plain, (RecipeMeasure{.measureUnitCode = q("g"), .ratio = 1000}));
+}
+
+// The answers of the Parts' edge cases: normalised, or the path of the first fault.
+TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
+  struct Case {
+    const char* name;
+    const GqlOperation& operation;
+    const char* data;
+    const char* expected;  // normalised data, or the failing path
+    bool fails = false;
+  };
+  const char* vendorNoLocation =
+      R"({"getAllVendors":[{"id":"v1","name":"Vina","code":null,"phoneNumber":"0901","deletedAt":"2024-03-01T08:30:00Z","location":null,"__typename":"Vendor"}],"__typename":"Query"})";
+  const char* level = R"({"name":"Việt Nam","value":"VN","__typename":"LocationData"})";
+  const std::string warehouse =
+      std::string(R"({"getAllWarehouses":[{"name":"Kho","phoneNumber":"028","deletedAt":"2024-03-01T15:30:00+07:00","location":{"country":)") +
+      level +
+      R"(,"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})";
+  const std::string warehouseNormalised =
+      R"({"getAllWarehouses":[{"id":null,"name":"Kho","code":null,"phoneNumber":"028","deletedAt":"2024-03-01T08:30:00.000Z","location":{"country":)" +
+        std::string(level) +
+        R"(,"state":null,"city":null,"district":null,"ward":null,"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})";
+  const std::string ingredientPage =
+      R"({"getIngredients":{"data":[{"id":"i1","name":"Cà phê hạt","purchaseMeasureCode":"kg","costPerUnit":12,"sku":"NL-0001","warningStock":2.5,"active":true,"canDelete":false,"purchaseMeasureUnit":{"id":null,"name":"Kilogram","code":"kg","__typename":"MeasureUnit"},"recipeMeasures":null,"__typename":"Ingredient"}],"total":35,"__typename":"IngredientPage"},"__typename":"Query"})";
+  std::string noUnitName = ingredientPage;
+  noUnitName.replace(noUnitName.find(R"("name":"Kilogram",)"), 18, "");
+  std::string fourthBad = R"({"getIngredients":{"data":[)";
+  for (int i = 0; i < 4; ++i)
+    fourthBad += std::string(i ? "," : "") + R"({"id":"i)" + std::to_string(i) + R"(","name":"n",)" +
+                 (i == 3 ? "" : R"("purchaseMeasureCode":"kg",)") + R"("__typename":"Ingredient"})";
+  fourthBad += R"(],"total":4,"__typename":"IngredientPage"},"__typename":"Query"})";
+  const std::vector<Case> cases = {
+      {"empty unit list", GetUnits::operation(), R"({"getAllUnit":[],"__typename":"Query"})",
+       R"({"getAllUnit":[],"__typename":"Query"})"},
+      {"unit without id", GetUnits::operation(),
+       R"({"getAllUnit":[{"name":"kg","code":"kg","type":"default","extra":1,"__typename":"Unit"}],"__typename":"Query"})",
+       R"({"getAllUnit":[{"id":null,"name":"kg","code":"kg","type":"default","canDelete":null,"__typename":"Unit"}],"__typename":"Query"})"},
+      {"unit canDelete not a boolean", GetUnits::operation(),
+       R"({"getAllUnit":[{"name":"kg","code":"kg","canDelete":"no","__typename":"Unit"}],"__typename":"Query"})",
+       "getAllUnit[0].canDelete", true},
+      {"vendor without location", GetVendors::operation(), vendorNoLocation,
+       R"({"getAllVendors":[{"id":"v1","name":"Vina","code":null,"phoneNumber":"0901","deletedAt":"2024-03-01T08:30:00.000Z","location":null,"__typename":"Vendor"}],"__typename":"Query"})"},
+      {"five null levels", GetWarehouses::operation(),
+       R"({"getAllWarehouses":[{"name":"Kho","phoneNumber":"028","location":{"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})",
+       R"({"getAllWarehouses":[{"id":null,"name":"Kho","code":null,"phoneNumber":"028","deletedAt":null,"location":{"country":null,"state":null,"city":null,"district":null,"ward":null,"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})"},
+      {"zone to UTC", GetWarehouses::operation(), warehouse.c_str(),
+       warehouseNormalised.c_str()},
+      {"warehouse without phone", GetWarehouses::operation(),
+       R"({"getAllWarehouses":[{"name":"Kho","__typename":"Warehouse"}],"__typename":"Query"})",
+       "getAllWarehouses[0].phoneNumber", true},
+      {"deletedAt not a date", GetVendors::operation(),
+       R"({"getAllVendors":[{"name":"V","phoneNumber":"1","deletedAt":"yesterday","__typename":"Vendor"}],"__typename":"Query"})",
+       "getAllVendors[0].deletedAt", true},
+      {"ingredient page", GetIngredients::operation(), ingredientPage.c_str(),
+       R"({"getIngredients":{"data":[{"id":"i1","name":"Cà phê hạt","purchaseMeasureCode":"kg","costPerUnit":12.0,"sku":"NL-0001","warningStock":2.5,"active":true,"canDelete":false,"purchaseMeasureUnit":{"id":null,"name":"Kilogram","code":"kg","__typename":"MeasureUnit"},"recipeMeasures":null,"__typename":"Ingredient"}],"total":35,"__typename":"IngredientPage"},"__typename":"Query"})"},
+      {"purchase unit without name", GetIngredients::operation(), noUnitName.c_str(),
+       "getIngredients.data[0].purchaseMeasureUnit.name", true},
+      {"one bad element of four", GetIngredients::operation(), fourthBad.c_str(),
+       "getIngredients.data[3].purchaseMeasureCode", true},
+      {"total as a decimal", GetWarehousesPaginated::operation(),
+       R"({"getWarehouses":{"data":[],"total":2.5,"__typename":"WarehousePage"},"__typename":"Query"})",
+       "getWarehouses.total", true},
+      {"integer quantity", GetIngredientQuantityByWarehouseId::operation(),
+       R"({"getIngredientQuantityByWarehouseId":[{"inStockQty":5,"lostQty":0,"defectiveQty":0,"requestedQty":1.5,"ingredient":null,"ingredientId":"i1","measureUnitCode":"kg","ratio":1,"__typename":"IngredientQuantity"}],"__typename":"Query"})",
+       R"({"getIngredientQuantityByWarehouseId":[{"inStockQty":5.0,"lostQty":0.0,"defectiveQty":0.0,"requestedQty":1.5,"ingredient":null,"ingredientId":"i1","measureUnitCode":"kg","ratio":1.0,"__typename":"IngredientQuantity"}],"__typename":"Query"})"},
+      {"typename missing three levels down", GetIngredientQuantityByWarehouseId::operation(),
+       R"({"getIngredientQuantityByWarehouseId":[{"inStockQty":5,"lostQty":0,"defectiveQty":0,"requestedQty":0,"ingredient":{"id":"i1","name":"n","recipeMeasures":[{"ingredientId":"i1","measureUnitCode":"g","ratio":1000,"measureUnit":{"name":"gram"}}],"__typename":"Ingredient"},"ingredientId":"i1","measureUnitCode":"kg","ratio":1,"__typename":"IngredientQuantity"}],"__typename":"Query"})",
+       "getIngredientQuantityByWarehouseId[0].ingredient.recipeMeasures[0].measureUnit.__typename",
+       true},
+      {"root typename missing", SyncWarehouse::operation(), R"({"syncWarehouse":true})",
+       "__typename", true},
+      {"write answer", DeleteUnit::operation(), R"({"deleteUnit":false,"__typename":"Mutation"})",
+       R"({"deleteUnit":false,"__typename":"Mutation"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json data = parseJson(c.data);
+    if (c.fails) {
+      try {
+        c.operation.normalise(data);
+        ADD_FAILURE() << "parsed";
+      } catch (const GqlParseError& error) {
+        EXPECT_EQ(error.path(), c.expected);
+      }
+    } else {
+      EXPECT_EQ(dumpJson(c.operation.normalise(data)), c.expected);
+    }
+  }
+}
+
+TEST(InventoryOperationsTest, ResultEqualityIsValueEqualityOfTheParsedData) {
+  const auto result = [](const char* data) {
+    return GqlOperationResult(GetIngredients::operation(),
+                              GqlResult::success(std::make_shared<const Json>(parseJson(data)),
+                                                 std::nullopt));
+  };
+  const auto page = [](const char* rows) {
+    return std::string(R"({"getIngredients":{"data":[)") + rows +
+           R"(],"total":2,"__typename":"P"},"__typename":"Query"})";
+  };
+  const char* a = R"({"id":"a","name":"A","purchaseMeasureCode":"kg","costPerUnit":12,"__typename":"I"})";
+  const char* b = R"({"id":"b","name":"B","purchaseMeasureCode":"kg","__typename":"I"})";
+  const char* a2 = R"({"id":"a","name":"A","purchaseMeasureCode":"kg","costPerUnit":12.0,"__typename":"I"})";
+  const Json ab = parseJson(page((std::string(a) + "," + b).c_str()));
+  const Json a2b = parseJson(page((std::string(a2) + "," + b).c_str()));
+  const Json ba = parseJson(page((std::string(b) + "," + a).c_str()));
+  const auto of = [](const Json& data) {
+    auto owner = std::make_shared<const Json>(data);
+    return GqlOperationResult(GetIngredients::operation(), GqlResult::success(owner, *owner));
+  };
+  EXPECT_TRUE(of(ab) == of(a2b));
+  EXPECT_FALSE(of(ab) == of(ba));  // list order counts
+  EXPECT_TRUE(sameJsonValue(parseJson(R"({"kg":2.5,"g":2500})"), parseJson(R"({"g":2500.0,"kg":2.5})")));
+  EXPECT_FALSE(sameJsonValue(parseJson(R"({"kg":2.5})"), parseJson(R"({"kg":"2.5"})")));
+  EXPECT_FALSE(result("{}").parsedData());
+}
+
+TEST(InventoryOperationsTest, DocumentsSelectWhatTheirAnswersAreCheckedFor) {
+  const std::vector<std::pair<const GqlOperation*, const char*>> documents = {
+      {&GetUnits::operation(), "query GetUnits { getAllUnit { id name code type canDelete __typename } __typename }"},
+      {&GetDuplicateCode::operation(), "query GetDuplicateCode($id: ID!) { getDuplicateCode(id: $id) { isDuplicate __typename } __typename }"},
+      {&CreateUnit::operation(), "mutation CreateUnit($request: CreateUnitRequest!) { createUnit(request: $request) __typename }"},
+      {&UpdateUnit::operation(), "mutation UpdateUnit($request: UpdateUnitRequest!) { updateUnit(request: $request) __typename }"},
+      {&DeleteUnit::operation(), "mutation DeleteUnit($id: ID!) { deleteUnit(id: $id) __typename }"},
+      {&GetVendors::operation(), "query GetVendors { getAllVendors { id name code phoneNumber deletedAt location { country { name value __typename } state { name value __typename } city { name value __typename } district { name value __typename } ward { name value __typename } address postalCode __typename } __typename } __typename }"},
+      {&CreateVendor::operation(), "mutation CreateVendor($request: CreateVendorRequest!) { createVendor(request: $request) __typename }"},
+      {&UpdateVendor::operation(), "mutation UpdateVendor($request: UpdateVendorRequest!) { updateVendor(request: $request) __typename }"},
+      {&DeleteVendor::operation(), "mutation DeleteVendor($id: ID!) { deleteVendor(id: $id) __typename }"},
+      {&GetWarehouses::operation(), "query GetWarehouses { getAllWarehouses { id name code phoneNumber deletedAt location { country { name value __typename } state { name value __typename } city { name value __typename } district { name value __typename } ward { name value __typename } address postalCode __typename } __typename } __typename }"},
+      {&GetWarehousesPaginated::operation(), "query GetWarehousesPaginated($start: Int!, $limit: Int!, $sort: String, $filter: String) { getWarehouses(start: $start, limit: $limit, sort: $sort, filter: $filter) { data { id name code phoneNumber type status location { country { name value __typename } state { name value __typename } city { name value __typename } district { name value __typename } ward { name value __typename } address postalCode __typename } __typename } total __typename } __typename }"},
+      {&SyncWarehouse::operation(), "query SyncWarehouse { syncWarehouse __typename }"},
+      {&CreateWarehouse::operation(), "mutation CreateWarehouse($request: CreateWarehouseRequest!) { createWarehouse(request: $request) __typename }"},
+      {&UpdateWarehouse::operation(), "mutation UpdateWarehouse($request: UpdateWarehouseRequest!) { updateWarehouse(request: $request) __typename }"},
+      {&DeleteWarehouse::operation(), "mutation DeleteWarehouse($id: ID!) { deleteWarehouse(id: $id) __typename }"},
+      {&GetIngredients::operation(), "query GetIngredients($start: Int!, $limit: Int!, $sort: String, $filter: String) { getIngredients(start: $start, limit: $limit, sort: $sort, filter: $filter) { data { id name purchaseMeasureCode costPerUnit sku warningStock active canDelete purchaseMeasureUnit { id name code __typename } recipeMeasures { id measureUnitCode ratio measureUnit { id name code __typename } __typename } __typename } total __typename } __typename }"},
+      {&GetDuplicateSku::operation(), "query GetDuplicateSku($id: ID!) { getDuplicateSku(id: $id) { isDuplicate __typename } __typename }"},
+      {&CreateIngredient::operation(), "mutation CreateIngredient($request: CreateIngredientRequest!) { createIngredient(request: $request) __typename }"},
+      {&UpdateIngredient::operation(), "mutation UpdateIngredient($request: UpdateIngredientRequest!) { updateIngredient(request: $request) __typename }"},
+      {&DeleteIngredient::operation(), "mutation DeleteIngredient($id: ID!) { deleteIngredient(id: $id) __typename }"},
+      {&GetIngredientQuantityByWarehouseId::operation(), "query GetIngredientQuantityByWarehouseId($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $warehouseId: String, $onlyGetInStockItem: Boolean = false) { getIngredientQuantityByWarehouseId(start: $start, limit: $limit, sort: $sort, filter: $filter, warehouseId: $warehouseId, onlyGetInStockItem: $onlyGetInStockItem) { inStockQty lostQty defectiveQty requestedQty ingredient { id name sku active purchaseMeasureUnit { name __typename } recipeMeasures { ingredientId measureUnitCode ratio measureUnit { name __typename } __typename } __typename } ingredientId measureUnitCode ratio __typename } __typename }"},
+  };
+  for (const auto& [operation, document] : documents)
+    EXPECT_EQ(operation->document(), document) << operation->name;
+  EXPECT_EQ(declaredOperations().size(), documents.size());
+}
+
+class InventoryOperationsClientTest : public NetworkFixture {
+ protected:
+  GqlClient client{{.endpoint = server.baseUrl() + QStringLiteral("/inventory/graphql"),
+                    .tokens = tokens,
+                    .defaultTenant = {},
+                    .refreshBaseUrl = server.baseUrl(),
+                    .shared = shared}};
+};
+
+TEST_F(InventoryOperationsClientTest, RunSendsTheDeclaredDocumentAndParsesOnlyWhenRead) {
+  server.route("POST", "/inventory/graphql",
+               CannedResponse::json(
+                   200, R"({"data":{"getWarehouses":{"data":[{"name":"Kho"}],"total":1,"__typename":"P"},"__typename":"Query"}})"));
+  const GqlOperationResult result = runTask(run<GetWarehousesPaginated>(
+      client, {.start = 2, .limit = 2, .sort = QStringLiteral("name:asc")}));
+  const Json body = parseJson(server.requests().back().body.toStdString());
+  EXPECT_EQ(body["query"], GetWarehousesPaginated::operation().document());
+  EXPECT_EQ(dumpJson(body["variables"]), R"({"start":2,"limit":2,"sort":"name:asc"})");
+  ASSERT_FALSE(result.hasException());
+  EXPECT_THROW(result.parsedData(), GqlParseError);
+  EXPECT_THROW(result.parsedData(), GqlParseError);  // the same failure at every read
+
+  server.route("POST", "/inventory/graphql",
+               CannedResponse::json(
+                   200, R"({"data":{"syncWarehouse":true,"__typename":"Query"},"errors":[{"message":"warehouse_synced"}]})"));
+  const GqlOperationResult refused = runTask(run<SyncWarehouse>(client));
+  ASSERT_TRUE(refused.hasException());
+  EXPECT_EQ(refused.exception()->toString(), "warehouse_synced");
+  EXPECT_FALSE(refused.parsedData());
+
+  // A large answer is read by the fast parser and normalised the same way.
+  std::string units;
+  for (int i = 0; i < 3000; ++i)
+    units += std::string(i ? "," : "") + R"({"id":"u)" + std::to_string(i) +
+             R"(","name":"Hộp","code":"c)" + std::to_string(i) + R"(","__typename":"Unit"})";
+  const std::string answer = R"({"data":{"getAllUnit":[)" + units + R"(],"__typename":"Query"}})";
+  ASSERT_TRUE(readsFast(answer.size()));
+  server.route("POST", "/inventory/graphql", CannedResponse::json(200, QByteArray::fromStdString(answer)));
+  const GqlOperationResult large = runTask(run<GetUnits>(client));
+  ASSERT_TRUE(large.raw().data() && !large.raw().data()->tree());
+  const Json& parsed = *large.parsedData();
+  ASSERT_EQ(parsed["getAllUnit"].size(), 3000u);
+  EXPECT_EQ(dumpJson(parsed["getAllUnit"][2999]),
+            R"({"id":"u2999","name":"Hộp","code":"c2999","type":null,"canDelete":null,"__typename":"Unit"})");
+}
+
+}  // namespace
