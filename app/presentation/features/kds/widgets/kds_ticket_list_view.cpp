@@ -84,9 +84,12 @@ void KdsOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const int row = index.row();
   const bool current = view_->hasFocus() && view_->currentIndex().row() == row;
   const KdsCardLayout layout = layoutFor(row);
+  const KdsTicketListView::Entry entry = view_->entryFor(row);
   painter->save();
   painter->setClipRect(option.rect);
-  paintKdsCard(*painter, layout, option.rect.topLeft(),
+  painter->setOpacity(entry.opacity);
+  const QPoint slide(static_cast<int>(std::lround(entry.offset * option.rect.width())), 0);
+  paintKdsCard(*painter, layout, option.rect.topLeft() + slide,
                current ? view_->focusedControl() : QString());
   if (current) {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -118,7 +121,7 @@ KdsTicketListView::KdsTicketListView(Deps deps, QWidget* parent)
   setFlow(QListView::LeftToRight);
   setWrapping(false);
   setUniformItemSizes(true);
-  setSpacing(kTicketGap / 2);
+  setSpacing(std::max(0, deps_.ticketGap) / 2);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -151,7 +154,7 @@ qint64 KdsTicketListView::animationNow() const {
 
 QSize KdsTicketListView::ticketSize() const {
   const int width = std::max(1, static_cast<int>(std::lround(window()->width() * kWidthShare)));
-  const int height = std::max(1, viewport()->height() - kTicketGap);
+  const int height = std::max(1, viewport()->height() - 2 * spacing());
   return {width, height};
 }
 
@@ -185,7 +188,11 @@ void KdsTicketListView::syncStates() {
     const QString key = model_->key(row);
     const KdsOrder& order = model_->order(row);
     TicketState state;
-    if (auto it = states_.find(key); it != states_.end()) state = it->second;
+    if (auto it = states_.find(key); it != states_.end())
+      state = it->second;
+    else if (deps_.animateEntry)
+      state.enteredAtMs = at;
+    if (state.enteredAtMs && at - *state.enteredAtMs >= kSlideMs) state.enteredAtMs.reset();
     if (!order.priorityTime) {
       state.bannerStart.reset();
       state.priorityTick.reset();
@@ -228,12 +235,30 @@ KdsCardInputs KdsTicketListView::inputsFor(int row) const {
   return in;
 }
 
+KdsTicketListView::Entry KdsTicketListView::entryFor(int row) const {
+  const TicketState* s = ticketState(row);
+  if (!s || !s->enteredAtMs) return {};
+  const double elapsed = static_cast<double>(animationNow() - *s->enteredAtMs);
+  const auto easeOut = [](double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+  };
+  // Slides in from a third of its width to its right.
+  return {easeOut(elapsed / kFadeMs), (1 - easeOut(elapsed / kSlideMs)) / 3};
+}
+
+int KdsTicketListView::contentWidth() const {
+  const int n = model_->rowCount();
+  return n == 0 ? 0 : n * (ticketSize().width() + 2 * spacing());
+}
+
 void KdsTicketListView::updateAnimation() {
   const qint64 at = animationNow();
   const bool running = std::any_of(states_.begin(), states_.end(), [at](const auto& entry) {
     const TicketState& s = entry.second;
     return s.busy || !s.busyItems.empty() ||
-           (s.doneSinceMs && at - *s.doneSinceMs < KdsCardLayout::kBadgeScaleMs);
+           (s.doneSinceMs && at - *s.doneSinceMs < KdsCardLayout::kBadgeScaleMs) ||
+           (s.enteredAtMs && at - *s.enteredAtMs < kSlideMs);
   });
   if (running && !animation_.isActive()) animation_.start();
   if (!running) animation_.stop();

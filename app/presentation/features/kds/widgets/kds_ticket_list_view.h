@@ -81,10 +81,14 @@ class KdsTicketListView final : public QListView,
     bool readOnly = false;
     std::function<void(const KdsOrder&)> onTap;  // read-only lists: a tap on a card
     std::function<qint64()> animationMs;         // none: a monotonic timer
+    int ticketGap = 4;                           // between two tickets
+    bool animateEntry = false;                   // a ticket that appears slides and fades in
   };
   // A ticket's width: this share of the screen (the window) width.
   static constexpr double kWidthShare = 0.24;
   static constexpr int kTicketGap = 4;
+  static constexpr double kSlideMs = 300;
+  static constexpr double kFadeMs = 250;
 
   explicit KdsTicketListView(Deps deps, QWidget* parent = nullptr);
   ~KdsTicketListView() override;
@@ -101,7 +105,17 @@ class KdsTicketListView final : public QListView,
     std::optional<DateTime> bannerStart;   // the priority time when the banner appeared
     std::optional<DateTime> priorityTick;  // the banner's latest tick
     std::optional<qint64> doneSinceMs;
+    std::optional<qint64> enteredAtMs;  // while it slides in
   };
+  // How far an entering ticket is through its entry: its opacity and its slide offset as a
+  // share of its width (1 at the start, 0 once in place).
+  struct Entry {
+    double opacity = 1;
+    double offset = 0;
+  };
+  Entry entryFor(int row) const;
+  // The width the tickets take side by side, gaps included.
+  int contentWidth() const;
   const TicketState* ticketState(int row) const;
   KdsCardInputs inputsFor(int row) const;
   QSize ticketSize() const;
