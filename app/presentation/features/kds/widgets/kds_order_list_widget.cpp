@@ -97,7 +97,9 @@ KDSOrderListWidget::KDSOrderListWidget(Deps deps, QWidget* parent)
   // The warning filter is judged at the tick: an order that turns yellow comes in without a
   // reload. The tickets recolour on the tick by themselves.
   connect(clock_, &TimeService::currentTime, this, [this] {
-    if (deps_.config->state().priorityFilter == KdsPriorityFilter::warningOnly) rebuild();
+    if (deps_.config->state().priorityFilter != KdsPriorityFilter::warningOnly) return;
+    if (source_ == deps_.orders->state().orders && passing() == places_) return;
+    rebuild();
   });
 }
 
@@ -130,28 +132,42 @@ KdsTicketListView* KDSOrderListWidget::groupView(int group) const {
   return groups_.at(static_cast<std::size_t>(group))->view;
 }
 
+std::vector<std::size_t> KDSOrderListWidget::passing() const {
+  const DateTime now = clock_->lastTick().value_or(clock_->now());
+  std::optional<TableState> tables;
+  if (deps_.tables) tables = deps_.tables->state();
+  return filterKdsOrderPlaces(*deps_.orders->state().orders, deps_.config->state(),
+                              tables ? &*tables : nullptr, now);
+}
+
 void KDSOrderListWidget::rebuild() {
   ++builds_;
   const KdsConfigState& config = deps_.config->state();
   const KdsOrderState& orders = deps_.orders->state();
-  const DateTime now = clock_->lastTick().value_or(clock_->now());
-  std::optional<TableState> tables;
-  if (deps_.tables) tables = deps_.tables->state();
-  shown_ = filterKdsOrders(*orders.orders, config, tables ? &*tables : nullptr, now);
+  source_ = orders.orders;
+  places_ = passing();
+  if (places_.size() == source_->size()) {
+    shown_ = source_;  // all pass: the holder's own list, not a copy
+  } else {
+    std::vector<KdsOrder> kept;
+    kept.reserve(places_.size());
+    for (std::size_t at : places_) kept.push_back((*source_)[at]);
+    shown_ = makeSharedList(std::move(kept));
+  }
 
-  if (shown_.empty() && orders.status != KdsOrderStatus::loading) {
+  if (shown_->empty() && orders.status != KdsOrderStatus::loading) {
     face_ = Face::picture;
     pages_->setCurrentWidget(picture_);
     return;
   }
   if (!config.groupByTable) {
     face_ = Face::flat;
-    flat_->setOrders(std::make_shared<const std::vector<KdsOrder>>(shown_));
+    flat_->setOrders(shown_);
     pages_->setCurrentWidget(flat_);
     return;
   }
   face_ = Face::grouped;
-  showGroups(shown_);
+  showGroups(*shown_);
   pages_->setCurrentWidget(groupScroll_);
 }
 

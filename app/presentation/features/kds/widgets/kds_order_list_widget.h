@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/bloc/shared_list.h"
 #include "app/data/models/kds_order.h"
 
 class QLabel;
@@ -49,7 +50,7 @@ class KDSOrderListWidget final : public QWidget {
   enum class Face { picture, flat, grouped };
   Face face() const { return face_; }
   // The orders the board shows now, after the filters.
-  const std::vector<KdsOrder>& shown() const { return shown_; }
+  const std::vector<KdsOrder>& shown() const { return *shown_; }
   // How many times the board has been built from the holders' states.
   int builds() const { return builds_; }
 
@@ -66,6 +67,8 @@ class KDSOrderListWidget final : public QWidget {
  private:
   struct Group;
   void rebuild();
+  // The places of the orders that pass the filters now.
+  std::vector<std::size_t> passing() const;
   void showGroups(const std::vector<KdsOrder>& orders);
   void sizeGroups();
   KdsTicketListView* makeView(int gap, QWidget* parent);
@@ -78,7 +81,10 @@ class KDSOrderListWidget final : public QWidget {
   QScrollArea* groupScroll_;
   QHBoxLayout* groupRow_;
   std::vector<std::unique_ptr<Group>> groups_;  // in board order
-  std::vector<KdsOrder> shown_;
+  SharedList<KdsOrder> shown_ = makeSharedList<KdsOrder>();
+  // What the last build kept: the holder's list and the places in it that passed.
+  SharedList<KdsOrder> source_;
+  std::vector<std::size_t> places_;
   Face face_ = Face::flat;
   int builds_ = 0;
 };

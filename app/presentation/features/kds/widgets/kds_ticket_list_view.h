@@ -37,8 +37,9 @@ class KdsTicketModel final : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  // Same keys in the same order: dataChanged for the changed tickets; else a reset.
-  void setOrders(SharedList<KdsOrder> orders);
+  // Same keys in the same order: dataChanged for the changed tickets, whose rows it returns;
+  // else a reset, and none.
+  std::optional<std::vector<int>> setOrders(SharedList<KdsOrder> orders);
   const SharedList<KdsOrder>& orders() const { return orders_; }
   const KdsOrder& order(int row) const { return (*orders_)[static_cast<std::size_t>(row)]; }
   QString key(int row) const;
@@ -138,7 +139,9 @@ class KdsTicketListView final : public QListView,
  private:
   void onTick(const DateTime& tick);
   void checkHolds(const DateTime& tick);
-  void syncStates();
+  // Every ticket's state after a reset; else only those of `rows`.
+  void syncStates(const std::optional<std::vector<int>>& rows);
+  void syncState(int row, qint64 at, TicketState& state) const;
   void setBusy(const QString& key, const QString& itemId, bool busy);
   KdsActionHost hostFor(const QString& key, const QString& itemId);
   void updateAnimation();
