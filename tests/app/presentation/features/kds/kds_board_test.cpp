@@ -495,3 +495,28 @@ TEST_F(KdsBoardTest, TextsReadAndScreenshots) {
 
 }  // namespace
 }  // namespace zelmora_test
+
+namespace zelmora_test {
+namespace {
+
+TEST_F(KdsBoardTest, ATapOnAScrolledTicketServesThatTicketsRow) {
+  std::vector<KdsOrder> many;
+  for (int i = 1; i <= 15; ++i) {
+    KdsOrder o = boardOrder(u"o%1"_s.arg(i), u"T1"_s);
+    (*o.orderItems)[0].id = u"line-%1"_s.arg(i);
+    many.push_back(o);
+  }
+  show(many, {796, 796});
+  KdsTicketListView* view = board->flatView();
+  view->scrollTo(view->ticketModel()->index(14));
+  QCoreApplication::processEvents();
+  repo->serveItem.answer({});
+  const QRect box = view->cardDelegate()->controlRect(14, kds_card_control::item(u"line-15"_s));
+  ASSERT_FALSE(box.isEmpty());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !repo->servedItems.empty(); }, 2000));
+  EXPECT_EQ(repo->servedItems.front(), u"line-15"_s);
+}
+
+}  // namespace
+}  // namespace zelmora_test
