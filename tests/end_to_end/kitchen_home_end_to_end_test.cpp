@@ -50,6 +50,43 @@ TEST_F(KitchenHomeEndToEndTest, TheCookServesALiveTicketAndClearsTheBoard) {
   walkInSteps("KitchenHomeEndToEndTest", "KitchenWalkStep", {"cook"});
 }
 
+TEST_F(KitchenHomeEndToEndTest, TheManagerOpensTheKitchenFromTheSideMenuAndGoesBack) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the manager's kitchen walk";
+  walkInSteps("KitchenHomeEndToEndTest", "ManagerKitchenStep", {"manager"});
+}
+
+TEST_F(KitchenHomeEndToEndTest, ManagerKitchenStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the manager's kitchen walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Nguyễn Huệ"_s);
+  if (HasFatalFailure()) return;
+  const auto tapShown = [&](const QString& name) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
+        << name.toStdString();
+    tap(throttle, w);
+  };
+  tapShown(u"drawerMenuButton"_s);
+  if (HasFatalFailure()) return;
+  tapShown(u"entryKitchen"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program.waitForRoute(RouteName::kds, 10000)) << program.topRoute().toStdString();
+  KDSHomeScreen* screen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = program.window().findChild<KDSHomeScreen*>();
+        return screen && screen->isVisible();
+      },
+      10000));
+  ASSERT_NE(screen->header()->backButton(), nullptr);
+  EXPECT_EQ(screen->header()->menuButton(), nullptr);
+  tap(throttle, screen->header()->backButton());
+  EXPECT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
+}
+
 TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the kitchen walk";
   using namespace zelmora;
