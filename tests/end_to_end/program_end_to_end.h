@@ -462,6 +462,7 @@ struct SignIn {
   QString pin;
   QString shopName;
   std::optional<QString> cashShown;  // what the keypad's 50 reads as, in the shop's currency
+  QString landsOn = QStringLiteral("/home");  // a cook lands on the kitchen
 };
 // `on`: a walk's own program; none: the suite's.
 inline void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& who,
@@ -479,7 +480,7 @@ inline void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& 
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         form = program->window().findChild<zelmora::FormLoginWidget*>();
-        return form || program->topRoute() == QStringLiteral("/home");
+        return form || program->topRoute() == who.landsOn;
       },
       20000))
       << program->topRoute().toStdString();
@@ -513,7 +514,7 @@ inline void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& 
   // case opened there goes on.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return program->topRoute() == QStringLiteral("/home") ||
+        return program->topRoute() == who.landsOn ||
                program->window().findChild<zelmora::StartNewShiftInputWidget*>() ||
                program->window().findChild<zelmora::start_shift::ShiftInfoWidget*>();
       },
@@ -532,7 +533,7 @@ inline void signInTo(zelmora_test::ScopedThrottleClock& throttle, const SignIn& 
     if (who.cashShown) EXPECT_EQ(entry->amountInput()->text(), *who.cashShown);
     tap(entry->confirmButton());
   }
-  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 20000))
+  ASSERT_TRUE(program->waitForRoute(who.landsOn, 20000))
       << program->topRoute().toStdString() << "\n"
       << shopOutput();
 }

@@ -2,6 +2,7 @@
 
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/invoice/invoice_screen.h"
+#include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/onboarding/onboarding_routes.h"
 #include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
@@ -17,6 +18,7 @@ namespace zelmora {
 void registerFeatureRoutes(RouteTable& table) {
   registerHomeRoutes(table);
   registerInvoiceRoutes(table);
+  registerKdsRoutes(table);
   registerOnboardingRoutes(table);
   registerPaymentRoutes(table);
   registerPosOrderDetailRoutes(table);

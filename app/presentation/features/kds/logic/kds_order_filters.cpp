@@ -14,11 +14,14 @@ bool isToGo(const KdsOrder& order) {
   return order.toGo == true;
 }
 
+using Places = std::vector<std::size_t>;
+
 template <class Keep>
-std::vector<KdsOrder> keepIf(const std::vector<KdsOrder>& orders, Keep keep) {
-  std::vector<KdsOrder> kept;
-  for (const KdsOrder& order : orders)
-    if (keep(order)) kept.push_back(order);
+Places keepIf(const std::vector<KdsOrder>& orders, const Places& places, Keep keep) {
+  Places kept;
+  kept.reserve(places.size());
+  for (std::size_t at : places)
+    if (keep(orders[at])) kept.push_back(at);
   return kept;
 }
 
@@ -30,8 +33,8 @@ const TableGroup* findGroup(const std::vector<TableGroup>& groups, const QString
   return nullptr;
 }
 
-std::vector<KdsOrder> byTableGroup(const std::vector<KdsOrder>& orders, const QString& value,
-                                   const TableState& tables) {
+Places byTableGroup(const std::vector<KdsOrder>& orders, const Places& places,
+                    const QString& value, const TableState& tables) {
   const TableGroup* group = tables.tableGroups ? findGroup(*tables.tableGroups, value) : nullptr;
   const QString groupId = group && group->id ? *group->id : value;
   std::set<QString> names;
@@ -46,7 +49,7 @@ std::vector<KdsOrder> byTableGroup(const std::vector<KdsOrder>& orders, const QS
       break;
     }
   }
-  return keepIf(orders, [&](const KdsOrder& order) {
+  return keepIf(orders, places, [&](const KdsOrder& order) {
     if (isToGo(order)) return false;
     return (order.tableName && names.count(*order.tableName)) ||
            (order.tableId && ids.count(*order.tableId));
@@ -55,26 +58,27 @@ std::vector<KdsOrder> byTableGroup(const std::vector<KdsOrder>& orders, const QS
 
 }  // namespace
 
-std::vector<KdsOrder> filterKdsOrders(const std::vector<KdsOrder>& orders,
-                                      const KdsConfigState& config, const TableState* tables,
-                                      const DateTime& now) {
-  std::vector<KdsOrder> result = orders;
+std::vector<std::size_t> filterKdsOrderPlaces(const std::vector<KdsOrder>& orders,
+                                              const KdsConfigState& config,
+                                              const TableState* tables, const DateTime& now) {
+  Places result(orders.size());
+  for (std::size_t i = 0; i < orders.size(); ++i) result[i] = i;
   switch (config.serviceTypeFilter) {
     case KdsServiceTypeFilter::dineIn:
-      result = keepIf(result, [](const KdsOrder& o) { return !isToGo(o); });
+      result = keepIf(orders, result, [](const KdsOrder& o) { return !isToGo(o); });
       break;
     case KdsServiceTypeFilter::toGo:
-      result = keepIf(result, isToGo);
+      result = keepIf(orders, result, isToGo);
       break;
     case KdsServiceTypeFilter::all:
       break;
   }
   switch (config.priorityFilter) {
     case KdsPriorityFilter::priorityOnly:
-      result = keepIf(result, [](const KdsOrder& o) { return o.priorityTime.has_value(); });
+      result = keepIf(orders, result, [](const KdsOrder& o) { return o.priorityTime.has_value(); });
       break;
     case KdsPriorityFilter::warningOnly:
-      result = keepIf(result, [&](const KdsOrder& o) {
+      result = keepIf(orders, result, [&](const KdsOrder& o) {
         return o.checkOrderType(config.transitionTimes, now) != KdsOrderTypeStyle::normal;
       });
       break;
@@ -82,14 +86,23 @@ std::vector<KdsOrder> filterKdsOrders(const std::vector<KdsOrder>& orders,
       break;
   }
   if (config.selectedTableGroupFilter && tables)
-    result = byTableGroup(result, *config.selectedTableGroupFilter, *tables);
+    result = byTableGroup(orders, result, *config.selectedTableGroupFilter, *tables);
   if (const auto& table = config.selectedTableFilter) {
     if (*table == QLatin1StringView(kKdsToGoTableFilter))
-      result = keepIf(result, isToGo);
+      result = keepIf(orders, result, isToGo);
     else
-      result = keepIf(result, [&](const KdsOrder& o) { return o.tableName == *table; });
+      result = keepIf(orders, result, [&](const KdsOrder& o) { return o.tableName == *table; });
   }
   return result;
+}
+
+std::vector<KdsOrder> filterKdsOrders(const std::vector<KdsOrder>& orders,
+                                      const KdsConfigState& config, const TableState* tables,
+                                      const DateTime& now) {
+  std::vector<KdsOrder> kept;
+  for (std::size_t at : filterKdsOrderPlaces(orders, config, tables, now))
+    kept.push_back(orders[at]);
+  return kept;
 }
 
 QString KdsOrderGroup::header() const {

@@ -21,6 +21,10 @@ struct TableState;
 std::vector<KdsOrder> filterKdsOrders(const std::vector<KdsOrder>& orders,
                                       const KdsConfigState& config, const TableState* tables,
                                       const DateTime& now);
+// The same as the places in `orders` of the orders kept, in order; nothing is copied.
+std::vector<std::size_t> filterKdsOrderPlaces(const std::vector<KdsOrder>& orders,
+                                              const KdsConfigState& config,
+                                              const TableState* tables, const DateTime& now);
 
 // Fixed texts in every language.
 inline constexpr const char* kKdsToGoGroupKey = "Giao đi";

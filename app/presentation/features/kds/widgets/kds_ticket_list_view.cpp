@@ -40,26 +40,38 @@ QString KdsTicketModel::key(int row) const {
   return kdsTicketKey(order(row), row);
 }
 
-void KdsTicketModel::setOrders(SharedList<KdsOrder> next) {
+namespace {
+
+// kdsTicketKey(a, place) == kdsTicketKey(b, place), without building the texts.
+bool sameTicketKey(const KdsOrder& a, const KdsOrder& b) {
+  if (a.id || b.id) return a.id == b.id;
+  return a.incrementId == b.incrementId;
+}
+
+}  // namespace
+
+std::optional<std::vector<int>> KdsTicketModel::setOrders(SharedList<KdsOrder> next) {
   if (!next) next = makeSharedList<KdsOrder>();
-  if (next == orders_) return;
+  if (next == orders_) return std::vector<int>{};
   bool sameKeys = next->size() == orders_->size();
   for (std::size_t i = 0; sameKeys && i < next->size(); ++i)
-    sameKeys = kdsTicketKey((*next)[i], static_cast<int>(i)) ==
-               kdsTicketKey((*orders_)[i], static_cast<int>(i));
+    sameKeys = sameTicketKey((*next)[i], (*orders_)[i]);
   if (!sameKeys) {
     beginResetModel();
     orders_ = std::move(next);
     endResetModel();
-    return;
+    return std::nullopt;
   }
   const auto old = std::exchange(orders_, std::move(next));
+  std::vector<int> changed;
   for (std::size_t i = 0; i < orders_->size(); ++i) {
     if (!((*old)[i] == (*orders_)[i])) {
+      changed.push_back(static_cast<int>(i));
       const QModelIndex at = index(static_cast<int>(i));
       emit dataChanged(at, at);
     }
   }
+  return changed;
 }
 
 // ---- delegate --------------------------------------------------------------------------------
@@ -84,9 +96,12 @@ void KdsOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const int row = index.row();
   const bool current = view_->hasFocus() && view_->currentIndex().row() == row;
   const KdsCardLayout layout = layoutFor(row);
+  const KdsTicketListView::Entry entry = view_->entryFor(row);
   painter->save();
   painter->setClipRect(option.rect);
-  paintKdsCard(*painter, layout, option.rect.topLeft(),
+  painter->setOpacity(entry.opacity);
+  const QPoint slide(static_cast<int>(std::lround(entry.offset * option.rect.width())), 0);
+  paintKdsCard(*painter, layout, option.rect.topLeft() + slide,
                current ? view_->focusedControl() : QString());
   if (current) {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -118,7 +133,7 @@ KdsTicketListView::KdsTicketListView(Deps deps, QWidget* parent)
   setFlow(QListView::LeftToRight);
   setWrapping(false);
   setUniformItemSizes(true);
-  setSpacing(kTicketGap / 2);
+  setSpacing(std::max(0, deps_.ticketGap) / 2);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -151,7 +166,7 @@ qint64 KdsTicketListView::animationNow() const {
 
 QSize KdsTicketListView::ticketSize() const {
   const int width = std::max(1, static_cast<int>(std::lround(window()->width() * kWidthShare)));
-  const int height = std::max(1, viewport()->height() - kTicketGap);
+  const int height = std::max(1, viewport()->height() - 2 * spacing());
   return {width, height};
 }
 
@@ -168,8 +183,7 @@ void KdsTicketListView::resizeEvent(QResizeEvent* event) {
 void KdsTicketListView::setOrders(SharedList<KdsOrder> orders) {
   const int current = currentIndex().row();
   const QString currentKey = current >= 0 ? model_->key(current) : QString();
-  model_->setOrders(std::move(orders));
-  syncStates();
+  syncStates(model_->setOrders(std::move(orders)));
   if (!currentKey.isEmpty()) {
     for (int row = 0; row < model_->rowCount(); ++row)
       if (model_->key(row) == currentKey) setCurrentIndex(model_->index(row));
@@ -178,25 +192,41 @@ void KdsTicketListView::setOrders(SharedList<KdsOrder> orders) {
   viewport()->update();
 }
 
-void KdsTicketListView::syncStates() {
-  std::map<QString, TicketState> next;
+void KdsTicketListView::syncState(int row, qint64 at, TicketState& state) const {
+  const KdsOrder& order = model_->order(row);
+  if (!order.priorityTime) {
+    state.bannerStart.reset();
+    state.priorityTick.reset();
+  } else if (!state.bannerStart) {
+    state.bannerStart = order.priorityTime;
+    state.priorityTick.reset();
+  }
+  if (!order.isDone())
+    state.doneSinceMs.reset();
+  else if (!state.doneSinceMs)
+    state.doneSinceMs = at;
+  if (state.enteredAtMs && at - *state.enteredAtMs >= kSlideMs) state.enteredAtMs.reset();
+}
+
+void KdsTicketListView::syncStates(const std::optional<std::vector<int>>& rows) {
   const qint64 at = animationNow();
+  if (rows) {
+    // The same tickets: only the changed ones can have a new banner or badge.
+    for (int row : *rows) {
+      auto it = states_.find(model_->key(row));
+      if (it != states_.end()) syncState(row, at, it->second);
+    }
+    return;
+  }
+  std::map<QString, TicketState> next;
   for (int row = 0; row < model_->rowCount(); ++row) {
     const QString key = model_->key(row);
-    const KdsOrder& order = model_->order(row);
     TicketState state;
-    if (auto it = states_.find(key); it != states_.end()) state = it->second;
-    if (!order.priorityTime) {
-      state.bannerStart.reset();
-      state.priorityTick.reset();
-    } else if (!state.bannerStart) {
-      state.bannerStart = order.priorityTime;
-      state.priorityTick.reset();
-    }
-    if (!order.isDone())
-      state.doneSinceMs.reset();
-    else if (!state.doneSinceMs)
-      state.doneSinceMs = at;
+    if (auto it = states_.find(key); it != states_.end())
+      state = it->second;
+    else if (deps_.animateEntry)
+      state.enteredAtMs = at;
+    syncState(row, at, state);
     next.emplace(key, std::move(state));
   }
   states_ = std::move(next);
@@ -228,12 +258,30 @@ KdsCardInputs KdsTicketListView::inputsFor(int row) const {
   return in;
 }
 
+KdsTicketListView::Entry KdsTicketListView::entryFor(int row) const {
+  const TicketState* s = ticketState(row);
+  if (!s || !s->enteredAtMs) return {};
+  const double elapsed = static_cast<double>(animationNow() - *s->enteredAtMs);
+  const auto easeOut = [](double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+  };
+  // Slides in from a third of its width to its right.
+  return {easeOut(elapsed / kFadeMs), (1 - easeOut(elapsed / kSlideMs)) / 3};
+}
+
+int KdsTicketListView::contentWidth() const {
+  const int n = model_->rowCount();
+  return n == 0 ? 0 : n * (ticketSize().width() + 2 * spacing());
+}
+
 void KdsTicketListView::updateAnimation() {
   const qint64 at = animationNow();
   const bool running = std::any_of(states_.begin(), states_.end(), [at](const auto& entry) {
     const TicketState& s = entry.second;
     return s.busy || !s.busyItems.empty() ||
-           (s.doneSinceMs && at - *s.doneSinceMs < KdsCardLayout::kBadgeScaleMs);
+           (s.doneSinceMs && at - *s.doneSinceMs < KdsCardLayout::kBadgeScaleMs) ||
+           (s.enteredAtMs && at - *s.enteredAtMs < kSlideMs);
   });
   if (running && !animation_.isActive()) animation_.start();
   if (!running) animation_.stop();

@@ -37,8 +37,9 @@ class KdsTicketModel final : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  // Same keys in the same order: dataChanged for the changed tickets; else a reset.
-  void setOrders(SharedList<KdsOrder> orders);
+  // Same keys in the same order: dataChanged for the changed tickets, whose rows it returns;
+  // else a reset, and none.
+  std::optional<std::vector<int>> setOrders(SharedList<KdsOrder> orders);
   const SharedList<KdsOrder>& orders() const { return orders_; }
   const KdsOrder& order(int row) const { return (*orders_)[static_cast<std::size_t>(row)]; }
   QString key(int row) const;
@@ -81,10 +82,14 @@ class KdsTicketListView final : public QListView,
     bool readOnly = false;
     std::function<void(const KdsOrder&)> onTap;  // read-only lists: a tap on a card
     std::function<qint64()> animationMs;         // none: a monotonic timer
+    int ticketGap = 4;                           // between two tickets
+    bool animateEntry = false;                   // a ticket that appears slides and fades in
   };
   // A ticket's width: this share of the screen (the window) width.
   static constexpr double kWidthShare = 0.24;
   static constexpr int kTicketGap = 4;
+  static constexpr double kSlideMs = 300;
+  static constexpr double kFadeMs = 250;
 
   explicit KdsTicketListView(Deps deps, QWidget* parent = nullptr);
   ~KdsTicketListView() override;
@@ -101,7 +106,17 @@ class KdsTicketListView final : public QListView,
     std::optional<DateTime> bannerStart;   // the priority time when the banner appeared
     std::optional<DateTime> priorityTick;  // the banner's latest tick
     std::optional<qint64> doneSinceMs;
+    std::optional<qint64> enteredAtMs;  // while it slides in
   };
+  // How far an entering ticket is through its entry: its opacity and its slide offset as a
+  // share of its width (1 at the start, 0 once in place).
+  struct Entry {
+    double opacity = 1;
+    double offset = 0;
+  };
+  Entry entryFor(int row) const;
+  // The width the tickets take side by side, gaps included.
+  int contentWidth() const;
   const TicketState* ticketState(int row) const;
   KdsCardInputs inputsFor(int row) const;
   QSize ticketSize() const;
@@ -124,7 +139,9 @@ class KdsTicketListView final : public QListView,
  private:
   void onTick(const DateTime& tick);
   void checkHolds(const DateTime& tick);
-  void syncStates();
+  // Every ticket's state after a reset; else only those of `rows`.
+  void syncStates(const std::optional<std::vector<int>>& rows);
+  void syncState(int row, qint64 at, TicketState& state) const;
   void setBusy(const QString& key, const QString& itemId, bool busy);
   KdsActionHost hostFor(const QString& key, const QString& itemId);
   void updateAnimation();

@@ -1,0 +1,324 @@
+// The kitchen home over the real holders with a fake kitchen repository and no broker: the
+// route's argument, the back arrow or the menu, the panel switches with their active faces and
+// the held-order badge, the summary's side, clear-all cancelled, the drawer's width and texts,
+// the first loads, the clock stopping with the screen, keyboard order and screenshots.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
+#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/kds_home_screen.h"
+#include "app/presentation/features/kds/kds_order_events.h"
+#include "app/presentation/features/kds/time_service.h"
+#include "app/presentation/features/kds/widgets/kds_home_summary_widget.h"
+#include "app/presentation/features/kds/widgets/kds_home_widgets.h"
+#include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
+#include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/scale.h"
+#include "kds_fake_repository.h"
+#include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/task_runner.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zelmora_test {
+namespace {
+
+using namespace zelmora;
+
+KdsOrder homeOrder(const QString& id, bool held = false) {
+  KdsOrder order;
+  order.id = id;
+  order.incrementId = id.mid(1).toLongLong();
+  order.tableName = u"T5"_s;
+  order.createdAt = DateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), true);
+  if (held)
+    order.holdOrderTime =
+        DateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + 3'600'000, true);
+  KdsOrderItem item;
+  item.id = id + u"-1"_s;
+  item.productName = u"Bún chả"_s;
+  item.qty = 2;
+  item.deliveryQty = 0;
+  order.orderItems = std::vector{item};
+  return order;
+}
+
+class KdsHomeScreenTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    window.reset();
+    orders->close();
+    history->close();
+  }
+
+  // The screen in a window of `size`; `kitchenOnly`: the signed-in user may only cook.
+  void open(bool canGoBack, QSize size = {1280, 800}, bool kitchenOnly = false) {
+    if (kitchenOnly) {
+      auth->profile.user.id = u"cook-1"_s;
+      auth->profile.user.rights = {UserPermissionEnum::kiosk_kitchen};
+      runTask(user->getUserInfo());
+    }
+    window = std::make_unique<Navigator>();
+    window->resize(size);
+    KdsHomeDeps deps{.orders = orders,
+                                .history = history,
+                                .config = config,
+                                .tables = nullptr,
+                                .user = kitchenOnly ? user : nullptr,
+                                .setting = nullptr,
+                                .printer = nullptr,
+                                .pinVerifier = nullptr,
+                                .logout = {},
+                                .clientFactory = {},
+                                .notiNewOrder = {},
+                                .timers = timers,
+                                .clock = &clock};
+    window->open(std::make_unique<Route>(RouteSettings{RouteName::kds}, [this, deps, canGoBack] {
+      return screen = new KDSHomeScreen(deps, canGoBack);
+    }));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repo->orders.count >= 1 && repo->history.count >= 1; },
+                                3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return orders->state().status == KdsOrderStatus::success; }, 3000));
+  }
+  void tap(QWidget* w) {
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  }
+  KDSHomeHeaderWidget* header() const { return screen->header(); }
+
+  std::shared_ptr<FakeKdsRepository> repo = std::make_shared<FakeKdsRepository>();
+  std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
+  TimeService clock{nullptr, timers};
+  std::shared_ptr<KdsOrderBloc> orders = std::make_shared<KdsOrderBloc>(repo, timers);
+  std::shared_ptr<KdsHistoryCompletedBloc> history =
+      std::make_shared<KdsHistoryCompletedBloc>(repo);
+  std::shared_ptr<KdsConfigCubit> config = std::make_shared<KdsConfigCubit>(repo, nullptr);
+  std::shared_ptr<cart_view_test::ProfileAuth> auth =
+      std::make_shared<cart_view_test::ProfileAuth>();
+  std::shared_ptr<UserCubit> user = std::make_shared<UserCubit>(nullptr, auth, nullptr);
+  std::unique_ptr<Navigator> window;
+  QPointer<KDSHomeScreen> screen;
+};
+
+TEST(KdsHomeRouteTest, AnotherArgumentShowsTheErrorPage) {
+  RouteTable table;
+  registerKdsRoutes(table);
+  Navigator navigator;
+  navigator.open(table.generateRoute({RouteName::kds, std::any(u"not the kitchen's argument"_s)}));
+  EXPECT_TRUE(qobject_cast<const ErrorScreen*>(navigator.top()->widget()));
+}
+
+TEST_F(KdsHomeScreenTest, OpensWithTheClockAndTheFirstLoadsAndStopsTheClockAtTheEnd) {
+  repo->orders.answer({homeOrder(u"o1"_s), homeOrder(u"o2"_s)});
+  open(true);
+  EXPECT_TRUE(clock.running());
+  EXPECT_EQ(repo->summary.count, 1);
+  EXPECT_EQ(repo->shopSetting.count, 1);
+  EXPECT_EQ(screen->currentPanel(), screen->board());
+  EXPECT_EQ(screen->board()->shown().size(), 2u);
+  EXPECT_FALSE(screen->events()->hasClient());  // no shop: no realtime client
+  int stops = 0;
+  QObject::connect(&clock, &TimeService::stopped, [&] { ++stops; });
+  window.reset();
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(clock.running());
+}
+
+TEST_F(KdsHomeScreenTest, BackArrowOnlyOverAnotherScreenForAnyoneButACook) {
+  struct Case {
+    const char* what;
+    bool canGoBack;
+    bool kitchenOnly;
+    bool back;
+  } cases[] = {
+      {"pushed over the home", true, false, true},
+      {"the first screen", false, false, false},
+      {"a kitchen-only cook", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(c.canGoBack, {1280, 800}, c.kitchenOnly);
+    EXPECT_EQ(header()->backButton() != nullptr, c.back);
+    EXPECT_EQ(header()->menuButton() != nullptr, !c.back);
+    if (!c.back) {
+      // The menu icon opens the drawer, by pointer as by keys.
+      auto* icon = static_cast<DrawerMenuIconWidget*>(header()->menuButton());
+      tap(icon->button());
+      EXPECT_TRUE(screen->scaffold()->isDrawerOpen());
+      QTest::keyClick(screen->drawer(), Qt::Key_Escape);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->scaffold()->isDrawerOpen(); }, 2000));
+      icon->button()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(icon->button(), Qt::Key_Return);
+      EXPECT_TRUE(screen->scaffold()->isDrawerOpen());
+    }
+    window.reset();
+  }
+}
+
+TEST_F(KdsHomeScreenTest, PanelSwitchesAndTheHeldBadge) {
+  repo->orders.answer({homeOrder(u"o1"_s), homeOrder(u"h1"_s, true), homeOrder(u"h2"_s, true),
+                       homeOrder(u"h3"_s, true)});
+  open(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return header()->holdsButton()->badge() == 3; }, 2000));
+  EXPECT_EQ(KdsButtonSettingWidget::badgeCountString(3), u"3"_s);
+  EXPECT_EQ(KdsButtonSettingWidget::badgeCountString(99), u"99"_s);
+  EXPECT_EQ(KdsButtonSettingWidget::badgeCountString(100), u"99+"_s);
+  EXPECT_FALSE(header()->homeButton()->isVisible());
+
+  tap(header()->holdsButton());
+  EXPECT_EQ(screen->currentPanel(), screen->holdList());
+  EXPECT_TRUE(header()->holdsButton()->isActive());
+  EXPECT_TRUE(header()->homeButton()->isVisible());
+  EXPECT_EQ(screen->holdList()->view()->ticketModel()->rowCount(), 3);
+  const int loads = repo->orders.count;
+  tap(header()->holdsButton());  // again: back to the board, which reloads
+  EXPECT_EQ(screen->currentPanel(), screen->board());
+  EXPECT_FALSE(header()->homeButton()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return repo->orders.count == loads + 1; }, 2000));
+
+  const int historyLoads = repo->history.count;
+  tap(header()->historyButton());
+  EXPECT_EQ(screen->currentPanel(), screen->historyList());
+  EXPECT_TRUE(header()->historyButton()->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return repo->history.count == historyLoads + 1; }, 2000));
+  EXPECT_TRUE(screen->historyList()->showsPicture());  // nothing completed yet
+  tap(header()->holdsButton());  // straight over from the history
+  EXPECT_EQ(screen->currentPanel(), screen->holdList());
+  EXPECT_FALSE(header()->historyButton()->isActive());
+  tap(header()->homeButton());
+  EXPECT_EQ(screen->currentPanel(), screen->board());
+}
+
+TEST_F(KdsHomeScreenTest, SummaryButtonAlternatesAndTheSummaryTakesItsSide) {
+  repo->orders.answer({homeOrder(u"o1"_s)});
+  open(true);
+  EXPECT_EQ(header()->summaryButton()->title(), u"Hide summary"_s);
+  EXPECT_TRUE(screen->summary()->isVisible());
+  EXPECT_LT(screen->summary()->x(), screen->board()->mapTo(screen, QPoint()).x());
+  tap(header()->summaryButton());
+  EXPECT_EQ(header()->summaryButton()->title(), u"Show summary"_s);
+  EXPECT_FALSE(screen->summary()->isVisible());
+  tap(header()->summaryButton());
+  EXPECT_TRUE(screen->summary()->isVisible());
+
+  config->syncSetting({.shopId = u"shop"_s,
+                       .settingKey = KdsShopSettingKeyEnum::item_summary,
+                       .settingValue = parseJson(R"({"itemSummaryPosition":"right"})")});
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_GT(screen->summary()->mapTo(screen, QPoint()).x(),
+            screen->board()->mapTo(screen, QPoint()).x());
+}
+
+TEST_F(KdsHomeScreenTest, CancelledClearAllSendsNothing) {
+  repo->orders.answer({homeOrder(u"o1"_s)});
+  open(true);
+  tap(header()->clearAllButton());
+  auto* popup = dynamic_cast<BasePopup*>(window->top()->widget());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->findChild<ThemedLabel*>() != nullptr);
+  QStringList texts;
+  for (auto* label : popup->findChildren<ThemedLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(u"Are you sure you want to clear all items?"_s)) << texts.join(u'|').toStdString();
+  auto* cancel = popup->findChild<ButtonContainer*>(u"cancelButton"_s);
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->top()->widget() == screen; }, 2000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(repo->serveAll.count, 0);
+}
+
+TEST_F(KdsHomeScreenTest, DrawerIsNeverBelowItsLeastWidth) {
+  for (QSize size : {QSize(960, 640), QSize(1280, 800), QSize(1600, 900)}) {
+    SCOPED_TRACE(size.width());
+    Scale::instance().setWindowSize(size);
+    open(false, size);
+    screen->scaffold()->openDrawer();
+    const int least = Scale::px(Scale::w(340));
+    EXPECT_EQ(screen->scaffold()->drawerWidth(),
+              std::min(size.width(), std::max(least, Scale::px(0.3 * size.width()))));
+    EXPECT_GE(screen->scaffold()->drawerWidth(), std::min(size.width(), least));
+    EXPECT_EQ(screen->drawer()->versionText(), u"Version: "_s);
+    window.reset();
+  }
+  Scale::instance().setWindowSize(Scale::kDesignSize);
+}
+
+TEST_F(KdsHomeScreenTest, TabRunsTheHeaderTheBoardAndTheSummary) {
+  repo->orders.answer({homeOrder(u"o1"_s)});
+  repo->summary.answer({.summaryItems = {{.productName = u"Bún chả"_s, .qty = 2}}});
+  open(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->summary()->model()->rowCount() == 1; }, 2000));
+  header()->refreshButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return header()->refreshButton()->hasFocus(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), screen->board()->flatView());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), screen->summary()->list());
+  // Return on the refresh button reloads.
+  const int loads = repo->orders.count;
+  header()->refreshButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(header()->refreshButton(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return repo->orders.count == loads + 1; }, 2000));
+}
+
+TEST_F(KdsHomeScreenTest, ButtonTextsReadAndScreenshots) {
+  for (auto [name, fg, bg] :
+       {std::tuple{"active title", QRgb(0xFFFFFFFF), KdsButtonSettingWidget::kActiveFill},
+        std::tuple{"inactive title", KdsButtonSettingWidget::kInactiveLabel,
+                   KdsButtonSettingWidget::kInactiveFill},
+        std::tuple{"badge", QRgb(0xFFFFFFFF), KdsButtonSettingWidget::kBadge},
+        std::tuple{"active badge", KdsButtonSettingWidget::kActiveFill, QRgb(0xFFFFFFFF)}})
+    EXPECT_GE(contrastRatio(fg, bg), 4.5) << name;
+
+  repo->orders.answer({homeOrder(u"o11"_s), homeOrder(u"o12"_s), homeOrder(u"h13"_s, true)});
+  repo->summary.answer({.summaryItems = {{.productName = u"Bún chả"_s, .qty = 4}},
+                        .hiddenItems = 1});
+  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const auto save = [&](const QString& name, QSize size) {
+    QCoreApplication::processEvents();
+    QTest::qWait(350);  // the tickets have slid in
+    EXPECT_TRUE(window->grab().save(
+        folder + u"/%1_%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
+  };
+  for (QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    Scale::instance().setWindowSize(size);
+    open(false, size);
+    save(u"kds_home_summary_left"_s, size);
+    config->syncSetting({.shopId = u"shop"_s,
+                         .settingKey = KdsShopSettingKeyEnum::item_summary,
+                         .settingValue = parseJson(R"({"itemSummaryPosition":"right"})")});
+    save(u"kds_home_summary_right"_s, size);
+    tap(header()->holdsButton());
+    save(u"kds_home_holds"_s, size);
+    tap(header()->holdsButton());
+    screen->scaffold()->openDrawer();
+    save(u"kds_home_drawer"_s, size);
+    config->syncSetting({.shopId = u"shop"_s,
+                         .settingKey = KdsShopSettingKeyEnum::item_summary,
+                         .settingValue = parseJson(R"({"itemSummaryPosition":"left"})")});
+    window.reset();
+  }
+  Scale::instance().setWindowSize(Scale::kDesignSize);
+}
+
+}  // namespace
+}  // namespace zelmora_test

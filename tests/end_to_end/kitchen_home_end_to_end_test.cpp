@@ -1,0 +1,243 @@
+// The kitchen home end to end, in a program of its own against a sample shop of its own: the
+// cook signs in to the dong shop, opens a shift and lands on the kitchen with no back arrow and
+// the shop's tickets in board order; a ticket another till places shows up live; a row tap
+// serves one of two at the shop; the close button completes the ticket and its served-items
+// ticket reaches the kitchen station's test printer; clear-all serves everything at the shop.
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
+#include "app/presentation/features/kds/kds_home_screen.h"
+#include "app/presentation/features/kds/kds_order_events.h"
+#include "app/presentation/features/kds/widgets/kds_home_widgets.h"
+#include "app/presentation/features/kds/widgets/kds_order_actions.h"
+#include "app/presentation/features/kds/widgets/kds_order_card.h"
+#include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
+#include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/program_rig.h"
+
+namespace kitchen_walk {
+namespace {
+
+using namespace zelmora_e2e;
+using namespace Qt::Literals::StringLiterals;
+
+QStringList shownIds(zelmora::KDSOrderListWidget* board) {
+  QStringList ids;
+  for (const zelmora::KdsOrder& o : board->shown()) ids << o.id.value_or(QString());
+  return ids;
+}
+
+// The shop's open kitchen tickets, in its board order.
+QStringList shopBoard() {
+  QStringList ids;
+  const Json answer = managerGet("shop-hcm", u"/api/v1/kds/management/orders"_s);
+  const Json list = answer.is_array() ? answer : answer.value("data", Json::array());
+  for (const Json& o : list)
+    if (o.is_object() && o.value("id", Json()).is_string())
+      ids << QString::fromStdString(o["id"].get<std::string>());
+  return ids;
+}
+
+class KitchenHomeEndToEndTest : public ::testing::Test {};
+
+TEST_F(KitchenHomeEndToEndTest, TheCookServesALiveTicketAndClearsTheBoard) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the kitchen walk";
+  walkInSteps("KitchenHomeEndToEndTest", "KitchenWalkStep", {"cook"});
+}
+
+TEST_F(KitchenHomeEndToEndTest, TheManagerOpensTheKitchenFromTheSideMenuAndGoesBack) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the manager's kitchen walk";
+  walkInSteps("KitchenHomeEndToEndTest", "ManagerKitchenStep", {"manager"});
+}
+
+TEST_F(KitchenHomeEndToEndTest, ManagerKitchenStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the manager's kitchen walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Nguyễn Huệ"_s);
+  if (HasFatalFailure()) return;
+  const auto tapShown = [&](const QString& name) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
+        << name.toStdString();
+    tap(throttle, w);
+  };
+  tapShown(u"drawerMenuButton"_s);
+  if (HasFatalFailure()) return;
+  tapShown(u"entryKitchen"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program.waitForRoute(RouteName::kds, 10000)) << program.topRoute().toStdString();
+  KDSHomeScreen* screen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = program.window().findChild<KDSHomeScreen*>();
+        return screen && screen->isVisible();
+      },
+      10000));
+  ASSERT_NE(screen->header()->backButton(), nullptr);
+  EXPECT_EQ(screen->header()->menuButton(), nullptr);
+  tap(throttle, screen->header()->backButton());
+  EXPECT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
+}
+
+TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the kitchen walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInTo(throttle,
+           {u"0901000004"_s, u"444444"_s, u"Zel Café Nguyễn Huệ"_s, std::nullopt, RouteName::kds},
+           &program);
+  if (HasFatalFailure()) return;
+  zelmora_test::FakePrinter bill;
+  zelmora_test::FakePrinter kitchen;
+  pointStationsAt(bill, kitchen);
+
+  KDSHomeScreen* screen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = program.window().findChild<KDSHomeScreen*>();
+        return screen && screen->isVisible();
+      },
+      10000));
+  EXPECT_EQ(screen->header()->backButton(), nullptr);
+  EXPECT_NE(screen->header()->menuButton(), nullptr);
+  KDSOrderListWidget* board = screen->board();
+  // The open tickets as the shop orders them; the held one waits on the hold panel.
+  QStringList expected;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        expected = shopBoard();
+        QStringList shown = shownIds(board);
+        QStringList kept;
+        for (const QString& id : expected)
+          if (shown.contains(id)) kept << id;
+        return !shown.isEmpty() && kept == shown;
+      },
+      10000))
+      << shownIds(board).join(u' ').toStdString() << " / " << expected.join(u' ').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->events()->isSubscribed(); }, 10000))
+      << shopLog();
+
+  // Another till places two dishes at T5: the ticket comes in with no refresh.
+  const QStringList before = shownIds(board);
+  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  ASSERT_EQ(shopControl(state, {u"--publish"_s, u"kitchen-order"_s, u"--table"_s, u"T5"_s}), 0);
+  int row = -1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& shown = board->shown();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+          if (!before.contains(shown[i].id.value_or(QString())) && shown[i].tableName == u"T5"_s)
+            row = static_cast<int>(i);
+        return row >= 0;
+      },
+      2000))
+      << shopLog();
+  const KdsOrder placed = board->shown()[static_cast<std::size_t>(row)];
+  const QString orderId = placed.id.value_or(QString());
+  KdsTicketListView* view = board->flatView();
+  const KdsOrderItem first = placed.orderItems->front();
+
+  // A tap on its first row serves one; the reloads its arrival started have ended.
+  QTest::qWait(1000);
+  const auto rowOf = [&](const QString& id) {
+    for (int r = 0; r < view->ticketModel()->rowCount(); ++r)
+      if (view->ticketModel()->order(r).id == id) return r;
+    return -1;
+  };
+  row = rowOf(orderId);
+  ASSERT_GE(row, 0);
+  view->scrollTo(view->ticketModel()->index(row));
+  QCoreApplication::processEvents();
+  QTest::qWait(350);  // the ticket has slid in
+  // By keys, as a cook at a desk would: the ticket, down to its first row, Return.
+  view->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 2000));
+  view->setCurrentIndex(view->ticketModel()->index(row));
+  const QString control = kds_card_control::item(*first.id);
+  for (int i = 0; i < 4 && view->focusedControl() != control; ++i)
+    QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_EQ(view->focusedControl(), control);
+  QTest::keyClick(view, Qt::Key_Return);
+  const auto servedAtShop = [&] {
+    const Json atShop = managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + orderId);
+    for (const Json& line : atShop.value("orderItems", Json::array()))
+      if (line.value("id", std::string()) == first.id->toStdString())
+        return line.value("deliveryQty", std::int64_t{0});
+    return std::int64_t{-1};
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servedAtShop() == first.deliveryQty + 1; }, 2000))
+      << "the shop's line: " << servedAtShop() << " item " << first.id->toStdString() << " order "
+      << orderId.toStdString() << " board " << shownIds(board).join(u' ').toStdString() << " toasts "
+      << [&] {
+           QStringList t;
+           if (auto* host = ToastHost::of(screen))
+             for (auto* toast : host->toasts()) t << toast->messageLabel()->fullText();
+           return t.join(u'|').toStdString();
+         }()
+      << " shop order " << managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + orderId).dump().substr(0, 300);
+  // The ticket shows it served, or has left when that was all it had.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const KdsOrder& o : board->shown())
+          if (o.id == orderId) return o.orderItems->front().deliveryQty == first.deliveryQty + 1;
+        return true;
+      },
+      5000));
+
+  // The close button completes a ticket: its badge, then it leaves, with the toast and the
+  // served-items ticket at the kitchen station.
+  QTest::qWait(500);
+  kitchen.clearReceived();
+  ASSERT_FALSE(board->shown().empty());
+  const int at = 0;
+  const KdsOrder closing = board->shown().front();
+  view->setFocus(Qt::TabFocusReason);
+  view->setCurrentIndex(view->ticketModel()->index(at));
+  view->scrollTo(view->ticketModel()->index(at));
+  for (int i = 0; i < 4 && view->focusedControl() != kds_card_control::close; ++i)
+    QTest::keyClick(view, Qt::Key_Up);
+  ASSERT_EQ(view->focusedControl(), kds_card_control::close);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownIds(board).contains(*closing.id); }, 5000));
+  const QString toast = kdsOrderCompletedText(closing.incrementId);
+  QStringList toasts;
+  EXPECT_TRUE(waitForToast(screen, toast, toasts, 3000)) << toasts.join(u'|').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchen.received().isEmpty(); }, 10000));
+
+  // Clear all, confirmed: the shop serves every ticket of the board (the held one waits) and the
+  // board empties.
+  const QStringList onBoard = shownIds(board);
+  ASSERT_FALSE(onBoard.isEmpty());
+  tap(throttle, screen->header()->clearAllButton());
+  ButtonContainer* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* button : program.window().findChildren<ButtonContainer*>(u"confirmButton"_s))
+          if (button->isVisible()) confirm = button;
+        return confirm != nullptr;
+      },
+      5000));
+  tap(throttle, confirm);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList left = shopBoard();
+        return std::none_of(onBoard.begin(), onBoard.end(),
+                            [&](const QString& id) { return left.contains(id); });
+      },
+      10000))
+      << shopBoard().join(u' ').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return board->shown().empty(); }, 10000));
+}
+
+}  // namespace
+}  // namespace kitchen_walk
