@@ -6,6 +6,7 @@
 #include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
+#include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/table/table_screen.h"
 
@@ -20,6 +21,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerPaymentRoutes(table);
   registerPosOrderDetailRoutes(table);
   registerPosOrderRoutes(table);
+  registerServingOrderRoutes(table);
   registerSettingRoutes(table);
   registerTableRoutes(table);
 }
