@@ -20,6 +20,9 @@ PaintedCardStrip::PaintedCardStrip(QWidget* parent) : QListView(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(false);
+  // A press makes its card current without moving the strip under the pointer; the keys
+  // scroll to the card they reach themselves.
+  setAutoScroll(false);
   viewport()->setAutoFillBackground(false);
 }
 

@@ -343,6 +343,22 @@ TEST_F(ServingOrderScreenTest, ACounterServesOneUnitPrintsItsTicketAndAFailureKe
   EXPECT_EQ(printer->printed.size(), 1u);
 }
 
+TEST_F(ServingOrderScreenTest, ATapOnACardCutByTheEdgeServesWithoutMovingTheStrip) {
+  std::vector<ServingOrder> orders;
+  for (int i = 0; i < 5; ++i)
+    orders.push_back(orderOf(u"p%1"_s.arg(i), 10 + i, {lineOf(u"l%1"_s.arg(i), 1, 0)}));
+  api->byOrder.answer(answerOf(orders));
+  open(true, {960, 640});
+  const QRect viewport = strip()->viewport()->rect();
+  const QRect cell = strip()->visualRect(strip()->orderModel()->index(3));
+  ASSERT_TRUE(viewport.intersects(cell) && !viewport.contains(cell)) << "the fourth card is cut";
+  const QRect counter = strip()->controlRect(3, serving_card_control::counter(u"l3"_s));
+  ASSERT_TRUE(viewport.contains(counter.center()));
+  QTest::mouseClick(strip()->viewport(), Qt::LeftButton, {}, counter.center());
+  EXPECT_EQ(api->serveItem.args, (std::vector<std::vector<QString>>{{u"l3"_s}}));
+  EXPECT_EQ(strip()->visualRect(strip()->orderModel()->index(3)), cell);
+}
+
 TEST_F(ServingOrderScreenTest, EachAnswerClearsOnlyItsOwnRowAcrossUpdates) {
   open();
   auto first = api->serveItem.hold();
