@@ -19,6 +19,8 @@
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_tab_table_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_table_sheet.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
@@ -134,8 +136,9 @@ ServingOrderHeaderWidget::ServingOrderHeaderWidget(bool isRootScreen, ServingOrd
     row->addWidget(back_);
   }
 
-  // The tables and items views join the bar with their tab views.
-  tabs_ = new TabPrimaryWidget({{tabKey(ServingOrderTab::orders), toName(ServingOrderTab::orders)}},
+  // The items view joins the bar with its tab view.
+  tabs_ = new TabPrimaryWidget({{tabKey(ServingOrderTab::orders), toName(ServingOrderTab::orders)},
+                                {tabKey(ServingOrderTab::tables), toName(ServingOrderTab::tables)}},
                                [this](const QString& key) {
                                  if (deps_.fetchTabOrder) deps_.fetchTabOrder(key);
                                });
@@ -312,12 +315,15 @@ ServingOrderScreen::ServingOrderScreen(ServingOrderScreenDeps deps, bool isRootS
   orderTab_ = new ServingTabOrderWidget(
       {.bloc = deps_.bloc, .printer = deps_.printer, .animationMs = deps_.animationMs});
   tabsStack_->addWidget(orderTab_);
-  // The tables and items views take these places.
-  for (const char* name : {"servingTabTable", "servingTabItem"}) {
-    auto* slot = new QWidget;
-    slot->setObjectName(QString::fromLatin1(name));
-    tabsStack_->addWidget(slot);
-  }
+  tableTab_ = new ServingTabTableWidget(deps_.bloc, [this](QString tableId) {
+    return ServingOrderModal::showServingOrderModal(this, deps_.bloc, deps_.printer,
+                                                    std::move(tableId));
+  });
+  tabsStack_->addWidget(tableTab_);
+  // The items view takes this place.
+  auto* slot = new QWidget;
+  slot->setObjectName(u"servingTabItem"_s);
+  tabsStack_->addWidget(slot);
   column->addWidget(tabs, 1);
 
   auto* outer = new QVBoxLayout(this);
@@ -352,6 +358,7 @@ QWidget* ServingOrderScreen::tabView(int index) const { return tabsStack_->widge
 void ServingOrderScreen::chainFocus() {
   std::vector<QWidget*> chain = header_->tabStops();
   chain.push_back(orderTab_->strip());
+  chain.push_back(tableTab_->grid());
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 

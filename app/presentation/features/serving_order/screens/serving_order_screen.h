@@ -25,6 +25,7 @@ class RouteTable;
 class ServingOrderBloc;
 class ServingOrderRealtime;
 class ServingTabOrderWidget;
+class ServingTabTableWidget;
 class SideMenuScaffold;
 class TabPrimaryWidget;
 
@@ -122,6 +123,7 @@ class ServingOrderScreen final : public ScreenBase {
 
   ServingOrderHeaderWidget* header() const { return header_; }
   ServingTabOrderWidget* orderTab() const { return orderTab_; }
+  ServingTabTableWidget* tableTab() const { return tableTab_; }
   // The tab view shown now (by orders, by tables, by items).
   int shownTab() const;
   QWidget* tabView(int index) const;
@@ -141,6 +143,7 @@ class ServingOrderScreen final : public ScreenBase {
   ServingOrderHeaderWidget* header_;
   QStackedLayout* tabsStack_;
   ServingTabOrderWidget* orderTab_;
+  ServingTabTableWidget* tableTab_;
 };
 
 // "/servingOrder": a ServingOrderArgs argument, else the error screen; a new ServingOrderBloc

@@ -50,17 +50,17 @@ class ServingTabOrderShimmer final : public QWidget {
   std::vector<QWidget*> boxes_;
 };
 
-QWidget* makeEmptyCart() {
+}  // namespace
+
+QWidget* servingEmptyCart(const QString& objectName) {
   auto* picture = new QLabel;
-  picture->setObjectName(u"servingOrderEmpty"_s);
+  picture->setObjectName(objectName);
   const int side = Scale::px(Scale::w(240));
   picture->setPixmap(QPixmap(assetPath(u"assets/images/empty_cart.png"_s))
                          .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   picture->setAlignment(Qt::AlignCenter);
   return picture;
 }
-
-}  // namespace
 
 QString servingOrderKey(const ServingOrder& order) {
   if (order.id && !order.id->isEmpty()) return *order.id;
@@ -309,7 +309,7 @@ ServingTabOrderWidget::ServingTabOrderWidget(ServingStripDeps deps, QWidget* par
   auto bloc = deps.bloc;
   stack_ = new QStackedLayout(this);
   placeholder_ = new ServingTabOrderShimmer;
-  empty_ = makeEmptyCart();
+  empty_ = servingEmptyCart(u"servingOrderEmpty"_s);
   strip_ = new ServingOrderStrip(std::move(deps));
   stack_->addWidget(placeholder_);
   stack_->addWidget(empty_);

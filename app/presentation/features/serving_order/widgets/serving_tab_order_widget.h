@@ -29,6 +29,9 @@ class ServingOrderBloc;
 
 using ServingOrderModel = RecordListModel<ServingOrder>;
 
+// The tabs' picture for an empty view, centred.
+QWidget* servingEmptyCart(const QString& objectName);
+
 // The key a card keeps its state under: the order id, else "#<number>".
 QString servingOrderKey(const ServingOrder& order);
 

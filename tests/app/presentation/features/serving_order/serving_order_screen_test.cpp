@@ -170,7 +170,7 @@ TEST_F(ServingOrderScreenTest, OpensOnTheShopsOrdersWithTheHeaderOverTheKeptTabs
   QStringList tabs;
   for (auto* tab : screen->header()->tabs()->tabs())
     tabs << tab->findChild<ThemedLabel*>()->text();
-  EXPECT_EQ(tabs, (QStringList{u"By orders"_s}));
+  EXPECT_EQ(tabs, (QStringList{u"By orders"_s, u"By tables"_s}));
   EXPECT_EQ(counts(), (QStringList{u"Unserved items=5"_s, u"Delayed items=4"_s}))
       << "the unserved units of the view and the server's delayed count";
   EXPECT_EQ(screen->header()->height(), 100);
@@ -462,14 +462,14 @@ TEST_F(ServingOrderScreenTest, TheStripModelIsSoundAndUpdatesByOrder) {
 TEST_F(ServingOrderScreenTest, KeyboardWalksTheHeaderThenTheCardsAndPressesCounters) {
   open();
   std::vector<QWidget*> walk{QApplication::focusWidget()};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walk.push_back(QApplication::focusWidget());
   }
   const auto stops = screen->header()->tabStops();
   std::vector<QWidget*> expected(stops.begin(), stops.end());
   expected.push_back(strip());
-  EXPECT_EQ(walk, expected) << "menu, tab, Clear all, Refresh, then the strip";
+  EXPECT_EQ(walk, expected) << "menu, tabs, Clear all, Refresh, then the strip";
 
   ASSERT_EQ(QApplication::focusWidget(), strip());
   EXPECT_EQ(strip()->currentIndex().row(), 0);
