@@ -14,6 +14,9 @@
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_tab_table_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_table_sheet.h"
+#include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/toast.h"
@@ -171,6 +174,42 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(placed) < 0; }, 10000));
   EXPECT_FALSE(shopServingIds().count(placed));
+
+  // "By tables": T1's sheet serves the table, a ticket per order at the kitchen printer.
+  auto tabs = screen->header()->tabs()->tabs();
+  ASSERT_EQ(tabs.size(), 2u);
+  tap(throttle, tabs[1]);
+  auto* grid = screen->tableTab()->grid();
+  const auto tableRow = [&](const QString& name) {
+    const auto& rows = grid->tableModel()->rows();
+    for (std::size_t i = 0; rows && i < rows->size(); ++i)
+      if ((*rows)[i].tableName == name) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->shownTab() == 1 && screen->tableTab()->form() == u"grid"_s; }, 15000));
+  ASSERT_GE(tableRow(u"T1"_s), 0) << "T1 waits to be served";
+  const ServingTable t1 = (*grid->tableModel()->rows())[std::size_t(tableRow(u"T1"_s))];
+  kitchenPrinter.clearReceived();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->tableModel()->index(tableRow(u"T1"_s))).center());
+  ServingByTableBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = program.window().findChild<ServingByTableBottomSheet*>();
+        return sheet && sheet->servedAllButton() && sheet->isVisible();
+      },
+      10000));
+  throttle.clock->advance(std::chrono::seconds(1));
+  tap(throttle, sheet->servedAllButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !program.window().findChild<ServingByTableBottomSheet*>(); }, 10000))
+      << "the sheet closes";
+  EXPECT_LT(tableRow(u"T1"_s), 0) << "T1 leaves the grid";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchenPrinter.received().isEmpty(); }, 15000))
+      << "served-items tickets for " << t1.orders->size() << " orders";
+  tap(throttle, screen->header()->tabs()->tabs()[0]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownTab() == 0; }, 15000));
 
   // "Clear all" empties the tab at the shop.
   throttle.clock->advance(std::chrono::seconds(1));
