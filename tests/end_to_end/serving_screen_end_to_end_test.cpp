@@ -14,9 +14,12 @@
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_tab_item_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_table_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_table_sheet.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/toast.h"
@@ -177,7 +180,7 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
 
   // "By tables": T1's sheet serves the table, a ticket per order at the kitchen printer.
   auto tabs = screen->header()->tabs()->tabs();
-  ASSERT_EQ(tabs.size(), 2u);
+  ASSERT_EQ(tabs.size(), 3u);
   tap(throttle, tabs[1]);
   auto* grid = screen->tableTab()->grid();
   const auto tableRow = [&](const QString& name) {
@@ -208,6 +211,66 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
   EXPECT_LT(tableRow(u"T1"_s), 0) << "T1 leaves the grid";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchenPrinter.received().isEmpty(); }, 15000))
       << "served-items tickets for " << t1.orders->size() << " orders";
+  // "By items": a row served unit by unit up to its quantity; the count in the header is the
+  // tab's.
+  tap(throttle, screen->header()->tabs()->tabs()[2]);
+  ServingItemMasonry* masonry = screen->itemTab()->masonry();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->shownTab() == 2 && screen->itemTab()->form() == u"masonry"_s; }, 15000));
+  const auto findRow = [&](const QString& lineId) {
+    const auto& rows = masonry->productModel()->rows();
+    for (std::size_t i = 0; rows && i < rows->size(); ++i)
+      for (const auto& r : (*rows)[i].orders.value_or(std::vector<ServingOrderByItems>{}))
+        if (r.item && r.item->id == lineId) return std::make_pair(static_cast<int>(i), *r.item);
+    return std::make_pair(-1, ServingOrderItemByItems{});
+  };
+  QString itemLine;
+  for (const auto& product : *masonry->productModel()->rows())
+    for (const auto& r : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+      if (itemLine.isEmpty() && r.item && r.item->id && !servingByItemRowServed(*r.item))
+        itemLine = *r.item->id;
+  ASSERT_FALSE(itemLine.isEmpty());
+  std::int64_t unserved = 0;
+  for (const auto& product : *masonry->productModel()->rows())
+    for (const auto& r : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+      if (r.item) unserved += unservedQuantity(r.item->qty, r.item->deliveryQty);
+  const auto countValues = screen->header()->counts()->findChildren<ThemedLabel*>(u"countValue"_s);
+  ASSERT_FALSE(countValues.empty());
+  EXPECT_EQ(countValues.front()->text(), QString::number(unserved)) << "the tab's unserved units";
+  kitchenPrinter.clearReceived();
+  const auto servedOrGone = [&] {
+    const auto now = findRow(itemLine);
+    return now.first < 0 || servingByItemRowServed(now.second);
+  };
+  for (int guard = 0; guard < 20 && !servedOrGone(); ++guard) {
+    const auto [product, item] = findRow(itemLine);
+    const std::int64_t was = item.deliveryQty.value_or(0);
+    masonry->setFocus();
+    const QRect counter = masonry->controlRect(product, serving_card_control::counter(itemLine));
+    ASSERT_FALSE(counter.isEmpty());
+    throttle.clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(masonry->viewport(), Qt::LeftButton, {}, counter.center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto now = findRow(itemLine);
+          return now.first < 0 || now.second.deliveryQty.value_or(0) > was;
+        },
+        10000))
+        << "unit " << was + 1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const int at = findRow(itemLine).first;
+          if (at < 0) return true;
+          for (const auto& row : masonry->layoutFor(at).rows)
+            if (row.id == itemLine) return !row.busy;
+          return true;
+        },
+        10000))
+        << "the answer came back";
+  }
+  EXPECT_TRUE(servedOrGone()) << "served unit by unit";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchenPrinter.received().isEmpty(); }, 15000));
+
   tap(throttle, screen->header()->tabs()->tabs()[0]);
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownTab() == 0; }, 15000));
 

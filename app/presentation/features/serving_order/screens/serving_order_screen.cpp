@@ -19,6 +19,7 @@
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_tab_item_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_table_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_table_sheet.h"
 #include "app/presentation/kit/bind_state.h"
@@ -138,7 +139,8 @@ ServingOrderHeaderWidget::ServingOrderHeaderWidget(bool isRootScreen, ServingOrd
 
   // The items view joins the bar with its tab view.
   tabs_ = new TabPrimaryWidget({{tabKey(ServingOrderTab::orders), toName(ServingOrderTab::orders)},
-                                {tabKey(ServingOrderTab::tables), toName(ServingOrderTab::tables)}},
+                                {tabKey(ServingOrderTab::tables), toName(ServingOrderTab::tables)},
+                                {tabKey(ServingOrderTab::items), toName(ServingOrderTab::items)}},
                                [this](const QString& key) {
                                  if (deps_.fetchTabOrder) deps_.fetchTabOrder(key);
                                });
@@ -320,10 +322,9 @@ ServingOrderScreen::ServingOrderScreen(ServingOrderScreenDeps deps, bool isRootS
                                                     std::move(tableId));
   });
   tabsStack_->addWidget(tableTab_);
-  // The items view takes this place.
-  auto* slot = new QWidget;
-  slot->setObjectName(u"servingTabItem"_s);
-  tabsStack_->addWidget(slot);
+  itemTab_ = new ServingTabItemWidget(
+      {.bloc = deps_.bloc, .printer = deps_.printer, .animationMs = deps_.animationMs});
+  tabsStack_->addWidget(itemTab_);
   column->addWidget(tabs, 1);
 
   auto* outer = new QVBoxLayout(this);
@@ -359,6 +360,7 @@ void ServingOrderScreen::chainFocus() {
   std::vector<QWidget*> chain = header_->tabStops();
   chain.push_back(orderTab_->strip());
   chain.push_back(tableTab_->grid());
+  chain.push_back(itemTab_->masonry());
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 

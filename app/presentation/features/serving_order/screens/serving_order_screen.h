@@ -25,6 +25,7 @@ class RouteTable;
 class ServingOrderBloc;
 class ServingOrderRealtime;
 class ServingTabOrderWidget;
+class ServingTabItemWidget;
 class ServingTabTableWidget;
 class SideMenuScaffold;
 class TabPrimaryWidget;
@@ -124,6 +125,7 @@ class ServingOrderScreen final : public ScreenBase {
   ServingOrderHeaderWidget* header() const { return header_; }
   ServingTabOrderWidget* orderTab() const { return orderTab_; }
   ServingTabTableWidget* tableTab() const { return tableTab_; }
+  ServingTabItemWidget* itemTab() const { return itemTab_; }
   // The tab view shown now (by orders, by tables, by items).
   int shownTab() const;
   QWidget* tabView(int index) const;
@@ -144,6 +146,7 @@ class ServingOrderScreen final : public ScreenBase {
   QStackedLayout* tabsStack_;
   ServingTabOrderWidget* orderTab_;
   ServingTabTableWidget* tableTab_;
+  ServingTabItemWidget* itemTab_;
 };
 
 // "/servingOrder": a ServingOrderArgs argument, else the error screen; a new ServingOrderBloc

@@ -31,8 +31,10 @@ using card_paint::fillRounded;
 using card_paint::textWidth;
 using card_paint::wrappedHeight;
 
+}  // namespace
+
 // Wrapped text cut to the box's height with an ellipsis on its last line.
-void drawWrapped(QPainter& p, const QRectF& box, const QString& text, const QFont& f, QRgb ink) {
+void servingDrawWrapped(QPainter& p, const QRectF& box, const QString& text, const QFont& f, QRgb ink) {
   p.setFont(f);
   p.setPen(color(ink));
   const QFontMetricsF m(f);
@@ -62,7 +64,7 @@ void drawWrapped(QPainter& p, const QRectF& box, const QString& text, const QFon
 }
 
 // Twelve fading ticks turning once per cycle.
-void paintSpinner(QPainter& p, QPointF centre, double radius, double phase, QColor ink) {
+void paintServingSpinner(QPainter& p, QPointF centre, double radius, double phase, QColor ink) {
   p.save();
   p.translate(centre);
   constexpr int kTicks = 12;
@@ -79,15 +81,13 @@ void paintSpinner(QPainter& p, QPointF centre, double radius, double phase, QCol
   p.restore();
 }
 
-void paintFocus(QPainter& p, const QRectF& box, double radius) {
+void paintServingFocus(QPainter& p, const QRectF& box, double radius) {
   p.save();
   p.setPen(QPen(color(AppColors::focusFrame), 2));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), radius + 2, radius + 2);
   p.restore();
 }
-
-}  // namespace
 
 namespace serving_card_control {
 QString counter(const QString& lineId) { return u"counter:"_s + lineId; }
@@ -309,7 +309,7 @@ void paintServingOrderCard(QPainter& p, const ServingOrderCardLayout& g, QPointF
            g.numberText, g.headline, ServingColors::accent);
   drawLine(p, g.service, g.serviceText, g.headline, ServingColors::accent,
            Qt::AlignRight | Qt::AlignVCenter);
-  if (!g.placeText.isEmpty()) drawWrapped(p, g.place, g.placeText, g.headline, AppColors::text);
+  if (!g.placeText.isEmpty()) servingDrawWrapped(p, g.place, g.placeText, g.headline, AppColors::text);
   drawIcon(p, u"assets/icons/ic_clock.svg"_s, g.clockIcon, color(ServingColors::grey));
   drawLine(p, g.time, g.timeText, g.body, ServingColors::grey);
   drawIcon(p, u"assets/icons/ic_food.svg"_s, g.foodIcon, color(ServingColors::grey));
@@ -328,19 +328,19 @@ void paintServingOrderCard(QPainter& p, const ServingOrderCardLayout& g, QPointF
   for (const ServingRowLayout& row : g.rows) {
     fillRounded(p, row.box, s.r(12),
                 color(row.served ? ServingColors::servedRow : ServingColors::unservedRow));
-    drawWrapped(p, row.nameBox, row.name, g.headline, AppColors::text);
+    servingDrawWrapped(p, row.nameBox, row.name, g.headline, AppColors::text);
     paintKdsItemDetails(p, row.details, row.texts, g.detail, false);
     fillRounded(p, row.counter, s.r(12),
                 color(row.served ? AppColors::surface : ServingColors::counterFace));
     const QRgb ink = row.served ? AppColors::text : 0xFFFFFFFF;
     if (row.busy) {
-      paintSpinner(p, row.counter.center(), s.r(14) / 2 + 3, g.inputs.busyPhase, color(ink));
+      paintServingSpinner(p, row.counter.center(), s.r(14) / 2 + 3, g.inputs.busyPhase, color(ink));
     } else {
       drawLine(p, row.counter, row.counterText, Theme::font(TextRole::titleMedium), ink,
                Qt::AlignCenter);
     }
     if (!row.id.isEmpty() && focus == serving_card_control::counter(row.id))
-      paintFocus(p, row.counter, s.r(12));
+      paintServingFocus(p, row.counter, s.r(12));
   }
   p.restore();
 
@@ -349,13 +349,13 @@ void paintServingOrderCard(QPainter& p, const ServingOrderCardLayout& g, QPointF
   fillRounded(p, g.servedAll, s.r(14), color(off ? AppColors::disabled : ServingColors::counterFace));
   const QRgb label = off ? AppColors::disabledLabel : 0xFFFFFFFF;
   if (g.inputs.busy) {
-    paintSpinner(p, g.servedAll.center(), s.r(10), g.inputs.busyPhase, color(label));
+    paintServingSpinner(p, g.servedAll.center(), s.r(10), g.inputs.busyPhase, color(label));
   } else {
     QFont bold = Theme::font(TextRole::titleMedium);
     bold.setBold(true);
     drawLine(p, g.servedAll, t().servingOrder().servedAll(), bold, label, Qt::AlignCenter);
   }
-  if (focus == serving_card_control::servedAll) paintFocus(p, g.servedAll, s.r(14));
+  if (focus == serving_card_control::servedAll) paintServingFocus(p, g.servedAll, s.r(14));
   p.restore();
 }
 

@@ -106,6 +106,14 @@ struct ServingOrderCardLayout {
 void paintServingOrderCard(QPainter& painter, const ServingOrderCardLayout& layout,
                            QPointF origin, const QString& focusControl);
 
+// Painting steps the serving cards share: wrapped text cut to the box's height with an
+// ellipsis on its last line, a busy spinner (`phase` 0..1 through its turn), a focus frame.
+void servingDrawWrapped(QPainter& painter, const QRectF& box, const QString& text,
+                        const QFont& font, QRgb ink);
+void paintServingSpinner(QPainter& painter, QPointF centre, double radius, double phase,
+                         QColor ink);
+void paintServingFocus(QPainter& painter, const QRectF& box, double radius);
+
 // Every text/background pair a card paints.
 std::vector<ContrastPair> servingCardContrastPairs();
 

@@ -314,39 +314,45 @@ ServingTabOrderWidget::ServingTabOrderWidget(ServingStripDeps deps, QWidget* par
   stack_->addWidget(placeholder_);
   stack_->addWidget(empty_);
   stack_->addWidget(strip_);
-  if (!bloc) return;
-  struct Key {
-    ServingOrderStatus status;
-    const void* list;
-    bool operator==(const Key&) const = default;
-  };
-  bindSlice(
-      this, *bloc,
-      [](const ServingOrderState& s) { return Key{s.status, s.servingOrders.get()}; },
-      [this, weak = std::weak_ptr<ServingOrderBloc>(bloc)](const Key& key) {
-        auto holder = weak.lock();
-        if (!holder) return;
+  bindServingTabForms(
+      this, {stack_, placeholder_, empty_, strip_}, bloc,
+      [](const ServingOrderState& s) { return ServingTabWatch{s.status, s.servingOrders.get()}; },
+      [this](const ServingOrderState& s) {
         ++builds_;
-        if (key.status == ServingOrderStatus::loading) {
-          stack_->setCurrentWidget(placeholder_);
-          return;
-        }
-        auto sorted = holder->state().sortServingOrders();
-        if (sorted.empty()) {
-          strip_->setOrders(makeSharedList<ServingOrder>());
-          stack_->setCurrentWidget(empty_);
-          return;
-        }
+        auto sorted = s.sortServingOrders();
+        const bool any = !sorted.empty();
         strip_->setOrders(makeSharedList(std::move(sorted)));
-        stack_->setCurrentWidget(strip_);
+        return any;
       });
 }
 
+QString ServingTabForms::form(const QString& viewName) const {
+  QWidget* now = stack->currentWidget();
+  if (now == placeholder) return u"placeholder"_s;
+  if (now == empty) return u"empty"_s;
+  return viewName;
+}
+
+void bindServingTabForms(QWidget* owner, const ServingTabForms& forms,
+                         const std::shared_ptr<ServingOrderBloc>& bloc,
+                         std::function<ServingTabWatch(const ServingOrderState&)> watch,
+                         std::function<bool(const ServingOrderState&)> fill) {
+  if (!bloc) return;
+  bindSlice(owner, *bloc, std::move(watch),
+            [forms, fill = std::move(fill),
+             weak = std::weak_ptr<ServingOrderBloc>(bloc)](const ServingTabWatch& key) {
+              auto holder = weak.lock();
+              if (!holder) return;
+              if (key.status == ServingOrderStatus::loading) {
+                forms.stack->setCurrentWidget(forms.placeholder);
+                return;
+              }
+              forms.stack->setCurrentWidget(fill(holder->state()) ? forms.view : forms.empty);
+            });
+}
+
 QString ServingTabOrderWidget::form() const {
-  QWidget* now = stack_->currentWidget();
-  if (now == placeholder_) return u"placeholder"_s;
-  if (now == empty_) return u"empty"_s;
-  return u"strip"_s;
+  return ServingTabForms{stack_, placeholder_, empty_, strip_}.form(u"strip"_s);
 }
 
 }  // namespace zelmora

@@ -26,11 +26,34 @@ namespace zelmora {
 
 class KdsTicketPrinter;
 class ServingOrderBloc;
+struct ServingOrderState;
+enum class ServingOrderStatus;
 
 using ServingOrderModel = RecordListModel<ServingOrder>;
 
 // The tabs' picture for an empty view, centred.
 QWidget* servingEmptyCart(const QString& objectName);
+
+// A tab's three forms in `stack`: `placeholder` while the view's status is loading, else
+// `view` when `fill` (given the holder's state) found something to show, else `empty`; run
+// again whenever the status or the list (by identity) that `watch` names changes.
+struct ServingTabForms {
+  QStackedLayout* stack;
+  QWidget* placeholder;
+  QWidget* empty;
+  QWidget* view;
+  // "placeholder", "empty" or `viewName`.
+  QString form(const QString& viewName) const;
+};
+struct ServingTabWatch {
+  ServingOrderStatus status;
+  const void* list;
+  bool operator==(const ServingTabWatch&) const = default;
+};
+void bindServingTabForms(QWidget* owner, const ServingTabForms& forms,
+                         const std::shared_ptr<ServingOrderBloc>& bloc,
+                         std::function<ServingTabWatch(const ServingOrderState&)> watch,
+                         std::function<bool(const ServingOrderState&)> fill);
 
 // The key a card keeps its state under: the order id, else "#<number>".
 QString servingOrderKey(const ServingOrder& order);

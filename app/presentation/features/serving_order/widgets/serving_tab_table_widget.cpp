@@ -274,33 +274,19 @@ ServingTabTableWidget::ServingTabTableWidget(std::shared_ptr<ServingOrderBloc> b
   stack_->addWidget(placeholder_);
   stack_->addWidget(empty_);
   stack_->addWidget(grid_);
-  if (!bloc) return;
-  struct Key {
-    ServingOrderStatus status;
-    const void* list;
-    bool operator==(const Key&) const = default;
-  };
-  bindSlice(
-      this, *bloc,
-      [](const ServingOrderState& s) { return Key{s.byTableStatus, s.servingOrdersByTable.get()}; },
-      [this, weak = std::weak_ptr<ServingOrderBloc>(bloc)](const Key& key) {
-        auto holder = weak.lock();
-        if (!holder) return;
-        if (key.status == ServingOrderStatus::loading) {
-          stack_->setCurrentWidget(placeholder_);
-          return;
-        }
-        const auto& tables = holder->state().servingOrdersByTable;
-        grid_->setTables(tables);
-        stack_->setCurrentWidget(!tables || tables->empty() ? empty_ : static_cast<QWidget*>(grid_));
+  bindServingTabForms(
+      this, {stack_, placeholder_, empty_, grid_}, bloc,
+      [](const ServingOrderState& s) {
+        return ServingTabWatch{s.byTableStatus, s.servingOrdersByTable.get()};
+      },
+      [this](const ServingOrderState& s) {
+        grid_->setTables(s.servingOrdersByTable);
+        return s.servingOrdersByTable && !s.servingOrdersByTable->empty();
       });
 }
 
 QString ServingTabTableWidget::form() const {
-  QWidget* now = stack_->currentWidget();
-  if (now == placeholder_) return u"placeholder"_s;
-  if (now == empty_) return u"empty"_s;
-  return u"grid"_s;
+  return ServingTabForms{stack_, placeholder_, empty_, grid_}.form(u"grid"_s);
 }
 
 }  // namespace zelmora

@@ -170,7 +170,7 @@ TEST_F(ServingOrderScreenTest, OpensOnTheShopsOrdersWithTheHeaderOverTheKeptTabs
   QStringList tabs;
   for (auto* tab : screen->header()->tabs()->tabs())
     tabs << tab->findChild<ThemedLabel*>()->text();
-  EXPECT_EQ(tabs, (QStringList{u"By orders"_s, u"By tables"_s}));
+  EXPECT_EQ(tabs, (QStringList{u"By orders"_s, u"By tables"_s, u"By items"_s}));
   EXPECT_EQ(counts(), (QStringList{u"Unserved items=5"_s, u"Delayed items=4"_s}))
       << "the unserved units of the view and the server's delayed count";
   EXPECT_EQ(screen->header()->height(), 100);
@@ -462,7 +462,7 @@ TEST_F(ServingOrderScreenTest, TheStripModelIsSoundAndUpdatesByOrder) {
 TEST_F(ServingOrderScreenTest, KeyboardWalksTheHeaderThenTheCardsAndPressesCounters) {
   open();
   std::vector<QWidget*> walk{QApplication::focusWidget()};
-  for (int i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < screen->header()->tabStops().size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walk.push_back(QApplication::focusWidget());
   }

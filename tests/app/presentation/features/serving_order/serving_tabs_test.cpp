@@ -1,6 +1,7 @@
-// The serving screen's by-tables tab over the real holder and a fake interactor: the table
-// card's served count and pin, the placeholder and empty picture, the grid model, the table
-// sheet with its rows and "Served all", and pictures.
+// The serving screen's by-tables and by-items tabs over the real holder and a fake
+// interactor: the table card's served count and pin, the placeholders and empty pictures, the
+// grid and masonry models, the table sheet with its rows and "Served all", the product cards'
+// rows and counters, keys, and pictures.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
+#include "app/presentation/features/serving_order/widgets/serving_tab_item_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_table_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_table_sheet.h"
 #include "app/presentation/kit/buttons.h"
@@ -285,6 +287,186 @@ class ServingTablesPictures : public ServingTablesTest {
 
 TEST_F(ServingTablesPictures, At1280x800) { take({1280, 800}); }
 TEST_F(ServingTablesPictures, At960x640) { take({960, 640}); }
+
+ServingOrderByItems byItemRow(const QString& id, std::int64_t number,
+                              std::optional<std::int64_t> qty,
+                              std::optional<std::int64_t> delivered, const QString& table = {}) {
+  ServingOrderByItems r;
+  r.id = u"o"_s + QString::number(number);
+  r.incrementId = number;
+  if (!table.isEmpty()) r.tableName = table;
+  ServingOrderItemByItems item;
+  item.id = id;
+  item.qty = qty;
+  item.deliveryQty = delivered;
+  r.item = item;
+  return r;
+}
+
+ServingItemProduct productOf(const QString& name, std::vector<ServingOrderByItems> rows) {
+  ServingItemProduct p;
+  p.productId = name;
+  p.productName = name;
+  p.orders = std::move(rows);
+  return p;
+}
+
+TEST(ServingByItemRow, MissingNumbersFollowTheByItemRules) {
+  ServingOrderItemByItems noQty;
+  noQty.deliveryQty = 1;
+  EXPECT_TRUE(servingByItemRowServed(noQty)) << "a row without qty is served once 1 unit is";
+  EXPECT_EQ(servingByItemCounterText(noQty), u"1/"_s);
+  const ServingOrderItemByItems none;
+  EXPECT_FALSE(servingByItemRowServed(none));
+  EXPECT_EQ(servingByItemCounterText(none), u"/"_s);
+  ServingOrderItemByItems half;
+  half.qty = 2;
+  EXPECT_EQ(servingByItemCounterText(half), u"/2"_s);
+  ServingOrderByItems toGo;
+  toGo.toGo = true;
+  toGo.ticketNumber = 12;
+  EXPECT_EQ(servingByItemPlace(toGo), (std::vector<QString>{u"To go"_s, u"(Ticket: 12)"_s}));
+  const auto p = productOf(u"Latte"_s, {byItemRow(u"a"_s, 1, 2, 1), byItemRow(u"b"_s, 2, 3, 0)});
+  EXPECT_EQ(servingProductUnits(p), 5);
+  EXPECT_TRUE(servingProductAnyServed(p));
+  for (const ContrastPair& pair : servingByItemContrastPairs())
+    EXPECT_GE(contrastRatio(pair.foreground, pair.background), 4.5) << pair.name;
+}
+
+TEST(ServingMasonry, ATallCardThenTwoShortOnesBesideIt) {
+  const auto places = servingMasonry({600, 200, 200, 100}, 1000, 2, 16, 32);
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[0].left(), 32);
+  EXPECT_EQ(places[1].left(), places[2].left()) << "both short cards in the other column";
+  EXPECT_GT(places[1].left(), places[0].right());
+  EXPECT_EQ(places[2].top(), 216);
+  EXPECT_EQ(places[3].left(), places[1].left()) << "432 is still shorter than 616";
+  EXPECT_EQ(places[0].width(), (1000 - 64 - 16) / 2.0);
+}
+
+class ServingItemsTest : public ServingTablesTest {
+ protected:
+  ServingItemsTest() {
+    std::vector<ServingItemProduct> products;
+    products.push_back(productOf(u"Latte"_s, {byItemRow(u"a"_s, 1, 2, 0, u"T1"_s),
+                                              byItemRow(u"b"_s, 2, 1, 1, u"T2"_s)}));
+    products.push_back(productOf(u"Trà đào"_s, {byItemRow(u"c"_s, 3, 1, 0)}));
+    for (int i = 0; i < 12; ++i)
+      products.push_back(productOf(u"P%1"_s.arg(i), {byItemRow(u"p%1"_s.arg(i), 10 + i, 1, 0)}));
+    api->byItem.answer({.unservedItems = 0, .delayedItems = 0, .data = products});
+  }
+  void openItems(QSize size = {1280, 800}) {
+    open(size);
+    screen->realtime().fetchTabOrder(u"2"_s);
+    QCoreApplication::processEvents();
+  }
+  ServingItemMasonry* masonry() const { return screen->itemTab()->masonry(); }
+};
+
+TEST_F(ServingItemsTest, TheTabShowsItsPlaceholderMasonryAndEmptyPicture) {
+  open();
+  auto gate = api->byItem.hold();
+  screen->realtime().fetchTabOrder(u"2"_s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen->itemTab()->form(), u"placeholder"_s);
+  {
+    ServingTabItemWidget alone({});
+    alone.resize(1000, 800);
+    alone.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
+    EXPECT_EQ(alone.form(), u"placeholder"_s);
+    const auto boxes = alone.findChildren<QWidget*>(u"servingOrdersByItemShimmer"_s);
+    ASSERT_EQ(boxes.size(), 5);
+    EXPECT_LT(boxes[0]->height(), boxes[1]->height()) << "400 then 600 high";
+    EXPECT_EQ(boxes[2]->x(), boxes[0]->x()) << "the third in the shorter, first column";
+    EXPECT_GT(boxes[3]->x(), boxes[0]->x());
+  }
+  gate->open();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen->shownTab(), 2);
+  ASSERT_EQ(screen->itemTab()->form(), u"masonry"_s);
+  QAbstractItemModelTester tester(masonry()->productModel(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(masonry()->productModel()->rowCount(), 14);
+  EXPECT_EQ(masonry()->cardRect(1).top(), 0) << "the second card opens the second column";
+  EXPECT_GT(masonry()->cardRect(0).height(), masonry()->cardRect(1).height())
+      << "two rows make a taller card";
+  masonry()->viewport()->repaint();
+  EXPECT_GT(masonry()->paintedCards(), 0);
+  EXPECT_LT(masonry()->paintedCards(), 14) << "only the cards in view are painted";
+  api->byItem.gate = nullptr;
+  api->byItem.answer({});
+  screen->realtime().fetchTabOrder(u"2"_s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen->itemTab()->form(), u"empty"_s);
+}
+
+TEST_F(ServingItemsTest, ACounterServesTheRowAndPrintsAServedRowDoesNothing) {
+  openItems();
+  api->serveItem.answer(ServedOrderPrint{.id = u"o1"_s});
+  ASSERT_EQ(masonry()->productModel()->rowCount(), 14);
+  QTest::mouseClick(masonry()->viewport(), Qt::LeftButton, {},
+                    masonry()->controlRect(0, u"counter:b"_s).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(api->serveItem.count(), 0) << "b is served";
+  QTest::mouseClick(masonry()->viewport(), Qt::LeftButton, {},
+                    masonry()->controlRect(0, u"counter:a"_s).center());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(api->serveItem.count(), 1);
+  EXPECT_EQ(printer->single.size(), 1u);
+  api->serveItem.reply = [] { return BaseResponse<ServedOrderPrint>{}; };
+  throttle.clock->advance(1s);
+  QTest::mouseClick(masonry()->viewport(), Qt::LeftButton, {},
+                    masonry()->controlRect(1, u"counter:c"_s).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(printer->single.size(), 1u);
+  const auto toasts = ToastHost::of(masonry())->toasts();
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_EQ(toasts.front()->messageLabel()->fullText(), u"Something went wrong, please try again!"_s);
+}
+
+TEST_F(ServingItemsTest, ArrowsWalkCardsAndCountersAndReturnServes) {
+  openItems();
+  api->serveItem.answer(ServedOrderPrint{.id = u"o3"_s});
+  masonry()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return masonry()->hasFocus(); }, 1000));
+  EXPECT_EQ(masonry()->focusRow(), 0);
+  EXPECT_EQ(masonry()->focusControl(), u"counter:a"_s);
+  QTest::keyClick(masonry(), Qt::Key_Down);
+  EXPECT_EQ(masonry()->focusControl(), u"counter:b"_s);
+  QTest::keyClick(masonry(), Qt::Key_Right);
+  EXPECT_EQ(masonry()->focusRow(), 1);
+  EXPECT_EQ(masonry()->focusControl(), u"counter:c"_s);
+  QTest::keyClick(masonry(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(api->serveItem.count(), 1);
+  const int last = masonry()->productModel()->rowCount() - 1;
+  for (int i = 0; i < 14; ++i) QTest::keyClick(masonry(), Qt::Key_Right);
+  EXPECT_EQ(masonry()->focusRow(), last);
+  const QRect counter = masonry()->controlRect(last, masonry()->focusControl());
+  EXPECT_TRUE(masonry()->viewport()->rect().contains(counter)) << "the focused counter is shown";
+}
+
+class ServingItemsPictures : public ServingItemsTest {
+ protected:
+  void take(QSize size) {
+    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
+    open(size);
+    auto gate = api->byItem.hold();
+    screen->realtime().fetchTabOrder(u"2"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->grab().save(folder + u"/serving_items_placeholder"_s + suffix));
+    gate->open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->itemTab()->form(), u"masonry"_s);
+    EXPECT_TRUE(screen->grab().save(folder + u"/serving_items_loaded"_s + suffix));
+  }
+};
+
+TEST_F(ServingItemsPictures, At1280x800) { take({1280, 800}); }
+TEST_F(ServingItemsPictures, At960x640) { take({960, 640}); }
 
 }  // namespace
 }  // namespace zelmora
