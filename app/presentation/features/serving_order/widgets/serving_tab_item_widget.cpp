@@ -284,8 +284,6 @@ ServingItemMasonry::ServingItemMasonry(ServingStripDeps deps, QWidget* parent)
         return {};
       },
       productKey, this);
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
-  connect(model_, &QAbstractItemModel::dataChanged, this, [this] { relayout(); });
   animation_.setInterval(50);
   connect(&animation_, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
   elapsed_.start();
@@ -309,7 +307,7 @@ QRectF ServingItemMasonry::cardRect(int row) const {
 }
 
 const ServingByItemCardLayout& ServingItemMasonry::layoutFor(int row) const {
-  return layouts_.at(static_cast<std::size_t>(row));
+  return *layouts_.at(static_cast<std::size_t>(row));
 }
 
 QRect ServingItemMasonry::controlRect(int row, const QString& name) const {
@@ -324,13 +322,30 @@ void ServingItemMasonry::relayout() {
   const double side = Scale::w(kSide), gap = Scale::w(kGap);
   const double width = viewport()->width();
   const double cardW = std::max(1.0, (width - 2 * side - (kColumns - 1) * gap) / kColumns);
+  // A card is laid out again only when its product, its busy rows or the width changed.
+  std::map<QString, CachedCard> kept;
   layouts_.clear();
   std::vector<double> heights;
   const auto& rows = model_->rows();
   for (std::size_t i = 0; rows && i < rows->size(); ++i) {
-    layouts_.push_back(ServingByItemCardLayout::of((*rows)[i], busyLines_, cardW));
-    heights.push_back(layouts_.back().height());
+    const ServingItemProduct& product = (*rows)[i];
+    std::vector<bool> busy;
+    for (const auto& r : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+      busy.push_back(r.item && r.item->id && busyLines_.count(*r.item->id) > 0);
+    const QString key = productKey(product);
+    auto found = cache_.find(key);
+    if (found == cache_.end() || found->second.width != cardW || found->second.busy != busy ||
+        !(found->second.product == product)) {
+      CachedCard card{product, busy, cardW,
+                      std::make_shared<const ServingByItemCardLayout>(
+                          ServingByItemCardLayout::of(product, busyLines_, cardW))};
+      found = cache_.insert_or_assign(key, std::move(card)).first;
+    }
+    layouts_.push_back(found->second.layout);
+    heights.push_back(layouts_.back()->height());
+    kept.insert(*found);
   }
+  cache_ = std::move(kept);
   places_ = servingMasonry(heights, width, kColumns, gap, side);
   contentHeight_ = 0;
   for (const QRectF& r : places_) contentHeight_ = std::max(contentHeight_, r.bottom());
@@ -340,7 +355,7 @@ void ServingItemMasonry::relayout() {
   verticalScrollBar()->setRange(0, std::max(0, int(contentHeight_) - viewport()->height()));
   if (focusRow_ >= static_cast<int>(layouts_.size())) focusRow_ = static_cast<int>(layouts_.size()) - 1;
   if (focusRow_ >= 0) {
-    const auto controls = layouts_[std::size_t(focusRow_)].controls();
+    const auto controls = layouts_[std::size_t(focusRow_)]->controls();
     if (std::find(controls.begin(), controls.end(), focusControl_) == controls.end())
       focusControl_ = controls.empty() ? u"card"_s : controls.front();
   }
@@ -359,7 +374,7 @@ void ServingItemMasonry::paintEvent(QPaintEvent*) {
     if (!places_[i].intersects(seen)) continue;
     ++painted_;
     const bool focused = hasFocus() && focusRow_ == static_cast<int>(i);
-    paintServingByItemCard(p, layouts_[i], places_[i].topLeft() - QPointF(0, top),
+    paintServingByItemCard(p, *layouts_[i], places_[i].topLeft() - QPointF(0, top),
                            focused ? focusControl_ : QString(), phase);
   }
 }
@@ -376,7 +391,7 @@ void ServingItemMasonry::mousePressEvent(QMouseEvent* event) {
   for (std::size_t i = 0; i < places_.size(); ++i) {
     if (!places_[i].contains(at)) continue;
     pressRow_ = static_cast<int>(i);
-    pressControl_ = layouts_[i].controlAt(at - places_[i].topLeft());
+    pressControl_ = layouts_[i]->controlAt(at - places_[i].topLeft());
   }
   event->accept();
 }
@@ -388,7 +403,7 @@ void ServingItemMasonry::mouseReleaseEvent(QMouseEvent* event) {
   if (row < 0 || control.isEmpty()) return;
   const QPointF at = event->position() + QPointF(0, verticalScrollBar()->value());
   if (row >= static_cast<int>(places_.size()) ||
-      layouts_[std::size_t(row)].controlAt(at - places_[std::size_t(row)].topLeft()) != control)
+      layouts_[std::size_t(row)]->controlAt(at - places_[std::size_t(row)].topLeft()) != control)
     return;
   setFocusAt(row, control);
   press(row, control);
@@ -397,7 +412,7 @@ void ServingItemMasonry::mouseReleaseEvent(QMouseEvent* event) {
 void ServingItemMasonry::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   if (focusRow_ < 0 && !layouts_.empty()) {
-    const auto controls = layouts_.front().controls();
+    const auto controls = layouts_.front()->controls();
     setFocusAt(0, controls.empty() ? u"card"_s : controls.front());
   }
   viewport()->update();
@@ -491,7 +506,7 @@ void ServingItemMasonry::serve(const QString& lineId) {
   if (!deps_.bloc || busyLines_.count(lineId)) return;
   bool served = true;
   for (const auto& layout : layouts_)
-    for (const auto& row : layout.rows)
+    for (const auto& row : layout->rows)
       if (row.id == lineId) served = row.served;
   if (served) return;
   setBusy(lineId, true);

@@ -11,6 +11,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractScrollArea>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -110,9 +111,17 @@ class ServingItemMasonry final : public QAbstractScrollArea {
   void serve(const QString& lineId);
   void setBusy(const QString& lineId, bool busy);
 
+  struct CachedCard {
+    ServingItemProduct product;
+    std::vector<bool> busy;
+    double width = 0;
+    std::shared_ptr<const ServingByItemCardLayout> layout;
+  };
+
   ServingStripDeps deps_;
   ServingItemModel* model_;
-  std::vector<ServingByItemCardLayout> layouts_;
+  std::map<QString, CachedCard> cache_;
+  std::vector<std::shared_ptr<const ServingByItemCardLayout>> layouts_;
   std::vector<QRectF> places_;
   double contentHeight_ = 0;
   std::set<QString> busyLines_;

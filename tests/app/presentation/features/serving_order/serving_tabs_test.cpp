@@ -414,6 +414,8 @@ TEST_F(ServingItemsTest, ACounterServesTheRowAndPrintsAServedRowDoesNothing) {
   QCoreApplication::processEvents();
   ASSERT_EQ(api->serveItem.count(), 1);
   EXPECT_EQ(printer->single.size(), 1u);
+  EXPECT_EQ(masonry()->layoutFor(0).rows[0].counterText, u"1/2"_s) << "the card laid out anew";
+  EXPECT_FALSE(masonry()->layoutFor(0).rows[0].busy);
   api->serveItem.reply = [] { return BaseResponse<ServedOrderPrint>{}; };
   throttle.clock->advance(1s);
   QTest::mouseClick(masonry()->viewport(), Qt::LeftButton, {},
