@@ -205,6 +205,22 @@ TEST_F(ServingTablesTest, ACardOpensItsSheetHighlightedUntilItCloses) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !grid()->isHighlighted(u"T1"_s); }, 2000));
 }
 
+TEST_F(ServingTablesTest, TabRunsCloseRowsAndServedAllInTheSheet) {
+  open();
+  auto* sheet = openSheet(0);
+  ASSERT_NE(sheet, nullptr);
+  auto* close = sheet->findChild<QWidget*>(u"servingTableClose"_s);
+  close->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return close->hasFocus(); }, 1000));
+  std::vector<QWidget*> walk;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walk.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(walk, (std::vector<QWidget*>{sheet->counter(u"a"_s), sheet->counter(u"b"_s),
+                                         sheet->servedAllButton()}));
+}
+
 TEST_F(ServingTablesTest, ARowServesAUnitPrintsAndTheLastUnitClosesTheSheet) {
   open();
   api->serveItem.answer(ServedOrderPrint{.id = u"T11"_s});
