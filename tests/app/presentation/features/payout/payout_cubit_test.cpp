@@ -1,5 +1,5 @@
-// The payout page's holder over a fake app interactor: the states in order for an account, an
-// answer without one after an account (kept), and a thrown error.
+// The payout page's holder over a fake app interactor (the states in order for an account, an
+// answer without one after an account (kept), a thrown error) and its account panel.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payout/payout_cubit.h"
+#include "app/presentation/features/payout/payout_info_widget.h"
+#include "app/presentation/kit/themed_label.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,6 +56,47 @@ TEST(PayoutCubitTest, LoadsTheAccountKeepsItOnFailureAndFailsOnErrors) {
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen[4].status, PayoutStatus::loading);
   EXPECT_EQ(seen[5].status, PayoutStatus::failure);
+}
+
+PaymentInstrument instrument(const char* type, bool enabled) {
+  PaymentInstrument i;
+  i.name = u"Nguyễn Văn A"_s;
+  i.instrumentType = QString::fromLatin1(type);
+  i.enabled = enabled;
+  i.bankCode = u"VCB"_s;
+  i.maskedAccountNumber = u"****6789"_s;
+  i.lastFour = u"4242"_s;
+  return i;
+}
+
+TEST(PayoutInfoTest, ABankAccountAndACardShowTheirOwnRows) {
+  UserPayout account;
+  account.merchantId = u"m-1"_s;
+  account.status = u"verified"_s;
+  using Rows = std::vector<std::pair<QString, QString>>;
+  EXPECT_EQ(payoutInstrumentRows(account, instrument("BANK_ACCOUNT", true)),
+            (Rows{{u"Merchant ID"_s, u"m-1"_s}, {u"Name"_s, u"Nguyễn Văn A"_s},
+                  {u"Verified"_s, u"verified"_s}, {u"Bank code"_s, u"VCB"_s},
+                  {u"Account"_s, u"****6789"_s}, {u"Status"_s, u"Active"_s}}));
+  PaymentInstrument card = instrument("PAYMENT_CARD", false);
+  card.name.reset();
+  EXPECT_EQ(payoutInstrumentRows(account, card),
+            (Rows{{u"Merchant ID"_s, u"m-1"_s}, {u"Name"_s, QString()},
+                  {u"Verified"_s, u"verified"_s}, {u"Last 4 digits"_s, u"4242"_s},
+                  {u"Status"_s, u"Inactive"_s}}));
+
+  account.paymentInstruments = {instrument("BANK_ACCOUNT", true), card};
+  PayoutInfoWidget panel(account);
+  ASSERT_EQ(panel.cards().size(), 2u);
+  for (QWidget* c : panel.cards()) {
+    const auto values = c->findChildren<ThemedLabel*>(u"payoutValue"_s);
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front()->text(), u"m-1"_s) << "each card repeats the merchant id";
+    EXPECT_EQ(values.front()->textFormat(), Qt::PlainText);
+  }
+  EXPECT_TRUE(PayoutInfoWidget(UserPayout{}).cards().empty());
+  for (const ContrastPair& pair : payoutCardContrastPairs())
+    EXPECT_GE(contrastRatio(pair.foreground, pair.background), 4.5) << pair.name;
 }
 
 }  // namespace
