@@ -101,12 +101,16 @@ QCoro::Task<> handleConfirmDialog(QWidget* context, QString message,
   const bool closeFirst = !options.isOverrideConfirm;
   // The popup's own navigator: the opener's nearest one may be a nested navigator below it.
   QPointer<QWidget> self(content);
-  column->addWidget(new ConfirmationButtonGroupWidget(
+  auto* group = new ConfirmationButtonGroupWidget(
       [self, closeFirst, onConfirm] {
         if (closeFirst && self) Navigator::popOf(self);
         if (onConfirm) onConfirm();
       },
-      buttons));
+      buttons);
+  // An outside tap leaves it open; Escape means "Back".
+  if (auto* back = group->findChild<ButtonContainer*>(QStringLiteral("cancelButton")))
+    back->setProperty("backControl", true);
+  column->addWidget(group);
   PopupOptions popup;
   popup.isDismissible = false;
   popup.useRootNavigator = !kitIsSmallDevice();

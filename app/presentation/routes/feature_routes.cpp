@@ -7,6 +7,7 @@
 #include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
+#include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/features/table/table_screen.h"
@@ -23,6 +24,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerPaymentRoutes(table);
   registerPosOrderDetailRoutes(table);
   registerPosOrderRoutes(table);
+  registerServingOrderRoutes(table);
   registerSettingRoutes(table);
   registerShiftManagementRoutes(table);
   registerTableRoutes(table);

@@ -1,5 +1,8 @@
 #include "app/presentation/common/user/user_cubit.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+
 #include <QtCore/QDateTime>
 
 #include <algorithm>
@@ -552,12 +555,29 @@ UserCache UserCubit::getUserCache() const {
   return auth_->getUserCache().value_or(UserCache{});
 }
 
+namespace {
+
+// One host-name label: letters, digits and inner hyphens, 1 to 63 characters. The brand code
+// goes into the portal's host name, so anything else could send the token to another host.
+bool isPortalHostLabel(const QString& code) {
+  static const QRegularExpression label(u"^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"_s);
+  return label.match(code).hasMatch();
+}
+
+QString portalQueryValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+}  // namespace
+
 QCoro::Task<QString> UserCubit::portalBase() {
   const QString pattern = options_.portalWebUrl();
   const QString brandCode = getUserCache().brandCode.value_or(QString());
   const std::optional<QString> stored = co_await auth_->getAccessToken();
   const QString token = stored.value_or(QString());
   if (token.isEmpty() || brandCode.isEmpty()) co_return QString();
+  if (!isPortalHostLabel(brandCode)) {
+    logger().w(u"The brand code is not one host-name label: no portal address"_s);
+    co_return QString();
+  }
   QString base = pattern;
   const auto at = base.indexOf(u"{tenant}"_s);
   if (at >= 0) base.replace(at, 8, brandCode);
@@ -571,7 +591,7 @@ QCoro::Task<QString> UserCubit::getOnboardPayoutUrl() {
     if (base.isEmpty()) co_return QString();
     const std::optional<QString> stored = co_await auth_->getAccessToken();
     const QString token = stored.value_or(QString());
-    co_return base + u"/pos/employee/payouts?token="_s + token;
+    co_return base + u"/pos/employee/payouts?token="_s + portalQueryValue(token);
   } catch (const std::exception& e) {
     logger().e(u"GetOnboardPayoutUrl: "_s + QString::fromUtf8(e.what()));
   }
@@ -586,8 +606,8 @@ QCoro::Task<QString> UserCubit::getReportUrl() {
     if (base.isEmpty()) co_return QString();
     const std::optional<QString> stored = co_await auth_->getAccessToken();
     const QString token = stored.value_or(QString());
-    co_return base + u"/pos/embed/reports/sales?token="_s + token + u"&lang="_s +
-        options_.language();
+    co_return base + u"/pos/embed/reports/sales?token="_s + portalQueryValue(token) + u"&lang="_s +
+        portalQueryValue(options_.language());
   } catch (const std::exception& e) {
     logger().e(u"GetReportUrl: "_s + QString::fromUtf8(e.what()));
   }

@@ -103,17 +103,26 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
     deps.orderEditPanel = [editPanel] { return new OrderEditWidget(editPanel); };
   }
 
-  HomeDrawerDeps drawer;
-  drawer.user = holders.user;
-  drawer.setting = holders.setting;
+  HomeDrawerDeps drawer = homeDrawerDepsFromLocator();
   drawer.homeConfig = homeConfig;
-  drawer.pinVerifier = l.tryGet<PinVerifier>();
-  drawer.idleDetector = [] { return ServiceLocator::instance().tryGet<IdlePause>().get(); };
-  drawer.logout = {
-      .user = holders.user, .printers = deps.printers, .shiftReport = l.tryGet<ShiftReportPrint>()};
   deps.drawer = [drawer] { return new HomeDrawerWidget(drawer); };
   return deps;
 }
+
+HomeDrawerDeps homeDrawerDepsFromLocator() {
+  ServiceLocator& l = ServiceLocator::instance();
+  HomeDrawerDeps drawer;
+  drawer.user = l.get<UserCubit>();
+  drawer.setting = l.get<SettingCubit>();
+  drawer.pinVerifier = l.tryGet<PinVerifier>();
+  drawer.idleDetector = [] { return ServiceLocator::instance().tryGet<IdlePause>().get(); };
+  drawer.logout = {.user = drawer.user,
+                   .printers = l.get<PrinterDeviceBloc>(),
+                   .shiftReport = l.tryGet<ShiftReportPrint>()};
+  return drawer;
+}
+
+QWidget* homeDrawerFromLocator() { return new HomeDrawerWidget(homeDrawerDepsFromLocator()); }
 
 std::shared_ptr<HomeConfigCubit> homeConfigFromLocator() {
   return ServiceLocator::instance().get<HomeConfigCubit>();

@@ -8,10 +8,16 @@
 namespace zelmora {
 
 class RouteTable;
+struct HomeDrawerDeps;
 
 // The sale screen's parts over the app-wide holders of the service locator, for this route's
 // own layout holder.
 HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeConfig);
+
+// The side menu over the app-wide holders, without a layout holder (its mode entries then do
+// nothing), for the screens outside "/home" that show it.
+HomeDrawerDeps homeDrawerDepsFromLocator();
+QWidget* homeDrawerFromLocator();
 
 // A new layout holder from the service locator.
 std::shared_ptr<HomeConfigCubit> homeConfigFromLocator();

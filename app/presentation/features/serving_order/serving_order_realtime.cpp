@@ -24,6 +24,21 @@ ServingOrderRealtime::ServingOrderRealtime(std::shared_ptr<ServingOrderBloc> blo
                                            ServingOrderRealtimeHooks hooks)
     : bloc_(std::move(bloc)), hooks_(std::move(hooks)) {}
 
+ServingOrderRealtime::~ServingOrderRealtime() { stop(); }
+
+void ServingOrderRealtime::start() {
+  if (link_) return;
+  const QString shopId = hooks_.shopId ? hooks_.shopId() : QString();
+  link_ = std::make_unique<ShopTopicLink>(prefix, shopId, hooks_.link);
+  link_->onSubscribed = [this] { fetchTabOrder(QString::number(int(bloc_->state().currentTab))); };
+  link_->onMessages = [this](const QList<MqttReceivedMessage>& messages) { dispatch(messages); };
+  link_->start();
+}
+
+void ServingOrderRealtime::stop() {
+  if (link_) link_->stop();
+}
+
 QString ServingOrderRealtime::topic(const QString& shopId) { return prefix + u'_' + shopId; }
 
 void ServingOrderRealtime::logError(const QString& line) const {

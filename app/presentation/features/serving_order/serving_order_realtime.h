@@ -4,6 +4,7 @@
 // changed are merged into the current view, a new one is announced, and "served_all" reloads
 // the current tab. Every other event is ignored. Messages are outside input: one on another
 // topic, one above kMaxPayload, or one that does not decode is dropped with an error line.
+// Its own broker connection (a ShopTopicLink) reloads the current tab at each subscription.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/presentation/app/shop_topic_link.h"
 
 namespace zelmora {
 
@@ -22,6 +24,7 @@ struct ServingOrderRealtimeHooks {
   std::function<QString()> shopId;                     // the signed-in shop, empty without one
   std::function<void(const QString& orderId)> notiNewOrder;  // announces a new order
   std::function<void(const QString& line)> logError;  // none: the process logger
+  ShopTopicLinkDeps link;  // no client factory: no connection
 };
 
 class ServingOrderRealtime {
@@ -30,6 +33,13 @@ class ServingOrderRealtime {
   static constexpr qsizetype kMaxPayload = 64 * 1024;
 
   ServingOrderRealtime(std::shared_ptr<ServingOrderBloc> bloc, ServingOrderRealtimeHooks hooks);
+  ~ServingOrderRealtime();
+
+  // Connects to the shop's order topic in the background (not without a shop); `stop`
+  // disconnects. Each subscription reloads the current tab.
+  void start();
+  void stop();
+  const ShopTopicLink* link() const { return link_.get(); }
 
   // "order_shop_<shopId>".
   static QString topic(const QString& shopId);
@@ -45,6 +55,7 @@ class ServingOrderRealtime {
 
   std::shared_ptr<ServingOrderBloc> bloc_;
   ServingOrderRealtimeHooks hooks_;
+  std::unique_ptr<ShopTopicLink> link_;
 };
 
 }  // namespace zelmora

@@ -16,6 +16,10 @@ void PrinterDeviceBlocTicketPrinter::printServedItems(ServedOrderPrint order) {
   bloc_->add(StartPrintServedItemEvent{std::move(order)});
 }
 
+void PrinterDeviceBlocTicketPrinter::printServedItemList(std::vector<ServedOrderPrint> orders) {
+  bloc_->add(StartPrintServedItemListEvent{std::move(orders)});
+}
+
 void kdsPrintServedItems(const ServedOrderPrint& order,
                          const std::shared_ptr<KdsTicketPrinter>& printer) {
   if (!printer) return;

@@ -28,6 +28,10 @@ class KdsTicketPrinter {
   virtual std::vector<POSPrinterDevice> serviceReceiptDevices() const = 0;
   // Adds StartPrintServedItemEvent.
   virtual void printServedItems(ServedOrderPrint order) = 0;
+  // Adds StartPrintServedItemListEvent: one served-items ticket per order.
+  virtual void printServedItemList(std::vector<ServedOrderPrint> orders) {
+    for (auto& order : orders) printServedItems(std::move(order));
+  }
 };
 
 class PrinterDeviceBlocTicketPrinter final : public KdsTicketPrinter {
@@ -36,6 +40,7 @@ class PrinterDeviceBlocTicketPrinter final : public KdsTicketPrinter {
       : bloc_(std::move(bloc)) {}
   std::vector<POSPrinterDevice> serviceReceiptDevices() const override;
   void printServedItems(ServedOrderPrint order) override;
+  void printServedItemList(std::vector<ServedOrderPrint> orders) override;
 
  private:
   std::shared_ptr<PrinterDeviceBloc> bloc_;

@@ -13,6 +13,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/widgets/card_strip/card_paint.h"
 #include "app/presentation/widgets/count_up_time/count_up_time.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,16 +28,8 @@ constexpr double kIndent = 16;
 constexpr double kMinRow = 44;
 constexpr double kBannerHeight = 48;
 
-double textWidth(const QString& text, const QFont& f) {
-  return QFontMetricsF(f).horizontalAdvance(text);
-}
-
-double wrappedHeight(const QString& text, const QFont& f, double width) {
-  if (text.isEmpty()) return 0;
-  return QFontMetricsF(f)
-      .boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text)
-      .height();
-}
+using card_paint::textWidth;
+using card_paint::wrappedHeight;
 
 QFont struck(QFont f, bool on) {
   f.setStrikeOut(on);
@@ -81,26 +74,9 @@ std::vector<QRectF> flow(const std::vector<QString>& entries, const QFont& f, do
   return boxes;
 }
 
-void fillRounded(QPainter& p, const QRectF& box, double radius, QColor face) {
-  QPainterPath path;
-  path.addRoundedRect(box, radius, radius);
-  p.fillPath(path, face);
-}
-
-void drawIcon(QPainter& p, const QString& asset, const QRectF& box, std::optional<QColor> tint) {
-  const QSize size(static_cast<int>(std::lround(box.width())),
-                   static_cast<int>(std::lround(box.height())));
-  p.drawImage(box.topLeft(), SvgIcon::render(assetPath(asset), size, tint));
-}
-
-void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& f, QRgb ink,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  p.setFont(f);
-  p.setPen(color(ink));
-  const QString shown =
-      QFontMetricsF(f).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
-  p.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, shown);
-}
+using card_paint::drawIcon;
+using card_paint::drawLine;
+using card_paint::fillRounded;
 
 // A grey label then the rest in the text colour, on one line cut at the box.
 void drawLabelled(QPainter& p, const QRectF& box, const QString& text, int labelLength,
@@ -114,14 +90,11 @@ void drawLabelled(QPainter& p, const QRectF& box, const QString& text, int label
            rest, f, served ? KdsColors::servedText : KdsColors::text);
 }
 
-struct SubLines {
-  std::vector<std::pair<QRectF, std::pair<QString, int>>> labelled;  // box, text, label length
-  QRectF noteIcon, note;
-};
+}  // namespace
 
-// The sub-line block of a row from `top`; returns its bottom.
-double layoutSubLines(const KdsItemRowTexts& t, const QFont& f, const ScaleFactors& s,
-                      double left, double top, double width, SubLines* out) {
+double layoutKdsItemDetails(const KdsItemRowTexts& t, const QFont& f, const ScaleFactors& s,
+                            double left, double top, double width, double leadGap,
+                            KdsItemDetailLines* out) {
   double y = top;
   std::vector<QString> entries;
   std::vector<int> labels;
@@ -134,18 +107,18 @@ double layoutSubLines(const KdsItemRowTexts& t, const QFont& f, const ScaleFacto
     labels.push_back(t.optionLabelLengths[i]);
   }
   const bool hasWrap = !entries.empty() || !t.linked.empty();
-  if (hasWrap) y += s.h(8);
+  if (hasWrap) y += leadGap;
   double bottom = y;
   const auto boxes = flow(entries, f, left, y, width, s.w(12), s.h(8), bottom);
   for (std::size_t i = 0; i < boxes.size(); ++i)
-    if (out) out->labelled.push_back({boxes[i], {entries[i], labels[i]}});
+    if (out) out->labelled.push_back({boxes[i], entries[i], labels[i]});
   y = bottom;
   const double lineH = QFontMetricsF(f).height();
   for (const auto& linked : t.linked) {
-    if (y > top + (hasWrap ? s.h(8) : 0)) y += s.h(8);
+    if (y > top + (hasWrap ? leadGap : 0)) y += s.h(8);
     if (out)
       out->labelled.push_back(
-          {QRectF(left, y, width, lineH), {linked.line, static_cast<int>(linked.label.size())}});
+          {QRectF(left, y, width, lineH), linked.line, static_cast<int>(linked.label.size())});
     y += lineH;
     if (!linked.options.empty()) {
       std::vector<int> lens;
@@ -154,7 +127,7 @@ double layoutSubLines(const KdsItemRowTexts& t, const QFont& f, const ScaleFacto
       const auto ob = flow(linked.options, f, left + s.w(kIndent), y + s.h(4),
                            width - s.w(kIndent), s.w(8), s.h(8), b);
       for (std::size_t i = 0; i < ob.size(); ++i)
-        if (out) out->labelled.push_back({ob[i], {linked.options[i], lens[i]}});
+        if (out) out->labelled.push_back({ob[i], linked.options[i], lens[i]});
       y = b;
     }
   }
@@ -173,7 +146,17 @@ double layoutSubLines(const KdsItemRowTexts& t, const QFont& f, const ScaleFacto
   return y;
 }
 
-}  // namespace
+void paintKdsItemDetails(QPainter& p, const KdsItemDetailLines& lines, const KdsItemRowTexts& t,
+                         const QFont& f, bool served) {
+  for (const auto& entry : lines.labelled)
+    drawLabelled(p, entry.box, entry.text, entry.labelLength, f, served);
+  if (!lines.note.isEmpty()) {
+    drawIcon(p, u"assets/icons/note.svg"_s, lines.noteIcon, std::nullopt);
+    p.setFont(f);
+    p.setPen(color(served ? KdsColors::servedText : KdsColors::text));
+    p.drawText(lines.note, Qt::TextWordWrap, t.note);
+  }
+}
 
 namespace kds_card_control {
 QString item(const QString& itemId) {
@@ -348,8 +331,8 @@ KdsCardLayout KdsCardLayout::of(const KdsOrder& order, const KdsCardInputs& inpu
     row.texts = kdsItemRowTexts(item);
     row.inactive = inactive;
     const double mainH = wrappedHeight(row.texts.main, g.itemFont, rowW);
-    const double sub = layoutSubLines(row.texts, g.optionFont, s, rowLeft + s.w(kIndent), mainH,
-                                      rowW - s.w(kIndent), nullptr);
+    const double sub = layoutKdsItemDetails(row.texts, g.optionFont, s, rowLeft + s.w(kIndent),
+                                            mainH, rowW - s.w(kIndent), s.h(8), nullptr);
     const double h = std::max(std::max(s.h(kMinRow), 40.0), sub + s.h(8));
     row.box = QRectF(rowLeft, cy, rowW, h);
     cy += h + s.h(kRowGap);
@@ -427,18 +410,10 @@ void paintRow(QPainter& p, const KdsCardLayout& g, const KdsItemRowLayout& row, 
   const double mainH = wrappedHeight(row.texts.main, main, box.width());
   p.drawText(QRectF(box.left(), box.top() + s.h(4), box.width(), mainH), Qt::TextWordWrap,
              row.texts.main);
-  SubLines lines;
-  layoutSubLines(row.texts, g.optionFont, s, box.left() + s.w(kIndent),
-                 box.top() + s.h(4) + mainH, box.width() - s.w(kIndent), &lines);
-  const QFont option = struck(g.optionFont, served);
-  for (const auto& [rect, text] : lines.labelled)
-    drawLabelled(p, rect, text.first, text.second, option, served);
-  if (!lines.note.isEmpty()) {
-    drawIcon(p, u"assets/icons/note.svg"_s, lines.noteIcon, std::nullopt);
-    p.setFont(option);
-    p.setPen(color(served ? KdsColors::servedText : KdsColors::text));
-    p.drawText(lines.note, Qt::TextWordWrap, row.texts.note);
-  }
+  KdsItemDetailLines lines;
+  layoutKdsItemDetails(row.texts, g.optionFont, s, box.left() + s.w(kIndent),
+                       box.top() + s.h(4) + mainH, box.width() - s.w(kIndent), s.h(8), &lines);
+  paintKdsItemDetails(p, lines, row.texts, struck(g.optionFont, served), served);
   if (focused) {
     p.setPen(QPen(color(AppColors::focusFrame), 2));
     p.setBrush(Qt::NoBrush);
@@ -468,14 +443,7 @@ void paintKdsCard(QPainter& p, const KdsCardLayout& g, QPointF origin, const QSt
   p.translate(origin);
   const QRectF card = g.card;
   const double radius = s.r(16);
-  QPainterPath frame;
-  frame.moveTo(card.bottomLeft());
-  frame.lineTo(card.left(), card.top() + radius);
-  frame.quadTo(card.topLeft(), QPointF(card.left() + radius, card.top()));
-  frame.lineTo(card.right() - radius, card.top());
-  frame.quadTo(card.topRight(), QPointF(card.right(), card.top() + radius));
-  frame.lineTo(card.bottomRight());
-  frame.closeSubpath();
+  const QPainterPath frame = card_paint::topRoundedFrame(card, radius);
   if (g.look.glow) {
     for (QPointF offset : {QPointF(-2, 0), QPointF(2, 0), QPointF(0, -2)})
       p.fillPath(frame.translated(offset), color(KdsColors::glow));

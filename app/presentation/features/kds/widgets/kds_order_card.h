@@ -74,6 +74,24 @@ struct KdsItemRowTexts {
 };
 KdsItemRowTexts kdsItemRowTexts(const KdsOrderItem& item);
 
+// The details under an item row (size and option groups flowing, add-ons, the note), placed
+// from `top` in a column; the serving cards lay out their rows' details the same way.
+struct KdsItemDetailLines {
+  struct Labelled {
+    QRectF box;
+    QString text;
+    int labelLength = 0;  // of the grey part
+  };
+  std::vector<Labelled> labelled;
+  QRectF noteIcon, note;
+};
+// `leadGap` goes above the flow when there is something to flow. Returns the bottom.
+double layoutKdsItemDetails(const KdsItemRowTexts& texts, const QFont& font, const ScaleFactors& s,
+                            double left, double top, double width, double leadGap,
+                            KdsItemDetailLines* out);
+void paintKdsItemDetails(QPainter& painter, const KdsItemDetailLines& lines,
+                         const KdsItemRowTexts& texts, const QFont& font, bool served);
+
 // What a card shows besides its order.
 struct KdsCardInputs {
   KdsTransitionTimeSetting transitionTimes;

@@ -641,6 +641,24 @@ TEST_F(UserFixture, PortalAddressesCarryTheTokenOnlyForThoseAllowed) {
             u"https://brand1.portal.test/pos/embed/reports/sales?token="_s + token + u"&lang=en"_s);
 }
 
+TEST_F(UserFixture, APortalAddressTakesOneHostLabelAndAnEncodedToken) {
+  for (const char* brand : {"zel.cafe", "a/b"}) {
+    cubit = make();
+    auth->loginAnswer.data = std::vector<Shop>{shop("s1")};
+    ASSERT_EQ(login(brand), std::nullopt);
+    auth->selectShopAnswer.data = LoginRes{QString::fromLatin1(kToken), employee("u1")};
+    runTask(cubit->selectShop(shop("s1")));
+    EXPECT_EQ(runTask(cubit->getOnboardPayoutUrl()), QString()) << brand;
+  }
+  cubit = make();
+  auth->loginAnswer.data = std::vector<Shop>{shop("s1")};
+  ASSERT_EQ(login("zel-cafe"), std::nullopt);
+  auth->selectShopAnswer.data = LoginRes{u"a+b/c="_s, employee("u1")};
+  runTask(cubit->selectShop(shop("s1")));
+  EXPECT_EQ(runTask(cubit->getOnboardPayoutUrl()),
+            u"https://zel-cafe.portal.test/pos/employee/payouts?token=a%2Bb%2Fc%3D"_s);
+}
+
 TEST_F(UserFixture, IdleTimeoutFollowsTheSignedInShop) {
   auto idle = std::make_shared<IdleDetectorCubit>(timers, [](LogLevel, const QString&) {});
   auto follow = followShopIdleTimeout(*cubit, idle);
