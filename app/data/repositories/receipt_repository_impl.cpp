@@ -517,6 +517,7 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
       in.feeTotal = order->extraFee;
     else if (!fees.empty())
       in.feeTotal = feesSum;
+    std::optional<double> shownTax = order->taxAmount;
     if (order->subTotal) {
       const double sub = *order->subTotal;
       const double discount = order->discountAmount.value_or(0);
@@ -551,6 +552,18 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
         in.subtotal = rows.subTotal;
         in.discount = rows.discount;
         if (in.feeTotal) in.feeTotal = rows.extraFee;
+      } else if (!incl && order->grandTotal) {
+        // The net rows as the screens show them, the tax taking what rounding left.
+        const OrderSummaryRows rows =
+            OrderSummaryRows::of({.subTotal = sub,
+                                  .tax = order->taxAmount.value_or(0),
+                                  .extraFee = in.feeTotal.value_or(0),
+                                  .discount = discount,
+                                  .total = *order->grandTotal,
+                                  .currency = data->getCurrency()});
+        in.subtotal = rows.subTotal;
+        if (in.discount) in.discount = rows.discount;
+        if (order->taxAmount) shownTax = rows.tax;
       } else if (incl) {
         // Lines without their tax beside them: the order's tax on its subtotal, the discount
         // what the total leaves.
@@ -582,7 +595,7 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
     in.headerText = settingText(settings, "headerText");
     in.footerText = settingText(settings, "footerText");
     in.trademark = trademarkOf(settings);
-    in.tax = order->taxAmount;
+    in.tax = shownTax;
     in.tip = order->tipAmount;
     in.grandTotal = order->grandTotal;
     in.paidAmount = order->totalProceed ? order->totalProceed : order->grandTotal;
