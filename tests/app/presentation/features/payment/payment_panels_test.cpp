@@ -15,7 +15,7 @@
 #include "app/presentation/theme/scale.h"
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
-#include "window_fit.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
 namespace {

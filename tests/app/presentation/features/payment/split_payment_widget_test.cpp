@@ -31,7 +31,7 @@
 #include "payment_widget_rig.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/mqtt_peers.h"
-#include "window_fit.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
 namespace {
