@@ -8,6 +8,7 @@
 #include "app/common/utils/logger.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/models/order_summary.h"
+#include "app/data/models/pos_order.h"
 #include "app/data/models/product_ext.h"
 #include "app/data/printing/receipt_data_binder.h"
 #include "app/data/printing/receipt_payload_mapper.h"
@@ -598,7 +599,10 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
     in.tax = shownTax;
     in.tip = order->tipAmount;
     in.grandTotal = order->grandTotal;
-    in.paidAmount = order->totalProceed ? order->totalProceed : order->grandTotal;
+    // Without the money handed over, what was paid is what was charged: the tip in it.
+    in.paidAmount = order->totalProceed
+                        ? order->totalProceed
+                        : std::optional(PosOrder::totalWithTip(order->grandTotal, order->tipAmount));
     in.change = order->totalChange;  // a change of 0 shows no change line
     for (const OrderExtraFee& fee : fees) in.extraFees.emplace_back(fee);
     for (const Json& discount : order->discounts) in.discounts.emplace_back(discount);

@@ -118,6 +118,16 @@ TEST_F(CustomerReceiptTest, AmountsWithAndWithoutTaxIncludedPrices) {
   }
 }
 
+// A server that keeps no money handed over: what was paid is what the screens charged, the tip
+// in it, in the paid amount and in the payment row alike.
+TEST_F(CustomerReceiptTest, WithoutTheMoneyHandedOverThePaidAmountCarriesTheTip) {
+  templateRecord =
+      probe("<p>{Paid_Amount}|<!--#each Payments-->{Total}<!--/each-->|{Total_With_Tip}</p>");
+  orders->print = cafeOrder(
+      R"({"subTotal": 1000, "grandTotal": 1000, "tipAmount": 150, "paymentMethod": "cash"})");
+  EXPECT_EQ(bound(), "<p>$11.50|$11.50|$11.50</p>");
+}
+
 TEST_F(CustomerReceiptTest, LinesHeaderAndPaymentKeys) {
   templateRecord = probe(
       "<!--#each Items-->{Item_Name}x{Qty}={Item_Total};<!--/each-->|{Order_No}|{Order_Type}|"
