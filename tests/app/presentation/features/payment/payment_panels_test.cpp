@@ -282,10 +282,7 @@ TEST(PaymentScreenLook, TextsMeetContrast) {
 
 void shoot(PaymentScreenRig& r, const QString& name) {
   r.timers->advance(std::chrono::milliseconds(1000));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
-  QDir().mkpath(folder);
-  EXPECT_TRUE(r.root->window()->grab().save(folder + u'/' + name));
+  zelmora_test::saveShot(r.root->window(), name);
 }
 
 TEST(PaymentScreenLook, ScreenshotsAt1280x800) {
