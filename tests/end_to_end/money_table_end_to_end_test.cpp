@@ -398,8 +398,7 @@ void priceTheCart(const MoneyRow& row) {
     std::optional<std::vector<Discount>> offered;
     discounts->add(GetDiscountEvent{.shopId = QString::fromLatin1(row.shopId),
                                     .callback = [&](const DiscountsOutcome& outcome) {
-                                      offered =
-                                          outcome.discounts.value_or(std::vector<Discount>{});
+                                      offered = outcome.discounts.value_or(std::vector<Discount>{});
                                     }});
     ASSERT_TRUE(QTest::qWaitFor([&] { return offered.has_value(); }, 10000));
     const auto found = std::find_if(offered->begin(), offered->end(), [&](const Discount& d) {
@@ -720,8 +719,8 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
 
   if (row.pay == Pay::card) {
     auto terminals = l.get<PaymentTerminalCubit>();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
   }
   ButtonContainer* confirm = summary->confirmButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));

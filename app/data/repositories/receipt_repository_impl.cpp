@@ -555,13 +555,12 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
         if (in.feeTotal) in.feeTotal = rows.extraFee;
       } else if (!incl && order->grandTotal) {
         // The net rows as the screens show them, the tax taking what rounding left.
-        const OrderSummaryRows rows =
-            OrderSummaryRows::of({.subTotal = sub,
-                                  .tax = order->taxAmount.value_or(0),
-                                  .extraFee = in.feeTotal.value_or(0),
-                                  .discount = discount,
-                                  .total = *order->grandTotal,
-                                  .currency = data->getCurrency()});
+        const OrderSummaryRows rows = OrderSummaryRows::of({.subTotal = sub,
+                                                            .tax = order->taxAmount.value_or(0),
+                                                            .extraFee = in.feeTotal.value_or(0),
+                                                            .discount = discount,
+                                                            .total = *order->grandTotal,
+                                                            .currency = data->getCurrency()});
         in.subtotal = rows.subTotal;
         if (in.discount) in.discount = rows.discount;
         if (order->taxAmount) shownTax = rows.tax;
@@ -600,9 +599,10 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
     in.tip = order->tipAmount;
     in.grandTotal = order->grandTotal;
     // Without the money handed over, what was paid is what was charged: the tip in it.
-    in.paidAmount = order->totalProceed
-                        ? order->totalProceed
-                        : std::optional(PosOrder::totalWithTip(order->grandTotal, order->tipAmount));
+    in.paidAmount =
+        order->totalProceed
+            ? order->totalProceed
+            : std::optional(PosOrder::totalWithTip(order->grandTotal, order->tipAmount));
     in.change = order->totalChange;  // a change of 0 shows no change line
     for (const OrderExtraFee& fee : fees) in.extraFees.emplace_back(fee);
     for (const Json& discount : order->discounts) in.discounts.emplace_back(discount);

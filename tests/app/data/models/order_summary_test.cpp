@@ -119,16 +119,15 @@ TEST(OrderSummaryRows, ACouponAndAFixedFeeShowTheFeeAsSetAndMeetTheTotal) {
                 Currency::vnd,
                 300000,
                 {.subTotal = 3500000,
-                 .extraFee = 300000,
-                 .discount = 350100,
-                 .tax = 255500,
-                 .total = 3449900,
-                 .taxIncluded = true}},
+                .extraFee = 300000,
+                .discount = 350100,
+                .tax = 255500,
+                .total = 3449900,
+                .taxIncluded = true}},
        }) {
     SCOPED_TRACE(c.name);
-    const PriceSession session{.shopTax = c.rate,
-                               .isPriceIncludedTax = c.included,
-                               .currency = c.currency};
+    const PriceSession session{
+        .shopTax = c.rate, .isPriceIncludedTax = c.included, .currency = c.currency};
     const double coupon = session.round(c.lines.net / 10);
     const std::vector<ExtraFee> fees{ExtraFee{.id = QStringLiteral("fee"), .cents = c.fee}};
     const CartTotals t = CartTotals::of(c.lines, coupon, fees, session);
@@ -140,8 +139,8 @@ TEST(OrderSummaryRows, ACouponAndAFixedFeeShowTheFeeAsSetAndMeetTheTotal) {
                                                         .total = t.totalAmount,
                                                         .pricesIncludeTax = c.included,
                                                         .currency = c.currency});
-    EXPECT_EQ(rows, c.rows) << rows.subTotal << " " << rows.extraFee << " " << rows.discount
-                            << " " << rows.tax << " " << rows.total;
+    EXPECT_EQ(rows, c.rows) << rows.subTotal << " " << rows.extraFee << " " << rows.discount << " "
+                            << rows.tax << " " << rows.total;
   }
 }
 

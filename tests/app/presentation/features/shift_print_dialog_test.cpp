@@ -75,7 +75,8 @@ TEST(PrintShiftDialogTest, ModesGoOutInTheOrderTickedWithTheShiftId) {
     EXPECT_FALSE(row->isSelected());
     EXPECT_EQ(row->height(), Scale::px(Scale::w(ReceiptModeWidget::kHeight)));
   }
-  EXPECT_EQ(names, (QStringList{qs("Print summary"), qs("Print items & Add-ons"), qs("Print stock")}));
+  EXPECT_EQ(names,
+            (QStringList{qs("Print summary"), qs("Print items & Add-ons"), qs("Print stock")}));
   EXPECT_FALSE(rig.confirmEnabled());
 
   // Ticked and unticked: nothing to print again.

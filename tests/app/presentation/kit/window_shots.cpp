@@ -67,13 +67,12 @@ QStringList cutTexts(QWidget* within) {
     const int tall = label->wordWrap() ? label->heightForWidth(label->contentsRect().width())
                                        : lines * label->fontMetrics().height();
     if (!label->text().isEmpty() && label->contentsRect().height() + 1 < tall)
-      cut << label->text() + QStringLiteral(" (%1 of %2 high)")
-                                 .arg(label->contentsRect().height())
-                                 .arg(tall);
+      cut << label->text() +
+                 QStringLiteral(" (%1 of %2 high)").arg(label->contentsRect().height()).arg(tall);
     if (auto* elided = qobject_cast<zelmora::ElidedLabel*>(label)) {
       // A label of several lines breaks its text; only an ellipsis it added loses words.
-      const bool ellipsis = elided->text().contains(QChar(0x2026)) &&
-                            !elided->fullText().contains(QChar(0x2026));
+      const bool ellipsis =
+          elided->text().contains(QChar(0x2026)) && !elided->fullText().contains(QChar(0x2026));
       if (ellipsis || (!elided->text().contains(u'\n') && elided->text() != elided->fullText()))
         cut << elided->fullText() + QStringLiteral(" (elided)");
       continue;

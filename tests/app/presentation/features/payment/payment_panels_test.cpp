@@ -48,11 +48,15 @@ TEST(PaymentSummaryPanel, RowsOfACashPaymentWithTip) {
   const struct {
     const char* row;
     const char* text;
-  } rows[] = {{"grossTotal", "$20.00"},    {"extraFee", "$1.00"},
-              {"tax", "$1.74"},            {"discount", "-$2.00"},
+  } rows[] = {{"grossTotal", "$20.00"},
+              {"extraFee", "$1.00"},
+              {"tax", "$1.74"},
+              {"discount", "-$2.00"},
               {"tip", "$3.00"},
-              {"total", "$23.74"},         {"cashReceived", "$0.00"},
-              {"creditReceived", "$0.00"}, {"balanceRemaining", "$23.74"}};
+              {"total", "$23.74"},
+              {"cashReceived", "$0.00"},
+              {"creditReceived", "$0.00"},
+              {"balanceRemaining", "$23.74"}};
   for (const auto& row : rows) EXPECT_EQ(amountOf(r, row.row), qs(row.text)) << row.row;
   EXPECT_TRUE(r.screen->summary()->row(qs("extraFee"))->isVisible());
   EXPECT_EQ(

@@ -29,9 +29,9 @@
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/mqtt_peers.h"
-#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
 namespace {

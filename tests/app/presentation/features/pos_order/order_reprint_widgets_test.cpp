@@ -375,8 +375,8 @@ TEST(KitchenPrintOptions, TheSheetsAtTheEdgeSizes) {
     {
       SheetRig rig;
       zelmora_test::useWindowSize(rig.root, size);
-      auto done =
-          zelmora_test::start(PosOrderModal::showPrintReceiptTypeModal(rig.page, [] {}, [] {}));
+      auto done = zelmora_test::start(PosOrderModal::showPrintReceiptTypeModal(
+          rig.page, [] {}, [] {}));
       ASSERT_NE(rig.frame(), nullptr);
       rig.waitShown();
       zelmora_test::edgeShot(rig.root, qs("print_receipt_type_sheet"));

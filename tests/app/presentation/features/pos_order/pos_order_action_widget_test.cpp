@@ -529,10 +529,16 @@ TEST(PosOrderActionWidget, ATapOnADisabledButtonTellsWhy) {
     PosOrderAction tapped;
     QString told;  // empty: the button is enabled
   } cases[] = {
-      {"confirm without the right", orderIn(OrderStatusEnum::waiting),
-       {Right::kiosk_create_order}, PosOrderAction::confirm, noRight},
-      {"reject without the right", orderIn(OrderStatusEnum::waiting),
-       {Right::kiosk_create_order}, PosOrderAction::reject, noRight},
+      {"confirm without the right",
+       orderIn(OrderStatusEnum::waiting),
+       {Right::kiosk_create_order},
+       PosOrderAction::confirm,
+       noRight},
+      {"reject without the right",
+       orderIn(OrderStatusEnum::waiting),
+       {Right::kiosk_create_order},
+       PosOrderAction::reject,
+       noRight},
       {"deduct while the service is off", deduct, kCashier, PosOrderAction::confirm, noService},
       {"reject of that order stays usable", deduct, kCashier, PosOrderAction::reject, {}},
   };

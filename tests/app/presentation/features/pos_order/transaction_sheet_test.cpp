@@ -278,8 +278,8 @@ TEST(TransactionSheet, AtTheEdgeSizes) {
     SCOPED_TRACE(size.width());
     TransactionRig r;
     zelmora_test::useWindowSize(r.page.root, size);
-    r.interactor->orders[qs("o-1")] = orderWith(
-        "o-1", {card(1, "SIM-0001", "4111", "VISA"), tx(3, Status::refunded, 2500)});
+    r.interactor->orders[qs("o-1")] =
+        orderWith("o-1", {card(1, "SIM-0001", "4111", "VISA"), tx(3, Status::refunded, 2500)});
     auto* sheet = r.open("o-1");
     ASSERT_NE(sheet, nullptr);
     QTest::qWait(ModalRoute::kSheetEnterMs + 150);

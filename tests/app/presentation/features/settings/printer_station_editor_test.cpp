@@ -524,9 +524,9 @@ TEST(PrinterStationPictures, TheListAndTheEditorAtTheEdgeSizes) {
     POSPrinterDevice relay = stationOf("s3", "Relay", "127.0.0.8", {BillType::customer_receipt});
     relay.type = ConnectionType::pos_proxy;
     relay.remotePrinterName = u"Kitchen"_s;
-    rig.store_({stationOf("s1", "Bar", "127.0.0.5",
-                          {BillType::customer_receipt, BillType::shift_receipt}),
-                relay});
+    rig.store_(
+        {stationOf("s1", "Bar", "127.0.0.5", {BillType::customer_receipt, BillType::shift_receipt}),
+         relay});
     rig.mountList();
     rig.settle();
     zelmora_test::edgeShot(rig.root, u"printer_station_list"_s);

@@ -215,9 +215,9 @@ TEST_P(ProxyPrinterPicturesTest, TheRowsAtTheEdgeSizes) {
   zelmora_test::useWindowSize(rig.root, GetParam());
   AddProxyPrinterView* page = openPage();
   ASSERT_NE(page, nullptr);
-  server.route("GET", "/printers",
-               zelmora_test::CannedResponse::json(
-                   200, R"([{"id":"r1","name":"Bar 1","deviceType":"thermal",
+  server.route(
+      "GET", "/printers",
+      zelmora_test::CannedResponse::json(200, R"([{"id":"r1","name":"Bar 1","deviceType":"thermal",
                             "paperSize":"mm80","mode":"receipt"},
                            {"id":"r2","modelName":"TM-U220","deviceType":"dot_matrix",
                             "paperSize":"mm76","mode":"label"}])"));

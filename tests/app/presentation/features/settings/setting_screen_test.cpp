@@ -298,8 +298,8 @@ TEST_P(SettingScreenPicturesTest, ThePagesAtTheEdgeSizes) {
   open({});
   QTest::qWait(300);
   zelmora_test::edgeShot(root, u"setting_general"_s);
-  for (const char* row :
-       {"row_notificationSound", "row_language", "row_defaultPhoneCountry", "row_notificationVoice"}) {
+  for (const char* row : {"row_notificationSound", "row_language", "row_defaultPhoneCountry",
+                          "row_notificationVoice"}) {
     SCOPED_TRACE(row);
     tap(named(general(), QString::fromLatin1(row)));
     QTest::qWait(300);
