@@ -99,6 +99,7 @@ struct MoneyRow {
   // The customer receipt's item rows (cents), each line then its toppings, as the cart showed.
   std::vector<double> receiptLines;
   std::optional<double> discountShown;  // the order discount as every summary shows it
+  std::optional<double> feeShown;       // the fees as every summary shows them
 };
 
 // Dollar shop: prices without tax, 8.625 % sales tax, a $0.25 default fee. Black coffee: S
@@ -114,7 +115,8 @@ const std::vector<MoneyRow>& rows() {
        .cashWithChange = true,
        .ticket = 71,
        .total = 140,
-       .receiptLines = {104}},
+       .receiptLines = {104},
+       .feeShown = 25},
       // A new price of $0.90 for S; tax 7.76 + 2.16 cents.
       {.name = "plain size, line discount, card",
        .shopId = "shop-sf",
@@ -147,7 +149,8 @@ const std::vector<MoneyRow>& rows() {
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p001", .sizeId = "hcm-p001-L", .qty = 2, .linePercent = "10"}},
        .total = 5520000,
-       .receiptLines = {5220000}},
+       .receiptLines = {5220000},
+       .feeShown = 300000},
       {.name = "dong toppings, plain size line discount, coupon, cash with change",
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p017",
@@ -158,6 +161,16 @@ const std::vector<MoneyRow>& rows() {
        .couponCode = "ZEL10",
        .cashWithChange = true,
        .receiptLines = {4900000, 2400000, 2500000}},
+      // 35,000 dong less the net coupon 3,241 with its 259.28 of tax, the fee 3,000: 34,499 is
+      // charged; the fee shows as set and the discount the dong that rounding took.
+      {.name = "dong coupon and the fixed fee",
+       .shopId = "shop-hcm",
+       .lines = {{.productId = "hcm-p065", .qty = 2}, {.productId = "hcm-p070"}},
+       .couponCode = "ZEL10",
+       .total = 3449900,
+       .receiptLines = {2000000, 1500000},
+       .discountShown = 350100,
+       .feeShown = 300000},
       {.name = "dong order discount, optional fee",
        .shopId = "shop-hcm",
        .lines = {{.productId = "hcm-p002", .sizeId = "hcm-p002-L", .qty = 6}},
@@ -234,7 +247,7 @@ void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& pl
   EXPECT_EQ(lines, row.receiptLines) << "the receipt's item rows";
 
   std::optional<double> subtotal, tax, total;
-  double others = 0, tipShown = 0;
+  double fees = 0, discounts = 0, tipShown = 0;
   QString taxLabel;
   static const QRegularExpression labelled(
       QStringLiteral("<span>([^<]*)</span><span>([^<]*)</span>"));
@@ -251,17 +264,19 @@ void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& pl
     else if (label == (dong ? QStringLiteral("Tổng cộng") : QStringLiteral("Total")))
       total = amount;
     else
-      others += amount;  // discounts (negative) and fees
+      (amount < 0 ? discounts : fees) += amount;
   }
   ASSERT_TRUE(subtotal && tax && total) << html.toStdString();
   double lineSum = 0;
   for (double line : lines) lineSum += line;
   EXPECT_EQ(lineSum, *subtotal) << "the item rows add up to the subtotal";
   EXPECT_EQ(taxLabel, dong ? QStringLiteral("Thuế (đã gồm trong giá)") : QStringLiteral("Tax"));
-  EXPECT_EQ(*subtotal + others + tipShown + (dong ? 0 : *tax), *total) << "the summary adds up";
+  EXPECT_EQ(*subtotal + fees + discounts + tipShown + (dong ? 0 : *tax), *total)
+      << "the summary adds up";
   EXPECT_EQ(tipShown, tip) << "the tip, above the total";
   EXPECT_EQ(*subtotal, shown.subTotal) << "the cart's subtotal";
-  EXPECT_EQ(others, shown.extraFee - shown.discount) << "the cart's fees and discount";
+  EXPECT_EQ(fees, shown.extraFee) << "the cart's fees";
+  EXPECT_EQ(discounts, -shown.discount) << "the cart's discounts";
   const auto unit = [&](double cents) { return dong ? std::round(cents / 100) * 100 : cents; };
   EXPECT_EQ(*total, unit(placed.total) + tip) << "the screens' total, the tip in it";
   EXPECT_EQ(*tax, unit(placed.tax)) << "the stored tax";
@@ -383,8 +398,7 @@ void priceTheCart(const MoneyRow& row) {
     std::optional<std::vector<Discount>> offered;
     discounts->add(GetDiscountEvent{.shopId = QString::fromLatin1(row.shopId),
                                     .callback = [&](const DiscountsOutcome& outcome) {
-                                      offered =
-                                          outcome.discounts.value_or(std::vector<Discount>{});
+                                      offered = outcome.discounts.value_or(std::vector<Discount>{});
                                     }});
     ASSERT_TRUE(QTest::qWaitFor([&] { return offered.has_value(); }, 10000));
     const auto found = std::find_if(offered->begin(), offered->end(), [&](const Discount& d) {
@@ -582,6 +596,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   const OrderSummaryRows cartRows = cart->summaryRows();
   expectAddsUp(cartRows, "the cart");
   if (row.discountShown) EXPECT_EQ(cartRows.discount, *row.discountShown) << "the face value";
+  if (row.feeShown) EXPECT_EQ(cartRows.extraFee, *row.feeShown) << "the fees as set";
   if (row.total) EXPECT_EQ(estimate.total, *row.total) << "the cart's total";
   if (QString::fromLatin1(row.shopId) == QStringLiteral("shop-sf"))
     EXPECT_GT(estimate.tax, 0) << "the dollar shop's sales tax";
@@ -704,8 +719,8 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
 
   if (row.pay == Pay::card) {
     auto terminals = l.get<PaymentTerminalCubit>();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
   }
   ButtonContainer* confirm = summary->confirmButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));

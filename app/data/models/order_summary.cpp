@@ -1,6 +1,6 @@
 #include "app/data/models/order_summary.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "app/common/json/number_text.h"
 #include "app/data/models/product_ext.h"
@@ -8,22 +8,33 @@
 namespace zelmora {
 
 OrderSummaryRows OrderSummaryRows::of(const OrderFiguresIn& in) {
-  OrderSummaryRows rows{.subTotal = in.subTotal,
-                        .extraFee = in.extraFee,
-                        .discount = in.discount,
-                        .tax = in.tax,
+  const auto unit = [&](double cents) { return PriceSession::roundToUnit(cents, in.currency); };
+  OrderSummaryRows rows{.subTotal = unit(in.subTotal),
+                        .extraFee = unit(in.extraFee),
+                        .discount = unit(in.discount),
+                        .tax = unit(in.tax),
                         .total = in.total};
-  if (!in.pricesIncludeTax || !(in.subTotal > 0) || !(in.lines > 0)) return rows;
-  rows.taxIncluded = true;
-  rows.subTotal = in.lines;
-  const double ratio = in.lines / in.subTotal;
-  rows.discount = in.discount > 0 ? PriceSession::roundToUnit(in.discount * ratio, in.currency) : 0;
-  if (in.extraFee > 0)
-    rows.extraFee = std::max(0.0, in.total - in.lines + rows.discount);
-  else if (in.discount > 0)
-    rows.discount = std::max(0.0, in.lines - in.total);
+  if (in.pricesIncludeTax && in.subTotal > 0 && in.lines > 0) {
+    rows.taxIncluded = true;
+    rows.subTotal = unit(in.lines);
+    const double ratio = in.lines / in.subTotal;
+    rows.discount = in.discount > 0 ? unit(in.discount * ratio) : 0;
+    rows.extraFee = in.extraFee > 0 ? unit(in.extraFee * ratio) : 0;
+  }
+  // The total is what is charged and the lines and fees stand as set, so what rounding left goes
+  // to the row that carries the rounded tax: the tax where it is added; where it is included,
+  // the discount (with its share of the tax), else the subtotal (the lines with theirs).
+  const double left = rows.total - (rows.subTotal + rows.extraFee - rows.discount +
+                                    (rows.taxIncluded ? 0 : rows.tax));
+  // More than rounding can leave is the record's own fault: shown as it stands, not hidden.
+  const double unitSize = in.currency == Currency::vnd ? 100 : 1;
+  if (left == 0 || std::isnan(left) || std::abs(left) > 2 * unitSize) return rows;
+  if (!rows.taxIncluded && rows.tax + left >= 0)
+    rows.tax += left;
+  else if (in.discount > 0 && rows.discount - left >= 0)
+    rows.discount -= left;
   else
-    rows.extraFee = 0;
+    rows.subTotal += left;
   return rows;
 }
 

@@ -36,8 +36,10 @@ struct OrderSummaryRows {
 
   bool operator==(const OrderSummaryRows&) const = default;
 
-  // Fees and discount carry tax at the lines' ratio of gross to net; the fees take what the
-  // rounding left, else the discount does, so the rows meet the total to the cent.
+  // Each row in the currency's unit. Where prices include tax, fees and discount carry tax at
+  // the lines' ratio of gross to net. The subtotal and the fees show as set and the total as
+  // charged; what rounding left (two units at most) goes to the tax where it is added, else to
+  // the discount, else to the subtotal, so the rows meet the total to the cent.
   static OrderSummaryRows of(const OrderFiguresIn& in);
 };
 

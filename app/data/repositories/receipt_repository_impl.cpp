@@ -8,6 +8,7 @@
 #include "app/common/utils/logger.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/models/order_summary.h"
+#include "app/data/models/pos_order.h"
 #include "app/data/models/product_ext.h"
 #include "app/data/printing/receipt_data_binder.h"
 #include "app/data/printing/receipt_payload_mapper.h"
@@ -517,6 +518,7 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
       in.feeTotal = order->extraFee;
     else if (!fees.empty())
       in.feeTotal = feesSum;
+    std::optional<double> shownTax = order->taxAmount;
     if (order->subTotal) {
       const double sub = *order->subTotal;
       const double discount = order->discountAmount.value_or(0);
@@ -551,6 +553,17 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
         in.subtotal = rows.subTotal;
         in.discount = rows.discount;
         if (in.feeTotal) in.feeTotal = rows.extraFee;
+      } else if (!incl && order->grandTotal) {
+        // The net rows as the screens show them, the tax taking what rounding left.
+        const OrderSummaryRows rows = OrderSummaryRows::of({.subTotal = sub,
+                                                            .tax = order->taxAmount.value_or(0),
+                                                            .extraFee = in.feeTotal.value_or(0),
+                                                            .discount = discount,
+                                                            .total = *order->grandTotal,
+                                                            .currency = data->getCurrency()});
+        in.subtotal = rows.subTotal;
+        if (in.discount) in.discount = rows.discount;
+        if (order->taxAmount) shownTax = rows.tax;
       } else if (incl) {
         // Lines without their tax beside them: the order's tax on its subtotal, the discount
         // what the total leaves.
@@ -582,10 +595,14 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
     in.headerText = settingText(settings, "headerText");
     in.footerText = settingText(settings, "footerText");
     in.trademark = trademarkOf(settings);
-    in.tax = order->taxAmount;
+    in.tax = shownTax;
     in.tip = order->tipAmount;
     in.grandTotal = order->grandTotal;
-    in.paidAmount = order->totalProceed ? order->totalProceed : order->grandTotal;
+    // Without the money handed over, what was paid is what was charged: the tip in it.
+    in.paidAmount =
+        order->totalProceed
+            ? order->totalProceed
+            : std::optional(PosOrder::totalWithTip(order->grandTotal, order->tipAmount));
     in.change = order->totalChange;  // a change of 0 shows no change line
     for (const OrderExtraFee& fee : fees) in.extraFees.emplace_back(fee);
     for (const Json& discount : order->discounts) in.discounts.emplace_back(discount);

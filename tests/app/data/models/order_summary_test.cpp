@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "app/data/models/cart.h"
+#include "app/data/models/extra_fee.h"
 #include "app/data/models/order_summary.h"
+#include "app/data/models/product_ext.h"
 
 namespace zelmora {
 namespace {
 
-// Where prices include tax the rows carry it as the lines do, and the fee or the discount takes
-// what rounding left; where they exclude it the record's net figures stand. The rows shown add
-// up to the total either way.
+// Where prices include tax the rows carry it as the lines do, and the discount, else the
+// subtotal, takes what rounding left; where they exclude it the record's net figures stand, the
+// tax taking what rounding left. The fee shows as set. The rows shown add up to the total.
 TEST(OrderSummaryRows, LaysTheFiguresOutAsTheLinesAreShownAndAddsUp) {
   struct Case {
     const char* name;
@@ -52,6 +55,22 @@ TEST(OrderSummaryRows, LaysTheFiguresOutAsTheLinesAreShownAndAddsUp) {
                 .tax = 740700,
                 .total = 10000000,
                 .taxIncluded = true}},
+           Case{"a server's lines a dong short of its total, a fee and no discount",
+                {.lines = 3700000,
+                .subTotal = 3700000 / 1.08,
+                .tax = 296300,
+                .extraFee = 277800,
+                .total = 4000100,
+                .pricesIncludeTax = true,
+                .currency = Currency::vnd},
+                {.subTotal = 3700100,
+                .extraFee = 300000,
+                .tax = 296300,
+                .total = 4000100,
+                .taxIncluded = true}},
+           Case{"half cents without tax in the prices",
+                {.subTotal = 100.5, .tax = 8.5, .total = 109},
+                {.subTotal = 101, .tax = 8, .total = 109}},
            Case{"a plain order in the prices",
                 {.lines = 3700000,
                 .subTotal = 3700000 / 1.08,
@@ -66,6 +85,62 @@ TEST(OrderSummaryRows, LaysTheFiguresOutAsTheLinesAreShownAndAddsUp) {
     EXPECT_EQ(rows, c.rows) << rows.subTotal << " " << rows.extraFee << " " << rows.discount;
     EXPECT_EQ(rows.subTotal + rows.extraFee - rows.discount + (rows.taxIncluded ? 0 : rows.tax),
               rows.total);
+  }
+}
+
+// The engine's figures of an order with a 10 % coupon and a fixed fee, as every summary shows
+// them: the fee as set, the subtotal as the lines, the total as charged, and what rounding left
+// on the tax (added) or the discount (where the tax is in the prices).
+TEST(OrderSummaryRows, ACouponAndAFixedFeeShowTheFeeAsSetAndMeetTheTotal) {
+  struct Case {
+    const char* name;
+    PricedLines lines;
+    double rate;
+    bool included;
+    Currency currency;
+    double fee;
+    OrderSummaryRows rows;
+  };
+  const double dongNet = 3500000 / 1.08;
+  for (const Case& c : {
+           Case{"dollars, tax added",
+                {.gross = 230, .net = 230, .tax = 230 * 0.08625, .any = true},
+                8.625,
+                false,
+                Currency::usd,
+                25,
+                {.subTotal = 230, .extraFee = 25, .discount = 23, .tax = 20, .total = 252}},
+           // The net coupon 3,241 dong carries 259.28 of tax: 34,499 is charged, and the
+           // discount, not the fee, shows the dong that rounding took.
+           Case{"dong, tax in the prices",
+                {.gross = 3500000, .net = dongNet, .tax = 3500000 - dongNet, .any = true},
+                8,
+                true,
+                Currency::vnd,
+                300000,
+                {.subTotal = 3500000,
+                .extraFee = 300000,
+                .discount = 350100,
+                .tax = 255500,
+                .total = 3449900,
+                .taxIncluded = true}},
+       }) {
+    SCOPED_TRACE(c.name);
+    const PriceSession session{
+        .shopTax = c.rate, .isPriceIncludedTax = c.included, .currency = c.currency};
+    const double coupon = session.round(c.lines.net / 10);
+    const std::vector<ExtraFee> fees{ExtraFee{.id = QStringLiteral("fee"), .cents = c.fee}};
+    const CartTotals t = CartTotals::of(c.lines, coupon, fees, session);
+    const OrderSummaryRows rows = OrderSummaryRows::of({.lines = c.lines.gross,
+                                                        .subTotal = t.subTotal,
+                                                        .tax = t.totalTaxAmount,
+                                                        .extraFee = t.extraFee,
+                                                        .discount = coupon,
+                                                        .total = t.totalAmount,
+                                                        .pricesIncludeTax = c.included,
+                                                        .currency = c.currency});
+    EXPECT_EQ(rows, c.rows) << rows.subTotal << " " << rows.extraFee << " " << rows.discount << " "
+                            << rows.tax << " " << rows.total;
   }
 }
 

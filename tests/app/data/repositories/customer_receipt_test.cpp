@@ -101,22 +101,33 @@ TEST_F(CustomerReceiptTest, AmountsWithAndWithoutTaxIncludedPrices) {
        R"({"subTotal": 1000, "discountAmount": 50, "extraFee": 20, "grandTotal": 970})",
        "$10.00|$0.50|$9.50|$9.70|$0.00|$9.70|$0.00|$9.70"},
       {"tax included, a total above subtotal, tax and fees: no discount", true,
-       R"({"subTotal": 1000, "taxAmount": 100, "grandTotal": 1200})", "$11.00|$0.00|$11.00|$10.00|$1.00|$12.00|$0.00|$12.00"},
+       R"({"subTotal": 1000, "taxAmount": 100, "grandTotal": 1200})",
+       "$11.00|$0.00|$11.00|$10.00|$1.00|$12.00|$0.00|$12.00"},
       {"no subtotal: the order's own values", true, R"({"discountAmount": 100, "grandTotal": 800})",
        "$8.00|$1.00|$7.00|$7.00|$0.00|$8.00|$0.00|$8.00"},
       {"a tip: the grand total stays, the printed total carries it", false,
        R"({"subTotal": 1000, "grandTotal": 1000, "tipAmount": 150})",
        "$10.00|$0.00|$10.00|$10.00|$0.00|$10.00|$1.50|$11.50"},
   };
-  templateRecord =
-      probe("<p>{Subtotal}|{Discount}|{After_Discount}|{Taxable_Amount}|{Tax}|{Total}|{Tip}|"
-            "{Total_With_Tip}</p>");
+  templateRecord = probe(
+      "<p>{Subtotal}|{Discount}|{After_Discount}|{Taxable_Amount}|{Tax}|{Total}|{Tip}|"
+      "{Total_With_Tip}</p>");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     data->savePriceIncludedTax(c.included);
     orders->print = cafeOrder(c.order);
     EXPECT_EQ(bound(), std::string("<p>") + c.expected + "</p>");
   }
+}
+
+// A server that keeps no money handed over: what was paid is what the screens charged, the tip
+// in it, in the paid amount and in the payment row alike.
+TEST_F(CustomerReceiptTest, WithoutTheMoneyHandedOverThePaidAmountCarriesTheTip) {
+  templateRecord =
+      probe("<p>{Paid_Amount}|<!--#each Payments-->{Total}<!--/each-->|{Total_With_Tip}</p>");
+  orders->print = cafeOrder(
+      R"({"subTotal": 1000, "grandTotal": 1000, "tipAmount": 150, "paymentMethod": "cash"})");
+  EXPECT_EQ(bound(), "<p>$11.50|$11.50|$11.50</p>");
 }
 
 TEST_F(CustomerReceiptTest, LinesHeaderAndPaymentKeys) {
@@ -129,7 +140,8 @@ TEST_F(CustomerReceiptTest, LinesHeaderAndPaymentKeys) {
   EXPECT_EQ(html.find("Soup"), std::string::npos) << html;  // the voided line
   EXPECT_NE(html.find("Latte"), std::string::npos) << html;
   EXPECT_NE(
-      html.find("Cheesecakex1=$50.00;|1042|Dine in|T5|2|Sales Invoice|05/03/2026 09:15|$200.00|$50.00|"),
+      html.find(
+          "Cheesecakex1=$50.00;|1042|Dine in|T5|2|Sales Invoice|05/03/2026 09:15|$200.00|$50.00|"),
       std::string::npos)
       << html;
   EXPECT_NE(html.find("|Powered by "), std::string::npos) << html;
@@ -239,8 +251,8 @@ TEST_F(CustomerReceiptTest, TheSampleBillShowsTicketCouponAndFeeAndItsLinesAddUp
   };
   for (const std::string& shown :
        {std::string("<p>Order type: To go</p>"), std::string("<p>Ticket: 42</p>"),
-        row("Subtotal", "$15.50"), row("ZEL10", "-$1.55"), row("Fee", "$0.25"),
-        row("Tax", "$0.00"), row("Total", "$14.20")})
+        row("Subtotal", "$15.50"), row("ZEL10", "-$1.55"), row("Fee", "$0.25"), row("Tax", "$0.00"),
+        row("Total", "$14.20")})
     EXPECT_NE(html.find(shown), std::string::npos) << shown << "\nin\n" << html;
   EXPECT_EQ(html.find("Tip"), std::string::npos) << "no tip, no tip line";
 }

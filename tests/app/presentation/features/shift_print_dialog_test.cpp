@@ -12,6 +12,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/home/home_rig.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -74,7 +75,8 @@ TEST(PrintShiftDialogTest, ModesGoOutInTheOrderTickedWithTheShiftId) {
     EXPECT_FALSE(row->isSelected());
     EXPECT_EQ(row->height(), Scale::px(Scale::w(ReceiptModeWidget::kHeight)));
   }
-  EXPECT_EQ(names, (QStringList{qs("Print summary"), qs("Print items & Add-ons"), qs("Print stock")}));
+  EXPECT_EQ(names,
+            (QStringList{qs("Print summary"), qs("Print items & Add-ons"), qs("Print stock")}));
   EXPECT_FALSE(rig.confirmEnabled());
 
   // Ticked and unticked: nothing to print again.
@@ -88,12 +90,26 @@ TEST(PrintShiftDialogTest, ModesGoOutInTheOrderTickedWithTheShiftId) {
   rig.click(rig.row(Mode::ingredient));
   rig.click(rig.row(Mode::total));
   rig.screenshot(qs("print_shift_dialog.png"));  // 1280 x 800
-  rig.screenshotsAtEdgeSizes(qs("print_shift_dialog"));
   rig.click(dialog->confirmButton());
   ASSERT_EQ(rig.print.requests.size(), 1u);
   EXPECT_EQ(rig.print.requests[0].modes, (Modes{Mode::ingredient, Mode::total}));
   EXPECT_EQ(rig.print.requests[0].shiftId, qs("shift-7"));
   EXPECT_TRUE(rig.loaderShown());
+}
+
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(PrintShiftDialogTest, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    PrintDialogRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    rig.open(qs("shift-7"));
+    ASSERT_NE(rig.dialog(), nullptr);
+    rig.click(rig.row(Mode::total));
+    zelmora_test::edgeShot(rig.root, qs("print_shift_dialog"));
+    rig.root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shown->done; }, 2000));
+  }
 }
 
 TEST(PrintShiftDialogTest, EachAnswerHidesTheLoaderAndOnlyASuccessCloses) {

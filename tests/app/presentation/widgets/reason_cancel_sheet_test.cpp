@@ -15,6 +15,7 @@
 #include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 #include "app/presentation/widgets/sheets/table_order_modal.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -23,7 +24,9 @@ namespace {
 using cart_test::qs;
 
 struct ReasonSheetRig : payment_test::WidgetRig {
-  ReasonSheetRig() {
+  // `window`: the sheet built in a window of that size, at its scale.
+  explicit ReasonSheetRig(std::optional<QSize> window = std::nullopt) {
+    if (window) zelmora_test::useWindowSize(root, *window);
     mount(new QWidget);
     shown = zelmora_test::start(
         TableOrderModal::showReasonModal(page, [this](const QString& r) { reasons.push_back(r); }));
@@ -110,6 +113,18 @@ TEST(ReasonCancelSheet, TheTwoHundredFirstCharacterIsNotTaken) {
   EXPECT_EQ(rig.body()->counter()->text(), qs("200/200"));
   field->setPlainText(QString(300, u'z'));  // a paste
   EXPECT_EQ(field->toPlainText(), QString(200, u'z'));
+}
+
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(ReasonCancelSheet, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    ReasonSheetRig rig(size);
+    rig.waitShown();
+    zelmora_test::edgeShot(rig.root, qs("reason_cancel_sheet"));
+    rig.root->pop();
+    ASSERT_TRUE(rig.closed());
+  }
 }
 
 TEST(ReasonCancelSheet, ByKeyboardTabReturnAndEscapeWithReadableTexts) {

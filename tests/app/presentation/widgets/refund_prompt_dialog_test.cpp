@@ -8,6 +8,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/widgets/dialogs/refund_prompt_dialog.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -38,6 +39,21 @@ TEST(RefundPromptDialog, BackRefundAndATapOutside) {
     EXPECT_EQ(rig.root->depth(), 1);
     EXPECT_EQ(refunds,
               tapped == std::string("confirmButton") ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
+  }
+}
+
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(RefundPromptDialog, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    DialogRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    auto done = zelmora_test::start(handleRefundDialog(rig.page, [] {}));
+    ASSERT_NE(rig.popup(), nullptr);
+    rig.waitShown();
+    zelmora_test::edgeShot(rig.root, qs("refund_prompt"));
+    rig.tap("cancelButton");
     EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
   }
 }

@@ -217,10 +217,11 @@ QWidget* KitchenPrintOptionsBottomSheet::buildProfileList() {
     tile.subtitle->setObjectName(u"tileSubtitle"_s);
     tile.subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(tile.subtitle);
-    tile.error = new ElidedLabel({}, TextRole::bodySmall, color(AppColors::text), 1);
+    // The reason a station failed wraps on a narrow sheet rather than lose its words.
+    tile.error = new ElidedLabel({}, TextRole::bodySmall, color(AppColors::text), 3);
     tile.error->setObjectName(u"tileError"_s);
     tile.error->setMinimumWidth(0);
-    tile.error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    tile.error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     tile.error->hide();
     texts->addWidget(tile.error);
     row->addLayout(texts, 1);

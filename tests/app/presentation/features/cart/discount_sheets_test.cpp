@@ -21,6 +21,7 @@
 #include "app/presentation/widgets/order/discount_item_widget.h"
 #include "app/presentation/widgets/order/extra_fee_item_widget.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/test_paths.h"
@@ -649,6 +650,42 @@ TEST_F(DiscountSheetsTest, TheExtraFeeSheetLoadsThenListsTheFeesAndARequiredOneI
   QTest::keyClick(entries[1]->card(), Qt::Key_Backtab);
   EXPECT_NE(QApplication::focusWidget(), entries[0]->card());
 }
+
+// The discount and extra-fee sheets built in the smallest and the largest window, at that
+// window's scale: nothing cut.
+class DiscountSheetsPicturesTest : public DiscountSheetsTest,
+                                   public testing::WithParamInterface<QSize> {};
+
+TEST_P(DiscountSheetsPicturesTest, TheSheetsAtTheEdgeSizes) {
+  const auto settled = [&] {
+    auto* f = dynamic_cast<ModalFrame*>(root->top()->widget());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));
+    settle();
+  };
+  zelmora_test::useWindowSize(root, GetParam());
+  signIn({});
+  discountInteractor->discounts = {customerDiscount("c1", "Member day"),
+                                   discount("d1", "Happy hour"), discount("d2", "Weekend")};
+  ASSERT_NE(openDiscounts(), nullptr);
+  settled();
+  zelmora_test::edgeShot(root, qs("discount_sheet_discounts"));
+  closeSheet();
+  cartInteractor->extraFeesAnswer = [] {
+    return BaseListResponse<ExtraFee>{
+        .data = std::vector{dineInFee("f1", "Service", "REQUIRED", true),
+                            dineInFee("f2", "Packaging", "DEFAULT_APPLIED", false)},
+        .isSuccess = true};
+  };
+  ASSERT_NE(openExtraFees(), nullptr);
+  settled();
+  zelmora_test::edgeShot(root, qs("extra_fee_sheet"));
+  closeSheet();
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, DiscountSheetsPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(DiscountSheetsTest, WithoutFeesTheExtraFeeSheetShowsTheEmptyPicture) {
   auto* sheet = openExtraFees(true);

@@ -20,7 +20,7 @@
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
-#include "tests/app/presentation/features/payment/window_fit.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/test_paths.h"
 

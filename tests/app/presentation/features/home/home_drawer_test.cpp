@@ -5,6 +5,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora::home_test {
 namespace {
@@ -191,6 +192,27 @@ TEST_F(HomeDrawerTest, TheMenuWorksByKeyboardAndReadsWell) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(scaffold->isDrawerOpen());
 }
+
+// The side menu and the logout popup built in the smallest and the largest window, at that
+// window's scale: nothing cut.
+class HomeDrawerPicturesTest : public HomeDrawerTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(HomeDrawerPicturesTest, TheMenuAndTheLogoutPopupAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  signInAs({kiosk_create_order}, UserRole::manager);
+  openShift();
+  mountScreen();
+  openMenu();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->x() == 0; }, 2000));
+  zelmora_test::edgeShot(root, qs("side_menu"));
+  click(scaffold->closeButton());
+  ASSERT_NE(openLogout(), nullptr);
+  zelmora_test::edgeShot(root, qs("logout_popup"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, HomeDrawerPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(HomeDrawerTest, EnterPinClosesTheMenuAndOpensTheSwitchPopup) {
   signInAs({kiosk_create_order});

@@ -23,6 +23,7 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -459,7 +460,7 @@ TEST_F(KdsBoardTest, TextsReadAndScreenshots) {
   for (const ContrastPair& p : pairs)
     EXPECT_GE(contrastRatio(p.foreground, p.background), 4.5) << p.name;
 
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   const auto save = [&](const QString& name, QSize size) {
     QCoreApplication::processEvents();

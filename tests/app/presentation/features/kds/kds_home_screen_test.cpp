@@ -30,6 +30,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -291,7 +292,7 @@ TEST_F(KdsHomeScreenTest, ButtonTextsReadAndScreenshots) {
   repo->orders.answer({homeOrder(u"o11"_s), homeOrder(u"o12"_s), homeOrder(u"h13"_s, true)});
   repo->summary.answer({.summaryItems = {{.productName = u"Bún chả"_s, .qty = 4}},
                         .hiddenItems = 1});
-  const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+  const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   const auto save = [&](const QString& name, QSize size) {
     QCoreApplication::processEvents();

@@ -35,6 +35,7 @@
 #include "app/presentation/widgets/order/table_item_basic_widget.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/test_paths.h"
 
@@ -165,15 +166,6 @@ class MainModalTest : public CartViewRig {
     }
     QApplication::processEvents();
     root->grab().save(folder + u'/' + qs(name) + qs(".png"));
-    // The smallest and a large desktop window as well.
-    const QSize usual = root->size();
-    for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
-      root->resize(size);
-      QApplication::processEvents();
-      root->grab().save(folder + u'/' + qs(name) +
-                        qs("_%1x%2.png").arg(size.width()).arg(size.height()));
-    }
-    root->resize(usual);
     QApplication::processEvents();
   }
   // The grid shows its cards with a size (a click needs one).
@@ -796,29 +788,36 @@ TEST_F(MainModalTest, TheLineDiscountEditGoesThroughTheDetailHolderToTheCart) {
 
 // --- the small input sheets ----------------------------------------------------------------------
 
-TEST_F(MainModalTest, TheInputSheetsOpenUnderTheirTitles) {
+// The small input sheets of the sale, each with its title and body.
+class InputSheetsTest : public MainModalTest {
+ protected:
   struct Case {
     const char* what;
     std::function<QCoro::Task<>()> open;
     const char* body;
     QString title;
   };
-  const std::vector<Case> cases = {
-      {"ticket", [&] { return MainModal::showChooseTicketModal(page, holders(), {}, {}, 12); },
-       "inputTicketBottomSheet", qs("Input ticket number")},
-      {"customer", [&] { return MainModal::showCustomerInfoModal(page, {}); },
-       "inputCustomerInfoBottomSheet", qs("Add customer information")},
-      {"information",
-       [&] {
-         OrderInformation info;
-         info.customerInfo = qs("Lan");
-         info.subTotal = 1200;
-         info.totalAmount = 1300;
-         return MainModal::showOrderInformationModal(page, info);
-       },
-       nullptr, qs("Information")},
-  };
-  for (const auto& c : cases) {
+  std::vector<Case> inputSheets() {
+    return {
+        {"ticket", [&] { return MainModal::showChooseTicketModal(page, holders(), {}, {}, 12); },
+         "inputTicketBottomSheet", qs("Input ticket number")},
+        {"customer", [&] { return MainModal::showCustomerInfoModal(page, {}); },
+         "inputCustomerInfoBottomSheet", qs("Add customer information")},
+        {"information",
+         [&] {
+           OrderInformation info;
+           info.customerInfo = qs("Lan");
+           info.subTotal = 1200;
+           info.totalAmount = 1300;
+           return MainModal::showOrderInformationModal(page, info);
+         },
+         nullptr, qs("Information")},
+    };
+  }
+};
+
+TEST_F(InputSheetsTest, TheInputSheetsOpenUnderTheirTitles) {
+  for (const auto& c : inputSheets()) {
     SCOPED_TRACE(c.what);
     auto shown = zelmora_test::start(c.open());
     ASSERT_NE(frame(), nullptr);
@@ -833,6 +832,42 @@ TEST_F(MainModalTest, TheInputSheetsOpenUnderTheirTitles) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
   }
 }
+
+// The input sheets, the guest count and the note built in the smallest and the largest window,
+// at that window's scale: nothing cut.
+class InputSheetsPicturesTest : public InputSheetsTest, public testing::WithParamInterface<QSize> {
+ protected:
+  void shot(const std::string& stem) {
+    ModalFrame* f = frame();
+    ASSERT_NE(f, nullptr) << stem;
+    EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));
+    zelmora_test::edgeShot(root, QString::fromStdString(stem));
+  }
+};
+
+TEST_P(InputSheetsPicturesTest, TheSheetsAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  signIn({}, true);
+  for (const auto& c : inputSheets()) {
+    SCOPED_TRACE(c.what);
+    auto shown = zelmora_test::start(c.open());
+    shot(std::string(c.what) + "_sheet");
+    QTest::keyClick(frame(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+  }
+  auto pax = zelmora_test::start(MainModal::showInputPaxModal(page, holders(), 2));
+  shot("guest_count_sheet");
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pax->done; }, 2000));
+  auto note = zelmora_test::start(MainModal::showNoteModal(page, qs("no onion")));
+  shot("note_sheet");
+  QTest::keyClick(frame(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return note->done; }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, InputSheetsPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(MainModalTest, TheNoteComesBackEditedAndNoneWhenClosedWithoutConfirm) {
   auto shown = zelmora_test::start(MainModal::showNoteModal(page, qs("no onion")));

@@ -12,7 +12,7 @@
 #include "app/presentation/kit/view_effects.h"
 #include "payment_fakes.h"
 #include "payment_widget_rig.h"
-#include "window_fit.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
 namespace {

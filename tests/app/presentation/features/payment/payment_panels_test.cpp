@@ -15,8 +15,7 @@
 #include "app/presentation/theme/scale.h"
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
-#include "tests/support/test_paths.h"
-#include "window_fit.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
 namespace {
@@ -49,11 +48,15 @@ TEST(PaymentSummaryPanel, RowsOfACashPaymentWithTip) {
   const struct {
     const char* row;
     const char* text;
-  } rows[] = {{"grossTotal", "$20.00"},    {"extraFee", "$1.00"},
-              {"tax", "$1.74"},            {"discount", "-$2.00"},
+  } rows[] = {{"grossTotal", "$20.00"},
+              {"extraFee", "$1.00"},
+              {"tax", "$1.74"},
+              {"discount", "-$2.00"},
               {"tip", "$3.00"},
-              {"total", "$23.74"},         {"cashReceived", "$0.00"},
-              {"creditReceived", "$0.00"}, {"balanceRemaining", "$23.74"}};
+              {"total", "$23.74"},
+              {"cashReceived", "$0.00"},
+              {"creditReceived", "$0.00"},
+              {"balanceRemaining", "$23.74"}};
   for (const auto& row : rows) EXPECT_EQ(amountOf(r, row.row), qs(row.text)) << row.row;
   EXPECT_TRUE(r.screen->summary()->row(qs("extraFee"))->isVisible());
   EXPECT_EQ(
@@ -283,10 +286,7 @@ TEST(PaymentScreenLook, TextsMeetContrast) {
 
 void shoot(PaymentScreenRig& r, const QString& name) {
   r.timers->advance(std::chrono::milliseconds(1000));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const QString folder = zelmora_test::binPath(u"screenshots");
-  QDir().mkpath(folder);
-  EXPECT_TRUE(r.root->window()->grab().save(folder + u'/' + name));
+  zelmora_test::saveShot(r.root->window(), name);
 }
 
 TEST(PaymentScreenLook, ScreenshotsAt1280x800) {

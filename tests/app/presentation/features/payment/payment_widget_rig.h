@@ -102,18 +102,6 @@ class WidgetRig {
     EXPECT_TRUE(root->grab().save(folder + u'/' + name));
   }
 
-  // The same picture, besides, in the smallest and the largest window a screen must fit:
-  // "<stem>_960x640.png" and "<stem>_1920x1080.png".
-  void screenshotsAtEdgeSizes(const QString& stem) {
-    const QSize was = root->size();
-    for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
-      root->resize(size);
-      screenshot(stem + QStringLiteral("_%1x%2.png").arg(size.width()).arg(size.height()));
-    }
-    root->resize(was);
-    settle();
-  }
-
   FakeUtilsContext utils;
   zelmora_test::ScopedDesignScale scale;
   zelmora_test::ScopedThrottleClock throttle;

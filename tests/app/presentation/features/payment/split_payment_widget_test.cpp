@@ -29,10 +29,10 @@
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/mqtt_peers.h"
 #include "tests/support/test_paths.h"
-#include "window_fit.h"
 
 namespace zelmora {
 namespace {

@@ -18,6 +18,7 @@
 #include "app/presentation/kit/toast.h"
 #include "history_sheet_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 
@@ -305,6 +306,22 @@ TEST(ChangeOwnerSheet, NobodyToChooseShowsThePictureAndOnlyCancelWorks) {
     ASSERT_TRUE(r.closed());
     EXPECT_EQ(*r.shown->value, std::nullopt);
     EXPECT_TRUE(r.interactor->transfers.calls.empty());
+  }
+}
+
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(ChangeOwnerSheet, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    OwnerRig r;
+    zelmora_test::useWindowSize(r.page.root, size);
+    ChangeOwnerBottomSheet* sheet = r.open();
+    ASSERT_NE(sheet, nullptr);
+    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    r.pump();
+    zelmora_test::edgeShot(r.page.root, qs("change_owner_sheet"));
+    r.page.root->pop();
+    ASSERT_TRUE(r.closed());
   }
 }
 

@@ -20,6 +20,7 @@
 #include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 
@@ -205,6 +206,20 @@ TEST(ChangePaymentMethodDialog, TwoPaymentsOneChangedSendsBothAndAnUnofferedOneS
   EXPECT_EQ(rig.sent(),
             (std::vector<QStringList>{{qs("tx-cash=custom-Voucher"), qs("tx-card=credit")}}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.shown->done; }, 2000));
+}
+
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(ChangePaymentMethodDialog, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    ChangeDialogRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    rig.open({paid("tx-cash", Type::cash, 500), paid("tx-card", Type::credit, 300)});
+    ASSERT_NE(rig.dialog(), nullptr);
+    zelmora_test::edgeShot(rig.root, qs("change_payment_method_dialog"));
+    rig.root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shown->done; }, 2000));
+  }
 }
 
 TEST(ChangePaymentMethodDialog, APaymentWithoutAMethodKeepsSaveDisabledUntilOneIsChosen) {

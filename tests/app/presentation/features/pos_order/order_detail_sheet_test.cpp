@@ -30,6 +30,7 @@
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 
@@ -688,12 +689,25 @@ TEST_F(OrderDetailSheetTest, TheSummaryFitsOrScrollsVisiblyAtEachWindowSize) {
   }
 }
 
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(OrderDetailSheetPictures, ACompletedOrderAtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    DetailSheetRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    rig.serve(completedOrder());
+    rig.open("12", "o-12");
+    rig.waitFor(PosOrderDetailWidget::Shown::content);
+    rig.settle();
+    zelmora_test::edgeShot(rig.root, qs("order_detail_completed"));
+  }
+}
+
 TEST_F(OrderDetailSheetTest, KeyboardContrastAndPictures) {
   rig.serve(completedOrder());
   rig.open("12", "o-12");
   rig.waitFor(PosOrderDetailWidget::Shown::content);
   rig.screenshot(qs("order_detail_completed.png"));
-  rig.screenshotsAtEdgeSizes(qs("order_detail_completed"));
   auto* customer = rig.detail()->header()->findChild<QLabel*>(qs("orderCustomer"));
   ASSERT_NE(customer, nullptr);
   EXPECT_EQ(customer->text(), qs("Lan, ") + timeText(at(16, 9, 5)));

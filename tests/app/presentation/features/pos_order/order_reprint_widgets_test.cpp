@@ -24,6 +24,7 @@
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora::reprint_widgets_test {
@@ -364,6 +365,35 @@ TEST(KitchenPrintOptions, StationTilesTitlesSubtitlesAndWarnings) {
   rig.screenshot(qs("kitchen_print_options_by_kitchen.png"));
   rig.click(rig.tile("printStation_1"));
   EXPECT_EQ(rig.calls, std::vector<std::string>{"device bar"});
+}
+
+// The print sheets built in the smallest and the largest window, at that window's scale:
+// nothing cut.
+TEST(KitchenPrintOptions, TheSheetsAtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    {
+      SheetRig rig;
+      zelmora_test::useWindowSize(rig.root, size);
+      auto done = zelmora_test::start(PosOrderModal::showPrintReceiptTypeModal(
+          rig.page, [] {}, [] {}));
+      ASSERT_NE(rig.frame(), nullptr);
+      rig.waitShown();
+      zelmora_test::edgeShot(rig.root, qs("print_receipt_type_sheet"));
+      rig.root->pop();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
+    }
+    KitchenRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    const POSPrinterDevice grill = station("grill", "Grill", "127.0.0.2");
+    rig.printer->fail("o1", grill, "Connection refused");
+    ASSERT_NE(rig.open(orderWith("o1", {kitchenLine("l1", "p1", "Pho")}),
+                       {grill, station("bar", std::nullopt, "127.0.0.3")}),
+              nullptr);
+    zelmora_test::edgeShot(rig.root, qs("kitchen_print_options_by_kitchen"));
+    rig.root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.done->done; }, 2000));
+  }
 }
 
 TEST(KitchenPrintOptions, ClearOneLeavesTheOtherStationsInWarningWithOrWithoutAHolder) {

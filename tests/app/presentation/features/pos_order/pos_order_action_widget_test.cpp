@@ -24,6 +24,7 @@
 #include "tests/app/presentation/common/session/shift_repository_stub.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora::action_panel_test {
 
@@ -172,7 +173,8 @@ struct PanelRig : RefundSheetRig {
     actions = new PosOrderActions(host, std::move(deps));
     auto* sheet = new QWidget;
     sheet->setObjectName(qs("detailSheet"));
-    sheet->setFixedWidth(560);
+    // The detail sheet's column, which scales with the window as the sheet does.
+    sheet->setFixedWidth(Scale::px(Scale::w(560)));
     auto* column = new QVBoxLayout(sheet);
     column->addWidget(new ThemedLabel(qs("Order #42"), TextRole::titleLarge));
     column->addStretch(1);
@@ -314,6 +316,27 @@ TEST(PosOrderActionWidget, DrawsTheButtonsOfTheOrderUserAndShop) {
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
     if (c.screenshot) rig.screenshot(qs(c.screenshot));
   }
+}
+
+// The panels of an open and of a completed order built in the smallest and the largest window,
+// at that window's scale: nothing cut.
+TEST(PosOrderActionWidget, PanelsAtTheEdgeSizes) {
+  std::vector<Right> rights = kCashier;
+  rights.push_back(Right::kiosk_edit_order_after_payment);
+  for (const QSize size : zelmora_test::kEdgeWindowSizes)
+    for (const auto& [status, stem] :
+         {std::pair{OrderStatusEnum::confirm, "pos_order_actions_open"},
+          std::pair{OrderStatusEnum::completed, "pos_order_actions_completed"}}) {
+      SCOPED_TRACE(stem);
+      PanelRig rig;
+      zelmora_test::useWindowSize(rig.root, size);
+      rig.shop(false);
+      rig.signIn(rights);
+      PosOrderActionWidget* panel = rig.panel();
+      rig.show(orderIn(status));
+      ASSERT_FALSE(panel->shown().empty());
+      zelmora_test::edgeShot(rig.root, qs(stem));
+    }
 }
 
 TEST(PosOrderActionWidget, FollowsTheHeldOrderTheUserAndKeepsItsButtonsWhileNothingChanges) {
@@ -506,10 +529,16 @@ TEST(PosOrderActionWidget, ATapOnADisabledButtonTellsWhy) {
     PosOrderAction tapped;
     QString told;  // empty: the button is enabled
   } cases[] = {
-      {"confirm without the right", orderIn(OrderStatusEnum::waiting),
-       {Right::kiosk_create_order}, PosOrderAction::confirm, noRight},
-      {"reject without the right", orderIn(OrderStatusEnum::waiting),
-       {Right::kiosk_create_order}, PosOrderAction::reject, noRight},
+      {"confirm without the right",
+       orderIn(OrderStatusEnum::waiting),
+       {Right::kiosk_create_order},
+       PosOrderAction::confirm,
+       noRight},
+      {"reject without the right",
+       orderIn(OrderStatusEnum::waiting),
+       {Right::kiosk_create_order},
+       PosOrderAction::reject,
+       noRight},
       {"deduct while the service is off", deduct, kCashier, PosOrderAction::confirm, noService},
       {"reject of that order stays usable", deduct, kCashier, PosOrderAction::reject, {}},
   };

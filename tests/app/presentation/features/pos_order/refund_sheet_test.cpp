@@ -14,6 +14,7 @@
 #include "app/presentation/features/pos_order/widgets/refund_tab_item_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
 namespace {
@@ -104,6 +105,27 @@ TEST(RefundSheet, StepOneConfirmFollowsTheChoice) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::refundNavigator() == nullptr; }, 2000));
   EXPECT_EQ(rig.root->depth(), 1);
   EXPECT_TRUE(rig.refreshes.empty());
+}
+
+// Both steps built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(RefundSheet, BothStepsAtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    RefundSheetRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    rig.signInWithBypass();
+    detailStandIn(rig);
+    rig.open(true);
+    RefundBottomSheet* step = rig.step1();
+    ASSERT_NE(step, nullptr);
+    rig.refund.select({0});
+    rig.waitStill();
+    zelmora_test::edgeShot(rig.root, qs("refund_step1"));
+    QTest::keyClick(step, Qt::Key_Return);
+    ASSERT_NE(rig.step2(), nullptr);
+    rig.waitStill();
+    zelmora_test::edgeShot(rig.root, qs("refund_step2"));
+  }
 }
 
 TEST(RefundSheet, StepTwoFirstForAFullRefundWantsAReason) {

@@ -15,6 +15,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "history_sheet_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/task_runner.h"
@@ -268,6 +269,25 @@ TEST(TransactionSheet, NothingToListShowsThePicture) {
     EXPECT_TRUE(sheet->showsEmpty());
     EXPECT_TRUE(sheet->rows().empty()) << "never another order's transactions";
     EXPECT_EQ(sheet->placeholders(), 0);
+  }
+}
+
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(TransactionSheet, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    TransactionRig r;
+    zelmora_test::useWindowSize(r.page.root, size);
+    r.interactor->orders[qs("o-1")] =
+        orderWith("o-1", {card(1, "SIM-0001", "4111", "VISA"), tx(3, Status::refunded, 2500)});
+    auto* sheet = r.open("o-1");
+    ASSERT_NE(sheet, nullptr);
+    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    r.pump();
+    ASSERT_EQ(sheet->rows().size(), 2u);
+    zelmora_test::edgeShot(r.page.root, qs("transaction_sheet"));
+    r.page.root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.shown->done; }, 2000));
   }
 }
 

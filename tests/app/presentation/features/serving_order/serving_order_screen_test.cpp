@@ -33,6 +33,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -506,7 +507,7 @@ TEST_F(ServingOrderScreenTest, CardAndHeaderTextsReadOnTheirFaces) {
 class ServingOrderPictures : public ServingOrderScreenTest {
  protected:
   void take(QSize size) {
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
     std::vector<ServingOrder> orders;

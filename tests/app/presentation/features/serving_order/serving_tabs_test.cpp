@@ -25,6 +25,7 @@
 #include "serving_fake_interactor.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -277,7 +278,7 @@ TEST_F(ServingTablesTest, AFailedServedAllShowsTheToastAndKeepsTheSheet) {
 class ServingTablesPictures : public ServingTablesTest {
  protected:
   void take(QSize size) {
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
     std::vector<ServingTable> tables;
@@ -468,7 +469,7 @@ TEST_F(ServingItemsTest, ArrowsWalkCardsAndCountersAndReturnServes) {
 class ServingItemsPictures : public ServingItemsTest {
  protected:
   void take(QSize size) {
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
     open(size);

@@ -17,6 +17,7 @@
 #include "app/presentation/kit/toggles.h"
 #include "tests/app/presentation/features/settings/printer_scope_rig.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/fake_printer.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -78,6 +79,20 @@ TEST_F(LabelEditorTest, ANewLabelStationReadsItsDefaults) {
   EXPECT_EQ(options()->copies()->field()->input()->text(), u"1"_s);
   EXPECT_EQ(lowContrastLabelsIn(rig.root), QStringList());
   rig.screenshot(u"printer_label_options_new.png"_s);
+}
+
+// Built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(LabelEditorPictures, ANewLabelStationAtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    ScopeRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    auto cubit = std::make_shared<CreatePrinterDeviceCubit>(labelStation());
+    rig.mount(new EditDeviceOptionByLabelWidget(cubit, rig.catalogue));
+    QTest::qWait(200);
+    rig.settle();
+    zelmora_test::edgeShot(rig.root, u"printer_label_options_new"_s);
+  }
 }
 
 TEST_F(LabelEditorTest, SizesShowTheFirstFailingRuleAndTheStationHoldsTheLastNumber) {

@@ -18,6 +18,7 @@
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/kit/toggles.h"
 #include "tests/app/presentation/features/settings/printer_scope_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -455,6 +456,21 @@ TEST_F(OptionScreenTest, ScreenshotsOfTheFourBillTypes) {
   open(kKitchen, both);
   EXPECT_EQ(screen->applyForType(), ApplyPrinterForType::both);
   rig.screenshot(u"printer_options_kitchen_both.png"_s);
+  Navigator::popOf(screen);
+  ASSERT_TRUE(closed());
+  // Built in the smallest and the largest window, at that window's scale.
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::useWindowSize(rig.root, size);
+    for (BillType type : {BillType::customer_receipt, kKitchen}) {
+      open(type, type == kKitchen ? both : stationFor({type}));
+      QTest::qWait(200);
+      rig.settle();
+      zelmora_test::edgeShot(rig.root, u"printer_options_"_s + billTypeKey(type));
+      Navigator::popOf(screen);
+      ASSERT_TRUE(closed());
+    }
+  }
 }
 
 }  // namespace

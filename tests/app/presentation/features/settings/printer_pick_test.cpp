@@ -16,6 +16,7 @@
 #include "app/presentation/theme/kit_text.h"
 #include "printer_bridge/printer_manager/printer_manager.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
@@ -283,6 +284,46 @@ TEST_F(PrinterPickPageTest, TheScanWaitsAfterTheFirstFrameAndItsRowsReadByKind) 
   EXPECT_TRUE(page->rows()[0]->isChecked());
   EXPECT_FALSE(page->rows()[1]->isChecked());
 }
+
+// The discovery rows, the address page and the properties page built in the smallest and the
+// largest window, at that window's scale: nothing cut.
+class PrinterPickPicturesTest : public PrinterPickPageTest,
+                                public testing::WithParamInterface<QSize> {};
+
+TEST_P(PrinterPickPicturesTest, ThePagesAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.store_({stationOf("p", "Bar", "127.0.0.5")});
+  openEditor(true);
+  zelmora_test::edgeShot(rig.root, u"printer_station_editor_existing"_s);
+  DiscoverPrinterView* page = openDiscovery();
+  ASSERT_NE(page, nullptr);
+  timers->advance(1500ms);
+  answer = {foundAt("127.0.0.5"), foundAt("127.0.0.6")};
+  gate.open();
+  rig.settle();
+  ASSERT_EQ(page->rows().size(), 2u);
+  zelmora_test::edgeShot(rig.root, u"printer_discovery_rows"_s);
+  rig.click(onTop(u"advancedPrinterSetup"_s));
+  ASSERT_EQ(topName(), u"/advanced-setup"_s);
+  QTest::keyClicks(onTop<QLineEdit>(u"printerIp"_s), u"192.168.1.50:9101"_s);
+  QTest::qWait(300);
+  rig.settle();
+  zelmora_test::edgeShot(rig.root, u"printer_advanced_setup"_s);
+  rig.container()->navigator()->pop();
+  QTest::qWait(300);
+  rig.container()->navigator()->pop();
+  QTest::qWait(300);
+  ASSERT_EQ(topName(), u"/printers"_s);
+  rig.click(rig.named(u"printerModel"_s));
+  ASSERT_EQ(topName(), u"/edit-model"_s);
+  QTest::qWait(300);
+  rig.settle();
+  zelmora_test::edgeShot(rig.root, u"printer_device_properties"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, PrinterPickPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(PrinterPickPageTest, LeavingDuringTheWaitRunsNoScanAndClosingDuringTheScanStoresNothing) {
   openEditor();

@@ -17,6 +17,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
 #include "tests/app/presentation/features/settings/printer_scope_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -280,6 +281,27 @@ TEST_F(ScopeBoxTest, ScreenshotsOfWrappedChipsAndBothPopups) {
   ASSERT_NE(popup, nullptr);
   ScopeRig::type(popup, u"tra"_s);
   rig.screenshot(u"printer_scope_category_popup.png"_s);
+}
+
+// The chips and the category popup built in the smallest and the largest window, at that
+// window's scale: nothing cut.
+TEST(ScopePictures, TheChipsAndThePopupAtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    ScopeRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    rig.catalogue->cats = drinks();
+    auto* option = rig.mount(new SelectCategoriesOption(
+        rig.catalogue, false, {u"c1"_s, u"t2"_s}, [](bool) {}, [](Ids) {}));
+    zelmora_test::edgeShot(rig.root, u"printer_scope_chips"_s);
+    ScopeChipBox* box = option->box();
+    rig.click(box, QPoint(box->width() - 6, box->height() - 6));
+    SelectScopePopup* popup = rig.waitForPopup();
+    ASSERT_NE(popup, nullptr);
+    ScopeRig::type(popup, u"tra"_s);
+    rig.settle();
+    zelmora_test::edgeShot(rig.root, u"printer_scope_category_popup"_s);
+  }
 }
 
 TEST(ScopeListModelTest, PassesTheModelTesterWhileFilteringAndToggling) {

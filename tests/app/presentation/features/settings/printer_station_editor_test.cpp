@@ -18,6 +18,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 
@@ -511,6 +512,28 @@ TEST_F(PrinterStationEditorTest, TextsReadAtFourAndAHalfToOneAndTheScreenshots) 
   setStatus(BillType::customer_receipt, true);
   EXPECT_EQ(lowContrastLabels(rig.root), QStringList());
   rig.screenshot(u"printer_station_editor_picked.png"_s);
+}
+
+// The list and a station's editor built in the smallest and the largest window, at that
+// window's scale: nothing cut.
+TEST(PrinterStationPictures, TheListAndTheEditorAtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    StationRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    POSPrinterDevice relay = stationOf("s3", "Relay", "127.0.0.8", {BillType::customer_receipt});
+    relay.type = ConnectionType::pos_proxy;
+    relay.remotePrinterName = u"Kitchen"_s;
+    rig.store_(
+        {stationOf("s1", "Bar", "127.0.0.5", {BillType::customer_receipt, BillType::shift_receipt}),
+         relay});
+    rig.mountList();
+    rig.settle();
+    zelmora_test::edgeShot(rig.root, u"printer_station_list"_s);
+    rig.click(rig.named(u"stationRow_0"_s));
+    ASSERT_NE(rig.waitForEditor(), nullptr);
+    zelmora_test::edgeShot(rig.root, u"printer_station_editor"_s);
+  }
 }
 
 TEST_F(PrinterStationEditorTest, StationsSurviveARestart) {

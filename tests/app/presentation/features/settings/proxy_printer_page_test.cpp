@@ -13,6 +13,7 @@
 #include "app/presentation/theme/focus_frame.h"
 #include "printer_bridge/src/utils/relay_signature.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/http_test_server.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -204,6 +205,30 @@ TEST_F(ProxyPrinterPageTest, AnswersShowAsRowsTheEmptyTextOrTheErrorText) {
   EXPECT_EQ(lowContrastLabels(rig.root), QStringList());
   rig.screenshot(u"proxy_setup_error.png"_s);
 }
+
+// The relay's address page with its rows, built in the smallest and the largest window, at that
+// window's scale: nothing cut.
+class ProxyPrinterPicturesTest : public ProxyPrinterPageTest,
+                                 public testing::WithParamInterface<QSize> {};
+
+TEST_P(ProxyPrinterPicturesTest, TheRowsAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  AddProxyPrinterView* page = openPage();
+  ASSERT_NE(page, nullptr);
+  server.route(
+      "GET", "/printers",
+      zelmora_test::CannedResponse::json(200, R"([{"id":"r1","name":"Bar 1","deviceType":"thermal",
+                            "paperSize":"mm80","mode":"receipt"},
+                           {"id":"r2","modelName":"TM-U220","deviceType":"dot_matrix",
+                            "paperSize":"mm76","mode":"label"}])"));
+  search(page, u"127.0.0.1"_s);
+  ASSERT_EQ(page->rows().size(), 2u);
+  zelmora_test::edgeShot(rig.root, u"proxy_setup_rows"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, ProxyPrinterPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(ProxyPrinterPageTest, APickRelaysTheStationThroughTheSearchedAddress) {
   AddProxyPrinterView* page = openPage();

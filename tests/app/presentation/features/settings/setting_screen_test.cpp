@@ -33,6 +33,7 @@
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -286,6 +287,36 @@ TEST_F(SettingScreenTest, MenuAndRowTapsSwitchPanesAndPages) {
   EXPECT_EQ(named<MenuContentItem>(general(), u"row_defaultPhoneCountry"_s)->title(),
             defaultPhoneCountrySummary());
 }
+
+// Each page of the general pane, the hardware pane and its printers page built in the smallest
+// and the largest window, at that window's scale: nothing cut.
+class SettingScreenPicturesTest : public SettingScreenTest,
+                                  public testing::WithParamInterface<QSize> {};
+
+TEST_P(SettingScreenPicturesTest, ThePagesAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  open({});
+  QTest::qWait(300);
+  zelmora_test::edgeShot(root, u"setting_general"_s);
+  for (const char* row : {"row_notificationSound", "row_language", "row_defaultPhoneCountry",
+                          "row_notificationVoice"}) {
+    SCOPED_TRACE(row);
+    tap(named(general(), QString::fromLatin1(row)));
+    QTest::qWait(300);
+    zelmora_test::edgeShot(root, u"setting_"_s + QString::fromLatin1(row).mid(4));
+  }
+  SettingContainer* container = screen->container();
+  tap(named(container, u"menu_hardware"_s));
+  QTest::qWait(300);
+  zelmora_test::edgeShot(root, u"setting_hardware"_s);
+  tap(named(container->hardwarePane(), u"row_printers"_s));
+  QTest::qWait(300);
+  zelmora_test::edgeShot(root, u"setting_hardware_printers"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, SettingScreenPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(SettingScreenTest, FirstStartShowsTheDefaults) {
   orientationSupported = true;

@@ -1,0 +1,50 @@
+#pragma once
+
+// Pictures of a screen in the smallest and the largest window it must fit, each built at that
+// window's scale (a screen built at the design scale and then resized shows what the program
+// never does), and what such a window would cut off of it.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <string>
+
+class QWidget;
+
+namespace zelmora_test {
+
+inline constexpr QSize kEdgeWindowSizes[] = {{960, 640}, {1920, 1080}};
+
+// The scale follows a window of `size` and `window` takes that size: call it before the screen
+// is built. The rig's ScopedDesignScale, or a ScopedWindowScale, puts the design scale back.
+void useWindowSize(QWidget* window, QSize size);
+
+// For a fixture without a rig of its own: the window's scale while it lives, the design's after.
+struct ScopedWindowScale {
+  explicit ScopedWindowScale(QSize size);
+  ~ScopedWindowScale();
+  ScopedWindowScale(const ScopedWindowScale&) = delete;
+  ScopedWindowScale& operator=(const ScopedWindowScale&) = delete;
+};
+
+// "960x640": the name of a test of INSTANTIATE_TEST_SUITE_P over kEdgeWindowSizes.
+std::string edgeSizeName(const testing::TestParamInfo<QSize>& info);
+
+// "<stem>_<w>x<h>.png".
+QString sizedShotName(const QString& stem, QSize size);
+
+// What the window of `within` cuts off of it, one line each: an input showing part of its text,
+// a label cut with an ellipsis or narrower than its text, a control or text outside the window.
+QStringList cutTexts(QWidget* within);
+
+// A picture of `window` under the build's screenshots folder, once the queued calls and layouts
+// it runs before painting have run.
+void saveShot(QWidget* window, const QString& fileName);
+
+// The picture of `window` as "<stem>_<w>x<h>.png", expecting nothing of it cut.
+void edgeShot(QWidget* window, const QString& stem);
+
+}  // namespace zelmora_test
