@@ -7,6 +7,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
 #include "sample_backend/graphql/graphql_executor.h"
+#include "tests/support/test_paths.h"
 
 using namespace sample_backend::graphql;
 using zelmora::dumpJson;
@@ -16,7 +17,7 @@ namespace {
 
 const Schema& inventorySchema() {
   static const Schema schema = [] {
-    QFile file(QStringLiteral(SAMPLE_BACKEND_DATA_DIR "/inventory_schema.graphql"));
+    QFile file(zelmora_test::sourcePath(u"sample_backend/data/inventory_schema.graphql"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return parseSchema(file.readAll().toStdString());
   }();
@@ -27,8 +28,7 @@ Json request(const std::string& query, Json variables = Json::object()) {
   return {{"operationName", nullptr}, {"variables", std::move(variables)}, {"query", query}};
 }
 
-const std::string kPage =
-    zelmora::inventory_gql::GetWarehousesPaginated::operation().document();
+const std::string kPage = zelmora::inventory_gql::GetWarehousesPaginated::operation().document();
 const std::string kCreateUnit = zelmora::inventory_gql::CreateUnit::operation().document();
 
 TEST(GraphqlExecutorTest, OurReaderAcceptsEveryDeclaredDocument) {
@@ -65,7 +65,8 @@ TEST(GraphqlExecutorTest, RefusesWhatCannotRunWith400) {
       {"scalar with a selection", request("query Q { syncWarehouse { id } }"),
        "must not have a selection"},
       {"missing $start", request(kPage, {{"limit", 10}}), "\"$start\" of required type"},
-      {"limit 10.5", request(kPage, {{"start", 0}, {"limit", 10.5}}), "$limit: expected an integer"},
+      {"limit 10.5", request(kPage, {{"start", 0}, {"limit", 10.5}}),
+       "$limit: expected an integer"},
       {"input with an unknown field",
        request(kCreateUnit, {{"request", {{"name", "Hộp"}, {"code", "hop"}, {"symbol", "h"}}}}),
        "$request.symbol: not a field of CreateUnitRequest"},
@@ -105,12 +106,13 @@ TEST(GraphqlExecutorTest, ProjectsTheSelectionAndNullsTheNearestNullableParent) 
   EXPECT_EQ(execution.status, 200);
   EXPECT_EQ(execution.operationName, "GetIngredients");
   EXPECT_EQ(dumpJson(seen), R"({"start":0,"limit":2})");
-  EXPECT_EQ(dumpJson(execution.body),
-            R"({"data":{"getIngredients":{"total":2,"data":[)"
-            R"({"name":"Cà phê hạt","purchaseMeasureUnit":null,"recipeMeasures":null,"__typename":"Ingredient"},)"
-            R"({"name":"Sữa tươi","purchaseMeasureUnit":null,"recipeMeasures":[{"ratio":1000,"measureUnitCode":"ml"}],"__typename":"Ingredient"}],)"
-            R"("__typename":"IngredientPage"},"__typename":"Query"},)"
-            R"("errors":[{"message":"Cannot return null for non-nullable field","path":["getIngredients","data",0,"purchaseMeasureUnit","name"]}]})");
+  EXPECT_EQ(
+      dumpJson(execution.body),
+      R"({"data":{"getIngredients":{"total":2,"data":[)"
+      R"({"name":"Cà phê hạt","purchaseMeasureUnit":null,"recipeMeasures":null,"__typename":"Ingredient"},)"
+      R"({"name":"Sữa tươi","purchaseMeasureUnit":null,"recipeMeasures":[{"ratio":1000,"measureUnitCode":"ml"}],"__typename":"Ingredient"}],)"
+      R"("__typename":"IngredientPage"},"__typename":"Query"},)"
+      R"("errors":[{"message":"Cannot return null for non-nullable field","path":["getIngredients","data",0,"purchaseMeasureUnit","name"]}]})");
 }
 
 TEST(GraphqlExecutorTest, DefaultsFillTheArgumentsAndARefusalIsAnErrorWithItsKey) {
@@ -127,7 +129,8 @@ TEST(GraphqlExecutorTest, DefaultsFillTheArgumentsAndARefusalIsAnErrorWithItsKey
   Execution execution =
       execute(inventorySchema(), resolvers, request(stock.document(), {{"warehouseId", "w1"}}));
   EXPECT_EQ(execution.status, 200);
-  EXPECT_EQ(dumpJson(seen), R"({"start":0,"limit":10,"warehouseId":"w1","onlyGetInStockItem":false})");
+  EXPECT_EQ(dumpJson(seen),
+            R"({"start":0,"limit":10,"warehouseId":"w1","onlyGetInStockItem":false})");
   EXPECT_EQ(dumpJson(execution.body),
             R"({"data":{"getIngredientQuantityByWarehouseId":[],"__typename":"Query"}})");
 

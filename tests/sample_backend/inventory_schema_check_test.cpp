@@ -6,6 +6,7 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ zelmora::Json judge(const zelmora::Json& documents) {
   QProcess python;
   python.start(QStringLiteral("python3"),
                {QStringLiteral("-c"), QString::fromUtf8(kJudge),
-                QStringLiteral(SAMPLE_BACKEND_DATA_DIR "/inventory_schema.graphql")});
+                zelmora_test::sourcePath(u"sample_backend/data/inventory_schema.graphql")});
   python.write(QByteArray::fromStdString(zelmora::dumpJson(documents)));
   python.closeWriteChannel();
   if (!python.waitForFinished(60000) || python.exitCode() != 0) {

@@ -98,8 +98,8 @@ class KdsBoardTest : public ::testing::Test {
     repo->orders.answer(orders);
     bloc = std::make_shared<KdsOrderBloc>(repo, timers);
     bloc->add(KdsOrderGetOrders{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().status == KdsOrderStatus::success; },
-                                5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bloc->state().status == KdsOrderStatus::success; }, 5000));
     window = std::make_unique<QWidget>();
     window->resize(size);
     auto* row = new QHBoxLayout(window.get());
@@ -192,8 +192,8 @@ TEST_F(KdsBoardTest, NothingWhileLoadingIsAnEmptyBoardNotThePicture) {
   EXPECT_EQ(board->face(), KDSOrderListWidget::Face::picture);
   auto gate = repo->orders.hold();
   bloc->add(KdsOrderGetOrders{});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().status == KdsOrderStatus::loading; },
-                              2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return bloc->state().status == KdsOrderStatus::loading; }, 2000));
   EXPECT_EQ(board->face(), KDSOrderListWidget::Face::flat);
   EXPECT_FALSE(board->emptyPicture()->isVisible());
   EXPECT_EQ(board->flatView()->ticketModel()->rowCount(), 0);
@@ -212,8 +212,7 @@ TEST_F(KdsBoardTest, GroupedBoardGathersATableWhereItsFirstOrderStands) {
   EXPECT_EQ(board->groupHeader(0), u"T1 (2 đơn)"_s);
   EXPECT_EQ(board->groupHeader(1), u"Giao đi (1 đơn)"_s);
   EXPECT_EQ(board->groupHeader(2), u"Khác (1 đơn)"_s);
-  EXPECT_EQ(idsOf(*board->groupView(0)->ticketModel()->orders()),
-            (std::vector{u"o1"_s, u"o3"_s}));
+  EXPECT_EQ(idsOf(*board->groupView(0)->ticketModel()->orders()), (std::vector{u"o1"_s, u"o3"_s}));
   EXPECT_EQ(idsOf(*board->groupView(2)->ticketModel()->orders()), (std::vector{u"o4"_s}));
   // Side by side, 12 apart, left to right in board order.
   const QRect first = board->groupPanel(0)->geometry();
@@ -379,11 +378,10 @@ TEST_F(KdsBoardTest, SummaryRowsAndHiddenCount) {
   }
 
   // No quantity shows x0; one product in two sizes is two rows, in the server's order.
-  repo->summary.answer({.summaryItems = {{.productName = u"Trà sữa"_s, .productSizeName = u"M"_s},
-                                         {.productName = u"Trà sữa"_s,
-                                          .productSizeName = u"L"_s,
-                                          .qty = 2}},
-                        .hiddenItems = 0});
+  repo->summary.answer(
+      {.summaryItems = {{.productName = u"Trà sữa"_s, .productSizeName = u"M"_s},
+                        {.productName = u"Trà sữa"_s, .productSizeName = u"L"_s, .qty = 2}},
+       .hiddenItems = 0});
   bloc->add(KdsOrderGetSummaryItems{});
   ASSERT_TRUE(QTest::qWaitFor([&] { return summary->model()->rowCount() == 2; }, 2000));
   EXPECT_EQ(KdsSummaryModel::qtyText(summary->model()->item(0)), u"x0"_s);
@@ -469,7 +467,8 @@ TEST_F(KdsBoardTest, TextsReadAndScreenshots) {
   };
   std::vector<KdsOrder> orders = {boardOrder(u"o11"_s, u"T1"_s), boardOrder(u"o12"_s, u"T5"_s),
                                   boardOrder(u"o13"_s, std::nullopt, true),
-                                  boardOrder(u"o14"_s, u"T1"_s), boardOrder(u"o15"_s, std::nullopt)};
+                                  boardOrder(u"o14"_s, u"T1"_s),
+                                  boardOrder(u"o15"_s, std::nullopt)};
   for (QSize size : {QSize(1280, 800), QSize(960, 640)}) {
     show(orders, size);
     repo->summary.answer({.summaryItems = {{.productName = u"Phở bò"_s, .qty = 6},
@@ -484,8 +483,7 @@ TEST_F(KdsBoardTest, TextsReadAndScreenshots) {
     filters({.groupByTable = true});
     animationMs += 1000;
     save(u"kds_board_grouped"_s, size);
-    filters(
-        {.selectedTableFilter = std::optional(u"T9"_s), .groupByTable = false});
+    filters({.selectedTableFilter = std::optional(u"T9"_s), .groupByTable = false});
     save(u"kds_board_empty"_s, size);
     filters({.selectedTableFilter = std::optional<QString>()});
     window.reset();

@@ -76,27 +76,27 @@ class KdsHomeScreenTest : public ::testing::Test {
     window = std::make_unique<Navigator>();
     window->resize(size);
     KdsHomeDeps deps{.orders = orders,
-                                .history = history,
-                                .config = config,
-                                .tables = nullptr,
-                                .user = kitchenOnly ? user : nullptr,
-                                .setting = nullptr,
-                                .printer = nullptr,
-                                .pinVerifier = nullptr,
-                                .logout = {},
-                                .clientFactory = {},
-                                .notiNewOrder = {},
-                                .timers = timers,
-                                .clock = &clock};
+                     .history = history,
+                     .config = config,
+                     .tables = nullptr,
+                     .user = kitchenOnly ? user : nullptr,
+                     .setting = nullptr,
+                     .printer = nullptr,
+                     .pinVerifier = nullptr,
+                     .logout = {},
+                     .clientFactory = {},
+                     .notiNewOrder = {},
+                     .timers = timers,
+                     .clock = &clock};
     window->open(std::make_unique<Route>(RouteSettings{RouteName::kds}, [this, deps, canGoBack] {
       return screen = new KDSHomeScreen(deps, canGoBack);
     }));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return repo->orders.count >= 1 && repo->history.count >= 1; },
-                                3000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return orders->state().status == KdsOrderStatus::success; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return repo->orders.count >= 1 && repo->history.count >= 1; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return orders->state().status == KdsOrderStatus::success; }, 3000));
   }
   void tap(QWidget* w) {
     ASSERT_TRUE(w);
@@ -200,7 +200,7 @@ TEST_F(KdsHomeScreenTest, PanelSwitchesAndTheHeldBadge) {
   EXPECT_TRUE(header()->historyButton()->isActive());
   EXPECT_TRUE(QTest::qWaitFor([&] { return repo->history.count == historyLoads + 1; }, 2000));
   EXPECT_TRUE(screen->historyList()->showsPicture());  // nothing completed yet
-  tap(header()->holdsButton());  // straight over from the history
+  tap(header()->holdsButton());                        // straight over from the history
   EXPECT_EQ(screen->currentPanel(), screen->holdList());
   EXPECT_FALSE(header()->historyButton()->isActive());
   tap(header()->homeButton());
@@ -237,7 +237,8 @@ TEST_F(KdsHomeScreenTest, CancelledClearAllSendsNothing) {
   EXPECT_TRUE(popup->findChild<ThemedLabel*>() != nullptr);
   QStringList texts;
   for (auto* label : popup->findChildren<ThemedLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains(u"Are you sure you want to clear all items?"_s)) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(u"Are you sure you want to clear all items?"_s))
+      << texts.join(u'|').toStdString();
   auto* cancel = popup->findChild<ButtonContainer*>(u"cancelButton"_s);
   ASSERT_NE(cancel, nullptr);
   QTest::mouseClick(cancel, Qt::LeftButton);
@@ -290,8 +291,8 @@ TEST_F(KdsHomeScreenTest, ButtonTextsReadAndScreenshots) {
     EXPECT_GE(contrastRatio(fg, bg), 4.5) << name;
 
   repo->orders.answer({homeOrder(u"o11"_s), homeOrder(u"o12"_s), homeOrder(u"h13"_s, true)});
-  repo->summary.answer({.summaryItems = {{.productName = u"Bún chả"_s, .qty = 4}},
-                        .hiddenItems = 1});
+  repo->summary.answer(
+      {.summaryItems = {{.productName = u"Bún chả"_s, .qty = 4}}, .hiddenItems = 1});
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   const auto save = [&](const QString& name, QSize size) {

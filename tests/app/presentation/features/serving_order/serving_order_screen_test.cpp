@@ -169,8 +169,7 @@ TEST_F(ServingOrderScreenTest, OpensOnTheShopsOrdersWithTheHeaderOverTheKeptTabs
   EXPECT_NE(screen->tabView(1), nullptr) << "the three views stay built";
   EXPECT_NE(screen->tabView(2), nullptr);
   QStringList tabs;
-  for (auto* tab : screen->header()->tabs()->tabs())
-    tabs << tab->findChild<ThemedLabel*>()->text();
+  for (auto* tab : screen->header()->tabs()->tabs()) tabs << tab->findChild<ThemedLabel*>()->text();
   EXPECT_EQ(tabs, (QStringList{u"By orders"_s, u"By tables"_s, u"By items"_s}));
   EXPECT_EQ(counts(), (QStringList{u"Unserved items=5"_s, u"Delayed items=4"_s}))
       << "the unserved units of the view and the server's delayed count";
@@ -250,7 +249,7 @@ TEST_F(ServingOrderScreenTest, ClearAllAsksThenServesEverythingAndReportsEitherW
     if (c.answer)
       api->serveAll.answer(*c.answer);
     else
-      api->serveAll.reply = [] () -> BaseResponse<bool> { throw std::runtime_error("down"); };
+      api->serveAll.reply = []() -> BaseResponse<bool> { throw std::runtime_error("down"); };
     const int loads = api->byOrder.count();
     throttle.clock->advance(1s);
     QTest::mouseClick(screen->header()->clearAllButton(), Qt::LeftButton);
@@ -272,7 +271,9 @@ TEST_F(ServingOrderScreenTest, ClearAllAsksThenServesEverythingAndReportsEitherW
   auto* asked = popup();
   ASSERT_NE(asked, nullptr);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return QApplication::focusWidget() && asked->isAncestorOf(QApplication::focusWidget()); },
+      [&] {
+        return QApplication::focusWidget() && asked->isAncestorOf(QApplication::focusWidget());
+      },
       2000));
   throttle.clock->advance(300ms);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -376,9 +377,9 @@ TEST_F(ServingOrderScreenTest, EachAnswerClearsOnlyItsOwnRowAcrossUpdates) {
 }
 
 TEST_F(ServingOrderScreenTest, ServedAllSendsForAnOrderWithWorkLeftAndTheServedCardLeaves) {
-  api->byOrder.answer(answerOf(
-      {orderOf(u"o1"_s, 7, {lineOf(u"a"_s, 2, 1)}),
-       orderOf(u"o3"_s, 9, {lineOf(u"x"_s, 1, 1), lineOf(u"y"_s, std::nullopt, 1)})}));
+  api->byOrder.answer(
+      answerOf({orderOf(u"o1"_s, 7, {lineOf(u"a"_s, 2, 1)}),
+                orderOf(u"o3"_s, 9, {lineOf(u"x"_s, 1, 1), lineOf(u"y"_s, std::nullopt, 1)})}));
   open();
   const auto odd = strip()->layoutFor(rowOf(u"o3"_s));
   EXPECT_FALSE(odd.servedAllDisabled) << "a line without qty keeps it enabled";
@@ -393,7 +394,8 @@ TEST_F(ServingOrderScreenTest, ServedAllSendsForAnOrderWithWorkLeftAndTheServedC
 }
 
 TEST_F(ServingOrderScreenTest, TheCardWordsItsHeaderRowsAndDetails) {
-  const auto place = [](std::optional<QString> table, bool toGo, std::optional<std::int64_t> ticket) {
+  const auto place = [](std::optional<QString> table, bool toGo,
+                        std::optional<std::int64_t> ticket) {
     ServingOrder o;
     o.tableName = table;
     o.toGo = toGo;
@@ -490,8 +492,7 @@ TEST_F(ServingOrderScreenTest, KeyboardWalksTheHeaderThenTheCardsAndPressesCount
 
 TEST_F(ServingOrderScreenTest, CardAndHeaderTextsReadOnTheirFaces) {
   for (const ContrastPair& pair : servingCardContrastPairs())
-    EXPECT_GE(contrastRatio(pair.foreground, pair.background), pair.large ? 3.0 : 4.5)
-        << pair.name;
+    EXPECT_GE(contrastRatio(pair.foreground, pair.background), pair.large ? 3.0 : 4.5) << pair.name;
   open();
   for (auto* label : screen->header()->clearAllButton()->findChildren<ThemedLabel*>())
     EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText).rgba(),
@@ -502,7 +503,6 @@ TEST_F(ServingOrderScreenTest, CardAndHeaderTextsReadOnTheirFaces) {
                             screen->header()->refreshButton()->faceColor().rgba()),
               4.5);
 }
-
 
 class ServingOrderPictures : public ServingOrderScreenTest {
  protected:
@@ -521,8 +521,8 @@ class ServingOrderPictures : public ServingOrderScreenTest {
       syrup.qty = 2;
       l1.linkedProducts = std::vector<ServingOrderLinkedProduct>{syrup};
       l1.note = u"Less ice"_s;
-      ServingOrder o = orderOf(u"p%1"_s.arg(i), 20 + i,
-                               {l1, lineOf(u"l%1b"_s.arg(i), 1, 1, u"Croissant"_s)});
+      ServingOrder o =
+          orderOf(u"p%1"_s.arg(i), 20 + i, {l1, lineOf(u"l%1b"_s.arg(i), 1, 1, u"Croissant"_s)});
       if (i % 2) {
         o.tableName.reset();
         o.toGo = true;
@@ -549,8 +549,12 @@ class ServingOrderPictures : public ServingOrderScreenTest {
   }
 };
 
-TEST_F(ServingOrderPictures, At1280x800) { take({1280, 800}); }
-TEST_F(ServingOrderPictures, At960x640) { take({960, 640}); }
+TEST_F(ServingOrderPictures, At1280x800) {
+  take({1280, 800});
+}
+TEST_F(ServingOrderPictures, At960x640) {
+  take({960, 640});
+}
 
 }  // namespace
 }  // namespace zelmora

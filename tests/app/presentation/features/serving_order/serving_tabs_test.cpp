@@ -82,8 +82,8 @@ TEST(ServingTableCard, CountsServedUnitsOverTheTotalAndLightsThePin) {
     QString text;
     bool anyServed;
   } cases[] = {
-      {"one of two and none of three", tableOf(u"T1"_s, {{line(u"a"_s, 2, 1), line(u"b"_s, 3, 0)}}, 5),
-       u"1/5"_s, true},
+      {"one of two and none of three",
+       tableOf(u"T1"_s, {{line(u"a"_s, 2, 1), line(u"b"_s, 3, 0)}}, 5), u"1/5"_s, true},
       {"nothing delivered", tableOf(u"T2"_s, {{line(u"a"_s, 2, 0), line(u"b"_s, 3, 0)}}, 5),
        u"0/5"_s, false},
   };
@@ -98,10 +98,13 @@ TEST(ServingTableCard, CountsServedUnitsOverTheTotalAndLightsThePin) {
   withEmpty.orders = orders;
   EXPECT_EQ(servingTableServedText(withEmpty), u"1/5"_s) << "adds nothing";
 
-  EXPECT_FALSE(servingTableAllServed(tableOf(u"T"_s, {{line(u"a"_s, 1, 1), line(u"b"_s, 2, 1)}}, 3)));
-  EXPECT_TRUE(servingTableAllServed(tableOf(u"T"_s, {{line(u"a"_s, 1, 1), line(u"b"_s, std::nullopt, 1)}}, 1)))
+  EXPECT_FALSE(
+      servingTableAllServed(tableOf(u"T"_s, {{line(u"a"_s, 1, 1), line(u"b"_s, 2, 1)}}, 3)));
+  EXPECT_TRUE(servingTableAllServed(
+      tableOf(u"T"_s, {{line(u"a"_s, 1, 1), line(u"b"_s, std::nullopt, 1)}}, 1)))
       << "a line without qty counts served once one unit is delivered";
-  EXPECT_FALSE(servingTableAllServed(tableOf(u"T"_s, {{line(u"a"_s, std::nullopt, std::nullopt)}}, 0)));
+  EXPECT_FALSE(
+      servingTableAllServed(tableOf(u"T"_s, {{line(u"a"_s, std::nullopt, std::nullopt)}}, 0)));
   for (const ContrastPair& pair : servingTableCardContrastPairs())
     EXPECT_GE(contrastRatio(pair.foreground, pair.background), 4.5) << pair.name;
 }
@@ -111,12 +114,11 @@ class ServingTablesTest : public testing::Test {
   ServingTablesTest() {
     api->byOrder.answer({});
     api->byItem.answer({});
-    api->byTable.answer(
-        {.unservedItems = 0,
-         .delayedItems = 0,
-         .data = std::vector<ServingTable>{
-             tableOf(u"T1"_s, {{line(u"a"_s, 2, 1)}, {line(u"b"_s, 1, 0)}}, 3),
-             tableOf(u"T2"_s, {{line(u"c"_s, 1, 0)}}, 1)}});
+    api->byTable.answer({.unservedItems = 0,
+                         .delayedItems = 0,
+                         .data = std::vector<ServingTable>{
+                             tableOf(u"T1"_s, {{line(u"a"_s, 2, 1)}, {line(u"b"_s, 1, 0)}}, 3),
+                             tableOf(u"T2"_s, {{line(u"c"_s, 1, 0)}}, 1)}});
   }
   ~ServingTablesTest() override {
     delete nav;
@@ -230,7 +232,7 @@ TEST_F(ServingTablesTest, ARowServesAUnitPrintsAndTheLastUnitClosesTheSheet) {
   QTest::mouseClick(sheet->counter(u"c"_s), Qt::LeftButton);
   QCoreApplication::processEvents();
   EXPECT_EQ(printer->single.size(), 1u);
-  waitClosed() ;
+  waitClosed();
   EXPECT_EQ(grid()->tableModel()->rowCount(), 1) << "T2 left the grid";
 }
 
@@ -272,7 +274,8 @@ TEST_F(ServingTablesTest, AFailedServedAllShowsTheToastAndKeepsTheSheet) {
   EXPECT_FALSE(sheet->isBusy());
   const auto toasts = ToastHost::of(sheet)->toasts();
   ASSERT_FALSE(toasts.empty());
-  EXPECT_EQ(toasts.front()->messageLabel()->fullText(), u"Something went wrong, please try again!"_s);
+  EXPECT_EQ(toasts.front()->messageLabel()->fullText(),
+            u"Something went wrong, please try again!"_s);
 }
 
 class ServingTablesPictures : public ServingTablesTest {
@@ -302,8 +305,12 @@ class ServingTablesPictures : public ServingTablesTest {
   }
 };
 
-TEST_F(ServingTablesPictures, At1280x800) { take({1280, 800}); }
-TEST_F(ServingTablesPictures, At960x640) { take({960, 640}); }
+TEST_F(ServingTablesPictures, At1280x800) {
+  take({1280, 800});
+}
+TEST_F(ServingTablesPictures, At960x640) {
+  take({960, 640});
+}
 
 ServingOrderByItems byItemRow(const QString& id, std::int64_t number,
                               std::optional<std::int64_t> qty,
@@ -365,8 +372,8 @@ class ServingItemsTest : public ServingTablesTest {
  protected:
   ServingItemsTest() {
     std::vector<ServingItemProduct> products;
-    products.push_back(productOf(u"Latte"_s, {byItemRow(u"a"_s, 1, 2, 0, u"T1"_s),
-                                              byItemRow(u"b"_s, 2, 1, 1, u"T2"_s)}));
+    products.push_back(productOf(
+        u"Latte"_s, {byItemRow(u"a"_s, 1, 2, 0, u"T1"_s), byItemRow(u"b"_s, 2, 1, 1, u"T2"_s)}));
     products.push_back(productOf(u"Trà đào"_s, {byItemRow(u"c"_s, 3, 1, 0)}));
     for (int i = 0; i < 12; ++i)
       products.push_back(productOf(u"P%1"_s.arg(i), {byItemRow(u"p%1"_s.arg(i), 10 + i, 1, 0)}));
@@ -441,7 +448,8 @@ TEST_F(ServingItemsTest, ACounterServesTheRowAndPrintsAServedRowDoesNothing) {
   EXPECT_EQ(printer->single.size(), 1u);
   const auto toasts = ToastHost::of(masonry())->toasts();
   ASSERT_FALSE(toasts.empty());
-  EXPECT_EQ(toasts.front()->messageLabel()->fullText(), u"Something went wrong, please try again!"_s);
+  EXPECT_EQ(toasts.front()->messageLabel()->fullText(),
+            u"Something went wrong, please try again!"_s);
 }
 
 TEST_F(ServingItemsTest, ArrowsWalkCardsAndCountersAndReturnServes) {
@@ -484,8 +492,12 @@ class ServingItemsPictures : public ServingItemsTest {
   }
 };
 
-TEST_F(ServingItemsPictures, At1280x800) { take({1280, 800}); }
-TEST_F(ServingItemsPictures, At960x640) { take({960, 640}); }
+TEST_F(ServingItemsPictures, At1280x800) {
+  take({1280, 800});
+}
+TEST_F(ServingItemsPictures, At960x640) {
+  take({960, 640});
+}
 
 }  // namespace
 }  // namespace zelmora
