@@ -18,6 +18,7 @@
 #include "app/presentation/kit/toast.h"
 #include "payment_fakes.h"
 #include "payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -447,6 +448,27 @@ TEST(GiftCardSheetLook, Screenshots) {
   EXPECT_EQ(r.editSheet()->controller()->text(), qs("25.00"));
   r.sheetsShown();
   r.screenshot(qs("gift_card_edit_sheet.png"));
+}
+
+// Both sheets built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(GiftCardSheetLook, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    GiftCardRig r(12000);
+    zelmora_test::useWindowSize(r.root, size);
+    GiftCardCode first = gcCard("1", 10000, 6000, 6000);
+    first.giftCard->name = qs("Birthday gift card $100");
+    r.apply(first);
+    ASSERT_NE(r.openList(), nullptr);
+    r.sheetsShown();
+    zelmora_test::edgeShot(r.root, qs("gift_card_sheet"));
+    GiftCardCode found = gcCard("3", 8000, 8000);
+    found.giftCard->name = qs("Holiday gift card $80");
+    auto shown = r.openEdit(found, giftCardProposal(r.bloc->state(), found));
+    ASSERT_NE(r.editSheet(), nullptr);
+    r.sheetsShown();
+    zelmora_test::edgeShot(r.root, qs("gift_card_edit_sheet"));
+  }
 }
 
 }  // namespace

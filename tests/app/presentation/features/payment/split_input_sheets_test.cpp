@@ -16,6 +16,7 @@
 #include "app/presentation/kit/toast.h"
 #include "payment_fakes.h"
 #include "payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -221,6 +222,24 @@ TEST(SplitInputSheets, KeyboardOrderAndContrast) {
   EXPECT_EQ(lowContrastTexts(r.root), QStringList());
   r.screenshot(qs("split_cash_sheet.png"));
   delete cash;
+}
+
+// Both sheets built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST(SplitInputSheets, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    SplitSheetRig r(Currency::vnd, 20816000000, 3);
+    zelmora_test::useWindowSize(r.root, size);
+    auto* amount = r.mount(new SplitAmountInputBottomSheet(r.row(), r.bloc, r.setting));
+    r.settle();
+    zelmora_test::edgeShot(r.root, qs("split_amount_sheet"));
+    delete amount;
+    auto* cash = r.mount(
+        new SplitCashReceivedInputBottomSheet(3.33, r.row().id, r.bloc, r.setting, r.timers));
+    r.settle();
+    zelmora_test::edgeShot(r.root, qs("split_cash_sheet"));
+    delete cash;
+  }
 }
 
 // ---- placeholder ----------------------------------------------------------------------------
