@@ -8,6 +8,7 @@
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/table/table_screen.h"
+#include "app/presentation/features/table_order/table_order_screen.h"
 
 namespace zelmora {
 
@@ -22,6 +23,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerPosOrderRoutes(table);
   registerSettingRoutes(table);
   registerTableRoutes(table);
+  registerTableOrderRoutes(table);
 }
 
 }  // namespace zelmora
