@@ -17,11 +17,13 @@
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/order/order_session_source.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_info_widget.h"
+#include "app/presentation/features/table_order/table_order_panel.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
@@ -354,7 +356,21 @@ TableOrderScreenDeps TableOrderScreenDeps::fromLocator(std::shared_ptr<TableOrde
       return s ? std::optional(s->state().currency) : std::nullopt;
     };
   if (auto order = l.tryGet<OrderBloc>()) deps.openEdit = openEditIn(order);
+  if (auto printers = l.tryGet<PrinterDeviceBloc>()) {
+    const std::weak_ptr<PrinterDeviceBloc> weak(printers);
+    deps.printBill = [weak](StartPrintCustomerReceiptEvent event) {
+      if (auto p = weak.lock()) p->add(std::move(event));
+    };
+    deps.printVoid = [weak](StartPrintVoidOrderEvent event) {
+      if (auto p = weak.lock()) p->add(std::move(event));
+    };
+    deps.printAll = [weak](StartPrintListOrderEvent event) {
+      if (auto p = weak.lock()) p->add(std::move(event));
+    };
+  }
   auto cart = l.tryGet<CartBloc>();
+  deps.cart = cart;
+  deps.orderEdit = l.tryGet<OrderBloc>();
   deps.inputPax = [cart](QWidget* context, std::int64_t count,
                          std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<> {
     SaleHolders holders;
@@ -402,6 +418,10 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
   rightColumn_ = new QVBoxLayout(right_);
   rightColumn_->setContentsMargins(0, 0, 0, 0);
   rightColumn_->setSpacing(unit(12));
+  panel_ = new TableOrderRightContainerWidget(this);
+  rightColumn_->addWidget(panel_);
+  actions_ = new TableOrderActionWidget(this);
+  numbers_->actionsSlot()->addWidget(actions_);
   row->addWidget(right_);
   stack_->addWidget(shimmer_);
   stack_->addWidget(failure_);
@@ -413,6 +433,8 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
     focusNumbersOnce();
   });
   connect(info_, &TableOrderInfoWidget::tabStopsChanged, this, [this] { chainFocus(); });
+  connect(panel_, &TableOrderRightContainerWidget::tabStopsChanged, this, [this] { chainFocus(); });
+  connect(actions_, &TableOrderActionWidget::tabStopsChanged, this, [this] { chainFocus(); });
   if (deps_.orders) {
     bindSlice(
         this, *deps_.orders, [](const TableOrderState& s) { return s.status; },
@@ -449,8 +471,9 @@ bool TableOrderScreen::leaveResult() const {
   return state.table && state.table->isHelp;
 }
 
-void TableOrderScreen::leave() {
-  const bool result = deps_.orders ? leaveResult() : false;
+void TableOrderScreen::leave() { closeWith(deps_.orders ? leaveResult() : false); }
+
+void TableOrderScreen::closeWith(bool result) {
   if (Navigator* navigator = Navigator::of(this)) navigator->pop(std::any(result));
 }
 
@@ -504,7 +527,9 @@ void TableOrderScreen::chainFocus() {
   if (header_->solvedButton()->isVisibleTo(this)) chain.push_back(header_->solvedButton());
   if (body_ == Body::content) {
     for (auto* number : numbers_->buttons()) chain.push_back(number->button());
+    for (QWidget* stop : actions_->tabStops()) chain.push_back(stop);
     for (QWidget* stop : info_->tabStops()) chain.push_back(stop);
+    for (QWidget* stop : panel_->tabStops()) chain.push_back(stop);
   }
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }

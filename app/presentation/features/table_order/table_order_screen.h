@@ -27,6 +27,13 @@ class QVBoxLayout;
 namespace zelmora {
 
 class ButtonContainer;
+class CartBloc;
+class TableOrderActionWidget;
+class TableOrderRightContainerWidget;
+struct PaymentArgs;
+struct StartPrintCustomerReceiptEvent;
+struct StartPrintListOrderEvent;
+struct StartPrintVoidOrderEvent;
 class ManagerPinPrompt;
 class OrderBloc;
 class RouteTable;
@@ -52,6 +59,17 @@ struct TableOrderScreenDeps {
                               std::function<void(std::int64_t)> onConfirm)>
       inputPax;
   std::function<void()> goHome;            // none: back to "/home" on the root navigator
+  // Print requests to the print holder; none: nothing prints.
+  std::function<void(StartPrintCustomerReceiptEvent)> printBill;
+  std::function<void(StartPrintVoidOrderEvent)> printVoid;
+  std::function<void(StartPrintListOrderEvent)> printAll;
+  // "/payment" for the order; none: the root navigator's route.
+  std::function<QCoro::Task<std::optional<bool>>(PaymentArgs)> pay;
+  // The reason sheet; a confirmed reason goes to `onReason`. None: the "Reason" sheet.
+  std::function<QCoro::Task<>(QWidget* context, std::function<void(const QString&)> onReason)>
+      askReason;
+  std::shared_ptr<CartBloc> cart;        // "Add new": the cart types, the table, the guests
+  std::shared_ptr<OrderBloc> orderEdit;  // left before "Add new"
   std::shared_ptr<TimerScheduler> timers;  // the seat time's; none: Qt timers
 
   // `openEdit` over the app's edit holder: the approver, then the order.
@@ -151,6 +169,8 @@ class TableOrderScreen final : public ScreenBase {
   bool leaveResult() const;
   // Closes the route with leaveResult().
   void leave();
+  // Closes the route with `result`.
+  void closeWith(bool result);
   // "Solved": the overlay, the answer, then its toast.
   QCoro::Task<> onSolved();
 
@@ -162,6 +182,8 @@ class TableOrderScreen final : public ScreenBase {
   QWidget* rightColumn() const { return right_; }
   QVBoxLayout* rightSlot() const { return rightColumn_; }
   QWidget* failureView() const { return failure_; }
+  TableOrderRightContainerWidget* panel() const { return panel_; }
+  TableOrderActionWidget* tableActions() const { return actions_; }
   const TableOrderScreenDeps& deps() const { return deps_; }
 
  protected:
@@ -187,6 +209,8 @@ class TableOrderScreen final : public ScreenBase {
   TableOrderInfoWidget* info_;
   QWidget* right_;
   QVBoxLayout* rightColumn_;
+  TableOrderRightContainerWidget* panel_;
+  TableOrderActionWidget* actions_;
 };
 
 // The route "/tableOrder": with TableOrderArgs a new TableOrderCubit from the locator, closed

@@ -19,6 +19,9 @@
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_info_widget.h"
 #include "app/presentation/features/table_order/table_order_interactor.h"
+#include "app/presentation/features/table_order/table_order_panel.h"
+#include "app/presentation/common/printer/printer_device_event.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget.h"
 #include "app/presentation/features/table_order/table_order_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/basekit/text_controller.h"
@@ -96,8 +99,13 @@ class FakeServer final : public TableOrderInteractor {
   CoroGate* holdDetail = nullptr;
   std::optional<bool> solveAnswer = true;    // none: the call fails
   std::optional<QString> paxRefusal;         // the server's "error" key
+  std::optional<QString> cancelRefusal;
+  std::optional<QString> clearRefusal;
   std::vector<std::int64_t> paxSent;
+  std::vector<CancelOrderRequest> cancels;
   int solveCalls = 0;
+  int clearCalls = 0;
+  int detailCalls = 0;
 
   QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByTable(QString) override {
     if (holdList) co_await holdList->wait();
@@ -105,6 +113,7 @@ class FakeServer final : public TableOrderInteractor {
     co_return BaseResponse<std::vector<Order>>{.data = orders, .isSuccess = true};
   }
   QCoro::Task<BaseResponse<Order>> getOrderById(QString id) override {
+    ++detailCalls;
     if (holdDetail) co_await holdDetail->wait();
     Order found;
     if (auto it = details.find(id); it != details.end()) {
@@ -115,19 +124,17 @@ class FakeServer final : public TableOrderInteractor {
     }
     co_return BaseResponse<Order>{.data = found, .isSuccess = true};
   }
-  QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest) override { co_return {}; }
+  QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest r) override {
+    cancels.push_back(r);
+    if (cancelRefusal) throw refusal(*cancelRefusal);
+    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  }
   QCoro::Task<BaseResponse<bool>> mergeTable(MergeTableRequest) override { co_return {}; }
   QCoro::Task<BaseResponse<bool>> mergeOrder(MergeOrderRequest) override { co_return {}; }
   QCoro::Task<BaseResponse<bool>> moveOrder(MoveOrderRequest) override { co_return {}; }
   QCoro::Task<BaseResponse<bool>> updatePax(UpdatePaxOrderRequest r) override {
     paxSent.push_back(r.pax);
-    if (paxRefusal) {
-      HttpRequest request;
-      HttpResponse response;
-      response.statusCode = 400;
-      response.body = QByteArray(R"({"error":")") + paxRefusal->toUtf8() + "\"}";
-      throw HttpError(HttpErrorKind::badResponse, u"Status 400"_s, request, response);
-    }
+    if (paxRefusal) throw refusal(*paxRefusal);
     co_return BaseResponse<bool>{.data = true, .isSuccess = true};
   }
   QCoro::Task<BaseResponse<bool>> splitOrder(SplitOrderRequest) override { co_return {}; }
@@ -136,7 +143,21 @@ class FakeServer final : public TableOrderInteractor {
     if (!solveAnswer) throw std::runtime_error("solve down");
     co_return BaseResponse<bool>{.data = *solveAnswer, .isSuccess = true};
   }
-  QCoro::Task<BaseResponse<bool>> clearTable(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<bool>> clearTable(QString) override {
+    ++clearCalls;
+    if (clearRefusal) throw refusal(*clearRefusal);
+    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  }
+
+ private:
+  // The shop's refusal with its "error" key.
+  static HttpError refusal(const QString& key) {
+    HttpRequest request;
+    HttpResponse response;
+    response.statusCode = 400;
+    response.body = QByteArray(R"({"error":")") + key.toUtf8() + "\"}";
+    return HttpError(HttpErrorKind::badResponse, u"Status 400"_s, request, response);
+  }
 };
 
 UserInfo cashier(std::vector<UserPermissionEnum> rights) {
@@ -167,14 +188,33 @@ class TableOrderScreenTest : public testing::Test {
       deps.pinPrompt = prompt;
       deps.currency = [this] { return std::optional(rig.utils.currency_); };
       deps.openEdit = TableOrderScreenDeps::openEditIn(edits);
-      deps.inputPax = [](QWidget* context, std::int64_t count,
-                         std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<> {
-        auto shown = MainModal::showInputPaxModal(context, {}, count, std::move(onConfirm));
+      deps.inputPax = [this](QWidget* context, std::int64_t count,
+                             std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<> {
+        SaleHolders holders;
+        holders.cart = carts.bloc;
+        auto shown = MainModal::showInputPaxModal(context, holders, count, std::move(onConfirm));
         co_await std::move(shown);
       };
+      deps.printBill = [this](StartPrintCustomerReceiptEvent e) { bills.push_back(std::move(e)); };
+      deps.printVoid = [this](StartPrintVoidOrderEvent e) { voids.push_back(e.orderId); };
+      deps.printAll = [this](StartPrintListOrderEvent e) { printedAll.push_back(e.orderIds); };
+      deps.askReason = [this](QWidget*,
+                              std::function<void(const QString&)> onReason) -> QCoro::Task<> {
+        ++reasonsAsked;
+        if (reasonAnswer) onReason(*reasonAnswer);
+        co_return;
+      };
+      deps.cart = carts.bloc;
+      deps.orderEdit = edits;
       deps.timers = rig.timers;
       screen = new TableOrderScreen(args->table, std::move(deps));
       return screen;
+    });
+    pages.setPage(RouteName::payment, [this](const RouteSettings& s) -> QWidget* {
+      if (const auto* args = routeArgument<PaymentArgs>(s)) payments.push_back(*args);
+      auto* page = new QWidget;
+      page->setObjectName(u"paymentStandIn"_s);
+      return page;
     });
     AppNavigate::setRoot(rig.root, &pages);
     rig.root->show();
@@ -255,6 +295,16 @@ class TableOrderScreenTest : public testing::Test {
   std::shared_ptr<OrderBloc> edits = std::make_shared<OrderBloc>(
       nullptr, std::make_shared<order_test::FakeOrderEditSettings>(), nullptr, editServer);
   RouteTable pages;
+  struct Carts : cart_test::CartFixture {
+    using CartFixture::bloc;
+    void TestBody() override {}
+  } carts;
+  std::vector<StartPrintCustomerReceiptEvent> bills;
+  std::vector<QString> voids;
+  std::vector<std::vector<QString>> printedAll;
+  std::vector<PaymentArgs> payments;
+  std::optional<QString> reasonAnswer = u"Guest left"_s;
+  int reasonsAsked = 0;
   TableOrderScreen* screen = nullptr;
   std::shared_ptr<zelmora_test::TaskOutcome<std::optional<bool>>> result;
 };
@@ -568,6 +618,9 @@ TEST_F(TableOrderScreenTest, TheGuestSheetChangesTheCountAndAShopRefusalShowsIts
 // ---- keyboard, contrast, pictures -------------------------------------------------------------
 
 TEST_F(TableOrderScreenTest, KeyboardWalksFromTheNumbersThroughTheInfoAndArrowsMoveAmongNumbers) {
+  signIn({UserPermissionEnum::kiosk_void_order, UserPermissionEnum::kiosk_cancel_order,
+          UserPermissionEnum::kiosk_payment},
+         true);
   open(tableOf(true));
   const auto& buttons = screen->numbers()->buttons();
   ASSERT_EQ(buttons.size(), 2u);
@@ -589,9 +642,20 @@ TEST_F(TableOrderScreenTest, KeyboardWalksFromTheNumbersThroughTheInfoAndArrowsM
   const std::vector<QWidget*> expected{screen->rightHeader()->solvedButton(),
                                        buttons[0]->button(),
                                        buttons[1]->button(),
+                                       screen->tableActions()->printAllButton(),
+                                       screen->tableActions()->addNewButton(),
+                                       screen->tableActions()->clearTableButton(),
                                        screen->info()->editButton(),
                                        screen->info()->guestRow(),
-                                       screen->info()->lines()};
+                                       screen->info()->lines(),
+                                       screen->panel()->printButton(),
+                                       screen->panel()->summary()->secondButton(),
+                                       screen->panel()->summary()->mainButton()};
+  ASSERT_EQ(walk.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walk.push_back(QApplication::focusWidget());
+  }
   EXPECT_EQ(walk, expected);
 
   // Return on a number selects its order.
@@ -681,6 +745,301 @@ TEST_F(DongTableOrderScreenTest, PicturesInDong) {
     screen->leave();
     closedWith();
   }
+}
+
+// ---- the order panel and the table actions ---------------------------------------------------
+
+// The confirmation dialog once it shows; null when none does.
+QWidget* confirmDialog(QWidget* root) {
+  QWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (auto* w : root->findChildren<QWidget*>(u"confirmDialog"_s))
+          if (w->isVisible()) found = w;
+        return found != nullptr;
+      },
+      2000);
+  return found;
+}
+
+QString dialogMessage(QWidget* dialog) {
+  auto* text = dialog ? dialog->findChild<QLabel*>(u"confirmMessage"_s) : nullptr;
+  return text ? text->text() : QString();
+}
+
+TEST_F(TableOrderScreenTest, PanelButtonsFollowTheOrderAndTheRights) {
+  struct Case {
+    const char* name;
+    std::function<void(Order&)> order;  // none: no order at the table
+    std::vector<UserPermissionEnum> rights;
+    TableOrderPanelRules rules;
+  };
+  const std::vector<UserPermissionEnum> all{UserPermissionEnum::kiosk_cancel_order,
+                                            UserPermissionEnum::kiosk_payment};
+  const Case cases[] = {
+      {"no order", {}, all, {false, false, false}},
+      {"an open order", [](Order&) {}, all, {true, true, true}},
+      {"a gift-card order not completed",
+       [](Order& o) { o.orderItemType = OrderItemTypeEnum::gift_card; }, all,
+       {false, true, true}},
+      {"completed: nothing to cancel or pay", [](Order& o) { o.status = OrderStatusEnum::completed; },
+       all, {true, false, false}},
+      {"no cancel right", [](Order&) {}, {UserPermissionEnum::kiosk_payment}, {true, false, true}},
+      {"no payment right", [](Order&) {}, {UserPermissionEnum::kiosk_cancel_order},
+       {true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->orders.clear();
+    if (c.order) {
+      Order o = orderOf("o1", 101);
+      c.order(o);
+      server->orders = {o};
+    }
+    signIn(c.rights, true);
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    open();
+    EXPECT_EQ(screen->panel()->rules(), c.rules);
+    EXPECT_EQ(screen->panel()->printButton()->options().disabled, !c.rules.canPrint);
+    EXPECT_EQ(screen->panel()->summary()->secondButton()->options().disabled, !c.rules.canCancel);
+    EXPECT_EQ(screen->panel()->summary()->mainButton()->options().disabled, !c.rules.canPay);
+    screen->leave();
+    closedWith();
+  }
+}
+
+TEST_F(TableOrderScreenTest, TheProvisionalBillPrintsAtOnceTheFirstTimeAndAsksAfter) {
+  server->orders[0].numberOfPrinted = 0;
+  open();
+  const int detailsBefore = server->detailCalls;
+  rig.click(screen->panel()->printButton());
+  ASSERT_EQ(bills.size(), 1u);
+  const auto& bill = bills[0];
+  EXPECT_EQ(bill.orderId, u"o1"_s);
+  EXPECT_TRUE(bill.reprint);
+  EXPECT_EQ(bill.actionType, PrintActionTypeEnum::other);
+  EXPECT_FALSE(bill.autoPrint);
+  EXPECT_EQ(bill.orderStatus, OrderStatusEnum::draft);
+  EXPECT_EQ(bill.orderTag, std::optional<QString>(u"#101"_s));
+  EXPECT_FALSE(bill.isCashPayment);
+  EXPECT_EQ(bill.creditTransactionId, std::nullopt);
+  EXPECT_EQ(bill.orderTransactionId, std::nullopt);
+  EXPECT_TRUE(orders->state().isUpdated);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->detailCalls == detailsBefore + 1; }, 2000))
+      << "the order read again for its count";
+  // Only a missing station is the panel's to report.
+  bill.callback(u"printer_busy"_s);
+  EXPECT_TRUE(toasts().empty());
+  bill.callback(u"no_equipment_setting"_s);
+  EXPECT_EQ(toasts(), (std::vector<QString>{u"No equipment settings!"_s}));
+
+  for (const auto& [printed, question] : std::vector<std::pair<int, QString>>{
+           {1, u"This bill is already printed 1 time. Do you want to print another one?"_s},
+           {3, u"This bill is already printed 3 times. Do you want to print another one?"_s}}) {
+    server->details[u"o1"_s] = server->orders[0];
+    server->details[u"o1"_s].numberOfPrinted = printed;
+    server->details[u"o1"_s].incrementId.reset();
+    zelmora_test::runTask(orders->selectOrder(u"o1"_s));
+    EXPECT_EQ(screen->panel()->printLabel()->text(),
+              u"Print Provisional Order (%1)"_s.arg(printed));
+    bills.clear();
+    rig.click(screen->panel()->printButton());
+    QWidget* dialog = confirmDialog(rig.root);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialogMessage(dialog), question);
+    EXPECT_TRUE(bills.empty()) << "nothing before Confirm";
+    rig.click(dialog->findChild<ButtonContainer*>(u"confirmButton"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bills.size() == 1; }, 2000));
+    EXPECT_EQ(bills[0].orderTag, std::nullopt) << "no number, no tag";
+  }
+}
+
+TEST_F(TableOrderScreenTest, ACancelOfAUserWhoMaySkipThePinSendsNoApproverAndCloses) {
+  signIn({UserPermissionEnum::kiosk_cancel_order, UserPermissionEnum::kiosk_by_pass_verify_pin},
+         true);
+  open();
+  rig.click(screen->panel()->summary()->secondButton());
+  EXPECT_EQ(closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(prompt->asked, 0);
+  ASSERT_EQ(server->cancels.size(), 1u);
+  EXPECT_EQ(server->cancels[0].orderId, u"o1"_s);
+  EXPECT_EQ(server->cancels[0].reason, std::optional<QString>(u"Guest left"_s));
+  EXPECT_EQ(server->cancels[0].approvedById, std::nullopt);
+  EXPECT_EQ(voids, (std::vector<QString>{u"o1"_s}));
+  EXPECT_EQ(toasts().front(), u"Cancel order successful!"_s);
+}
+
+TEST_F(TableOrderScreenTest, AnApprovalServesOneCancelAndAClosedCheckAsksNoReason) {
+  signIn({UserPermissionEnum::kiosk_cancel_order}, true);
+  open();
+  auto cancel = [&] { return screen->panel()->summary()->secondButton(); };
+  prompt->answer = QString();
+  rig.click(cancel());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompt->asked, 1);
+  EXPECT_EQ(reasonsAsked, 0) << "a closed PIN dialog asks no reason";
+
+  // Approved, then the sheet closed without a reason: the next cancel asks again.
+  prompt->answer = u"manager-9"_s;
+  reasonAnswer.reset();
+  rig.click(cancel());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompt->asked, 2);
+  EXPECT_EQ(reasonsAsked, 1);
+  EXPECT_TRUE(server->cancels.empty());
+
+  reasonAnswer = u"Guest left"_s;
+  server->cancelRefusal = u"order_had_paid"_s;
+  rig.click(cancel());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_EQ(prompt->asked, 3);
+  ASSERT_EQ(server->cancels.size(), 1u);
+  EXPECT_EQ(server->cancels[0].approvedById, std::optional<QString>(u"manager-9"_s));
+  EXPECT_EQ(toasts().front(), u"Order has been paid!"_s);
+  EXPECT_TRUE(voids.empty()) << "no void ticket for a refused cancel";
+  EXPECT_FALSE(screen->loaderVisible());
+
+  server->cancelRefusal = u"printer_on_fire"_s;
+  rig.click(cancel());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toasts().size() == 2; }, 2000));
+  EXPECT_EQ(prompt->asked, 4) << "each cancel asks again";
+  EXPECT_EQ(toasts().front(), u"Cancel order failed!"_s);
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
+}
+
+TEST_F(TableOrderScreenTest, APaidOrderIsNotCancelledAndNoOrderSendsNothing) {
+  signIn({UserPermissionEnum::kiosk_cancel_order, UserPermissionEnum::kiosk_by_pass_verify_pin},
+         true);
+  OrderTransaction paid;
+  paid.status = OrderTransactionStatus::succeeded;
+  paid.amount = 500;
+  server->orders[0].orderTransactions = {paid};
+  open();
+  EXPECT_FALSE(screen->panel()->rules().canCancel);
+  zelmora_test::runTask(screen->panel()->onCancelTap());
+  EXPECT_EQ(reasonsAsked, 0);
+
+  server->orders.clear();
+  orders = std::make_shared<TableOrderCubit>(server);
+  screen->leave();
+  closedWith();
+  screen = nullptr;
+  open();
+  zelmora_test::runTask(screen->panel()->onCancelTap());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_TRUE(server->cancels.empty());
+  EXPECT_EQ(toasts().front(), u"Something went wrong, please try again!"_s);
+}
+
+TEST_F(TableOrderScreenTest, PaymentClosesWithItsResultOrWithWhatChanged) {
+  signIn({UserPermissionEnum::kiosk_payment}, true);
+  open();
+  rig.click(screen->panel()->summary()->mainButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == RouteName::payment; }, 2000));
+  ASSERT_EQ(payments.size(), 1u);
+  EXPECT_EQ(payments[0], (PaymentArgs{u"o1"_s, false}));
+  rig.root->pop(std::any(true));
+  EXPECT_EQ(closedWith(), std::optional<bool>(true));
+
+  orders = std::make_shared<TableOrderCubit>(server);
+  screen = nullptr;
+  open();
+  rig.click(screen->panel()->printButton());  // marks the visit as a change
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !screen->panel()->showsShimmer() &&
+               screen->panel()->summary()->mainButton()->isVisible();
+      },
+      2000));
+  rig.click(screen->panel()->summary()->mainButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == RouteName::payment; }, 2000));
+  rig.root->pop();
+  EXPECT_EQ(closedWith(), std::optional<bool>(true)) << "the print changed the table";
+}
+
+TEST_F(TableOrderScreenTest, PrintAllAsksThenSendsEveryOrder) {
+  open();
+  auto* actions = screen->tableActions();
+  ASSERT_TRUE(actions->printAllButton()->isVisible());
+  rig.click(actions->printAllButton());
+  QWidget* dialog = confirmDialog(rig.root);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialogMessage(dialog), u"Do you want to print all orders of this table?"_s);
+  rig.click(dialog->findChild<ButtonContainer*>(u"confirmButton"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !printedAll.empty(); }, 2000));
+  EXPECT_EQ(printedAll[0], (std::vector<QString>{u"o1"_s, u"o2"_s}));
+  EXPECT_EQ(toasts().front(), u"Printer is connecting!"_s);
+
+  server->orders.clear();
+  orders = std::make_shared<TableOrderCubit>(server);
+  screen->leave();
+  closedWith();
+  screen = nullptr;
+  open();
+  EXPECT_FALSE(screen->tableActions()->printAllButton()->isVisible()) << "no order ids";
+}
+
+TEST_F(TableOrderScreenTest, AddNewSetsTheCartForTheTableAndGoesHome) {
+  // Guests not counted: the table's seats go to the cart.
+  signIn({}, false);
+  TableInfo t7 = tableOf(false);
+  t7.pax = 4;
+  open(t7);
+  ASSERT_TRUE(screen->tableActions()->addNewButton()->isVisible());
+  // An order under edit is left first.
+  edits->add(AddOrderEvent{server->orders[0], {}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edits->state().order.has_value(); }, 2000));
+  rig.click(screen->tableActions()->addNewButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !edits->state().order.has_value(); }, 2000));
+  EXPECT_EQ(closedWith(), std::nullopt);
+  EXPECT_EQ(topRoute(), RouteName::home);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return carts.bloc->activeCart().selectedTable && carts.bloc->activeCart().numOfPeople == 4; },
+      2000));
+  EXPECT_EQ(carts.bloc->activeCart().selectedTable->id, u"t7"_s);
+  EXPECT_EQ(carts.bloc->activeCart().type, CartType::dineIn);
+
+  // Guests counted: the sheet, closed without a count, still goes home.
+  signIn({}, true);
+  orders = std::make_shared<TableOrderCubit>(server);
+  screen = nullptr;
+  open(tableOf(false));
+  rig.click(screen->tableActions()->addNewButton());
+  EditOrderMemberWidget* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (sheet = rig.root->findChild<EditOrderMemberWidget*>()) != nullptr; }, 2000));
+  EXPECT_EQ(sheet->count().text(), u"1"_s) << "a table without seats counts one";
+  rig.root->pop();
+  EXPECT_EQ(closedWith(), std::nullopt);
+  EXPECT_EQ(topRoute(), RouteName::home);
+}
+
+TEST_F(TableOrderScreenTest, ClearTableIsOffForAFreeTableAndClosesOnSuccess) {
+  TableInfo free = tableOf(false);
+  free.status = TableStatusEnum::empty;
+  open(free);
+  EXPECT_TRUE(screen->tableActions()->clearTableButton()->options().disabled);
+  rig.click(screen->tableActions()->clearTableButton());
+  EXPECT_EQ(server->clearCalls, 0);
+  screen->leave();
+  closedWith();
+
+  server->clearRefusal = u"unfinished_order"_s;
+  orders = std::make_shared<TableOrderCubit>(server);
+  screen = nullptr;
+  open();
+  rig.click(screen->tableActions()->clearTableButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_EQ(toasts().front(), u"Unfinished Order!"_s);
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
+  EXPECT_FALSE(screen->loaderVisible());
+
+  server->clearRefusal.reset();
+  const std::size_t shown = toasts().size();
+  rig.click(screen->tableActions()->clearTableButton());
+  EXPECT_EQ(closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(toasts().size(), shown) << "no toast after a clear";
 }
 
 }  // namespace
