@@ -45,38 +45,7 @@ TEST_F(TableOrderEndToEndTest, TheCashierAnswersT7AndWalksItsOrders) {
   ASSERT_TRUE(shopStarted(shop));
   ASSERT_EQ(shop.control({u"--publish"_s, u"table-help"_s, u"T7"_s, u"--shop"_s, u"shop-hcm"_s}),
             0);
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "TableOrderEndToEndTest", "TableOrderWalkStep",
-                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
-      << shop.output().toStdString();
-  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << "every call answers below 400";
-}
-
-// Opens T7 from the table screen's plan and waits for its orders and the first one's detail.
-zelmora::TableOrderScreen* openT7(ProgramWindow& program, zelmora::TableScreen* tables) {
-  using namespace zelmora;
-  TablePlanCard* card = nullptr;
-  if (!QTest::qWaitFor(
-          [&] {
-            return tables->tablesState().status == KioskTableStatus::success && tables->plan() &&
-                   (card = tables->plan()->cardOf(u"hcm-t7"_s));
-          },
-          15000))
-    return nullptr;
-  card->tap();
-  if (!program.waitForRoute(RouteName::tableOrder, 10000)) return nullptr;
-  TableOrderScreen* screen = nullptr;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        screen = program.window().findChild<TableOrderScreen*>();
-        return screen && screen->isVisible() &&
-               screen->orderState().status == TableOrderStatus::success &&
-               screen->orderState().orderStatus == OrderDetailStatus::success &&
-               screen->info()->shown() == TableOrderInfoWidget::Shown::content;
-      },
-      15000);
-  return shown ? screen : nullptr;
+  runTableWalk(shop, "TableOrderEndToEndTest", "TableOrderWalkStep");
 }
 
 TEST_F(TableOrderEndToEndTest, TableOrderWalkStep) {
@@ -92,7 +61,7 @@ TEST_F(TableOrderEndToEndTest, TableOrderWalkStep) {
   ASSERT_NE(tables, nullptr);
 
   // T7 with its two orders, the help request's "Solved", the first order's lines by seat.
-  TableOrderScreen* screen = openT7(program, tables);
+  TableOrderScreen* screen = openTableOnPlan(program, tables, u"hcm-t7"_s);
   ASSERT_NE(screen, nullptr) << program.topRoute().toStdString();
   const auto& numbers = screen->numbers()->buttons();
   ASSERT_EQ(numbers.size(), 2u);
@@ -172,7 +141,7 @@ TEST_F(TableOrderEndToEndTest, TableOrderWalkStep) {
       15000));
 
   // T7 again, "Edit" on the first order with the manager's PIN: the edit panel on "/home".
-  screen = openT7(program, tables);
+  screen = openTableOnPlan(program, tables, u"hcm-t7"_s);
   ASSERT_NE(screen, nullptr) << program.topRoute().toStdString();
   EXPECT_EQ(screen->orderState().order->id, u"hcm-t07-seats"_s);
   EXPECT_FALSE(screen->rightHeader()->solvedButton()->isVisible()) << "answered before";

@@ -57,12 +57,7 @@ TEST_F(TableScreenEndToEndTest, TheCashierWalksTheDiningRoomFromTheHomeHeader) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the table screen walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "TableScreenEndToEndTest", "TableScreenWalkStep",
-                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
-      << shop.output().toStdString();
-  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << "every call answers below 400";
+  runTableWalk(shop, "TableScreenEndToEndTest", "TableScreenWalkStep");
 }
 
 TEST_F(TableScreenEndToEndTest, TableScreenWalkStep) {
