@@ -679,6 +679,13 @@ TEST_F(TableOrderScreenTest, EveryTextReadsOnItsFace) {
   zelmora_test::runTask(orders->selectOrder(u"o2"_s));
   rig.settle();
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  // The provisional bill's count in orange.
+  server->details[u"o1"_s] = server->orders[0];
+  server->details[u"o1"_s].numberOfPrinted = 2;
+  zelmora_test::runTask(orders->selectOrder(u"o1"_s));
+  rig.settle();
+  ASSERT_EQ(screen->panel()->printLabel()->text(), u"Print Provisional Order (2)"_s);
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
 }
 
 TEST_F(TableOrderScreenTest, Pictures) {
