@@ -19,8 +19,10 @@
 #include "app/presentation/common/order/order_session_source.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_info_widget.h"
 #include "app/presentation/features/table_order/table_order_panel.h"
@@ -379,6 +381,17 @@ TableOrderScreenDeps TableOrderScreenDeps::fromLocator(std::shared_ptr<TableOrde
                                               std::move(onConfirm));
     co_await std::move(shown);
   };
+  auto tables = l.tryGet<TableCubit>();
+  deps.chooseTable = [tables, user = deps.user](QWidget* context,
+                                                std::function<void(const TableInfo&)> onChosen,
+                                                std::optional<QString> disableId) -> QCoro::Task<> {
+    SaleHolders holders;
+    holders.tables = tables;
+    holders.user = user;
+    auto shown = MainModal::showChooseTableModal(context, std::move(holders), std::move(onChosen),
+                                                 std::move(disableId));
+    co_await std::move(shown);
+  };
   return deps;
 }
 
@@ -420,6 +433,8 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
   rightColumn_->setSpacing(unit(12));
   panel_ = new TableOrderRightContainerWidget(this);
   rightColumn_->addWidget(panel_);
+  orderActions_ = new OrderActionsWidget(this);
+  panel_->actionsSlot()->addWidget(orderActions_);
   actions_ = new TableOrderActionWidget(this);
   numbers_->actionsSlot()->addWidget(actions_);
   row->addWidget(right_);
@@ -529,6 +544,8 @@ void TableOrderScreen::chainFocus() {
     for (auto* number : numbers_->buttons()) chain.push_back(number->button());
     for (QWidget* stop : actions_->tabStops()) chain.push_back(stop);
     for (QWidget* stop : info_->tabStops()) chain.push_back(stop);
+    if (!panel_->showsShimmer())
+      for (QWidget* stop : orderActions_->tabStops()) chain.push_back(stop);
     for (QWidget* stop : panel_->tabStops()) chain.push_back(stop);
   }
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);

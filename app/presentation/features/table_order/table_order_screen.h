@@ -27,10 +27,12 @@ class QVBoxLayout;
 namespace zelmora {
 
 class ButtonContainer;
+class OrderActionsWidget;
 class CartBloc;
 class TableOrderActionWidget;
 class TableOrderRightContainerWidget;
 struct PaymentArgs;
+struct SplitOrderArgs;
 struct StartPrintCustomerReceiptEvent;
 struct StartPrintListOrderEvent;
 struct StartPrintVoidOrderEvent;
@@ -71,6 +73,13 @@ struct TableOrderScreenDeps {
   std::shared_ptr<CartBloc> cart;        // "Add new": the cart types, the table, the guests
   std::shared_ptr<OrderBloc> orderEdit;  // left before "Add new"
   std::shared_ptr<TimerScheduler> timers;  // the seat time's; none: Qt timers
+  // The table picker with `disableId` dimmed; a tap goes to `onChosen`, the picker stays open.
+  std::function<QCoro::Task<>(QWidget* context, std::function<void(const TableInfo&)> onChosen,
+                              std::optional<QString> disableId)>
+      chooseTable;
+  std::function<void(QWidget* context)> closeChooseTable;  // none: the root navigator's top
+  // "/splitOrder" for the order; none: the root navigator's route.
+  std::function<QCoro::Task<std::optional<bool>>(SplitOrderArgs)> split;
 
   // `openEdit` over the app's edit holder: the approver, then the order.
   static std::function<void(std::optional<QString>, Order, Completion)> openEditIn(
@@ -184,6 +193,7 @@ class TableOrderScreen final : public ScreenBase {
   QWidget* failureView() const { return failure_; }
   TableOrderRightContainerWidget* panel() const { return panel_; }
   TableOrderActionWidget* tableActions() const { return actions_; }
+  OrderActionsWidget* orderActions() const { return orderActions_; }
   const TableOrderScreenDeps& deps() const { return deps_; }
 
  protected:
@@ -211,6 +221,7 @@ class TableOrderScreen final : public ScreenBase {
   QVBoxLayout* rightColumn_;
   TableOrderRightContainerWidget* panel_;
   TableOrderActionWidget* actions_;
+  OrderActionsWidget* orderActions_;
 };
 
 // The route "/tableOrder": with TableOrderArgs a new TableOrderCubit from the locator, closed

@@ -16,6 +16,7 @@
 #include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
+#include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_info_widget.h"
 #include "app/presentation/features/table_order/table_order_interactor.h"
@@ -26,7 +27,10 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/basekit/text_controller.h"
 #include "app/common/network/http_error.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/widgets/order/table_confirm_action_widget.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -101,6 +105,9 @@ class FakeServer final : public TableOrderInteractor {
   std::optional<QString> paxRefusal;         // the server's "error" key
   std::optional<QString> cancelRefusal;
   std::optional<QString> clearRefusal;
+  std::optional<QString> moveRefusal;  // refuses moves and table merges
+  std::vector<MoveOrderRequest> moves;
+  std::vector<MergeTableRequest> tableMerges;
   std::vector<std::int64_t> paxSent;
   std::vector<CancelOrderRequest> cancels;
   int solveCalls = 0;
@@ -129,9 +136,17 @@ class FakeServer final : public TableOrderInteractor {
     if (cancelRefusal) throw refusal(*cancelRefusal);
     co_return BaseResponse<bool>{.data = true, .isSuccess = true};
   }
-  QCoro::Task<BaseResponse<bool>> mergeTable(MergeTableRequest) override { co_return {}; }
+  QCoro::Task<BaseResponse<bool>> mergeTable(MergeTableRequest r) override {
+    tableMerges.push_back(r);
+    if (moveRefusal) throw refusal(*moveRefusal);
+    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  }
   QCoro::Task<BaseResponse<bool>> mergeOrder(MergeOrderRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> moveOrder(MoveOrderRequest) override { co_return {}; }
+  QCoro::Task<BaseResponse<bool>> moveOrder(MoveOrderRequest r) override {
+    moves.push_back(r);
+    if (moveRefusal) throw refusal(*moveRefusal);
+    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  }
   QCoro::Task<BaseResponse<bool>> updatePax(UpdatePaxOrderRequest r) override {
     paxSent.push_back(r.pax);
     if (paxRefusal) throw refusal(*paxRefusal);
@@ -207,6 +222,17 @@ class TableOrderScreenTest : public testing::Test {
       deps.cart = carts.bloc;
       deps.orderEdit = edits;
       deps.timers = rig.timers;
+      deps.orderSession = [this] { return session; };
+      deps.chooseTable = [this](QWidget*, std::function<void(const TableInfo&)> onChosen,
+                                std::optional<QString> disableId) -> QCoro::Task<> {
+        picker = Picker{std::move(onChosen), std::move(disableId), true};
+        co_return;
+      };
+      deps.closeChooseTable = [this](QWidget*) { picker.open = false; };
+      deps.split = [this](SplitOrderArgs args) -> QCoro::Task<std::optional<bool>> {
+        splits.push_back(args.order.id.value_or(QString()));
+        co_return splitAnswer;
+      };
       screen = new TableOrderScreen(args->table, std::move(deps));
       return screen;
     });
@@ -305,6 +331,15 @@ class TableOrderScreenTest : public testing::Test {
   std::vector<PaymentArgs> payments;
   std::optional<QString> reasonAnswer = u"Guest left"_s;
   int reasonsAsked = 0;
+  OrderSession session;
+  // The table picker stand-in: what it was opened with, and whether it is still open.
+  struct Picker {
+    std::function<void(const TableInfo&)> onChosen;
+    std::optional<QString> disableId;
+    bool open = false;
+  } picker;
+  std::vector<QString> splits;
+  std::optional<bool> splitAnswer = true;
   TableOrderScreen* screen = nullptr;
   std::shared_ptr<zelmora_test::TaskOutcome<std::optional<bool>>> result;
 };
@@ -648,11 +683,15 @@ TEST_F(TableOrderScreenTest, KeyboardWalksFromTheNumbersThroughTheInfoAndArrowsM
                                        screen->info()->editButton(),
                                        screen->info()->guestRow(),
                                        screen->info()->lines(),
+                                       screen->orderActions()->moveButton(),
+                                       screen->orderActions()->mergeOrderButton(),
+                                       screen->orderActions()->splitButton(),
+                                       screen->orderActions()->mergeTableButton(),
                                        screen->panel()->printButton(),
                                        screen->panel()->summary()->secondButton(),
                                        screen->panel()->summary()->mainButton()};
   ASSERT_EQ(walk.size(), 6u);
-  for (int i = 0; i < 6; ++i) {
+  while (walk.size() < expected.size()) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walk.push_back(QApplication::focusWidget());
   }
@@ -1047,6 +1086,272 @@ TEST_F(TableOrderScreenTest, ClearTableIsOffForAFreeTableAndClosesOnSuccess) {
   rig.click(screen->tableActions()->clearTableButton());
   EXPECT_EQ(closedWith(), std::optional<bool>(true));
   EXPECT_EQ(toasts().size(), shown) << "no toast after a clear";
+}
+
+// ---- order actions --------------------------------------------------------------------------
+
+TableInfo otherTable(const char* id, const char* name) {
+  TableInfo t;
+  t.id = QString::fromUtf8(id);
+  t.name = QString::fromUtf8(name);
+  t.status = TableStatusEnum::occupied;
+  return t;
+}
+
+TEST_F(TableOrderScreenTest, OrderActionsFollowTheOrderTheTableAndTheRights) {
+  const std::vector<UserPermissionEnum> all{UserPermissionEnum::kiosk_payment};
+  struct Case {
+    const char* name;
+    std::function<void(Order&)> order;  // none: no order at the table
+    bool secondOrder;
+    std::vector<UserPermissionEnum> rights;
+    bool ownOrdersOnly;  // the shop's own-orders rule, the order someone else's
+    OrderActionRules rules;
+  };
+  auto refunded = [](std::int64_t qty, std::int64_t back) {
+    OrderItem line = lineOf("l1", "Black coffee", qty, 1000);
+    line.qtyRefunded = back;
+    return line;
+  };
+  const Case cases[] = {
+      {"an open order", [](Order&) {}, true, all, false, {true, true, true, true}},
+      {"a gift-card order", [](Order& o) { o.orderItemType = OrderItemTypeEnum::gift_card; },
+       true, all, false, {false, false, false, true}},
+      {"a succeeded payment",
+       [](Order& o) {
+         OrderTransaction paid;
+         paid.status = OrderTransactionStatus::succeeded;
+         paid.amount = 1000;
+         o.orderTransactions = {paid};
+       },
+       true, all, false, {false, false, false, true}},
+      {"another employee's order", [](Order& o) { o.createdBy = u"waiter-2"_s; }, true, all, true,
+       {false, false, false, true}},
+      {"one order", [](Order&) {}, false, all, false, {true, false, true, true}},
+      {"one line of 2", [](Order& o) { o.orderItems = {lineOf("l1", "Tea", 2, 500)}; }, true,
+       all, false, {true, true, true, true}},
+      {"two lines of 1, one refunded",
+       [&](Order& o) { o.orderItems = {refunded(1, 1), lineOf("l2", "Egg bread", 1, 1525)}; },
+       true, all, false, {true, true, false, true}},
+      {"a line of 2 with 1 refunded", [&](Order& o) { o.orderItems = {refunded(2, 1)}; }, true,
+       all, false, {true, true, false, true}},
+      {"no payment right", [](Order&) {}, true, {}, false, {true, true, false, true}},
+      {"no order", {}, false, all, false, {false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->orders.clear();
+    if (c.order) {
+      Order o = orderOf("o1", 101);
+      c.order(o);
+      server->orders = {o};
+      if (c.secondOrder) server->orders.push_back(orderOf("o2", 102, 1000));
+    }
+    signIn(c.rights, true);
+    session = OrderSession{};
+    if (c.ownOrdersOnly) {
+      session.user = cashier(c.rights);
+      Shop shop;
+      shop.setting.getOrderByEmployee = true;
+      session.currentShop = shop;
+    }
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    open();
+    OrderActionsWidget* actions = screen->orderActions();
+    EXPECT_EQ(actions->rules(), c.rules);
+    EXPECT_EQ(actions->moveButton()->options().disabled, !c.rules.canMove);
+    EXPECT_EQ(actions->mergeOrderButton()->options().disabled, !c.rules.canMergeOrder);
+    EXPECT_EQ(actions->splitButton()->options().disabled, !c.rules.canSplit);
+    EXPECT_FALSE(actions->mergeTableButton()->options().disabled);
+    if (!c.rules.canMove) {
+      rig.click(actions->moveButton());
+      EXPECT_FALSE(picker.open) << "an off button ignores the tap";
+    }
+    screen->leave();
+    closedWith();
+  }
+}
+
+class OrderActionFlowTest : public TableOrderScreenTest {
+ protected:
+  OrderActionFlowTest() {
+    signIn({UserPermissionEnum::kiosk_void_order, UserPermissionEnum::kiosk_payment}, true);
+  }
+  TableConfirmActionWidget* card() const {
+    for (auto* c : rig.root->findChildren<TableConfirmActionWidget*>())
+      if (c->isVisible()) return c;
+    return nullptr;
+  }
+  // Taps `table` in the picker and waits for its card.
+  TableConfirmActionWidget* choose(const TableInfo& table) {
+    EXPECT_TRUE(picker.open);
+    picker.onChosen(table);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card() != nullptr; }, 2000));
+    rig.settle();
+    return card();
+  }
+  // A key press that taps, then the tap window passes.
+  void press(QWidget* w, Qt::Key key) {
+    QTest::keyClick(w, key);
+    rig.throttle.clock->advance(std::chrono::milliseconds(TapThrottle::kWindowMs));
+  }
+  static QString textOf(QWidget* card, const char* name) {
+    auto* label = card->findChild<ElidedLabel*>(QString::fromUtf8(name));
+    return label ? label->fullText() : u"(none)"_s;
+  }
+};
+
+TEST_F(OrderActionFlowTest, MoveOrderAsksOverThePickerAndMovesOnConfirm) {
+  open();
+  rig.click(screen->orderActions()->moveButton());
+  ASSERT_TRUE(picker.open);
+  EXPECT_EQ(picker.disableId, std::optional<QString>(u"t7"_s));
+
+  auto* shown = choose(otherTable("t13", "T13"));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(textOf(shown, "confirmTitle"), u"Confirm to move order"_s);
+  EXPECT_EQ(textOf(shown, "confirmValue"), u"No. 101 to T13"_s);
+  EXPECT_EQ(textOf(shown, "confirmDescription"), u"Order No. 101 will be moved to T13"_s);
+  EXPECT_EQ(screen->orderActions()->chosenTable()->id, std::optional<QString>(u"t13"_s));
+
+  // Escape closes the card: nothing is sent, the picker stays, the choice is forgotten.
+  press(shown->buttons()->confirmButton(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card() == nullptr; }, 2000));
+  rig.settle();
+  EXPECT_TRUE(server->moves.empty());
+  EXPECT_TRUE(picker.open);
+  EXPECT_FALSE(screen->orderActions()->chosenTable());
+
+  shown = choose(otherTable("t13", "T13"));
+  ASSERT_TRUE(shown);
+  press(shown->buttons()->confirmButton(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !picker.open; }, 2000));
+  ASSERT_EQ(server->moves.size(), 1u);
+  EXPECT_EQ(server->moves[0].orderId, u"o1"_s);
+  EXPECT_EQ(server->moves[0].oldTableId, u"t7"_s);
+  EXPECT_EQ(server->moves[0].newTableId, u"t13"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_EQ(toasts().back(), u"Move order successfully"_s);
+  EXPECT_FALSE(screen->loaderVisible());
+  EXPECT_TRUE(orders->state().isUpdated);
+}
+
+TEST_F(OrderActionFlowTest, MergeTableNamesBothTablesAndMergesTheChosenOneIntoThis) {
+  open();
+  rig.click(screen->orderActions()->mergeTableButton());
+  auto* shown = choose(otherTable("t10", "T10"));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(textOf(shown, "confirmTitle"), u"Confirm to merge table"_s);
+  EXPECT_EQ(textOf(shown, "confirmValue"), u"T7 + T10"_s);
+  EXPECT_EQ(textOf(shown, "confirmDescription"), u"All orders in T10 will be merged into T7"_s);
+  rig.click(shown->buttons()->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !picker.open; }, 2000));
+  ASSERT_EQ(server->tableMerges.size(), 1u);
+  EXPECT_EQ(server->tableMerges[0].oldTableId, u"t10"_s);
+  EXPECT_EQ(server->tableMerges[0].newTableId, u"t7"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_EQ(toasts().back(), u"Merge table successfully"_s);
+}
+
+TEST_F(OrderActionFlowTest, AFailureKeepsThePickerOpenUnderTheErrorText) {
+  struct Case {
+    const char* key;
+    QString shown;
+  };
+  const Case cases[] = {{"order_invalid", u"Order is invalid!"_s},
+                        {"no_such_key", u"Something went wrong, please try again!"_s}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    server->moveRefusal = QString::fromUtf8(c.key);
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    open();
+    for (bool merge : {false, true}) {
+      SCOPED_TRACE(merge ? "merge table" : "move order");
+      const std::size_t sent = server->moves.size() + server->tableMerges.size();
+      rig.click(merge ? screen->orderActions()->mergeTableButton()
+                      : screen->orderActions()->moveButton());
+      auto* shown = choose(otherTable("t13", "T13"));
+      ASSERT_TRUE(shown);
+      rig.click(shown->buttons()->confirmButton());
+      rig.settle();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return card() == nullptr; }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            return server->moves.size() + server->tableMerges.size() > sent &&
+                   !screen->loaderVisible();
+          },
+          2000));
+      rig.settle();
+      ASSERT_FALSE(toasts().empty());
+      EXPECT_EQ(toasts().back(), c.shown);
+      EXPECT_TRUE(picker.open);
+      EXPECT_EQ(topRoute(), RouteName::tableOrder);
+      picker.open = false;
+    }
+    screen->leave();
+    closedWith();
+  }
+  EXPECT_EQ(server->moves.size(), 2u);
+  EXPECT_EQ(server->tableMerges.size(), 2u);
+}
+
+TEST_F(OrderActionFlowTest, ASplitThatSavedTellsAndReloadsAndAnyOtherResultNothing) {
+  const QString success = u"Split order successfully"_s;
+  for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>(),
+                                           std::optional<bool>(true)}) {
+    SCOPED_TRACE(answer ? (*answer ? "true" : "false") : "none");
+    splitAnswer = answer;
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    open();
+    const int loadsBefore = server->detailCalls;
+    rig.click(screen->orderActions()->splitButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !splits.empty(); }, 2000));
+    EXPECT_EQ(splits.back(), u"o1"_s);
+    rig.settle();
+    if (answer == true) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+      EXPECT_EQ(toasts().back(), success);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return server->detailCalls > loadsBefore; }, 2000));
+    } else {
+      EXPECT_EQ(std::count(toasts().begin(), toasts().end(), success), 0);
+      EXPECT_EQ(server->detailCalls, loadsBefore);
+    }
+    screen->leave();
+    closedWith();
+  }
+}
+
+TEST_F(OrderActionFlowTest, ActionsAreTabStopsInReadingOrderReadableAndPictured) {
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    open(tableOf(false), size);
+    rig.settle();
+    OrderActionsWidget* actions = screen->orderActions();
+    actions->moveButton()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> walked{QApplication::focusWidget()};
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walked.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walked, (std::vector<QWidget*>{actions->moveButton(), actions->mergeOrderButton(),
+                                             actions->splitButton(),
+                                             actions->mergeTableButton()}));
+    EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+    const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
+    rig.screenshot(u"table_order_actions"_s + suffix);
+    rig.click(actions->moveButton());
+    ASSERT_TRUE(choose(otherTable("t13", "T13")));
+    EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+    rig.screenshot(u"table_order_move_card"_s + suffix);
+    rig.click(card()->buttons()->cancelButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card() == nullptr; }, 2000));
+    screen->leave();
+    closedWith();
+  }
 }
 
 }  // namespace
