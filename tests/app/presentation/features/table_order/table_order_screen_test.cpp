@@ -1188,6 +1188,14 @@ class OrderActionFlowTest : public TableOrderScreenTest {
     EXPECT_TRUE(picker.open);
     picker.onChosen(table);
     EXPECT_TRUE(QTest::qWaitFor([&] { return card() != nullptr; }, 2000));
+    // Until its fade-in is over.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* w = card(); w; w = w->parentWidget())
+            if (w->graphicsEffect()) return false;
+          return true;
+        },
+        2000));
     rig.settle();
     return card();
   }
@@ -1345,7 +1353,8 @@ TEST_F(OrderActionFlowTest, ActionsAreTabStopsInReadingOrderReadableAndPictured)
     rig.screenshot(u"table_order_actions"_s + suffix);
     rig.click(actions->moveButton());
     ASSERT_TRUE(choose(otherTable("t13", "T13")));
-    EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+    // The page under the barrier is dimmed on purpose: the card is what must read.
+    EXPECT_EQ(payment_test::lowContrastTexts(card()), QStringList());
     rig.screenshot(u"table_order_move_card"_s + suffix);
     rig.click(card()->buttons()->cancelButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return card() == nullptr; }, 2000));
