@@ -32,6 +32,7 @@ namespace zelmora {
 
 namespace {
 
+using table_order_parts::readable;
 using table_order_parts::unit;
 
 constexpr QRgb kOrange = 0xFFFB7331;
@@ -39,8 +40,6 @@ constexpr QRgb kFace = 0xFFFFF2EB;
 constexpr QRgb kGreyInk = 0xFF6B7280;
 constexpr QRgb kGreyFace = 0xFFF1F2F4;
 constexpr QRgb kDark = 0xFF22313F;
-
-QColor readable(QRgb ink, QRgb face) { return color(TableCardPainter::readableOn(ink, face)); }
 
 QString nameOf(const std::optional<TableInfo>& table) {
   return table ? table->name.value_or(QString()) : QString();

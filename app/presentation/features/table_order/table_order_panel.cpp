@@ -39,6 +39,7 @@ namespace zelmora {
 namespace {
 
 using table_order_parts::faceUnderWhite;
+using table_order_parts::readable;
 using table_order_parts::unit;
 
 constexpr QRgb kOrange = 0xFFFB7331;
@@ -48,8 +49,6 @@ constexpr QRgb kCancelInk = 0xFFEE6227;
 constexpr QRgb kCancelFace = 0xFFFDEFE9;
 constexpr QRgb kClearFace = 0xFFEE6227;
 constexpr QRgb kPrintFace = 0xFFFFFFFF;
-
-QColor readable(QRgb ink, QRgb face) { return color(TableCardPainter::readableOn(ink, face)); }
 
 std::optional<UserInfo> signedIn(const TableOrderScreenDeps& deps) {
   return deps.user ? deps.user->state().user : std::nullopt;

@@ -13,6 +13,11 @@ namespace zelmora::table_order_parts {
 // Design units at the current scale, in whole pixels.
 inline int unit(double n) { return Scale::px(Scale::w(n)); }
 
+// `ink` deepened until it reads at 4.5:1 on `face`.
+inline QColor readable(QRgb ink, QRgb face) {
+  return QColor::fromRgba(TableCardPainter::readableOn(ink, face));
+}
+
 // A face of the design under white text, deepened until the text reads at 4.5:1.
 inline QColor faceUnderWhite(QRgb face) {
   return QColor::fromRgba(TableCardPainter::readableOn(face, 0xFFFFFFFF));
