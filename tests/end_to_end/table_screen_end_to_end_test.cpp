@@ -8,7 +8,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
-#include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/table/kiosk_table_cubit.h"
 #include "app/presentation/features/table/table_screen.h"
 #include "app/presentation/kit/buttons.h"
@@ -20,7 +19,7 @@
 #include "app/presentation/widgets/order/table_card_painter.h"
 #include "app/presentation/widgets/order/table_group_tab_widget.h"
 #include "app/presentation/widgets/order/table_visualize_widget.h"
-#include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/table_walk_steps.h"
 
 namespace table_screen_walk {
 namespace {
@@ -58,12 +57,7 @@ TEST_F(TableScreenEndToEndTest, TheCashierWalksTheDiningRoomFromTheHomeHeader) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the table screen walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "TableScreenEndToEndTest", "TableScreenWalkStep",
-                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
-      << shop.output().toStdString();
-  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << "every call answers below 400";
+  runTableWalk(shop, "TableScreenEndToEndTest", "TableScreenWalkStep");
 }
 
 TEST_F(TableScreenEndToEndTest, TableScreenWalkStep) {
@@ -75,17 +69,8 @@ TEST_F(TableScreenEndToEndTest, TableScreenWalkStep) {
   signInCashier(program, throttle, u"Zel Café Nguyễn Huệ"_s);
   if (HasFatalFailure()) return;
 
-  auto* header = program.window().findChild<HomeProductHeader*>();
-  ASSERT_NE(header, nullptr);
-  tap(throttle, header->tablesItem()->tapArea());
-  ASSERT_TRUE(program.waitForRoute(RouteName::table, 10000)) << program.topRoute().toStdString();
-  TableScreen* screen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        screen = program.window().findChild<TableScreen*>();
-        return screen && screen->isVisible();
-      },
-      10000));
+  TableScreen* screen = openTableManagement(program, throttle);
+  ASSERT_NE(screen, nullptr);
   auto state = [&]() -> const KioskTableState& { return screen->tablesState(); };
 
   // The first floor as a plan, its tables in their states, the shop's counts.

@@ -11,6 +11,7 @@
 #include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/features/table/table_screen.h"
+#include "app/presentation/features/table_order/table_order_screen.h"
 
 namespace zelmora {
 
@@ -28,6 +29,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerSettingRoutes(table);
   registerShiftManagementRoutes(table);
   registerTableRoutes(table);
+  registerTableOrderRoutes(table);
 }
 
 }  // namespace zelmora

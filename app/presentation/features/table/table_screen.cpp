@@ -23,6 +23,7 @@
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/holder_closer.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -120,17 +121,6 @@ QWidget* makeNothingHere() {
   picture->setAlignment(Qt::AlignCenter);
   return picture;
 }
-
-// A held state holder closed when the page goes.
-class HolderCloser final : public QObject {
- public:
-  HolderCloser(std::shared_ptr<KioskTableCubit> holder, QObject* page)
-      : QObject(page), holder_(std::move(holder)) {}
-  ~HolderCloser() override { holder_->close(); }
-
- private:
-  std::shared_ptr<KioskTableCubit> holder_;
-};
 
 }  // namespace
 
@@ -538,7 +528,7 @@ void registerTableRoutes(RouteTable& table) {
                                            : QString();
       };
     auto* page = new TableScreen(std::move(deps));
-    new HolderCloser(std::move(kiosk), page);
+    closeWithPage(std::move(kiosk), page);
     return page;
   });
 }

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -50,6 +51,8 @@ TableConfirmActionWidget::TableConfirmActionWidget(Params params, QWidget* paren
     if (action) action();
   });
   buttons_->setObjectName(u"confirmButtons"_s);
+  // The popup takes no outside tap, but Escape still cancels.
+  if (auto* cancel = buttons_->cancelButton()) cancel->setProperty("backControl", true);
   column->addWidget(buttons_);
 }
 

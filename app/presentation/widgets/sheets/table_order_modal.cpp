@@ -23,4 +23,10 @@ QCoro::Task<> TableOrderModal::showReasonModal(QWidget* context,
   co_await std::move(shown);
 }
 
+QCoro::Task<> TableOrderModal::showTableConfirmActionModal(QWidget* context,
+                                                          TableConfirmActionWidget::Params params) {
+  auto shown = TableConfirmActionWidget::showTableConfirmActionModal(context, std::move(params));
+  co_await std::move(shown);
+}
+
 }  // namespace zelmora

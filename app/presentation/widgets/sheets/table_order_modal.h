@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "app/presentation/widgets/order/table_confirm_action_widget.h"
+
 class QWidget;
 
 namespace zelmora {
@@ -19,6 +21,9 @@ class TableOrderModal {
   // closes. Completes when the sheet has closed.
   static QCoro::Task<> showReasonModal(QWidget* context,
                                        std::function<void(const QString&)> onReason);
+  // The confirmation card of a table action over the open picker; completes when it closed.
+  static QCoro::Task<> showTableConfirmActionModal(QWidget* context,
+                                                   TableConfirmActionWidget::Params params);
 };
 
 }  // namespace zelmora

@@ -22,6 +22,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/order/order_session_source.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
@@ -94,21 +95,7 @@ PosOrderDetailViewDeps PosOrderDetailViewDeps::fromLocator(
     deps.printer = std::make_shared<PrinterDeviceBlocPrinter>(printers);
   deps.analytics = l.tryGet<AnalyticsService>();
   auto user = l.tryGet<UserCubit>();
-  if (auto data = l.tryGet<DataManager>()) {
-    deps.orderSession = [data = std::weak_ptr<DataManager>(data),
-                         user = std::weak_ptr<UserCubit>(user)] {
-      OrderSession session;
-      if (auto d = data.lock()) {
-        session.shop = d->getShop();
-        session.priceIncludedTaxPreference = d->getPriceIncludedTax();
-      }
-      if (auto u = user.lock()) {
-        session.user = u->state().user;
-        session.currentShop = u->state().currentShop;
-      }
-      return session;
-    };
-  }
+  if (auto data = l.tryGet<DataManager>()) deps.orderSession = liveOrderSession(data, user);
   deps.actions.user = user;
   deps.actions.pinPrompt = l.tryGet<ManagerPinPrompt>();
   deps.actions.interactor = l.tryGet<PosOrderInteractor>();

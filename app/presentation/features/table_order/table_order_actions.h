@@ -1,0 +1,75 @@
+#pragma once
+
+// The order actions at the top of the table order screen's panel: "Move order", "Merge order",
+// "Split order" for the selected order and "Merge table" for the table. Moving an order and
+// merging a table go through the table picker and a confirmation card over it.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/data/models/table_info.h"
+
+namespace zelmora {
+
+class ButtonContainer;
+class TableOrderScreen;
+struct OrderSession;
+struct TableOrderState;
+struct UserInfo;
+
+struct OrderActionRules {
+  bool canMove = false;
+  bool canMergeOrder = false;
+  bool canSplit = false;
+  bool canMergeTable = true;
+  bool operator==(const OrderActionRules&) const = default;
+};
+
+// Move needs a selected order that is no gift-card order, not paid and the user's to act on;
+// merging orders also a second order at the table; a split also two units that can still move
+// and the payment right.
+OrderActionRules orderActionRules(const TableOrderState& state, const OrderSession& session,
+                                  const std::optional<UserInfo>& user);
+
+class OrderActionsWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit OrderActionsWidget(TableOrderScreen* screen, QWidget* parent = nullptr);
+
+  const OrderActionRules& rules() const { return rules_; }
+  ButtonContainer* moveButton() const { return move_; }
+  ButtonContainer* mergeOrderButton() const { return mergeOrder_; }
+  ButtonContainer* splitButton() const { return split_; }
+  ButtonContainer* mergeTableButton() const { return mergeTable_; }
+  std::vector<QWidget*> tabStops() const;
+  // The table chosen in the open picker; none once its card closed.
+  const std::optional<TableInfo>& chosenTable() const;
+
+  QCoro::Task<> onMoveOrder();
+  QCoro::Task<> onMergeTable();
+  QCoro::Task<> onSplitOrder();
+
+ private:
+  void render();
+  // The picker, then the card of each chosen table.
+  QCoro::Task<> pickTable(bool merge);
+  void runMove(TableInfo table);
+  void runMerge(TableInfo table);
+
+  QPointer<TableOrderScreen> screen_;
+  OrderActionRules rules_;
+  ButtonContainer* move_;
+  ButtonContainer* mergeOrder_;
+  ButtonContainer* split_;
+  ButtonContainer* mergeTable_;
+  std::shared_ptr<std::optional<TableInfo>> chosen_;
+};
+
+}  // namespace zelmora
