@@ -5,6 +5,7 @@
 #include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/onboarding/onboarding_routes.h"
 #include "app/presentation/features/payment/payment_routes.h"
+#include "app/presentation/features/payout/payout_screen.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
@@ -23,6 +24,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerKdsRoutes(table);
   registerOnboardingRoutes(table);
   registerPaymentRoutes(table);
+  registerPayoutRoutes(table);
   registerPosOrderDetailRoutes(table);
   registerPosOrderRoutes(table);
   registerServingOrderRoutes(table);
