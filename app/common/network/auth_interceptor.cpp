@@ -120,6 +120,10 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   if (isAuthEndpoint(path)) co_return ErrorStep::next(std::move(error));
 
   if (error.request().extra.value(QLatin1String(kRetryKey)).toBool()) {
+    if (renewalBaseUrl_) {
+      logger().w(QStringLiteral("[AUTH] Request failed 401 after retry: %1").arg(path));
+      co_return ErrorStep::next(std::move(error));
+    }
     const QByteArray sentWith = error.request().header("authorization").value_or(QByteArray());
     if (!sentWith.isEmpty() && sentWith == context_.shared->endedWithToken) {
       logger().d(
@@ -181,7 +185,7 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
     }
   }
 
-  if (!ranRefresh) {
+  if (!ranRefresh || (renewalBaseUrl_ && presented.isEmpty())) {
     // The call that ran the failed refresh ends the session; one sign-out, not one per call.
     logger().w(QStringLiteral("[AUTH] Unauthorized (401) on %1 after a failed shared token refresh")
                    .arg(path));
@@ -229,7 +233,7 @@ QCoro::Task<AuthInterceptor::Refreshed> AuthInterceptor::getOrRefreshToken(QStri
 QCoro::Task<RefreshResult> AuthInterceptor::requestNewToken(const QString& presented) {
   // A bare client: no interceptors, so no headers of ours and no log line about the request.
   // Its own connections: it goes out at once, and its limit runs from then.
-  HttpClient refreshClient({.baseUrl = client_.baseUrl(),
+  HttpClient refreshClient({.baseUrl = renewalBaseUrl_.value_or(client_.baseUrl()),
                             .timeout = refreshTimeout_,
                             .personTimeout = std::nullopt,
                             .connectionWaitTimeout = refreshTimeout_,
