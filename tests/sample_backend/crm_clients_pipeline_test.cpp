@@ -1,14 +1,17 @@
 // The customer relationship clients over the client's own pipelines against the sample shop's
 // two hosts on 127.0.0.1: every operation decodes the sample answers, the two summary paths
-// reach two hosts, and an expired token is renewed once at the main host for both clients.
+// reach two hosts, an expired token is renewed once at the main host for both clients, and the
+// data source's pages carry the order metrics unless they come too late.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "app/data/datasources/remote/crm_api.h"
+#include "app/data/datasources/remote/crm_data_source.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/network/network_fixture.h"
+#include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {
@@ -37,8 +40,8 @@ class CrmClientsPipelineTest : public SampleShopTest {
         .callTimeout = std::chrono::milliseconds(5000)};
     pos = DioClient::setup(services);
     crm = DioClient::setup(services, {.url = url(*crmServer), .renewAt = url(*posServer)});
-    customers = std::make_unique<CrmCustomerApiImpl>(crm);
-    figures = std::make_unique<CrmCustomer360ApiImpl>(pos);
+    customers = std::make_shared<CrmCustomerApiImpl>(crm);
+    figures = std::make_shared<CrmCustomer360ApiImpl>(pos);
   }
 
   static QString url(const sample_backend::SampleHttpServer& server) {
@@ -59,8 +62,8 @@ class CrmClientsPipelineTest : public SampleShopTest {
   std::shared_ptr<AuthSharedState> shared = std::make_shared<AuthSharedState>();
   std::shared_ptr<HttpClient> pos;
   std::shared_ptr<HttpClient> crm;
-  std::unique_ptr<CrmCustomerApiImpl> customers;
-  std::unique_ptr<CrmCustomer360ApiImpl> figures;
+  std::shared_ptr<CrmCustomerApiImpl> customers;
+  std::shared_ptr<CrmCustomer360ApiImpl> figures;
   int logouts = 0;
 };
 
@@ -140,6 +143,38 @@ TEST_F(CrmClientsPipelineTest, AnExpiredTokenIsRenewedOnceForBothClients) {
   EXPECT_EQ(count("crm GET /api/v1/kiosk/customers"), 2);
   EXPECT_EQ(count("pos GET /api/v1/kiosk/customers/summary"), 2);
   EXPECT_EQ(logouts, 0);
+}
+
+TEST_F(CrmClientsPipelineTest, PagesCarryTheOrderMetricsUnlessTheyComeTooLate) {
+  tokens->access = QString::fromLatin1(signIn("0901000001", "111111", "shop-sf"));
+  auto clock = std::make_shared<ManualTimerScheduler>();
+  CrmRemoteDataSource source(customers, figures, CrmRemoteDataSource::kMetricsTimeout, clock);
+  const auto spentBy = [](const CrmCustomerPage& page, const char* id) {
+    for (const CrmCustomer& c : page.customers)
+      if (c.id == QLatin1String(id)) return c.totalSpent;
+    ADD_FAILURE() << id << " is not on the page";
+    return std::optional<double>();
+  };
+  // Phạm Minh Anh's completed orders in the dollar shop, in cents.
+  const auto enriched = runTask(source.list(CrmCustomerQuery{.search = QStringLiteral("Minh Anh")}));
+  EXPECT_GE(spentBy(enriched, "sf-cus-2").value_or(0), 232 + 296 + 360 + 128);
+
+  // A slow metrics answer: the virtual clock runs out the time-out while it is held.
+  constexpr auto hold = std::chrono::milliseconds(1000);
+  posServer->holdFor = [hold](const HttpRequest& r) {
+    return r.path == "/api/v1/kiosk/customers/query-metrics" ? hold : std::chrono::milliseconds(0);
+  };
+  paths.clear();
+  const auto late = start(source.list(CrmCustomerQuery{}));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return count("pos POST /api/v1/kiosk/customers/query-metrics") == 1; }, 5000));
+  EXPECT_FALSE(late->done);
+  clock->advance(CrmRemoteDataSource::kMetricsTimeout);
+  ASSERT_TRUE(late->done);
+  EXPECT_EQ(late->get().customers.size(), 20u);
+  for (const CrmCustomer& c : late->get().customers) EXPECT_EQ(c.totalSpent, std::nullopt);
+  // The held answer still lands on the client (and nowhere else) before the servers close.
+  QTest::qWait(int(hold.count()) + 300);
 }
 
 }  // namespace
