@@ -263,15 +263,24 @@ HttpResponse SampleShop::customerByIdOrCode(const HttpRequest& request, const QS
   return customerByCode(request, key);
 }
 
-HttpResponse SampleShop::createCustomer(const HttpRequest& request, const QString&) {
-  HttpResponse refusal;
+std::optional<Json> SampleShop::customerBody(const HttpRequest& request,
+                                             HttpResponse& refusal) const {
   auto body = bodyObject(request, refusal);
-  if (!body) return refusal;
+  if (!body) return std::nullopt;
   try {
     (void)zelmora::Customer::fromJson(*body);
   } catch (const zelmora::JsonError& e) {
-    return fail(request, 400, "invalid_request", {{"field", e.path()}, {"reason", e.reason()}});
+    refusal =
+        fail(request, 400, "invalid_request", {{"field", e.path()}, {"reason", e.reason()}});
+    return std::nullopt;
   }
+  return body;
+}
+
+HttpResponse SampleShop::createCustomer(const HttpRequest& request, const QString&) {
+  HttpResponse refusal;
+  auto body = customerBody(request, refusal);
+  if (!body) return refusal;
   const QString phone = qtextAt(*body, "phoneNumber").trimmed();
   if (phone.isEmpty()) return fail(request, 400, "invalid_request", {{"field", "phoneNumber"}});
   if (!body->value("shopId", Json()).is_string())
@@ -299,13 +308,8 @@ HttpResponse SampleShop::createCustomer(const HttpRequest& request, const QStrin
 
 HttpResponse SampleShop::updateCustomer(const HttpRequest& request, const QString&) {
   HttpResponse refusal;
-  auto body = bodyObject(request, refusal);
+  auto body = customerBody(request, refusal);
   if (!body) return refusal;
-  try {
-    (void)zelmora::Customer::fromJson(*body);
-  } catch (const zelmora::JsonError& e) {
-    return fail(request, 400, "invalid_request", {{"field", e.path()}, {"reason", e.reason()}});
-  }
   if (qtextAt(*body, "id").isEmpty()) return fail(request, 400, "invalid_request", {{"field", "id"}});
   if (!sameShop(request, body->contains("shopId") && (*body)["shopId"].is_string()
                              ? std::optional(qtextAt(*body, "shopId"))

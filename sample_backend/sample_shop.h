@@ -368,6 +368,8 @@ class SampleShop {
   HttpResponse customerList(const HttpRequest&, const QString&);
   HttpResponse customerByIdOrCode(const HttpRequest&, const QString& key);
   HttpResponse customerById(const HttpRequest&, const QString& id);
+  // The body of a create or an update, read as a customer; none with the refusal.
+  std::optional<Json> customerBody(const HttpRequest& request, HttpResponse& refusal) const;
   HttpResponse createCustomer(const HttpRequest&, const QString&);
   HttpResponse updateCustomer(const HttpRequest&, const QString&);
   HttpResponse customerTiers(const HttpRequest&, const QString&);
