@@ -13,6 +13,7 @@ constexpr int kIdleMs = 60 * 1000;
 struct SampleHttpServer::Connection {
   HttpRequestReader reader;
   QTimer idle;
+  QTimer hold;  // an answer waits
 };
 
 SampleHttpServer::SampleHttpServer(Handler handler, QObject* parent)
@@ -62,6 +63,8 @@ void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
   Connection& connection = *it->second;
   connection.idle.start();
   connection.reader.append(socket->readAll());
+  // What comes behind a held answer waits for it.
+  if (connection.hold.isActive()) return;
   for (;;) {
     HttpRequest request;
     const auto status = connection.reader.next(request);
@@ -77,13 +80,27 @@ void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
     if (answered) answered(request, response);
     // Requests behind a hanging one on this connection are never answered either.
     if (response.hang) return;
-    const bool close = request.header("connection").value_or(QByteArray()).toLower() == "close";
-    socket->write(response.serialize(!close));
-    if (close) {
-      socket->disconnectFromHost();
+    const auto delay = holdFor ? holdFor(request) : std::chrono::milliseconds(0);
+    if (delay.count() > 0) {
+      connection.hold.setSingleShot(true);
+      connection.hold.disconnect();
+      QObject::connect(&connection.hold, &QTimer::timeout, this, [this, socket, request, response] {
+        if (!connections_.count(socket) || !write(socket, request, response)) return;
+        onReadyRead(socket);
+      });
+      connection.hold.start(delay);
       return;
     }
+    if (!write(socket, request, response)) return;
   }
+}
+
+bool SampleHttpServer::write(QTcpSocket* socket, const HttpRequest& request,
+                             const HttpResponse& response) {
+  const bool close = request.header("connection").value_or(QByteArray()).toLower() == "close";
+  socket->write(response.serialize(!close));
+  if (close) socket->disconnectFromHost();
+  return !close;
 }
 
 }  // namespace sample_backend

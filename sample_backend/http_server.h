@@ -5,6 +5,7 @@
 
 #include <QtCore/QObject>
 #include <QtNetwork/QTcpServer>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -29,12 +30,17 @@ class SampleHttpServer : public QObject {
   // Called after each answer (method, path and status are safe to log; headers, query and
   // bodies are not).
   std::function<void(const HttpRequest&, const HttpResponse&)> answered;
+  // How long an answer waits before it is written (a slow service); none: at once. The
+  // requests behind it on the same connection wait with it.
+  std::function<std::chrono::milliseconds(const HttpRequest&)> holdFor;
 
  private:
   struct Connection;
   void onNewConnection();
   void onReadyRead(QTcpSocket* socket);
   void drop(QTcpSocket* socket);
+  // Writes the answer; false when the connection is to close.
+  bool write(QTcpSocket* socket, const HttpRequest& request, const HttpResponse& response);
 
   Handler handler_;
   QTcpServer server_;

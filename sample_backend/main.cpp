@@ -188,6 +188,14 @@ int main(int argc, char** argv) {
   const QCommandLineOption mqttPortOption(u"mqtt-port"_s,
                                           u"MQTT-over-WebSocket port (0: a free one)."_s, u"port"_s,
                                           QString::number(ZELMORA_SAMPLE_MQTT_PORT));
+  const QCommandLineOption crmPortOption(
+      u"crm-port"_s, u"Port of the customer service (0: a free one)."_s, u"port"_s,
+      QString::number(ZELMORA_SAMPLE_CRM_PORT));
+  const QCommandLineOption crmOption(
+      u"crm"_s, u"Serve the \"crm\" feature switch on (customers from the customer service)."_s);
+  const QCommandLineOption crmMetricsDelayOption(
+      u"crm-metrics-delay"_s, u"Milliseconds the customer metrics answer waits (default 0)."_s,
+      u"ms"_s, u"0"_s);
   const QCommandLineOption dataOption(u"data"_s, u"Folder of the sample data."_s, u"dir"_s,
                                       QStringLiteral(SAMPLE_BACKEND_DATA_DIR));
   const QCommandLineOption productsOption(
@@ -277,6 +285,7 @@ int main(int argc, char** argv) {
       u"count"_s);
   parser.addOptions({newShiftOption, openShiftOption, cashSafeOption, kdsOption,
                      inventoryMaterialsOption});
+  parser.addOptions({crmPortOption, crmOption, crmMetricsDelayOption});
   parser.addOptions({homeVersionOption, portOption,          mqttPortOption,       dataOption,
                      productsOption,    tokenOption,         stateOption,          noBrokerOption,
                      signInOption,      publishOption,       shopOption,           terminalsOption,
@@ -385,6 +394,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parser.isSet(newShiftOption)) data.setNewShift();
+  if (parser.isSet(crmOption)) data.setCrm();
   if (parser.isSet(kdsOption)) {
     const QString value = parser.value(kdsOption);
     if (value != u"on"_s && value != u"off"_s) {
@@ -413,8 +423,18 @@ int main(int argc, char** argv) {
   }
   const auto httpPort = parser.value(portOption).toUShort(&ok);
   const auto mqttPort = ok ? parser.value(mqttPortOption).toUShort(&ok) : 0;
+  // A shop on a free port has its customer service on a free one too, unless told otherwise.
+  const auto crmPort = !ok                            ? 0
+                       : parser.isSet(crmPortOption) || httpPort != 0
+                           ? parser.value(crmPortOption).toUShort(&ok)
+                           : quint16(0);
   if (!ok) {
     complain(u"ports are numbers from 0 to 65535"_s);
+    return 2;
+  }
+  const int metricsDelay = parser.value(crmMetricsDelayOption).toInt(&ok);
+  if (!ok || metricsDelay < 0) {
+    complain(u"--crm-metrics-delay takes milliseconds"_s);
     return 2;
   }
 
@@ -524,6 +544,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   shop.setContentBaseUrl(u"http://127.0.0.1:%1"_s.arg(server.port()));
+  SampleHttpServer crmServer([&shop](const HttpRequest& request) { return shop.handleCrm(request); });
+  crmServer.answered = [](const HttpRequest& request, const HttpResponse& response) {
+    std::fprintf(stderr, "HTTP crm %s %s -> %d\n", request.method.constData(),
+                 request.path.constData(), response.status);
+  };
+  server.holdFor = [metricsDelay](const HttpRequest& request) {
+    return std::chrono::milliseconds(
+        request.path == "/api/v1/kiosk/customers/query-metrics" ? metricsDelay : 0);
+  };
+  if (!crmServer.listen(crmPort)) {
+    complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(crmPort).arg(crmServer.errorString()));
+    return 1;
+  }
   const QString stateDir = stateDirOf(server.port());
   if (!writeStateFile(stateDir, server.port(), controlKey)) {
     complain(u"cannot write the state file in %1"_s.arg(stateDir));
@@ -545,6 +578,7 @@ int main(int argc, char** argv) {
             .arg(stationPorts[2])
             .arg(jobs));
   }
+  say(u"sample_backend customer service ready at http://127.0.0.1:%1"_s.arg(crmServer.port()));
   say(u"sample_backend ready: http://127.0.0.1:%1 realtime %2"_s.arg(server.port())
           .arg(bridge ? u"ws://127.0.0.1:%1/mqtt"_s.arg(bridge->port()) : u"off"_s));
   const int code = app.exec();

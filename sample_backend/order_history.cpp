@@ -45,19 +45,6 @@ const Json& listOf(const Json& object, const char* key) {
   return object.is_object() && object.contains(key) && object[key].is_array() ? object[key] : empty;
 }
 
-// Lower case without diacritics ("Nguyễn Huệ" and "nguyen hue" are alike).
-QString foldedForSearch(const QString& text) {
-  const QString decomposed = text.normalized(QString::NormalizationForm_D);
-  QString out;
-  out.reserve(decomposed.size());
-  for (QChar c : decomposed) {
-    if (c.category() == QChar::Mark_NonSpacing) continue;
-    if (c == u'đ' || c == u'Đ') c = u'd';
-    out += c.toLower();
-  }
-  return out;
-}
-
 qint64 createdMs(const Json& order) {
   const auto at = zelmora::DateTime::tryParse(textAt(order, "createdAt"));
   return at ? at->millisecondsSinceEpoch() : 0;

@@ -20,4 +20,17 @@ inline QString qtextAt(const zelmora::Json& object, const char* key) {
   return QString::fromStdString(textAt(object, key));
 }
 
+// Lower case without diacritics ("Nguyễn Huệ" and "nguyen hue" are alike).
+inline QString foldedForSearch(const QString& text) {
+  const QString decomposed = text.normalized(QString::NormalizationForm_D);
+  QString out;
+  out.reserve(decomposed.size());
+  for (QChar c : decomposed) {
+    if (c.category() == QChar::Mark_NonSpacing) continue;
+    if (c == u'đ' || c == u'Đ') c = u'd';
+    out += c.toLower();
+  }
+  return out;
+}
+
 }  // namespace sample_backend

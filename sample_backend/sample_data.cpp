@@ -94,6 +94,51 @@ std::vector<zelmora::PaymentTerminalDevice> generatedTerminals(int count) {
   return terminals;
 }
 
+// customers.json: the customer service's tiers, attribute definitions and presets, and each
+// shop's customers, their purchases before the order history's days and the gift cards sold.
+void loadCustomers(const QString& dir, SampleData& data) {
+  const QString file = QStringLiteral("customers.json");
+  const Json doc = readJson(dir, file);
+  const auto list = [&](const Json& object, const char* key) {
+    const Json& value = member(file, object, key);
+    if (!value.is_array())
+      throw std::runtime_error(file.toStdString() + ": \"" + key + "\" is not a list");
+    return value;
+  };
+  data.customerTiers = list(doc, "tiers");
+  for (const Json& tier : data.customerTiers)
+    if (!tier.is_object() || !tier.value("id", Json()).is_string())
+      throw std::runtime_error("customers.json: a tier needs an id");
+  data.customerAttributes = list(doc, "attributes");
+  for (const Json& definition : data.customerAttributes)
+    (void)decodeIn<zelmora::CustomerAttributeDefinition>(file, definition);
+  data.attributePresets = list(doc, "presets");
+  for (const Json& preset : data.attributePresets)
+    (void)decodeIn<zelmora::DynamicSourcePreset>(file, preset);
+  for (auto& shop : data.shops) {
+    const std::string key = shop.id().toStdString();
+    const Json& entry = member(file, member(file, doc, "shops"), key.c_str());
+    shop.customers = list(entry, "customers");
+    for (const Json& customer : shop.customers) {
+      const auto decoded = decodeIn<zelmora::Customer>(file, customer);
+      if (!decoded.id || !decoded.code || decoded.shopId != shop.id() ||
+          !customer.value("createdDaysAgo", Json()).is_number_integer())
+        throw std::runtime_error("customers.json: a customer of " + key +
+                                 " needs an id, a code, its shop and \"createdDaysAgo\"");
+    }
+    shop.pastOrders = list(entry, "pastOrders");
+    for (const Json& order : shop.pastOrders) {
+      (void)decodeIn<zelmora::Order>(file, order);
+      if (!order.value("daysAgo", Json()).is_number_integer())
+        throw std::runtime_error("customers.json: a past order of " + key + " needs \"daysAgo\"");
+    }
+    shop.giftCards = list(entry, "giftCards");
+    for (const Json& card : shop.giftCards)
+      if (!decodeIn<zelmora::GiftCard>(file, card).id)
+        throw std::runtime_error("customers.json: a gift card of " + key + " needs an id");
+  }
+}
+
 }  // namespace
 
 SampleData SampleData::load(const QString& dir) {
@@ -208,7 +253,6 @@ SampleData SampleData::load(const QString& dir) {
     const Json& shopCards =
         member(giftCardsFile, member(giftCardsFile, giftCards, "shops"), key.c_str());
     shop.giftCardCodes = member(giftCardsFile, shopCards, "giftCardCodes");
-    shop.customers = member(giftCardsFile, shopCards, "customers");
     for (const Json& card : shop.giftCardCodes) {
       const auto decoded = decodeIn<zelmora::GiftCardCode>(giftCardsFile, card);
       if (!decoded.id ||
@@ -216,13 +260,8 @@ SampleData SampleData::load(const QString& dir) {
         throw std::runtime_error("gift_cards.json: a card of " + key +
                                  " needs an id and a code of six characters or more");
     }
-    for (const Json& customer : shop.customers) {
-      const auto decoded = decodeIn<zelmora::Customer>(giftCardsFile, customer);
-      if (!decoded.id || !decoded.code)
-        throw std::runtime_error("gift_cards.json: a customer of " + key +
-                                 " needs an id and a code");
-    }
   }
+  loadCustomers(dir, data);
 
   const QString usersFile = QStringLiteral("users.json");
   const Json users = readJson(dir, usersFile);
@@ -316,6 +355,11 @@ bool SampleData::setHomeVersion(const QString& version) {
 void SampleData::setNewShift() {
   if (!featureConfig.is_object()) featureConfig = Json::object();
   featureConfig["featureConfig"]["shift"]["newShift"] = true;
+}
+
+void SampleData::setCrm() {
+  if (!featureConfig.is_object()) featureConfig = Json::object();
+  featureConfig["featureConfig"]["crm"] = true;
 }
 
 void SampleData::setKds(bool on) {

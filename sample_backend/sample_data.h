@@ -50,11 +50,15 @@ struct SampleShopData {
   // coupons that name a phone belong to the sample customer.
   Json discounts = Json::array();
   Json coupons = Json::array();
-  // Gift cards sold earlier and the registered customers (gift_cards.json), in the server's
-  // form; a card carries its redeem "code" besides what the client reads. Cards lose balance
-  // as payments use them.
+  // Gift cards sold earlier (gift_cards.json), in the server's form; a card carries its redeem
+  // "code" besides what the client reads. Cards lose balance as payments use them.
   Json giftCardCodes = Json::array();
+  // customers.json, in the server's form: the customers ("createdDaysAgo" becomes "createdAt"
+  // at start), their completed purchases before the order history's days ("daysAgo"), which
+  // only the customer figures read, and the gift cards the shop sells.
   Json customers = Json::array();
+  Json pastOrders = Json::array();
+  Json giftCards = Json::array();
   // The shop's card terminals: one ("SIM-0001") unless setTerminals says otherwise.
   std::vector<zelmora::PaymentTerminalDevice> terminals;
 
@@ -70,6 +74,10 @@ struct SampleData {
   QByteArray appcast;                   // served as the update feed
   QByteArray logo;                      // the café's logo (PNG) on the content host
   QString customerPhone;                // the sample customer's, whose discounts are offered
+  // The customer service's tiers, attribute definitions and their source presets.
+  Json customerTiers = Json::array();
+  Json customerAttributes = Json::array();
+  Json attributePresets = Json::array();
   // Orders open at start (orders.json), in the server's form; each decodes as the client's
   // Order and names one of the shops.
   std::vector<Json> orders;
@@ -82,8 +90,8 @@ struct SampleData {
   std::string inventorySchema;
 
   // Reads brand.json, users.json, tables.json, discounts.json, the catalogue files the brand names,
-  // receipt_templates.json, orders.json, gift_cards.json, config.json, appcast.xml, the logo,
-  // inventory.json and inventory_schema.graphql.
+  // receipt_templates.json, orders.json, gift_cards.json, customers.json, config.json, appcast.xml,
+  // the logo, inventory.json and inventory_schema.graphql.
   // Throws std::runtime_error naming the file and the fault.
   static SampleData load(const QString& dir);
 
@@ -100,6 +108,8 @@ struct SampleData {
   bool setHomeVersion(const QString& version);
   // Serves "shift.newShift" true: the shift-management screens in place of the older one.
   void setNewShift();
+  // Serves the feature configuration's "crm" switch on: the customer service for customers.
+  void setCrm();
   // Serves the feature configuration's "kds" switch: on, the kitchen entries open the kitchen
   // display; off, the serving screen.
   void setKds(bool on);

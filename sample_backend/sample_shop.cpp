@@ -304,9 +304,9 @@ SampleShop::SampleShop(SampleData data, Options options)
       {"GET", "/api/v1/kiosk/management/discount-coupon/", &SampleShop::couponByCode},
       {"GET", "/api/v1/kiosk/orders/", &SampleShop::order},
       {"GET", "/api/v1/kiosk/gift-card/gift-card-code/", &SampleShop::giftCardCode},
-      // The customer service's lookup by code, and the older kiosk one without "code/".
+      // The lookup by code, and the kiosk one by id or code without "code/".
       {"GET", "/api/v1/kiosk/customers/code/", &SampleShop::customerByCode},
-      {"GET", "/api/v1/kiosk/customers/", &SampleShop::customerByCode},
+      {"GET", "/api/v1/kiosk/customers/", &SampleShop::customerByIdOrCode},
       {"GET", "/api/v1/kiosk/order/print/", &SampleShop::orderPrint},
       {"GET", "/api/v1/kiosk/orders-transaction/", &SampleShop::orderTransaction},
       {"PUT", "/api/v1/kiosk/transactions/sign/", &SampleShop::signTransaction},
@@ -333,6 +333,8 @@ SampleShop::SampleShop(SampleData data, Options options)
   addKitchenRoutes();
   seedKitchenSettings();
   addInventoryRoutes();
+  addCustomerRoutes();
+  seedCustomers();
 }
 
 SampleShop::~SampleShop() = default;
@@ -438,11 +440,26 @@ HttpResponse SampleShop::handle(const HttpRequest& request) {
     }
     return fail(request, 404, "transaction_not_found");
   }
+  // The customers' gift-card pictures on the content host: the café's logo stands in.
+  if (request.method == "GET" && path.startsWith(u"/content/gift-card-"_s) &&
+      path.endsWith(u".png"_s) && !path.mid(9).contains(u'/'))
+    return {200, data_.logo, "image/png"};
+  return dispatch(request, routes_, prefixRoutes_);
+}
+
+HttpResponse SampleShop::handleCrm(const HttpRequest& request) {
+  session_ = nullptr;
+  return dispatch(request, crmRoutes_, crmPrefixRoutes_);
+}
+
+HttpResponse SampleShop::dispatch(const HttpRequest& request, const RouteTable& routes,
+                                  const std::vector<PrefixRoute>& prefixes) {
+  const QString path = QString::fromUtf8(request.path);
   Handler handler = nullptr;
   bool signedIn = true;
   QString argument;
   bool pathKnown = false;
-  for (const auto& [key, route] : routes_) {
+  for (const auto& [key, route] : routes) {
     if (key.second != request.path) continue;
     pathKnown = true;
     if (key.first == request.method) {
@@ -452,7 +469,7 @@ HttpResponse SampleShop::handle(const HttpRequest& request) {
   }
   // A fixed path never doubles as a path parameter ("shift/check-in" is no shop id).
   if (!handler && !pathKnown) {
-    for (const auto& route : prefixRoutes_) {
+    for (const auto& route : prefixes) {
       if (!request.path.startsWith(route.prefix)) continue;
       const QString rest = path.mid(route.prefix.size());
       if (rest.isEmpty() || rest.contains(u'/')) continue;

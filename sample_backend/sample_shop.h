@@ -93,6 +93,8 @@ class SampleShop {
   const QString& lastOperation() const { return lastOperation_; }
   // Replaces every shop's materials with `count` generated ones (benchmarks).
   void generateInventoryMaterials(int count);
+  // The customer service's host: its own listener, the same tokens and refusals.
+  HttpResponse handleCrm(const HttpRequest& request);
 
   // A guest at the table (its id or name, in the shop) asks for staff: the table's help flag
   // is set and "table_shop_<shopId>" hears of it. Empty shop id: the first shop. Returns the
@@ -365,6 +367,33 @@ class SampleShop {
   // Gift cards and customers
   HttpResponse giftCardCode(const HttpRequest&, const QString& code);
   HttpResponse customerByCode(const HttpRequest&, const QString& code);
+  // Customers (customers.cpp): the customer service's operations on its host, and the
+  // customers, their figures by phone and the gift-card catalogue on the main host.
+  void addCustomerRoutes();
+  // Customers get their "createdAt" (and the birthday one its "dob") from the start; the past
+  // purchases their dates.
+  void seedCustomers();
+  // The session shop's customer of that id; null when none.
+  Json* findCustomer(const QString& id);
+  // The session shop's completed orders (and past purchases) of exactly that phone, newest
+  // first.
+  std::vector<const Json*> soldOrdersOf(const QString& phone) const;
+  HttpResponse customerList(const HttpRequest&, const QString&);
+  HttpResponse customerByIdOrCode(const HttpRequest&, const QString& key);
+  HttpResponse customerById(const HttpRequest&, const QString& id);
+  // The body of a create or an update, read as a customer; none with the refusal.
+  std::optional<Json> customerBody(const HttpRequest& request, HttpResponse& refusal) const;
+  HttpResponse createCustomer(const HttpRequest&, const QString&);
+  HttpResponse updateCustomer(const HttpRequest&, const QString&);
+  HttpResponse customerTiers(const HttpRequest&, const QString&);
+  HttpResponse customerTotals(const HttpRequest&, const QString&);
+  HttpResponse customerAttributes(const HttpRequest&, const QString&);
+  HttpResponse attributePresets(const HttpRequest&, const QString&);
+  HttpResponse customerMetrics(const HttpRequest&, const QString&);
+  HttpResponse customerStatistics(const HttpRequest&, const QString&);
+  HttpResponse customerOrders(const HttpRequest&, const QString&);
+  HttpResponse customerFavorites(const HttpRequest&, const QString&);
+  HttpResponse giftCardList(const HttpRequest&, const QString&);
   // The shop's card of that id, or null.
   Json* findGiftCard(SampleShopData& shop, const std::string& id);
   // A card past its expiry pays nothing.
@@ -537,6 +566,15 @@ class SampleShop {
     Handler handler;
   };
   std::vector<PrefixRoute> prefixRoutes_;
+  // The customer service's host.
+  std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>> crmRoutes_;
+  std::vector<PrefixRoute> crmPrefixRoutes_;
+  // The shops' past purchases by shop id, dated at start.
+  std::map<QString, std::vector<Json>> pastOrders_;
+  int customerCounter_ = 0;
+  using RouteTable = std::map<std::pair<QByteArray, QByteArray>, std::pair<Handler, bool>>;
+  HttpResponse dispatch(const HttpRequest& request, const RouteTable& routes,
+                        const std::vector<PrefixRoute>& prefixes);
 };
 
 // A stored order in the form of the print record: what receipts and tickets read of it.

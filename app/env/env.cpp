@@ -10,23 +10,27 @@ namespace zelmora {
 #ifdef ZELMORA_LOCAL_ENV
 namespace {
 
-// The sample shop's address and its broker's. The end-to-end test's record alone also names a
-// variable (ZELMORA_LOCAL_PORT_VARIABLE) that may give the shop's port, the broker's being the
-// next one, so that test processes side by side each reach a shop of their own.
+// The sample shop's address, its broker's and its customer service's. The end-to-end test's
+// record alone also names a variable (ZELMORA_LOCAL_PORT_VARIABLE) that may give the shop's
+// port, the broker's being the next one and the customer service's the fourth, so that test
+// processes side by side each reach a shop of their own.
 struct LocalShop {
   QString http;
   QString mqtt;
+  QString crm;
 };
 
 LocalShop localShop() {
 #ifdef ZELMORA_LOCAL_PORT_VARIABLE
   bool ok = false;
   const int port = qEnvironmentVariableIntValue(ZELMORA_LOCAL_PORT_VARIABLE, &ok);
-  if (ok && port >= 1 && port <= 65534)
+  if (ok && port >= 1 && port <= 65532)
     return {QStringLiteral("http://127.0.0.1:%1").arg(port),
-            QStringLiteral("ws://127.0.0.1:%1/mqtt").arg(port + 1)};
+            QStringLiteral("ws://127.0.0.1:%1/mqtt").arg(port + 1),
+            QStringLiteral("http://127.0.0.1:%1").arg(port + 3)};
 #endif
-  return {QStringLiteral(ZELMORA_LOCAL_ENV), QStringLiteral(ZELMORA_LOCAL_MQTT)};
+  return {QStringLiteral(ZELMORA_LOCAL_ENV), QStringLiteral(ZELMORA_LOCAL_MQTT),
+          QStringLiteral(ZELMORA_LOCAL_CRM)};
 }
 
 }  // namespace
@@ -49,7 +53,7 @@ const EnvModel& builtInEnv() {
         // The one portal address of this machine: the payout onboarding lives under it.
         .portalWebUrl = shop.http + QStringLiteral("/portal/{tenant}"),
         .portalUrl = shop.http,
-        .crmUrl = shop.http,
+        .crmUrl = shop.crm,
         .configUrl = shop.http + QStringLiteral("/releases/config.json"),
         .invoiceUrl = shop.http + QStringLiteral("/portal/invoice"),
         .enablePrinterV2 = true,

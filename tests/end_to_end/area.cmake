@@ -6,14 +6,16 @@
 if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridge_plugin)
   # Ports of this build folder, so that build folders on one machine (and scripts/run on the
   # default ports) do not meet; below the kernel's range of ephemeral ports. A test process takes
-  # three from a base: the sample shop's HTTP, its MQTT, the programs' print relay. A run by
-  # hand has ZELMORA_E2E_HTTP_PORT as its base; each ctest shard one of its own after it (below).
+  # four from a base: the sample shop's HTTP, its MQTT, the programs' print relay and the shop's
+  # customer service. A run by hand has ZELMORA_E2E_HTTP_PORT as its base; each ctest shard one
+  # of its own after it (below).
   string(MD5 _e2e_hash "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${_e2e_hash}" 0 4 _e2e_hex)
-  math(EXPR _e2e_http "21000 + (0x${_e2e_hex} % 4000) * 2")
+  math(EXPR _e2e_http "21000 + (0x${_e2e_hex} % 2000) * 4")
   set(ZELMORA_E2E_HTTP_PORT ${_e2e_http} CACHE STRING
-    "First of the end-to-end test's ports by hand (shop HTTP, MQTT, relay); ctest shards follow")
+    "First of the end-to-end test's ports by hand (shop HTTP, MQTT, relay, customer service); ctest shards follow")
   math(EXPR _e2e_mqtt "${ZELMORA_E2E_HTTP_PORT} + 1")
+  math(EXPR _e2e_crm "${ZELMORA_E2E_HTTP_PORT} + 3")
 
   add_library(app_env_end_to_end OBJECT "${CMAKE_SOURCE_DIR}/app/env/env.cpp")
   target_link_libraries(app_env_end_to_end PRIVATE app_core)
@@ -22,6 +24,7 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
   target_compile_definitions(app_env_end_to_end PRIVATE
     "ZELMORA_LOCAL_ENV=\"http://127.0.0.1:${ZELMORA_E2E_HTTP_PORT}\""
     "ZELMORA_LOCAL_MQTT=\"ws://127.0.0.1:${_e2e_mqtt}/mqtt\""
+    "ZELMORA_LOCAL_CRM=\"http://127.0.0.1:${_e2e_crm}\""
     "ZELMORA_LOCAL_PORT_VARIABLE=\"${_e2e_port_variable}\"")
   set_target_properties(app_env_end_to_end PROPERTIES AUTOMOC OFF)
   zelmora_strict(app_env_end_to_end)
@@ -55,7 +58,7 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
   zelmora_test_shards(end_to_end_tests ${_e2e_srcs} PER_SHARD 13 PROPERTIES COST 1000)
   # Each shard its own ports, away from those of a run by hand, so that the shards run at once.
   math(EXPR _e2e_last "${end_to_end_tests_SHARDS} - 1")
-  math(EXPR _e2e_top "${ZELMORA_E2E_HTTP_PORT} + 3 * (${end_to_end_tests_SHARDS} + 1) - 1")
+  math(EXPR _e2e_top "${ZELMORA_E2E_HTTP_PORT} + 4 * (${end_to_end_tests_SHARDS} + 1) - 1")
   if(_e2e_top GREATER 65535)
     message(FATAL_ERROR "ZELMORA_E2E_HTTP_PORT: the shards' ports go up to ${_e2e_top}")
   endif()
@@ -63,7 +66,7 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
   # objects by the size of a base type: AddressSanitizer's new/delete type check is off here, as
   # for the web-view tests (none of it our code).
   foreach(_i RANGE ${_e2e_last})
-    math(EXPR _e2e_base "${ZELMORA_E2E_HTTP_PORT} + 3 * (${_i} + 1)")
+    math(EXPR _e2e_base "${ZELMORA_E2E_HTTP_PORT} + 4 * (${_i} + 1)")
     set_property(TEST "end_to_end_tests.shard_${_i}_of_${end_to_end_tests_SHARDS}" APPEND
       PROPERTY ENVIRONMENT "${_e2e_port_variable}=${_e2e_base}"
       "ASAN_OPTIONS=new_delete_type_mismatch=0")

@@ -64,25 +64,27 @@ using Json = nlohmann::ordered_json;
 // This build folder's port base (generated from e2e_port_base.cpp.in).
 int defaultPortBase();
 
-// This process's ports on 127.0.0.1, three from a base: the sample shop's HTTP, its MQTT, and
-// the print relay of the programs the walks start. The base is the variable's (ctest gives each
+// This process's ports on 127.0.0.1, four from a base: the sample shop's HTTP, its MQTT, the
+// print relay of the programs the walks start, and the shop's customer service. The base is the
+// variable's (ctest gives each
 // shard one of its own, and the environment record reads it too) or this build folder's.
 struct Ports {
   int http = 0;
   int mqtt = 0;
   int relay = 0;
+  int crm = 0;
   static Ports fromEnvironment() {
     int base = defaultPortBase();
     if (qEnvironmentVariableIsSet(ZELMORA_E2E_PORT_VARIABLE)) {
       bool ok = false;
       base = qEnvironmentVariableIntValue(ZELMORA_E2E_PORT_VARIABLE, &ok);
-      if (!ok || base < 1 || base > 65533) {
+      if (!ok || base < 1 || base > 65532) {
         // Before main: a shop on other ports than the program's would only time out.
-        std::fprintf(stderr, "%s is no port from 1 to 65533\n", ZELMORA_E2E_PORT_VARIABLE);
+        std::fprintf(stderr, "%s is no port from 1 to 65532\n", ZELMORA_E2E_PORT_VARIABLE);
         std::exit(2);
       }
     }
-    return {base, base + 1, base + 2};
+    return {base, base + 1, base + 2, base + 3};
   }
 };
 inline const Ports kPorts = Ports::fromEnvironment();
@@ -192,6 +194,7 @@ class SampleShopProgram {
     process_.setProgram(zelmora_test::binPath(u"sample_backend"));
     process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(kPorts.http),
                                       QStringLiteral("--mqtt-port"), QString::number(kPorts.mqtt),
+                                      QStringLiteral("--crm-port"), QString::number(kPorts.crm),
                                       QStringLiteral("--state-dir"), state_.path()} +
                           options);
     // A test that crashes must not leave the shop holding the ports for the next run.

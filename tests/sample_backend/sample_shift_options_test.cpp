@@ -1,7 +1,9 @@
-// The shift options of the sample shop's program: --open-shift, --new-shift and --cash-safe, as
-// scripts/run passes them, seen through its HTTP answers on 127.0.0.1.
+// The options of the sample shop's program: --open-shift, --new-shift and --cash-safe, as
+// scripts/run passes them, and the customer service's --crm and --crm-metrics-delay, seen
+// through its HTTP answers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -17,6 +19,7 @@
 namespace {
 
 using zelmora::Json;
+using namespace Qt::Literals::StringLiterals;
 
 const QString kProgram = zelmora_test::binPath(u"sample_backend");
 
@@ -46,6 +49,18 @@ class ShopProcess {
         20000);
     const auto match = ready.match(out_);
     return match.hasMatch() ? match.captured(1).toUShort() : 0;
+  }
+  // The customer service's port, announced before the shop is ready; 0 without one.
+  quint16 crmPort() const {
+    const QRegularExpression ready(
+        QStringLiteral("customer service ready at http://127\\.0\\.0\\.1:(\\d+)"));
+    const auto match = ready.match(out_);
+    return match.hasMatch() ? match.captured(1).toUShort() : 0;
+  }
+  // What it logged so far.
+  QString log() {
+    out_ += QString::fromUtf8(process_.readAllStandardOutput());
+    return out_ + QString::fromUtf8(process_.readAllStandardError());
   }
   int exitCode() {
     process_.waitForFinished(20000);
@@ -106,6 +121,66 @@ TEST(SampleShopShiftOptions, OpenShiftNewShiftAndCashSafe) {
                            QStringLiteral("/api/v1/kiosk/management/shift/cash-safe-setting"), token);
     EXPECT_EQ(safe["data"]["isActive"], false);
   }
+}
+
+QByteArray signIn(QNetworkAccessManager& network, quint16 port, const char* shopId) {
+  const Json login = call(network, port, "POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
+                          {},
+                          {{"brandCode", "ZELCAFE"},
+                           {"phoneNumber", "0901000002"},
+                           {"password", "222222"},
+                           {"shopId", shopId}});
+  return QByteArray::fromStdString(login["data"].value("token", std::string()));
+}
+
+TEST(SampleShopCustomerOptions, TheCustomerServiceItsSwitchAndTheHeldMetrics) {
+  QNetworkAccessManager network;
+  {
+    ShopProcess plain({});
+    const quint16 port = plain.port();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(call(network, port, "GET", QStringLiteral("/releases/config.json"))["featureConfig"]
+                  ["crm"],
+              false);
+  }
+  ShopProcess shop({QStringLiteral("--crm"), QStringLiteral("--crm-metrics-delay"),
+                    QStringLiteral("1500")});
+  const quint16 port = shop.port();
+  const quint16 crmPort = shop.crmPort();
+  ASSERT_NE(port, 0);
+  ASSERT_NE(crmPort, 0);
+  ASSERT_NE(crmPort, port);
+  EXPECT_EQ(call(network, port, "GET", QStringLiteral("/releases/config.json"))["featureConfig"]
+                ["crm"],
+            true);
+  const QByteArray token = signIn(network, port, "shop-sf");
+  ASSERT_FALSE(token.isEmpty());
+  // The same token on both hosts; each summary is its own record.
+  const Json totals =
+      call(network, crmPort, "GET", QStringLiteral("/api/v1/kiosk/customers/summary"), token);
+  EXPECT_EQ(totals["data"]["totalCustomers"], 28);
+  const Json figures = call(network, port, "GET",
+                            QStringLiteral("/api/v1/kiosk/customers/summary?phone=0912345678"),
+                            token);
+  EXPECT_GE(figures["data"]["orderCount"].get<int>(), 7);
+
+  QElapsedTimer held;
+  held.start();
+  const Json metrics =
+      call(network, port, "POST", QStringLiteral("/api/v1/kiosk/customers/query-metrics"), token,
+           {{"filters", Json::array({{{"field", "phone"},
+                                      {"operator", "in"},
+                                      {"values", {"0912345678"}}}})}});
+  EXPECT_GE(held.elapsed(), 1500);
+  EXPECT_EQ(metrics["data"].size(), 1u);
+  // Other answers are not held.
+  held.restart();
+  (void)call(network, port, "GET", QStringLiteral("/api/v1/kiosk/customers?pageSize=1"), token);
+  EXPECT_LT(held.elapsed(), 1500);
+  // Method, path and status only: nothing of a customer in the log.
+  const QString log = shop.log();
+  EXPECT_TRUE(log.contains(u"HTTP crm GET /api/v1/kiosk/customers/summary -> 200"_s)) << log.toStdString();
+  EXPECT_FALSE(log.contains(u"0912345678"_s));
 }
 
 TEST(SampleShopShiftOptions, AnUnknownShopOrValueIsRefused) {

@@ -53,6 +53,16 @@ class SampleShopTest : public ::testing::Test {
 
   HttpResponse send(const char* method, const char* target, const std::string& body = {},
                     const QByteArray& token = {}) {
+    return shop->handle(request(method, target, body, token));
+  }
+  // The same on the customer service's host.
+  HttpResponse sendCrm(const char* method, const char* target, const std::string& body = {},
+                       const QByteArray& token = {}) {
+    return shop->handleCrm(request(method, target, body, token));
+  }
+
+  static HttpRequest request(const char* method, const char* target, const std::string& body,
+                             const QByteArray& token) {
     HttpRequest request;
     request.method = method;
     const QByteArray t(target);
@@ -62,7 +72,7 @@ class SampleShopTest : public ::testing::Test {
     if (!token.isEmpty()) request.headers.emplace_back("Authorization", "Bearer " + token);
     request.body = QByteArray::fromStdString(body);
     request.peerAddress = QStringLiteral("127.0.0.1");
-    return shop->handle(request);
+    return request;
   }
 
   static Json json(const HttpResponse& response) {

@@ -47,8 +47,9 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   locator.registerLazySingleton<HttpClient>([services] { return DioClient::setup(services()); },
                                             pos);
   locator.registerLazySingleton<HttpClient>(
-      [services, crmUrl] {
-        return DioClient::setup(services(), {.url = crmUrl, .handleUnauthorized = false});
+      [services, crmUrl, posUrl] {
+        // Signed in through the main API: an expired token is renewed there, once for all.
+        return DioClient::setup(services(), {.url = crmUrl, .renewAt = posUrl});
       },
       crm);
 

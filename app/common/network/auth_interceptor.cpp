@@ -160,6 +160,10 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
   if (isAuthEndpoint(path)) co_return ErrorStep::next(std::move(error));
 
   if (error.request().extra.value(QLatin1String(kRetryKey)).toBool()) {
+    if (renewalBaseUrl_) {
+      logger().w(QStringLiteral("[AUTH] Request failed 401 after retry: %1").arg(path));
+      co_return ErrorStep::next(std::move(error));
+    }
     const QByteArray sentWith = error.request().header("authorization").value_or(QByteArray());
     if (!sentWith.isEmpty() && sentWith == context_.shared->endedWithToken) {
       logger().d(
@@ -195,7 +199,9 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
     SharedRefresh refreshed{{}, true};
     try {
       refreshed = co_await sharedTokenRefresh(
-          context_, {client_.baseUrl(), client_.options().ssl, refreshTimeout_}, presented);
+          context_,
+          {renewalBaseUrl_.value_or(client_.baseUrl()), client_.options().ssl, refreshTimeout_},
+          presented);
     } catch (const std::exception& failure) {
       logger().e(QStringLiteral("[AUTH] Token refresh failed with error: %1")
                      .arg(QString::fromUtf8(failure.what())));
@@ -222,7 +228,7 @@ QCoro::Task<ErrorStep> AuthInterceptor::onError(HttpError error) {
     }
   }
 
-  if (!ranRefresh) {
+  if (!ranRefresh || (renewalBaseUrl_ && presented.isEmpty())) {
     // The call that ran the failed refresh ends the session; one sign-out, not one per call.
     logger().w(QStringLiteral("[AUTH] Unauthorized (401) on %1 after a failed shared token refresh")
                    .arg(path));

@@ -103,6 +103,11 @@ class AuthInterceptor : public Interceptor {
   // The client owns the interceptor and outlives it.
   AuthInterceptor(HttpClient& client, bool handleUnauthorized, AuthContext context);
 
+  // For a service that shares the main API's sign-in: renewals go to `mainBaseUrl`, and a 401
+  // ends the session only through a refused renewal (a replay's 401, or one without any token,
+  // is a plain failure of the call).
+  void renewAtMainApi(QString mainBaseUrl) { renewalBaseUrl_ = std::move(mainBaseUrl); }
+
   // How long a refresh may take before it counts as failed; tests shorten it.
   void setRefreshTimeout(std::chrono::milliseconds limit) { refreshTimeout_ = limit; }
   std::chrono::milliseconds refreshTimeout() const { return refreshTimeout_; }
@@ -120,6 +125,7 @@ class AuthInterceptor : public Interceptor {
   bool handleUnauthorized_;
   AuthContext context_;
   std::chrono::milliseconds refreshTimeout_ = kRefreshTimeout;
+  std::optional<QString> renewalBaseUrl_;
 };
 
 }  // namespace zelmora

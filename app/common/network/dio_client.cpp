@@ -17,8 +17,9 @@ std::shared_ptr<HttpClient> DioClient::setup(const NetworkServices& services, Ar
   // First, so that it sees the transport's own failure before a refresh or a replay.
   client->addInterceptor(std::make_shared<ReachabilityInterceptor>(
       services.reachability ? *services.reachability : ServerReachability::process()));
-  client->addInterceptor(
-      std::make_shared<AuthInterceptor>(*client, args.handleUnauthorized, services.auth));
+  auto auth = std::make_shared<AuthInterceptor>(*client, args.handleUnauthorized, services.auth);
+  if (args.renewAt) auth->renewAtMainApi(*args.renewAt);
+  client->addInterceptor(std::move(auth));
   client->addInterceptor(std::make_shared<ShiftInterceptor>(services.auth.session));
   client->addInterceptor(std::make_shared<LoggerInterceptor>());
   return client;

@@ -34,6 +34,9 @@ class DioClient {
   struct Args {
     std::optional<QString> url;  // none: the environment's base URL
     bool handleUnauthorized = true;
+    // A service that shares the main API's sign-in: its 401 is renewed at this address (the
+    // main API's), with the same single renewal, and only a refused renewal ends the session.
+    std::optional<QString> renewAt;
   };
 
   // Chain: ReachabilityInterceptor, AuthInterceptor, ShiftInterceptor, LoggerInterceptor.

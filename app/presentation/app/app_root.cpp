@@ -202,6 +202,7 @@ void AppRoot::runSessionReset(bool full) {
   call(s.clearPrintFailures);
   if (full) call(s.clearPaymentTerminals);
   call(s.forgetOrderFilters);
+  call(s.forgetCustomerData);
 }
 
 QCoro::Task<> AppRoot::onLoggedIn(Shop shop) {
@@ -209,6 +210,8 @@ QCoro::Task<> AppRoot::onLoggedIn(Shop shop) {
   if (shopId.isEmpty()) co_return;
   QPointer<AppRoot> self(this);
   auto session = deps_.session;
+  // Another shop's customers are not this one's.
+  if (session.forgetCustomerData) session.forgetCustomerData();
   if (session.loadSetting) co_await session.loadSetting();
   if (session.loadShopCatalogue) session.loadShopCatalogue(shopId);
   if (session.loadShopExtras) session.loadShopExtras();

@@ -57,6 +57,8 @@ struct SessionReactions {
   std::function<void()> clearPrintFailures;
   std::function<void()> clearPaymentTerminals;
   std::function<void()> forgetOrderFilters;
+  // Customers' data kept for the session (the CRM's phones by customer id) goes.
+  std::function<void()> forgetCustomerData;
   // A catalogue change from the realtime topic, for the catalogue holder.
   std::function<void(const PublishProductRes&)> syncProduct;
   // Ends a pending order edit and drops its carts (when "/home" stops being the top page).

@@ -3,6 +3,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/data/datasources/remote/crm_data_source.h"
 #include "app/data/printer_proxy/relay_shop_keys.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/cart/open_carts_store.h"
@@ -94,6 +95,7 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   }
   // The history's advanced filters are process-wide, not a registered holder.
   s.forgetOrderFilters = [] { PosOrderCubit::forgetRememberedFilters(); };
+  if (auto crm = l.tryGet<CrmDataSource>()) s.forgetCustomerData = [crm] { crm->forgetPhones(); };
   if (products)
     s.syncProduct = [products](const PublishProductRes& result) {
       products->add(SyncProductEvent{result});

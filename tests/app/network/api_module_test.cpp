@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "app/common/di/api_module.h"
+#include "app/common/di/crm_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
 #include "app/data/datasources/remote/category_api.h"
+#include "app/data/datasources/remote/crm_api.h"
 #include "app/data/datasources/remote/customer_api.h"
 #include "app/data/datasources/remote/discount_api.h"
 #include "app/data/datasources/remote/gift_card_api.h"
@@ -51,7 +53,7 @@ TEST(ApiModuleTest, RegistersPosAndCrmClientsOnTheEnvironmentsUrls) {
 }
 
 // Every API class resolves to its implementation, once, on the client it belongs to: the
-// customer API on "crm", everything else on "pos".
+// customer API and the CRM module's customer client on "crm", everything else on "pos".
 TEST(ApiModuleTest, ResolvesEveryApiClassOnItsClient) {
   EnvModel env = builtInEnv();
   env.baseUrl = QStringLiteral("https://pos.invalid");
@@ -59,6 +61,7 @@ TEST(ApiModuleTest, ResolvesEveryApiClassOnItsClient) {
   ServiceLocator locator;
   locator.registerSingleton<TokenStorage>(std::make_shared<FakeTokens>());
   runTask(ApiModule(env).provides(locator));
+  runTask(CrmModule().provides(locator));
 
   struct Case {
     const char* name;
@@ -94,6 +97,8 @@ TEST(ApiModuleTest, ResolvesEveryApiClassOnItsClient) {
       entry("GiftCardApi", Bind<GiftCardApi, GiftCardApiImpl>{}, pos),
       entry("ReceiptApi", Bind<ReceiptApi, ReceiptApiImpl>{}, pos),
       entry("ZuzuApi", Bind<ZuzuApi, ZuzuApiImpl>{}, pos),
+      entry("CrmCustomerApi", Bind<CrmCustomerApi, CrmCustomerApiImpl>{}, crm),
+      entry("CrmCustomer360Api", Bind<CrmCustomer360Api, CrmCustomer360ApiImpl>{}, pos),
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,9 +120,10 @@ TEST(ApiModuleTest, ClientsNeedTheTokenStorageOfTheStorageFacade) {
   EXPECT_THROW(locator.get<HttpClient>("pos"), ServiceLocatorError);
 }
 
-// The two clients as the module builds them, on local servers: a 401 on "pos" runs the refresh
-// and replays the call; a 401 on "crm" reaches the caller with no refresh and no logout.
-TEST(ApiModuleTest, OnlyThePosClientRefreshesOnUnauthorized) {
+// The two clients as the module builds them, on local servers: a 401 on either renews the token
+// at the main host, once for both, and each call is replayed; a second 401 on "crm" is a plain
+// failure that signs no one out.
+TEST(ApiModuleTest, BothClientsShareTheRenewalAtTheMainHost) {
   HttpTestServer posServer;
   HttpTestServer crmServer;
   const auto protectedRoute = [](const RecordedRequest& r) {
@@ -131,6 +137,8 @@ TEST(ApiModuleTest, OnlyThePosClientRefreshesOnUnauthorized) {
     s->route("GET", "/api/v1/kiosk/customers", protectedRoute);
     s->route("POST", refreshPath, refreshAnswer);
   }
+  crmServer.route("GET", "/api/v1/kiosk/customers/tiers", CannedResponse::json(401, "{}"));
+  posServer.hold("POST", refreshPath);
   EnvModel env = builtInEnv();
   env.baseUrl = posServer.baseUrl();
   env.crmUrl = crmServer.baseUrl();
@@ -147,24 +155,28 @@ TEST(ApiModuleTest, OnlyThePosClientRefreshesOnUnauthorized) {
   HttpRequest call;
   call.method = "GET";
   call.path = QStringLiteral("/api/v1/kiosk/customers");
+  const auto viaCrm = start(locator.get<HttpClient>("crm")->fetch(call));
+  const auto viaPos = start(locator.get<HttpClient>("pos")->fetch(call));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return posServer.heldCount() == 1 && tokens->refreshReads == 2; },
+                              5000));
+  posServer.release("POST", refreshPath);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viaCrm->done && viaPos->done; }, 5000));
+  EXPECT_EQ(viaCrm->get().data()["data"], "ok");
+  EXPECT_EQ(viaPos->get().data()["data"], "ok");
+  EXPECT_EQ(posServer.countOf("POST", refreshPath), 1);
+  EXPECT_EQ(crmServer.countOf("POST", refreshPath), 0);
+  EXPECT_EQ(crmServer.countOf("GET", "/api/v1/kiosk/customers"), 2);
+  EXPECT_EQ(tokens->access, QString("new-access"));
+
+  call.path = QStringLiteral("/api/v1/kiosk/customers/tiers");
   try {
     runTask(locator.get<HttpClient>("crm")->fetch(call));
-    ADD_FAILURE() << "the customer client must pass the 401 on";
+    ADD_FAILURE() << "a 401 after the renewal must reach the caller";
   } catch (const HttpError& error) {
     EXPECT_EQ(error.statusCode(), 401);
   }
-  EXPECT_EQ(crmServer.countOf("GET", "/api/v1/kiosk/customers"), 1);
-  EXPECT_EQ(crmServer.countOf("POST", refreshPath), 0);
-  EXPECT_EQ(posServer.countOf("POST", refreshPath), 0);
-  EXPECT_EQ(tokens->refreshReads, 0);
   EXPECT_EQ(logouts, 0);
-  EXPECT_EQ(tokens->access, QString("old-access"));
-
-  EXPECT_EQ(runTask(locator.get<HttpClient>("pos")->fetch(call)).data()["data"], "ok");
-  EXPECT_EQ(posServer.countOf("POST", refreshPath), 1);
-  EXPECT_EQ(posServer.countOf("GET", "/api/v1/kiosk/customers"), 2);
-  EXPECT_EQ(tokens->access, QString("new-access"));
-  EXPECT_EQ(logouts, 0);
+  EXPECT_EQ(posServer.countOf("POST", refreshPath), 2) << "its first 401 renewed once more";
 }
 
 }  // namespace

@@ -97,13 +97,18 @@ TEST_F(CustomerApiTest, ErrorsAndWrongShapedAnswersFail) {
 }
 
 // The customer-API client has no 401 handling: no refresh, no sign-out.
-TEST_F(CustomerApiTest, UnauthorizedFromTheCustomerApiLeavesTheSessionAlone) {
+// The customer API shares the main API's sign-in: its 401 renews the token there once and
+// replays; a second 401 fails the call and leaves the session alone.
+TEST_F(CustomerApiTest, UnauthorizedFromTheCustomerApiRenewsOnceAndLeavesTheSessionAlone) {
   tokens->refresh = QString("refresh-R");
   server.route("GET", "/api/v1/kiosk/customers", CannedResponse::json(401, "{}"));
+  server.route("POST", AuthInterceptor::kRefreshPath,
+               CannedResponse::json(200, R"({"data":{"token":"access-B"}})"));
   EXPECT_THROW(runTask(customers.getCustomers(20, 1)), HttpError);
-  EXPECT_EQ(server.countOf("POST", AuthInterceptor::kRefreshPath), 0);
+  EXPECT_EQ(server.countOf("POST", AuthInterceptor::kRefreshPath), 1);
+  EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/customers"), 2);
   EXPECT_EQ(logouts, 0);
-  EXPECT_EQ(tokens->access, QString("access-A"));
+  EXPECT_EQ(tokens->access, QString("access-B"));
 }
 
 }  // namespace

@@ -112,8 +112,9 @@ class NetworkFixture : public ::testing::Test {
             .ssl = std::nullopt};
   }
   std::shared_ptr<zelmora::HttpClient> pos() { return zelmora::DioClient::setup(services()); }
+  // The customer service's client as the API module builds it: renewed at the main host.
   std::shared_ptr<zelmora::HttpClient> crm(const QString& url) {
-    return zelmora::DioClient::setup(services(), {.url = url, .handleUnauthorized = false});
+    return zelmora::DioClient::setup(services(), {.url = url, .renewAt = server.baseUrl()});
   }
 
   static zelmora::HttpRequest request(QByteArray method, QString path) {

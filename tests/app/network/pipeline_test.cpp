@@ -94,22 +94,30 @@ TEST_F(PipelineTest, BeforeSignInNoTokenAndTheDeviceIpIsAskedUntilKnown) {
   EXPECT_EQ(device->versionLookups, 1);  // known after the first request
 }
 
-TEST_F(PipelineTest, CrmClientSendsTheSameFourHeadersAndIgnoresUnauthorized) {
+TEST_F(PipelineTest, CrmClientSendsTheSameFourHeadersAndRenewsAtTheMainHost) {
   HttpTestServer crmServer;
-  crmServer.route("GET", "/api/v1/kiosk/customers", CannedResponse::json(401, "{}"));
+  crmServer.route("GET", "/api/v1/kiosk/customers", [](const RecordedRequest& r) {
+    return r.header("Authorization") == QByteArray("Bearer access-B")
+               ? CannedResponse::json(200, R"({"data":"ok"})")
+               : CannedResponse::json(401, "{}");
+  });
+  server.route("POST", AuthInterceptor::kRefreshPath,
+               CannedResponse::json(200, R"({"data":{"token":"access-B"}})"));
   tokens->access = QStringLiteral("access-A");
   tokens->refresh = QStringLiteral("refresh-R");
-  EXPECT_THROW(runTask(crm(crmServer.baseUrl())->fetch(request("GET", "/api/v1/kiosk/customers"))),
-               HttpError);
-  ASSERT_EQ(crmServer.requests().size(), 1u);
+  const HttpResponse answer =
+      runTask(crm(crmServer.baseUrl())->fetch(request("GET", "/api/v1/kiosk/customers")));
+  EXPECT_EQ(answer.data()["data"], "ok");
+  ASSERT_EQ(crmServer.requests().size(), 2u);
   const RecordedRequest& sent = crmServer.requests()[0];
   EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer access-A"));
   EXPECT_EQ(sent.header("device-id"), QByteArray("dev-1"));
   EXPECT_EQ(sent.header("x-device-ip"), QByteArray("127.0.0.77"));
   EXPECT_EQ(sent.header("x-app-version"), QByteArray("1.4.6.49"));
-  EXPECT_EQ(tokens->refreshReads, 0);
+  // The main host renews; the customer service is never asked to.
+  EXPECT_EQ(server.countOf("POST", AuthInterceptor::kRefreshPath), 1);
+  EXPECT_EQ(crmServer.countOf("POST", AuthInterceptor::kRefreshPath), 0);
   EXPECT_EQ(logouts, 0);
-  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(QueryParamsTest, NullEntriesAreLeftOutAndListsRepeatTheirKey) {

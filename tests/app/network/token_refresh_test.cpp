@@ -283,6 +283,28 @@ TEST_F(TokenRefreshTest, ManyReplaysRefusedAfterOneRefreshEndTheSessionOnce) {
   EXPECT_EQ(logouts, 2);
 }
 
+// The customer service's client renews at the main host: its 401 ends the session only when
+// the renewal is refused there, never by itself.
+TEST_F(TokenRefreshTest, TheCustomerServiceEndsTheSessionOnlyThroughARefusedRenewal) {
+  HttpTestServer crmServer;
+  crmServer.route("GET", "/api/v1/kiosk/customers", CannedResponse::json(401, "{}"));
+  tokens->access = QString();
+  tokens->refresh = QString();
+  EXPECT_THROW(runTask(crm(crmServer.baseUrl())->fetch(request("GET", "/api/v1/kiosk/customers"))),
+               HttpError);
+  EXPECT_EQ(logouts, 0) << "no token at all: a plain failure";
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 0);
+
+  tokens->access = QStringLiteral("old-access");
+  tokens->refresh = QStringLiteral("old-refresh");
+  refreshAnswers(401, R"({"message":"invalid_refresh_token"})");
+  EXPECT_THROW(runTask(crm(crmServer.baseUrl())->fetch(request("GET", "/api/v1/kiosk/customers"))),
+               HttpError);
+  EXPECT_EQ(server.countOf("POST", kRefreshTokenPath), 1);
+  EXPECT_EQ(crmServer.countOf("GET", "/api/v1/kiosk/customers"), 2);
+  EXPECT_EQ(logouts, 1);
+}
+
 TEST_F(TokenRefreshTest, NoStoredTokenEndsTheSessionWithoutARefresh) {
   tokens->access.reset();
   tokens->refresh.reset();

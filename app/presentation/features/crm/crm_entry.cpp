@@ -5,13 +5,20 @@
 
 namespace zelmora {
 
+bool crmEntryEnabled(const UserState& session, bool crmSwitch) {
+  return crmSwitch && session.user && !session.user->onlyViewKitchen();
+}
+
 bool crmDrawerEntryEnabled(const UserState& session, bool crmSwitch) {
-  return crmSwitch && session.user && !session.user->onlyViewKitchen() &&
-         session.currentShift.has_value();
+  return crmEntryEnabled(session, crmSwitch) && session.currentShift.has_value();
 }
 
 void openCrmCustomerList() {
   AppNavigate::openNamed(RouteName::crm);
+}
+
+void openCrmCustomerDetail(const QString& customerId) {
+  AppNavigate::openNamed(RouteName::crmDetail, customerId);
 }
 
 }  // namespace zelmora

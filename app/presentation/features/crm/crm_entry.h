@@ -1,14 +1,20 @@
 #pragma once
 
-// The customer-relationship entry of the side menu.
+// The customer relationship view's gates and ways in.
+
+#include <QtCore/QString>
 
 #include "app/presentation/common/user/user_cubit.h"
 
 namespace zelmora {
 
-// The switch is on, someone is signed in who is not kitchen-only, and a shift is open.
+// The switch is on and someone is signed in who is not kitchen-only.
+bool crmEntryEnabled(const UserState& session, bool crmSwitch);
+// The entry of the side menu: crmEntryEnabled, and a shift is open.
 bool crmDrawerEntryEnabled(const UserState& session, bool crmSwitch);
 // Pushes the customer list ("/crm").
 void openCrmCustomerList();
+// Pushes a customer's detail ("/crmDetail") with the id as given; the route checks it.
+void openCrmCustomerDetail(const QString& customerId);
 
 }  // namespace zelmora

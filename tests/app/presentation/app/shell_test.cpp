@@ -212,6 +212,7 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   deps.session.clearPrintFailures = record("printFailures");
   deps.session.clearPaymentTerminals = record("terminals");
   deps.session.forgetOrderFilters = record("filters");
+  deps.session.forgetCustomerData = record("customers");
   deps.session.keepOpenCarts = [&](const QString& user, const QString& shop) {
     calls << (u"keep "_s + user + u' ' + shop).trimmed();
   };
@@ -227,7 +228,8 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
 
   root.onLogout();
   EXPECT_EQ(calls, (QStringList{u"keep"_s, u"holders"_s, u"tables"_s, u"priceIncludedTax"_s,
-                                u"printFailures"_s, u"terminals"_s, u"filters"_s}));
+                                u"printFailures"_s, u"terminals"_s, u"filters"_s,
+                                u"customers"_s}));
   EXPECT_EQ(root.navigator()->depth(), 1);
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
 
@@ -238,7 +240,7 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   Shop shop;
   shop.shopId = u"s1"_s;
   zelmora_test::runTask(root.onLoggedIn(shop));
-  EXPECT_EQ(calls, (QStringList{u"setting"_s, u"catalogue s1"_s, u"extras"_s}));
+  EXPECT_EQ(calls, (QStringList{u"customers"_s, u"setting"_s, u"catalogue s1"_s, u"extras"_s}));
 
   // An account switch to another shop keeps the open carts of the cashier who hands over, in
   // the shop they leave, resets the session holders but keeps the tables and terminals;
@@ -252,8 +254,8 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   minh.id = u"u2"_s;
   zelmora_test::runTask(root.onSwitchAccount(other, minh, shop, lan));
   EXPECT_EQ(calls, (QStringList{u"keep u1 s1"_s, u"holders"_s, u"priceIncludedTax"_s,
-                                u"printFailures"_s, u"filters"_s, u"catalogue s2"_s,
-                                u"setting"_s}));
+                                u"printFailures"_s, u"filters"_s, u"customers"_s,
+                                u"catalogue s2"_s, u"setting"_s}));
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::startShift);
   EXPECT_FALSE(root.loaderVisible());
   calls.clear();
