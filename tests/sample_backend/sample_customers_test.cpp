@@ -12,6 +12,7 @@
 #include "app/data/models/customer.h"
 #include "app/data/models/gift_card.h"
 #include "tests/sample_backend/sample_shop_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace zelmora_test {
 namespace {
@@ -38,9 +39,9 @@ class SampleCustomersTest : public SampleShopTest {
     return phones;
   }
   Json metrics(const QByteArray& token, Json values) {
-    const Json body = {{"filters", Json::array({{{"field", "phone"},
-                                                 {"operator", "in"},
-                                                 {"values", std::move(values)}}})}};
+    const Json body = {
+        {"filters",
+         Json::array({{{"field", "phone"}, {"operator", "in"}, {"values", std::move(values)}}})}};
     return data(send("POST", "/api/v1/kiosk/customers/query-metrics", body.dump(), token));
   }
 };
@@ -68,7 +69,8 @@ TEST_F(SampleCustomersTest, ListPagesSearchesAndNarrowsOnBothHosts) {
       const auto decoded =
           BaseResponse<PaginationResponse<zelmora::Customer>>::fromJson(Json{{"data", page}});
       ASSERT_TRUE(decoded.data) << c.query;
-      EXPECT_EQ(decoded.data->data.value_or(std::vector<zelmora::Customer>{}).size(), c.onPage) << c.query;
+      EXPECT_EQ(decoded.data->data.value_or(std::vector<zelmora::Customer>{}).size(), c.onPage)
+          << c.query;
       EXPECT_EQ(decoded.data->total, c.total) << c.query;
     }
   }
@@ -166,11 +168,12 @@ TEST_F(SampleCustomersTest, UpdateKeepsThePhoneAndRefusesClashes) {
                : send("PUT", "/api/v1/kiosk/customers", body.dump(), token);
   };
   for (const bool crm : {true, false}) {
-    const auto changed = update({{"id", "hcm-cus-1"},
-                                 {"firstName", crm ? "Lan Anh" : "Lan"},
-                                 {"phoneNumber", "0901234567"},  // the stored one, written otherwise
-                                 {"note", "Thích trà"}},
-                                crm);
+    const auto changed =
+        update({{"id", "hcm-cus-1"},
+                {"firstName", crm ? "Lan Anh" : "Lan"},
+                {"phoneNumber", "0901234567"},  // the stored one, written otherwise
+                {"note", "Thích trà"}},
+               crm);
     ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
     EXPECT_EQ(crmGet("/api/v1/kiosk/customers/hcm-cus-1", token)["firstName"],
               crm ? "Lan Anh" : "Lan");
@@ -187,10 +190,9 @@ TEST_F(SampleCustomersTest, UpdateKeepsThePhoneAndRefusesClashes) {
 TEST_F(SampleCustomersTest, TheSummaryPathAnswersTotalsOnOneHostAndFiguresOnTheOther) {
   const QByteArray token = signIn("0901000001", "111111", "shop-sf");
   const Json totals = crmGet("/api/v1/kiosk/customers/summary", token);
-  EXPECT_EQ(totals, (Json{{"totalCustomers", 28},
-                          {"vipCount", 5},
-                          {"todayCount", 1},
-                          {"birthdayCount", 1}}));
+  EXPECT_EQ(
+      totals,
+      (Json{{"totalCustomers", 28}, {"vipCount", 5}, {"todayCount", 1}, {"birthdayCount", 1}}));
   const Json figures = posGet("/api/v1/kiosk/customers/summary?phone=0912345678", token);
   EXPECT_GE(figures["orderCount"].get<int>(), 7);
   EXPECT_LE(figures["lowestOrder"].get<double>(), figures["highestOrder"].get<double>());
@@ -216,17 +218,13 @@ TEST_F(SampleCustomersTest, MetricsByPhoneMatchStoredPhonesExactly) {
 
   Json many = Json::array();
   for (int i = 0; i < 101; ++i) many.push_back("+1415555" + std::to_string(1000 + i));
-  const Json tooMany = {{"filters", Json::array({{{"field", "phone"},
-                                                  {"operator", "in"},
-                                                  {"values", many}}})}};
-  const Json wrongShapes[] = {tooMany,
-                              {{"filters", "phone"}},
-                              {{"filters", Json::array({{{"field", "email"},
-                                                         {"operator", "in"},
-                                                         {"values", {"x"}}}})}},
-                              {{"filters", Json::array({{{"field", "phone"},
-                                                         {"operator", "in"},
-                                                         {"values", {1}}}})}}};
+  const Json tooMany = {
+      {"filters", Json::array({{{"field", "phone"}, {"operator", "in"}, {"values", many}}})}};
+  const Json wrongShapes[] = {
+      tooMany,
+      {{"filters", "phone"}},
+      {{"filters", Json::array({{{"field", "email"}, {"operator", "in"}, {"values", {"x"}}}})}},
+      {{"filters", Json::array({{{"field", "phone"}, {"operator", "in"}, {"values", {1}}}})}}};
   for (const Json& body : wrongShapes) {
     const auto answer = send("POST", "/api/v1/kiosk/customers/query-metrics", body.dump(), token);
     EXPECT_EQ(answer.status, 400) << body.dump().substr(0, 80);
@@ -316,8 +314,8 @@ TEST_F(SampleCustomersTest, AttributeDefinitionsAndPresets) {
   ASSERT_TRUE(all.data && enabled.data);
   EXPECT_EQ(enabled.data->size() + 1, all.data->size());
   for (const auto& d : *enabled.data) EXPECT_NE(d.isEnabled, false) << d.code.toStdString();
-  const auto presets = BaseResponse<std::vector<zelmora::DynamicSourcePreset>>::fromJson(json(
-      sendCrm("GET", "/api/v1/kiosk/customer-attributes/dynamic-sources/presets", {}, token)));
+  const auto presets = BaseResponse<std::vector<zelmora::DynamicSourcePreset>>::fromJson(
+      json(sendCrm("GET", "/api/v1/kiosk/customer-attributes/dynamic-sources/presets", {}, token)));
   ASSERT_TRUE(presets.data);
   EXPECT_FALSE(presets.data->empty());
 }
@@ -326,7 +324,7 @@ TEST_F(SampleCustomersTest, AttributeDefinitionsAndPresets) {
 // the shop.
 TEST(SampleCustomersData, ABrokenCustomersFileStopsTheShop) {
   QTemporaryDir dir;
-  const QDir source(QStringLiteral(SAMPLE_BACKEND_DATA_DIR));
+  const QDir source(zelmora_test::sourcePath(u"sample_backend/data"));
   for (const QString& name : source.entryList(QDir::Files))
     ASSERT_TRUE(QFile::copy(source.filePath(name), QDir(dir.path()).filePath(name)));
   QFile file(QDir(dir.path()).filePath(QStringLiteral("customers.json")));

@@ -22,6 +22,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
 using zelmora_test::runTask;
@@ -91,15 +92,19 @@ TEST(PayoutInfoTest, ABankAccountAndACardShowTheirOwnRows) {
   account.status = u"verified"_s;
   using Rows = std::vector<std::pair<QString, QString>>;
   EXPECT_EQ(payoutInstrumentRows(account, instrument("BANK_ACCOUNT", true)),
-            (Rows{{u"Merchant ID"_s, u"m-1"_s}, {u"Name"_s, u"Nguyễn Văn A"_s},
-                  {u"Verified"_s, u"verified"_s}, {u"Bank code"_s, u"VCB"_s},
-                  {u"Account"_s, u"****6789"_s}, {u"Status"_s, u"Active"_s}}));
+            (Rows{{u"Merchant ID"_s, u"m-1"_s},
+                  {u"Name"_s, u"Nguyễn Văn A"_s},
+                  {u"Verified"_s, u"verified"_s},
+                  {u"Bank code"_s, u"VCB"_s},
+                  {u"Account"_s, u"****6789"_s},
+                  {u"Status"_s, u"Active"_s}}));
   PaymentInstrument card = instrument("PAYMENT_CARD", false);
   card.name.reset();
-  EXPECT_EQ(payoutInstrumentRows(account, card),
-            (Rows{{u"Merchant ID"_s, u"m-1"_s}, {u"Name"_s, QString()},
-                  {u"Verified"_s, u"verified"_s}, {u"Last 4 digits"_s, u"4242"_s},
-                  {u"Status"_s, u"Inactive"_s}}));
+  EXPECT_EQ(payoutInstrumentRows(account, card), (Rows{{u"Merchant ID"_s, u"m-1"_s},
+                                                       {u"Name"_s, QString()},
+                                                       {u"Verified"_s, u"verified"_s},
+                                                       {u"Last 4 digits"_s, u"4242"_s},
+                                                       {u"Status"_s, u"Inactive"_s}}));
 
   account.paymentInstruments = {instrument("BANK_ACCOUNT", true), card};
   PayoutInfoWidget panel(account);
@@ -245,7 +250,7 @@ TEST(PayoutScreenTest, PicturesOfThePanelWithTwoCards) {
     r.window->resize(size);
     QCoreApplication::processEvents();
     ASSERT_EQ(r.screen->shown(), u"info"_s);
-    const QString folder = QStringLiteral(ZELMORA_BIN_DIR "/screenshots");
+    const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(r.window->grab().save(
         folder + u"/payout_panel_%1x%2.png"_s.arg(size.width()).arg(size.height())));
