@@ -101,6 +101,98 @@ TEST(InventoryOperationsTest, PresenceKeepsADecodedNullApartFromAnAbsentField) {
   EXPECT_EQ(plain, (RecipeMeasure{.measureUnitCode = q("g"), .ratio = 1000}));
 }
 
+// The request inputs decoded from the forms' maps and sent back in their tables' order.
+TEST(InventoryOperationsTest, RequestInputsDecodeFromMapsAndEncodeWhatWasGiven) {
+  const auto create = [](const char* map) {
+    return dumpJson(CreateTransactionRequest::fromMap(parseJson(map)).toJson());
+  };
+  const auto update = [](const char* map) {
+    return dumpJson(UpdateRequestTransactionRequest::fromMap(parseJson(map)).toJson());
+  };
+  struct Case {
+    const char* name;
+    std::string encoded;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"creation of three keys",
+       create(R"({"ingredients":[],"transactionType":"import_from_vendors_to_warehouses","sourceId":"v1"})"),
+       R"({"sourceId":"v1","transactionType":"import_from_vendors_to_warehouses","ingredients":[]})"},
+      {"present null destination",
+       create(R"({"sourceId":"w1","destinationId":null,"transactionType":"transfer_from_warehouses_to_warehouses","ingredients":[]})"),
+       R"({"sourceId":"w1","destinationId":null,"transactionType":"transfer_from_warehouses_to_warehouses","ingredients":[]})"},
+      {"a line's integers as Floats, cents untouched",
+       create(R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1","measureUnitCode":"g","ratio":2,"requestQuantity":5,"unitCost":1250,"isPercentageDiscount":null}]})"),
+       R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1","measureUnitCode":"g","ratio":2.0,"requestQuantity":5.0,"unitCost":1250.0,"isPercentageDiscount":null}]})"},
+      {"update: UTC date unchanged, key order",
+       update(R"({"code":"NHAP-1","execDate":"2024-05-01T03:04:05.000Z","sourceId":"v1","ingredients":[{"requestQuantity":1}],"id":"r1"})"),
+       R"({"id":"r1","ingredients":[{"requestQuantity":1.0}],"sourceId":"v1","execDate":"2024-05-01T03:04:05.000Z","code":"NHAP-1"})"},
+      {"update: offset date to UTC with microseconds",
+       update(R"({"id":"r1","ingredients":[],"execDate":"2024-05-01T10:04:05.000123+07:00"})"),
+       R"({"id":"r1","ingredients":[],"execDate":"2024-05-01T03:04:05.000123Z"})"},
+      {"update line without isPercentageDiscount",
+       update(R"({"id":"r1","ingredients":[{"id":"l1","actualQuantity":0}]})"),
+       R"({"id":"r1","ingredients":[{"id":"l1","actualQuantity":0.0}]})"},
+      {"confirmation: same fields",
+       dumpJson(ConfirmQuantityRequestTransactionRequest::fromMap(
+                    parseJson(R"({"transactionType":"t","destinationId":"w2","id":"r1","ingredients":[]})"))
+                    .toJson()),
+       R"({"id":"r1","ingredients":[],"destinationId":"w2","transactionType":"t"})"},
+      {"status", dumpJson(UpdateRequestTransactionStatusRequest{q("r1"), q("approved")}.toJson()),
+       R"({"id":"r1","status":"approved"})"},
+      {"status variables",
+       dumpJson(RequestVariables<UpdateRequestTransactionStatusRequest>{{q("r1"), q("rejected")}}
+                    .toJson()),
+       R"({"request":{"id":"r1","status":"rejected"}})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.encoded, c.expected) << c.name;
+}
+
+// A map the server's input types cannot take is refused by its key before anything is built.
+TEST(InventoryOperationsTest, RequestInputDecodersRefuseByKey) {
+  const auto createKey = [](const char* map) -> std::string {
+    try {
+      CreateTransactionRequest::fromMap(parseJson(map));
+    } catch (const GqlInputError& error) {
+      return error.key();
+    }
+    return "accepted";
+  };
+  const auto updateKey = [](const char* map) -> std::string {
+    try {
+      UpdateRequestTransactionRequest::fromMap(parseJson(map));
+    } catch (const GqlInputError& error) {
+      return error.key();
+    }
+    return "accepted";
+  };
+  const auto withLine = [](const std::string& ratio, const std::string& extra = {}) {
+    return R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1",)"
+           R"("measureUnitCode":"g","requestQuantity":1,"unitCost":0,"ratio":)" +
+           ratio + extra + "}]}";
+  };
+  EXPECT_EQ(createKey(R"({"transactionType":"t","ingredients":[]})"), "sourceId");
+  EXPECT_EQ(createKey(R"({"sourceId":null,"transactionType":"t","ingredients":[]})"), "sourceId");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t"})"), "ingredients");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","ingredients":{}})"), "ingredients");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","ingredients":[7]})"), "ingredients");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","code":7,"ingredients":[]})"), "code");
+  EXPECT_EQ(createKey(withLine("1").c_str()), "accepted");
+  EXPECT_EQ(createKey(withLine(R"("2")").c_str()), "ingredients.ratio");
+  EXPECT_EQ(createKey(withLine("1", R"(,"discountAmount":true)").c_str()),
+            "ingredients.discountAmount");
+  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[{"isPercentageDiscount":null}]})"),
+            "ingredients.isPercentageDiscount");
+  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[],"execDate":"1 May"})"), "execDate");
+  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[],"execDate":null})"), "accepted");
+  try {
+    CreateTransactionRequest::fromMap(parseJson(withLine("null")));
+    ADD_FAILURE() << "a null ratio was accepted";
+  } catch (const GqlInputError& error) {
+    EXPECT_STREQ(error.what(), "ingredients.ratio: required");
+  }
+}
+
 // The answers of the Parts' edge cases: normalised, or the path of the first fault.
 TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
   struct Case {
@@ -239,6 +331,10 @@ TEST(InventoryOperationsTest, DocumentsSelectWhatTheirAnswersAreCheckedFor) {
       {&UpdateIngredient::operation(), "mutation UpdateIngredient($request: UpdateIngredientRequest!) { updateIngredient(request: $request) __typename }"},
       {&DeleteIngredient::operation(), "mutation DeleteIngredient($id: ID!) { deleteIngredient(id: $id) __typename }"},
       {&GetIngredientQuantityByWarehouseId::operation(), "query GetIngredientQuantityByWarehouseId($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $warehouseId: String, $onlyGetInStockItem: Boolean = false) { getIngredientQuantityByWarehouseId(start: $start, limit: $limit, sort: $sort, filter: $filter, warehouseId: $warehouseId, onlyGetInStockItem: $onlyGetInStockItem) { inStockQty lostQty defectiveQty requestedQty ingredient { id name sku active purchaseMeasureUnit { name __typename } recipeMeasures { ingredientId measureUnitCode ratio measureUnit { name __typename } __typename } __typename } ingredientId measureUnitCode ratio __typename } __typename }"},
+      {&CreateTransaction::operation(), "mutation CreateTransaction($request: CreateTransactionRequest!) { createTransaction(request: $request) __typename }"},
+      {&UpdateRequestTransaction::operation(), "mutation UpdateRequestTransaction($request: UpdateRequestTransactionRequest!) { updateRequestTransaction(request: $request) __typename }"},
+      {&UpdateRequestTransactionStatus::operation(), "mutation UpdateRequestTransactionStatus($request: UpdateRequestTransactionStatusRequest!) { updateRequestTransactionStatus(request: $request) __typename }"},
+      {&ConfirmQuantityRequestTransaction::operation(), "mutation ConfirmQuantityRequestTransaction($request: ConfirmQuantityRequestTransactionRequest!) { confirmQuantityRequestTransaction(request: $request) __typename }"},
   };
   for (const auto& [operation, document] : documents)
     EXPECT_EQ(operation->document(), document) << operation->name;

@@ -225,6 +225,30 @@ const GqlOperation& GetIngredientQuantityByWarehouseId::operation() {
   return op;
 }
 
+const GqlOperation& CreateTransaction::operation() {
+  static const GqlOperation op =
+      write("CreateTransaction", "createTransaction", required("request", "CreateTransactionRequest"));
+  return op;
+}
+
+const GqlOperation& UpdateRequestTransaction::operation() {
+  static const GqlOperation op =
+      write("UpdateRequestTransaction", "updateRequestTransaction", required("request", "UpdateRequestTransactionRequest"));
+  return op;
+}
+
+const GqlOperation& UpdateRequestTransactionStatus::operation() {
+  static const GqlOperation op =
+      write("UpdateRequestTransactionStatus", "updateRequestTransactionStatus", required("request", "UpdateRequestTransactionStatusRequest"));
+  return op;
+}
+
+const GqlOperation& ConfirmQuantityRequestTransaction::operation() {
+  static const GqlOperation op =
+      write("ConfirmQuantityRequestTransaction", "confirmQuantityRequestTransaction", required("request", "ConfirmQuantityRequestTransactionRequest"));
+  return op;
+}
+
 const std::vector<const GqlOperation*>& declaredOperations() {
   static const std::vector<const GqlOperation*> all = {
       &GetUnits::operation(),
@@ -248,6 +272,10 @@ const std::vector<const GqlOperation*>& declaredOperations() {
       &UpdateIngredient::operation(),
       &DeleteIngredient::operation(),
       &GetIngredientQuantityByWarehouseId::operation(),
+      &CreateTransaction::operation(),
+      &UpdateRequestTransaction::operation(),
+      &UpdateRequestTransactionStatus::operation(),
+      &ConfirmQuantityRequestTransaction::operation(),
   };
   return all;
 }

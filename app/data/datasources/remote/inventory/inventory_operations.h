@@ -1,7 +1,7 @@
 #pragma once
 
-// The master-data operations of the inventory endpoint (units, vendors, warehouses, materials
-// and the stock of one warehouse), each declared once (inventory_operations.cpp) and run by
+// The operations of the inventory endpoint (units, vendors, warehouses, materials, the stock
+// of one warehouse, the request writes), each declared once (inventory_operations.cpp) and run by
 // `run<Operation>(client, variables)`:
 //
 //   const auto result = co_await run<GetWarehousesPaginated>(client, {.start = 0, .limit = 10,
@@ -13,6 +13,7 @@
 
 #include "app/data/datasources/remote/inventory/gql_operation.h"
 #include "app/data/datasources/remote/inventory/inventory_inputs.h"
+#include "app/data/datasources/remote/inventory/request_inputs.h"
 
 namespace zelmora::inventory_gql {
 
@@ -118,6 +119,27 @@ struct DeleteIngredient {
 
 struct GetIngredientQuantityByWarehouseId {
   using Variables = GetIngredientQuantityByWarehouseIdVariables;
+  static const GqlOperation& operation();
+};
+
+// The request writes: one input, one Boolean answer.
+struct CreateTransaction {
+  using Variables = RequestVariables<CreateTransactionRequest>;
+  static const GqlOperation& operation();
+};
+
+struct UpdateRequestTransaction {
+  using Variables = RequestVariables<UpdateRequestTransactionRequest>;
+  static const GqlOperation& operation();
+};
+
+struct UpdateRequestTransactionStatus {
+  using Variables = RequestVariables<UpdateRequestTransactionStatusRequest>;
+  static const GqlOperation& operation();
+};
+
+struct ConfirmQuantityRequestTransaction {
+  using Variables = RequestVariables<ConfirmQuantityRequestTransactionRequest>;
   static const GqlOperation& operation();
 };
 

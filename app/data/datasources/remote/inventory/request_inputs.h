@@ -1,0 +1,113 @@
+#pragma once
+
+// The inputs of the request-transaction writes (create, rewrite, confirm, change of status),
+// built from the JSON-shaped maps the request forms hold. A decoder copies a required key
+// (present, of its type), an optional key only when present (a present null kept), any JSON
+// number as a double and a date-time text as a DateTime; anything else is a GqlInputError
+// naming the key, thrown before a request is built, so nothing is sent. Encoding writes the
+// fields in declaration order, date-times as "yyyy-MM-ddTHH:mm:ss.mmm[uuu]" with "Z" for UTC.
+// Unit costs and discount amounts are integer cents sent as Floats; nothing here converts them.
+//
+// The creation carries no execDate: the server's input type has none, and an undeclared
+// field would make it refuse every creation.
+
+#include <QtCore/QString>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/common/json/date_time.h"
+#include "app/data/datasources/remote/inventory/gql_field.h"
+
+namespace zelmora::inventory_gql {
+
+class GqlInputError : public std::invalid_argument {
+ public:
+  GqlInputError(std::string key, std::string reason)
+      : std::invalid_argument(key + ": " + reason),
+        key_(std::move(key)),
+        reason_(std::move(reason)) {}
+  const std::string& key() const { return key_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string key_;
+  std::string reason_;
+};
+
+struct CreateTransactionItemRequest {
+  QString ingredientId;
+  QString measureUnitCode;
+  double ratio = 0;
+  double requestQuantity = 0;
+  double unitCost = 0;
+  GqlField<bool> isPercentageDiscount;
+  GqlField<double> discountAmount;
+  GqlField<QString> sku;
+  GqlField<bool> ingredientActive;
+  GqlField<bool> recipeActive;
+  static CreateTransactionItemRequest fromMap(const Json& map);
+  Json toJson() const;
+  bool operator==(const CreateTransactionItemRequest&) const = default;
+};
+
+struct CreateTransactionRequest {
+  QString sourceId;
+  GqlField<QString> destinationId;
+  GqlField<QString> code;
+  QString transactionType;
+  GqlField<QString> transferDate;  // plain text, neither parsed nor formatted
+  GqlField<QString> referencesId;
+  std::vector<CreateTransactionItemRequest> ingredients;
+  static CreateTransactionRequest fromMap(const Json& map);
+  Json toJson() const;
+  bool operator==(const CreateTransactionRequest&) const = default;
+};
+
+// A line of a rewrite or a confirmation; isPercentageDiscount, when present, is never null.
+struct UpdateTransactionItemRequest {
+  GqlField<QString> id;
+  GqlField<QString> ingredientId;
+  GqlField<QString> sku;
+  GqlField<double> unitCost;
+  GqlField<double> requestQuantity;
+  GqlField<bool> isPercentageDiscount;
+  GqlField<double> discountAmount;
+  GqlField<QString> measureUnitCode;
+  GqlField<double> ratio;
+  GqlField<double> actualQuantity;
+  static UpdateTransactionItemRequest fromMap(const Json& map);
+  Json toJson() const;
+  bool operator==(const UpdateTransactionItemRequest&) const = default;
+};
+
+struct UpdateRequestTransactionRequest {
+  QString id;
+  std::vector<UpdateTransactionItemRequest> ingredients;
+  GqlField<QString> sourceId;
+  GqlField<QString> destinationId;
+  GqlField<QString> transactionType;
+  GqlField<DateTime> execDate;
+  GqlField<QString> code;
+  static UpdateRequestTransactionRequest fromMap(const Json& map);
+  Json toJson() const;
+  bool operator==(const UpdateRequestTransactionRequest&) const = default;
+};
+
+// The same fields and lines as the rewrite.
+struct ConfirmQuantityRequestTransactionRequest : UpdateRequestTransactionRequest {
+  static ConfirmQuantityRequestTransactionRequest fromMap(const Json& map) {
+    return {UpdateRequestTransactionRequest::fromMap(map)};
+  }
+  bool operator==(const ConfirmQuantityRequestTransactionRequest&) const = default;
+};
+
+struct UpdateRequestTransactionStatusRequest {
+  QString id;
+  QString status;  // "approved", "rejected", …
+  Json toJson() const;
+  bool operator==(const UpdateRequestTransactionStatusRequest&) const = default;
+};
+
+}  // namespace zelmora::inventory_gql
