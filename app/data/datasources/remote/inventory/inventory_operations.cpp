@@ -44,7 +44,67 @@ GqlFieldSpec measureUnit(std::string name) {
                 {text("id"), text("name", kNotNull), text("code", kNotNull)});
 }
 
+// The header fields of a request, in the list's order.
+GqlFieldSpec requestHeader(std::string name) {
+  return object(std::move(name), kNotNull,
+                {text("id"), text("code"), dateTime("execDate", kNotNull),
+                 text("transactionType", kNotNull), decimal("totalAmount", kNotNull),
+                 text("status", kNotNull), text("sourceId", kNotNull), text("sourceName"),
+                 text("destinationId"), text("destinationName"), boolean("deletedDestination"),
+                 boolean("deletedSource")});
+}
+
 }  // namespace
+
+const GqlOperation& GetRequestTransactions::operation() {
+  static const GqlOperation op =
+      query("GetRequestTransactions",
+            {{"start", "Int!", "0"},
+             {"limit", "Int!", "10"},
+             optional("sort", "String"),
+             optional("filter", "String"),
+             optional("type", "String"),
+             optional("objectId", "String"),
+             optional("status", "String")},
+            object("getRequestTransactions", kNotNull,
+                   {list(requestHeader("data"), kNotNull), integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetRequestTransactionDetail::operation() {
+  static const GqlOperation op = query(
+      "GetRequestTransactionDetail", {required("id", "ID")},
+      object("getRequestTransaction", kNotNull,
+             {text("id"), text("code"), dateTime("execDate", kNotNull),
+              text("sourceId", kNotNull), text("destinationId"),
+              text("transactionType", kNotNull), decimal("totalAmount", kNotNull),
+              text("sourceName"), text("destinationName"), boolean("deletedSource"),
+              boolean("deletedDestination"), text("status", kNotNull),
+              list(object("ingredients", kNotNull,
+                          {text("id"), text("ingredientId", kNotNull), decimal("unitCost"),
+                           decimal("requestQuantity", kNotNull),
+                           boolean("isPercentageDiscount", kNotNull),
+                           decimal("discountAmount", kNotNull), decimal("total"),
+                           decimal("actualQuantity"), text("measureUnitCode", kNotNull),
+                           decimal("ratio", kNotNull), text("ingredientName"),
+                           text("purchaseMeasureName"), boolean("active"), text("sku")}),
+                   kNull)}));
+  return op;
+}
+
+const GqlOperation& GetReport::operation() {
+  static const GqlOperation op =
+      query("GetReport", {required("type", "String"), optional("requestTransactionId", "String")},
+            object("getReport", kNotNull, {text("path"), text("status", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& DeleteRequestTransaction::operation() {
+  static const GqlOperation op =
+      write("DeleteRequestTransaction", "deleteRequestTransaction", required("id", "ID"));
+  return op;
+}
+
 
 const GqlOperation& GetUnits::operation() {
   static const GqlOperation op = query(
@@ -272,6 +332,10 @@ const std::vector<const GqlOperation*>& declaredOperations() {
       &UpdateIngredient::operation(),
       &DeleteIngredient::operation(),
       &GetIngredientQuantityByWarehouseId::operation(),
+      &GetRequestTransactions::operation(),
+      &GetRequestTransactionDetail::operation(),
+      &GetReport::operation(),
+      &DeleteRequestTransaction::operation(),
       &CreateTransaction::operation(),
       &UpdateRequestTransaction::operation(),
       &UpdateRequestTransactionStatus::operation(),

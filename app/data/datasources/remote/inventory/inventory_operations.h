@@ -122,6 +122,27 @@ struct GetIngredientQuantityByWarehouseId {
   static const GqlOperation& operation();
 };
 
+// The requests: a page of headers, one request with its lines, its report file, removal.
+struct GetRequestTransactions {
+  using Variables = GetRequestTransactionsVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetRequestTransactionDetail {
+  using Variables = IdVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetReport {
+  using Variables = GetReportVariables;
+  static const GqlOperation& operation();
+};
+
+struct DeleteRequestTransaction {
+  using Variables = IdVariables;
+  static const GqlOperation& operation();
+};
+
 // The request writes: one input, one Boolean answer.
 struct CreateTransaction {
   using Variables = RequestVariables<CreateTransactionRequest>;

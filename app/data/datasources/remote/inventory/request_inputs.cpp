@@ -193,4 +193,23 @@ Json UpdateRequestTransactionStatusRequest::toJson() const {
   return out;
 }
 
+Json GetRequestTransactionsVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "start", start);
+  putPresent(out, "limit", limit);
+  putPresent(out, "sort", sort);
+  putPresent(out, "filter", filter);
+  putPresent(out, "type", type);
+  putPresent(out, "objectId", objectId);
+  putPresent(out, "status", status);
+  return out;
+}
+
+Json GetReportVariables::toJson() const {
+  Json out = Json::object();
+  putRequired(out, "type", type);
+  putPresent(out, "requestTransactionId", requestTransactionId);
+  return out;
+}
+
 }  // namespace zelmora::inventory_gql

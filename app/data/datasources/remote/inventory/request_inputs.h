@@ -110,4 +110,27 @@ struct UpdateRequestTransactionStatusRequest {
   bool operator==(const UpdateRequestTransactionStatusRequest&) const = default;
 };
 
+// One page of request headers. `filter` goes to the server unchanged: free text, or
+// "execDate>=S&execDate<=E" in whole Unix seconds. start and limit have document defaults
+// (0 and 10).
+struct GetRequestTransactionsVariables {
+  GqlField<int> start;
+  GqlField<int> limit;
+  GqlField<QString> sort;  // "createdAt:desc"
+  GqlField<QString> filter;
+  GqlField<QString> type;  // a request type's wire text
+  GqlField<QString> objectId;  // a vendor or warehouse as source or destination
+  GqlField<QString> status;
+  Json toJson() const;
+  bool operator==(const GetRequestTransactionsVariables&) const = default;
+};
+
+// The report file of one request's lines.
+struct GetReportVariables {
+  QString type = QStringLiteral("request_transaction_items");
+  GqlField<QString> requestTransactionId;
+  Json toJson() const;
+  bool operator==(const GetReportVariables&) const = default;
+};
+
 }  // namespace zelmora::inventory_gql
