@@ -19,6 +19,10 @@ GqlOperation write(std::string name, std::string root, GqlVariable variable) {
 GqlVariable required(std::string name, std::string type) {
   return {std::move(name), std::move(type) + '!', std::nullopt};
 }
+// A write of one input named after the operation: {"request": <Name>Request}.
+GqlOperation requestWrite(const std::string& name, std::string root) {
+  return write(name, std::move(root), required("request", name + "Request"));
+}
 GqlVariable optional(std::string name, std::string type,
                      std::optional<std::string> defaultValue = std::nullopt) {
   return {std::move(name), std::move(type), std::move(defaultValue)};
@@ -124,14 +128,12 @@ const GqlOperation& GetDuplicateCode::operation() {
 }
 
 const GqlOperation& CreateUnit::operation() {
-  static const GqlOperation op =
-      write("CreateUnit", "createUnit", required("request", "CreateUnitRequest"));
+  static const GqlOperation op = requestWrite("CreateUnit", "createUnit");
   return op;
 }
 
 const GqlOperation& UpdateUnit::operation() {
-  static const GqlOperation op =
-      write("UpdateUnit", "updateUnit", required("request", "UpdateUnitRequest"));
+  static const GqlOperation op = requestWrite("UpdateUnit", "updateUnit");
   return op;
 }
 
@@ -151,14 +153,12 @@ const GqlOperation& GetVendors::operation() {
 }
 
 const GqlOperation& CreateVendor::operation() {
-  static const GqlOperation op =
-      write("CreateVendor", "createVendor", required("request", "CreateVendorRequest"));
+  static const GqlOperation op = requestWrite("CreateVendor", "createVendor");
   return op;
 }
 
 const GqlOperation& UpdateVendor::operation() {
-  static const GqlOperation op =
-      write("UpdateVendor", "updateVendor", required("request", "UpdateVendorRequest"));
+  static const GqlOperation op = requestWrite("UpdateVendor", "updateVendor");
   return op;
 }
 
@@ -285,27 +285,102 @@ const GqlOperation& GetIngredientQuantityByWarehouseId::operation() {
   return op;
 }
 
+const GqlOperation& GetTransactions::operation() {
+  static const GqlOperation op = query(
+      "GetTransactions",
+      {{"start", "Int!", "0"},
+       {"limit", "Int!", "10"},
+       optional("sort", "String"),
+       optional("filter", "String"),
+       optional("transactionType", "String"),
+       optional("ingredientName", "String"),
+       optional("transactionCode", "String"),
+       optional("fromId", "String"),
+       optional("toId", "String"),
+       optional("dateRange", "[String!]"),
+       optional("transactionId", "String"),
+       optional("requestTransactionId", "String")},
+      object("getTransactionItemsDetail", kNotNull,
+             {list(object("data", kNotNull,
+                          {text("transactionId", kNotNull), text("code"),
+                           text("transactionType", kNotNull), text("sourceId"),
+                           text("sourceName"), text("destinationName"), text("destinationId"),
+                           dateTime("createdAt"), text("ingredientId", kNotNull),
+                           text("ingredientName"), decimal("unitCost"),
+                           decimal("actualQuantity"), decimal("requestQuantity", kNotNull),
+                           decimal("total"), text("purchaseMeasureCode"),
+                           text("measureUnitCode", kNotNull), boolean("deletedDestination"),
+                           boolean("deletedSource"), text("requestTransactionId"),
+                           dateTime("transferDate")}),
+                   kNotNull),
+              integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetLostReports::operation() {
+  static const GqlOperation op = query(
+      "GetLostReports",
+      {{"start", "Int!", "0"},
+       {"limit", "Int!", "10"},
+       optional("sort", "String"),
+       optional("filter", "String"),
+       optional("dateRange", "[String!]"),
+       optional("warehouseId", "String")},
+      object("getLostReports", kNotNull,
+             {list(object("data", kNotNull,
+                          {text("id"), text("ingredientId", kNotNull),
+                           text("warehouseId", kNotNull), decimal("qtyLost", kNotNull),
+                           text("createdByName", kNotNull), text("measureUnitCode", kNotNull),
+                           decimal("ratio", kNotNull), dateTime("createdAt"),
+                           object("warehouse", kNull,
+                                  {text("name", kNotNull), dateTime("deletedAt")}),
+                           object("ingredient", kNull,
+                                  {text("id", kNotNull), text("name", kNotNull),
+                                   boolean("active")}),
+                           object("unit", kNull, {text("name", kNotNull)})}),
+                   kNotNull),
+              integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetTransactionByLostId::operation() {
+  static const GqlOperation op = query(
+      "GetTransactionByLostId", {required("id", "ID")},
+      list(object("getTransactionByLostId", kNotNull,
+                  {text("id"), text("code"), dateTime("createdAt"),
+                   text("transactionType", kNotNull),
+                   list(object("ingredients", kNotNull,
+                               {decimal("requestQuantity", kNotNull), text("ingredientName")}),
+                        kNotNull)}),
+           kNotNull));
+  return op;
+}
+
+const GqlOperation& CreateLostReport::operation() {
+  static const GqlOperation op = requestWrite("CreateLostReport", "createLostReport");
+  return op;
+}
+
 const GqlOperation& CreateTransaction::operation() {
-  static const GqlOperation op =
-      write("CreateTransaction", "createTransaction", required("request", "CreateTransactionRequest"));
+  static const GqlOperation op = requestWrite("CreateTransaction", "createTransaction");
   return op;
 }
 
 const GqlOperation& UpdateRequestTransaction::operation() {
   static const GqlOperation op =
-      write("UpdateRequestTransaction", "updateRequestTransaction", required("request", "UpdateRequestTransactionRequest"));
+      requestWrite("UpdateRequestTransaction", "updateRequestTransaction");
   return op;
 }
 
 const GqlOperation& UpdateRequestTransactionStatus::operation() {
   static const GqlOperation op =
-      write("UpdateRequestTransactionStatus", "updateRequestTransactionStatus", required("request", "UpdateRequestTransactionStatusRequest"));
+      requestWrite("UpdateRequestTransactionStatus", "updateRequestTransactionStatus");
   return op;
 }
 
 const GqlOperation& ConfirmQuantityRequestTransaction::operation() {
   static const GqlOperation op =
-      write("ConfirmQuantityRequestTransaction", "confirmQuantityRequestTransaction", required("request", "ConfirmQuantityRequestTransactionRequest"));
+      requestWrite("ConfirmQuantityRequestTransaction", "confirmQuantityRequestTransaction");
   return op;
 }
 
@@ -336,6 +411,10 @@ const std::vector<const GqlOperation*>& declaredOperations() {
       &GetRequestTransactionDetail::operation(),
       &GetReport::operation(),
       &DeleteRequestTransaction::operation(),
+      &GetTransactions::operation(),
+      &GetLostReports::operation(),
+      &GetTransactionByLostId::operation(),
+      &CreateLostReport::operation(),
       &CreateTransaction::operation(),
       &UpdateRequestTransaction::operation(),
       &UpdateRequestTransactionStatus::operation(),

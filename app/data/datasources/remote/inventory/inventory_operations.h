@@ -143,6 +143,27 @@ struct DeleteRequestTransaction {
   static const GqlOperation& operation();
 };
 
+// Executed movements and lost goods.
+struct GetTransactions {
+  using Variables = GetTransactionsVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetLostReports {
+  using Variables = GetLostReportsVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetTransactionByLostId {
+  using Variables = IdVariables;
+  static const GqlOperation& operation();
+};
+
+struct CreateLostReport {
+  using Variables = RequestVariables<CreateLostReportRequest>;
+  static const GqlOperation& operation();
+};
+
 // The request writes: one input, one Boolean answer.
 struct CreateTransaction {
   using Variables = RequestVariables<CreateTransactionRequest>;

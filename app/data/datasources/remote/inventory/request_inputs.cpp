@@ -212,4 +212,43 @@ Json GetReportVariables::toJson() const {
   return out;
 }
 
+Json GetTransactionsVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "start", start);
+  putPresent(out, "limit", limit);
+  putPresent(out, "sort", sort);
+  putPresent(out, "filter", filter);
+  putPresent(out, "transactionType", transactionType);
+  putPresent(out, "ingredientName", ingredientName);
+  putPresent(out, "transactionCode", transactionCode);
+  putPresent(out, "fromId", fromId);
+  putPresent(out, "toId", toId);
+  putPresent(out, "dateRange", dateRange);
+  putPresent(out, "transactionId", transactionId);
+  putPresent(out, "requestTransactionId", requestTransactionId);
+  return out;
+}
+
+Json GetLostReportsVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "start", start);
+  putPresent(out, "limit", limit);
+  putPresent(out, "sort", sort);
+  putPresent(out, "filter", filter);
+  putPresent(out, "dateRange", dateRange);
+  putPresent(out, "warehouseId", warehouseId);
+  return out;
+}
+
+Json CreateLostReportRequest::toJson() const {
+  Json out = Json::object();
+  putRequired(out, "ingredientId", ingredientId);
+  putRequired(out, "warehouseId", warehouseId);
+  putRequired(out, "qtyLost", qtyLost);
+  putRequired(out, "status", status);
+  putRequired(out, "measureUnitCode", measureUnitCode);
+  putRequired(out, "ratio", ratio);
+  return out;
+}
+
 }  // namespace zelmora::inventory_gql

@@ -133,4 +133,47 @@ struct GetReportVariables {
   bool operator==(const GetReportVariables&) const = default;
 };
 
+// One page of executed movement lines. `dateRange` is two date-time texts, start first.
+struct GetTransactionsVariables {
+  GqlField<int> start;
+  GqlField<int> limit;
+  GqlField<QString> sort;
+  GqlField<QString> filter;
+  GqlField<QString> transactionType;
+  GqlField<QString> ingredientName;
+  GqlField<QString> transactionCode;
+  GqlField<QString> fromId;
+  GqlField<QString> toId;
+  GqlField<std::vector<QString>> dateRange;
+  GqlField<QString> transactionId;
+  GqlField<QString> requestTransactionId;
+  Json toJson() const;
+  bool operator==(const GetTransactionsVariables&) const = default;
+};
+
+// One page of lost-goods reports.
+struct GetLostReportsVariables {
+  GqlField<int> start;
+  GqlField<int> limit;
+  GqlField<QString> sort;
+  GqlField<QString> filter;
+  GqlField<std::vector<QString>> dateRange;
+  GqlField<QString> warehouseId;
+  Json toJson() const;
+  bool operator==(const GetLostReportsVariables&) const = default;
+};
+
+// A lost quantity ("lost") or the making up of one ("make_up"), in the unit of
+// measureUnitCode; every field is sent.
+struct CreateLostReportRequest {
+  QString ingredientId;
+  QString warehouseId;
+  double qtyLost = 0;
+  QString status;
+  QString measureUnitCode;
+  double ratio = 1;
+  Json toJson() const;
+  bool operator==(const CreateLostReportRequest&) const = default;
+};
+
 }  // namespace zelmora::inventory_gql
