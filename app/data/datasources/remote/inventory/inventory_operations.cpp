@@ -361,6 +361,69 @@ const GqlOperation& CreateLostReport::operation() {
   return op;
 }
 
+namespace {
+// The warehouse of a stock take.
+GqlFieldSpec auditWarehouse() {
+  return object("warehouse", kNull, {text("name", kNotNull), dateTime("deletedAt")});
+}
+}  // namespace
+
+const GqlOperation& GetAudits::operation() {
+  static const GqlOperation op = query(
+      "GetAudits",
+      {optional("start", "Int"), optional("limit", "Int"),
+       optional("sort", "String", "\"createdAt:desc\""), optional("filter", "String"),
+       optional("warehouseId", "String"), optional("status", "String")},
+      object("getAudits", kNotNull,
+             {list(object("data", kNotNull,
+                          {text("id", kNotNull), text("name", kNotNull),
+                           text("warehouseId", kNotNull), text("status", kNotNull),
+                           dateTime("balanceDate"), dateTime("createdAt", kNotNull),
+                           auditWarehouse(),
+                           list(object("inventoryAuditItems", kNotNull,
+                                       {decimal("differenceQty", kNotNull), boolean("active")}),
+                                kNull)}),
+                   kNotNull),
+              integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetInventoryAudit::operation() {
+  static const GqlOperation op = query(
+      "GetInventoryAudit", {required("id", "ID")},
+      object("getInventoryAudit", kNotNull,
+             {text("id", kNotNull), text("name", kNotNull), text("warehouseId", kNotNull),
+              list(object("inventoryAuditItems", kNotNull,
+                          {text("ingredientId", kNotNull), decimal("inStockQty", kNotNull),
+                           decimal("actualQty", kNotNull), decimal("differenceQty", kNotNull),
+                           text("measureUnitCode", kNotNull)}),
+                   kNull),
+              text("status", kNotNull), dateTime("balanceDate"), dateTime("createdAt", kNotNull),
+              auditWarehouse()}));
+  return op;
+}
+
+const GqlOperation& CreateInventoryAudit::operation() {
+  static const GqlOperation op = requestWrite("CreateInventoryAudit", "createInventoryAudit");
+  return op;
+}
+
+const GqlOperation& UpdateInventoryAudit::operation() {
+  static const GqlOperation op = requestWrite("UpdateInventoryAudit", "updateInventoryAudit");
+  return op;
+}
+
+const GqlOperation& DeleteInventoryAudit::operation() {
+  static const GqlOperation op =
+      write("DeleteInventoryAudit", "deleteInventoryAudit", required("id", "ID"));
+  return op;
+}
+
+const GqlOperation& UpdateBalanceAudit::operation() {
+  static const GqlOperation op = requestWrite("UpdateBalanceAudit", "updateBalanceAudit");
+  return op;
+}
+
 const GqlOperation& CreateTransaction::operation() {
   static const GqlOperation op = requestWrite("CreateTransaction", "createTransaction");
   return op;
@@ -415,6 +478,12 @@ const std::vector<const GqlOperation*>& declaredOperations() {
       &GetLostReports::operation(),
       &GetTransactionByLostId::operation(),
       &CreateLostReport::operation(),
+      &GetAudits::operation(),
+      &GetInventoryAudit::operation(),
+      &CreateInventoryAudit::operation(),
+      &UpdateInventoryAudit::operation(),
+      &DeleteInventoryAudit::operation(),
+      &UpdateBalanceAudit::operation(),
       &CreateTransaction::operation(),
       &UpdateRequestTransaction::operation(),
       &UpdateRequestTransactionStatus::operation(),

@@ -164,6 +164,37 @@ struct CreateLostReport {
   static const GqlOperation& operation();
 };
 
+// Stock takes.
+struct GetAudits {
+  using Variables = GetAuditsVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetInventoryAudit {
+  using Variables = IdVariables;
+  static const GqlOperation& operation();
+};
+
+struct CreateInventoryAudit {
+  using Variables = RequestVariables<CreateInventoryAuditRequest>;
+  static const GqlOperation& operation();
+};
+
+struct UpdateInventoryAudit {
+  using Variables = RequestVariables<UpdateInventoryAuditRequest>;
+  static const GqlOperation& operation();
+};
+
+struct DeleteInventoryAudit {
+  using Variables = IdVariables;
+  static const GqlOperation& operation();
+};
+
+struct UpdateBalanceAudit {
+  using Variables = RequestVariables<UpdateBalanceAuditRequest>;
+  static const GqlOperation& operation();
+};
+
 // The request writes: one input, one Boolean answer.
 struct CreateTransaction {
   using Variables = RequestVariables<CreateTransactionRequest>;

@@ -251,4 +251,50 @@ Json CreateLostReportRequest::toJson() const {
   return out;
 }
 
+Json GetAuditsVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "start", start);
+  putPresent(out, "limit", limit);
+  putPresent(out, "sort", sort);
+  putPresent(out, "filter", filter);
+  putPresent(out, "warehouseId", warehouseId);
+  putPresent(out, "status", status);
+  return out;
+}
+
+Json CreateInventoryAuditItemRequest::toJson() const {
+  Json out = Json::object();
+  putRequired(out, "ingredientId", ingredientId);
+  putRequired(out, "actualQty", actualQty);
+  putRequired(out, "inStockQty", inStockQty);
+  putRequired(out, "differenceQty", differenceQty);
+  putRequired(out, "measureUnitCode", measureUnitCode);
+  return out;
+}
+
+Json CreateInventoryAuditRequest::toJson() const {
+  Json out = Json::object();
+  putRequired(out, "name", name);
+  putRequired(out, "warehouseId", warehouseId);
+  putRequired(out, "status", status);
+  putRequired(out, "inventoryAuditItems", inventoryAuditItems);
+  return out;
+}
+
+Json UpdateInventoryAuditRequest::toJson() const {
+  Json out = Json::object();
+  putRequired(out, "name", name);
+  putRequired(out, "warehouseId", warehouseId);
+  putRequired(out, "status", status);
+  putRequired(out, "inventoryAuditItems", inventoryAuditItems);
+  putRequired(out, "id", id);
+  return out;
+}
+
+Json UpdateBalanceAuditRequest::toJson() const {
+  Json out = Json::object();
+  putRequired(out, "id", id);
+  return out;
+}
+
 }  // namespace zelmora::inventory_gql

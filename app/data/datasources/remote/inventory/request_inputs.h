@@ -176,4 +176,51 @@ struct CreateLostReportRequest {
   bool operator==(const CreateLostReportRequest&) const = default;
 };
 
+// Stock takes. Status texts: "draft", "success", "balance". Every input field is sent.
+struct GetAuditsVariables {
+  GqlField<int> start;
+  GqlField<int> limit;
+  GqlField<QString> sort;  // document default "createdAt:desc"
+  GqlField<QString> filter;
+  GqlField<QString> warehouseId;
+  GqlField<QString> status;
+  Json toJson() const;
+  bool operator==(const GetAuditsVariables&) const = default;
+};
+
+struct CreateInventoryAuditItemRequest {
+  QString ingredientId;
+  double actualQty = 0;
+  double inStockQty = 0;
+  double differenceQty = 0;  // counted minus on record
+  QString measureUnitCode;
+  Json toJson() const;
+  bool operator==(const CreateInventoryAuditItemRequest&) const = default;
+};
+
+struct CreateInventoryAuditRequest {
+  QString name;
+  QString warehouseId;
+  QString status;
+  std::vector<CreateInventoryAuditItemRequest> inventoryAuditItems;
+  Json toJson() const;
+  bool operator==(const CreateInventoryAuditRequest&) const = default;
+};
+
+struct UpdateInventoryAuditRequest {
+  QString name;
+  QString warehouseId;
+  QString status;
+  std::vector<CreateInventoryAuditItemRequest> inventoryAuditItems;
+  QString id;
+  Json toJson() const;
+  bool operator==(const UpdateInventoryAuditRequest&) const = default;
+};
+
+struct UpdateBalanceAuditRequest {
+  QString id;
+  Json toJson() const;
+  bool operator==(const UpdateBalanceAuditRequest&) const = default;
+};
+
 }  // namespace zelmora::inventory_gql
