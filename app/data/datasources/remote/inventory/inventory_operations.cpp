@@ -424,6 +424,100 @@ const GqlOperation& UpdateBalanceAudit::operation() {
   return op;
 }
 
+const GqlOperation& GetIngredientStock::operation() {
+  static const GqlOperation op = query(
+      "GetIngredientStock",
+      {{"start", "Int!", "0"},
+       {"limit", "Int!", "10"},
+       optional("sort", "String"),
+       optional("filter", "String"),
+       optional("dateRange", "[String!]"),
+       optional("warehouseId", "String"),
+       optional("ingredientId", "String"),
+       optional("ingredientName", "String"),
+       optional("shopId", "String"),
+       optional("isActive", "Boolean")},
+      object("getIngredientStock", kNotNull,
+             {list(object("data", kNotNull,
+                          {text("ingredientId", kNotNull), text("ingredientName", kNotNull),
+                           jsonObject("inStock", kNotNull), jsonObject("inStockBegin", kNotNull),
+                           jsonObject("inStockImport", kNotNull),
+                           jsonObject("inStockLost", kNotNull),
+                           jsonObject("inStockExport", kNotNull),
+                           jsonObject("inStockEnd", kNotNull), decimal("amountBegin", kNotNull),
+                           decimal("amountImport", kNotNull), decimal("amountLost", kNotNull),
+                           decimal("amountExport", kNotNull), decimal("amountEnd", kNotNull),
+                           jsonObject("measureUnits", kNotNull)}),
+                   kNotNull),
+              integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetIngredientsInStockReport::operation() {
+  static const GqlOperation op =
+      query("GetIngredientsInStockReport", {},
+            list(object("getIngredientsInStockReport", kNotNull,
+                        {text("id", kNotNull), text("name", kNotNull)}),
+                 kNotNull));
+  return op;
+}
+
+const GqlOperation& GetWarehousesInStockReport::operation() {
+  static const GqlOperation op = query(
+      "GetWarehousesInStockReport", {},
+      list(object("getWarehousesInStockReport", kNotNull, {text("id"), text("name", kNotNull)}),
+           kNotNull));
+  return op;
+}
+
+const GqlOperation& GetSummaryWarningStock::operation() {
+  static const GqlOperation op =
+      query("GetSummaryWarningStock",
+            {optional("warehouseId", "String"), optional("shopId", "String")},
+            object("getSummaryWarningStock", kNotNull,
+                   {decimal("amountInStock", kNotNull), decimal("amountWarningStock", kNotNull),
+                    decimal("amountOutOfStock", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetWarningStock::operation() {
+  static const GqlOperation op = query(
+      "GetWarningStock",
+      {{"start", "Int!", "0"},
+       {"limit", "Int!", "10"},
+       optional("warehouseId", "String"),
+       optional("shopId", "String"),
+       optional("status", "[String!]"),
+       optional("ingredientName", "String")},
+      object("getWarningStock", kNotNull,
+             {list(object("data", kNotNull,
+                          {text("ingredientId", kNotNull), text("ingredientName", kNotNull),
+                           text("status", kNotNull), jsonObject("inStock", kNotNull),
+                           jsonObject("measureUnits", kNotNull),
+                           jsonObject("warningStock", kNotNull)}),
+                   kNotNull),
+              integer("total", kNotNull)}));
+  return op;
+}
+
+const GqlOperation& GetWarehouseStockValues::operation() {
+  static const GqlOperation op = query(
+      "GetWarehouseStockValues",
+      {optional("warehouseId", "String"), optional("onlyGetActive", "Boolean", "false")},
+      list(object("getWarehouseStockValues", kNotNull,
+                  {text("warehouseId", kNotNull), text("warehouseName", kNotNull),
+                   text("warehouseStatus", kNotNull), decimal("totalStockValue", kNotNull),
+                   decimal("totalIngredientCount", kNotNull)}),
+           kNotNull));
+  return op;
+}
+
+const GqlOperation& UpdateRecreateStockReport::operation() {
+  static const GqlOperation op =
+      requestWrite("UpdateRecreateStockReport", "updateRecreateStockReport");
+  return op;
+}
+
 const GqlOperation& CreateTransaction::operation() {
   static const GqlOperation op = requestWrite("CreateTransaction", "createTransaction");
   return op;
@@ -484,6 +578,13 @@ const std::vector<const GqlOperation*>& declaredOperations() {
       &UpdateInventoryAudit::operation(),
       &DeleteInventoryAudit::operation(),
       &UpdateBalanceAudit::operation(),
+      &GetIngredientStock::operation(),
+      &GetIngredientsInStockReport::operation(),
+      &GetWarehousesInStockReport::operation(),
+      &GetSummaryWarningStock::operation(),
+      &GetWarningStock::operation(),
+      &GetWarehouseStockValues::operation(),
+      &UpdateRecreateStockReport::operation(),
       &CreateTransaction::operation(),
       &UpdateRequestTransaction::operation(),
       &UpdateRequestTransactionStatus::operation(),

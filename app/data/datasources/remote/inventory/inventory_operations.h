@@ -195,6 +195,42 @@ struct UpdateBalanceAudit {
   static const GqlOperation& operation();
 };
 
+// Stock reports: JSON-object fields are checked to be objects and kept as received.
+struct GetIngredientStock {
+  using Variables = GetIngredientStockVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetIngredientsInStockReport {
+  using Variables = void;
+  static const GqlOperation& operation();
+};
+
+struct GetWarehousesInStockReport {
+  using Variables = void;
+  static const GqlOperation& operation();
+};
+
+struct GetSummaryWarningStock {
+  using Variables = GetSummaryWarningStockVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetWarningStock {
+  using Variables = GetWarningStockVariables;
+  static const GqlOperation& operation();
+};
+
+struct GetWarehouseStockValues {
+  using Variables = GetWarehouseStockValuesVariables;
+  static const GqlOperation& operation();
+};
+
+struct UpdateRecreateStockReport {
+  using Variables = RequestVariables<UpdateRecreateStockReportRequest>;
+  static const GqlOperation& operation();
+};
+
 // The request writes: one input, one Boolean answer.
 struct CreateTransaction {
   using Variables = RequestVariables<CreateTransactionRequest>;

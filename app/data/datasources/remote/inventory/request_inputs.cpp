@@ -297,4 +297,50 @@ Json UpdateBalanceAuditRequest::toJson() const {
   return out;
 }
 
+Json GetIngredientStockVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "start", start);
+  putPresent(out, "limit", limit);
+  putPresent(out, "sort", sort);
+  putPresent(out, "filter", filter);
+  putPresent(out, "dateRange", dateRange);
+  putPresent(out, "warehouseId", warehouseId);
+  putPresent(out, "ingredientId", ingredientId);
+  putPresent(out, "ingredientName", ingredientName);
+  putPresent(out, "shopId", shopId);
+  putPresent(out, "isActive", isActive);
+  return out;
+}
+
+Json GetSummaryWarningStockVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "warehouseId", warehouseId);
+  putPresent(out, "shopId", shopId);
+  return out;
+}
+
+Json GetWarningStockVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "start", start);
+  putPresent(out, "limit", limit);
+  putPresent(out, "warehouseId", warehouseId);
+  putPresent(out, "shopId", shopId);
+  putPresent(out, "status", status);
+  putPresent(out, "ingredientName", ingredientName);
+  return out;
+}
+
+Json GetWarehouseStockValuesVariables::toJson() const {
+  Json out = Json::object();
+  putPresent(out, "warehouseId", warehouseId);
+  putPresent(out, "onlyGetActive", onlyGetActive);
+  return out;
+}
+
+Json UpdateRecreateStockReportRequest::toJson() const {
+  Json out = Json::object();
+  putRequired(out, "id", id);
+  return out;
+}
+
 }  // namespace zelmora::inventory_gql

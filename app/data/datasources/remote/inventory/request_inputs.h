@@ -223,4 +223,51 @@ struct UpdateBalanceAuditRequest {
   bool operator==(const UpdateBalanceAuditRequest&) const = default;
 };
 
+// Stock reports. Amounts are integer cents; stock maps are {"<unit code>": quantity}.
+struct GetIngredientStockVariables {
+  GqlField<int> start;
+  GqlField<int> limit;
+  GqlField<QString> sort;
+  GqlField<QString> filter;
+  GqlField<std::vector<QString>> dateRange;
+  GqlField<QString> warehouseId;
+  GqlField<QString> ingredientId;
+  GqlField<QString> ingredientName;
+  GqlField<QString> shopId;
+  GqlField<bool> isActive;
+  Json toJson() const;
+  bool operator==(const GetIngredientStockVariables&) const = default;
+};
+
+struct GetSummaryWarningStockVariables {
+  GqlField<QString> warehouseId;
+  GqlField<QString> shopId;
+  Json toJson() const;
+  bool operator==(const GetSummaryWarningStockVariables&) const = default;
+};
+
+struct GetWarningStockVariables {
+  GqlField<int> start;
+  GqlField<int> limit;
+  GqlField<QString> warehouseId;
+  GqlField<QString> shopId;
+  GqlField<std::vector<QString>> status;
+  GqlField<QString> ingredientName;
+  Json toJson() const;
+  bool operator==(const GetWarningStockVariables&) const = default;
+};
+
+struct GetWarehouseStockValuesVariables {
+  GqlField<QString> warehouseId;
+  GqlField<bool> onlyGetActive;  // document default false
+  Json toJson() const;
+  bool operator==(const GetWarehouseStockValuesVariables&) const = default;
+};
+
+struct UpdateRecreateStockReportRequest {
+  QString id;
+  Json toJson() const;
+  bool operator==(const UpdateRecreateStockReportRequest&) const = default;
+};
+
 }  // namespace zelmora::inventory_gql
