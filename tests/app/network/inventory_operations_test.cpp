@@ -101,6 +101,172 @@ TEST(InventoryOperationsTest, PresenceKeepsADecodedNullApartFromAnAbsentField) {
   EXPECT_EQ(plain, (RecipeMeasure{.measureUnitCode = q("g"), .ratio = 1000}));
 }
 
+// The request inputs decoded from the forms' maps and sent back in their tables' order.
+TEST(InventoryOperationsTest, RequestInputsDecodeFromMapsAndEncodeWhatWasGiven) {
+  const auto create = [](const char* map) {
+    return dumpJson(CreateTransactionRequest::fromMap(parseJson(map)).toJson());
+  };
+  const auto update = [](const char* map) {
+    return dumpJson(UpdateRequestTransactionRequest::fromMap(parseJson(map)).toJson());
+  };
+  struct Case {
+    const char* name;
+    std::string encoded;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"creation of three keys",
+       create(R"({"ingredients":[],"transactionType":"import_from_vendors_to_warehouses","sourceId":"v1"})"),
+       R"({"sourceId":"v1","transactionType":"import_from_vendors_to_warehouses","ingredients":[]})"},
+      {"present null destination",
+       create(R"({"sourceId":"w1","destinationId":null,"transactionType":"transfer_from_warehouses_to_warehouses","ingredients":[]})"),
+       R"({"sourceId":"w1","destinationId":null,"transactionType":"transfer_from_warehouses_to_warehouses","ingredients":[]})"},
+      {"a line's integers as Floats, cents untouched",
+       create(R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1","measureUnitCode":"g","ratio":2,"requestQuantity":5,"unitCost":1250,"isPercentageDiscount":null}]})"),
+       R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1","measureUnitCode":"g","ratio":2.0,"requestQuantity":5.0,"unitCost":1250.0,"isPercentageDiscount":null}]})"},
+      {"update: UTC date unchanged, key order",
+       update(R"({"code":"NHAP-1","execDate":"2024-05-01T03:04:05.000Z","sourceId":"v1","ingredients":[{"requestQuantity":1}],"id":"r1"})"),
+       R"({"id":"r1","ingredients":[{"requestQuantity":1.0}],"sourceId":"v1","execDate":"2024-05-01T03:04:05.000Z","code":"NHAP-1"})"},
+      {"update: offset date to UTC with microseconds",
+       update(R"({"id":"r1","ingredients":[],"execDate":"2024-05-01T10:04:05.000123+07:00"})"),
+       R"({"id":"r1","ingredients":[],"execDate":"2024-05-01T03:04:05.000123Z"})"},
+      {"update line without isPercentageDiscount",
+       update(R"({"id":"r1","ingredients":[{"id":"l1","actualQuantity":0}]})"),
+       R"({"id":"r1","ingredients":[{"id":"l1","actualQuantity":0.0}]})"},
+      {"confirmation: same fields",
+       dumpJson(ConfirmQuantityRequestTransactionRequest::fromMap(
+                    parseJson(R"({"transactionType":"t","destinationId":"w2","id":"r1","ingredients":[]})"))
+                    .toJson()),
+       R"({"id":"r1","ingredients":[],"destinationId":"w2","transactionType":"t"})"},
+      {"request list without filters",
+       dumpJson(GetRequestTransactionsVariables{
+                    .start = 0, .limit = 10, .sort = q("createdAt:desc")}
+                    .toJson()),
+       R"({"start":0,"limit":10,"sort":"createdAt:desc"})"},
+      {"request list, third page of approved ones",
+       dumpJson(GetRequestTransactionsVariables{.start = 20,
+                                                .limit = 10,
+                                                .sort = q("createdAt:desc"),
+                                                .status = q("approved")}
+                    .toJson()),
+       R"({"start":20,"limit":10,"sort":"createdAt:desc","status":"approved"})"},
+      {"request list by type",
+       dumpJson(GetRequestTransactionsVariables{
+                    .start = 0, .type = q("transfer_from_warehouses_to_warehouses")}
+                    .toJson()),
+       R"({"start":0,"type":"transfer_from_warehouses_to_warehouses"})"},
+      {"movements without filters",
+       dumpJson(GetTransactionsVariables{.start = 0, .limit = 10, .sort = q("createdAt:desc")}
+                    .toJson()),
+       R"({"start":0,"limit":10,"sort":"createdAt:desc"})"},
+      {"movements by range",
+       dumpJson(GetTransactionsVariables{
+                    .start = 0,
+                    .fromId = q("w1"),
+                    .dateRange = std::vector{q("2024-05-01T00:00:00"), q("2024-05-31T23:59:59")}}
+                    .toJson()),
+       R"({"start":0,"fromId":"w1","dateRange":["2024-05-01T00:00:00","2024-05-31T23:59:59"]})"},
+      {"lost reports without filters",
+       dumpJson(GetLostReportsVariables{.start = 10, .limit = 10, .sort = q("createdAt:desc")}
+                    .toJson()),
+       R"({"start":10,"limit":10,"sort":"createdAt:desc"})"},
+      {"lost report input",
+       dumpJson(CreateLostReportRequest{q("i1"), q("w1"), 2, q("lost"), q("kg"), 1}.toJson()),
+       R"({"ingredientId":"i1","warehouseId":"w1","qtyLost":2.0,"status":"lost","measureUnitCode":"kg","ratio":1.0})"},
+      {"stock takes without filters",
+       dumpJson(GetAuditsVariables{.start = 0, .limit = 10, .sort = q("createdAt:desc")}.toJson()),
+       R"({"start":0,"limit":10,"sort":"createdAt:desc"})"},
+      {"stock takes of a warehouse in draft",
+       dumpJson(GetAuditsVariables{.start = 0, .warehouseId = q("w1"), .status = q("draft")}
+                    .toJson()),
+       R"({"start":0,"warehouseId":"w1","status":"draft"})"},
+      {"stock take without lines, empty name",
+       dumpJson(CreateInventoryAuditRequest{{}, q("w1"), q("draft"), {}}.toJson()),
+       R"({"name":"","warehouseId":"w1","status":"draft","inventoryAuditItems":[]})"},
+      {"stock take update",
+       dumpJson(UpdateInventoryAuditRequest{
+                    q("Kiểm kê"), q("w1"), q("success"), {{q("i1"), 2.5, 3, -0.5, q("kg")}}, q("a1")}
+                    .toJson()),
+       R"({"name":"Kiểm kê","warehouseId":"w1","status":"success","inventoryAuditItems":[{"ingredientId":"i1","actualQty":2.5,"inStockQty":3.0,"differenceQty":-0.5,"measureUnitCode":"kg"}],"id":"a1"})"},
+      {"balance",
+       dumpJson(RequestVariables<UpdateBalanceAuditRequest>{{q("a1")}}.toJson()),
+       R"({"request":{"id":"a1"}})"},
+      {"stock of the dashboard", dumpJson(GetIngredientStockVariables{.start = 0, .limit = 100}.toJson()),
+       R"({"start":0,"limit":100})"},
+      {"stock report",
+       dumpJson(GetIngredientStockVariables{
+                    .start = 10,
+                    .limit = 10,
+                    .dateRange = std::vector{q("2024-05-01T00:00:00.000Z"), q("2024-05-31T16:59:59.999Z")},
+                    .warehouseId = q("w1"),
+                    .isActive = true}
+                    .toJson()),
+       R"({"start":10,"limit":10,"dateRange":["2024-05-01T00:00:00.000Z","2024-05-31T16:59:59.999Z"],"warehouseId":"w1","isActive":true})"},
+      {"warning list by statuses",
+       dumpJson(GetWarningStockVariables{.start = 0, .limit = 5, .status = std::vector{q("out_of_stock"), q("warning")}}.toJson()),
+       R"({"start":0,"limit":5,"status":["out_of_stock","warning"]})"},
+      {"stock values", dumpJson(GetWarehouseStockValuesVariables{.onlyGetActive = false}.toJson()),
+       R"({"onlyGetActive":false})"},
+      {"recreate report",
+       dumpJson(RequestVariables<UpdateRecreateStockReportRequest>{{q("i1")}}.toJson()),
+       R"({"request":{"id":"i1"}})"},
+      {"report", dumpJson(GetReportVariables{.requestTransactionId = q("r1")}.toJson()),
+       R"({"type":"request_transaction_items","requestTransactionId":"r1"})"},
+      {"status", dumpJson(UpdateRequestTransactionStatusRequest{q("r1"), q("approved")}.toJson()),
+       R"({"id":"r1","status":"approved"})"},
+      {"status variables",
+       dumpJson(RequestVariables<UpdateRequestTransactionStatusRequest>{{q("r1"), q("rejected")}}
+                    .toJson()),
+       R"({"request":{"id":"r1","status":"rejected"}})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.encoded, c.expected) << c.name;
+}
+
+// A map the server's input types cannot take is refused by its key before anything is built.
+TEST(InventoryOperationsTest, RequestInputDecodersRefuseByKey) {
+  const auto createKey = [](const char* map) -> std::string {
+    try {
+      CreateTransactionRequest::fromMap(parseJson(map));
+    } catch (const GqlInputError& error) {
+      return error.key();
+    }
+    return "accepted";
+  };
+  const auto updateKey = [](const char* map) -> std::string {
+    try {
+      UpdateRequestTransactionRequest::fromMap(parseJson(map));
+    } catch (const GqlInputError& error) {
+      return error.key();
+    }
+    return "accepted";
+  };
+  const auto withLine = [](const std::string& ratio, const std::string& extra = {}) {
+    return R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1",)"
+           R"("measureUnitCode":"g","requestQuantity":1,"unitCost":0,"ratio":)" +
+           ratio + extra + "}]}";
+  };
+  EXPECT_EQ(createKey(R"({"transactionType":"t","ingredients":[]})"), "sourceId");
+  EXPECT_EQ(createKey(R"({"sourceId":null,"transactionType":"t","ingredients":[]})"), "sourceId");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t"})"), "ingredients");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","ingredients":{}})"), "ingredients");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","ingredients":[7]})"), "ingredients");
+  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","code":7,"ingredients":[]})"), "code");
+  EXPECT_EQ(createKey(withLine("1").c_str()), "accepted");
+  EXPECT_EQ(createKey(withLine(R"("2")").c_str()), "ingredients.ratio");
+  EXPECT_EQ(createKey(withLine("1", R"(,"discountAmount":true)").c_str()),
+            "ingredients.discountAmount");
+  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[{"isPercentageDiscount":null}]})"),
+            "ingredients.isPercentageDiscount");
+  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[],"execDate":"1 May"})"), "execDate");
+  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[],"execDate":null})"), "accepted");
+  try {
+    CreateTransactionRequest::fromMap(parseJson(withLine("null")));
+    ADD_FAILURE() << "a null ratio was accepted";
+  } catch (const GqlInputError& error) {
+    EXPECT_STREQ(error.what(), "ingredients.ratio: required");
+  }
+}
+
 // The answers of the Parts' edge cases: normalised, or the path of the first fault.
 TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
   struct Case {
@@ -172,6 +338,59 @@ TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
        "__typename", true},
       {"write answer", DeleteUnit::operation(), R"({"deleteUnit":false,"__typename":"Mutation"})",
        R"({"deleteUnit":false,"__typename":"Mutation"})"},
+      {"request page, integer amount", GetRequestTransactions::operation(),
+       R"({"getRequestTransactions":{"data":[{"id":"r1","execDate":"2024-05-01T10:00:00+07:00","transactionType":"import_from_vendors_to_warehouses","totalAmount":150,"status":"approved","sourceId":"v1","__typename":"RequestTransaction"}],"total":31,"__typename":"RequestTransactionPage"},"__typename":"Query"})",
+       R"({"getRequestTransactions":{"data":[{"id":"r1","code":null,"execDate":"2024-05-01T03:00:00.000Z","transactionType":"import_from_vendors_to_warehouses","totalAmount":150.0,"status":"approved","sourceId":"v1","sourceName":null,"destinationId":null,"destinationName":null,"deletedDestination":null,"deletedSource":null,"__typename":"RequestTransaction"}],"total":31,"__typename":"RequestTransactionPage"},"__typename":"Query"})"},
+      {"request page, one row without source", GetRequestTransactions::operation(),
+       R"({"getRequestTransactions":{"data":[{"execDate":"2024-05-01T10:00:00Z","transactionType":"t","totalAmount":0,"status":"requested","sourceId":null,"__typename":"R"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       "getRequestTransactions.data[0].sourceId", true},
+      {"request page, execDate not a date", GetRequestTransactions::operation(),
+       R"({"getRequestTransactions":{"data":[{"execDate":"May","transactionType":"t","totalAmount":0,"status":"requested","sourceId":"v1","__typename":"R"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       "getRequestTransactions.data[0].execDate", true},
+      {"detail without lines", GetRequestTransactionDetail::operation(),
+       R"({"getRequestTransaction":{"execDate":"2024-05-01T03:00:00Z","sourceId":"w1","transactionType":"t","totalAmount":0,"status":"requested","__typename":"D"},"__typename":"Query"})",
+       R"({"getRequestTransaction":{"id":null,"code":null,"execDate":"2024-05-01T03:00:00.000Z","sourceId":"w1","destinationId":null,"transactionType":"t","totalAmount":0.0,"sourceName":null,"destinationName":null,"deletedSource":null,"deletedDestination":null,"status":"requested","ingredients":null,"__typename":"D"},"__typename":"Query"})"},
+      {"detail line with a null discount kind", GetRequestTransactionDetail::operation(),
+       R"({"getRequestTransaction":{"execDate":"2024-05-01T03:00:00Z","sourceId":"w1","transactionType":"t","totalAmount":0,"status":"requested","ingredients":[{"ingredientId":"i1","requestQuantity":1,"isPercentageDiscount":null,"discountAmount":0,"measureUnitCode":"g","ratio":1000,"__typename":"L"}],"__typename":"D"},"__typename":"Query"})",
+       "getRequestTransaction.ingredients[0].isPercentageDiscount", true},
+      {"no such request", GetRequestTransactionDetail::operation(),
+       R"({"getRequestTransaction":null,"__typename":"Query"})", "getRequestTransaction", true},
+      {"report not ready", GetReport::operation(),
+       R"({"getReport":{"path":null,"status":"processing","__typename":"Report"},"__typename":"Query"})",
+       R"({"getReport":{"path":null,"status":"processing","__typename":"Report"},"__typename":"Query"})"},
+      {"movement with an integer quantity", GetTransactions::operation(),
+       R"({"getTransactionItemsDetail":{"data":[{"transactionId":"t1","transactionType":"transfer_from_warehouses_to_lost","ingredientId":"i1","requestQuantity":5,"measureUnitCode":"g","createdAt":null,"__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       R"({"getTransactionItemsDetail":{"data":[{"transactionId":"t1","code":null,"transactionType":"transfer_from_warehouses_to_lost","sourceId":null,"sourceName":null,"destinationName":null,"destinationId":null,"createdAt":null,"ingredientId":"i1","ingredientName":null,"unitCost":null,"actualQuantity":null,"requestQuantity":5.0,"total":null,"purchaseMeasureCode":null,"measureUnitCode":"g","deletedDestination":null,"deletedSource":null,"requestTransactionId":null,"transferDate":null,"__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})"},
+      {"movement without its id", GetTransactions::operation(),
+       R"({"getTransactionItemsDetail":{"data":[{"transactionType":"t","ingredientId":"i1","requestQuantity":5,"measureUnitCode":"g","__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       "getTransactionItemsDetail.data[0].transactionId", true},
+      {"lost report without its parties", GetLostReports::operation(),
+       R"({"getLostReports":{"data":[{"ingredientId":"i1","warehouseId":"w9","qtyLost":1,"createdByName":"Lan","measureUnitCode":"g","ratio":1000,"warehouse":null,"ingredient":null,"__typename":"L"}],"total":25,"__typename":"P"},"__typename":"Query"})",
+       R"({"getLostReports":{"data":[{"id":null,"ingredientId":"i1","warehouseId":"w9","qtyLost":1.0,"createdByName":"Lan","measureUnitCode":"g","ratio":1000.0,"createdAt":null,"warehouse":null,"ingredient":null,"unit":null,"__typename":"L"}],"total":25,"__typename":"P"},"__typename":"Query"})"},
+      {"no movement for a lost report", GetTransactionByLostId::operation(),
+       R"({"getTransactionByLostId":[],"__typename":"Query"})",
+       R"({"getTransactionByLostId":[],"__typename":"Query"})"},
+      {"stock take without warehouse or lines", GetInventoryAudit::operation(),
+       R"({"getInventoryAudit":{"id":"a1","name":"K","warehouseId":"w9","inventoryAuditItems":null,"status":"draft","balanceDate":null,"createdAt":"2024-05-01T03:00:00Z","warehouse":null,"__typename":"A"},"__typename":"Query"})",
+       R"({"getInventoryAudit":{"id":"a1","name":"K","warehouseId":"w9","inventoryAuditItems":null,"status":"draft","balanceDate":null,"createdAt":"2024-05-01T03:00:00.000Z","warehouse":null,"__typename":"A"},"__typename":"Query"})"},
+      {"stock take page, creation date missing", GetAudits::operation(),
+       R"({"getAudits":{"data":[{"id":"a1","name":"K","warehouseId":"w1","status":"success","inventoryAuditItems":[],"__typename":"A"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       "getAudits.data[0].createdAt", true},
+      {"stock row kept as received", GetWarningStock::operation(),
+       R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"Cà phê hạt","status":"warning","inStock":{"kg":2.5,"g":"2500"},"measureUnits":{},"warningStock":{"kg":3},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"Cà phê hạt","status":"warning","inStock":{"kg":2.5,"g":"2500"},"measureUnits":{},"warningStock":{"kg":3},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})"},
+      {"stock map not an object", GetWarningStock::operation(),
+       R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"n","status":"warning","inStock":[2.5],"measureUnits":{},"warningStock":{},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       "getWarningStock.data[0].inStock", true},
+      {"report material without id", GetIngredientsInStockReport::operation(),
+       R"({"getIngredientsInStockReport":[{"name":"n","__typename":"I"}],"__typename":"Query"})",
+       "getIngredientsInStockReport[0].id", true},
+      {"report warehouse without id", GetWarehousesInStockReport::operation(),
+       R"({"getWarehousesInStockReport":[{"name":"Kho","__typename":"W"}],"__typename":"Query"})",
+       R"({"getWarehousesInStockReport":[{"id":null,"name":"Kho","__typename":"W"}],"__typename":"Query"})"},
+      {"request not deleted", DeleteRequestTransaction::operation(),
+       R"({"deleteRequestTransaction":false,"__typename":"Mutation"})",
+       R"({"deleteRequestTransaction":false,"__typename":"Mutation"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +458,31 @@ TEST(InventoryOperationsTest, DocumentsSelectWhatTheirAnswersAreCheckedFor) {
       {&UpdateIngredient::operation(), "mutation UpdateIngredient($request: UpdateIngredientRequest!) { updateIngredient(request: $request) __typename }"},
       {&DeleteIngredient::operation(), "mutation DeleteIngredient($id: ID!) { deleteIngredient(id: $id) __typename }"},
       {&GetIngredientQuantityByWarehouseId::operation(), "query GetIngredientQuantityByWarehouseId($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $warehouseId: String, $onlyGetInStockItem: Boolean = false) { getIngredientQuantityByWarehouseId(start: $start, limit: $limit, sort: $sort, filter: $filter, warehouseId: $warehouseId, onlyGetInStockItem: $onlyGetInStockItem) { inStockQty lostQty defectiveQty requestedQty ingredient { id name sku active purchaseMeasureUnit { name __typename } recipeMeasures { ingredientId measureUnitCode ratio measureUnit { name __typename } __typename } __typename } ingredientId measureUnitCode ratio __typename } __typename }"},
+      {&GetRequestTransactions::operation(), "query GetRequestTransactions($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $type: String, $objectId: String, $status: String) { getRequestTransactions(start: $start, limit: $limit, sort: $sort, filter: $filter, type: $type, objectId: $objectId, status: $status) { data { id code execDate transactionType totalAmount status sourceId sourceName destinationId destinationName deletedDestination deletedSource __typename } total __typename } __typename }"},
+      {&GetRequestTransactionDetail::operation(), "query GetRequestTransactionDetail($id: ID!) { getRequestTransaction(id: $id) { id code execDate sourceId destinationId transactionType totalAmount sourceName destinationName deletedSource deletedDestination status ingredients { id ingredientId unitCost requestQuantity isPercentageDiscount discountAmount total actualQuantity measureUnitCode ratio ingredientName purchaseMeasureName active sku __typename } __typename } __typename }"},
+      {&GetReport::operation(), "query GetReport($type: String!, $requestTransactionId: String) { getReport(type: $type, requestTransactionId: $requestTransactionId) { path status __typename } __typename }"},
+      {&DeleteRequestTransaction::operation(), "mutation DeleteRequestTransaction($id: ID!) { deleteRequestTransaction(id: $id) __typename }"},
+      {&GetTransactions::operation(), "query GetTransactions($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $transactionType: String, $ingredientName: String, $transactionCode: String, $fromId: String, $toId: String, $dateRange: [String!], $transactionId: String, $requestTransactionId: String) { getTransactionItemsDetail(start: $start, limit: $limit, sort: $sort, filter: $filter, transactionType: $transactionType, ingredientName: $ingredientName, transactionCode: $transactionCode, fromId: $fromId, toId: $toId, dateRange: $dateRange, transactionId: $transactionId, requestTransactionId: $requestTransactionId) { data { transactionId code transactionType sourceId sourceName destinationName destinationId createdAt ingredientId ingredientName unitCost actualQuantity requestQuantity total purchaseMeasureCode measureUnitCode deletedDestination deletedSource requestTransactionId transferDate __typename } total __typename } __typename }"},
+      {&GetLostReports::operation(), "query GetLostReports($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $dateRange: [String!], $warehouseId: String) { getLostReports(start: $start, limit: $limit, sort: $sort, filter: $filter, dateRange: $dateRange, warehouseId: $warehouseId) { data { id ingredientId warehouseId qtyLost createdByName measureUnitCode ratio createdAt warehouse { name deletedAt __typename } ingredient { id name active __typename } unit { name __typename } __typename } total __typename } __typename }"},
+      {&GetTransactionByLostId::operation(), "query GetTransactionByLostId($id: ID!) { getTransactionByLostId(id: $id) { id code createdAt transactionType ingredients { requestQuantity ingredientName __typename } __typename } __typename }"},
+      {&CreateLostReport::operation(), "mutation CreateLostReport($request: CreateLostReportRequest!) { createLostReport(request: $request) __typename }"},
+      {&GetAudits::operation(), "query GetAudits($start: Int, $limit: Int, $sort: String = \"createdAt:desc\", $filter: String, $warehouseId: String, $status: String) { getAudits(start: $start, limit: $limit, sort: $sort, filter: $filter, warehouseId: $warehouseId, status: $status) { data { id name warehouseId status balanceDate createdAt warehouse { name deletedAt __typename } inventoryAuditItems { differenceQty active __typename } __typename } total __typename } __typename }"},
+      {&GetInventoryAudit::operation(), "query GetInventoryAudit($id: ID!) { getInventoryAudit(id: $id) { id name warehouseId inventoryAuditItems { ingredientId inStockQty actualQty differenceQty measureUnitCode __typename } status balanceDate createdAt warehouse { name deletedAt __typename } __typename } __typename }"},
+      {&CreateInventoryAudit::operation(), "mutation CreateInventoryAudit($request: CreateInventoryAuditRequest!) { createInventoryAudit(request: $request) __typename }"},
+      {&UpdateInventoryAudit::operation(), "mutation UpdateInventoryAudit($request: UpdateInventoryAuditRequest!) { updateInventoryAudit(request: $request) __typename }"},
+      {&DeleteInventoryAudit::operation(), "mutation DeleteInventoryAudit($id: ID!) { deleteInventoryAudit(id: $id) __typename }"},
+      {&UpdateBalanceAudit::operation(), "mutation UpdateBalanceAudit($request: UpdateBalanceAuditRequest!) { updateBalanceAudit(request: $request) __typename }"},
+      {&GetIngredientStock::operation(), "query GetIngredientStock($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $dateRange: [String!], $warehouseId: String, $ingredientId: String, $ingredientName: String, $shopId: String, $isActive: Boolean) { getIngredientStock(start: $start, limit: $limit, sort: $sort, filter: $filter, dateRange: $dateRange, warehouseId: $warehouseId, ingredientId: $ingredientId, ingredientName: $ingredientName, shopId: $shopId, isActive: $isActive) { data { ingredientId ingredientName inStock inStockBegin inStockImport inStockLost inStockExport inStockEnd amountBegin amountImport amountLost amountExport amountEnd measureUnits __typename } total __typename } __typename }"},
+      {&GetIngredientsInStockReport::operation(), "query GetIngredientsInStockReport { getIngredientsInStockReport { id name __typename } __typename }"},
+      {&GetWarehousesInStockReport::operation(), "query GetWarehousesInStockReport { getWarehousesInStockReport { id name __typename } __typename }"},
+      {&GetSummaryWarningStock::operation(), "query GetSummaryWarningStock($warehouseId: String, $shopId: String) { getSummaryWarningStock(warehouseId: $warehouseId, shopId: $shopId) { amountInStock amountWarningStock amountOutOfStock __typename } __typename }"},
+      {&GetWarningStock::operation(), "query GetWarningStock($start: Int! = 0, $limit: Int! = 10, $warehouseId: String, $shopId: String, $status: [String!], $ingredientName: String) { getWarningStock(start: $start, limit: $limit, warehouseId: $warehouseId, shopId: $shopId, status: $status, ingredientName: $ingredientName) { data { ingredientId ingredientName status inStock measureUnits warningStock __typename } total __typename } __typename }"},
+      {&GetWarehouseStockValues::operation(), "query GetWarehouseStockValues($warehouseId: String, $onlyGetActive: Boolean = false) { getWarehouseStockValues(warehouseId: $warehouseId, onlyGetActive: $onlyGetActive) { warehouseId warehouseName warehouseStatus totalStockValue totalIngredientCount __typename } __typename }"},
+      {&UpdateRecreateStockReport::operation(), "mutation UpdateRecreateStockReport($request: UpdateRecreateStockReportRequest!) { updateRecreateStockReport(request: $request) __typename }"},
+      {&CreateTransaction::operation(), "mutation CreateTransaction($request: CreateTransactionRequest!) { createTransaction(request: $request) __typename }"},
+      {&UpdateRequestTransaction::operation(), "mutation UpdateRequestTransaction($request: UpdateRequestTransactionRequest!) { updateRequestTransaction(request: $request) __typename }"},
+      {&UpdateRequestTransactionStatus::operation(), "mutation UpdateRequestTransactionStatus($request: UpdateRequestTransactionStatusRequest!) { updateRequestTransactionStatus(request: $request) __typename }"},
+      {&ConfirmQuantityRequestTransaction::operation(), "mutation ConfirmQuantityRequestTransaction($request: ConfirmQuantityRequestTransactionRequest!) { confirmQuantityRequestTransaction(request: $request) __typename }"},
   };
   for (const auto& [operation, document] : documents)
     EXPECT_EQ(operation->document(), document) << operation->name;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/json/date_time.h"
 #include "app/common/json/json_view.h"
 
 namespace zelmora::inventory_gql {
@@ -40,8 +41,8 @@ class GqlField {
   bool present_ = false;
 };
 
-// The wire form of one value: texts, integers, booleans, Floats as doubles, inputs by their
-// own encoding, lists element by element.
+// The wire form of one value: texts, integers, booleans, Floats as doubles, date-times as
+// DateTime writes them ("…Z" for UTC), inputs by their own encoding, lists element by element.
 inline Json gqlEncode(const QString& value) {
   return value.toStdString();
 }
@@ -53,6 +54,9 @@ inline Json gqlEncode(bool value) {
 }
 inline Json gqlEncode(double value) {
   return value;
+}
+inline Json gqlEncode(const DateTime& value) {
+  return value.toIso8601String();
 }
 template <class T>
 Json gqlEncode(const T& value)
