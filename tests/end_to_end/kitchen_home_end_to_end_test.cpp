@@ -35,12 +35,15 @@ QStringList shownIds(zelmora::KDSOrderListWidget* board) {
   return ids;
 }
 
-// The shop's open kitchen tickets, in its board order.
+// The shop's open kitchen tickets as it sends them, in its board order.
+Json shopBoardOrders() {
+  const Json answer = managerGet("shop-hcm", u"/api/v1/kds/management/orders"_s);
+  return answer.is_array() ? answer : answer.value("data", Json::array());
+}
+
 QStringList shopBoard() {
   QStringList ids;
-  const Json answer = managerGet("shop-hcm", u"/api/v1/kds/management/orders"_s);
-  const Json list = answer.is_array() ? answer : answer.value("data", Json::array());
-  for (const Json& o : list)
+  for (const Json& o : shopBoardOrders())
     if (o.is_object() && o.value("id", Json()).is_string())
       ids << QString::fromStdString(o["id"].get<std::string>());
   return ids;
@@ -49,9 +52,7 @@ QStringList shopBoard() {
 // Every line of the shop's open kitchen tickets: "order/line" to the units served.
 std::map<std::string, std::int64_t> shopServed() {
   std::map<std::string, std::int64_t> served;
-  const Json answer = managerGet("shop-hcm", u"/api/v1/kds/management/orders"_s);
-  const Json list = answer.is_array() ? answer : answer.value("data", Json::array());
-  for (const Json& o : list) {
+  for (const Json& o : shopBoardOrders()) {
     if (!o.is_object()) continue;
     for (const Json& line : o.value("orderItems", Json::array()))
       served[o.value("id", std::string()) + "/" + line.value("id", std::string())] =
