@@ -1,12 +1,15 @@
 // The kitchen home end to end, in a program of its own against a sample shop of its own: the
 // cook signs in to the dong shop, opens a shift and lands on the kitchen with no back arrow and
-// the shop's tickets in board order; a ticket another till places shows up live; a row tap
-// serves one of two at the shop; the close button completes the ticket and its served-items
-// ticket reaches the kitchen station's test printer; clear-all serves everything at the shop.
+// the shop's tickets in board order; a ticket another till places shows up live; its first row
+// is served by keys and its second by a click, which serves that line at the shop and no other;
+// the close button completes a ticket and its served-items ticket reaches the kitchen station's
+// test printer; clear-all serves everything at the shop.
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+
+#include <map>
 
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/kds_home_screen.h"
@@ -32,15 +35,30 @@ QStringList shownIds(zelmora::KDSOrderListWidget* board) {
   return ids;
 }
 
-// The shop's open kitchen tickets, in its board order.
+// The shop's open kitchen tickets as it sends them, in its board order.
+Json shopBoardOrders() {
+  const Json answer = managerGet("shop-hcm", u"/api/v1/kds/management/orders"_s);
+  return answer.is_array() ? answer : answer.value("data", Json::array());
+}
+
 QStringList shopBoard() {
   QStringList ids;
-  const Json answer = managerGet("shop-hcm", u"/api/v1/kds/management/orders"_s);
-  const Json list = answer.is_array() ? answer : answer.value("data", Json::array());
-  for (const Json& o : list)
+  for (const Json& o : shopBoardOrders())
     if (o.is_object() && o.value("id", Json()).is_string())
       ids << QString::fromStdString(o["id"].get<std::string>());
   return ids;
+}
+
+// Every line of the shop's open kitchen tickets: "order/line" to the units served.
+std::map<std::string, std::int64_t> shopServed() {
+  std::map<std::string, std::int64_t> served;
+  for (const Json& o : shopBoardOrders()) {
+    if (!o.is_object()) continue;
+    for (const Json& line : o.value("orderItems", Json::array()))
+      served[o.value("id", std::string()) + "/" + line.value("id", std::string())] =
+          line.value("deliveryQty", std::int64_t{0});
+  }
+  return served;
 }
 
 class KitchenHomeEndToEndTest : public ::testing::Test {};
@@ -193,6 +211,36 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
         return true;
       },
       5000));
+
+  // By pointer: a click on the ticket's second row serves that row at the shop, and no other.
+  ASSERT_GE(placed.orderItems->size(), 2u);
+  const KdsOrderItem second = (*placed.orderItems)[1];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(orderId) >= 0; }, 5000));
+  QTest::qWait(500);  // the reloads the first serve started have ended
+  row = rowOf(orderId);
+  ASSERT_GE(row, 0);
+  view->scrollTo(view->ticketModel()->index(row));
+  QCoreApplication::processEvents();
+  auto expectedServed = shopServed();
+  const std::string secondKey = orderId.toStdString() + "/" + second.id->toStdString();
+  ASSERT_EQ(expectedServed.count(secondKey), 1u);
+  ++expectedServed[secondKey];
+  const QRect box = view->cardDelegate()->controlRect(row, kds_card_control::item(*second.id));
+  ASSERT_FALSE(box.isEmpty());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+  // Both lines served: the order leaves the shop's board, so its lines are read from the order.
+  const auto servedNow = [&] {
+    auto now = shopServed();
+    const Json atShop = managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + orderId);
+    for (const Json& line : atShop.value("orderItems", Json::array()))
+      now[orderId.toStdString() + "/" + line.value("id", std::string())] =
+          line.value("deliveryQty", std::int64_t{0});
+    for (auto it = now.begin(); it != now.end();)
+      it = expectedServed.count(it->first) ? std::next(it) : now.erase(it);
+    return now;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servedNow() == expectedServed; }, 5000))
+      << "the shop's line " << secondKey << ": " << servedNow()[secondKey];
 
   // The close button completes a ticket: its badge, then it leaves, with the toast and the
   // served-items ticket at the kitchen station.

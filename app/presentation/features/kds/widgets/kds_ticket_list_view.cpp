@@ -88,7 +88,13 @@ QRect KdsOrderCardDelegate::controlRect(int row, const QString& name) const {
   const QRect cell = view_->visualRect(view_->ticketModel()->index(row));
   const QRectF r = layoutFor(row).controlRect(name);
   if (r.isEmpty() || cell.isEmpty()) return {};
-  return r.translated(cell.topLeft()).toAlignedRect();
+  return r.translated(cell.topLeft() + view_->slideOf(row, cell)).toAlignedRect();
+}
+
+QString KdsOrderCardDelegate::controlAt(int row, QPoint at) const {
+  const QRect cell = view_->visualRect(view_->ticketModel()->index(row));
+  if (!cell.contains(at)) return {};
+  return layoutFor(row).controlAt(QPointF(at - cell.topLeft() - view_->slideOf(row, cell)));
 }
 
 void KdsOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -96,12 +102,10 @@ void KdsOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const int row = index.row();
   const bool current = view_->hasFocus() && view_->currentIndex().row() == row;
   const KdsCardLayout layout = layoutFor(row);
-  const KdsTicketListView::Entry entry = view_->entryFor(row);
   painter->save();
   painter->setClipRect(option.rect);
-  painter->setOpacity(entry.opacity);
-  const QPoint slide(static_cast<int>(std::lround(entry.offset * option.rect.width())), 0);
-  paintKdsCard(*painter, layout, option.rect.topLeft() + slide,
+  painter->setOpacity(view_->entryFor(row).opacity);
+  paintKdsCard(*painter, layout, option.rect.topLeft() + view_->slideOf(row, option.rect),
                current ? view_->focusedControl() : QString());
   if (current) {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -140,6 +144,8 @@ KdsTicketListView::KdsTicketListView(Deps deps, QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
   setFrameShape(QFrame::NoFrame);
+  // A press or a sync must not scroll the board under the pointer; the keys scroll it.
+  setAutoScroll(false);
   setMouseTracking(false);
   viewport()->setAutoFillBackground(false);
   setAccessibleName(u"Kitchen tickets"_s);
@@ -185,8 +191,7 @@ void KdsTicketListView::setOrders(SharedList<KdsOrder> orders) {
   const QString currentKey = current >= 0 ? model_->key(current) : QString();
   syncStates(model_->setOrders(std::move(orders)));
   if (!currentKey.isEmpty()) {
-    for (int row = 0; row < model_->rowCount(); ++row)
-      if (model_->key(row) == currentKey) setCurrentIndex(model_->index(row));
+    if (const int row = rowOf(currentKey); row >= 0) setCurrentIndex(model_->index(row));
   }
   updateAnimation();
   viewport()->update();
@@ -268,6 +273,16 @@ KdsTicketListView::Entry KdsTicketListView::entryFor(int row) const {
   };
   // Slides in from a third of its width to its right.
   return {easeOut(elapsed / kFadeMs), (1 - easeOut(elapsed / kSlideMs)) / 3};
+}
+
+QPoint KdsTicketListView::slideOf(int row, const QRect& cell) const {
+  return {static_cast<int>(std::lround(entryFor(row).offset * cell.width())), 0};
+}
+
+int KdsTicketListView::rowOf(const QString& key) const {
+  for (int row = 0; row < model_->rowCount(); ++row)
+    if (model_->key(row) == key) return row;
+  return -1;
 }
 
 int KdsTicketListView::contentWidth() const {
@@ -374,30 +389,30 @@ bool KdsTicketListView::scrollTicket(int row, double by) {
 }
 
 void KdsTicketListView::mousePressEvent(QMouseEvent* event) {
-  const QModelIndex at = indexAt(event->position().toPoint());
-  pressAt_ = event->position().toPoint();
-  pressRow_ = at.row();
+  const QPoint at = event->position().toPoint();
+  const QModelIndex index = indexAt(at);
+  pressAt_ = at;
+  pressKey_ = index.isValid() ? model_->key(index.row()) : QString();
   dragging_ = false;
   pressControl_.clear();
-  if (at.isValid()) {
-    setCurrentIndex(at);
-    const QRect cell = visualRect(at);
-    pressControl_ = delegate_->layoutFor(at.row()).controlAt(
-        QPointF(event->position() - QPointF(cell.topLeft())));
-    if (const TicketState* s = ticketState(at.row())) dragScroll_ = s->scroll;
+  if (index.isValid()) {
+    setCurrentIndex(index);
+    pressControl_ = delegate_->controlAt(index.row(), at);
+    if (const TicketState* s = ticketState(index.row())) dragScroll_ = s->scroll;
   }
   setFocus(Qt::MouseFocusReason);
   event->accept();
 }
 
 void KdsTicketListView::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressAt_ || pressRow_ < 0) return QListView::mouseMoveEvent(event);
+  const int row = pressAt_ ? rowOf(pressKey_) : -1;
+  if (row < 0) return QListView::mouseMoveEvent(event);
   const QPoint delta = event->position().toPoint() - *pressAt_;
   if (!dragging_ && std::abs(delta.y()) > 8 && std::abs(delta.y()) > std::abs(delta.x()))
     dragging_ = true;
   if (dragging_) {
-    const TicketState* s = ticketState(pressRow_);
-    if (s) scrollTicket(pressRow_, dragScroll_ - delta.y() - s->scroll);
+    const TicketState* s = ticketState(row);
+    if (s) scrollTicket(row, dragScroll_ - delta.y() - s->scroll);
   } else if (std::abs(delta.x()) > 8) {
     dragging_ = true;
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
@@ -409,13 +424,14 @@ void KdsTicketListView::mouseMoveEvent(QMouseEvent* event) {
 void KdsTicketListView::mouseReleaseEvent(QMouseEvent* event) {
   const bool tap = pressAt_ && !dragging_;
   pressAt_.reset();
-  if (!tap || pressRow_ < 0) return;
-  const QModelIndex at = indexAt(event->position().toPoint());
-  if (at.row() != pressRow_) return;
-  const QRect cell = visualRect(at);
-  const QString control = delegate_->layoutFor(at.row()).controlAt(
-      QPointF(event->position() - QPointF(cell.topLeft())));
-  if (control == pressControl_) press(at.row(), control);
+  const QString pressed = std::exchange(pressKey_, QString());
+  if (!tap || pressed.isEmpty()) return;
+  // The same ticket (by key: a sync may have moved others into its place) and control.
+  const QPoint at = event->position().toPoint();
+  const QModelIndex index = indexAt(at);
+  if (!index.isValid() || model_->key(index.row()) != pressed) return;
+  const QString control = delegate_->controlAt(index.row(), at);
+  if (!control.isEmpty() && control == pressControl_) press(index.row(), control);
   event->accept();
 }
 

@@ -61,8 +61,10 @@ class KdsOrderCardDelegate final : public QStyledItemDelegate {
 
   // A ticket's layout as it is painted now.
   KdsCardLayout layoutFor(int row) const;
-  // A named control of a ticket in viewport coordinates; empty when it has none.
+  // A named control of a ticket in viewport coordinates, as drawn; empty when it has none.
   QRect controlRect(int row, const QString& name) const;
+  // The control of a ticket drawn at a viewport point; empty outside its cell.
+  QString controlAt(int row, QPoint at) const;
 
  private:
   KdsTicketListView* view_;
@@ -117,6 +119,10 @@ class KdsTicketListView final : public QListView,
   Entry entryFor(int row) const;
   // The width the tickets take side by side, gaps included.
   int contentWidth() const;
+  // Where a ticket is drawn within its cell while it slides in.
+  QPoint slideOf(int row, const QRect& cell) const;
+  // The row of a ticket key; -1 when gone.
+  int rowOf(const QString& key) const;
   const TicketState* ticketState(int row) const;
   KdsCardInputs inputsFor(int row) const;
   QSize ticketSize() const;
@@ -160,9 +166,9 @@ class KdsTicketListView final : public QListView,
   QString focusControl_;
   QTimer animation_;
   QElapsedTimer elapsed_;
-  // A press: where, on which ticket and control; dragging once it moves vertically.
+  // A press: where, on which ticket (its key) and control; dragging once it moves.
   std::optional<QPoint> pressAt_;
-  int pressRow_ = -1;
+  QString pressKey_;
   QString pressControl_;
   bool dragging_ = false;
   double dragScroll_ = 0;

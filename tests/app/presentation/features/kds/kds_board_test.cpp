@@ -498,23 +498,73 @@ TEST_F(KdsBoardTest, TextsReadAndScreenshots) {
 namespace zelmora_test {
 namespace {
 
-TEST_F(KdsBoardTest, ATapOnAScrolledTicketServesThatTicketsRow) {
+// A tap serves the row of the ticket under it: on a scrolled board, on a ticket cut by the
+// board's edge (the press must not scroll the board away from the pointer), and not when a sync
+// moved another ticket under the pointer between the press and the release.
+TEST_F(KdsBoardTest, ATapServesOnlyTheRowOfTheTicketUnderIt) {
   std::vector<KdsOrder> many;
-  for (int i = 1; i <= 15; ++i) {
-    KdsOrder o = boardOrder(u"o%1"_s.arg(i), u"T1"_s);
-    (*o.orderItems)[0].id = u"line-%1"_s.arg(i);
-    many.push_back(o);
-  }
+  for (int i = 1; i <= 15; ++i) many.push_back(boardOrder(u"o%1"_s.arg(i), u"T1"_s));
   show(many, {796, 796});
+  animationMs += 1000;  // the tickets have slid in
   KdsTicketListView* view = board->flatView();
-  view->scrollTo(view->ticketModel()->index(14));
-  QCoreApplication::processEvents();
   repo->serveItem.answer({});
-  const QRect box = view->cardDelegate()->controlRect(14, kds_card_control::item(u"line-15"_s));
-  ASSERT_FALSE(box.isEmpty());
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !repo->servedItems.empty(); }, 2000));
-  EXPECT_EQ(repo->servedItems.front(), u"line-15"_s);
+  repo->serveOrder.answer({});
+  const auto rowOf = [&](const QString& id) {
+    for (int r = 0; r < view->ticketModel()->rowCount(); ++r)
+      if (view->ticketModel()->order(r).id == id) return r;
+    return -1;
+  };
+
+  {  // scrolled to the last ticket
+    view->scrollTo(view->ticketModel()->index(14));
+    QCoreApplication::processEvents();
+    const QRect box = view->cardDelegate()->controlRect(14, kds_card_control::item(u"o15-1"_s));
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !repo->servedItems.empty(); }, 2000));
+    EXPECT_EQ(repo->servedItems, std::vector<QString>{u"o15-1"_s});
+    repo->servedItems.clear();
+  }
+  {  // a ticket half past the board's right edge
+    view->horizontalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const QRect shown = view->viewport()->rect();
+    int cut = -1;
+    for (int r = 0; r < 15 && cut < 0; ++r) {
+      const QRect cell = view->visualRect(view->ticketModel()->index(r));
+      if (cell.left() < shown.right() && cell.right() > shown.right()) cut = r;
+    }
+    ASSERT_GE(cut, 0);
+    const QString id = view->ticketModel()->order(cut).orderItems->front().id.value_or(QString());
+    const QRect box = view->cardDelegate()->controlRect(cut, kds_card_control::item(id));
+    const QPoint at(std::min(box.left() + 10, shown.right() - 2), box.center().y());
+    const int before = view->horizontalScrollBar()->value();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !repo->servedItems.empty(); }, 2000));
+    EXPECT_EQ(repo->servedItems, std::vector<QString>{id});
+    repo->servedItems.clear();
+  }
+  {  // pressed on o1's close button; a reload puts o2 first before the release
+    view->horizontalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rowOf(u"o1"_s), 0);
+    const QPoint at = view->cardDelegate()->controlRect(0, kds_card_control::close).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    std::vector<KdsOrder> reordered = many;
+    std::swap(reordered[0], reordered[1]);
+    repo->orders.answer(reordered);
+    bloc->add(KdsOrderGetOrders{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(u"o2"_s) == 0; }, 2000));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(repo->completed.empty()) << repo->completed.front().toStdString();
+    // A fresh tap there completes the ticket now under it.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !repo->completed.empty(); }, 2000));
+    EXPECT_EQ(repo->completed, std::vector<QString>{u"o2"_s});
+  }
+  EXPECT_TRUE(repo->servedItems.empty());
 }
 
 }  // namespace
