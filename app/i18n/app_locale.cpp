@@ -3,10 +3,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 
-#include <QCoro/QCoroTimer>
-
 #include <stdexcept>
 
+#include "app/common/utils/application_end.h"
 #include "app/i18n/translations.h"
 
 namespace zelmora {
@@ -64,7 +63,8 @@ QCoro::Task<std::shared_ptr<Translations>> build(AppLocale locale) {
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
-    co_await turn;
+    // At the application's end the turn never comes: the texts are there anyway.
+    co_await TimerOrEnd(turn);
     vietnameseLoaded() = true;
   }
   co_return buildSync(locale);

@@ -422,8 +422,10 @@ TEST_P(KeyboardSaleEndToEndTest, WalkStep) {
       [&] { return !zelmora_e2e::shownWidget(u"createDiscountItemBottomSheet"_s); }, 5000))
       << "Return confirms the discount";
   ASSERT_EQ(lines().size(), 1u);
-  const ProductSize* size = ProductExt::selectedSize(lines()[0]);
-  EXPECT_TRUE(lines()[0].manualDiscount || (size && size->manualDiscount))
+  // A copy of the lines: the chosen size points into it.
+  const auto discounted = lines();
+  const ProductSize* size = ProductExt::selectedSize(discounted[0]);
+  EXPECT_TRUE(discounted[0].manualDiscount || (size && size->manualDiscount))
       << "the line is discounted";
   EXPECT_TRUE(Keys::focusShows());
 

@@ -104,8 +104,9 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   terminateRunning(p);
   ASSERT_TRUE(p.waitForFinished(10000));
   out += p.readAllStandardOutput();
+  err += p.readAllStandardError();
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(p.exitCode(), 0) << err.constData();
   // The two arguments arrive as two texts; the program name is not among them.
   EXPECT_TRUE(out.contains("started with 2 argument(s)")) << out.constData();
 }

@@ -3,8 +3,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
-#include <QCoro/QCoroTimer>
-
+#include "app/common/utils/application_end.h"
 #include "app/common/utils/logger.h"
 #include "app/common/utils/secret_registry.h"
 #include "app/data/datasources/local/safe_shared_preferences.h"
@@ -33,7 +32,8 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, std::chrono::milliseco
     s->wake.start(0);
   };
   drive(std::move(task), state);
-  co_await state->wake;  // returns at once if it has already fired
+  // Ready at once if it has already fired; at the application's end the wait ends as none.
+  co_await TimerOrEnd(state->wake);
   co_return std::move(state->value);
 }
 

@@ -2,12 +2,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <qt6keychain/keychain.h>
-#include <QCoro/QCoroTimer>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/utils/application_end.h"
 #include "app/data/datasources/local/atomic_file.h"
 
 namespace zelmora {
@@ -47,8 +48,13 @@ QCoro::Task<std::optional<JobOutcome>> runJob(QKeychain::Job* job,
     wait->wake.start(0);
   });
   job->setInsecureFallback(false);  // never a plain-text copy of a secret
+  QPointer<QKeychain::Job> pending(job);
   job->start();
-  co_await wait->wake;
+  TimerOrEnd waiting(wait->wake);
+  co_await waiting;
+  // No event loop runs after the application's end: a job still out would never finish and
+  // delete itself.
+  if (waiting.ended() && pending && !wait->outcome) delete pending.data();
   co_return wait->outcome;
 }
 

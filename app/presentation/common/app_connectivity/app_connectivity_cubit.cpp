@@ -1,6 +1,5 @@
 #include "app/presentation/common/app_connectivity/app_connectivity_cubit.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -13,8 +12,8 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
-#include <map>
 
+#include "app/common/utils/application_end.h"
 #include "app/common/utils/logger.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -66,45 +65,6 @@ class QtNetworkChangeSource final : public NetworkChangeSource {
   }
 };
 
-// The checks still waiting when the application object starts to go end then, as failed: no
-// event loop runs after that, so a check left waiting would never resume and its frames (and
-// the holder they keep) would stay behind.
-class PendingChecks {
- public:
-  static int add(std::function<void()> end) {
-    auto& p = instance();
-    if (!p.registered_ && QCoreApplication::instance()) {
-      // Post routines run once per application object; the next one registers again.
-      qAddPostRoutine(&PendingChecks::endAll);
-      p.registered_ = true;
-    }
-    const int id = ++p.next_;
-    p.ends_.emplace(id, std::move(end));
-    return id;
-  }
-  static void remove(int id) { instance().ends_.erase(id); }
-
- private:
-  static PendingChecks& instance() {
-    static PendingChecks p;
-    return p;
-  }
-  static void endAll() {
-    auto& p = instance();
-    p.registered_ = false;
-    // Ending one check may end or start another: take them one at a time.
-    while (!p.ends_.empty()) {
-      auto end = std::move(p.ends_.begin()->second);
-      p.ends_.erase(p.ends_.begin());
-      end();
-    }
-  }
-
-  std::map<int, std::function<void()>> ends_;
-  int next_ = 0;
-  bool registered_ = false;
-};
-
 // Resumes the awaiting coroutine with the answer of QHostInfo's asynchronous look-up, or with a
 // failed one when the application ends first.
 class LookupAwaiter {
@@ -113,13 +73,13 @@ class LookupAwaiter {
   LookupAwaiter(const LookupAwaiter&) = delete;
   LookupAwaiter& operator=(const LookupAwaiter&) = delete;
   ~LookupAwaiter() {
-    if (endId_) PendingChecks::remove(endId_);
+    if (endId_) application_end::remove(endId_);
   }
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
     handle_ = handle;
     context_ = std::make_unique<QObject>();
-    endId_ = PendingChecks::add([this] {
+    endId_ = application_end::add([this] {
       info_.setError(QHostInfo::UnknownError);
       info_.setErrorString(u"The application ended before the look-up"_s);
       finish();
@@ -133,7 +93,7 @@ class LookupAwaiter {
 
  private:
   void finish() {
-    PendingChecks::remove(std::exchange(endId_, 0));
+    application_end::remove(std::exchange(endId_, 0));
     if (auto handle = std::exchange(handle_, nullptr)) handle.resume();
   }
 
@@ -153,7 +113,7 @@ class ConnectAwaiter {
   ConnectAwaiter(const ConnectAwaiter&) = delete;
   ConnectAwaiter& operator=(const ConnectAwaiter&) = delete;
   ~ConnectAwaiter() {
-    if (endId_) PendingChecks::remove(endId_);
+    if (endId_) application_end::remove(endId_);
   }
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
@@ -171,7 +131,7 @@ class ConnectAwaiter {
       timedOut_ = true;
       finish(false);
     });
-    endId_ = PendingChecks::add([this] {
+    endId_ = application_end::add([this] {
       ended_ = true;
       finish(false);
     });
@@ -187,7 +147,7 @@ class ConnectAwaiter {
     auto handle = std::exchange(handle_, nullptr);
     if (!handle) return;
     connected_ = connected;
-    PendingChecks::remove(std::exchange(endId_, 0));
+    application_end::remove(std::exchange(endId_, 0));
     handle.resume();
   }
 

@@ -44,6 +44,14 @@ void signIn(SessionRig& rig, zelmora::Shop shop) {
   ASSERT_TRUE(runTask(rig.user->isLoggedIn()));
 }
 
+// What the holder module wires: the pipeline's shift signal reaches the session holder, held
+// weakly (the holder owns the pipeline through its repositories).
+void wireShiftRenewal(SessionRig& rig) {
+  rig.session->onRenewShift([weak = std::weak_ptr(rig.user)](const QString& code) {
+    if (auto user = weak.lock()) user->renewShift(code);
+  });
+}
+
 QString topName(AppRoot& root) {
   auto* top = root.navigator()->top();
   return top && top->widget() ? top->widget()->objectName() : QString();
@@ -52,8 +60,7 @@ QString topName(AppRoot& root) {
 TEST(SessionHooksTest, AShiftClosedAnswerWhileSignedInOpensStartShiftWithItsReason) {
   SessionRig rig;
   signIn(rig, sampleShop("s1", "Cafe"));
-  // What the holder module wires: the pipeline's shift signal reaches the session.
-  rig.session->onRenewShift([user = rig.user](const QString& code) { user->renewShift(code); });
+  wireShiftRenewal(rig);
 
   zelmora::RouteTable table = namedPages();
   AppRootDeps deps;
@@ -86,7 +93,7 @@ TEST(SessionHooksTest, AShiftClosedAnswerWhileSignedInOpensStartShiftWithItsReas
 TEST(SessionHooksTest, AShiftClosedCashOperationLeavesItToTheRootsShiftRenewal) {
   SessionRig rig;
   signIn(rig, sampleShop("s1", "Cafe"));
-  rig.session->onRenewShift([user = rig.user](const QString& code) { user->renewShift(code); });
+  wireShiftRenewal(rig);
   zelmora::RouteTable table = namedPages();
   AppRootDeps deps;
   deps.user = rig.user;

@@ -224,8 +224,8 @@ TEST_F(PrintDispatcherTest, TheFirstJobAndItsTasksTakeIdsFromOneCounter) {
 }
 
 TEST_F(PrintDispatcherTest, TheDepthLimitIsReadPerPrinter) {
-  // The held tasks drain after the test: their gate and printers are this run's own. The gates
-  // are kept in a list that is never freed, so they stay reachable (no leak) for those tasks.
+  // The gate and printers are this run's own. The gates are kept in a list that is never freed,
+  // so held tasks stay safe should an assertion end the test before it opens the gate.
   static int run = 0;
   ++run;
   static auto* const gates = new std::vector<std::unique_ptr<CoroGate>>;
@@ -267,6 +267,15 @@ TEST_F(PrintDispatcherTest, TheDepthLimitIsReadPerPrinter) {
   EXPECT_EQ(textParameter(analytics->events[0], "failure_code"), qs("busy"));
   EXPECT_EQ(textParameter(analytics->events[0], "intent"), qs("place_order"));
   held.open();
+  // The held tasks and the stations queued behind them end before the test does. A queue
+  // leaves the gap between two of its tasks: 52 of them need over five seconds.
+  const auto drained = 52 * QueueManager::kTaskGap + std::chrono::seconds(5);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return QueueManager::instance().pendingFor(printerQueueName(partly)) == 0 &&
+               QueueManager::instance().pendingFor(printerQueueName(full)) == 0;
+      },
+      static_cast<int>(std::chrono::milliseconds(drained).count())));
 }
 
 TEST_F(PrintDispatcherTest, ANeverEndingPrintTimesOutAndItsPrinterWaitsForItsRealEnd) {

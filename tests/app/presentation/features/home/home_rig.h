@@ -45,59 +45,29 @@ class ScriptedShifts final : public zelmora_test::ShiftRepositoryStub {
   bool closeFails = false;
   int checkOuts = 0;
 
-  QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() override {
-    BaseResponse<Shift> answer{.data = open, .isSuccess = true};
-    co_return answer;
-  }
-  QCoro::Task<BaseResponse<bool>> checkOut(ShiftCheckOutRequest) override {
-    ++checkOuts;
-    if (closeFails) throw std::runtime_error("shift_not_found");
-    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
-  }
-  QCoro::Task<BaseResponse<bool>> checkOutV2(ShiftCheckOutRequest r) override {
-    co_return co_await checkOut(r);
-  }
+  QCoro::Task<BaseResponse<Shift>> getCurrentShiftSummary() override;
+  QCoro::Task<BaseResponse<bool>> checkOut(ShiftCheckOutRequest) override;
+  QCoro::Task<BaseResponse<bool>> checkOutV2(ShiftCheckOutRequest r) override;
 };
 
 class RecordingShiftReport final : public ShiftReportPrint {
  public:
   std::vector<std::optional<QString>> printed;
-  QCoro::Task<> printShiftDialog(QWidget*, std::optional<QString> shiftId) override {
-    printed.push_back(shiftId);
-    co_return;
-  }
+  QCoro::Task<> printShiftDialog(QWidget*, std::optional<QString> shiftId) override;
 };
 
 class RecordingPins final : public PinVerifier {
  public:
   std::vector<QString> switches;
-  void verifyManager(ManagerCallback callback, QString) override { callback(qs("no"), {}); }
-  QCoro::Task<bool> verifyPassword(QString) override { co_return false; }
-  void switchAccount(QString pin, std::function<void(std::optional<QString>)> callback) override {
-    switches.push_back(pin);
-    callback(std::nullopt);
-  }
+  void verifyManager(ManagerCallback callback, QString) override;
+  QCoro::Task<bool> verifyPassword(QString) override;
+  void switchAccount(QString pin, std::function<void(std::optional<QString>)> callback) override;
 };
 
 class HomeRig : public cart_view_test::CartViewRig {
  protected:
-  HomeRig() {
-    ToastHost::setScheduler(timers);
-    AppNavigate::setRoot(root, &pages);
-    productsFake()->createAnswer = [](const CreateProductRequest& r) {
-      Product p = catalogue_test::item("quick-1", "", r.price);
-      p.name = r.name;
-      return BaseResponse<Product>{.data = p, .isSuccess = true};
-    };
-  }
-  ~HomeRig() override {
-    AppNavigate::setRoot(nullptr, nullptr);
-    ToastHost::setScheduler(nullptr);
-    sessionUser->close();
-    homeConfig->close();
-    notifications->close();
-    printers->close();
-  }
+  HomeRig();
+  ~HomeRig() override;
 
   std::shared_ptr<catalogue_test::FakeProductInteractor> productsFake() { return shelf.fake; }
   std::shared_ptr<ProductBloc> products() { return shelf.bloc; }
@@ -105,119 +75,26 @@ class HomeRig : public cart_view_test::CartViewRig {
   // Signs the catalogue's session holder in with these rights at a shop with these visibility
   // settings; `role` staff carries no manager override.
   void signInAs(std::vector<UserPermissionEnum> rights, UserRole role = UserRole::food_runner,
-                ShopVisibilitySetting visibility = {}) {
-    UserInfo info;
-    info.id = qs("user-1");
-    info.firstname = qs("Lan");
-    info.lastname = qs("Nguyễn");
-    info.rights = std::move(rights);
-    info.role = role;
-    Shop shop = cart_test::shopAllowing(true, true, CartType::dineIn);
-    shop.shopName = qs("Zel Café Mission Street");
-    shop.tax = 8;
-    shop.visibilitySetting = visibility;
-    auth->profile.user = info;
-    auth->profile.shop = shop;
-    zelmora_test::runTask(user->getUserInfo());
-    zelmora_test::runTask(sessionUser->getUserInfo());
-  }
-  void openShift() {
-    Shift shift;
-    shift.id = qs("shift-7");
-    shifts->open = shift;
-    zelmora_test::runTask(sessionUser->getCurrentShift());
-  }
+                ShopVisibilitySetting visibility = {});
+  void openShift();
   // A station that prints shift reports, loaded into the print holder.
-  void addShiftReportStation() {
-    POSPrinterDevice station;
-    station.id = qs("shift-station");
-    station.ip = qs("127.0.0.1");
-    station.billTypes = {BillType::shift_receipt};
-    zelmora_test::runTask(shelf.store.data->savePrinters({station}));
-    bool loaded = false;
-    printers->add(GetAllPrinterDeviceEvent{[&loaded](std::optional<QString>) { loaded = true; }});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 5000));
-    ASSERT_TRUE(printers->hasAnyDeviceShiftAuto());
-  }
+  void addShiftReportStation();
 
-  HomeProductHeaderDeps headerDeps() {
-    HomeProductHeaderDeps deps;
-    deps.homeConfig = homeConfig;
-    deps.user = user;
-    deps.notifications = notifications;
-    deps.products = products();
-    deps.openQuickSale = [this](QWidget* from) {
-      unawaited(MainModal::showQuickSaleProductModal(from, saleHolders()));
-    };
-    deps.openOrders = [this](bool online) { opened << (online ? qs("online") : qs("pos")); };
-    deps.openTables = [this] { opened << qs("tables"); };
-    return deps;
-  }
+  HomeProductHeaderDeps headerDeps();
   // The item actions over the rig's holders; an opened detail is noted in detailsOpened.
-  std::shared_ptr<ProductActions> productActions() {
-    ProductActions::Deps deps;
-    deps.products = products();
-    deps.cart = cart;
-    deps.order = bloc;
-    deps.user = user;
-    deps.openDetail = [this](QWidget*, Product p) -> QCoro::Task<> {
-      detailsOpened << p.id.value_or(QString());
-      co_return;
-    };
-    return std::make_shared<ProductActions>(std::move(deps));
-  }
-  SaleHolders saleHolders() {
-    SaleHolders h;
-    h.cart = cart;
-    h.user = user;
-    h.products = products();
-    h.setting = setting;
-    return h;
-  }
-  LogoutDeps logoutDeps() {
-    return {.user = sessionUser, .printers = printers, .shiftReport = report};
-  }
-  HomeDrawerDeps drawerDeps() {
-    HomeDrawerDeps deps;
-    deps.user = sessionUser;
-    deps.setting = setting;
-    deps.homeConfig = homeConfig;
-    deps.pinVerifier = pins;
-    deps.logout = logoutDeps();
-    deps.switches.newShift = [this] { return newShift; };
-    deps.switches.inventory = [] { return true; };
-    deps.switches.invoice = [] { return true; };
-    deps.switches.crm = [this] { return crm; };
-    return deps;
-  }
+  std::shared_ptr<ProductActions> productActions();
+  SaleHolders saleHolders();
+  LogoutDeps logoutDeps();
+  HomeDrawerDeps drawerDeps();
 
-  ModalFrame* frame() const {
-    return root->depth() > 1 ? dynamic_cast<ModalFrame*>(root->top()->widget()) : nullptr;
-  }
-  QString topRoute() const { return root->top() ? root->top()->settings().name : QString(); }
-  QStringList toastTexts() {
-    QStringList out;
-    if (auto* host = ToastHost::of(root))
-      for (auto* toast : host->toasts()) out << toast->messageLabel()->fullText();
-    return out;
-  }
+  ModalFrame* frame() const;
+  QString topRoute() const;
+  QStringList toastTexts();
   // Types text as key events with their text (QTest's own typing knows ASCII only).
-  static void typeText(QWidget* widget, const QString& text) {
-    for (const QChar ch : text)
-      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-  }
+  static void typeText(QWidget* widget, const QString& text);
   // Lets the frame's entrance end and the focus settle (virtual time for the kit's timers).
-  void settle() {
-    if (ModalFrame* f = frame())
-      EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));
-    QApplication::processEvents();
-  }
-  void screenshot(QWidget* window, const char* name) {
-    const QString folder = zelmora_test::binPath(u"screenshots");
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(folder + u'/' + qs(name) + qs(".png")));
-  }
+  void settle();
+  void screenshot(QWidget* window, const char* name);
 
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
   catalogue_test::CatalogueFixture shelf;

@@ -30,24 +30,10 @@ using zelmora_test::ManualTimerScheduler;
 
 using zelmora_test::qs;
 
-inline Product item(const char* id, const char* name, double price = 10000) {
-  Product p;
-  p.id = qs(id);
-  p.name = qs(name);
-  p.price = price;
-  p.visibility = ItemVisibilityEnum::visible;
-  return p;
-}
+Product item(const char* id, const char* name, double price = 10000);
 
-inline Category category(const char* id, const char* name, std::vector<QString> itemIds = {},
-                         ItemVisibilityEnum visibility = ItemVisibilityEnum::visible) {
-  Category c;
-  c.id = qs(id);
-  c.name = qs(name);
-  c.itemIds = std::move(itemIds);
-  c.visibility = visibility;
-  return c;
-}
+Category category(const char* id, const char* name, std::vector<QString> itemIds = {},
+                  ItemVisibilityEnum visibility = ItemVisibilityEnum::visible);
 
 template <typename Products>
 std::vector<QString> idsOf(const Products& products) {
@@ -82,64 +68,19 @@ class FakeProductInteractor final : public ProductInteractor {
   std::vector<CreateProductRequest> createRequests;
   CoroGate* createGate = nullptr;  // holds every create until opened
 
-  Stream<BaseResponse<std::vector<Product>>> getProducts(std::optional<bool> isRefresh) override {
-    ++productStreams;
-    if (timers) streamTimes.push_back(timers->now());
-    return products(isRefresh.value_or(false));
-  }
-  Stream<BaseListResponse<Category>> getCategories(QString) override { return categories(); }
-  Stream<BaseListResponse<HomeMenu>> getMenus(QString) override { return menus(); }
-  QCoro::Task<BaseResponse<Product>> createProduct(CreateProductRequest request) override {
-    createRequests.push_back(request);
-    if (createGate) co_await createGate->wait();
-    co_return createAnswer(request);
-  }
+  Stream<BaseResponse<std::vector<Product>>> getProducts(std::optional<bool> isRefresh) override;
+  Stream<BaseListResponse<Category>> getCategories(QString) override;
+  Stream<BaseListResponse<HomeMenu>> getMenus(QString) override;
+  QCoro::Task<BaseResponse<Product>> createProduct(CreateProductRequest request) override;
   QCoro::Task<BaseResponse<bool>> updateProductVisibility(QString, QString, std::optional<QString>,
-                                                          ItemVisibilityEnum) override {
-    co_return BaseResponse<bool>{};
-  }
-  QCoro::Task<BaseResponse<std::vector<Recipe>>> getProductRecipes(QString) override {
-    co_return BaseResponse<std::vector<Recipe>>{};
-  }
-  QCoro::Task<BaseResponse<Product>> getProductById(QString, QString) override {
-    co_return BaseResponse<Product>{};
-  }
+                                                          ItemVisibilityEnum) override;
+  QCoro::Task<BaseResponse<std::vector<Recipe>>> getProductRecipes(QString) override;
+  QCoro::Task<BaseResponse<Product>> getProductById(QString, QString) override;
 
  private:
-  Stream<BaseResponse<std::vector<Product>>> products(bool refresh) {
-    if (store) {
-      auto read = store->getProducts(storeShopId);
-      cache = co_await std::move(read);
-    }
-    const bool hadCache = !cache.empty();
-    // Yielded values are named first: g++ 12 mishandles aggregates in a suspending statement.
-    if (hadCache) {
-      auto stored = answerOf(cache);
-      co_yield std::move(stored);
-    }
-    if (!refresh && hadCache) co_return;
-    const std::size_t n = static_cast<std::size_t>(requests++);
-    if (n < requestGates.size() && requestGates[n]) co_await requestGates[n]->wait();
-    if (n < requestFailures.size() && requestFailures[n])
-      throw std::runtime_error(*requestFailures[n]);
-    cache = server;
-    auto fetched = answerOf(server);
-    co_yield std::move(fetched);
-  }
-  Stream<BaseListResponse<Category>> categories() {
-    if (cachedCategories) {
-      auto stored = listOf(*cachedCategories);
-      co_yield std::move(stored);
-    }
-    if (categoriesFailure) throw std::runtime_error(*categoriesFailure);
-    auto fetched = listOf(serverCategories);
-    co_yield std::move(fetched);
-  }
-  Stream<BaseListResponse<HomeMenu>> menus() {
-    if (menusGate) co_await menusGate->wait();
-    auto fetched = listOf(serverMenus);
-    co_yield std::move(fetched);
-  }
+  Stream<BaseResponse<std::vector<Product>>> products(bool refresh);
+  Stream<BaseListResponse<Category>> categories();
+  Stream<BaseListResponse<HomeMenu>> menus();
   static BaseResponse<std::vector<Product>> answerOf(std::vector<Product> products) {
     return {.data = std::move(products), .isSuccess = true};
   }
@@ -154,29 +95,11 @@ inline constexpr qint64 kAt1459 = 1'765'810'740'000'000;
 
 class CatalogueFixture {
  public:
-  explicit CatalogueFixture(bool isHomeV2 = false, bool withShop = true) : clock(kAt1459) {
-    if (withShop) {
-      Shop shop;
-      shop.shopId = qs("shop-1");
-      shop.timeZone = qs("UTC");
-      zelmora_test::runTask(store.data->saveShop(shop));
-    }
-    fake->timers = timers.get();
-    bloc = std::make_shared<ProductBloc>(store.data, fake, timers, [isHomeV2] { return isHomeV2; });
-    subscription = bloc->listen([this](const ProductState& s) { seen.push_back(s); });
-  }
+  explicit CatalogueFixture(bool isHomeV2 = false, bool withShop = true);
 
-  std::vector<ProductStatus> statuses() const {
-    std::vector<ProductStatus> out;
-    for (const auto& s : seen) out.push_back(s.status);
-    return out;
-  }
-  std::vector<Product> cached(const char* shopId = "shop-1") {
-    return zelmora_test::runTask(store.data->getProducts(qs(shopId)));
-  }
-  std::vector<Category> storedCategories(const char* shopId = "shop-1") {
-    return zelmora_test::runTask(store.data->getCategories(qs(shopId)));
-  }
+  std::vector<ProductStatus> statuses() const;
+  std::vector<Product> cached(const char* shopId = "shop-1");
+  std::vector<Category> storedCategories(const char* shopId = "shop-1");
 
   ScopedFixedClock clock;
   zelmora_test::TempDataManager store;
