@@ -5,7 +5,9 @@
 
 #include <deque>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/network/http_error.h"
+#include "app/presentation/app/session_adapters.h"
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/interactor/customer/customer_interactor.h"
 #include "tests/support/coro_gate.h"
@@ -369,7 +371,13 @@ TEST_F(CustomerBlocTest, AttributesLoadOnceAndAreSharedUntilTheSessionClearsThem
   QCoreApplication::processEvents();
   EXPECT_FALSE(raised);
 
-  interactor->clearCaches();
+  // The session's reaction at logout, account switch and shop choice.
+  ServiceLocator locator;
+  locator.registerSingleton<CustomerInteractor>(interactor);
+  const SessionReactions session = sessionReactionsFrom(locator);
+  ASSERT_TRUE(session.forgetCustomerData);
+  session.forgetCustomerData();
+  EXPECT_TRUE(interactor->cachedAttributeDefinitions().empty());
   auto third = newBloc();
   EXPECT_TRUE(third->attributeDefinitions().empty());
   EXPECT_TRUE(third->state().dynamicSourcePresets.empty());
