@@ -183,34 +183,28 @@ QCoro::Task<> CustomerBloc::onSearchCustomer(const SetCustomerFilterEvent& event
 
 QCoro::Task<> CustomerBloc::onCreateCustomer(const CreateCustomerEvent& event,
                                              Emitter<CustomerState> out) {
-  const CustomerDone onDone = event.onDone;
   Customer customer = event.customer;
-  auto interactor = interactor_;
-  try {
-    if (customer.shopId.value_or(QString()).isEmpty() && storedShop_) {
-      const auto shop = storedShop_();
-      if (shop && !shop->shopId.value_or(QString()).isEmpty()) customer.shopId = shop->shopId;
-    }
-    auto response = co_await interactor->createCustomer(std::move(customer));
-    if (response.data) {
-      if (onDone) onDone(response.data, std::nullopt);
-      if (!out.isDone()) add(GetCustomersEvent{.page = 1, .onDone = {}});
-    } else if (onDone) {
-      onDone(std::nullopt, u"error"_s);
-    }
-  } catch (...) {
-    const auto failure = std::current_exception();
-    logFailure(u"creating a customer"_s, failure);
-    if (onDone) onDone(std::nullopt, failureMessage(failure));
+  if (customer.shopId.value_or(QString()).isEmpty() && storedShop_) {
+    const auto shop = storedShop_();
+    if (shop && !shop->shopId.value_or(QString()).isEmpty()) customer.shopId = shop->shopId;
   }
+  auto interactor = interactor_;
+  co_await answerCustomerCall(interactor->createCustomer(std::move(customer)), event.onDone,
+                              std::move(out), u"creating a customer"_s);
 }
 
 QCoro::Task<> CustomerBloc::onUpdateCustomer(const UpdateCustomerEvent& event,
                                              Emitter<CustomerState> out) {
-  const CustomerDone onDone = event.onDone;
   auto interactor = interactor_;
+  co_await answerCustomerCall(interactor->updateCustomer(event.request), event.onDone,
+                              std::move(out), u"updating a customer"_s);
+}
+
+QCoro::Task<> CustomerBloc::answerCustomerCall(QCoro::Task<BaseResponse<Customer>> call,
+                                               CustomerDone onDone, Emitter<CustomerState> out,
+                                               QString operation) {
   try {
-    auto response = co_await interactor->updateCustomer(event.request);
+    auto response = co_await std::move(call);
     if (response.data) {
       if (onDone) onDone(response.data, std::nullopt);
       if (!out.isDone()) add(GetCustomersEvent{.page = 1, .onDone = {}});
@@ -219,7 +213,7 @@ QCoro::Task<> CustomerBloc::onUpdateCustomer(const UpdateCustomerEvent& event,
     }
   } catch (...) {
     const auto failure = std::current_exception();
-    logFailure(u"updating a customer"_s, failure);
+    logFailure(operation, failure);
     if (onDone) onDone(std::nullopt, failureMessage(failure));
   }
 }

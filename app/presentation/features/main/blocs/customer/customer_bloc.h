@@ -84,6 +84,9 @@ class CustomerBloc : public Bloc<CustomerState> {
   QCoro::Task<> onUpdateCustomer(const UpdateCustomerEvent& event, Emitter<CustomerState> out);
   QCoro::Task<> onGetCustomerAttributes(const GetCustomerAttributesEvent& event,
                                         Emitter<CustomerState> out);
+  // Answers a create or update, reloading page 1 after a customer came back.
+  QCoro::Task<> answerCustomerCall(QCoro::Task<BaseResponse<Customer>> call, CustomerDone onDone,
+                                   Emitter<CustomerState> out, QString operation);
   void supersedeBefore(std::uint64_t ticket);
 
   std::shared_ptr<CustomerInteractor> interactor_;
