@@ -57,7 +57,8 @@ struct SessionReactions {
   std::function<void()> clearPrintFailures;
   std::function<void()> clearPaymentTerminals;
   std::function<void()> forgetOrderFilters;
-  // Customers' data kept for the session (the CRM's phones by customer id) goes.
+  // Customers' data kept for the session (the CRM's phones by customer id, the customer
+  // attribute definitions and presets) goes.
   std::function<void()> forgetCustomerData;
   // A catalogue change from the realtime topic, for the catalogue holder.
   std::function<void(const PublishProductRes&)> syncProduct;

@@ -17,6 +17,7 @@
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/interactor/customer/customer_interactor.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/kit/navigator.h"
 
@@ -95,7 +96,15 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   }
   // The history's advanced filters are process-wide, not a registered holder.
   s.forgetOrderFilters = [] { PosOrderCubit::forgetRememberedFilters(); };
-  if (auto crm = l.tryGet<CrmDataSource>()) s.forgetCustomerData = [crm] { crm->forgetPhones(); };
+  {
+    auto crm = l.tryGet<CrmDataSource>();
+    auto customers = l.tryGet<CustomerInteractor>();
+    if (crm || customers)
+      s.forgetCustomerData = [crm, customers] {
+        if (crm) crm->forgetPhones();
+        if (customers) customers->clearCaches();
+      };
+  }
   if (products)
     s.syncProduct = [products](const PublishProductRes& result) {
       products->add(SyncProductEvent{result});

@@ -14,6 +14,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
@@ -41,6 +42,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
   holders.products = l.get<ProductBloc>();
   holders.setting = l.get<SettingCubit>();
+  holders.customers = l.tryGet<CustomerBloc>();
 
   ProductActions::Deps actionDeps;
   actionDeps.products = holders.products;
@@ -54,6 +56,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
 
   HomeScreenDeps deps;
   deps.homeConfig = homeConfig;
+  deps.customers = holders.customers;
   deps.user = holders.user;
   deps.printers = l.get<PrinterDeviceBloc>();
   deps.actions = actions;
@@ -137,9 +140,13 @@ void registerHomeRoutes(RouteTable& table,
                   const bool isFirstOpen = routeArgument<HomeArgs>(s) != nullptr;
                   auto homeConfig = newHomeConfig();
                   homeConfig->getFromCached();
-                  auto* screen = new HomeScreen(deps(homeConfig), isFirstOpen);
-                  QObject::connect(screen, &QObject::destroyed,
-                                   [homeConfig] { homeConfig->close(); });
+                  HomeScreenDeps screenDeps = deps(homeConfig);
+                  auto customers = screenDeps.customers;
+                  auto* screen = new HomeScreen(std::move(screenDeps), isFirstOpen);
+                  QObject::connect(screen, &QObject::destroyed, [homeConfig, customers] {
+                    homeConfig->close();
+                    if (customers) customers->close();
+                  });
                   return screen;
                 });
 }

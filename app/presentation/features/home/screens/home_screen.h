@@ -25,6 +25,7 @@ class QHBoxLayout;
 namespace zelmora {
 
 class BarcodeKeyboardListener;
+class CustomerBloc;
 class OrderBloc;
 class PrinterDeviceBloc;
 class PrinterProfileCheck;
@@ -35,6 +36,8 @@ class UserCubit;
 
 struct HomeScreenDeps {
   std::shared_ptr<HomeConfigCubit> homeConfig;
+  // Made for the route and closed with it.
+  std::shared_ptr<CustomerBloc> customers;
   std::shared_ptr<UserCubit> user;
   std::shared_ptr<PrinterDeviceBloc> printers;
   std::shared_ptr<ProductActions> actions;

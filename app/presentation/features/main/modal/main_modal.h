@@ -30,6 +30,7 @@
 namespace zelmora {
 
 class CartBloc;
+class CustomerBloc;
 class DiscountBloc;
 class ManagerPinPrompt;
 class OrderBloc;
@@ -54,6 +55,8 @@ struct SaleHolders {
   std::function<QCoro::Task<>(QWidget*, Product, bool)> productModal;
   std::shared_ptr<ProductBloc> products;  // the catalogue the visibility change reloads
   std::shared_ptr<SettingCubit> setting;  // the shop currency of the quick-sale price
+  // The customer list of the route: the customer sheets share its pages and search.
+  std::shared_ptr<CustomerBloc> customers;
   // The line discount of a placed order; without an apply step the order holder applies.
   ItemDiscountActions itemDiscount;
 };
