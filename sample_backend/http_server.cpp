@@ -83,6 +83,8 @@ void SampleHttpServer::onReadyRead(QTcpSocket* socket) {
     const auto delay = holdFor ? holdFor(request) : std::chrono::milliseconds(0);
     if (delay.count() > 0) {
       connection.hold.setSingleShot(true);
+      // A coarse timer may fire up to 5 % early: a held answer waits at least what was asked.
+      connection.hold.setTimerType(Qt::PreciseTimer);
       connection.hold.disconnect();
       QObject::connect(&connection.hold, &QTimer::timeout, this, [this, socket, request, response] {
         if (!connections_.count(socket) || !write(socket, request, response)) return;

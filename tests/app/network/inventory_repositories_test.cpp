@@ -14,7 +14,7 @@
 using namespace zelmora;
 using namespace zelmora_test;
 
-namespace {
+namespace inventory_repositories_test {
 
 constexpr const char* kPath = "/inventory/graphql";
 
@@ -213,4 +213,4 @@ TEST_F(InventoryRepositoriesTest, WritesSendTheConvertedInputsAndAnswerTheServer
   EXPECT_EQ(dumpJson(lastVariables()), R"({"id":"KG"})");
 }
 
-}  // namespace
+}  // namespace inventory_repositories_test
