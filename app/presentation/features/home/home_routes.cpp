@@ -4,6 +4,7 @@
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/order/order_bloc.h"
@@ -14,6 +15,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
@@ -41,6 +43,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
   holders.products = l.get<ProductBloc>();
   holders.setting = l.get<SettingCubit>();
+  holders.gcCart = l.tryGet<GCCartBloc>();
 
   ProductActions::Deps actionDeps;
   actionDeps.products = holders.products;
@@ -54,6 +57,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
 
   HomeScreenDeps deps;
   deps.homeConfig = homeConfig;
+  deps.giftCards = l.tryGet<GiftCardBloc>();
   deps.user = holders.user;
   deps.printers = l.get<PrinterDeviceBloc>();
   deps.actions = actions;
@@ -66,6 +70,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
                       .user = holders.user,
                       .notifications = l.tryGet<NotificationCubit>(),
                       .products = holders.products,
+                      .giftCards = deps.giftCards,
                       .openQuickSale =
                           [holders](QWidget* from) {
                             unawaited(MainModal::showQuickSaleProductModal(from, holders));
@@ -76,7 +81,13 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
                          .homeConfig = homeConfig,
                          .user = holders.user,
                          .actions = actions,
-                         .timers = nullptr};
+                         .timers = nullptr,
+                         .giftCards = deps.giftCards,
+                         .gcCart = holders.gcCart,
+                         .openGiftCard =
+                             [holders](QWidget* from, const GiftCard& card) {
+                               unawaited(MainModal::showGiftCardModal(from, holders, card));
+                             }};
   catalogue.openCategorySheet = [holders](QWidget* from) {
     unawaited(MainModal::showCategoryModal(from, holders));
   };
@@ -137,9 +148,13 @@ void registerHomeRoutes(RouteTable& table,
                   const bool isFirstOpen = routeArgument<HomeArgs>(s) != nullptr;
                   auto homeConfig = newHomeConfig();
                   homeConfig->getFromCached();
-                  auto* screen = new HomeScreen(deps(homeConfig), isFirstOpen);
-                  QObject::connect(screen, &QObject::destroyed,
-                                   [homeConfig] { homeConfig->close(); });
+                  HomeScreenDeps screenDeps = deps(homeConfig);
+                  std::shared_ptr<GiftCardBloc> giftCards = screenDeps.giftCards;
+                  auto* screen = new HomeScreen(std::move(screenDeps), isFirstOpen);
+                  QObject::connect(screen, &QObject::destroyed, [homeConfig, giftCards] {
+                    homeConfig->close();
+                    if (giftCards) giftCards->close();
+                  });
                   return screen;
                 });
 }

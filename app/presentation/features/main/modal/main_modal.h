@@ -21,6 +21,7 @@
 
 #include "app/common/condition_engine/order_context.h"
 #include "app/data/models/customer.h"
+#include "app/data/models/gift_card.h"
 #include "app/data/models/product.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
 #include "app/presentation/features/main/widget/new_receipt_widget.h"
@@ -31,6 +32,7 @@ namespace zelmora {
 
 class CartBloc;
 class DiscountBloc;
+class GCCartBloc;
 class ManagerPinPrompt;
 class OrderBloc;
 class ProductBloc;
@@ -54,6 +56,7 @@ struct SaleHolders {
   std::function<QCoro::Task<>(QWidget*, Product, bool)> productModal;
   std::shared_ptr<ProductBloc> products;  // the catalogue the visibility change reloads
   std::shared_ptr<SettingCubit> setting;  // the shop currency of the quick-sale price
+  std::shared_ptr<GCCartBloc> gcCart;     // the app-wide gift-card cart
   // The line discount of a placed order; without an apply step the order holder applies.
   ItemDiscountActions itemDiscount;
 };
@@ -117,6 +120,9 @@ class MainModal {
                                                             OrderItem line);
   // "Create quicksale item": the product it creates goes into the cart and the sheet closes.
   static QCoro::Task<> showQuickSaleProductModal(QWidget* context, SaleHolders holders);
+  // The gift-card sheet titled with the card's name: adding the card, or editing a cart line.
+  static QCoro::Task<> showGiftCardModal(QWidget* context, SaleHolders holders, GiftCard card,
+                                         bool isEdit = false);
   // "Categories": the category sheet over the catalogue; a chosen category closes it.
   static QCoro::Task<> showCategoryModal(QWidget* context, SaleHolders holders);
   // "Recipe": the item's recipes over a fresh holder.

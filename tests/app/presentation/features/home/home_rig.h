@@ -12,6 +12,10 @@
 
 #include <stdexcept>
 
+#include <QtGui/QMouseEvent>
+
+#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
+#include "tests/app/presentation/features/main/gift_card_fakes.h"
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
@@ -95,6 +99,7 @@ class HomeRig : public cart_view_test::CartViewRig {
     ToastHost::setScheduler(nullptr);
     sessionUser->close();
     homeConfig->close();
+    giftCards->close();
     notifications->close();
     printers->close();
   }
@@ -146,6 +151,7 @@ class HomeRig : public cart_view_test::CartViewRig {
     deps.user = user;
     deps.notifications = notifications;
     deps.products = products();
+    deps.giftCards = giftCards;
     deps.openQuickSale = [this](QWidget* from) {
       unawaited(MainModal::showQuickSaleProductModal(from, saleHolders()));
     };
@@ -201,6 +207,17 @@ class HomeRig : public cart_view_test::CartViewRig {
       for (auto* toast : host->toasts()) out << toast->messageLabel()->fullText();
     return out;
   }
+  // A press, six moves and a release: a drag the views and the refresher see as one.
+  static void drag(QWidget* viewport, QPoint from, QPoint to) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 6; ++i) {
+      const QPointF at = from + (to - from) * (i / 6.0);
+      QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+  }
   // Types text as key events with their text (QTest's own typing knows ASCII only).
   static void typeText(QWidget* widget, const QString& text) {
     for (const QChar ch : text)
@@ -220,6 +237,9 @@ class HomeRig : public cart_view_test::CartViewRig {
   }
 
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
+  std::shared_ptr<gift_card_test::ScriptedGiftCardInteractor> giftCardFake =
+      std::make_shared<gift_card_test::ScriptedGiftCardInteractor>();
+  std::shared_ptr<GiftCardBloc> giftCards = std::make_shared<GiftCardBloc>(giftCardFake, timers);
   catalogue_test::CatalogueFixture shelf;
   std::shared_ptr<HomeConfigCubit> homeConfig =
       std::make_shared<HomeConfigCubit>(shelf.store.data, [this] { return isV2; });
