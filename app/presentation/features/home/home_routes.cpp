@@ -4,6 +4,7 @@
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/order/order_bloc.h"
@@ -15,6 +16,7 @@
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
+#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
@@ -43,6 +45,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   holders.products = l.get<ProductBloc>();
   holders.setting = l.get<SettingCubit>();
   holders.customers = l.tryGet<CustomerBloc>();
+  holders.gcCart = l.tryGet<GCCartBloc>();
 
   ProductActions::Deps actionDeps;
   actionDeps.products = holders.products;
@@ -57,6 +60,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   HomeScreenDeps deps;
   deps.homeConfig = homeConfig;
   deps.customers = holders.customers;
+  deps.giftCards = l.tryGet<GiftCardBloc>();
   deps.user = holders.user;
   deps.printers = l.get<PrinterDeviceBloc>();
   deps.actions = actions;
@@ -69,6 +73,7 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
                       .user = holders.user,
                       .notifications = l.tryGet<NotificationCubit>(),
                       .products = holders.products,
+                      .giftCards = deps.giftCards,
                       .openQuickSale =
                           [holders](QWidget* from) {
                             unawaited(MainModal::showQuickSaleProductModal(from, holders));
@@ -79,7 +84,12 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
                          .homeConfig = homeConfig,
                          .user = holders.user,
                          .actions = actions,
-                         .timers = nullptr};
+                         .timers = nullptr,
+                         .giftCards = deps.giftCards,
+                         .gcCart = holders.gcCart,
+                         .openGiftCard = [holders](QWidget* from, const GiftCard& card) {
+                           unawaited(MainModal::showGiftCardModal(from, holders, card));
+                         }};
   catalogue.openCategorySheet = [holders](QWidget* from) {
     unawaited(MainModal::showCategoryModal(from, holders));
   };
@@ -125,7 +135,9 @@ HomeDrawerDeps homeDrawerDepsFromLocator() {
   return drawer;
 }
 
-QWidget* homeDrawerFromLocator() { return new HomeDrawerWidget(homeDrawerDepsFromLocator()); }
+QWidget* homeDrawerFromLocator() {
+  return new HomeDrawerWidget(homeDrawerDepsFromLocator());
+}
 
 std::shared_ptr<HomeConfigCubit> homeConfigFromLocator() {
   return ServiceLocator::instance().get<HomeConfigCubit>();
@@ -142,10 +154,12 @@ void registerHomeRoutes(RouteTable& table,
                   homeConfig->getFromCached();
                   HomeScreenDeps screenDeps = deps(homeConfig);
                   auto customers = screenDeps.customers;
+                  std::shared_ptr<GiftCardBloc> giftCards = screenDeps.giftCards;
                   auto* screen = new HomeScreen(std::move(screenDeps), isFirstOpen);
-                  QObject::connect(screen, &QObject::destroyed, [homeConfig, customers] {
+                  QObject::connect(screen, &QObject::destroyed, [homeConfig, customers, giftCards] {
                     homeConfig->close();
                     if (customers) customers->close();
+                    if (giftCards) giftCards->close();
                   });
                   return screen;
                 });

@@ -2,10 +2,13 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/repositories/category_repository.h"
+#include "app/data/repositories/gift_card_repository.h"
 #include "app/data/repositories/product_repository.h"
 #include "app/presentation/common/cart/cart_sources.h"
 #include "app/presentation/features/main/blocs/config/home_config_cubit.h"
+#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/interactor/gift_card/gift_card_interactor.h"
 #include "app/presentation/features/main/interactor/product/product_interactor.h"
 
 namespace zelmora {
@@ -28,6 +31,11 @@ void provideCatalogueHolders(ServiceLocator& locator) {
       [l] { return std::make_shared<ProductCatalogueFeed>(l->get<ProductBloc>()); });
   l->registerFactory<HomeConfigCubit>(
       [l] { return std::make_shared<HomeConfigCubit>(l->get<DataManager>()); });
+  // One gift-card list per route that shows gift cards, closed with it.
+  l->registerLazySingleton<GiftCardInteractor>(
+      [l] { return std::make_shared<GiftCardInteractorImpl>(l->get<GiftCardRepository>()); });
+  l->registerFactory<GiftCardBloc>(
+      [l] { return std::make_shared<GiftCardBloc>(l->get<GiftCardInteractor>()); });
 }
 
 [[maybe_unused]] const bool registered = BlocModule::addProvider(&provideCatalogueHolders);

@@ -12,6 +12,7 @@
 #include "app/presentation/common/printer/printer_profile_check.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/features/main/widget/product_info_widget.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
@@ -108,7 +109,7 @@ void HomeScreen::renderRightPanel() {
 }
 
 void HomeScreen::onFirstFrame() {
-  // The first loads of the gift cards and customers come with their holders.
+  if (deps_.giftCards) deps_.giftCards->add(GetGiftCardsEvent{1, std::nullopt, nullptr});
   if (isFirstOpen_ && canUseHardwareSetting()) {
     printerCheck_ =
         deps_.timers->callAfter(kPrinterCheckDelay, guarded([this] { checkPrinterWarning(); }));

@@ -31,6 +31,7 @@ class PrinterDeviceBloc;
 class PrinterProfileCheck;
 class ProductActions;
 class CataloguePanel;
+class GiftCardBloc;
 class SideMenuScaffold;
 class UserCubit;
 
@@ -61,6 +62,8 @@ struct HomeScreenDeps {
   std::shared_ptr<OrderBloc> order;
   std::function<QWidget*()> orderEditPanel;
   std::function<QWidget*()> drawer;  // the side menu; none: no menu
+  // The route's gift-card list, loaded after the first layout in every mode; none: not loaded.
+  std::shared_ptr<GiftCardBloc> giftCards;
 };
 
 class HomeScreen : public ScreenBase {

@@ -12,6 +12,7 @@
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/kit/bind_state.h"
@@ -154,7 +155,8 @@ void HeaderSkeletonWidget::paintEvent(QPaintEvent*) {
 // ---- search ----------------------------------------------------------------------------------
 
 HeaderSearchWidget::HeaderSearchWidget(std::shared_ptr<HomeConfigCubit> homeConfig,
-                                       std::shared_ptr<ProductBloc> products, QWidget* parent)
+                                       std::shared_ptr<ProductBloc> products,
+                                       std::shared_ptr<GiftCardBloc> giftCards, QWidget* parent)
     : QWidget(parent), products_(std::move(products)) {
   setObjectName(u"headerSearch"_s);
   auto* layout = new QVBoxLayout(this);
@@ -173,16 +175,19 @@ HeaderSearchWidget::HeaderSearchWidget(std::shared_ptr<HomeConfigCubit> homeConf
           [this] { sendFilter(product_->controller().text()); });
   stack_->addWidget(product_);
 
-  // The gift-card list it would search is not built yet.
   CustomTextFormField::Options giftOptions;
   giftOptions.showSearchIcon = true;
   giftOptions.showClearButton = true;
-  giftOptions.enabled = false;
+  giftOptions.enabled = giftCards != nullptr;
+  std::weak_ptr<GiftCardBloc> weakCards = giftCards;
+  giftOptions.onChanged = [weakCards](const QString& text) {
+    if (auto bloc = weakCards.lock()) bloc->add(SetGiftCardFilterEvent{text});
+  };
   giftCard_ = new CustomTextFormField(std::move(giftOptions));
   giftCard_->setObjectName(u"giftCardSearch"_s);
   giftCard_->input()->setObjectName(u"giftCardSearchInput"_s);
   stack_->addWidget(giftCard_);
-  giftCard_->setEnabled(false);
+  giftCard_->setEnabled(giftCards != nullptr);
 
   followMode(this, homeConfig, stack_);
   if (products_)
@@ -222,7 +227,8 @@ void SortButton::setSort(Sort sort) {
 }
 
 HeaderSortWidget::HeaderSortWidget(std::shared_ptr<HomeConfigCubit> homeConfig,
-                                   std::shared_ptr<ProductBloc> products, QWidget* parent)
+                                   std::shared_ptr<ProductBloc> products,
+                                   std::shared_ptr<GiftCardBloc> giftCards, QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"headerSort"_s);
   auto* layout = new QHBoxLayout(this);
@@ -236,11 +242,22 @@ HeaderSortWidget::HeaderSortWidget(std::shared_ptr<HomeConfigCubit> homeConfig,
   });
   product_->setObjectName(u"productSort"_s);
   stack_->addWidget(product_);
-  giftCard_ = new SortButton({});
+  std::weak_ptr<GiftCardBloc> weakCards = giftCards;
+  giftCard_ = new SortButton([weakCards] {
+    auto bloc = weakCards.lock();
+    if (!bloc) return;
+    const Sort next = bloc->state().sort == Sort::asc ? Sort::desc : Sort::asc;
+    bloc->add(GetGiftCardsEvent{1, next, nullptr});
+  });
   giftCard_->setObjectName(u"giftCardSort"_s);
-  giftCard_->tapArea()->setInactive(true);
   stack_->addWidget(giftCard_);
-  giftCard_->setEnabled(false);
+  if (giftCards)
+    bindSlice(
+        giftCard_, *giftCards, [](const GiftCardState& s) { return s.sort; },
+        [this](Sort sort) { giftCard_->setSort(sort); });
+  else
+    giftCard_->tapArea()->setInactive(true);
+  giftCard_->setEnabled(giftCards != nullptr);
   stack_->setFixedSize(product_->sizeHint());
   followMode(this, homeConfig, stack_);
   if (products)
@@ -383,7 +400,7 @@ HomeProductHeader::HomeProductHeader(HomeProductHeaderDeps deps, QWidget* parent
   top->addWidget(bar, 1);
   left->addLayout(top);
 
-  search_ = new HeaderSearchWidget(deps_.homeConfig, deps_.products);
+  search_ = new HeaderSearchWidget(deps_.homeConfig, deps_.products, deps_.giftCards);
   left->addWidget(search_);
   outer->addLayout(left, 1);
 
@@ -400,7 +417,7 @@ HomeProductHeader::HomeProductHeader(HomeProductHeaderDeps deps, QWidget* parent
   right->addWidget(quickSale_, 0, Qt::AlignRight);
   auto* tools = new QHBoxLayout;
   tools->setSpacing(Scale::px(8_w));
-  sort_ = new HeaderSortWidget(deps_.homeConfig, deps_.products);
+  sort_ = new HeaderSortWidget(deps_.homeConfig, deps_.products, deps_.giftCards);
   switcher_ = new HomeGridSwitcherWidget(deps_.homeConfig);
   tools->addWidget(sort_);
   tools->addWidget(switcher_);

@@ -2,8 +2,8 @@
 
 // The catalogue header of the wide sale screen: the side-menu button and the shortcut bar (order
 // list, online orders, floor plan), the search field, the quick-sale button, the sort button and
-// the grid-density switcher. Search and sort act on the catalogue in cart mode; the gift-card
-// list they serve in gift-card mode is not built yet, so there they are disabled.
+// the grid-density switcher. Search and sort act on the catalogue in cart mode and on the route's
+// gift-card list in gift-card mode.
 
 #include <QtWidgets/QWidget>
 
@@ -18,6 +18,7 @@ class QStackedWidget;
 namespace zelmora {
 
 class CustomTextFormField;
+class GiftCardBloc;
 class InkwellWidget;
 class NotificationCubit;
 class ProductBloc;
@@ -62,7 +63,8 @@ class HeaderSearchWidget : public QWidget {
 
  public:
   HeaderSearchWidget(std::shared_ptr<HomeConfigCubit> homeConfig,
-                     std::shared_ptr<ProductBloc> products, QWidget* parent = nullptr);
+                     std::shared_ptr<ProductBloc> products,
+                     std::shared_ptr<GiftCardBloc> giftCards = nullptr, QWidget* parent = nullptr);
 
   CustomTextFormField* productField() const { return product_; }
   CustomTextFormField* giftCardField() const { return giftCard_; }
@@ -101,7 +103,8 @@ class HeaderSortWidget : public QWidget {
 
  public:
   HeaderSortWidget(std::shared_ptr<HomeConfigCubit> homeConfig,
-                   std::shared_ptr<ProductBloc> products, QWidget* parent = nullptr);
+                   std::shared_ptr<ProductBloc> products,
+                   std::shared_ptr<GiftCardBloc> giftCards = nullptr, QWidget* parent = nullptr);
   SortButton* productSort() const { return product_; }
   SortButton* giftCardSort() const { return giftCard_; }
   QStackedWidget* stack() const { return stack_; }
@@ -179,6 +182,7 @@ struct HomeProductHeaderDeps {
   std::shared_ptr<UserCubit> user;
   std::shared_ptr<NotificationCubit> notifications;
   std::shared_ptr<ProductBloc> products;
+  std::shared_ptr<GiftCardBloc> giftCards;  // none: the gift-card search and sort stay off
   // Opens the quick-sale form over the header (MainModal::showQuickSaleProductModal).
   std::function<void(QWidget* context)> openQuickSale;
   // The shortcuts; none: HomeActions.

@@ -1,3 +1,4 @@
+#include "app/presentation/features/main/gift_card/widgets/gift_card_detail_widget.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 
 #include <QtCore/QPointer>
@@ -279,6 +280,26 @@ QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders,
   limits.minHeight = Scale::sh(1.0);
   options.boxConstraints = limits;
   auto* sheet = new ProductDetailWidget(std::move(deps), std::move(product), isEdit);
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> MainModal::showGiftCardModal(QWidget* context, SaleHolders holders, GiftCard card,
+                                           bool isEdit) {
+  SheetOptions options;
+  options.title = card.name.value_or(QString());
+  options.allowBottomInset = false;
+  // Without the right the cart would fill unseen, for the next user: no confirm.
+  bool canOrder = false;
+  if (holders.user) {
+    const auto& signedIn = holders.user->state().user;
+    canOrder = signedIn && signedIn->canCreateOrder();
+  }
+  auto* sheet = new GiftCardDetailWidget(std::move(card), isEdit, holders.gcCart, canOrder, {});
+  QPointer<GiftCardDetailWidget> guard = sheet;
+  sheet->setDone([guard] {
+    if (auto* navigator = guard ? Navigator::of(guard) : nullptr) navigator->pop();
+  });
   auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
   co_await std::move(shown);
 }

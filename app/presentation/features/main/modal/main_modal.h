@@ -21,6 +21,7 @@
 
 #include "app/common/condition_engine/order_context.h"
 #include "app/data/models/customer.h"
+#include "app/data/models/gift_card.h"
 #include "app/data/models/product.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
 #include "app/presentation/features/main/widget/new_receipt_widget.h"
@@ -32,6 +33,7 @@ namespace zelmora {
 class CartBloc;
 class CustomerBloc;
 class DiscountBloc;
+class GCCartBloc;
 class ManagerPinPrompt;
 class OrderBloc;
 class ProductBloc;
@@ -57,6 +59,7 @@ struct SaleHolders {
   std::shared_ptr<SettingCubit> setting;  // the shop currency of the quick-sale price
   // The customer list of the route: the customer sheets share its pages and search.
   std::shared_ptr<CustomerBloc> customers;
+  std::shared_ptr<GCCartBloc> gcCart;  // the app-wide gift-card cart
   // The line discount of a placed order; without an apply step the order holder applies.
   ItemDiscountActions itemDiscount;
 };
@@ -120,6 +123,9 @@ class MainModal {
                                                             OrderItem line);
   // "Create quicksale item": the product it creates goes into the cart and the sheet closes.
   static QCoro::Task<> showQuickSaleProductModal(QWidget* context, SaleHolders holders);
+  // The gift-card sheet titled with the card's name: adding the card, or editing a cart line.
+  static QCoro::Task<> showGiftCardModal(QWidget* context, SaleHolders holders, GiftCard card,
+                                         bool isEdit = false);
   // "Categories": the category sheet over the catalogue; a chosen category closes it.
   static QCoro::Task<> showCategoryModal(QWidget* context, SaleHolders holders);
   // "Recipe": the item's recipes over a fresh holder.

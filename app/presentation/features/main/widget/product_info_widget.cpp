@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/presentation/features/main/gift_card/widgets/gift_card_list_widget.h"
+
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/main/blocs/config/home_config_cubit.h"
 #include "app/presentation/features/main/widget/category_list_widget.h"
@@ -125,7 +127,7 @@ void ProductInfoWidget::showMode(HomeScreenMode mode) {
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(Scale::px(Scale::w(12)));
   if (mode == HomeScreenMode::gift_card) {
-    giftCards_ = newGiftCardUnavailablePanel(u"giftCardList"_s);
+    giftCards_ = new GiftCardListWidget(deps_.catalogue);
     body->addWidget(giftCards_, 1);
   } else {
     products_ = new ProductListWidget(deps_.catalogue);

@@ -28,7 +28,7 @@ struct ProductInfoDeps {
   std::function<void(QWidget* context)> openCategorySheet;
 };
 
-// The plain panel standing in for the gift-card sale until it is built.
+// The plain panel standing in for the gift-card order panel until it is built.
 QWidget* newGiftCardUnavailablePanel(const QString& objectName);
 
 // What both wide catalogue panels share: the header, the missing-printer banner under it while

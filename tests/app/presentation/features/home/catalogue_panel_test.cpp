@@ -118,16 +118,6 @@ class CataloguePanelTest : public HomeRig {
     QApplication::processEvents();
   }
   // A left-button drag through the view's viewport in steps.
-  static void drag(QWidget* viewport, QPoint from, QPoint to) {
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 6; ++i) {
-      const QPointF at = from + (to - from) * (i / 6.0);
-      QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
-                       Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-  }
   std::vector<QString> cartIds() {
     std::vector<QString> ids;
     for (const Product& p : *cart->activeCart().items) ids.push_back(p.id.value_or(QString()));

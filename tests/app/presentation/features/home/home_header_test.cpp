@@ -127,9 +127,24 @@ TEST_F(HomeHeaderTest, GiftCardModeSwapsSearchAndSortAndKeepsTheQuickSaleSpace) 
   QApplication::processEvents();
   EXPECT_EQ(header->search()->stack()->currentIndex(), 1);
   EXPECT_EQ(header->sortWidget()->stack()->currentIndex(), 1);
-  // The gift-card list is not built yet: its search and sort do nothing.
-  EXPECT_FALSE(header->search()->giftCardField()->isEnabled());
-  EXPECT_FALSE(header->sortWidget()->giftCardSort()->isEnabled());
+  // The gift-card search filters the route's list at every change; the sort asks page 1 the
+  // other way round and shows the holder's direction.
+  ASSERT_TRUE(header->search()->giftCardField()->isEnabled());
+  ASSERT_TRUE(header->sortWidget()->giftCardSort()->isEnabled());
+  QLineEdit* cardInput = header->search()->giftCardField()->input();
+  cardInput->setFocus();
+  typeText(cardInput, qs("gold"));
+  EXPECT_EQ(giftCards->state().filter, qs("gold"));
+  timers->advance(std::chrono::milliseconds(500));
+  ASSERT_EQ(giftCardFake->requests.size(), 1u);
+  EXPECT_EQ(giftCardFake->requests[0].filter, qs("gold"));
+  click(header->sortWidget()->giftCardSort()->tapArea());
+  timers->advance(std::chrono::milliseconds(500));
+  ASSERT_EQ(giftCardFake->requests.size(), 2u);
+  EXPECT_EQ(giftCardFake->requests[1].order, qs("DESC"));
+  EXPECT_EQ(giftCardFake->requests[1].page, 1);
+  EXPECT_EQ(header->sortWidget()->giftCardSort()->sort(), Sort::desc);
+  EXPECT_EQ(header->sortWidget()->productSort()->sort(), Sort::asc);
   EXPECT_FALSE(header->quickSale()->button()->isVisibleTo(header));
   EXPECT_TRUE(header->quickSale()->isVisibleTo(header));
   EXPECT_EQ(header->sortWidget()->geometry(), sortPlace);

@@ -1,5 +1,7 @@
 #include "tests/app/presentation/features/home/home_rig.h"
 
+#include <QtGui/QMouseEvent>
+
 namespace zelmora::home_test {
 
 QCoro::Task<BaseResponse<Shift>> ScriptedShifts::getCurrentShiftSummary() {
@@ -49,6 +51,7 @@ HomeRig::~HomeRig() {
   ToastHost::setScheduler(nullptr);
   sessionUser->close();
   homeConfig->close();
+  giftCards->close();
   notifications->close();
   printers->close();
 }
@@ -94,6 +97,7 @@ HomeProductHeaderDeps HomeRig::headerDeps() {
   deps.user = user;
   deps.notifications = notifications;
   deps.products = products();
+  deps.giftCards = giftCards;
   deps.openQuickSale = [this](QWidget* from) {
     unawaited(MainModal::showQuickSaleProductModal(from, saleHolders()));
   };
@@ -150,6 +154,16 @@ QStringList HomeRig::toastTexts() {
   if (auto* host = ToastHost::of(root))
     for (auto* toast : host->toasts()) out << toast->messageLabel()->fullText();
   return out;
+}
+void HomeRig::drag(QWidget* viewport, QPoint from, QPoint to) {
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 6; ++i) {
+    const QPointF at = from + (to - from) * (i / 6.0);
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+  }
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 void HomeRig::typeText(QWidget* widget, const QString& text) {
   for (const QChar ch : text)

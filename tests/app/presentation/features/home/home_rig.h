@@ -12,6 +12,9 @@
 
 #include <stdexcept>
 
+#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
+#include "tests/app/presentation/features/main/gift_card_fakes.h"
+
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
@@ -91,12 +94,17 @@ class HomeRig : public cart_view_test::CartViewRig {
   QString topRoute() const;
   QStringList toastTexts();
   // Types text as key events with their text (QTest's own typing knows ASCII only).
+  // A press, six moves and a release: a drag the views and the refresher see as one.
+  static void drag(QWidget* viewport, QPoint from, QPoint to);
   static void typeText(QWidget* widget, const QString& text);
   // Lets the frame's entrance end and the focus settle (virtual time for the kit's timers).
   void settle();
   void screenshot(QWidget* window, const char* name);
 
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
+  std::shared_ptr<gift_card_test::ScriptedGiftCardInteractor> giftCardFake =
+      std::make_shared<gift_card_test::ScriptedGiftCardInteractor>();
+  std::shared_ptr<GiftCardBloc> giftCards = std::make_shared<GiftCardBloc>(giftCardFake, timers);
   catalogue_test::CatalogueFixture shelf;
   std::shared_ptr<HomeConfigCubit> homeConfig =
       std::make_shared<HomeConfigCubit>(shelf.store.data, [this] { return isV2; });

@@ -9,6 +9,7 @@
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/gift_card/widgets/gift_card_list_widget.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/features/main/widget/menu/home_product_info_widget_v2.h"
 #include "app/presentation/features/main/widget/menu/menu_catalogue_views.h"
@@ -66,6 +67,7 @@ class HomeScreenTest : public HomeRig {
     deps.actions = actions;
     deps.profileCheck = profiles;
     deps.timers = timers;
+    deps.giftCards = giftCards;
     deps.speak = [this](QString text) -> QCoro::Task<> {
       spoken << text;
       co_return;
@@ -83,7 +85,8 @@ class HomeScreenTest : public HomeRig {
                                             .homeConfig = homeConfig,
                                             .user = user,
                                             .actions = actions,
-                                            .timers = timers},
+                                            .timers = timers,
+                                            .giftCards = giftCards},
                               .openCategorySheet = {}};
     deps.catalogue = [catalogue](bool warning, std::function<void()> onHide) {
       return new ProductInfoWidget(catalogue, warning, std::move(onHide));
@@ -295,11 +298,25 @@ TEST_F(HomeScreenTest, RightPanelFollowsModeAndCreateRight) {
       EXPECT_EQ(panel->objectName(), qs(c.panel));
       EXPECT_EQ(panel->findChild<ThemedLabel*>()->text(),
                 qs("The gift card sale is not available yet"));
-      EXPECT_EQ(screen->catalogue()->giftCardList()->findChild<ThemedLabel*>()->text(),
-                qs("The gift card sale is not available yet"));
+      EXPECT_NE(dynamic_cast<GiftCardListWidget*>(screen->catalogue()->giftCardList()), nullptr);
     }
     EXPECT_TRUE(lowContrastTexts(screen).isEmpty())
         << lowContrastTexts(screen).join(u", ").toStdString();
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+TEST_F(HomeScreenTest, TheFirstLayoutLoadsTheFirstGiftCardPageInEveryMode) {
+  for (const HomeScreenMode mode : {HomeScreenMode::cart, HomeScreenMode::gift_card}) {
+    giftCardFake->requests.clear();
+    signInManager();
+    homeConfig->setMode(mode);
+    mountScreen(false);
+    QApplication::processEvents();
+    timers->advance(std::chrono::milliseconds(500));
+    ASSERT_EQ(giftCardFake->requests.size(), 1u);
+    EXPECT_EQ(giftCardFake->requests[0].page, 1);
     delete screen;
     screen = nullptr;
   }

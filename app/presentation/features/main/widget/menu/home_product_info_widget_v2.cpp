@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/presentation/features/main/gift_card/widgets/gift_card_list_widget.h"
+
 #include "app/presentation/features/main/widget/menu/menu_catalogue_views.h"
 #include "app/presentation/theme/scale.h"
 
@@ -33,7 +35,7 @@ void HomeProductInfoWidgetV2::showMode(HomeScreenMode mode) {
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
   if (mode == HomeScreenMode::gift_card) {
-    giftCards_ = newGiftCardUnavailablePanel(u"giftCardList"_s);
+    giftCards_ = new GiftCardListWidget(deps_.catalogue);
     body->addWidget(giftCards_, 1);
   } else {
     body->addSpacing(Scale::px(Scale::w(24)) - column_->spacing());

@@ -1,0 +1,360 @@
+#include <QtTest/QAbstractItemModelTester>
+#include <QtWidgets/QScrollBar>
+
+#include <memory>
+
+#include "app/common/utils/date_time_utils.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
+#include "app/presentation/features/main/gift_card/widgets/gift_card_detail_widget.h"
+#include "app/presentation/features/main/gift_card/widgets/gift_card_list_widget.h"
+#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/theme/theme.h"
+#include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/support/fixed_clock.h"
+
+namespace zelmora::home_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+GiftCard giftCard(const char* id, double price, double balance) {
+  GiftCard c;
+  c.id = qs(id);
+  c.name = qs("Card ") + qs(id);
+  c.price = price;
+  c.balance = balance;
+  return c;
+}
+
+// 2026-03-10 09:30 UTC.
+constexpr qint64 kNow = 1773135000LL * 1000000;
+
+TEST(GiftCardItemTexts, ShowWhatTheCardSays) {
+  ScopedFixedClock clock(kNow);
+  GiftCard discounted = giftCard("a", 8000, 10000);
+  GiftCard plain = giftCard("b", 5000, 5000);
+  GiftCard noPeriod = giftCard("c", 5000, 5000);
+  noPeriod.periodTimeType = PeriodTimeType::months;
+  noPeriod.expiredDate = 0;
+  GiftCard yearly = giftCard("d", 5000, 5000);
+  yearly.periodTimeType = PeriodTimeType::years;
+  yearly.expiredDate = 1;
+  GiftCard bare;
+  const DateTime inAYear = *yearly.expired();
+
+  struct Case {
+    const char* what;
+    GiftCard card;
+    QString badge;
+    std::optional<QString> struck;
+    std::optional<QString> validity;
+    std::optional<QString> expiry;
+    QString name;
+  };
+  const Case cases[] = {
+      {"discounted", discounted, qs("$100.00"), qs("$100.00"), {}, {}, qs("Card a")},
+      {"price equals value", plain, qs("$50.00"), {}, {}, {}, qs("Card b")},
+      {"months, no length", noPeriod, qs("$50.00"), {}, {}, {}, qs("Card c")},
+      {"one year", yearly, qs("$50.00"), {}, qs("1 year"),
+       qs("Expiration date: ") + DateTimeUtils::getDate(inAYear), qs("Card d")},
+      {"no name", bare, qs("$0.00"), {}, {}, {}, QString()},
+  };
+  for (const Case& c : cases) {
+    const GiftCardItemTexts texts = GiftCardItemTexts::of(c.card);
+    EXPECT_EQ(texts.balanceBadge, c.badge) << c.what;
+    EXPECT_EQ(texts.struckBalance, c.struck) << c.what;
+    EXPECT_EQ(texts.validity, c.validity) << c.what;
+    EXPECT_EQ(texts.expiry, c.expiry) << c.what;
+    EXPECT_EQ(texts.name, c.name) << c.what;
+  }
+  EXPECT_EQ(GiftCardItemTexts::of(discounted).price, qs("$80.00"));
+  // One year after the fixed now, the date without its time.
+  EXPECT_EQ(DateTimeUtils::getDate(inAYear, {.format = qs("yyyy")}), qs("2027"));
+  EXPECT_FALSE(GiftCardItemTexts::of(yearly).expiry->mid(17).contains(u':'));
+}
+
+TEST(GiftCardItemColours, WhiteTextsKeepTheirContrast) {
+  EXPECT_GE(contrastRatio(0xFFFFFFFF, kGiftCardBadgeFace), 4.5);
+  EXPECT_GE(contrastRatio(0xFFFFFFFF, kGiftCardOrange), 4.5);
+  // The shade over a white picture, where the white name and expiry sit.
+  const int grey = static_cast<int>(255 * (1 - kGiftCardShadeAlpha));
+  EXPECT_GE(contrastRatio(0xFFFFFFFF, qRgb(grey, grey, grey)), 4.5);
+}
+
+class GiftCardListTest : public HomeRig {
+ protected:
+  ~GiftCardListTest() override { gcCart->close(); }
+
+  GiftCardListWidget* mountList() {
+    CatalogueViewDeps deps{.products = products(),
+                           .homeConfig = homeConfig,
+                           .user = user,
+                           .actions = nullptr,
+                           .timers = timers,
+                           .giftCards = giftCards,
+                           .gcCart = gcCart,
+                           .openGiftCard = [this](QWidget*, const GiftCard& c) {
+                             openedCards << c.id.value_or(QString());
+                           }};
+    list = mount(new GiftCardListWidget(deps));
+    column->setStretchFactor(list, 1);
+    QApplication::processEvents();
+    return list;
+  }
+  // Loads a page and lets the debounce pass.
+  void loadPage(std::optional<int> page, gift_card_test::ScriptedGiftCardInteractor::Answer a) {
+    giftCardFake->answers.push_back(std::move(a));
+    giftCards->add(GetGiftCardsEvent{page, std::nullopt, nullptr});
+    timers->advance(500ms);
+    QApplication::processEvents();
+  }
+  void clickControl(int row, const char* name) {
+    const QRect box = list->controlRect(row, qs(name));
+    ASSERT_TRUE(box.isValid());
+    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, box.center());
+  }
+  std::vector<std::pair<QString, int>> cartLines() const {
+    std::vector<std::pair<QString, int>> out;
+    for (const GiftCard& c : *gcCart->state().items)
+      out.emplace_back(c.id.value_or(QString()), c.quantity);
+    return out;
+  }
+
+  std::shared_ptr<GCCartBloc> gcCart = std::make_shared<GCCartBloc>(auth, nullptr);
+  GiftCardListWidget* list = nullptr;
+  QStringList openedCards;
+};
+
+TEST_F(GiftCardListTest, PlusAddsTheCardAsListedAndATapElsewhereOpensIt) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  QAbstractItemModelTester tester(list->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  // The same card twice on one page: the model keys it by id and occurrence.
+  const GiftCard gold = giftCard("gold", 8000, 10000);
+  loadPage(1, {.count = 3, .total = 3, .cards = {gold, giftCard("silver", 5000, 5000), gold}});
+  ASSERT_EQ(list->model()->rowCount(), 3);
+  EXPECT_EQ(list->currentPage(), list->refresher()->parentWidget());
+
+  clickControl(0, "add");
+  clickControl(0, "add");
+  EXPECT_EQ(cartLines(), (std::vector<std::pair<QString, int>>{{qs("gold"), 2}}));
+  EXPECT_TRUE(openedCards.isEmpty());
+  clickControl(1, "card");
+  EXPECT_EQ(openedCards, QStringList{qs("silver")});
+}
+
+TEST_F(GiftCardListTest, AUserWhoMayNotCreateOrdersOpensCardsButCannotAdd) {
+  signInAs({UserPermissionEnum::kiosk_hardware_setting});
+  mountList();
+  loadPage(1, {.count = 1, .total = 1});
+  EXPECT_FALSE(list->delegate()->canAdd());
+  clickControl(0, "add");
+  list->grid()->setCurrentIndex(list->model()->index(0));
+  QTest::keyClick(list->grid(), Qt::Key_Insert);
+  EXPECT_TRUE(cartLines().empty());
+  clickControl(0, "card");
+  EXPECT_EQ(openedCards, QStringList{qs("0")});
+}
+
+TEST_F(GiftCardListTest, AnEmptySearchShowsTheEmptyPicture) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  loadPage(1, {.count = 2, .total = 2});
+  EXPECT_NE(list->currentPage(), list->emptyPicture());
+  giftCardFake->answers.push_back({.count = 0, .total = 0});
+  giftCards->add(SetGiftCardFilterEvent{qs("nothing")});
+  timers->advance(500ms);
+  QApplication::processEvents();
+  EXPECT_EQ(list->currentPage(), list->emptyPicture());
+}
+
+TEST_F(GiftCardListTest, AfterTheLastPageNothingIsAskedUntilAFirstPageComesBackToTheTop) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  loadPage(1, {.count = 20, .first = 0, .total = 20});
+  list->loadMore();  // exactly the total held: one more page is asked, it comes back empty
+  giftCardFake->answers.push_back({.count = 0, .total = 20});
+  timers->advance(500ms);
+  QApplication::processEvents();
+  EXPECT_TRUE(list->noMoreData());
+  EXPECT_EQ(list->footer()->status(), LoadStatus::noMore);
+  const std::size_t asked = giftCardFake->requests.size();
+  list->loadMore();
+  timers->advance(500ms);
+  EXPECT_EQ(giftCardFake->requests.size(), asked);
+
+  // A sort (like a refresh or a search) restarts at page 1, opens the list and scrolls up.
+  QScrollBar* bar = list->grid()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  giftCardFake->answers.push_back({.count = 20, .first = 50, .total = 40});
+  giftCards->add(GetGiftCardsEvent{1, Sort::desc, nullptr});
+  timers->advance(500ms);
+  QApplication::processEvents();
+  EXPECT_FALSE(list->noMoreData());
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == 0; }, 2000));
+  list->loadMore();
+  timers->advance(500ms);
+  EXPECT_EQ(giftCardFake->requests.back().page, 2);
+}
+
+TEST_F(GiftCardListTest, APullDownReloadsTheFirstPage) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  loadPage(1, {.count = 2, .total = 2});
+  giftCardFake->answers.push_back({.count = 1, .first = 9, .total = 1});
+  drag(list->grid()->viewport(), QPoint(100, 10),
+       QPoint(100, 10 + PullToRefresh::kThreshold + 40));
+  timers->advance(500ms);
+  QApplication::processEvents();
+  EXPECT_EQ(giftCardFake->requests.back().page, 1);
+  EXPECT_EQ(list->model()->rowCount(), 1);
+  EXPECT_EQ(list->refresher()->controller()->status(), RefreshController::Status::completed);
+}
+
+TEST_F(GiftCardListTest, TheGridFollowsTheDensity) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  loadPage(1, {.count = 6, .total = 6});
+  for (const HomeGridCount density :
+       {HomeGridCount::small, HomeGridCount::large, HomeGridCount::larger}) {
+    homeConfig->setGridCount(density);
+    QApplication::processEvents();
+    EXPECT_EQ(list->columns(), columnCount(density));
+    const QSize cell = list->grid()->gridSize();
+    const double gap = list->delegate()->gap();
+    EXPECT_NEAR((cell.width() - gap) / (cell.height() - gap), GiftCardListWidget::kCellAspect, 0.02);
+    EXPECT_EQ(list->grid()->visualRect(list->model()->index(1)).top(),
+              list->grid()->visualRect(list->model()->index(0)).top());
+  }
+}
+
+TEST_F(GiftCardListTest, KeysMoveOpenAndAdd) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  loadPage(1, {.count = 4, .total = 4});
+  list->grid()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(list->grid()->hasFocus());
+  list->grid()->setCurrentIndex(list->model()->index(0));
+  QTest::keyClick(list->grid(), Qt::Key_Right);
+  EXPECT_EQ(list->grid()->currentIndex().row(), 1);
+  QTest::keyClick(list->grid(), Qt::Key_Return);
+  EXPECT_EQ(openedCards, QStringList{qs("1")});
+  QTest::keyClick(list->grid(), Qt::Key_Plus);
+  QTest::keyClick(list->grid(), Qt::Key_Insert);
+  EXPECT_EQ(cartLines(), (std::vector<std::pair<QString, int>>{{qs("1"), 2}}));
+}
+
+}  // namespace
+}  // namespace zelmora::home_test
+
+namespace zelmora::home_test {
+namespace {
+
+class GiftCardSheetTest : public GiftCardListTest {
+ protected:
+  GiftCardDetailWidget* open(GiftCard card, bool isEdit) {
+    SaleHolders holders = saleHolders();
+    holders.gcCart = gcCart;
+    unawaited(MainModal::showGiftCardModal(root, holders, std::move(card), isEdit));
+    settle();
+    return sheet();
+  }
+  GiftCardDetailWidget* sheet() const { return root->findChild<GiftCardDetailWidget*>(); }
+  void tap(InkwellWidget* control) {
+    ASSERT_NE(control, nullptr);
+    control->activate();
+    QApplication::processEvents();
+  }
+  void putLine(const GiftCard& card, int quantity) {
+    GiftCard line = card;
+    line.quantity = quantity;
+    gcCart->add(AddItemGCEvent{line, false});
+  }
+};
+
+TEST_F(GiftCardSheetTest, FromTheGridTheQuantityStartsAtOneAndAddsToTheEqualLine) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  const GiftCard gold = giftCard("gold", 8000, 10000);
+  putLine(gold, 1);
+  GiftCardDetailWidget* shown = open(gold, false);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->quantityField()->text(), qs("1"));
+  tap(shown->minus());
+  EXPECT_EQ(shown->quantity(), 1);
+  tap(shown->plus());
+  EXPECT_EQ(shown->quantityField()->text(), qs("2"));
+  EXPECT_EQ(shown->orderedAmount()->text(), qs("$160.00"));
+  tap(shown->confirm());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return root->depth() == 1; }, 2000)) << root->depth();
+  EXPECT_EQ(cartLines(), (std::vector<std::pair<QString, int>>{{qs("gold"), 3}}));
+}
+
+TEST_F(GiftCardSheetTest, EditingALineStopsAtOneAndUpdatesIt) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  putLine(giftCard("gold", 8000, 10000), 3);
+  const GiftCard line = (*gcCart->state().items)[0];
+  GiftCardDetailWidget* shown = open(line, true);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->quantity(), 3);
+  EXPECT_EQ(shown->confirm()->findChild<ThemedLabel*>(qs("giftCardConfirmLabel"))->text(),
+            qs("Update item"));
+  tap(shown->minus());
+  tap(shown->minus());
+  tap(shown->minus());
+  EXPECT_EQ(shown->quantity(), 1);
+  // Return confirms.
+  QTest::keyClick(shown, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return root->depth() == 1; }, 2000)) << root->depth();
+  EXPECT_EQ(cartLines(), (std::vector<std::pair<QString, int>>{{qs("gold"), 1}}));
+}
+
+TEST_F(GiftCardSheetTest, ADismissedSheetChangesNothingAndTabReachesItsControls) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  GiftCardDetailWidget* shown = open(giftCard("gold", 8000, 10000), false);
+  ASSERT_NE(shown, nullptr);
+  // The next stop Tab takes from a control.
+  auto next = [](QWidget* from) {
+    QWidget* w = from->nextInFocusChain();
+    while (w != from && !(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+    return w;
+  };
+  EXPECT_EQ(next(shown->minus()), shown->plus());
+  EXPECT_EQ(next(shown->plus()), shown->confirm());
+  tap(shown->plus());
+  root->pop();  // dismissed without confirming
+  EXPECT_TRUE(QTest::qWaitFor([this] { return root->depth() == 1; }, 2000)) << root->depth();
+  EXPECT_TRUE(cartLines().empty());
+}
+
+TEST_F(GiftCardSheetTest, WithoutTheRightToOrderTheSheetHasNoConfirm) {
+  signInAs({UserPermissionEnum::kiosk_hardware_setting});
+  GiftCardDetailWidget* shown = open(giftCard("gold", 8000, 10000), false);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->confirm(), nullptr);
+  QTest::keyClick(shown, Qt::Key_Return);
+  EXPECT_TRUE(cartLines().empty());
+}
+
+TEST(GiftCardLineWidgets, ValueAndExpiryLines) {
+  ScopedFixedClock clock(kNow);
+  GiftCard card = giftCard("gold", 8000, 10000);
+  GiftCardDescriptionWidget worth(card);
+  EXPECT_TRUE(worth.label()->text().contains(qs("$100.00")));
+  EXPECT_TRUE(worth.label()->text().startsWith(qs("Gift card worth ")));
+  EXPECT_EQ(newGiftCardExpiredWidget(card), nullptr);
+  card.periodTimeType = PeriodTimeType::months;
+  card.expiredDate = 2;
+  std::unique_ptr<QWidget> line(newGiftCardExpiredWidget(card));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->findChild<ThemedLabel*>()->text(),
+            qs("Expiration date: ") + DateTimeUtils::getDate(*card.expired()));
+}
+
+}  // namespace
+}  // namespace zelmora::home_test
