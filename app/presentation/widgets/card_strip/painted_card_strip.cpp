@@ -41,7 +41,7 @@ void PaintedCardStrip::keepFocusControl() {
 void PaintedCardStrip::mousePressEvent(QMouseEvent* event) {
   const QModelIndex at = indexAt(event->position().toPoint());
   pressAt_ = event->position().toPoint();
-  pressRow_ = at.row();
+  pressed_ = at;
   dragging_ = false;
   pressControl_.clear();
   if (at.isValid()) {
@@ -55,12 +55,12 @@ void PaintedCardStrip::mousePressEvent(QMouseEvent* event) {
 }
 
 void PaintedCardStrip::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressAt_ || pressRow_ < 0) return QListView::mouseMoveEvent(event);
+  if (!pressAt_ || !pressed_.isValid()) return QListView::mouseMoveEvent(event);
   const QPoint delta = event->position().toPoint() - *pressAt_;
   if (!dragging_ && std::abs(delta.y()) > 8 && std::abs(delta.y()) > std::abs(delta.x()))
     dragging_ = true;
   if (dragging_ && std::abs(delta.y()) >= std::abs(delta.x())) {
-    scrollCard(pressRow_, dragScroll_ - delta.y() - cardScroll(pressRow_));
+    scrollCard(pressed_.row(), dragScroll_ - delta.y() - cardScroll(pressed_.row()));
   } else if (std::abs(delta.x()) > 8) {
     dragging_ = true;
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
@@ -73,9 +73,9 @@ void PaintedCardStrip::mouseReleaseEvent(QMouseEvent* event) {
   const bool tap = pressAt_ && !dragging_;
   pressAt_.reset();
   event->accept();
-  if (!tap || pressRow_ < 0) return;
+  if (!tap || !pressed_.isValid()) return;
   const QModelIndex at = indexAt(event->position().toPoint());
-  if (at.row() != pressRow_) return;
+  if (at != pressed_) return;
   const QString control = controlAtPoint(at.row(), event->position().toPoint());
   if (!control.isEmpty() && control == pressControl_) press(at.row(), control);
 }

@@ -6,6 +6,7 @@
 // vertical drag or the wheel scrolls a card's own content, a horizontal drag the strip.
 // Subclasses give the controls of a card and what pressing one does.
 
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QString>
 #include <QtWidgets/QListView>
 
@@ -51,9 +52,11 @@ class PaintedCardStrip : public QListView {
   void moveFocus(int by);
 
   QString focusControl_;
-  // A press: where, on which card and control; dragging once it moves.
+  // A press: where, on which card and control; dragging once it moves. The card is held as a
+  // persistent index: it follows its card when rows move, and a reset between press and release
+  // leaves it invalid, so the release never acts on another card that took its row.
   std::optional<QPoint> pressAt_;
-  int pressRow_ = -1;
+  QPersistentModelIndex pressed_;
   QString pressControl_;
   bool dragging_ = false;
   double dragScroll_ = 0;

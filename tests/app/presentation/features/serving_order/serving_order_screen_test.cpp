@@ -361,6 +361,24 @@ TEST_F(ServingOrderScreenTest, ATapOnACardCutByTheEdgeServesWithoutMovingTheStri
   EXPECT_EQ(strip()->visualRect(strip()->orderModel()->index(3)), cell);
 }
 
+TEST_F(ServingOrderScreenTest, AReloadBetweenPressAndReleaseServesNoOtherCard) {
+  open();
+  const QPoint at = strip()->controlRect(rowOf(u"o1"_s), serving_card_control::servedAll).center();
+  QTest::mousePress(strip()->viewport(), Qt::LeftButton, {}, at);
+  // The orders come back in another order: o2 now stands where o1 was pressed.
+  api->byOrder.answer(answerOf({orderOf(u"o2"_s, 8, {lineOf(u"c"_s, 3, 0)}),
+                                orderOf(u"o1"_s, 7, {lineOf(u"a"_s, 2, 1), lineOf(u"b"_s, 1, 0)})},
+                               4));
+  const int loads = api->byOrder.count();
+  bloc->add(GetServingOrderEvent{u"shop-1"_s});
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return api->byOrder.count() > loads && rowOf(u"o2"_s) == 0; }, 2000));
+  QTest::mouseRelease(strip()->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(api->serveOrder.count(), 0) << "the pressed card is not the one under the release";
+  tapControl(rowOf(u"o2"_s), serving_card_control::servedAll);
+  EXPECT_EQ(api->serveOrder.args, (std::vector<QString>{u"o2"_s}));
+}
+
 TEST_F(ServingOrderScreenTest, EachAnswerClearsOnlyItsOwnRowAcrossUpdates) {
   open();
   auto first = api->serveItem.hold();
