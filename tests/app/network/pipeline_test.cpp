@@ -241,7 +241,7 @@ TEST_F(PipelineTest, AnErrorBodyWithAHugeJsonStringIsLoggedAtOnce) {
   const ErrorStep step = runTask(LoggerInterceptor().onError(error));
   const auto spent = threadCpuTime() - before;
   const QByteArray log = capture.stop();
-  EXPECT_LT(spent.count(), 250);  // read to its end: 5 s
+  EXPECT_LT(spent, cpuBound(std::chrono::milliseconds(250)));  // read to its end: 5 s
   EXPECT_EQ(step.action, ErrorStep::Action::next);
   EXPECT_TRUE(log.contains("[cut; " + QByteArray::number(body.size()) + " bytes in all]"));
   EXPECT_TRUE(log.contains(R"({"message":"AAAAAAAA)"));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -174,7 +173,8 @@ TEST(ReceiptDataBinder, BindingStopsAtItsLimits) {
     // Processor time of this thread: a loaded machine must not fail it, a runaway loop does.
     const auto start = zelmora_test::threadCpuTime();
     const std::string out = bound(c.data, c.templateText);
-    EXPECT_LT(zelmora_test::threadCpuTime() - start, zelmora_test::cpuBound(std::chrono::seconds(5)));
+    EXPECT_LT(zelmora_test::threadCpuTime() - start,
+              zelmora_test::cpuBound(std::chrono::seconds(5)));
     EXPECT_EQ(out.size(), (c.expected.empty() ? c.templateText : c.expected).size());
     EXPECT_TRUE(out == (c.expected.empty() ? c.templateText : c.expected));
   }
@@ -189,11 +189,11 @@ TEST(ReceiptDataBinder, ALongReceiptStaysWithinTheLimits) {
     numbered["Item_Name"] = "Line " + std::to_string(i);
     items.push_back(std::move(numbered));
   }
-  QElapsedTimer timer;
-  timer.start();
+  // Processor time, as above: a loaded machine or a sanitizer build must not fail it.
+  const auto start = zelmora_test::threadCpuTime();
   const QString html = ReceiptDataBinder::bindOffline(
       ReceiptSyncManager::fallbackTemplate(u"customer_receipt"_s), payload);
-  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_LT(zelmora_test::threadCpuTime() - start, zelmora_test::cpuBound(std::chrono::seconds(5)));
   EXPECT_TRUE(html.contains(u"<td>Line 999<br/>"_s));
   EXPECT_EQ(html.count(u"*Less salt"_s), 1000);
   EXPECT_TRUE(html.endsWith(u"</div>\n"_s));
