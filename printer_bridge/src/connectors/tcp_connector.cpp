@@ -1,9 +1,12 @@
 #include "printer_bridge/src/connectors/tcp_connector.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+#include <QtCore/QCoreApplication>
 #include <QtNetwork/QTcpSocket>
 
 #ifdef __linux__
@@ -41,13 +44,69 @@ TCPPrinterConnector::EpsonChannelInvoker& epsonInvoker() {
   return invoker;
 }
 
+// No event loop runs once the application object goes, so a wait on a timer or the socket
+// would never end then, and its coroutine frames (the job, its session and its printer) stayed
+// behind. Each wait below also ends when the application does: the post routine wakes every
+// wait still registered, one at a time (a woken job may start another wait).
+struct EndWakes {
+  std::map<int, std::function<void()>> wakes;
+  int next = 0;
+  bool registered = false;
+};
+
+EndWakes& endWakes() {
+  static EndWakes e;
+  return e;
+}
+
+void wakeAllAtEnd() {
+  auto& e = endWakes();
+  e.registered = false;
+  while (!e.wakes.empty()) {
+    auto wake = std::move(e.wakes.begin()->second);
+    e.wakes.erase(e.wakes.begin());
+    wake();
+  }
+}
+
+class WakeAtEnd {
+ public:
+  explicit WakeAtEnd(std::function<void()> wake) {
+    if (!QCoreApplication::instance()) return;
+    auto& e = endWakes();
+    if (!e.registered) {
+      qAddPostRoutine(&wakeAllAtEnd);
+      e.registered = true;
+    }
+    id_ = ++e.next;
+    e.wakes.emplace(id_, std::move(wake));
+  }
+  ~WakeAtEnd() {
+    if (id_) endWakes().wakes.erase(id_);
+  }
+  WakeAtEnd(const WakeAtEnd&) = delete;
+  WakeAtEnd& operator=(const WakeAtEnd&) = delete;
+
+ private:
+  int id_ = 0;
+};
+
 // The chunk pause and the closing delay are promised durations: no coarse timer slack.
 QCoro::Task<> pause(std::chrono::milliseconds duration) {
+  detail::Wake wake;
   QTimer timer;
   timer.setTimerType(Qt::PreciseTimer);
   timer.setSingleShot(true);
+  bool fired = false;
+  const auto fire = [&] {
+    if (fired) return;
+    fired = true;
+    emit wake.fired();
+  };
+  QObject::connect(&timer, &QTimer::timeout, &wake, fire);
+  const WakeAtEnd atEnd(fire);
   timer.start(duration);
-  co_await timer;
+  co_await qCoro(&wake, &detail::Wake::fired);
 }
 
 // Resumes on the next socket event or after `limit`. A signal awaiter with a time-out would leave
@@ -64,6 +123,7 @@ QCoro::Task<> waitForChange(detail::SocketEvents* events, std::chrono::milliseco
   };
   QObject::connect(events, &detail::SocketEvents::changed, &wake, fire);
   QObject::connect(&timer, &QTimer::timeout, &wake, fire);
+  const WakeAtEnd atEnd(fire);
   timer.start(limit);
   co_await qCoro(&wake, &detail::Wake::fired);
 }
