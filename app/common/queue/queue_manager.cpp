@@ -2,7 +2,7 @@
 
 #include <QtCore/QTimer>
 
-#include <QCoro/QCoroTimer>
+#include "app/common/utils/application_end.h"
 
 namespace zelmora {
 
@@ -51,7 +51,11 @@ QCoro::Task<> QueueManager::pauseAfter(QElapsedTimer sinceLastEnd) {
   for (qint64 left = kTaskGap.count() - sinceLastEnd.elapsed(); left > 0;
        left = kTaskGap.count() - sinceLastEnd.elapsed()) {
     timer.start(static_cast<int>(left));
-    co_await timer;
+    // No event loop runs after the application's end: the next tasks go at once then, and
+    // their own waits end as well, so nothing of theirs stays behind.
+    TimerOrEnd wait(timer);
+    co_await wait;
+    if (wait.ended()) co_return;
   }
 }
 
