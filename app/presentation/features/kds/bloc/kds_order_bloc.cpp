@@ -1,5 +1,4 @@
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/common/bloc/scheduled_pause.h"
 
 #include <algorithm>
 #include <coroutine>
@@ -103,11 +102,47 @@ KdsOrderBloc::KdsOrderBloc(std::shared_ptr<KdsRepository> repository,
   cron_->schedule(kReloadSchedule, [this] { add(KdsLoadAllOrderEvent{}); });
 }
 
-KdsOrderBloc::~KdsOrderBloc() = default;
+struct KdsOrderBloc::PrunePause {
+  KdsOrderBloc* bloc;
+  std::chrono::milliseconds delay;
+  TimerHandle timer;
+  std::coroutine_handle<> waiting;
+
+  PrunePause(KdsOrderBloc* owner, std::chrono::milliseconds wait) : bloc(owner), delay(wait) {}
+  PrunePause(const PrunePause&) = delete;
+  PrunePause& operator=(const PrunePause&) = delete;
+  ~PrunePause() {
+    if (!waiting || !bloc) return;
+    bloc->pauses_.erase(this);
+    timer.cancel();
+  }
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) {
+    waiting = h;
+    bloc->pauses_.insert(this);
+    timer = bloc->timers_->callAfter(delay, [this] { wake(false); });
+  }
+  void await_resume() const noexcept {}
+
+  void wake(bool early) {
+    auto h = std::exchange(waiting, nullptr);
+    if (!h) return;
+    if (bloc) bloc->pauses_.erase(this);
+    if (early) timer.cancel();
+    h.resume();
+  }
+};
+
+KdsOrderBloc::~KdsOrderBloc() {
+  for (PrunePause* pause : pauses_) pause->bloc = nullptr;
+}
 
 void KdsOrderBloc::close() {
   cron_.reset();
   Bloc<State>::close();
+  // Each resumed prune finds the board closed and emits nothing.
+  while (!pauses_.empty()) (*pauses_.begin())->wake(true);
 }
 
 DateTime KdsOrderBloc::now() const {
@@ -116,8 +151,8 @@ DateTime KdsOrderBloc::now() const {
 }
 
 QCoro::Task<> KdsOrderBloc::pruneAfter(std::chrono::milliseconds delay, Out out) {
-  if (delay.count() > 0) {
-    ScheduledPause pause{timers_, delay, {}};
+  if (delay.count() > 0 && !out.isDone()) {
+    PrunePause pause(this, delay);
     co_await pause;
   }
   if (out.isDone()) co_return;
@@ -264,8 +299,8 @@ QCoro::Task<> KdsOrderBloc::onServedItemOrder(const KdsServedItemOrderEvent& eve
     });
     const auto ownerAt = owner - current.begin();
     const bool owned = owner != current.end();
-    Orders next = withItem(current, itemId,
-                           [](const KdsOrderItem& item) { return item.deliveryQty + 1; });
+    Orders next =
+        withItem(current, itemId, [](const KdsOrderItem& item) { return item.deliveryQty + 1; });
     isDone = owned && !next[std::size_t(ownerAt)].hasShowOrderItemAndServing();
     out(state().copyWith({.orders = makeSharedList(std::move(next))}));
     replyServe(event.callback, {.order = answer.data, .isDone = isDone});
@@ -296,7 +331,8 @@ QCoro::Task<> KdsOrderBloc::onRecallItemOrder(const KdsRecallItemOrderEvent& eve
       co_return;
     }
     Orders next = withItem(listOf(state().orders), itemId, [qty](const KdsOrderItem& item) {
-      return std::clamp<std::int64_t>(item.deliveryQty - qty, 0, std::max<std::int64_t>(0, item.qty));
+      return std::clamp<std::int64_t>(item.deliveryQty - qty, 0,
+                                      std::max<std::int64_t>(0, item.qty));
     });
     out(state().copyWith({.orders = makeSharedList(std::move(next))}));
     reply(event.callback);
@@ -353,7 +389,8 @@ QCoro::Task<> KdsOrderBloc::onPositionOrder(const KdsPositionOrderEvent& event, 
   KdsPositionOrderRequest request{.orderId = orderId, .positionKey = event.position};
   if (swaps) {
     std::vector<QString> ids;
-    for (const KdsOrder& order : listOf(state().orders)) ids.push_back(order.id.value_or(QString()));
+    for (const KdsOrder& order : listOf(state().orders))
+      ids.push_back(order.id.value_or(QString()));
     const auto move = KdsPositionOrderRequest::forMove(ids, orderId, event.position);
     if (!move) {
       reply(event.callback, kKdsError);
@@ -404,8 +441,7 @@ QCoro::Task<> KdsOrderBloc::onHoldOrder(const KdsHoldOrderEvent& event, Out out)
   auto repository = repository_;
   std::exception_ptr failure;
   try {
-    const auto answer =
-        co_await repository->holdOrder({.orderId = orderId, .holdDateTime = until});
+    const auto answer = co_await repository->holdOrder({.orderId = orderId, .holdDateTime = until});
     if (out.isDone()) co_return;
     if (answer.data != true) {
       reply(event.callback, kKdsError);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/common/bloc/bloc.h"
@@ -125,6 +126,11 @@ class KdsOrderBloc final : public Bloc<KdsOrderState> {
   // to serve.
   QCoro::Task<> pruneAfter(std::chrono::milliseconds delay, Out out);
   DateTime now() const;
+
+  // The prunes still waiting; close() ends them, or their frames would wait on a timer that a
+  // closed board never sees fire.
+  struct PrunePause;
+  std::set<PrunePause*> pauses_;
 
   std::shared_ptr<KdsRepository> repository_;
   std::shared_ptr<TimerScheduler> timers_;
