@@ -80,8 +80,9 @@ TEST_F(SampleCustomersTest, ListPagesSearchesAndNarrowsOnBothHosts) {
   EXPECT_TRUE(lan) << "accents and case do not matter";
   EXPECT_EQ(phonesOf(crmGet("/api/v1/kiosk/customers?filter=912345678", token)),
             (std::set<std::string>{"0912345678", "+84912345678"}));
-  for (const Json& c : crmGet("/api/v1/kiosk/customers?tierId=t-vip", token)["data"])
-    EXPECT_EQ(c["tierName"], "VIP");
+  // Named: a range over a member of a temporary outlives the temporary.
+  const Json vip = crmGet("/api/v1/kiosk/customers?tierId=t-vip", token);
+  for (const Json& c : vip["data"]) EXPECT_EQ(c["tierName"], "VIP");
 
   const Json newest = crmGet("/api/v1/kiosk/customers?pageSize=28&sort=createdAt", token);
   for (size_t i = 1; i < newest["data"].size(); ++i)
