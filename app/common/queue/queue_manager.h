@@ -37,7 +37,10 @@ class QueueManager {
     auto state = std::make_shared<Completion<T>>();
     Job job;
     job.run = [task = std::move(task), state]() mutable { return runOne<T>(task, state); };
-    job.deliver = [state] { state->deliver(); };
+    job.deliver = [state](std::exception_ptr dropped) {
+      if (dropped) state->error = std::move(dropped);
+      state->deliver();
+    };
     enqueue(name, std::move(job));
     return awaitCompletion<T>(state);
   }
@@ -74,7 +77,8 @@ class QueueManager {
 
   struct Job {
     std::function<QCoro::Task<>()> run;  // never throws: the outcome goes to the completion
-    std::function<void()> deliver;
+    // The outcome to the completion; a task dropped unrun hands its reason.
+    std::function<void(std::exception_ptr dropped)> deliver;
   };
 
   struct Queue {
@@ -106,10 +110,14 @@ class QueueManager {
   }
 
   void enqueue(const QString& name, Job job);
+  // At the application's end: the tasks not yet started are dropped, their completions end
+  // with an error (nothing would ever start them, and their waiters stayed behind).
+  void dropWaiting();
   static QCoro::Task<> drain(Queue* queue);
   static QCoro::Task<> pauseAfter(QElapsedTimer sinceLastEnd);
 
   QHash<QString, std::shared_ptr<Queue>> queues_;
+  int endId_ = 0;
 };
 
 }  // namespace zelmora
