@@ -1,6 +1,7 @@
 #include "printer_bridge/src/connectors/tcp_connector.h"
 
 #include <algorithm>
+#include <coroutine>
 #include <functional>
 #include <map>
 
@@ -91,41 +92,63 @@ class WakeAtEnd {
   int id_ = 0;
 };
 
+// Resumes one waiting coroutine once: through the event loop while there is one (never inside
+// the socket's own signal), at once at the application's end, when nothing delivers a queued
+// call any more (a signal awaiter resumes through one). A queued resumption dies with it.
+class WakeUp {
+ public:
+  void later() {
+    if (due_) return;
+    due_ = true;
+    QMetaObject::invokeMethod(
+        &context_, [this] { resume(); }, Qt::QueuedConnection);
+  }
+  void now() {
+    due_ = true;
+    resume();
+  }
+  // Connections to it end with the wait.
+  QObject* context() { return &context_; }
+  bool await_ready() const noexcept { return woken_; }
+  void await_suspend(std::coroutine_handle<> h) noexcept { waiting_ = h; }
+  void await_resume() const noexcept {}
+
+ private:
+  void resume() {
+    woken_ = true;
+    if (auto h = std::exchange(waiting_, nullptr)) h.resume();
+  }
+
+  detail::Wake context_;
+  std::coroutine_handle<> waiting_;
+  bool due_ = false;
+  bool woken_ = false;
+};
+
 // The chunk pause and the closing delay are promised durations: no coarse timer slack.
 QCoro::Task<> pause(std::chrono::milliseconds duration) {
-  detail::Wake wake;
+  WakeUp wake;
   QTimer timer;
   timer.setTimerType(Qt::PreciseTimer);
   timer.setSingleShot(true);
-  bool fired = false;
-  const auto fire = [&] {
-    if (fired) return;
-    fired = true;
-    emit wake.fired();
-  };
-  QObject::connect(&timer, &QTimer::timeout, &wake, fire);
-  const WakeAtEnd atEnd(fire);
+  QObject::connect(&timer, &QTimer::timeout, wake.context(), [&wake] { wake.later(); });
+  const WakeAtEnd atEnd([&wake] { wake.now(); });
   timer.start(duration);
-  co_await qCoro(&wake, &detail::Wake::fired);
+  co_await wake;
 }
 
 // Resumes on the next socket event or after `limit`. A signal awaiter with a time-out would leave
 // a queued wake-up behind that fires into the finished wait; this one's dies with it.
 QCoro::Task<> waitForChange(detail::SocketEvents* events, std::chrono::milliseconds limit) {
-  detail::Wake wake;
+  WakeUp wake;
   QTimer timer;
   timer.setSingleShot(true);
-  bool fired = false;
-  const auto fire = [&] {
-    if (fired) return;
-    fired = true;
-    emit wake.fired();
-  };
-  QObject::connect(events, &detail::SocketEvents::changed, &wake, fire);
-  QObject::connect(&timer, &QTimer::timeout, &wake, fire);
-  const WakeAtEnd atEnd(fire);
+  QObject::connect(events, &detail::SocketEvents::changed, wake.context(),
+                   [&wake] { wake.later(); });
+  QObject::connect(&timer, &QTimer::timeout, wake.context(), [&wake] { wake.later(); });
+  const WakeAtEnd atEnd([&wake] { wake.now(); });
   timer.start(limit);
-  co_await qCoro(&wake, &detail::Wake::fired);
+  co_await wake;
 }
 
 QCoro::Task<bool> invokeEpson(QString method) {
