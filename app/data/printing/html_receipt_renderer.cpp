@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 
+#include "app/common/utils/application_end.h"
 #include "app/common/utils/logger.h"
 #include "app/data/app_config/app_config.h"
 
@@ -406,7 +407,10 @@ QCoro::Task<std::optional<QImage>> HtmlReceiptRenderer::render(QString html,
       QTimer wait;
       wait.setSingleShot(true);
       wait.start(kRetryDelayMs);
-      co_await wait;
+      // At the application's end no retry would render: the print ends without an image.
+      TimerOrEnd retry(wait);
+      co_await retry;
+      if (retry.ended()) break;
     }
   }
   logger().w(u"[HtmlReceiptRenderer] Pre-warmed singleton instance failed after "_s +
