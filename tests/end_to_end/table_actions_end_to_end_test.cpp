@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/split_order/split_order_cubit.h"
@@ -300,9 +301,10 @@ TEST_F(TableActionsEndToEndTest, TableSplitWalkStep) {
   ASSERT_EQ(rows(0).size(), 2u);
   EXPECT_EQ(rows(0)[0].seat, QString());
   ASSERT_EQ(rows(1).size(), 3u) << "the tea's three units, delivered ones too";
-  EXPECT_EQ(rows(1)[0].seat, u"Seat #1"_s);
+  const QString seat = t().common().seat();
+  EXPECT_EQ(rows(1)[0].seat, seat + u" #1"_s);
   ASSERT_EQ(rows(2).size(), 1u);
-  EXPECT_EQ(rows(2)[0].seat, u"Seat #2"_s);
+  EXPECT_EQ(rows(2)[0].seat, seat + u" #2"_s);
   const QString tea = rows(1)[0].name;
 
   tap(throttle, split->list()->addControl());
@@ -311,6 +313,9 @@ TEST_F(TableActionsEndToEndTest, TableSplitWalkStep) {
   // One milk tea dragged into the new panel: a press held past half a second, a move, a release.
   SplitOrderItemWidget* from = split->list()->panels()[1];
   SplitOrderItemWidget* to = split->list()->panels()[3];
+  // The window is narrower than the grid: the new panel scrolled into view first.
+  split->list()->scroller()->ensureWidgetVisible(to, 0, 0);
+  QCoreApplication::processEvents();
   QWidget* viewport = from->list()->viewport();
   const QPoint start = from->unitRect(rows(1)[0].splitId).center();
   QTest::mousePress(viewport, Qt::LeftButton, {}, start);

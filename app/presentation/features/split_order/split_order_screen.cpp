@@ -319,6 +319,10 @@ SplitOrderItemWidget::SplitOrderItemWidget(SplitOrderScreen* screen, QString spl
       trashLook);
   trash_->setObjectName(u"splitOrderTrash"_s);
   trash_->setAccessibleName(t().common().delete_());
+  // The header keeps its height whether the button shows or not.
+  QSizePolicy keep = trash_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  trash_->setSizePolicy(keep);
   head->addWidget(trash_);
   column->addLayout(head);
 
@@ -651,7 +655,9 @@ void SplitOrderList::place() {
   const std::size_t slot = std::max<std::size_t>(panels_.size(), 1);
   const int col = 1 + static_cast<int>((slot - 1) / 2);
   const int row = static_cast<int>((slot - 1) % 2);
-  add_->setGeometry(margin + col * step, row * step, std::max(su(180), side / 2), su(80));
+  // At least 180 wide, and never narrower than its label needs.
+  const int addWidth = std::max({su(180), side / 2, add_->sizeHint().width()});
+  add_->setGeometry(margin + col * step, row * step, addWidth, su(80));
   add_->raise();
   columns = std::max(columns, col + 1);
   grid_->resize(margin + columns * step - gap + margin, 2 * side + gap);
@@ -727,6 +733,8 @@ SplitOrderScreen::SplitOrderScreen(Order order, SplitOrderScreenDeps deps, QWidg
       deps_(std::move(deps)),
       timers_(deps_.timers ? deps_.timers : qtTimerScheduler()) {
   setObjectName(u"splitOrderScreen"_s);
+  // The page below hands its focus on to the back arrow; the first card or panel wins.
+  setFirstFocusWinsOnFirstShow(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -749,7 +757,13 @@ SplitOrderScreen::SplitOrderScreen(Order order, SplitOrderScreenDeps deps, QWidg
       header_->render(s);
       list_->render(s);
     });
-    afterFirstLayout(this, [this] { deps_.split->initSplitOrder(order_); });
+    afterFirstLayout(this, [this] {
+      deps_.split->initSplitOrder(order_);
+      // The panels exist only now: the first one's units take the focus from the back arrow.
+      QWidget* focused = QApplication::focusWidget();
+      if ((!focused || focused == backButton()) && firstFocus() != backButton())
+        firstFocus()->setFocus(Qt::TabFocusReason);
+    });
   }
 }
 

@@ -292,7 +292,11 @@ int MergeOrderList::cardWidth(int width) {
 }
 
 void MergeOrderList::rebuild() {
-  for (auto* card : cards_) card->deleteLater();
+  for (auto* card : cards_) {
+    rowLayout_->removeWidget(card);
+    card->hide();
+    card->deleteLater();
+  }
   cards_.clear();
   const std::vector<Order> candidates = mergeCandidates(screen_->orders()->state());
   for (const Order& order : candidates) {
@@ -337,6 +341,8 @@ MergeOrderScreen::MergeOrderScreen(std::shared_ptr<TableOrderCubit> orders, Merg
                                    QWidget* parent)
     : ScreenBase(parent), orders_(std::move(orders)), look_(std::move(look)) {
   setObjectName(u"mergeOrderScreen"_s);
+  // The page below hands its focus on to the back arrow; the first card or panel wins.
+  setFirstFocusWinsOnFirstShow(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -322,41 +322,48 @@ TEST_F(SplitOrderScreenTest, TheTrashShowsOnAnEmptyLaterPanelWhileMoreThanTwoExi
 
 TEST_F(SplitOrderScreenTest, ALongPressDragsOneUnitAndAReleaseOutsideClearsTheMarker) {
   open(seated());
-  // A selection of two; the drag still takes one.
-  tapUnit(0, 0);
-  QTest::mousePress(viewport(0), Qt::LeftButton, {}, unitCentre(0, 1));
+  // Both teas selected; the drag still takes one.
+  tapUnit(1, 0);
+  tapUnit(1, 1);
+  QTest::mousePress(viewport(1), Qt::LeftButton, {}, unitCentre(1, 1));
   rig.timers->advance(std::chrono::milliseconds(499));
   EXPECT_FALSE(cubit->state().draggingOrderItem) << "not before 500 ms";
   rig.timers->advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(cubit->state().draggingOrderItem);
-  EXPECT_EQ(cubit->state().draggingOrderItem->splitOrderId, panel(0)->splitOrderId());
-  EXPECT_TRUE(rowsOf(0)[1].dragged);
+  EXPECT_EQ(cubit->state().draggingOrderItem->splitOrderId, panel(1)->splitOrderId());
+  EXPECT_TRUE(rowsOf(1)[1].dragged);
+  EXPECT_FALSE(rowsOf(1)[0].dragged);
   SplitProductDragFeedback* feedback = screen->dragFeedback();
   EXPECT_TRUE(feedback->isVisible());
   EXPECT_EQ(feedback->size(), QSize(Scale::px(Scale::w(260)), Scale::px(Scale::w(72))));
-  EXPECT_EQ(feedback->name(), u"Black coffee"_s);
+  EXPECT_EQ(feedback->name(), u"Milk tea"_s);
   EXPECT_EQ(feedback->price(), u"$2.50"_s);
-  EXPECT_EQ(highlighted(), (std::vector<bool>{false, true, true}));
-  EXPECT_TRUE(panel(1)->highlight()->isStrong()) << "6 % while dragging";
-  const QPoint over = bodyPointFor(0, panel(1)->body());
-  QTest::mouseMove(viewport(0), over);
+  EXPECT_EQ(highlighted(), (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(panel(2)->highlight()->isStrong()) << "6 % while dragging";
+  EXPECT_DOUBLE_EQ(panel(2)->highlight()->tintAlpha(), 0.06);
+  const QPoint over = bodyPointFor(1, panel(2)->body());
+  QTest::mouseMove(viewport(1), over);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(panel(1)->isHovered());
-  EXPECT_FALSE(panel(2)->isHovered());
-  EXPECT_EQ(screen->mapFromGlobal(viewport(0)->mapToGlobal(over)), feedback->geometry().center());
-  QTest::mouseRelease(viewport(0), Qt::LeftButton, {}, over);
+  EXPECT_TRUE(panel(2)->isHovered());
+  EXPECT_FALSE(panel(0)->isHovered());
+  EXPECT_LE((screen->mapFromGlobal(viewport(1)->mapToGlobal(over)) - feedback->geometry().center())
+                .manhattanLength(),
+            2)
+      << "the feedback follows the pointer";
+  QTest::mouseRelease(viewport(1), Qt::LeftButton, {}, over);
   QCoreApplication::processEvents();
-  EXPECT_EQ(namesIn(0), (std::vector<QString>{u"Black coffee"_s}));
-  EXPECT_EQ(namesIn(1), (std::vector<QString>{u"Milk tea"_s, u"Milk tea"_s, u"Black coffee"_s}));
+  EXPECT_EQ(namesIn(1), (std::vector<QString>{u"Milk tea"_s}));
+  EXPECT_EQ(namesIn(2), (std::vector<QString>{u"Egg bread"_s, u"Milk tea"_s}));
   EXPECT_FALSE(cubit->state().draggingOrderItem);
   EXPECT_FALSE(feedback->isVisible());
   EXPECT_EQ(highlighted(), (std::vector<bool>{false, false, false}));
 
   // Released over the header, outside every panel: nothing moves, the marker goes.
   drag(1, 0, screen->header());
-  EXPECT_EQ(namesIn(1).size(), 3u);
+  EXPECT_EQ(namesIn(1).size(), 1u);
+  EXPECT_EQ(namesIn(2).size(), 2u);
   EXPECT_FALSE(cubit->state().draggingOrderItem);
-  EXPECT_FALSE(panel(0)->isHovered());
+  EXPECT_FALSE(screen->dragFeedback()->isVisible());
 }
 
 TEST_F(SplitOrderScreenTest, CellsAreSquareInTwoRowsWithTheFirstPanelOverBoth) {

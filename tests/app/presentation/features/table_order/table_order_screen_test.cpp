@@ -1235,21 +1235,25 @@ class OrderActionFlowTest : public TableOrderScreenTest {
       if (c->isVisible()) return c;
     return nullptr;
   }
-  // Taps `table` in the picker and waits for its card.
-  TableConfirmActionWidget* choose(const TableInfo& table) {
-    EXPECT_TRUE(picker.open);
-    picker.onChosen(table);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card() != nullptr; }, 2000));
-    // Until its fade-in is over.
+  // The popup `find` gives once it shows and its fade-in is over.
+  template <class Find>
+  auto shownPopup(Find find) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find() != nullptr; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-          for (QWidget* w = card(); w; w = w->parentWidget())
+          for (QWidget* w = find(); w; w = w->parentWidget())
             if (w->graphicsEffect()) return false;
           return true;
         },
         2000));
     rig.settle();
-    return card();
+    return find();
+  }
+  // Taps `table` in the picker and waits for its card.
+  TableConfirmActionWidget* choose(const TableInfo& table) {
+    EXPECT_TRUE(picker.open);
+    picker.onChosen(table);
+    return shownPopup([this] { return card(); });
   }
   // A key press that taps, then the tap window passes.
   void press(QWidget* w, Qt::Key key) {
@@ -1418,7 +1422,7 @@ class MergeOrderFlowTest : public OrderActionFlowTest {
  protected:
   MergeOrderFlowTest() {
     Order emptied = orderOf("o3", 103, 0);
-    for (OrderItem& line : emptied.orderItems) line.qtyRefunded = line.qty;
+    for (OrderItem& line : emptied.orderItems) line.qtyRefunded = line.qty.value_or(0);
     Order two = orderOf("o2", 102, 1000);
     two.orderItems = {lineOf("l3", "Milk tea", 2, 500)};
     server->orders = {orderOf("o1", 101), two, emptied};
@@ -1433,6 +1437,13 @@ class MergeOrderFlowTest : public OrderActionFlowTest {
     rig.click(screen->orderActions()->mergeOrderButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return mergePage() != nullptr; }, 2000));
     rig.settle();
+    // The page takes the focus once it has shown.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          QWidget* focused = QApplication::focusWidget();
+          return mergePage() && focused && mergePage()->isAncestorOf(focused);
+        },
+        2000));
     return mergePage();
   }
   MergeOrderConfirmWidget* confirm() const {
@@ -1442,16 +1453,7 @@ class MergeOrderFlowTest : public OrderActionFlowTest {
   }
   MergeOrderConfirmWidget* select(MergeOrderScreen* page, std::size_t card) {
     rig.click(page->list()->cards().at(card)->selectButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirm() != nullptr; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (QWidget* w = confirm(); w; w = w->parentWidget())
-            if (w->graphicsEffect()) return false;
-          return true;
-        },
-        2000));
-    rig.settle();
-    return confirm();
+    return shownPopup([this] { return confirm(); });
   }
   static QStringList labelsNamed(QWidget* root, const QString& name) {
     QStringList texts;
@@ -1486,7 +1488,8 @@ TEST_F(MergeOrderFlowTest, ThePageListsEveryOtherOrderWithItsRemainingLines) {
   EXPECT_EQ(topRoute(), QString()) << "the page has no name";
 
   // Escape leaves without merging.
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), cards[0]->selectButton()) << "the first Select";
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return mergePage() == nullptr; }, 2000));
   EXPECT_EQ(topRoute(), RouteName::tableOrder);
   EXPECT_TRUE(server->orderMerges.empty());
