@@ -221,6 +221,9 @@ TEST_F(SplitOrderScreenTest, PanelsFollowTheSeatsAndShowEachUnitsShareOfItsLine)
   EXPECT_EQ(rowsOf(0)[0].seat, QString());
   EXPECT_EQ(rowsOf(0)[0].price, u"$2.50"_s);
   EXPECT_TRUE(saveOn()) << "units already lie outside the first panel";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return QApplication::focusWidget() == panel(0)->list(); }, 2000))
+      << "the first panel's units take the first focus";
   // A second panel is never empty of its list: "Order is empty" only where no unit is.
   EXPECT_FALSE(panel(1)->emptyText()->isVisible());
 }

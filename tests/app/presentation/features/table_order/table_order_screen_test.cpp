@@ -1437,11 +1437,12 @@ class MergeOrderFlowTest : public OrderActionFlowTest {
     rig.click(screen->orderActions()->mergeOrderButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return mergePage() != nullptr; }, 2000));
     rig.settle();
-    // The page takes the focus once it has shown.
+    // Once shown, the page hands the focus to its first Select.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-          QWidget* focused = QApplication::focusWidget();
-          return mergePage() && focused && mergePage()->isAncestorOf(focused);
+          MergeOrderScreen* page = mergePage();
+          return page && !page->list()->cards().empty() &&
+                 QApplication::focusWidget() == page->list()->cards().front()->selectButton();
         },
         2000));
     return mergePage();
@@ -1488,7 +1489,8 @@ TEST_F(MergeOrderFlowTest, ThePageListsEveryOtherOrderWithItsRemainingLines) {
   EXPECT_EQ(topRoute(), QString()) << "the page has no name";
 
   // Escape leaves without merging.
-  EXPECT_EQ(QApplication::focusWidget(), cards[0]->selectButton()) << "the first Select";
+  EXPECT_EQ(QApplication::focusWidget(), cards[0]->selectButton())
+      << "the first Select, not " << payment_test::WidgetRig::focusName().toStdString();
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return mergePage() == nullptr; }, 2000));
   EXPECT_EQ(topRoute(), RouteName::tableOrder);
