@@ -24,6 +24,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/split_order/split_order_cubit.h"
 #include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
@@ -770,10 +771,7 @@ SplitOrderScreen::SplitOrderScreen(Order order, SplitOrderScreenDeps deps, QWidg
 SplitOrderScreen::~SplitOrderScreen() = default;
 
 QWidget* SplitOrderScreen::backButton() const {
-  QWidget* back = static_cast<TabletAppBar*>(appBar_)->backButton();
-  if (back && back->focusPolicy() == Qt::NoFocus)
-    if (auto* tap = back->findChild<InkwellWidget*>()) return tap;
-  return back;
+  return backFocusOf(static_cast<TabletAppBar*>(appBar_));
 }
 
 QString SplitOrderScreen::priceOf(const OrderItem& unit) const {

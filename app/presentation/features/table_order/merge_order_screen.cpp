@@ -17,6 +17,7 @@
 #include "app/presentation/features/table_order/table_order_panel.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
 #include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
@@ -359,10 +360,7 @@ MergeOrderScreen::MergeOrderScreen(std::shared_ptr<TableOrderCubit> orders, Merg
 }
 
 QWidget* MergeOrderScreen::backButton() const {
-  QWidget* back = static_cast<TabletAppBar*>(appBar_)->backButton();
-  if (back && back->focusPolicy() == Qt::NoFocus)
-    if (auto* tap = back->findChild<InkwellWidget*>()) return tap;
-  return back;
+  return backFocusOf(static_cast<TabletAppBar*>(appBar_));
 }
 
 void MergeOrderScreen::leave() {
