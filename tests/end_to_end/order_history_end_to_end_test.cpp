@@ -45,6 +45,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/table_walk_steps.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/test_paths.h"
 
@@ -710,15 +711,8 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistorySplitStep) {
   save->setFocus(Qt::TabFocusReason);
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::keyClick(save, Qt::Key_Return);
-  QWidget* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        dialog = program.window().findChild<QWidget*>(u"splitOrderDialog"_s);
-        return dialog && dialog->isVisible();
-      },
-      10000));
-  QTest::qWait(300);
-  tap(throttle, dialog->findChild<QWidget*>(u"confirmButton"_s));
+  confirmSplitSave(throttle);
+  if (HasFatalFailure()) return;
   // The detail closes, the history reloads and tells.
   ASSERT_TRUE(QTest::qWaitFor([] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 15000))
       << program.topRoute().toStdString();

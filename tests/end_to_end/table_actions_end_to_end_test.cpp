@@ -327,15 +327,8 @@ TEST_F(TableActionsEndToEndTest, TableSplitWalkStep) {
   EXPECT_EQ(rows(3)[0].name, tea);
 
   tap(throttle, split->header()->saveButton());
-  QWidget* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        dialog = program.window().findChild<QWidget*>(u"splitOrderDialog"_s);
-        return dialog && dialog->isVisible();
-      },
-      10000));
-  QTest::qWait(300);
-  tap(throttle, dialog->findChild<ButtonContainer*>(u"confirmButton"_s));
+  confirmSplitSave(throttle);
+  if (HasFatalFailure()) return;
   QStringList toasts;
   EXPECT_TRUE(waitForToast(screen, t().common().splitOrderSuccess(), toasts))
       << toasts.join(u'|').toStdString();

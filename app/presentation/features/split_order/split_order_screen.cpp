@@ -613,13 +613,11 @@ int SplitOrderList::cellSide() const {
 
 void SplitOrderList::render(const SplitOrderState& state) {
   std::vector<SplitOrderItemWidget*> next;
-  bool changed = false;
   for (const SplitOrder& split : state.splitOrders) {
     SplitOrderItemWidget* kept = panel(split.id);
     if (!kept) {
       kept = new SplitOrderItemWidget(screen_, split.id, grid_);
       kept->show();
-      changed = true;
     }
     next.push_back(kept);
   }
@@ -627,14 +625,11 @@ void SplitOrderList::render(const SplitOrderState& state) {
     if (std::find(next.begin(), next.end(), old) == next.end()) {
       old->hide();
       old->deleteLater();
-      changed = true;
     }
-  if (next.size() != panels_.size()) changed = true;
   panels_ = std::move(next);
   for (std::size_t i = 0; i < panels_.size(); ++i) panels_[i]->render(state, static_cast<int>(i));
   place();
   emit panelsChanged();
-  (void)changed;
 }
 
 void SplitOrderList::place() {
