@@ -186,6 +186,14 @@ class SplitOrderScreenTest : public testing::Test {
   QWidget* openDialog() {
     rig.click(screen->header()->saveButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
+    // Until its fade-in is over.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* w = dialog(); w; w = w->parentWidget())
+            if (w->graphicsEffect()) return false;
+          return true;
+        },
+        2000));
     rig.settle();
     return dialog();
   }
@@ -221,8 +229,8 @@ TEST_F(SplitOrderScreenTest, PanelsFollowTheSeatsAndShowEachUnitsShareOfItsLine)
   EXPECT_EQ(rowsOf(0)[0].seat, QString());
   EXPECT_EQ(rowsOf(0)[0].price, u"$2.50"_s);
   EXPECT_TRUE(saveOn()) << "units already lie outside the first panel";
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return QApplication::focusWidget() == panel(0)->list(); }, 2000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == panel(0)->list(); }, 2000))
       << "the first panel's units take the first focus";
   // A second panel is never empty of its list: "Order is empty" only where no unit is.
   EXPECT_FALSE(panel(1)->emptyText()->isVisible());
