@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
       u"\"payment-result TRANSACTION succeeded|failed|canceled\", \"online-order\", "
-      u"\"printer-profile-change PROFILE\", \"kitchen-order\" (--table NAME or --to-go) or "
+      u"\"printer-profile-change PROFILE\", \"inventory-reset\" (the --shop, else every shop), "
+      u"\"kitchen-order\" (--table NAME or --to-go) or "
       u"\"kitchen-event EVENT\" (--order ID, --employee ID --setting KEY=JSON)."_s,
       u"command"_s);
   const QCommandLineOption messageOption(u"message"_s,
@@ -358,7 +359,8 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(publishOption)) {
     const bool listing = parser.value(publishOption) == u"print-logs"_s ||
-                         parser.value(publishOption) == u"online-order"_s;
+                         parser.value(publishOption) == u"online-order"_s ||
+                         parser.value(publishOption) == u"inventory-reset"_s;
     if (parser.positionalArguments().size() != (listing ? 0 : 1)) {
       complain(listing ? u"--publish %1 takes nothing more"_s.arg(parser.value(publishOption))
                        : u"--publish needs one target"_s);
