@@ -535,11 +535,14 @@ int main(int argc, char** argv) {
   });
   // Method, path and status only: queries, headers and bodies may carry PINs and tokens.
   // An inventory request adds its operation's name, never its document or variables.
+  // A report file's path is its only key: it is not logged.
   server.answered = [&shop](const HttpRequest& request, const HttpResponse& response) {
     const QByteArray operation =
         shop.lastOperation().isEmpty() ? QByteArray() : ' ' + shop.lastOperation().toUtf8();
-    std::fprintf(stderr, "HTTP %s %s -> %d%s\n", request.method.constData(),
-                 request.path.constData(), response.status, operation.constData());
+    const QByteArray reports = SampleShop::kReportPath.toUtf8();
+    const QByteArray path = request.path.startsWith(reports) ? reports + "..." : request.path;
+    std::fprintf(stderr, "HTTP %s %s -> %d%s\n", request.method.constData(), path.constData(),
+                 response.status, operation.constData());
   };
   if (!server.listen(httpPort)) {
     complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(httpPort).arg(server.errorString()));

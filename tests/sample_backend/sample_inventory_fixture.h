@@ -41,6 +41,20 @@ class SampleInventoryTest : public SampleShopTest {
     return body.contains("errors") ? body["errors"][0]["message"].get<std::string>() : "";
   }
 
+  struct RefusalCase {
+    const char* name;
+    const gql::GqlOperation& operation;
+    Json variables;
+    const char* key;
+  };
+  // Each operation is refused with its key.
+  void expectRefusals(const std::vector<RefusalCase>& cases) {
+    for (const RefusalCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(refusal(c.operation, c.variables), c.key);
+    }
+  }
+
   void SetUp() override {
     SampleShopTest::SetUp();
     manager = signIn();

@@ -379,24 +379,16 @@ TEST_F(SampleInventoryStockTest, GoodsLostInGramsOfAKilogramMaterialAreMadeUpInP
   EXPECT_EQ(movement[0]["transactionType"], "transfer_from_warehouses_to_lost");
   EXPECT_EQ(movement[0]["ingredients"][0]["requestQuantity"], 250);
 
-  struct Case {
-    const char* name;
-    Json variables;
-    const char* key;
-  };
-  const std::vector<Case> cases = {
-      {"make-up beyond what is lost in grams", lostInput(kCentral, 300, "g", 1000, "make_up"),
-       "invalid_make_up"},
-      {"deleted warehouse", lostInput(kDeleted, 1, "kg", 1), "warehouse_not_found"},
-      {"unknown warehouse", lostInput("nope", 1, "kg", 1), "warehouse_not_found"},
-      {"more than in stock", lostInput(kCentral, 43, "kg", 1), "insufficient_stock"},
-      {"another ratio", lostInput(kCentral, 1, "g", 1), "invalid_measure"},
-      {"unknown status", lostInput(kCentral, 1, "kg", 1, "found"), "invalid_request"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(refusal(gql::CreateLostReport::operation(), c.variables), c.key);
-  }
+  const gql::GqlOperation& report = gql::CreateLostReport::operation();
+  expectRefusals({
+      {"make-up beyond what is lost in grams", report,
+       lostInput(kCentral, 300, "g", 1000, "make_up"), "invalid_make_up"},
+      {"deleted warehouse", report, lostInput(kDeleted, 1, "kg", 1), "warehouse_not_found"},
+      {"unknown warehouse", report, lostInput("nope", 1, "kg", 1), "warehouse_not_found"},
+      {"more than in stock", report, lostInput(kCentral, 43, "kg", 1), "insufficient_stock"},
+      {"another ratio", report, lostInput(kCentral, 1, "g", 1), "invalid_measure"},
+      {"unknown status", report, lostInput(kCentral, 1, "kg", 1, "found"), "invalid_request"},
+  });
   EXPECT_EQ(inStock(kCentral, kCoffee), 42.25);
 
   ASSERT_TRUE(write(gql::CreateLostReport::operation(),
@@ -466,13 +458,7 @@ TEST_F(SampleInventoryStockTest, ACountedTakeIsBalancedOnceAndADraftIsNot) {
     if (id) request["id"] = id;
     return Json{{"request", request}};
   };
-  struct Case {
-    const char* name;
-    const gql::GqlOperation& operation;
-    Json variables;
-    const char* key;
-  };
-  const std::vector<Case> cases = {
+  expectRefusals({
       {"difference not counted less recorded", gql::CreateInventoryAudit::operation(),
        audit(kCentral, -0.2), "invalid_difference"},
       {"deleted warehouse", gql::CreateInventoryAudit::operation(), audit(kDeleted, -0.1),
@@ -484,11 +470,7 @@ TEST_F(SampleInventoryStockTest, ACountedTakeIsBalancedOnceAndADraftIsNot) {
        {{"id", "hcm-audit-9"}},
        "audit_balanced"},
       {"unknown take", gql::GetInventoryAudit::operation(), {{"id", "nope"}}, "audit_not_found"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(refusal(c.operation, c.variables), c.key);
-  }
+  });
   ASSERT_TRUE(
       write(gql::CreateInventoryAudit::operation(), audit(kCentral, -0.1), "createInventoryAudit"));
   const Json page = field(gql::GetAudits::operation(), {{"warehouseId", kCentral}}, "getAudits");
@@ -632,6 +614,29 @@ TEST_F(SampleInventoryStockTest, WarningStatusesTurnAtTheirEdges) {
             9u);
 }
 
+TEST_F(SampleInventoryStockTest, TopMaterialsRankByTheirMovementsOverThePeriod) {
+  const std::string document =
+      "query GetTopIngredientsByTransactions($limit: Int, $dateRange: [String!]) { __typename "
+      "getTopIngredientsByTransactions(limit: $limit, dateRange: $dateRange) { __typename "
+      "ingredientId ingredientName transactionCount totalQty medianQty } }";
+  const HttpResponse response = post(
+      {{"query", document},
+       {"variables",
+        {{"limit", 3}, {"dateRange", {"2025-12-02T00:00:00.000Z", "2026-01-01T00:00:00.000Z"}}}}},
+      manager);
+  ASSERT_EQ(response.status, 200) << response.body.toStdString();
+  const Json top = json(response)["data"]["getTopIngredientsByTransactions"];
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0], (Json{{"__typename", "IngredientTransactionStat"},
+                          {"ingredientId", kCoffee},
+                          {"ingredientName", "Cà phê hạt"},
+                          {"transactionCount", 9},
+                          {"totalQty", 12.572},
+                          {"medianQty", 0.5}}));
+  EXPECT_EQ(top[1]["transactionCount"], 9);
+  EXPECT_EQ(top[2]["transactionCount"], 6);
+}
+
 TEST_F(SampleInventoryStockTest, AReportFileIsServedByAPlainGet) {
   shop->setContentBaseUrl(QStringLiteral("http://127.0.0.1:8080"));
   const Json report =
@@ -661,13 +666,42 @@ TEST_F(SampleInventoryStockTest, AReportFileIsServedByAPlainGet) {
             "unsupported");
 }
 
-TEST_F(SampleInventoryStockTest, AResetRestoresTheSeed) {
+TEST_F(SampleInventoryStockTest, TheResetCommandRestoresTheSeed) {
+  const auto control = [&](const Json& body) { return controlCommand(body); };
   ASSERT_TRUE(write(gql::CreateLostReport::operation(), lostInput(kCentral, 2, "kg", 1),
                     "createLostReport"));
-  EXPECT_TRUE(shop->resetInventory(QStringLiteral("shop-hcm")));
+  ASSERT_EQ(control({{"command", "inventory-reset"}, {"shopId", "shop-hcm"}}).status, 200);
   EXPECT_EQ(inStock(kCentral, kCoffee), 42.5);
   EXPECT_EQ(lost({{"start", 0}, {"limit", 1}})["total"], 25);
-  EXPECT_FALSE(shop->resetInventory(QStringLiteral("nope")));
+  EXPECT_EQ(control({{"command", "inventory-reset"}, {"shopId", "nope"}}).status, 404);
+  EXPECT_EQ(control({{"command", "inventory-reset"}}).status, 200);  // every shop
+}
+
+TEST_F(SampleInventoryStockTest, GeneratedMaterialsHaveStockInEveryWarehouse) {
+  shop->generateInventoryMaterials(250);
+  EXPECT_EQ(field(gql::GetIngredients::operation(), {{"start", 0}, {"limit", 10}},
+                  "getIngredients")["total"],
+            250);
+  for (const char* warehouseId : {kCentral, "hcm-warehouse-11"}) {
+    const Json last = field(gql::GetIngredientQuantityByWarehouseId::operation(),
+                            {{"start", 200}, {"limit", 100}, {"warehouseId", warehouseId}},
+                            "getIngredientQuantityByWarehouseId");
+    ASSERT_EQ(last.size(), 50u) << warehouseId;
+    EXPECT_EQ(last[49]["ingredient"]["name"], "Nguyên liệu 250");
+  }
+  EXPECT_TRUE(stockRows(kDeleted).empty());
+}
+
+TEST(SampleInventorySeed, ARecordTheClientWouldRefuseStopsTheStart) {
+  auto data = sampleData();
+  data.inventory["shops"]["shop-sf"]["lostReports"][3]["createdByName"] = nullptr;
+  try {
+    sample_backend::SampleShop shop(std::move(data));
+    ADD_FAILURE() << "the shop started";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("shop-sf GetLostReports"), std::string::npos)
+        << error.what();
+  }
 }
 
 // Every stock answer through the client's HTTP pipeline and strict parse.

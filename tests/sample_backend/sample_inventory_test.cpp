@@ -89,13 +89,7 @@ TEST_F(SampleInventoryTest, WritesFollowAServersRules) {
                   {"sku", sku},
                   {"recipeMeasures", Json::array()}}}};
   };
-  struct Case {
-    const char* name;
-    const gql::GqlOperation& operation;
-    Json variables;
-    const char* key;
-  };
-  const std::vector<Case> cases = {
+  expectRefusals({
       {"duplicate unit code in another case", gql::CreateUnit::operation(), unit("Ký", "KG"),
        "code_already_exists"},
       {"blank unit name", gql::CreateUnit::operation(), unit(" ", "new"), "invalid_request"},
@@ -126,11 +120,7 @@ TEST_F(SampleInventoryTest, WritesFollowAServersRules) {
        gql::DeleteIngredient::operation(),
        {{"id", "hcm-material-1"}},
        "ingredient_in_use"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(refusal(c.operation, c.variables), c.key);
-  }
+  });
 
   // True for a write that took effect, false for one that changed nothing.
   EXPECT_EQ(run(gql::CreateUnit::operation(), unit("Khay", "khay"))["data"]["createUnit"], true);
