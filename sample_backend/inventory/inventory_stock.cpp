@@ -802,7 +802,7 @@ void Stock::add(graphql::Resolvers& r) {
     if (status == "lost") {
       if (base > s_.inStock(warehouseId, id) + kQuantityEpsilon)
         throw Refusal("insufficient_stock");
-      Json* row = s_.stockRow(warehouseId, id, false);
+      Json* row = s_.stockRow(warehouseId, id, true);
       (*row)["inStock"] = std::max(0.0, quantity(number(*row, "inStock") - base));
       const std::string reportId = s_.newId("lost");
       const qint64 at = now();

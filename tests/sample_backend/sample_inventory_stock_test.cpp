@@ -200,6 +200,13 @@ TEST_F(SampleInventoryStockTest, ACreationIsRefusedUnlessItsPartiesLinesAndStock
     SCOPED_TRACE(c.name);
     EXPECT_EQ(refusal(gql::CreateTransaction::operation(), c.variables), c.key);
   }
+  // An input of the wrong shape is refused with the path of what does not fit.
+  const HttpResponse shape = post({{"query", gql::CreateTransaction::operation().document()},
+                                   {"variables", input({}, {{"ratio", "1000"}})}},
+                                  manager);
+  EXPECT_EQ(shape.status, 400);
+  EXPECT_EQ(json(shape)["errors"][0]["message"],
+            "$request.ingredients[0].ratio: expected a number for Float");
   EXPECT_EQ(requests({{"start", 0}, {"limit", 1}})["total"], 30);
   // All of the stock may go.
   EXPECT_EQ(refusal(gql::CreateTransaction::operation(), input({}, {{"requestQuantity", 42'500}})),
