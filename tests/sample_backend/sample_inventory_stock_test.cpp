@@ -3,6 +3,8 @@
 // included; and every stock answer through the client's strict parse on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "sample_inventory_fixture.h"
 #include "tests/support/scoped_time_zone.h"
 
@@ -737,16 +739,66 @@ TEST_F(SampleInventoryClientTest, EveryStockAnswerPassesTheClientsParse) {
     ASSERT_FALSE(result.hasException()) << result.exception()->toString().toStdString();
     ASSERT_TRUE(result.parsedData());
   }
-  const auto write = runTask(gql::runOperation(*client, gql::CreateLostReport::operation(),
-                                               {{"request",
-                                                 {{"ingredientId", kCoffee},
-                                                  {"warehouseId", kCentral},
-                                                  {"qtyLost", 0.5},
-                                                  {"status", "lost"},
-                                                  {"measureUnitCode", "kg"},
-                                                  {"ratio", 1.0}}}}));
-  ASSERT_FALSE(write.hasException());
-  EXPECT_EQ((*write.parsedData())["createLostReport"], true);
+  // The writes, each answering its Boolean.
+  const Json line = {{"ingredientId", kCoffee},
+                     {"measureUnitCode", "g"},
+                     {"ratio", 1000.0},
+                     {"requestQuantity", 500.0},
+                     {"unitCost", 25000.0}};
+  const std::vector<std::tuple<const gql::GqlOperation*, Json, const char*>> writes = {
+      {&gql::CreateLostReport::operation(),
+       {{"request",
+         {{"ingredientId", kCoffee},
+          {"warehouseId", kCentral},
+          {"qtyLost", 0.5},
+          {"status", "lost"},
+          {"measureUnitCode", "kg"},
+          {"ratio", 1.0}}}},
+       "createLostReport"},
+      {&gql::CreateTransaction::operation(),
+       {{"request",
+         {{"sourceId", "hcm-vendor-1"},
+          {"destinationId", kCentral},
+          {"transactionType", "import_from_vendors_to_warehouses"},
+          {"ingredients", Json::array({line})}}}},
+       "createTransaction"},
+      {&gql::UpdateRequestTransaction::operation(),
+       {{"request", {{"id", "hcm-request-2"}, {"ingredients", Json::array({line})}}}},
+       "updateRequestTransaction"},
+      {&gql::UpdateRequestTransactionStatus::operation(),
+       {{"request", {{"id", "hcm-request-2"}, {"status", "approved"}}}},
+       "updateRequestTransactionStatus"},
+      {&gql::ConfirmQuantityRequestTransaction::operation(),
+       {{"request", {{"id", "hcm-request-2"}, {"ingredients", Json::array()}}}},
+       "confirmQuantityRequestTransaction"},
+      {&gql::DeleteRequestTransaction::operation(),
+       {{"id", "hcm-request-6"}},
+       "deleteRequestTransaction"},
+      {&gql::CreateInventoryAudit::operation(),
+       {{"request",
+         {{"name", "Kiểm nhanh"},
+          {"warehouseId", kBar},
+          {"status", "success"},
+          {"inventoryAuditItems", Json::array({{{"ingredientId", "hcm-material-25"},
+                                                {"actualQty", 29.0},
+                                                {"inStockQty", 30.0},
+                                                {"differenceQty", -1.0},
+                                                {"measureUnitCode", "cái"}}})}}}},
+       "createInventoryAudit"},
+      {&gql::UpdateBalanceAudit::operation(),
+       {{"request", {{"id", "hcm-audit-6"}}}},
+       "updateBalanceAudit"},
+      {&gql::DeleteInventoryAudit::operation(), {{"id", "hcm-audit-2"}}, "deleteInventoryAudit"},
+      {&gql::UpdateRecreateStockReport::operation(),
+       {{"request", {{"id", kCoffee}}}},
+       "updateRecreateStockReport"},
+  };
+  for (const auto& [operation, variables, root] : writes) {
+    SCOPED_TRACE(operation->name);
+    const auto result = runTask(gql::runOperation(*client, *operation, variables));
+    ASSERT_FALSE(result.hasException()) << result.exception()->toString().toStdString();
+    EXPECT_EQ((*result.parsedData())[root], true);
+  }
 }
 
 }  // namespace
