@@ -56,6 +56,13 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
     if (!id) return answer(404, {{"error", "not_found"}});
     return answer(200, {{"published", id->toStdString()}});
   }
+  if (command == "inventory-reset") {
+    const QString shopId = body.contains("shopId") && body["shopId"].is_string()
+                               ? QString::fromStdString(body["shopId"].get<std::string>())
+                               : QString();
+    if (!shop.resetInventory(shopId)) return answer(404, {{"error", "not_found"}});
+    return answer(200, {{"inventoryReset", shopId.isEmpty() ? "all" : shopId.toStdString()}});
+  }
   if (!body.contains("target") || !body["target"].is_string())
     return answer(400, {{"error", "invalid_request"}});
   if (command == "kitchen-event") {

@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
       u"\"payment-result TRANSACTION succeeded|failed|canceled\", \"online-order\", "
-      u"\"printer-profile-change PROFILE\", \"kitchen-order\" (--table NAME or --to-go) or "
+      u"\"printer-profile-change PROFILE\", \"inventory-reset\" (the --shop, else every shop), "
+      u"\"kitchen-order\" (--table NAME or --to-go) or "
       u"\"kitchen-event EVENT\" (--order ID, --employee ID --setting KEY=JSON)."_s,
       u"command"_s);
   const QCommandLineOption messageOption(u"message"_s,
@@ -358,7 +359,8 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(publishOption)) {
     const bool listing = parser.value(publishOption) == u"print-logs"_s ||
-                         parser.value(publishOption) == u"online-order"_s;
+                         parser.value(publishOption) == u"online-order"_s ||
+                         parser.value(publishOption) == u"inventory-reset"_s;
     if (parser.positionalArguments().size() != (listing ? 0 : 1)) {
       complain(listing ? u"--publish %1 takes nothing more"_s.arg(parser.value(publishOption))
                        : u"--publish needs one target"_s);
@@ -533,11 +535,14 @@ int main(int argc, char** argv) {
   });
   // Method, path and status only: queries, headers and bodies may carry PINs and tokens.
   // An inventory request adds its operation's name, never its document or variables.
+  // A report file's path is its only key: it is not logged.
   server.answered = [&shop](const HttpRequest& request, const HttpResponse& response) {
     const QByteArray operation =
         shop.lastOperation().isEmpty() ? QByteArray() : ' ' + shop.lastOperation().toUtf8();
-    std::fprintf(stderr, "HTTP %s %s -> %d%s\n", request.method.constData(),
-                 request.path.constData(), response.status, operation.constData());
+    const QByteArray reports = SampleShop::kReportPath.toUtf8();
+    const QByteArray path = request.path.startsWith(reports) ? reports + "..." : request.path;
+    std::fprintf(stderr, "HTTP %s %s -> %d%s\n", request.method.constData(), path.constData(),
+                 response.status, operation.constData());
   };
   if (!server.listen(httpPort)) {
     complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(httpPort).arg(server.errorString()));

@@ -93,6 +93,12 @@ class SampleShop {
   const QString& lastOperation() const { return lastOperation_; }
   // Replaces every shop's materials with `count` generated ones (benchmarks).
   void generateInventoryMaterials(int count);
+  // Restores the shop's inventory (every shop's when empty) to its seed; false for an unknown
+  // shop.
+  bool resetInventory(const QString& shopId);
+  // Report files of the inventory's requests, fetched without sign-in: the path after it is
+  // "<random>/<code>.csv".
+  static inline const QString kReportPath = QStringLiteral("/inventory/reports/");
   // The customer service's host: its own listener, the same tokens and refusals.
   HttpResponse handleCrm(const HttpRequest& request);
 
@@ -221,6 +227,7 @@ class SampleShop {
   // The inventory GraphQL endpoint (inventory_endpoint.cpp).
   void addInventoryRoutes();
   HttpResponse inventoryGraphql(const HttpRequest&, const QString&);
+  HttpResponse inventoryReport(const HttpRequest&);
   // Every table starts cleared, but one seeded "done" keeps the completed orders of
   // `seededIds` (orders.json's) it waits to be cleaned of; a table's own status is then only
   // its booking.
