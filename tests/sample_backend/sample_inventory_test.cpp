@@ -2,10 +2,12 @@
 // the client's own operations against it on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
+#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "sample_inventory_fixture.h"
 
 namespace zelmora_test {
@@ -292,6 +294,55 @@ TEST_F(SampleInventoryClientTest, TheMasterDataRepositoriesReadAndWriteTheShopsR
   ASSERT_TRUE(listed.deletedAt);
   EXPECT_EQ(listed.deletedAt->millisecondsSinceEpoch(), kStart);
   EXPECT_EQ(runTask(warehouses.getWarehouses(q("ha noi"), 10, 0)).total, 0);
+}
+
+TEST_F(SampleInventoryClientTest, TheSharedStateAndTheMaterialRepositoryWorkOnTheShopsRecords) {
+  using namespace zelmora;
+  const auto q = [](const char* text) { return QString::fromUtf8(text); };
+  auto materials = std::make_shared<IngredientRepositoryImpl>(client);
+  auto cubit = std::make_shared<InventoryCubit>(std::make_shared<InventoryRepositoryImpl>(client),
+                                                materials);
+  std::vector<std::string> order;
+  auto subscription = cubit->listen(
+      [&](const InventoryState&) { order.push_back(shop->lastOperation().toStdString()); });
+  runTask(cubit->init());
+  EXPECT_EQ(order, (std::vector<std::string>{"GetUnits", "GetWarehouses", "GetVendors"}));
+  EXPECT_EQ(cubit->state().units->size(), 11u);
+  EXPECT_EQ(cubit->state().warehouses->size(), 12u);
+  EXPECT_EQ(cubit->state().vendors->size(), 5u);
+
+  runTask(cubit->getAllIngredientsPaginated(q("duong"), 10, 0));  // finds "Đường …"
+  ASSERT_GE(cubit->state().ingredientsTotal, 2);
+  for (const IngredientModel& m : *cubit->state().ingredients)
+    EXPECT_TRUE(m.name->startsWith(q("Đường"))) << m.name->toStdString();
+  runTask(cubit->getAllIngredientsPaginated(std::nullopt, 10, 30));
+  EXPECT_EQ(cubit->state().ingredientsTotal, 35);
+  EXPECT_EQ(cubit->state().ingredients->size(), 5u);
+
+  const inventory_gql::CreateIngredientRequest create{
+      .name = q("Hạt điều rang"),
+      .purchaseMeasureCode = q("kg"),
+      .costPerUnit = 21'000'000.0,
+      .sku = q("NL-0900"),
+      .recipeMeasures = {{.measureUnitCode = q("g"), .ratio = 1000}}};
+  EXPECT_TRUE(runTask(materials->createIngredient(create)));
+  EXPECT_TRUE(runTask(materials->isDuplicateSku(q("NL-0900"))));
+  EXPECT_FALSE(runTask(materials->isDuplicateSku(q("NL-0901"))));
+  EXPECT_FALSE(runTask(materials->createIngredient(create)));  // the SKU is taken
+  const IngredientListModel found = runTask(materials->getIngredients(10, 0, q("hat dieu")));
+  ASSERT_EQ(found.total, 1);
+  const IngredientModel made = found.data[0];
+  EXPECT_EQ(made.costPerUnit, 21'000'000.0);
+  EXPECT_TRUE(runTask(materials->updateIngredient({.name = q("Hạt điều rang muối"),
+                                                   .purchaseMeasureCode = q("kg"),
+                                                   .costPerUnit = 22'000'000.0,
+                                                   .sku = q("NL-0900"),
+                                                   .id = *made.id})));
+  EXPECT_EQ(runTask(materials->getIngredients(10, 0, q("rang muoi"))).data[0].costPerUnit,
+            22'000'000.0);
+  EXPECT_FALSE(runTask(materials->deleteIngredient(q("hcm-material-1"))));  // in use
+  EXPECT_TRUE(runTask(materials->deleteIngredient(*made.id)));
+  EXPECT_EQ(runTask(materials->getIngredients(10, 0, q("hat dieu"))).total, 0);
 }
 
 }  // namespace

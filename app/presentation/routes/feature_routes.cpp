@@ -1,6 +1,7 @@
 #include "app/presentation/routes/routes.h"
 
 #include "app/presentation/features/home/home_routes.h"
+#include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/invoice/invoice_screen.h"
 #include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/onboarding/onboarding_routes.h"
@@ -21,6 +22,7 @@ namespace zelmora {
 // yet" page.
 void registerFeatureRoutes(RouteTable& table) {
   registerHomeRoutes(table);
+  registerInventoryRoutes(table);
   registerInvoiceRoutes(table);
   registerKdsRoutes(table);
   registerOnboardingRoutes(table);
