@@ -75,15 +75,22 @@ QString servingByItemCounterText(const ServingOrderItemByItems& item) {
          (item.qty ? QString::number(*item.qty) : QString());
 }
 
+// The product's rows in place (value_or would copy them all).
+static const std::vector<ServingOrderByItems>& servingItemRowsOf(
+    const ServingItemProduct& product) {
+  static const std::vector<ServingOrderByItems> none;
+  return product.orders ? *product.orders : none;
+}
+
 std::int64_t servingProductUnits(const ServingItemProduct& product) {
   std::int64_t units = 0;
-  for (const auto& row : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+  for (const auto& row : servingItemRowsOf(product))
     if (row.item) units += row.item->qty.value_or(0);
   return units;
 }
 
 bool servingProductAnyServed(const ServingItemProduct& product) {
-  const auto& rows = product.orders.value_or(std::vector<ServingOrderByItems>{});
+  const auto& rows = servingItemRowsOf(product);
   return std::any_of(rows.begin(), rows.end(), [](const ServingOrderByItems& r) {
     return r.item && r.item->deliveryQty.value_or(0) > 0;
   });
@@ -131,7 +138,7 @@ ServingByItemCardLayout ServingByItemCardLayout::of(const ServingItemProduct& pr
   y += lineH + s.h(24);
   g.anyServed = servingProductAnyServed(product);
 
-  const auto& orders = product.orders.value_or(std::vector<ServingOrderByItems>{});
+  const auto& orders = servingItemRowsOf(product);
   if (orders.empty()) {
     const double side = std::min(inner, s.w(120));
     g.nothingHere = QRectF(pad + (inner - side) / 2, y, side, side);
@@ -345,10 +352,12 @@ ServingItemMasonry::ServingItemMasonry(ServingStripDeps deps, QWidget* parent)
 
 void ServingItemMasonry::setProducts(SharedList<ServingItemProduct> products) {
   // Busy lines that left keep no state.
+  // Read in place: a copy of every product and row would cost more than the rest of an update.
   std::set<QString> present;
-  for (const auto& product : products ? *products : std::vector<ServingItemProduct>{})
-    for (const auto& row : product.orders.value_or(std::vector<ServingOrderByItems>{}))
-      if (row.item && row.item->id) present.insert(*row.item->id);
+  if (products)
+    for (const auto& product : *products)
+      for (const auto& row : servingItemRowsOf(product))
+        if (row.item && row.item->id) present.insert(*row.item->id);
   for (auto it = busyLines_.begin(); it != busyLines_.end();)
     it = present.count(*it) ? std::next(it) : busyLines_.erase(it);
   if (busyLines_.empty()) animation_.stop();
@@ -384,7 +393,7 @@ void ServingItemMasonry::relayout() {
   for (std::size_t i = 0; rows && i < rows->size(); ++i) {
     const ServingItemProduct& product = (*rows)[i];
     std::vector<bool> busy;
-    for (const auto& r : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+    for (const auto& r : servingItemRowsOf(product))
       busy.push_back(r.item && r.item->id && busyLines_.count(*r.item->id) > 0);
     const QString key = productKey(product);
     auto found = cache_.find(key);
@@ -397,7 +406,7 @@ void ServingItemMasonry::relayout() {
     }
     layouts_.push_back(found->second.layout);
     heights.push_back(layouts_.back()->height());
-    kept.insert(*found);
+    kept.insert(cache_.extract(found));  // moved over, the product not copied
   }
   cache_ = std::move(kept);
   places_ = servingMasonry(heights, width, kColumns, gap, side);
