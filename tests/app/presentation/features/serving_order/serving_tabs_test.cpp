@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 
@@ -22,6 +23,7 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/widgets/card_strip/card_paint.h"
 #include "serving_fake_interactor.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
@@ -356,6 +358,27 @@ TEST(ServingByItemRow, MissingNumbersFollowTheByItemRules) {
   EXPECT_TRUE(servingProductAnyServed(p));
   for (const ContrastPair& pair : servingByItemContrastPairs())
     EXPECT_GE(contrastRatio(pair.foreground, pair.background), 4.5) << pair.name;
+}
+
+TEST(ServingCardMeasures, KeptMeasuresFollowTheFontAndTheWidth) {
+  zelmora_test::ScopedDesignScale scale;
+  const QString text = u"Table by the window, second floor"_s;
+  QFont small = Theme::font(TextRole::bodyMedium);
+  QFont large = Theme::font(TextRole::headlineMedium);
+  // Asked twice each, in turns: every answer is the one of its own font and width.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (const QFont& f : {small, large}) {
+      const QFontMetricsF m(f);
+      EXPECT_DOUBLE_EQ(card_paint::textWidth(text, f), m.horizontalAdvance(text));
+      for (const double width : {60.0, 400.0})
+        EXPECT_DOUBLE_EQ(card_paint::wrappedHeight(text, f, width),
+                         m.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height());
+    }
+  }
+  EXPECT_GT(card_paint::wrappedHeight(text, small, 60),
+            card_paint::wrappedHeight(text, small, 400));
+  EXPECT_EQ(card_paint::wrappedHeight(text, small, 60, 1), QFontMetricsF(small).height());
 }
 
 TEST(ServingMasonry, ATallCardThenTwoShortOnesBesideIt) {
