@@ -211,6 +211,12 @@ void Theme::apply(QApplication& app) {
   loadBundledFonts();
   app.setPalette(palette());
   app.setFont(font(TextRole::bodyMedium));
+  // Plain inputs and the other widgets without a font of their own read the application's: it
+  // follows the window's scale as the kit's texts do.
+  static QMetaObject::Connection following;
+  QObject::disconnect(following);
+  following = QObject::connect(&Scale::instance(), &Scale::changed, &app,
+                               [&app] { app.setFont(font(TextRole::bodyMedium)); });
   app.setStyleSheet(styleSheet());
   installFocusFrame(app);
 }

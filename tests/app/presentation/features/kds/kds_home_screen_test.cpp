@@ -28,6 +28,7 @@
 #include "app/presentation/theme/scale.h"
 #include "kds_fake_repository.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -320,6 +321,38 @@ TEST_F(KdsHomeScreenTest, ButtonTextsReadAndScreenshots) {
     window.reset();
   }
   Scale::instance().setWindowSize(Scale::kDesignSize);
+}
+
+// The kitchen screen with the summary on either side, the held orders and the drawer, built in
+// the smallest and the largest window at that window's scale: nothing cut.
+TEST_F(KdsHomeScreenTest, TheScreensAtTheEdgeSizes) {
+  repo->orders.answer({homeOrder(u"o11"_s), homeOrder(u"o12"_s), homeOrder(u"h13"_s, true)});
+  repo->summary.answer(
+      {.summaryItems = {{.productName = u"Bún chả"_s, .qty = 4}}, .hiddenItems = 1});
+  const auto shot = [&](const QString& stem) {
+    QCoreApplication::processEvents();
+    QTest::qWait(350);  // the tickets have slid in
+    edgeShot(window.get(), stem);
+  };
+  for (const QSize size : kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    ScopedWindowScale scale(size);
+    open(false, size);
+    shot(u"kds_home_summary_left"_s);
+    config->syncSetting({.shopId = u"shop"_s,
+                         .settingKey = KdsShopSettingKeyEnum::item_summary,
+                         .settingValue = parseJson(R"({"itemSummaryPosition":"right"})")});
+    shot(u"kds_home_summary_right"_s);
+    tap(header()->holdsButton());
+    shot(u"kds_home_holds"_s);
+    tap(header()->holdsButton());
+    screen->scaffold()->openDrawer();
+    shot(u"kds_home_drawer"_s);
+    config->syncSetting({.shopId = u"shop"_s,
+                         .settingKey = KdsShopSettingKeyEnum::item_summary,
+                         .settingValue = parseJson(R"({"itemSummaryPosition":"left"})")});
+    window.reset();
+  }
 }
 
 }  // namespace
