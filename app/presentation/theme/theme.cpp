@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/presentation/theme/focus_frame.h"
+#include "app/presentation/theme/gift_card_colors.h"
 #include "app/presentation/theme/print_status_colors.h"
 #include "app/presentation/theme/scale.h"
 
@@ -115,6 +116,10 @@ const std::vector<ContrastPair>& Theme::contrastPairs() {
       {"kitchen option label on surface", KdsColors::labelGrey, surface},
       {"kitchen priority banner text", surface, KdsColors::banner, true},
       {"kitchen completed badge", surface, KdsColors::doneBadge},
+      {"gift-card value badge", surface, GiftCardColors::badgeFace},
+      {"gift-card price and confirm", surface, GiftCardColors::orange},
+      {"gift-card price on surface", GiftCardColors::orange, surface},
+      {"gift-card name over the shaded picture", surface, GiftCardColors::shadeOverWhite},
   };
   return pairs;
 }
