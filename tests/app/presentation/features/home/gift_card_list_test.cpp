@@ -443,6 +443,43 @@ TEST_F(GiftCardSheetTest, WithoutTheRightToOrderTheSheetHasNoConfirm) {
   EXPECT_TRUE(cartLines().empty());
 }
 
+TEST_F(GiftCardSheetTest, ScreensForReview) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  std::vector<GiftCard> cards;
+  for (int i = 0; i < 8; ++i)
+    cards.push_back(giftCard(std::to_string(i).c_str(), 5000 + 1000 * i, 6000 + 1000 * i));
+  loadPage(1, {.count = 8, .total = 8, .cards = cards});
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    root->window()->resize(size);
+    QApplication::processEvents();
+    const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    for (const HomeGridCount density :
+         {HomeGridCount::small, HomeGridCount::large, HomeGridCount::larger}) {
+      homeConfig->setGridCount(density);
+      QApplication::processEvents();
+      screenshot(root,
+                 ("gift_card_grid_" + std::to_string(columnCount(density)) + "_" + at).c_str());
+    }
+    open(cards[1], false);
+    screenshot(root, ("gift_card_sheet_add_" + at).c_str());
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 2000));
+    GiftCard line = cards[2];
+    line.quantity = 3;
+    open(line, true);
+    screenshot(root, ("gift_card_sheet_edit_" + at).c_str());
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 2000));
+  }
+  giftCardFake->answers.push_back({.count = 0, .total = 0});
+  giftCards->add(SetGiftCardFilterEvent{qs("nothing")});
+  timers->advance(500ms);
+  QApplication::processEvents();
+  ASSERT_EQ(list->currentPage(), list->emptyPicture());
+  screenshot(root, "gift_card_empty");
+}
+
 TEST(GiftCardLineWidgets, ValueAndExpiryLines) {
   ScopedFixedClock clock(kNow);
   GiftCard card = giftCard("gold", 8000, 10000);
