@@ -114,8 +114,13 @@ TEST_F(AttributeValuesTest, PatternsCompileOnceAndNeverRunAway) {
   timer.start();
   EXPECT_EQ(av::firstFailure(checks, QString(500, u'a') + u'b'),
             u"Value does not match pattern."_s);
-  EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_EQ(av::firstFailure(checks, u"aaa"_s), std::nullopt);
+  // Within a longer field the engine's match limit ends the same text.
+  const auto longer = definition(
+      R"({"code":"r","type":"string","validationConfig":{"pattern":"(a+)+$","maxLength":1000}})");
+  EXPECT_EQ(av::firstFailure(av::textChecks(longer), QString(500, u'a') + u'b'),
+            u"Value does not match pattern."_s);
+  EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST_F(AttributeValuesTest, BooleansAndOptions) {
@@ -154,6 +159,10 @@ TEST_F(AttributeValuesTest, BooleansAndOptions) {
   EXPECT_EQ(av::fieldValue(tier, {}, Json("1")), Json(1));
   EXPECT_EQ(av::shownOptions(tier, {}, Json("1")).size(), 1u);
 
+  const auto odd = definition(
+      R"({"code":"odd","type":"static_dropdown","staticOptions":[{"value":{"a":1},"label":"Map"},{"value":"k","label":"Kept"}]})");
+  ASSERT_EQ(av::resolveOptions(odd, {}).size(), 1u);
+  EXPECT_EQ(av::resolveOptions(odd, {})[0].label, u"Kept"_s);
   const auto empty = definition(R"({"code":"none","type":"static_dropdown"})");
   EXPECT_TRUE(av::resolveOptions(empty, {}).empty());
 

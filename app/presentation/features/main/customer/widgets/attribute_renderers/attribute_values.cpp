@@ -18,6 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora::attribute_values {
 namespace {
 
+constexpr qsizetype kLongestMatchedText = 500;
+
 bool present(const std::optional<Json>& value) {
   return value && !value->is_null();
 }
@@ -196,6 +198,24 @@ std::optional<QString> textOf(const std::optional<Json>& value) {
   return QString::fromStdString(value->dump());
 }
 
+namespace {
+
+// Options whose value is a list or a map cannot be compared with a stored value: left out.
+std::vector<AttributeStaticOption> comparable(const CustomerAttributeDefinition& definition,
+                                              const std::vector<AttributeStaticOption>& options) {
+  std::vector<AttributeStaticOption> kept;
+  for (const auto& option : options) {
+    if (option.value && (option.value->is_object() || option.value->is_array())) {
+      logOnce(definition.code, u"an option's value is neither a scalar nor a text"_s);
+      continue;
+    }
+    kept.push_back(option);
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::vector<AttributeStaticOption> resolveOptions(const CustomerAttributeDefinition& definition,
                                                   const std::vector<DynamicSourcePreset>& presets) {
   if (isDynamic(definition) && definition.dynamicSourceConfig &&
@@ -203,11 +223,13 @@ std::vector<AttributeStaticOption> resolveOptions(const CustomerAttributeDefinit
     const QString key = definition.dynamicSourceConfig->presetKey->trimmed().toUpper();
     for (const auto& preset : presets) {
       if (preset.key.trimmed().toUpper() != key) continue;
-      if (preset.sampleOptions && !preset.sampleOptions->empty()) return *preset.sampleOptions;
+      if (preset.sampleOptions && !preset.sampleOptions->empty())
+        return comparable(definition, *preset.sampleOptions);
       break;
     }
   }
-  return definition.staticOptions.value_or(std::vector<AttributeStaticOption>{});
+  return comparable(definition,
+                    definition.staticOptions.value_or(std::vector<AttributeStaticOption>{}));
 }
 
 bool optionMatches(const AttributeStaticOption& option, const Json& raw) {
@@ -399,10 +421,12 @@ std::vector<TextCheck> textChecks(const CustomerAttributeDefinition& d) {
       logOnce(d.code, u"the pattern does not compile"_s);
     } else {
       pattern.optimize();
+      const qsizetype longest = config.maxLength ? *config.maxLength : kLongestMatchedText;
       const QString text = message(d, u"Value does not match pattern."_s);
-      checks.push_back([pattern, text](const QString& typed) -> std::optional<QString> {
-        if (typed.trimmed().isEmpty()) return text;
-        // A runaway match ends at the engine's match limit, and counts as no match.
+      checks.push_back([pattern, longest, text](const QString& typed) -> std::optional<QString> {
+        // Only a field's own length is matched, and a runaway match ends at the engine's match
+        // limit; either way the check fails.
+        if (typed.trimmed().isEmpty() || typed.size() > longest) return text;
         if (!pattern.match(typed).hasMatch()) return text;
         return std::nullopt;
       });
