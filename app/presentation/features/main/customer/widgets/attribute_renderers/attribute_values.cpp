@@ -342,11 +342,15 @@ std::optional<Json> extractValue(const CustomerAttributeDefinition& definition,
   return Json(text.toStdString());
 }
 
+QString requiredMessage(const CustomerAttributeDefinition& d) {
+  return message(d, t().common().fieldNotEmpty());
+}
+
 std::vector<TextCheck> textChecks(const CustomerAttributeDefinition& d) {
   std::vector<TextCheck> checks;
   const AttributeValidationConfig config = d.validationConfig.value_or(AttributeValidationConfig{});
   const bool required = config.required.value_or(false);
-  const QString requiredText = message(d, t().common().fieldNotEmpty());
+  const QString requiredText = requiredMessage(d);
   auto requiredCheck = [requiredText](const QString& text) -> std::optional<QString> {
     if (text.trimmed().isEmpty()) return requiredText;
     return std::nullopt;
@@ -541,7 +545,7 @@ std::optional<QString> dateFailure(const CustomerAttributeDefinition& d,
                                    const std::optional<DateTime>& value) {
   const bool required = d.validationConfig && d.validationConfig->required.value_or(false);
   if (!value) {
-    if (required) return message(d, t().common().fieldNotEmpty());
+    if (required) return requiredMessage(d);
     return std::nullopt;
   }
   if (const auto earliest = earliestDate(d); earliest && value->isBefore(*earliest))

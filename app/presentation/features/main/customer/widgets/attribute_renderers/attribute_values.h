@@ -48,6 +48,8 @@ std::vector<AttributeStaticOption> shownOptions(const CustomerAttributeDefinitio
 // true for true, "true" or 1.
 bool booleanOf(const std::optional<Json>& stored);
 
+// The required check's message: the definition's own, else the common one.
+QString requiredMessage(const CustomerAttributeDefinition& definition);
 // A text field's checks in order; the first failure's message shows.
 using TextCheck = std::function<std::optional<QString>(const QString& text)>;
 std::vector<TextCheck> textChecks(const CustomerAttributeDefinition& definition);
