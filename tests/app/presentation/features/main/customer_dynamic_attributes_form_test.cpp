@@ -165,6 +165,19 @@ TEST_F(DynamicAttributesFormTest, TabWalksTheFieldsLeftBeforeRightRowByRow) {
   ASSERT_GE(atSeat, 0);
   ASSERT_GE(atLimit, 0);
   EXPECT_LT(atSeat, atLimit);
+
+  // The first field, the newsletter box, is reached by Tab and set by Space; a chip likewise.
+  auto* newsletter = page->fieldWidget(u"newsletter"_s)->findChild<QWidget*>(u"attr_newsletter"_s);
+  ASSERT_NE(newsletter, nullptr);
+  EXPECT_NE(newsletter->focusPolicy() & Qt::TabFocus, 0);
+  newsletter->setFocus();
+  QTest::keyClick(newsletter, Qt::Key_Space);
+  EXPECT_EQ(form.field(u"attr_newsletter"_s)->variantValue().toBool(), true);
+  auto* vegan = page->fieldWidget(u"diet"_s)->findChild<QWidget*>(u"chip_0"_s);
+  ASSERT_NE(vegan, nullptr);
+  vegan->setFocus();
+  QTest::keyClick(vegan, Qt::Key_Space);
+  EXPECT_EQ(page->attributes()["diet"], Json::parse(R"([{"value":"vegan","label":"Thuần chay"}])"));
 }
 
 TEST_F(DynamicAttributesFormTest, ScreensForReview) {

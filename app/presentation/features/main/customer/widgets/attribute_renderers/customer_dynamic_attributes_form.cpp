@@ -5,6 +5,7 @@
 #include "app/basekit/form_state.h"
 #include "app/common/json/json_codec.h"
 #include "app/presentation/features/main/customer/widgets/attribute_renderers/attribute_values.h"
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/choice_fields.h"
 #include "app/presentation/kit/form/date_time_field.h"
 #include "app/presentation/kit/form/phone_number_field.h"
@@ -124,6 +125,10 @@ QWidget* CustomerDynamicAttributesForm::build(const CustomerAttributeDefinition&
                        [box, state] { box->setValue(state->value()); });
       toggle = box;
     }
+    activateByKeyboard(toggle, [state] {
+      if (state->isEnabled()) state->didChange(!state->value());
+    });
+    if (!enabled) toggle->setFocusPolicy(Qt::NoFocus);
     toggle->setObjectName(name);
     toggle->setAccessibleName(d.label);
     toggle->setEnabled(enabled);
