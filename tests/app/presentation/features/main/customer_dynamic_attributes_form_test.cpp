@@ -6,7 +6,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include "app/basekit/form_state.h"
@@ -139,7 +141,7 @@ TEST_F(DynamicAttributesFormTest, ChecksShowOnceTouchedAndAReadOnlyFormTakesNoth
   EXPECT_TRUE(nickname->input()->isReadOnly() || !nickname->input()->isEnabled());
 }
 
-TEST_F(DynamicAttributesFormTest, TabWalksTheFieldsLeftBeforeRightRowByRow) {
+TEST_F(DynamicAttributesFormTest, TabWalksRowByRowAndSpaceSetsBoxChipAndList) {
   auto page = make(std::nullopt);
   page->resize(900, 1200);
   page->show();
@@ -178,6 +180,16 @@ TEST_F(DynamicAttributesFormTest, TabWalksTheFieldsLeftBeforeRightRowByRow) {
   vegan->setFocus();
   QTest::keyClick(vegan, Qt::Key_Space);
   EXPECT_EQ(page->attributes()["diet"], Json::parse(R"([{"value":"vegan","label":"Thuần chay"}])"));
+
+  // The seat list opens with Space and finds "Quầy bar" by its first letter.
+  QComboBox* seats = static_cast<DropdownField<int>*>(seat)->button();
+  seats->setFocus();
+  QTest::keyClick(seats, Qt::Key_Space);
+  ASSERT_TRUE(seats->view()->isVisible());
+  QTest::keyClick(seats->view(), Qt::Key_Q);
+  QTest::keyClick(seats->view(), Qt::Key_Return);
+  EXPECT_EQ(page->attributes()["favourite_seat"],
+            Json::parse(R"({"value":"bar","label":"Quầy bar"})"));
 }
 
 TEST_F(DynamicAttributesFormTest, ScreensForReview) {
