@@ -6,7 +6,21 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QVBoxLayout>
+
 #include "app/common/network/http_types.h"
+#include "app/common/utils/logger.h"
+#include "app/i18n/locale_settings.h"
+#include "app/i18n/translations.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -102,6 +116,72 @@ QCoro::Task<QString> saveFileFromUrl(QString url, DownloadOptions options) {
   if (!out.open(QIODevice::WriteOnly) || out.write(response.body) != response.body.size() ||
       !out.commit())
     throw DownloadError(u"cannot write "_s + QFileInfo(path).fileName());
+  co_return path;
+}
+
+QCoro::Task<> showDownloadAlert(QWidget* context, QString path,
+                                std::function<void(const QString& path)> openFile) {
+  const Translations& texts = t();
+  auto* content = new QWidget;
+  content->setObjectName(u"downloadAlert"_s);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* title = new ThemedLabel(texts.inventory().downloadComplete(), TextRole::displaySmall);
+  title->setTextFormat(Qt::PlainText);
+  title->setObjectName(u"downloadTitle"_s);
+  title->setWordWrap(true);
+  column->addWidget(title);
+  column->addSpacing(Scale::px(Scale::w(24)));
+  auto* message = new ThemedLabel(texts.inventory().valueHasBeenSaved({QFileInfo(path).fileName()}),
+                                  TextRole::titleMedium);
+  message->setObjectName(u"downloadMessage"_s);
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  message->setTextFormat(Qt::PlainText);
+  column->addWidget(message);
+  column->addSpacing(Scale::px(Scale::w(40)));
+  const bool openable = canOpenFile(path);
+  if (!openFile)
+    openFile = [](const QString& saved) { QDesktopServices::openUrl(QUrl::fromLocalFile(saved)); };
+  QPointer<QWidget> self(content);
+  ConfirmationButtonGroupOptions buttons;
+  buttons.padding = QMargins();
+  buttons.cancelLabel = texts.common().close();
+  buttons.confirmLabel = openable ? texts.inventory().openFile() : texts.common().close();
+  buttons.showCancel = openable;
+  auto* group = new ConfirmationButtonGroupWidget(
+      [self, openable, path, openFile] {
+        if (self) Navigator::popOf(self);
+        if (openable) openFile(path);
+      },
+      buttons);
+  column->addWidget(group);
+  // Return acts on "Open File" (or the only "Close"); Escape closes.
+  ButtonContainer* main = group->confirmButton();
+  QTimer::singleShot(0, main, [main] {
+    if (main->isVisible()) main->setFocus(Qt::TabFocusReason);
+  });
+  PopupOptions popup;
+  popup.useRootNavigator = !kitIsSmallDevice();
+  co_await BasePopup::show<bool>(context, content, popup);
+}
+
+QCoro::Task<std::optional<QString>> downloadFileFromUrl(QWidget* context, QString url,
+                                                        DownloadOptions options) {
+  QPointer<QWidget> guard(context);
+  auto openFile = options.openFile;
+  QString path;
+  try {
+    if (!requestStoragePermission()) throw DownloadError(u"no permission to save files"_s);
+    path = co_await saveFileFromUrl(url, std::move(options));
+  } catch (const std::exception& error) {
+    logger().e(u"DownloadUtils.downloadFileFromUrl"_s, QString::fromUtf8(error.what()));
+    if (guard)
+      ToastContainer::showError(guard, t().inventory().downloadFailed(), t().inventory().error());
+    co_return std::nullopt;
+  }
+  if (guard) co_await showDownloadAlert(guard, path, std::move(openFile));
   co_return path;
 }
 

@@ -6,10 +6,14 @@
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <functional>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
 #include "app/common/wrappers/plain_fetch.h"
+
+class QWidget;
 
 namespace zelmora {
 
@@ -24,6 +28,8 @@ struct DownloadOptions {
     options.maxBytes = 50LL * 1024 * 1024;
     return options;
   }
+  // Hands a saved file to the system's default application; none: the desktop services.
+  std::function<void(const QString& path)> openFile;
 };
 
 namespace download_utils {
@@ -54,6 +60,15 @@ bool canOpenFile(const QString& path);
 // Fetches `url` and saves the body through a QSaveFile; returns the saved file's path.
 // Throws DownloadError (a refused URL before any traffic).
 QCoro::Task<QString> saveFileFromUrl(QString url, DownloadOptions options = {});
+
+// "Download Complete": the saved file's name, "Close" and, for a report file, "Open File"
+// handing it to `openFile`. Completes when the dialog closes.
+QCoro::Task<> showDownloadAlert(QWidget* context, QString path,
+                                std::function<void(const QString& path)> openFile = {});
+// Saves `url` and shows the alert; a failure shows the error toast "Download failed" and logs
+// the error with its stack, with no dialog. Returns the saved path, none after a failure.
+QCoro::Task<std::optional<QString>> downloadFileFromUrl(QWidget* context, QString url,
+                                                        DownloadOptions options = {});
 
 }  // namespace download_utils
 }  // namespace zelmora

@@ -7,7 +7,19 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
 #include "app/presentation/features/inventory/utils/download_utils.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/theme.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/task_runner.h"
 
@@ -107,6 +119,115 @@ TEST(DownloadUtils, AFailureLeavesNoFileAndARefusedAddressSendsNothing) {
   EXPECT_THROW(runTask(saveFileFromUrl(elsewhere, options)), DownloadError);
   EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_TRUE(filesIn(folder.path()).isEmpty());
+}
+
+// A page on a root navigator, a loopback server with two files and a temporary folder.
+class DownloadAlertTest : public testing::Test {
+ protected:
+  DownloadAlertTest() {
+    root = new Navigator;
+    root->setStyleSheet(Theme::styleSheet());
+    root->resize(Scale::kDesignSize);
+    root->open(std::make_unique<Route>(RouteSettings{u"reports"_s},
+                                       [this] { return page = new QWidget; }));
+    root->show();
+    server.route("GET", "/files/stock.xlsx", CannedResponse{200, "xlsx", {}, 0, false});
+    server.route("GET", "/files/x.sh", CannedResponse{200, "echo", {}, 0, false});
+    options.folder = folder.path();
+    options.openFile = [this](const QString& path) { opened.push_back(path); };
+  }
+  ~DownloadAlertTest() override { delete root; }
+
+  BasePopup* alert() const {
+    return root->top() ? dynamic_cast<BasePopup*>(root->top()->widget()) : nullptr;
+  }
+  // Waits for the alert and its first focus.
+  BasePopup* waitForAlert() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return alert() != nullptr; }, 5000));
+    QTest::qWait(20);
+    return alert();
+  }
+  QString alertText(const char* name) const {
+    auto* label = alert()->findChild<ThemedLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+  }
+
+  zelmora_test::ScopedDesignScale scale;
+  zelmora_test::ScopedThrottleClock throttle;
+  QTemporaryDir folder;
+  HttpTestServer server;
+  DownloadOptions options;
+  std::vector<QString> opened;
+  Navigator* root;
+  QWidget* page = nullptr;
+};
+
+TEST_F(DownloadAlertTest, ReturnOpensTheSavedReportAndEscapeOnlyCloses) {
+  auto done = start(downloadFileFromUrl(page, server.baseUrl() + u"/files/stock.xlsx"_s, options));
+  ASSERT_NE(waitForAlert(), nullptr);
+  EXPECT_EQ(alertText("downloadTitle"), u"Download Complete"_s);
+  EXPECT_EQ(alertText("downloadMessage"), u"File stock.xlsx has been saved."_s);
+  auto* open = alert()->findChild<ButtonContainer*>(u"confirmButton"_s);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->text(), u"Open File"_s);
+  EXPECT_EQ(alert()->findChild<ButtonContainer*>(u"cancelButton"_s)->text(), u"Close"_s);
+  EXPECT_TRUE(open->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 3000));
+  EXPECT_EQ(root->depth(), 1);
+  const QString saved = QDir(folder.path()).filePath(u"stock.xlsx"_s);
+  EXPECT_EQ(done->get(), std::optional<QString>(saved));
+  EXPECT_EQ(opened, std::vector<QString>{saved});
+
+  throttle.clock->advance(std::chrono::milliseconds(300));
+  auto again = start(downloadFileFromUrl(page, server.baseUrl() + u"/files/stock.xlsx"_s, options));
+  ASSERT_NE(waitForAlert(), nullptr);
+  EXPECT_EQ(alertText("downloadMessage"), u"File stock (1).xlsx has been saved."_s);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again->done; }, 3000));
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(DownloadAlertTest, AScriptIsSavedWithoutOpenFileAndAFailureShowsOnlyTheToast) {
+  auto done = start(downloadFileFromUrl(page, server.baseUrl() + u"/files/x.sh"_s, options));
+  ASSERT_NE(waitForAlert(), nullptr);
+  EXPECT_EQ(alert()->findChild<ButtonContainer*>(u"cancelButton"_s), nullptr);
+  auto* close = alert()->findChild<ButtonContainer*>(u"confirmButton"_s);
+  EXPECT_EQ(close->text(), u"Close"_s);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 3000));
+  EXPECT_TRUE(opened.empty());
+
+  auto failed =
+      start(downloadFileFromUrl(page, server.baseUrl() + u"/files/missing.xlsx"_s, options));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failed->done; }, 5000));
+  EXPECT_EQ(failed->get(), std::nullopt);
+  EXPECT_EQ(root->depth(), 1);
+  const auto toasts = ToastHost::of(page)->toasts();
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts.front()->kind(), ToastKind::error);
+  EXPECT_EQ(toasts.front()->titleLabel()->fullText(), u"Error"_s);
+  EXPECT_EQ(toasts.front()->messageLabel()->fullText(), u"Download failed"_s);
+  EXPECT_EQ(filesIn(folder.path()), QStringList{u"x.sh"_s});
+}
+
+TEST_F(DownloadAlertTest, TheAlertReadsWellAtBothWindowSizes) {
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    root->resize(size);
+    throttle.clock->advance(std::chrono::milliseconds(300));
+    auto done =
+        start(downloadFileFromUrl(page, server.baseUrl() + u"/files/stock.xlsx"_s, options));
+    ASSERT_NE(waitForAlert(), nullptr);
+    QTest::qWait(400);  // the fade in
+    EXPECT_TRUE(payment_test::lowContrastTexts(root).isEmpty())
+        << payment_test::lowContrastTexts(root).join(u", "_s).toStdString();
+    const QString shots = zelmora_test::binPath(u"screenshots");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(root->grab().save(
+        shots + u"/inventory_download_alert_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 3000));
+  }
 }
 
 }  // namespace
