@@ -37,8 +37,9 @@ QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addWithdrawal(ShiftAddWithd
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addManagerWithdrawal(
-    ShiftAddWithdrawalRequest) {
+    ShiftAddWithdrawalRequest request) {
   events.push_back("addManagerWithdrawal");
+  lastManagerWithdrawal = request;
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashCount(ShiftAddCashCountRequest) {

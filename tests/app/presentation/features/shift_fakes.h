@@ -27,6 +27,7 @@ class FakeShiftInteractor final : public ShiftInteractor {
   };
   Outcome write = [] { return answered(true); };
   std::optional<CashSafeRequest> lastCashSafe;
+  std::optional<ShiftAddWithdrawalRequest> lastManagerWithdrawal;
 
   QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override;
   QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/presentation/features/shift_management/widgets/manager_withdraw_sheet.h"
+#include "app/presentation/features/shift_management/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QScrollArea;
@@ -23,6 +25,7 @@ namespace zelmora {
 class AnalyticsService;
 class ButtonContainer;
 class Navigator;
+class PinVerifier;
 class PrinterDeviceBloc;
 class Route;
 class RouteObserver;
@@ -31,6 +34,7 @@ class ShiftManagementCubit;
 class TabletAppBar;
 class TimerScheduler;
 struct RouteSettings;
+struct StartPrintWithdrawalEvent;
 
 // The cash drawer as the header sees it: whether some station prints customer receipts, a
 // hook for station changes, and the drawer kick.
@@ -43,13 +47,18 @@ struct DrawerActions {
 DrawerActions drawerActionsOf(std::shared_ptr<PrinterDeviceBloc> printers);
 
 // The app bar's actions, right-aligned, scrolling sideways when narrow. "Open drawer" shows
-// only while some station prints customer receipts.
+// only while some station prints customer receipts; "Purchase Payout" and "Manager Withdraw"
+// always.
 class ShiftMgmHeaderWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ShiftMgmHeaderWidget(DrawerActions drawer, QWidget* parent = nullptr);
+  explicit ShiftMgmHeaderWidget(DrawerActions drawer,
+                                std::function<void(WithdrawalType)> onWithdraw = {},
+                                QWidget* parent = nullptr);
   ButtonContainer* openDrawerButton() const { return openDrawer_; }
+  ButtonContainer* purchasePayoutButton() const { return purchasePayout_; }
+  ButtonContainer* managerWithdrawButton() const { return managerWithdraw_; }
   QSize sizeHint() const override;
 
  protected:
@@ -57,11 +66,27 @@ class ShiftMgmHeaderWidget : public QWidget {
 
  private:
   void render();
+  void retranslateActions();
 
   DrawerActions drawer_;
   QScrollArea* scroll_;
   ButtonContainer* openDrawer_;
+  ButtonContainer* purchasePayout_;
+  ButtonContainer* managerWithdraw_;
 };
+
+// What a manager withdrawal or purchase payout needs beyond the screen's holder.
+struct WithdrawFlowDeps {
+  std::shared_ptr<PinVerifier> verifier;
+  std::function<Currency()> currency;  // none: dollars
+  std::function<QString()> userName;   // the signed-in user's display name
+  std::function<void(StartPrintWithdrawalEvent)> printVoucher;
+  // Some shift-report station prints withdrawal vouchers by itself.
+  std::function<bool()> autoVoucherStation;
+  CashSafeQuestion ask;  // none: the dialog
+};
+// Over the print holder.
+void withdrawPrintsOf(std::shared_ptr<PrinterDeviceBloc> printers, WithdrawFlowDeps& deps);
 
 struct ShiftManagementScreenDeps {
   std::shared_ptr<ShiftManagementCubit> holder;  // the route's; closed with the screen
@@ -69,6 +94,8 @@ struct ShiftManagementScreenDeps {
   std::shared_ptr<AnalyticsService> analytics;   // may be null
   DrawerActions drawer;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  SummaryPrintDeps summaryPrint;
+  WithdrawFlowDeps withdraw;
 };
 
 class ShiftManagementScreen : public ScreenBase {
@@ -87,11 +114,16 @@ class ShiftManagementScreen : public ScreenBase {
   const ShiftManagementScreenDeps& deps() const { return deps_; }
   // The nested page of a name: "/" the home, the error page for a name it does not know.
   std::unique_ptr<Route> pageRoute(const RouteSettings& settings);
+  // The header's "Manager Withdraw" and "Purchase Payout": the manager's check, the sheet, then
+  // the success dialog beside the automatic voucher.
+  void startWithdrawal(WithdrawalType type);
 
  protected:
   void retranslate() override;
 
  private:
+  void withdrawn(WithdrawalType type, const WithdrawResult& result);
+
   static QPointer<Navigator> current_;
   ShiftManagementScreenDeps deps_;
   TabletAppBar* appBar_;
@@ -107,7 +139,8 @@ class ShiftManagementHomeScreen : public QWidget {
 
  public:
   ShiftManagementHomeScreen(std::shared_ptr<ShiftManagementCubit> holder,
-                            std::shared_ptr<TimerScheduler> timers, QWidget* parent = nullptr);
+                            std::shared_ptr<TimerScheduler> timers,
+                            SummaryPrintDeps summaryPrint = {}, QWidget* parent = nullptr);
 };
 
 namespace ShiftNavigate {
