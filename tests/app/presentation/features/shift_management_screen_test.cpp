@@ -10,6 +10,7 @@
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift_management/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/features/shift_management/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
@@ -79,7 +80,9 @@ struct ScreenRig : payment_test::WidgetRig {
                                           .shopId = [shop] { return shop; },
                                           .drawer = drawer.actions(),
                                           .timers = timers,
-                                          .withdraw = withdraw});
+                                          .summaryPrint = summaryPrint,
+                                          .withdraw = withdraw,
+                                          .listenUser = listenUser});
       return screen.data();
     }));
     settle();
@@ -98,6 +101,8 @@ struct ScreenRig : payment_test::WidgetRig {
   ShiftModel report;
   FakeDrawer drawer;
   WithdrawFlowDeps withdraw;
+  SummaryPrintDeps summaryPrint;
+  std::function<void(QObject*, std::function<void()>)> listenUser;
   std::shared_ptr<shift_test::FakeShiftInteractor> fake =
       std::make_shared<shift_test::FakeShiftInteractor>();
   std::shared_ptr<ShiftManagementCubit> holder = std::make_shared<ShiftManagementCubit>(fake);
@@ -240,6 +245,40 @@ TEST(ShiftManagementScreenTest, AWithdrawalShowsItsDialogBesideTheAutomaticVouch
   }
 }
 
+TEST(ShiftManagementScreenTest, EnterCashCountOpensThePageAndReloadsWhenItCloses) {
+  ScreenRig rig;
+  bool staffBank = false;
+  std::function<void()> userChanged;
+  rig.summaryPrint.isStaffBank = [&] { return staffBank; };
+  rig.listenUser = [&](QObject*, std::function<void()> changed) { userChanged = changed; };
+  rig.open(qs("shop-sf"));
+  ButtonContainer* count = rig.screen->header()->cashCountButton();
+  EXPECT_TRUE(count->isVisible());
+  staffBank = true;
+  ASSERT_TRUE(userChanged);
+  userChanged();
+  EXPECT_FALSE(count->isVisible()) << "a staff-bank user does not count";
+  staffBank = false;
+  userChanged();
+  ASSERT_TRUE(count->isVisible());
+
+  rig.fake->events.clear();
+  rig.click(count);
+  rig.settle();
+  ASSERT_EQ(rig.nested()->depth(), 2);
+  EXPECT_NE(qobject_cast<ShiftCashCountScreen*>(rig.topPage()), nullptr);
+  EXPECT_TRUE(rig.fake->events.empty());
+  rig.nested()->pop();
+  rig.settle();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::count(rig.fake->events.begin(), rig.fake->events.end(), "getShiftV2 shop-sf") ==
+               1;
+      },
+      2000))
+      << "the report is asked again, saved or not";
+}
+
 TEST(ShiftManagementScreenTest, ADismissedManagerCheckOpensNoSheet) {
   ScreenRig rig;
   rig.withdraw.verifier = std::make_shared<AcceptingVerifier>();
@@ -269,10 +308,10 @@ TEST(ShiftManagementScreenTest, KeyboardWalksHeaderPanelsTabsAndEscapeGoesBack) 
   const QStringList walk = payment_test::WidgetRig::tabWalk(back, 12);
   const qsizetype drawer = walk.indexOf(qs("shiftOpenDrawer"));
   ASSERT_GE(drawer, 0) << qPrintable(walk.join(u", "_s));
-  EXPECT_EQ(walk.mid(drawer, 9),
-            (QStringList{qs("shiftOpenDrawer"), qs("shiftPurchasePayout"),
-                         qs("shiftManagerWithdraw"), qs("soldProductList"), qs("tabScroller"),
-                         qs("tab_0"), qs("tab_1"), qs("tab_2"), qs("shiftPrintSummary")}));
+  EXPECT_EQ(walk.mid(drawer, 9), (QStringList{qs("shiftOpenDrawer"), qs("shiftEnterCashCount"),
+                                              qs("shiftPurchasePayout"), qs("shiftManagerWithdraw"),
+                                              qs("soldProductList"), qs("tabScroller"), qs("tab_0"),
+                                              qs("tab_1"), qs("tab_2")}));
 
   // Escape on a nested page goes back to the home; on the home it leaves the screen.
   ShiftNavigate::pushHistory();

@@ -13,6 +13,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift_management/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift_management/widgets/sold_info_widget.h"
@@ -107,6 +108,25 @@ ShiftMgmHeaderWidget::ShiftMgmHeaderWidget(DrawerActions drawer,
     if (drawer_.openDrawer) drawer_.openDrawer();
   });
   row->addWidget(openDrawer_);
+  // The primary action: an orange face with a white title.
+  {
+    auto* label = new ThemedLabel(QString(), TextRole::labelLarge, Qt::white);
+    label->setObjectName(u"cashCountText"_s);
+    ButtonOptions options;
+    options.height = 40;
+    options.padding = QMargins(panelPx(16), 0, panelPx(16), 0);
+    options.radius = 8;
+    options.throttleTag = u"shiftEnterCashCount"_s;
+    cashCount_ = new ButtonContainer(
+        label,
+        [this] {
+          if (onCashCount_) onCashCount_();
+        },
+        options);
+    cashCount_->setObjectName(u"shiftEnterCashCount"_s);
+    cashCount_->hide();
+    row->addWidget(cashCount_);
+  }
   purchasePayout_ = headerAction("shiftPurchasePayout", "purchasePayoutText", "shiftPurchasePayout",
                                  [onWithdraw] {
                                    if (onWithdraw) onWithdraw(WithdrawalType::purchasePayout);
@@ -130,6 +150,7 @@ ShiftMgmHeaderWidget::ShiftMgmHeaderWidget(DrawerActions drawer,
 void ShiftMgmHeaderWidget::retranslateActions() {
   const std::pair<const char*, const char*> texts[] = {
       {"openDrawerText", "common.openCashDrawer"},
+      {"cashCountText", "common.enterCashCount"},
       {"purchasePayoutText", "shiftManagement.purchasePayout"},
       {"managerWithdrawText", "shiftManagement.managerWithdraw"}};
   for (const auto& [name, key] : texts)
@@ -137,8 +158,18 @@ void ShiftMgmHeaderWidget::retranslateActions() {
       label->setText(kitText(key));
 }
 
+void ShiftMgmHeaderWidget::setCashCount(
+    std::function<void()> onTap, std::function<bool()> hidden,
+    std::function<void(QObject*, std::function<void()>)> listen) {
+  onCashCount_ = std::move(onTap);
+  cashCountHidden_ = std::move(hidden);
+  if (listen) listen(this, [this] { render(); });
+  render();
+}
+
 void ShiftMgmHeaderWidget::render() {
   openDrawer_->setVisible(drawer_.hasCustomerStation && drawer_.hasCustomerStation());
+  cashCount_->setVisible(onCashCount_ && !(cashCountHidden_ && cashCountHidden_()));
   // The bar gives the actions their new width.
   scroll_->widget()->adjustSize();
   scroll_->updateGeometry();
@@ -205,6 +236,18 @@ ShiftManagementScreen::ShiftManagementScreen(ShiftManagementScreenDeps deps, QWi
   appBar_ = new TabletAppBar(kitText("common.menuShiftManagement"),
                              {.onBack = [this] { Navigator::popOf(this); }, .trailing = header_});
   appBar_->setObjectName(u"shiftManagementAppBar"_s);
+  header_->setCashCount(
+      [this] {
+        // The report is asked again however the page closes, saved or not.
+        QPointer<ShiftManagementScreen> self(this);
+        ShiftNavigate::pushCashCount([self] {
+          if (!self) return;
+          self->run(
+              self->deps_.holder->getShift(self->deps_.shopId ? self->deps_.shopId() : QString()),
+              u"ShiftManagementScreen.reloadAfterCashCount"_s);
+        });
+      },
+      deps_.summaryPrint.isStaffBank, deps_.listenUser);
   column->addWidget(appBar_);
   navigator_ = new Navigator(this);
   navigator_->setObjectName(u"shiftManagementNavigator"_s);
@@ -241,8 +284,18 @@ std::unique_ptr<Route> ShiftManagementScreen::pageRoute(const RouteSettings& set
   return std::make_unique<FadedTransitionRoute>(settings, [this, name]() -> QWidget* {
     if (name == kHome)
       return new ShiftManagementHomeScreen(deps_.holder, deps_.timers, deps_.summaryPrint);
-    // Their pages come with the history and the cash count.
-    if (name == kHistory || name == kCashCount) return new NotAvailableScreen(name);
+    if (name == kCashCount) {
+      const WithdrawFlowDeps& w = deps_.withdraw;
+      CashCountPageDeps page{
+          .holder = deps_.holder,
+          .count = std::make_shared<CashCountCubit>(w.currency ? w.currency() : Currency::usd),
+          .shopId = deps_.shopId,
+          .verifier = w.verifier,
+          .ask = w.ask};
+      return new ShiftCashCountScreen(std::move(page));
+    }
+    // Its page comes with the history.
+    if (name == kHistory) return new NotAvailableScreen(name);
     return new ErrorScreen;
   });
 }
@@ -386,21 +439,26 @@ void registerShiftManagementRoutes(RouteTable& table) {
     auto& l = ServiceLocator::instance();
     const auto user = l.tryGet<UserCubit>();
     std::weak_ptr<UserCubit> weakUser = user;
-    return new ShiftManagementScreen({.holder = l.get<ShiftManagementCubit>(),
-                                      .shopId =
-                                          [weakUser] {
-                                            const auto u = weakUser.lock();
-                                            return u ? currentShopId(u->state()) : QString();
-                                          },
-                                      .analytics = l.tryGet<AnalyticsService>(),
-                                      .drawer = drawerActionsOf(l.tryGet<PrinterDeviceBloc>()),
-                                      .summaryPrint = {.isStaffBank =
-                                                           [weakUser] {
-                                                             const auto u = weakUser.lock();
-                                                             return u && u->state().user &&
-                                                                    u->state().user->isStaffBank();
-                                                           }},
-                                      .withdraw = withdrawFlowOf(l, weakUser)});
+    return new ShiftManagementScreen(
+        {.holder = l.get<ShiftManagementCubit>(),
+         .shopId =
+             [weakUser] {
+               const auto u = weakUser.lock();
+               return u ? currentShopId(u->state()) : QString();
+             },
+         .analytics = l.tryGet<AnalyticsService>(),
+         .drawer = drawerActionsOf(l.tryGet<PrinterDeviceBloc>()),
+         .summaryPrint = {.isStaffBank =
+                              [weakUser] {
+                                const auto u = weakUser.lock();
+                                return u && u->state().user && u->state().user->isStaffBank();
+                              }},
+         .withdraw = withdrawFlowOf(l, weakUser),
+         .listenUser =
+             [weakUser](QObject* context, std::function<void()> changed) {
+               if (const auto u = weakUser.lock())
+                 u->listen(context, [changed](const UserState&) { changed(); });
+             }});
   });
 }
 

@@ -56,7 +56,11 @@ class ShiftMgmHeaderWidget : public QWidget {
   explicit ShiftMgmHeaderWidget(DrawerActions drawer,
                                 std::function<void(WithdrawalType)> onWithdraw = {},
                                 QWidget* parent = nullptr);
+  // "Enter cash count", hidden while `hidden` says so (asked again at each `listen` call).
+  void setCashCount(std::function<void()> onTap, std::function<bool()> hidden,
+                    std::function<void(QObject*, std::function<void()>)> listen);
   ButtonContainer* openDrawerButton() const { return openDrawer_; }
+  ButtonContainer* cashCountButton() const { return cashCount_; }
   ButtonContainer* purchasePayoutButton() const { return purchasePayout_; }
   ButtonContainer* managerWithdrawButton() const { return managerWithdraw_; }
   QSize sizeHint() const override;
@@ -71,6 +75,9 @@ class ShiftMgmHeaderWidget : public QWidget {
   DrawerActions drawer_;
   QScrollArea* scroll_;
   ButtonContainer* openDrawer_;
+  ButtonContainer* cashCount_;
+  std::function<void()> onCashCount_;
+  std::function<bool()> cashCountHidden_;
   ButtonContainer* purchasePayout_;
   ButtonContainer* managerWithdraw_;
 };
@@ -94,8 +101,10 @@ struct ShiftManagementScreenDeps {
   std::shared_ptr<AnalyticsService> analytics;   // may be null
   DrawerActions drawer;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
-  SummaryPrintDeps summaryPrint;
+  SummaryPrintDeps summaryPrint;           // its isStaffBank also hides "Enter cash count"
   WithdrawFlowDeps withdraw;
+  // Calls back when the signed-in user changes; none: never.
+  std::function<void(QObject* context, std::function<void()> changed)> listenUser;
 };
 
 class ShiftManagementScreen : public ScreenBase {

@@ -370,6 +370,168 @@ QString WithdrawSuccessDialog::amountText() const {
   return amount_->text();
 }
 
+// ---- cash safe
+
+CashSafeBottomSheet::CashSafeBottomSheet(std::shared_ptr<ShiftManagementCubit> holder,
+                                         Currency currency, QString approverId, bool deposit,
+                                         QWidget* parent)
+    : QWidget(parent),
+      holder_(std::move(holder)),
+      currency_(currency),
+      approverId_(std::move(approverId)),
+      deposit_(deposit) {
+  setObjectName(u"cashSafeSheet"_s);
+  auto* halves = new QHBoxLayout(this);
+  halves->setContentsMargins(0, 0, 0, 0);
+  halves->setSpacing(withdrawPx(24));
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(withdrawPx(12));
+  auto* pick =
+      new ThemedLabel(kitText("shiftManagement.cashSafeSelectReason"), TextRole::titleSmall);
+  left->addWidget(pick);
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(withdrawPx(8));
+  const CashSafeReasonType reasons[] = {CashSafeReasonType::drawer_balance,
+                                        CashSafeReasonType::tip_payout, CashSafeReasonType::other};
+  for (int i = 0; i < 3; ++i) {
+    auto* label = new ThemedLabel(cashSafeReasonLabel(reasons[i]), TextRole::titleSmall);
+    label->setAlignment(Qt::AlignCenter);
+    auto* chip = new InkwellWidget(label, [this, i] { choose(i); });
+    chip->setObjectName(u"cashSafeReason_%1"_s.arg(i));
+    chip->setMinimumHeight(withdrawPx(124));
+    chip->setAttribute(Qt::WA_StyledBackground);
+    chips->addWidget(chip, 1);
+    chips_.push_back(chip);
+  }
+  left->addLayout(chips);
+  other_ = new QWidget;
+  auto* otherColumn = new QVBoxLayout(other_);
+  otherColumn->setContentsMargins(0, 0, 0, 0);
+  otherColumn->addWidget(
+      new ThemedLabel(kitText("shiftManagement.cashSafeReasonDescription"), TextRole::titleSmall));
+  CustomTextFormFieldOptions reason;
+  reason.hintText = kitText("common.reasonHint");
+  reason.maxLength = 255;
+  reason.onChanged = [this](const QString& text) {
+    typed_ = text;
+    render();
+  };
+  reason_ = new CustomTextFormField(reason);
+  reason_->setObjectName(u"cashSafeReasonField"_s);
+  otherColumn->addWidget(reason_);
+  reasonError_ = new ThemedLabel(kitText("common.reasonRequired"), TextRole::bodySmall,
+                                 color(AppColors::error));
+  reasonError_->setObjectName(u"cashSafeReasonError"_s);
+  otherColumn->addWidget(reasonError_);
+  left->addWidget(other_);
+  left->addStretch(1);
+  halves->addLayout(left, 1);
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(withdrawPx(12));
+  amount_ = new TextController(formatInputCurrency(u"0"_s, currency_), this);
+  field_ = new PaymentTextFieldWidget(amount_);
+  field_->setObjectName(u"cashSafeAmountField"_s);
+  field_->setLabel(deposit_ ? kitText("shiftManagement.depositAmount")
+                            : kitText("common.withdrawAmount"));
+  field_->setHighlighted(true);
+  right->addWidget(field_);
+  keypad_ = new NumericKeyboardController(
+      amount_, currency_ == Currency::vnd ? KeyboardLFnType::thousand : KeyboardLFnType::decimal,
+      true);
+  keypad_->setObjectName(u"cashSafeKeypad"_s);
+  keypad_->setCurrency(currency_);
+  right->addWidget(keypad_, 1);
+  field_->setKeyHandlers([this](const QString& key) { keypad_->press(key); },
+                         [this] { keypad_->pressRemove(); });
+  ButtonOptions confirm;
+  confirm.height = 48;
+  confirm.throttleTag = u"cashSafeConfirm"_s;
+  confirm_ = new ButtonContainer(
+      kitText("common.confirm"), [this] { runReporting(this->confirm(), u"cashSafe.confirm"_s); },
+      confirm);
+  confirm_->setObjectName(u"cashSafeConfirm"_s);
+  confirm_->setDefaultFor(this);
+  right->addWidget(confirm_);
+  halves->addLayout(right, 1);
+  setFocusProxy(field_->input());
+  connect(amount_, &TextController::changed, this, [this] { render(); });
+  choose(0);
+}
+
+double CashSafeBottomSheet::cents() const {
+  bool ok = false;
+  const double units = cleanTextInputCurrency(amount_->text(), currency_).toDouble(&ok);
+  return ok ? Ex::toCent(units) : 0;
+}
+
+void CashSafeBottomSheet::choose(int index) {
+  chosen_ = index;
+  for (int i = 0; i < int(chips_.size()); ++i)
+    chips_[i]->setStyleSheet(
+        u"#%1 { background: %2; border: %3px solid %4; border-radius: %5px; }"_s
+            .arg(chips_[i]->objectName(),
+                 color(i == chosen_ ? AppColors::primaryLight : AppColors::surface).name())
+            .arg(i == chosen_ ? 2 : 1)
+            .arg(color(i == chosen_ ? AppColors::primary : AppColors::switchTrackOff).name())
+            .arg(Scale::px(Scale::r(12))));
+  render();
+}
+
+void CashSafeBottomSheet::render() {
+  const bool other = chosen_ == 2;
+  // The typed reason is kept while another chip is chosen.
+  other_->setVisible(other);
+  reasonError_->setVisible(other && typed_.isEmpty());
+  const bool amountValid = cents() > 0;
+  field_->setError(amountValid ? std::nullopt
+                               : std::optional<QString>(kitText("common.amountInvalid")));
+  confirm_->setInactive(busy_ || !amountValid || (other && typed_.isEmpty()));
+}
+
+QCoro::Task<> CashSafeBottomSheet::confirm() {
+  const double cents = this->cents();
+  const CashSafeReasonType reasons[] = {CashSafeReasonType::drawer_balance,
+                                        CashSafeReasonType::tip_payout, CashSafeReasonType::other};
+  const QString reason = cashSafeReasonText(reasons[chosen_], typed_);
+  if (busy_ || cents <= 0 || reason.isEmpty()) co_return;
+  QPointer<CashSafeBottomSheet> self(this);
+  const auto holder = holder_;
+  busy_ = true;
+  render();
+  LoadingOverlay::instance().show(this);
+  bool answered = false;
+  std::optional<QString> error;
+  co_await holder->addCashSafe(
+      approverId_,
+      [&answered, &error](std::optional<QString> e) {
+        answered = true;
+        error = std::move(e);
+      },
+      reason, deposit_ ? CashSafeTransactionType::deposits : CashSafeTransactionType::withdraws,
+      cents, CashSafeType::cash_count);
+  LoadingOverlay::instance().hide();
+  if (!self) co_return;
+  busy_ = false;
+  render();
+  if (!answered) co_return;
+  if (error) {
+    ToastContainer::showError(
+        this,
+        error->isEmpty() || *error == u"error"_s ? kitText("common.somethingWentWrong") : *error,
+        kitText("common.notification"));
+    co_return;
+  }
+  QPointer<QWidget> host = rootNavigatorOf(this);
+  Navigator::popOf(this);
+  if (host)
+    ToastContainer::showSuccess(host,
+                                deposit_ ? kitText("shiftManagement.cashSafeDepositSuccessfully")
+                                         : kitText("shiftManagement.cashSafeWithdrawSuccessfully"),
+                                kitText("common.notification"));
+}
+
 // ---- opening
 // ----------------------------------------------------------------------------------------
 
@@ -385,6 +547,27 @@ QCoro::Task<> ShiftManagementModal::showManagerWithdrawModal(
                       : kitText("shiftManagement.purchasePayout");
   co_await BaseBottomSheet::show<bool>(
       guard, new ManagerWithdrawBottomSheet(std::move(deps), approver, type, std::move(onSuccess)),
+      std::move(options));
+}
+
+QCoro::Task<> ShiftManagementModal::showCashSafeModal(QWidget* context,
+                                                      std::shared_ptr<ShiftManagementCubit> holder,
+                                                      Currency currency,
+                                                      std::shared_ptr<PinVerifier> verifier,
+                                                      bool deposit) {
+  QPointer<QWidget> guard(context);
+  const QString approver = co_await verifyManagerV2(context, std::move(verifier));
+  if (!guard || approver.isEmpty()) co_return;
+  SheetOptions options;
+  options.title = deposit ? kitText("shiftManagement.cashSafeDeposit")
+                          : kitText("shiftManagement.cashSafeWithdrawal");
+  // As wide as the larger of 90 % of the window and 800 units.
+  BoxConstraints wide;
+  wide.minWidth = std::max(Scale::sw(0.9), double(withdrawPx(800)));
+  wide.maxWidth = wide.minWidth;
+  options.boxConstraints = wide;
+  co_await BaseBottomSheet::show<bool>(
+      guard, new CashSafeBottomSheet(std::move(holder), currency, approver, deposit),
       std::move(options));
 }
 

@@ -137,7 +137,50 @@ class WithdrawSuccessDialog : public QWidget {
   ThemedLabel* amount_;
 };
 
+// The cash-safe sheet: a reason (one of three chips, or typed for "Other") and an amount; Confirm
+// sends the move as a cash-count balancing, under the manager who approved it.
+class CashSafeBottomSheet : public QWidget {
+  Q_OBJECT
+
+ public:
+  CashSafeBottomSheet(std::shared_ptr<ShiftManagementCubit> holder, Currency currency,
+                      QString approverId, bool deposit, QWidget* parent = nullptr);
+
+  PaymentTextFieldWidget* amountField() const { return field_; }
+  NumericKeyboardController* keypad() const { return keypad_; }
+  QWidget* chip(int index) const { return chips_[index]; }
+  CustomTextFormField* reasonField() const { return reason_; }
+  ThemedLabel* reasonError() const { return reasonError_; }
+  ButtonContainer* confirmButton() const { return confirm_; }
+  double cents() const;
+
+ private:
+  void choose(int index);
+  void render();
+  QCoro::Task<> confirm();
+
+  std::shared_ptr<ShiftManagementCubit> holder_;
+  Currency currency_;
+  QString approverId_;
+  bool deposit_;
+  int chosen_ = 0;
+  QString typed_;
+  std::vector<QWidget*> chips_;
+  QWidget* other_;
+  CustomTextFormField* reason_;
+  ThemedLabel* reasonError_;
+  TextController* amount_;
+  PaymentTextFieldWidget* field_;
+  NumericKeyboardController* keypad_;
+  ButtonContainer* confirm_;
+  bool busy_ = false;
+};
+
 namespace ShiftManagementModal {
+// The manager's check first, then the cash-safe sheet; completes when the sheet has closed.
+QCoro::Task<> showCashSafeModal(QWidget* context, std::shared_ptr<ShiftManagementCubit> holder,
+                                Currency currency, std::shared_ptr<PinVerifier> verifier,
+                                bool deposit);
 // The manager's check first (nothing opens without a manager), then the sheet; `onSuccess` gets
 // what was withdrawn once the sheet has closed.
 QCoro::Task<> showManagerWithdrawModal(QWidget* context, WithdrawSheetDeps deps,
