@@ -248,6 +248,32 @@ TEST(ShiftCashCountTest, DongNotesKeyboardAndPictures) {
   EXPECT_EQ(payment_test::lowContrastTexts(dollars.page.root), QStringList());
 }
 
+TEST(ShiftCashCountTest, ArrowsMoveThroughTheCellsTabReachesTheInputAndEscapeLeaves) {
+  PageRig rig;
+  const std::vector<DenominationItemWidget*> cells = rig.screen->cells();
+  ASSERT_GE(cells.size(), 4u);
+  cells[0]->setFocus(Qt::TabFocusReason);
+  const std::pair<Qt::Key, DenominationItemWidget*> moves[] = {{Qt::Key_Right, cells[1]},
+                                                               {Qt::Key_Down, cells[3]},
+                                                               {Qt::Key_Left, cells[2]},
+                                                               {Qt::Key_Up, cells[0]},
+                                                               {Qt::Key_Left, cells[0]}};
+  for (const auto& [key, to] : moves) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(QApplication::focusWidget(), to) << "key " << int(key);
+  }
+  QTest::keyClick(cells[0], Qt::Key_Return);
+  EXPECT_TRUE(cells[0]->focusedCell());
+
+  // From the last cell Tab reaches the total box, the keypad's keys and Confirm.
+  const QStringList walk = payment_test::WidgetRig::tabWalk(cells.back(), 20);
+  for (const QString& name : {u"cashCountTotalBox"_s, u"key_1"_s, u"cashCountConfirm"_s})
+    EXPECT_TRUE(walk.contains(name)) << qPrintable(name + u" in "_s + walk.join(u", "_s));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.screen; }, 3000)) << "Escape leaves the page";
+}
+
 TEST(CashSafeSheetTest, ReasonAmountAndTheMoveItSends) {
   payment_test::WidgetRig page;
   auto fake = std::make_shared<shift_test::FakeShiftInteractor>();

@@ -1,5 +1,7 @@
 #include "app/presentation/features/shift_management/screens/shift_cash_count_screen.h"
 
+#include <algorithm>
+
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -105,6 +107,15 @@ void DenominationItemWidget::keyPressEvent(QKeyEvent* event) {
     onTap_();
     return;
   }
+  const int step = event->key() == Qt::Key_Left    ? -1
+                   : event->key() == Qt::Key_Right ? 1
+                   : event->key() == Qt::Key_Up    ? -2
+                   : event->key() == Qt::Key_Down  ? 2
+                                                   : 0;
+  if (step != 0 && move_) {
+    move_(step);
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 
@@ -163,6 +174,7 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
   for (size_t i = 0; i < types.size(); ++i) {
     const DenominationType type = types[i];
     auto* cell = new DenominationItemWidget(type, [this, type] { tapCell(type); });
+    cell->setMove([this, cell](int step) { moveFocus(cell, step); });
     grid->addWidget(cell, int(i / 2), int(i % 2));
     cells_.push_back(cell);
   }
@@ -311,6 +323,16 @@ void ShiftCashCountScreen::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void ShiftCashCountScreen::moveFocus(DenominationItemWidget* from, int step) {
+  const auto at = std::find(cells_.begin(), cells_.end(), from);
+  if (at == cells_.end()) return;
+  for (auto i = (at - cells_.begin()) + step; i >= 0 && i < std::ssize(cells_); i += step) {
+    if (cells_[std::size_t(i)]->type() == DenominationType::none) continue;
+    cells_[std::size_t(i)]->setFocus(Qt::OtherFocusReason);
+    return;
+  }
 }
 
 void ShiftCashCountScreen::leave() {

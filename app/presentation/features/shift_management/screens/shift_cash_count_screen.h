@@ -40,6 +40,8 @@ class DenominationItemWidget : public QWidget {
   bool focusedCell() const { return focused_; }
   QString countText() const;
   QString subtotalText() const;
+  // An arrow key on the cell: the step through the grid (±1 across, ±2 down or up).
+  void setMove(std::function<void(int step)> move) { move_ = std::move(move); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -49,6 +51,7 @@ class DenominationItemWidget : public QWidget {
  private:
   DenominationType type_;
   std::function<void()> onTap_;
+  std::function<void(int)> move_;
   ThemedLabel* label_;
   ThemedLabel* subtotal_;
   ThemedLabel* count_;
@@ -86,6 +89,8 @@ class ShiftCashCountScreen : public QWidget {
 
   void tapCell(DenominationType type);
   void tapTotal();
+  // Keyboard focus to the cell `step` away from `from` that holds a denomination, if any.
+  void moveFocus(DenominationItemWidget* from, int step);
 
  protected:
   // Typed digits and Backspace reach the bound entry through the keypad.
