@@ -12,8 +12,10 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/shift/shift_requests.h"
+#include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
 #include "app/presentation/features/shift_management/screens/shift_cash_count_screen.h"
+#include "app/presentation/features/shift_management/screens/shift_history_screen.h"
 #include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift_management/widgets/sold_info_widget.h"
@@ -294,8 +296,10 @@ std::unique_ptr<Route> ShiftManagementScreen::pageRoute(const RouteSettings& set
           .ask = w.ask};
       return new ShiftCashCountScreen(std::move(page));
     }
-    // Its page comes with the history.
-    if (name == kHistory) return new NotAvailableScreen(name);
+    if (name == kHistory && deps_.historyHolder)
+      return new ShiftHistoryScreen({.holder = deps_.historyHolder(),
+                                     .shopName = deps_.shopName,
+                                     .print = deps_.summaryPrint});
     return new ErrorScreen;
   });
 }
@@ -458,6 +462,14 @@ void registerShiftManagementRoutes(RouteTable& table) {
              [weakUser](QObject* context, std::function<void()> changed) {
                if (const auto u = weakUser.lock())
                  u->listen(context, [changed](const UserState&) { changed(); });
+             },
+         .historyHolder = [] { return ServiceLocator::instance().get<ShiftHistoryCubit>(); },
+         .shopName =
+             [weakUser] {
+               const auto u = weakUser.lock();
+               return u && u->state().currentShop
+                          ? u->state().currentShop->shopName.value_or(QString())
+                          : QString();
              }});
   });
 }

@@ -31,6 +31,7 @@ class Route;
 class RouteObserver;
 class RouteTable;
 class ShiftManagementCubit;
+class ShiftHistoryCubit;
 class TabletAppBar;
 class TimerScheduler;
 struct RouteSettings;
@@ -105,6 +106,9 @@ struct ShiftManagementScreenDeps {
   WithdrawFlowDeps withdraw;
   // Calls back when the signed-in user changes; none: never.
   std::function<void(QObject* context, std::function<void()> changed)> listenUser;
+  // A new holder for each "/history" page; none: the page cannot open.
+  std::function<std::shared_ptr<ShiftHistoryCubit>()> historyHolder;
+  std::function<QString()> shopName;  // the current shop's name
 };
 
 class ShiftManagementScreen : public ScreenBase {

@@ -267,20 +267,17 @@ PurchasePayoutReasonWidget* ShiftSummaryReportWidget::reasons() const {
   return nullptr;
 }
 
-void ShiftSummaryReportWidget::printSummary() {
-  const std::optional<ShiftModel>& shift = holder_->state().shift;
-  if (!shift || !shift->id || printing_) return;
-  const bool staffBank = deps_.isStaffBank && deps_.isStaffBank();
-  const ShiftPrintRequest print = deps_.print ? deps_.print : printerDeviceShiftPrint();
-  printing_ = true;
-  LoadingOverlay::instance().show(this);
-  QPointer<ShiftSummaryReportWidget> self(this);
+void printShiftSummary(QWidget* host, const QString& shiftId, const SummaryPrintDeps& deps,
+                       std::function<void()> done) {
+  const bool staffBank = deps.isStaffBank && deps.isStaffBank();
+  const ShiftPrintRequest print = deps.print ? deps.print : printerDeviceShiftPrint();
+  LoadingOverlay::instance().show(host);
+  QPointer<QWidget> self(host);
   print(StartPrintShiftEvent{
       .callback =
-          [self](std::optional<QString> error) {
+          [self, done = std::move(done)](std::optional<QString> error) {
             LoadingOverlay::instance().hide();
             if (!self) return;
-            self->printing_ = false;
             if (!error) {
               ToastContainer::showInfo(self, kitText("common.printerConnecting"),
                                        kitText("common.notification"));
@@ -288,9 +285,20 @@ void ShiftSummaryReportWidget::printSummary() {
               ToastContainer::showError(self, msg(PrinterErrorType::no_equipment_setting),
                                         kitText("common.notification"));
             }
+            if (done) done();
           },
       .modes = summaryPrintModes(staffBank),
-      .shiftId = shift->id});
+      .shiftId = shiftId});
+}
+
+void ShiftSummaryReportWidget::printSummary() {
+  const std::optional<ShiftModel>& shift = holder_->state().shift;
+  if (!shift || !shift->id || printing_) return;
+  printing_ = true;
+  QPointer<ShiftSummaryReportWidget> self(this);
+  printShiftSummary(this, *shift->id, deps_, [self] {
+    if (self) self->printing_ = false;
+  });
 }
 
 void ShiftSummaryReportWidget::changeEvent(QEvent* event) {

@@ -58,6 +58,10 @@ struct SummaryPrintDeps {
 
 // The receipt modes of a summary print: the total, and the staff bank for a staff-bank user.
 std::vector<ShiftReceiptModeType> summaryPrintModes(bool staffBank);
+// The summary print of a shift under the loader; its answer's toast on `host` while it lives,
+// then `done`.
+void printShiftSummary(QWidget* host, const QString& shiftId, const SummaryPrintDeps& deps,
+                       std::function<void()> done);
 
 class ShiftSummaryReportWidget : public QWidget {
   Q_OBJECT
