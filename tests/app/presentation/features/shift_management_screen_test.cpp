@@ -305,13 +305,14 @@ TEST(ShiftManagementScreenTest, KeyboardWalksHeaderPanelsTabsAndEscapeGoesBack) 
   QWidget* back = rig.screen->appBar()->backButton();
   ASSERT_NE(back, nullptr);
   // The header's action, the shown tab's list, then the tab bar.
-  const QStringList walk = payment_test::WidgetRig::tabWalk(back, 12);
+  const QStringList walk = payment_test::WidgetRig::tabWalk(back, 13);
   const qsizetype drawer = walk.indexOf(qs("shiftOpenDrawer"));
   ASSERT_GE(drawer, 0) << qPrintable(walk.join(u", "_s));
-  EXPECT_EQ(walk.mid(drawer, 9), (QStringList{qs("shiftOpenDrawer"), qs("shiftEnterCashCount"),
-                                              qs("shiftPurchasePayout"), qs("shiftManagerWithdraw"),
-                                              qs("soldProductList"), qs("tabScroller"), qs("tab_0"),
-                                              qs("tab_1"), qs("tab_2")}));
+  EXPECT_EQ(
+      walk.mid(drawer, 10),
+      (QStringList{qs("shiftOpenDrawer"), qs("shiftEnterCashCount"), qs("shiftPurchasePayout"),
+                   qs("shiftManagerWithdraw"), qs("shiftClockInOutHistory"), qs("soldProductList"),
+                   qs("tabScroller"), qs("tab_0"), qs("tab_1"), qs("tab_2")}));
 
   // Escape on a nested page goes back to the home; on the home it leaves the screen.
   ShiftNavigate::pushHistory();
