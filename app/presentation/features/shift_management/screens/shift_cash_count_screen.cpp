@@ -350,24 +350,19 @@ QCoro::Task<> ShiftCashCountScreen::confirm() {
     busy_ = true;
     render();
     LoadingOverlay::instance().show(this);
-    bool answered = false;
-    std::optional<QString> error;
+    CaughtAnswer caught;
     ShiftAddCashCountRequest request;
     request.shopId = deps_.shopId ? deps_.shopId() : QString();
     request.cashCount = cents;
-    co_await holder->addCashCount(
-        [&answered, &error](std::optional<QString> e) {
-          answered = true;
-          error = std::move(e);
-        },
-        std::move(request));
+    co_await holder->addCashCount(caught.catcher(), std::move(request));
     LoadingOverlay::instance().hide();
     if (!self) co_return;
     busy_ = false;
     render();
-    if (!answered) co_return;
-    if (error) {
-      ToastContainer::showError(this, shiftErrorMessage(*error), kitText("common.notification"));
+    if (!caught.answered) co_return;
+    if (caught.error) {
+      ToastContainer::showError(this, shiftErrorMessage(*caught.error),
+                                kitText("common.notification"));
       co_return;
     }
     savedCount_ = cents;
@@ -407,21 +402,16 @@ QCoro::Task<> ShiftCashCountScreen::balanceWithSafe(double net) {
   busy_ = true;
   render();
   LoadingOverlay::instance().show(this);
-  bool answered = false;
-  std::optional<QString> error;
-  co_await holder->addCashSafe(
-      approver,
-      [&answered, &error](std::optional<QString> e) {
-        answered = true;
-        error = std::move(e);
-      },
-      u"Balanced"_s, CashSafeTransactionType::withdraws, std::abs(net), CashSafeType::cash_count);
+  CaughtAnswer caught;
+  co_await holder->addCashSafe(approver, caught.catcher(), u"Balanced"_s,
+                               CashSafeTransactionType::withdraws, std::abs(net),
+                               CashSafeType::cash_count);
   LoadingOverlay::instance().hide();
   if (!self) co_return;
   busy_ = false;
   render();
-  if (!answered) co_return;
-  if (error) {
+  if (!caught.answered) co_return;
+  if (caught.error) {
     ToastContainer::showError(this, kitText("common.somethingWentWrong"),
                               kitText("common.notification"));
     co_return;

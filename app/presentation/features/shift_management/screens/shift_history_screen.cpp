@@ -402,23 +402,7 @@ ShiftHistoryReportWidget::ShiftHistoryReportWidget(std::shared_ptr<ShiftHistoryC
   outer->addWidget(panelScroll("shiftHistoryReportScroll", lines_, "shiftHistoryReportLines",
                                Qt::Vertical, card),
                    1);
-  auto* label = new ThemedLabel(kitText("common.printSummary"), TextRole::labelLarge,
-                                color(AppColors::primary));
-  label->setObjectName(u"printSummaryText"_s);
-  label->setAlignment(Qt::AlignCenter);
-  ButtonOptions options;
-  options.height = 48;
-  options.decoration = BoxDecoration{.color = color(AppColors::primaryLight),
-                                     .borderColor = color(AppColors::primary),
-                                     .radius = 8};
-  options.throttleTag = u"shiftHistoryPrintSummary"_s;
-  SvgIcon::Options icon;
-  icon.width = icon.height = 20;
-  icon.tint = color(AppColors::primary);
-  print_ = new ButtonContainer(
-      label, [this] { printSummary(); }, options,
-      new SvgIcon(u"assets/icons/ic_print.svg"_s, icon));
-  print_->setObjectName(u"shiftHistoryPrintSummary"_s);
+  print_ = printSummaryButton(u"shiftHistoryPrintSummary"_s, [this] { printSummary(); });
   outer->addWidget(print_);
   stack_->addWidget(card);
 

@@ -12,6 +12,7 @@
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/shift/shift_types.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -31,6 +32,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
+
+namespace {
+
+// A cash-safe move's error: the server's text, the generic one for none or "error".
+QString genericOr(const QString& error) {
+  return error.isEmpty() || error == u"error"_s ? kitText("common.somethingWentWrong") : error;
+}
+
+}  // namespace
 
 namespace {
 
@@ -274,12 +284,8 @@ QCoro::Task<> ManagerWithdrawBottomSheet::confirm() {
   busy_ = true;
   render();
   LoadingOverlay::instance().show(this);
-  bool answered = false;
-  std::optional<QString> error;
-  const Completion done = [&answered, &error](std::optional<QString> e) {
-    answered = true;
-    error = std::move(e);
-  };
+  CaughtAnswer caught;
+  const Completion done = caught.catcher();
   if (deposit) {
     co_await holder->addCashSafe(approverId_, done, reason, CashSafeTransactionType::deposits,
                                  cents, CashSafeType::manager_withdraw);
@@ -297,14 +303,13 @@ QCoro::Task<> ManagerWithdrawBottomSheet::confirm() {
   busy_ = false;
   render();
   // A closed shift answers nothing: the session's renewal takes over.
-  if (!answered) co_return;
-  if (error) {
+  if (!caught.answered) co_return;
+  if (caught.error) {
     QString text;
     if (deposit)
-      text =
-          error->isEmpty() || *error == u"error"_s ? kitText("common.somethingWentWrong") : *error;
+      text = genericOr(*caught.error);
     else
-      text = shiftErrorMessage(*error);
+      text = shiftErrorMessage(*caught.error);
     ToastContainer::showError(this, text, kitText("common.notification"));
     co_return;
   }
@@ -501,26 +506,18 @@ QCoro::Task<> CashSafeBottomSheet::confirm() {
   busy_ = true;
   render();
   LoadingOverlay::instance().show(this);
-  bool answered = false;
-  std::optional<QString> error;
+  CaughtAnswer caught;
   co_await holder->addCashSafe(
-      approverId_,
-      [&answered, &error](std::optional<QString> e) {
-        answered = true;
-        error = std::move(e);
-      },
-      reason, deposit_ ? CashSafeTransactionType::deposits : CashSafeTransactionType::withdraws,
-      cents, CashSafeType::cash_count);
+      approverId_, caught.catcher(), reason,
+      deposit_ ? CashSafeTransactionType::deposits : CashSafeTransactionType::withdraws, cents,
+      CashSafeType::cash_count);
   LoadingOverlay::instance().hide();
   if (!self) co_return;
   busy_ = false;
   render();
-  if (!answered) co_return;
-  if (error) {
-    ToastContainer::showError(
-        this,
-        error->isEmpty() || *error == u"error"_s ? kitText("common.somethingWentWrong") : *error,
-        kitText("common.notification"));
+  if (!caught.answered) co_return;
+  if (caught.error) {
+    ToastContainer::showError(this, genericOr(*caught.error), kitText("common.notification"));
     co_return;
   }
   QPointer<QWidget> host = rootNavigatorOf(this);

@@ -141,23 +141,7 @@ ShiftSummaryReportWidget::ShiftSummaryReportWidget(std::shared_ptr<ShiftManageme
   outer->addWidget(
       panelScroll("shiftSummaryScroll", lines_, "shiftSummaryLines", Qt::Vertical, this), 1);
 
-  auto* label = new ThemedLabel(QString(), TextRole::labelLarge, color(AppColors::primary));
-  label->setObjectName(u"printSummaryText"_s);
-  label->setAlignment(Qt::AlignCenter);
-  SvgIcon::Options icon;
-  icon.width = icon.height = 20;
-  icon.tint = color(AppColors::primary);
-  ButtonOptions options;
-  options.height = 48;
-  options.decoration = BoxDecoration{.color = color(AppColors::primaryLight),
-                                     .borderColor = color(AppColors::primary),
-                                     .radius = 8};
-  options.throttleTag = u"shiftPrintSummary"_s;
-  print_ = new ButtonContainer(
-      label, [this] { printSummary(); }, options,
-      new SvgIcon(u"assets/icons/ic_print.svg"_s, icon));
-  print_->setObjectName(u"shiftPrintSummary"_s);
-  label->setText(kitText("common.printSummary"));
+  print_ = printSummaryButton(u"shiftPrintSummary"_s, [this] { printSummary(); });
   outer->addWidget(print_);
 
   bindState(this, *holder_, [this](const ShiftManagementState&) { render(); });
@@ -265,6 +249,26 @@ PurchasePayoutReasonWidget* ShiftSummaryReportWidget::reasons() const {
   for (int i = 0; i < column_->count(); ++i)
     if (auto* w = qobject_cast<PurchasePayoutReasonWidget*>(column_->itemAt(i)->widget())) return w;
   return nullptr;
+}
+
+ButtonContainer* printSummaryButton(const QString& name, std::function<void()> onTap) {
+  auto* label = new ThemedLabel(kitText("common.printSummary"), TextRole::labelLarge,
+                                color(AppColors::primary));
+  label->setObjectName(u"printSummaryText"_s);
+  label->setAlignment(Qt::AlignCenter);
+  SvgIcon::Options icon;
+  icon.width = icon.height = 20;
+  icon.tint = color(AppColors::primary);
+  ButtonOptions options;
+  options.height = 48;
+  options.decoration = BoxDecoration{.color = color(AppColors::primaryLight),
+                                     .borderColor = color(AppColors::primary),
+                                     .radius = 8};
+  options.throttleTag = name;
+  auto* button = new ButtonContainer(label, std::move(onTap), options,
+                                     new SvgIcon(u"assets/icons/ic_print.svg"_s, icon));
+  button->setObjectName(name);
+  return button;
 }
 
 void printShiftSummary(QWidget* host, const QString& shiftId, const SummaryPrintDeps& deps,

@@ -58,6 +58,8 @@ struct SummaryPrintDeps {
 
 // The receipt modes of a summary print: the total, and the staff bank for a staff-bank user.
 std::vector<ShiftReceiptModeType> summaryPrintModes(bool staffBank);
+// "Print summary": the print icon and the label "printSummaryText" on the light orange face.
+ButtonContainer* printSummaryButton(const QString& name, std::function<void()> onTap);
 // The summary print of a shift under the loader; its answer's toast on `host` while it lives,
 // then `done`.
 void printShiftSummary(QWidget* host, const QString& shiftId, const SummaryPrintDeps& deps,
