@@ -74,13 +74,7 @@ zelmora::PayoutScreen* openPayout(ProgramWindow& program,
   else
     signInCashier(program, throttle, u"Zel Café Mission Street"_s);
   if (::testing::Test::HasFatalFailure()) return nullptr;
-  for (const QString& name : {u"drawerMenuButton"_s, u"entryPayout"_s}) {
-    QWidget* w = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
-        << name.toStdString();
-    if (!w) return nullptr;
-    tap(throttle, w);
-  }
+  if (!openFromSideMenu(throttle, u"entryPayout"_s)) return nullptr;
   EXPECT_TRUE(program.waitForRoute(zelmora::RouteName::payout, 10000))
       << program.topRoute().toStdString();
   auto* screen = program.window().findChild<zelmora::PayoutScreen*>();

@@ -61,13 +61,7 @@ TEST_F(ShiftCashCountEndToEndTest, CountsInBothShops) {
 // The shift-management screen of the signed-in manager, once its report has loaded.
 zelmora::ShiftManagementScreen* openShiftManagement(ProgramWindow& program,
                                                     zelmora_test::ScopedThrottleClock& throttle) {
-  for (const QString& name : {u"drawerMenuButton"_s, u"entryShifts"_s}) {
-    QWidget* w = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
-        << name.toStdString();
-    if (!w) return nullptr;
-    tap(throttle, w);
-  }
+  if (!openFromSideMenu(throttle, u"entryShifts"_s)) return nullptr;
   EXPECT_TRUE(program.waitForRoute(zelmora::RouteName::shiftManagement, 20000));
   auto* screen = program.window().findChild<zelmora::ShiftManagementScreen*>();
   EXPECT_TRUE(screen);

@@ -53,12 +53,7 @@ TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInManager(program, throttle, u"Zel Café Mission Street"_s);
   if (HasFatalFailure()) return;
-  for (const QString& name : {u"drawerMenuButton"_s, u"entryShifts"_s}) {
-    QWidget* w = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
-        << name.toStdString();
-    tap(throttle, w);
-  }
+  ASSERT_TRUE(openFromSideMenu(throttle, u"entryShifts"_s));
   ASSERT_TRUE(program.waitForRoute(RouteName::shiftManagement, 20000));
   QWidget* entry = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
