@@ -1,9 +1,11 @@
 // The kitchen home end to end, in a program of its own against a sample shop of its own: the
 // cook signs in to the dong shop, opens a shift and lands on the kitchen with no back arrow and
-// the shop's tickets in board order; a ticket another till places shows up live; its first row
-// is served by keys and its second by a click, which serves that line at the shop and no other;
-// the close button completes a ticket and its served-items ticket reaches the kitchen station's
-// test printer; clear-all serves everything at the shop.
+// the shop's tickets in board order; a ticket another till places shows up live and is announced
+// once; its first row is served by keys and its second by a click, which serves that line at
+// the shop and no other; the close button completes a ticket and its served-items ticket reaches
+// the kitchen station's test printer; clear-all serves everything at the shop. Opened while the
+// broker is down, the kitchen gets a missed order from its five-minute reload and, once the
+// broker is back, its retry subscribes and loads what came meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include <map>
 
+#include "app/common/utils/clock.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
@@ -61,6 +64,25 @@ std::map<std::string, std::int64_t> shopServed() {
   return served;
 }
 
+// From the home's side menu to the kitchen, shown.
+void openKitchenFromSideMenu(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                             zelmora::KDSHomeScreen*& screen) {
+  for (const QString& name : {u"drawerMenuButton"_s, u"entryKitchen"_s}) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
+        << name.toStdString();
+    tap(throttle, w);
+  }
+  ASSERT_TRUE(program.waitForRoute(zelmora::RouteName::kds, 10000))
+      << program.topRoute().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = program.window().findChild<zelmora::KDSHomeScreen*>();
+        return screen && screen->isVisible();
+      },
+      10000));
+}
+
 class KitchenHomeEndToEndTest : public ::testing::Test {};
 
 TEST_F(KitchenHomeEndToEndTest, TheCookServesALiveTicketAndClearsTheBoard) {
@@ -73,6 +95,78 @@ TEST_F(KitchenHomeEndToEndTest, TheManagerOpensTheKitchenFromTheSideMenuAndGoesB
   walkInSteps("KitchenHomeEndToEndTest", "ManagerKitchenStep", {"manager"});
 }
 
+TEST_F(KitchenHomeEndToEndTest, AKitchenOpenedWhileTheBrokerIsDownCatchesUp) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the broker-down walk";
+  walkInSteps("KitchenHomeEndToEndTest", "BrokerDownStep", {"broker"});
+}
+
+// The real clock moved back by a fixed amount: the five-minute reload's next mark can be put a
+// few seconds ahead without waiting for it.
+class ShiftedClock final : public zelmora::Clock {
+ public:
+  explicit ShiftedClock(qint64 byMicros) : by_(byMicros) {}
+  qint64 nowMicroseconds() const override {
+    return QDateTime::currentMSecsSinceEpoch() * 1000 + by_;
+  }
+
+ private:
+  qint64 by_;
+};
+
+TEST_F(KitchenHomeEndToEndTest, BrokerDownStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the broker-down walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Nguyễn Huệ"_s);
+  if (HasFatalFailure()) return;
+  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  ASSERT_EQ(shopControl(state, {u"--publish"_s, u"realtime"_s, u"off"_s}), 0);
+
+  // The kitchen opens 25 s before a five-minute mark of its clock.
+  constexpr qint64 kPeriod = 300'000'000;
+  constexpr qint64 kLead = 25'000'000;
+  const qint64 real = QDateTime::currentMSecsSinceEpoch() * 1000;
+  const qint64 back = ((real % kPeriod) - (kPeriod - kLead) + kPeriod) % kPeriod;
+  Clock::setInstance(std::make_shared<ShiftedClock>(-back));
+  const qint64 mark = real - back + kLead;
+  KDSHomeScreen* screen = nullptr;
+  openKitchenFromSideMenu(program, throttle, screen);
+  if (HasFatalFailure()) return;
+  KDSOrderListWidget* board = screen->board();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !board->shown().empty(); }, 10000));
+  EXPECT_FALSE(screen->events()->isSubscribed());
+
+  // An order placed meanwhile reaches no one live; the five-minute run brings it in.
+  const auto newTicket = [&](const QStringList& known) {
+    for (const KdsOrder& o : board->shown())
+      if (!known.contains(o.id.value_or(QString()))) return o.id.value_or(QString());
+    return QString();
+  };
+  QStringList known = shownIds(board);
+  ASSERT_EQ(shopControl(state, {u"--publish"_s, u"kitchen-order"_s, u"--table"_s, u"T5"_s}), 0);
+  const auto clockNow = [] { return Clock::instance().nowMicroseconds(); };
+  ASSERT_LT(clockNow(), mark - 2'000'000) << "the kitchen opened too late for its mark";
+  // Up to two seconds before the mark: no live message came, and no reload yet.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return !newTicket(known).isEmpty(); },
+                               static_cast<int>((mark - 2'000'000 - clockNow()) / 1000)))
+      << shownIds(board).join(u' ').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !newTicket(known).isEmpty(); }, 15000))
+      << shownIds(board).join(u' ').toStdString();
+  EXPECT_FALSE(screen->events()->isSubscribed());
+
+  // The broker comes back: the next retry subscribes, and that load brings what was missed.
+  known = shownIds(board);
+  ASSERT_EQ(shopControl(state, {u"--publish"_s, u"kitchen-order"_s, u"--to-go"_s}), 0);
+  ASSERT_EQ(shopControl(state, {u"--publish"_s, u"realtime"_s, u"on"_s}), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->events()->isSubscribed(); },
+                              (KdsOrderEventMixin::kRetry.count() + 15) * 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !newTicket(known).isEmpty(); }, 5000))
+      << shownIds(board).join(u' ').toStdString();
+  Clock::setInstance(nullptr);
+}
+
 TEST_F(KitchenHomeEndToEndTest, ManagerKitchenStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the manager's kitchen walk";
   using namespace zelmora;
@@ -81,24 +175,9 @@ TEST_F(KitchenHomeEndToEndTest, ManagerKitchenStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInManager(program, throttle, u"Zel Café Nguyễn Huệ"_s);
   if (HasFatalFailure()) return;
-  const auto tapShown = [&](const QString& name) {
-    QWidget* w = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
-        << name.toStdString();
-    tap(throttle, w);
-  };
-  tapShown(u"drawerMenuButton"_s);
-  if (HasFatalFailure()) return;
-  tapShown(u"entryKitchen"_s);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(program.waitForRoute(RouteName::kds, 10000)) << program.topRoute().toStdString();
   KDSHomeScreen* screen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        screen = program.window().findChild<KDSHomeScreen*>();
-        return screen && screen->isVisible();
-      },
-      10000));
+  openKitchenFromSideMenu(program, throttle, screen);
+  if (HasFatalFailure()) return;
   ASSERT_NE(screen->header()->backButton(), nullptr);
   EXPECT_EQ(screen->header()->menuButton(), nullptr);
   tap(throttle, screen->header()->backButton());
@@ -145,8 +224,11 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->events()->isSubscribed(); }, 10000))
       << shopLog();
 
-  // Another till places two dishes at T5: the ticket comes in with no refresh.
+  // Another till places two dishes at T5: the ticket comes in with no refresh, announced once.
   const QStringList before = shownIds(board);
+  QStringList announced;
+  QObject::connect(screen->events(), &KdsOrderEventMixin::newOrderAnnounced, screen,
+                   [&announced](const QString& id) { announced << id; });
   const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
   ASSERT_EQ(shopControl(state, {u"--publish"_s, u"kitchen-order"_s, u"--table"_s, u"T5"_s}), 0);
   int row = -1;
@@ -167,6 +249,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
 
   // A tap on its first row serves one; the reloads its arrival started have ended.
   QTest::qWait(1000);
+  EXPECT_EQ(announced, QStringList{orderId});
   const auto rowOf = [&](const QString& id) {
     for (int r = 0; r < view->ticketModel()->rowCount(); ++r)
       if (view->ticketModel()->order(r).id == id) return r;
@@ -195,14 +278,16 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return servedAtShop() == first.deliveryQty + 1; }, 2000))
       << "the shop's line: " << servedAtShop() << " item " << first.id->toStdString() << " order "
-      << orderId.toStdString() << " board " << shownIds(board).join(u' ').toStdString() << " toasts "
-      << [&] {
-           QStringList t;
-           if (auto* host = ToastHost::of(screen))
-             for (auto* toast : host->toasts()) t << toast->messageLabel()->fullText();
-           return t.join(u'|').toStdString();
-         }()
-      << " shop order " << managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + orderId).dump().substr(0, 300);
+      << orderId.toStdString() << " board " << shownIds(board).join(u' ').toStdString()
+      << " toasts " <<
+      [&] {
+        QStringList t;
+        if (auto* host = ToastHost::of(screen))
+          for (auto* toast : host->toasts()) t << toast->messageLabel()->fullText();
+        return t.join(u'|').toStdString();
+      }()
+      << " shop order "
+      << managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + orderId).dump().substr(0, 300);
   // The ticket shows it served, or has left when that was all it had.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {

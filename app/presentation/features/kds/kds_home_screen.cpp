@@ -73,8 +73,8 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
                                    .animationMs = {}},
                                   main_);
   hold_ = new KDSHoldOrderListWidget(deps_.orders, deps_.config, clock_, main_);
-  historyList_ = new KDSHistoryCompletedListWidget(deps_.orders, deps_.history, deps_.config,
-                                                   clock_, main_);
+  historyList_ =
+      new KDSHistoryCompletedListWidget(deps_.orders, deps_.history, deps_.config, clock_, main_);
   panels_->addWidget(board_);
   panels_->addWidget(hold_);
   panels_->addWidget(historyList_);
@@ -84,9 +84,10 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
   drawer_ = new KdsLeftDrawerActionWidget({.user = deps_.user,
                                            .setting = deps_.setting,
                                            .pinVerifier = deps_.pinVerifier,
-                                           .logout = deps_.logout,
-                                           .closeDrawer = [this] { scaffold_->closeDrawer(); }});
+                                           .logout = deps_.logout});
   scaffold_ = new SideMenuScaffold(body, drawer_, this);
+  // A cook at a desk has no touch gesture: the left edge pulls the drawer out by mouse too.
+  scaffold_->setEdgeDragEnabled(true);
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(scaffold_);
@@ -200,9 +201,8 @@ void registerKdsRoutes(RouteTable& table) {
     auto printers = l.tryGet<PrinterDeviceBloc>();
     if (printers) deps.printer = std::make_shared<PrinterDeviceBlocTicketPrinter>(printers);
     deps.pinVerifier = l.tryGet<PinVerifier>();
-    deps.logout = {.user = deps.user,
-                   .printers = printers,
-                   .shiftReport = l.tryGet<ShiftReportPrint>()};
+    deps.logout = {
+        .user = deps.user, .printers = printers, .shiftReport = l.tryGet<ShiftReportPrint>()};
     deps.clientFactory = [host = builtInEnv().mqttHost] {
       return std::make_unique<MQTTClientManager>(productionMqttOptions(host));
     };

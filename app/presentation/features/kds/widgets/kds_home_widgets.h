@@ -161,7 +161,13 @@ struct KdsDrawerDeps {
   std::shared_ptr<SettingCubit> setting;  // the version; none: empty
   std::shared_ptr<PinVerifier> pinVerifier;
   LogoutDeps logout;
-  std::function<void()> closeDrawer;
+};
+
+// The navigation steps the kitchen's header and drawer share.
+struct KdsActionMixin {
+  // Opens the left drawer of the page `from` is on, or closes it when it is open; nothing on a
+  // page without one.
+  static void toggleSettingDrawer(const QWidget* from);
 };
 
 class KdsLeftDrawerActionWidget final : public ScreenBase {

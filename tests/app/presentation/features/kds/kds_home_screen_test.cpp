@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -171,6 +172,32 @@ TEST_F(KdsHomeScreenTest, BackArrowOnlyOverAnotherScreenForAnyoneButACook) {
     }
     window.reset();
   }
+}
+
+TEST_F(KdsHomeScreenTest, TheDrawerTogglesAndIsPulledFromTheLeftEdge) {
+  open(false);
+  SideMenuScaffold* page = screen->scaffold();
+  KdsActionMixin::toggleSettingDrawer(header());
+  EXPECT_TRUE(page->isDrawerOpen());
+  KdsActionMixin::toggleSettingDrawer(screen->drawer()->logoutButton());
+  EXPECT_FALSE(page->isDrawerOpen());
+  QWidget elsewhere;
+  KdsActionMixin::toggleSettingDrawer(&elsewhere);  // no page with a drawer: nothing
+  EXPECT_FALSE(page->isDrawerOpen());
+
+  // A mouse drag from the left edge of the header pulls it out.
+  const auto send = [&](QEvent::Type type, int x) {
+    const QPoint local(x, header()->height() / 2);
+    QMouseEvent event(type, QPointF(local), QPointF(header()->mapToGlobal(local)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(header(), &event);
+  };
+  send(QEvent::MouseButtonPress, 2);
+  send(QEvent::MouseMove, 60);
+  send(QEvent::MouseMove, page->drawerWidth() / 2);
+  send(QEvent::MouseButtonRelease, page->drawerWidth() / 2);
+  EXPECT_TRUE(page->isDrawerOpen());
 }
 
 TEST_F(KdsHomeScreenTest, PanelSwitchesAndTheHeldBadge) {
