@@ -10,16 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
 
 #include <map>
 
 #include "app/common/utils/clock.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/features/home/drawer/home_drawer_widget.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
+#include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
 #include "app/presentation/features/kds/widgets/kds_order_card.h"
+#include "app/presentation/features/kds/widgets/kds_order_drawer_widget.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/kit/buttons.h"
@@ -62,6 +67,24 @@ std::map<std::string, std::int64_t> shopServed() {
           line.value("deliveryQty", std::int64_t{0});
   }
   return served;
+}
+
+// The cook signs in to the dong shop and lands on the kitchen, its stations on the test's printers.
+void signInTheCook(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                   zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& kitchen,
+                   zelmora::KDSHomeScreen*& screen) {
+  signInTo(throttle,
+           {u"0901000004"_s, u"444444"_s, u"Zel Café Nguyễn Huệ"_s, std::nullopt,
+            zelmora::RouteName::kds},
+           &program);
+  if (::testing::Test::HasFatalFailure()) return;
+  pointStationsAt(bill, kitchen);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = program.window().findChild<zelmora::KDSHomeScreen*>();
+        return screen && screen->isVisible();
+      },
+      10000));
 }
 
 // From the home's side menu to the kitchen, shown.
@@ -167,6 +190,190 @@ TEST_F(KitchenHomeEndToEndTest, BrokerDownStep) {
   Clock::setInstance(nullptr);
 }
 
+TEST_F(KitchenHomeEndToEndTest, TheCookActsOnTicketsFromTheirDrawer) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the drawer walk";
+  walkInSteps("KitchenHomeEndToEndTest", "KitchenDrawerStep", {"drawer"});
+}
+
+// The shop's record of one open kitchen ticket.
+Json shopTicket(const QString& id) {
+  for (const Json& o : shopBoardOrders())
+    if (o.is_object() && o.value("id", std::string()) == id.toStdString()) return o;
+  return Json();
+}
+
+TEST_F(KitchenHomeEndToEndTest, KitchenDrawerStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the drawer walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  zelmora_test::FakePrinter bill;
+  zelmora_test::FakePrinter kitchen;
+  KDSHomeScreen* screen = nullptr;
+  signInTheCook(program, throttle, bill, kitchen, screen);
+  if (HasFatalFailure()) return;
+  KDSOrderListWidget* board = screen->board();
+  KdsTicketListView* view = board->flatView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->ticketModel()->rowCount() >= 3; }, 10000));
+  QTest::qWait(400);  // the tickets have slid in
+  KDSOrderDrawerActionWidget* drawer = screen->actionDrawer();
+  const auto rowOf = [&](const QString& id) {
+    for (int r = 0; r < view->ticketModel()->rowCount(); ++r)
+      if (view->ticketModel()->order(r).id == id) return r;
+    return -1;
+  };
+  // A click on a ticket's more-options opens its drawer.
+  const auto openDrawerOf = [&](const QString& id) {
+    const int row = rowOf(id);
+    ASSERT_GE(row, 0) << id.toStdString();
+    view->scrollTo(view->ticketModel()->index(row));
+    QCoreApplication::processEvents();
+    const QRect box = view->cardDelegate()->controlRect(row, kds_card_control::more);
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->scaffold()->isEndDrawerOpen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto& selected = screen->actionDrawer()->tileLabels();
+          return !selected.isEmpty();
+        },
+        3000));
+  };
+  const auto tapTile = [&](const QString& label) {
+    KdsDrawerActionTile* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = drawer->tile(label)) != nullptr; }, 3000))
+        << label.toStdString() << ": " << drawer->tileLabels().join(u',').toStdString();
+    ASSERT_TRUE(tile->isActionEnabled()) << label.toStdString();
+    tap(throttle, tile->button());
+  };
+  const auto plainIds = [&] {
+    QStringList ids;
+    for (const KdsOrder& o : board->shown())
+      if (!o.priorityTime) ids << o.id.value_or(QString());
+    return ids;
+  };
+
+  // "Prioritize" on the last plain ticket: it joins the prioritised ones at the front, with
+  // its banner, and the shop holds its priority time.
+  const QString urgent = plainIds().back();
+  openDrawerOf(urgent);
+  if (HasFatalFailure()) return;
+  tapTile(t().kds().kdsOrderActionPrioritize());
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->scaffold()->isEndDrawerOpen(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shopTicket(urgent).value("priorityTime", Json()).is_string(); }, 5000))
+      << shopTicket(urgent).dump();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& shown = board->shown();
+        return !shown.empty() && !plainIds().contains(urgent) &&
+               std::any_of(shown.begin(), shown.end(),
+                           [&](const KdsOrder& o) { return o.id == urgent && o.priorityTime; });
+      },
+      5000));
+  const int urgentRow = rowOf(urgent);
+  ASSERT_GE(urgentRow, 0);
+  EXPECT_FALSE(view->cardDelegate()->layoutFor(urgentRow).banner.isEmpty())
+      << "the prioritised ticket shows its banner";
+
+  // "Forward" swaps the second plain ticket with the first, at the shop too.
+  QTest::qWait(500);
+  const QStringList before = plainIds();
+  ASSERT_GE(before.size(), 2);
+  openDrawerOf(before[1]);
+  if (HasFatalFailure()) return;
+  tapTile(t().kds().kdsOrderActionForward());
+  if (HasFatalFailure()) return;
+  const auto shopPlainOrder = [&] {
+    QStringList ids;
+    for (const Json& o : shopBoardOrders())
+      if (o.is_object() && !o.value("priorityTime", Json()).is_string() &&
+          !o.value("holdOrderTime", Json()).is_string())
+        ids << QString::fromStdString(o.value("id", std::string()));
+    return ids;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList atShop = shopPlainOrder();
+        return atShop.indexOf(before[1]) >= 0 &&
+               atShop.indexOf(before[1]) < atShop.indexOf(before[0]);
+      },
+      5000))
+      << shopPlainOrder().join(u' ').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return plainIds().indexOf(before[1]) < plainIds().indexOf(before[0]); }, 5000));
+
+  // "Print ticket" reaches the kitchen station; the drawer stays open.
+  QTest::qWait(500);
+  const QString held = plainIds().back();
+  openDrawerOf(held);
+  if (HasFatalFailure()) return;
+  kitchen.clearReceived();
+  tapTile(t().kds().kdsOrderActionPrint());
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchen.received().isEmpty(); }, 10000));
+  EXPECT_TRUE(screen->scaffold()->isEndDrawerOpen());
+
+  // "Hold" with the ten-minute preset: the ticket waits on the hold panel.
+  const int heldBefore = screen->header()->holdsButton()->badge();
+  tapTile(t().kds().kdsOrderActionHold());
+  if (HasFatalFailure()) return;
+  KDSPutOrderOnHoldModal* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (dialog = program.window().findChild<KDSPutOrderOnHoldModal*>()) &&
+               dialog->isVisible();
+      },
+      5000));
+  const qint64 asked = QDateTime::currentMSecsSinceEpoch();
+  dialog->presetPicker()->setCurrentRow(1);
+  EXPECT_EQ(dialog->readOutText(), u"10:00"_s);
+  tap(throttle, dialog->confirmButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->scaffold()->isEndDrawerOpen(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return screen->header()->holdsButton()->badge() == heldBefore + 1; }, 5000));
+  EXPECT_FALSE(plainIds().contains(held));
+
+  // On the hold panel its sheet tells until when, in local time; "Release" brings it back.
+  tap(throttle, screen->header()->holdsButton());
+  KdsTicketListView* row = screen->holdList()->view();
+  int at = -1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < row->ticketModel()->rowCount(); ++r)
+          if (row->ticketModel()->order(r).id == held) at = r;
+        return at >= 0;
+      },
+      5000));
+  QCoreApplication::processEvents();
+  const QRect card = row->visualRect(row->ticketModel()->index(at));
+  QTest::mouseClick(row->viewport(), Qt::LeftButton, {}, card.center());
+  KDSOrderOnHoldModal* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (sheet = program.window().findChild<KDSOrderOnHoldModal*>()) && sheet->isVisible();
+      },
+      5000));
+  const KdsOrder heldOrder = row->ticketModel()->order(at);
+  ASSERT_TRUE(heldOrder.holdOrderTime.has_value());
+  const qint64 untilMs = heldOrder.holdOrderTime->millisecondsSinceEpoch();
+  EXPECT_NEAR(static_cast<double>(untilMs - asked), 600'000.0, 15'000.0);
+  // The dong shop writes the time first.
+  EXPECT_EQ(sheet->holdUntilText(),
+            t().kds().kdsOnHoldUntil(
+                {.dateTime = QDateTime::fromMSecsSinceEpoch(untilMs).toLocalTime().toString(
+                     u"HH:mm, dd/MM/yyyy"_s)}));
+  tap(throttle, sheet->releaseButton());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !program.window().findChild<KDSOrderOnHoldModal*>(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !shopTicket(held).value("holdOrderTime", Json()).is_string(); }, 5000));
+  tap(throttle, screen->header()->holdsButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(board).contains(held); }, 5000));
+}
+
 TEST_F(KitchenHomeEndToEndTest, ManagerKitchenStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the manager's kitchen walk";
   using namespace zelmora;
@@ -190,21 +397,11 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   zelmora_test::ScopedThrottleClock throttle;
-  signInTo(throttle,
-           {u"0901000004"_s, u"444444"_s, u"Zel Café Nguyễn Huệ"_s, std::nullopt, RouteName::kds},
-           &program);
-  if (HasFatalFailure()) return;
   zelmora_test::FakePrinter bill;
   zelmora_test::FakePrinter kitchen;
-  pointStationsAt(bill, kitchen);
-
   KDSHomeScreen* screen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        screen = program.window().findChild<KDSHomeScreen*>();
-        return screen && screen->isVisible();
-      },
-      10000));
+  signInTheCook(program, throttle, bill, kitchen, screen);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(screen->header()->backButton(), nullptr);
   EXPECT_NE(screen->header()->menuButton(), nullptr);
   KDSOrderListWidget* board = screen->board();

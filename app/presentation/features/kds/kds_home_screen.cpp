@@ -23,6 +23,7 @@
 #include "app/presentation/features/kds/widgets/kds_home_summary_widget.h"
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
+#include "app/presentation/features/kds/widgets/kds_order_drawer_widget.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/features/shift/shift_report_print.h"
@@ -88,6 +89,11 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
   scaffold_ = new SideMenuScaffold(body, drawer_, this);
   // A cook at a desk has no touch gesture: the left edge pulls the drawer out by mouse too.
   scaffold_->setEdgeDragEnabled(true);
+  actionDrawer_ = new KDSOrderDrawerActionWidget(deps_.orders, deps_.printer);
+  scaffold_->setEndDrawer(actionDrawer_, &KDSOrderDrawerActionWidget::widthFor);
+  // However it closes (its button, the barrier, Escape), the selection goes with it.
+  connect(scaffold_, &SideMenuScaffold::endDrawerClosed, this,
+          [this] { deps_.orders->add(KdsOrderClearSelectedOrder{}); });
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(scaffold_);
@@ -179,6 +185,13 @@ void KDSHomeScreen::showPanel() {
       panels_->setCurrentWidget(historyList_);
       break;
   }
+}
+
+void KDSHomeScreen::toggleActionDrawer() {
+  if (scaffold_->isEndDrawerOpen())
+    scaffold_->closeEndDrawer();
+  else
+    scaffold_->openEndDrawer();
 }
 
 QWidget* KDSHomeScreen::currentPanel() const {

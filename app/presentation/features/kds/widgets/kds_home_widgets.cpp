@@ -305,7 +305,9 @@ QCoro::Task<> KDSHomeHeaderWidget::onConfirmClear() {
 
 KdsReadOnlyTicketRow::KdsReadOnlyTicketRow(std::shared_ptr<KdsOrderBloc> orders,
                                            std::shared_ptr<KdsConfigCubit> config,
-                                           TimeService* clock, QWidget* parent)
+                                           TimeService* clock,
+                                           std::function<void(const KdsOrder&)> onTap,
+                                           QWidget* parent)
     : QWidget(parent) {
   pages_ = new QStackedLayout(this);
   picture_ = new QLabel(this);
@@ -313,13 +315,12 @@ KdsReadOnlyTicketRow::KdsReadOnlyTicketRow(std::shared_ptr<KdsOrderBloc> orders,
                           .scaledToHeight(Scale::px(Scale::w(140)), Qt::SmoothTransformation));
   picture_->setAlignment(Qt::AlignCenter);
   pages_->addWidget(picture_);
-  // Their taps come with the hold and recall actions.
   view_ = new KdsTicketListView({.orders = std::move(orders),
                                  .config = std::move(config),
                                  .printer = nullptr,
                                  .clock = clock,
                                  .readOnly = true,
-                                 .onTap = {},
+                                 .onTap = std::move(onTap),
                                  .animationMs = {},
                                  .ticketGap = 4,
                                  .animateEntry = false},
@@ -339,7 +340,12 @@ void KdsReadOnlyTicketRow::show(SharedList<KdsOrder> orders, bool picture) {
 KDSHoldOrderListWidget::KDSHoldOrderListWidget(std::shared_ptr<KdsOrderBloc> orders,
                                                std::shared_ptr<KdsConfigCubit> config,
                                                TimeService* clock, QWidget* parent)
-    : KdsReadOnlyTicketRow(orders, std::move(config), clock, parent) {
+    : KdsReadOnlyTicketRow(
+          orders, std::move(config), clock,
+          [this, orders](const KdsOrder& order) {
+            KdsOrderActionMixin(orders, nullptr).onShowOrderOnHoldModal(order, this);
+          },
+          parent) {
   setObjectName(u"kdsHoldList"_s);
   bindSlice(
       this, *orders, [](const KdsOrderState& s) { return s.holdOrders; },
@@ -349,7 +355,8 @@ KDSHoldOrderListWidget::KDSHoldOrderListWidget(std::shared_ptr<KdsOrderBloc> ord
 KDSHistoryCompletedListWidget::KDSHistoryCompletedListWidget(
     std::shared_ptr<KdsOrderBloc> orders, std::shared_ptr<KdsHistoryCompletedBloc> history,
     std::shared_ptr<KdsConfigCubit> config, TimeService* clock, QWidget* parent)
-    : KdsReadOnlyTicketRow(std::move(orders), std::move(config), clock, parent) {
+    // Its taps come with the recall dialog.
+    : KdsReadOnlyTicketRow(std::move(orders), std::move(config), clock, {}, parent) {
   setObjectName(u"kdsHistoryList"_s);
   bindState(this, *history, [this](const KdsHistoryCompletedState& s) {
     show(s.orders, s.orders->empty() && s.status != KdsHistoryCompletedStatus::loading);

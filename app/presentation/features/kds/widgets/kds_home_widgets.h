@@ -128,7 +128,8 @@ class KdsReadOnlyTicketRow : public QWidget {
 
  protected:
   KdsReadOnlyTicketRow(std::shared_ptr<KdsOrderBloc> orders, std::shared_ptr<KdsConfigCubit> config,
-                       TimeService* clock, QWidget* parent);
+                       TimeService* clock, std::function<void(const KdsOrder&)> onTap,
+                       QWidget* parent);
   void show(SharedList<KdsOrder> orders, bool picture);
 
  private:
