@@ -3,7 +3,8 @@
 // the shop's tickets in board order; a ticket another till places shows up live and is announced
 // once; its first row is served by keys and its second by a click, which serves that line at
 // the shop and no other; the close button completes a ticket and its served-items ticket reaches
-// the kitchen station's test printer; clear-all serves everything at the shop. Opened while the
+// the kitchen station's test printer; clear-all serves everything at the shop. A completed ticket
+// comes back from the history with one line left out, and the history is cleared. Opened while the
 // broker is down, the kitchen gets a missed order from its five-minute reload and, once the
 // broker is back, its retry subscribes and loads what came meanwhile.
 
@@ -26,6 +27,7 @@
 #include "app/presentation/features/kds/widgets/kds_order_card.h"
 #include "app/presentation/features/kds/widgets/kds_order_drawer_widget.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
+#include "app/presentation/features/kds/widgets/kds_recall_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/routes/route_names.h"
@@ -567,6 +569,136 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
       10000))
       << shopBoard().join(u' ').toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return board->shown().empty(); }, 10000));
+}
+
+TEST_F(KitchenHomeEndToEndTest, TheCookRecallsACompletedTicketAndClearsTheHistory) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the recall walk";
+  walkInSteps("KitchenHomeEndToEndTest", "KitchenRecallStep", {"recall"});
+}
+
+// The ids on the shop's completed-order list, newest first.
+QStringList shopRecallList() {
+  const Json answer = managerGet("shop-hcm", u"/api/v1/kds/management/recall"_s);
+  QStringList ids;
+  for (const Json& o : answer.is_array() ? answer : answer.value("data", Json::array()))
+    if (o.is_object() && o.value("id", Json()).is_string())
+      ids << QString::fromStdString(o["id"].get<std::string>());
+  return ids;
+}
+
+TEST_F(KitchenHomeEndToEndTest, KitchenRecallStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the recall walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  zelmora_test::FakePrinter bill;
+  zelmora_test::FakePrinter kitchen;
+  KDSHomeScreen* screen = nullptr;
+  signInTheCook(program, throttle, bill, kitchen, screen);
+  if (HasFatalFailure()) return;
+  KDSOrderListWidget* board = screen->board();
+  KdsTicketListView* view = board->flatView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->ticketModel()->rowCount() >= 1; }, 10000));
+  QTest::qWait(400);  // the tickets have slid in
+
+  // A ticket of two lines or more, completed by its close button.
+  int at = -1;
+  for (int r = 0; r < view->ticketModel()->rowCount() && at < 0; ++r) {
+    const auto items = view->ticketModel()->order(r).orderItems;
+    if (items && items->size() >= 2) at = r;
+  }
+  ASSERT_GE(at, 0) << "no ticket of two lines";
+  const KdsOrder done = view->ticketModel()->order(at);
+  view->setFocus(Qt::TabFocusReason);
+  view->setCurrentIndex(view->ticketModel()->index(at));
+  view->scrollTo(view->ticketModel()->index(at));
+  for (int i = 0; i < 4 && view->focusedControl() != kds_card_control::close; ++i)
+    QTest::keyClick(view, Qt::Key_Up);
+  ASSERT_EQ(view->focusedControl(), kds_card_control::close);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownIds(board).contains(*done.id); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shopRecallList().value(0) == *done.id; }, 5000));
+
+  // "History complete" shows it first; its tap opens the dialog.
+  tap(throttle, screen->header()->historyButton());
+  KdsTicketListView* history = screen->historyList()->view();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return history->ticketModel()->rowCount() >= 1 &&
+               history->ticketModel()->order(0).id == done.id;
+      },
+      5000));
+  QTest::qWait(400);
+  history->press(0, kds_card_control::card);
+  KDSRecallClosedOrderModal* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        dialog = program.window().findChild<KDSRecallClosedOrderModal*>();
+        return dialog && dialog->isVisible();
+      },
+      5000));
+  EXPECT_EQ(dialog->recallText(), t().kds().kdsRecallAllLabel());
+
+  // The last line down to 0: the rest is recalled.
+  const std::vector<KdsOrderItem> lines = *done.orderItems;
+  std::int64_t rest = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) rest += lines[i].qty;
+  KdsRecallOrderItemWidget* last = dialog->itemRow(lines.size() - 1);
+  for (std::int64_t i = 0; i < lines.back().qty; ++i)
+    tap(throttle, last->minus()->findChild<InkwellWidget*>());
+  EXPECT_EQ(last->qtyText(), u"0"_s);
+  EXPECT_EQ(dialog->recallText(), t().kds().kdsRecallQtyItems({.qty = QString::number(rest)}));
+  tap(throttle, dialog->recallButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !program.window().findChild<KDSRecallClosedOrderModal*>(); }, 5000));
+
+  // Back on the board and at the shop with the left-out line still served; off the recall list.
+  tap(throttle, screen->header()->historyButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(board).contains(*done.id); }, 10000))
+      << shownIds(board).join(u' ').toStdString();
+  const Json atShop = shopTicket(*done.id);
+  ASSERT_TRUE(atShop.is_object());
+  for (const Json& line : atShop.value("orderItems", Json::array())) {
+    const bool leftOut = line.value("id", std::string()) == lines.back().id->toStdString();
+    EXPECT_EQ(line.value("deliveryQty", std::int64_t{-1}),
+              leftOut ? line.value("qty", std::int64_t{0}) : 0)
+        << line.dump();
+  }
+  EXPECT_FALSE(shopRecallList().contains(*done.id));
+
+  // Another ticket completed; "Clear orders", confirmed, empties the history at the shop.
+  const QStringList left = shownIds(board);
+  ASSERT_FALSE(left.isEmpty());
+  view->setFocus(Qt::TabFocusReason);
+  view->setCurrentIndex(view->ticketModel()->index(0));
+  for (int i = 0; i < 4 && view->focusedControl() != kds_card_control::close; ++i)
+    QTest::keyClick(view, Qt::Key_Up);
+  ASSERT_EQ(view->focusedControl(), kds_card_control::close);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shopRecallList().isEmpty(); }, 5000));
+  tap(throttle, screen->header()->historyButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history->ticketModel()->rowCount() >= 1; }, 5000));
+  QTest::qWait(400);
+  history->press(0, kds_card_control::card);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        dialog = program.window().findChild<KDSRecallClosedOrderModal*>();
+        return dialog && dialog->isVisible();
+      },
+      5000));
+  tap(throttle, dialog->clearButton());
+  ButtonContainer* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* button : program.window().findChildren<ButtonContainer*>(u"confirmButton"_s))
+          if (button->isVisible()) confirm = button;
+        return confirm != nullptr;
+      },
+      5000));
+  tap(throttle, confirm);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shopRecallList().isEmpty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->historyList()->showsPicture(); }, 10000));
 }
 
 }  // namespace

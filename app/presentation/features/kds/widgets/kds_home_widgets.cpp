@@ -355,8 +355,12 @@ KDSHoldOrderListWidget::KDSHoldOrderListWidget(std::shared_ptr<KdsOrderBloc> ord
 KDSHistoryCompletedListWidget::KDSHistoryCompletedListWidget(
     std::shared_ptr<KdsOrderBloc> orders, std::shared_ptr<KdsHistoryCompletedBloc> history,
     std::shared_ptr<KdsConfigCubit> config, TimeService* clock, QWidget* parent)
-    // Its taps come with the recall dialog.
-    : KdsReadOnlyTicketRow(std::move(orders), std::move(config), clock, {}, parent) {
+    : KdsReadOnlyTicketRow(
+          orders, std::move(config), clock,
+          [this, orders, history](const KdsOrder& order) {
+            KdsOrderActionMixin(orders, nullptr).onShowRecallClosedOrderModal(order, this, history);
+          },
+          parent) {
   setObjectName(u"kdsHistoryList"_s);
   bindState(this, *history, [this](const KdsHistoryCompletedState& s) {
     show(s.orders, s.orders->empty() && s.status != KdsHistoryCompletedStatus::loading);

@@ -4,6 +4,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
+#include "app/presentation/features/kds/widgets/kds_recall_dialog.h"
 #include "app/presentation/kit/toast.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,6 +138,12 @@ void KdsOrderActionMixin::onPrintOrder(const KdsOrder& order) const {
 void KdsOrderActionMixin::onShowOrderOnHoldModal(const KdsOrder& order, QWidget* host) {
   if (!host || !orders_) return;
   unawaited(KdsModal::showOrderOnHoldModal(host, orders_, order));
+}
+
+void KdsOrderActionMixin::onShowRecallClosedOrderModal(
+    const KdsOrder& order, QWidget* host, std::shared_ptr<KdsHistoryCompletedBloc> history) {
+  if (!host) return;
+  unawaited(KdsModal::showRecallClosedOrderModal(host, order, std::move(history), orders_));
 }
 
 void KdsOrderItemActionMixin::onServingItem(const QString& orderItemId, const KdsActionHost& host) {

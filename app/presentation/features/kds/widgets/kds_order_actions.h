@@ -19,6 +19,8 @@
 
 namespace zelmora {
 
+class KdsHistoryCompletedBloc;
+
 class PrinterDeviceBloc;
 
 // What the kitchen actions ask of the print holder.
@@ -92,8 +94,11 @@ class KdsOrderActionMixin {
   void onPutOrderOnHoldPicker(const KdsOrder& order, QWidget* host);
   // Prints the order's kitchen ticket again on a ticket station; nothing without one.
   void onPrintOrder(const KdsOrder& order) const;
-  // The held order's sheet; the history's recall comes with its dialog.
+  // The held order's sheet.
   void onShowOrderOnHoldModal(const KdsOrder& order, QWidget* host);
+  // The recall dialog of a completed order over `history` (none: the locator's).
+  void onShowRecallClosedOrderModal(const KdsOrder& order, QWidget* host,
+                                    std::shared_ptr<KdsHistoryCompletedBloc> history);
   void onPrint(const ServedOrderPrint& order) const { kdsPrintServedItems(order, printer_); }
 
  protected:

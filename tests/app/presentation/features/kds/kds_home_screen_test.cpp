@@ -23,12 +23,14 @@
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
 #include "app/presentation/features/kds/widgets/kds_order_drawer_widget.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
+#include "app/presentation/features/kds/widgets/kds_recall_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
 #include "kds_fake_printer.h"
@@ -457,6 +459,162 @@ TEST_F(KdsHomeScreenTest, CancelledClearAllSendsNothing) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->top()->widget() == screen; }, 2000));
   QCoreApplication::processEvents();
   EXPECT_EQ(repo->serveAll.count, 0);
+}
+
+// A completed order of 2 + 1: two lines at full qty.
+KdsOrder completedOrder() {
+  KdsOrder order = homeOrder(u"c9"_s);
+  KdsOrderItem tea = order.orderItems->front();
+  tea.id = u"c9-2"_s;
+  tea.productName = u"Trà đá"_s;
+  tea.qty = 1;
+  order.orderItems->push_back(tea);
+  return order;
+}
+
+TEST_F(KdsHomeScreenTest, TheRecallDialogCountsTheChosenLines) {
+  KDSRecallClosedOrderModal dialog(completedOrder(), history, orders);
+  dialog.resize(1000, 500);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const auto qtys = [&] {
+    std::vector<std::int64_t> q;
+    for (const KdsRecallOrderItem& line : dialog.request().orderItems) q.push_back(line.qty);
+    return q;
+  };
+  const auto press = [&](ActionButton* button) { tap(button->findChild<InkwellWidget*>()); };
+  EXPECT_EQ(dialog.orderText(), u"Order 9 - T5"_s);
+  EXPECT_EQ(dialog.request().orderId, u"c9"_s);
+  EXPECT_EQ(dialog.request().orderItems,
+            (std::vector<KdsRecallOrderItem>{{u"c9-1"_s, 2}, {u"c9-2"_s, 1}}));
+  EXPECT_TRUE(dialog.allBox()->value());
+  EXPECT_EQ(dialog.recallText(), u"Recall all"_s);
+  EXPECT_EQ(dialog.itemRow(0)->nameText(), u"x2 Bún chả"_s);
+
+  // Unticking "All" alone changes no line.
+  tap(dialog.allBox());
+  EXPECT_FALSE(dialog.allBox()->value());
+  EXPECT_EQ(qtys(), (std::vector<std::int64_t>{2, 1}));
+  EXPECT_EQ(dialog.recallText(), u"Recall all"_s);
+
+  press(dialog.itemRow(0)->plus());  // already at the ordered qty
+  EXPECT_EQ(qtys(), (std::vector<std::int64_t>{2, 1}));
+  tap(dialog.allBox());
+  press(dialog.itemRow(0)->minus());
+  EXPECT_EQ(dialog.itemRow(0)->qtyText(), u"1"_s);
+  EXPECT_FALSE(dialog.allBox()->value());
+  EXPECT_EQ(dialog.recallText(), u"Recall 2 items"_s);
+  press(dialog.itemRow(0)->plus());
+  EXPECT_TRUE(dialog.allBox()->value());
+
+  for (ActionButton* minus : {dialog.itemRow(0)->minus(), dialog.itemRow(0)->minus(),
+                              dialog.itemRow(1)->minus(), dialog.itemRow(1)->minus()})
+    press(minus);  // the last is at 0 already
+  EXPECT_EQ(qtys(), (std::vector<std::int64_t>{0, 0}));
+  EXPECT_EQ(dialog.recallText(), u"Recall"_s);
+  EXPECT_TRUE(dialog.recallButton()->options().disabled);
+  dialog.onRecall();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(repo->recalls.empty());
+
+  // Ticking "All" puts every line back at its qty; keys reach the box and the steppers.
+  dialog.allBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog.allBox(), Qt::Key_Space);
+  EXPECT_EQ(qtys(), (std::vector<std::int64_t>{2, 1}));
+  QTest::keyClick(dialog.allBox(), Qt::Key_Tab);
+  QWidget* minus = dialog.itemRow(0)->minus()->findChild<InkwellWidget*>();
+  EXPECT_EQ(QApplication::focusWidget(), minus);
+  QTest::keyClick(minus, Qt::Key_Space);
+  EXPECT_EQ(qtys(), (std::vector<std::int64_t>{1, 1}));
+  dialog.recallButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog.recallButton(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.allBox());
+
+  KdsOrder toGo = completedOrder();
+  toGo.toGo = true;
+  EXPECT_EQ(KDSRecallClosedOrderModal(toGo, history).orderText(), u"Order 9"_s);
+  EXPECT_EQ(kdsRecallQtyText({{u"a"_s, 1}}, 3, false), u"Recall 1 items"_s);
+  for (auto [name, fg, bg] :
+       {std::tuple{"line", color(AppColors::text).rgb(), QRgb(0xFFFFFFFF)},
+        std::tuple{"clear", color(AppColors::text).rgb(), color(AppColors::primaryLight).rgb()}})
+    EXPECT_GE(contrastRatio(fg, bg), 4.5) << name;
+}
+
+TEST_F(KdsHomeScreenTest, TheHistoryPanelRecallsAndClears) {
+  repo->history.answer({completedOrder()});
+  open(true);
+  tap(header()->historyButton());
+  KdsTicketListView* row = screen->historyList()->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row->ticketModel()->rowCount() == 1; }, 2000));
+  const auto openDialog = [&] {
+    row->press(0, kds_card_control::card);
+    KDSRecallClosedOrderModal* dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = window->findChild<KDSRecallClosedOrderModal*>()) != nullptr; },
+        2000));
+    return dialog;
+  };
+  KDSRecallClosedOrderModal* dialog = openDialog();
+  ASSERT_TRUE(dialog);
+  auto* sheet = window->findChild<BaseBottomSheet*>();
+  ASSERT_TRUE(sheet);
+  QWidget* face = sheet->findChild<QWidget*>(u"sheet"_s);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->width(), Scale::px(Scale::w(900)));  // 70 % would be 896
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  QTest::qWait(300);  // the sheet has slid in
+  EXPECT_TRUE(window->grab().save(folder + u"/kds_recall_dialog_1280x800.png"_s));
+
+  // One line to 0: the refused recall keeps the sheet with the toast and sends only line 1.
+  dialog->onChangeItem({u"c9-2"_s, 0}, 1);
+  const int historyLoads = repo->history.count;
+  const int boardLoads = repo->orders.count;
+  dialog->recallButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog->recallButton(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->recalls.size() == 1; }, 2000));
+  EXPECT_EQ(repo->recalls.back().orderItems, (std::vector<KdsRecallOrderItem>{{u"c9-1"_s, 2}}));
+  QTest::qWait(50);
+  ASSERT_NE(window->findChild<KDSRecallClosedOrderModal*>(), nullptr);
+  QStringList toasts;
+  for (auto* toast : ToastHost::of(dialog)->toasts()) toasts << toast->messageLabel()->fullText();
+  EXPECT_TRUE(toasts.contains(u"Something went wrong, please try again!"_s));
+  EXPECT_EQ(repo->orders.count, boardLoads);
+
+  // Accepted: the sheet goes, the history and the board load again.
+  repo->recall.answer(true);
+  tap(dialog->recallButton());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !window->findChild<KDSRecallClosedOrderModal*>(); }, 2000));
+  EXPECT_EQ(repo->history.count, historyLoads + 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return repo->orders.count == boardLoads + 1; }, 2000));
+
+  // "Clear orders": "Back" sends nothing; confirmed, the panel empties.
+  const auto clearAndAnswer = [&](const char* button) {
+    tap(dialog->clearButton());
+    BasePopup* popup = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (popup = dynamic_cast<BasePopup*>(window->top()->widget())) != nullptr; },
+        2000));
+    if (!popup) return;
+    QStringList texts;
+    for (auto* label : popup->findChildren<ThemedLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(u"Clear every completed order? They can no longer be recalled."_s));
+    tap(popup->findChild<ButtonContainer*>(QString::fromLatin1(button)));
+  };
+  dialog = openDialog();
+  ASSERT_TRUE(dialog);
+  clearAndAnswer("cancelButton");
+  QTest::qWait(50);
+  EXPECT_EQ(repo->clearHistory.count, 0);
+  ASSERT_NE(window->findChild<KDSRecallClosedOrderModal*>(), nullptr);
+  repo->clearHistory.answer(true);
+  repo->history.answer({});
+  clearAndAnswer("confirmButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->clearHistory.count == 1; }, 2000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !window->findChild<KDSRecallClosedOrderModal*>(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->historyList()->showsPicture(); }, 2000));
 }
 
 TEST_F(KdsHomeScreenTest, DrawerIsNeverBelowItsLeastWidth) {
