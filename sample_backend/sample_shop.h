@@ -20,9 +20,9 @@
 #include <set>
 #include <vector>
 
-#include "sample_backend/http_message.h"
 #include "app/data/models/kds_setting.h"
 #include "app/data/models/product_ext.h"
+#include "sample_backend/http_message.h"
 #include "sample_backend/sample_data.h"
 
 namespace sample_backend {
@@ -87,6 +87,11 @@ class SampleShop {
   ~SampleShop();
 
   void setPublisher(Publisher publisher) { publish_ = std::move(publisher); }
+  // Turns the realtime endpoint off (clients dropped, none taken) or on again; false when it
+  // cannot, or when there is none.
+  using RealtimeSwitch = std::function<bool(bool on)>;
+  void setRealtimeSwitch(RealtimeSwitch toggle) { realtimeSwitch_ = std::move(toggle); }
+  bool switchRealtime(bool on) { return realtimeSwitch_ && realtimeSwitch_(on); }
 
   HttpResponse handle(const HttpRequest& request);
   // The inventory operation the last request ran, for the log line; empty for any other.
@@ -515,14 +520,15 @@ class SampleShop {
   SampleData data_;
   Options options_;
   Publisher publish_;
+  RealtimeSwitch realtimeSwitch_;
   std::map<QByteArray, Session> sessions_;       // access tokens
   std::map<QByteArray, Session> refreshTokens_;  // refresh tokens
   const Session* session_ = nullptr;             // of the request being handled
   std::unique_ptr<InventoryStore> inventory_;
   QString lastOperation_;
   QByteArray sessionToken_;
-  std::map<QString, OpenShift> shifts_;  // by shop id
-  std::vector<OpenShift> closedShifts_;  // oldest first
+  std::map<QString, OpenShift> shifts_;              // by shop id
+  std::vector<OpenShift> closedShifts_;              // oldest first
   std::map<QString, std::int64_t> lastShiftNumber_;  // by shop id
   std::map<QString, bool> cashSafeActive_;           // by shop id
   std::set<std::string> closedBatch_;                // transaction ids

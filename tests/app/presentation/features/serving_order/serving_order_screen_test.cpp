@@ -48,6 +48,8 @@ class RecordingPrinter final : public KdsTicketPrinter {
  public:
   std::vector<POSPrinterDevice> serviceReceiptDevices() const override { return {}; }
   void printServedItems(ServedOrderPrint order) override { printed.push_back(std::move(order)); }
+  // The serving screen reprints no kitchen tickets.
+  void printKitchenTicket(const QString&) override {}
   std::vector<ServedOrderPrint> printed;
 };
 

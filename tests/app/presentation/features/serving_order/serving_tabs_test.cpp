@@ -42,6 +42,8 @@ class ListPrinter final : public KdsTicketPrinter {
  public:
   std::vector<POSPrinterDevice> serviceReceiptDevices() const override { return {}; }
   void printServedItems(ServedOrderPrint order) override { single.push_back(std::move(order)); }
+  // The serving screen reprints no kitchen tickets.
+  void printKitchenTicket(const QString&) override {}
   void printServedItemList(std::vector<ServedOrderPrint> orders) override {
     lists.push_back(std::move(orders));
   }
