@@ -1,8 +1,10 @@
 // The serving screen's by-items tab with 200 products holding 1,000 rows over 300 orders,
 // offscreen at 1280x800: a serve by item through the holder (count up, prune, emit, relayout
-// of the masonry) against rebuilding a plain vector of the same 1,000 rows; the masonry's
-// first paint against a QListView over a QStringListModel of the 200 names with Qt's default
-// delegate. Targets: a serve under 8 ms, first paint under 50 ms.
+// of the masonry) and a sync of one order's four rows into the view (the order topic's path:
+// answer, regroup, emit, relayout), each against rebuilding a plain vector of the same 1,000
+// rows; the masonry's first paint against a QListView over a QStringListModel of the 200
+// names with Qt's default delegate. Targets: a serve under 8 ms, a sync under 2 ms, first
+// paint under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -93,6 +95,39 @@ void BM_ServeByItem(benchmark::State& state) {
 }
 BENCHMARK(BM_ServeByItem)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// Order o5 as the shop answers it: its four rows (l5, l305, l605, l905 of p5 and p105), one
+// more unit served on each sync, so that every sync changes what the view shows.
+Order syncedOrder(int served) {
+  Order order;
+  order.id = QStringLiteral("o5");
+  order.incrementId = 6;
+  order.tableName = QStringLiteral("T6");
+  order.status = OrderStatusEnum::processing;
+  for (int r = 5; r < kRows; r += kOrders) {
+    OrderItem line;
+    line.id = QStringLiteral("l%1").arg(r);
+    line.productId = QStringLiteral("p%1").arg(r % kProducts);
+    line.productName = QStringLiteral("Product %1").arg(r % kProducts);
+    line.productSizeName = QStringLiteral("L");
+    line.qty = 100000;
+    line.deliveryQty = served;
+    order.orderItems.push_back(line);
+  }
+  return order;
+}
+
+void BM_SyncOneOrder(benchmark::State& state) {
+  Board board;
+  int served = 0;
+  for (auto _ : state) {
+    board.api->byIds.answer(std::vector<Order>{syncedOrder(++served)});
+    const auto before = board.bloc->state().servingOrderItems;
+    board.bloc->add(SyncServingOrderEvent{{QStringLiteral("o5")}});
+    while (board.bloc->state().servingOrderItems == before) QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_SyncOneOrder)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 void BM_PlainRowsRebuild(benchmark::State& state) {
   const auto products = generated();
   for (auto _ : state) {
@@ -141,6 +176,10 @@ int main(int argc, char** argv) {
   const double plain = reporter.ms("BM_PlainRowsRebuild/iterations:50");
   if (serve > 0 && plain > 0)
     std::printf("a serve by item takes %.1fx a plain rebuild of the 1,000 rows\n", serve / plain);
+  const double sync = reporter.ms("BM_SyncOneOrder/iterations:50");
+  if (sync > 0 && plain > 0)
+    std::printf("a sync of one order takes %.1fx a plain rebuild of the 1,000 rows\n",
+                sync / plain);
   const double masonry = reporter.ms("BM_MasonryFirstPaint/iterations:10");
   const double list = reporter.ms("BM_DefaultList/iterations:10");
   if (masonry > 0 && list > 0)

@@ -50,11 +50,18 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
                  ? QString::fromStdString(body[key].get<std::string>())
                  : QString();
     };
-    const auto id = shop.publishKitchenOrder(text("shopId"), text("table"),
-                                             body.contains("toGo") && body["toGo"].is_boolean() &&
-                                                 body["toGo"].get<bool>());
+    const auto id = shop.publishKitchenOrder(
+        text("shopId"), text("table"),
+        body.contains("toGo") && body["toGo"].is_boolean() && body["toGo"].get<bool>());
     if (!id) return answer(404, {{"error", "not_found"}});
     return answer(200, {{"published", id->toStdString()}});
+  }
+  if (command == "inventory-reset") {
+    const QString shopId = body.contains("shopId") && body["shopId"].is_string()
+                               ? QString::fromStdString(body["shopId"].get<std::string>())
+                               : QString();
+    if (!shop.resetInventory(shopId)) return answer(404, {{"error", "not_found"}});
+    return answer(200, {{"inventoryReset", shopId.isEmpty() ? "all" : shopId.toStdString()}});
   }
   if (!body.contains("target") || !body["target"].is_string())
     return answer(400, {{"error", "invalid_request"}});
@@ -62,10 +69,16 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
     const QString shopId = body.contains("shopId") && body["shopId"].is_string()
                                ? QString::fromStdString(body["shopId"].get<std::string>())
                                : QString();
-    const auto event =
-        shop.publishKitchenEvent(shopId, QString::fromStdString(body["target"].get<std::string>()), body);
+    const auto event = shop.publishKitchenEvent(
+        shopId, QString::fromStdString(body["target"].get<std::string>()), body);
     if (!event) return answer(404, {{"error", "not_found"}});
     return answer(200, {{"published", event->toStdString()}});
+  }
+  if (command == "realtime") {
+    const std::string mode = body["target"].get<std::string>();
+    if (mode != "on" && mode != "off") return answer(400, {{"error", "invalid_request"}});
+    if (!shop.switchRealtime(mode == "on")) return answer(409, {{"error", "no_realtime"}});
+    return answer(200, {{"realtime", mode}});
   }
   if (command == "receipt-templates") {
     using Answer = SampleShop::TemplateAnswer;

@@ -49,14 +49,26 @@ QByteArray SampleShop::newAccessToken(const QString& userId, const QString& shop
 }
 
 void SampleShop::addInventoryRoutes() {
-  inventory_ = std::make_unique<InventoryStore>(data_.inventory, data_.inventorySchema,
-                                                [this] { return now(); });
+  inventory_ = std::make_unique<InventoryStore>(
+      data_.inventory, data_.inventorySchema, [this] { return now(); },
+      [this] { return contentBaseUrl_; });
   // Checked in the handler, so the refusals come in the endpoint's own error form.
   routes_[{"POST", kInventoryPath}] = {&SampleShop::inventoryGraphql, false};
 }
 
 void SampleShop::generateInventoryMaterials(int count) {
   inventory_->generateMaterials(count);
+}
+
+bool SampleShop::resetInventory(const QString& shopId) {
+  return inventory_->reset(shopId);
+}
+
+HttpResponse SampleShop::inventoryReport(const HttpRequest& request) {
+  const QString path = QString::fromUtf8(request.path).mid(kReportPath.size());
+  const auto file = inventory_->reportFile(path);
+  if (!file) return fail(request, 404, "not_found");
+  return {200, *file, "text/csv; charset=utf-8"};
 }
 
 HttpResponse SampleShop::inventoryGraphql(const HttpRequest& request, const QString&) {
@@ -83,7 +95,11 @@ HttpResponse SampleShop::inventoryGraphql(const HttpRequest& request, const QStr
   } catch (const std::exception&) {
     return refusal(400, "invalid_request");
   }
-  const graphql::Execution execution = inventory_->handle(session.shopId, body);
+  const QString name =
+      QStringList{user->user.lastname.value_or(QString()), user->user.firstname.value_or(QString())}
+          .join(u' ')
+          .trimmed();
+  const graphql::Execution execution = inventory_->handle(session.shopId, body, {name});
   lastOperation_ = QString::fromStdString(execution.operationName);
   return graphqlAnswer(execution.status, execution.body);
 }

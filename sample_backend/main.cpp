@@ -188,9 +188,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption mqttPortOption(u"mqtt-port"_s,
                                           u"MQTT-over-WebSocket port (0: a free one)."_s, u"port"_s,
                                           QString::number(ZELMORA_SAMPLE_MQTT_PORT));
-  const QCommandLineOption crmPortOption(
-      u"crm-port"_s, u"Port of the customer service (0: a free one)."_s, u"port"_s,
-      QString::number(ZELMORA_SAMPLE_CRM_PORT));
+  const QCommandLineOption crmPortOption(u"crm-port"_s,
+                                         u"Port of the customer service (0: a free one)."_s,
+                                         u"port"_s, QString::number(ZELMORA_SAMPLE_CRM_PORT));
   const QCommandLineOption crmOption(
       u"crm"_s, u"Serve the \"crm\" feature switch on (customers from the customer service)."_s);
   const QCommandLineOption crmMetricsDelayOption(
@@ -204,11 +204,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption tokenOption(u"token-lifetime"_s,
                                        u"Seconds an access token is valid (default 900)."_s,
                                        u"seconds"_s, u"900"_s);
-  const QCommandLineOption stateOption(u"state-dir"_s,
-                                       u"Folder of the state file control commands read (by default one per HTTP "
-                                       u"port under zelmora-sample-backend-<uid> in the temporary "
-                                       u"folder)."_s,
-                                       u"dir"_s);
+  const QCommandLineOption stateOption(
+      u"state-dir"_s,
+      u"Folder of the state file control commands read (by default one per HTTP "
+      u"port under zelmora-sample-backend-<uid> in the temporary "
+      u"folder)."_s,
+      u"dir"_s);
   const QCommandLineOption noBrokerOption(u"no-broker"_s, u"Start no MQTT broker."_s);
   const QCommandLineOption signInOption(u"sign-in-data"_s,
                                         u"Print the brand code, phones and PINs, then exit."_s);
@@ -217,7 +218,9 @@ int main(int argc, char** argv) {
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
       u"\"payment-result TRANSACTION succeeded|failed|canceled\", \"online-order\", "
-      u"\"printer-profile-change PROFILE\", \"kitchen-order\" (--table NAME or --to-go) or "
+      u"\"printer-profile-change PROFILE\", \"realtime off|on\", \"inventory-reset\" (the --shop, "
+      u"else "
+      u"every shop), \"kitchen-order\" (--table NAME or --to-go) or "
       u"\"kitchen-event EVENT\" (--order ID, --employee ID --setting KEY=JSON)."_s,
       u"command"_s);
   const QCommandLineOption messageOption(u"message"_s,
@@ -227,8 +230,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption tableOption(
       u"table"_s, u"Table of --publish kitchen-order (default: to go)."_s, u"name"_s);
   const QCommandLineOption toGoOption(u"to-go"_s, u"--publish kitchen-order places it to go."_s);
-  const QCommandLineOption orderOption(u"order"_s, u"Order of --publish kitchen-event."_s,
-                                       u"id"_s);
+  const QCommandLineOption orderOption(u"order"_s, u"Order of --publish kitchen-event."_s, u"id"_s);
   const QCommandLineOption employeeOption(
       u"employee"_s, u"Employee of --publish kitchen-event setting."_s, u"id"_s);
   const QCommandLineOption settingOption(
@@ -277,14 +279,14 @@ int main(int argc, char** argv) {
   const QCommandLineOption cashSafeOption(
       u"cash-safe"_s, u"Turn the cash safe on or off (in --shop when given)."_s, u"on|off"_s);
   const QCommandLineOption kdsOption(
-      u"kds"_s, u"Serve the \"kds\" feature switch on (the kitchen display) or off (the serving screen)."_s,
+      u"kds"_s,
+      u"Serve the \"kds\" feature switch on (the kitchen display) or off (the serving screen)."_s,
       u"on|off"_s);
   const QCommandLineOption inventoryMaterialsOption(
       u"inventory-materials"_s,
-      u"Generate this many inventory materials per shop instead of the sample ones."_s,
-      u"count"_s);
-  parser.addOptions({newShiftOption, openShiftOption, cashSafeOption, kdsOption,
-                     inventoryMaterialsOption});
+      u"Generate this many inventory materials per shop instead of the sample ones."_s, u"count"_s);
+  parser.addOptions(
+      {newShiftOption, openShiftOption, cashSafeOption, kdsOption, inventoryMaterialsOption});
   parser.addOptions({crmPortOption, crmOption, crmMetricsDelayOption});
   parser.addOptions({homeVersionOption, portOption,          mqttPortOption,       dataOption,
                      productsOption,    tokenOption,         stateOption,          noBrokerOption,
@@ -318,8 +320,8 @@ int main(int argc, char** argv) {
     }
     zelmora::Json extra = {{"status", args[1].toStdString()}, {"forge", parser.isSet(forgeOption)}};
     if (parser.isSet(messageOption)) extra["message"] = parser.value(messageOption).toStdString();
-    return runControl(controlStateDir(), u"payment-result"_s, args[0],
-                      parser.value(shopOption), QString(), extra);
+    return runControl(controlStateDir(), u"payment-result"_s, args[0], parser.value(shopOption),
+                      QString(), extra);
   }
   if (parser.isSet(publishOption) && parser.value(publishOption) == u"kitchen-order"_s) {
     if (!parser.positionalArguments().isEmpty() ||
@@ -358,7 +360,8 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(publishOption)) {
     const bool listing = parser.value(publishOption) == u"print-logs"_s ||
-                         parser.value(publishOption) == u"online-order"_s;
+                         parser.value(publishOption) == u"online-order"_s ||
+                         parser.value(publishOption) == u"inventory-reset"_s;
     if (parser.positionalArguments().size() != (listing ? 0 : 1)) {
       complain(listing ? u"--publish %1 takes nothing more"_s.arg(parser.value(publishOption))
                        : u"--publish needs one target"_s);
@@ -424,7 +427,7 @@ int main(int argc, char** argv) {
   const auto httpPort = parser.value(portOption).toUShort(&ok);
   const auto mqttPort = ok ? parser.value(mqttPortOption).toUShort(&ok) : 0;
   // A shop on a free port has its customer service on a free one too, unless told otherwise.
-  const auto crmPort = !ok                            ? 0
+  const auto crmPort = !ok ? 0
                        : parser.isSet(crmPortOption) || httpPort != 0
                            ? parser.value(crmPortOption).toUShort(&ok)
                            : quint16(0);
@@ -515,6 +518,7 @@ int main(int argc, char** argv) {
       complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(mqttPort).arg(bridge->errorString()));
       return 1;
     }
+    shop.setRealtimeSwitch([&bridge](bool on) { return bridge->setEnabled(on); });
     publisher = std::make_unique<MqttPublisher>(broker.tcpPort());
     shop.setPublisher([&publisher](const QString& topic, const QByteArray& payload) {
       std::fprintf(stderr, "MQTT publish %s (%lld bytes)\n", topic.toUtf8().constData(),
@@ -533,18 +537,22 @@ int main(int argc, char** argv) {
   });
   // Method, path and status only: queries, headers and bodies may carry PINs and tokens.
   // An inventory request adds its operation's name, never its document or variables.
+  // A report file's path is its only key: it is not logged.
   server.answered = [&shop](const HttpRequest& request, const HttpResponse& response) {
     const QByteArray operation =
         shop.lastOperation().isEmpty() ? QByteArray() : ' ' + shop.lastOperation().toUtf8();
-    std::fprintf(stderr, "HTTP %s %s -> %d%s\n", request.method.constData(),
-                 request.path.constData(), response.status, operation.constData());
+    const QByteArray reports = SampleShop::kReportPath.toUtf8();
+    const QByteArray path = request.path.startsWith(reports) ? reports + "..." : request.path;
+    std::fprintf(stderr, "HTTP %s %s -> %d%s\n", request.method.constData(), path.constData(),
+                 response.status, operation.constData());
   };
   if (!server.listen(httpPort)) {
     complain(u"cannot listen on 127.0.0.1:%1: %2"_s.arg(httpPort).arg(server.errorString()));
     return 1;
   }
   shop.setContentBaseUrl(u"http://127.0.0.1:%1"_s.arg(server.port()));
-  SampleHttpServer crmServer([&shop](const HttpRequest& request) { return shop.handleCrm(request); });
+  SampleHttpServer crmServer(
+      [&shop](const HttpRequest& request) { return shop.handleCrm(request); });
   crmServer.answered = [](const HttpRequest& request, const HttpResponse& response) {
     std::fprintf(stderr, "HTTP crm %s %s -> %d\n", request.method.constData(),
                  request.path.constData(), response.status);

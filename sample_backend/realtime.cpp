@@ -108,7 +108,17 @@ MqttWebSocketBridge::MqttWebSocketBridge(quint16 brokerPort, QObject* parent)
 MqttWebSocketBridge::~MqttWebSocketBridge() = default;
 
 bool MqttWebSocketBridge::listen(quint16 port) {
-  return server_->listen(QHostAddress(QHostAddress::LocalHost), port);
+  if (!server_->listen(QHostAddress(QHostAddress::LocalHost), port)) return false;
+  port_ = server_->serverPort();
+  return true;
+}
+
+bool MqttWebSocketBridge::setEnabled(bool on) {
+  if (on) return server_->isListening() || listen(port_);
+  server_->close();
+  for (const QPointer<QWebSocket>& ws : std::exchange(clients_, {}))
+    if (ws) ws->abort();
+  return true;
 }
 
 quint16 MqttWebSocketBridge::port() const {
@@ -121,6 +131,8 @@ QString MqttWebSocketBridge::errorString() const {
 
 void MqttWebSocketBridge::onNewConnection() {
   while (QWebSocket* ws = server_->nextPendingConnection()) {
+    std::erase_if(clients_, [](const QPointer<QWebSocket>& c) { return c.isNull(); });
+    clients_.emplace_back(ws);
     auto* tcp = new QTcpSocket(ws);
     auto* early = new QByteArray;  // client bytes that arrive before the broker answers
     QObject::connect(ws, &QObject::destroyed, ws, [early] { delete early; });

@@ -7,6 +7,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -47,12 +48,17 @@ class MqttWebSocketBridge : public QObject {
   bool listen(quint16 port);
   quint16 port() const;
   QString errorString() const;
+  // Off: the endpoint stops listening and drops every client, as a broker that went down;
+  // on: it listens again on the port it had. False when that port cannot be had.
+  bool setEnabled(bool on);
 
  private:
   void onNewConnection();
 
   quint16 brokerPort_;
+  quint16 port_ = 0;
   QWebSocketServer* server_;
+  std::vector<QPointer<QWebSocket>> clients_;
 };
 
 class MqttPublisher : public QObject {

@@ -444,6 +444,7 @@ HttpResponse SampleShop::handle(const HttpRequest& request) {
   if (request.method == "GET" && path.startsWith(u"/content/gift-card-"_s) &&
       path.endsWith(u".png"_s) && !path.mid(9).contains(u'/'))
     return {200, data_.logo, "image/png"};
+  if (request.method == "GET" && path.startsWith(kReportPath)) return inventoryReport(request);
   return dispatch(request, routes_, prefixRoutes_);
 }
 

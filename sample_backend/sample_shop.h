@@ -20,9 +20,9 @@
 #include <set>
 #include <vector>
 
-#include "sample_backend/http_message.h"
 #include "app/data/models/kds_setting.h"
 #include "app/data/models/product_ext.h"
+#include "sample_backend/http_message.h"
 #include "sample_backend/sample_data.h"
 
 namespace sample_backend {
@@ -87,12 +87,23 @@ class SampleShop {
   ~SampleShop();
 
   void setPublisher(Publisher publisher) { publish_ = std::move(publisher); }
+  // Turns the realtime endpoint off (clients dropped, none taken) or on again; false when it
+  // cannot, or when there is none.
+  using RealtimeSwitch = std::function<bool(bool on)>;
+  void setRealtimeSwitch(RealtimeSwitch toggle) { realtimeSwitch_ = std::move(toggle); }
+  bool switchRealtime(bool on) { return realtimeSwitch_ && realtimeSwitch_(on); }
 
   HttpResponse handle(const HttpRequest& request);
   // The inventory operation the last request ran, for the log line; empty for any other.
   const QString& lastOperation() const { return lastOperation_; }
   // Replaces every shop's materials with `count` generated ones (benchmarks).
   void generateInventoryMaterials(int count);
+  // Restores the shop's inventory (every shop's when empty) to its seed; false for an unknown
+  // shop.
+  bool resetInventory(const QString& shopId);
+  // Report files of the inventory's requests, fetched without sign-in: the path after it is
+  // "<random>/<code>.csv".
+  static inline const QString kReportPath = QStringLiteral("/inventory/reports/");
   // The customer service's host: its own listener, the same tokens and refusals.
   HttpResponse handleCrm(const HttpRequest& request);
 
@@ -221,6 +232,7 @@ class SampleShop {
   // The inventory GraphQL endpoint (inventory_endpoint.cpp).
   void addInventoryRoutes();
   HttpResponse inventoryGraphql(const HttpRequest&, const QString&);
+  HttpResponse inventoryReport(const HttpRequest&);
   // Every table starts cleared, but one seeded "done" keeps the completed orders of
   // `seededIds` (orders.json's) it waits to be cleaned of; a table's own status is then only
   // its booking.
@@ -508,14 +520,15 @@ class SampleShop {
   SampleData data_;
   Options options_;
   Publisher publish_;
+  RealtimeSwitch realtimeSwitch_;
   std::map<QByteArray, Session> sessions_;       // access tokens
   std::map<QByteArray, Session> refreshTokens_;  // refresh tokens
   const Session* session_ = nullptr;             // of the request being handled
   std::unique_ptr<InventoryStore> inventory_;
   QString lastOperation_;
   QByteArray sessionToken_;
-  std::map<QString, OpenShift> shifts_;  // by shop id
-  std::vector<OpenShift> closedShifts_;  // oldest first
+  std::map<QString, OpenShift> shifts_;              // by shop id
+  std::vector<OpenShift> closedShifts_;              // oldest first
   std::map<QString, std::int64_t> lastShiftNumber_;  // by shop id
   std::map<QString, bool> cashSafeActive_;           // by shop id
   std::set<std::string> closedBatch_;                // transaction ids

@@ -3,51 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "app/common/json/date_time.h"
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "sample_backend/inventory/inventory_shop.h"
 
 namespace sample_backend {
 
-using graphql::Json;
-using graphql::Refusal;
+using namespace inventory;
 
 namespace {
-
-std::string lower(const std::string& text) {
-  return QString::fromStdString(text).toLower().toStdString();
-}
-
-// Lower case without diacritics ("Cà phê" → "ca phe"), as a search box matches.
-QString folded(const QString& text) {
-  QString out;
-  for (const QChar c : text.toLower().normalized(QString::NormalizationForm_D)) {
-    if (c.category() == QChar::Mark_NonSpacing) continue;
-    out += c == u'đ' ? QChar(u'd') : c;
-  }
-  return out;
-}
-
-std::string text(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool blank(const Json& object, const char* key) {
-  return QString::fromStdString(text(object, key)).trimmed().isEmpty();
-}
-
-Json* findById(Json& list, const std::string& id) {
-  for (Json& entry : list)
-    if (text(entry, "id") == id) return &entry;
-  return nullptr;
-}
-
-bool deleted(const Json& entry) {
-  return entry.contains("deletedAt") && !entry["deletedAt"].is_null();
-}
 
 // Another live entry (not `exceptId`) already has this value under `key`, in any case.
 bool taken(const Json& list, const char* key, const std::string& value,
@@ -73,138 +42,119 @@ Json locationOf(const Json& input) {
   return out;
 }
 
-Json page(const Json& rows, const Json& arguments) {
-  const auto start = std::max<std::int64_t>(0, arguments.value("start", 0));
-  const auto limit = std::max<std::int64_t>(0, arguments.value("limit", 10));
-  Json data = Json::array();
-  for (std::int64_t i = start; i < std::int64_t(rows.size()) && i < start + limit; ++i)
-    data.push_back(rows[std::size_t(i)]);
-  return {{"data", data}, {"total", rows.size()}};
-}
-
-void checkAmount(const Json& request, const char* key) {
-  const auto it = request.find(key);
-  if (it == request.end() || it->is_null()) return;
-  const double amount = it->get<double>();
-  if (amount < 0 || std::floor(amount) != amount) throw Refusal("invalid_amount");
-}
-
-// Applies `fields` of `request` to `entry`; whether anything changed.
-bool assign(Json& entry, const Json& request, std::initializer_list<const char*> fields) {
-  bool changed = false;
-  for (const char* key : fields) {
-    if (!request.contains(key)) continue;
-    if (!entry.contains(key) || entry[key] != request[key]) changed = true;
-    entry[key] = request[key];
-  }
-  return changed;
-}
-
 }  // namespace
 
-struct InventoryStore::Shop {
-  Json units = Json::array();
-  Json vendors = Json::array();
-  Json warehouses = Json::array();
-  Json materials = Json::array();
-  int nextId = 1;
-
-  std::string newId(const char* kind) { return std::string(kind) + "-new-" + std::to_string(nextId++); }
-
-  const Json* unit(const std::string& code) const {
-    for (const Json& u : units)
-      if (lower(text(u, "code")) == lower(code)) return &u;
-    return nullptr;
-  }
-  bool unitUsed(const std::string& code) const {
-    return std::any_of(materials.begin(), materials.end(), [&](const Json& m) {
-      if (lower(text(m, "purchaseMeasureCode")) == lower(code)) return true;
-      const Json measures = m.value("recipeMeasures", Json::array());
-      return std::any_of(measures.begin(), measures.end(), [&](const Json& r) {
-        return lower(text(r, "measureUnitCode")) == lower(code);
-      });
-    });
-  }
-  Json unitView(const Json& u) const {
-    Json out = u;
-    out["canDelete"] = text(u, "type") != "default" && !unitUsed(text(u, "code"));
-    return out;
-  }
-  Json measureUnit(const std::string& code) const {
-    const Json* u = unit(code);
-    if (!u) return nullptr;
-    return {{"id", (*u)["id"]}, {"name", (*u)["name"]}, {"code", (*u)["code"]}};
-  }
-  Json materialView(const Json& m) const {
-    Json out = m;
-    out["purchaseMeasureUnit"] = measureUnit(text(m, "purchaseMeasureCode"));
-    if (m.contains("recipeMeasures") && m["recipeMeasures"].is_array()) {
-      Json measures = Json::array();
-      for (Json r : m["recipeMeasures"]) {
-        r["ingredientId"] = m["id"];
-        r["measureUnit"] = measureUnit(text(r, "measureUnitCode"));
-        measures.push_back(std::move(r));
-      }
-      out["recipeMeasures"] = std::move(measures);
-    }
-    return out;
-  }
-};
-
 InventoryStore::InventoryStore(const Json& seed, const std::string& schemaText,
-                               std::function<qint64()> now)
-    : schema_(graphql::parseSchema(schemaText)), now_(std::move(now)) {
+                               std::function<qint64()> now, std::function<QString()> baseUrl)
+    : schema_(graphql::parseSchema(schemaText)),
+      seed_(seed),
+      now_(std::move(now)),
+      baseUrl_(std::move(baseUrl)) {
   if (!seed.is_object() || !seed.contains("shops") || !seed["shops"].is_object())
     throw std::runtime_error("inventory.json: expected {\"shops\": {...}}");
-  for (auto it = seed["shops"].begin(); it != seed["shops"].end(); ++it) {
-    auto shop = std::make_unique<Shop>();
-    const std::initializer_list<std::pair<const char*, Json*>> lists = {
-        {"units", &shop->units},
-        {"vendors", &shop->vendors},
-        {"warehouses", &shop->warehouses},
-        {"materials", &shop->materials}};
-    for (const auto& [key, list] : lists)
-      if (it->contains(key)) *list = (*it)[key];
-    shops_[QString::fromStdString(it.key())] = std::move(shop);
-  }
-  // What the client would refuse is refused here, before anything is served.
-  namespace gql = zelmora::inventory_gql;
-  const std::vector<std::pair<const gql::GqlOperation*, Json>> lists = {
-      {&gql::GetUnits::operation(), Json()},
-      {&gql::GetVendors::operation(), Json()},
-      {&gql::GetWarehouses::operation(), Json()},
-      {&gql::GetWarehousesPaginated::operation(), {{"start", 0}, {"limit", 1000}}},
-      {&gql::GetIngredients::operation(), {{"start", 0}, {"limit", 100000}}}};
-  for (const auto& [shopId, shop] : shops_) {
-    for (const auto& [operation, variables] : lists) {
-      const graphql::Execution answer = handle(
-          shopId, {{"query", operation->document()}, {"variables", variables}});
-      if (answer.status != 200 || answer.body.contains("errors"))
-        throw std::runtime_error("inventory.json: " + shopId.toStdString() + " " +
-                                 operation->name + ": " + zelmora::dumpJson(answer.body));
-      try {
-        operation->normalise(answer.body["data"]);
-      } catch (const gql::GqlParseError& error) {
-        throw std::runtime_error("inventory.json: " + shopId.toStdString() + " " +
-                                 operation->name + ": " + error.what());
-      }
-    }
-  }
+  reset({});
+  // The same seed and schema pass or fail the same way: a process checks them once (the tests
+  // make a shop per case).
+  static std::mutex mutex;
+  static std::set<std::size_t> checked;
+  const std::size_t key = std::hash<std::string>{}(zelmora::dumpJson(seed) + schemaText);
+  const std::lock_guard lock(mutex);
+  if (checked.count(key)) return;
+  check();
+  checked.insert(key);
 }
 
 InventoryStore::~InventoryStore() = default;
 
-graphql::Execution InventoryStore::handle(const QString& shopId, const Json& body) {
+bool InventoryStore::reset(const QString& shopId) {
+  bool found = false;
+  const Json& shops = seed_["shops"];
+  for (auto it = shops.begin(); it != shops.end(); ++it) {
+    const QString id = QString::fromStdString(it.key());
+    if (!shopId.isEmpty() && id != shopId) continue;
+    auto shop = std::make_unique<Shop>();
+    shop->load(*it, now_());
+    resolvers_[id] = resolversFor(*shop);
+    shops_[id] = std::move(shop);
+    found = true;
+  }
+  return found;
+}
+
+// What the client would refuse is refused here, before anything is served: every list and
+// every record the seed holds, through the client's own declarations and strict parse.
+void InventoryStore::check() {
+  namespace gql = zelmora::inventory_gql;
+  for (const auto& [shopId, shop] : shops_) {
+    std::vector<std::pair<const gql::GqlOperation*, Json>> reads = {
+        {&gql::GetUnits::operation(), Json()},
+        {&gql::GetVendors::operation(), Json()},
+        {&gql::GetWarehouses::operation(), Json()},
+        {&gql::GetWarehousesPaginated::operation(), {{"start", 0}, {"limit", 1000}}},
+        {&gql::GetIngredients::operation(), {{"start", 0}, {"limit", 100000}}},
+        {&gql::GetRequestTransactions::operation(), {{"start", 0}, {"limit", 100000}}},
+        {&gql::GetTransactions::operation(), {{"start", 0}, {"limit", 100000}}},
+        {&gql::GetLostReports::operation(), {{"start", 0}, {"limit", 100000}}},
+        {&gql::GetAudits::operation(), Json::object()},
+        {&gql::GetIngredientStock::operation(), {{"start", 0}, {"limit", 100000}}},
+        {&gql::GetIngredientsInStockReport::operation(), Json()},
+        {&gql::GetWarehousesInStockReport::operation(), Json()},
+        {&gql::GetSummaryWarningStock::operation(), Json::object()},
+        {&gql::GetWarningStock::operation(), {{"start", 0}, {"limit", 100000}}},
+        {&gql::GetWarehouseStockValues::operation(), Json::object()}};
+    for (const Json& w : shop->warehouses)
+      reads.push_back({&gql::GetIngredientQuantityByWarehouseId::operation(),
+                       {{"start", 0}, {"limit", 100000}, {"warehouseId", w["id"]}}});
+    for (const Json& request : shop->requests)
+      reads.push_back({&gql::GetRequestTransactionDetail::operation(), {{"id", request["id"]}}});
+    for (const Json& audit : shop->audits)
+      reads.push_back({&gql::GetInventoryAudit::operation(), {{"id", audit["id"]}}});
+    for (const Json& report : shop->lostReports)
+      reads.push_back({&gql::GetTransactionByLostId::operation(), {{"id", report["id"]}}});
+    for (const auto& [operation, variables] : reads) {
+      const graphql::Execution answer =
+          handle(shopId, {{"query", operation->document()}, {"variables", variables}});
+      if (answer.status != 200 || answer.body.contains("errors"))
+        throw std::runtime_error("inventory.json: " + shopId.toStdString() + " " + operation->name +
+                                 ": " + zelmora::dumpJson(answer.body));
+      try {
+        operation->normalise(answer.body["data"]);
+      } catch (const gql::GqlParseError& error) {
+        throw std::runtime_error("inventory.json: " + shopId.toStdString() + " " + operation->name +
+                                 ": " + error.what());
+      }
+    }
+  }
+}
+
+graphql::Execution InventoryStore::handle(const QString& shopId, const Json& body,
+                                          const Caller& caller) {
   const auto it = shops_.find(shopId);
-  // A shop without inventory data answers empty lists, and its writes go nowhere.
-  Shop empty;
-  Shop& shop = it == shops_.end() ? empty : *it->second;
-  return graphql::execute(schema_, resolversFor(shop), body);
+  if (it == shops_.end()) {
+    // A shop without inventory data answers empty lists, and its writes go nowhere.
+    Shop empty;
+    return graphql::execute(schema_, resolversFor(empty), body);
+  }
+  it->second->callerName = caller.userName.toStdString();
+  return graphql::execute(schema_, resolvers_.at(shopId), body);
+}
+
+std::optional<QByteArray> InventoryStore::reportFile(const QString& path) const {
+  const QStringList parts = path.split(u'/');
+  if (parts.size() != 2) return std::nullopt;
+  for (const auto& [shopId, shop] : shops_) {
+    const auto file = shop->reportFiles.find(parts[0].toStdString());
+    if (file == shop->reportFiles.end() || text(file->second, "name") != parts[1].toStdString())
+      continue;
+    return QByteArray::fromStdString(text(file->second, "csv"));
+  }
+  return std::nullopt;
 }
 
 graphql::Resolvers InventoryStore::resolversFor(Shop& shop) {
   graphql::Resolvers r;
   Shop* s = &shop;
+  addStockResolvers(r, shop, {now_, baseUrl_});
   const auto stamp = [this] {
     return zelmora::DateTime::fromMillisecondsSinceEpoch(now_(), true).toIso8601String();
   };
@@ -401,7 +351,8 @@ graphql::Resolvers InventoryStore::resolversFor(Shop& shop) {
   r.mutation["deleteIngredient"] = [s](const Json& a) {
     Json* material = findById(s->materials, a["id"].get<std::string>());
     if (!material) throw Refusal("ingredient_not_found");
-    if (!material->value("canDelete", true)) throw Refusal("ingredient_in_use");
+    if (!material->value("canDelete", true) || s->materialInUse(text(*material, "id")))
+      throw Refusal("ingredient_in_use");
     const std::string id = text(*material, "id");
     s->materials.erase(std::remove_if(s->materials.begin(), s->materials.end(),
                                       [&](const Json& m) { return text(m, "id") == id; }),
@@ -417,18 +368,28 @@ void InventoryStore::generateMaterials(int count) {
     for (int i = 1; i <= count; ++i) {
       char sku[16];
       std::snprintf(sku, sizeof sku, "GEN-%05d", i);
-      shop->materials.push_back({{"id", "gen-material-" + std::to_string(i)},
-                                 {"name", "Nguyên liệu " + std::to_string(i)},
-                                 {"sku", sku},
-                                 {"purchaseMeasureCode", "kg"},
-                                 {"costPerUnit", 100 * (i % 500 + 1)},
-                                 {"warningStock", 5},
-                                 {"active", true},
-                                 {"canDelete", true},
-                                 {"recipeMeasures",
-                                  Json::array({{{"id", "gen-measure-" + std::to_string(i)},
-                                                {"measureUnitCode", "g"},
-                                                {"ratio", 1000}}})}});
+      shop->materials.push_back(
+          {{"id", "gen-material-" + std::to_string(i)},
+           {"name", "Nguyên liệu " + std::to_string(i)},
+           {"sku", sku},
+           {"purchaseMeasureCode", "kg"},
+           {"costPerUnit", 100 * (i % 500 + 1)},
+           {"warningStock", 5},
+           {"active", true},
+           {"canDelete", true},
+           {"recipeMeasures", Json::array({{{"id", "gen-measure-" + std::to_string(i)},
+                                            {"measureUnitCode", "g"},
+                                            {"ratio", 1000}}})}});
+    }
+    // Every live warehouse holds some of each: a warehouse's stock reads past one page.
+    shop->stock = Json::array();
+    for (const Json& warehouse : shop->warehouses) {
+      if (deleted(warehouse)) continue;
+      for (int i = 1; i <= count; ++i)
+        shop->stock.push_back({{"warehouseId", warehouse["id"]},
+                               {"ingredientId", "gen-material-" + std::to_string(i)},
+                               {"inStock", 10 + i % 40},
+                               {"defective", 0}});
     }
   }
 }

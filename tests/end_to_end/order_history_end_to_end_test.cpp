@@ -6,7 +6,9 @@
 // announced while "Completed" shows highlight "Online", which then lists it. A second walk, on a
 // shop of its own, refunds 15.00 of the split order by amount over both payments, changes the
 // method of an order paid in this shift, and sees a refund made meanwhile turn the program's own
-// submission away with everything typed kept. Every call of the roads is answered below 400.
+// submission away with everything typed kept. A third, on a shop of its own, splits T11's first
+// open order from its detail, moving one unit by keyboard into the empty second split order.
+// Every call of the roads is answered below 400.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@
 #include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/refund_view.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/split_order/split_order_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
@@ -42,6 +45,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/table_walk_steps.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/test_paths.h"
 
@@ -645,6 +649,81 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {
   EXPECT_EQ(typed, (QStringList{u"2.00"_s, u"2.00"_s})) << typed.join(u'|').toStdString();
   EXPECT_EQ(refundsAtShop("sf-two-payments"), (std::vector<double>{100}))
       << "only the refund made meanwhile";
+}
+
+// ---- the split walk: T11's first open order split from its detail by keyboard ---------------
+
+TEST_F(OrderHistoryEndToEndTest, AnOpenOrderSplitsFromItsDetail) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the history's split walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "OrderHistoryEndToEndTest", "OrderHistorySplitStep",
+                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  QTest::qWait(500);  // the last log lines
+  EXPECT_TRUE(shop.output().contains(u"PUT /api/v1/kiosk/split-order -> 200"_s))
+      << shop.output().toStdString();
+  const QStringList refused = refusedCalls(shop.output());
+  EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+}
+
+TEST_F(OrderHistoryEndToEndTest, OrderHistorySplitStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the history's split walk on its own";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashier(program, throttle, u"Zel Café Mission Street"_s);
+  if (HasFatalFailure()) return;
+  PosOrderScreen* screen = openHistory(program, throttle);
+  ASSERT_NE(screen, nullptr);
+  const QString orderId = u"sf-t11-first"_s;
+  PosOrderDetailWidget* page = openDetailOf(throttle, screen, orderId);
+  ASSERT_NE(page, nullptr);
+  QWidget* splitButton = page->findChild<QWidget*>(u"splitOrderButton"_s);
+  ASSERT_NE(splitButton, nullptr);
+  tap(throttle, splitButton);
+  ASSERT_TRUE(program.waitForRoute(RouteName::splitOrder, 10000))
+      << program.topRoute().toStdString();
+  SplitOrderScreen* split = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        split = program.window().findChild<SplitOrderScreen*>();
+        return split && split->isVisible() && split->list()->panels().size() == 2 &&
+               split->list()->panels()[0]->model()->rowCount() == 2;
+      },
+      10000));
+  // By keyboard: Space on the first panel's first unit, Tab to the second panel, Return.
+  QListView* units = split->list()->panels()[0]->list();
+  units->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(units, Qt::Key_Space);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return split->list()->panels()[1]->highlight()->isVisible(); }, 5000));
+  QTest::keyClick(units, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), split->list()->panels()[1]->highlight());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return split->list()->panels()[1]->model()->rowCount() == 1; }, 5000));
+  ButtonContainer* save = split->header()->saveButton();
+  save->setFocus(Qt::TabFocusReason);
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::keyClick(save, Qt::Key_Return);
+  confirmSplitSave(throttle);
+  if (HasFatalFailure()) return;
+  // The detail closes, the history reloads and tells.
+  ASSERT_TRUE(QTest::qWaitFor([] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 15000))
+      << program.topRoute().toStdString();
+  EXPECT_TRUE(program.waitForRoute(RouteName::posOrder, 10000)) << program.topRoute().toStdString();
+  QStringList toasts;
+  EXPECT_TRUE(waitForToast(screen, t().common().splitOrderSuccess(), toasts))
+      << toasts.join(u'|').toStdString();
+  const PosOrder kept = historyOrder("sf-t11-first");
+  std::int64_t unitsLeft = 0;
+  for (const auto& line : kept.orderItems) unitsLeft += line.qty.value_or(0);
+  EXPECT_EQ(unitsLeft, 1) << "one unit stays on the order";
 }
 
 }  // namespace

@@ -126,6 +126,19 @@ inline void signInManager(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   signInTo(throttle, {QStringLiteral("0901000001"), QStringLiteral("111111"), shopName}, &program);
 }
 
+// Opens the side menu and taps its entry `entry` (e.g. "entryShifts"); false when one of the
+// two never showed.
+inline bool openFromSideMenu(zelmora_test::ScopedThrottleClock& throttle, const QString& entry) {
+  for (const QString& name : {QStringLiteral("drawerMenuButton"), entry}) {
+    QWidget* w = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
+        << name.toStdString();
+    if (!w) return false;
+    tap(throttle, w);
+  }
+  return true;
+}
+
 // Test printers that answer ready to the paper and printer status queries.
 inline void answerReady(std::initializer_list<zelmora_test::FakePrinter*> printers) {
   for (auto* printer : printers) {
@@ -138,8 +151,8 @@ inline void answerReady(std::initializer_list<zelmora_test::FakePrinter*> printe
 // when the shop has no profile.
 inline std::vector<zelmora::POSPrinterDevice> profileStations() {
   using namespace zelmora;
-  const auto profiles = zelmora_test::runTask(
-      ServiceLocator::instance().get<AppInteractor>()->getPrinterProfiles());
+  const auto profiles =
+      zelmora_test::runTask(ServiceLocator::instance().get<AppInteractor>()->getPrinterProfiles());
   std::vector<POSPrinterDevice> stations;
   EXPECT_TRUE(profiles.data && !profiles.data->empty()) << shopLog();
   if (!profiles.data || profiles.data->empty()) return stations;

@@ -2,26 +2,28 @@
 // the kitchen display switched off: the waiter of the dong shop opens the serving screen from
 // the side menu, sees a card per open kitchen order, an order placed at the shop arrives live,
 // a counter serves one unit at the shop and prints the served-items ticket at the kitchen
-// printer, "Served all" takes the card away and "Clear all" empties the tab at the shop.
+// printer, "Served all" takes the card away, T1's sheet serves the table, the rows of an order
+// served by item leave with its last, and "Clear all" empties the tab at the shop.
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
 
 #include <set>
 
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
-#include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_item_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_table_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_table_sheet.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"
-#include "app/presentation/kit/buttons.h"
-#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
@@ -103,8 +105,7 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
   const std::set<QString> seeded = shopServingIds();
   ASSERT_FALSE(seeded.empty());
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return screen->orderTab()->form() == u"strip"_s && shownIds(strip) == seeded; },
-      15000))
+      [&] { return screen->orderTab()->form() == u"strip"_s && shownIds(strip) == seeded; }, 15000))
       << screen->orderTab()->form().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->realtime().link()->isSubscribed(); }, 15000));
 
@@ -128,7 +129,8 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
       if (rows[i].id == id) return static_cast<int>(i);
     return -1;
   };
-  const ServingOrder order = (*strip->orderModel()->rows())[static_cast<std::size_t>(rowOf(placed))];
+  const ServingOrder order =
+      (*strip->orderModel()->rows())[static_cast<std::size_t>(rowOf(placed))];
   EXPECT_EQ(order.tableName, u"T5"_s);
   ASSERT_TRUE(order.orderItems && !order.orderItems->empty());
   const QString lineId = order.orderItems->front().id.value_or(QString());
@@ -211,8 +213,8 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
   EXPECT_LT(tableRow(u"T1"_s), 0) << "T1 leaves the grid";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchenPrinter.received().isEmpty(); }, 15000))
       << "served-items tickets for " << t1.orders->size() << " orders";
-  // "By items": a row served unit by unit up to its quantity; the count in the header is the
-  // tab's.
+  // "By items": the rows of an order served unit by unit up to their quantities; with its last
+  // row the order's rows leave; the count in the header is the tab's.
   tap(throttle, screen->header()->tabs()->tabs()[2]);
   ServingItemMasonry* masonry = screen->itemTab()->masonry();
   ASSERT_TRUE(QTest::qWaitFor(
@@ -237,38 +239,68 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
   const auto countValues = screen->header()->counts()->findChildren<ThemedLabel*>(u"countValue"_s);
   ASSERT_FALSE(countValues.empty());
   EXPECT_EQ(countValues.front()->text(), QString::number(unserved)) << "the tab's unserved units";
-  kitchenPrinter.clearReceived();
-  const auto servedOrGone = [&] {
-    const auto now = findRow(itemLine);
-    return now.first < 0 || servingByItemRowServed(now.second);
+  // The order of that row, and every row of it still to serve, in whichever product.
+  const auto rowsOfOrder = [&](const QString& orderId, bool unservedOnly) {
+    QStringList lines;
+    for (const auto& product : *masonry->productModel()->rows())
+      for (const auto& r : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+        if (r.id == orderId && r.item && r.item->id &&
+            (!unservedOnly || !servingByItemRowServed(*r.item)))
+          lines << *r.item->id;
+    return lines;
   };
-  for (int guard = 0; guard < 20 && !servedOrGone(); ++guard) {
-    const auto [product, item] = findRow(itemLine);
-    const std::int64_t was = item.deliveryQty.value_or(0);
-    masonry->setFocus();
-    const QRect counter = masonry->controlRect(product, serving_card_control::counter(itemLine));
-    ASSERT_FALSE(counter.isEmpty());
-    throttle.clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(masonry->viewport(), Qt::LeftButton, {}, counter.center());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const auto now = findRow(itemLine);
-          return now.first < 0 || now.second.deliveryQty.value_or(0) > was;
-        },
-        10000))
-        << "unit " << was + 1;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const int at = findRow(itemLine).first;
-          if (at < 0) return true;
-          for (const auto& row : masonry->layoutFor(at).rows)
-            if (row.id == itemLine) return !row.busy;
-          return true;
-        },
-        10000))
-        << "the answer came back";
+  QString itemOrder;
+  for (const auto& product : *masonry->productModel()->rows())
+    for (const auto& r : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+      if (r.item && r.item->id == itemLine) itemOrder = r.id.value_or(QString());
+  ASSERT_FALSE(itemOrder.isEmpty());
+  QStringList toServe = rowsOfOrder(itemOrder, true);
+  toServe.removeAll(itemLine);
+  toServe.prepend(itemLine);
+  kitchenPrinter.clearReceived();
+  for (const QString& line : toServe) {
+    SCOPED_TRACE(line.toStdString());
+    const bool lastOfOrder = line == toServe.last();
+    const auto servedOrGone = [&] {
+      const auto now = findRow(line);
+      return now.first < 0 || servingByItemRowServed(now.second);
+    };
+    for (int guard = 0; guard < 20 && !servedOrGone(); ++guard) {
+      const auto [product, item] = findRow(line);
+      const std::int64_t was = item.deliveryQty.value_or(0);
+      masonry->setFocus();
+      // A row of the order may sit in a card below the fold.
+      masonry->verticalScrollBar()->setValue(int(masonry->cardRect(product).top()));
+      const QRect counter = masonry->controlRect(product, serving_card_control::counter(line));
+      ASSERT_FALSE(counter.isEmpty());
+      ASSERT_TRUE(masonry->viewport()->rect().contains(counter.center()));
+      throttle.clock->advance(std::chrono::seconds(1));
+      QTest::mouseClick(masonry->viewport(), Qt::LeftButton, {}, counter.center());
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            const auto now = findRow(line);
+            return now.first < 0 || now.second.deliveryQty.value_or(0) > was;
+          },
+          10000))
+          << "unit " << was + 1;
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            const int at = findRow(line).first;
+            if (at < 0) return true;
+            for (const auto& row : masonry->layoutFor(at).rows)
+              if (row.id == line) return !row.busy;
+            return true;
+          },
+          10000))
+          << "the answer came back";
+    }
+    EXPECT_TRUE(servedOrGone()) << "served unit by unit";
+    if (!lastOfOrder)
+      EXPECT_FALSE(rowsOfOrder(itemOrder, false).isEmpty())
+          << "the order keeps its rows while one is still to serve";
   }
-  EXPECT_TRUE(servedOrGone()) << "served unit by unit";
+  EXPECT_TRUE(rowsOfOrder(itemOrder, false).isEmpty())
+      << "its last row served, the order's rows leave every product";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchenPrinter.received().isEmpty(); }, 15000));
 
   tap(throttle, screen->header()->tabs()->tabs()[0]);

@@ -1,9 +1,11 @@
 // Shift management against the sample shop with the dollar shop's shift open and the
 // shift-management switch on: the manager opens it from the side menu and reads the current
-// shift, its counter, tips, statistics, sold items and stock.
+// shift, its counter, tips, statistics, sold items and stock; once the sample profile's stations
+// are saved, "Open drawer" kicks the drawer at the counter station.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -14,20 +16,48 @@
 #include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift_management/widgets/sold_info_widget.h"
 #include "app/presentation/features/shift_management/widgets/tip_break_down_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/escpos_printout.h"
 
 namespace zelmora_e2e {
 namespace {
 
 class ShiftManagementEndToEndTest : public ::testing::Test {};
 
+// The card tips of the shop's open batch (54 cents from the day's card payments) closed at the
+// shop's terminal and shared 36 to the cashier and 18 to the cook, as the batch close does.
+void shareTheSeededTips() {
+  const QByteArray token = managerToken("shop-sf");
+  ASSERT_FALSE(token.isEmpty());
+  const Json open =
+      callShop("GET", QStringLiteral("/api/v1/kiosk/transactions/employees"), nullptr, token);
+  ASSERT_TRUE(open.is_object() && open["data"].is_object()) << open.dump();
+  ASSERT_EQ(open["data"].value("tipTotal", 0.0), 54) << open.dump();
+  const Json closed = callShop(
+      "PUT", QStringLiteral("/api/v2/kiosk/orders/batch-close"),
+      {{"batchNum", "1"},
+       {"deviceSerialNumber", "SIM-0001"},
+       {"provider", "finix"},
+       {"timeCloseBatch", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+       {"tipDistributions",
+        {{{"employeeId", "user-cashier"}, {"tip", 36}},
+         {{"employeeId", "user-cook"}, {"tip", 18}}}},
+       {"approvedById", nullptr}},
+      token);
+  ASSERT_TRUE(closed.is_object() && closed.value("data", false) == true) << closed.dump();
+}
+
 TEST_F(ShiftManagementEndToEndTest, TheManagerReadsTheOpenShiftFromTheSideMenu) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the shift-management walk";
   ShopProgram shop(
       {QStringLiteral("--open-shift"), QStringLiteral("shop-sf"), QStringLiteral("--new-shift")});
   ASSERT_TRUE(shopStarted(shop));
+  shareTheSeededTips();
+  if (HasFatalFailure()) return;
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runStep(home.path(), "ShiftManagementEndToEndTest", "ShiftManagementWalkStep"))
@@ -84,6 +114,22 @@ TEST_F(ShiftManagementEndToEndTest, ShiftManagementWalkStep) {
   EXPECT_EQ(statistics->values().size(), 9);
   auto* tips = screen->findChild<TipBreakDownWidget*>();
   ASSERT_TRUE(tips);
+  // The day's card tips and the shares of the batch closed before the walk.
+  const auto tipFigure = [&](const char* name) {
+    auto* label = tips->findChild<ThemedLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+  };
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return tipFigure("totalTips") == QStringLiteral("$0.54"); }, 10000))
+      << tipFigure("totalTips").toStdString();
+  EXPECT_EQ(tipFigure("currentCreditTip"), QStringLiteral("$0.54"));
+  EXPECT_EQ(tipFigure("totalNetTips"), QStringLiteral("$0.54"));
+  QStringList shares;
+  for (TipSharingItem* item : tips->shareItems())
+    shares << item->findChild<ElidedLabel*>(QStringLiteral("tipShare"))->fullText() +
+                  item->findChild<ThemedLabel*>(QStringLiteral("tipShareAmount"))->text();
+  EXPECT_EQ(shares, (QStringList{QStringLiteral("Minh Trần Văn 66.67%  ($0.36)"),
+                                 QStringLiteral("Hạnh Võ Thị 33.33%  ($0.18)")}));
 
   auto* sold = screen->findChild<SoldInfoWidget*>();
   ASSERT_TRUE(sold);
@@ -93,6 +139,22 @@ TEST_F(ShiftManagementEndToEndTest, ShiftManagementWalkStep) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return stock->currentPanel()->list()->rows()->rowCount() > 0; }, 10000))
       << "the stock tab lists the ingredients";
+
+  // A fresh device has no stations: no drawer to open, until the sample profile's bill and
+  // kitchen stations are saved (pointed at two ready test printers).
+  ButtonContainer* openDrawer = screen->header()->openDrawerButton();
+  EXPECT_FALSE(openDrawer->isVisible());
+  zelmora_test::FakePrinter counter;
+  zelmora_test::FakePrinter kitchen;
+  pointStationsAt(counter, kitchen);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openDrawer->isVisible(); }, 5000))
+      << "the counter station prints customer receipts";
+  tap(throttle, openDrawer);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return counter.received().contains(zelmora_test::kDrawerKick); }, 30000))
+      << counter.received().toHex().toStdString();
+  EXPECT_FALSE(kitchen.received().contains(zelmora_test::kDrawerKick));
 }
 
 }  // namespace

@@ -1,24 +1,35 @@
 // The order actions of a table order end to end, in a program of its own against a sample shop of
 // its own: at the dollar shop the cashier opens T7 from "Table Management", moves its second
-// order to T13 through the table picker (T7 dimmed there) and its card, then on T13 merges T10
-// into it. Every call answers below 400.
+// order to T13 through the table picker (T7 dimmed there) and its card, the move ticket coming
+// out at the kitchen station set to print moves; then on T13 merges T10 into it, and merges
+// T13's other order into the selected one on the merge order page. At the dong shop the manager
+// splits T10's order by seat, drags one milk tea into a new split order and saves. Every call
+// answers below 400.
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/split_order/split_order_cubit.h"
+#include "app/presentation/features/split_order/split_order_screen.h"
+#include "app/presentation/features/table_order/merge_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
-#include "app/presentation/widgets/order/table_confirm_action_widget.h"
 #include "app/presentation/widgets/order/choose_table_bottom_sheet.h"
-#include "app/presentation/widgets/order/table_item_basic_widget.h"
+#include "app/presentation/widgets/order/merge_order_confirm_widget.h"
+#include "app/presentation/widgets/order/table_confirm_action_widget.h"
 #include "app/presentation/widgets/order/table_content_item_widget.h"
 #include "app/presentation/widgets/order/table_group_tab_widget.h"
+#include "app/presentation/widgets/order/table_item_basic_widget.h"
 #include "tests/end_to_end/table_walk_steps.h"
 #include "tests/end_to_end/walk_steps.h"
+#include "tests/support/escpos_printout.h"
+#include "tests/support/fake_printer.h"
 
 namespace table_actions_walk {
 namespace {
@@ -50,6 +61,20 @@ zelmora::TableItemBasicWidget* pickerTable(ProgramWindow& program, const QString
       },
       10000);
   return found;
+}
+
+// The lines of a stored order that are neither deleted nor fully refunded.
+std::size_t remainingLines(const Json& order) {
+  std::size_t n = 0;
+  for (const Json& line : order.value("orderItems", Json::array())) {
+    const bool deleted = line.value("deletedAt", Json()).is_string();
+    const Json qty = line.value("qty", Json(0));
+    const Json back = line.value("qtyRefunded", Json(0));
+    if (!deleted && qty.is_number() &&
+        qty.get<double>() > (back.is_number() ? back.get<double>() : 0))
+      ++n;
+  }
+  return n;
 }
 
 // Taps `id` in the open picker and confirms its card.
@@ -85,6 +110,24 @@ TEST_F(TableActionsEndToEndTest, TableActionsWalkStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInCashier(program, throttle, u"Zel Café Mission Street"_s);
   if (HasFatalFailure()) return;
+  // The profile's stations, the kitchen's set to print table moves.
+  zelmora_test::FakePrinter billPrinter;
+  zelmora_test::FakePrinter kitchenPrinter;
+  {
+    answerReady({&billPrinter, &kitchenPrinter});
+    std::vector<POSPrinterDevice> stations = profileStations();
+    bool kitchen = false;
+    for (POSPrinterDevice& station : stations) {
+      station.port = station.hasCustomerReceipt() ? billPrinter.port() : kitchenPrinter.port();
+      if (station.hasKitchenReceiptSetting()) {
+        station.setting.printWhenMoveTable = true;
+        kitchen = true;
+      }
+    }
+    ASSERT_TRUE(kitchen) << "the dollar shop's profile has a kitchen station";
+    loadStations(stations);
+  }
+  if (HasFatalFailure()) return;
   TableScreen* tables = openTableManagement(program, throttle);
   ASSERT_NE(tables, nullptr);
 
@@ -108,10 +151,10 @@ TEST_F(TableActionsEndToEndTest, TableActionsWalkStep) {
     for (auto* item : program.window().findChildren<TableItemBasicWidget*>())
       seen << item->table().id.value_or(u"?"_s) + (item->isVisible() ? u"+"_s : u"-"_s);
     FAIL() << "picker tables: " << seen.join(u',').toStdString() << " top "
-           << program.topRoute().toStdString()
-           << " sheets " << program.window().findChildren<ChooseTableBottomSheet*>().size()
-           << " plan " << (program.window().findChild<ChooseTableBottomSheet*>()->plan() != nullptr)
-           << " grid " << (program.window().findChild<ChooseTableBottomSheet*>()->grid() != nullptr);
+           << program.topRoute().toStdString() << " sheets "
+           << program.window().findChildren<ChooseTableBottomSheet*>().size() << " plan "
+           << (program.window().findChild<ChooseTableBottomSheet*>()->plan() != nullptr) << " grid "
+           << (program.window().findChild<ChooseTableBottomSheet*>()->grid() != nullptr);
   }
   EXPECT_TRUE(here->card()->options().isDisable) << "T7 is dimmed";
   chooseAndConfirm(program, throttle, u"sf-t13"_s, u"T13"_s);
@@ -122,6 +165,13 @@ TEST_F(TableActionsEndToEndTest, TableActionsWalkStep) {
   const Json moved = managerGet(kShop, u"/api/v1/kiosk/orders/sf-t07-second"_s);
   EXPECT_EQ(moved.value("tableId", Json()), Json("sf-t13")) << moved.dump();
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->orderState().orders->size() == 1; }, 10000));
+  // The move ticket at the station for moves, naming both tables.
+  const auto ticket = [&] {
+    return zelmora_test::readEscPos(kitchenPrinter.received()).textLines().join(u'\n');
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return ticket().contains(u"T13"_s) && ticket().contains(u"T7"_s); }, 60000))
+      << ticket().toStdString();
 
   // Back to the plan, then on T13 "Merge table" with T10: T10's order joins T13.
   tap(throttle, screen->backButton());
@@ -167,8 +217,147 @@ TEST_F(TableActionsEndToEndTest, TableActionsWalkStep) {
       << toasts.join(u'|').toStdString();
   const Json merged = managerGet(kShop, u"/api/v1/kiosk/orders/sf-t10-seats"_s);
   EXPECT_EQ(merged.value("tableId", Json()), Json("sf-t13")) << merged.dump();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->orderState().orders->size() == 2; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->orderState().orders->size() == 2; }, 10000))
       << screen->orderState().orders->size();
+
+  // "Merge order": the other order of T13 into the selected one.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& s = screen->orderState();
+        return s.orderStatus == OrderDetailStatus::success && s.order &&
+               screen->orderActions()->rules().canMergeOrder;
+      },
+      10000));
+  const QString target = screen->orderState().order->id.value_or(QString());
+  tap(throttle, screen->orderActions()->mergeOrderButton());
+  MergeOrderScreen* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = program.window().findChild<MergeOrderScreen*>();
+        return page && page->isVisible() && page->list()->cards().size() == 1;
+      },
+      10000));
+  const QString source = page->list()->cards()[0]->order().id.value_or(QString());
+  ASSERT_NE(source, target);
+  const std::size_t lines = remainingLines(managerGet(kShop, u"/api/v1/kiosk/orders/"_s + target)) +
+                            remainingLines(managerGet(kShop, u"/api/v1/kiosk/orders/"_s + source));
+  tap(throttle, page->list()->cards()[0]->selectButton());
+  MergeOrderConfirmWidget* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        confirm = program.window().findChild<MergeOrderConfirmWidget*>();
+        return confirm && confirm->isVisible();
+      },
+      10000));
+  tap(throttle, confirm->buttons()->confirmButton());
+  EXPECT_TRUE(waitForToast(screen, t().tableOrder().mergeOrderSuccess(), toasts))
+      << toasts.join(u'|').toStdString();
+  EXPECT_TRUE(program.waitForRoute(RouteName::tableOrder, 10000))
+      << program.topRoute().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->orderState().orders->size() == 1; }, 10000))
+      << screen->orderState().orders->size();
+  const Json kept = managerGet(kShop, u"/api/v1/kiosk/orders/"_s + target);
+  EXPECT_EQ(remainingLines(kept), lines) << kept.dump();
+  const Json gone = managerGet(kShop, u"/api/v1/kiosk/orders/"_s + source);
+  EXPECT_EQ(gone.value("status", Json()), Json("canceled")) << gone.dump();
+  EXPECT_EQ(gone.value("reason", Json()), Json("merged")) << gone.dump();
+}
+
+TEST_F(TableActionsEndToEndTest, T10sOrderSplitsOneMilkTeaIntoANewOrderInTheDongShop) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the table split walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  runTableWalk(shop, "TableActionsEndToEndTest", "TableSplitWalkStep");
+}
+
+TEST_F(TableActionsEndToEndTest, TableSplitWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the table split walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Nguyễn Huệ"_s);
+  if (HasFatalFailure()) return;
+  TableScreen* tables = openTableManagement(program, throttle);
+  ASSERT_NE(tables, nullptr);
+  TableOrderScreen* screen = openTableOnPlan(program, tables, u"hcm-t10"_s);
+  ASSERT_NE(screen, nullptr) << program.topRoute().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->orderActions()->rules().canSplit; }, 10000));
+  const std::size_t before = screen->orderState().orders->size();
+  tap(throttle, screen->orderActions()->splitButton());
+  ASSERT_TRUE(program.waitForRoute(RouteName::splitOrder, 10000))
+      << program.topRoute().toStdString();
+  SplitOrderScreen* split = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        split = program.window().findChild<SplitOrderScreen*>();
+        return split && split->isVisible() && split->list()->panels().size() == 3;
+      },
+      10000));
+  // By seat: none, "1", "2".
+  const auto rows = [&](std::size_t panel) {
+    return *split->list()->panels()[panel]->model()->rows();
+  };
+  ASSERT_EQ(rows(0).size(), 2u);
+  EXPECT_EQ(rows(0)[0].seat, QString());
+  ASSERT_EQ(rows(1).size(), 3u) << "the tea's three units, delivered ones too";
+  const QString seat = t().common().seat();
+  EXPECT_EQ(rows(1)[0].seat, seat + u" #1"_s);
+  ASSERT_EQ(rows(2).size(), 1u);
+  EXPECT_EQ(rows(2)[0].seat, seat + u" #2"_s);
+  const QString tea = rows(1)[0].name;
+
+  tap(throttle, split->list()->addControl());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return split->list()->panels().size() == 4; }, 10000));
+  QTest::qWait(100);
+  // One milk tea dragged into the new panel: a press held past half a second, a move, a release.
+  SplitOrderItemWidget* from = split->list()->panels()[1];
+  SplitOrderItemWidget* to = split->list()->panels()[3];
+  // The window is narrower than the grid: the new panel scrolled into view first.
+  split->list()->scroller()->ensureWidgetVisible(to, 0, 0);
+  QCoreApplication::processEvents();
+  QWidget* viewport = from->list()->viewport();
+  const QPoint start = from->unitRect(rows(1)[0].splitId).center();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return split->isDragging(); }, 3000)) << "the long press";
+  const QPoint over = viewport->mapFromGlobal(to->body()->mapToGlobal(to->body()->rect().center()));
+  QTest::mouseMove(viewport, over);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, over);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows(3).size() == 1 && rows(1).size() == 2; }, 5000));
+  EXPECT_EQ(rows(3)[0].name, tea);
+
+  tap(throttle, split->header()->saveButton());
+  confirmSplitSave(throttle);
+  if (HasFatalFailure()) return;
+  QStringList toasts;
+  EXPECT_TRUE(waitForToast(screen, t().common().splitOrderSuccess(), toasts))
+      << toasts.join(u'|').toStdString();
+  EXPECT_TRUE(program.waitForRoute(RouteName::tableOrder, 10000))
+      << program.topRoute().toStdString();
+  // Every later panel that holds units is a new order: seat 1, seat 2 and the new one.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return screen->orderState().orders->size() == before + 3; }, 15000))
+      << screen->orderState().orders->size();
+
+  // The shop: the new order with that one tea, and the tea's two delivered units kept in all.
+  const Json listed = managerGet("shop-hcm", u"/api/v1/kiosk/orders-table/hcm-t10"_s);
+  ASSERT_TRUE(listed.is_array()) << listed.dump();
+  int loneTeas = 0;
+  double delivered = 0;
+  for (const Json& order : listed) {
+    const Json lines = order.value("orderItems", Json::array());
+    for (const Json& line : lines)
+      if (QString::fromStdString(line.value("productName", std::string())) == tea)
+        delivered += line.value("deliveryQty", Json(0)).is_number()
+                         ? line.value("deliveryQty", Json(0)).get<double>()
+                         : 0;
+    if (lines.size() == 1 &&
+        QString::fromStdString(lines[0].value("productName", std::string())) == tea &&
+        lines[0].value("qty", Json(0)) == Json(1))
+      ++loneTeas;
+  }
+  EXPECT_EQ(loneTeas, 1) << listed.dump();
+  EXPECT_EQ(delivered, 2.0) << listed.dump();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // Steps the table walks share: the walk run as a program of its own, "Table Management" opened
-// from the home header, a table opened from its plan.
+// from the home header, a table opened from its plan, the split order screen's save confirmed.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_panel.h"
 #include "app/presentation/features/table_order/table_order_screen.h"
-#include "app/presentation/widgets/order/table_visualize_widget.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/widgets/order/table_visualize_widget.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace zelmora_e2e {
@@ -26,8 +26,7 @@ inline void runTableWalk(ShopProgram& shop, const char* suite, const char* step)
   using namespace Qt::Literals::StringLiterals;
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(
-      runStep(home.path(), suite, step, {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
+  EXPECT_TRUE(runStep(home.path(), suite, step, {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << "every call answers below 400";
 }
@@ -55,8 +54,9 @@ inline zelmora::TableScreen* openTableManagement(ProgramWindow& program,
 
 // Opens a table of the first floor's plan and waits for its orders and the first one's detail
 // (for a table without orders, only for the list).
-inline zelmora::TableOrderScreen* openTableOnPlan(ProgramWindow& program, zelmora::TableScreen* tables,
-                                     const QString& tableId) {
+inline zelmora::TableOrderScreen* openTableOnPlan(ProgramWindow& program,
+                                                  zelmora::TableScreen* tables,
+                                                  const QString& tableId) {
   using namespace zelmora;
   // A table left a moment ago answers its card once its page has gone through; until then a
   // tap is let go, as on the device, and tapped again.
@@ -81,11 +81,21 @@ inline zelmora::TableOrderScreen* openTableOnPlan(ProgramWindow& program, zelmor
         if (!screen || !screen->isVisible()) return false;
         const auto& s = screen->orderState();
         return s.status == TableOrderStatus::success &&
-               (s.orders->empty() || (s.orderStatus == OrderDetailStatus::success &&
-                                      !screen->panel()->showsShimmer()));
+               (s.orders->empty() ||
+                (s.orderStatus == OrderDetailStatus::success && !screen->panel()->showsShimmer()));
       },
       15000);
   return shown ? screen : nullptr;
+}
+
+// The split order screen's save popup once it shows, then its Confirm.
+inline void confirmSplitSave(zelmora_test::ScopedThrottleClock& throttle) {
+  QWidget* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (dialog = shownWidget(QStringLiteral("splitOrderDialog"))) != nullptr; },
+      10000));
+  QTest::qWait(300);  // its fade-in
+  tap(throttle, dialog->findChild<QWidget*>(QStringLiteral("confirmButton")));
 }
 
 }  // namespace zelmora_e2e

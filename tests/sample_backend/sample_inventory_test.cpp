@@ -2,54 +2,16 @@
 // the client's own operations against it on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include "app/data/datasources/remote/inventory/gql_client.h"
-#include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
-#include "sample_backend/http_server.h"
-#include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
+#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "sample_inventory_fixture.h"
 
 namespace zelmora_test {
 namespace {
-
-namespace gql = zelmora::inventory_gql;
-
-constexpr const char* kPath = "/inventory/graphql";
-
-class SampleInventoryTest : public SampleShopTest {
- protected:
-  HttpResponse post(const Json& body, const QByteArray& token,
-                    std::optional<QByteArray> tenant = QByteArray("tenant-zelcafe")) {
-    HttpRequest request;
-    request.method = "POST";
-    request.path = kPath;
-    if (!token.isEmpty()) request.headers.emplace_back("Authorization", "Bearer " + token);
-    if (tenant) request.headers.emplace_back("x-tenant-id", *tenant);
-    request.body = QByteArray::fromStdString(zelmora::dumpJson(body));
-    return shop->handle(request);
-  }
-  Json run(const gql::GqlOperation& operation, Json variables = Json::object()) {
-    const HttpResponse response =
-        post({{"query", operation.document()}, {"variables", std::move(variables)}}, manager);
-    EXPECT_EQ(response.status, 200) << response.body.toStdString();
-    return json(response);
-  }
-  // The error key of a refused operation, or "" when it was not refused.
-  std::string refusal(const gql::GqlOperation& operation, Json variables) {
-    const Json body = run(operation, std::move(variables));
-    return body.contains("errors") ? body["errors"][0]["message"].get<std::string>() : "";
-  }
-
-  void SetUp() override {
-    SampleShopTest::SetUp();
-    manager = signIn();
-  }
-
-  QByteArray manager;
-};
 
 TEST_F(SampleInventoryTest, OnlyALiveTokenOfTheTenantWithTheRightGetsIn) {
   const QByteArray cashier = signIn("0901000002", "222222");
@@ -68,9 +30,12 @@ TEST_F(SampleInventoryTest, OnlyALiveTokenOfTheTenantWithTheRightGetsIn) {
       {"no tenant", manager, std::nullopt, units, 403, "tenant_not_allowed"},
       {"empty tenant", manager, QByteArray(""), units, 403, "tenant_not_allowed"},
       {"another tenant", manager, QByteArray("tenant-other"), units, 403, "tenant_not_allowed"},
-      {"without the right", cashier, QByteArray("tenant-zelcafe"), units, 403,
-       "permission_denied"},
-      {"no query", manager, QByteArray("tenant-zelcafe"), {{"variables", Json::object()}}, 400,
+      {"without the right", cashier, QByteArray("tenant-zelcafe"), units, 403, "permission_denied"},
+      {"no query",
+       manager,
+       QByteArray("tenant-zelcafe"),
+       {{"variables", Json::object()}},
+       400,
        "invalid_request"},
   };
   for (const Case& c : cases) {
@@ -126,24 +91,24 @@ TEST_F(SampleInventoryTest, WritesFollowAServersRules) {
                   {"sku", sku},
                   {"recipeMeasures", Json::array()}}}};
   };
-  struct Case {
-    const char* name;
-    const gql::GqlOperation& operation;
-    Json variables;
-    const char* key;
-  };
-  const std::vector<Case> cases = {
+  expectRefusals({
       {"duplicate unit code in another case", gql::CreateUnit::operation(), unit("Ký", "KG"),
        "code_already_exists"},
       {"blank unit name", gql::CreateUnit::operation(), unit(" ", "new"), "invalid_request"},
       {"default unit", gql::DeleteUnit::operation(), {{"id", "hcm-unit-kg"}}, "unit_in_use"},
       {"unit in use", gql::DeleteUnit::operation(), {{"id", "hcm-unit-thung"}}, "unit_in_use"},
-      {"unknown unit", gql::UpdateUnit::operation(),
-       {{"request", {{"name", "x"}, {"code", "x"}, {"id", "nope"}}}}, "unit_not_found"},
+      {"unknown unit",
+       gql::UpdateUnit::operation(),
+       {{"request", {{"name", "x"}, {"code", "x"}, {"id", "nope"}}}},
+       "unit_not_found"},
       {"blank phone", gql::CreateVendor::operation(), vendor, "invalid_request"},
-      {"vendor used by a request", gql::DeleteVendor::operation(), {{"id", "hcm-vendor-4"}},
+      {"vendor used by a request",
+       gql::DeleteVendor::operation(),
+       {{"id", "hcm-vendor-4"}},
        "vendor_in_use"},
-      {"synced warehouse", gql::DeleteWarehouse::operation(), {{"id", "hcm-warehouse-5"}},
+      {"synced warehouse",
+       gql::DeleteWarehouse::operation(),
+       {{"id", "hcm-warehouse-5"}},
        "warehouse_synced"},
       {"duplicate SKU", gql::CreateIngredient::operation(), material(100000, "nl-0001"),
        "sku_already_exists"},
@@ -151,153 +116,121 @@ TEST_F(SampleInventoryTest, WritesFollowAServersRules) {
        "invalid_amount"},
       {"negative cost", gql::CreateIngredient::operation(), material(-100, "BM-1"),
        "invalid_amount"},
-      {"unknown purchase unit", gql::CreateIngredient::operation(),
-       material(100000, "BM-1", "tấn"), "unit_not_found"},
-      {"material with stock", gql::DeleteIngredient::operation(), {{"id", "hcm-material-1"}},
+      {"unknown purchase unit", gql::CreateIngredient::operation(), material(100000, "BM-1", "tấn"),
+       "unit_not_found"},
+      {"material with stock",
+       gql::DeleteIngredient::operation(),
+       {{"id", "hcm-material-1"}},
        "ingredient_in_use"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(refusal(c.operation, c.variables), c.key);
-  }
+  });
 
   // True for a write that took effect, false for one that changed nothing.
   EXPECT_EQ(run(gql::CreateUnit::operation(), unit("Khay", "khay"))["data"]["createUnit"], true);
   EXPECT_EQ(run(gql::UpdateUnit::operation(),
-                {{"request", {{"name", "Bó"}, {"code", "bó"}, {"id", "hcm-unit-bo"}}}})["data"]
-               ["updateUnit"],
+                {{"request",
+                  {{"name", "Bó"}, {"code", "bó"}, {"id", "hcm-unit-bo"}}}})["data"]["updateUnit"],
             false);
   EXPECT_EQ(run(gql::DeleteUnit::operation(), {{"id", "hcm-unit-bo"}})["data"]["deleteUnit"], true);
   EXPECT_EQ(run(gql::DeleteVendor::operation(), {{"id", "hcm-vendor-5"}})["data"]["deleteVendor"],
             false);
-  EXPECT_EQ(run(gql::CreateIngredient::operation(), material(1250, "BM-1"))["data"]
-               ["createIngredient"],
-            true);
+  EXPECT_EQ(
+      run(gql::CreateIngredient::operation(), material(1250, "BM-1"))["data"]["createIngredient"],
+      true);
 }
 
 TEST_F(SampleInventoryTest, PagesSortByNameAndFilterWithoutAccents) {
-  const Json page = run(gql::GetWarehousesPaginated::operation(),
-                        {{"start", 2}, {"limit", 2}, {"sort", "name:asc"}})["data"]["getWarehouses"];
+  const Json page =
+      run(gql::GetWarehousesPaginated::operation(),
+          {{"start", 2}, {"limit", 2}, {"sort", "name:asc"}})["data"]["getWarehouses"];
   EXPECT_EQ(page["total"], 11);  // the deleted one is not listed
   ASSERT_EQ(page["data"].size(), 2u);
   EXPECT_EQ(page["data"][0]["name"], "Kho Bình Thạnh");
   EXPECT_EQ(page["data"][1]["name"], "Kho ERP");
 
-  const Json filtered = run(gql::GetWarehousesPaginated::operation(),
-                            {{"start", 0}, {"limit", 10}, {"filter", "kho-t"}})["data"]
-                           ["getWarehouses"];
+  const Json filtered =
+      run(gql::GetWarehousesPaginated::operation(),
+          {{"start", 0}, {"limit", 10}, {"filter", "kho-t"}})["data"]["getWarehouses"];
   ASSERT_EQ(filtered["total"], 2);
 
-  const Json coffee = run(gql::GetIngredients::operation(),
-                          {{"start", 0}, {"limit", 10}, {"filter", "CA PHE"}})["data"]
-                         ["getIngredients"];
+  const Json coffee =
+      run(gql::GetIngredients::operation(),
+          {{"start", 0}, {"limit", 10}, {"filter", "CA PHE"}})["data"]["getIngredients"];
   ASSERT_EQ(coffee["total"], 2);
   EXPECT_EQ(coffee["data"][0]["name"], "Cà phê hạt");
   EXPECT_EQ(coffee["data"][0]["costPerUnit"], 25'000'000);  // 250.000 ₫ in cents
 
   const auto dollars = signIn("0901000001", "111111", "shop-sf");
-  const HttpResponse sf = post(
-      {{"query", gql::GetIngredients::operation().document()},
-       {"variables", {{"start", 0}, {"limit", 1}}}},
-      dollars);
+  const HttpResponse sf = post({{"query", gql::GetIngredients::operation().document()},
+                                {"variables", {{"start", 0}, {"limit", 1}}}},
+                               dollars);
   EXPECT_EQ(json(sf)["data"]["getIngredients"]["data"][0]["costPerUnit"], 1000);  // $10.00
 }
-
-// The client's own operations over its HTTP pipeline: every master-data answer passes its
-// strict parse, and an expired token is refreshed and the call replayed once.
-class SampleInventoryClientTest : public SampleInventoryTest {
- protected:
-  void SetUp() override {
-    SampleInventoryTest::SetUp();
-    server = std::make_unique<sample_backend::SampleHttpServer>(
-        [this](const HttpRequest& request) { return shop->handle(request); });
-    ASSERT_TRUE(server->listen(0));
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
-    tokens->access = QString::fromLatin1(manager);
-    client = std::make_shared<zelmora::GqlClient>(zelmora::GqlClient::Options{
-        .endpoint = base + QLatin1String(kPath),
-        .tokens = tokens,
-        .defaultTenant = [] { return std::optional<QString>(); },
-        .refreshBaseUrl = base,
-        .shared = shared});
-  }
-  template <class Operation, class... Variables>
-  Json parsed(const Variables&... variables) {
-    const auto result = runTask(gql::run<Operation>(*client, variables...));
-    if (result.hasException()) {
-      ADD_FAILURE() << Operation::operation().name << ": "
-                    << result.exception()->toString().toStdString();
-      return {};
-    }
-    return *result.parsedData();
-  }
-
-  std::unique_ptr<sample_backend::SampleHttpServer> server;
-  std::shared_ptr<FakeTokens> tokens = std::make_shared<FakeTokens>();
-  std::shared_ptr<zelmora::AuthSharedState> shared = std::make_shared<zelmora::AuthSharedState>();
-  std::shared_ptr<zelmora::GqlClient> client;
-};
 
 TEST_F(SampleInventoryClientTest, EveryMasterDataOperationPassesTheClientsParse) {
   using zelmora::inventory_gql::GqlField;
   const auto q = [](const char* text) { return QString::fromUtf8(text); };
   EXPECT_EQ(parsed<gql::GetUnits>()["getAllUnit"].size(), 11u);
-  EXPECT_EQ(parsed<gql::GetDuplicateCode>(gql::GetDuplicateCodeVariables{q("L")})
-                ["getDuplicateCode"]["isDuplicate"],
+  EXPECT_EQ(parsed<gql::GetDuplicateCode>(
+                gql::GetDuplicateCodeVariables{q("L")})["getDuplicateCode"]["isDuplicate"],
             true);
   EXPECT_EQ(parsed<gql::CreateUnit>(gql::CreateUnitVariables{{q("Khay"), q("khay")}})["createUnit"],
             true);
   EXPECT_EQ(parsed<gql::GetVendors>()["getAllVendors"].size(), 5u);
-  const gql::CreateLocationDto hanoi{.country = {.value = q("VN"), .name = q("Việt Nam")},
-                                     .city = gql::CreateLocationData{.value = q("01"),
-                                                                     .name = q("Hà Nội")}};
-  EXPECT_EQ(parsed<gql::CreateVendor>(gql::CreateVendorVariables{
-                {.location = hanoi, .name = q("Bánh Hà Nội"), .phoneNumber = q("0243")}})
-                ["createVendor"],
-            true);
+  const gql::CreateLocationDto hanoi{
+      .country = {.value = q("VN"), .name = q("Việt Nam")},
+      .city = gql::CreateLocationData{.value = q("01"), .name = q("Hà Nội")}};
+  EXPECT_EQ(
+      parsed<gql::CreateVendor>(gql::CreateVendorVariables{
+          {.location = hanoi, .name = q("Bánh Hà Nội"), .phoneNumber = q("0243")}})["createVendor"],
+      true);
   const Json vendors = parsed<gql::GetVendors>()["getAllVendors"];
   EXPECT_EQ(vendors.back()["location"]["city"]["name"], "Hà Nội");
   EXPECT_EQ(vendors[4]["deletedAt"], "2026-11-02T03:00:00.000Z");
   EXPECT_EQ(parsed<gql::GetWarehouses>()["getAllWarehouses"].size(), 12u);
-  EXPECT_EQ(parsed<gql::GetWarehousesPaginated>(
-                gql::GetWarehousesPaginatedVariables{.start = 0, .limit = 10, .sort = q("name:asc")})
-                ["getWarehouses"]["total"],
+  EXPECT_EQ(parsed<gql::GetWarehousesPaginated>(gql::GetWarehousesPaginatedVariables{
+                .start = 0, .limit = 10, .sort = q("name:asc")})["getWarehouses"]["total"],
             11);
   EXPECT_EQ(parsed<gql::SyncWarehouse>()["syncWarehouse"], true);
-  EXPECT_EQ(parsed<gql::CreateWarehouse>(gql::CreateWarehouseVariables{
-                {.name = q("Kho mới"), .phoneNumber = q("028"), .status = q("active")}})
-                ["createWarehouse"],
+  EXPECT_EQ(parsed<gql::CreateWarehouse>(
+                gql::CreateWarehouseVariables{{.name = q("Kho mới"),
+                                               .phoneNumber = q("028"),
+                                               .status = q("active")}})["createWarehouse"],
             true);
-  EXPECT_EQ(parsed<gql::UpdateWarehouse>(gql::UpdateWarehouseVariables{
-                {.name = q("Kho lạnh 2"), .phoneNumber = q("028"), .status = q("active"),
-                 .id = q("hcm-warehouse-2")}})["updateWarehouse"],
+  EXPECT_EQ(parsed<gql::UpdateWarehouse>(
+                gql::UpdateWarehouseVariables{{.name = q("Kho lạnh 2"),
+                                               .phoneNumber = q("028"),
+                                               .status = q("active"),
+                                               .id = q("hcm-warehouse-2")}})["updateWarehouse"],
             true);
-  EXPECT_EQ(parsed<gql::DeleteWarehouse>(gql::DeleteWarehouseVariables{q("hcm-warehouse-3")})
-                ["deleteWarehouse"],
+  EXPECT_EQ(parsed<gql::DeleteWarehouse>(
+                gql::DeleteWarehouseVariables{q("hcm-warehouse-3")})["deleteWarehouse"],
             true);
-  const Json page = parsed<gql::GetIngredients>(gql::GetIngredientsVariables{.start = 0, .limit = 100});
+  const Json page =
+      parsed<gql::GetIngredients>(gql::GetIngredientsVariables{.start = 0, .limit = 100});
   EXPECT_EQ(page["getIngredients"]["total"], 35);
   EXPECT_EQ(page["getIngredients"]["data"][0]["recipeMeasures"][1]["ratio"], 1000.0);
-  EXPECT_EQ(parsed<gql::GetDuplicateSku>(gql::GetDuplicateSkuVariables{q("NL-0002")})
-                ["getDuplicateSku"]["isDuplicate"],
+  EXPECT_EQ(parsed<gql::GetDuplicateSku>(
+                gql::GetDuplicateSkuVariables{q("NL-0002")})["getDuplicateSku"]["isDuplicate"],
             true);
   EXPECT_EQ(parsed<gql::UpdateIngredient>(gql::UpdateIngredientVariables{
-                {.name = q("Sữa tươi"), .purchaseMeasureCode = q("l"), .costPerUnit = 3'300'000,
+                {.name = q("Sữa tươi"),
+                 .purchaseMeasureCode = q("l"),
+                 .costPerUnit = 3'300'000,
                  .recipeMeasures = {{.measureUnitCode = q("ml"), .ratio = 1000}},
                  .id = q("hcm-material-3")}})["updateIngredient"],
             true);
-  EXPECT_EQ(parsed<gql::DeleteIngredient>(gql::DeleteIngredientVariables{q("hcm-material-2")})
-                ["deleteIngredient"],
+  // A material without stock or requests goes; one with them stays.
+  EXPECT_EQ(parsed<gql::DeleteIngredient>(
+                gql::DeleteIngredientVariables{q("hcm-material-33")})["deleteIngredient"],
             true);
-  // The stock of a warehouse comes with the stock records.
-  const auto stock = runTask(gql::run<gql::GetIngredientQuantityByWarehouseId>(
-      *client, {.warehouseId = q("hcm-warehouse-1")}));
-  ASSERT_TRUE(stock.hasException());
-  EXPECT_EQ(stock.exception()->toString(), "not_available");
+  const auto kept = runTask(gql::run<gql::DeleteIngredient>(
+      *client, gql::DeleteIngredientVariables{q("hcm-material-2")}));
+  ASSERT_TRUE(kept.hasException());
+  EXPECT_EQ(kept.exception()->toString(), "ingredient_in_use");
 }
 
 TEST_F(SampleInventoryClientTest, TheTenantComesFromTheTokenAndAnExpiredOneIsRenewedOnce) {
-  tokens->refresh = tokens->access;  // the shop exchanges an access token too
+  tokens->refresh = tokens->access;                 // the shop exchanges an access token too
   EXPECT_FALSE(parsed<gql::GetUnits>().is_null());  // no default tenant: the claim alone
   nowMs += (kLifetimeSeconds + 1) * 1000;
   EXPECT_EQ(parsed<gql::GetUnits>()["getAllUnit"].size(), 11u);
@@ -325,7 +258,7 @@ TEST_F(SampleInventoryClientTest, TheMasterDataRepositoriesReadAndWriteTheShopsR
   UnitModel renamed = after.back();
   renamed.name = q("Khay nhựa");
   EXPECT_TRUE(runTask(units.updateUnit(renamed)));
-  EXPECT_FALSE(runTask(units.updateUnit(renamed)));  // nothing changed
+  EXPECT_FALSE(runTask(units.updateUnit(renamed)));              // nothing changed
   EXPECT_FALSE(runTask(units.deleteUnit(q("hcm-unit-thung"))));  // in use
   EXPECT_TRUE(runTask(units.deleteUnit(*renamed.id)));
   EXPECT_TRUE(runTask(warehouses.syncWarehouses()));
@@ -354,13 +287,62 @@ TEST_F(SampleInventoryClientTest, TheMasterDataRepositoriesReadAndWriteTheShopsR
   warehouse.status = q("inactive");
   EXPECT_TRUE(runTask(warehouses.updateWarehouse(warehouse)));
   EXPECT_TRUE(runTask(warehouses.deleteWarehouse(*warehouse.id)));
-  EXPECT_FALSE(runTask(warehouses.deleteWarehouse(*warehouse.id)));  // already deleted
+  EXPECT_FALSE(runTask(warehouses.deleteWarehouse(*warehouse.id)));         // already deleted
   EXPECT_FALSE(runTask(warehouses.deleteWarehouse(q("hcm-warehouse-5"))));  // synced
   const WarehouseModel listed = runTask(inventory.getAllWarehouses()).back();
   EXPECT_EQ(listed.name, q("Kho Hà Nội"));
   ASSERT_TRUE(listed.deletedAt);
   EXPECT_EQ(listed.deletedAt->millisecondsSinceEpoch(), kStart);
   EXPECT_EQ(runTask(warehouses.getWarehouses(q("ha noi"), 10, 0)).total, 0);
+}
+
+TEST_F(SampleInventoryClientTest, TheSharedStateAndTheMaterialRepositoryWorkOnTheShopsRecords) {
+  using namespace zelmora;
+  const auto q = [](const char* text) { return QString::fromUtf8(text); };
+  auto materials = std::make_shared<IngredientRepositoryImpl>(client);
+  auto cubit = std::make_shared<InventoryCubit>(std::make_shared<InventoryRepositoryImpl>(client),
+                                                materials);
+  std::vector<std::string> order;
+  auto subscription = cubit->listen(
+      [&](const InventoryState&) { order.push_back(shop->lastOperation().toStdString()); });
+  runTask(cubit->init());
+  EXPECT_EQ(order, (std::vector<std::string>{"GetUnits", "GetWarehouses", "GetVendors"}));
+  EXPECT_EQ(cubit->state().units->size(), 11u);
+  EXPECT_EQ(cubit->state().warehouses->size(), 12u);
+  EXPECT_EQ(cubit->state().vendors->size(), 5u);
+
+  runTask(cubit->getAllIngredientsPaginated(q("duong"), 10, 0));  // finds "Đường …"
+  ASSERT_GE(cubit->state().ingredientsTotal, 2);
+  for (const IngredientModel& m : *cubit->state().ingredients)
+    EXPECT_TRUE(m.name->startsWith(q("Đường"))) << m.name->toStdString();
+  runTask(cubit->getAllIngredientsPaginated(std::nullopt, 10, 30));
+  EXPECT_EQ(cubit->state().ingredientsTotal, 35);
+  EXPECT_EQ(cubit->state().ingredients->size(), 5u);
+
+  const inventory_gql::CreateIngredientRequest create{
+      .name = q("Hạt điều rang"),
+      .purchaseMeasureCode = q("kg"),
+      .costPerUnit = 21'000'000.0,
+      .sku = q("NL-0900"),
+      .recipeMeasures = {{.measureUnitCode = q("g"), .ratio = 1000}}};
+  EXPECT_TRUE(runTask(materials->createIngredient(create)));
+  EXPECT_TRUE(runTask(materials->isDuplicateSku(q("NL-0900"))));
+  EXPECT_FALSE(runTask(materials->isDuplicateSku(q("NL-0901"))));
+  EXPECT_FALSE(runTask(materials->createIngredient(create)));  // the SKU is taken
+  const IngredientListModel found = runTask(materials->getIngredients(10, 0, q("hat dieu")));
+  ASSERT_EQ(found.total, 1);
+  const IngredientModel made = found.data[0];
+  EXPECT_EQ(made.costPerUnit, 21'000'000.0);
+  EXPECT_TRUE(runTask(materials->updateIngredient({.name = q("Hạt điều rang muối"),
+                                                   .purchaseMeasureCode = q("kg"),
+                                                   .costPerUnit = 22'000'000.0,
+                                                   .sku = q("NL-0900"),
+                                                   .id = *made.id})));
+  EXPECT_EQ(runTask(materials->getIngredients(10, 0, q("rang muoi"))).data[0].costPerUnit,
+            22'000'000.0);
+  EXPECT_FALSE(runTask(materials->deleteIngredient(q("hcm-material-1"))));  // in use
+  EXPECT_TRUE(runTask(materials->deleteIngredient(*made.id)));
+  EXPECT_EQ(runTask(materials->getIngredients(10, 0, q("hat dieu"))).total, 0);
 }
 
 }  // namespace

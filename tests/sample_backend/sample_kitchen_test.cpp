@@ -305,14 +305,7 @@ TEST_F(SampleKitchenTest, EachShopStartsWithTheSampleTickets) {
 
 // The two control commands: another till's order with its announcement, and an event alone.
 TEST_F(SampleKitchenTest, ControlCommandsPlaceAKitchenOrderOrOnlyPublish) {
-  const auto control = [&](const Json& body) {
-    HttpRequest request;
-    request.method = "POST";
-    request.path = sample_backend::kControlPath;
-    request.headers.emplace_back(sample_backend::kControlKeyHeader, "run-key");
-    request.body = QByteArray::fromStdString(body.dump());
-    return sample_backend::handleControl(*shop, request, "run-key");
-  };
+  const auto control = [&](const Json& body) { return controlCommand(body); };
   struct Placed {
     Json body;
     const char* table;  // none: to go

@@ -13,6 +13,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/network/base_response.h"
 #include "app/data/models/login_res.h"
+#include "sample_backend/control.h"
 #include "sample_backend/sample_shop.h"
 #include "tests/support/test_paths.h"
 
@@ -73,6 +74,16 @@ class SampleShopTest : public ::testing::Test {
     request.body = QByteArray::fromStdString(body);
     request.peerAddress = QStringLiteral("127.0.0.1");
     return request;
+  }
+
+  // A control command of the running backend, with its run key.
+  HttpResponse controlCommand(const Json& body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = sample_backend::kControlPath;
+    request.headers.emplace_back(sample_backend::kControlKeyHeader, "run-key");
+    request.body = QByteArray::fromStdString(body.dump());
+    return sample_backend::handleControl(*shop, request, "run-key");
   }
 
   static Json json(const HttpResponse& response) {

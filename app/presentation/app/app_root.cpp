@@ -203,6 +203,7 @@ void AppRoot::runSessionReset(bool full) {
   if (full) call(s.clearPaymentTerminals);
   call(s.forgetOrderFilters);
   call(s.forgetCustomerData);
+  call(s.forgetInventory);
 }
 
 QCoro::Task<> AppRoot::onLoggedIn(Shop shop) {
@@ -212,6 +213,7 @@ QCoro::Task<> AppRoot::onLoggedIn(Shop shop) {
   auto session = deps_.session;
   // Another shop's customers are not this one's.
   if (session.forgetCustomerData) session.forgetCustomerData();
+  if (session.forgetInventory) session.forgetInventory();
   if (session.loadSetting) co_await session.loadSetting();
   if (session.loadShopCatalogue) session.loadShopCatalogue(shopId);
   if (session.loadShopExtras) session.loadShopExtras();
@@ -245,8 +247,7 @@ QCoro::Task<> AppRoot::onSwitchAccount(std::optional<Shop> currentShop,
   if (user != previousUser || currentShop != previousShop) {
     // The cashier who hands over keeps the open carts, as a sign-out does; the user state
     // already names the new cashier, so the previous one is named here.
-    const QString previousId =
-        previousUser ? previousUser->id.value_or(QString()) : QString();
+    const QString previousId = previousUser ? previousUser->id.value_or(QString()) : QString();
     if (session.keepOpenCarts && !previousId.isEmpty())
       session.keepOpenCarts(previousId,
                             previousShop ? previousShop->shopId.value_or(QString()) : QString());

@@ -60,6 +60,8 @@ struct SessionReactions {
   // Customers' data kept for the session (the CRM's phones by customer id, the customer
   // attribute definitions and presets) goes.
   std::function<void()> forgetCustomerData;
+  // The inventory section's shared lists go back to empty (once the section has been opened).
+  std::function<void()> forgetInventory;
   // A catalogue change from the realtime topic, for the catalogue holder.
   std::function<void(const PublishProductRes&)> syncProduct;
   // Ends a pending order edit and drops its carts (when "/home" stops being the top page).

@@ -16,6 +16,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/interactor/customer/customer_interactor.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
@@ -105,6 +106,10 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
         if (customers) customers->clearCaches();
       };
   }
+  // Registered only when the section first opens, so looked up when the session changes.
+  s.forgetInventory = [locator = &l] {
+    if (auto inventory = locator->tryGet<InventoryCubit>()) inventory->reset();
+  };
   if (products)
     s.syncProduct = [products](const PublishProductRes& result) {
       products->add(SyncProductEvent{result});

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/presentation/kit/auto_hide_keyboard.h"
+#include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -181,6 +182,13 @@ TabletAppBar::TabletAppBar(const QString& title, Options options, QWidget* paren
 
 QSize TabletAppBar::sizeHint() const {
   return {QWidget::sizeHint().width(), Scale::px(Scale::w(compact_ ? 72 : 100))};
+}
+
+QWidget* backFocusOf(const TabletAppBar* bar) {
+  QWidget* back = bar ? bar->backButton() : nullptr;
+  if (back && back->focusPolicy() == Qt::NoFocus)
+    if (auto* tap = back->findChild<InkwellWidget*>()) return tap;
+  return back;
 }
 
 void TabletAppBar::back() {

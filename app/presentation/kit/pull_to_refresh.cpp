@@ -46,7 +46,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* view, std::function<void()> on
   text_ = new ThemedLabel(QString(), TextRole::bodyMedium, color(AppColors::secondaryText));
   text_->setObjectName(u"refreshText"_s);
   row->addWidget(text_);
-  indicator_->setFixedHeight(0);
+  setIndicatorHeight(0);
   column->addWidget(indicator_);
   column->addWidget(view_, 1);
 
@@ -117,8 +117,8 @@ void PullToRefresh::cancelPress() {
   // release stop here.
   QWidget* viewport = view_->viewport();
   const QPointF away(-100000, -100000);
-  QMouseEvent release(QEvent::MouseButtonRelease, away, viewport->mapToGlobal(away),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, away, viewport->mapToGlobal(away), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   cancelling_ = true;
   QCoreApplication::sendEvent(viewport, &release);
   cancelling_ = false;
@@ -135,10 +135,16 @@ void PullToRefresh::release() {
   if (onRefresh_) onRefresh_();
 }
 
+void PullToRefresh::setIndicatorHeight(int height) {
+  indicator_->setFixedHeight(height);
+  // Folded, its row would still lay the spinner and text out below a box of no height.
+  indicator_->setVisible(height > 0);
+}
+
 void PullToRefresh::setPull(int pull) {
   pull_ = pull;
   if (controller_->status() != RefreshController::Status::idle) return;
-  indicator_->setFixedHeight(std::min(pull, kThreshold));
+  setIndicatorHeight(std::min(pull, kThreshold));
   text_->setText(pull >= kThreshold ? kitText("common.refresh") : QString());
   spinner_->setVisible(false);
 }
@@ -150,7 +156,7 @@ void PullToRefresh::showStatus(RefreshController::Status status) {
   switch (status) {
     case S::idle:
       text_->setText(QString());
-      indicator_->setFixedHeight(0);
+      setIndicatorHeight(0);
       return;
     case S::refreshing:
       text_->setText(QString());
@@ -162,7 +168,7 @@ void PullToRefresh::showStatus(RefreshController::Status status) {
       text_->setText(kitText("common.networkFailed"));
       break;
   }
-  indicator_->setFixedHeight(kThreshold / 2 + 8);
+  setIndicatorHeight(kThreshold / 2 + 8);
   if (status == S::refreshing) return;
   fold_ = timers_->callAfter(kOutcomeShown, [this] { controller_->reset(); });
 }

@@ -81,6 +81,7 @@ class PullToRefresh : public QWidget {
   void cancelPress();
   void showStatus(RefreshController::Status status);
   void setPull(int pull);
+  void setIndicatorHeight(int height);
 
   QAbstractScrollArea* view_;
   std::function<void()> onRefresh_;

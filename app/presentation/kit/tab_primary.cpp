@@ -29,6 +29,13 @@ TabPrimaryItemWidget::TabPrimaryItemWidget(const QString& title, Look look, bool
   });
 }
 
+void TabPrimaryItemWidget::setLook(Look look, bool selected) {
+  look_ = std::move(look);
+  label_->setTextColor(look_.text);
+  setProperty("selected", selected);
+  update();
+}
+
 QSize TabPrimaryItemWidget::sizeHint() const {
   return QWidget::sizeHint();
 }
@@ -129,25 +136,38 @@ void TabPrimaryWidget::setItems(std::vector<TabPrimaryItem> items) {
   rebuild();
 }
 
+void TabPrimaryWidget::setSelectedId(const QString& id) {
+  if (id == selected_) return;
+  selected_ = id;
+  restyle();
+}
+
+TabPrimaryItemWidget::Look TabPrimaryWidget::lookOf(bool selected) const {
+  const bool small = kitIsSmallDevice();
+  return {selected ? color(kSelectedColor) : unselected_,
+          selected ? QColor(Qt::white) : color(AppColors::text),
+          small ? 8.0 : 4.0,
+          QMargins(Scale::px(Scale::w(20)), small ? 0 : Scale::px(Scale::w(8)),
+                   Scale::px(Scale::w(20)), small ? 0 : Scale::px(Scale::w(8))),
+          std::nullopt,
+          std::nullopt};
+}
+
+void TabPrimaryWidget::restyle() {
+  for (std::size_t i = 0; i < tabs_.size() && i < items_.size(); ++i) {
+    const bool selected = items_[i].id == selected_;
+    tabs_[i]->setLook(lookOf(selected), selected);
+  }
+}
+
 void TabPrimaryWidget::rebuild() {
   clearTabs();
-  const bool small = kitIsSmallDevice();
   for (const auto& item : items_) {
     const bool selected = item.id == selected_;
-    TabPrimaryItemWidget::Look look{
-        selected ? color(kSelectedColor) : unselected_,
-        selected ? QColor(Qt::white) : color(AppColors::text),
-        small ? 8.0 : 4.0,
-        QMargins(Scale::px(Scale::w(20)), small ? 0 : Scale::px(Scale::w(8)),
-                 Scale::px(Scale::w(20)), small ? 0 : Scale::px(Scale::w(8))),
-        std::nullopt,
-        std::nullopt};
-    auto* tab = new TabPrimaryItemWidget(item.title, look, false, [this, id = item.id] {
+    auto* tab = new TabPrimaryItemWidget(item.title, lookOf(selected), false, [this, id = item.id] {
       if (onChange_) onChange_(id);
       selected_ = id;
-      // Rebuilding inside the tab's own handler would delete it under itself.
-      QMetaObject::invokeMethod(
-          this, [this] { rebuild(); }, Qt::QueuedConnection);
+      restyle();
     });
     tab->setObjectName(u"tab_"_s + item.id);
     tab->setProperty("selected", selected);
@@ -180,28 +200,43 @@ TabPrimaryMobileWidget::TabPrimaryMobileWidget(std::vector<TabPrimaryMobileItem>
 
 void TabPrimaryMobileWidget::setItems(std::vector<TabPrimaryMobileItem> items,
                                       std::optional<QString> selectedId) {
-  items_ = std::move(items);
   if (selectedId) selected_ = *selectedId;
+  if (items == items_) {
+    restyle();
+    return;
+  }
+  items_ = std::move(items);
   rebuild();
+}
+
+TabPrimaryItemWidget::Look TabPrimaryMobileWidget::lookOf(const TabPrimaryMobileItem& item,
+                                                          bool selected) const {
+  return {
+      selected ? color(kSelectedColor) : color(item.isDisabled ? kDisabledColor : kIdleColor),
+      selected ? QColor(Qt::white) : color(AppColors::text),
+      8.0,
+      itemWidth_ ? QMargins() : QMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0),
+      itemWidth_ ? std::optional(Scale::px(*itemWidth_)) : std::nullopt,
+      Scale::px(height_)};
+}
+
+void TabPrimaryMobileWidget::restyle() {
+  for (std::size_t i = 0; i < tabs_.size() && i < items_.size(); ++i) {
+    const bool selected = items_[i].id == selected_;
+    tabs_[i]->setLook(lookOf(items_[i], selected), selected);
+  }
 }
 
 void TabPrimaryMobileWidget::rebuild() {
   clearTabs();
   for (const auto& item : items_) {
     const bool selected = item.id == selected_;
-    TabPrimaryItemWidget::Look look{
-        selected ? color(kSelectedColor) : color(item.isDisabled ? kDisabledColor : kIdleColor),
-        selected ? QColor(Qt::white) : color(AppColors::text),
-        8.0,
-        itemWidth_ ? QMargins() : QMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0),
-        itemWidth_ ? std::optional(Scale::px(*itemWidth_)) : std::nullopt,
-        Scale::px(height_)};
-    auto* tab = new TabPrimaryItemWidget(item.title, look, item.isDisabled, [this, id = item.id] {
-      if (onChange_) onChange_(id);
-      selected_ = id;
-      QMetaObject::invokeMethod(
-          this, [this] { rebuild(); }, Qt::QueuedConnection);
-    });
+    auto* tab = new TabPrimaryItemWidget(item.title, lookOf(item, selected), item.isDisabled,
+                                         [this, id = item.id] {
+                                           if (onChange_) onChange_(id);
+                                           selected_ = id;
+                                           restyle();
+                                         });
     tab->setObjectName(u"tab_"_s + item.id);
     tab->setProperty("selected", selected);
     addTab(tab);

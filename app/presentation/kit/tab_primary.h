@@ -1,8 +1,10 @@
 #pragma once
 
 // Segmented tab bars. Each keeps the selected id itself and reports every tap (also on the
-// selected tab) before marking the tapped tab selected. More tabs than fit scroll sideways.
-//   TabPrimaryWidget         desktop/tablet; selection changes only by a tap.
+// selected tab) before marking the tapped tab selected. A change of selection restyles the
+// tabs in place; only new items build new tab widgets. More tabs than fit scroll sideways.
+//   TabPrimaryWidget         desktop/tablet; a switch the screen made in code is shown through
+//                            setSelectedId, which reports nothing.
 //   TabPrimaryMobileWidget   phone; tabs can be disabled, and the screen can set the selection.
 
 #include <QtCore/QString>
@@ -49,6 +51,8 @@ class TabPrimaryItemWidget : public QWidget {
                        QWidget* parent = nullptr);
   QColor face() const { return look_.face; }
   bool isSelectedLook() const { return property("selected").toBool(); }
+  // The selected or plain look, changed in place.
+  void setLook(Look look, bool selected);
   QSize sizeHint() const override;
 
  protected:
@@ -99,9 +103,13 @@ class TabPrimaryWidget : public TabBarBase {
                    QWidget* parent = nullptr);
   // New tabs from the screen; the selection stays as it is.
   void setItems(std::vector<TabPrimaryItem> items);
+  // A switch the screen made in code: the highlight follows, nothing is reported.
+  void setSelectedId(const QString& id);
 
  private:
   void rebuild();
+  void restyle();
+  TabPrimaryItemWidget::Look lookOf(bool selected) const;
   std::vector<TabPrimaryItem> items_;
   std::function<void(const QString&)> onChange_;
   QColor unselected_;
@@ -126,6 +134,8 @@ class TabPrimaryMobileWidget : public TabBarBase {
 
  private:
   void rebuild();
+  void restyle();
+  TabPrimaryItemWidget::Look lookOf(const TabPrimaryMobileItem& item, bool selected) const;
   std::vector<TabPrimaryMobileItem> items_;
   double height_;
   std::function<void(const QString&)> onChange_;

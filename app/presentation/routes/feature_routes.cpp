@@ -1,6 +1,7 @@
 #include "app/presentation/routes/routes.h"
 
 #include "app/presentation/features/home/home_routes.h"
+#include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/invoice/invoice_screen.h"
 #include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/onboarding/onboarding_routes.h"
@@ -11,6 +12,7 @@
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/settings/setting_routes.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
+#include "app/presentation/features/split_order/split_order_screen.h"
 #include "app/presentation/features/table/table_screen.h"
 #include "app/presentation/features/table_order/table_order_screen.h"
 
@@ -20,6 +22,7 @@ namespace zelmora {
 // yet" page.
 void registerFeatureRoutes(RouteTable& table) {
   registerHomeRoutes(table);
+  registerInventoryRoutes(table);
   registerInvoiceRoutes(table);
   registerKdsRoutes(table);
   registerOnboardingRoutes(table);
@@ -30,6 +33,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerServingOrderRoutes(table);
   registerSettingRoutes(table);
   registerShiftManagementRoutes(table);
+  registerSplitOrderRoutes(table);
   registerTableRoutes(table);
   registerTableOrderRoutes(table);
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "app/data/models/crm_enums.h"
 #include "app/data/models/order.h"
 #include "app/data/models/order_item.h"
 #include "app/data/models/table_info.h"
@@ -91,7 +92,7 @@ struct ProductDetailArgs {
 // "/crmDetailList": the customer id and the list to show.
 struct CrmDetailListArgs {
   QString customerId;
-  QString type;
+  CrmDetailListKind kind = CrmDetailListKind::orders;
   bool operator==(const CrmDetailListArgs&) const = default;
 };
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/presentation/theme/crm_colors.h"
 #include "app/presentation/theme/focus_frame.h"
+#include "app/presentation/theme/gift_card_colors.h"
 #include "app/presentation/theme/print_status_colors.h"
 #include "app/presentation/theme/scale.h"
 
@@ -115,6 +117,30 @@ const std::vector<ContrastPair>& Theme::contrastPairs() {
       {"kitchen option label on surface", KdsColors::labelGrey, surface},
       {"kitchen priority banner text", surface, KdsColors::banner, true},
       {"kitchen completed badge", surface, KdsColors::doneBadge},
+      {"gift-card value badge", surface, GiftCardColors::badgeFace},
+      {"gift-card price and confirm", surface, GiftCardColors::orange},
+      {"gift-card price on surface", GiftCardColors::orange, surface},
+      {"gift-card name over the shaded picture", surface, GiftCardColors::shadeOverWhite},
+      {"customer gold tier", CrmColors::gold.drawn, CrmColors::gold.background},
+      {"customer silver tier", CrmColors::silver.drawn, CrmColors::silver.background},
+      {"customer vip tier", CrmColors::vip.drawn, CrmColors::vip.background},
+      {"customer platinum tier", CrmColors::platinum.drawn, CrmColors::platinum.background},
+      {"customer avatar 0", CrmColors::avatars[0].drawn, CrmColors::avatars[0].background},
+      {"customer avatar 1", CrmColors::avatars[1].drawn, CrmColors::avatars[1].background},
+      {"customer avatar 2", CrmColors::avatars[2].drawn, CrmColors::avatars[2].background},
+      {"customer avatar 3", CrmColors::avatars[3].drawn, CrmColors::avatars[3].background},
+      {"customer avatar 4", CrmColors::avatars[4].drawn, CrmColors::avatars[4].background},
+      {"customer avatar 5", CrmColors::avatars[5].drawn, CrmColors::avatars[5].background},
+      {"customer birthday on surface", CrmColors::birthdayText, surface},
+      {"customer muted text on surface", CrmColors::mutedText, surface},
+      {"customer birthday on a selected row", CrmColors::birthdaySelectedText,
+       CrmColors::selectedRow},
+      {"customer primary button", surface, CrmColors::primaryButton},
+      {"customer total icon", CrmColors::kpiTotal.drawn, CrmColors::kpiTotal.background, true},
+      {"customer vip icon", CrmColors::kpiVip.drawn, CrmColors::kpiVip.background, true},
+      {"customer today icon", CrmColors::kpiToday.drawn, CrmColors::kpiToday.background, true},
+      {"customer birthday icon", CrmColors::kpiBirthday.drawn, CrmColors::kpiBirthday.background,
+       true},
   };
   return pairs;
 }
@@ -211,6 +237,12 @@ void Theme::apply(QApplication& app) {
   loadBundledFonts();
   app.setPalette(palette());
   app.setFont(font(TextRole::bodyMedium));
+  // Plain inputs and the other widgets without a font of their own read the application's: it
+  // follows the window's scale as the kit's texts do.
+  static QMetaObject::Connection following;
+  QObject::disconnect(following);
+  following = QObject::connect(&Scale::instance(), &Scale::changed, &app,
+                               [&app] { app.setFont(font(TextRole::bodyMedium)); });
   app.setStyleSheet(styleSheet());
   installFocusFrame(app);
 }

@@ -25,11 +25,14 @@ class InventoryRepository {
 
 class InventoryRepositoryImpl final : public InventoryRepository {
  public:
-  explicit InventoryRepositoryImpl(std::shared_ptr<GqlClient> client) : client_(std::move(client)) {}
+  explicit InventoryRepositoryImpl(std::shared_ptr<GqlClient> client)
+      : client_(std::move(client)) {}
 
   QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override;
   QCoro::Task<std::vector<UnitModel>> getAllUnits() override;
   QCoro::Task<std::vector<VendorModel>> getAllVendors() override;
+
+  const std::shared_ptr<GqlClient>& client() const { return client_; }
 
  private:
   std::shared_ptr<GqlClient> client_;

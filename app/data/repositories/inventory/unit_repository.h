@@ -32,6 +32,8 @@ class UnitRepositoryImpl final : public UnitRepository {
   QCoro::Task<bool> deleteUnit(QString id) override;
   QCoro::Task<bool> isDuplicateCode(QString code) override;
 
+  const std::shared_ptr<GqlClient>& client() const { return client_; }
+
  private:
   std::shared_ptr<GqlClient> client_;
 };

@@ -29,6 +29,8 @@ class VendorRepositoryImpl final : public VendorRepository {
   QCoro::Task<bool> updateVendor(VendorModel vendor) override;
   QCoro::Task<bool> deleteVendor(QString id) override;
 
+  const std::shared_ptr<GqlClient>& client() const { return client_; }
+
  private:
   std::shared_ptr<GqlClient> client_;
 };

@@ -39,6 +39,8 @@ class WarehouseRepositoryImpl final : public WarehouseRepository {
   QCoro::Task<bool> deleteWarehouse(QString id) override;
   QCoro::Task<bool> syncWarehouses() override;
 
+  const std::shared_ptr<GqlClient>& client() const { return client_; }
+
  private:
   std::shared_ptr<GqlClient> client_;
 };

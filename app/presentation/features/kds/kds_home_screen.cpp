@@ -23,6 +23,7 @@
 #include "app/presentation/features/kds/widgets/kds_home_summary_widget.h"
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
+#include "app/presentation/features/kds/widgets/kds_order_drawer_widget.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/features/shift/shift_report_print.h"
@@ -73,8 +74,8 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
                                    .animationMs = {}},
                                   main_);
   hold_ = new KDSHoldOrderListWidget(deps_.orders, deps_.config, clock_, main_);
-  historyList_ = new KDSHistoryCompletedListWidget(deps_.orders, deps_.history, deps_.config,
-                                                   clock_, main_);
+  historyList_ =
+      new KDSHistoryCompletedListWidget(deps_.orders, deps_.history, deps_.config, clock_, main_);
   panels_->addWidget(board_);
   panels_->addWidget(hold_);
   panels_->addWidget(historyList_);
@@ -84,9 +85,15 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
   drawer_ = new KdsLeftDrawerActionWidget({.user = deps_.user,
                                            .setting = deps_.setting,
                                            .pinVerifier = deps_.pinVerifier,
-                                           .logout = deps_.logout,
-                                           .closeDrawer = [this] { scaffold_->closeDrawer(); }});
+                                           .logout = deps_.logout});
   scaffold_ = new SideMenuScaffold(body, drawer_, this);
+  // A cook at a desk has no touch gesture: the left edge pulls the drawer out by mouse too.
+  scaffold_->setEdgeDragEnabled(true);
+  actionDrawer_ = new KDSOrderDrawerActionWidget(deps_.orders, deps_.printer);
+  scaffold_->setEndDrawer(actionDrawer_, &KDSOrderDrawerActionWidget::widthFor);
+  // However it closes (its button, the barrier, Escape), the selection goes with it.
+  connect(scaffold_, &SideMenuScaffold::endDrawerClosed, this,
+          [this] { deps_.orders->add(KdsOrderClearSelectedOrder{}); });
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(scaffold_);
@@ -180,6 +187,13 @@ void KDSHomeScreen::showPanel() {
   }
 }
 
+void KDSHomeScreen::toggleActionDrawer() {
+  if (scaffold_->isEndDrawerOpen())
+    scaffold_->closeEndDrawer();
+  else
+    scaffold_->openEndDrawer();
+}
+
 QWidget* KDSHomeScreen::currentPanel() const {
   return panels_->currentWidget();
 }
@@ -200,9 +214,8 @@ void registerKdsRoutes(RouteTable& table) {
     auto printers = l.tryGet<PrinterDeviceBloc>();
     if (printers) deps.printer = std::make_shared<PrinterDeviceBlocTicketPrinter>(printers);
     deps.pinVerifier = l.tryGet<PinVerifier>();
-    deps.logout = {.user = deps.user,
-                   .printers = printers,
-                   .shiftReport = l.tryGet<ShiftReportPrint>()};
+    deps.logout = {
+        .user = deps.user, .printers = printers, .shiftReport = l.tryGet<ShiftReportPrint>()};
     deps.clientFactory = [host = builtInEnv().mqttHost] {
       return std::make_unique<MQTTClientManager>(productionMqttOptions(host));
     };

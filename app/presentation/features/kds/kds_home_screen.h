@@ -13,6 +13,7 @@
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/presentation/features/home/drawer/logout_widget.h"
+#include "app/presentation/features/kds/widgets/kds_order_actions.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QHBoxLayout;
@@ -24,6 +25,7 @@ class KDSHistoryCompletedListWidget;
 class KDSHoldOrderListWidget;
 class KDSHomeHeaderWidget;
 class KDSHomeSummaryWidget;
+class KDSOrderDrawerActionWidget;
 class KDSOrderListWidget;
 class KdsConfigCubit;
 class KdsHistoryCompletedBloc;
@@ -55,7 +57,7 @@ struct KdsHomeDeps {
   TimeService* clock = nullptr;            // none: the process's service
 };
 
-class KDSHomeScreen final : public ScreenBase {
+class KDSHomeScreen final : public ScreenBase, public KdsActionDrawerHost {
   Q_OBJECT
 
  public:
@@ -72,6 +74,9 @@ class KDSHomeScreen final : public ScreenBase {
   KDSHoldOrderListWidget* holdList() const { return hold_; }
   KDSHistoryCompletedListWidget* historyList() const { return historyList_; }
   KdsLeftDrawerActionWidget* drawer() const { return drawer_; }
+  KDSOrderDrawerActionWidget* actionDrawer() const { return actionDrawer_; }
+  // Opens the actions drawer, or closes it and clears the selection.
+  void toggleActionDrawer() override;
   SideMenuScaffold* scaffold() const { return scaffold_; }
   KdsOrderEventMixin* events() const { return events_; }
   // The panel shown now.
@@ -90,6 +95,7 @@ class KDSHomeScreen final : public ScreenBase {
   KDSHoldOrderListWidget* hold_;
   KDSHistoryCompletedListWidget* historyList_;
   KdsLeftDrawerActionWidget* drawer_;
+  KDSOrderDrawerActionWidget* actionDrawer_;
   SideMenuScaffold* scaffold_;
   QHBoxLayout* row_;
   QWidget* main_;

@@ -137,6 +137,7 @@ void KdsOrderEventMixin::handleOrderEvent(const QByteArray& payload) {
       if (data->isNew) {
         deps_.orders->add(KdsLoadAllOrderEvent{});
         if (deps_.notiNewOrder) deps_.notiNewOrder(orderId);
+        emit newOrderAnnounced(orderId);
       } else if (!data->orderIds.empty()) {
         deps_.orders->add(KdsSyncServingOrderEvent{data->orderIds});
       } else if (!orderId.isEmpty()) {

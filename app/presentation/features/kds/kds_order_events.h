@@ -65,6 +65,8 @@ class KdsOrderEventMixin : public QObject {
  signals:
   // The topic's subscription was taken (again).
   void subscribedChanged();
+  // A new order was announced (once per message that brought one).
+  void newOrderAnnounced(const QString& orderId);
 
  private:
   void connectOnce();

@@ -3,10 +3,12 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/utils/error_routing.h"
 #include "app/data/models/user_info.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/split_order/split_order_cubit.h"
+#include "app/presentation/features/table_order/merge_order_screen.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_panel.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
@@ -15,7 +17,6 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
-#include "app/common/utils/error_routing.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -81,8 +82,9 @@ class OrderActionButton final : public ButtonContainer {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(unit(4), unit(8), unit(4), unit(8));
     column->setSpacing(unit(4));
-    auto* shownIcon = new SvgIcon(u"assets/icons/"_s + icon,
-                                  SvgIcon::Options{.width = 20, .height = 20, .tint = color(kOrange)});
+    auto* shownIcon =
+        new SvgIcon(u"assets/icons/"_s + icon,
+                    SvgIcon::Options{.width = 20, .height = 20, .tint = color(kOrange)});
     shownIcon->setObjectName(u"actionIcon"_s);
     column->addWidget(shownIcon, 0, Qt::AlignHCenter);
     auto* label = new ThemedLabel(text, TextRole::labelMedium, readable(kOrange, kFace));
@@ -132,18 +134,17 @@ OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent
   };
   move_ = new OrderActionButton(u"moveOrder"_s, u"ic_move_order.svg"_s, texts.moveOrder(),
                                 runOn(&OrderActionsWidget::onMoveOrder, u"moveOrder"_s));
-  // The merge order page is not in this build yet: the button follows its rule only.
-  mergeOrder_ = new OrderActionButton(u"mergeOrder"_s, u"ic_merge_order.svg"_s,
-                                      texts.mergeOrder(), {});
-  split_ = new OrderActionButton(u"splitOrder"_s, u"ic_split_order.svg"_s, t().common().splitOrder(),
-                                 runOn(&OrderActionsWidget::onSplitOrder, u"splitOrder"_s));
+  mergeOrder_ = new OrderActionButton(u"mergeOrder"_s, u"ic_merge_order.svg"_s, texts.mergeOrder(),
+                                      runOn(&OrderActionsWidget::onMergeOrder, u"mergeOrder"_s));
+  split_ =
+      new OrderActionButton(u"splitOrder"_s, u"ic_split_order.svg"_s, t().common().splitOrder(),
+                            runOn(&OrderActionsWidget::onSplitOrder, u"splitOrder"_s));
   for (ButtonContainer* b : {move_, mergeOrder_, split_}) row->addWidget(b, 1);
   column->addLayout(row);
   column->addWidget(heading(texts.tableActions()));
   auto* tableRow = new QHBoxLayout;
   tableRow->setSpacing(unit(8));
-  mergeTable_ = new OrderActionButton(u"mergeTable"_s, u"ic_merge_table.svg"_s,
-                                      texts.mergeTable(),
+  mergeTable_ = new OrderActionButton(u"mergeTable"_s, u"ic_merge_table.svg"_s, texts.mergeTable(),
                                       runOn(&OrderActionsWidget::onMergeTable, u"mergeTable"_s));
   tableRow->addWidget(mergeTable_, 1);
   // The same width as one order action.
@@ -156,7 +157,9 @@ OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent
   render();
 }
 
-const std::optional<TableInfo>& OrderActionsWidget::chosenTable() const { return *chosen_; }
+const std::optional<TableInfo>& OrderActionsWidget::chosenTable() const {
+  return *chosen_;
+}
 
 void OrderActionsWidget::render() {
   if (!screen_ || !screen_->deps().orders) return;
@@ -256,8 +259,8 @@ void OrderActionsWidget::runMove(TableInfo table) {
   if (!screen_) return;
   screen_->showLoading();
   unawaited(screen_->deps().orders->moveOrder(
-      table.id.value_or(QString()),
-      pickerOutcome(screen_, t().tableOrder().moveOrderSuccess()), table.name));
+      table.id.value_or(QString()), pickerOutcome(screen_, t().tableOrder().moveOrderSuccess()),
+      table.name));
 }
 
 void OrderActionsWidget::runMerge(TableInfo table) {
@@ -267,15 +270,26 @@ void OrderActionsWidget::runMerge(TableInfo table) {
       table.id.value_or(QString()), pickerOutcome(screen_, t().tableOrder().mergeTableSuccess())));
 }
 
+QCoro::Task<> OrderActionsWidget::onMergeOrder() {
+  if (!screen_ || !rules_.canMergeOrder) co_return;
+  Navigator* navigator = rootNavigatorOf(screen_);
+  if (!navigator) co_return;
+  const TableOrderScreenDeps& deps = screen_->deps();
+  MergeOrderLook look{deps.currency, deps.orderSession};
+  navigator->open(std::make_unique<Route>(RouteSettings{}, [orders = deps.orders, look] {
+    return new MergeOrderScreen(orders, look);
+  }));
+}
+
 QCoro::Task<> OrderActionsWidget::onSplitOrder() {
   if (!screen_ || !rules_.canSplit) co_return;
   const std::optional<Order> order = screen_->deps().orders->state().order;
   if (!order) co_return;
   QPointer<TableOrderScreen> screen = screen_;
   const auto& split = screen_->deps().split;
-  auto splitting = split ? split(SplitOrderArgs{*order})
-                         : AppNavigate::pushNamed<bool>(RouteName::splitOrder,
-                                                        SplitOrderArgs{*order});
+  auto splitting =
+      split ? split(SplitOrderArgs{*order})
+            : AppNavigate::pushNamed<bool>(RouteName::splitOrder, SplitOrderArgs{*order});
   const std::optional<bool> done = co_await std::move(splitting);
   if (!screen || done != true) co_return;
   ToastContainer::showSuccess(screen, t().common().splitOrderSuccess());

@@ -55,6 +55,8 @@ class OrderActionsWidget : public QWidget {
   QCoro::Task<> onMoveOrder();
   QCoro::Task<> onMergeTable();
   QCoro::Task<> onSplitOrder();
+  // A page without a name over the same holder: MergeOrderScreen.
+  QCoro::Task<> onMergeOrder();
 
  private:
   void render();

@@ -28,6 +28,7 @@
 #include "app/presentation/features/table_order/table_order_panel.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
 #include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/holder_closer.h"
@@ -147,7 +148,9 @@ OrderNumberButtonWidget::OrderNumberButtonWidget(const QString& number, bool sel
   label_->setTextColor(color(selected_ ? kPanelFace : kNumberDark));
 }
 
-QString OrderNumberButtonWidget::text() const { return label_->text(); }
+QString OrderNumberButtonWidget::text() const {
+  return label_->text();
+}
 
 TableOrderNumberWidget::TableOrderNumberWidget(std::shared_ptr<TableOrderCubit> orders,
                                                QWidget* parent)
@@ -178,9 +181,7 @@ TableOrderNumberWidget::TableOrderNumberWidget(std::shared_ptr<TableOrderCubit> 
       [this](const void*) { rebuild(orders_->state()); });
   bindSlice(
       this, *orders_,
-      [](const TableOrderState& s) {
-        return s.order ? s.order->id : std::optional<QString>();
-      },
+      [](const TableOrderState& s) { return s.order ? s.order->id : std::optional<QString>(); },
       [this](const std::optional<QString>&) { rebuild(orders_->state()); });
 }
 
@@ -200,9 +201,8 @@ void TableOrderNumberWidget::rebuild(const TableOrderState& state) {
   int at = 0;
   for (const Order& order : *state.orders) {
     const QString id = order.id.value_or(QString());
-    auto* button = new OrderNumberButtonWidget(
-        numberText(order), selected && order.id == selected,
-        [this, id] { unawaited(orders_->selectOrder(id)); });
+    auto* button = new OrderNumberButtonWidget(numberText(order), selected && order.id == selected,
+                                               [this, id] { unawaited(orders_->selectOrder(id)); });
     button->setObjectName(u"orderNumber_"_s + id);
     button->button()->installEventFilter(this);
     list_->insertWidget(at++, button);
@@ -229,8 +229,8 @@ bool TableOrderNumberWidget::eventFilter(QObject* watched, QEvent* event) {
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
       for (std::size_t i = 0; i < buttons_.size(); ++i) {
         if (buttons_[i]->button() != watched) continue;
-        const std::size_t next = key == Qt::Key_Up ? (i == 0 ? i : i - 1)
-                                                   : std::min(i + 1, buttons_.size() - 1);
+        const std::size_t next =
+            key == Qt::Key_Up ? (i == 0 ? i : i - 1) : std::min(i + 1, buttons_.size() - 1);
         buttons_[next]->button()->setFocus(Qt::TabFocusReason);
         return true;
       }
@@ -255,9 +255,9 @@ RightHeaderWidget::RightHeaderWidget(std::shared_ptr<TableOrderCubit> orders,
   auto* solvedRow = new QHBoxLayout(solvedFace);
   solvedRow->setContentsMargins(0, 0, 0, 0);
   solvedRow->setSpacing(unit(8));
-  solvedRow->addWidget(new SvgIcon(u"assets/icons/ic_solved.svg"_s,
-                                   SvgIcon::Options{.width = 20, .height = 20,
-                                                    .tint = color(0xFFFFFFFF)}));
+  solvedRow->addWidget(
+      new SvgIcon(u"assets/icons/ic_solved.svg"_s,
+                  SvgIcon::Options{.width = 20, .height = 20, .tint = color(0xFFFFFFFF)}));
   solvedRow->addWidget(
       new ThemedLabel(t().tableOrder().solved(), TextRole::labelLarge, color(0xFFFFFFFF)));
   ButtonOptions solvedOptions;
@@ -276,8 +276,8 @@ RightHeaderWidget::RightHeaderWidget(std::shared_ptr<TableOrderCubit> orders,
   auto* blockRow = new QHBoxLayout(block_);
   blockRow->setContentsMargins(0, 0, 0, 0);
   blockRow->setSpacing(unit(8));
-  blockRow->addWidget(new SvgIcon(u"assets/icons/ic_table.svg"_s,
-                                  SvgIcon::Options{.width = 24, .height = 24}));
+  blockRow->addWidget(
+      new SvgIcon(u"assets/icons/ic_table.svg"_s, SvgIcon::Options{.width = 24, .height = 24}));
   name_ = new ThemedLabel(QString(), TextRole::titleMedium);
   name_->setObjectName(u"tableOrderTableName"_s);
   name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -336,8 +336,8 @@ void RightHeaderWidget::render(const TableOrderState& state) {
 
 std::function<void(std::optional<QString>, Order, Completion)> TableOrderScreenDeps::openEditIn(
     std::shared_ptr<OrderBloc> edits) {
-  return [weak = std::weak_ptr<OrderBloc>(edits)](std::optional<QString> approvedById,
-                                                  Order placed, Completion done) {
+  return [weak = std::weak_ptr<OrderBloc>(edits)](std::optional<QString> approvedById, Order placed,
+                                                  Completion done) {
     auto o = weak.lock();
     if (!o) return done(u"error"_s);
     o->add(UpdateApprovedEvent{std::move(approvedById)});
@@ -377,8 +377,8 @@ TableOrderScreenDeps TableOrderScreenDeps::fromLocator(std::shared_ptr<TableOrde
                          std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<> {
     SaleHolders holders;
     holders.cart = cart;
-    auto shown = MainModal::showInputPaxModal(context, std::move(holders), count,
-                                              std::move(onConfirm));
+    auto shown =
+        MainModal::showInputPaxModal(context, std::move(holders), count, std::move(onConfirm));
     co_await std::move(shown);
   };
   auto tables = l.tryGet<TableCubit>();
@@ -404,8 +404,8 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
 
   header_ = new RightHeaderWidget(deps_.orders, deps_.currency,
                                   [this] { run(onSolved(), u"solvedTable"_s); });
-  auto* bar = new TabletAppBar(t().common().back(), {.onBack = [this] { leave(); },
-                                                     .trailing = header_});
+  auto* bar =
+      new TabletAppBar(t().common().back(), {.onBack = [this] { leave(); }, .trailing = header_});
   bar->setObjectName(u"tableOrderAppBar"_s);
   appBar_ = bar;
   column->addWidget(bar);
@@ -455,8 +455,7 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
         this, *deps_.orders, [](const TableOrderState& s) { return s.status; },
         [this](TableOrderStatus) { renderBody(deps_.orders->state()); });
     bindSlice(
-        this, *deps_.orders,
-        [](const TableOrderState& s) { return s.table && s.table->isHelp; },
+        this, *deps_.orders, [](const TableOrderState& s) { return s.table && s.table->isHelp; },
         [this](bool) { chainFocus(); });
   }
 
@@ -469,14 +468,12 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
 
 TableOrderScreen::~TableOrderScreen() = default;
 
-const TableOrderState& TableOrderScreen::orderState() const { return deps_.orders->state(); }
+const TableOrderState& TableOrderScreen::orderState() const {
+  return deps_.orders->state();
+}
 
 QWidget* TableOrderScreen::backButton() const {
-  // The bar's back is a square around the control that takes the focus.
-  QWidget* back = static_cast<TabletAppBar*>(appBar_)->backButton();
-  if (back && back->focusPolicy() == Qt::NoFocus)
-    if (auto* tap = back->findChild<InkwellWidget*>()) return tap;
-  return back;
+  return backFocusOf(static_cast<TabletAppBar*>(appBar_));
 }
 
 bool TableOrderScreen::leaveResult() const {
@@ -486,7 +483,9 @@ bool TableOrderScreen::leaveResult() const {
   return state.table && state.table->isHelp;
 }
 
-void TableOrderScreen::leave() { closeWith(deps_.orders ? leaveResult() : false); }
+void TableOrderScreen::leave() {
+  closeWith(deps_.orders ? leaveResult() : false);
+}
 
 void TableOrderScreen::closeWith(bool result) {
   if (Navigator* navigator = Navigator::of(this)) navigator->pop(std::any(result));

@@ -1,27 +1,59 @@
 #include "app/presentation/widgets/card_strip/card_paint.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/svg_icon.h"
 
 namespace zelmora::card_paint {
 
+namespace {
+
+// Cards of a board repeat the same few texts (table names, sizes, numbers): shaping each again
+// for every card made most of a board's layout. Measures are kept per font, width and text, for
+// the thread that lays the cards out, and dropped whole once many were kept.
+struct CardMeasureKey {
+  QString font;
+  qint64 width;  // 1/64 pixel; -1: an advance
+  QString text;
+  bool operator==(const CardMeasureKey&) const = default;
+};
+
+size_t qHash(const CardMeasureKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.font, key.width, key.text);
+}
+
+double cardMeasure(const QString& text, const QFont& f, qint64 width,
+                   const std::function<double()>& measure) {
+  thread_local QHash<CardMeasureKey, double> kept;
+  CardMeasureKey key{f.key(), width, text};
+  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
+  if (kept.size() >= 4096) kept.clear();
+  const double value = measure();
+  kept.insert(std::move(key), value);
+  return value;
+}
+
+}  // namespace
+
 double textWidth(const QString& text, const QFont& f) {
-  return QFontMetricsF(f).horizontalAdvance(text);
+  return cardMeasure(text, f, -1, [&] { return QFontMetricsF(f).horizontalAdvance(text); });
 }
 
 double wrappedHeight(const QString& text, const QFont& f, double width, int maxLines) {
   if (text.isEmpty()) return 0;
-  const QFontMetricsF m(f);
-  const double h =
-      m.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text).height();
-  return maxLines > 0 ? std::min(h, m.height() * maxLines) : h;
+  const double wide = std::max(1.0, width);
+  const double h = cardMeasure(text, f, std::llround(wide * 64), [&] {
+    return QFontMetricsF(f).boundingRect(QRectF(0, 0, wide, 1e6), Qt::TextWordWrap, text).height();
+  });
+  return maxLines > 0 ? std::min(h, QFontMetricsF(f).height() * maxLines) : h;
 }
 
 QPainterPath topRoundedFrame(const QRectF& card, double radius) {

@@ -126,10 +126,13 @@ void PaintedCardStrip::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-      if (row >= 0 && !focusControl_.isEmpty()) press(row, focusControl_);
+    case Qt::Key_Space: {
+      const QString name =
+          row < 0 ? QString() : (focusControl_.isEmpty() ? defaultControl(row) : focusControl_);
+      if (!name.isEmpty()) press(row, name);
       event->accept();
       return;
+    }
     default:
       break;
   }

@@ -36,6 +36,8 @@ class PaintedCardStrip : public QListView {
   virtual double cardScroll(int row) const = 0;
   // Brings a control into view in its card, after the keyboard moved onto it.
   virtual void revealControl(int row, const QString& name) = 0;
+  // What Return presses while the keyboard is on no control of the card; empty: nothing.
+  virtual QString defaultControl(int /*row*/) const { return {}; }
   // Drops a focused control that the card no longer has.
   void keepFocusControl();
 

@@ -30,7 +30,7 @@ TableConfirmActionWidget::TableConfirmActionWidget(Params params, QWidget* paren
   value_ = new ElidedLabel(params.value, TextRole::displayLarge, color(AppColors::primary), 2);
   value_->setObjectName(u"confirmValue"_s);
   value_->setAlignment(Qt::AlignCenter);
-  value_->setDesignSize(small ? 24 : 32);
+  value_->setDesignSize(params.valueSize.value_or(small ? 24 : 32));
   column->addWidget(value_);
   auto* square = new RoundedBox({.fill = color(AppColors::primaryLight), .radius = 16});
   auto* squareLayout = new QVBoxLayout(square);
@@ -44,6 +44,7 @@ TableConfirmActionWidget::TableConfirmActionWidget(Params params, QWidget* paren
   description->setObjectName(u"confirmDescription"_s);
   description->setAlignment(Qt::AlignCenter);
   column->addWidget(description);
+  if (params.extra) column->addWidget(params.extra);
   buttons_ = new ConfirmationButtonGroupWidget([this, onConfirm = std::move(params.onConfirm)] {
     // The popup goes first; the action may open the next screen.
     const auto action = onConfirm;

@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace zelmora {
 
@@ -24,6 +25,8 @@ class TableConfirmActionWidget : public QWidget {
     QString icon;  // asset path of an SVG
     QString description;
     std::function<void()> onConfirm;
+    QWidget* extra = nullptr;         // owned; shown between the description and the buttons
+    std::optional<double> valueSize;  // .sp of the value; none: 32, 24 on small devices
   };
 
   explicit TableConfirmActionWidget(Params params, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/theme/kit_text.h"
+#include "app/presentation/widgets/order/merge_order_confirm_widget.h"
 #include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 
 namespace zelmora {
@@ -23,10 +24,20 @@ QCoro::Task<> TableOrderModal::showReasonModal(QWidget* context,
   co_await std::move(shown);
 }
 
-QCoro::Task<> TableOrderModal::showTableConfirmActionModal(QWidget* context,
-                                                          TableConfirmActionWidget::Params params) {
+QCoro::Task<> TableOrderModal::showTableConfirmActionModal(
+    QWidget* context, TableConfirmActionWidget::Params params) {
   auto shown = TableConfirmActionWidget::showTableConfirmActionModal(context, std::move(params));
   co_await std::move(shown);
+}
+
+QCoro::Task<> TableOrderModal::showConfirmMergeOrderModal(QWidget* context, QString targetNumber,
+                                                          QString sourceNumber,
+                                                          std::function<void()> onConfirm) {
+  PopupOptions options;
+  options.isDismissible = false;
+  options.isExtendHorizontal = kitIsSmallDevice();
+  auto* body = new MergeOrderConfirmWidget(targetNumber, sourceNumber, std::move(onConfirm));
+  co_await BasePopup::show<bool>(context, body, options);
 }
 
 }  // namespace zelmora

@@ -24,6 +24,11 @@ class TableOrderModal {
   // The confirmation card of a table action over the open picker; completes when it closed.
   static QCoro::Task<> showTableConfirmActionModal(QWidget* context,
                                                    TableConfirmActionWidget::Params params);
+  // The confirmation of merging order `sourceNumber` into `targetNumber`
+  // (MergeOrderConfirmWidget), in a popup only its buttons close; completes when it closed.
+  static QCoro::Task<> showConfirmMergeOrderModal(QWidget* context, QString targetNumber,
+                                                  QString sourceNumber,
+                                                  std::function<void()> onConfirm);
 };
 
 }  // namespace zelmora

@@ -46,6 +46,8 @@ class SampleShopProcess {
   // The base URL once the program says it is ready; empty when it did not within the bound.
   QString waitReady() {
     const QRegularExpression ready(QStringLiteral("ready: (http://127\\.0\\.0\\.1:\\d+)"));
+    const QRegularExpression customers(
+        QStringLiteral("customer service ready at (http://127\\.0\\.0\\.1:\\d+)"));
     QString out;
     (void)QTest::qWaitFor(
         [&] {
@@ -53,13 +55,25 @@ class SampleShopProcess {
           return ready.match(out).hasMatch() || process_.state() == QProcess::NotRunning;
         },
         20000);
+    const auto service = customers.match(out);
+    if (service.hasMatch()) customerServiceUrl_ = service.captured(1);
     const auto match = ready.match(out);
     return match.hasMatch() ? match.captured(1) : QString();
+  }
+  // The customer service's base URL, once ready.
+  const QString& customerServiceUrl() const { return customerServiceUrl_; }
+  // The program's log lines so far (one per request: "HTTP [crm ]VERB PATH -> STATUS").
+  const QStringList& logLines() {
+    for (const QString& line : QString::fromUtf8(process_.readAllStandardError()).split(u'\n'))
+      if (!line.isEmpty()) log_ << line;
+    return log_;
   }
 
  private:
   QTemporaryDir state_;
   QProcess process_;
+  QString customerServiceUrl_;
+  QStringList log_;
 };
 
 // The real client pipeline over the tokens of `data`, talking to the sample shop at `baseUrl`.
@@ -97,6 +111,19 @@ inline std::shared_ptr<zelmora::UserCubit> userOfSampleShop(
   std::shared_ptr<zelmora::DataManagerTokenStorage> tokens;
   auto client = clientOfSampleShop(baseUrl, data, &tokens);
   return userOfSampleShop(client, data, tokens);
+}
+
+// Signs `user` in as the sample manager and chooses `shopId` (the dollar shop by default); false
+// when the sign-in or the choice failed.
+inline bool signInToSampleShop(zelmora::UserCubit& user,
+                               const QString& shopId = QStringLiteral("shop-sf")) {
+  std::optional<QString> error = QStringLiteral("no answer");
+  runTask(user.login(QStringLiteral("ZELCAFE"), QStringLiteral("0901000001"),
+                     QStringLiteral("111111"), [&](std::optional<QString> e) { error = e; }));
+  if (error || !user.state().shops) return false;
+  for (const zelmora::Shop& s : *user.state().shops)
+    if (s.shopId == shopId) runTask(user.selectShop(s));
+  return user.state().user.has_value();
 }
 
 }  // namespace zelmora_test

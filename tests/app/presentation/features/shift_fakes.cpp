@@ -25,20 +25,25 @@ QCoro::Task<BaseResponse<CashSafeSetting>> FakeShiftInteractor::getCashSafeSetti
   events.push_back("getCashSafeSetting");
   co_return cashSafe();
 }
-QCoro::Task<BaseResponse<ShiftClockInOutDetail>> FakeShiftInteractor::getClockInOutDetail(QString) {
-  co_return {};
+QCoro::Task<BaseResponse<ShiftClockInOutDetail>> FakeShiftInteractor::getClockInOutDetail(
+    QString id) {
+  events.push_back("detail " + id.toStdString());
+  co_return detail(id);
 }
 QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> FakeShiftInteractor::getClockInOutHistory(
-    DateTime, DateTime) {
-  co_return {};
+    DateTime start, DateTime end) {
+  events.push_back("history " + start.toUtc().toIso8601String() + " " +
+                   end.toUtc().toIso8601String());
+  co_return history();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addWithdrawal(ShiftAddWithdrawalRequest) {
   events.push_back("addWithdrawal");
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addManagerWithdrawal(
-    ShiftAddWithdrawalRequest) {
+    ShiftAddWithdrawalRequest request) {
   events.push_back("addManagerWithdrawal");
+  lastManagerWithdrawal = request;
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashCount(ShiftAddCashCountRequest) {

@@ -27,6 +27,14 @@ class FakeShiftInteractor final : public ShiftInteractor {
   };
   Outcome write = [] { return answered(true); };
   std::optional<CashSafeRequest> lastCashSafe;
+  std::optional<ShiftAddWithdrawalRequest> lastManagerWithdrawal;
+  // The clock-in/out list of a range and the report of a record; both logged in `events`.
+  std::function<BaseListResponse<ShiftClockInOutHistory>()> history = [] {
+    return BaseListResponse<ShiftClockInOutHistory>{};
+  };
+  std::function<BaseResponse<ShiftClockInOutDetail>(const QString&)> detail = [](const QString&) {
+    return BaseResponse<ShiftClockInOutDetail>{};
+  };
 
   QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override;
   QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override;

@@ -7,16 +7,25 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/date_time_utils.h"
+#include "app/presentation/common/printer/printer_device_event.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift_management/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
+#include "app/presentation/features/shift_management/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace shift_management_screen_test {
@@ -70,7 +79,10 @@ struct ScreenRig : payment_test::WidgetRig {
       screen = new ShiftManagementScreen({.holder = holder,
                                           .shopId = [shop] { return shop; },
                                           .drawer = drawer.actions(),
-                                          .timers = timers});
+                                          .timers = timers,
+                                          .summaryPrint = summaryPrint,
+                                          .withdraw = withdraw,
+                                          .listenUser = listenUser});
       return screen.data();
     }));
     settle();
@@ -88,6 +100,9 @@ struct ScreenRig : payment_test::WidgetRig {
 
   ShiftModel report;
   FakeDrawer drawer;
+  WithdrawFlowDeps withdraw;
+  SummaryPrintDeps summaryPrint;
+  std::function<void(QObject*, std::function<void()>)> listenUser;
   std::shared_ptr<shift_test::FakeShiftInteractor> fake =
       std::make_shared<shift_test::FakeShiftInteractor>();
   std::shared_ptr<ShiftManagementCubit> holder = std::make_shared<ShiftManagementCubit>(fake);
@@ -159,6 +174,130 @@ TEST(ShiftManagementScreenTest, OpenDrawerFollowsTheStationsAndKicksTheDrawer) {
   rig.screenshot(qs("shift_management_home_960x640.png"));
 }
 
+// A manager PIN that is always accepted.
+class AcceptingVerifier final : public PinVerifier {
+ public:
+  void verifyManager(ManagerCallback callback, QString) override {
+    callback(std::nullopt, qs("user-manager"));
+  }
+  QCoro::Task<bool> verifyPassword(QString) override { co_return true; }
+  void switchAccount(QString, std::function<void(std::optional<QString>)>) override {}
+};
+
+TEST(ShiftManagementScreenTest, AWithdrawalShowsItsDialogBesideTheAutomaticVoucher) {
+  for (const bool autoStation : {true, false}) {
+    SCOPED_TRACE(autoStation ? "a station prints vouchers by itself" : "no such station");
+    ScreenRig rig;
+    std::vector<StartPrintWithdrawalEvent> vouchers;
+    rig.withdraw = {.verifier = std::make_shared<AcceptingVerifier>(),
+                    .userName = [] { return qs("Lan"); },
+                    .printVoucher =
+                        [&](StartPrintWithdrawalEvent e) {
+                          vouchers.push_back(e);
+                          if (e.callback) e.callback(std::nullopt);
+                        },
+                    .autoVoucherStation = [autoStation] { return autoStation; }};
+    rig.open(qs("shop-sf"));
+    rig.click(rig.screen->header()->purchasePayoutButton());
+    rig.settle();
+    // The manager's PIN, then the sheet.
+    QWidget* pin = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (pin = rig.root->findChild<QWidget*>(qs("pinInput"))) && pin->isVisible(); },
+        2000));
+    QTest::keyClicks(pin, qs("111111"));
+    QTest::keyClick(pin, Qt::Key_Return);
+    rig.settle();
+    ManagerWithdrawBottomSheet* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (sheet = rig.root->findChild<ManagerWithdrawBottomSheet*>()) != nullptr; },
+        2000));
+    rig.settle();
+    for (const QChar key : qs("1250")) sheet->keypad()->press(QString(key));
+    sheet->reasonField()->input()->setFocus();
+    QTest::keyClicks(sheet->reasonField()->input(), qs("Milk"));
+    rig.click(sheet->confirmButton());
+    rig.settle();
+    ASSERT_TRUE(rig.fake->lastManagerWithdrawal);
+    EXPECT_EQ(rig.fake->lastManagerWithdrawal->type, WithdrawalType::purchasePayout);
+    EXPECT_EQ(rig.fake->lastManagerWithdrawal->approvedById, qs("user-manager"));
+
+    WithdrawSuccessDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = rig.root->findChild<WithdrawSuccessDialog*>()) != nullptr; }, 2000));
+    rig.settle();
+    ASSERT_EQ(vouchers.size(), 1u) << "the automatic voucher";
+    EXPECT_TRUE(vouchers[0].isAuto);
+    EXPECT_EQ(vouchers[0].amount, 1250);
+    EXPECT_EQ(vouchers[0].reason, qs("Milk"));
+    EXPECT_EQ(vouchers[0].staffName, qs("Lan"));
+    const std::vector<QString> toasts = payment_test::toastTextsOf(rig.root);
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), qs("Printer is connecting!")),
+              autoStation ? 1 : 0);
+    rig.click(dialog->printButton());
+    rig.click(dialog->printButton());
+    ASSERT_EQ(vouchers.size(), 3u) << "each Print adds one";
+    EXPECT_FALSE(vouchers[1].isAuto);
+    rig.click(dialog->confirmButton());
+    rig.settle();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !rig.root->findChild<WithdrawSuccessDialog*>(); }, 2000));
+  }
+}
+
+TEST(ShiftManagementScreenTest, EnterCashCountOpensThePageAndReloadsWhenItCloses) {
+  ScreenRig rig;
+  bool staffBank = false;
+  std::function<void()> userChanged;
+  rig.summaryPrint.isStaffBank = [&] { return staffBank; };
+  rig.listenUser = [&](QObject*, std::function<void()> changed) { userChanged = changed; };
+  rig.open(qs("shop-sf"));
+  ButtonContainer* count = rig.screen->header()->cashCountButton();
+  EXPECT_TRUE(count->isVisible());
+  staffBank = true;
+  ASSERT_TRUE(userChanged);
+  userChanged();
+  EXPECT_FALSE(count->isVisible()) << "a staff-bank user does not count";
+  staffBank = false;
+  userChanged();
+  ASSERT_TRUE(count->isVisible());
+
+  rig.fake->events.clear();
+  rig.click(count);
+  rig.settle();
+  ASSERT_EQ(rig.nested()->depth(), 2);
+  EXPECT_NE(qobject_cast<ShiftCashCountScreen*>(rig.topPage()), nullptr);
+  EXPECT_TRUE(rig.fake->events.empty());
+  rig.nested()->pop();
+  rig.settle();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::count(rig.fake->events.begin(), rig.fake->events.end(), "getShiftV2 shop-sf") ==
+               1;
+      },
+      2000))
+      << "the report is asked again, saved or not";
+}
+
+TEST(ShiftManagementScreenTest, ADismissedManagerCheckOpensNoSheet) {
+  ScreenRig rig;
+  rig.withdraw.verifier = std::make_shared<AcceptingVerifier>();
+  rig.open(qs("shop-sf"));
+  rig.click(rig.screen->header()->managerWithdrawButton());
+  rig.settle();
+  QWidget* pin = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (pin = rig.root->findChild<QWidget*>(qs("pinInput"))) && pin->isVisible(); },
+      2000));
+  pin->setFocus();
+  QTest::keyClick(pin, Qt::Key_Escape);
+  rig.settle();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !rig.root->findChild<QWidget*>(qs("pinInput")); }, 2000));
+  rig.settle();
+  EXPECT_EQ(rig.root->findChild<ManagerWithdrawBottomSheet*>(), nullptr);
+}
+
 TEST(ShiftManagementScreenTest, KeyboardWalksHeaderPanelsTabsAndEscapeGoesBack) {
   ScreenRig rig;
   rig.drawer.customerStation = true;
@@ -166,12 +305,14 @@ TEST(ShiftManagementScreenTest, KeyboardWalksHeaderPanelsTabsAndEscapeGoesBack) 
   QWidget* back = rig.screen->appBar()->backButton();
   ASSERT_NE(back, nullptr);
   // The header's action, the shown tab's list, then the tab bar.
-  const QStringList walk = payment_test::WidgetRig::tabWalk(back, 8);
+  const QStringList walk = payment_test::WidgetRig::tabWalk(back, 13);
   const qsizetype drawer = walk.indexOf(qs("shiftOpenDrawer"));
   ASSERT_GE(drawer, 0) << qPrintable(walk.join(u", "_s));
-  EXPECT_EQ(walk.mid(drawer, 6),
-            (QStringList{qs("shiftOpenDrawer"), qs("soldProductList"), qs("tabScroller"),
-                         qs("tab_0"), qs("tab_1"), qs("tab_2")}));
+  EXPECT_EQ(
+      walk.mid(drawer, 10),
+      (QStringList{qs("shiftOpenDrawer"), qs("shiftEnterCashCount"), qs("shiftPurchasePayout"),
+                   qs("shiftManagerWithdraw"), qs("shiftClockInOutHistory"), qs("soldProductList"),
+                   qs("tabScroller"), qs("tab_0"), qs("tab_1"), qs("tab_2")}));
 
   // Escape on a nested page goes back to the home; on the home it leaves the screen.
   ShiftNavigate::pushHistory();

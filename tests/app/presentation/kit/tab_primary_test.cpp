@@ -35,10 +35,24 @@ TEST(TabPrimaryTest, TapReportsBeforeSelectingAndNewItemsKeepTheSelection) {
   bar.resize(400, 60);
   bar.show();
   EXPECT_EQ(selectedTabs(bar), u"bill"_s);
+  const auto before = bar.tabs();
   tapTab(bar, u"items"_s);
   tapTab(bar, u"items"_s);  // the selected tab reports again
   EXPECT_EQ(reported, (QStringList{u"items<bill"_s, u"items<items"_s}));
   EXPECT_EQ(selectedTabs(bar), u"items"_s);
+  EXPECT_EQ(bar.tabs(), before) << "a tap restyles the tabs in place";
+  EXPECT_EQ(bar.findChildren<TabPrimaryItemWidget*>().size(), before.size());
+  EXPECT_EQ(before[1]->face(), color(TabPrimaryWidget::kSelectedColor));
+  EXPECT_EQ(before[0]->face(), QColor(Qt::white));
+
+  // A switch made in code moves the highlight and reports nothing.
+  bar.setSelectedId(u"bill"_s);
+  EXPECT_EQ(selectedTabs(bar), u"bill"_s);
+  EXPECT_EQ(before[0]->face(), color(TabPrimaryWidget::kSelectedColor));
+  EXPECT_EQ(reported.size(), 2);
+  EXPECT_EQ(bar.tabs(), before);
+  tapTab(bar, u"items"_s);
+  EXPECT_EQ(reported.last(), u"items<bill"_s);
 
   bar.setItems({{u"bill"_s, u"Bills"_s}, {u"refund"_s, u"Refunds"_s}});
   EXPECT_EQ(bar.selectedId(), u"items"_s) << "the screen cannot change it";
@@ -63,8 +77,10 @@ TEST(TabPrimaryTest, MobileBarFollowsTheScreensSelectionAndIgnoresDisabledTabs) 
   EXPECT_TRUE(reported.isEmpty());
   EXPECT_EQ(selectedTabs(bar), u"take"_s);
 
+  const auto before = bar.tabs();
   tapTab(bar, u"dine"_s);
   EXPECT_EQ(reported, QStringList{u"dine"_s});
+  EXPECT_EQ(bar.tabs(), before) << "a tap restyles the tabs in place";
   bar.setItems(items);  // without a selection: the last tap stays
   EXPECT_EQ(selectedTabs(bar), u"dine"_s);
 

@@ -62,7 +62,8 @@ QStringList cutTexts(QWidget* within) {
   for (auto* label : within->findChildren<zelmora::ThemedLabel*>()) {
     if (!label->isVisible()) continue;
     if (label->parentWidget() && !label->parentWidget()->rect().contains(label->geometry()))
-      cut << label->text() + QStringLiteral(" (beyond its box)");
+      cut << QStringLiteral("%1 \"%2\" (beyond its box %3)")
+                 .arg(label->objectName(), label->text(), label->parentWidget()->objectName());
     // Lines taller than the label spill over what lies below it.
     const int lines = static_cast<int>(label->text().count(u'\n')) + 1;
     const int tall = label->wordWrap() ? label->heightForWidth(label->contentsRect().width())

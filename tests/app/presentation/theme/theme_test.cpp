@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include "app/presentation/kit/string_color.h"
@@ -75,6 +77,24 @@ TEST(ThemeTest, TextStylesAndFont) {
   // The bundled family loads from the resources.
   EXPECT_EQ(Theme::fontFamily(), "Inter");
   EXPECT_EQ(Theme::palette().color(QPalette::Highlight).rgba(), 0xFFC0470Bu);
+}
+
+TEST(ThemeTest, WidgetsWithoutAFontOfTheirOwnFollowTheScale) {
+  zelmora_test::ScopedDesignScale reset;
+  Theme::apply(*qApp);
+  const int design = QApplication::font().pixelSize();
+  EXPECT_EQ(design, Theme::font(TextRole::bodyMedium).pixelSize());
+  // A screen built in a larger window: its plain inputs read as large as the kit's texts.
+  Scale::instance().setWindowSize({1920, 1080});
+  EXPECT_EQ(QApplication::font().pixelSize(), Theme::font(TextRole::bodyMedium).pixelSize());
+  EXPECT_GT(QApplication::font().pixelSize(), design);
+  QWidget window;
+  auto* plain = new QLineEdit(&window);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(plain->font().pixelSize(), Theme::font(TextRole::bodyMedium).pixelSize());
+  Scale::instance().setWindowSize(Scale::kDesignSize);
+  EXPECT_EQ(QApplication::font().pixelSize(), design);
 }
 
 TEST(ThemeTest, ContrastRatioOfKnownColours) {

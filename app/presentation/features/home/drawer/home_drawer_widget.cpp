@@ -5,6 +5,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -144,6 +145,71 @@ bool switchOr(const std::function<bool()>& given, bool (*fallback)()) {
 
 // ---- the scaffold ----------------------------------------------------------------------------
 
+// Watches the application's mouse presses for one that starts at the scaffold's left edge over
+// its body; once such a press moves right it pulls the menu and keeps the drag to itself, so the
+// control under the press never sees it end as a tap.
+class SideMenuEdgeDrag final : public QObject {
+ public:
+  explicit SideMenuEdgeDrag(SideMenuScaffold* scaffold) : QObject(scaffold), scaffold_(scaffold) {
+    qApp->installEventFilter(this);
+  }
+  ~SideMenuEdgeDrag() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+      return false;
+    if (!watched->isWidgetType()) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = scaffold_->mapFromGlobal(mouse->globalPosition().toPoint());
+    switch (type) {
+      case QEvent::MouseButtonPress: {
+        auto* target = static_cast<QWidget*>(watched);
+        const bool overBody = scaffold_->body_ == target || scaffold_->body_->isAncestorOf(target);
+        // A press the control under it left goes on up to the scaffold and its page: the same
+        // press, already looked at.
+        if (!overBody && (target == scaffold_ || target->isAncestorOf(scaffold_))) return false;
+        pressAt_.reset();
+        dragging_ = false;
+        if (!overBody || mouse->button() != Qt::LeftButton || scaffold_->isDrawerOpen() ||
+            !scaffold_->isVisible() || target->window() != scaffold_->window())
+          return false;
+        if (at.x() < 0 || at.x() >= SideMenuScaffold::kEdgeDragWidth || at.y() < 0 ||
+            at.y() >= scaffold_->height())
+          return false;
+        pressAt_ = at;
+        return false;  // the control under it still sees the press
+      }
+      case QEvent::MouseMove: {
+        if (!pressAt_) return false;
+        const QPoint delta = at - *pressAt_;
+        if (!dragging_) {
+          if (delta.x() <= 8 || std::abs(delta.x()) < std::abs(delta.y())) return false;
+          dragging_ = true;
+        }
+        scaffold_->dragDrawerTo(std::min(0, delta.x() - scaffold_->drawerWidth()));
+        return true;
+      }
+      default: {
+        if (!pressAt_) return false;
+        const bool dragged = std::exchange(dragging_, false);
+        const QPoint delta = at - *pressAt_;
+        pressAt_.reset();
+        if (!dragged) return false;
+        scaffold_->endDrag(delta.x() >= scaffold_->drawerWidth() / 3);
+        return true;
+      }
+    }
+  }
+
+ private:
+  SideMenuScaffold* scaffold_;
+  std::optional<QPoint> pressAt_;
+  bool dragging_ = false;
+};
+
 SideMenuScaffold::SideMenuScaffold(QWidget* body, QWidget* drawer, QWidget* parent)
     : QWidget(parent), body_(body), drawer_(drawer) {
   setObjectName(u"sideMenuScaffold"_s);
@@ -168,6 +234,10 @@ SideMenuScaffold::SideMenuScaffold(QWidget* body, QWidget* drawer, QWidget* pare
   slide_->setEasingCurve(QEasingCurve::OutCubic);
 }
 
+SideMenuScaffold::~SideMenuScaffold() {
+  delete std::exchange(edgeDrag_, nullptr);
+}
+
 SideMenuScaffold* SideMenuScaffold::of(const QWidget* widget) {
   for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
     if (auto* scaffold = qobject_cast<SideMenuScaffold*>(w)) return scaffold;
@@ -178,6 +248,10 @@ int SideMenuScaffold::drawerWidth() const {
   return std::min(width(), Scale::px(std::max(Scale::w(340), 0.3 * width())));
 }
 
+int SideMenuScaffold::endDrawerWidth() const {
+  return endWidth_ ? std::clamp(endWidth_(width()), 0, width()) : 0;
+}
+
 void SideMenuScaffold::place() {
   body_->setGeometry(rect());
   overlay_->setGeometry(rect());
@@ -186,6 +260,12 @@ void SideMenuScaffold::place() {
   close_->adjustSize();
   const int gap = Scale::px(12_w);
   close_->move(drawerWidth() + gap, gap);
+  if (endDrawer_) {
+    endOverlay_->setGeometry(rect());
+    endDrawer_->resize(endDrawerWidth(), height());
+    if (endOpen_ && endSlide_->state() != QAbstractAnimation::Running)
+      endDrawer_->move(width() - endDrawerWidth(), 0);
+  }
 }
 
 void SideMenuScaffold::resizeEvent(QResizeEvent* event) {
@@ -195,6 +275,7 @@ void SideMenuScaffold::resizeEvent(QResizeEvent* event) {
 
 void SideMenuScaffold::openDrawer() {
   if (open_) return;
+  closeEndDrawer();
   open_ = true;
   place();
   overlay_->show();
@@ -214,18 +295,103 @@ void SideMenuScaffold::closeDrawer() {
   drawer_->move(0, 0);
 }
 
+void SideMenuScaffold::setEdgeDragEnabled(bool enabled) {
+  if (enabled == edgeDragEnabled()) return;
+  if (enabled)
+    edgeDrag_ = new SideMenuEdgeDrag(this);
+  else
+    delete std::exchange(edgeDrag_, nullptr);
+}
+
+void SideMenuScaffold::dragDrawerTo(int x) {
+  if (open_) return;
+  if (!overlay_->isVisible()) {
+    closeEndDrawer();
+    place();
+    overlay_->show();
+    overlay_->raise();
+  }
+  slide_->stop();
+  drawer_->move(std::clamp(x, -drawerWidth(), 0), 0);
+}
+
+void SideMenuScaffold::endDrag(bool open) {
+  if (open_) return;
+  if (!open) {
+    overlay_->hide();
+    drawer_->move(0, 0);
+    return;
+  }
+  open_ = true;
+  slide_->stop();
+  slide_->setStartValue(drawer_->pos());
+  slide_->setEndValue(QPoint(0, 0));
+  slide_->start();
+  focusFirstIn(drawer_);
+}
+
+void SideMenuScaffold::setEndDrawer(QWidget* drawer, std::function<int(int)> width) {
+  Q_ASSERT(!endDrawer_ && drawer);
+  endWidth_ = std::move(width);
+  endOverlay_ = new RoundedFace(color(AppColors::overlayBarrier), 0, std::nullopt, this);
+  endOverlay_->setObjectName(u"endDrawerBarrier"_s);
+  endOverlay_->installEventFilter(this);
+  endOverlay_->hide();
+  endDrawer_ = drawer;
+  endDrawer_->setParent(endOverlay_);
+  endDrawer_->installEventFilter(this);
+  endSlide_ = new QPropertyAnimation(endDrawer_, "pos", this);
+  endSlide_->setDuration(200);
+  endSlide_->setEasingCurve(QEasingCurve::OutCubic);
+  place();
+}
+
+void SideMenuScaffold::openEndDrawer() {
+  if (!endDrawer_ || endOpen_) return;
+  closeDrawer();
+  endOpen_ = true;
+  place();
+  endOverlay_->show();
+  endOverlay_->raise();
+  endSlide_->stop();
+  endSlide_->setStartValue(QPoint(width(), 0));
+  endSlide_->setEndValue(QPoint(width() - endDrawerWidth(), 0));
+  endSlide_->start();
+  focusFirstIn(endDrawer_);
+}
+
+void SideMenuScaffold::closeEndDrawer() {
+  if (!endOpen_) return;
+  endOpen_ = false;
+  endSlide_->stop();
+  endOverlay_->hide();
+  emit endDrawerClosed();
+}
+
 bool SideMenuScaffold::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && open_ &&
+  if (event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    closeDrawer();
-    return true;
+    if (open_ && (watched == overlay_ || watched == drawer_)) {
+      closeDrawer();
+      return true;
+    }
+    if (endOpen_ && (watched == endOverlay_ || watched == endDrawer_)) {
+      closeEndDrawer();
+      return true;
+    }
   }
   // A tap on the barrier beside the menu closes it.
   // Clicks the menu leaves unhandled reach the barrier too: only those beside it count.
-  if (watched == overlay_ && event->type() == QEvent::MouseButtonRelease &&
-      !drawer_->geometry().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-    closeDrawer();
-    return true;
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (watched == overlay_ && open_ && !drawer_->geometry().contains(at)) {
+      closeDrawer();
+      return true;
+    }
+    if (watched == endOverlay_ && endOpen_ && !endDrawer_->geometry().contains(at)) {
+      closeEndDrawer();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

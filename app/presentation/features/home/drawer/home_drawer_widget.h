@@ -75,12 +75,18 @@ std::optional<QString> drawerRoute(DrawerEntryId id, bool newShift);
 
 // A screen with a side menu over it: the body fills it, the menu slides in from the left with
 // a close button beside it, over a barrier that closes it when tapped. Escape closes it too.
+// Optionally a second drawer slides in from the right (it brings its own close button), and a
+// drag from the left edge pulls the menu open.
 class SideMenuScaffold : public QWidget {
   Q_OBJECT
 
  public:
+  // How far from the left edge a press may start a drag that pulls the menu out (px).
+  static constexpr int kEdgeDragWidth = 20;
+
   // `drawer` is owned from now on.
   SideMenuScaffold(QWidget* body, QWidget* drawer, QWidget* parent = nullptr);
+  ~SideMenuScaffold() override;
 
   // The nearest scaffold above `widget`; none outside one.
   static SideMenuScaffold* of(const QWidget* widget);
@@ -92,12 +98,33 @@ class SideMenuScaffold : public QWidget {
   QWidget* closeButton() const { return close_; }
   int drawerWidth() const;
 
+  // A press within kEdgeDragWidth of the left edge, dragged right, pulls the menu out; let go
+  // past a third of its width it opens, else it goes back.
+  void setEdgeDragEnabled(bool enabled);
+  bool edgeDragEnabled() const { return edgeDrag_ != nullptr; }
+
+  // The drawer on the right, owned from now on; `width` gives its width for the scaffold's.
+  void setEndDrawer(QWidget* drawer, std::function<int(int scaffoldWidth)> width);
+  QWidget* endDrawer() const { return endDrawer_; }
+  void openEndDrawer();
+  void closeEndDrawer();
+  bool isEndDrawerOpen() const { return endOpen_; }
+  int endDrawerWidth() const;
+
+ signals:
+  // The right drawer was closed, by any way.
+  void endDrawerClosed();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class SideMenuEdgeDrag;
   void place();
+  // The menu pulled out by a drag to `x` (its left edge, at most 0).
+  void dragDrawerTo(int x);
+  void endDrag(bool open);
 
   QWidget* body_;
   QWidget* overlay_;
@@ -105,6 +132,12 @@ class SideMenuScaffold : public QWidget {
   QWidget* close_;
   QPropertyAnimation* slide_;
   bool open_ = false;
+  QObject* edgeDrag_ = nullptr;
+  QWidget* endOverlay_ = nullptr;
+  QWidget* endDrawer_ = nullptr;
+  std::function<int(int)> endWidth_;
+  QPropertyAnimation* endSlide_ = nullptr;
+  bool endOpen_ = false;
 };
 
 // The orange menu button of the sale header: opens the menu, never closes it.

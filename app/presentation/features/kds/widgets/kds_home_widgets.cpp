@@ -192,15 +192,16 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
   const int pad = Scale::px(Scale::w(16));
   row->setContentsMargins(pad, 0, pad, 0);
   row->setSpacing(Scale::px(Scale::w(12)));
-  const bool kitchenOnly = deps_.user && deps_.user->state().user &&
-                           deps_.user->state().user->onlyViewKitchen();
+  const bool kitchenOnly =
+      deps_.user && deps_.user->state().user && deps_.user->state().user->onlyViewKitchen();
   if (deps_.canGoBack && !kitchenOnly) {
-    back_ = iconTap(u"assets/icons/app_bar_arrow_back_16.svg"_s, color(AppColors::text),
-                    color(AppColors::fieldFill),
-                    [this] {
-                      if (deps_.onBack) deps_.onBack();
-                    },
-                    u"Back"_s);
+    back_ = iconTap(
+        u"assets/icons/app_bar_arrow_back_16.svg"_s, color(AppColors::text),
+        color(AppColors::fieldFill),
+        [this] {
+          if (deps_.onBack) deps_.onBack();
+        },
+        u"Back"_s);
     row->addWidget(back_);
   } else {
     // Without a way back the drawer is the way to switch account or log out: by a click too.
@@ -220,24 +221,25 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
   line->setSpacing(Scale::px(Scale::w(8)));
   line->addStretch(1);
   auto config = deps_.config;
-  home_ = new KdsButtonSettingWidget(t().kds().kdsHome(), [config] { config->toggleShowKdsHome(); });
-  summary_ = new KdsButtonSettingWidget(t().kds().kdsHideSummary(),
-                                        [config] { config->toggleShowSummary(); },
-                                        u"assets/icons/ic_kds_summary.svg"_s);
-  historyButton_ = new KdsButtonSettingWidget(t().kds().kdsMenuRecall(),
-                                              [config] { config->toggleShowHistoryCompleted(); },
-                                              u"assets/icons/ic_kds_history_complete.svg"_s);
-  holds_ = new KdsButtonSettingWidget(t().kds().kdsMenuHold(),
-                                      [config] { config->toggleShowHoldOrder(); },
-                                      u"assets/icons/ic_kds_hold.svg"_s);
-  clearAll_ = new KdsButtonSettingWidget(t().common().clearAll(),
-                                         [this] { run(onConfirmClear()); },
-                                         u"assets/icons/table_status_done.svg"_s);
+  home_ =
+      new KdsButtonSettingWidget(t().kds().kdsHome(), [config] { config->toggleShowKdsHome(); });
+  summary_ = new KdsButtonSettingWidget(
+      t().kds().kdsHideSummary(), [config] { config->toggleShowSummary(); },
+      u"assets/icons/ic_kds_summary.svg"_s);
+  historyButton_ = new KdsButtonSettingWidget(
+      t().kds().kdsMenuRecall(), [config] { config->toggleShowHistoryCompleted(); },
+      u"assets/icons/ic_kds_history_complete.svg"_s);
+  holds_ = new KdsButtonSettingWidget(
+      t().kds().kdsMenuHold(), [config] { config->toggleShowHoldOrder(); },
+      u"assets/icons/ic_kds_hold.svg"_s);
+  clearAll_ = new KdsButtonSettingWidget(
+      t().common().clearAll(), [this] { run(onConfirmClear()); },
+      u"assets/icons/table_status_done.svg"_s);
   clearAll_->setProperty(kDestructiveProperty, true);
   auto orders = deps_.orders;
-  refresh_ = iconTap(u"assets/icons/ic_refresh.svg"_s, color(AppColors::primary),
-                     color(AppColors::primaryLight),
-                     [orders] { orders->add(KdsLoadAllOrderEvent{}); }, u"Refresh"_s);
+  refresh_ = iconTap(
+      u"assets/icons/ic_refresh.svg"_s, color(AppColors::primary), color(AppColors::primaryLight),
+      [orders] { orders->add(KdsLoadAllOrderEvent{}); }, u"Refresh"_s);
   activateByKeyboard(refresh_, [orders] { orders->add(KdsLoadAllOrderEvent{}); });
   for (QWidget* w : {static_cast<QWidget*>(home_), static_cast<QWidget*>(summary_),
                      static_cast<QWidget*>(historyButton_), static_cast<QWidget*>(holds_),
@@ -258,8 +260,7 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
 
   bindState(this, *deps_.config, [this](const KdsConfigState&) { refreshButtons(); });
   bindSlice(
-      this, *deps_.orders,
-      [](const KdsOrderState& s) { return std::pair(s.holdOrders, s.status); },
+      this, *deps_.orders, [](const KdsOrderState& s) { return std::pair(s.holdOrders, s.status); },
       [this](const auto&) { refreshButtons(); });
   if (deps_.history)
     bindSlice(
@@ -304,7 +305,9 @@ QCoro::Task<> KDSHomeHeaderWidget::onConfirmClear() {
 
 KdsReadOnlyTicketRow::KdsReadOnlyTicketRow(std::shared_ptr<KdsOrderBloc> orders,
                                            std::shared_ptr<KdsConfigCubit> config,
-                                           TimeService* clock, QWidget* parent)
+                                           TimeService* clock,
+                                           std::function<void(const KdsOrder&)> onTap,
+                                           QWidget* parent)
     : QWidget(parent) {
   pages_ = new QStackedLayout(this);
   picture_ = new QLabel(this);
@@ -312,13 +315,12 @@ KdsReadOnlyTicketRow::KdsReadOnlyTicketRow(std::shared_ptr<KdsOrderBloc> orders,
                           .scaledToHeight(Scale::px(Scale::w(140)), Qt::SmoothTransformation));
   picture_->setAlignment(Qt::AlignCenter);
   pages_->addWidget(picture_);
-  // Their taps come with the hold and recall actions.
   view_ = new KdsTicketListView({.orders = std::move(orders),
                                  .config = std::move(config),
                                  .printer = nullptr,
                                  .clock = clock,
                                  .readOnly = true,
-                                 .onTap = {},
+                                 .onTap = std::move(onTap),
                                  .animationMs = {},
                                  .ticketGap = 4,
                                  .animateEntry = false},
@@ -338,7 +340,12 @@ void KdsReadOnlyTicketRow::show(SharedList<KdsOrder> orders, bool picture) {
 KDSHoldOrderListWidget::KDSHoldOrderListWidget(std::shared_ptr<KdsOrderBloc> orders,
                                                std::shared_ptr<KdsConfigCubit> config,
                                                TimeService* clock, QWidget* parent)
-    : KdsReadOnlyTicketRow(orders, std::move(config), clock, parent) {
+    : KdsReadOnlyTicketRow(
+          orders, std::move(config), clock,
+          [this, orders](const KdsOrder& order) {
+            KdsOrderActionMixin(orders, nullptr).onShowOrderOnHoldModal(order, this);
+          },
+          parent) {
   setObjectName(u"kdsHoldList"_s);
   bindSlice(
       this, *orders, [](const KdsOrderState& s) { return s.holdOrders; },
@@ -348,7 +355,12 @@ KDSHoldOrderListWidget::KDSHoldOrderListWidget(std::shared_ptr<KdsOrderBloc> ord
 KDSHistoryCompletedListWidget::KDSHistoryCompletedListWidget(
     std::shared_ptr<KdsOrderBloc> orders, std::shared_ptr<KdsHistoryCompletedBloc> history,
     std::shared_ptr<KdsConfigCubit> config, TimeService* clock, QWidget* parent)
-    : KdsReadOnlyTicketRow(std::move(orders), std::move(config), clock, parent) {
+    : KdsReadOnlyTicketRow(
+          orders, std::move(config), clock,
+          [this, orders, history](const KdsOrder& order) {
+            KdsOrderActionMixin(orders, nullptr).onShowRecallClosedOrderModal(order, this, history);
+          },
+          parent) {
   setObjectName(u"kdsHistoryList"_s);
   bindState(this, *history, [this](const KdsHistoryCompletedState& s) {
     show(s.orders, s.orders->empty() && s.status != KdsHistoryCompletedStatus::loading);
@@ -356,6 +368,15 @@ KDSHistoryCompletedListWidget::KDSHistoryCompletedListWidget(
 }
 
 // ---- drawer ----------------------------------------------------------------------------------
+
+void KdsActionMixin::toggleSettingDrawer(const QWidget* from) {
+  SideMenuScaffold* page = SideMenuScaffold::of(from);
+  if (!page) return;
+  if (page->isDrawerOpen())
+    page->closeDrawer();
+  else
+    page->openDrawer();
+}
 
 KdsLeftDrawerActionWidget::KdsLeftDrawerActionWidget(KdsDrawerDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
@@ -387,22 +408,22 @@ KdsLeftDrawerActionWidget::KdsLeftDrawerActionWidget(KdsDrawerDeps deps, QWidget
   auto* pinLabel = new ThemedLabel(t().common().switchAccount(), TextRole::titleSmall,
                                    color(AppColors::primary));
   pinLabel->setAlignment(Qt::AlignCenter);
-  switchAccount_ = new ButtonContainer(
-      pinLabel,
-      [this] {
-        if (deps_.closeDrawer) deps_.closeDrawer();
-        if (deps_.pinVerifier) run(switchAccount(this, deps_.pinVerifier, false));
-      },
-      {.background = color(AppColors::primaryLight)});
+  switchAccount_ = new ButtonContainer(pinLabel,
+                                       [this] {
+                                         KdsActionMixin::toggleSettingDrawer(this);
+                                         if (deps_.pinVerifier)
+                                           run(switchAccount(this, deps_.pinVerifier, false));
+                                       },
+                                       {.background = color(AppColors::primaryLight)});
   switchAccount_->setObjectName(u"kdsSwitchAccount"_s);
   column->addWidget(switchAccount_);
-  auto* outLabel = new ThemedLabel(t().common().logout(), TextRole::titleSmall,
-                                   color(AppColors::destructive));
+  auto* outLabel =
+      new ThemedLabel(t().common().logout(), TextRole::titleSmall, color(AppColors::destructive));
   outLabel->setAlignment(Qt::AlignCenter);
   logout_ = new ButtonContainer(
       outLabel,
       [this] {
-        if (deps_.closeDrawer) deps_.closeDrawer();
+        KdsActionMixin::toggleSettingDrawer(this);
         run(logoutDialog(this, deps_.logout));
       },
       {.background = QColor(0xFFFDEFE9)},
@@ -420,7 +441,8 @@ KdsLeftDrawerActionWidget::KdsLeftDrawerActionWidget(KdsDrawerDeps deps, QWidget
     version_->setText(t().common().versionValue({.version = v}));
   };
   if (deps_.setting)
-    bindSlice(this, *deps_.setting, [](const SettingState& s) { return s.version; }, showVersion);
+    bindSlice(
+        this, *deps_.setting, [](const SettingState& s) { return s.version; }, showVersion);
   else
     showVersion(QString());
 }

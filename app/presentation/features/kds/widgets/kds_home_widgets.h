@@ -128,7 +128,8 @@ class KdsReadOnlyTicketRow : public QWidget {
 
  protected:
   KdsReadOnlyTicketRow(std::shared_ptr<KdsOrderBloc> orders, std::shared_ptr<KdsConfigCubit> config,
-                       TimeService* clock, QWidget* parent);
+                       TimeService* clock, std::function<void(const KdsOrder&)> onTap,
+                       QWidget* parent);
   void show(SharedList<KdsOrder> orders, bool picture);
 
  private:
@@ -161,7 +162,13 @@ struct KdsDrawerDeps {
   std::shared_ptr<SettingCubit> setting;  // the version; none: empty
   std::shared_ptr<PinVerifier> pinVerifier;
   LogoutDeps logout;
-  std::function<void()> closeDrawer;
+};
+
+// The navigation steps the kitchen's header and drawer share.
+struct KdsActionMixin {
+  // Opens the left drawer of the page `from` is on, or closes it when it is open; nothing on a
+  // page without one.
+  static void toggleSettingDrawer(const QWidget* from);
 };
 
 class KdsLeftDrawerActionWidget final : public ScreenBase {

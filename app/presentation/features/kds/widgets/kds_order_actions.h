@@ -19,6 +19,8 @@
 
 namespace zelmora {
 
+class KdsHistoryCompletedBloc;
+
 class PrinterDeviceBloc;
 
 // What the kitchen actions ask of the print holder.
@@ -32,6 +34,8 @@ class KdsTicketPrinter {
   virtual void printServedItemList(std::vector<ServedOrderPrint> orders) {
     for (auto& order : orders) printServedItems(std::move(order));
   }
+  // Adds PrintKitchenReceiptEvent for the order with the action "other".
+  virtual void printKitchenTicket(const QString& orderId) = 0;
 };
 
 class PrinterDeviceBlocTicketPrinter final : public KdsTicketPrinter {
@@ -41,6 +45,7 @@ class PrinterDeviceBlocTicketPrinter final : public KdsTicketPrinter {
   std::vector<POSPrinterDevice> serviceReceiptDevices() const override;
   void printServedItems(ServedOrderPrint order) override;
   void printServedItemList(std::vector<ServedOrderPrint> orders) override;
+  void printKitchenTicket(const QString& orderId) override;
 
  private:
   std::shared_ptr<PrinterDeviceBloc> bloc_;
@@ -59,12 +64,16 @@ struct KdsActionHost {
   std::function<void(bool)> setBusy;
 };
 
+// Whether some kitchen-ticket station is not a label printer.
+bool kdsHasTicketStation(const std::shared_ptr<KdsTicketPrinter>& printer);
 // Prints a served-items ticket when some kitchen-ticket station is not a label printer.
 void kdsPrintServedItems(const ServedOrderPrint& order,
                          const std::shared_ptr<KdsTicketPrinter>& printer);
 
 // "Order #12 - Completed" ("Order # - Completed" without a number).
 QString kdsOrderCompletedText(const std::optional<std::int64_t>& incrementId);
+// "Order #12 - Holds".
+QString kdsOrderHeldText(const std::optional<std::int64_t>& incrementId);
 
 class KdsOrderActionMixin {
  public:
@@ -77,6 +86,19 @@ class KdsOrderActionMixin {
   // Selects the order, then asks the nearest page with a drawer to toggle it.
   void onSelectOrder(const KdsOrder& order, QWidget* from);
   static void toggleActionDrawer(QWidget* from);
+  // The drawer's actions on the selected order, for `host` (gone: the answer is dropped). A
+  // move or a priority change closes the drawer whatever the answer; a hold closes it only
+  // once it is held.
+  void onSetOrderPosition(KdsOrderPositionEnum position, QWidget* host);
+  void onToggleOrderPriority(QWidget* host);
+  void onPutOrderOnHoldPicker(const KdsOrder& order, QWidget* host);
+  // Prints the order's kitchen ticket again on a ticket station; nothing without one.
+  void onPrintOrder(const KdsOrder& order) const;
+  // The held order's sheet.
+  void onShowOrderOnHoldModal(const KdsOrder& order, QWidget* host);
+  // The recall dialog of a completed order over `history` (none: the locator's).
+  void onShowRecallClosedOrderModal(const KdsOrder& order, QWidget* host,
+                                    std::shared_ptr<KdsHistoryCompletedBloc> history);
   void onPrint(const ServedOrderPrint& order) const { kdsPrintServedItems(order, printer_); }
 
  protected:

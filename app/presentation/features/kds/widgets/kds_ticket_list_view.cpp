@@ -1,8 +1,6 @@
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +121,7 @@ QSize KdsOrderCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
 // ---- view ------------------------------------------------------------------------------------
 
 KdsTicketListView::KdsTicketListView(Deps deps, QWidget* parent)
-    : QListView(parent),
+    : PaintedCardStrip(parent),
       KdsOrderActionMixin(deps.orders, deps.printer),
       KdsOrderItemActionMixin(deps.orders, deps.printer),
       deps_(std::move(deps)),
@@ -134,20 +132,7 @@ KdsTicketListView::KdsTicketListView(Deps deps, QWidget* parent)
   elapsed_.start();
   setModel(model_);
   setItemDelegate(delegate_);
-  setFlow(QListView::LeftToRight);
-  setWrapping(false);
-  setUniformItemSizes(true);
   setSpacing(std::max(0, deps_.ticketGap) / 2);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFocusPolicy(Qt::StrongFocus);
-  setFrameShape(QFrame::NoFrame);
-  // A press or a sync must not scroll the board under the pointer; the keys scroll it.
-  setAutoScroll(false);
-  setMouseTracking(false);
-  viewport()->setAutoFillBackground(false);
   setAccessibleName(u"Kitchen tickets"_s);
 
   connect(clock_, &TimeService::currentTime, this, &KdsTicketListView::onTick);
@@ -182,7 +167,7 @@ void KdsTicketListView::relayout() {
 }
 
 void KdsTicketListView::resizeEvent(QResizeEvent* event) {
-  QListView::resizeEvent(event);
+  PaintedCardStrip::resizeEvent(event);
   relayout();
 }
 
@@ -193,6 +178,7 @@ void KdsTicketListView::setOrders(SharedList<KdsOrder> orders) {
   if (!currentKey.isEmpty()) {
     if (const int row = rowOf(currentKey); row >= 0) setCurrentIndex(model_->index(row));
   }
+  keepFocusControl();
   updateAnimation();
   viewport()->update();
 }
@@ -377,7 +363,25 @@ void KdsTicketListView::press(int row, const QString& name) {
   if (deps_.onTap) deps_.onTap(order);
 }
 
-bool KdsTicketListView::scrollTicket(int row, double by) {
+QString KdsTicketListView::controlAt(int row, QPointF at) const {
+  const QRect cell = visualRect(model_->index(row));
+  return delegate_->layoutFor(row).controlAt(at - QPointF(slideOf(row, cell)));
+}
+
+std::vector<QString> KdsTicketListView::controls(int row) const {
+  return delegate_->layoutFor(row).controls();
+}
+
+QString KdsTicketListView::defaultControl(int) const {
+  return kds_card_control::card;
+}
+
+double KdsTicketListView::cardScroll(int row) const {
+  const TicketState* state = ticketState(row);
+  return state ? state->scroll : 0;
+}
+
+bool KdsTicketListView::scrollCard(int row, double by) {
   const TicketState* state = ticketState(row);
   if (!state) return false;
   const KdsCardLayout layout = delegate_->layoutFor(row);
@@ -388,128 +392,19 @@ bool KdsTicketListView::scrollTicket(int row, double by) {
   return true;
 }
 
-void KdsTicketListView::mousePressEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  const QModelIndex index = indexAt(at);
-  pressAt_ = at;
-  pressKey_ = index.isValid() ? model_->key(index.row()) : QString();
-  dragging_ = false;
-  pressControl_.clear();
-  if (index.isValid()) {
-    setCurrentIndex(index);
-    pressControl_ = delegate_->controlAt(index.row(), at);
-    if (const TicketState* s = ticketState(index.row())) dragScroll_ = s->scroll;
-  }
-  setFocus(Qt::MouseFocusReason);
-  event->accept();
-}
-
-void KdsTicketListView::mouseMoveEvent(QMouseEvent* event) {
-  const int row = pressAt_ ? rowOf(pressKey_) : -1;
-  if (row < 0) return QListView::mouseMoveEvent(event);
-  const QPoint delta = event->position().toPoint() - *pressAt_;
-  if (!dragging_ && std::abs(delta.y()) > 8 && std::abs(delta.y()) > std::abs(delta.x()))
-    dragging_ = true;
-  if (dragging_) {
-    const TicketState* s = ticketState(row);
-    if (s) scrollTicket(row, dragScroll_ - delta.y() - s->scroll);
-  } else if (std::abs(delta.x()) > 8) {
-    dragging_ = true;
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
-    pressAt_ = event->position().toPoint();
-  }
-  event->accept();
-}
-
-void KdsTicketListView::mouseReleaseEvent(QMouseEvent* event) {
-  const bool tap = pressAt_ && !dragging_;
-  pressAt_.reset();
-  const QString pressed = std::exchange(pressKey_, QString());
-  if (!tap || pressed.isEmpty()) return;
-  // The same ticket (by key: a sync may have moved others into its place) and control.
-  const QPoint at = event->position().toPoint();
-  const QModelIndex index = indexAt(at);
-  if (!index.isValid() || model_->key(index.row()) != pressed) return;
-  const QString control = delegate_->controlAt(index.row(), at);
-  if (!control.isEmpty() && control == pressControl_) press(index.row(), control);
-  event->accept();
-}
-
-void KdsTicketListView::wheelEvent(QWheelEvent* event) {
-  const QModelIndex at = indexAt(event->position().toPoint());
-  const int dy = event->angleDelta().y();
-  if (at.isValid() && dy != 0 && scrollTicket(at.row(), -dy / 120.0 * 48)) {
-    event->accept();
-    return;
-  }
-  QListView::wheelEvent(event);
-}
-
-void KdsTicketListView::moveFocus(int by) {
-  const int row = currentIndex().row();
-  if (row < 0) return;
-  const auto controls = delegate_->layoutFor(row).controls();
-  if (controls.empty()) return;
-  auto it = std::find(controls.begin(), controls.end(), focusControl_);
-  int i = it == controls.end() ? (by > 0 ? -1 : static_cast<int>(controls.size()))
-                               : static_cast<int>(it - controls.begin());
-  i = std::clamp(i + by, 0, static_cast<int>(controls.size()) - 1);
-  focusControl_ = controls[static_cast<std::size_t>(i)];
-  // Keep the focused row in sight.
+void KdsTicketListView::revealControl(int row, const QString& name) {
+  const auto id = kds_card_control::itemId(name);
+  if (!id) return;
   const KdsCardLayout layout = delegate_->layoutFor(row);
-  if (const auto id = kds_card_control::itemId(focusControl_)) {
-    for (const auto& r : layout.rows) {
-      if (r.id != *id) continue;
-      const double top = r.box.top() - layout.inputs.scroll;
-      const double bottom = r.box.bottom() - layout.inputs.scroll;
-      if (top < 0) scrollTicket(row, top);
-      else if (bottom > layout.items.height()) scrollTicket(row, bottom - layout.items.height());
-    }
+  for (const auto& r : layout.rows) {
+    if (r.id != *id) continue;
+    const double top = r.box.top() - layout.inputs.scroll;
+    const double bottom = r.box.bottom() - layout.inputs.scroll;
+    if (top < 0)
+      scrollCard(row, top);
+    else if (bottom > layout.items.height())
+      scrollCard(row, bottom - layout.items.height());
   }
-  viewport()->update();
-}
-
-void KdsTicketListView::keyPressEvent(QKeyEvent* event) {
-  const int rows = model_->rowCount();
-  int row = currentIndex().row();
-  switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-      if (rows == 0) break;
-      row = std::clamp(row + (event->key() == Qt::Key_Right ? 1 : -1), 0, rows - 1);
-      setCurrentIndex(model_->index(row));
-      scrollTo(model_->index(row));
-      focusControl_.clear();
-      viewport()->update();
-      event->accept();
-      return;
-    }
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-      moveFocus(event->key() == Qt::Key_Down ? 1 : -1);
-      event->accept();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      if (row >= 0) press(row, focusControl_.isEmpty() ? kds_card_control::card : focusControl_);
-      event->accept();
-      return;
-    default:
-      break;
-  }
-  QListView::keyPressEvent(event);
-}
-
-void KdsTicketListView::focusInEvent(QFocusEvent* event) {
-  QListView::focusInEvent(event);
-  if (!currentIndex().isValid() && model_->rowCount() > 0) setCurrentIndex(model_->index(0));
-  viewport()->update();
-}
-
-void KdsTicketListView::focusOutEvent(QFocusEvent* event) {
-  QListView::focusOutEvent(event);
-  viewport()->update();
 }
 
 }  // namespace zelmora

@@ -8,7 +8,6 @@
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
@@ -19,6 +18,7 @@
 #include "app/common/bloc/shared_list.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
 #include "app/presentation/features/kds/widgets/kds_order_card.h"
+#include "app/presentation/widgets/card_strip/painted_card_strip.h"
 
 namespace zelmora {
 
@@ -70,7 +70,7 @@ class KdsOrderCardDelegate final : public QStyledItemDelegate {
   KdsTicketListView* view_;
 };
 
-class KdsTicketListView final : public QListView,
+class KdsTicketListView final : public PaintedCardStrip,
                                 public KdsOrderActionMixin,
                                 public KdsOrderItemActionMixin {
   Q_OBJECT
@@ -127,20 +127,18 @@ class KdsTicketListView final : public QListView,
   KdsCardInputs inputsFor(int row) const;
   QSize ticketSize() const;
   DateTime now() const { return now_; }
-  // The control the keyboard is on in the current ticket.
-  QString focusedControl() const { return focusControl_; }
   // Runs a named control of a ticket as a tap would.
-  void press(int row, const QString& name);
+  void press(int row, const QString& name) override;
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  QString controlAt(int row, QPointF at) const override;
+  std::vector<QString> controls(int row) const override;
+  bool scrollCard(int row, double by) override;
+  double cardScroll(int row) const override;
+  void revealControl(int row, const QString& name) override;
+  // Return on a ticket with no control chosen presses the ticket itself.
+  QString defaultControl(int row) const override;
   void resizeEvent(QResizeEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void onTick(const DateTime& tick);
@@ -153,8 +151,6 @@ class KdsTicketListView final : public QListView,
   void updateAnimation();
   void relayout();
   qint64 animationNow() const;
-  bool scrollTicket(int row, double by);
-  void moveFocus(int by);
 
   Deps deps_;
   TimeService* clock_;
@@ -163,15 +159,8 @@ class KdsTicketListView final : public QListView,
   std::map<QString, TicketState> states_;
   DateTime now_;
   std::optional<DateTime> lastTick_;
-  QString focusControl_;
   QTimer animation_;
   QElapsedTimer elapsed_;
-  // A press: where, on which ticket (its key) and control; dragging once it moves.
-  std::optional<QPoint> pressAt_;
-  QString pressKey_;
-  QString pressControl_;
-  bool dragging_ = false;
-  double dragScroll_ = 0;
 };
 
 }  // namespace zelmora

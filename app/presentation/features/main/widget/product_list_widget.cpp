@@ -15,6 +15,7 @@
 #include "app/presentation/features/main/blocs/config/home_config_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
+#include "app/presentation/features/main/widget/catalogue_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/pull_to_refresh.h"
@@ -130,19 +131,8 @@ ProductListWidget::ProductListWidget(CatalogueViewDeps deps, QWidget* parent)
   grid_->setObjectName(u"productGrid"_s);
   grid_->setModel(model_);
   grid_->setItemDelegate(delegate_);
-  grid_->setViewMode(QListView::ListMode);
-  grid_->setFlow(QListView::LeftToRight);
-  grid_->setWrapping(true);
-  grid_->setResizeMode(QListView::Adjust);
-  grid_->setUniformItemSizes(true);
-  grid_->setMovement(QListView::Static);
-  grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setFrameShape(QFrame::NoFrame);
-  grid_->setFocusPolicy(Qt::StrongFocus);
+  setUpCardGrid(grid_);
   grid_->setMouseTracking(false);
-  grid_->setStyleSheet(u"QListView { background: transparent; }"_s);
   grid_->onKeyGesture = [this](const QModelIndex& index, TileGesture g) {
     gesture(index.row(), g);
   };
@@ -155,12 +145,7 @@ ProductListWidget::ProductListWidget(CatalogueViewDeps deps, QWidget* parent)
       grid_, [this] { onRefresh(); }, deps_.timers);
   stack_->addWidget(refresher_);
 
-  auto* empty = new QLabel;
-  empty->setObjectName(u"emptyProduct"_s);
-  empty->setPixmap(QPixmap(assetPath(u"assets/images/empty_product.png"_s))
-                       .scaledToHeight(Scale::px(Scale::w(160)), Qt::SmoothTransformation));
-  empty->setAlignment(Qt::AlignCenter);
-  empty_ = empty;
+  empty_ = newEmptyProductPicture();
   stack_->addWidget(empty_);
 
   if (deps_.homeConfig)
@@ -226,15 +211,10 @@ void ProductListWidget::render(const ProductState& state) {
 }
 
 void ProductListWidget::relayout() {
-  const int width = grid_->viewport()->width();
-  const int columns = std::max(1, columns_);
   // Every card sits in its cell with half a gap around it: equal gaps between rows and
   // between columns.
-  const double gap = delegate_->gap();
-  // The view wraps a row that reaches its last pixel, so the row stays one pixel short.
-  const int cellWidth = std::max(1, (width - 1) / columns);
-  const double cardWidth = std::max(1.0, cellWidth - gap);
-  const QSize cell(cellWidth, static_cast<int>(std::round(cardWidth / kTileAspect + gap)));
+  const QSize cell =
+      cardGridCell(grid_->viewport()->width(), columns_, delegate_->gap(), kTileAspect);
   if (delegate_->sizeHint({}, {}) == cell && grid_->gridSize() == cell) return;
   delegate_->setCellSize(cell);
   grid_->setGridSize(cell);

@@ -7,8 +7,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/di/service_locator.h"
-#include "app/env/env.h"
 #include "app/common/utils/error_routing.h"
+#include "app/env/env.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
@@ -18,8 +18,8 @@
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
-#include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_item_widget.h"
+#include "app/presentation/features/serving_order/widgets/serving_tab_order_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_tab_table_widget.h"
 #include "app/presentation/features/serving_order/widgets/serving_table_sheet.h"
 #include "app/presentation/kit/bind_state.h"
@@ -47,7 +47,9 @@ namespace {
 
 constexpr QRgb kBackGrey = 0xFFF4F5F5;
 
-QString tabKey(ServingOrderTab tab) { return QString::number(static_cast<int>(tab)); }
+QString tabKey(ServingOrderTab tab) {
+  return QString::number(static_cast<int>(tab));
+}
 
 // An icon and a label side by side, for a button's face.
 QWidget* iconLabel(QWidget* icon, const QString& text, QRgb ink) {
@@ -125,9 +127,10 @@ ServingOrderHeaderWidget::ServingOrderHeaderWidget(bool isRootScreen, ServingOrd
     auto* faceRow = new QHBoxLayout(face);
     faceRow->setContentsMargins(0, 0, 0, 0);
     faceRow->addWidget(
-        new SvgIcon(u"assets/icons/app_bar_arrow_back_16.svg"_s, {.width = 24, .height = 24}),
-        0, Qt::AlignCenter);
-    auto* tap = new InkwellWidget(face, [this] { Navigator::popOf(this); }, {}, 8);
+        new SvgIcon(u"assets/icons/app_bar_arrow_back_16.svg"_s, {.width = 24, .height = 24}), 0,
+        Qt::AlignCenter);
+    auto* tap = new InkwellWidget(
+        face, [this] { Navigator::popOf(this); }, {}, 8);
     tap->setObjectName(u"servingOrderBack"_s);
     tap->setProperty("backControl", true);
     tap->setAccessibleName(t().common().back());
@@ -167,10 +170,11 @@ ServingOrderHeaderWidget::ServingOrderHeaderWidget(bool isRootScreen, ServingOrd
   refreshOptions.padding = clearOptions.padding;
   // Its own tag: a refresh is never swallowed by another button's tap.
   refreshOptions.throttleTag = u"servingRefresh"_s;
-  refreshIcon_ = new TurningIcon(u"assets/icons/ic_refresh.svg"_s, Scale::px(Scale::w(20)),
-                                 QColor(Qt::white));
-  refresh_ = new ButtonContainer(iconLabel(refreshIcon_, t().common().refresh(), 0xFFFFFFFF),
-                                 [this] { refreshOrder(); }, refreshOptions);
+  refreshIcon_ =
+      new TurningIcon(u"assets/icons/ic_refresh.svg"_s, Scale::px(Scale::w(20)), QColor(Qt::white));
+  refresh_ = new ButtonContainer(
+      iconLabel(refreshIcon_, t().common().refresh(), 0xFFFFFFFF), [this] { refreshOrder(); },
+      refreshOptions);
   refresh_->setObjectName(u"servingRefresh"_s);
   refresh_->setAccessibleName(t().common().refresh());
   row->addWidget(refresh_);
@@ -192,6 +196,10 @@ ServingOrderHeaderWidget::ServingOrderHeaderWidget(bool isRootScreen, ServingOrd
                          CountsKey{s.unservedItems(), s.delayedItems()});
       },
       [this](const auto&) { renderCounts(); });
+  // A tab switched in code (a reload of another tab, a test) moves the highlight too.
+  bindSlice(
+      tabs_, *deps_.bloc, [](const ServingOrderState& s) { return s.currentTab; },
+      [this](ServingOrderTab tab) { tabs_->setSelectedId(tabKey(tab)); });
   bindSlice(
       this, *deps_.bloc,
       [](const ServingOrderState& s) {
@@ -203,7 +211,9 @@ ServingOrderHeaderWidget::ServingOrderHeaderWidget(bool isRootScreen, ServingOrd
       });
 }
 
-ServingOrderHeaderWidget::~ServingOrderHeaderWidget() { stop_.cancel(); }
+ServingOrderHeaderWidget::~ServingOrderHeaderWidget() {
+  stop_.cancel();
+}
 
 std::vector<QWidget*> ServingOrderHeaderWidget::tabStops() const {
   std::vector<QWidget*> out;
@@ -268,8 +278,7 @@ void ServingOrderHeaderWidget::onClear() {
       return;
     }
     if (deps_.fetchTabOrder) deps_.fetchTabOrder(currentTabKey());
-    ToastContainer::showSuccess(this, t().common().servedAllSuccess(),
-                                t().common().notification());
+    ToastContainer::showSuccess(this, t().common().servedAllSuccess(), t().common().notification());
   })});
 }
 
@@ -307,10 +316,9 @@ ServingOrderScreen::ServingOrderScreen(ServingOrderScreenDeps deps, bool isRootS
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::w(24)));
   header_ = new ServingOrderHeaderWidget(
-      isRootScreen,
-      {.bloc = deps_.bloc,
-       .fetchTabOrder = [this](const QString& key) { realtime_->fetchTabOrder(key); },
-       .timers = deps_.timers});
+      isRootScreen, {.bloc = deps_.bloc,
+                     .fetchTabOrder = [this](const QString& key) { realtime_->fetchTabOrder(key); },
+                     .timers = deps_.timers});
   column->addWidget(header_);
   auto* tabs = new QWidget;
   tabsStack_ = new QStackedLayout(tabs);
@@ -345,16 +353,22 @@ ServingOrderScreen::ServingOrderScreen(ServingOrderScreenDeps deps, bool isRootS
   zelmora::afterFirstLayout(this, [this] { afterFirstLayout(); });
 }
 
-ServingOrderScreen::~ServingOrderScreen() { realtime_->stop(); }
+ServingOrderScreen::~ServingOrderScreen() {
+  realtime_->stop();
+}
 
 void ServingOrderScreen::afterFirstLayout() {
   realtime_->start();
   if (deps_.bloc) deps_.bloc->add(GetServingOrderEvent{deps_.shopId ? deps_.shopId() : QString()});
 }
 
-int ServingOrderScreen::shownTab() const { return tabsStack_->currentIndex(); }
+int ServingOrderScreen::shownTab() const {
+  return tabsStack_->currentIndex();
+}
 
-QWidget* ServingOrderScreen::tabView(int index) const { return tabsStack_->widget(index); }
+QWidget* ServingOrderScreen::tabView(int index) const {
+  return tabsStack_->widget(index);
+}
 
 void ServingOrderScreen::chainFocus() {
   std::vector<QWidget*> chain = header_->tabStops();
@@ -364,7 +378,9 @@ void ServingOrderScreen::chainFocus() {
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
-QWidget* ServingOrderScreen::firstFocus() { return header_->tabStops().front(); }
+QWidget* ServingOrderScreen::firstFocus() {
+  return header_->tabStops().front();
+}
 
 void registerServingOrderRoutes(RouteTable& table) {
   table.setPage(RouteName::servingOrder, [](const RouteSettings& s) -> QWidget* {

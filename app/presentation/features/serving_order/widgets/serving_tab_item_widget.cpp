@@ -9,6 +9,7 @@
 #include <QtWidgets/QStackedLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
@@ -50,11 +51,13 @@ class ServingTabItemShimmer final : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override {
     std::vector<double> heights;
-    for (std::size_t i = 0; i < boxes_.size(); ++i) heights.push_back(Scale::h(i % 2 == 0 ? 400 : 600));
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+      heights.push_back(Scale::h(i % 2 == 0 ? 400 : 600));
     const auto places =
         servingMasonry(heights, width(), ServingItemMasonry::kColumns,
                        Scale::w(ServingItemMasonry::kGap), Scale::w(ServingItemMasonry::kSide));
-    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setGeometry(places[i].toAlignedRect());
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+      boxes_[i]->setGeometry(places[i].toAlignedRect());
   }
 
  private:
@@ -72,15 +75,22 @@ QString servingByItemCounterText(const ServingOrderItemByItems& item) {
          (item.qty ? QString::number(*item.qty) : QString());
 }
 
+// The product's rows in place (value_or would copy them all).
+static const std::vector<ServingOrderByItems>& servingItemRowsOf(
+    const ServingItemProduct& product) {
+  static const std::vector<ServingOrderByItems> none;
+  return product.orders ? *product.orders : none;
+}
+
 std::int64_t servingProductUnits(const ServingItemProduct& product) {
   std::int64_t units = 0;
-  for (const auto& row : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+  for (const auto& row : servingItemRowsOf(product))
     if (row.item) units += row.item->qty.value_or(0);
   return units;
 }
 
 bool servingProductAnyServed(const ServingItemProduct& product) {
-  const auto& rows = product.orders.value_or(std::vector<ServingOrderByItems>{});
+  const auto& rows = servingItemRowsOf(product);
   return std::any_of(rows.begin(), rows.end(), [](const ServingOrderByItems& r) {
     return r.item && r.item->deliveryQty.value_or(0) > 0;
   });
@@ -128,7 +138,7 @@ ServingByItemCardLayout ServingByItemCardLayout::of(const ServingItemProduct& pr
   y += lineH + s.h(24);
   g.anyServed = servingProductAnyServed(product);
 
-  const auto& orders = product.orders.value_or(std::vector<ServingOrderByItems>{});
+  const auto& orders = servingItemRowsOf(product);
   if (orders.empty()) {
     const double side = std::min(inner, s.w(120));
     g.nothingHere = QRectF(pad + (inner - side) / 2, y, side, side);
@@ -162,11 +172,11 @@ ServingByItemCardLayout ServingByItemCardLayout::of(const ServingItemProduct& pr
     row.placeBox = QRectF(pad + rowPad, bodyTop, placeW, placeH);
     const double detailLeft = row.placeBox.right() + s.w(12);
     const double detailW = std::max(1.0, pad + inner - rowPad - counter - s.w(8) - detailLeft);
-    const double detailBottom = layoutKdsItemDetails(row.texts, g.detail, s, detailLeft, bodyTop,
-                                                     detailW, 0, &row.details);
+    const double detailBottom =
+        layoutKdsItemDetails(row.texts, g.detail, s, detailLeft, bodyTop, detailW, 0, &row.details);
     row.counter = QRectF(pad + inner - rowPad - counter, top, counter, counter);
-    const double bottom =
-        std::max({row.placeBox.bottom(), detailBottom, row.counter.bottom(), row.numberBox.bottom()});
+    const double bottom = std::max(
+        {row.placeBox.bottom(), detailBottom, row.counter.bottom(), row.numberBox.bottom()});
     row.box = QRectF(pad, y, inner, bottom + rowPad - y);
     y = row.box.bottom() + s.h(16);
     g.rows.push_back(std::move(row));
@@ -220,7 +230,8 @@ void paintServingByItemCard(QPainter& p, const ServingByItemCardLayout& g, QPoin
     drawLine(p, row.numberBox, row.number, g.title, AppColors::text);
     double y = row.placeBox.top();
     for (const QString& text : row.place) {
-      const double h = std::min(row.placeBox.bottom() - y, wrappedHeight(text, g.body, row.placeBox.width(), 3));
+      const double h =
+          std::min(row.placeBox.bottom() - y, wrappedHeight(text, g.body, row.placeBox.width(), 3));
       if (h <= 0) break;
       servingDrawWrapped(p, QRectF(row.placeBox.left(), y, row.placeBox.width(), h), text, g.body,
                          AppColors::text);
@@ -260,12 +271,62 @@ std::vector<QRectF> servingMasonry(const std::vector<double>& heights, double wi
   std::vector<QRectF> out;
   out.reserve(heights.size());
   for (double h : heights) {
-    const auto col = static_cast<std::size_t>(
-        std::min_element(bottoms.begin(), bottoms.end()) - bottoms.begin());
+    const auto col = static_cast<std::size_t>(std::min_element(bottoms.begin(), bottoms.end()) -
+                                              bottoms.begin());
     out.emplace_back(side + static_cast<double>(col) * (cardW + gap), bottoms[col], cardW, h);
     bottoms[col] += h + gap;
   }
   return out;
+}
+
+int servingMasonryNeighbour(const std::vector<QRectF>& places, int from, bool right, double top,
+                            double bottom) {
+  if (from < 0 || from >= static_cast<int>(places.size())) return -1;
+  const QRectF& at = places[std::size_t(from)];
+  const QRectF seen = at.intersected(QRectF(at.left(), top, at.width(), bottom - top));
+  const double y = seen.isEmpty() ? at.center().y() : seen.center().y();
+  // The nearest column that way, then the card of that column nearest to the height.
+  double column = 0;
+  bool found = false;
+  for (const QRectF& place : places) {
+    const double x = place.center().x();
+    const bool beside = right ? x > at.right() : x < at.left();
+    if (beside && (!found || std::abs(x - at.center().x()) < std::abs(column - at.center().x()))) {
+      column = x;
+      found = true;
+    }
+  }
+  if (!found) return -1;
+  int best = -1;
+  double bestDistance = 0;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const QRectF& place = places[i];
+    if (std::abs(place.center().x() - column) > 0.5) continue;
+    const double distance =
+        y < place.top() ? place.top() - y : (y > place.bottom() ? y - place.bottom() : 0);
+    if (best < 0 || distance < bestDistance) {
+      best = static_cast<int>(i);
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+int servingMasonryInColumn(const std::vector<QRectF>& places, int from, bool down) {
+  if (from < 0 || from >= static_cast<int>(places.size())) return -1;
+  const QRectF& at = places[std::size_t(from)];
+  int best = -1;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const QRectF& place = places[i];
+    if (static_cast<int>(i) == from || std::abs(place.center().x() - at.center().x()) > 0.5)
+      continue;
+    const bool that = down ? place.top() >= at.bottom() : place.bottom() <= at.top();
+    if (!that) continue;
+    const QRectF* kept = best < 0 ? nullptr : &places[std::size_t(best)];
+    if (!kept || (down ? place.top() < kept->top() : place.bottom() > kept->bottom()))
+      best = static_cast<int>(i);
+  }
+  return best;
 }
 
 // ---- the masonry -----------------------------------------------------------------------------
@@ -291,10 +352,12 @@ ServingItemMasonry::ServingItemMasonry(ServingStripDeps deps, QWidget* parent)
 
 void ServingItemMasonry::setProducts(SharedList<ServingItemProduct> products) {
   // Busy lines that left keep no state.
+  // Read in place: a copy of every product and row would cost more than the rest of an update.
   std::set<QString> present;
-  for (const auto& product : products ? *products : std::vector<ServingItemProduct>{})
-    for (const auto& row : product.orders.value_or(std::vector<ServingOrderByItems>{}))
-      if (row.item && row.item->id) present.insert(*row.item->id);
+  if (products)
+    for (const auto& product : *products)
+      for (const auto& row : servingItemRowsOf(product))
+        if (row.item && row.item->id) present.insert(*row.item->id);
   for (auto it = busyLines_.begin(); it != busyLines_.end();)
     it = present.count(*it) ? std::next(it) : busyLines_.erase(it);
   if (busyLines_.empty()) animation_.stop();
@@ -330,7 +393,7 @@ void ServingItemMasonry::relayout() {
   for (std::size_t i = 0; rows && i < rows->size(); ++i) {
     const ServingItemProduct& product = (*rows)[i];
     std::vector<bool> busy;
-    for (const auto& r : product.orders.value_or(std::vector<ServingOrderByItems>{}))
+    for (const auto& r : servingItemRowsOf(product))
       busy.push_back(r.item && r.item->id && busyLines_.count(*r.item->id) > 0);
     const QString key = productKey(product);
     auto found = cache_.find(key);
@@ -343,7 +406,7 @@ void ServingItemMasonry::relayout() {
     }
     layouts_.push_back(found->second.layout);
     heights.push_back(layouts_.back()->height());
-    kept.insert(*found);
+    kept.insert(cache_.extract(found));  // moved over, the product not copied
   }
   cache_ = std::move(kept);
   places_ = servingMasonry(heights, width, kColumns, gap, side);
@@ -353,7 +416,8 @@ void ServingItemMasonry::relayout() {
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setSingleStep(Scale::px(Scale::h(48)));
   verticalScrollBar()->setRange(0, std::max(0, int(contentHeight_) - viewport()->height()));
-  if (focusRow_ >= static_cast<int>(layouts_.size())) focusRow_ = static_cast<int>(layouts_.size()) - 1;
+  if (focusRow_ >= static_cast<int>(layouts_.size()))
+    focusRow_ = static_cast<int>(layouts_.size()) - 1;
   if (focusRow_ >= 0) {
     const auto controls = layouts_[std::size_t(focusRow_)]->controls();
     if (std::find(controls.begin(), controls.end(), focusControl_) == controls.end())
@@ -432,7 +496,8 @@ void ServingItemMasonry::reveal(int row, const QString& control) {
   want = want.isEmpty() ? card : want.translated(card.topLeft());
   if (want.height() > viewport()->height()) want.setHeight(viewport()->height());
   auto* bar = verticalScrollBar();
-  if (want.top() < bar->value()) bar->setValue(int(want.top()));
+  if (want.top() < bar->value())
+    bar->setValue(int(want.top()));
   else if (want.bottom() > bar->value() + viewport()->height())
     bar->setValue(int(std::ceil(want.bottom())) - viewport()->height());
 }
@@ -453,7 +518,10 @@ void ServingItemMasonry::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right: {
-      const int next = row + (event->key() == Qt::Key_Right ? 1 : -1);
+      // By where the cards lie: list order zigzags between the columns by height.
+      const double top = verticalScrollBar()->value();
+      const int next = servingMasonryNeighbour(places_, row, event->key() == Qt::Key_Right, top,
+                                               top + viewport()->height());
       if (next >= 0 && next < count) setFocusAt(next, firstOf(next));
       event->accept();
       return;
@@ -461,13 +529,15 @@ void ServingItemMasonry::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
       const bool down = event->key() == Qt::Key_Down;
-      if (at != controls.end()) {
-        const auto index = at - controls.begin();
-        const auto next = index + (down ? 1 : -1);
-        if (next >= 0 && next < static_cast<std::ptrdiff_t>(controls.size()))
-          setFocusAt(row, controls[std::size_t(next)]);
-      } else if (!controls.empty()) {
+      const auto next = (at - controls.begin()) + (down ? 1 : -1);
+      if (at == controls.end() && !controls.empty()) {
         setFocusAt(row, down ? controls.front() : controls.back());
+      } else if (next >= 0 && next < static_cast<std::ptrdiff_t>(controls.size())) {
+        setFocusAt(row, controls[std::size_t(next)]);
+      } else if (const int card = servingMasonryInColumn(places_, row, down); card >= 0) {
+        // Past a card's first or last counter: the card above or below in its column.
+        const auto its = layoutFor(card).controls();
+        setFocusAt(card, its.empty() ? u"card"_s : (down ? its.front() : its.back()));
       }
       event->accept();
       return;
@@ -510,14 +580,16 @@ void ServingItemMasonry::serve(const QString& lineId) {
       if (row.id == lineId) served = row.served;
   if (served) return;
   setBusy(lineId, true);
-  deps_.bloc->add(ServedItemByItemEvent{
-      lineId, [self = QPointer<ServingItemMasonry>(this), lineId,
-               printer = deps_.printer](const ServingServedOutcome& outcome) {
-        if (!outcome.error && outcome.order && printer) printer->printServedItems(*outcome.order);
-        if (!self) return;
-        self->setBusy(lineId, false);
-        if (outcome.error) ToastContainer::showError(self, t().common().networkFailed());
-      }});
+  deps_.bloc->add(
+      ServedItemByItemEvent{lineId, [self = QPointer<ServingItemMasonry>(this), lineId,
+                                     printer = deps_.printer](const ServingServedOutcome& outcome) {
+                              if (!outcome.error && outcome.order && printer)
+                                printer->printServedItems(*outcome.order);
+                              if (!self) return;
+                              self->setBusy(lineId, false);
+                              if (outcome.error)
+                                ToastContainer::showError(self, t().common().networkFailed());
+                            }});
 }
 
 // ---- the tab ---------------------------------------------------------------------------------

@@ -73,6 +73,14 @@ std::vector<ContrastPair> servingByItemContrastPairs();
 std::vector<QRectF> servingMasonry(const std::vector<double>& heights, double width, int columns,
                                    double gap, double side);
 
+// The card beside `from` in the nearest column to its left or right, by where the cards lie:
+// the one at the height of the middle of `from`'s part within [top, bottom] (its whole height
+// when none of it is there), else the nearest in height. -1 when no card lies that way.
+int servingMasonryNeighbour(const std::vector<QRectF>& places, int from, bool right, double top,
+                            double bottom);
+// The next card below (or above) `from` in its column; -1 at the column's end.
+int servingMasonryInColumn(const std::vector<QRectF>& places, int from, bool down);
+
 using ServingItemModel = RecordListModel<ServingItemProduct>;
 
 class ServingItemMasonry final : public QAbstractScrollArea {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/presentation/features/shift_management/widgets/manager_withdraw_sheet.h"
+#include "app/presentation/features/shift_management/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QScrollArea;
@@ -23,14 +25,17 @@ namespace zelmora {
 class AnalyticsService;
 class ButtonContainer;
 class Navigator;
+class PinVerifier;
 class PrinterDeviceBloc;
 class Route;
 class RouteObserver;
 class RouteTable;
 class ShiftManagementCubit;
+class ShiftHistoryCubit;
 class TabletAppBar;
 class TimerScheduler;
 struct RouteSettings;
+struct StartPrintWithdrawalEvent;
 
 // The cash drawer as the header sees it: whether some station prints customer receipts, a
 // hook for station changes, and the drawer kick.
@@ -43,13 +48,22 @@ struct DrawerActions {
 DrawerActions drawerActionsOf(std::shared_ptr<PrinterDeviceBloc> printers);
 
 // The app bar's actions, right-aligned, scrolling sideways when narrow. "Open drawer" shows
-// only while some station prints customer receipts.
+// only while some station prints customer receipts; "Purchase Payout" and "Manager Withdraw"
+// always.
 class ShiftMgmHeaderWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ShiftMgmHeaderWidget(DrawerActions drawer, QWidget* parent = nullptr);
+  explicit ShiftMgmHeaderWidget(DrawerActions drawer,
+                                std::function<void(WithdrawalType)> onWithdraw = {},
+                                QWidget* parent = nullptr);
+  // "Enter cash count", hidden while `hidden` says so (asked again at each `listen` call).
+  void setCashCount(std::function<void()> onTap, std::function<bool()> hidden,
+                    std::function<void(QObject*, std::function<void()>)> listen);
   ButtonContainer* openDrawerButton() const { return openDrawer_; }
+  ButtonContainer* cashCountButton() const { return cashCount_; }
+  ButtonContainer* purchasePayoutButton() const { return purchasePayout_; }
+  ButtonContainer* managerWithdrawButton() const { return managerWithdraw_; }
   QSize sizeHint() const override;
 
  protected:
@@ -57,11 +71,30 @@ class ShiftMgmHeaderWidget : public QWidget {
 
  private:
   void render();
+  void retranslateActions();
 
   DrawerActions drawer_;
   QScrollArea* scroll_;
   ButtonContainer* openDrawer_;
+  ButtonContainer* cashCount_;
+  std::function<void()> onCashCount_;
+  std::function<bool()> cashCountHidden_;
+  ButtonContainer* purchasePayout_;
+  ButtonContainer* managerWithdraw_;
 };
+
+// What a manager withdrawal or purchase payout needs beyond the screen's holder.
+struct WithdrawFlowDeps {
+  std::shared_ptr<PinVerifier> verifier;
+  std::function<Currency()> currency;  // none: dollars
+  std::function<QString()> userName;   // the signed-in user's display name
+  std::function<void(StartPrintWithdrawalEvent)> printVoucher;
+  // Some shift-report station prints withdrawal vouchers by itself.
+  std::function<bool()> autoVoucherStation;
+  CashSafeQuestion ask;  // none: the dialog
+};
+// Over the print holder.
+void withdrawPrintsOf(std::shared_ptr<PrinterDeviceBloc> printers, WithdrawFlowDeps& deps);
 
 struct ShiftManagementScreenDeps {
   std::shared_ptr<ShiftManagementCubit> holder;  // the route's; closed with the screen
@@ -69,6 +102,13 @@ struct ShiftManagementScreenDeps {
   std::shared_ptr<AnalyticsService> analytics;   // may be null
   DrawerActions drawer;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  SummaryPrintDeps summaryPrint;           // its isStaffBank also hides "Enter cash count"
+  WithdrawFlowDeps withdraw;
+  // Calls back when the signed-in user changes; none: never.
+  std::function<void(QObject* context, std::function<void()> changed)> listenUser;
+  // A new holder for each "/history" page; none: the page cannot open.
+  std::function<std::shared_ptr<ShiftHistoryCubit>()> historyHolder;
+  std::function<QString()> shopName;  // the current shop's name
 };
 
 class ShiftManagementScreen : public ScreenBase {
@@ -87,11 +127,16 @@ class ShiftManagementScreen : public ScreenBase {
   const ShiftManagementScreenDeps& deps() const { return deps_; }
   // The nested page of a name: "/" the home, the error page for a name it does not know.
   std::unique_ptr<Route> pageRoute(const RouteSettings& settings);
+  // The header's "Manager Withdraw" and "Purchase Payout": the manager's check, the sheet, then
+  // the success dialog beside the automatic voucher.
+  void startWithdrawal(WithdrawalType type);
 
  protected:
   void retranslate() override;
 
  private:
+  void withdrawn(WithdrawalType type, const WithdrawResult& result);
+
   static QPointer<Navigator> current_;
   ShiftManagementScreenDeps deps_;
   TabletAppBar* appBar_;
@@ -107,7 +152,8 @@ class ShiftManagementHomeScreen : public QWidget {
 
  public:
   ShiftManagementHomeScreen(std::shared_ptr<ShiftManagementCubit> holder,
-                            std::shared_ptr<TimerScheduler> timers, QWidget* parent = nullptr);
+                            std::shared_ptr<TimerScheduler> timers,
+                            SummaryPrintDeps summaryPrint = {}, QWidget* parent = nullptr);
 };
 
 namespace ShiftNavigate {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include <functional>
+
 // Pieces the shift-management panels share: the white rounded card, a plain-text label and an
 // icon beside a label over its value.
 
@@ -27,5 +31,18 @@ QScrollArea* panelScroll(const char* name, QWidget* content, const char* content
                          Qt::Orientation scrolls, QWidget* parent);
 // A 24 x 24 icon beside `label` over `value`.
 QHBoxLayout* iconBeside(const QString& asset, QWidget* label, QWidget* value, QWidget* parent);
+
+// A holder's completion caught by a caller that awaits the holder: whether it answered (a
+// closed shift answers nothing) and its error.
+struct CaughtAnswer {
+  bool answered = false;
+  std::optional<QString> error;
+  std::function<void(std::optional<QString>)> catcher() {
+    return [this](std::optional<QString> e) {
+      answered = true;
+      error = std::move(e);
+    };
+  }
+};
 
 }  // namespace zelmora

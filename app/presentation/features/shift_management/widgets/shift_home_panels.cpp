@@ -9,6 +9,7 @@
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/features/shift_management/widgets/hour_worked_widget.h"
 #include "app/presentation/features/shift_management/widgets/panel_pieces.h"
 #include "app/presentation/kit/bind_state.h"
@@ -148,6 +149,17 @@ CurrentShiftInfoWidget::CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCu
   hoursRow->addLayout(hoursText_);
   times->addWidget(hoursColumn_, 0, Qt::AlignRight | Qt::AlignTop);
   column->addLayout(times);
+  historyLabel_ = new ThemedLabel(QString(), TextRole::labelLarge, color(AppColors::primary));
+  historyLabel_->setAlignment(Qt::AlignCenter);
+  ButtonOptions historyOptions;
+  historyOptions.height = 44;
+  historyOptions.decoration = BoxDecoration{
+      .color = color(AppColors::surface), .borderColor = color(AppColors::primary), .radius = 8};
+  historyOptions.throttleTag = u"shiftClockInOutHistory"_s;
+  history_ = new ButtonContainer(
+      historyLabel_, [] { ShiftNavigate::pushHistory(); }, historyOptions);
+  history_->setObjectName(u"shiftClockInOutHistory"_s);
+  column->addWidget(history_);
 
   retranslate();
   bindSlice(
@@ -177,6 +189,7 @@ void CurrentShiftInfoWidget::render() {
 }
 
 void CurrentShiftInfoWidget::retranslate() {
+  historyLabel_->setText(kitText("shiftManagement.clockInoutHistory"));
   waitressLabel_->setText(kitText("shiftManagement.waitress"));
   startLabel_->setText(kitText("common.startShift"));
   hoursLabel_->setText(kitText("shiftManagement.hoursWorked"));

@@ -83,6 +83,8 @@ class CurrentShiftInfoWidget : public QWidget {
 
   HourWorkedWidget* counter() const { return counter_; }
   int renders() const { return renders_; }
+  // "Clock In/Out History": the history page of the shift-management screen.
+  QWidget* historyButton() const { return history_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -93,6 +95,8 @@ class CurrentShiftInfoWidget : public QWidget {
 
   std::shared_ptr<ShiftManagementCubit> holder_;
   std::shared_ptr<TimerScheduler> timers_;
+  QWidget* history_;
+  ThemedLabel* historyLabel_;
   ThemedLabel* waitressLabel_;
   ThemedLabel* name_;
   ThemedLabel* startLabel_;

@@ -24,6 +24,7 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::home_test {
@@ -194,11 +195,10 @@ TEST_F(CataloguePanelTest, ADragFromATileIsNoTapNorALongPress) {
     int dy;  // how far down the drag goes
     bool endsOnTheTile;
   };
-  const Case cases[] = {{"a pull down from an available tile", false, PullToRefresh::kThreshold + 40,
-                         false},
-                        {"a short drag that comes back to the tile", false, 0, true},
-                        {"a manager's pull from an unavailable tile", true,
-                         PullToRefresh::kThreshold + 40, false}};
+  const Case cases[] = {
+      {"a pull down from an available tile", false, PullToRefresh::kThreshold + 40, false},
+      {"a short drag that comes back to the tile", false, 0, true},
+      {"a manager's pull from an unavailable tile", true, PullToRefresh::kThreshold + 40, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.manager ? signInManager() : signInCashier();
@@ -213,15 +213,16 @@ TEST_F(CataloguePanelTest, ADragFromATileIsNoTapNorALongPress) {
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 6; ++step) {
       // Out past the slop and, for the short drag, back again.
-      const int dy = c.endsOnTheTile ? (step < 6 ? 3 * PullToRefresh::kDragSlop : 0)
-                                     : c.dy * step / 6;
+      const int dy =
+          c.endsOnTheTile ? (step < 6 ? 3 * PullToRefresh::kDragSlop : 0) : c.dy * step / 6;
       const QPointF at = from + QPoint(0, dy);
       QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
                        Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(viewport, &move);
     }
     timers->advance(ProductListWidget::kLongPress);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, c.endsOnTheTile ? from : from + QPoint(0, c.dy));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                        c.endsOnTheTile ? from : from + QPoint(0, c.dy));
     QApplication::processEvents();
     EXPECT_EQ(cartIds(), std::vector<QString>{});
     EXPECT_EQ(detailsOpened, QStringList{});
@@ -696,6 +697,33 @@ TEST_F(CataloguePanelTest, Screenshots) {
   ASSERT_NE(sheet(), nullptr);
   screenshot(root, "catalogue_category_sheet");
 }
+
+// The sample catalogue and its category sheet beside the cart, built in the smallest and the
+// largest window at that window's scale: nothing cut.
+class CataloguePanelPicturesTest : public CataloguePanelTest,
+                                   public testing::WithParamInterface<QSize> {};
+
+TEST_P(CataloguePanelPicturesTest, TheCatalogueAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  useCurrency(Currency::vnd);
+  signInManager();
+  serveSampleCatalogue(*productsFake());
+  products()->add(InitProductEvent{qs("shop-1")});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return products()->state().status == ProductStatus::success; }, 5000));
+  besideTheCart();
+  mountPanel(true);
+  timers->advance(std::chrono::milliseconds(400));
+  ASSERT_GT(list->model()->rowCount(), 20);
+  zelmora_test::edgeShot(root, qs("catalogue_manager"));
+  openSheet();
+  ASSERT_NE(sheet(), nullptr);
+  zelmora_test::edgeShot(root, qs("catalogue_category_sheet"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, CataloguePanelPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora::home_test

@@ -9,9 +9,11 @@
 #include "app/presentation/features/main/gift_card/widgets/gift_card_list_widget.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/buttons.h"
-#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/home/home_rig.h"
 #include "tests/support/fixed_clock.h"
@@ -59,8 +61,13 @@ TEST(GiftCardItemTexts, ShowWhatTheCardSays) {
       {"discounted", discounted, qs("$100.00"), qs("$100.00"), {}, {}, qs("Card a")},
       {"price equals value", plain, qs("$50.00"), {}, {}, {}, qs("Card b")},
       {"months, no length", noPeriod, qs("$50.00"), {}, {}, {}, qs("Card c")},
-      {"one year", yearly, qs("$50.00"), {}, qs("1 year"),
-       qs("Expiration date: ") + DateTimeUtils::getDate(inAYear), qs("Card d")},
+      {"one year",
+       yearly,
+       qs("$50.00"),
+       {},
+       qs("1 year"),
+       qs("Expiration date: ") + DateTimeUtils::getDate(inAYear),
+       qs("Card d")},
       {"no name", bare, qs("$0.00"), {}, {}, {}, QString()},
   };
   for (const Case& c : cases) {
@@ -203,13 +210,40 @@ TEST_F(GiftCardListTest, AfterTheLastPageNothingIsAskedUntilAFirstPageComesBackT
   EXPECT_EQ(giftCardFake->requests.back().page, 2);
 }
 
+TEST_F(GiftCardListTest, TheWayBackToTheTopAsksForNothingSoASortRightAfterStands) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  loadPage(1, {.count = 20, .total = 40});
+  QScrollBar* bar = list->grid()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  giftCardFake->answers.push_back({.count = 20, .first = 20, .total = 40});
+  bar->setValue(bar->maximum());  // scrolled down to the end: the next page
+  timers->advance(500ms);
+  QApplication::processEvents();
+  ASSERT_EQ(list->model()->rowCount(), 40);
+
+  // A search that fits without scrolling brings the list back to the top.
+  giftCardFake->answers.push_back({.count = 3, .first = 100, .total = 3});
+  giftCards->add(SetGiftCardFilterEvent{qs("few")});
+  timers->advance(500ms);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->value() == 0; }, 2000));
+  const std::size_t asked = giftCardFake->requests.size();
+  giftCardFake->answers.push_back({.count = 3, .first = 200, .total = 3});
+  giftCards->add(GetGiftCardsEvent{1, Sort::desc, nullptr});
+  timers->advance(500ms);
+  QApplication::processEvents();
+  ASSERT_EQ(giftCardFake->requests.size(), asked + 1);
+  EXPECT_EQ(giftCardFake->requests.back().order, qs("DESC"));
+  EXPECT_EQ(giftCards->state().sort, Sort::desc);
+}
+
 TEST_F(GiftCardListTest, APullDownReloadsTheFirstPage) {
   signInAs({UserPermissionEnum::kiosk_create_order});
   mountList();
   loadPage(1, {.count = 2, .total = 2});
   giftCardFake->answers.push_back({.count = 1, .first = 9, .total = 1});
-  drag(list->grid()->viewport(), QPoint(100, 10),
-       QPoint(100, 10 + PullToRefresh::kThreshold + 40));
+  drag(list->grid()->viewport(), QPoint(100, 10), QPoint(100, 10 + PullToRefresh::kThreshold + 40));
   timers->advance(500ms);
   QApplication::processEvents();
   EXPECT_EQ(giftCardFake->requests.back().page, 1);
@@ -228,7 +262,8 @@ TEST_F(GiftCardListTest, TheGridFollowsTheDensity) {
     EXPECT_EQ(list->columns(), columnCount(density));
     const QSize cell = list->grid()->gridSize();
     const double gap = list->delegate()->gap();
-    EXPECT_NEAR((cell.width() - gap) / (cell.height() - gap), GiftCardListWidget::kCellAspect, 0.02);
+    EXPECT_NEAR((cell.width() - gap) / (cell.height() - gap), GiftCardListWidget::kCellAspect,
+                0.02);
     EXPECT_EQ(list->grid()->visualRect(list->model()->index(1)).top(),
               list->grid()->visualRect(list->model()->index(0)).top());
   }
@@ -332,6 +367,73 @@ TEST_F(GiftCardSheetTest, ADismissedSheetChangesNothingAndTabReachesItsControls)
   EXPECT_TRUE(cartLines().empty());
 }
 
+TEST_F(GiftCardSheetTest, RealKeysWalkTheSheetAndEscapeOrTheCrossCloseIt) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  installFocusFrame(*qApp);
+  // Opened while a control of the page below holds the focus, as the grid does.
+  auto* below = mount(new InkwellWidget(new QWidget, [] {}));
+  below->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), below);
+  GiftCardDetailWidget* shown = open(giftCard("gold", 8000, 10000), false);
+  ASSERT_NE(shown, nullptr);
+  auto* frame = root->findChild<BaseBottomSheet*>();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget()) ||
+              QApplication::focusWidget() == frame)
+      << "the sheet takes the focus: " << QApplication::focusWidget()->objectName().toStdString();
+  auto* cross = qobject_cast<CloseModalButton*>(frame->closeButton());
+  ASSERT_NE(cross, nullptr);
+  // Tab from the cross goes round the sheet's own controls, each with the focus frame.
+  cross->tapTarget()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), cross->tapTarget())
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : std::string("none"))
+      << " active " << (QApplication::activeWindow() != nullptr);
+  QStringList walk = tabWalk(cross->tapTarget(), 4);
+  EXPECT_EQ(walk.mid(1, 3),
+            (QStringList{qs("giftCardMinus"), qs("giftCardPlus"), qs("giftCardConfirm")}))
+      << walk.join(u',').toStdString();
+  EXPECT_EQ(walk[4], walk[0]) << "focus stays in the sheet";
+  shown->plus()->setFocus(Qt::TabFocusReason);
+  ASSERT_NE(currentFocusFrame(), nullptr);
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), shown->plus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(shown->quantity(), 2) << "Return on plus presses plus";
+  EXPECT_TRUE(lowContrastTexts(frame).isEmpty())
+      << lowContrastTexts(frame).join(u'\n').toStdString();
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return root->depth() == 1; }, 2000)) << root->depth();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 2000));
+  EXPECT_TRUE(cartLines().empty());
+
+  // Escape at once after opening, from wherever the focus went.
+  below->setFocus(Qt::TabFocusReason);
+  shown = open(giftCard("gold", 8000, 10000), false);
+  ASSERT_NE(shown, nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 2000));
+
+  // Opened again, the cross closes it; a pointer tap on it, then the same by keyboard.
+  shown = open(giftCard("gold", 8000, 10000), false);
+  ASSERT_NE(shown, nullptr);
+  frame = root->findChild<BaseBottomSheet*>();
+  cross = qobject_cast<CloseModalButton*>(frame->closeButton());
+  ASSERT_NE(cross, nullptr);
+  QTest::mouseClick(cross->tapTarget(), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return root->depth() == 1; }, 2000)) << root->depth();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 2000));
+  shown = open(giftCard("gold", 8000, 10000), false);
+  ASSERT_NE(shown, nullptr);
+  cross = qobject_cast<CloseModalButton*>(root->findChild<BaseBottomSheet*>()->closeButton());
+  cross->tapTarget()->setFocus(Qt::TabFocusReason);
+  throttle.clock->advance(400ms);
+  QTest::keyClick(cross->tapTarget(), Qt::Key_Space);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return root->depth() == 1; }, 2000)) << root->depth();
+  EXPECT_TRUE(cartLines().empty());
+}
+
 TEST_F(GiftCardSheetTest, WithoutTheRightToOrderTheSheetHasNoConfirm) {
   signInAs({UserPermissionEnum::kiosk_hardware_setting});
   GiftCardDetailWidget* shown = open(giftCard("gold", 8000, 10000), false);
@@ -339,6 +441,43 @@ TEST_F(GiftCardSheetTest, WithoutTheRightToOrderTheSheetHasNoConfirm) {
   EXPECT_EQ(shown->confirm(), nullptr);
   QTest::keyClick(shown, Qt::Key_Return);
   EXPECT_TRUE(cartLines().empty());
+}
+
+TEST_F(GiftCardSheetTest, ScreensForReview) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  mountList();
+  std::vector<GiftCard> cards;
+  for (int i = 0; i < 8; ++i)
+    cards.push_back(giftCard(std::to_string(i).c_str(), 5000 + 1000 * i, 6000 + 1000 * i));
+  loadPage(1, {.count = 8, .total = 8, .cards = cards});
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    root->window()->resize(size);
+    QApplication::processEvents();
+    const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    for (const HomeGridCount density :
+         {HomeGridCount::small, HomeGridCount::large, HomeGridCount::larger}) {
+      homeConfig->setGridCount(density);
+      QApplication::processEvents();
+      screenshot(root,
+                 ("gift_card_grid_" + std::to_string(columnCount(density)) + "_" + at).c_str());
+    }
+    open(cards[1], false);
+    screenshot(root, ("gift_card_sheet_add_" + at).c_str());
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 2000));
+    GiftCard line = cards[2];
+    line.quantity = 3;
+    open(line, true);
+    screenshot(root, ("gift_card_sheet_edit_" + at).c_str());
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 2000));
+  }
+  giftCardFake->answers.push_back({.count = 0, .total = 0});
+  giftCards->add(SetGiftCardFilterEvent{qs("nothing")});
+  timers->advance(500ms);
+  QApplication::processEvents();
+  ASSERT_EQ(list->currentPage(), list->emptyPicture());
+  screenshot(root, "gift_card_empty");
 }
 
 TEST(GiftCardLineWidgets, ValueAndExpiryLines) {

@@ -193,6 +193,23 @@ TEST_F(HomeDrawerTest, TheMenuWorksByKeyboardAndReadsWell) {
   EXPECT_FALSE(scaffold->isDrawerOpen());
 }
 
+// The sample shop's manager holds "inventory_list" with the inventory switched on: the menu
+// lists "Inventory", reached by Tab and opened by Return.
+TEST_F(HomeDrawerTest, TheManagersInventoryEntryOpensTheInventoryByKeyboard) {
+  signInAs({kiosk_create_order, inventory_list}, UserRole::manager);
+  mountScreen();
+  openMenu();
+  ASSERT_TRUE(drawer->shownRows().contains(qs("entryInventory")));
+  EXPECT_EQ(row("entryInventory")->findChild<ThemedLabel*>(qs("title"))->text(), qs("Inventory"));
+  const QStringList walk = tabWalk(row("entryHome"), 8);
+  ASSERT_TRUE(walk.contains(qs("entryInventory"))) << walk.join(u' ').toStdString();
+  EXPECT_EQ(lowContrastTexts(drawer), QStringList());
+  row("entryInventory")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(row("entryInventory"), Qt::Key_Return);
+  EXPECT_FALSE(scaffold->isDrawerOpen());
+  EXPECT_EQ(topRoute(), qs("/inventory"));
+}
+
 // The side menu and the logout popup built in the smallest and the largest window, at that
 // window's scale: nothing cut.
 class HomeDrawerPicturesTest : public HomeDrawerTest, public testing::WithParamInterface<QSize> {};

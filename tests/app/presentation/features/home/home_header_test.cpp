@@ -9,6 +9,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora::home_test {
 namespace {
@@ -228,6 +229,24 @@ TEST_F(HomeHeaderTest, SidebarToggleButtonFlipsTheNearestNotifierAndIsHiddenWith
   QTest::keyClick(inside->tapArea(), Qt::Key_Return);
   EXPECT_TRUE(notifier->value());
 }
+
+// The header beside the cart, in cart mode with new online orders, built in the smallest and the
+// largest window at that window's scale: nothing cut.
+class HomeHeaderPicturesTest : public HomeHeaderTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(HomeHeaderPicturesTest, TheHeaderAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  besideTheCart();
+  mountHeader();
+  notifications->setCountOnlineOrder(3);
+  notifications->addNewOrder(qs("order-1"));
+  zelmora_test::edgeShot(root, qs("sale_header"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, HomeHeaderPicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora::home_test

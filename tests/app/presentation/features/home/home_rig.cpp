@@ -2,6 +2,8 @@
 
 #include <QtGui/QMouseEvent>
 
+#include "app/presentation/theme/scale.h"
+
 namespace zelmora::home_test {
 
 QCoro::Task<BaseResponse<Shift>> ScriptedShifts::getCurrentShiftSummary() {
@@ -179,6 +181,10 @@ void HomeRig::screenshot(QWidget* window, const char* name) {
   QDir().mkpath(folder);
   QApplication::processEvents();
   EXPECT_TRUE(window->grab().save(folder + u'/' + qs(name) + qs(".png")));
+}
+
+void HomeRig::besideTheCart() {
+  column->setContentsMargins(0, 0, Scale::px(Scale::w(420)), 0);
 }
 
 }  // namespace zelmora::home_test

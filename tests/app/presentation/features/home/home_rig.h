@@ -100,6 +100,9 @@ class HomeRig : public cart_view_test::CartViewRig {
   // Lets the frame's entrance end and the focus settle (virtual time for the kit's timers).
   void settle();
   void screenshot(QWidget* window, const char* name);
+  // The page as the catalogue's share of the sale screen: the cart's column kept free at the
+  // right, in design units of the window's scale.
+  void besideTheCart();
 
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
   std::shared_ptr<gift_card_test::ScriptedGiftCardInteractor> giftCardFake =

@@ -15,6 +15,7 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/string_color.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::home_test {
@@ -650,6 +651,44 @@ TEST_F(MenuCatalogueTest, Screenshots) {
     delete panel;
   }
 }
+
+// The three levels of the menu layout beside the cart, built in the smallest and the largest
+// window at that window's scale: nothing cut.
+class MenuCataloguePicturesTest : public MenuCatalogueTest,
+                                  public testing::WithParamInterface<QSize> {};
+
+TEST_P(MenuCataloguePicturesTest, TheLevelsAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  useCurrency(Currency::vnd);
+  serveSampleMenus(*productsFake());
+  products()->add(GetMenusEvent{qs("shop-1")});
+  products()->add(GetProductsEvent{.callback = {}, .isRefresh = true});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        return products()->state().status == ProductStatus::success &&
+               products()->state().menus->size() == 3;
+      },
+      5000));
+  signInCashier(showingImages());
+  products()->add(SetMenuEvent{std::nullopt});
+  besideTheCart();
+  mountPanel();
+  endEntrances();
+  ASSERT_EQ(menu()->level(), Level::menus);
+  zelmora_test::edgeShot(root, qs("menu_catalogue_menus"));
+  products()->add(SetMenuEvent{products()->state().menus->front()});
+  endEntrances();
+  ASSERT_EQ(menu()->level(), Level::menuCategories);
+  zelmora_test::edgeShot(root, qs("menu_catalogue_categories"));
+  products()->add(SetProductCategoryEvent{products()->state().categories->front()});
+  endEntrances();
+  ASSERT_EQ(menu()->level(), Level::items);
+  zelmora_test::edgeShot(root, qs("menu_catalogue_items"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, MenuCataloguePicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora::home_test

@@ -7,6 +7,7 @@
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "tests/app/presentation/features/home/home_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora::home_test {
 namespace {
@@ -152,6 +153,23 @@ TEST_F(QuickSaleTest, TheFormWorksByKeyboardAndReadsWell) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return root->depth() == 1; }, 2000));
   EXPECT_EQ(productsFake()->createRequests.size(), 1u);
 }
+
+// The filled form built in the smallest and the largest window at that window's scale: nothing
+// cut.
+class QuickSalePicturesTest : public QuickSaleTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(QuickSalePicturesTest, TheFormAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  CreateQuickSaleWidget* form = open(Currency::vnd);
+  ASSERT_NE(form, nullptr);
+  fill(form, qs("Khăn lạnh"), qs("125000"));
+  settle();
+  zelmora_test::edgeShot(root, qs("quick_sale_form"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, QuickSalePicturesTest,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora::home_test

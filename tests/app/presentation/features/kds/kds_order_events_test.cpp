@@ -10,6 +10,7 @@
 #include "app/presentation/features/kds/cubit/kds_config_cubit.h"
 #include "app/presentation/features/kds/kds_order_events.h"
 #include "kds_fake_repository.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/mqtt_peers.h"
 
@@ -23,6 +24,11 @@ using namespace zelmora;
 
 // The holders over one fake repository, and what the handler reached.
 struct EventRig {
+  // The order holder's five-minute reload runs on `timers` but is planned from the clock: pinned
+  // a minute past a mark, it stays four minutes away however far the test moves the timers, and
+  // every load the test counts is one the realtime client asked for.
+  ScopedFixedClock clock{
+      QDateTime::fromString(u"2026-03-02T10:01:00Z"_s, Qt::ISODate).toMSecsSinceEpoch() * 1000};
   std::shared_ptr<FakeKdsRepository> repo = std::make_shared<FakeKdsRepository>();
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
   std::shared_ptr<KdsOrderBloc> orders = std::make_shared<KdsOrderBloc>(repo, timers);
@@ -66,38 +72,72 @@ TEST(KdsOrderEventsTest, EachMessageDoesWhatItsEventSays) {
     bool logged = false;
   } cases[] = {
       {"a new order with ids reloads and is announced once",
-       {onTopic(R"({"event":"item_change","data":{"orderId":"o7","orderIds":["o7","o8"],"isNew":true}})")},
-       1, {}, {u"o7"_s}},
+       {onTopic(
+           R"({"event":"item_change","data":{"orderId":"o7","orderIds":["o7","o8"],"isNew":true}})")},
+       1,
+       {},
+       {u"o7"_s}},
       {"no ids and an empty order id do nothing",
-       {onTopic(R"({"event":"item_change","data":{"orderId":"","orderIds":[]}})")}, 0, {}, {}},
+       {onTopic(R"({"event":"item_change","data":{"orderId":"","orderIds":[]}})")},
+       0,
+       {},
+       {}},
       {"only an order id merges it",
-       {onTopic(R"({"event":"item_change","data":{"orderId":"o7"}})")}, 0, {{u"o7"_s}}, {}},
+       {onTopic(R"({"event":"item_change","data":{"orderId":"o7"}})")},
+       0,
+       {{u"o7"_s}},
+       {}},
       {"the id list wins over the single id",
-       {onTopic(R"({"event":"item_change","data":{"orderId":"o7","orderIds":["a","b"]}})")}, 0,
-       {{u"a"_s, u"b"_s}}, {}},
+       {onTopic(R"({"event":"item_change","data":{"orderId":"o7","orderIds":["a","b"]}})")},
+       0,
+       {{u"a"_s, u"b"_s}},
+       {}},
       {"two messages in one delivery both act",
        {onTopic(R"({"event":"item_change","data":{"orderId":"o1"}})"),
         onTopic(R"({"event":"item_change","data":{"orderId":"o2"}})")},
-       0, {{u"o1"_s}, {u"o2"_s}}, {}},
+       0,
+       {{u"o1"_s}, {u"o2"_s}},
+       {}},
       {"an unknown event does nothing", {onTopic(R"({"event":"mystery","data":{}})")}, 0, {}, {}},
       {"waiting is the shell's", {onTopic(R"({"event":"waiting","data":{}})")}, 0, {}, {}},
       {"another topic does nothing",
-       {onTopic(R"({"event":"served_all","data":{}})", u"order_shop_s2"_s)}, 0, {}, {}},
+       {onTopic(R"({"event":"served_all","data":{}})", u"order_shop_s2"_s)},
+       0,
+       {},
+       {}},
       {"another employee's setting changes nothing",
-       {onTopic(R"({"event":"setting","data":{"employeeId":"emp-2","settingKey":"appearance","settingValue":{"fontSize":"large"}}})")},
-       0, {}, {}},
+       {onTopic(
+           R"({"event":"setting","data":{"employeeId":"emp-2","settingKey":"appearance","settingValue":{"fontSize":"large"}}})")},
+       0,
+       {},
+       {}},
       {"a setting without a value changes nothing",
        {onTopic(R"({"event":"setting","data":{"employeeId":"emp-1","settingKey":"appearance"}})")},
-       0, {}, {}},
+       0,
+       {},
+       {}},
       {"my setting is read back from the server, then the orders",
-       {onTopic(R"({"event":"setting","data":{"employeeId":"emp-1","settingKey":"appearance","settingValue":{"fontSize":"large"}}})")},
-       1, {}, {}, 1},
+       {onTopic(
+           R"({"event":"setting","data":{"employeeId":"emp-1","settingKey":"appearance","settingValue":{"fontSize":"large"}}})")},
+       1,
+       {},
+       {},
+       1},
       {"an oversized payload is dropped",
        {onTopic(R"({"event":"served_all","data":{"x":")" + QByteArray(70 * 1024, 'a') + R"("}})")},
-       0, {}, {}, 0, true},
+       0,
+       {},
+       {},
+       0,
+       true},
       {"a payload that is not JSON is dropped", {onTopic("served_all")}, 0, {}, {}, 0, true},
       {"a payload of the wrong shape is dropped",
-       {onTopic(R"({"event":"item_change","data":{"orderIds":"o1"}})")}, 0, {}, {}, 0, true},
+       {onTopic(R"({"event":"item_change","data":{"orderIds":"o1"}})")},
+       0,
+       {},
+       {},
+       0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,12 +154,13 @@ TEST(KdsOrderEventsTest, EachMessageDoesWhatItsEventSays) {
 }
 
 TEST(KdsOrderEventsTest, TheKitchenEventsReload) {
-  for (const char* name :
-       {"served_all", "hold", "hold_expired", "kds_item_change", "recall", "priority", "position"}) {
+  for (const char* name : {"served_all", "hold", "hold_expired", "kds_item_change", "recall",
+                           "priority", "position"}) {
     SCOPED_TRACE(name);
     EventRig rig;
     KdsOrderEventMixin events(u"s1"_s, rig.deps());
-    events.dispatch({onTopic(u"{\"event\":\"%1\",\"data\":{}}"_s.arg(QLatin1String(name)).toUtf8())});
+    events.dispatch(
+        {onTopic(u"{\"event\":\"%1\",\"data\":{}}"_s.arg(QLatin1String(name)).toUtf8())});
     rig.settle();
     EXPECT_EQ(rig.repo->orders.count, 1);
     EXPECT_EQ(rig.repo->summary.count, 1);
@@ -172,7 +213,8 @@ TEST(KdsOrderEventsTest, AnUnreachableBrokerIsRetriedAndEachSubscriptionReloads)
   ASSERT_TRUE(waitUntil([&] { return rig.repo->orders.count == 1; }, 5000ms));
 
   // A message on the topic now arrives.
-  ASSERT_TRUE(broker.publish(u"order_shop_s1"_s, R"({"event":"item_change","data":{"orderId":"o9"}})"));
+  ASSERT_TRUE(
+      broker.publish(u"order_shop_s1"_s, R"({"event":"item_change","data":{"orderId":"o9"}})"));
   ASSERT_TRUE(waitUntil([&] { return rig.syncs().size() == 1; }, 5000ms));
   EXPECT_EQ(rig.syncs()[0], std::vector{u"o9"_s});
 

@@ -21,6 +21,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/toast.h"
+#include "kds_fake_printer.h"
 #include "kds_fake_repository.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -68,19 +69,10 @@ ServedOrderPrint served(std::optional<std::int64_t> number) {
   return print;
 }
 
-class RecordingPrinter final : public KdsTicketPrinter {
- public:
-  std::vector<POSPrinterDevice> serviceReceiptDevices() const override { return stations; }
-  void printServedItems(ServedOrderPrint order) override { printed.push_back(std::move(order)); }
-  std::vector<POSPrinterDevice> stations;
-  std::vector<ServedOrderPrint> printed;
-};
+using RecordingPrinter = RecordingTicketPrinter;
 
 POSPrinterDevice station(DevicePrinterMode mode) {
-  POSPrinterDevice device;
-  device.id = u"k1"_s;
-  device.mode = mode;
-  return device;
+  return kitchenStation(mode);
 }
 
 QStringList toastTexts(QWidget* widget) {
@@ -118,9 +110,12 @@ class KdsTicketListViewTest : public ::testing::Test {
     bloc = std::make_shared<KdsOrderBloc>(repo, timers);
     bloc->add(KdsOrderGetOrders{});
     const auto list = [held](const KdsOrderState& s) { return held ? s.holdOrders : s.orders; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list(bloc->state())->size() == orders.size() &&
-                                             bloc->state().status == KdsOrderStatus::success; },
-                                5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return list(bloc->state())->size() == orders.size() &&
+                 bloc->state().status == KdsOrderStatus::success;
+        },
+        5000));
     window = std::make_unique<QWidget>();
     window->resize(size);
     auto* layout = new QVBoxLayout(window.get());
@@ -134,10 +129,9 @@ class KdsTicketListViewTest : public ::testing::Test {
                                  .animationMs = [this] { return animationMs; }};
     view = new KdsTicketListView(std::move(deps), window.get());
     layout->addWidget(view);
-    bindSlice(view.data(), *bloc, list,
-              [v = view](const SharedList<KdsOrder>& orders) {
-                if (v) v->setOrders(orders);
-              });
+    bindSlice(view.data(), *bloc, list, [v = view](const SharedList<KdsOrder>& orders) {
+      if (v) v->setOrders(orders);
+    });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -204,8 +198,8 @@ TEST(KdsTimeServiceTest, TicksTheUtcMomentWhileStarted) {
 
 TEST(KdsTimeServiceTest, WallClockShowsLocalTimeAcrossADaylightSavingChange) {
   ScopedTimeZone zone("Europe/Berlin");
-  ScopedFixedClock clock{QDateTime::fromString(u"2026-03-29T00:59:58Z"_s, Qt::ISODate)
-                             .toMSecsSinceEpoch() * 1000};
+  ScopedFixedClock clock{
+      QDateTime::fromString(u"2026-03-29T00:59:58Z"_s, Qt::ISODate).toMSecsSinceEpoch() * 1000};
   auto timers = std::make_shared<ManualTimerScheduler>();
   TimeService service(nullptr, timers);
   KdsTimeDisplayWidget stopped(&service);
@@ -254,8 +248,8 @@ TEST_F(KdsTicketListViewTest, CardsShowTheirHeaderColoursAndSections) {
          o.createdAt = at(-1000'000);
        },
        KdsOrderTypeStyle::normal, u"To go"_s, u"#12 "_s},
-      {"empty table name", [](KdsOrder& o) { o.tableName = QString(); },
-       KdsOrderTypeStyle::normal, u"Dine in"_s, u"#12 "_s},
+      {"empty table name", [](KdsOrder& o) { o.tableName = QString(); }, KdsOrderTypeStyle::normal,
+       u"Dine in"_s, u"#12 "_s},
       {"prioritised whatever its age", [](KdsOrder& o) { o.priorityTime = at(-5000); },
        KdsOrderTypeStyle::priority, u"Dine in"_s, u"#12  - T5"_s},
       {"all items of other sections",
@@ -308,11 +302,11 @@ TEST_F(KdsTicketListViewTest, HeaderTimesAndControlsAreFoundWhereDrawn) {
 TEST_F(KdsTicketListViewTest, RowTextsFollowTheItem) {
   KdsOrderItem full = line(u"i1"_s, 3, 1, u"Milk tea"_s);
   full.productSizeName = u"L"_s;
-  full.optionTypes = std::vector<KdsOrderItemOptionType>{
-      {u"Sugar"_s, std::vector{u"50%"_s}},
-      {u"Topping"_s, std::vector{u"Pearl"_s, u"Jelly"_s}},
-      {QString(), std::vector{u"x"_s}},
-      {u"Ice"_s, std::nullopt}};
+  full.optionTypes =
+      std::vector<KdsOrderItemOptionType>{{u"Sugar"_s, std::vector{u"50%"_s}},
+                                          {u"Topping"_s, std::vector{u"Pearl"_s, u"Jelly"_s}},
+                                          {QString(), std::vector{u"x"_s}},
+                                          {u"Ice"_s, std::nullopt}};
   full.linkedProducts = std::vector<KdsOrderLinkedProduct>{
       {u"Extra shot"_s, 2, {{u"Milk"_s, std::vector{u"Oat"_s}}, {u"Empty"_s, {}}}},
       {u"Syrup"_s, std::nullopt, {{u"Kind"_s, std::vector<QString>{}}}},
@@ -465,7 +459,10 @@ TEST_F(KdsTicketListViewTest, CompletionPrintsOnlyOnATicketStation) {
   const std::vector<Case> cases{
       {"ticket station", {station(DevicePrinterMode::receipt)}, 12, 1, u"Order #12 - Completed"_s},
       {"label only", {station(DevicePrinterMode::label)}, 12, 0, u"Order #12 - Completed"_s},
-      {"no number", {station(DevicePrinterMode::receipt)}, std::nullopt, 1,
+      {"no number",
+       {station(DevicePrinterMode::receipt)},
+       std::nullopt,
+       1,
        u"Order # - Completed"_s},
   };
   for (const Case& c : cases) {
@@ -596,8 +593,8 @@ TEST_F(KdsTicketListViewTest, ModelKeepsTicketStateByKey) {
   std::vector<KdsOrderItem> many;
   for (int i = 0; i < 14; ++i) many.push_back(line(u"i"_s + QString::number(i), 1));
   show({ticket(u"a"_s, 1, many), ticket(u"b"_s, 2, {line(u"j"_s, 1)})});
-  QWheelEvent wheel(QPointF(view->visualRect(view->ticketModel()->index(0)).center()), {},
-                    {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(view->visualRect(view->ticketModel()->index(0)).center()), {}, {},
+                    QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(view->viewport(), &wheel);
   const double scrolled = view->ticketState(0)->scroll;
   EXPECT_GT(scrolled, 0);
@@ -635,18 +632,17 @@ TEST_F(KdsTicketListViewTest, KeyboardWalksTicketsAndControls) {
 
 TEST_F(KdsTicketListViewTest, EveryTextPairReadsAndScreenshots) {
   for (const ContrastPair& pair : kdsTicketContrastPairs())
-    EXPECT_GE(contrastRatio(pair.foreground, pair.background), pair.large ? 3.0 : 4.5)
-        << pair.name;
+    EXPECT_GE(contrastRatio(pair.foreground, pair.background), pair.large ? 3.0 : 4.5) << pair.name;
 
   transitions(R"({"dineIn":{"turnYellowAfter":300,"turnRedAfter":900},"toGo":{}})");
   KdsOrderItem rich = line(u"a2"_s, 2, 1, u"Milk tea"_s);
   rich.productSizeName = u"L"_s;
   rich.optionTypes = std::vector<KdsOrderItemOptionType>{{u"Sugar"_s, std::vector{u"50%"_s}}};
-  rich.linkedProducts =
-      std::vector<KdsOrderLinkedProduct>{{u"Extra shot"_s, 2, {}}};
+  rich.linkedProducts = std::vector<KdsOrderLinkedProduct>{{u"Extra shot"_s, 2, {}}};
   rich.note = u"less ice"_s;
-  KdsOrder normal = ticket(u"n"_s, 11, {line(u"a1"_s, 1, 1, u"Pho"_s), rich,
-                                        line(u"a3"_s, 1, 0, u"Spring rolls"_s, false)});
+  KdsOrder normal =
+      ticket(u"n"_s, 11,
+             {line(u"a1"_s, 1, 1, u"Pho"_s), rich, line(u"a3"_s, 1, 0, u"Spring rolls"_s, false)});
   normal.tableName = u"T5"_s;
   normal.note = u"Birthday"_s;
   KdsOrder yellow = ticket(u"y"_s, 12, {line(u"b1"_s, 2)});

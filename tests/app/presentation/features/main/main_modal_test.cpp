@@ -865,6 +865,49 @@ TEST_P(InputSheetsPicturesTest, TheSheetsAtTheEdgeSizes) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return note->done; }, 2000));
 }
 
+TEST_P(InputSheetsPicturesTest, TheSaleSheetsAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  signIn({}, true);
+  auto table = zelmora_test::start(MainModal::showChooseTableModal(page, holders(), {}));
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return cardsLaidOut(find<ChooseTableBottomSheet>("chooseTableBottomSheet")); }, 2000));
+  shot("choose_table_sheet");
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->done; }, 2000));
+
+  auto create = zelmora_test::start(MainModal::showCreateDiscountModal(page, holders(), qs("m1")));
+  shot("create_discount_sheet");
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return create->done; }, 2000));
+
+  cart->add(AddItemEvent{line("p1", 1000)});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 2000));
+  auto item = zelmora_test::start(MainModal::showDiscountItemModal(
+      page, holders(), qs("m1"), cart->activeCart().items->front()));
+  shot("discount_item_sheet");
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item->done; }, 2000));
+
+  auto receipt = zelmora_test::start(MainModal::showNewReceipt(
+      page, [] {}, [](DisplayReceiptType, std::optional<QString>) {},
+      ReceiptAmounts{1250000, 1500000, 250000}));
+  shot("new_receipt_sheet");
+  tapNamed("receipt_sms");
+  ASSERT_NE(find("receiptTypeValueInputWidget"), nullptr);
+  shot("receipt_value_sheet");
+  root->pop();
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return receipt->done; }, 2000));
+  // The sheets have slid away before the popup is pictured.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root->findChildren<ModalFrame*>().isEmpty(); }, 3000));
+
+  auto timer = zelmora_test::start(MainModal::printTimerDialog(page));
+  shot("print_timer_popup");
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timer->done; }, 2000));
+}
+
 INSTANTIATE_TEST_SUITE_P(EdgeSizes, InputSheetsPicturesTest,
                          testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
                          zelmora_test::edgeSizeName);

@@ -14,6 +14,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/mqtt_peers.h"
 #include "tests/support/test_paths.h"
 
@@ -331,6 +332,57 @@ TEST_F(PaymentOnlineWaitTest, TheSignatureSheetsCloseLeavesThePageAsPaid) {
   EXPECT_EQ(r.closedWith(), std::optional<bool>(true));
   EXPECT_TRUE(r.interactor->signed_.calls.empty());
 }
+
+// The waiting dialog and the signature sheet that takes its place, built in the smallest and the
+// largest window at that window's scale: nothing cut.
+class PaymentOnlineWaitPictures : public PaymentOnlineWaitTest,
+                                  public testing::WithParamInterface<QSize> {
+ protected:
+  // The top route at rest: its animations run out and its fade ended.
+  void settled() {
+    r.timers->advance(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !r.root->top() || !r.root->top()->widget()->graphicsEffect(); }, 3000));
+  }
+};
+
+TEST_P(PaymentOnlineWaitPictures, TheWaitAndTheSignatureSheetAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(r.root, GetParam());
+  PaymentMethodModel signing = card();
+  signing.isESignature = true;
+  pay(signing, "", 2.5);
+  ASSERT_NE(shown<WaitingPaymentWidget>(), nullptr);
+  settled();
+  zelmora_test::edgeShot(r.root, qs("payment_waiting_dialog"));
+  server = onServer(Status::succeeded, 2750);
+  server->tip = 250;
+  publish(topicMessage("succeeded"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = r.root->top() ? r.root->top()->widget() : nullptr;
+        return top && top->findChild<SignatureBottomSheet*>() != nullptr;
+      },
+      5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* w : r.root->findChildren<WaitingPaymentWidget*>())
+          if (w->isVisible()) return false;
+        return true;
+      },
+      5000));
+  settled();
+  zelmora_test::edgeShot(r.root, qs("payment_signature_sheet"));
+  auto* sheet = r.root->top()->widget()->findChild<SignatureBottomSheet*>();
+  const QRect window = r.root->rect();
+  for (QWidget* part :
+       {static_cast<QWidget*>(sheet->pad()), static_cast<QWidget*>(sheet->confirmButton())})
+    EXPECT_TRUE(window.contains(QRect(part->mapTo(r.root, QPoint(0, 0)), part->size())))
+        << part->objectName().toStdString() << " inside the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, PaymentOnlineWaitPictures,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora

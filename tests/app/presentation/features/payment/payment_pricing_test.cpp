@@ -22,6 +22,7 @@
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
 #include "app/presentation/widgets/order/extra_fee_item_widget.h"
 #include "payment_screen_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/fixed_clock.h"
 
 namespace zelmora {
@@ -721,6 +722,40 @@ TEST(PaymentPricingSheets, WorkByKeyboardAndReadAtFourAndAHalfToOne) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return r.sheet->done; }, 2000));
   EXPECT_TRUE(r.confirmed.empty());
+}
+
+// The discount sheet's two tabs and the extra-fee sheet built in the smallest and the largest
+// window, at that window's scale: nothing cut.
+TEST(PaymentPricingSheets, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    PricingRig r;
+    zelmora_test::useWindowSize(r.root, size);
+    r.coupons->coupons = {offered("ZEL10"), offered("ANH5", "0912345678")};
+    r.discounts->add(GetDiscountEvent{.shopId = qs("shop-1")});
+    r.load(withCoupon(order("o-1", 10000)));
+    auto* sheet = r.openDiscount();
+    ASSERT_NE(sheet, nullptr);
+    r.waitShown();
+    zelmora_test::edgeShot(r.root, qs("payment_discount_coupon"));
+    QAbstractButton* discountTab = sheet->tabs()->button(OrderDiscountTypeEnum::discount);
+    discountTab->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(discountTab, Qt::Key_Space);
+    r.settle();
+    zelmora_test::edgeShot(r.root, qs("payment_discount_kiosk"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.sheet->done; }, 2000));
+
+    r.extraFees->fees = {fee("service", "Service charge", "REQUIRED"), fee("music", "Live music"),
+                         fee("towel", "Towel service")};
+    auto* fees = r.openFees({}, false);
+    ASSERT_NE(fees, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fees->tiles().size() == 3; }, 2000));
+    r.waitShown();
+    zelmora_test::edgeShot(r.root, qs("payment_extra_fee"));
+    QTest::keyClick(fees, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.sheet->done; }, 2000));
+  }
 }
 
 }  // namespace

@@ -1,24 +1,30 @@
 // The payout page: its holder over a fake app interactor (the states in order for an account,
 // an answer without one after an account (kept), a thrown error), the account panel, and the
 // page over a fake page host (no browser): what it shows per state and which addresses mean
-// the account was made.
+// the account was made; the back button by keyboard, and no log line with the address.
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QVBoxLayout>
 
 #include <stdexcept>
 
+#include "app/common/json/json_codec.h"
+#include "app/common/utils/logger.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payout/payout_cubit.h"
 #include "app/presentation/features/payout/payout_info_widget.h"
 #include "app/presentation/features/payout/payout_screen.h"
 #include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
@@ -116,6 +122,17 @@ TEST(PayoutInfoTest, ABankAccountAndACardShowTheirOwnRows) {
     EXPECT_EQ(values.front()->textFormat(), Qt::PlainText);
   }
   EXPECT_TRUE(PayoutInfoWidget(UserPayout{}).cards().empty());
+
+  // An instrument that does not say whether it is enabled is inactive, in Vietnamese too.
+  const PaymentInstrument unsaid = decodeJsonText<PaymentInstrument>(
+      R"({"name": "Nguyễn Văn A", "instrumentType": "BANK_ACCOUNT", "bankCode": "VCB"})");
+  EXPECT_EQ(payoutInstrumentRows(account, unsaid).back(),
+            (std::pair<QString, QString>{u"Status"_s, u"Inactive"_s}));
+  runTask(LocaleSettings::instance().setLocaleRaw(u"vi"_s));
+  EXPECT_EQ(payoutInstrumentRows(account, unsaid).back().second, u"Chưa kích hoạt"_s);
+  EXPECT_EQ(payoutInstrumentRows(account, instrument("PAYMENT_CARD", true)).back().second,
+            u"Đã kích hoạt"_s);
+  runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
   for (const ContrastPair& pair : payoutCardContrastPairs())
     EXPECT_GE(contrastRatio(pair.foreground, pair.background), 4.5) << pair.name;
 }
@@ -227,6 +244,83 @@ TEST(PayoutScreenTest, WithoutAnAccountTheOnboardingPageAndEachSuccessReloads) {
   r.handler.change(u"https://zel.portal.test/z?status=success"_s);
   QCoreApplication::processEvents();
   EXPECT_EQ(r.screen->shown(), u"info"_s);
+}
+
+// The onboarding address carries the access token: loading it and every address change after
+// leave no line with it in the log.
+TEST(PayoutScreenTest, ThePageNeverLogsItsAddress) {
+  PayoutRig r;
+  r.address = u"https://zel.portal.test/pos/employee/payouts?token=tok-PAYOUT-77"_s;
+  r.open();
+  ASSERT_EQ(r.screen->shown(), u"form"_s);
+  r.handler.change(u"https://zel.portal.test/pos/employee/payouts?token=tok-PAYOUT-77&step=2"_s);
+  r.handler.change(
+      u"https://zel.portal.test/pos/employee/payouts?status=success&ref=ref-PAYOUT-88"_s);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(r.toasts(), 1);
+  logger().i(u"payout log marker"_s);
+  auto& file = logger().fileOutput();
+  file.flushBuffer();
+  QFile log(file.logFile());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  ASSERT_TRUE(logged.contains(u"payout log marker"_s)) << "the log is written";
+  for (const char* part : {"tok-PAYOUT-77", "ref-PAYOUT-88", "zel.portal.test"})
+    EXPECT_FALSE(logged.contains(QString::fromLatin1(part))) << part;
+}
+
+// On a navigator: Tab reaches the header's back button, which leaves the page; so does Escape.
+TEST(PayoutScreenTest, TheBackButtonByTabAndEscapeLeaves) {
+  PayoutRig r;
+  UserPayout account;
+  account.paymentInstruments = {instrument("BANK_ACCOUNT", true)};
+  r.app->answer.data = account;
+  payment_test::WidgetRig rig;
+  rig.root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.root));
+  rig.root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(rig.root));
+  QPointer<PayoutScreen> screen;
+  const auto push = [&] {
+    rig.root->open(std::make_unique<Route>(RouteSettings{u"/payout"_s}, [&] {
+      screen = new PayoutScreen(r.deps);
+      return screen.data();
+    }));
+    rig.settle();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return screen && screen->isVisible() && screen->shown() == u"info"_s; }, 2000));
+  };
+
+  push();
+  ASSERT_TRUE(screen);
+  QWidget* back = screen->findChild<TabletAppBar*>()->backButton();
+  ASSERT_NE(back, nullptr);
+  screen->setFocus();
+  QStringList visited;
+  const auto onBack = [&] {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == back || back->isAncestorOf(f));
+  };
+  for (int i = 0; i < 6 && !onBack(); ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.data(),
+                    Qt::Key_Tab);
+    visited << payment_test::WidgetRig::focusName();
+  }
+  ASSERT_TRUE(onBack()) << "Tab reaches the back button: " << visited.join(u", "_s).toStdString();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  rig.settle();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !screen; }, 2000)) << "Return on it leaves";
+  EXPECT_EQ(rig.root->depth(), 1);
+
+  r.deps.cubit = std::make_shared<PayoutCubit>(r.app);
+  push();
+  ASSERT_TRUE(screen);
+  screen->setFocus();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.data(),
+                  Qt::Key_Escape);
+  rig.settle();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !screen; }, 2000)) << "Escape leaves";
+  EXPECT_EQ(rig.root->depth(), 1);
 }
 
 TEST(PayoutScreenTest, AnEmptyAddressShowsAnEmptyForm) {

@@ -19,8 +19,10 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
+#include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora {
@@ -403,6 +405,53 @@ TEST(RefundEditorsLook, Screenshots) {
   shoot(new RefundTabAmountWidget(refund.bloc, Currency::usd), "/refund_step1_amount.png");
   shoot(new ControlRefundTransactionWidget({.bloc = refund.bloc, .currency = Currency::usd}),
         "/refund_spread_two_payments.png");
+}
+
+// The same editors on a page of the smallest and the largest window, built at that window's
+// scale with the sheet's sides in design units: nothing cut.
+TEST(RefundEditorsLook, AtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::ScopedWindowScale scale(size);
+    RefundRig refund;
+    refund.hold(refundableOrder("o1"));
+    refund.interactor->lines = {
+        .items = {lineToRefund("combo", RefundItemEnum::order_item, 1250, "Burger combo"),
+                  lineToRefund("tea", RefundItemEnum::order_item, 450, "Milk tea"),
+                  lineToRefund("fee", RefundItemEnum::extra_fee, 150, "Service"),
+                  lineToRefund("tip", RefundItemEnum::tip, 300)}};
+    refund.interactor->payments = {
+        .data = {paymentToRefund("t1", PaymentMethodTypeEnum::cash, 1000),
+                 paymentToRefund("t2", PaymentMethodTypeEnum::credit, 1150, 300)},
+        .remainAmount = 2150};
+    refund.init();
+    refund.select({0, 1});
+    refund.spread("t1", 1000);
+    refund.spread("t2", 700);
+    const auto shoot = [&](QWidget* editor, const char* stem) {
+      QWidget page;
+      page.setAutoFillBackground(true);
+      QPalette palette = page.palette();
+      palette.setColor(QPalette::Window, Qt::white);
+      page.setPalette(palette);
+      auto* column = new QVBoxLayout(&page);
+      const int side = Scale::px(Scale::w(240));
+      const int top = Scale::px(Scale::w(40));
+      column->setContentsMargins(side, top, side, top);
+      editor->setParent(&page);
+      column->addWidget(editor);
+      page.resize(size);
+      page.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+      zelmora_test::edgeShot(&page, QString::fromUtf8(stem));
+    };
+    shoot(new RefundTabItemWidget(refund.bloc, Currency::usd), "refund_step1_items");
+    refund.bloc->add(UpdateRefundTypeEvent{RefundTypeEnum::amount});
+    refund.bloc->add(UpdateRefundAmountEvent{1700});
+    shoot(new RefundTabAmountWidget(refund.bloc, Currency::usd), "refund_step1_amount");
+    shoot(new ControlRefundTransactionWidget({.bloc = refund.bloc, .currency = Currency::usd}),
+          "refund_spread_two_payments");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/presentation/features/pos_order/dialogs/refund_response_dialog.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -107,6 +108,27 @@ TEST(RefundResponseDialog, TheFourCasesAndWhoClosesIt) {
       EXPECT_STREQ(ran[i].first, expected[i].first);
       EXPECT_EQ(ran[i].second, expected[i].second);
     }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
+  }
+}
+
+// The partly refunded result (the most rows and both buttons) built in the smallest and the
+// largest window, at that window's scale: nothing cut.
+TEST(RefundResponseDialog, AtTheEdgeSizes) {
+  const RefundRes partial{.result = true,
+                          .paid = {refundEntry(1250000, PaymentMethodTypeEnum::cash, "t1")},
+                          .remain = {refundEntry(830000, PaymentMethodTypeEnum::credit, "t2"),
+                                     refundEntry(200000, std::nullopt, "t3")}};
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    DialogRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    auto done = zelmora_test::start(showRefundResponseDialog(
+        rig.page, [] {}, [] {}, partial));
+    ASSERT_NE(rig.popup(), nullptr);
+    rig.waitShown();
+    zelmora_test::edgeShot(rig.root, qs("refund_result_partial"));
+    QTest::keyClick(rig.find("refundResponseDialog"), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
   }
 }

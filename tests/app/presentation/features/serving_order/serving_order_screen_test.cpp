@@ -48,6 +48,8 @@ class RecordingPrinter final : public KdsTicketPrinter {
  public:
   std::vector<POSPrinterDevice> serviceReceiptDevices() const override { return {}; }
   void printServedItems(ServedOrderPrint order) override { printed.push_back(std::move(order)); }
+  // The serving screen reprints no kitchen tickets.
+  void printKitchenTicket(const QString&) override {}
   std::vector<ServedOrderPrint> printed;
 };
 
@@ -284,13 +286,22 @@ TEST_F(ServingOrderScreenTest, ClearAllAsksThenServesEverythingAndReportsEitherW
 
 TEST_F(ServingOrderScreenTest, TheShownTabFollowsTheHolderOnceALoadEnds) {
   open();
+  const auto highlighted = [&] {
+    QStringList ids;
+    for (auto* tab : screen->header()->tabs()->tabs())
+      if (tab->isSelectedLook()) ids << tab->objectName();
+    return ids;
+  };
+  // Switched in code, not by a tap: the header's highlight follows the shown view.
   screen->realtime().fetchTabOrder(u"2"_s);
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->shownTab(), 2);
+  EXPECT_EQ(highlighted(), QStringList{u"tab_2"_s});
   EXPECT_EQ(counts().front(), u"Unserved items=0"_s) << "the count follows the tab";
   screen->realtime().fetchTabOrder(u"0"_s);
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->shownTab(), 0);
+  EXPECT_EQ(highlighted(), QStringList{u"tab_0"_s});
 }
 
 // ---- the by-orders tab -----------------------------------------------------------------------

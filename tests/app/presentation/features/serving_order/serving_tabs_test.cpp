@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 
@@ -22,8 +23,10 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/widgets/card_strip/card_paint.h"
 #include "serving_fake_interactor.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/test_paths.h"
 
@@ -39,6 +42,8 @@ class ListPrinter final : public KdsTicketPrinter {
  public:
   std::vector<POSPrinterDevice> serviceReceiptDevices() const override { return {}; }
   void printServedItems(ServedOrderPrint order) override { single.push_back(std::move(order)); }
+  // The serving screen reprints no kitchen tickets.
+  void printKitchenTicket(const QString&) override {}
   void printServedItemList(std::vector<ServedOrderPrint> orders) override {
     lists.push_back(std::move(orders));
   }
@@ -357,6 +362,27 @@ TEST(ServingByItemRow, MissingNumbersFollowTheByItemRules) {
     EXPECT_GE(contrastRatio(pair.foreground, pair.background), 4.5) << pair.name;
 }
 
+TEST(ServingCardMeasures, KeptMeasuresFollowTheFontAndTheWidth) {
+  zelmora_test::ScopedDesignScale scale;
+  const QString text = u"Table by the window, second floor"_s;
+  QFont small = Theme::font(TextRole::bodyMedium);
+  QFont large = Theme::font(TextRole::headlineMedium);
+  // Asked twice each, in turns: every answer is the one of its own font and width.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (const QFont& f : {small, large}) {
+      const QFontMetricsF m(f);
+      EXPECT_DOUBLE_EQ(card_paint::textWidth(text, f), m.horizontalAdvance(text));
+      for (const double width : {60.0, 400.0})
+        EXPECT_DOUBLE_EQ(card_paint::wrappedHeight(text, f, width),
+                         m.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height());
+    }
+  }
+  EXPECT_GT(card_paint::wrappedHeight(text, small, 60),
+            card_paint::wrappedHeight(text, small, 400));
+  EXPECT_EQ(card_paint::wrappedHeight(text, small, 60, 1), QFontMetricsF(small).height());
+}
+
 TEST(ServingMasonry, ATallCardThenTwoShortOnesBesideIt) {
   const auto places = servingMasonry({600, 200, 200, 100}, 1000, 2, 16, 32);
   ASSERT_EQ(places.size(), 4u);
@@ -366,6 +392,30 @@ TEST(ServingMasonry, ATallCardThenTwoShortOnesBesideIt) {
   EXPECT_EQ(places[2].top(), 216);
   EXPECT_EQ(places[3].left(), places[1].left()) << "432 is still shorter than 616";
   EXPECT_EQ(places[0].width(), (1000 - 64 - 16) / 2.0);
+
+  // Arrows go by where the cards lie, not by their order in the list.
+  struct Case {
+    const char* name;
+    int from;
+    bool right;
+    double top, bottom;
+    int to;
+  } sideways[] = {
+      {"the tall card's middle faces the second short one", 0, true, 0, 2000, 2},
+      {"only the tall card's shown part counts", 0, true, 400, 700, 3},
+      {"back from the lowest card to the tall one", 3, false, 0, 2000, 0},
+      {"nothing left of the first column", 0, false, 0, 2000, -1},
+      {"nothing right of the last column", 1, true, 0, 2000, -1},
+  };
+  for (const Case& c : sideways) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(servingMasonryNeighbour(places, c.from, c.right, c.top, c.bottom), c.to);
+  }
+  EXPECT_EQ(servingMasonryInColumn(places, 1, true), 2);
+  EXPECT_EQ(servingMasonryInColumn(places, 2, true), 3);
+  EXPECT_EQ(servingMasonryInColumn(places, 3, true), -1);
+  EXPECT_EQ(servingMasonryInColumn(places, 3, false), 2);
+  EXPECT_EQ(servingMasonryInColumn(places, 0, true), -1) << "alone in its column";
 }
 
 class ServingItemsTest : public ServingTablesTest {
@@ -467,11 +517,27 @@ TEST_F(ServingItemsTest, ArrowsWalkCardsAndCountersAndReturnServes) {
   QTest::keyClick(masonry(), Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_EQ(api->serveItem.count(), 1);
-  const int last = masonry()->productModel()->rowCount() - 1;
-  for (int i = 0; i < 14; ++i) QTest::keyClick(masonry(), Qt::Key_Right);
-  EXPECT_EQ(masonry()->focusRow(), last);
+  QTest::keyClick(masonry(), Qt::Key_Right);
+  EXPECT_EQ(masonry()->focusRow(), 1) << "no column right of the second";
+  QTest::keyClick(masonry(), Qt::Key_Left);
+  EXPECT_EQ(masonry()->focusRow(), 0) << "the card beside it, not the one before it in the list";
+  // Down past a card's last counter goes on to the card below it in its column.
+  QTest::keyClick(masonry(), Qt::Key_Down);
+  EXPECT_EQ(masonry()->focusControl(), u"counter:b"_s);
+  QTest::keyClick(masonry(), Qt::Key_Down);
+  ASSERT_NE(masonry()->focusRow(), 0);
+  EXPECT_EQ(masonry()->cardRect(masonry()->focusRow()).left(), masonry()->cardRect(0).left());
+  EXPECT_GT(masonry()->cardRect(masonry()->focusRow()).top(), masonry()->cardRect(0).bottom());
+  for (int i = 0; i < 20; ++i) QTest::keyClick(masonry(), Qt::Key_Down);
+  const int last = masonry()->focusRow();
+  const int rows = masonry()->productModel()->rowCount();
+  for (int r = 0; r < rows; ++r)
+    if (masonry()->cardRect(r).left() == masonry()->cardRect(last).left())
+      EXPECT_LE(masonry()->cardRect(r).top(), masonry()->cardRect(last).top()) << r;
   const QRect counter = masonry()->controlRect(last, masonry()->focusControl());
   EXPECT_TRUE(masonry()->viewport()->rect().contains(counter)) << "the focused counter is shown";
+  QTest::keyClick(masonry(), Qt::Key_Up);
+  EXPECT_NE(masonry()->focusRow(), last) << "Up goes back to the card above";
 }
 
 class ServingItemsPictures : public ServingItemsTest {
@@ -498,6 +564,35 @@ TEST_F(ServingItemsPictures, At1280x800) {
 TEST_F(ServingItemsPictures, At960x640) {
   take({960, 640});
 }
+
+// Both tabs and the table sheet built in the smallest and the largest window at that window's
+// scale: nothing cut.
+class ServingTabsEdgePictures : public ServingItemsTest,
+                                public testing::WithParamInterface<QSize> {};
+
+TEST_P(ServingTabsEdgePictures, TheTabsAndTheSheetAtTheEdgeSizes) {
+  std::vector<ServingTable> tables;
+  for (int i = 1; i <= 6; ++i)
+    tables.push_back(tableOf(u"T%1"_s.arg(i), {{line(u"l%1"_s.arg(i), 3, i % 3)}}, 3));
+  api->byTable.answer({.unservedItems = 0, .delayedItems = 0, .data = tables});
+  open(GetParam());
+  ASSERT_EQ(screen->tableTab()->form(), u"grid"_s);
+  zelmora_test::edgeShot(nav, u"serving_tables_loaded"_s);
+  auto* sheet = openSheet(0);
+  ASSERT_NE(sheet, nullptr);
+  QTest::qWait(400);
+  zelmora_test::edgeShot(nav, u"serving_tables_sheet"_s);
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  waitClosed();
+  screen->realtime().fetchTabOrder(u"2"_s);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(screen->itemTab()->form(), u"masonry"_s);
+  zelmora_test::edgeShot(nav, u"serving_items_loaded"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, ServingTabsEdgePictures,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora

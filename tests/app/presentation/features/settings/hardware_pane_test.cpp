@@ -23,9 +23,11 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -85,10 +87,14 @@ class HardwarePaneTest : public testing::Test {
     zelmora_test::runTask(settings->getPaymentSetting());
   }
 
-  HardwareContentControlWidget* open(std::optional<int> index = std::nullopt) {
+  // `window`: built at the scale of a window of that size, which the pane fills.
+  HardwareContentControlWidget* open(std::optional<int> index = std::nullopt,
+                                     std::optional<QSize> window = std::nullopt) {
+    pane.reset();
+    if (window) Scale::instance().setWindowSize(*window);
     pane = std::make_unique<HardwareContentControlWidget>(
         HardwarePaneDeps{.settings = settings, .printers = printers}, index);
-    pane->resize(1280, 800);
+    pane->resize(window.value_or(QSize(1280, 800)));
     pane->show();
     QApplication::processEvents();
     return pane.get();
@@ -247,6 +253,25 @@ TEST_F(HardwarePaneTest, ScreenshotsOfEachEntry) {
     const QImage image = pane->grab().toImage();
     EXPECT_EQ(image.size(), QSize(1280, 800));
     EXPECT_TRUE(image.save(folder + u"/"_s + QString::fromLatin1(s.file))) << s.file;
+  }
+}
+
+// Each entry built in the smallest and the largest window, at that window's scale: nothing cut.
+TEST_F(HardwarePaneTest, EachEntryAtTheEdgeSizes) {
+  setMethods({method(PaymentMethodTypeEnum::credit, "finix")});
+  const struct {
+    std::optional<int> index;
+    const char* stem;
+  } shots[] = {{std::nullopt, "hardware_pane_empty"},
+               {0, "hardware_pane_device_name"},
+               {1, "hardware_pane_printers"},
+               {2, "hardware_pane_terminal"}};
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    for (const auto& s : shots) {
+      SCOPED_TRACE(s.stem);
+      open(s.index, size);
+      zelmora_test::edgeShot(pane.get(), QString::fromLatin1(s.stem));
+    }
   }
 }
 

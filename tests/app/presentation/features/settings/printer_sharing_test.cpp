@@ -21,6 +21,7 @@
 #include "printer_bridge/src/utils/relay_signature.h"
 #include "tests/app/data/printer_proxy/relay_test_support.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/memory_secret_slots.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -292,6 +293,45 @@ TEST(PrinterSharingMarksTest, OnlyMarkedStationsAreServedAndTheKeyShowsWhileHeld
   for (const QString& line : s.lines) EXPECT_FALSE(line.contains(key, Qt::CaseInsensitive));
 }
 
+// The printers page with its sharing section in each state of the relay, built in the smallest
+// and the largest window at that window's scale: nothing cut.
+TEST(PrinterSharingLook, TheRelayStatesAtTheEdgeSizes) {
+  for (const QSize size : zelmora_test::kEdgeWindowSizes) {
+    SCOPED_TRACE(size.width());
+    {
+      SharingRig s;
+      zelmora_test::useWindowSize(s.rig.root, size);
+      s.rig.store_({station_test::stationOf("a", "Bar", "127.0.0.1"),
+                    station_test::stationOf("b", "Kitchen", "127.0.0.1")});
+      s.relay->start();
+      s.mount();
+      ASSERT_EQ(s.relay->status(), ProxyPrintServerStatus::running);
+      zelmora_test::edgeShot(s.rig.root, u"printers_page_sharing"_s);
+      s.rig.click(s.toggle()->control());
+      EXPECT_FALSE(s.switchOn());
+      zelmora_test::edgeShot(s.rig.root, u"printers_page_sharing_stopped"_s);
+    }
+    {
+      QTcpServer taken;
+      ASSERT_TRUE(taken.listen(QHostAddress(u"127.0.0.1"_s), 0));
+      SharingRig s(1, taken.serverPort());
+      zelmora_test::useWindowSize(s.rig.root, size);
+      s.relay->start();
+      s.mount();
+      ASSERT_EQ(s.relay->status(), ProxyPrintServerStatus::error);
+      zelmora_test::edgeShot(s.rig.root, u"printers_page_sharing_port_taken"_s);
+    }
+    {
+      SharingRig s(2);
+      zelmora_test::useWindowSize(s.rig.root, size);
+      s.relay->start();
+      s.mount();
+      ASSERT_NE(s.rig.named(u"sharingNetwork"_s), nullptr);
+      zelmora_test::edgeShot(s.rig.root, u"printers_page_sharing_networks"_s);
+    }
+  }
+}
+
 TEST(PrinterProgressSwitchTest, OffByDefaultAndTheValueSurvivesARestart) {
   SharingRig s;
   s.mount();
@@ -397,6 +437,34 @@ TEST_F(ProxyPrinterRelayPageTest, TheTypedKeyListsTheSharedStationsInOrderAndAWr
   EXPECT_EQ(tabStops(page->findChild<QLineEdit*>(u"sharingKeyField"_s), rig.root, 2),
             (QStringList{u"proxyFind"_s, u"remotePrinter_0"_s}));
 }
+
+// The relay page naming a wrong key, then listing the shared stations, built in the smallest and
+// the largest window at that window's scale: nothing cut.
+class ProxyPrinterRelayPictures : public ProxyPrinterRelayPageTest,
+                                  public testing::WithParamInterface<QSize> {};
+
+TEST_P(ProxyPrinterRelayPictures, TheRelayStatesAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  POSPrinterDevice bar = station_test::stationOf("p1", "Bar", "127.0.0.1");
+  bar.deviceType = POSDeviceType::thermal;
+  bar.paperSize = DevicePaperSize::mm80;
+  bar.mode = DevicePrinterMode::receipt;
+  relay.stations = {bar, station_test::stationOf("p2", "Kitchen", "127.0.0.1")};
+  relay.shared = {u"p1"_s, u"p2"_s};
+  relay.start();
+  AddProxyPrinterView* page = openPage(relay.port());
+  ASSERT_NE(page, nullptr);
+  search(page);
+  ASSERT_EQ(errorText(page), t().setting().sharingKeyWrong());
+  zelmora_test::edgeShot(rig.root, u"proxy_setup_key_wrong"_s);
+  search(page, QString::fromLatin1(test::kShopKey.toHex()));
+  ASSERT_EQ(page->rows().size(), 2u);
+  zelmora_test::edgeShot(rig.root, u"proxy_setup_relay_rows"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, ProxyPrinterRelayPictures,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(ProxyPrinterRelayPageTest, ARelayWithoutStationsOrARefusedPortSaySo) {
   relay.start();

@@ -38,6 +38,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
@@ -769,6 +770,24 @@ TEST_F(ProfileSheetTest, TheSheetWorksByKeyboardAndMeetsContrast) {
   QTest::keyClick(sync, Qt::Key_Return);
   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 3000));
 }
+
+// The printers page's sheet with both profiles, one chosen, built in the smallest and the largest
+// window at that window's scale: nothing cut.
+class ProfileSheetPictures : public ProfileSheetTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(ProfileSheetPictures, TheChosenProfileAtTheEdgeSizes) {
+  zelmora_test::useWindowSize(root, GetParam());
+  server->serve({kCounter, kKiosk});
+  ASSERT_NE(openSheet(), nullptr);
+  waitLoaded();
+  click(card("pp-kiosk")->header());
+  QTest::qWait(200);
+  zelmora_test::edgeShot(root, u"printer_profile_sheet_chosen"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, ProfileSheetPictures,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora::profile_test

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QtTest/QAbstractItemModelTester>
 #include <QtCore/QDir>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -27,6 +27,7 @@
 #include "app/presentation/widgets/order/table_group_tab_widget.h"
 #include "app/presentation/widgets/order/table_visualize_widget.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
@@ -147,7 +148,8 @@ class TableScreenTest : public testing::Test {
     if (seeded)
       kiosk->init(seed.tableGroup, seed.tables, seed.tableGroupMap);
     else
-      kiosk->init(seed.tableGroup, {}, makeSharedList<std::pair<QString, std::vector<TableInfo>>>());
+      kiosk->init(seed.tableGroup, {},
+                  makeSharedList<std::pair<QString, std::vector<TableInfo>>>());
     TableScreenDeps deps{.tables = kiosk,
                          .groups = groups,
                          .notifications = notifications,
@@ -440,8 +442,37 @@ void TableScreenTest::takePictures(QSize size) {
   EXPECT_TRUE(screen->grab().save(folder + u"/table_screen_empty"_s + suffix));
 }
 
-TEST_F(TableScreenTest, PicturesAt1280x800) { takePictures({1280, 800}); }
-TEST_F(TableScreenTest, PicturesAt960x640) { takePictures({960, 640}); }
+TEST_F(TableScreenTest, PicturesAt1280x800) {
+  takePictures({1280, 800});
+}
+TEST_F(TableScreenTest, PicturesAt960x640) {
+  takePictures({960, 640});
+}
+
+// The plan and the grid of table cards in every state, built in the smallest and the largest
+// window at that window's scale: nothing cut.
+class TableScreenPictures : public TableScreenTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(TableScreenPictures, TheCardsAtTheEdgeSizes) {
+  zelmora_test::ScopedWindowScale window(GetParam());
+  withGroups();
+  auto& garden = server->tables[u"garden"_s];
+  garden.clear();
+  const TableStatusEnum kinds[] = {TableStatusEnum::empty, TableStatusEnum::occupied,
+                                   TableStatusEnum::done, TableStatusEnum::booked};
+  for (int i = 0; i < 14; ++i) garden.push_back(tableOf(u"G%1"_s.arg(i + 1), kinds[i % 4]));
+  open(GetParam());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->plan()->cardOf(u"T1"_s) != nullptr; }, 2000));
+  zelmora_test::edgeShot(&root, u"table_screen_plan"_s);
+  QTest::mouseClick(screen->groupTabs()->tabs()[1], Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(screen->areaForm(), u"grid"_s);
+  zelmora_test::edgeShot(&root, u"table_screen_grid"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeSizes, TableScreenPictures,
+                         testing::ValuesIn(zelmora_test::kEdgeWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora

@@ -8,34 +8,40 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <deque>
 #include <map>
 
+#include "app/basekit/text_controller.h"
+#include "app/common/network/http_error.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/order/order_edit_type_error.h"
+#include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
+#include "app/presentation/features/table_order/merge_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_info_widget.h"
 #include "app/presentation/features/table_order/table_order_interactor.h"
 #include "app/presentation/features/table_order/table_order_panel.h"
-#include "app/presentation/common/printer/printer_device_event.h"
-#include "app/presentation/widgets/order/bottom_order_info_widget.h"
 #include "app/presentation/features/table_order/table_order_screen.h"
 #include "app/presentation/kit/buttons.h"
-#include "app/basekit/text_controller.h"
-#include "app/common/network/http_error.h"
+#include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
-#include "app/presentation/kit/confirm_dialogs.h"
-#include "app/presentation/widgets/order/table_confirm_action_widget.h"
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/count_up_time/count_up_time.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget.h"
+#include "app/presentation/widgets/order/merge_order_confirm_widget.h"
+#include "app/presentation/widgets/order/table_confirm_action_widget.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -101,13 +107,15 @@ class FakeServer final : public TableOrderInteractor {
   bool listFails = false;
   CoroGate* holdList = nullptr;
   CoroGate* holdDetail = nullptr;
-  std::optional<bool> solveAnswer = true;    // none: the call fails
-  std::optional<QString> paxRefusal;         // the server's "error" key
+  std::optional<bool> solveAnswer = true;  // none: the call fails
+  std::optional<QString> paxRefusal;       // the server's "error" key
   std::optional<QString> cancelRefusal;
   std::optional<QString> clearRefusal;
   std::optional<QString> moveRefusal;  // refuses moves and table merges
   std::vector<MoveOrderRequest> moves;
   std::vector<MergeTableRequest> tableMerges;
+  std::optional<QString> mergeRefusal;  // refuses order merges
+  std::vector<MergeOrderRequest> orderMerges;
   std::vector<std::int64_t> paxSent;
   std::vector<CancelOrderRequest> cancels;
   int solveCalls = 0;
@@ -141,7 +149,11 @@ class FakeServer final : public TableOrderInteractor {
     if (moveRefusal) throw refusal(*moveRefusal);
     co_return BaseResponse<bool>{.data = true, .isSuccess = true};
   }
-  QCoro::Task<BaseResponse<bool>> mergeOrder(MergeOrderRequest) override { co_return {}; }
+  QCoro::Task<BaseResponse<bool>> mergeOrder(MergeOrderRequest r) override {
+    orderMerges.push_back(r);
+    if (mergeRefusal) throw refusal(*mergeRefusal);
+    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
+  }
   QCoro::Task<BaseResponse<bool>> moveOrder(MoveOrderRequest r) override {
     moves.push_back(r);
     if (moveRefusal) throw refusal(*moveRefusal);
@@ -357,9 +369,9 @@ struct LeaveCase {
 
 TEST_F(TableOrderScreenTest, LeavingTellsTheTableListWhetherToReload) {
   const LeaveCase cases[] = {
-      {true, false, false, true},  {true, true, true, true},    {true, true, false, true},
-      {true, false, true, true},   {false, false, false, false}, {false, false, true, false},
-      {false, true, true, true},   {false, true, false, false},
+      {true, false, false, true}, {true, true, true, true},     {true, true, false, true},
+      {true, false, true, true},  {false, false, false, false}, {false, false, true, false},
+      {false, true, true, true},  {false, true, false, false},
   };
   for (const LeaveCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.isUpdated << c.passedHelp << c.stateHelp);
@@ -433,8 +445,8 @@ TEST_F(TableOrderScreenTest, SolvedShowsForAHelpRequestAndGoesOnceAnswered) {
   auto* solved = screen->rightHeader()->solvedButton();
   ASSERT_TRUE(solved->isVisible());
   rig.click(solved);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server->solveCalls == 1 && !screen->loaderVisible(); },
-                              2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return server->solveCalls == 1 && !screen->loaderVisible(); }, 2000));
   EXPECT_EQ(toasts(), (std::vector<QString>{u"Something went wrong, please try again!"_s}));
   EXPECT_TRUE(solved->isVisible()) << "kept after a failure";
 
@@ -478,13 +490,22 @@ TEST_F(TableOrderScreenTest, RowsFollowTheOrderTheShopAndTheRights) {
                                    u"averageSpend"_s};
   const Case cases[] = {
       {"no guest counting", false, false, false, plain, false},
-      {"guest counting", true, false, false,
+      {"guest counting",
+       true,
+       false,
+       false,
        {u"placeTime"_s, u"seatTime"_s, u"lastOrdered"_s, u"guestCount"_s, u"averageSpend"_s},
        true},
-      {"not editable", true, true, false,
+      {"not editable",
+       true,
+       true,
+       false,
        {u"placeTime"_s, u"seatTime"_s, u"lastOrdered"_s, u"guestCount"_s, u"averageSpend"_s},
        false},
-      {"customer, phone and pickup", false, false, true,
+      {"customer, phone and pickup",
+       false,
+       false,
+       true,
        {u"placeTime"_s, u"seatTime"_s, u"lastOrdered"_s, u"guests"_s, u"phone"_s, u"pickupTime"_s,
         u"averageSpend"_s},
        false},
@@ -638,8 +659,8 @@ TEST_F(TableOrderScreenTest, TheGuestSheetChangesTheCountAndAShopRefusalShowsIts
   EXPECT_EQ(rowValue(u"averageSpend"_s), u"$6.31 per customer"_s);  // 2525 / 4 = 631.25
 
   server->paxRefusal = u"order_had_paid"_s;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.root->findChild<EditOrderMemberWidget*>(); },
-                              2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !rig.root->findChild<EditOrderMemberWidget*>(); }, 2000));
   rig.click(screen->info()->guestRow());
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (sheet = rig.root->findChild<EditOrderMemberWidget*>()) != nullptr; }, 2000));
@@ -749,14 +770,14 @@ TEST_F(TableOrderScreenTest, Pictures) {
     result = zelmora_test::start(
         AppNavigate::pushNamed<bool>(RouteName::tableOrder, TableOrderArgs{tableOf(false)}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen && screen->isVisible(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return screen->body() == TableOrderScreen::Body::shimmer; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->body() == TableOrderScreen::Body::shimmer; }, 2000));
     rig.screenshot(u"table_order_loading"_s + suffix);
     server->holdList = nullptr;
     server->listFails = true;
     gate.open();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return screen->body() == TableOrderScreen::Body::failure; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->body() == TableOrderScreen::Body::failure; }, 2000));
     rig.screenshot(u"table_order_failure"_s + suffix);
     server->listFails = false;
     screen->leave();
@@ -826,12 +847,17 @@ TEST_F(TableOrderScreenTest, PanelButtonsFollowTheOrderAndTheRights) {
       {"no order", {}, all, {false, false, false}},
       {"an open order", [](Order&) {}, all, {true, true, true}},
       {"a gift-card order not completed",
-       [](Order& o) { o.orderItemType = OrderItemTypeEnum::gift_card; }, all,
+       [](Order& o) { o.orderItemType = OrderItemTypeEnum::gift_card; },
+       all,
        {false, true, true}},
-      {"completed: nothing to cancel or pay", [](Order& o) { o.status = OrderStatusEnum::completed; },
-       all, {true, false, false}},
+      {"completed: nothing to cancel or pay",
+       [](Order& o) { o.status = OrderStatusEnum::completed; },
+       all,
+       {true, false, false}},
       {"no cancel right", [](Order&) {}, {UserPermissionEnum::kiosk_payment}, {true, false, true}},
-      {"no payment right", [](Order&) {}, {UserPermissionEnum::kiosk_cancel_order},
+      {"no payment right",
+       [](Order&) {},
+       {UserPermissionEnum::kiosk_cancel_order},
        {true, true, false}},
   };
   for (const Case& c : cases) {
@@ -1041,7 +1067,9 @@ TEST_F(TableOrderScreenTest, AddNewSetsTheCartForTheTableAndGoesHome) {
   EXPECT_EQ(closedWith(), std::nullopt);
   EXPECT_EQ(topRoute(), RouteName::home);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return carts.bloc->activeCart().selectedTable && carts.bloc->activeCart().numOfPeople == 4; },
+      [&] {
+        return carts.bloc->activeCart().selectedTable && carts.bloc->activeCart().numOfPeople == 4;
+      },
       2000));
   EXPECT_EQ(carts.bloc->activeCart().selectedTable->id, u"t7"_s);
   EXPECT_EQ(carts.bloc->activeCart().type, CartType::dineIn);
@@ -1115,8 +1143,12 @@ TEST_F(TableOrderScreenTest, OrderActionsFollowTheOrderTheTableAndTheRights) {
   };
   const Case cases[] = {
       {"an open order", [](Order&) {}, true, all, false, {true, true, true, true}},
-      {"a gift-card order", [](Order& o) { o.orderItemType = OrderItemTypeEnum::gift_card; },
-       true, all, false, {false, false, false, true}},
+      {"a gift-card order",
+       [](Order& o) { o.orderItemType = OrderItemTypeEnum::gift_card; },
+       true,
+       all,
+       false,
+       {false, false, false, true}},
       {"a succeeded payment",
        [](Order& o) {
          OrderTransaction paid;
@@ -1124,17 +1156,37 @@ TEST_F(TableOrderScreenTest, OrderActionsFollowTheOrderTheTableAndTheRights) {
          paid.amount = 1000;
          o.orderTransactions = {paid};
        },
-       true, all, false, {false, false, false, true}},
-      {"another employee's order", [](Order& o) { o.createdBy = u"waiter-2"_s; }, true, all, true,
+       true,
+       all,
+       false,
+       {false, false, false, true}},
+      {"another employee's order",
+       [](Order& o) { o.createdBy = u"waiter-2"_s; },
+       true,
+       all,
+       true,
        {false, false, false, true}},
       {"one order", [](Order&) {}, false, all, false, {true, false, true, true}},
-      {"one line of 2", [](Order& o) { o.orderItems = {lineOf("l1", "Tea", 2, 500)}; }, true,
-       all, false, {true, true, true, true}},
+      {"one line of 2",
+       [](Order& o) { o.orderItems = {lineOf("l1", "Tea", 2, 500)}; },
+       true,
+       all,
+       false,
+       {true, true, true, true}},
       {"two lines of 1, one refunded",
-       [&](Order& o) { o.orderItems = {refunded(1, 1), lineOf("l2", "Egg bread", 1, 1525)}; },
-       true, all, false, {true, true, false, true}},
-      {"a line of 2 with 1 refunded", [&](Order& o) { o.orderItems = {refunded(2, 1)}; }, true,
-       all, false, {true, true, false, true}},
+       [&](Order& o) {
+         o.orderItems = {refunded(1, 1), lineOf("l2", "Egg bread", 1, 1525)};
+       },
+       true,
+       all,
+       false,
+       {true, true, false, true}},
+      {"a line of 2 with 1 refunded",
+       [&](Order& o) { o.orderItems = {refunded(2, 1)}; },
+       true,
+       all,
+       false,
+       {true, true, false, true}},
       {"no payment right", [](Order&) {}, true, {}, false, {true, true, false, true}},
       {"no order", {}, false, all, false, {false, false, false, true}},
   };
@@ -1183,21 +1235,25 @@ class OrderActionFlowTest : public TableOrderScreenTest {
       if (c->isVisible()) return c;
     return nullptr;
   }
-  // Taps `table` in the picker and waits for its card.
-  TableConfirmActionWidget* choose(const TableInfo& table) {
-    EXPECT_TRUE(picker.open);
-    picker.onChosen(table);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card() != nullptr; }, 2000));
-    // Until its fade-in is over.
+  // The popup `find` gives once it shows and its fade-in is over.
+  template <class Find>
+  auto shownPopup(Find find) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find() != nullptr; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-          for (QWidget* w = card(); w; w = w->parentWidget())
+          for (QWidget* w = find(); w; w = w->parentWidget())
             if (w->graphicsEffect()) return false;
           return true;
         },
         2000));
     rig.settle();
-    return card();
+    return find();
+  }
+  // Taps `table` in the picker and waits for its card.
+  TableConfirmActionWidget* choose(const TableInfo& table) {
+    EXPECT_TRUE(picker.open);
+    picker.onChosen(table);
+    return shownPopup([this] { return card(); });
   }
   // A key press that taps, then the tap window passes.
   void press(QWidget* w, Qt::Key key) {
@@ -1307,8 +1363,8 @@ TEST_F(OrderActionFlowTest, AFailureKeepsThePickerOpenUnderTheErrorText) {
 
 TEST_F(OrderActionFlowTest, ASplitThatSavedTellsAndReloadsAndAnyOtherResultNothing) {
   const QString success = u"Split order successfully"_s;
-  for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>(),
-                                           std::optional<bool>(true)}) {
+  for (const std::optional<bool> answer :
+       {std::optional<bool>(false), std::optional<bool>(), std::optional<bool>(true)}) {
     SCOPED_TRACE(answer ? (*answer ? "true" : "false") : "none");
     splitAnswer = answer;
     orders = std::make_shared<TableOrderCubit>(server);
@@ -1346,8 +1402,7 @@ TEST_F(OrderActionFlowTest, ActionsAreTabStopsInReadingOrderReadableAndPictured)
       walked.push_back(QApplication::focusWidget());
     }
     EXPECT_EQ(walked, (std::vector<QWidget*>{actions->moveButton(), actions->mergeOrderButton(),
-                                             actions->splitButton(),
-                                             actions->mergeTableButton()}));
+                                             actions->splitButton(), actions->mergeTableButton()}));
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
     const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
     rig.screenshot(u"table_order_actions"_s + suffix);
@@ -1358,6 +1413,243 @@ TEST_F(OrderActionFlowTest, ActionsAreTabStopsInReadingOrderReadableAndPictured)
     rig.screenshot(u"table_order_move_card"_s + suffix);
     rig.click(card()->buttons()->cancelButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return card() == nullptr; }, 2000));
+    screen->leave();
+    closedWith();
+  }
+}
+
+class MergeOrderFlowTest : public OrderActionFlowTest {
+ protected:
+  MergeOrderFlowTest() {
+    Order emptied = orderOf("o3", 103, 0);
+    for (OrderItem& line : emptied.orderItems) line.qtyRefunded = line.qty.value_or(0);
+    Order two = orderOf("o2", 102, 1000);
+    two.orderItems = {lineOf("l3", "Milk tea", 2, 500)};
+    server->orders = {orderOf("o1", 101), two, emptied};
+  }
+  MergeOrderScreen* mergePage() const {
+    for (auto* page : rig.root->findChildren<MergeOrderScreen*>())
+      if (page->isVisible()) return page;
+    return nullptr;
+  }
+  MergeOrderScreen* openMerge(QSize size = {1280, 800}) {
+    open(tableOf(false), size);
+    rig.click(screen->orderActions()->mergeOrderButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mergePage() != nullptr; }, 2000));
+    rig.settle();
+    // Once shown, the page hands the focus to its first Select.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          MergeOrderScreen* page = mergePage();
+          return page && !page->list()->cards().empty() &&
+                 QApplication::focusWidget() == page->list()->cards().front()->selectButton();
+        },
+        2000));
+    return mergePage();
+  }
+  MergeOrderConfirmWidget* confirm() const {
+    for (auto* c : rig.root->findChildren<MergeOrderConfirmWidget*>())
+      if (c->isVisible()) return c;
+    return nullptr;
+  }
+  MergeOrderConfirmWidget* select(MergeOrderScreen* page, std::size_t card) {
+    rig.click(page->list()->cards().at(card)->selectButton());
+    return shownPopup([this] { return confirm(); });
+  }
+  static QStringList labelsNamed(QWidget* root, const QString& name) {
+    QStringList texts;
+    for (auto* label : root->findChildren<ThemedLabel*>(name)) texts << label->text();
+    return texts;
+  }
+};
+
+TEST_F(MergeOrderFlowTest, ThePageListsEveryOtherOrderWithItsRemainingLines) {
+  MergeOrderScreen* page = openMerge();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->header()->title()->text(), u"Merge order No. 101"_s);
+  EXPECT_EQ(page->header()->hint()->text(), u"Choose orders below to merge"_s);
+  EXPECT_EQ(page->header()->count()->text(), u"Total: 2"_s);
+  const auto& cards = page->list()->cards();
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0]->order().id, std::optional<QString>(u"o2"_s));
+  EXPECT_EQ(cards[0]->findChild<ElidedLabel*>(u"mergeOrderNumber"_s)->fullText(),
+            u"Order No. 102"_s);
+  EXPECT_EQ(cards[0]->findChild<ThemedLabel*>(u"mergeOrderTotal"_s)->text(), u"$10.00"_s);
+  ASSERT_TRUE(cards[0]->lines());
+  ASSERT_EQ(cards[0]->lines()->lines().size(), 1u);
+  EXPECT_EQ(cards[0]->lines()->lines()[0].name, u"Milk tea"_s);
+  EXPECT_EQ(cards[0]->lines()->lines()[0].price, u"$5.00"_s);
+  EXPECT_EQ(cards[0]->lines()->lines()[0].quantity, u"x2"_s);
+  // Every line refunded: empty, and still selectable.
+  EXPECT_FALSE(cards[1]->lines());
+  ASSERT_TRUE(cards[1]->emptyText());
+  EXPECT_EQ(cards[1]->emptyText()->text(), u"Order is empty"_s);
+  EXPECT_FALSE(cards[1]->selectButton()->options().disabled);
+  EXPECT_FALSE(page->list()->emptyView()->isVisible());
+  EXPECT_EQ(topRoute(), QString()) << "the page has no name";
+
+  // Escape leaves without merging.
+  EXPECT_EQ(QApplication::focusWidget(), cards[0]->selectButton())
+      << "the first Select, not " << payment_test::WidgetRig::focusName().toStdString();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mergePage() == nullptr; }, 2000));
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
+  EXPECT_TRUE(server->orderMerges.empty());
+}
+
+TEST_F(MergeOrderFlowTest, WithoutASelectionOrACandidateTheHeaderSaysSoAndThePictureShows) {
+  // The page over a holder that has nothing selected.
+  auto bare = std::make_shared<TableOrderCubit>(server);
+  {
+    MergeOrderScreen page(bare, {});
+    EXPECT_EQ(page.header()->title()->text(), u"Merge order No. ..."_s);
+    EXPECT_EQ(page.header()->count()->text(), u"Total: 0"_s);
+  }
+  // Only the selected order at the table.
+  server->orders = {orderOf("o1", 101)};
+  open();
+  auto* page = new MergeOrderScreen(orders, {});
+  rootNavigatorOf(screen)->open(std::make_unique<Route>(RouteSettings{}, [page] { return page; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 2000));
+  EXPECT_EQ(page->header()->title()->text(), u"Merge order No. 101"_s);
+  EXPECT_EQ(page->header()->count()->text(), u"Total: 0"_s);
+  EXPECT_TRUE(page->list()->cards().empty());
+  EXPECT_TRUE(page->list()->emptyView()->isVisible());
+  page->leave();
+  bare->close();
+}
+
+TEST_F(MergeOrderFlowTest, CardsKeepTheirShareOfTheWidthAndNeverLessThanTheMinimum) {
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    MergeOrderScreen* page = openMerge(size);
+    ASSERT_TRUE(page);
+    const int expected = std::max(static_cast<int>(page->width() * 0.2875),
+                                  Scale::px(Scale::w(MergeOrderList::kMinWidth)));
+    for (auto* card : page->list()->cards()) EXPECT_EQ(card->width(), expected);
+    page->leave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mergePage() == nullptr; }, 2000));
+    screen->leave();
+    closedWith();
+  }
+  // Narrower than the minimum over the share: the minimum.
+  const int narrow = static_cast<int>(Scale::px(Scale::w(MergeOrderList::kMinWidth)) / 0.2875) - 40;
+  EXPECT_EQ(MergeOrderList::cardWidth(narrow), Scale::px(Scale::w(MergeOrderList::kMinWidth)));
+}
+
+TEST_F(MergeOrderFlowTest, SelectAsksWhatIsKeptCancelSendsNothingConfirmMergesAndGoesBack) {
+  MergeOrderScreen* page = openMerge();
+  ASSERT_TRUE(page);
+  MergeOrderConfirmWidget* shown = select(page, 0);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(textOf(shown, "confirmTitle"), u"Confirm to merge order"_s);
+  EXPECT_EQ(textOf(shown, "confirmValue"), u"No. 102 to No. 101"_s);
+  EXPECT_EQ(textOf(shown, "confirmDescription"), u"All items will be merged to one order"_s);
+  EXPECT_EQ(textOf(shown, "applyListHeading"), u"No. 101 orders will keep applied:"_s);
+  EXPECT_EQ(textOf(shown, "notApplyListHeading"), u"No. 102 orders will not be applied:"_s);
+  const QStringList kept{u"Discount on bill"_s, u"Extra fee"_s};
+  EXPECT_EQ(labelsNamed(shown, u"applyListItem"_s), kept);
+  EXPECT_EQ(labelsNamed(shown, u"notApplyListItem"_s), kept);
+  EXPECT_EQ(toName(NotApplyCurrentEnum::discount_on_categories), u"Discount on categories"_s);
+  EXPECT_EQ(toName(NotApplyCurrentEnum::voucher), u"Voucher"_s);
+  EXPECT_EQ(toName(NotApplyCurrentEnum::member), u"Member"_s);
+
+  rig.click(shown->buttons()->cancelButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return confirm() == nullptr; }, 2000));
+  rig.settle();
+  EXPECT_TRUE(server->orderMerges.empty());
+  EXPECT_EQ(mergePage(), page);
+
+  const int loadsBefore = server->detailCalls;
+  shown = select(page, 0);
+  ASSERT_TRUE(shown);
+  press(shown->buttons()->confirmButton(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mergePage() == nullptr; }, 2000));
+  ASSERT_EQ(server->orderMerges.size(), 1u);
+  EXPECT_EQ(server->orderMerges[0].fromOrderId, u"o2"_s);
+  EXPECT_EQ(server->orderMerges[0].toOrderId, u"o1"_s);
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_EQ(toasts().back(), u"Merge order successfully"_s);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server->detailCalls > loadsBefore; }, 2000))
+      << "the table order screen reloads";
+  EXPECT_FALSE(screen->loaderVisible());
+}
+
+TEST_F(MergeOrderFlowTest, ARefusedMergeKeepsThePageUnderTheErrorText) {
+  struct Case {
+    const char* key;
+    QString shown;
+  };
+  const Case cases[] = {{"order_invalid", u"Order is invalid!"_s},
+                        {"no_such_key", u"Something went wrong, please try again!"_s}};
+  MergeOrderScreen* page = openMerge();
+  ASSERT_TRUE(page);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    server->mergeRefusal = QString::fromUtf8(c.key);
+    const std::size_t sent = server->orderMerges.size();
+    MergeOrderConfirmWidget* shown = select(page, 1);
+    ASSERT_TRUE(shown);
+    rig.click(shown->buttons()->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server->orderMerges.size() > sent && !page->loaderVisible(); }, 2000));
+    rig.settle();
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), c.shown);
+    EXPECT_EQ(mergePage(), page);
+    EXPECT_EQ(page->list()->cards().size(), 2u);
+  }
+}
+
+TEST_F(MergeOrderFlowTest, KeysReachEverySelectTheArrowsScrollAndTextsReadPictured) {
+  // Enough candidates to scroll.
+  for (int i = 4; i <= 7; ++i)
+    server->orders.push_back(orderOf(QStringLiteral("o%1").arg(i).toUtf8().constData(), 100 + i));
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    MergeOrderScreen* page = openMerge(size);
+    ASSERT_TRUE(page);
+    const auto& cards = page->list()->cards();
+    ASSERT_EQ(cards.size(), 6u);
+    page->backButton()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> walked;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walked.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> selects;
+    for (auto* card : cards) selects.push_back(card->selectButton());
+    EXPECT_EQ(walked, selects);
+    QScrollBar* bar = page->list()->scroller()->horizontalScrollBar();
+    cards.front()->selectButton()->setFocus(Qt::TabFocusReason);
+    bar->setValue(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(bar->value(), 0);
+
+    EXPECT_EQ(payment_test::lowContrastTexts(page), QStringList());
+    EXPECT_GE(contrastRatio(MergeOrderLinesView::priceInk().rgba(),
+                            MergeOrderLinesView::rowFace().rgba()),
+              4.5);
+    EXPECT_GE(
+        contrastRatio(MergeOrderLinesView::nameInk().rgba(), MergeOrderLinesView::rowFace().rgba()),
+        4.5);
+    const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
+    rig.screenshot(u"merge_order_screen"_s + suffix);
+    MergeOrderConfirmWidget* shown = select(page, 0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(payment_test::lowContrastTexts(shown), QStringList());
+    rig.screenshot(u"merge_order_confirm"_s + suffix);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm() == nullptr; }, 2000));
+    page->leave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mergePage() == nullptr; }, 2000));
     screen->leave();
     closedWith();
   }

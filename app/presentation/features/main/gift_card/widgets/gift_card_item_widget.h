@@ -13,15 +13,15 @@
 #include "app/data/models/gift_card.h"
 #include "app/presentation/features/main/widget/product_tile_delegate.h"
 #include "app/presentation/kit/list_rows.h"
+#include "app/presentation/theme/gift_card_colors.h"
 
 namespace zelmora {
 
-// The value badge's and the "+" control's faces: the design's red and orange, deepened so that
-// white text keeps 4.5:1.
-inline constexpr QRgb kGiftCardBadgeFace = 0xFFC62828;
-inline constexpr QRgb kGiftCardOrange = 0xFFBF430F;
-// The darkest the gradient gets under the white texts: white stays above 4.5:1 over any picture.
-inline constexpr double kGiftCardShadeAlpha = 0.62;
+// The value badge's and the "+" control's faces, and the darkest the gradient gets under the
+// white texts (the theme's pairs hold them to 4.5:1).
+inline constexpr QRgb kGiftCardBadgeFace = GiftCardColors::badgeFace;
+inline constexpr QRgb kGiftCardOrange = GiftCardColors::orange;
+inline constexpr double kGiftCardShadeAlpha = GiftCardColors::shadeAlpha;
 
 // One grid row: a card as listed, and its occurrence among equal ids (pages are appended
 // without de-duplication).

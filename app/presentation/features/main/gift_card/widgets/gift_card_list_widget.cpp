@@ -18,6 +18,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/blocs/config/home_config_cubit.h"
 #include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
+#include "app/presentation/features/main/widget/catalogue_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/placeholders.h"
@@ -77,30 +78,25 @@ GiftCardListWidget::GiftCardListWidget(CatalogueViewDeps deps, QWidget* parent)
   grid_->setObjectName(u"giftCardGrid"_s);
   grid_->setModel(model_);
   grid_->setItemDelegate(delegate_);
-  grid_->setViewMode(QListView::ListMode);
-  grid_->setFlow(QListView::LeftToRight);
-  grid_->setWrapping(true);
-  grid_->setResizeMode(QListView::Adjust);
-  grid_->setUniformItemSizes(true);
-  grid_->setMovement(QListView::Static);
-  grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setFrameShape(QFrame::NoFrame);
-  grid_->setFocusPolicy(Qt::StrongFocus);
-  grid_->setStyleSheet(u"QListView { background: transparent; }"_s);
+  setUpCardGrid(grid_);
   grid_->onOpen = [this](const QModelIndex& index) { openCard(index.row()); };
   grid_->onAdd = [this](const QModelIndex& index) { addCard(index.row()); };
   grid_->viewport()->installEventFilter(this);
-  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    if (atEnd()) loadMore();
+  // Reaching the end by scrolling down asks for more; the way back to the top after a first
+  // page (which ends at 0 when the cards fit) must not, or it would replace a sort or search
+  // the user just asked for.
+  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    const bool down = value > lastScroll_;
+    lastScroll_ = value;
+    if (down && atEnd()) loadMore();
   });
 
   page_ = new QWidget;
   auto* pageColumn = new QVBoxLayout(page_);
   pageColumn->setContentsMargins(0, 0, 0, 0);
   pageColumn->setSpacing(0);
-  refresher_ = new PullToRefresh(grid_, [this] { onRefresh(); }, deps_.timers);
+  refresher_ = new PullToRefresh(
+      grid_, [this] { onRefresh(); }, deps_.timers);
   pageColumn->addWidget(refresher_, 1);
   footer_ = new LoadMoreFooter(LoadStatus::idle);
   footer_->setObjectName(u"giftCardFooter"_s);
@@ -108,12 +104,7 @@ GiftCardListWidget::GiftCardListWidget(CatalogueViewDeps deps, QWidget* parent)
   pageColumn->addWidget(footer_);
   stack_->addWidget(page_);
 
-  auto* empty = new QLabel;
-  empty->setObjectName(u"emptyGiftCard"_s);
-  empty->setPixmap(QPixmap(assetPath(u"assets/images/empty_product.png"_s))
-                       .scaledToHeight(Scale::px(Scale::w(160)), Qt::SmoothTransformation));
-  empty->setAlignment(Qt::AlignCenter);
-  empty_ = empty;
+  empty_ = newEmptyProductPicture(nullptr, u"emptyGiftCard"_s);
   stack_->addWidget(empty_);
 
   if (deps_.homeConfig)
@@ -152,9 +143,8 @@ void GiftCardListWidget::render(const GiftCardState& state) {
     if (restart) scrollToTop();
   }
   footer_->setVisible(noMore_ || loading_);
-  stack_->setCurrentWidget(state.status == GiftCardStatus::success && state.giftCards.empty()
-                               ? empty_
-                               : page_);
+  stack_->setCurrentWidget(
+      state.status == GiftCardStatus::success && state.giftCards.empty() ? empty_ : page_);
   auto rows = std::make_shared<std::vector<GiftCardRow>>();
   rows->reserve(state.giftCards.size());
   QHash<QString, int> seen;
@@ -165,13 +155,8 @@ void GiftCardListWidget::render(const GiftCardState& state) {
 }
 
 void GiftCardListWidget::relayout() {
-  const int width = grid_->viewport()->width();
-  const int columns = std::max(1, columns_);
-  // The view wraps a row that reaches its last pixel, so the row stays one pixel short.
-  const int cellWidth = std::max(1, (width - 1) / columns);
-  const double gap = delegate_->gap();
-  const double cardWidth = std::max(1.0, cellWidth - gap);
-  const QSize cell(cellWidth, static_cast<int>(std::round(cardWidth / kCellAspect + gap)));
+  const QSize cell =
+      cardGridCell(grid_->viewport()->width(), columns_, delegate_->gap(), kCellAspect);
   if (delegate_->sizeHint({}, {}) == cell && grid_->gridSize() == cell) return;
   delegate_->setCellSize(cell);
   grid_->setGridSize(cell);
@@ -197,13 +182,15 @@ void GiftCardListWidget::onRefresh() {
   if (!deps_.giftCards) return;
   QPointer<PullToRefresh> refresher = refresher_;
   deps_.giftCards->add(GetGiftCardsEvent{1, std::nullopt, [refresher](std::optional<QString> e) {
-    if (!refresher) return;
-    // A superseded refresh ends quietly: the newer load brings the list.
-    if (e && *e != QString::fromUtf16(kGiftCardLoadSuperseded))
-      refresher->controller()->refreshFailed();
-    else
-      refresher->controller()->refreshCompleted();
-  }});
+                                           if (!refresher) return;
+                                           // A superseded refresh ends quietly: the newer load
+                                           // brings the list.
+                                           if (e &&
+                                               *e != QString::fromUtf16(kGiftCardLoadSuperseded))
+                                             refresher->controller()->refreshFailed();
+                                           else
+                                             refresher->controller()->refreshCompleted();
+                                         }});
 }
 
 bool GiftCardListWidget::atEnd() const {
@@ -219,22 +206,23 @@ void GiftCardListWidget::loadMore() {
   footer_->setStatus(LoadStatus::loading);
   footer_->show();
   QPointer<GiftCardListWidget> self = this;
-  deps_.giftCards->add(GetGiftCardsEvent{std::nullopt, std::nullopt, [self](std::optional<QString> e) {
-    if (!self) return;
-    self->loading_ = false;
-    if (e && *e == QString::fromUtf16(kGiftCardLoadSuperseded)) {
-      self->footer_->setStatus(LoadStatus::idle);
-      self->footer_->setVisible(self->noMore_);
-      return;
-    }
-    if (e) {
-      self->footer_->setStatus(LoadStatus::failed);
-      return;
-    }
-    self->noMore_ = self->deps_.giftCards->state().hasReachMax;
-    self->footer_->setStatus(self->noMore_ ? LoadStatus::noMore : LoadStatus::idle);
-    self->footer_->setVisible(self->noMore_);
-  }});
+  deps_.giftCards->add(GetGiftCardsEvent{
+      std::nullopt, std::nullopt, [self](std::optional<QString> e) {
+        if (!self) return;
+        self->loading_ = false;
+        if (e && *e == QString::fromUtf16(kGiftCardLoadSuperseded)) {
+          self->footer_->setStatus(LoadStatus::idle);
+          self->footer_->setVisible(self->noMore_);
+          return;
+        }
+        if (e) {
+          self->footer_->setStatus(LoadStatus::failed);
+          return;
+        }
+        self->noMore_ = self->deps_.giftCards->state().hasReachMax;
+        self->footer_->setStatus(self->noMore_ ? LoadStatus::noMore : LoadStatus::idle);
+        self->footer_->setVisible(self->noMore_);
+      }});
 }
 
 void GiftCardListWidget::scrollToTop() {

@@ -90,6 +90,7 @@ class GiftCardListWidget : public QWidget {
   bool noMore_ = false;
   bool loading_ = false;
   int columns_ = 4;
+  int lastScroll_ = 0;
   QPoint pressAt_;
   bool pressed_ = false;
 };

@@ -16,6 +16,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
+#include "app/presentation/features/main/widget/catalogue_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/pull_to_refresh.h"
@@ -94,12 +95,7 @@ int layoutWidth(QAbstractScrollArea* view) {
 }
 
 void setGridCell(TileListView* grid, MenuCatalogueDelegate* delegate, int columns, double aspect) {
-  const int width = layoutWidth(grid);
-  // The view wraps a row that reaches its last pixel, so the row stays one pixel short.
-  const int cellWidth = std::max(1, (width - 1) / std::max(1, columns));
-  const double gap = delegate->gap();
-  const double cardWidth = std::max(1.0, cellWidth - gap);
-  const QSize cell(cellWidth, int(std::lround(cardWidth / aspect + gap)));
+  const QSize cell = cardGridCell(layoutWidth(grid), columns, delegate->gap(), aspect);
   if (delegate->cellSize() == cell && grid->gridSize() == cell) return;
   delegate->setCellSize(cell);
   grid->setGridSize(cell);
@@ -221,15 +217,6 @@ std::vector<Category> sortCategories(const std::vector<Category>& categories,
   for (const Category& c : categories)
     if (c.id != selected->id) out.push_back(c);
   return out;
-}
-
-QLabel* newEmptyProductPicture(QWidget* parent) {
-  auto* empty = new QLabel(parent);
-  empty->setObjectName(u"emptyProduct"_s);
-  empty->setPixmap(QPixmap(assetPath(u"assets/images/empty_product.png"_s))
-                       .scaledToHeight(designPx(160), Qt::SmoothTransformation));
-  empty->setAlignment(Qt::AlignCenter);
-  return empty;
 }
 
 // --- the menu grid ---
@@ -476,18 +463,7 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
   grid_->setObjectName(u"productGridV2"_s);
   grid_->setModel(model_);
   grid_->setItemDelegate(delegate_);
-  grid_->setViewMode(QListView::ListMode);
-  grid_->setFlow(QListView::LeftToRight);
-  grid_->setWrapping(true);
-  grid_->setResizeMode(QListView::Adjust);
-  grid_->setUniformItemSizes(true);
-  grid_->setMovement(QListView::Static);
-  grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setFrameShape(QFrame::NoFrame);
-  grid_->setFocusPolicy(Qt::StrongFocus);
-  grid_->setStyleSheet(u"QListView { background: transparent; }"_s);
+  setUpCardGrid(grid_);
   grid_->onKeyGesture = [this](const QModelIndex& index, TileGesture g) {
     gesture(index.row(), g);
   };
@@ -588,13 +564,8 @@ void MainProductListWidgetV2::render(const ProductState& state) {
 }
 
 void MainProductListWidgetV2::relayout() {
-  const int width = layoutWidth(grid_);
-  const int columns = std::max(1, columns_);
-  const double gap = delegate_->gap();
-  const int cellWidth = std::max(1, (width - 1) / columns);
-  const double cardWidth = std::max(1.0, cellWidth - gap);
   const double aspect = delegate_->isLarge() ? kLargeAspect : 1.0;
-  const QSize cell(cellWidth, int(std::lround(cardWidth / aspect + gap)));
+  const QSize cell = cardGridCell(layoutWidth(grid_), columns_, delegate_->gap(), aspect);
   if (!empty_->isHidden()) empty_->setGeometry(grid_->viewport()->rect());
   if (delegate_->cellSize() == cell && grid_->gridSize() == cell) return;
   delegate_->setCellSize(cell);

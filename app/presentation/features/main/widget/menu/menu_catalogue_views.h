@@ -63,9 +63,6 @@ std::vector<HomeMenu> sortMenus(const std::vector<HomeMenu>& menus,
 std::vector<Category> sortCategories(const std::vector<Category>& categories,
                                      const std::optional<Category>& selected);
 
-// The centred empty-catalogue picture.
-QLabel* newEmptyProductPicture(QWidget* parent = nullptr);
-
 // Five columns of menu tiles; a tap selects the menu.
 class MainMenuListVerticalWidget : public QWidget {
   Q_OBJECT

@@ -1,0 +1,92 @@
+#include "app/presentation/features/inventory/di/inventory_di.h"
+
+#include <coroutine>
+#include <exception>
+#include <vector>
+
+#include "app/common/di/service_locator.h"
+#include "app/data/datasources/remote/inventory/inventory_graphql_client.h"
+#include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/data/repositories/inventory/unit_repository.h"
+#include "app/data/repositories/inventory/vendor_repository.h"
+#include "app/data/repositories/inventory/warehouse_repository.h"
+#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+
+namespace zelmora {
+
+// The first registration on its way: later callers wait for its end and share its outcome.
+struct InventoryDI::Run {
+  bool done = false;
+  std::exception_ptr failure;
+  std::vector<std::coroutine_handle<>> waiters;
+
+  struct Awaiter {
+    std::shared_ptr<Run> run;
+    bool await_ready() const noexcept { return run->done; }
+    void await_suspend(std::coroutine_handle<> handle) { run->waiters.push_back(handle); }
+    void await_resume() const {
+      if (run->failure) std::rethrow_exception(run->failure);
+    }
+  };
+
+  void finish(std::exception_ptr error) {
+    done = true;
+    failure = std::move(error);
+    for (auto handle : std::exchange(waiters, {})) handle.resume();
+  }
+};
+
+InventoryDI& InventoryDI::instance() {
+  static InventoryDI module(ServiceLocator::instance(),
+                            [] { return InventoryGraphQLClient::client(); });
+  return module;
+}
+
+InventoryDI::InventoryDI(ServiceLocator& locator,
+                         std::function<std::shared_ptr<GqlClient>()> client)
+    : locator_(locator), client_(std::move(client)) {}
+
+QCoro::Task<> InventoryDI::provides() {
+  if (provided_) co_return;
+  if (running_) {
+    co_await Run::Awaiter{running_};
+    co_return;
+  }
+  auto run = std::make_shared<Run>();
+  running_ = run;
+  std::exception_ptr failure;
+  try {
+    co_await provideRepositories();
+    co_await provideBlocs();
+    provided_ = true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  running_.reset();
+  run->finish(failure);
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> InventoryDI::provideRepositories() {
+  const std::shared_ptr<GqlClient> client = client_();
+  // The section's order; the stock, request, audit and report repositories join as they
+  // are built.
+  locator_.registerSingleton<InventoryRepository>(
+      std::make_shared<InventoryRepositoryImpl>(client));
+  locator_.registerSingleton<UnitRepository>(std::make_shared<UnitRepositoryImpl>(client));
+  locator_.registerSingleton<VendorRepository>(std::make_shared<VendorRepositoryImpl>(client));
+  locator_.registerSingleton<WarehouseRepository>(
+      std::make_shared<WarehouseRepositoryImpl>(client));
+  locator_.registerSingleton<IngredientRepository>(
+      std::make_shared<IngredientRepositoryImpl>(client));
+  co_return;
+}
+
+QCoro::Task<> InventoryDI::provideBlocs() {
+  locator_.registerSingleton<InventoryCubit>(std::make_shared<InventoryCubit>(
+      locator_.get<InventoryRepository>(), locator_.get<IngredientRepository>()));
+  co_return;
+}
+
+}  // namespace zelmora

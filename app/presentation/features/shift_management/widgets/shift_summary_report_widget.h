@@ -1,0 +1,112 @@
+#pragma once
+
+// Shift management's summary report, the home's right column: the sales, taxes and drawer lines
+// of the state's shift (placeholders while loading, 0 and "-" without a shift), rebuilt on every
+// state, and "Print summary" below the scrolling lines. The purchase payouts' reasons fold
+// under their line.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/data/models/shift_model.h"
+
+class QVBoxLayout;
+
+namespace zelmora {
+
+class ButtonContainer;
+class ShiftInfoListTileWidget;
+class ShiftManagementCubit;
+class SvgIcon;
+struct StartPrintShiftEvent;
+enum class ShiftReceiptModeType;
+using ShiftPrintRequest = std::function<void(StartPrintShiftEvent event)>;
+
+// The light orange "Reason" card of the purchase payouts: one line per payout (reason, money),
+// open at first; nothing for an empty list.
+class PurchasePayoutReasonWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PurchasePayoutReasonWidget(const std::vector<WithdrawalModel>& payouts,
+                                      QWidget* parent = nullptr);
+
+  bool expanded() const { return expanded_; }
+  void setExpanded(bool expanded);
+  QWidget* toggle() const { return toggle_; }
+  // "reason | money" per line.
+  QStringList lines() const;
+
+ private:
+  QWidget* toggle_ = nullptr;
+  QWidget* body_ = nullptr;
+  SvgIcon* arrow_ = nullptr;
+  std::vector<std::pair<QString, QString>> lines_;
+  bool expanded_ = true;
+};
+
+struct SummaryPrintDeps {
+  std::function<bool()> isStaffBank;  // none: not
+  ShiftPrintRequest print;            // none: the print holder
+};
+
+// The receipt modes of a summary print: the total, and the staff bank for a staff-bank user.
+std::vector<ShiftReceiptModeType> summaryPrintModes(bool staffBank);
+// "Print summary": the print icon and the label "printSummaryText" on the light orange face.
+ButtonContainer* printSummaryButton(const QString& name, std::function<void()> onTap);
+// The summary print of a shift under the loader; its answer's toast on `host` while it lives,
+// then `done`.
+void printShiftSummary(QWidget* host, const QString& shiftId, const SummaryPrintDeps& deps,
+                       std::function<void()> done);
+
+class ShiftSummaryReportWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShiftSummaryReportWidget(std::shared_ptr<ShiftManagementCubit> holder, SummaryPrintDeps deps,
+                           QWidget* parent = nullptr);
+
+  // The report's lines in order (title and headings left out).
+  std::vector<ShiftInfoListTileWidget*> rows() const;
+  // "title: value" per line, as read.
+  QStringList lineTexts() const;
+  PurchasePayoutReasonWidget* reasons() const;
+  ButtonContainer* printButton() const { return print_; }
+
+  // Nothing without a shift or its id; else the print under the loader and its answer's toast.
+  void printSummary();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void render();
+
+  std::shared_ptr<ShiftManagementCubit> holder_;
+  SummaryPrintDeps deps_;
+  QWidget* lines_;
+  QVBoxLayout* column_;
+  ButtonContainer* print_;
+  bool printing_ = false;
+};
+
+// The home's right column: the summary report.
+class ShiftRightInfoWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShiftRightInfoWidget(std::shared_ptr<ShiftManagementCubit> holder, SummaryPrintDeps deps,
+                       QWidget* parent = nullptr);
+  ShiftSummaryReportWidget* report() const { return report_; }
+
+ private:
+  ShiftSummaryReportWidget* report_;
+};
+
+}  // namespace zelmora

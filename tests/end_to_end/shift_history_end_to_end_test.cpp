@@ -1,0 +1,122 @@
+// Shift management's clock-in/out history against the sample shop: from the current shift's
+// "Clock In/Out History" the manager finds today's open shift of the cashier, picks the last
+// three days in the range sheet, which lists the seeded closed shifts, and selects a closed one
+// for its report.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListView>
+
+#include "app/common/utils/date_time_utils.h"
+#include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
+#include "app/presentation/features/shift_management/screens/shift_history_screen.h"
+#include "app/presentation/features/shift_management/screens/shift_management_screen.h"
+#include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/range_calendar.h"
+#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/program_rig.h"
+
+namespace shift_history_walk {
+namespace {
+
+using namespace zelmora_e2e;
+using namespace Qt::Literals::StringLiterals;
+
+class ShiftHistoryEndToEndTest : public ::testing::Test {};
+
+TEST_F(ShiftHistoryEndToEndTest, TheManagerReadsTheHistory) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the history walk";
+  ShopProgram shop({u"--open-shift"_s, u"shop-sf"_s, u"--new-shift"_s});
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "ShiftHistoryEndToEndTest", "ShiftHistoryStep"))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shop.output().contains(u"GET /api/v2/kiosk/management/shift/clock-in-out/"_s); },
+      5000))
+      << "a closed shift's report\n"
+      << shop.output().toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the history walk as a program of its own";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Mission Street"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openFromSideMenu(throttle, u"entryShifts"_s));
+  ASSERT_TRUE(program.waitForRoute(RouteName::shiftManagement, 20000));
+  QWidget* entry = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (entry = shownWidget(u"shiftClockInOutHistory"_s)) != nullptr; }, 10000));
+  tap(throttle, entry);
+  ShiftHistoryScreen* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = program.window().findChild<ShiftHistoryScreen*>();
+        return page && page->isVisible();
+      },
+      10000));
+  ShiftHistoryListWidget* list = page->list();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->shown() == u"cards"_s; }, 20000))
+      << "today's open shift of the cashier: " << list->shown().toStdString();
+  const auto rows = [&] { return list->model()->rows() ? list->model()->rows()->size() : 0u; };
+  const std::size_t today = rows();
+  EXPECT_GE(today, 1u);
+
+  // The last three days through the range sheet.
+  tap(throttle, page->dateFilter()->box());
+  SelectDateFilterContentWidget* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = program.window().findChild<SelectDateFilterContentWidget*>();
+        return sheet && sheet->isVisible();
+      },
+      10000));
+  QTest::qWait(300);  // the sheet slides in
+  const DateTime now = DateTimeUtils::now().toLocal();
+  const QDate day(now.year(), now.month(), now.day());
+  emit sheet->calendar()->clicked(day.addDays(-3));
+  emit sheet->calendar()->clicked(day);
+  tap(throttle, sheet->selectButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows() > today; }, 20000))
+      << "the seeded closed shifts join today's";
+
+  // A closed shift's card, clicked.
+  int closed = -1;
+  for (std::size_t i = 0; i < rows(); ++i)
+    if ((*list->model()->rows())[i].checkOutTime) closed = int(i);
+  ASSERT_GE(closed, 0);
+  const std::optional<QString> id = (*list->model()->rows())[std::size_t(closed)].id;
+  QListView* cards = list->view();
+  cards->scrollTo(list->model()->index(closed));
+  QTest::qWait(100);
+  QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                    cards->visualRect(list->model()->index(closed)).center());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return page->report()->shown() == u"report"_s &&
+               page->list()
+                   ->model()
+                   ->index(closed)
+                   .data(ShiftHistoryItemDelegate::SelectedRole)
+                   .toBool();
+      },
+      20000));
+  const QStringList lines = page->report()->lineTexts();
+  EXPECT_TRUE(lines.join(u'|').contains(u"Net Sale"_s) || lines.join(u'|').contains(u"Doanh thu"_s))
+      << qPrintable(lines.join(u" | "_s));
+  EXPECT_TRUE(id.has_value());
+}
+
+}  // namespace
+}  // namespace shift_history_walk
