@@ -12,8 +12,9 @@
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketHandshakeOptions>
 
-#include <QCoro/QCoroSignal>
+#include <coroutine>
 
+#include "app/common/utils/application_end.h"
 #include "app/common/utils/logger.h"
 #include "app/common/utils/utf8.h"
 
@@ -37,6 +38,48 @@ QString stateName(MqttConnectionState state) {
   }
   return QString();
 }
+
+// Resumes `connect` once the first connection's attempts have ended: through a queued call of
+// its own, never inside the socket signal that ended them, or at once at the application's end,
+// when nothing delivers a queued call any more; `atEnd` runs first then.
+class AttemptsEndedOrEnd {
+ public:
+  AttemptsEndedOrEnd(MQTTClientManager* manager, std::function<void()> atEnd)
+      : manager_(manager), atEnd_(std::move(atEnd)) {}
+  ~AttemptsEndedOrEnd() { application_end::remove(endId_); }
+  AttemptsEndedOrEnd(const AttemptsEndedOrEnd&) = delete;
+  AttemptsEndedOrEnd& operator=(const AttemptsEndedOrEnd&) = delete;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    handle_ = handle;
+    // A queued call still pending when the wait is over goes with the context.
+    QObject::connect(manager_, &MQTTClientManager::connectFinished, &context_, [this] {
+      if (std::exchange(due_, true)) return;
+      QMetaObject::invokeMethod(
+          &context_, [this] { resume(); }, Qt::QueuedConnection);
+    });
+    endId_ = application_end::add([this] {
+      endId_ = 0;
+      atEnd_();
+      resume();
+    });
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  void resume() {
+    application_end::remove(std::exchange(endId_, 0));
+    if (auto handle = std::exchange(handle_, nullptr)) handle.resume();
+  }
+
+  MQTTClientManager* manager_;
+  std::function<void()> atEnd_;
+  QObject context_;
+  std::coroutine_handle<> handle_;
+  int endId_ = 0;
+  bool due_ = false;
+};
 
 }  // namespace
 
@@ -114,8 +157,19 @@ QCoro::Task<void> MQTTClientManager::connect() {
     startAttempt();
   }
   // A failure inside the first attempt's set-up may already have ended everything.
-  if (state_ == MqttConnectionState::connecting && !reconnecting_)
-    co_await qCoro(this, &MQTTClientManager::connectFinished);
+  if (state_ == MqttConnectionState::connecting && !reconnecting_) {
+    QPointer<MQTTClientManager> self(this);
+    co_await AttemptsEndedOrEnd(this, [self] {
+      if (self) self->abandonAttempts();
+    });
+  }
+}
+
+void MQTTClientManager::abandonAttempts() {
+  if (state_ != MqttConnectionState::connecting || reconnecting_) return;
+  attemptTimer_->stop();
+  dropSocket();
+  state_ = MqttConnectionState::disconnected;
 }
 
 void MQTTClientManager::startAttempt() {

@@ -146,6 +146,8 @@ class MQTTClientManager : public QObject {
   void debug(const QString& line) const { log(LogLevel::debug, line); }
   void startAttempt();
   void attemptFailed(const QString& error);
+  // The application ends while the first connection is being made: it ends as failed.
+  void abandonAttempts();
   // A broken connection: a failed attempt while connecting, a lost one once connected.
   void fail(const QString& reason);
   void onSocketConnected();

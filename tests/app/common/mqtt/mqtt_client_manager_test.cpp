@@ -9,6 +9,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QTcpServer>
 
+#include <cstdlib>
+
 #include "tests/app/common/mqtt/mqtt_test_support.h"
 #include "tests/support/mqtt_peers.h"
 
@@ -237,6 +239,50 @@ TEST(MqttUnreachableTest, ASilentPeerUsesThreeTimedAttempts) {
   EXPECT_EQ(log[0], QStringLiteral("MQTT Exception - no connection to ws://127.0.0.1:%1 after 3 "
                                    "attempts: no connection acknowledgement within 200 ms")
                         .arg(silent.serverPort()));
+}
+
+// Frees its coroutine frame only when the wait in it ended: marks both.
+struct PendingConnect {
+  bool resumed = false;
+  bool freed = false;
+  MqttConnectionState stateAfter = MqttConnectionState::connecting;
+};
+struct FrameMark {
+  PendingConnect* mark;
+  ~FrameMark() { mark->freed = true; }
+};
+QCoro::Task<> connectMarked(MQTTClientManager* manager, PendingConnect* mark) {
+  const FrameMark frame{mark};
+  co_await manager->connect();
+  mark->resumed = true;
+  mark->stateAfter = manager->connectionState();
+}
+
+// In a child process (the application object goes): a connect still waiting on a silent peer
+// ends as failed, and its frame goes, when the application ends. No event loop runs then.
+[[noreturn]] void endTheApplicationDuringAConnect() {
+  QTcpServer silent;
+  if (!silent.listen(QHostAddress::LocalHost, 0)) std::_Exit(2);
+  QStringList log;
+  MqttClientOptions options =
+      localMqttOptions(QStringLiteral("ws://127.0.0.1:%1").arg(silent.serverPort()), &log);
+  options.connectTimeout = 60s;
+  MQTTClientManager manager(options);
+  PendingConnect mark;
+  connectMarked(&manager, &mark);
+  if (!QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 10000)) std::_Exit(3);
+  if (mark.resumed || manager.connectionState() != MqttConnectionState::connecting) std::_Exit(4);
+  QCoreApplication::instance()->~QCoreApplication();
+  const bool ended = mark.resumed && mark.freed &&
+                     mark.stateAfter == MqttConnectionState::disconnected &&
+                     manager.connectionState() == MqttConnectionState::disconnected;
+  std::_Exit(ended ? 0 : 1);
+}
+
+TEST(MqttApplicationEndTest, AConnectPendingAtTheEndEndsAsFailedAndFreesItsFrame) {
+  // The child runs this test again from the start rather than a fork of a process with threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endTheApplicationDuringAConnect(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MqttBrokerRestartTest, MessagesResumeWithinTheCapAfterAnOutage) {
