@@ -7,7 +7,14 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLineEdit>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <deque>
+
+#include "app/common/json/json_codec.h"
+#include "app/presentation/features/main/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
+#include "tests/support/test_paths.h"
 
 #include "app/basekit/form_state.h"
 #include "app/basekit/phone_field_state.h"
@@ -63,6 +70,15 @@ Customer stored(const QString& id, const QString& phone, const QString& first = 
 template <typename T>
 QCoro::Task<> awaitInto(QCoro::Task<std::optional<T>> shown, std::optional<std::optional<T>>* out) {
   *out = co_await std::move(shown);
+}
+
+std::vector<CustomerAttributeDefinition> sampleDefinitions() {
+  QFile file(zelmora_test::sourcePath(u"sample_backend/data/customers.json"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const Json data = Json::parse(file.readAll().toStdString());
+  std::vector<CustomerAttributeDefinition> out;
+  for (const auto& d : data["attributes"]) out.push_back(CustomerAttributeDefinition::fromJson(d));
+  return out;
 }
 
 class FormInteractor final : public CustomerInteractor {
@@ -445,6 +461,62 @@ TEST_F(CustomerFormTest, TabWalksTheFieldsAndTheCardAndReturnAdds) {
   QTest::keyClick(form->firstNameField()->inputWidget(), Qt::Key_Return);
   settle();
   EXPECT_EQ(interactor->created.size(), 1u);
+}
+
+TEST_F(CustomerFormTest, EditingKeepsTheStoredAttributesUnderTheTypedOnes) {
+  crm = true;
+  // Two free-text attributes; the sample's checked kinds have tests of their own.
+  for (auto& d : sampleDefinitions())
+    if (d.code == u"nickname"_s || d.code == u"allergy_notes"_s)
+      interactor->definitions.push_back(d);
+  signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+  Customer lan = stored(u"lan"_s, u"+84911222333"_s, u"Lan"_s);
+  lan.attributes = Json{{"nickname", "Lan"}, {"retired_code", "R-1"}};
+  mountForm({.customer = lan, .onSaved = [](const Customer&) {}});
+  settle();
+  ASSERT_NE(form->attributesForm(), nullptr);
+  const QString keyBefore = form->blockKey();
+  EXPECT_TRUE(keyBefore.startsWith(u"lan_"_s));
+  pressConfirm();
+  ASSERT_EQ(interactor->updates.size(), 1u);
+  ASSERT_TRUE(interactor->updates[0].attributes);
+  const Json& sent = *interactor->updates[0].attributes;
+  EXPECT_EQ(sent.value("nickname", ""), "Lan");
+  EXPECT_EQ(sent.value("retired_code", ""), "R-1");  // not a shown field: kept as stored
+}
+
+TEST_F(CustomerFormTest, Screenshots) {
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  interactor->definitions = sampleDefinitions();
+  interactor->remote = {stored(u"anh"_s, u"+84912345678"_s)};
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    const QString suffix = u"_"_s + QString::number(size.width()) + u"x"_s +
+                           QString::number(size.height()) + u".png"_s;
+    crm = false;
+    mountForm();
+    form->resize(size);
+    settle();
+    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_empty"_s + suffix));
+    form->phoneField()->state().didChange(u"+84912345678"_s);
+    timers->advance(400ms);
+    settle();
+    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_card"_s + suffix));
+    EXPECT_TRUE(lowContrastTexts(form).isEmpty())
+        << lowContrastTexts(form).join(u"; "_s).toStdString();
+    delete form;
+
+    crm = true;
+    signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+    Customer lan = stored(u"lan"_s, u"+84911222333"_s, u"Lan"_s);
+    lan.attributes = Json{{"nickname", "Lan"}};
+    mountForm({.customer = lan, .onSaved = [](const Customer&) {}});
+    form->resize(size);
+    settle();
+    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_edit"_s + suffix));
+    delete form;
+    signIn({UserPermissionEnum::kiosk_create_order});
+  }
 }
 
 }  // namespace

@@ -201,6 +201,11 @@ CustomerFormWidget::CustomerFormWidget(CustomerFormDeps deps, Inputs inputs, QWi
     run(loadFullCustomer(*inputs_.customer), u"customerForm.load"_s);
 }
 
+void CustomerFormWidget::showEvent(QShowEvent* event) {
+  ScreenBase::showEvent(event);
+  orderTabs();
+}
+
 CustomerFormWidget::~CustomerFormWidget() {
   lookupTimer_.cancel();
 }
@@ -439,6 +444,8 @@ void CustomerFormWidget::orderTabs() {
   }
   chain.push_back(confirmButton());
   chain.push_back(cancelButton());
+  // Widgets not yet placed in this window join at the next pass.
+  std::erase_if(chain, [this](QWidget* w) { return !w || w->window() != window(); });
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 

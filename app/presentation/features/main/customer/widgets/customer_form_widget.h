@@ -121,6 +121,9 @@ class CustomerFormWidget : public ScreenBase {
   // What the fields describe; none when a field does not validate.
   std::optional<Customer> buildCustomer();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   bool crmOn() const;
   QString isoCode() const;
