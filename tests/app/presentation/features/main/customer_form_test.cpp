@@ -384,6 +384,15 @@ TEST_F(CustomerFormTest, TheCreateSheetClosesWithNothingOnCancelAndWithTheCustom
   ASSERT_TRUE(result);
   EXPECT_FALSE(*result);
 
+  open();  // Escape in a field closes it the same way
+  sheet = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  sheet->firstNameField()->inputWidget()->setFocus();
+  QTest::keyClick(sheet->firstNameField()->inputWidget(), Qt::Key_Escape);
+  settle();
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+
   open();
   sheet = root->findChild<CustomerFormWidget*>();
   ASSERT_NE(sheet, nullptr);
