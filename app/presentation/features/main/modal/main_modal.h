@@ -97,6 +97,10 @@ class MainModal {
                                              std::function<void(qint64)> onSelected,
                                              std::function<void()> onRemoved,
                                              std::optional<qint64> ticketNumber = std::nullopt);
+  // "Create Customer": the customer form over the shared customer list, attaching what it
+  // creates or picks to both carts; the customer, none when dismissed.
+  static QCoro::Task<std::optional<Customer>> showCreateCustomerModal(QWidget* context,
+                                                                      SaleHolders holders);
   static QCoro::Task<> showCustomerInfoModal(
       QWidget* context, std::function<void(std::optional<Customer>)> onEntered);
   static QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info);

@@ -1,0 +1,85 @@
+// The sheets that hold the customer form: the sale's "Create Customer" and the relationship
+// view's "Add customer".
+
+#include <QtCore/QPointer>
+
+#include "app/common/di/service_locator.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/data/datasources/remote/crm_mappers.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/crm/modal/crm_modal.h"
+#include "app/presentation/features/main/blocs/customer/customer_bloc.h"
+#include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
+#include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
+#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/theme/kit_text.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+
+namespace {
+
+std::function<std::optional<Shop>()> locatorStoredShop() {
+  auto data = ServiceLocator::instance().tryGet<DataManager>();
+  if (!data) return {};
+  return [data] { return data->getShop(); };
+}
+
+// Opens the form in create mode; its metrics holder lives as long as the sheet.
+QCoro::Task<std::optional<Customer>> openCreateSheet(QWidget* context, QString title,
+                                                     CustomerFormDeps deps) {
+  std::shared_ptr<CustomerMetricsCubit> metrics = deps.metrics;
+  if (!deps.storedShop) deps.storedShop = locatorStoredShop();
+  SheetOptions options;
+  options.title = std::move(title);
+  auto* sheet = new CreateCustomerWidget(std::move(deps));
+  auto shown = BaseBottomSheet::show<Customer>(context, sheet, std::move(options));
+  std::optional<Customer> result = co_await std::move(shown);
+  if (metrics) metrics->close();
+  co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Customer>> MainModal::showCreateCustomerModal(QWidget* context,
+                                                                        SaleHolders holders) {
+  CustomerFormDeps deps;
+  deps.customers = holders.customers;
+  deps.user = holders.user;
+  deps.cart = holders.cart;
+  deps.gcCart = holders.gcCart;
+  deps.metrics = CustomerMetricsCubit::make(ServiceLocator::instance());
+  if (!deps.customers) co_return std::nullopt;
+  auto opened = openCreateSheet(context, kitText("main.createCustomer"), std::move(deps));
+  std::optional<Customer> result = co_await std::move(opened);
+  co_return result;
+}
+
+QCoro::Task<std::optional<CrmCustomer>> CrmModal::showCustomerForm(
+    QWidget* context, std::shared_ptr<CustomerBloc> customers) {
+  ServiceLocator& locator = ServiceLocator::instance();
+  std::shared_ptr<CustomerBloc> owned;
+  if (!customers) {
+    owned = locator.tryGet<CustomerBloc>();
+    customers = owned;
+  }
+  if (!customers) co_return std::nullopt;
+  CustomerFormDeps deps;
+  deps.customers = customers;
+  deps.user = locator.tryGet<UserCubit>();
+  deps.cart = locator.tryGet<CartBloc>();
+  deps.gcCart = locator.tryGet<GCCartBloc>();
+  deps.metrics = CustomerMetricsCubit::make(locator);
+  auto opened = openCreateSheet(context, kitText("crm.addCustomer"), std::move(deps));
+  std::optional<Customer> result = co_await std::move(opened);
+  if (owned) owned->close();
+  if (!result) co_return std::nullopt;
+  CrmCustomer mapped = CustomerToCrmCustomerMapper::toCrmCustomer(*result);
+  co_return mapped;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,531 @@
+// The customer form over a scripted interactor, the real carts and virtual time: the phone
+// look-up and its card, create and update with their answers, the rights, the carts' attach
+// rule, the create sheet and the keyboard.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QLineEdit>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <deque>
+
+#include "app/common/json/json_codec.h"
+#include "app/presentation/features/main/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
+#include "tests/support/test_paths.h"
+
+#include "app/basekit/form_state.h"
+#include "app/basekit/phone_field_state.h"
+#include "app/common/network/http_error.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
+#include "app/presentation/features/crm/modal/crm_modal.h"
+#include "app/presentation/features/main/blocs/customer/customer_bloc.h"
+#include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
+#include "app/presentation/features/main/interactor/customer/customer_interactor.h"
+#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/choice_fields.h"
+#include "app/presentation/kit/form/date_time_field.h"
+#include "app/presentation/kit/form/phone_number_field.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/toast.h"
+#include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/support/coro_gate.h"
+#include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/task_runner.h"
+
+using namespace zelmora;
+using namespace zelmora::cart_view_test;
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+HttpError formRefusal(const char* body) {
+  HttpRequest request;
+  request.method = "POST";
+  request.path = u"/api/v1/kiosk/customers"_s;
+  HttpResponse response;
+  response.statusCode = 400;
+  response.body = QByteArray(body);
+  response.request = request;
+  return HttpError(HttpErrorKind::badResponse, u"Status 400"_s, request, response);
+}
+
+Customer stored(const QString& id, const QString& phone, const QString& first = u"Anh"_s) {
+  Customer c;
+  c.id = id;
+  c.code = u"C-"_s + id;
+  c.firstName = first;
+  c.lastName = u"Phạm"_s;
+  c.phoneNumber = phone;
+  return c;
+}
+
+// Awaits a sheet into `out`; a free coroutine, so nothing it refers to ends before it does.
+template <typename T>
+QCoro::Task<> awaitInto(QCoro::Task<std::optional<T>> shown, std::optional<std::optional<T>>* out) {
+  *out = co_await std::move(shown);
+}
+
+std::vector<CustomerAttributeDefinition> sampleDefinitions() {
+  QFile file(zelmora_test::sourcePath(u"sample_backend/data/customers.json"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const Json data = Json::parse(file.readAll().toStdString());
+  std::vector<CustomerAttributeDefinition> out;
+  for (const auto& d : data["attributes"]) out.push_back(CustomerAttributeDefinition::fromJson(d));
+  return out;
+}
+
+class FormInteractor final : public CustomerInteractor {
+ public:
+  std::vector<QString> filters;
+  std::vector<QString> byId;
+  std::vector<QString> byCode;
+  std::vector<Customer> created;
+  std::vector<UpdateCustomerRequest> updates;
+  std::vector<Customer> remote;         // what every list answers
+  std::map<QString, Customer> records;  // by id
+  CoroGate* listGate = nullptr;
+  std::function<BaseResponse<Customer>(const Customer&)> create;
+  std::vector<CustomerAttributeDefinition> definitions;
+
+  QCoro::Task<BaseResponse<PaginationResponse<Customer>>> getCustomers(
+      std::optional<QString> filter, int pageSize, int, std::optional<QString>) override {
+    filters.push_back(filter.value_or(QString()) + u'/' + QString::number(pageSize));
+    std::vector<Customer> answer = remote;
+    if (listGate) co_await listGate->wait();
+    BaseResponse<PaginationResponse<Customer>> response;
+    response.isSuccess = true;
+    response.data = PaginationResponse<Customer>{.data = answer,
+                                                 .total = static_cast<std::int64_t>(answer.size())};
+    co_return response;
+  }
+  QCoro::Task<BaseResponse<Customer>> getCustomerByCode(QString code) override {
+    byCode.push_back(code);
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<Customer>> getCustomerById(QString id) override {
+    byId.push_back(id);
+    BaseResponse<Customer> response;
+    if (records.count(id)) response.data = records[id];
+    co_return response;
+  }
+  QCoro::Task<BaseResponse<Customer>> createCustomer(Customer customer) override {
+    created.push_back(customer);
+    if (create) co_return create(customer);
+    Customer back = customer;
+    back.id = u"new-1"_s;
+    co_return BaseResponse<Customer>{.data = back, .errors = {}, .isSuccess = true};
+  }
+  QCoro::Task<BaseResponse<Customer>> updateCustomer(UpdateCustomerRequest request) override {
+    updates.push_back(request);
+    Customer back = stored(request.id, request.phoneNumber.value_or(QString()));
+    back.note = request.note;
+    co_return BaseResponse<Customer>{.data = back, .errors = {}, .isSuccess = true};
+  }
+  QCoro::Task<BaseResponse<std::vector<CustomerAttributeDefinition>>> getCustomerAttributes()
+      override {
+    co_return {.data = definitions, .errors = {}, .isSuccess = true};
+  }
+  QCoro::Task<BaseResponse<std::vector<DynamicSourcePreset>>> getPresetDynamicSources() override {
+    co_return {.data = std::vector<DynamicSourcePreset>{}, .errors = {}, .isSuccess = true};
+  }
+  std::vector<CustomerAttributeDefinition> cachedAttributeDefinitions() const override {
+    return {};
+  }
+  std::vector<DynamicSourcePreset> cachedPresets() const override { return {}; }
+  void clearCaches() override {}
+};
+
+class CustomerFormTest : public CartViewRig {
+ protected:
+  CustomerFormTest() {
+    signIn({UserPermissionEnum::kiosk_create_order});
+    cart->add(InitCartEvent{});
+    QCoreApplication::processEvents();
+  }
+  ~CustomerFormTest() override {
+    customers->close();
+    gcCart->close();
+  }
+
+  CustomerFormDeps formDeps() {
+    CustomerFormDeps d;
+    d.customers = customers;
+    d.user = user;
+    d.cart = cart;
+    d.gcCart = gcCart;
+    d.timers = timers;
+    d.crmSwitch = [this] { return crm; };
+    d.defaultIsoCode = u"VN"_s;
+    return d;
+  }
+  CustomerFormWidget* mountForm(CustomerFormWidget::Inputs inputs = {}) {
+    form = mount(new CustomerFormWidget(formDeps(), std::move(inputs)));
+    form->resize(900, 700);
+    QCoreApplication::processEvents();
+    return form;
+  }
+  void typePhone(const QString& digits) {
+    QLineEdit* input = form->phoneField()->input();
+    input->setFocus();
+    QTest::keyClicks(input, digits);
+    QCoreApplication::processEvents();
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  void pressConfirm() {
+    click(form->confirmButton());
+    settle();
+  }
+  std::vector<QString> toasts() {
+    std::vector<QString> texts;
+    for (ToastWidget* t : ToastHost::of(root)->toasts())
+      texts.push_back(t->messageLabel()->fullText());
+    return texts;
+  }
+  std::optional<Customer> cartHolds() { return cart->activeCart().customer; }
+
+  std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
+  std::shared_ptr<FormInteractor> interactor = std::make_shared<FormInteractor>();
+  std::shared_ptr<CustomerBloc> customers = std::make_shared<CustomerBloc>(
+      interactor, [] { return std::optional<Shop>(); }, timers);
+  std::shared_ptr<GCCartBloc> gcCart = std::make_shared<GCCartBloc>(auth, nullptr);
+  CustomerFormWidget* form = nullptr;
+  bool crm = false;
+};
+
+TEST_F(CustomerFormTest, LookUpStartsAtTheNinthTypedDigitAndTheCardGoesBelowIt) {
+  interactor->remote = {stored(u"anh"_s, u"+84912345678"_s)};
+  mountForm();
+  typePhone(u"91234567"_s);
+  timers->advance(1s);
+  EXPECT_TRUE(interactor->filters.empty());
+
+  typePhone(u"8"_s);
+  timers->advance(399ms);
+  EXPECT_TRUE(interactor->filters.empty());
+  timers->advance(1ms);
+  settle();
+  EXPECT_EQ(interactor->filters, std::vector<QString>{u"912345678/5"_s});
+  ASSERT_NE(form->card(), nullptr);
+  EXPECT_EQ(form->foundCustomer()->id, u"anh"_s);
+
+  QTest::keyClick(form->phoneField()->input(), Qt::Key_Backspace);
+  settle();
+  EXPECT_EQ(form->card(), nullptr);
+  EXPECT_FALSE(form->foundCustomer());
+}
+
+TEST_F(CustomerFormTest, AHeldCustomerIsFoundWithoutAskingAndALateRemoteAnswerIsDropped) {
+  // The list already holds her, stored with the trunk zero.
+  interactor->remote = {stored(u"mai"_s, u"0987654321"_s, u"Mai"_s)};
+  customers->add(GetCustomersEvent{.page = 1, .onDone = {}});
+  timers->advance(1s);
+  settle();
+  interactor->filters.clear();
+  mountForm();
+  typePhone(u"987654321"_s);
+  timers->advance(400ms);
+  settle();
+  EXPECT_TRUE(interactor->filters.empty());
+  ASSERT_TRUE(form->foundCustomer());
+  EXPECT_EQ(form->foundCustomer()->id, u"mai"_s);
+
+  // Another number: the answer that comes after it changed again shows nothing.
+  CoroGate gate;
+  interactor->listGate = &gate;
+  interactor->remote = {stored(u"anh"_s, u"+84912345678"_s)};
+  form->phoneField()->state().didChange(u"+84912345678"_s);
+  timers->advance(400ms);
+  settle();
+  ASSERT_EQ(interactor->filters.size(), 1u);
+  form->phoneField()->state().didChange(u"+8491234567"_s);
+  gate.open();
+  settle();
+  EXPECT_EQ(form->card(), nullptr);
+}
+
+TEST_F(CustomerFormTest, CreateSendsTheTrimmedEmailOrNoneAndAttachesToBothCarts) {
+  mountForm();
+  form->emailField()->state().didChange(u"a@b"_s);
+  typePhone(u"912000111"_s);
+  form->firstNameField()->state().didChange(u" Mai "_s);
+  pressConfirm();
+  EXPECT_TRUE(interactor->created.empty());
+  EXPECT_TRUE(form->emailField()->state().hasError());
+
+  form->emailField()->state().didChange(u"   "_s);
+  pressConfirm();
+  ASSERT_EQ(interactor->created.size(), 1u);
+  const Customer& sent = interactor->created[0];
+  EXPECT_FALSE(sent.email);
+  EXPECT_EQ(sent.firstName, u" Mai "_s);  // names go as typed
+  EXPECT_EQ(sent.phoneNumber, u"+84912000111"_s);
+  ASSERT_TRUE(cartHolds());
+  EXPECT_EQ(cartHolds()->id, u"new-1"_s);
+  ASSERT_TRUE(gcCart->state().customer);
+  EXPECT_EQ(gcCart->state().customer->id, u"new-1"_s);
+  EXPECT_EQ(toasts().front(), u"Create customer success"_s);
+}
+
+TEST_F(CustomerFormTest, ADuplicatePhoneOffersTheRegisteredCustomerAndShiftClosedSaysNothing) {
+  interactor->remote = {stored(u"anh"_s, u"+84912345678"_s)};
+  interactor->create = [](const Customer&) -> BaseResponse<Customer> {
+    throw formRefusal(R"({"error":"duplicate_phone_number"})");
+  };
+  mountForm();
+  form->phoneField()->state().didChange(u"+84912345678"_s);
+  pressConfirm();
+  settle();
+  EXPECT_EQ(toasts().front(), u"This phone number is already registered"_s);
+  ASSERT_NE(form->card(), nullptr);
+  EXPECT_FALSE(form->loaderVisible());
+
+  interactor->create = [](const Customer&) -> BaseResponse<Customer> {
+    throw formRefusal(R"({"error":"not_in_shift"})");
+  };
+  const std::size_t before = toasts().size();
+  pressConfirm();
+  EXPECT_EQ(toasts().size(), before);
+  EXPECT_FALSE(form->loaderVisible());
+}
+
+TEST_F(CustomerFormTest, SelectingTheCartsOwnCustomerLeavesItAttached) {
+  const Customer anh = stored(u"anh"_s, u"+84912345678"_s);
+  cart->add(UpdateCustomerCartEvent{anh});
+  gcCart->add(UpdateCustomerGCEvent{anh});
+  settle();
+  interactor->remote = {anh};
+  bool saved = false;
+  mountForm({.customer = std::nullopt, .onSaved = [&](const Customer&) { saved = true; }});
+  form->phoneField()->state().didChange(u"+84912345678"_s);
+  timers->advance(400ms);
+  settle();
+  ASSERT_NE(form->card(), nullptr);
+  click(form->card()->selectButton());
+  settle();
+  EXPECT_TRUE(saved);
+  ASSERT_TRUE(cartHolds());
+  EXPECT_EQ(cartHolds()->id, u"anh"_s);
+  ASSERT_TRUE(gcCart->state().customer);
+}
+
+TEST_F(CustomerFormTest, EditingNeedsTheRightAndTheListRecordIsFetchedFirst) {
+  Customer full = stored(u"anh"_s, u"+84912345678"_s);
+  full.note = u"likes tea"_s;
+  full.attributes = Json{{"vip", true}};
+  interactor->records[u"anh"_s] = full;
+  Customer listed = stored(u"anh"_s, u"+84912345678"_s);
+  mountForm({.customer = listed});
+  settle();
+  EXPECT_EQ(interactor->byId, std::vector<QString>{u"anh"_s});
+  EXPECT_EQ(form->noteField()->state().value(), u"likes tea"_s);
+  EXPECT_FALSE(form->canEditCustomer());
+  for (FormFieldStateBase* field : form->form()->fields())
+    EXPECT_FALSE(field->isEnabled()) << field->name().toStdString();
+  EXPECT_TRUE(form->confirmButton()->options().disabled);
+  EXPECT_EQ(form->confirmButton()->label()->text(), u"Save"_s);
+  delete form;
+
+  signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+  std::vector<Customer> savedWith;
+  mountForm({.customer = full, .onSaved = [&](const Customer& c) { savedWith.push_back(c); }});
+  EXPECT_FALSE(form->phoneField()->state().isEnabled());
+  EXPECT_TRUE(form->noteField()->state().isEnabled());
+  form->noteField()->state().didChange(u"likes coffee"_s);
+  pressConfirm();
+  ASSERT_EQ(interactor->updates.size(), 1u);
+  EXPECT_EQ(interactor->updates[0].note, u"likes coffee"_s);
+  ASSERT_EQ(savedWith.size(), 1u);
+  EXPECT_TRUE(toasts().empty());  // the detail shows its own outcome
+}
+
+TEST_F(CustomerFormTest, TheBlockKeyFollowsTheCustomerAndItsValues) {
+  Customer a = stored(u"a"_s, u"+84911111111"_s);
+  Customer b = a;
+  b.attributes = Json{{"vip", true}};
+  Customer c = b;
+  c.id = u"c"_s;
+  const QString none = CustomerFormWidget::attributeBlockKey(std::nullopt);
+  EXPECT_EQ(none, u"create_0_0"_s);
+  const QString ka = CustomerFormWidget::attributeBlockKey(a);
+  const QString kb = CustomerFormWidget::attributeBlockKey(b);
+  EXPECT_TRUE(ka.startsWith(u"a_0_"_s));
+  EXPECT_NE(ka, kb);
+  EXPECT_NE(kb, CustomerFormWidget::attributeBlockKey(c));
+  EXPECT_EQ(kb, CustomerFormWidget::attributeBlockKey(b));
+}
+
+TEST_F(CustomerFormTest, TheCreateSheetClosesWithNothingOnCancelAndWithTheCustomerOnAdd) {
+  SaleHolders holders;
+  holders.customers = customers;
+  holders.user = user;
+  holders.cart = cart;
+  holders.gcCart = gcCart;
+  std::optional<std::optional<Customer>> result;
+  auto open = [&] {
+    result.reset();
+    auto shown = MainModal::showCreateCustomerModal(page, holders);
+    runReporting(awaitInto(std::move(shown), &result), u"test"_s);
+    settle();
+  };
+  open();
+  auto* sheet = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  click(sheet->cancelButton());
+  settle();
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+
+  open();  // Escape in a field closes it the same way
+  sheet = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  sheet->firstNameField()->inputWidget()->setFocus();
+  QTest::keyClick(sheet->firstNameField()->inputWidget(), Qt::Key_Escape);
+  settle();
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+
+  open();
+  sheet = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  sheet->phoneField()->state().didChange(u"+84912000222"_s);
+  click(sheet->confirmButton());
+  settle();
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->id, u"new-1"_s);
+}
+
+TEST_F(CustomerFormTest, TheCrmSheetGivesTheCrmRecordOrNothing) {
+  std::optional<std::optional<CrmCustomer>> result;
+  auto task = [&] {
+    auto shown = CrmModal::showCustomerForm(page, customers);
+    runReporting(awaitInto(std::move(shown), &result), u"test"_s);
+  };
+  task();
+  settle();
+  auto* sheet = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  sheet->phoneField()->state().didChange(u"+84912000333"_s);
+  sheet->firstNameField()->state().didChange(u"Mai"_s);
+  click(sheet->confirmButton());
+  settle();
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->id, u"new-1"_s);
+  EXPECT_FALSE(customers->isClosed());  // the caller's list stays open
+
+  result.reset();
+  task();
+  settle();
+  root->pop();
+  settle();
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+}
+
+TEST_F(CustomerFormTest, TabWalksTheFieldsAndTheCardAndReturnAdds) {
+  interactor->remote = {stored(u"anh"_s, u"+84912345678"_s)};
+  mountForm();
+  form->phoneField()->state().didChange(u"+84912345678"_s);
+  timers->advance(400ms);
+  settle();
+  ASSERT_NE(form->card(), nullptr);
+  // Focus on the birth date opens its picker, so the walk runs in two legs around it.
+  auto walkFrom = [](std::vector<QWidget*> chain) {
+    std::vector<QWidget*> expected;
+    for (QWidget* w : chain)
+      if (w->focusPolicy() & Qt::TabFocus) expected.push_back(w);
+    expected.front()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> walk{QApplication::focusWidget()};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walk.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walk, expected);
+  };
+  walkFrom({form->emailField()->inputWidget(), form->phoneField()->picker(),
+            form->phoneField()->input(), form->card()->editButton(), form->card()->selectButton(),
+            form->firstNameField()->inputWidget(), form->lastNameField()->inputWidget()});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  settle();
+  auto* picker = root->findChild<DatePickerPanel*>();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->calendar()->maximumDate(), QDate::currentDate());  // nothing after today
+  root->pop();
+  settle();
+  walkFrom({form->genderField()->button(), form->noteField()->inputWidget(), form->confirmButton(),
+            form->cancelButton()});
+  EXPECT_TRUE(lowContrastTexts(form).isEmpty())
+      << lowContrastTexts(form).join(u"; "_s).toStdString();
+
+  form->phoneField()->state().didChange(u"+84912000444"_s);
+  form->firstNameField()->inputWidget()->setFocus();
+  QTest::keyClick(form->firstNameField()->inputWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(interactor->created.size(), 1u);
+}
+
+TEST_F(CustomerFormTest, EditingKeepsTheStoredAttributesUnderTheTypedOnes) {
+  crm = true;
+  // Two free-text attributes; the sample's checked kinds have tests of their own.
+  for (auto& d : sampleDefinitions())
+    if (d.code == u"nickname"_s || d.code == u"allergy_notes"_s)
+      interactor->definitions.push_back(d);
+  signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+  Customer lan = stored(u"lan"_s, u"+84911222333"_s, u"Lan"_s);
+  lan.attributes = Json{{"nickname", "Lan"}, {"retired_code", "R-1"}};
+  mountForm({.customer = lan, .onSaved = [](const Customer&) {}});
+  settle();
+  ASSERT_NE(form->attributesForm(), nullptr);
+  const QString keyBefore = form->blockKey();
+  EXPECT_TRUE(keyBefore.startsWith(u"lan_"_s));
+  pressConfirm();
+  ASSERT_EQ(interactor->updates.size(), 1u);
+  ASSERT_TRUE(interactor->updates[0].attributes);
+  const Json& sent = *interactor->updates[0].attributes;
+  EXPECT_EQ(sent.value("nickname", ""), "Lan");
+  EXPECT_EQ(sent.value("retired_code", ""), "R-1");  // not a shown field: kept as stored
+}
+
+TEST_F(CustomerFormTest, Screenshots) {
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  interactor->definitions = sampleDefinitions();
+  interactor->remote = {stored(u"anh"_s, u"+84912345678"_s)};
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    const QString suffix = u"_"_s + QString::number(size.width()) + u"x"_s +
+                           QString::number(size.height()) + u".png"_s;
+    crm = false;
+    mountForm();
+    form->resize(size);
+    settle();
+    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_empty"_s + suffix));
+    form->phoneField()->state().didChange(u"+84912345678"_s);
+    timers->advance(400ms);
+    settle();
+    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_card"_s + suffix));
+    EXPECT_TRUE(lowContrastTexts(form).isEmpty())
+        << lowContrastTexts(form).join(u"; "_s).toStdString();
+    delete form;
+
+    crm = true;
+    signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+    Customer lan = stored(u"lan"_s, u"+84911222333"_s, u"Lan"_s);
+    lan.attributes = Json{{"nickname", "Lan"}};
+    mountForm({.customer = lan, .onSaved = [](const Customer&) {}});
+    form->resize(size);
+    settle();
+    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_edit"_s + suffix));
+    delete form;
+    signIn({UserPermissionEnum::kiosk_create_order});
+  }
+}
+
+}  // namespace
