@@ -33,6 +33,7 @@
 #include "app/presentation/features/kds/widgets/kds_recall_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
 
@@ -432,7 +433,7 @@ TEST_F(KitchenHomeEndToEndTest, ManagerFilterStep) {
   };
   KDSFilterModal* modal = openSheet();
   ASSERT_TRUE(modal);
-  tap(throttle, modal->chip(u"Filter by table"_s, u"T1"_s));
+  tap(throttle, modal->chip(t().kds().kdsIndividualTableFilterLabel(), u"T1"_s));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return shownIds(board) == QStringList{u"hcm-order-table"_s}; }, 5000))
       << shownIds(board).join(u',').toStdString();
@@ -448,14 +449,16 @@ TEST_F(KitchenHomeEndToEndTest, ManagerFilterStep) {
 
   modal = openSheet();
   ASSERT_TRUE(modal);
-  tap(throttle, modal->chip(u"Priority & SLA Warnings"_s, u"⚡ Priority"_s));
+  tap(throttle,
+      modal->chip(t().kds().kdsPriorityAndWarningLabel(), t().kds().kdsPriorityFilterPriority()));
   closeSheet(modal);
   tap(throttle, screen->header()->backButton());
   ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
   openKitchenFromSideMenu(program, throttle, screen);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(screen->header()->filterButton()->isActive());
-  EXPECT_TRUE(screen->header()->filterBar()->pillTexts().contains(u"⚡ Priority"_s));
+  EXPECT_TRUE(
+      screen->header()->filterBar()->pillTexts().contains(t().kds().kdsPriorityFilterPriority()));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return shownIds(screen->board()).contains(u"hcm-kds-priority"_s); }, 10000));
   EXPECT_FALSE(shownIds(screen->board()).contains(u"hcm-order-table"_s));

@@ -15,6 +15,7 @@
 #include "app/presentation/features/kds/logic/kds_order_filters.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -274,15 +275,22 @@ void KDSFilterModal::rebuild() {
   addSection(t().kds().kdsIndividualTableFilterLabel(), std::move(tables));
 
   if (s.anyFilterActive()) {
+    auto* face = new QWidget;
+    auto* faceRow = new QHBoxLayout(face);
+    faceRow->setContentsMargins(0, 0, 0, 0);
+    faceRow->setSpacing(Scale::px(Scale::w(8)));
+    faceRow->addStretch(1);
+    faceRow->addWidget(new SvgIcon(u"assets/icons/ic_refresh.svg"_s,
+                                   {.width = 20, .height = 20, .tint = color(AppColors::primary)}));
     auto* label = new ThemedLabel(t().kds().kdsResetAllFilters(), TextRole::titleMedium,
                                   color(AppColors::primary));
+    faceRow->addWidget(label);
+    faceRow->addStretch(1);
     ButtonOptions look;
     look.decoration =
         BoxDecoration{color(AppColors::primaryLight), color(AppColors::primary), 1, 8};
-    auto* icon = new SvgIcon(u"assets/icons/ic_refresh.svg"_s,
-                             {.width = 20, .height = 20, .tint = color(AppColors::primary)});
     auto* reset = new ButtonContainer(
-        label, [config] { config->resetAllFilters(); }, look, icon);
+        face, [config] { config->resetAllFilters(); }, look);
     reset->setText(label->text());
     reset->setObjectName(u"kdsResetAllFilters"_s);
     reset_ = reset;
@@ -335,16 +343,11 @@ ActiveFilterSubHeaderBarWidget::ActiveFilterSubHeaderBarWidget(
   pills_ = new QHBoxLayout(pillHost);
   pills_->setContentsMargins(0, 0, 0, 0);
   pills_->setSpacing(Scale::px(Scale::w(8)));
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = new TransparentScrollArea(pillHost);
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setStyleSheet(u"QScrollArea{background:transparent;}"_s);
-  scroll->viewport()->setAutoFillBackground(false);
-  pillHost->setAutoFillBackground(false);
-  scroll->setWidget(pillHost);
   scroll->setFixedHeight(std::max(Theme::kMinTouchTarget, Scale::px(Scale::w(40))) + 4);
   row->addWidget(scroll, 1);
   auto* link = new ThemedLabel(t().kds().kdsClearAllFilters(), TextRole::titleSmall,
