@@ -10,7 +10,9 @@
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
+#include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/theme.h"
 #include "kds_fake_repository.h"
@@ -196,6 +198,26 @@ TEST_F(KdsFilterDialogTest, NoToGoOrderAndNoGroupHideTheirChoices) {
   EXPECT_FALSE(modal->hasSection(area));
   EXPECT_TRUE(modal->hasSection(service));
   EXPECT_EQ(bar->pillTexts(), QStringList{u"To-Go / Delivery"_s});
+}
+
+TEST_F(KdsFilterDialogTest, FiltersThatExcludeEachOtherEmptyTheBoardAndShowBoth) {
+  show({filterOrder(u"o1"_s, u"T1"_s), filterOrder(u"o2"_s, std::nullopt, true)});
+  TimeService clock{nullptr, timers};
+  auto* board = new KDSOrderListWidget({.orders = orders,
+                                        .config = config,
+                                        .tables = tables,
+                                        .printer = nullptr,
+                                        .clock = &clock,
+                                        .animationMs = [] { return qint64{0}; }},
+                                       window.get());
+  window->layout()->addWidget(board);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(board->shown().size(), 2u);
+  tap(service, u"Dine in"_s);
+  tap(table, u"To-Go / Delivery"_s);
+  EXPECT_TRUE(board->shown().empty());
+  EXPECT_EQ(bar->pillTexts(), (QStringList{u"Dine in"_s, u"To-Go / Delivery"_s}));
+  delete board;
 }
 
 TEST_F(KdsFilterDialogTest, TabReachesEveryChipAndSpacePressesIt) {
