@@ -188,13 +188,19 @@ void KDSFilterModal::rebuild() {
   auto* cardRow = new QHBoxLayout(card);
   cardRow->setContentsMargins(0, 0, 0, 0);
   cardRow->setSpacing(Scale::px(Scale::w(12)));
-  auto* badge = new ThemedLabel(u"T"_s, TextRole::titleMedium, Qt::white);
-  badge->setAlignment(Qt::AlignCenter);
   const int side = Scale::px(Scale::w(40));
+  auto* badge = new QWidget;
+  badge->setObjectName(u"kdsGroupByTableBadge"_s);
   badge->setFixedSize(side, side);
-  badge->setStyleSheet(u"background:#%1;border-radius:%2px;"_s
+  badge->setAttribute(Qt::WA_StyledBackground);
+  badge->setStyleSheet(u"#kdsGroupByTableBadge{background:#%1;border-radius:%2px;}"_s
                            .arg(AppColors::primary & 0xFFFFFF, 6, 16, QLatin1Char('0'))
                            .arg(side / 2));
+  auto* badgeFill = new QHBoxLayout(badge);
+  badgeFill->setContentsMargins(0, 0, 0, 0);
+  badgeFill->addWidget(new SvgIcon(u"assets/icons/ic_table.svg"_s,
+                                   {.width = 22, .height = 22, .tint = QColor(Qt::white)}),
+                       0, Qt::AlignCenter);
   cardRow->addWidget(badge);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
