@@ -6,7 +6,9 @@
 // the kitchen station's test printer; clear-all serves everything at the shop. A completed ticket
 // comes back from the history with one line left out, and the history is cleared. Opened while the
 // broker is down, the kitchen gets a missed order from its five-minute reload and, once the
-// broker is back, its retry subscribes and loads what came meanwhile.
+// broker is back, its retry subscribes and loads what came meanwhile. The manager filters the
+// board to one table, groups it, clears the table from its pill, and a priority filter outlives
+// leaving the kitchen.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
+#include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
@@ -30,6 +33,7 @@
 #include "app/presentation/features/kds/widgets/kds_recall_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
 
@@ -118,6 +122,11 @@ TEST_F(KitchenHomeEndToEndTest, TheCookServesALiveTicketAndClearsTheBoard) {
 TEST_F(KitchenHomeEndToEndTest, TheManagerOpensTheKitchenFromTheSideMenuAndGoesBack) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the manager's kitchen walk";
   walkInSteps("KitchenHomeEndToEndTest", "ManagerKitchenStep", {"manager"});
+}
+
+TEST_F(KitchenHomeEndToEndTest, TheManagerFiltersTheBoardByTable) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the manager's filter walk";
+  walkInSteps("KitchenHomeEndToEndTest", "ManagerFilterStep", {"filter"});
 }
 
 TEST_F(KitchenHomeEndToEndTest, AKitchenOpenedWhileTheBrokerIsDownCatchesUp) {
@@ -391,6 +400,68 @@ TEST_F(KitchenHomeEndToEndTest, ManagerKitchenStep) {
   EXPECT_EQ(screen->header()->menuButton(), nullptr);
   tap(throttle, screen->header()->backButton());
   EXPECT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
+}
+
+TEST_F(KitchenHomeEndToEndTest, ManagerFilterStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the manager's filter walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Nguyễn Huệ"_s);
+  if (HasFatalFailure()) return;
+  KDSHomeScreen* screen = nullptr;
+  openKitchenFromSideMenu(program, throttle, screen);
+  if (HasFatalFailure()) return;
+  KDSOrderListWidget* board = screen->board();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return shownIds(board).contains(u"hcm-order-table"_s); }, 10000));
+  const int everyTicket = static_cast<int>(board->shown().size());
+  ASSERT_GT(everyTicket, 1);
+
+  const auto openSheet = [&]() -> KDSFilterModal* {
+    tap(throttle, screen->header()->filterButton());
+    KDSFilterModal* modal = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (modal = program.window().findChild<KDSFilterModal*>()) != nullptr; }, 5000));
+    return modal;
+  };
+  const auto closeSheet = [&](KDSFilterModal* modal) {
+    QTest::keyClick(modal, Qt::Key_Escape);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !program.window().findChild<KDSFilterModal*>(); }, 5000));
+  };
+  KDSFilterModal* modal = openSheet();
+  ASSERT_TRUE(modal);
+  tap(throttle, modal->chip(t().kds().kdsIndividualTableFilterLabel(), u"T1"_s));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return shownIds(board) == QStringList{u"hcm-order-table"_s}; }, 5000))
+      << shownIds(board).join(u',').toStdString();
+  EXPECT_EQ(screen->header()->filterBar()->pillTexts(), QStringList{u"T1"_s});
+  tap(throttle, modal->groupSwitch());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return board->groupCount() == 1; }, 5000));
+  EXPECT_TRUE(board->groupHeader(0).startsWith(u"T1"_s)) << board->groupHeader(0).toStdString();
+  closeSheet(modal);
+
+  tap(throttle, screen->header()->filterBar()->pillCancel(u"T1"_s));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return static_cast<int>(board->shown().size()) == everyTicket; }, 5000));
+
+  modal = openSheet();
+  ASSERT_TRUE(modal);
+  tap(throttle,
+      modal->chip(t().kds().kdsPriorityAndWarningLabel(), t().kds().kdsPriorityFilterPriority()));
+  closeSheet(modal);
+  tap(throttle, screen->header()->backButton());
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
+  openKitchenFromSideMenu(program, throttle, screen);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(screen->header()->filterButton()->isActive());
+  EXPECT_TRUE(
+      screen->header()->filterBar()->pillTexts().contains(t().kds().kdsPriorityFilterPriority()));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shownIds(screen->board()).contains(u"hcm-kds-priority"_s); }, 10000));
+  EXPECT_FALSE(shownIds(screen->board()).contains(u"hcm-order-table"_s));
 }
 
 TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {

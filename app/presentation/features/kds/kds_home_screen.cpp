@@ -53,6 +53,7 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
   header_ = new KDSHomeHeaderWidget({.orders = deps_.orders,
                                      .history = deps_.history,
                                      .config = deps_.config,
+                                     .tables = deps_.tables,
                                      .user = deps_.user,
                                      .clock = clock_,
                                      .canGoBack = canGoBack,

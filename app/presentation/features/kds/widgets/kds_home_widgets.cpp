@@ -16,6 +16,7 @@
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/cubit/kds_config_cubit.h"
 #include "app/presentation/features/kds/time_service.h"
+#include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/features/kds/widgets/kds_time_display_widget.h"
 #include "app/presentation/kit/bind_state.h"
@@ -232,6 +233,14 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
   holds_ = new KdsButtonSettingWidget(
       t().kds().kdsMenuHold(), [config] { config->toggleShowHoldOrder(); },
       u"assets/icons/ic_kds_hold.svg"_s);
+  filter_ = new KdsButtonSettingWidget(
+      t().kds().kdsFilterButton(),
+      [this] {
+        run(KdsModal::showTableFilterModal(
+            this, {.config = deps_.config, .orders = deps_.orders, .tables = deps_.tables}));
+      },
+      u"assets/icons/ic_kds_setting_filtering.svg"_s);
+  filter_->setObjectName(u"kdsFilterButton"_s);
   clearAll_ = new KdsButtonSettingWidget(
       t().common().clearAll(), [this] { run(onConfirmClear()); },
       u"assets/icons/table_status_done.svg"_s);
@@ -243,7 +252,7 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
   activateByKeyboard(refresh_, [orders] { orders->add(KdsLoadAllOrderEvent{}); });
   for (QWidget* w : {static_cast<QWidget*>(home_), static_cast<QWidget*>(summary_),
                      static_cast<QWidget*>(historyButton_), static_cast<QWidget*>(holds_),
-                     static_cast<QWidget*>(clearAll_), refresh_})
+                     static_cast<QWidget*>(filter_), static_cast<QWidget*>(clearAll_), refresh_})
     line->addWidget(w);
   auto* scroll = new TransparentScrollArea(buttons);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -256,6 +265,8 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
   filterSlot_->setObjectName(u"kdsFilterBarSlot"_s);
   auto* slotLayout = new QVBoxLayout(filterSlot_);
   slotLayout->setContentsMargins(0, 0, 0, 0);
+  filterBar_ = new ActiveFilterSubHeaderBarWidget(deps_.config, deps_.tables, filterSlot_);
+  slotLayout->addWidget(filterBar_);
   column->addWidget(filterSlot_);
 
   bindState(this, *deps_.config, [this](const KdsConfigState&) { refreshButtons(); });
@@ -274,6 +285,7 @@ void KDSHomeHeaderWidget::refreshButtons() {
   summary_->setTitle(config.showSummary ? t().kds().kdsHideSummary() : t().kds().kdsShowSummary());
   historyButton_->setActive(config.viewType == KdsViewType::historyCompletedView);
   holds_->setActive(config.viewType == KdsViewType::holdOrderView);
+  filter_->setActive(config.anyFilterActive());
   holds_->setBadge(static_cast<int>(deps_.orders->state().holdOrders->size()));
   const bool loading =
       deps_.orders->state().status == KdsOrderStatus::loading ||

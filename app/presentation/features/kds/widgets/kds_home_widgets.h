@@ -28,6 +28,8 @@ class KdsTicketPrinter;
 class KdsTimeDisplayWidget;
 class PinVerifier;
 class SettingCubit;
+class TableCubit;
+class ActiveFilterSubHeaderBarWidget;
 class ThemedLabel;
 class TimeService;
 class UserCubit;
@@ -72,7 +74,8 @@ struct KdsHeaderDeps {
   std::shared_ptr<KdsOrderBloc> orders;
   std::shared_ptr<KdsHistoryCompletedBloc> history;
   std::shared_ptr<KdsConfigCubit> config;
-  std::shared_ptr<UserCubit> user;  // none: not kitchen-only
+  std::shared_ptr<TableCubit> tables;  // the filters' areas; none: no area filter
+  std::shared_ptr<UserCubit> user;     // none: not kitchen-only
   TimeService* clock = nullptr;
   bool canGoBack = false;
   std::function<void()> onBack;
@@ -92,6 +95,8 @@ class KDSHomeHeaderWidget final : public ScreenBase {
   KdsButtonSettingWidget* summaryButton() const { return summary_; }
   KdsButtonSettingWidget* historyButton() const { return historyButton_; }
   KdsButtonSettingWidget* holdsButton() const { return holds_; }
+  KdsButtonSettingWidget* filterButton() const { return filter_; }
+  ActiveFilterSubHeaderBarWidget* filterBar() const { return filterBar_; }
   KdsButtonSettingWidget* clearAllButton() const { return clearAll_; }
   QWidget* refreshButton() const { return refresh_; }
   QWidget* progressLine() const { return progress_; }
@@ -112,10 +117,12 @@ class KDSHomeHeaderWidget final : public ScreenBase {
   KdsButtonSettingWidget* summary_;
   KdsButtonSettingWidget* historyButton_;
   KdsButtonSettingWidget* holds_;
+  KdsButtonSettingWidget* filter_;
   KdsButtonSettingWidget* clearAll_;
   QWidget* refresh_;
   QWidget* progress_;
   QWidget* filterSlot_;
+  ActiveFilterSubHeaderBarWidget* filterBar_;
 };
 
 // A read-only row of tickets, or the empty picture.

@@ -18,6 +18,7 @@
 #include "app/presentation/features/kds/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
 #include "app/presentation/features/kds/time_service.h"
+#include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/kds/widgets/kds_home_summary_widget.h"
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
@@ -616,6 +617,64 @@ TEST_F(KdsHomeScreenTest, TheHistoryPanelRecallsAndClears) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return !window->findChild<KDSRecallClosedOrderModal*>(); }, 2000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return screen->historyList()->showsPicture(); }, 2000));
+}
+
+TEST_F(KdsHomeScreenTest, TheRecallDialogAtTheSmallWindow) {
+  Scale::instance().setWindowSize({960, 640});
+  repo->history.answer({completedOrder()});
+  open(true, {960, 640});
+  tap(header()->historyButton());
+  KdsTicketListView* row = screen->historyList()->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row->ticketModel()->rowCount() == 1; }, 2000));
+  row->press(0, kds_card_control::card);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window->findChild<KDSRecallClosedOrderModal*>() != nullptr; }, 2000));
+  QWidget* face = window->findChild<BaseBottomSheet*>()->findChild<QWidget*>(u"sheet"_s);
+  ASSERT_TRUE(face);
+  EXPECT_LE(face->width(), 960);
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  QTest::qWait(300);
+  EXPECT_TRUE(window->grab().save(folder + u"/kds_recall_dialog_960x640.png"_s));
+  window.reset();
+  Scale::instance().setWindowSize(Scale::kDesignSize);
+}
+
+TEST_F(KdsHomeScreenTest, TheFilterButtonOpensTheSheetAndTheBarFollows) {
+  repo->orders.answer({homeOrder(u"o1"_s), homeOrder(u"o2"_s)});
+  open(true);
+  KdsButtonSettingWidget* filter = header()->filterButton();
+  ASSERT_TRUE(filter);
+  EXPECT_EQ(filter->title(), u"Filter"_s);
+  EXPECT_EQ(filter->badge(), 0);
+  EXPECT_FALSE(filter->isActive());
+  EXPECT_FALSE(header()->filterBar()->isVisible());
+  // Between "Holds" and the clearing button in Tab order.
+  header()->holdsButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(header()->holdsButton(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), filter);
+  QTest::keyClick(filter, Qt::Key_Space);
+  KDSFilterModal* modal = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (modal = window->findChild<KDSFilterModal*>()) != nullptr; }, 2000));
+  QStringList texts;
+  for (auto* label : window->findChildren<ThemedLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(u"Filter & Group"_s));
+  KdsFilterChipWidget* t5 = modal->chip(u"Filter by table"_s, u"T5"_s);
+  ASSERT_TRUE(t5);
+  QTest::mouseClick(t5, Qt::LeftButton, {}, t5->rect().center());
+  QCoreApplication::processEvents();
+  // Applied at once; the sheet stays open.
+  EXPECT_TRUE(filter->isActive());
+  EXPECT_EQ(header()->filterBar()->pillTexts(), QStringList{u"T5"_s});
+  EXPECT_NE(window->findChild<KDSFilterModal*>(), nullptr);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal,
+                  Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<KDSFilterModal*>(); }, 2000));
+  EXPECT_TRUE(header()->filterBar()->isVisible());
+  tap(header()->filterBar()->pillCancel(u"T5"_s));
+  EXPECT_FALSE(filter->isActive());
+  EXPECT_FALSE(header()->filterBar()->isVisible());
 }
 
 TEST_F(KdsHomeScreenTest, DrawerIsNeverBelowItsLeastWidth) {
