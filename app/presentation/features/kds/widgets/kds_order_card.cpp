@@ -58,7 +58,7 @@ void optionTexts(const std::vector<KdsOrderItemOptionType>& groups, bool withOpt
 std::vector<QRectF> flow(const std::vector<QString>& entries, const QFont& f, double left,
                          double top, double width, double hGap, double vGap, double& bottom) {
   std::vector<QRectF> boxes;
-  const double lineH = QFontMetricsF(f).height();
+  const double lineH = card_paint::lineHeight(f);
   double x = left, y = top;
   bottom = top;
   for (const QString& entry : entries) {
@@ -113,7 +113,7 @@ double layoutKdsItemDetails(const KdsItemRowTexts& t, const QFont& f, const Scal
   for (std::size_t i = 0; i < boxes.size(); ++i)
     if (out) out->labelled.push_back({boxes[i], entries[i], labels[i]});
   y = bottom;
-  const double lineH = QFontMetricsF(f).height();
+  const double lineH = card_paint::lineHeight(f);
   for (const auto& linked : t.linked) {
     if (y > top + (hasWrap ? leadGap : 0)) y += s.h(8);
     if (out)
