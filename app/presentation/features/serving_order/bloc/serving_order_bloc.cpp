@@ -56,8 +56,8 @@ struct ServingView {
 // Loading, then the answer's list and delayed count (absent data: an empty list), or on an
 // error the list kept with failure; the tab and the shop are set either way.
 template <class Item, class Fetch>
-QCoro::Task<> loadView(const ServingOrderBloc& bloc, Emitter<ServingOrderState> out,
-                       QString shopId, Fetch fetch, ServingView<Item> view) {
+QCoro::Task<> loadView(const ServingOrderBloc& bloc, Emitter<ServingOrderState> out, QString shopId,
+                       Fetch fetch, ServingView<Item> view) {
   Changes loading;
   loading.*view.status = ServingOrderStatus::loading;
   out(bloc.state().copyWith(std::move(loading)));
@@ -86,7 +86,9 @@ bool rowServing(const ServingOrderByItems& row) {
   return row.item && row.item->deliveryQty.value_or(0) < row.item->qty.value_or(0);
 }
 
-ServingOrderItem served(const ServingOrderItem& item) { return item.copyWith(item.qty); }
+ServingOrderItem served(const ServingOrderItem& item) {
+  return item.copyWith(item.qty);
+}
 
 ServingOrderItem countedUp(const ServingOrderItem& item) {
   return item.copyWith(item.deliveryQty.value_or(0) + 1);
@@ -400,8 +402,9 @@ QCoro::Task<> ServingOrderBloc::onServedItemByTable(const ServedItemByTableEvent
       table = table.copyWith(std::move(orders));
     }
     // Only the served table's total changes: its orders that left no longer count.
-    next = pruneTables(std::move(next),
-                       [&](const ServingTable& table) { return holder && table.tableId == *holder; });
+    next = pruneTables(std::move(next), [&](const ServingTable& table) {
+      return holder && table.tableId == *holder;
+    });
     const QString tableId = holder ? holder->value_or(QString()) : QString();
     const bool isDone =
         !tableId.isEmpty() && std::none_of(next.begin(), next.end(), [&](const ServingTable& t) {
@@ -688,10 +691,9 @@ ServingOrderState ServingOrderBloc::syncServingItem(const State& state, const Or
   // What no entry took starts entries of its own, in row order.
   const std::size_t existing = next.size();
   for (const ServingOrderByItems& row : pending) {
-    const auto same = std::find_if(next.begin() + std::ptrdiff_t(existing), next.end(),
-                                   [&](const ServingItemProduct& p) {
-                                     return p.productId == productOf(row);
-                                   });
+    const auto same =
+        std::find_if(next.begin() + std::ptrdiff_t(existing), next.end(),
+                     [&](const ServingItemProduct& p) { return p.productId == productOf(row); });
     if (same != next.end()) {
       same->orders->push_back(row);
       continue;
