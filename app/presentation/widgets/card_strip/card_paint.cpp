@@ -18,10 +18,11 @@ namespace {
 
 // Cards of a board repeat the same few texts (table names, sizes, numbers): shaping each again
 // for every card made most of a board's layout. Measures are kept per font, width and text, for
-// the thread that lays the cards out, and dropped whole once many were kept.
+// the thread that lays the cards out, and dropped whole once many were kept. The font itself is
+// the key: its text key is formatted anew on each call and cost more than a shaped line.
 struct CardMeasureKey {
-  QString font;
-  qint64 width;  // 1/64 pixel; -1: an advance
+  QFont font;
+  qint64 width;  // 1/64 pixel; -1: an advance, -2: the line height
   QString text;
   bool operator==(const CardMeasureKey&) const = default;
 };
@@ -33,7 +34,7 @@ size_t qHash(const CardMeasureKey& key, size_t seed = 0) {
 double cardMeasure(const QString& text, const QFont& f, qint64 width,
                    const std::function<double()>& measure) {
   thread_local QHash<CardMeasureKey, double> kept;
-  CardMeasureKey key{f.key(), width, text};
+  CardMeasureKey key{f, width, text};
   if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
   if (kept.size() >= 4096) kept.clear();
   const double value = measure();
@@ -47,13 +48,17 @@ double textWidth(const QString& text, const QFont& f) {
   return cardMeasure(text, f, -1, [&] { return QFontMetricsF(f).horizontalAdvance(text); });
 }
 
+double lineHeight(const QFont& f) {
+  return cardMeasure(QString(), f, -2, [&] { return QFontMetricsF(f).height(); });
+}
+
 double wrappedHeight(const QString& text, const QFont& f, double width, int maxLines) {
   if (text.isEmpty()) return 0;
   const double wide = std::max(1.0, width);
   const double h = cardMeasure(text, f, std::llround(wide * 64), [&] {
     return QFontMetricsF(f).boundingRect(QRectF(0, 0, wide, 1e6), Qt::TextWordWrap, text).height();
   });
-  return maxLines > 0 ? std::min(h, QFontMetricsF(f).height() * maxLines) : h;
+  return maxLines > 0 ? std::min(h, lineHeight(f) * maxLines) : h;
 }
 
 QPainterPath topRoundedFrame(const QRectF& card, double radius) {

@@ -16,6 +16,8 @@ class QPainter;
 namespace zelmora::card_paint {
 
 double textWidth(const QString& text, const QFont& font);
+// QFontMetricsF(font).height(), kept per font.
+double lineHeight(const QFont& font);
 // The height of `text` wrapped at `width`; at most `maxLines` lines when above 0.
 double wrappedHeight(const QString& text, const QFont& font, double width, int maxLines = 0);
 // A card's outline: rounded top corners, square bottom ones.

@@ -58,7 +58,7 @@ void optionTexts(const std::vector<KdsOrderItemOptionType>& groups, bool withOpt
 std::vector<QRectF> flow(const std::vector<QString>& entries, const QFont& f, double left,
                          double top, double width, double hGap, double vGap, double& bottom) {
   std::vector<QRectF> boxes;
-  const double lineH = QFontMetricsF(f).height();
+  const double lineH = card_paint::lineHeight(f);
   double x = left, y = top;
   bottom = top;
   for (const QString& entry : entries) {
@@ -113,7 +113,7 @@ double layoutKdsItemDetails(const KdsItemRowTexts& t, const QFont& f, const Scal
   for (std::size_t i = 0; i < boxes.size(); ++i)
     if (out) out->labelled.push_back({boxes[i], entries[i], labels[i]});
   y = bottom;
-  const double lineH = QFontMetricsF(f).height();
+  const double lineH = card_paint::lineHeight(f);
   for (const auto& linked : t.linked) {
     if (y > top + (hasWrap ? leadGap : 0)) y += s.h(8);
     if (out)
@@ -124,8 +124,8 @@ double layoutKdsItemDetails(const KdsItemRowTexts& t, const QFont& f, const Scal
       std::vector<int> lens;
       for (const QString& o : linked.options) lens.push_back(static_cast<int>(o.indexOf(u'(')));
       double b = y + s.h(4);
-      const auto ob = flow(linked.options, f, left + s.w(kIndent), y + s.h(4),
-                           width - s.w(kIndent), s.w(8), s.h(8), b);
+      const auto ob = flow(linked.options, f, left + s.w(kIndent), y + s.h(4), width - s.w(kIndent),
+                           s.w(8), s.h(8), b);
       for (std::size_t i = 0; i < ob.size(); ++i)
         if (out) out->labelled.push_back({ob[i], linked.options[i], lens[i]});
       y = b;
@@ -188,7 +188,8 @@ KdsTicketLook kdsTicketLook(KdsOrderTypeStyle style, bool prioritised) {
 
 std::vector<ContrastPair> kdsTicketContrastPairs() {
   std::vector<ContrastPair> pairs;
-  for (auto style : {KdsOrderTypeStyle::normal, KdsOrderTypeStyle::yellow, KdsOrderTypeStyle::red}) {
+  for (auto style :
+       {KdsOrderTypeStyle::normal, KdsOrderTypeStyle::yellow, KdsOrderTypeStyle::red}) {
     const KdsTicketLook look = kdsTicketLook(style, false);
     pairs.push_back({"kds service type on its pill", look.ink, AppColors::surface});
     pairs.push_back({"kds header text on the header", KdsColors::text, look.header});
@@ -207,8 +208,8 @@ QString kdsServiceTypeText(const KdsOrder& order) {
 }
 
 QString kdsOrderNumberText(const KdsOrder& order) {
-  QString text = u'#' + (order.incrementId ? QString::number(*order.incrementId) : QString()) +
-                 u' ';
+  QString text =
+      u'#' + (order.incrementId ? QString::number(*order.incrementId) : QString()) + u' ';
   const QString table = order.tableName.value_or(QString());
   if (!order.toGo.value_or(false) && !table.isEmpty()) text += u" - "_s + table;
   return text;
@@ -232,8 +233,8 @@ QString kdsPlacedTimeText(const KdsOrder& order, const DateTime& now) {
 QString kdsPriorityCountUpText(const DateTime& start, const std::optional<DateTime>& tick) {
   if (!tick) return u"..."_s;
   const auto us = std::llabs(tick->microsecondsSinceEpoch() - start.microsecondsSinceEpoch());
-  const auto parts = elapsedParts(std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::microseconds(us)));
+  const auto parts =
+      elapsedParts(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::microseconds(us)));
   return elapsedText(parts, TimeItemStyle::priorityTimer);
 }
 
@@ -241,7 +242,7 @@ KdsItemRowTexts kdsItemRowTexts(const KdsOrderItem& item) {
   KdsItemRowTexts row;
   row.served = !item.isServing();
   row.main = QString::number(item.deliveryQty) + u'/' + QString::number(item.qty) + u"  "_s +
-           item.productName.value_or(QString());
+             item.productName.value_or(QString());
   const QString size = item.productSizeName.value_or(QString());
   if (!size.isEmpty()) row.size = t().common().size() + u"  ("_s + size + u')';
   optionTexts(item.optionTypes.value_or(std::vector<KdsOrderItemOptionType>{}), false, row.options,
@@ -473,8 +474,9 @@ void paintKdsCard(QPainter& p, const KdsCardLayout& g, QPointF origin, const QSt
   const double icon = s.r(24);
   const QRectF iconBox(g.pill.left() + s.w(8), g.pill.center().y() - icon / 2, icon, icon);
   drawIcon(p, u"assets/icons/restaurant_table.svg"_s, iconBox, color(g.look.ink));
-  drawLine(p, QRectF(iconBox.right() + s.w(8), g.pill.top(),
-                     std::max(0.0, g.pill.right() - iconBox.right() - s.w(16)), g.pill.height()),
+  drawLine(p,
+           QRectF(iconBox.right() + s.w(8), g.pill.top(),
+                  std::max(0.0, g.pill.right() - iconBox.right() - s.w(16)), g.pill.height()),
            g.serviceType, Theme::font(TextRole::headlineMedium), g.look.ink);
   // Close button.
   p.fillRect(g.close, color(AppColors::surface));
@@ -489,10 +491,10 @@ void paintKdsCard(QPainter& p, const KdsCardLayout& g, QPointF origin, const QSt
            Qt::AlignRight | Qt::AlignVCenter);
   drawLine(p, g.placed, g.placedText, Theme::font(TextRole::bodyMedium), KdsColors::text);
   const double moreIcon = s.r(16);
-  drawIcon(p, u"assets/icons/ic_more_option.svg"_s,
-           QRectF(g.more.center() - QPointF(moreIcon / 2, moreIcon / 2),
-                  QSizeF(moreIcon, moreIcon)),
-           std::nullopt);
+  drawIcon(
+      p, u"assets/icons/ic_more_option.svg"_s,
+      QRectF(g.more.center() - QPointF(moreIcon / 2, moreIcon / 2), QSizeF(moreIcon, moreIcon)),
+      std::nullopt);
   if (focus == kds_card_control::more) paintFocus(p, g.more, 4);
 
   if (!g.banner.isEmpty()) {
@@ -515,11 +517,9 @@ void paintKdsCard(QPainter& p, const KdsCardLayout& g, QPointF origin, const QSt
     if (word.pixelSize() > 0 && word.pixelSize() < 18) word.setPixelSize(18);
     drawLine(p,
              QRectF(alertBox.right() + s.w(12), g.banner.top(),
-                    std::max(0.0, timerBox.left() - alertBox.right() - s.w(20)),
-                    g.banner.height()),
+                    std::max(0.0, timerBox.left() - alertBox.right() - s.w(20)), g.banner.height()),
              t().kds().kdsOrderActionPrioritize(), word, 0xFFFFFFFF);
-    drawLine(p, timerBox, g.countUpText, timerFont, 0xFFFFFFFF,
-             Qt::AlignRight | Qt::AlignVCenter);
+    drawLine(p, timerBox, g.countUpText, timerFont, 0xFFFFFFFF, Qt::AlignRight | Qt::AlignVCenter);
   }
   if (!g.note.isEmpty()) {
     const double ni = s.r(16);
@@ -527,8 +527,8 @@ void paintKdsCard(QPainter& p, const KdsCardLayout& g, QPointF origin, const QSt
              std::nullopt);
     p.setFont(Theme::font(fontSize(g.inputs.fontSize), false));
     p.setPen(color(KdsColors::text));
-    p.drawText(QRectF(g.note.left() + ni + s.w(4), g.note.top(),
-                      g.note.width() - ni - s.w(4), g.note.height()),
+    p.drawText(QRectF(g.note.left() + ni + s.w(4), g.note.top(), g.note.width() - ni - s.w(4),
+                      g.note.height()),
                Qt::TextWordWrap, g.noteText);
   }
 
@@ -586,9 +586,9 @@ void paintKdsCard(QPainter& p, const KdsCardLayout& g, QPointF origin, const QSt
     fillRounded(p, badge, bh / 2, color(KdsColors::doneBadge));
     drawIcon(p, u"assets/icons/ic_check_circle.svg"_s,
              QRectF(badge.left() + s.w(16), -check / 2, check, check), std::nullopt);
-    drawLine(p, QRectF(badge.left() + s.w(16) + check + s.w(6), badge.top(),
-                       textWidth(word, f) + 2, bh),
-             word, f, 0xFFFFFFFF);
+    drawLine(
+        p, QRectF(badge.left() + s.w(16) + check + s.w(6), badge.top(), textWidth(word, f) + 2, bh),
+        word, f, 0xFFFFFFFF);
     p.restore();
   }
   p.restore();

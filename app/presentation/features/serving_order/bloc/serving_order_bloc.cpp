@@ -56,8 +56,8 @@ struct ServingView {
 // Loading, then the answer's list and delayed count (absent data: an empty list), or on an
 // error the list kept with failure; the tab and the shop are set either way.
 template <class Item, class Fetch>
-QCoro::Task<> loadView(const ServingOrderBloc& bloc, Emitter<ServingOrderState> out,
-                       QString shopId, Fetch fetch, ServingView<Item> view) {
+QCoro::Task<> loadView(const ServingOrderBloc& bloc, Emitter<ServingOrderState> out, QString shopId,
+                       Fetch fetch, ServingView<Item> view) {
   Changes loading;
   loading.*view.status = ServingOrderStatus::loading;
   out(bloc.state().copyWith(std::move(loading)));
@@ -86,7 +86,9 @@ bool rowServing(const ServingOrderByItems& row) {
   return row.item && row.item->deliveryQty.value_or(0) < row.item->qty.value_or(0);
 }
 
-ServingOrderItem served(const ServingOrderItem& item) { return item.copyWith(item.qty); }
+ServingOrderItem served(const ServingOrderItem& item) {
+  return item.copyWith(item.qty);
+}
 
 ServingOrderItem countedUp(const ServingOrderItem& item) {
   return item.copyWith(item.deliveryQty.value_or(0) + 1);
@@ -165,16 +167,46 @@ Tables pruneTables(Tables tables, const std::function<bool(const ServingTable&)>
   return kept;
 }
 
+template <class T>
+const std::vector<T>& rowsOf(const std::optional<std::vector<T>>& list) {
+  static const std::vector<T> empty;
+  return list ? *list : empty;
+}
+
+bool holdsOrder(const ServingItemProduct& product, const QString& orderId) {
+  const auto& rows = rowsOf(product.orders);
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const ServingOrderByItems& row) { return row.id == orderId; });
+}
+
+// The product without the rows of `orderId`, `added` after the rest.
+ServingItemProduct withRowsOfOrder(const ServingItemProduct& product, const QString& orderId,
+                                   const Rows& added) {
+  Rows rows;
+  rows.reserve(rowsOf(product.orders).size() + added.size());
+  for (const ServingOrderByItems& row : rowsOf(product.orders))
+    if (row.id != orderId) rows.push_back(row);
+  rows.insert(rows.end(), added.begin(), added.end());
+  ServingItemProduct next;
+  next.productName = product.productName;
+  next.productId = product.productId;
+  next.orders = std::move(rows);
+  return next;
+}
+
 // Removes the rows of `orderId`; with `onlyServing`, products with nothing left to serve leave,
-// else only products without rows.
-Products withoutRowsOf(Products products, const QString& orderId, bool onlyServing) {
+// else only products without rows. Products without rows of the order are copied as they are.
+Products withoutRowsOf(const Products& products, const QString& orderId, bool onlyServing) {
   Products kept;
-  for (ServingItemProduct& product : products) {
-    auto rows = listOf(product.orders);
-    std::erase_if(rows, [&](const ServingOrderByItems& row) { return row.id == orderId; });
-    product = product.copyWith(std::move(rows));
-    if (onlyServing ? product.isServing() : !product.orders->empty())
-      kept.push_back(std::move(product));
+  kept.reserve(products.size());
+  for (const ServingItemProduct& product : products) {
+    if (!holdsOrder(product, orderId)) {
+      if (onlyServing ? product.isServing() : !rowsOf(product.orders).empty())
+        kept.push_back(product);
+      continue;
+    }
+    ServingItemProduct next = withRowsOfOrder(product, orderId, {});
+    if (onlyServing ? next.isServing() : !next.orders->empty()) kept.push_back(std::move(next));
   }
   return kept;
 }
@@ -370,8 +402,9 @@ QCoro::Task<> ServingOrderBloc::onServedItemByTable(const ServedItemByTableEvent
       table = table.copyWith(std::move(orders));
     }
     // Only the served table's total changes: its orders that left no longer count.
-    next = pruneTables(std::move(next),
-                       [&](const ServingTable& table) { return holder && table.tableId == *holder; });
+    next = pruneTables(std::move(next), [&](const ServingTable& table) {
+      return holder && table.tableId == *holder;
+    });
     const QString tableId = holder ? holder->value_or(QString()) : QString();
     const bool isDone =
         !tableId.isEmpty() && std::none_of(next.begin(), next.end(), [&](const ServingTable& t) {
@@ -425,7 +458,7 @@ QCoro::Task<> ServingOrderBloc::onServedItemByItem(const ServedItemByItemEvent& 
                    return r.id == *orderId && rowServing(r);
                  });
         });
-    if (orderLeft) next = withoutRowsOf(std::move(next), *orderId, true);
+    if (orderLeft) next = withoutRowsOf(next, *orderId, true);
     out(state().copyWith({.servingOrderItems = makeSharedList(std::move(next))}));
     reply(event.callback, {.order = answer.data});
     co_return;
@@ -625,45 +658,44 @@ ServingOrderState ServingOrderBloc::syncServingTable(const State& state, const O
 ServingOrderState ServingOrderBloc::syncServingItem(const State& state, const Order& order) const {
   Rows pending = mapOrderToServingOrderByItems(order);
   const QString orderId = *order.id;
-  Products next = listOf(state.servingOrderItems);
+  const Products& current = listOf(state.servingOrderItems);
   if (!stillToServe(order, !pending.empty())) {
     return state.copyWith(
-        {.servingOrderItems = makeSharedList(withoutRowsOf(std::move(next), orderId, true))});
+        {.servingOrderItems = makeSharedList(withoutRowsOf(current, orderId, true))});
   }
   const auto productOf = [](const ServingOrderByItems& row) {
     return row.item ? row.item->productId : std::nullopt;
   };
   std::vector<std::optional<QString>> noted;
   for (const auto& row : pending) noted.push_back(productOf(row));
-  for (ServingItemProduct& product : next) {
+  // Only the products that hold the order or take its rows are rebuilt; the rest are copied.
+  Products next;
+  next.reserve(current.size() + pending.size());
+  for (const ServingItemProduct& product : current) {
     Rows taken;
     std::erase_if(pending, [&](const ServingOrderByItems& row) {
       if (productOf(row) != product.productId) return false;
       taken.push_back(row);
       return true;
     });
-    auto rows = listOf(product.orders);
-    if (!taken.empty()) {
-      std::erase_if(rows, [&](const ServingOrderByItems& row) { return row.id == orderId; });
-      rows.insert(rows.end(), taken.begin(), taken.end());
-    } else if (std::find(noted.begin(), noted.end(), product.productId) != noted.end()) {
-      continue;  // an earlier entry of this product took the rows
-    } else {
-      std::erase_if(rows, [&](const ServingOrderByItems& row) { return row.id == orderId; });
+    // An earlier entry of this product took the rows: this one stays as it is.
+    const bool takenEarlier =
+        taken.empty() && std::find(noted.begin(), noted.end(), product.productId) != noted.end();
+    if (takenEarlier || (taken.empty() && !holdsOrder(product, orderId))) {
+      if (!rowsOf(product.orders).empty()) next.push_back(product);
+      continue;
     }
-    product = product.copyWith(std::move(rows));
+    ServingItemProduct rebuilt = withRowsOfOrder(product, orderId, taken);
+    if (!rebuilt.orders->empty()) next.push_back(std::move(rebuilt));
   }
   // What no entry took starts entries of its own, in row order.
   const std::size_t existing = next.size();
   for (const ServingOrderByItems& row : pending) {
-    const auto same = std::find_if(next.begin() + std::ptrdiff_t(existing), next.end(),
-                                   [&](const ServingItemProduct& p) {
-                                     return p.productId == productOf(row);
-                                   });
+    const auto same =
+        std::find_if(next.begin() + std::ptrdiff_t(existing), next.end(),
+                     [&](const ServingItemProduct& p) { return p.productId == productOf(row); });
     if (same != next.end()) {
-      auto rows = listOf(same->orders);
-      rows.push_back(row);
-      *same = same->copyWith(std::move(rows));
+      same->orders->push_back(row);
       continue;
     }
     ServingItemProduct product;
@@ -672,7 +704,6 @@ ServingOrderState ServingOrderBloc::syncServingItem(const State& state, const Or
     product.orders = Rows{row};
     next.push_back(std::move(product));
   }
-  std::erase_if(next, [](const ServingItemProduct& p) { return listOf(p.orders).empty(); });
   return state.copyWith({.servingOrderItems = makeSharedList(std::move(next))});
 }
 

@@ -26,13 +26,16 @@ std::int64_t unservedOf(const std::vector<ServingOrderItem>& items) {
   return sum;
 }
 
+template <class T>
+bool byNumber(const T& a, const T& b) {
+  return a.incrementId.value_or(0) < b.incrementId.value_or(0);
+}
+
 // Stable, so equal numbers keep the server's order.
 template <class T>
 void sortByNumber(std::vector<T>& list) {
   if (list.size() <= 2) return;
-  std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) {
-    return a.incrementId.value_or(0) < b.incrementId.value_or(0);
-  });
+  std::stable_sort(list.begin(), list.end(), byNumber<T>);
 }
 
 }  // namespace
@@ -70,9 +73,8 @@ bool ServingOrderState::operator==(const ServingOrderState& other) const {
   return status == other.status && byTableStatus == other.byTableStatus &&
          byItemStatus == other.byItemStatus && sameItems(servingOrders, other.servingOrders) &&
          sameItems(servingOrdersByTable, other.servingOrdersByTable) &&
-         sameItems(servingOrderItems, other.servingOrderItems) &&
-         currentTab == other.currentTab && shopId == other.shopId &&
-         delayedItemsByOrder == other.delayedItemsByOrder &&
+         sameItems(servingOrderItems, other.servingOrderItems) && currentTab == other.currentTab &&
+         shopId == other.shopId && delayedItemsByOrder == other.delayedItemsByOrder &&
          delayedItemsByTable == other.delayedItemsByTable &&
          delayedItemsByItem == other.delayedItemsByItem;
 }
@@ -96,14 +98,16 @@ ServingOrderState ServingOrderState::copyWith(Changes changes) const {
 
 std::int64_t ServingOrderState::unservedItemsByOrder() const {
   std::int64_t sum = 0;
-  for (const ServingOrder& order : entriesOf(servingOrders)) sum += unservedOf(entriesOf(order.orderItems));
+  for (const ServingOrder& order : entriesOf(servingOrders))
+    sum += unservedOf(entriesOf(order.orderItems));
   return sum;
 }
 
 std::int64_t ServingOrderState::unservedItemsByTable() const {
   std::int64_t sum = 0;
   for (const ServingTable& table : entriesOf(servingOrdersByTable))
-    for (const ServingTableOrder& order : entriesOf(table.orders)) sum += unservedOf(entriesOf(order.items));
+    for (const ServingTableOrder& order : entriesOf(table.orders))
+      sum += unservedOf(entriesOf(order.items));
   return sum;
 }
 
@@ -149,9 +153,12 @@ std::vector<ServingItemProduct> ServingOrderState::sortServingOrderItems() const
   std::vector<ServingItemProduct> products;
   products.reserve(entriesOf(servingOrderItems).size());
   for (const ServingItemProduct& product : entriesOf(servingOrderItems)) {
-    std::vector<ServingOrderByItems> rows = entriesOf(product.orders);
-    sortByNumber(rows);
-    products.push_back(product.copyWith(std::move(rows)));
+    // One copy of the rows, sorted in place only when out of order.
+    products.push_back(product);
+    auto& rows = products.back().orders;
+    if (!rows) rows.emplace();
+    if (!std::is_sorted(rows->begin(), rows->end(), byNumber<ServingOrderByItems>))
+      sortByNumber(*rows);
   }
   return products;
 }

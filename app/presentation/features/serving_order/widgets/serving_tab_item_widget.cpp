@@ -119,9 +119,9 @@ ServingByItemCardLayout ServingByItemCardLayout::of(const ServingItemProduct& pr
   g.detail = Theme::font(TextRole::bodyMedium);
   const double pad = s.w(kItemPad);
   const double inner = std::max(1.0, width - 2 * pad);
-  const double headH = QFontMetricsF(g.headline).height();
-  const double bodyH = QFontMetricsF(g.body).height();
-  const double titleH = QFontMetricsF(g.title).height();
+  const double headH = card_paint::lineHeight(g.headline);
+  const double bodyH = card_paint::lineHeight(g.body);
+  const double titleH = card_paint::lineHeight(g.title);
 
   g.nameText = product.productName.value_or(QString());
   if (g.nameText.isEmpty()) g.nameText = u"..."_s;
@@ -353,23 +353,38 @@ ServingItemMasonry::ServingItemMasonry(ServingStripDeps deps, QWidget* parent)
 void ServingItemMasonry::setProducts(SharedList<ServingItemProduct> products) {
   // Busy lines that left keep no state.
   // Read in place: a copy of every product and row would cost more than the rest of an update.
-  std::set<QString> present;
-  if (products)
-    for (const auto& product : *products)
-      for (const auto& row : servingItemRowsOf(product))
-        if (row.item && row.item->id) present.insert(*row.item->id);
-  for (auto it = busyLines_.begin(); it != busyLines_.end();)
-    it = present.count(*it) ? std::next(it) : busyLines_.erase(it);
+  if (!busyLines_.empty()) {
+    std::set<QString> present;
+    if (products)
+      for (const auto& product : *products)
+        for (const auto& row : servingItemRowsOf(product))
+          if (row.item && row.item->id && busyLines_.count(*row.item->id))
+            present.insert(*row.item->id);
+    for (auto it = busyLines_.begin(); it != busyLines_.end();)
+      it = present.count(*it) ? std::next(it) : busyLines_.erase(it);
+  }
   if (busyLines_.empty()) animation_.stop();
   model_->setRows(std::move(products));
+  // Before the first show the viewport has no width yet: the resize at show lays out once.
+  if (testAttribute(Qt::WA_PendingResizeEvent)) {
+    stale_ = true;
+    viewport()->update();
+    return;
+  }
   relayout();
 }
 
+void ServingItemMasonry::ensureLaidOut() const {
+  if (stale_) const_cast<ServingItemMasonry*>(this)->relayout();
+}
+
 QRectF ServingItemMasonry::cardRect(int row) const {
+  ensureLaidOut();
   return row >= 0 && row < static_cast<int>(places_.size()) ? places_[std::size_t(row)] : QRectF();
 }
 
 const ServingByItemCardLayout& ServingItemMasonry::layoutFor(int row) const {
+  ensureLaidOut();
   return *layouts_.at(static_cast<std::size_t>(row));
 }
 
@@ -382,6 +397,7 @@ QRect ServingItemMasonry::controlRect(int row, const QString& name) const {
 }
 
 void ServingItemMasonry::relayout() {
+  stale_ = false;
   const double side = Scale::w(kSide), gap = Scale::w(kGap);
   const double width = viewport()->width();
   const double cardW = std::max(1.0, (width - 2 * side - (kColumns - 1) * gap) / kColumns);
@@ -427,6 +443,7 @@ void ServingItemMasonry::relayout() {
 }
 
 void ServingItemMasonry::paintEvent(QPaintEvent*) {
+  ensureLaidOut();
   QPainter p(viewport());
   const double top = verticalScrollBar()->value();
   const QRectF seen(0, top, viewport()->width(), viewport()->height());
@@ -449,6 +466,7 @@ void ServingItemMasonry::resizeEvent(QResizeEvent* event) {
 }
 
 void ServingItemMasonry::mousePressEvent(QMouseEvent* event) {
+  ensureLaidOut();
   pressRow_ = -1;
   pressControl_.clear();
   const QPointF at = event->position() + QPointF(0, verticalScrollBar()->value());
@@ -475,6 +493,7 @@ void ServingItemMasonry::mouseReleaseEvent(QMouseEvent* event) {
 
 void ServingItemMasonry::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
+  ensureLaidOut();
   if (focusRow_ < 0 && !layouts_.empty()) {
     const auto controls = layouts_.front()->controls();
     setFocusAt(0, controls.empty() ? u"card"_s : controls.front());
@@ -503,6 +522,7 @@ void ServingItemMasonry::reveal(int row, const QString& control) {
 }
 
 void ServingItemMasonry::keyPressEvent(QKeyEvent* event) {
+  ensureLaidOut();
   const int count = static_cast<int>(layouts_.size());
   if (count == 0) {
     QAbstractScrollArea::keyPressEvent(event);
@@ -554,6 +574,7 @@ void ServingItemMasonry::keyPressEvent(QKeyEvent* event) {
 }
 
 void ServingItemMasonry::press(int row, const QString& name) {
+  ensureLaidOut();
   if (row < 0 || row >= static_cast<int>(layouts_.size())) return;
   const auto id = serving_card_control::lineId(name);
   if (!id || id->isEmpty()) return;

@@ -100,8 +100,14 @@ class ServingItemMasonry final : public QAbstractScrollArea {
   QRect controlRect(int row, const QString& name) const;
   const ServingByItemCardLayout& layoutFor(int row) const;
   void press(int row, const QString& name);
-  int focusRow() const { return focusRow_; }
-  QString focusControl() const { return focusControl_; }
+  int focusRow() const {
+    ensureLaidOut();
+    return focusRow_;
+  }
+  QString focusControl() const {
+    ensureLaidOut();
+    return focusControl_;
+  }
   int paintedCards() const { return painted_; }
 
  protected:
@@ -114,6 +120,8 @@ class ServingItemMasonry final : public QAbstractScrollArea {
 
  private:
   void relayout();
+  // Lays out now what a change left for the first show.
+  void ensureLaidOut() const;
   void setFocusAt(int row, const QString& control);
   void reveal(int row, const QString& control);
   void serve(const QString& lineId);
@@ -132,6 +140,7 @@ class ServingItemMasonry final : public QAbstractScrollArea {
   std::vector<std::shared_ptr<const ServingByItemCardLayout>> layouts_;
   std::vector<QRectF> places_;
   double contentHeight_ = 0;
+  bool stale_ = false;
   std::set<QString> busyLines_;
   int focusRow_ = -1;
   QString focusControl_;
