@@ -43,13 +43,13 @@ struct RequestTransactionModel {
   std::optional<DateTime> execDate;
   std::optional<QString> sourceId;
   std::optional<QString> destinationId;
-  std::optional<TransactionTypeEnum> transactionType;
+  std::optional<inventory::TransactionTypeEnum> transactionType;
   std::optional<double> totalAmount;
   std::optional<QString> sourceName;
   std::optional<QString> destinationName;
   std::optional<bool> deletedSource;
   std::optional<bool> deletedDestination;
-  std::optional<RequestTransactionStatusEnum> status;
+  std::optional<inventory::RequestTransactionStatusEnum> status;
   std::optional<std::vector<RequestTransactionItemModel>> ingredients;  // none in a page
 
   static RequestTransactionModel fromJson(JsonView json);
@@ -94,8 +94,8 @@ struct RequestTransactionDetailModel {
   std::optional<QString> id;
   std::optional<QString> code;
   std::optional<QString> execDate;  // the ISO text as received
-  std::optional<TransactionTypeEnum> transactionType;
-  std::optional<RequestTransactionStatusEnum> status;
+  std::optional<inventory::TransactionTypeEnum> transactionType;
+  std::optional<inventory::RequestTransactionStatusEnum> status;
   std::optional<QString> sourceId;
   std::optional<QString> destinationId;
   std::optional<double> totalAmount;  // cents as sent, fractions kept

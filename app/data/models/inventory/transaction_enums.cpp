@@ -3,7 +3,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/data/models/model_texts.h"
 
-namespace zelmora {
+namespace zelmora::inventory {
 
 std::optional<QString> value(TransactionTypeEnum type) {
   if (type == TransactionTypeEnum::unknown) return std::nullopt;
@@ -88,4 +88,4 @@ const std::vector<TransactionTypeEnum>& createTransactionTypes() {
   return types;
 }
 
-}  // namespace zelmora
+}  // namespace zelmora::inventory

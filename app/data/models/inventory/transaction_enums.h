@@ -12,6 +12,8 @@
 #include "app/common/json/json_fwd.h"
 
 namespace zelmora {
+// Apart from the order's payment-line type of the same name.
+namespace inventory {
 
 enum class TransactionTypeEnum {
   importFromVendorsToWarehouses,
@@ -37,10 +39,12 @@ enum class CreateTransactionTypeEnum {
 
 enum class RequestTransactionStatusEnum { requested, approved, confirmed, rejected };
 
+}  // namespace inventory
+
 template <>
-struct EnumWire<TransactionTypeEnum> {
-  using enum TransactionTypeEnum;
-  static constexpr WireEntry<TransactionTypeEnum> table[] = {
+struct EnumWire<inventory::TransactionTypeEnum> {
+  using enum inventory::TransactionTypeEnum;
+  static constexpr WireEntry<inventory::TransactionTypeEnum> table[] = {
       {importFromVendorsToWarehouses, "import_from_vendors_to_warehouses"},
       {importFromLostToWarehouses, "import_from_lost_to_warehouses"},
       {importFromOrderToWarehouses, "import_from_order_to_warehouses"},
@@ -57,13 +61,16 @@ struct EnumWire<TransactionTypeEnum> {
 };
 
 template <>
-struct EnumWire<RequestTransactionStatusEnum> {
-  using enum RequestTransactionStatusEnum;
-  static constexpr WireEntry<RequestTransactionStatusEnum> table[] = {{requested, "requested"},
-                                                                      {approved, "approved"},
-                                                                      {confirmed, "confirmed"},
-                                                                      {rejected, "rejected"}};
+struct EnumWire<inventory::RequestTransactionStatusEnum> {
+  using enum inventory::RequestTransactionStatusEnum;
+  static constexpr WireEntry<inventory::RequestTransactionStatusEnum> table[] = {
+      {requested, "requested"},
+      {approved, "approved"},
+      {confirmed, "confirmed"},
+      {rejected, "rejected"}};
 };
+
+namespace inventory {
 
 // The wire text; none for `unknown`.
 std::optional<QString> value(TransactionTypeEnum type);
@@ -80,4 +87,5 @@ QString title(RequestTransactionStatusEnum status);
 // The types a person can create, in the form's order (the first is its default).
 const std::vector<TransactionTypeEnum>& createTransactionTypes();
 
+}  // namespace inventory
 }  // namespace zelmora

@@ -8,6 +8,8 @@
 
 namespace zelmora {
 namespace gql = inventory_gql;
+using inventory::RequestTransactionStatusEnum;
+using inventory::TransactionTypeEnum;
 
 namespace {
 

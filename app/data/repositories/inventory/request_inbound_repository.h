@@ -38,8 +38,8 @@ class RequestInboundRepository {
   virtual QCoro::Task<RequestTransactionListResult> getRequestTransactions(
       int limit, QString sort, int start, std::optional<QString> filter = std::nullopt,
       std::optional<QString> objectId = std::nullopt,
-      std::optional<RequestTransactionStatusEnum> status = std::nullopt,
-      std::optional<TransactionTypeEnum> type = std::nullopt) = 0;
+      std::optional<inventory::RequestTransactionStatusEnum> status = std::nullopt,
+      std::optional<inventory::TransactionTypeEnum> type = std::nullopt) = 0;
   virtual QCoro::Task<RequestTransactionDetailModel> getRequestTransactionDetail(QString id) = 0;
   // Every material, in the server's order.
   virtual QCoro::Task<std::vector<IngredientModel>> getAllIngredients() = 0;
@@ -49,8 +49,8 @@ class RequestInboundRepository {
   // The maps are JSON-shaped, as the request forms hold them.
   virtual QCoro::Task<bool> createRequestTransaction(Json request) = 0;
   virtual QCoro::Task<bool> updateRequestTransaction(Json request) = 0;
-  virtual QCoro::Task<bool> updateRequestTransactionStatus(QString id,
-                                                           RequestTransactionStatusEnum status) = 0;
+  virtual QCoro::Task<bool> updateRequestTransactionStatus(
+      QString id, inventory::RequestTransactionStatusEnum status) = 0;
   virtual QCoro::Task<bool> confirmQuantityRequestTransaction(Json request) = 0;
   // Every stock row of the warehouse from `start` on, read in pages of `limit`.
   virtual QCoro::Task<std::vector<IngredientQuantityItemModel>> getIngredientQuantityByWarehouseId(
@@ -67,19 +67,20 @@ class RequestInboundRepositoryImpl final : public RequestInboundRepository {
 
   QCoro::Task<RequestTransactionListResult> getRequestTransactions(
       int limit, QString sort, int start, std::optional<QString> filter,
-      std::optional<QString> objectId, std::optional<RequestTransactionStatusEnum> status,
-      std::optional<TransactionTypeEnum> type) override;
+      std::optional<QString> objectId,
+      std::optional<inventory::RequestTransactionStatusEnum> status,
+      std::optional<inventory::TransactionTypeEnum> type) override;
   QCoro::Task<RequestTransactionDetailModel> getRequestTransactionDetail(QString id) override;
   QCoro::Task<std::vector<IngredientModel>> getAllIngredients() override;
   QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override;
   QCoro::Task<std::vector<VendorModel>> getAllVendors() override;
   QCoro::Task<bool> createRequestTransaction(Json request) override;
   QCoro::Task<bool> updateRequestTransaction(Json request) override;
-  QCoro::Task<bool> updateRequestTransactionStatus(QString id,
-                                                   RequestTransactionStatusEnum status) override;
+  QCoro::Task<bool> updateRequestTransactionStatus(
+      QString id, inventory::RequestTransactionStatusEnum status) override;
   QCoro::Task<bool> confirmQuantityRequestTransaction(Json request) override;
   QCoro::Task<std::vector<IngredientQuantityItemModel>> getIngredientQuantityByWarehouseId(
-      QString warehouseId, int limit, int start) override;
+      QString warehouseId, int limit = 100, int start = 0) override;
   QCoro::Task<bool> deleteRequestTransaction(QString id) override;
   QCoro::Task<ReportResult> getReportPath(QString id, QString type) override;
 
