@@ -66,10 +66,10 @@ class RequestInboundRepositoryImpl final : public RequestInboundRepository {
       : client_(std::move(client)) {}
 
   QCoro::Task<RequestTransactionListResult> getRequestTransactions(
-      int limit, QString sort, int start, std::optional<QString> filter,
-      std::optional<QString> objectId,
-      std::optional<inventory::RequestTransactionStatusEnum> status,
-      std::optional<inventory::TransactionTypeEnum> type) override;
+      int limit, QString sort, int start, std::optional<QString> filter = std::nullopt,
+      std::optional<QString> objectId = std::nullopt,
+      std::optional<inventory::RequestTransactionStatusEnum> status = std::nullopt,
+      std::optional<inventory::TransactionTypeEnum> type = std::nullopt) override;
   QCoro::Task<RequestTransactionDetailModel> getRequestTransactionDetail(QString id) override;
   QCoro::Task<std::vector<IngredientModel>> getAllIngredients() override;
   QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override;
