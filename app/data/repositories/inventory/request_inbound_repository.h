@@ -84,6 +84,8 @@ class RequestInboundRepositoryImpl final : public RequestInboundRepository {
   QCoro::Task<bool> deleteRequestTransaction(QString id) override;
   QCoro::Task<ReportResult> getReportPath(QString id, QString type) override;
 
+  const std::shared_ptr<GqlClient>& client() const { return client_; }
+
  private:
   std::shared_ptr<GqlClient> client_;
 };
