@@ -8,6 +8,7 @@
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/data/repositories/inventory/movement_repositories.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
@@ -216,8 +217,10 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
     EXPECT_EQ(impl->client(), client);
   };
   same(std::type_identity<InventoryRepository>{}, std::type_identity<InventoryRepositoryImpl>{});
+  same(std::type_identity<InvInOutRepository>{}, std::type_identity<InvInOutRepositoryImpl>{});
   same(std::type_identity<RequestInboundRepository>{},
        std::type_identity<RequestInboundRepositoryImpl>{});
+  same(std::type_identity<LostGoodsRepository>{}, std::type_identity<LostGoodsRepositoryImpl>{});
   same(std::type_identity<UnitRepository>{}, std::type_identity<UnitRepositoryImpl>{});
   same(std::type_identity<VendorRepository>{}, std::type_identity<VendorRepositoryImpl>{});
   same(std::type_identity<WarehouseRepository>{}, std::type_identity<WarehouseRepositoryImpl>{});
