@@ -4,7 +4,6 @@
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
 #include "app/data/repositories/inventory/inventory_writes.h"
-#include "app/data/repositories/inventory/request_inbound_repository.h"
 
 namespace zelmora {
 namespace gql = inventory_gql;

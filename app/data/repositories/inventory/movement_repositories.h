@@ -12,6 +12,7 @@
 
 #include "app/data/models/inventory/movement_models.h"
 #include "app/data/models/inventory/transaction_enums.h"
+#include "app/data/repositories/inventory/inventory_read_error.h"
 
 namespace zelmora {
 

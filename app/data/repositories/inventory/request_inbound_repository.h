@@ -11,7 +11,6 @@
 #include <QtCore/QString>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "app/common/json/json_fwd.h"
@@ -20,16 +19,11 @@
 #include "app/data/models/inventory/request_transaction_model.h"
 #include "app/data/models/inventory/vendor_model.h"
 #include "app/data/models/inventory/warehouse_model.h"
+#include "app/data/repositories/inventory/inventory_read_error.h"
 
 namespace zelmora {
 
 class GqlClient;
-
-// An operation the server refused or left without data, with its text.
-class InventoryReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class RequestInboundRepository {
  public:
