@@ -6,6 +6,7 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/inventory/inventory_graphql_client.h"
+#include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/movement_repositories.h"
@@ -76,6 +77,9 @@ QCoro::Task<> InventoryDI::provideRepositories() {
   // are built.
   locator_.registerSingleton<InventoryRepository>(
       std::make_shared<InventoryRepositoryImpl>(client));
+  locator_.registerSingleton<AuditRepository>(std::make_shared<AuditRepositoryImpl>(client));
+  locator_.registerSingleton<AuditDetailRepository>(
+      std::make_shared<AuditDetailRepositoryImpl>(client));
   locator_.registerSingleton<InvInOutRepository>(std::make_shared<InvInOutRepositoryImpl>(client));
   locator_.registerSingleton<RequestInboundRepository>(
       std::make_shared<RequestInboundRepositoryImpl>(client));
