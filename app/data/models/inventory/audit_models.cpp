@@ -150,4 +150,30 @@ Json IngredientQuantityModel::toJson() const {
       .take();
 }
 
+IngredientItemModifierDataProps IngredientItemModifierDataProps::copyWith(
+    const Changes& changes) const {
+  IngredientItemModifierDataProps copy = *this;
+  if (changes.actualQty) copy.actualQty = changes.actualQty;
+  if (changes.inStockQty) copy.inStockQty = *changes.inStockQty;
+  if (changes.measureUnitCode) copy.measureUnitCode = *changes.measureUnitCode;
+  return copy;
+}
+
+IngredientItemModifierDataProps IngredientQuantityExtension::toIngredientItemModifierDataProps(
+    const IngredientQuantityModel& model, const QString& unitCode, std::optional<double> actualQty,
+    std::optional<double> inStockQty) {
+  IngredientItemModifierDataProps row;
+  row.inStockQty = inStockQty ? *inStockQty : model.inStockQty.value_or(0);
+  row.actualQty = actualQty;
+  row.measureUnitCode = unitCode;
+  if (model.ingredient) {
+    row.recipeMeasures = model.ingredient->recipeMeasures.value_or(
+        std::vector<IngredientRecipeMeasureDetailModel>{});
+    row.name = model.ingredient->name.value_or(QString());
+    row.sku = model.ingredient->sku;
+  }
+  row.ingredientId = model.ingredientId.value_or(QString());
+  return row;
+}
+
 }  // namespace zelmora

@@ -98,6 +98,34 @@ struct IngredientQuantityModel {
   bool operator==(const IngredientQuantityModel&) const = default;
 };
 
+// One line being counted or reported lost, as the count editor holds it.
+struct IngredientItemModifierDataProps {
+  double inStockQty = 0;
+  std::optional<double> actualQty;
+  QString measureUnitCode;
+  std::vector<IngredientRecipeMeasureDetailModel> recipeMeasures;
+  QString name;
+  QString ingredientId;
+  std::optional<QString> sku;
+
+  // A given value replaces the stored one; the actual quantity can be changed, never cleared.
+  struct Changes {
+    std::optional<double> actualQty;
+    std::optional<double> inStockQty;
+    std::optional<QString> measureUnitCode;
+  };
+  IngredientItemModifierDataProps copyWith(const Changes& changes) const;
+  bool operator==(const IngredientItemModifierDataProps&) const = default;
+};
+
+struct IngredientQuantityExtension {
+  // In-stock the given one, else the record's, else 0; the material's measures, name and SKU.
+  static IngredientItemModifierDataProps toIngredientItemModifierDataProps(
+      const IngredientQuantityModel& model, const QString& unitCode,
+      std::optional<double> actualQty = std::nullopt,
+      std::optional<double> inStockQty = std::nullopt);
+};
+
 struct AuditListResult {
   std::vector<AuditModel> audits;
   int total = 0;

@@ -102,15 +102,15 @@ QCoro::Task<std::optional<InventoryAuditModel>> AuditDetailRepositoryImpl::getIn
 
 QCoro::Task<std::vector<IngredientQuantityModel>>
 AuditDetailRepositoryImpl::getIngredientQuantityByWarehouseId(QString warehouseId) {
-  std::vector<IngredientQuantityModel> rows;
   try {
+    std::vector<IngredientQuantityModel> rows;
     // The document's default page is ten rows: the count editor needs every material.
     for (int page = 0; page < kMaxCountPages; ++page) {
       const auto result = co_await gql::run<gql::GetIngredientQuantityByWarehouseId>(
           *client_, {.start = page * kCountPage, .limit = kCountPage, .warehouseId = warehouseId});
-      if (result.hasException() || !result.parsedData())
-        throw InventoryReadError(result.exception() ? result.exception()->toString().toStdString()
-                                                    : "No data available");
+      if (result.hasException())
+        throw InventoryReadError(result.exception()->toString().toStdString());
+      if (!result.parsedData()) break;
       const Json& list = (*result.parsedData())["getIngredientQuantityByWarehouseId"];
       for (const Json& row : list) rows.push_back(IngredientQuantityModel::fromJson(row));
       if (static_cast<int>(list.size()) < kCountPage) break;
@@ -118,8 +118,8 @@ AuditDetailRepositoryImpl::getIngredientQuantityByWarehouseId(QString warehouseI
     co_return rows;
   } catch (const std::exception& error) {
     logAuditFailure("AuditDetailRepository.getIngredientQuantityByWarehouseId", error);
+    throw;
   }
-  co_return std::vector<IngredientQuantityModel>{};
 }
 
 QCoro::Task<bool> AuditDetailRepositoryImpl::createAudit(std::vector<InventoryAuditItemModel> items,

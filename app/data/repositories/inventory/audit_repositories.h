@@ -1,8 +1,9 @@
 #pragma once
 
 // Stock takes: the paged list with delete and balance, and one take with its warehouse's
-// counted quantities and the writes. The list never fails (the empty page); the take's read
-// raises; every write answers the server's Boolean, false for any failure, and never throws.
+// counted quantities and the writes. The list never fails (the empty page); the take's and the
+// quantities' reads raise; every write answers the server's Boolean, false for any failure, and
+// never throws.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -48,7 +49,7 @@ class AuditDetailRepository {
   virtual ~AuditDetailRepository() = default;
   // None without data.
   virtual QCoro::Task<std::optional<InventoryAuditModel>> getInventoryAudit(QString id) = 0;
-  // Every material of the warehouse, read in pages of 100 to the end.
+  // Every material of the warehouse, read in pages of 100 to the end; raises on a failure.
   virtual QCoro::Task<std::vector<IngredientQuantityModel>> getIngredientQuantityByWarehouseId(
       QString warehouseId) = 0;
   virtual QCoro::Task<bool> createAudit(std::vector<InventoryAuditItemModel> items, QString name,

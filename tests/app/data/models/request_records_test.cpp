@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/common/json/json_codec.h"
+#include "app/data/models/inventory/audit_models.h"
 #include "app/data/models/inventory/inventory_util.h"
+#include "app/data/models/model_texts.h"
 #include "tests/app/data/models/model_test_support.h"
 #include "tests/support/scoped_time_zone.h"
 
@@ -130,6 +132,55 @@ TEST(RequestRecordsTest, TheJoinConvertsStockToTheLinesUnitAndKeepsCents) {
   EXPECT_TRUE(InventoryUtil::mapIngredientQuantities({coffee}, lines, {}, true).empty());
   EXPECT_EQ(InventoryUtil::mapIngredientQuantities({coffee, milk}, {}, {}, false).size(), 2u);
   EXPECT_TRUE(InventoryUtil::mapIngredientQuantities({}, lines, stock, false).empty());
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST(AuditRecordsTest, StatusTitlesFollowTheLanguage) {
+  {
+    test::ScopedLanguage en("en");
+    EXPECT_EQ(title(StatusAuditEnum::balance), modelText("inventory.balanced"));
+    EXPECT_NE(title(StatusAuditEnum::balance), test::qs("inventory.balanced"));
+  }
+  test::ScopedLanguage vi("vi");
+  EXPECT_EQ(title(StatusAuditEnum::draft), modelText("inventory.draft"));
+  EXPECT_NE(title(StatusAuditEnum::draft), test::qs("inventory.draft"));
+  EXPECT_EQ(value(StatusAuditEnum::success), test::qs("success"));
+}
+
+TEST(AuditRecordsTest, ACountRowFromAStockLineAndItsCopy) {
+  const IngredientQuantityModel bare{.inStockQty = std::nullopt, .ingredientId = test::qs("m1")};
+  const auto row =
+      IngredientQuantityExtension::toIngredientItemModifierDataProps(bare, test::qs("kg"));
+  EXPECT_EQ(row.inStockQty, 0.0);
+  EXPECT_TRUE(row.recipeMeasures.empty());
+  EXPECT_EQ(row.name, QString());
+  EXPECT_EQ(row.ingredientId, test::qs("m1"));
+  EXPECT_FALSE(row.actualQty);
+
+  const IngredientQuantityModel stocked{
+      .inStockQty = 4,
+      .ingredient =
+          LostReportIngredientModel{
+              .name = test::qs("Cà phê"),
+              .sku = test::qs("NL-1"),
+              .recipeMeasures = std::vector{IngredientRecipeMeasureDetailModel{
+                  .measureUnitCode = test::qs("g"), .ratio = 1000}}},
+      .ingredientId = test::qs("m2")};
+  const auto counted = IngredientQuantityExtension::toIngredientItemModifierDataProps(
+      stocked, test::qs("g"), 3.5, 4000);
+  EXPECT_EQ(counted.inStockQty, 4000.0);
+  EXPECT_EQ(counted.actualQty, 3.5);
+  EXPECT_EQ(counted.name, test::qs("Cà phê"));
+  EXPECT_EQ(counted.sku, test::qs("NL-1"));
+  EXPECT_EQ(counted.recipeMeasures.size(), 1u);
+  EXPECT_EQ(counted.copyWith({}).actualQty, 3.5);  // never cleared
+  EXPECT_EQ(counted.copyWith({.actualQty = 2}).actualQty, 2.0);
+  EXPECT_EQ(counted.copyWith({.measureUnitCode = test::qs("kg")}).name, counted.name);
 }
 
 }  // namespace

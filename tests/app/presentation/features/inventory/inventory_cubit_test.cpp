@@ -6,6 +6,7 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/movement_repositories.h"
@@ -217,6 +218,9 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
     EXPECT_EQ(impl->client(), client);
   };
   same(std::type_identity<InventoryRepository>{}, std::type_identity<InventoryRepositoryImpl>{});
+  same(std::type_identity<AuditRepository>{}, std::type_identity<AuditRepositoryImpl>{});
+  same(std::type_identity<AuditDetailRepository>{},
+       std::type_identity<AuditDetailRepositoryImpl>{});
   same(std::type_identity<InvInOutRepository>{}, std::type_identity<InvInOutRepositoryImpl>{});
   same(std::type_identity<RequestInboundRepository>{},
        std::type_identity<RequestInboundRepositoryImpl>{});
