@@ -14,20 +14,6 @@ namespace audit_repositories_test {
 
 constexpr const char* kAuditsPath = "/inventory/graphql";
 
-void typenamed(Json& value) {
-  if (value.is_object()) {
-    for (auto& [key, member] : value.items()) typenamed(member);
-    if (!value.contains("__typename")) value["__typename"] = "T";
-  } else if (value.is_array()) {
-    for (Json& element : value) typenamed(element);
-  }
-}
-
-CannedResponse cannedAudit(Json body) {
-  if (body.contains("data") && body["data"].is_object()) typenamed(body["data"]);
-  return CannedResponse::json(200, QByteArray::fromStdString(dumpJson(body)));
-}
-
 Json auditRow(int i, const char* status = "draft") {
   return {{"id", "a" + std::to_string(i)}, {"name", "Kiểm kho"},
           {"warehouseId", "w1"},           {"status", status},
@@ -37,7 +23,7 @@ Json auditRow(int i, const char* status = "draft") {
 
 class AuditRepositoriesTest : public NetworkFixture {
  protected:
-  void answer(Json body) { server.route("POST", kAuditsPath, cannedAudit(std::move(body))); }
+  void answer(Json body) { server.route("POST", kAuditsPath, gqlAnswer(std::move(body))); }
   std::vector<Json> sentVariables() const {
     std::vector<Json> out;
     for (const auto& request : server.requestsTo("POST", kAuditsPath))
@@ -111,7 +97,7 @@ TEST_F(AuditRepositoriesTest, CountedQuantitiesAreReadPageByPageToTheEnd) {
                       {"ingredientId", "m" + std::to_string(i)},
                       {"measureUnitCode", "kg"},
                       {"ratio", 1}});
-    return cannedAudit({{"data", {{"getIngredientQuantityByWarehouseId", list}}}});
+    return gqlAnswer({{"data", {{"getIngredientQuantityByWarehouseId", list}}}});
   });
   const auto rows = runTask(takes.getIngredientQuantityByWarehouseId(QStringLiteral("w1")));
   ASSERT_EQ(rows.size(), 250u);

@@ -14,15 +14,6 @@ namespace movement_repositories_test {
 
 constexpr const char* kMovementsPath = "/inventory/graphql";
 
-void withTypenames(Json& value) {
-  if (value.is_object()) {
-    for (auto& [key, member] : value.items()) withTypenames(member);
-    if (!value.contains("__typename")) value["__typename"] = "T";
-  } else if (value.is_array()) {
-    for (Json& element : value) withTypenames(element);
-  }
-}
-
 Json movementRow(int i) {
   return {{"transactionId", "t" + std::to_string(i)},
           {"transactionType", "transfer_from_warehouses_to_order"},
@@ -35,11 +26,7 @@ Json movementRow(int i) {
 
 class MovementRepositoriesTest : public NetworkFixture {
  protected:
-  void answer(Json body) {
-    if (body.contains("data") && body["data"].is_object()) withTypenames(body["data"]);
-    server.route("POST", kMovementsPath,
-                 CannedResponse::json(200, QByteArray::fromStdString(dumpJson(body))));
-  }
+  void answer(Json body) { server.route("POST", kMovementsPath, gqlAnswer(std::move(body))); }
   void answerMovements(int rows, int total) {
     Json data = Json::array();
     for (int i = 0; i < rows; ++i) data.push_back(movementRow(i));

@@ -42,19 +42,9 @@ QByteArray flag(const char* root, bool value) {
   return QByteArray(R"({"data":{")") + root + R"(":)" + (value ? "true" : "false") + "}}";
 }
 
-// Every object under "data" gets the "__typename" a server adds to what it selects.
-void addTypenames(Json& value) {
-  if (value.is_object()) {
-    for (auto& [key, member] : value.items()) addTypenames(member);
-    if (!value.contains("__typename")) value["__typename"] = "T";
-  } else if (value.is_array()) {
-    for (Json& element : value) addTypenames(element);
-  }
-}
-
 QByteArray typed(const QByteArray& body) {
   Json answer = parseJson(body.toStdString());
-  if (answer.contains("data") && answer["data"].is_object()) addTypenames(answer["data"]);
+  if (answer.contains("data") && answer["data"].is_object()) addGqlTypenames(answer["data"]);
   return QByteArray::fromStdString(dumpJson(answer));
 }
 
