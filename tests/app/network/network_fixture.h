@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/json/json_codec.h"
 #include "app/common/network/auth_interceptor.h"
 #include "app/common/network/dio_client.h"
 #include "app/common/network/network_session.h"
@@ -132,5 +133,21 @@ class NetworkFixture : public ::testing::Test {
   int logouts = 0;
   std::vector<QString> renewals;
 };
+
+// An inventory answer as the endpoint sends it: every object under "data" with the
+// "__typename" its strict parse expects.
+inline void addGqlTypenames(zelmora::Json& value) {
+  if (value.is_object()) {
+    for (auto& [key, member] : value.items()) addGqlTypenames(member);
+    if (!value.contains("__typename")) value["__typename"] = "T";
+  } else if (value.is_array()) {
+    for (zelmora::Json& element : value) addGqlTypenames(element);
+  }
+}
+
+inline CannedResponse gqlAnswer(zelmora::Json body) {
+  if (body.contains("data") && body["data"].is_object()) addGqlTypenames(body["data"]);
+  return CannedResponse::json(200, QByteArray::fromStdString(zelmora::dumpJson(body)));
+}
 
 }  // namespace zelmora_test

@@ -6,8 +6,11 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/inventory/inventory_graphql_client.h"
+#include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/data/repositories/inventory/movement_repositories.h"
+#include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
@@ -74,6 +77,14 @@ QCoro::Task<> InventoryDI::provideRepositories() {
   // are built.
   locator_.registerSingleton<InventoryRepository>(
       std::make_shared<InventoryRepositoryImpl>(client));
+  locator_.registerSingleton<AuditRepository>(std::make_shared<AuditRepositoryImpl>(client));
+  locator_.registerSingleton<AuditDetailRepository>(
+      std::make_shared<AuditDetailRepositoryImpl>(client));
+  locator_.registerSingleton<InvInOutRepository>(std::make_shared<InvInOutRepositoryImpl>(client));
+  locator_.registerSingleton<RequestInboundRepository>(
+      std::make_shared<RequestInboundRepositoryImpl>(client));
+  locator_.registerSingleton<LostGoodsRepository>(
+      std::make_shared<LostGoodsRepositoryImpl>(client));
   locator_.registerSingleton<UnitRepository>(std::make_shared<UnitRepositoryImpl>(client));
   locator_.registerSingleton<VendorRepository>(std::make_shared<VendorRepositoryImpl>(client));
   locator_.registerSingleton<WarehouseRepository>(

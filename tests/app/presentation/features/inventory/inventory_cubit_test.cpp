@@ -6,8 +6,11 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/data/repositories/inventory/movement_repositories.h"
+#include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
@@ -215,6 +218,13 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
     EXPECT_EQ(impl->client(), client);
   };
   same(std::type_identity<InventoryRepository>{}, std::type_identity<InventoryRepositoryImpl>{});
+  same(std::type_identity<AuditRepository>{}, std::type_identity<AuditRepositoryImpl>{});
+  same(std::type_identity<AuditDetailRepository>{},
+       std::type_identity<AuditDetailRepositoryImpl>{});
+  same(std::type_identity<InvInOutRepository>{}, std::type_identity<InvInOutRepositoryImpl>{});
+  same(std::type_identity<RequestInboundRepository>{},
+       std::type_identity<RequestInboundRepositoryImpl>{});
+  same(std::type_identity<LostGoodsRepository>{}, std::type_identity<LostGoodsRepositoryImpl>{});
   same(std::type_identity<UnitRepository>{}, std::type_identity<UnitRepositoryImpl>{});
   same(std::type_identity<VendorRepository>{}, std::type_identity<VendorRepositoryImpl>{});
   same(std::type_identity<WarehouseRepository>{}, std::type_identity<WarehouseRepositoryImpl>{});

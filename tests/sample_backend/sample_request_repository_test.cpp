@@ -1,0 +1,179 @@
+// The request repository over the real client against the sample shop on 127.0.0.1: pages and
+// their filters, a seeded detail, the road of a request with the warehouse's stock before and
+// after, removal, and the whole lists a request form needs.
+#include <gtest/gtest.h>
+
+#include "app/common/json/json_codec.h"
+#include "app/data/repositories/inventory/request_inbound_repository.h"
+#include "sample_inventory_fixture.h"
+
+namespace zelmora_test {
+namespace {
+
+using zelmora::IngredientQuantityItemModel;
+using zelmora::RequestInboundRepositoryImpl;
+using zelmora::RequestTransactionListResult;
+using zelmora::inventory::RequestTransactionStatusEnum;
+using zelmora::inventory::TransactionTypeEnum;
+
+constexpr const char* kRequestCentral = "hcm-warehouse-1";
+constexpr const char* kRequestBar = "hcm-warehouse-3";
+constexpr const char* kRequestCoffee = "hcm-material-1";
+
+class SampleRequestRepositoryTest : public SampleInventoryClientTest {
+ protected:
+  RequestTransactionListResult page(int start, int limit, std::optional<QString> filter = {},
+                                    std::optional<QString> objectId = {},
+                                    std::optional<RequestTransactionStatusEnum> status = {},
+                                    std::optional<TransactionTypeEnum> type = {}) {
+    return runTask(repository().getRequestTransactions(limit, QStringLiteral("createdAt:desc"),
+                                                       start, filter, objectId, status, type));
+  }
+  std::optional<IngredientQuantityItemModel> stockRow(const char* warehouseId,
+                                                      const char* ingredientId) {
+    for (const auto& row :
+         runTask(repository().getIngredientQuantityByWarehouseId(QString::fromLatin1(warehouseId))))
+      if (row.ingredientId == QString::fromLatin1(ingredientId)) return row;
+    return std::nullopt;
+  }
+  RequestInboundRepositoryImpl& repository() {
+    if (!repo) repo = std::make_unique<RequestInboundRepositoryImpl>(client);
+    return *repo;
+  }
+  std::unique_ptr<RequestInboundRepositoryImpl> repo;
+};
+
+TEST_F(SampleRequestRepositoryTest, PagesOfTenAndEachFilterReachTheServerAsItFiltersThem) {
+  const auto first = page(0, 10);
+  EXPECT_EQ(first.total, 30);
+  ASSERT_EQ(first.transactions.size(), 10u);
+  EXPECT_FALSE(first.hasReachedMax);
+  EXPECT_EQ(first.transactions[0].code, QStringLiteral("NHAP-1001"));
+  EXPECT_EQ(first.transactions[0].transactionType,
+            TransactionTypeEnum::importFromVendorsToWarehouses);
+  EXPECT_TRUE(first.transactions[0].execDate.has_value());
+  EXPECT_FALSE(first.transactions[0].ingredients);  // the list never selects lines
+  EXPECT_TRUE(page(20, 10).hasReachedMax);
+  EXPECT_TRUE(page(30, 10).hasReachedMax);
+
+  const qint64 now = kStart / 1000;
+  struct Case {
+    const char* name;
+    std::optional<QString> filter;
+    std::optional<QString> objectId;
+    std::optional<RequestTransactionStatusEnum> status;
+    std::optional<TransactionTypeEnum> type;
+    int total;
+  };
+  const std::vector<Case> cases = {
+      {"code text", QStringLiteral("nhap-100"), {}, {}, {}, 9},
+      {"execDate range",
+       QStringLiteral("execDate>=%1&execDate<=%2").arg(now - 7 * 86400).arg(now),
+       {},
+       {},
+       {},
+       8},
+      {"type", {}, {}, {}, TransactionTypeEnum::transferFromWarehousesToWarehouses, 8},
+      {"status", {}, {}, RequestTransactionStatusEnum::approved, {}, 7},
+      {"warehouse id", {}, QString::fromLatin1(kRequestBar), {}, {}, 7},
+      {"vendor id", {}, QStringLiteral("hcm-vendor-4"), {}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = page(0, 100, c.filter, c.objectId, c.status, c.type);
+    EXPECT_EQ(got.total, c.total);
+    EXPECT_EQ(got.transactions.size(), std::size_t(c.total));
+    EXPECT_TRUE(got.hasReachedMax);
+    for (const auto& row : got.transactions) {
+      if (c.status) EXPECT_EQ(row.status, c.status);
+      if (c.type) EXPECT_EQ(row.transactionType, c.type);
+    }
+  }
+}
+
+TEST_F(SampleRequestRepositoryTest, ASeededDetailComesWithItsLinesAndAnUnknownIdRaises) {
+  const auto detail =
+      runTask(repository().getRequestTransactionDetail(QStringLiteral("hcm-request-1")));
+  EXPECT_EQ(detail.totalAmount, 184'300'000.0);
+  ASSERT_TRUE(detail.ingredients);
+  ASSERT_EQ(detail.ingredients->size(), 3u);
+  EXPECT_EQ((*detail.ingredients)[1].total, 51'300'000.0);
+  EXPECT_EQ((*detail.ingredients)[2].measureUnitCode, QStringLiteral("g"));
+  EXPECT_FALSE((*detail.ingredients)[0].purchaseMeasureCode);
+  ASSERT_TRUE(detail.execDate);
+  EXPECT_TRUE(detail.execDate->endsWith(QLatin1Char('Z'))) << detail.execDate->toStdString();
+
+  StdoutCapture capture;
+  EXPECT_THROW(runTask(repository().getRequestTransactionDetail(QStringLiteral("nope"))),
+               std::exception);
+  EXPECT_TRUE(capture.stop().contains("request_not_found"));
+}
+
+TEST_F(SampleRequestRepositoryTest, ARequestIsCreatedApprovedAndConfirmedMovingTheStock) {
+  const double centralBefore = stockRow(kRequestCentral, kRequestCoffee)->inStockQty.value_or(0);
+  const double barBefore = stockRow(kRequestBar, kRequestCoffee)->inStockQty.value_or(0);
+  const zelmora::Json line = {{"ingredientId", kRequestCoffee},
+                              {"measureUnitCode", "g"},
+                              {"ratio", 1000},
+                              {"requestQuantity", 1500},
+                              {"unitCost", 25000},
+                              {"isPercentageDiscount", false},
+                              {"discountAmount", 0}};
+  const zelmora::Json create = {{"sourceId", kRequestCentral},
+                                {"destinationId", kRequestBar},
+                                {"transactionType", "transfer_from_warehouses_to_warehouses"},
+                                {"execDate", "2026-01-01T00:00:00.000Z"},
+                                {"ingredients", zelmora::Json::array({line})}};
+  ASSERT_TRUE(runTask(repository().createRequestTransaction(create)));
+
+  const auto created = page(0, 1).transactions.at(0);
+  EXPECT_EQ(created.status, RequestTransactionStatusEnum::requested);
+  const QString id = *created.id;
+  ASSERT_TRUE(runTask(
+      repository().updateRequestTransactionStatus(id, RequestTransactionStatusEnum::approved)));
+  EXPECT_EQ(stockRow(kRequestCentral, kRequestCoffee)->inStockQty, centralBefore);
+
+  const auto detail = runTask(repository().getRequestTransactionDetail(id));
+  ASSERT_TRUE(detail.ingredients && detail.ingredients->size() == 1);
+  const zelmora::Json confirm = {
+      {"id", id.toStdString()},
+      {"ingredients", zelmora::Json::array({{{"id", (*detail.ingredients)[0].id->toStdString()},
+                                             {"unitCost", 25000},
+                                             {"actualQuantity", 1200}}})}};
+  ASSERT_TRUE(runTask(repository().confirmQuantityRequestTransaction(confirm)));
+  EXPECT_NEAR(*stockRow(kRequestCentral, kRequestCoffee)->inStockQty, centralBefore - 1.2, 1e-9);
+  EXPECT_NEAR(*stockRow(kRequestBar, kRequestCoffee)->inStockQty, barBefore + 1.2, 1e-9);
+  EXPECT_EQ(runTask(repository().getRequestTransactionDetail(id)).status,
+            RequestTransactionStatusEnum::confirmed);
+
+  // A confirmed request stays; a requested one goes.
+  EXPECT_FALSE(runTask(repository().deleteRequestTransaction(id)));
+  ASSERT_TRUE(runTask(repository().createRequestTransaction(create)));
+  const QString second = *page(0, 1).transactions.at(0).id;
+  EXPECT_TRUE(runTask(repository().deleteRequestTransaction(second)));
+  EXPECT_EQ(page(0, 1).transactions.at(0).id, id);
+}
+
+TEST_F(SampleRequestRepositoryTest, TheFormsListsAndAWarehousesStockAreReadToTheEnd) {
+  shop->generateInventoryMaterials(250);
+  const auto materials = runTask(repository().getAllIngredients());
+  ASSERT_EQ(materials.size(), 250u);
+  for (int start = 0; start < 250; start += 100) {
+    const zelmora::Json rows = parsed<gql::GetIngredients>(
+        gql::GetIngredientsVariables{.start = start, .limit = 100})["getIngredients"]["data"];
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      ASSERT_EQ(materials[start + i].id, QString::fromStdString(rows[i]["id"].get<std::string>()))
+          << start + i;
+  }
+
+  const auto stock = runTask(
+      repository().getIngredientQuantityByWarehouseId(QString::fromLatin1(kRequestCentral)));
+  ASSERT_EQ(stock.size(), 250u);
+  EXPECT_EQ(stock.back().ingredient->name, QStringLiteral("Nguyên liệu 250"));
+  EXPECT_FALSE(stock.back().warehouseId);
+  EXPECT_FALSE(runTask(repository().getAllWarehouses()).empty());
+  EXPECT_FALSE(runTask(repository().getAllVendors()).empty());
+}
+
+}  // namespace
+}  // namespace zelmora_test
