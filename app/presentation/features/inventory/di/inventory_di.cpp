@@ -7,6 +7,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/inventory/inventory_graphql_client.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/data/repositories/inventory/inv_report_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
@@ -70,10 +71,12 @@ QCoro::Task<> InventoryDI::provides() {
 
 QCoro::Task<> InventoryDI::provideRepositories() {
   const std::shared_ptr<GqlClient> client = client_();
-  // The section's order; the stock, request, audit and report repositories join as they
-  // are built.
+  // The section's order; the audit, movement, request and lost-goods repositories join
+  // before the report one as they are built.
   locator_.registerSingleton<InventoryRepository>(
       std::make_shared<InventoryRepositoryImpl>(client));
+  locator_.registerSingleton<InvReportRepository>(
+      std::make_shared<InvReportRepositoryImpl>(client));
   locator_.registerSingleton<UnitRepository>(std::make_shared<UnitRepositoryImpl>(client));
   locator_.registerSingleton<VendorRepository>(std::make_shared<VendorRepositoryImpl>(client));
   locator_.registerSingleton<WarehouseRepository>(
