@@ -7,6 +7,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/data/repositories/inventory/inv_report_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
@@ -215,6 +216,7 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
     EXPECT_EQ(impl->client(), client);
   };
   same(std::type_identity<InventoryRepository>{}, std::type_identity<InventoryRepositoryImpl>{});
+  same(std::type_identity<InvReportRepository>{}, std::type_identity<InvReportRepositoryImpl>{});
   same(std::type_identity<UnitRepository>{}, std::type_identity<UnitRepositoryImpl>{});
   same(std::type_identity<VendorRepository>{}, std::type_identity<VendorRepositoryImpl>{});
   same(std::type_identity<WarehouseRepository>{}, std::type_identity<WarehouseRepositoryImpl>{});
