@@ -37,7 +37,8 @@ namespace {
 
 // The root field of a report answer; a failure the client reports, no data or data that does
 // not fit all end as the read's error.
-Json reportRoot(const gql::GqlOperationResult& result, const char* prefix, const char* root) {
+const Json& reportRoot(const gql::GqlOperationResult& result, const char* prefix,
+                       const char* root) {
   const QString head = QString::fromUtf8(prefix);
   if (result.hasException()) throw InventoryReportError(head + result.exception()->toString());
   try {
@@ -69,18 +70,8 @@ int truncatedCount(const Json& value) {
 
 }  // namespace
 
-QCoro::Task<IngredientStockListModel> InvReportRepositoryImpl::getIngredientStock(
-    int limit, int start, IngredientStockQuery query) {
-  const auto result = co_await gql::run<gql::GetIngredientStock>(
-      *client_, {.start = start,
-                 .limit = limit,
-                 .dateRange = std::move(query.dateRange),
-                 .warehouseId = std::move(query.warehouseId),
-                 .ingredientId = std::move(query.ingredientId),
-                 .isActive = query.isActive});
-  const Json root = reportRoot(result, "Failed to fetch ingredient stock: ", "getIngredientStock");
+IngredientStockListModel inv_report::ingredientStockPage(const Json& root) {
   IngredientStockListModel page;
-  using inv_report::convertJsonMap;
   for (const Json& row : root["data"]) {
     page.data.push_back(IngredientStockModel{.ingredientId = optionalText(row["ingredientId"]),
                                              .ingredientName = optionalText(row["ingredientName"]),
@@ -98,12 +89,25 @@ QCoro::Task<IngredientStockListModel> InvReportRepositoryImpl::getIngredientStoc
                                              .measureUnits = convertJsonMap(row["measureUnits"])});
   }
   page.total = root["total"].get<int>();
-  co_return page;
+  return page;
+}
+
+QCoro::Task<IngredientStockListModel> InvReportRepositoryImpl::getIngredientStock(
+    int limit, int start, IngredientStockQuery query) {
+  const auto result = co_await gql::run<gql::GetIngredientStock>(
+      *client_, {.start = start,
+                 .limit = limit,
+                 .dateRange = std::move(query.dateRange),
+                 .warehouseId = std::move(query.warehouseId),
+                 .ingredientId = std::move(query.ingredientId),
+                 .isActive = query.isActive});
+  const Json& root = reportRoot(result, "Failed to fetch ingredient stock: ", "getIngredientStock");
+  co_return inv_report::ingredientStockPage(root);
 }
 
 QCoro::Task<std::vector<IngredientModel>> InvReportRepositoryImpl::getIngredientsInStockReport() {
   const auto result = co_await gql::run<gql::GetIngredientsInStockReport>(*client_);
-  const Json root =
+  const Json& root =
       reportRoot(result, "Failed to fetch ingredients: ", "getIngredientsInStockReport");
   std::vector<IngredientModel> materials;
   for (const Json& row : root) {
@@ -117,7 +121,7 @@ QCoro::Task<std::vector<IngredientModel>> InvReportRepositoryImpl::getIngredient
 
 QCoro::Task<std::vector<WarehouseModel>> InvReportRepositoryImpl::getWarehousesInStockReport() {
   const auto result = co_await gql::run<gql::GetWarehousesInStockReport>(*client_);
-  const Json root =
+  const Json& root =
       reportRoot(result, "Failed to fetch warehouses: ", "getWarehousesInStockReport");
   std::vector<WarehouseModel> warehouses;
   for (const Json& row : root)
@@ -130,7 +134,7 @@ QCoro::Task<WarningStockSummaryModel> InvReportRepositoryImpl::getSummaryWarning
     std::optional<QString> warehouseId) {
   const auto result = co_await gql::run<gql::GetSummaryWarningStock>(
       *client_, {.warehouseId = std::move(warehouseId)});
-  const Json root =
+  const Json& root =
       reportRoot(result, "Failed to fetch summary warning stock: ", "getSummaryWarningStock");
   co_return WarningStockSummaryModel{
       .amountInStock = truncatedCount(root["amountInStock"]),
@@ -153,7 +157,7 @@ QCoro::Task<WarningStockListModel> InvReportRepositoryImpl::getWarningStock(
     if (!name.isEmpty()) variables.ingredientName = std::move(name);
   }
   const auto result = co_await gql::run<gql::GetWarningStock>(*client_, variables);
-  const Json root = reportRoot(result, "Failed to fetch warning stock: ", "getWarningStock");
+  const Json& root = reportRoot(result, "Failed to fetch warning stock: ", "getWarningStock");
   WarningStockListModel page;
   using inv_report::convertJsonMap;
   for (const Json& row : root["data"]) {
@@ -173,7 +177,7 @@ QCoro::Task<std::vector<WarehouseStockValueModel>>
 InvReportRepositoryImpl::getWarehouseStockValues() {
   const auto result =
       co_await gql::run<gql::GetWarehouseStockValues>(*client_, {.onlyGetActive = false});
-  const Json root =
+  const Json& root =
       reportRoot(result, "Failed to fetch warehouse stock values: ", "getWarehouseStockValues");
   std::vector<WarehouseStockValueModel> values;
   for (const Json& row : root)

@@ -96,6 +96,8 @@ namespace inv_report {
 // The map a record keeps for a JSON-object field: none for null, the object itself, else an
 // empty map.
 std::optional<Json> convertJsonMap(const Json& value);
+// The records of a normalised "getIngredientStock" answer.
+IngredientStockListModel ingredientStockPage(const Json& root);
 }  // namespace inv_report
 
 }  // namespace zelmora
