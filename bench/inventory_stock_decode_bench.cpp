@@ -97,6 +97,32 @@ void BM_StockPage(benchmark::State& state) {
 }
 BENCHMARK(BM_StockPage)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
+// The split of the client path: the strict check and normalisation alone, and the records
+// from an already normalised tree.
+void BM_NormaliseOnly(benchmark::State& state) {
+  const QByteArray& body = answer(10'000);
+  (void)zelmora::FastJsonDocument::parse(textOf(body));
+  zelmora::bench::timeEachMake(
+      state,
+      [&] {
+        const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
+                                             zelmora::GqlClient::readAnswer(body));
+        return *result.parsedData();
+      },
+      [](const Json&) {});
+}
+BENCHMARK(BM_NormaliseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsOnly(benchmark::State& state) {
+  const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
+                                       zelmora::GqlClient::readAnswer(answer(10'000)));
+  const Json& root = (*result.parsedData())["getIngredientStock"];
+  zelmora::bench::timeEachMake(
+      state, [&] { return zelmora::inv_report::ingredientStockPage(root); },
+      [](const zelmora::IngredientStockListModel&) {});
+}
+BENCHMARK(BM_RecordsOnly)->Unit(benchmark::kMillisecond);
+
 class StockRatioReporter : public zelmora::bench::TimesReporter {
  public:
   void printRatio() const {
@@ -110,6 +136,11 @@ class StockRatioReporter : public zelmora::bench::TimesReporter {
           "(%.1f ms, at most 3), %.2f x a tree parse (%.1f ms)\n",
           answer(10'000).size() / 1e6, page, page / floor, floor, tree > 0 ? page / tree : 0.0,
           tree);
+    const double normalise = find("BM_NormaliseOnly");
+    const double records = find("BM_RecordsOnly");
+    if (normalise > 0 && records > 0)
+      std::printf("of it: parse, check and normalisation %.1f ms, records %.1f ms\n", normalise,
+                  records);
     if (page > 0 && page2 > 0)
       std::printf("20,000 rows: %.1f ms = %.2f x 10,000 (at most 2.2)\n", page2, page2 / page);
   }
