@@ -64,6 +64,11 @@ std::optional<double> optionalNumber(const Json& value) {
   return value.get<double>();
 }
 
+WarningStockStatusEnum statusOf(const Json& value) {
+  return value.is_string() ? warningStockStatusFromValue(value.get_ref<const std::string&>())
+                           : WarningStockStatusEnum::unknown;
+}
+
 int truncatedCount(const Json& value) {
   return static_cast<int>(std::trunc(value.get<double>()));
 }
@@ -161,13 +166,12 @@ QCoro::Task<WarningStockListModel> InvReportRepositoryImpl::getWarningStock(
   WarningStockListModel page;
   using inv_report::convertJsonMap;
   for (const Json& row : root["data"]) {
-    page.data.push_back(WarningStockModel{
-        .ingredientId = optionalText(row["ingredientId"]),
-        .ingredientName = optionalText(row["ingredientName"]),
-        .status = warningStockStatusFromValue(textOf(row["status"]).toStdString()),
-        .inStock = convertJsonMap(row["inStock"]),
-        .measureUnits = convertJsonMap(row["measureUnits"]),
-        .warningStock = convertJsonMap(row["warningStock"])});
+    page.data.push_back(WarningStockModel{.ingredientId = optionalText(row["ingredientId"]),
+                                          .ingredientName = optionalText(row["ingredientName"]),
+                                          .status = statusOf(row["status"]),
+                                          .inStock = convertJsonMap(row["inStock"]),
+                                          .measureUnits = convertJsonMap(row["measureUnits"]),
+                                          .warningStock = convertJsonMap(row["warningStock"])});
   }
   page.total = root["total"].get<int>();
   co_return page;
