@@ -64,7 +64,9 @@ class AuthorizationLink final : public Interceptor {
  public:
   AuthorizationLink(HttpClient& client, const GqlClient::Options& options)
       : client_(client),
-        context_{.tokens = options.tokens, .device = nullptr, .session = nullptr,
+        context_{.tokens = options.tokens,
+                 .device = nullptr,
+                 .session = nullptr,
                  .shared = options.shared},
         target_{options.refreshBaseUrl, options.ssl, options.refreshTimeout} {}
 
@@ -75,7 +77,8 @@ class AuthorizationLink final : public Interceptor {
   }
 
   QCoro::Task<ErrorStep> onError(HttpError error) override {
-    if (error.statusCode() != 401 || error.request().extra.value(QLatin1String(kReplayedKey)).toBool())
+    if (error.statusCode() != 401 ||
+        error.request().extra.value(QLatin1String(kReplayedKey)).toBool())
       co_return ErrorStep::next(std::move(error));
     const QString access = context_.tokens->readAccessToken().value_or(QString());
     const QString refresh = context_.tokens->readRefreshToken().value_or(QString());
@@ -153,8 +156,7 @@ class CurlLoggingLink final : public Interceptor {
   explicit CurlLoggingLink(QString endpoint) : endpoint_(std::move(endpoint)) {}
 
   QCoro::Task<> onRequest(HttpRequest& request) override {
-    if (lcInventoryGql().isDebugEnabled())
-      qCDebug(lcInventoryGql).noquote() << line(request);
+    if (lcInventoryGql().isDebugEnabled()) qCDebug(lcInventoryGql).noquote() << line(request);
     co_return;
   }
 
@@ -164,19 +166,18 @@ class CurlLoggingLink final : public Interceptor {
       const QString value =
           name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0
               ? QStringLiteral("Bearer ") + QLatin1String(kTokenMask)
-              : LogRedactor::header(name, QString::fromUtf8(
-                                              request.header(name.toLatin1()).value_or("")));
+              : LogRedactor::header(
+                    name, QString::fromUtf8(request.header(name.toLatin1()).value_or("")));
       pieces << QStringLiteral("-H \"%1: %2\"").arg(name, escapedQuotes(value));
     }
     pieces << QStringLiteral("-H \"Content-Type: application/json\"");
-    pieces << QStringLiteral("-d \"%1\"").arg(
-                  escapedQuotes(LogRedactor::body(request.body.value_or(QByteArray()))));
+    pieces << QStringLiteral("-d \"%1\"")
+                  .arg(escapedQuotes(LogRedactor::body(request.body.value_or(QByteArray()))));
     const QUrl url(endpoint_);
-    pieces << QStringLiteral("\"%1\"").arg(url.hasQuery() || !url.userInfo().isEmpty()
-                                               ? LogRedactor::url(url)
-                                               : endpoint_);
-    return QStringLiteral("\n\U0001F536 GraphQL cURL:\n") +
-           pieces.join(QStringLiteral(" \\\n  ")) + QStringLiteral("\n");
+    pieces << QStringLiteral("\"%1\"").arg(
+        url.hasQuery() || !url.userInfo().isEmpty() ? LogRedactor::url(url) : endpoint_);
+    return QStringLiteral("\n\U0001F536 GraphQL cURL:\n") + pieces.join(QStringLiteral(" \\\n  ")) +
+           QStringLiteral("\n");
   }
 
  private:
@@ -253,8 +254,9 @@ GqlResult fromBody(const QByteArray& body) {
       root = JsonView(*tree);
       owner = std::move(tree);
     } catch (const std::exception& error) {
-      return linkFailure(GqlLinkException::Kind::unreadable,
-                         QStringLiteral("the answer is not JSON: %1").arg(QString::fromUtf8(error.what())));
+      return linkFailure(
+          GqlLinkException::Kind::unreadable,
+          QStringLiteral("the answer is not JSON: %1").arg(QString::fromUtf8(error.what())));
     }
   }
   if (!root.isObject())
@@ -277,9 +279,9 @@ GqlResult fromBody(const QByteArray& body) {
                            QStringLiteral("an entry of the answer's errors is not an object"));
       const auto message = entry.member("message");
       list.push_back(GqlError{
-          message && message->isString() ? QString::fromUtf8(message->string().data(),
-                                                             qsizetype(message->string().size()))
-                                         : QString(),
+          message && message->isString()
+              ? QString::fromUtf8(message->string().data(), qsizetype(message->string().size()))
+              : QString(),
           memberJson(entry, "locations"), memberJson(entry, "path"),
           memberJson(entry, "extensions")});
     }
@@ -293,6 +295,10 @@ GqlResult fromBody(const QByteArray& body) {
 }
 
 }  // namespace
+
+GqlResult GqlClient::readAnswer(const QByteArray& body) {
+  return fromBody(body);
+}
 
 GqlClient::GqlClient(Options options) : options_(std::move(options)) {
   http_ = std::make_shared<HttpClient>(HttpClient::Options{.baseUrl = options_.endpoint,

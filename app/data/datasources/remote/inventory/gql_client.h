@@ -56,6 +56,8 @@ class GqlClient {
 
   // The body as sent: {"operationName":null,"variables":{…},"query":"…"}.
   static QByteArray requestBody(const QString& document, const Json& variables);
+  // An answer's body as a result: "errors", when not empty, replace the data.
+  static GqlResult readAnswer(const QByteArray& body);
 
  private:
   QCoro::Task<GqlResult> run(QString document, Json variables);

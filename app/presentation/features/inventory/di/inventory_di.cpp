@@ -8,6 +8,7 @@
 #include "app/data/datasources/remote/inventory/inventory_graphql_client.h"
 #include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/data/repositories/inventory/inv_report_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/movement_repositories.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
@@ -73,8 +74,7 @@ QCoro::Task<> InventoryDI::provides() {
 
 QCoro::Task<> InventoryDI::provideRepositories() {
   const std::shared_ptr<GqlClient> client = client_();
-  // The section's order; the stock, request, audit and report repositories join as they
-  // are built.
+  // The section's order.
   locator_.registerSingleton<InventoryRepository>(
       std::make_shared<InventoryRepositoryImpl>(client));
   locator_.registerSingleton<AuditRepository>(std::make_shared<AuditRepositoryImpl>(client));
@@ -85,6 +85,8 @@ QCoro::Task<> InventoryDI::provideRepositories() {
       std::make_shared<RequestInboundRepositoryImpl>(client));
   locator_.registerSingleton<LostGoodsRepository>(
       std::make_shared<LostGoodsRepositoryImpl>(client));
+  locator_.registerSingleton<InvReportRepository>(
+      std::make_shared<InvReportRepositoryImpl>(client));
   locator_.registerSingleton<UnitRepository>(std::make_shared<UnitRepositoryImpl>(client));
   locator_.registerSingleton<VendorRepository>(std::make_shared<VendorRepositoryImpl>(client));
   locator_.registerSingleton<WarehouseRepository>(

@@ -8,6 +8,7 @@
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/data/repositories/inventory/inv_report_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/movement_repositories.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
@@ -225,6 +226,7 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
   same(std::type_identity<RequestInboundRepository>{},
        std::type_identity<RequestInboundRepositoryImpl>{});
   same(std::type_identity<LostGoodsRepository>{}, std::type_identity<LostGoodsRepositoryImpl>{});
+  same(std::type_identity<InvReportRepository>{}, std::type_identity<InvReportRepositoryImpl>{});
   same(std::type_identity<UnitRepository>{}, std::type_identity<UnitRepositoryImpl>{});
   same(std::type_identity<VendorRepository>{}, std::type_identity<VendorRepositoryImpl>{});
   same(std::type_identity<WarehouseRepository>{}, std::type_identity<WarehouseRepositoryImpl>{});

@@ -1,0 +1,153 @@
+// A stock report answer of 10,000 materials (six quantity maps of three units each) through the
+// client's whole path: the fast parse of the body, the strict check and normalisation of the
+// operation's selection, and the rows to records. Measured beside the bare fast parse of the
+// same bytes (the floor) and a plain tree parse; 20,000 rows check that the path stays linear.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/common/json/json_codec.h"
+#include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "app/data/repositories/inventory/inv_report_repository.h"
+#include "bench/support/times_reporter.h"
+#include "bench/support/untimed_release.h"
+
+namespace {
+
+using zelmora::Json;
+namespace gql = zelmora::inventory_gql;
+
+Json unitMap(double kg) {
+  return Json{{"kg", kg}, {"g", kg * 1000}, {"bao", kg / 25}};
+}
+
+std::string stockAnswer(int rows) {
+  std::string out = R"({"data":{"getIngredientStock":{"data":[)";
+  for (int i = 0; i < rows; ++i) {
+    const double end = 10 + i % 50;
+    const Json row = {{"ingredientId", "m-" + std::to_string(i)},
+                      {"ingredientName", "Nguyên liệu số " + std::to_string(i)},
+                      {"inStock", unitMap(end)},
+                      {"inStockBegin", unitMap(end - 2)},
+                      {"inStockImport", unitMap(4)},
+                      {"inStockLost", unitMap(0.5)},
+                      {"inStockExport", unitMap(1.5)},
+                      {"inStockEnd", unitMap(end)},
+                      {"amountBegin", (end - 2) * 2'500'000},
+                      {"amountImport", 10'000'000},
+                      {"amountLost", 1'250'000},
+                      {"amountExport", 3'750'000},
+                      {"amountEnd", end * 2'500'000},
+                      {"measureUnits", {{"kg", "Kilogram"}, {"g", "Gram"}, {"bao", "Bao 25 kg"}}},
+                      {"__typename", "IngredientStock"}};
+    if (i > 0) out += ',';
+    out += zelmora::dumpJson(row);
+  }
+  out += R"(],"total":)" + std::to_string(rows) +
+         R"(,"__typename":"IngredientStockPage"},"__typename":"Query"}})";
+  return out;
+}
+
+const QByteArray& answer(int rows) {
+  static const QByteArray small = QByteArray::fromStdString(stockAnswer(10'000));
+  static const QByteArray large = QByteArray::fromStdString(stockAnswer(20'000));
+  return rows == 10'000 ? small : large;
+}
+
+std::string_view textOf(const QByteArray& bytes) {
+  return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+void BM_TreeParse(benchmark::State& state) {
+  const std::string_view text = textOf(answer(static_cast<int>(state.range(0))));
+  zelmora::bench::timeEachMake(
+      state, [&] { return Json::parse(text); }, [](const Json&) {});
+}
+BENCHMARK(BM_TreeParse)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The floor: the fast parse as the client makes it (its own padded copy of the body).
+void BM_FastParse(benchmark::State& state) {
+  const std::string_view text = textOf(answer(static_cast<int>(state.range(0))));
+  (void)zelmora::FastJsonDocument::parse(text);
+  zelmora::bench::timeEachMake(
+      state, [&] { return zelmora::FastJsonDocument::parse(text); },
+      [&](const auto& document) {
+        if (!document) state.SkipWithError("the fast parser refused the answer");
+      });
+}
+BENCHMARK(BM_FastParse)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+void BM_StockPage(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const QByteArray& body = answer(rows);
+  (void)zelmora::FastJsonDocument::parse(textOf(body));
+  zelmora::bench::timeEachMake(
+      state,
+      [&] {
+        const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
+                                             zelmora::GqlClient::readAnswer(body));
+        return zelmora::inv_report::ingredientStockPage(
+            (*result.parsedData())["getIngredientStock"]);
+      },
+      [&](const zelmora::IngredientStockListModel& page) {
+        if (static_cast<int>(page.data.size()) != rows) state.SkipWithError("wrong row count");
+      });
+}
+BENCHMARK(BM_StockPage)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+// The split of the client path: the strict check and normalisation alone, and the records
+// from an already normalised tree.
+void BM_NormaliseOnly(benchmark::State& state) {
+  const QByteArray& body = answer(10'000);
+  (void)zelmora::FastJsonDocument::parse(textOf(body));
+  zelmora::bench::timeEachMake(
+      state,
+      [&] {
+        const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
+                                             zelmora::GqlClient::readAnswer(body));
+        return *result.parsedData();
+      },
+      [](const Json&) {});
+}
+BENCHMARK(BM_NormaliseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsOnly(benchmark::State& state) {
+  const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
+                                       zelmora::GqlClient::readAnswer(answer(10'000)));
+  const Json& root = (*result.parsedData())["getIngredientStock"];
+  zelmora::bench::timeEachMake(
+      state, [&] { return zelmora::inv_report::ingredientStockPage(root); },
+      [](const zelmora::IngredientStockListModel&) {});
+}
+BENCHMARK(BM_RecordsOnly)->Unit(benchmark::kMillisecond);
+
+class StockRatioReporter : public zelmora::bench::TimesReporter {
+ public:
+  void printRatio() const {
+    const double floor = find("BM_FastParse/10000");
+    const double tree = find("BM_TreeParse/10000");
+    const double page = find("BM_StockPage/10000");
+    const double page2 = find("BM_StockPage/20000");
+    if (floor > 0 && page > 0)
+      std::printf(
+          "10,000 rows, %.1f MB: client path %.1f ms = %.2f x the fast bare parse "
+          "(%.1f ms, at most 3), %.2f x a tree parse (%.1f ms)\n",
+          answer(10'000).size() / 1e6, page, page / floor, floor, tree > 0 ? page / tree : 0.0,
+          tree);
+    const double normalise = find("BM_NormaliseOnly");
+    const double records = find("BM_RecordsOnly");
+    if (normalise > 0 && records > 0)
+      std::printf("of it: parse, check and normalisation %.1f ms, records %.1f ms\n", normalise,
+                  records);
+    if (page > 0 && page2 > 0)
+      std::printf("20,000 rows: %.1f ms = %.2f x 10,000 (at most 2.2)\n", page2, page2 / page);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zelmora::bench::runWithSummary<StockRatioReporter>(argc, argv);
+}

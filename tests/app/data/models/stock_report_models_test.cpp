@@ -1,0 +1,140 @@
+// The stock report records: statuses with their titles and colours, value equality of the
+// unit maps, the encoders and the ranking row's decoder.
+#include <gtest/gtest.h>
+
+#include "app/data/models/inventory/stock_report_models.h"
+#include "app/data/repositories/inventory/inv_report_repository.h"
+#include "model_test_support.h"
+
+using namespace zelmora;
+
+namespace stock_report_models_test {
+
+TEST(StockReportModels, StatusesComeFromTheirExactWireTextAndShowTheirTitleAndColour) {
+  struct FromCase {
+    const char* wire;
+    WarningStockStatusEnum status;
+  };
+  using enum WarningStockStatusEnum;
+  for (const FromCase& c : std::vector<FromCase>{{"in_stock", inStock},
+                                                 {"warning_stock", warningStock},
+                                                 {"out_of_stock", outOfStock},
+                                                 {"unknown", unknown},
+                                                 {"WARNING_STOCK", unknown},
+                                                 {"x", unknown},
+                                                 {"", unknown}}) {
+    SCOPED_TRACE(c.wire);
+    EXPECT_EQ(warningStockStatusFromValue(c.wire), c.status);
+  }
+
+  struct LookCase {
+    WarningStockStatusEnum status;
+    const char* wire;
+    const char* en;
+    const char* vi;
+    std::uint32_t background;
+  };
+  const std::vector<LookCase> looks = {
+      {inStock, "in_stock", "IN STOCK", "CÒN HÀNG", 0x1A48C70C},
+      {warningStock, "warning_stock", "WARNING", "SẮP HẾT HÀNG", 0x1AFFC226},
+      {outOfStock, "out_of_stock", "OUT OF STOCK", "HẾT HÀNG", 0x1AF16063},
+      {unknown, "unknown", "UNKNOWN", "KHÔNG XÁC ĐỊNH", 0x1A7A838C},
+  };
+  for (const LookCase& c : looks) {
+    SCOPED_TRACE(c.wire);
+    EXPECT_EQ(warningStockStatusValue(c.status), c.wire);
+    EXPECT_EQ(backgroundColor(c.status), c.background);
+    EXPECT_EQ(statusColor(c.status), c.background | 0xFF000000u);
+    {
+      test::ScopedLanguage en("en");
+      EXPECT_EQ(displayTitle(c.status), QString::fromUtf8(c.en));
+    }
+    test::ScopedLanguage vi("vi");
+    EXPECT_EQ(displayTitle(c.status), QString::fromUtf8(c.vi));
+  }
+}
+
+TEST(StockReportModels, UnitMapsCompareByTheirEntriesAndAreKeptAsReceived) {
+  struct MapCase {
+    const char* name;
+    const char* json;
+    const char* kept;  // "none" for no map
+  };
+  for (const MapCase& c :
+       std::vector<MapCase>{{"no value", "null", "none"},
+                            {"an object", R"({"kg":"2.5","g":2500})", R"({"kg":"2.5","g":2500})"},
+                            {"a list", "[1,2]", "{}"},
+                            {"a number", "5", "{}"},
+                            {"an empty object", "{}", "{}"}}) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Json> kept = inv_report::convertJsonMap(parseJson(c.json));
+    EXPECT_EQ(kept ? dumpJson(*kept) : std::string("none"), c.kept);
+  }
+
+  IngredientStockModel a{.ingredientId = QStringLiteral("m1"),
+                         .inStock = parseJson(R"({"kg":2.5,"g":2500})"),
+                         .amountEnd = 6'250'000};
+  IngredientStockModel b = a;
+  b.inStock = parseJson(R"({"g":2500,"kg":2.5})");
+  EXPECT_EQ(a, b);  // the same entries in another order
+  b.inStock = parseJson(R"({"g":2500,"kg":"2.5"})");
+  EXPECT_NE(a, b);
+  b = a;
+  b.measureUnits = Json::object();
+  EXPECT_NE(a, b);  // an empty map is not an absent one
+
+  EXPECT_EQ(IngredientStockModel::empty(), IngredientStockModel{});
+  EXPECT_EQ(dumpJson(IngredientStockModel::empty().toJson()),
+            R"({"ingredientId":null,"ingredientName":null,"inStock":null,"inStockBegin":null,)"
+            R"("inStockImport":null,"inStockLost":null,"inStockExport":null,"inStockEnd":null,)"
+            R"("amountBegin":null,"amountImport":null,"amountLost":null,"amountExport":null,)"
+            R"("amountEnd":null,"measureUnits":null})");
+  EXPECT_EQ(dumpJson(IngredientStockListModel{.data = {a}, .total = 7}.toJson()),
+            R"({"data":[{"ingredientId":"m1","ingredientName":null,"inStock":{"kg":2.5,"g":2500},)"
+            R"("inStockBegin":null,"inStockImport":null,"inStockLost":null,"inStockExport":null,)"
+            R"("inStockEnd":null,"amountBegin":null,"amountImport":null,"amountLost":null,)"
+            R"("amountExport":null,"amountEnd":6250000.0,"measureUnits":null}],"total":7})");
+
+  WarningStockModel w{.ingredientId = QStringLiteral("m2"),
+                      .status = WarningStockStatusEnum::outOfStock,
+                      .warningStock = parseJson(R"({"kg":5,"g":5000})")};
+  WarningStockModel v = w;
+  v.warningStock = parseJson(R"({"g":5000,"kg":5})");
+  EXPECT_EQ(w, v);
+  v.status = WarningStockStatusEnum::unknown;
+  EXPECT_NE(w, v);
+  EXPECT_EQ(dumpJson(w.toJson()),
+            R"({"ingredientId":"m2","ingredientName":null,"status":"out_of_stock",)"
+            R"("inStock":null,"measureUnits":null,"warningStock":{"kg":5,"g":5000}})");
+  EXPECT_EQ(dumpJson(WarningStockSummaryModel::zero().toJson()),
+            R"({"amountInStock":0,"amountWarningStock":0,"amountOutOfStock":0})");
+}
+
+TEST(StockReportModels, ARankingRowDefaultsWhatIsMissingTruncatesItsCountAndRefusesOtherTypes) {
+  const auto decode = [](const char* json) {
+    return IngredientTransactionStatModel::fromJson(parseJson(json));
+  };
+  const IngredientTransactionStatModel none = decode("{}");
+  EXPECT_EQ(none.ingredientId, QString());
+  EXPECT_EQ(none.ingredientName, QString());
+  EXPECT_EQ(none.transactionCount, 0);
+  EXPECT_EQ(none.totalQty, 0.0);
+  EXPECT_EQ(none.medianQty, 0.0);
+
+  const IngredientTransactionStatModel full =
+      decode(R"({"ingredientId":"m1","ingredientName":"Cà phê hạt","transactionCount":7.8,)"
+             R"("totalQty":12.572,"medianQty":0.5})");
+  EXPECT_EQ(full.ingredientName, QStringLiteral("Cà phê hạt"));
+  EXPECT_EQ(full.transactionCount, 7);
+  EXPECT_EQ(full.totalQty, 12.572);
+  EXPECT_EQ(full.medianQty, 0.5);
+  EXPECT_EQ(decode(R"({"ingredientId":null,"transactionCount":null})").transactionCount, 0);
+
+  for (const char* bad :
+       {R"({"ingredientId":5})", R"({"transactionCount":"7"})", R"({"totalQty":true})", "[]"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(decode(bad), JsonError);
+  }
+}
+
+}  // namespace stock_report_models_test
