@@ -51,6 +51,11 @@ DateRangePanel::DateRangePanel(QDate from, QDate to, QDate first, QDate last, QW
       u"QCalendarWidget QAbstractItemView { selection-background-color: %1; "
       "selection-color: white; color: %2; background: white; }"_s.arg(
           color(AppColors::primary).name(), color(AppColors::text).name()));
+  // Weekends in the text colour: the default red reads below 4.5:1 on white.
+  QTextCharFormat weekend;
+  weekend.setForeground(color(AppColors::text));
+  calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
+  calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
   // Today marked by a bold face and an underline.
   QTextCharFormat today;
   today.setFontWeight(QFont::Bold);

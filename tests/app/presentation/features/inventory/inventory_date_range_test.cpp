@@ -3,6 +3,7 @@
 // contrast and pictures.
 #include <gtest/gtest.h>
 
+#include <QtGui/QTextCharFormat>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -89,6 +90,9 @@ TEST(InventoryDateRangeTest, TwoPickedDaysAreStoredShownAndReportedAndCancelChan
   EXPECT_EQ(panel->calendar()->minimumDate(), QDate(2020, 1, 1));
   EXPECT_EQ(panel->calendar()->maximumDate(), QDate(2024, 3, 20));
   EXPECT_EQ(panel->size(), QSize(350, 400));
+  // Weekend days are drawn in the text colour (the calendar's red is below 4.5:1).
+  for (Qt::DayOfWeek d : {Qt::Saturday, Qt::Sunday})
+    EXPECT_EQ(panel->calendar()->weekdayTextFormat(d).foreground().color(), color(AppColors::text));
   // It opens on the last 7 days; days outside the bounds are refused; one day alone cannot be
   // confirmed.
   EXPECT_EQ(panel->start(), QDate(2024, 3, 13));
