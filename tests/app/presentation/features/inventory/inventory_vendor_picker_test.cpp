@@ -207,6 +207,7 @@ TEST(InventoryVendorPickerTest, TheFormDropdownOpensTheSheetAndTakesANewIdAsAUse
   rig.flush();
   EXPECT_EQ(changes, (std::vector<QString>{u"w1"_s}));
   EXPECT_EQ(field->currentValue(), u"w1"_s);
+  EXPECT_EQ(field->dropdown()->shownText(), u"Central"_s);
   EXPECT_TRUE(filled.validate());
   field->apply(u"w1"_s);  // the same id again: nothing
   EXPECT_EQ(changes.size(), 1u);
