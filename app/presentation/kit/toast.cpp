@@ -24,7 +24,7 @@ std::shared_ptr<TimerScheduler>& toastTimers() {
   return timers;
 }
 
-TimerScheduler& timers() {
+TimerScheduler& activeToastTimers() {
   auto& set = toastTimers();
   return set ? *set : *qtTimerScheduler();
 }
@@ -128,7 +128,7 @@ ToastWidget* ToastHost::show(ToastKind kind, const QString& message,
   column_->insertWidget(0, toast);
   QPointer<ToastWidget> guard(toast);
   connect(toast, &ToastWidget::closeRequested, this, [this, toast] { dismiss(toast, true); });
-  TimerHandle timer = timers().callAfter(kDuration, [this, guard] {
+  TimerHandle timer = activeToastTimers().callAfter(kDuration, [this, guard] {
     if (guard) dismiss(guard, true);
   });
   entries_.insert(entries_.begin(), Entry{toast, std::move(timer)});

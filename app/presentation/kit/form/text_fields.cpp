@@ -313,7 +313,7 @@ void CustomTextFormField::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const double width = Scale::w(border.width);
   p.setPen(width > 0 ? QPen(border.color, width) : QPen(Qt::NoPen));
-  p.setBrush(Qt::NoBrush);
+  p.setBrush(options_.fillColor ? QBrush(*options_.fillColor) : QBrush(Qt::NoBrush));
   const QRectF r = QRectF(area).adjusted(width / 2, width / 2, -width / 2, -width / 2);
   p.drawRoundedRect(r, Scale::r(border.radius), Scale::r(border.radius));
 }

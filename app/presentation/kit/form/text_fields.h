@@ -149,6 +149,8 @@ struct CustomTextFormFieldOptions {
   // Long text wraps onto a second line (a WrappingLineEdit instead of the QLineEdit). A paste
   // refused for its line break shows what the validator says of the text it would have made.
   bool wraps = false;
+  // The face inside the outline; none: transparent.
+  std::optional<QColor> fillColor;
 };
 
 class CustomTextFormField : public QWidget {

@@ -15,6 +15,7 @@
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
+#include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 
 namespace zelmora {
@@ -99,6 +100,10 @@ QCoro::Task<> InventoryDI::provideRepositories() {
 QCoro::Task<> InventoryDI::provideBlocs() {
   locator_.registerSingleton<InventoryCubit>(std::make_shared<InventoryCubit>(
       locator_.get<InventoryRepository>(), locator_.get<IngredientRepository>()));
+  // A fresh one per material form, closed with its sheet.
+  locator_.registerFactory<IngredientDetailCubit>([this] {
+    return std::make_shared<IngredientDetailCubit>(locator_.get<IngredientRepository>());
+  });
   co_return;
 }
 

@@ -1,0 +1,221 @@
+#include "app/presentation/features/inventory/widgets/date_range_picker_widget.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QTextCharFormat>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QPushButton>
+#include <any>
+#include <vector>
+
+#include "app/common/utils/clock.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/field_tasks.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+namespace {
+
+QDateTime clockNow() {
+  return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMicroseconds() / 1000);
+}
+
+}  // namespace
+
+std::optional<QString> dateRangeText(const std::optional<QDateTime>& from,
+                                     const std::optional<QDateTime>& to) {
+  if (!from || !to) return std::nullopt;
+  return from->toString(u"dd/MM/yyyy"_s) + u" - "_s + to->toString(u"dd/MM/yyyy"_s);
+}
+
+DateRangePanel::DateRangePanel(QDate from, QDate to, QDate first, QDate last, QWidget* parent)
+    : QWidget(parent) {
+  calendar_ = new QCalendarWidget(this);
+  calendar_->setObjectName(u"rangeCalendar"_s);
+  calendar_->setGridVisible(false);
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar_->setDateRange(first, last);
+  calendar_->setSelectedDate(std::clamp(to, first, last));
+  calendar_->setStyleSheet(
+      u"QCalendarWidget QAbstractItemView { selection-background-color: %1; "
+      "selection-color: white; color: %2; background: white; }"_s.arg(
+          color(AppColors::primary).name(), color(AppColors::text).name()));
+  // Weekends in the text colour: the default red reads below 4.5:1 on white.
+  QTextCharFormat weekend;
+  weekend.setForeground(color(AppColors::text));
+  calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
+  calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
+  // Today marked by a bold face and an underline.
+  QTextCharFormat today;
+  today.setFontWeight(QFont::Bold);
+  today.setFontUnderline(true);
+  calendar_->setDateTextFormat(last, today);
+  if (from.isValid() && to.isValid() && from >= first && to <= last && from <= to) {
+    start_ = from;
+    end_ = to;
+  }
+  cancel_ = new QPushButton(kitText("common.cancel"), this);
+  cancel_->setObjectName(u"cancel"_s);
+  confirm_ = new QPushButton(kitText("common.ok"), this);
+  confirm_->setObjectName(u"confirm"_s);
+  confirm_->setProperty("variant", u"primary"_s);
+  connect(cancel_, &QPushButton::clicked, this, [this] { Navigator::popOf(this); });
+  connect(confirm_, &QPushButton::clicked, this, [this] {
+    if (!start_ || !end_) return;
+    const std::vector<QDateTime> picked{start_->startOfDay(), end_->startOfDay()};
+    if (Navigator* navigator = Navigator::of(this)) navigator->pop(std::any(picked));
+  });
+  // A click and Return on a day both pick it.
+  connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { pick(day); });
+  connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { pick(day); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel_);
+  buttons->addWidget(confirm_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(calendar_, 1);
+  layout->addLayout(buttons);
+  setFixedSize(Scale::px(Scale::w(kWidth)), Scale::px(Scale::w(kHeight)));
+  paintRange();
+}
+
+void DateRangePanel::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  for (QPushButton* button : {cancel_, confirm_})
+    if (enter && button->hasFocus() && button->isEnabled()) {
+      button->click();
+      return;
+    }
+  QWidget::keyPressEvent(event);
+}
+
+void DateRangePanel::pick(QDate day) {
+  if (!day.isValid() || day < calendar_->minimumDate() || day > calendar_->maximumDate()) return;
+  if (!start_ || end_) {
+    start_ = day;
+    end_.reset();
+  } else if (day < *start_) {
+    end_ = start_;
+    start_ = day;
+  } else {
+    end_ = day;
+  }
+  paintRange();
+}
+
+void DateRangePanel::paintRange() {
+  // Clear the last range's days (today keeps its mark), then shade the new one.
+  const QDate today = calendar_->maximumDate();
+  if (painted_[0]) {
+    const QDate until = painted_[1].value_or(*painted_[0]);
+    for (QDate d = *painted_[0]; d <= until; d = d.addDays(1))
+      calendar_->setDateTextFormat(
+          d, d == today ? calendar_->dateTextFormat(today) : QTextCharFormat());
+  }
+  painted_[0] = start_;
+  painted_[1] = end_;
+  confirm_->setEnabled(start_ && end_);
+  if (!start_) return;
+  QTextCharFormat shade;
+  shade.setBackground(color(AppColors::primaryLight));
+  shade.setForeground(color(AppColors::text));
+  for (QDate d = *start_; d <= end_.value_or(*start_); d = d.addDays(1)) {
+    QTextCharFormat f = shade;
+    if (d == today) {
+      f.setFontWeight(QFont::Bold);
+      f.setFontUnderline(true);
+    }
+    calendar_->setDateTextFormat(d, f);
+  }
+}
+
+DateRangePickerWidget::DateRangePickerWidget(const QString& label,
+                                             std::optional<QDateTime> fromDate,
+                                             std::optional<QDateTime> toDate, OnChanged onChanged,
+                                             QWidget* parent)
+    : QWidget(parent),
+      onChanged_(std::move(onChanged)),
+      paramFrom_(fromDate),
+      paramTo_(toDate),
+      from_(std::move(fromDate)),
+      to_(std::move(toDate)) {
+  caption_ = inventoryFilterCaption(label, this);
+  auto* face = new InventoryFieldFace(this);
+  face->setFixedHeight(Scale::px(Scale::w(kHeight)));
+  auto* inner = new QWidget;
+  auto* icon = new SvgIcon(u"assets/icons/ic_calendar.svg"_s,
+                           {.width = 18, .height = 18, .tint = color(AppColors::text)}, inner);
+  text_ = new ThemedLabel({}, TextRole::bodyMedium, inner);
+  text_->setObjectName(u"dateRangeText"_s);
+  auto* row = new QHBoxLayout(inner);
+  const int pad = Scale::px(Scale::w(12));
+  row->setContentsMargins(pad, 0, pad, 0);
+  row->addWidget(icon);
+  row->addWidget(text_, 1);
+  field_ = new InkwellWidget(inner, [this] { open(); });
+  field_->setObjectName(u"dateRangeField"_s);
+  auto* faceRow = new QHBoxLayout(face);
+  faceRow->setContentsMargins(0, 0, 0, 0);
+  faceRow->addWidget(field_);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::px(Scale::h(6)));
+  column->addWidget(caption_);
+  column->addWidget(face);
+  render();
+}
+
+void DateRangePickerWidget::setRange(std::optional<QDateTime> fromDate,
+                                     std::optional<QDateTime> toDate) {
+  if (fromDate == paramFrom_ && toDate == paramTo_) return;
+  paramFrom_ = fromDate;
+  paramTo_ = toDate;
+  from_ = std::move(fromDate);
+  to_ = std::move(toDate);
+  render();
+}
+
+void DateRangePickerWidget::render() {
+  const auto shown = dateRangeText(from_, to_);
+  text_->setText(shown.value_or(t().inventory().invFiltersSelectDateRange()));
+  text_->setTextColor(color(shown ? AppColors::text : AppColors::secondaryText));
+}
+
+DateRange DateRangePickerWidget::initialRange() const {
+  if (from_ && to_) return {*from_, *to_};
+  const QDateTime now = clockNow();
+  return {now.addSecs(-7 * 24 * 3600), now};
+}
+
+void DateRangePickerWidget::open() {
+  const DateRange initial = initialRange();
+  const QDate today = clockNow().date();
+  auto* panel =
+      new DateRangePanel(initial.from.date(), initial.to.date(), QDate(2020, 1, 1), today);
+  auto task = [](QPointer<DateRangePickerWidget> self, QWidget* panel) -> QCoro::Task<> {
+    PopupOptions options{.hasIconClose = false, .radius = Theme::kDefaultPadding};
+    auto shown = BasePopup::show<std::vector<QDateTime>>(self, panel, std::move(options));
+    const auto picked = co_await std::move(shown);
+    if (!self || !picked || picked->size() != 2) co_return;
+    if (!(*picked)[0].isValid() || !(*picked)[1].isValid()) co_return;
+    self->from_ = (*picked)[0];
+    self->to_ = (*picked)[1];
+    self->render();
+    if (self->onChanged_) self->onChanged_(*self->from_, *self->to_);
+  };
+  runFieldTask(task(this, panel), u"DateRangePickerWidget::open"_s);
+}
+
+}  // namespace zelmora
