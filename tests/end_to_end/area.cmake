@@ -49,8 +49,13 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
     "ZELMORA_E2E_PORT_VARIABLE=\"${_e2e_port_variable}\"")
   set_target_properties(end_to_end_tests PROPERTIES AUTOMOC OFF)
   zelmora_strict(end_to_end_tests TEST_CODE)
-  # Each walk is a unit of its own that reads the whole rig: its headers are compiled once.
+  # The walks read the whole rig: its headers are compiled once, and the walks are compiled a
+  # few files a unit like the other test areas, so that what they instantiate alike (the rig's
+  # templates, the program's steps) is built once a unit.
   zelmora_pch(end_to_end_tests FAMILY walk)
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/e2e_port_base.cpp" PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON)
+  zelmora_unity_groups(end_to_end_tests "${CMAKE_SOURCE_DIR}/tests")
   zelmora_test_needs_program(end_to_end_tests sample_backend)
   # A walk takes seconds, most of them waiting on the program and the shop (a shard keeps about
   # half a core busy), hence smaller shards than the other executables'; a high cost starts them

@@ -12,14 +12,14 @@
 namespace zelmora {
 
 namespace {
-std::vector<CrmModule::Provider>& providers() {
+std::vector<CrmModule::Provider>& crmProviders() {
   static std::vector<CrmModule::Provider> list;
   return list;
 }
 }  // namespace
 
 bool CrmModule::addProvider(Provider provider) {
-  providers().push_back(std::move(provider));
+  crmProviders().push_back(std::move(provider));
   return true;
 }
 
@@ -41,7 +41,7 @@ QCoro::Task<> CrmModule::provides(ServiceLocator& locator) {
   });
   locator.registerFactory<CrmRepository>(
       [&locator] { return std::make_shared<CrmRepositoryImpl>(locator.get<CrmDataSource>()); });
-  for (const auto& provide : providers()) provide(locator);
+  for (const auto& provide : crmProviders()) provide(locator);
   co_return;
 }
 

@@ -158,7 +158,7 @@ std::optional<int> settingSize(const Json& settings, const char* key) {
   return static_cast<int>(std::trunc(*number));
 }
 
-QString dateTimeText(const DateTime& value) {
+QString payloadDateTimeText(const DateTime& value) {
   return DateTimeUtils::formatPattern(value.toLocal(), u"dd/MM/yyyy HH:mm"_s);
 }
 
@@ -410,14 +410,14 @@ Json ReceiptPayloadMapper::mapReceiptItem(const Json& row, const QString& symbol
     const std::string time = timeText(*start).toStdString();
     item["Start_Time"] = time;
     item["Start_Time_Val"] = time;
-    item["Start_DateTime"] = dateTimeText(*start).toStdString();
+    item["Start_DateTime"] = payloadDateTimeText(*start).toStdString();
   }
   if (end) {
     const std::string time = timeText(*end).toStdString();
     item["End_Time"] = time;
     item["end_time"] = time;
     item["End_Time_Val"] = time;
-    item["End_DateTime"] = dateTimeText(*end).toStdString();
+    item["End_DateTime"] = payloadDateTimeText(*end).toStdString();
   }
   if (!range.isEmpty()) {
     const std::string text = range.toStdString();
@@ -477,15 +477,15 @@ Json ReceiptPayloadMapper::buildKitchenReceiptPayload(const KitchenReceiptInput&
                          : in.updatedAt ? *in.updatedAt
                          : in.createdAt ? *in.createdAt
                                         : DateTimeUtils::now();
-  const Json dateTime = jsonText(dateTimeText(shown));
+  const Json dateTime = jsonText(payloadDateTimeText(shown));
   payload["Date_Time"] = dateTime;
   payload["dateTime"] = dateTime;
-  const Json updated = jsonText(dateTimeText(in.updatedAt.value_or(in.orderTime.value_or(shown))));
+  const Json updated = jsonText(payloadDateTimeText(in.updatedAt.value_or(in.orderTime.value_or(shown))));
   for (const char* key : {"Time", "Update_Time", "updateTime", "Updated_At", "updatedAt"})
     payload[key] = updated;
   payload["Create_Time"] =
-      jsonText(dateTimeText(in.createdAt.value_or(in.orderTime.value_or(shown))));
-  payload["deliveryTime"] = in.deliveryTime ? jsonText(dateTimeText(*in.deliveryTime)) : Json();
+      jsonText(payloadDateTimeText(in.createdAt.value_or(in.orderTime.value_or(shown))));
+  payload["deliveryTime"] = in.deliveryTime ? jsonText(payloadDateTimeText(*in.deliveryTime)) : Json();
   const QString note = in.note.value_or(QString()).trimmed();
   payload["Note"] = note.isEmpty() ? Json() : jsonText(note);
   payload["currencySymbol"] = jsonText(in.currencySymbol);
@@ -726,7 +726,7 @@ Json ReceiptPayloadMapper::mapReceiptRefund(const std::variant<OrderTransaction,
     const double amount =
         refund && refund->amount > 0 ? refund->amount : transaction->amount.value_or(0);
     return Json{{"Refund_Reason", reason.toStdString()},
-                {"Refund_Date", when ? dateTimeText(*when).toStdString() : std::string()},
+                {"Refund_Date", when ? payloadDateTimeText(*when).toStdString() : std::string()},
                 {"Refund_Amount", money(amount, symbol).toStdString()}};
   }
   const Json& value = std::get<Json>(element);
@@ -746,7 +746,7 @@ Json ReceiptPayloadMapper::mapReceiptRefund(const std::variant<OrderTransaction,
   std::string dateText;
   if (date) {
     const auto parsed = parseReceiptDateTime(*date);
-    dateText = parsed ? dateTimeText(*parsed).toStdString() : scalarText(*date);
+    dateText = parsed ? payloadDateTimeText(*parsed).toStdString() : scalarText(*date);
   }
   return Json{{"Refund_Reason", reason ? scalarText(*reason) : refundReason().toStdString()},
               {"Refund_Date", dateText},
@@ -786,7 +786,7 @@ Json ReceiptPayloadMapper::buildCustomerReceiptPayload(const CustomerReceiptInpu
   const DateTime created = in.createdAt   ? *in.createdAt
                            : in.updatedAt ? *in.updatedAt
                                           : DateTimeUtils::now();
-  const QString createdText = dateTimeText(created);
+  const QString createdText = payloadDateTimeText(created);
   const Json fonts = fontKeys(jsonText(in.sizeHint), settings);
 
   Json payload = Json::object();

@@ -25,6 +25,12 @@ QSvgRenderer* rendererFor(const QString& asset) {
 
 SvgIcon::SvgIcon(const QString& asset, QWidget* parent) : SvgIcon(asset, Options{}, parent) {}
 
+SvgIcon* SvgIcon::passive(const QString& asset, double size, QColor tint) {
+  auto* i = new SvgIcon(asset, Options{.width = size, .height = size, .tint = tint});
+  i->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return i;
+}
+
 SvgIcon::SvgIcon(const QString& asset, Options options, QWidget* parent)
     : QWidget(parent), asset_(asset), options_(std::move(options)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);

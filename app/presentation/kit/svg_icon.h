@@ -35,6 +35,9 @@ class SvgIcon : public QWidget {
   const QString& asset() const { return asset_; }
   void setRotation(double degrees);  // about the centre (the "More" arrow)
 
+  // A square tinted icon that lets clicks through to the row or button under it.
+  static SvgIcon* passive(const QString& asset, double size, QColor tint);
+
   // The icon alone at a pixel size, for delegates and buttons that paint.
   static QImage render(const QString& asset, QSize size, std::optional<QColor> tint,
                        BoxFit fit = BoxFit::contain);

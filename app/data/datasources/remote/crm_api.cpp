@@ -5,7 +5,7 @@
 namespace zelmora {
 namespace {
 
-const QString kCustomers = QStringLiteral("/api/v1/kiosk/customers");
+const QString kCrmCustomers = QStringLiteral("/api/v1/kiosk/customers");
 
 // A record under "data", every field checked.
 template <class T>
@@ -37,7 +37,7 @@ BaseResponse<PaginationResponse<CrmKioskCustomerDto>> strictPage(const Json& bod
 }
 
 RestCall phoneCall(const QString& path, const QString& phone) {
-  RestCall call{.path = kCustomers + path};
+  RestCall call{.path = kCrmCustomers + path};
   call.query.add(QStringLiteral("phone"), phone);
   return call;
 }
@@ -51,7 +51,7 @@ QCoro::Task<BaseResponse<PaginationResponse<CrmKioskCustomerDto>>>
 CrmCustomerApiImpl::getCustomers(std::optional<QString> filter, int pageIndex, int pageSize,
                                  std::optional<QString> sort, std::optional<QString> order,
                                  std::optional<QString> tierId) {
-  RestCall call{.path = kCustomers};
+  RestCall call{.path = kCrmCustomers};
   call.query.add(QStringLiteral("pageIndex"), pageIndex)
       .add(QStringLiteral("pageSize"), pageSize)
       .add(QStringLiteral("sort"), sort)
@@ -63,18 +63,18 @@ CrmCustomerApiImpl::getCustomers(std::optional<QString> filter, int pageIndex, i
 
 QCoro::Task<BaseResponse<CrmKioskCustomerDto>> CrmCustomerApiImpl::getDetail(QString id) {
   // One path segment whatever the id holds.
-  const RestCall call{.path = kCustomers + u'/' + pathParam(id)};
+  const RestCall call{.path = kCrmCustomers + u'/' + pathParam(id)};
   co_return co_await decodeAnswer("CrmCustomerApi.getDetail", send(call),
                                   strictRecord<CrmKioskCustomerDto>);
 }
 
 QCoro::Task<BaseResponse<std::vector<CrmTierInfo>>> CrmCustomerApiImpl::getTiers() {
-  const RestCall call{.path = kCustomers + QStringLiteral("/tiers")};
+  const RestCall call{.path = kCrmCustomers + QStringLiteral("/tiers")};
   co_return co_await decodeAnswer("CrmCustomerApi.getTiers", send(call), strictList<CrmTierInfo>);
 }
 
 QCoro::Task<BaseResponse<CrmKpi>> CrmCustomerApiImpl::getSummary() {
-  const RestCall call{.path = kCustomers + QStringLiteral("/summary")};
+  const RestCall call{.path = kCrmCustomers + QStringLiteral("/summary")};
   co_return co_await decodeAnswer("CrmCustomerApi.getSummary", send(call), strictRecord<CrmKpi>);
 }
 
@@ -84,7 +84,7 @@ CrmCustomer360ApiImpl::CrmCustomer360ApiImpl(std::shared_ptr<HttpClient> client,
 QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> CrmCustomer360ApiImpl::queryMetrics(
     Json body) {
   const RestCall call{.method = "POST",
-                      .path = kCustomers + QStringLiteral("/query-metrics"),
+                      .path = kCrmCustomers + QStringLiteral("/query-metrics"),
                       .body = std::move(body)};
   co_return co_await decodeAnswer("CrmCustomer360Api.queryMetrics", send(call),
                                   strictList<Customer360MetricsDto>);

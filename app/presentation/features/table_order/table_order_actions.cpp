@@ -36,11 +36,11 @@ namespace {
 using table_order_parts::readable;
 using table_order_parts::unit;
 
-constexpr QRgb kOrange = 0xFFFB7331;
+using table_order_parts::kOrange;
 constexpr QRgb kFace = 0xFFFFF2EB;
 constexpr QRgb kGreyInk = 0xFF6B7280;
 constexpr QRgb kGreyFace = 0xFFF1F2F4;
-constexpr QRgb kDark = 0xFF22313F;
+using table_order_parts::kDark;
 
 QString nameOf(const std::optional<TableInfo>& table) {
   return table ? table->name.value_or(QString()) : QString();

@@ -42,9 +42,9 @@ using table_order_parts::faceUnderWhite;
 using table_order_parts::readable;
 using table_order_parts::unit;
 
-constexpr QRgb kOrange = 0xFFFB7331;
+using table_order_parts::kOrange;
 constexpr QRgb kOrangeFace = 0xFFFFF2EB;
-constexpr QRgb kDark = 0xFF22313F;
+using table_order_parts::kDark;
 constexpr QRgb kCancelInk = 0xFFEE6227;
 constexpr QRgb kCancelFace = 0xFFFDEFE9;
 constexpr QRgb kClearFace = 0xFFEE6227;

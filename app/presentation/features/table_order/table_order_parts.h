@@ -10,8 +10,14 @@
 
 namespace zelmora::table_order_parts {
 
+// The panel's and the actions' accent and ink.
+constexpr QRgb kOrange = 0xFFFB7331;
+constexpr QRgb kDark = 0xFF22313F;
+
 // Design units at the current scale, in whole pixels.
-inline int unit(double n) { return Scale::px(Scale::w(n)); }
+inline int unit(double n) {
+  return Scale::px(Scale::w(n));
+}
 
 // `ink` deepened until it reads at 4.5:1 on `face`.
 inline QColor readable(QRgb ink, QRgb face) {

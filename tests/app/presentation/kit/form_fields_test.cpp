@@ -19,6 +19,7 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/theme.h"
+#include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"
 
@@ -26,12 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
-
-struct EnglishShop : UtilsContext {
-  EnglishShop() { UtilsContext::setCurrent(this); }
-  ~EnglishShop() override { UtilsContext::setCurrent(nullptr); }
-  QString languageCode() const override { return u"en"_s; }
-};
 
 std::optional<QString> notEmpty(const std::optional<QString>& v) {
   if (!v || v->isEmpty()) return u"Not be empty"_s;
@@ -60,7 +55,7 @@ class FormFieldsTest : public testing::Test {
   }
 
   zelmora_test::ScopedDesignScale scale;
-  EnglishShop shop;
+  FakeUtilsContext shop;
   FormState form;
   QWidget window;
 };

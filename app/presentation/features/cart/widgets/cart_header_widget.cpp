@@ -44,12 +44,6 @@ FitLabel* fitLabel(TextRole role, QColor textColor) {
   return label;
 }
 
-SvgIcon* icon(const QString& asset, double size, QColor tint) {
-  auto* i = new SvgIcon(asset, SvgIcon::Options{.width = size, .height = size, .tint = tint});
-  i->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return i;
-}
-
 }  // namespace
 
 // One segment of the type selector. Selected: dark with white text; else light grey with dark
@@ -171,7 +165,8 @@ class ChoiceButton : public FocusTapTarget {
     layout->setContentsMargins(pad, 0, pad, 0);
     layout->setSpacing(Scale::px(Scale::w(4)));
     layout->addWidget(label_, 1);
-    layout->addWidget(icon(u"assets/icons/ic_arrow_down.svg"_s, 16, color(AppColors::text)));
+    layout->addWidget(
+        SvgIcon::passive(u"assets/icons/ic_arrow_down.svg"_s, 16, color(AppColors::text)));
     setFixedSize(Scale::px(Scale::w(HeaderRow::kMaxWidth)), optionHeight());
   }
   void setLabel(const QString& text) { label_->setFullText(text); }
@@ -228,7 +223,7 @@ class GuestCountEditButton : public FocusTapTarget {
     const int pad = Scale::px(Scale::w(10));
     layout->setContentsMargins(pad, 0, pad, 0);
     layout->setSpacing(Scale::px(Scale::w(6)));
-    layout->addWidget(icon(u"assets/icons/ic_seat.svg"_s, 20, color(AppColors::text)));
+    layout->addWidget(SvgIcon::passive(u"assets/icons/ic_seat.svg"_s, 20, color(AppColors::text)));
     layout->addWidget(count_);
     setFixedHeight(optionHeight());
     setMinimumWidth(optionHeight());

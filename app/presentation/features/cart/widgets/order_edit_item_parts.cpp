@@ -21,18 +21,12 @@ namespace {
 
 constexpr QRgb kPillFace = 0xFFF4F5F5;
 
-SvgIcon* icon(const QString& asset, double size, QColor tint) {
-  auto* i = new SvgIcon(asset, SvgIcon::Options{.width = size, .height = size, .tint = tint});
-  i->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return i;
-}
-
 FocusTapTarget* iconButton(const QString& asset, QColor tint, std::function<void()> onTap) {
   auto* button = new FocusTapTarget(std::move(onTap));
   auto* layout = new QHBoxLayout(button);
   const int pad = Scale::px(Scale::w(6));
   layout->setContentsMargins(pad, pad, pad, pad);
-  layout->addWidget(icon(asset, 18, tint));
+  layout->addWidget(SvgIcon::passive(asset, 18, tint));
   button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return button;
 }
@@ -87,7 +81,7 @@ DuplicateButtonWidget::DuplicateButtonWidget(std::function<void()> onTap, QWidge
   const int pad = Scale::px(Scale::w(10));
   row->setContentsMargins(pad, Scale::px(Scale::w(4)), pad, Scale::px(Scale::w(4)));
   row->setSpacing(Scale::px(Scale::w(4)));
-  row->addWidget(icon(u"assets/icons/ic_duplicate.svg"_s, 16, color(AppColors::text)));
+  row->addWidget(SvgIcon::passive(u"assets/icons/ic_duplicate.svg"_s, 16, color(AppColors::text)));
   auto* text = label(TextRole::labelLarge, color(AppColors::text), t().main().duplicate());
   text->setObjectName(u"duplicateText"_s);
   text->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -23,7 +23,7 @@ using payment_bloc::complete;
 using payment_bloc::fail;
 using State = SplitPaymentState;
 
-const QString kErrorKey = u"error"_s;
+const QString kSplitErrorKey = u"error"_s;
 const QString kShiftClosedKey = u"not_in_shift"_s;
 
 bool countsAsPaid(const OrderTransaction& t) {
@@ -225,7 +225,7 @@ QCoro::Task<> SplitPaymentBloc::splitUpdateAmount(const SplitUpdateAmountEvent& 
                                                   Emitter<SplitPaymentState> out) {
   const SplitPayment* row = state().row(event.id);
   if (!row || row->isPaid == true) {
-    complete(event.callback, kErrorKey);
+    complete(event.callback, kSplitErrorKey);
     co_return;
   }
   if (row->amount == event.amount) {
@@ -249,12 +249,12 @@ QCoro::Task<> SplitPaymentBloc::splitPay(const SplitPayEvent& event,
   // One row at a time: a second request for the order could charge twice.
   if (paying_ || s.paymentStep == SplitPaymentStep::waitOnlineResponse ||
       s.paymentStep == SplitPaymentStep::succeeded) {
-    complete(event.callback, kErrorKey);
+    complete(event.callback, kSplitErrorKey);
     co_return;
   }
   const SplitPayment* found = s.row(event.id);
   if (!found || found->isPaid == true) {
-    complete(event.callback, kErrorKey);
+    complete(event.callback, kSplitErrorKey);
     co_return;
   }
   if (!(found->amount > 0) || found->amount > s.unpaidAmount()) {
@@ -301,7 +301,7 @@ QCoro::Task<> SplitPaymentBloc::splitPay(const SplitPayEvent& event,
       response->data ? response->data->orderTransactionId : std::nullopt;
   if (!transactionId || transactionId->isEmpty()) {
     tracking_.paymentFailed(method.type, nullptr);
-    complete(callback, kErrorKey);
+    complete(callback, kSplitErrorKey);
     co_return;
   }
   complete(callback, std::nullopt);
@@ -355,7 +355,7 @@ QCoro::Task<> SplitPaymentBloc::splitCancelPay(const SplitCancelPayEvent& event,
   if (s.paymentStep != SplitPaymentStep::waitOnlineResponse || !s.splitPaying ||
       !s.splitPaying->paymentMethod ||
       !(s.splitPaying->paymentMethod->isSmartPay() || s.splitPaying->paymentMethod->isFinix())) {
-    complete(event.callback, kErrorKey);
+    complete(event.callback, kSplitErrorKey);
     co_return;
   }
   CancelPaymentRequest request;

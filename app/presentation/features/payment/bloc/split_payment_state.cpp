@@ -7,7 +7,7 @@ namespace zelmora {
 namespace {
 
 // An amount in units as the currency writes it, read back; text that does not read counts 0.
-double roundedByCurrency(double units, std::optional<Currency> currency) {
+double splitRoundedByCurrency(double units, std::optional<Currency> currency) {
   return tryParseDouble(roundWithCurrency(Ex::toPrecision(units), currency).toStdString())
       .value_or(0);
 }
@@ -42,8 +42,8 @@ bool SplitPaymentState::validateCashAdvance(const QString& id,
                                             std::optional<Currency> currency) const {
   const SplitPayment* r = row(id);
   if (!r) return false;
-  return roundedByCurrency(r->cashAdvance, currency) >=
-         roundedByCurrency(convertDollar(r->amount), currency);
+  return splitRoundedByCurrency(r->cashAdvance, currency) >=
+         splitRoundedByCurrency(convertDollar(r->amount), currency);
 }
 
 const SplitPayment* SplitPaymentState::row(const QString& id) const {

@@ -10,6 +10,7 @@
 #include "app/common/network/http_error.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "kds_fake_repository.h"
+#include "tests/app/presentation/features/kds/kds_test_time.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/scoped_time_zone.h"
@@ -21,20 +22,16 @@ namespace zelmora_test {
 namespace {
 
 using zelmora::DateTime;
+using zelmora::kdsAt;
 using zelmora::KdsOrder;
 using zelmora::KdsOrderBloc;
 using zelmora::KdsOrderItem;
 using zelmora::KdsOrderPositionEnum;
 using zelmora::KdsServeOutcome;
-
-constexpr qint64 kNowMs = 1'767'225'600'000;  // 2026-01-01T00:00:00Z
-
-DateTime at(qint64 offsetMs) {
-  return DateTime::fromMillisecondsSinceEpoch(kNowMs + offsetMs, true);
-}
+using zelmora::kKdsNowMs;
 
 // An order of one line "<id>-1" of `qty` units, `served` of them served.
-KdsOrder ticket(const QString& id, std::int64_t qty = 2, std::int64_t served = 0) {
+KdsOrder servedTicket(const QString& id, std::int64_t qty = 2, std::int64_t served = 0) {
   KdsOrder order;
   order.id = id;
   KdsOrderItem item;
@@ -46,8 +43,8 @@ KdsOrder ticket(const QString& id, std::int64_t qty = 2, std::int64_t served = 0
 }
 
 KdsOrder prioritised(const QString& id) {
-  KdsOrder order = ticket(id);
-  order.priorityTime = at(-60'000);
+  KdsOrder order = servedTicket(id);
+  order.priorityTime = kdsAt(-60'000);
   return order;
 }
 
@@ -68,9 +65,9 @@ zelmora::HttpError httpError(QByteArray body) {
   zelmora::HttpResponse response;
   response.statusCode = 400;
   response.body = std::move(body);
-  return zelmora::HttpError(zelmora::HttpErrorKind::badResponse, u"Status 400"_s, {},
-                            response.body.isEmpty() ? std::nullopt
-                                                    : std::optional(std::move(response)));
+  return zelmora::HttpError(
+      zelmora::HttpErrorKind::badResponse, u"Status 400"_s, {},
+      response.body.isEmpty() ? std::nullopt : std::optional(std::move(response)));
 }
 
 class KdsOrderBlocTest : public ::testing::Test {
@@ -108,13 +105,13 @@ class KdsOrderBlocTest : public ::testing::Test {
   std::shared_ptr<FakeKdsRepository> repo = std::make_shared<FakeKdsRepository>();
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
   std::shared_ptr<zelmora::FixedClock> clock =
-      std::make_shared<zelmora::FixedClock>(kNowMs * 1000);
+      std::make_shared<zelmora::FixedClock>(kKdsNowMs * 1000);
   std::shared_ptr<KdsOrderBloc> bloc;
   Answers answers;
 };
 
 TEST_F(KdsOrderBlocTest, ALoadWhileOneRunsIsDroppedAndAFailedLoadKeepsTheLists) {
-  load({ticket(u"a"_s)});
+  load({servedTicket(u"a"_s)});
   auto gate = repo->orders.hold();
   auto summaryGate = repo->summary.hold();
   bloc->add(zelmora::KdsLoadAllOrderEvent{});
@@ -126,7 +123,8 @@ TEST_F(KdsOrderBlocTest, ALoadWhileOneRunsIsDroppedAndAFailedLoadKeepsTheLists) 
   EXPECT_EQ(ids(bloc->state().orders), std::vector{u"a"_s}) << "the list stays while loading";
 
   repo->orders.reply = []() -> zelmora::BaseResponse<std::vector<KdsOrder>> {
-    throw zelmora::JsonError(zelmora::JsonError::Kind::type, "expected an array", "data[0].orderItems");
+    throw zelmora::JsonError(zelmora::JsonError::Kind::type, "expected an array",
+                             "data[0].orderItems");
   };
   gate->open();
   summaryGate->open();
@@ -140,19 +138,19 @@ TEST_F(KdsOrderBlocTest, ALoadWhileOneRunsIsDroppedAndAFailedLoadKeepsTheLists) 
 }
 
 TEST_F(KdsOrderBlocTest, HeldOrdersAreSplitByTheClocksNow) {
-  KdsOrder future = ticket(u"future"_s);
-  future.holdOrderTime = at(1000);
-  KdsOrder past = ticket(u"past"_s);
-  past.holdOrderTime = at(-1000);
-  KdsOrder done = ticket(u"done"_s, 1, 1);
-  load({future, ticket(u"plain"_s), past, done});
+  KdsOrder future = servedTicket(u"future"_s);
+  future.holdOrderTime = kdsAt(1000);
+  KdsOrder past = servedTicket(u"past"_s);
+  past.holdOrderTime = kdsAt(-1000);
+  KdsOrder done = servedTicket(u"done"_s, 1, 1);
+  load({future, servedTicket(u"plain"_s), past, done});
   EXPECT_EQ(ids(bloc->state().orders), (std::vector{u"plain"_s, u"past"_s, u"done"_s}))
       << "a load keeps orders with nothing left to serve";
   EXPECT_EQ(ids(bloc->state().holdOrders), std::vector{u"future"_s});
 }
 
 TEST_F(KdsOrderBlocTest, ServingTheLastUnitAnswersDoneAndTheTicketLeavesAfterThePause) {
-  load({ticket(u"a"_s, 2, 1), ticket(u"b"_s, 2, 0)});
+  load({servedTicket(u"a"_s, 2, 1), servedTicket(u"b"_s, 2, 0)});
   repo->serveItem.answer({.id = u"a"_s});
   bloc->add(zelmora::KdsServedItemOrderEvent{u"b-1"_s, answers.serve()});
   ASSERT_EQ(answers.serves.size(), 1u);
@@ -173,20 +171,20 @@ TEST_F(KdsOrderBlocTest, ServingTheLastUnitAnswersDoneAndTheTicketLeavesAfterThe
 }
 
 TEST_F(KdsOrderBlocTest, CompleteServesEveryLineAndFailuresAnswerOnce) {
-  load({ticket(u"a"_s, 3, 1), ticket(u"b"_s)});
+  load({servedTicket(u"a"_s, 3, 1), servedTicket(u"b"_s)});
   repo->serveOrder.answer({.id = u"a"_s});
-  bloc->add(zelmora::KdsCompleteOrderEvent{ticket(u"a"_s), answers.serve()});
+  bloc->add(zelmora::KdsCompleteOrderEvent{servedTicket(u"a"_s), answers.serve()});
   ASSERT_EQ(answers.serves.size(), 1u);
   EXPECT_EQ(answers.serves[0].isDone, true);
   EXPECT_EQ(delivered(bloc->state(), u"a"_s), 3);
   timers->advance(350ms);
   EXPECT_EQ(ids(bloc->state().orders), std::vector{u"b"_s});
 
-  KdsOrder noId = ticket(u"b"_s);
+  KdsOrder noId = servedTicket(u"b"_s);
   noId.id.reset();
   bloc->add(zelmora::KdsCompleteOrderEvent{noId, answers.serve()});
   repo->serveOrder.reply = [] { return zelmora::BaseResponse<zelmora::ServedOrderPrint>{}; };
-  bloc->add(zelmora::KdsCompleteOrderEvent{ticket(u"b"_s), answers.serve()});
+  bloc->add(zelmora::KdsCompleteOrderEvent{servedTicket(u"b"_s), answers.serve()});
   ASSERT_EQ(answers.serves.size(), 3u);
   EXPECT_EQ(answers.serves[1].error, u"error"_s);
   EXPECT_EQ(answers.serves[2].error, u"error"_s);
@@ -208,7 +206,7 @@ TEST_F(KdsOrderBlocTest, TheErrorMappingOfServeCompleteAndRecall) {
       {"no body", [] { throw httpError({}); }, bare.toString()},
       {"other", [] { throw std::runtime_error("socket gone"); }, u"socket gone"_s},
   };
-  load({ticket(u"a"_s)});
+  load({servedTicket(u"a"_s)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     answers = {};
@@ -222,7 +220,7 @@ TEST_F(KdsOrderBlocTest, TheErrorMappingOfServeCompleteAndRecall) {
       return {};
     };
     bloc->add(zelmora::KdsServedItemOrderEvent{u"a-1"_s, answers.serve()});
-    bloc->add(zelmora::KdsCompleteOrderEvent{ticket(u"a"_s), answers.serve()});
+    bloc->add(zelmora::KdsCompleteOrderEvent{servedTicket(u"a"_s), answers.serve()});
     bloc->add(zelmora::KdsRecallItemOrderEvent{u"a"_s, u"a-1"_s, 1, answers.completion()});
     ASSERT_EQ(answers.serves.size(), 2u);
     EXPECT_EQ(answers.serves[0].error, c.expected);
@@ -236,7 +234,7 @@ TEST_F(KdsOrderBlocTest, TheErrorMappingOfServeCompleteAndRecall) {
 }
 
 TEST_F(KdsOrderBlocTest, RecallIsClampedToWhatWasServed) {
-  load({ticket(u"a"_s, 3, 2)});
+  load({servedTicket(u"a"_s, 3, 2)});
   repo->recall.answer(true);
   bloc->add(zelmora::KdsRecallItemOrderEvent{u"a"_s, u"a-1"_s, 1, answers.completion()});
   EXPECT_EQ(delivered(bloc->state(), u"a"_s), 1);
@@ -267,24 +265,52 @@ TEST_F(KdsOrderBlocTest, MovesOfTheSelectedOrder) {
   };
   const std::vector<QString> start{u"a"_s, u"b"_s, u"c"_s};
   const std::vector<Case> cases = {
-      {"forward", "b", KdsOrderPositionEnum::forward, false, {}, u"a"_s, true,
-       {u"b"_s, u"a"_s, u"c"_s}, 0},
-      {"backward", "b", KdsOrderPositionEnum::backward, false, {}, u"c"_s, true,
-       {u"a"_s, u"c"_s, u"b"_s}, 0},
-      {"forward on the first", "a", KdsOrderPositionEnum::forward, false, u"error"_s, {}, false,
-       start, 0},
-      {"backward on the last", "c", KdsOrderPositionEnum::backward, false, u"error"_s, {}, false,
-       start, 0},
+      {"forward",
+       "b",
+       KdsOrderPositionEnum::forward,
+       false,
+       {},
+       u"a"_s,
+       true,
+       {u"b"_s, u"a"_s, u"c"_s},
+       0},
+      {"backward",
+       "b",
+       KdsOrderPositionEnum::backward,
+       false,
+       {},
+       u"c"_s,
+       true,
+       {u"a"_s, u"c"_s, u"b"_s},
+       0},
+      {"forward on the first",
+       "a",
+       KdsOrderPositionEnum::forward,
+       false,
+       u"error"_s,
+       {},
+       false,
+       start,
+       0},
+      {"backward on the last",
+       "c",
+       KdsOrderPositionEnum::backward,
+       false,
+       u"error"_s,
+       {},
+       false,
+       start,
+       0},
       {"to front", "c", KdsOrderPositionEnum::to_front, false, {}, {}, true, start, 1},
       {"to back", "a", KdsOrderPositionEnum::to_back, false, {}, {}, true, start, 1},
-      {"refused forward", "b", KdsOrderPositionEnum::forward, true, u"error"_s, u"a"_s, true,
-       start, 1},
+      {"refused forward", "b", KdsOrderPositionEnum::forward, true, u"error"_s, u"a"_s, true, start,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     answers = {};
     repo->positions.clear();
-    load({ticket(u"a"_s), ticket(u"b"_s), ticket(u"c"_s)});
+    load({servedTicket(u"a"_s), servedTicket(u"b"_s), servedTicket(u"c"_s)});
     // The reload keeps the server's order, as the server would after a refusal.
     select(QString::fromLatin1(c.selected));
     repo->position.answer(!c.refused);
@@ -303,7 +329,7 @@ TEST_F(KdsOrderBlocTest, MovesOfTheSelectedOrder) {
 }
 
 TEST_F(KdsOrderBlocTest, PriorityTogglesTheSelectedOrdersCurrentCopyAndReloads) {
-  load({ticket(u"a"_s), ticket(u"b"_s)});
+  load({servedTicket(u"a"_s), servedTicket(u"b"_s)});
   bloc->add(zelmora::KdsSetPriorityEvent{answers.completion()});
   bloc->add(zelmora::KdsPositionOrderEvent{KdsOrderPositionEnum::to_front, answers.completion()});
   EXPECT_EQ(answers.completions, (std::vector<std::optional<QString>>{u"error"_s, u"error"_s}))
@@ -313,7 +339,7 @@ TEST_F(KdsOrderBlocTest, PriorityTogglesTheSelectedOrdersCurrentCopyAndReloads) 
 
   select(u"b"_s);
   // A reload prioritised "b" meanwhile: the toggle now clears it.
-  load({ticket(u"a"_s), prioritised(u"b"_s)});
+  load({servedTicket(u"a"_s), prioritised(u"b"_s)});
   repo->priority.answer({.priorityTime = std::nullopt});
   const int loadsBefore = repo->orders.count;
   bloc->add(zelmora::KdsSetPriorityEvent{answers.completion()});
@@ -322,12 +348,12 @@ TEST_F(KdsOrderBlocTest, PriorityTogglesTheSelectedOrdersCurrentCopyAndReloads) 
   EXPECT_EQ(answers.completions.back(), std::nullopt);
   EXPECT_EQ(repo->orders.count, loadsBefore + 1);
 
-  repo->priority.answer({.priorityTime = at(5000)});
+  repo->priority.answer({.priorityTime = kdsAt(5000)});
   select(u"a"_s);
   auto gate = repo->orders.hold();
   bloc->add(zelmora::KdsSetPriorityEvent{answers.completion()});
   EXPECT_EQ(repo->priorities.back(), (zelmora::KdsPriorityRequest{true, u"a"_s}));
-  EXPECT_EQ(bloc->state().orders->front().priorityTime, at(5000));
+  EXPECT_EQ(bloc->state().orders->front().priorityTime, kdsAt(5000));
   gate->open();
 }
 
@@ -339,13 +365,19 @@ TEST_F(KdsOrderBlocTest, TheDrawersMoveGuards) {
     bool forward, backward;
   };
   const std::vector<Case> cases = {
-      {"prioritised moves neither way", {prioritised(u"p"_s), ticket(u"a"_s)}, "p", false, false},
-      {"first behind prioritised", {prioritised(u"p"_s), ticket(u"a"_s), ticket(u"b"_s)}, "a",
-       false, true},
-      {"second behind prioritised", {prioritised(u"p"_s), ticket(u"a"_s), ticket(u"b"_s)}, "b",
-       true, false},
-      {"middle", {ticket(u"a"_s), ticket(u"b"_s), ticket(u"c"_s)}, "b", true, true},
-      {"alone", {ticket(u"a"_s)}, "a", false, false},
+      {"prioritised moves neither way", {prioritised(u"p"_s), servedTicket(u"a"_s)}, "p", false, false},
+      {"first behind prioritised",
+       {prioritised(u"p"_s), servedTicket(u"a"_s), servedTicket(u"b"_s)},
+       "a",
+       false,
+       true},
+      {"second behind prioritised",
+       {prioritised(u"p"_s), servedTicket(u"a"_s), servedTicket(u"b"_s)},
+       "b",
+       true,
+       false},
+      {"middle", {servedTicket(u"a"_s), servedTicket(u"b"_s), servedTicket(u"c"_s)}, "b", true, true},
+      {"alone", {servedTicket(u"a"_s)}, "a", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,9 +391,9 @@ TEST_F(KdsOrderBlocTest, TheDrawersMoveGuards) {
 }
 
 TEST_F(KdsOrderBlocTest, TheSelectionIsFoundByIdAfterAReload) {
-  load({ticket(u"a"_s), ticket(u"b"_s, 3, 0)});
+  load({servedTicket(u"a"_s), servedTicket(u"b"_s, 3, 0)});
   select(u"b"_s);
-  load({ticket(u"a"_s), ticket(u"b"_s, 3, 1)});
+  load({servedTicket(u"a"_s), servedTicket(u"b"_s, 3, 1)});
   ASSERT_NE(bloc->state().selectedOrder, bloc->state().orders->back()) << "the held copy is stale";
   EXPECT_TRUE(bloc->state().canForwardOrder());
   repo->position.answer(true);
@@ -371,13 +403,13 @@ TEST_F(KdsOrderBlocTest, TheSelectionIsFoundByIdAfterAReload) {
 }
 
 TEST_F(KdsOrderBlocTest, ASyncInsideThePauseSurvivesIt) {
-  load({ticket(u"a"_s, 1, 0), ticket(u"b"_s, 2, 0)});
+  load({servedTicket(u"a"_s, 1, 0), servedTicket(u"b"_s, 2, 0)});
   repo->serveItem.answer({.id = u"a"_s});
   bloc->add(zelmora::KdsServedItemOrderEvent{u"a-1"_s, answers.serve()});
   ASSERT_EQ(answers.serves.at(0).isDone, true);
 
   // Announced meanwhile: "b" served a unit elsewhere, "c" is new, twice with the later winning.
-  repo->byIds.answer({ticket(u"b"_s, 2, 1), ticket(u"c"_s, 1, 0), ticket(u"c"_s, 4, 0)});
+  repo->byIds.answer({servedTicket(u"b"_s, 2, 1), servedTicket(u"c"_s, 1, 0), servedTicket(u"c"_s, 4, 0)});
   bloc->add(zelmora::KdsSyncServingOrderEvent{{u"b"_s, u"c"_s}});
   EXPECT_EQ(ids(bloc->state().orders), (std::vector{u"b"_s, u"c"_s}))
       << "the merge keeps only what still has something to serve";
@@ -388,13 +420,13 @@ TEST_F(KdsOrderBlocTest, ASyncInsideThePauseSurvivesIt) {
 }
 
 TEST_F(KdsOrderBlocTest, SyncMergesByIdAndAnEmptySyncSendsNothing) {
-  load({ticket(u"a"_s), ticket(u"b"_s), ticket(u"done"_s, 1, 1)});
+  load({servedTicket(u"a"_s), servedTicket(u"b"_s), servedTicket(u"done"_s, 1, 1)});
   const int summaries = repo->summary.count;
   bloc->add(zelmora::KdsSyncServingOrderEvent{});
   EXPECT_TRUE(repo->byIdsRequests.empty());
   EXPECT_EQ(repo->summary.count, summaries);
 
-  repo->byIds.answer({ticket(u"new"_s), ticket(u"a"_s, 2, 2)});
+  repo->byIds.answer({servedTicket(u"new"_s), servedTicket(u"a"_s, 2, 2)});
   bloc->add(zelmora::KdsSyncServingOrderEvent{{u"a"_s, u"new"_s}});
   EXPECT_EQ(repo->byIdsRequests.at(0).orderIds, (std::vector{u"a"_s, u"new"_s}));
   EXPECT_EQ(ids(bloc->state().orders), (std::vector{u"b"_s, u"new"_s}))
@@ -403,22 +435,22 @@ TEST_F(KdsOrderBlocTest, SyncMergesByIdAndAnEmptySyncSendsNothing) {
 }
 
 TEST_F(KdsOrderBlocTest, HoldReleaseAndServeAll) {
-  KdsOrder held = ticket(u"h"_s);
-  held.holdOrderTime = at(600'000);
-  load({ticket(u"a"_s), ticket(u"b"_s), held});
+  KdsOrder held = servedTicket(u"h"_s);
+  held.holdOrderTime = kdsAt(600'000);
+  load({servedTicket(u"a"_s), servedTicket(u"b"_s), held});
   select(u"a"_s);
   repo->hold.answer(true);
   {
     zelmora_test::ScopedTimeZone zone("ICT-7");
-    const DateTime local = DateTime::fromMillisecondsSinceEpoch(kNowMs + 60'000, false);
-    bloc->add(zelmora::KdsHoldOrderEvent{u"a"_s, local, ticket(u"a"_s), answers.completion()});
+    const DateTime local = DateTime::fromMillisecondsSinceEpoch(kKdsNowMs + 60'000, false);
+    bloc->add(zelmora::KdsHoldOrderEvent{u"a"_s, local, servedTicket(u"a"_s), answers.completion()});
   }
   ASSERT_EQ(repo->holds.size(), 1u);
   EXPECT_TRUE(repo->holds[0].holdDateTime.isUtc());
-  EXPECT_EQ(repo->holds[0].holdDateTime, at(60'000));
+  EXPECT_EQ(repo->holds[0].holdDateTime, kdsAt(60'000));
   EXPECT_EQ(ids(bloc->state().orders), std::vector{u"b"_s});
   EXPECT_EQ(ids(bloc->state().holdOrders), (std::vector{u"h"_s, u"a"_s}));
-  EXPECT_EQ(bloc->state().holdOrders->back().holdOrderTime, at(60'000));
+  EXPECT_EQ(bloc->state().holdOrders->back().holdOrderTime, kdsAt(60'000));
 
   repo->release.answer(false);
   bloc->add(zelmora::KdsReleaseOrderEvent{u"h"_s, held, answers.completion()});
@@ -434,9 +466,8 @@ TEST_F(KdsOrderBlocTest, HoldReleaseAndServeAll) {
   EXPECT_TRUE(bloc->state().orders->empty());
   EXPECT_EQ(ids(bloc->state().holdOrders), std::vector{u"a"_s}) << "held orders stay";
   EXPECT_EQ(bloc->state().selectedOrder->id, u"a"_s);
-  EXPECT_EQ(answers.completions,
-            (std::vector<std::optional<QString>>{std::nullopt, u"error"_s, std::nullopt,
-                                                 std::nullopt}));
+  EXPECT_EQ(answers.completions, (std::vector<std::optional<QString>>{std::nullopt, u"error"_s,
+                                                                      std::nullopt, std::nullopt}));
 }
 
 TEST_F(KdsOrderBlocTest, ReloadsAtEveryFifthMinuteUntilClosed) {

@@ -23,6 +23,7 @@
 #include "app/presentation/kit/toast.h"
 #include "kds_fake_printer.h"
 #include "kds_fake_repository.h"
+#include "tests/app/presentation/features/kds/kds_test_time.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/scoped_time_zone.h"
@@ -35,12 +36,6 @@ namespace zelmora_test {
 namespace {
 
 using namespace zelmora;
-
-constexpr qint64 kNowMs = 1'767'225'600'000;  // 2026-01-01T00:00:00Z
-
-DateTime at(qint64 offsetMs) {
-  return DateTime::fromMillisecondsSinceEpoch(kNowMs + offsetMs, true);
-}
 
 KdsOrderItem line(const QString& id, std::int64_t qty, std::int64_t served = 0,
                   const QString& name = u"Latte"_s, bool shown = true) {
@@ -57,7 +52,7 @@ KdsOrder ticket(const QString& id, std::int64_t number, std::vector<KdsOrderItem
   KdsOrder order;
   order.id = id;
   order.incrementId = number;
-  order.createdAt = at(-60'000);
+  order.createdAt = kdsAt(-60'000);
   order.orderItems = std::move(items);
   return order;
 }
@@ -147,7 +142,7 @@ class KdsTicketListViewTest : public ::testing::Test {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
   }
 
-  ScopedFixedClock clock{kNowMs * 1000};
+  ScopedFixedClock clock{kKdsNowMs * 1000};
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
   TimeService clockService{nullptr, timers};
   std::shared_ptr<FakeKdsRepository> repo = std::make_shared<FakeKdsRepository>();
@@ -163,7 +158,7 @@ class KdsTicketListViewTest : public ::testing::Test {
 // ---- clock ---------------------------------------------------------------------------------
 
 TEST(KdsTimeServiceTest, TicksTheUtcMomentWhileStarted) {
-  ScopedFixedClock clock{kNowMs * 1000};
+  ScopedFixedClock clock{kKdsNowMs * 1000};
   auto timers = std::make_shared<ManualTimerScheduler>();
   TimeService service(nullptr, timers);
   std::vector<DateTime> ticks;
@@ -184,7 +179,7 @@ TEST(KdsTimeServiceTest, TicksTheUtcMomentWhileStarted) {
   timers->advance(100ms);
   ASSERT_EQ(ticks.size(), 1u);
   EXPECT_TRUE(ticks[0].isUtc());
-  EXPECT_EQ(ticks[0].microsecondsSinceEpoch(), (kNowMs + 1700) * 1000);
+  EXPECT_EQ(ticks[0].microsecondsSinceEpoch(), (kKdsNowMs + 1700) * 1000);
 
   service.dispose();
   EXPECT_EQ(stops, 1);
@@ -240,17 +235,17 @@ TEST_F(KdsTicketListViewTest, CardsShowTheirHeaderColoursAndSections) {
     int activeRows = 1;
   };
   const std::vector<Case> cases{
-      {"ten minutes old is yellow", [](KdsOrder& o) { o.createdAt = at(-600'000); },
+      {"ten minutes old is yellow", [](KdsOrder& o) { o.createdAt = kdsAt(-600'000); },
        KdsOrderTypeStyle::yellow, u"Dine in"_s, u"#12  - T5"_s},
       {"to go shows no table",
        [](KdsOrder& o) {
          o.toGo = true;
-         o.createdAt = at(-1000'000);
+         o.createdAt = kdsAt(-1000'000);
        },
        KdsOrderTypeStyle::normal, u"To go"_s, u"#12 "_s},
       {"empty table name", [](KdsOrder& o) { o.tableName = QString(); }, KdsOrderTypeStyle::normal,
        u"Dine in"_s, u"#12 "_s},
-      {"prioritised whatever its age", [](KdsOrder& o) { o.priorityTime = at(-5000); },
+      {"prioritised whatever its age", [](KdsOrder& o) { o.priorityTime = kdsAt(-5000); },
        KdsOrderTypeStyle::priority, u"Dine in"_s, u"#12  - T5"_s},
       {"all items of other sections",
        [](KdsOrder& o) { o.orderItems = std::vector{line(u"i1"_s, 1, 0, u"Pho"_s, false)}; },
@@ -265,7 +260,7 @@ TEST_F(KdsTicketListViewTest, CardsShowTheirHeaderColoursAndSections) {
     KdsOrder order = ticket(u"o1"_s, 12, {line(u"i1"_s, 2)});
     order.tableName = u"T5"_s;
     c.change(order);
-    KdsCardInputs in{.transitionTimes = times, .now = at(0)};
+    KdsCardInputs in{.transitionTimes = times, .now = kdsAt(0)};
     in.doneElapsedMs = 1000;
     const KdsCardLayout layout = KdsCardLayout::of(order, in, {300, 700});
     EXPECT_EQ(layout.style, c.style);
@@ -285,7 +280,7 @@ TEST_F(KdsTicketListViewTest, CardsShowTheirHeaderColoursAndSections) {
 
 TEST_F(KdsTicketListViewTest, HeaderTimesAndControlsAreFoundWhereDrawn) {
   KdsOrder order = ticket(u"o1"_s, 12, {line(u"i1"_s, 2), line(u"i2"_s, 1)});
-  const KdsCardLayout layout = KdsCardLayout::of(order, {.now = at(0)}, {300, 700});
+  const KdsCardLayout layout = KdsCardLayout::of(order, {.now = kdsAt(0)}, {300, 700});
   EXPECT_EQ(layout.timeSinceText, u"a minute ago"_s);
   EXPECT_FALSE(layout.placedText.isEmpty());
   for (const QString& name : layout.controls())
@@ -294,9 +289,9 @@ TEST_F(KdsTicketListViewTest, HeaderTimesAndControlsAreFoundWhereDrawn) {
   EXPECT_EQ(layout.controlAt({-1, 5}), QString());
 
   order.createdAt.reset();
-  const KdsCardLayout unknown = KdsCardLayout::of(order, {.now = at(0)}, {300, 700});
+  const KdsCardLayout unknown = KdsCardLayout::of(order, {.now = kdsAt(0)}, {300, 700});
   EXPECT_EQ(unknown.timeSinceText, u"..."_s);
-  EXPECT_EQ(unknown.placedText, kdsPlacedTimeText(KdsOrder{}, at(0)));
+  EXPECT_EQ(unknown.placedText, kdsPlacedTimeText(KdsOrder{}, kdsAt(0)));
 }
 
 TEST_F(KdsTicketListViewTest, RowTextsFollowTheItem) {
@@ -334,21 +329,21 @@ TEST_F(KdsTicketListViewTest, RowTextsFollowTheItem) {
   EXPECT_TRUE(b.served);
   // Nothing below the main line: the row is the minimum height.
   KdsOrder order = ticket(u"o1"_s, 1, {bare, full});
-  const KdsCardLayout layout = KdsCardLayout::of(order, {.now = at(0)}, {400, 1400});
+  const KdsCardLayout layout = KdsCardLayout::of(order, {.now = kdsAt(0)}, {400, 1400});
   EXPECT_LT(layout.rows[0].box.height(), layout.rows[1].box.height());
 }
 
 TEST_F(KdsTicketListViewTest, PriorityCountUpReadsTheClock) {
-  EXPECT_EQ(kdsPriorityCountUpText(at(0), std::nullopt), u"..."_s);
-  EXPECT_EQ(kdsPriorityCountUpText(at(0), at(45'000)), u"45s"_s);
-  EXPECT_EQ(kdsPriorityCountUpText(at(0), at(312'000)), u"05:12s"_s);
-  EXPECT_EQ(kdsPriorityCountUpText(at(0), at(((2 * 24 + 1) * 3600 + 5 * 60 + 12) * 1000LL)),
+  EXPECT_EQ(kdsPriorityCountUpText(kdsAt(0), std::nullopt), u"..."_s);
+  EXPECT_EQ(kdsPriorityCountUpText(kdsAt(0), kdsAt(45'000)), u"45s"_s);
+  EXPECT_EQ(kdsPriorityCountUpText(kdsAt(0), kdsAt(312'000)), u"05:12s"_s);
+  EXPECT_EQ(kdsPriorityCountUpText(kdsAt(0), kdsAt(((2 * 24 + 1) * 3600 + 5 * 60 + 12) * 1000LL)),
             u"02:01:05:12s"_s);
 
   KdsOrder now = ticket(u"o1"_s, 1, {line(u"i1"_s, 1)});
-  now.priorityTime = at(0);
+  now.priorityTime = kdsAt(0);
   KdsOrder earlier = ticket(u"o2"_s, 2, {line(u"i2"_s, 1)});
-  earlier.priorityTime = at(-(3600 + 2 * 60 + 3) * 1000LL);
+  earlier.priorityTime = kdsAt(-(3600 + 2 * 60 + 3) * 1000LL);
   show({now, earlier});
   const auto text = [&](int row) { return view->cardDelegate()->layoutFor(row).countUpText; };
   EXPECT_EQ(text(0), u"..."_s);
@@ -364,7 +359,7 @@ TEST_F(KdsTicketListViewTest, PriorityCountUpReadsTheClock) {
 TEST_F(KdsTicketListViewTest, ColourTurnsOnTheTickAndTextSizeRelaysOut) {
   transitions(R"({"dineIn":{"turnYellowAfter":300,"turnRedAfter":900},"toGo":{}})");
   KdsOrder order = ticket(u"o1"_s, 12, {line(u"i1"_s, 2)});
-  order.createdAt = at(-600'000);
+  order.createdAt = kdsAt(-600'000);
   show({order});
   EXPECT_EQ(view->cardDelegate()->layoutFor(0).style, KdsOrderTypeStyle::yellow);
   clock->advance(300'000'000LL);
@@ -395,10 +390,10 @@ TEST_F(KdsTicketListViewTest, AReachedHoldReloadsOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     repo = std::make_shared<FakeKdsRepository>();
-    clock->set(kNowMs * 1000);
+    clock->set(kKdsNowMs * 1000);
     clockService.startTimer();
     KdsOrder held = ticket(u"o1"_s, 1, {line(u"i1"_s, 1)});
-    held.holdOrderTime = at(c.holdMs);
+    held.holdOrderTime = kdsAt(c.holdMs);
     show({held}, true, {1280, 800}, true);
     repo->orders.answer({});
     const int before = repo->orders.count;
@@ -646,12 +641,12 @@ TEST_F(KdsTicketListViewTest, EveryTextPairReadsAndScreenshots) {
   normal.tableName = u"T5"_s;
   normal.note = u"Birthday"_s;
   KdsOrder yellow = ticket(u"y"_s, 12, {line(u"b1"_s, 2)});
-  yellow.createdAt = at(-400'000);
+  yellow.createdAt = kdsAt(-400'000);
   KdsOrder red = ticket(u"r"_s, 13, {line(u"c1"_s, 3)});
-  red.createdAt = at(-1000'000);
+  red.createdAt = kdsAt(-1000'000);
   red.toGo = true;
   KdsOrder priority = ticket(u"p"_s, 14, {line(u"d1"_s, 1)});
-  priority.priorityTime = at(-75'000);
+  priority.priorityTime = kdsAt(-75'000);
   KdsOrder done = ticket(u"d"_s, 15, {line(u"e1"_s, 1, 1)});
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);

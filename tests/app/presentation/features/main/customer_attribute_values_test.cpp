@@ -8,6 +8,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/utils_context.h"
 #include "app/presentation/features/main/customer/widgets/attribute_renderers/attribute_values.h"
+#include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 
@@ -33,15 +34,9 @@ std::optional<Json> js(const char* json) {
   return Json::parse(json);
 }
 
-struct EnglishShop : UtilsContext {
-  EnglishShop() { UtilsContext::setCurrent(this); }
-  ~EnglishShop() override { UtilsContext::setCurrent(nullptr); }
-  QString languageCode() const override { return u"en"_s; }
-};
-
 class AttributeValuesTest : public ::testing::Test {
  protected:
-  EnglishShop shop;
+  FakeUtilsContext shop;
   zelmora_test::ScopedTimeZone zone{"UTC0"};
   ScopedFixedClock clock{DateTime::local(2026, 5, 20, 10, 30).microsecondsSinceEpoch()};
 };

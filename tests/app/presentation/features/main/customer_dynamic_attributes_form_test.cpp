@@ -17,6 +17,7 @@
 #include "app/presentation/features/main/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
 #include "app/presentation/kit/form/choice_fields.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_paths.h"
@@ -25,12 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace zelmora {
 namespace {
-
-struct EnglishShop : UtilsContext {
-  EnglishShop() { UtilsContext::setCurrent(this); }
-  ~EnglishShop() override { UtilsContext::setCurrent(nullptr); }
-  QString languageCode() const override { return u"en"_s; }
-};
 
 struct SampleSchema {
   std::vector<CustomerAttributeDefinition> definitions;
@@ -60,7 +55,7 @@ Customer filledCustomer() {
 
 class DynamicAttributesFormTest : public ::testing::Test {
  protected:
-  EnglishShop shop;
+  FakeUtilsContext shop;
   zelmora_test::ScopedTimeZone zone{"UTC0"};
   ScopedFixedClock clock{DateTime::local(2026, 5, 20, 10, 30).microsecondsSinceEpoch()};
   SampleSchema schema = sampleSchema();
