@@ -8,8 +8,8 @@
 
 #include <QtTest/QTest>
 
-#include "app/presentation/features/cart/widgets/cart_item_widget.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/cart/widgets/cart_item_widget.h"
 #include "app/presentation/features/main/gift_card/gift_card_info_widget.h"
 #include "app/presentation/features/main/gift_card/widgets/gc_cart_item_widget.h"
 #include "app/presentation/features/main/gift_card/widgets/gift_card_detail_widget.h"
@@ -44,11 +44,15 @@ TEST_F(GiftCardSaleEndToEndTest, TheCashierSellsGiftCardsFromTheSaleScreen) {
   EXPECT_TRUE(runStep(home.path(), "GiftCardSaleEndToEndTest", "GiftCardSaleWalkStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
-  const QString log = shop.output();
-  EXPECT_EQ(log.count(u"POST /api/v1/kiosk/orders/place-order -> 200"_s), 1) << log.toStdString();
-  EXPECT_EQ(log.count(u"PUT /api/v1/kiosk/orders/payment-gift-card -> 200"_s), 1)
-      << log.toStdString();
-  EXPECT_EQ(refusedCalls(log), QStringList()) << log.toStdString();
+  // The shop's log is read as the event loop runs: one order placed, one payment.
+  const auto logged = [&](const QString& line) {
+    return QTest::qWaitFor([&] { return shop.output().count(line) == 1; }, 5000);
+  };
+  EXPECT_TRUE(logged(u"POST /api/v1/kiosk/orders/place-order -> 200"_s))
+      << shop.output().toStdString();
+  EXPECT_TRUE(logged(u"PUT /api/v1/kiosk/orders/payment-gift-card -> 200"_s))
+      << shop.output().toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
 
 // The grid row of the card named `name`; -1 when it is not listed.
@@ -130,7 +134,8 @@ TEST_F(GiftCardSaleEndToEndTest, GiftCardSaleWalkStep) {
   EXPECT_EQ(footer->countText(), zelmora::t().common().countItem({.n = 4}));
   EXPECT_EQ(footer->totalText(), u"$260.00"_s);
   tap(throttle, panel->lines()[0]->minusButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return footer->countText() == zelmora::t().common().countItem({.n = 3}); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return footer->countText() == zelmora::t().common().countItem({.n = 3}); }, 5000));
   EXPECT_EQ(footer->totalText(), u"$210.00"_s);
   EXPECT_EQ(panel->lines()[0]->amountLabel()->fullText(), u"$50.00"_s);
 
