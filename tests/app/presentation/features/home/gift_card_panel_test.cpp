@@ -301,6 +301,18 @@ TEST_F(GiftCardPanelTest, TabWalksTheLinesAndTheFooterReturnPressesAndTextsContr
   EXPECT_EQ(lines(), (std::vector<std::pair<QString, int>>{{qs("fifty"), 1}, {qs("hundred"), 3}}));
   EXPECT_TRUE(lowContrastTexts(panel).isEmpty())
       << lowContrastTexts(panel).join(u", ").toStdString();
+  // Price x quantity is never cut and never runs under the close icon.
+  putLine(panelCard("big", 9999999, 9999999), 99);
+  QApplication::processEvents();
+  for (GCCartItemWidget* line : panel->lines()) {
+    SCOPED_TRACE(line->amountLabel()->fullText().toStdString());
+    EXPECT_EQ(line->amountLabel()->text(), line->amountLabel()->fullText());
+    EXPECT_GE(line->amountLabel()->width(), line->amountLabel()->sizeHint().width());
+    const QRect amount(line->amountLabel()->mapTo(line, QPoint(0, 0)), line->amountLabel()->size());
+    const QRect close(line->closeButton()->mapTo(line, QPoint(0, 0)), line->closeButton()->size());
+    EXPECT_LE(amount.right(), close.left());
+    EXPECT_LE(close.right(), line->width());
+  }
   // Return on "Place order" places it.
   footer()->mainButton()->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(currentFocusFrame()->parentWidget(), footer()->mainButton());

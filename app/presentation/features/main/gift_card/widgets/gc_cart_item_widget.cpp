@@ -58,6 +58,9 @@ GCCartItemWidget::GCCartItemWidget(std::shared_ptr<GCCartBloc> cart, GiftCard li
   amount_->setObjectName(u"gcLineAmount"_s);
   // Amounts are never cut: the name gives way.
   amount_->setWhole(true);
+  amount_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  amount_->setMinimumWidth(amount_->sizeHint().width());
+  name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   close_ = new FocusTapTarget([this] { onRemove(); });
   close_->setObjectName(u"gcLineRemove"_s);
   {
