@@ -66,8 +66,6 @@ void stampPaidFigures(Json& order) {
     if (method == plain) order["paymentMethod"] = method;
 }
 
-
-
 QByteArray dump(const Json& json) {
   return QByteArray::fromStdString(zelmora::dumpJson(json));
 }
@@ -1366,6 +1364,8 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
     check.faults.push_back({{"field", "orderItems"}, {"expected", "a list of lines"}});
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
   if (!sameShop(request, shopId, refusal)) return refusal;
+  if (body->value("orderItemType", Json()) == "gift_card")
+    return placeGiftCardOrder(request, *body);
   SampleShopData& shop = currentShop();
 
   // The shop prices the lines itself, as the client's rules do; what the client sent as amounts
@@ -1413,6 +1413,68 @@ HttpResponse SampleShop::placeOrder(const HttpRequest& request, const QString&) 
   orders_[id] = order;
   announcePlacedOrder(order);
   return ok({{"result", true}, {"orderId", id.toStdString()}, {"grandTotal", order["grandTotal"]}});
+}
+
+// A sale of the shop's gift cards: each line names a card the shop sells, at its price, in whole
+// units. No table and no kitchen: an open to-go order, paid later (payment-gift-card), that
+// keeps the buyer the client named.
+HttpResponse SampleShop::placeGiftCardOrder(const HttpRequest& request, const Json& body) {
+  if (body.value("paymentMethod", Json()) != "pay_later")
+    return fail(request, 400, "invalid_request",
+                Json::array({{{"field", "paymentMethod"}, {"expected", "pay_later"}}}));
+  SampleShopData& shop = currentShop();
+  Json lines = Json::array();
+  double total = 0;
+  std::int64_t units = 0;
+  for (const Json& item : body["orderItems"]) {
+    const Json qty = item.is_object() ? item.value("qty", Json()) : Json();
+    const Json price = item.is_object() ? item.value("price", Json()) : Json();
+    if (!qty.is_number() || !(qty.get<double>() >= 1) || qty.get<double>() > 1e6 ||
+        std::floor(qty.get<double>()) != qty.get<double>() || !price.is_number())
+      return fail(request, 400, "invalid_request",
+                  Json::array({{{"field", "orderItems"},
+                                {"expected", "gift cards with a price and a whole qty from 1"}}}));
+    const std::string cardId = item.value("productId", Json()).is_string()
+                                   ? item["productId"].get<std::string>()
+                                   : std::string();
+    const auto card =
+        std::find_if(shop.giftCards.begin(), shop.giftCards.end(),
+                     [&](const Json& c) { return c.value("id", std::string()) == cardId; });
+    if (cardId.empty() || card == shop.giftCards.end())
+      return fail(request, 400, "gift_card_not_found", Json::array({item}));
+    const double unit = card->value("price", 0.0);
+    if (price.get<double>() != unit)
+      return fail(request, 400, "invalid_amount", Json::array({item}));
+    const auto n = static_cast<std::int64_t>(qty.get<double>());
+    lines.push_back({{"id", nextLineId()},
+                     {"productId", cardId},
+                     {"productName", card->value("name", Json())},
+                     {"productType", "gift_card"},
+                     {"qty", n},
+                     {"price", unit},
+                     {"total", unit * static_cast<double>(n)},
+                     {"qtyRefunded", 0}});
+    total += unit * static_cast<double>(n);
+    units += n;
+  }
+  const QString id = u"order-%1"_s.arg(++orderCounter_);
+  Json order = {{"id", id.toStdString()},
+                {"shopId", shop.id().toStdString()},
+                {"status", "confirm"},
+                {"toGo", true},
+                {"orderItemType", "gift_card"},
+                {"orderItems", std::move(lines)},
+                {"subTotal", total},
+                {"taxAmount", 0},
+                {"grandTotal", total},
+                {"itemQuantity", units},
+                {"paymentMethod", "pay_later"},
+                {"orderTransactions", Json::array()}};
+  for (const char* key : {"customerId", "customerName", "customerEmail", "customerPhone"})
+    if (body.value(key, Json()).is_string()) order[key] = body[key];
+  stampNewOrder(order, shop.id());
+  orders_[id] = order;
+  return ok({{"result", true}, {"orderId", id.toStdString()}, {"grandTotal", total}});
 }
 
 HttpResponse SampleShop::uniqueTicket(const HttpRequest& request, const QString&) {
@@ -1824,7 +1886,14 @@ HttpResponse SampleShop::payGiftCardOrder(const HttpRequest& request, const QStr
       check.faults.push_back({{"field", key}, {"expected", "text"}});
   }
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
-  return payOrder(request, argument);
+  HttpResponse paid = payOrder(request, argument);
+  // The sale keeps the buyer the cards go to.
+  if (paid.status == 200)
+    if (Json* order = findOrder(textOf(*body, "orderId"))) {
+      (*order)["customerName"] = (*body)["customerName"];
+      (*order)["customerEmail"] = (*body)["guestEmail"];
+    }
+  return paid;
 }
 
 Json* SampleShop::findGiftCard(SampleShopData& shop, const std::string& id) {

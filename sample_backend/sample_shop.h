@@ -365,6 +365,7 @@ class SampleShop {
   std::optional<Json> pricedLine(const Json& item);
   // Orders
   HttpResponse placeOrder(const HttpRequest&, const QString&);
+  HttpResponse placeGiftCardOrder(const HttpRequest&, const Json& body);
   HttpResponse uniqueTicket(const HttpRequest&, const QString&);
   HttpResponse order(const HttpRequest&, const QString& orderId);
   HttpResponse orderPrint(const HttpRequest&, const QString& orderId);

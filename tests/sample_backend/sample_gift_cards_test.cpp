@@ -194,5 +194,76 @@ TEST_F(SampleGiftCardsTest, AGiftCardSaleNamesItsBuyer) {
   EXPECT_EQ(order(sf, "sf-order-giftcard").unpaidAmount(), 0);
 }
 
+TEST_F(SampleGiftCardsTest, AGiftCardSaleIsPlacedFromTheShopsCardsAndPaidLater) {
+  const QByteArray sf = signIn("0901000001", "111111", "shop-sf");
+  const auto line = [](const char* cardId, Json price, Json qty) {
+    return Json{{"productId", cardId},
+                {"productName", "Gift card"},
+                {"price", std::move(price)},
+                {"qty", std::move(qty)}};
+  };
+  const auto sale = [&](Json lines) {
+    return Json{{"shopId", "shop-sf"},
+                {"orderItemType", "gift_card"},
+                {"paymentMethod", "pay_later"},
+                {"orderItems", std::move(lines)},
+                {"customerId", "sf-cus-001"},
+                {"customerName", "Jordan Lee"},
+                {"customerEmail", "jordan.lee@example.test"},
+                {"customerPhone", "+14155550123"}};
+  };
+  const struct {
+    const char* name;
+    Json body;
+    const char* error;
+  } refused[] = {
+      {"a card the shop does not sell", sale(Json::array({line("sf-p001", 5000, 1)})),
+       "gift_card_not_found"},
+      {"another shop's card", sale(Json::array({line("hcm-gcp-50", 5000, 1)})),
+       "gift_card_not_found"},
+      {"the value instead of the price", sale(Json::array({line("sf-gcp-100", 10000, 1)})),
+       "invalid_amount"},
+      {"no units", sale(Json::array({line("sf-gcp-50", 5000, 0)})), "invalid_request"},
+      {"part of a unit", sale(Json::array({line("sf-gcp-50", 5000, 1.5)})), "invalid_request"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const auto answer = send("POST", "/api/v1/kiosk/orders/place-order", c.body.dump(), sf);
+    EXPECT_EQ(answer.status, 400) << answer.body.toStdString();
+    EXPECT_EQ(error(answer).error, QString::fromLatin1(c.error));
+  }
+  Json paidNow = sale(Json::array({line("sf-gcp-50", 5000, 1)}));
+  paidNow["paymentMethod"] = "cash";
+  EXPECT_EQ(send("POST", "/api/v1/kiosk/orders/place-order", paidNow.dump(), sf).status, 400);
+
+  // No table and no "toGo": a gift-card sale is to go.
+  const auto placed =
+      send("POST", "/api/v1/kiosk/orders/place-order",
+           sale(Json::array({line("sf-gcp-50", 5000, 2), line("sf-gcp-100", 8000, 1)})).dump(), sf);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  const auto res = BaseResponse<zelmora::PlaceOrderRes>::fromJson(json(placed)).data;
+  ASSERT_TRUE(res && res->orderId);
+  const std::string id = res->orderId->toStdString();
+  const zelmora::Order stored = order(sf, id.c_str());
+  EXPECT_EQ(stored.toGo, true);
+  EXPECT_EQ(stored.grandTotal, 18000);
+  EXPECT_EQ(stored.unpaidAmount(), 18000);
+  EXPECT_EQ(stored.customerName, QStringLiteral("Jordan Lee"));
+  EXPECT_EQ(stored.customerEmail, QStringLiteral("jordan.lee@example.test"));
+  ASSERT_EQ(stored.orderItems.size(), 2u);
+  EXPECT_EQ(stored.orderItems[0].qty, 2);
+  EXPECT_EQ(stored.orderItems[0].total, 10000);
+  EXPECT_EQ(stored.orderItems[1].total, 8000);
+
+  Json pay = cashWithCards(id.c_str(), 18000, Json::array());
+  pay["giftCardAmount"] = nullptr;
+  pay["giftCardGroups"] = nullptr;
+  pay["customerName"] = "Jordan Lee";
+  pay["guestEmail"] = "jordan.lee@example.test";
+  const auto paid = put(kGiftCardSale, pay, sf);
+  ASSERT_EQ(paid.status, 200) << paid.body.toStdString();
+  EXPECT_EQ(order(sf, id.c_str()).unpaidAmount(), 0);
+}
+
 }  // namespace
 }  // namespace zelmora_test

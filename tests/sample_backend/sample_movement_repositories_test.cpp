@@ -3,7 +3,10 @@
 // its movement, a make-up of it, and a refusal.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include "app/data/repositories/inventory/movement_repositories.h"
+#include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "sample_inventory_fixture.h"
 #include "tests/support/scoped_time_zone.h"
 
@@ -92,6 +95,33 @@ TEST_F(SampleMovementRepositoriesTest, MovementPagesFilterByEachFieldAndALocalDa
   EXPECT_ANY_THROW(movements(
       {.dateRange = std::vector<QString>{QStringLiteral("yesterday"), QStringLiteral("today")}}));
   EXPECT_TRUE(capture.stop().contains("invalid_date_range"));
+}
+
+// The desktop list holder over the real repository: pages of its size and a typed filter.
+TEST_F(SampleMovementRepositoriesTest, TheMovementListHolderPagesAndFiltersAtTheShop) {
+  auto repository = std::make_shared<zelmora::InvInOutRepositoryImpl>(client);
+  auto bloc = std::make_shared<zelmora::InvInOutBloc>(repository);
+  const auto loaded = [&] {
+    return QTest::qWaitFor([&] { return bloc->state().status == zelmora::InvInOutStatus::success; },
+                           10000);
+  };
+  bloc->add(zelmora::SetInOutFilterEvent{zelmora::InvInOutFilter{}});
+  ASSERT_TRUE(loaded());
+  EXPECT_EQ(bloc->state().total, 56);
+  EXPECT_EQ(bloc->state().transactions->size(), 10u);
+  const QString newest = bloc->state().transactions->front().transactionId.value_or(QString());
+  bloc->add(zelmora::GetTransactionsEvent{.page = 6});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().page == 6; }, 10000));
+  EXPECT_EQ(bloc->state().transactions->size(), 6u) << "56 is five pages of ten and six";
+  EXPECT_NE(bloc->state().transactions->front().transactionId, newest);
+
+  zelmora::InvInOutFilter typed;
+  typed.ingredientName = QStringLiteral("CA PHE HAT");
+  bloc->add(zelmora::SetInOutFilterEvent{typed});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().filter == typed; }, 10000));
+  EXPECT_EQ(bloc->state().total, 10);
+  EXPECT_EQ(bloc->state().page, 1);
+  bloc->close();
 }
 
 TEST_F(SampleMovementRepositoriesTest, LostReportsPageByTenAndFilterByWarehouse) {

@@ -20,6 +20,7 @@
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/gift_card/gift_card_info_widget.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/features/main/widget/menu/home_product_info_widget_v2.h"
@@ -110,6 +111,17 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
                     .pinPrompt = holders.pinPrompt};
   cartPanel.printKitchenReceipt = kitchenTicketsTo(deps.printers);
   deps.cartPanel = [cartPanel] { return new CartInfoWidget(cartPanel); };
+  if (holders.gcCart) {
+    GiftCardPanelDeps giftCardPanel{
+        .cart = holders.gcCart,
+        .modals = cartPanel.view.modals,
+        .openLine =
+            [holders](QWidget* from, const GiftCard& line) {
+              unawaited(MainModal::showGiftCardModal(from, holders, line, true));
+            },
+        .openPayment = {}};
+    deps.giftCardPanel = [giftCardPanel] { return new GiftCardInfoWidget(giftCardPanel); };
+  }
   if (holders.order) {
     deps.order = holders.order;
     const OrderEditPanelDeps editPanel{.view = cartPanel.view, .openPayment = {}};

@@ -97,10 +97,8 @@ void HomeScreen::renderRightPanel() {
     rightPanel_ = nullptr;
   }
   if (!canCreate && !editing) return;
-  QWidget* panel = editing ? deps_.orderEditPanel()
-                   : mode == HomeScreenMode::gift_card
-                       ? newGiftCardUnavailablePanel(u"giftCardInfoPanel"_s)
-                       : (deps_.cartPanel ? deps_.cartPanel() : nullptr);
+  const auto& make = mode == HomeScreenMode::gift_card ? deps_.giftCardPanel : deps_.cartPanel;
+  QWidget* panel = editing ? deps_.orderEditPanel() : (make ? make() : nullptr);
   if (!panel) return;
   // The cart panel keeps about a third of the design width beside the catalogue.
   panel->setFixedWidth(Scale::px(Scale::w(420)));

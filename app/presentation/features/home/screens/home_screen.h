@@ -57,7 +57,8 @@ struct HomeScreenDeps {
       std::function<CataloguePanel*(bool showPrinterWarning, std::function<void()> onHideNoti)>;
   CatalogueFactory catalogue;
   CatalogueFactory catalogueV2;
-  std::function<QWidget*()> cartPanel;  // the right panel of cart mode
+  std::function<QWidget*()> cartPanel;      // the right panel of cart mode
+  std::function<QWidget*()> giftCardPanel;  // the right panel of gift-card mode
   // While it holds an order, the edit panel stands in for the right panel; none: no edits.
   std::shared_ptr<OrderBloc> order;
   std::function<QWidget*()> orderEditPanel;

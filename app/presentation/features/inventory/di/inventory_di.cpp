@@ -15,6 +15,7 @@
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
+#include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 
@@ -100,6 +101,9 @@ QCoro::Task<> InventoryDI::provideRepositories() {
 QCoro::Task<> InventoryDI::provideBlocs() {
   locator_.registerSingleton<InventoryCubit>(std::make_shared<InventoryCubit>(
       locator_.get<InventoryRepository>(), locator_.get<IngredientRepository>()));
+  // A fresh one per opening of the movements page, closed with it.
+  locator_.registerFactory<InvInOutBloc>(
+      [this] { return std::make_shared<InvInOutBloc>(locator_.get<InvInOutRepository>()); });
   // A fresh one per material form, closed with its sheet.
   locator_.registerFactory<IngredientDetailCubit>([this] {
     return std::make_shared<IngredientDetailCubit>(locator_.get<IngredientRepository>());

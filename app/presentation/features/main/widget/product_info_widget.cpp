@@ -18,40 +18,6 @@ namespace zelmora {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The text of the gift-card stand-in; set again on a language change.
-class GiftCardUnavailablePanel : public QWidget {
- public:
-  explicit GiftCardUnavailablePanel(const QString& objectName) {
-    setObjectName(objectName);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(this);
-    label_ = new ThemedLabel(QString(), TextRole::titleMedium, this);
-    label_->setObjectName(objectName + u"Text"_s);
-    label_->setAlignment(Qt::AlignCenter);
-    label_->setWordWrap(true);
-    column->addWidget(label_, 1);
-    retranslate();
-  }
-
- protected:
-  void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-  }
-
- private:
-  void retranslate() { label_->setText(t().main().giftCardSaleNotAvailable()); }
-  ThemedLabel* label_;
-};
-
-}  // namespace
-
-QWidget* newGiftCardUnavailablePanel(const QString& objectName) {
-  return new GiftCardUnavailablePanel(objectName);
-}
-
 ProductInfoPanel::ProductInfoPanel(ProductInfoDeps deps, bool showPrinterWarning,
                                    std::function<void()> onHideNoti, QWidget* parent)
     : CataloguePanel(parent), deps_(std::move(deps)), onHideNoti_(std::move(onHideNoti)) {

@@ -28,9 +28,6 @@ struct ProductInfoDeps {
   std::function<void(QWidget* context)> openCategorySheet;
 };
 
-// The plain panel standing in for the gift-card order panel until it is built.
-QWidget* newGiftCardUnavailablePanel(const QString& objectName);
-
 // What both wide catalogue panels share: the header, the missing-printer banner under it while
 // the screen asks for it, and a body rebuilt on each home mode.
 class ProductInfoPanel : public CataloguePanel {

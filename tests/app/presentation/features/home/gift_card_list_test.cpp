@@ -94,8 +94,6 @@ TEST(GiftCardItemColours, WhiteTextsKeepTheirContrast) {
 
 class GiftCardListTest : public HomeRig {
  protected:
-  ~GiftCardListTest() override { gcCart->close(); }
-
   GiftCardListWidget* mountList() {
     CatalogueViewDeps deps{.products = products(),
                            .homeConfig = homeConfig,
@@ -131,7 +129,6 @@ class GiftCardListTest : public HomeRig {
     return out;
   }
 
-  std::shared_ptr<GCCartBloc> gcCart = std::make_shared<GCCartBloc>(auth, nullptr);
   GiftCardListWidget* list = nullptr;
   QStringList openedCards;
 };

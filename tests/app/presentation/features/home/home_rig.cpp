@@ -53,6 +53,7 @@ HomeRig::~HomeRig() {
   ToastHost::setScheduler(nullptr);
   sessionUser->close();
   homeConfig->close();
+  gcCart->close();
   giftCards->close();
   notifications->close();
   printers->close();

@@ -108,6 +108,9 @@ class HomeRig : public cart_view_test::CartViewRig {
   std::shared_ptr<gift_card_test::ScriptedGiftCardInteractor> giftCardFake =
       std::make_shared<gift_card_test::ScriptedGiftCardInteractor>();
   std::shared_ptr<GiftCardBloc> giftCards = std::make_shared<GiftCardBloc>(giftCardFake, timers);
+  std::shared_ptr<gift_card_test::ScriptedGiftCardPlacement> gcPlacement =
+      std::make_shared<gift_card_test::ScriptedGiftCardPlacement>();
+  std::shared_ptr<GCCartBloc> gcCart = std::make_shared<GCCartBloc>(auth, gcPlacement);
   catalogue_test::CatalogueFixture shelf;
   std::shared_ptr<HomeConfigCubit> homeConfig =
       std::make_shared<HomeConfigCubit>(shelf.store.data, [this] { return isV2; });

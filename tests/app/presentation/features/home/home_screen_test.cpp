@@ -4,11 +4,14 @@
 
 #include <QtWidgets/QLineEdit>
 
+#include "app/common/constants/app_constants.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_profile_check.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/gift_card/gift_card_info_widget.h"
 #include "app/presentation/features/main/gift_card/widgets/gift_card_list_widget.h"
 #include "app/presentation/features/main/mixins/product_actions.h"
 #include "app/presentation/features/main/widget/menu/home_product_info_widget_v2.h"
@@ -16,11 +19,9 @@
 #include "app/presentation/features/main/widget/no_printer_connection_widget.h"
 #include "app/presentation/features/main/widget/product_info_widget.h"
 #include "app/presentation/kit/themed_label.h"
-#include "app/common/constants/app_constants.h"
-#include "app/i18n/locale_settings.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/home/home_rig.h"
-#include "app/presentation/theme/focus_frame.h"
 
 namespace zelmora::home_test {
 namespace {
@@ -95,6 +96,9 @@ class HomeScreenTest : public HomeRig {
       return new HomeProductInfoWidgetV2(catalogue, warning, std::move(onHide));
     };
     deps.cartPanel = [this] { return new CartInfoWidget(CartPanelDeps{.view = this->deps()}); };
+    deps.giftCardPanel = [this] {
+      return new GiftCardInfoWidget(GiftCardPanelDeps{.cart = gcCart, .modals = modals});
+    };
     deps.drawer = [this] { return new HomeDrawerWidget(drawerDeps()); };
     deps.order = bloc;
     deps.orderEditPanel = [this] {
@@ -275,7 +279,7 @@ TEST_F(HomeScreenTest, RightPanelFollowsModeAndCreateRight) {
   } cases[] = {
       {true, HomeScreenMode::cart, "CartInfoWidget"},
       {false, HomeScreenMode::cart, nullptr},
-      {true, HomeScreenMode::gift_card, "giftCardInfoPanel"},
+      {true, HomeScreenMode::gift_card, "GiftCardInfoWidget"},
       {false, HomeScreenMode::gift_card, nullptr},
   };
   for (const auto& c : cases) {
@@ -294,10 +298,7 @@ TEST_F(HomeScreenTest, RightPanelFollowsModeAndCreateRight) {
     } else if (qs(c.panel) == qs("CartInfoWidget")) {
       EXPECT_NE(dynamic_cast<CartInfoWidget*>(panel), nullptr);
     } else {
-      ASSERT_NE(panel, nullptr);
-      EXPECT_EQ(panel->objectName(), qs(c.panel));
-      EXPECT_EQ(panel->findChild<ThemedLabel*>()->text(),
-                qs("The gift card sale is not available yet"));
+      EXPECT_NE(dynamic_cast<GiftCardInfoWidget*>(panel), nullptr);
       EXPECT_NE(dynamic_cast<GiftCardListWidget*>(screen->catalogue()->giftCardList()), nullptr);
     }
     EXPECT_TRUE(lowContrastTexts(screen).isEmpty())
@@ -520,6 +521,52 @@ TEST_F(HomeScreenTest, Screenshots) {
   screenshot(root, "home_manager_banner");
 }
 
+TEST_F(HomeScreenTest, GiftCardModeScreenshots) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  homeConfig->setMode(HomeScreenMode::gift_card);
+  std::vector<GiftCard> cards;
+  for (int i = 0; i < 6; ++i) {
+    GiftCard c;
+    c.id = qs("card-%1").arg(i);
+    c.name = qs("Gift card $%1").arg(50 + 25 * i);
+    c.price = 4000 + 2500 * i;
+    c.balance = 5000 + 2500 * i;
+    c.periodTimeType = PeriodTimeType::months;
+    c.expiredDate = 12;
+    cards.push_back(c);
+  }
+  giftCardFake->answers.push_back({.count = 6, .total = 6, .cards = cards});
+  mountScreen(false);
+  timers->advance(std::chrono::milliseconds(500));
+  QApplication::processEvents();
+  ASSERT_NE(dynamic_cast<GiftCardInfoWidget*>(screen->rightPanel()), nullptr);
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    root->resize(size);
+    QApplication::processEvents();
+    screenshot(root,
+               qPrintable(qs("home_gift_card_empty_%1x%2").arg(size.width()).arg(size.height())));
+  }
+  GiftCard two = cards[0];
+  two.quantity = 2;
+  gcCart->add(AddItemGCEvent{two, false});
+  gcCart->add(AddItemGCEvent{cards[3], false});
+  Customer buyer;
+  buyer.id = qs("cus-1");
+  buyer.firstName = qs("Jordan");
+  buyer.lastName = qs("Lee");
+  gcCart->add(UpdateCustomerGCEvent{buyer});
+  QApplication::processEvents();
+  ASSERT_EQ(gcCart->state().items->size(), 2u);
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    root->resize(size);
+    QApplication::processEvents();
+    EXPECT_TRUE(lowContrastTexts(screen->rightPanel()).isEmpty())
+        << lowContrastTexts(screen->rightPanel()).join(u", ").toStdString();
+    screenshot(root,
+               qPrintable(qs("home_gift_card_lines_%1x%2").arg(size.width()).arg(size.height())));
+  }
+}
+
 // Money and totals in the cart are never cut, at any window size: the panel widens with the
 // window and its amounts shrink or wrap instead of losing digits.
 TEST_F(HomeScreenTest, TheCartPanelFollowsTheWindowAndNeverCutsItsMoney) {
@@ -535,7 +582,8 @@ TEST_F(HomeScreenTest, TheCartPanelFollowsTheWindowAndNeverCutsItsMoney) {
   auto* panel = screen->findChild<CartInfoWidget*>();
   ASSERT_NE(panel, nullptr);
   std::vector<int> widths;
-  for (const QSize size : {QSize(960, 640), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
+  for (const QSize size :
+       {QSize(960, 640), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
     SCOPED_TRACE(qPrintable(qs("%1x%2").arg(size.width()).arg(size.height())));
     root->resize(size);
     Scale::instance().setWindowSize(size);
@@ -548,7 +596,8 @@ TEST_F(HomeScreenTest, TheCartPanelFollowsTheWindowAndNeverCutsItsMoney) {
       if (!label->isVisibleTo(panel) || label->fullText().isEmpty()) continue;
       ++checked;
       EXPECT_EQ(label->text(), label->fullText()) << label->objectName().toStdString();
-      EXPECT_GE(label->fittedPixelSize(), Theme::kMinTextPixels) << label->objectName().toStdString();
+      EXPECT_GE(label->fittedPixelSize(), Theme::kMinTextPixels)
+          << label->objectName().toStdString();
       // The layout gave it the room it asks for: neighbours do not overlap it.
       EXPECT_GE(label->width(), label->minimumWidth()) << label->objectName().toStdString();
       // The text's width at its size fits the room the layout gave it.
@@ -612,7 +661,8 @@ TEST_F(HomeScreenTest, EveryTabStopShowsTheFocusInReadingOrder) {
     EXPECT_FALSE(now->visibleRegion().isEmpty()) << now->objectName().toStdString();
     QTest::keyClick(now, Qt::Key_Tab);
   }
-  ASSERT_EQ(QApplication::focusWidget(), search) << "Tab goes round: " << ring.join(u", ").toStdString();
+  ASSERT_EQ(QApplication::focusWidget(), search)
+      << "Tab goes round: " << ring.join(u", ").toStdString();
   const auto at = [&](const char* name) { return ring.indexOf(qs(name)); };
   EXPECT_LT(at("quickSaleButton"), at("noPrinterClose")) << ring.join(u", ").toStdString();
   EXPECT_LT(at("noPrinterSetting"), at("productGrid")) << ring.join(u", ").toStdString();
@@ -621,4 +671,3 @@ TEST_F(HomeScreenTest, EveryTabStopShowsTheFocusInReadingOrder) {
 
 }  // namespace
 }  // namespace zelmora::home_test
-

@@ -1,7 +1,8 @@
 #pragma once
 
 // A gift-card interactor answering from a script: pages of numbered cards (or given ones), a
-// failure, or a call held until its gate opens. It records every request.
+// failure, or a call held until its gate opens. It records every request. The same for placing
+// a gift-card order.
 
 #include <QtCore/QString>
 
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/features/main/interactor/gift_card/gift_card_interactor.h"
 #include "tests/support/coro_gate.h"
 
@@ -34,8 +36,9 @@ class ScriptedGiftCardInteractor final : public GiftCardInteractor {
     std::vector<GiftCard> cards;  // given: the page repeats these
   };
 
-  QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> getGiftCards(
-      QString filter, QString order, int pageIndex, int pageSize) override {
+  QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> getGiftCards(QString filter,
+                                                                       QString order, int pageIndex,
+                                                                       int pageSize) override {
     requests.push_back({filter, order, pageIndex, pageSize});
     Answer answer = answers.empty() ? Answer{} : answers.front();
     if (!answers.empty()) answers.pop_front();
@@ -52,6 +55,35 @@ class ScriptedGiftCardInteractor final : public GiftCardInteractor {
 
   std::deque<Answer> answers;
   std::vector<Request> requests;
+};
+
+// Places gift-card orders from a queue of answers (none left: a new order id each time); an
+// answer may fail or wait for its gate.
+class ScriptedGiftCardPlacement final : public GCCartInteractor {
+ public:
+  struct Answer {
+    std::optional<QString> orderId;  // none: an answer without an id
+    bool fail = false;
+    std::shared_ptr<zelmora_test::CoroGate> gate;
+  };
+
+  QCoro::Task<BaseResponse<PlaceOrderRes>> placeOrder(PlaceOrderRequest request) override {
+    requests.push_back(request);
+    Answer answer = Answer{.orderId = QStringLiteral("gc-order-%1").arg(requests.size())};
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    }
+    if (answer.gate) co_await answer.gate->wait();
+    if (answer.fail) throw std::runtime_error("offline");
+    PlaceOrderRes res;
+    res.result = true;
+    res.orderId = answer.orderId;
+    co_return BaseResponse<PlaceOrderRes>{.data = res, .isSuccess = true};
+  }
+
+  std::deque<Answer> answers;
+  std::vector<PlaceOrderRequest> requests;
 };
 
 }  // namespace zelmora::gift_card_test
