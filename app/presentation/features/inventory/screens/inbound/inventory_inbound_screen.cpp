@@ -297,6 +297,7 @@ InventoryInboundScreen::InventoryInboundScreen(InboundScreenDeps deps, QWidget* 
 
 InventoryInboundScreen::~InventoryInboundScreen() {
   firstLoad_.cancel();
+  endCheck_.cancel();
 }
 
 QWidget* InventoryInboundScreen::firstFocus() {
@@ -331,7 +332,16 @@ void InventoryInboundScreen::placeAddButton() {
 }
 
 void InventoryInboundScreen::render(const RequestInboundState& state) {
+  const bool changed = list_->rows()->rows() != state.requestTransactions;
   list_->rows()->setRows(state.requestTransactions);
+  if (changed && state.status == RequestInboundStatus::success) {
+    // Once the rows are laid out.
+    endCheck_.cancel();
+    QPointer<InventoryInboundScreen> self(this);
+    endCheck_ = deps_.timers->callAfter(std::chrono::milliseconds(0), [self] {
+      if (self) self->loadIfEndInView();
+    });
+  }
   if (state.page != shownPage_) {
     if (state.page == 1 && noMore_) {
       noMore_ = false;
@@ -339,6 +349,13 @@ void InventoryInboundScreen::render(const RequestInboundState& state) {
     }
     shownPage_ = state.page;
   }
+}
+
+void InventoryInboundScreen::loadIfEndInView() {
+  const int rows = list_->model()->rowCount();
+  if (rows == 0 || !list_->isVisible()) return;
+  const QRect last = list_->visualRect(list_->model()->index(rows - 1, 0));
+  if (last.isValid() && last.bottom() <= list_->viewport()->height()) loadMore();
 }
 
 void InventoryInboundScreen::refresh() {

@@ -114,6 +114,8 @@ class InventoryInboundScreen : public ScreenBase {
   void render(const RequestInboundState& state);
   void reloadFirstPage();
   void placeAddButton();
+  // The next page when the end of the list is in view without scrolling.
+  void loadIfEndInView();
 
   InboundScreenDeps deps_;
   InventoryContentAppBar* appBar_;
@@ -123,6 +125,7 @@ class InventoryInboundScreen : public ScreenBase {
   LoadMoreFooter* footer_;
   QAbstractButton* add_;
   TimerHandle firstLoad_;
+  TimerHandle endCheck_;
   bool started_ = false;
   bool loadingMore_ = false;
   bool noMore_ = false;
