@@ -4,6 +4,7 @@
 // keyboard and the contrast.
 #include <gtest/gtest.h>
 
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -72,9 +73,13 @@ class InboundScreenTest : public ::testing::Test {
   }
 
   // Opens the screen with `rows` as the first page.
-  void open(std::vector<RequestTransactionModel> rows, bool end = true, int total = 0) {
+  void open(std::vector<RequestTransactionModel> rows, bool end = true, int total = 0,
+            std::vector<RequestTransactionModel> next = {}) {
     repository->pages.push_back(
         {.transactions = std::move(rows), .total = total, .hasReachedMax = end});
+    if (!next.empty())
+      repository->pages.push_back(
+          {.transactions = std::move(next), .total = total, .hasReachedMax = true});
     rig.root->open(std::make_unique<Route>(RouteSettings{InventoryRouteName::inbound}, [this] {
       screen = new InventoryInboundScreen(InboundScreenDeps{
           .bloc = bloc,
@@ -169,6 +174,62 @@ TEST_F(InboundScreenTest, TheSearchSendsTheTrimmedTextOnce300msAfterTheLastKey) 
   EXPECT_EQ(filters.back(), QString());
   EXPECT_EQ(repository->pageQueries.size(), queries + 1);
   EXPECT_EQ(repository->pageQueries.back().filter, QString());
+}
+
+TEST_F(InboundScreenTest, TheSelectsSendTheirChoiceAgainWhenRepeatedAndNoneWhenCleared) {
+  open({});
+  const auto choose = [&](SelectBottomSheetWidget* select, int row) {
+    select->open();
+    settle();
+    auto* sheet = rig.root->top()->widget()->findChild<SelectOptionBottomContent*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(row);
+    settle();
+  };
+  std::size_t queries = repository->pageQueries.size();
+  choose(screen->header()->typeSelect(), 1);
+  EXPECT_EQ(bloc->state().selectedTransactionType,
+            TransactionTypeEnum::transferFromWarehousesToVendors);
+  EXPECT_EQ(screen->header()->typeSelect()->selectedLabel(),
+            inventory::title(TransactionTypeEnum::transferFromWarehousesToVendors));
+  EXPECT_EQ(repository->pageQueries.size(), ++queries);
+  choose(screen->header()->typeSelect(), 1);
+  EXPECT_EQ(repository->pageQueries.size(), ++queries) << "the shown option again reloads";
+  choose(screen->header()->statusSelect(), 3);
+  EXPECT_EQ(repository->pageQueries.back().status, RequestTransactionStatusEnum::rejected);
+  ++queries;
+  ASSERT_NE(screen->header()->statusSelect()->clearButton(), nullptr);
+  rig.click(screen->header()->statusSelect()->clearButton());
+  settle();
+  EXPECT_FALSE(bloc->state().selectedTransactionStatus);
+  EXPECT_EQ(repository->pageQueries.size(), ++queries);
+  EXPECT_FALSE(repository->pageQueries.back().status);
+  EXPECT_EQ(repository->pageQueries.back().type,
+            TransactionTypeEnum::transferFromWarehousesToVendors);
+}
+
+TEST_F(InboundScreenTest, TheRowModelHoldsUpUnderTheTesterAndTotalsAreCentsInDong) {
+  QAbstractItemModelTester tester(request_list::newRequestRowModel(nullptr),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  auto* model = static_cast<RequestRowModel*>(const_cast<QAbstractItemModel*>(tester.model()));
+  model->setRows(
+      makeSharedList(std::vector{requestRow("1", RequestTransactionStatusEnum::requested)}));
+  model->setRows(
+      makeSharedList(std::vector{requestRow("1", RequestTransactionStatusEnum::approved)}));
+  model->setRows(
+      makeSharedList(std::vector{requestRow("2", RequestTransactionStatusEnum::approved),
+                                 requestRow("3", RequestTransactionStatusEnum::rejected)}));
+  model->setRows(makeSharedList<RequestTransactionModel>());
+  delete model;
+
+  // A first page whose end is in view brings the next one without scrolling.
+  open({requestRow("1", RequestTransactionStatusEnum::requested)}, false, 2,
+       {requestRow("2", RequestTransactionStatusEnum::rejected)});
+  EXPECT_EQ(screen->list()->model()->rowCount(), 2);
+  EXPECT_EQ(repository->pageQueries.back().start, 10);
+  rig.utils.currency_ = Currency::vnd;
+  EXPECT_EQ(request_list::rowTexts(requestRow("3", RequestTransactionStatusEnum::requested)).total,
+            u"25.000\u00A0đ"_s);
 }
 
 TEST_F(InboundScreenTest, ThePaneOffersWhatTheStatusAndTheDeletedFlagsAllow) {
