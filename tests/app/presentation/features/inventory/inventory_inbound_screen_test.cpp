@@ -9,8 +9,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include "app/common/di/service_locator.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inbound/inventory_inbound_screen.h"
@@ -60,6 +62,12 @@ class NoInventory final : public InventoryRepository {
 class InboundScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The detail page the rows open takes its holder from the process's locator.
+    if (!ServiceLocator::instance().isRegistered<RequestInboundDetailBloc>())
+      ServiceLocator::instance().registerFactory<RequestInboundDetailBloc>([] {
+        static const auto none = std::make_shared<FakeRequestRepository>();
+        return std::make_shared<RequestInboundDetailBloc>(none);
+      });
     bloc = std::make_shared<RequestInboundBloc>(repository, rig.timers);
     rig.root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.root));
