@@ -15,6 +15,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
 #include "request_inbound_fake.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 
@@ -246,6 +247,49 @@ TEST_F(RequestDetailScreenTest, KeysWalkThePageAndTheSheetAndEscapeClosesEach) {
   settle();
   ASSERT_TRUE(results->done) << "Escape leaves the page as its back does";
   EXPECT_EQ(results->get(), std::optional<bool>(true));
+}
+
+TEST_F(RequestDetailScreenTest, TheLinesNameTheirUnitsAndKeepTheirColumnsWithinBounds) {
+  struct Case {
+    const char* material;
+    const char* code;
+    const char* unitName;
+  };
+  const std::vector<Case> cases = {
+      {"m1", "g", "gram"},
+      {"m1", "kg", ""},     // the material has no measure of that code
+      {"m-gone", "g", ""},  // the material is gone
+      {"m2", "g", ""},      // the material has no measures
+  };
+  RequestTransactionDetailModel detail = stored(RequestTransactionStatusEnum::requested);
+  std::vector<TransactionItemModel> lines;
+  for (const Case& c : cases) {
+    TransactionItemModel line = detail.ingredients->front();
+    line.ingredientId = QString::fromLatin1(c.material);
+    line.measureUnitCode = QString::fromLatin1(c.code);
+    line.id = QString::fromLatin1(c.material) + QString::fromLatin1(c.code);
+    line.requestQuantity = 1234;
+    lines.push_back(line);
+  }
+  detail.ingredients = lines;
+  open(detail);
+  ASSERT_EQ(screen->table()->rowCount(), static_cast<int>(cases.size()));
+  for (int r = 0; r < static_cast<int>(cases.size()); ++r) {
+    SCOPED_TRACE(cases[static_cast<std::size_t>(r)].material);
+    EXPECT_EQ(screen->table()->item(r, 0)->text(),
+              u"Cà phê\n"_s + QString::fromUtf8(cases[static_cast<std::size_t>(r)].unitName));
+    EXPECT_EQ(screen->table()->item(r, 1)->text(), u"1.23K"_s) << "large quantities compact";
+  }
+  EXPECT_EQ(screen->lineCount()->text(), u"4"_s);
+  EXPECT_EQ(screen->totalValue()->text(), u"$600.00"_s);
+  for (int c = 0; c < screen->table()->columnCount(); ++c) {
+    EXPECT_GE(screen->table()->columnWidth(c), Scale::px(Scale::w(60))) << c;
+    EXPECT_LE(screen->table()->columnWidth(c), Scale::px(Scale::w(200))) << c;
+  }
+  rig.root->resize(960, 640);
+  rig.screenshot(u"request_detail_requested_960x640.png"_s);
+  EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
+      << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
 }
 
 }  // namespace request_inbound_detail_screen_test

@@ -8,6 +8,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/common/json/date_time.h"
@@ -387,7 +388,13 @@ void RequestInboundDetailScreen::render(const RequestInboundDetailState& state) 
     cell(formatCurrency(line.total.value_or(0)), Qt::AlignRight);
     sum += line.total.value_or(0);
   }
+  // Each column as wide as its widest cell within 60 to 200 units; the table scrolls sideways
+  // when they are wider than the card.
   table_->resizeColumnsToContents();
+  const int narrowest = Scale::px(Scale::w(60));
+  const int widest = Scale::px(Scale::w(200));
+  for (int c = 0; c < table_->columnCount(); ++c)
+    table_->setColumnWidth(c, std::clamp(table_->columnWidth(c), narrowest, widest));
   table_->resizeRowsToContents();
   count_->setText(formatNumber(static_cast<double>(lines.size())));
   total_->setText(formatCurrency(sum));
