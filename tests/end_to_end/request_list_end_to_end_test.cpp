@@ -26,6 +26,7 @@
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/widgets/select_warehouse_vendor_widget.h"
+#include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"
@@ -331,6 +332,7 @@ TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
   EXPECT_EQ(sheet->fields()[0]->text(), QStringLiteral("12"));
   enter(sheet->fields()[0], QStringLiteral("11.5"));
   EXPECT_FALSE(sheet->isOutlined(0)) << "an import takes what comes";
+  EXPECT_FALSE(sheet->figures()[0]->isVisible()) << "no source stock for an import";
   tap(throttle, sheet->buttons()->confirmButton());
   EXPECT_TRUE(waitForToast(detail, t().inventory().invMessagesConfirmQuantitySuccess(), shown))
       << shown.join(QStringLiteral(", ")).toStdString();
@@ -363,6 +365,9 @@ TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
   // Within the stock once the source's rows have come; above it outlined and not confirmable.
   enter(sheet->fields()[0], QStringLiteral("40"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isOutlined(0); }, 10000));
+  EXPECT_TRUE(sheet->figures()[0]->isVisible());
+  EXPECT_EQ(sheet->figures()[0]->texts().front(),
+            t().inventory().invStockInStock() + QStringLiteral(": 42.5"));
   enter(sheet->fields()[0], QStringLiteral("43"));
   EXPECT_TRUE(sheet->isOutlined(0));
   EXPECT_TRUE(sheet->buttons()->confirmButton()->options().disabled);

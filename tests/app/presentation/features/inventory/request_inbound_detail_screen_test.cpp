@@ -10,6 +10,7 @@
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inbound/request_inbound_detail_screen.h"
+#include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"
@@ -182,6 +183,13 @@ TEST_F(RequestDetailScreenTest, TheSheetOutlinesShortLinesAndConfirmsOnlyWithinT
   ASSERT_NE(content, nullptr);
   ASSERT_EQ(content->fields().size(), 2u);
   EXPECT_EQ(content->fields()[0]->text(), u"12"_s);  // the requested quantity
+  // The source holds both materials: their figures in the line's unit.
+  ASSERT_EQ(content->figures().size(), 2u);
+  EXPECT_TRUE(content->figures()[0]->isVisible());
+  EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
+      << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
+  EXPECT_EQ(content->figures()[0]->texts(),
+            (QStringList{u"In stock: 10000"_s, u"Requested: 0"_s, u"Lost: 0"_s, u"Defective: 0"_s}));
   // 10 kg in stock are 10000 g.
   struct Case {
     const char* text;

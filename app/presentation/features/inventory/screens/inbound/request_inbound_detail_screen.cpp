@@ -17,6 +17,7 @@
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/bind_state.h"
@@ -132,6 +133,10 @@ ConfirmQuantityBottomSheet::ConfirmQuantityBottomSheet(
     connect(field, &QLineEdit::returnPressed, this, [this] { confirm(); });
     row->addWidget(field, 1);
     column->addLayout(row);
+    auto* figures = new TransactionQuantityWidget;
+    figures->hide();  // until the source's record of the material is known
+    column->addWidget(figures);
+    figures_.push_back(figures);
     if (previous) setTabOrder(previous, field);
     previous = field;
     fields_.push_back(field);
@@ -164,6 +169,15 @@ void ConfirmQuantityBottomSheet::render(const RequestInboundDetailState& state) 
                                             ? std::nullopt
                                             : std::optional<double>(actual->second);
     const bool isShort = leaves && !InventoryUtil::compareStockQty(inStock, value);
+    bool recorded = false;
+    if (state.ingredientQuantities)
+      for (const IngredientQuantityItemModel& row : *state.ingredientQuantities)
+        recorded = recorded || row.ingredientId == id;
+    for (const auto& [key, material] : stock)
+      if (key == id)
+        figures_[i]->setQuantities(
+            {material.inStockQty, material.lostQty, material.defectiveQty, material.requestedQty});
+    figures_[i]->setVisible(recorded && !stock.empty());
     QLineEdit* field = fields_[i];
     field->setProperty("short", isShort);
     field->setStyleSheet(isShort

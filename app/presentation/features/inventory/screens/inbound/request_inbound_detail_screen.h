@@ -24,6 +24,7 @@ class RequestInboundDetailBloc;
 class TabletAppBar;
 class ThemedLabel;
 class TimerScheduler;
+class TransactionQuantityWidget;
 struct RequestInboundDetailState;
 
 namespace confirm_quantity {
@@ -38,6 +39,8 @@ class ConfirmQuantityBottomSheet : public ScreenBase {
                                       QWidget* parent = nullptr);
   // The field of each line, in the request's order.
   const std::vector<QLineEdit*>& fields() const { return fields_; }
+  // The source's stock figures under each line, shown once its record is known.
+  const std::vector<TransactionQuantityWidget*>& figures() const { return figures_; }
   ConfirmationButtonGroupWidget* buttons() const { return buttons_; }
   // Whether a line's field shows the stock it leaves is short.
   bool isOutlined(int line) const;
@@ -48,6 +51,7 @@ class ConfirmQuantityBottomSheet : public ScreenBase {
 
   std::shared_ptr<RequestInboundDetailBloc> bloc_;
   std::vector<QLineEdit*> fields_;
+  std::vector<TransactionQuantityWidget*> figures_;
   ConfirmationButtonGroupWidget* buttons_;
 };
 
