@@ -48,17 +48,6 @@ const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
 
 class RequestListEndToEndTest : public ::testing::Test {};
 
-QStringList inventoryCalls(const QString& shopOutput) {
-  static const QRegularExpression call(
-      QStringLiteral("HTTP POST /inventory/graphql -> (\\d+) (\\w+)"));
-  QStringList calls;
-  for (const QString& line : shopOutput.split(u'\n')) {
-    const auto match = call.match(line);
-    if (match.hasMatch()) calls << match.captured(2) + u' ' + match.captured(1);
-  }
-  return calls;
-}
-
 // Signs the manager of the dong shop in and opens "Request inbound" from the section's sidebar;
 // `screen` is the list once its first page has shown.
 void openRequestList(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,

@@ -16,6 +16,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/request_inbound_item_widget.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/app_bars.h"
@@ -39,20 +40,6 @@ using inventory::RequestTransactionStatusEnum;
 using namespace inbound_detail;
 
 namespace {
-
-RequestStatusColors::Look lookOf(std::optional<RequestTransactionStatusEnum> status) {
-  switch (status.value_or(RequestTransactionStatusEnum::requested)) {
-    case RequestTransactionStatusEnum::approved:
-      return RequestStatusColors::approved;
-    case RequestTransactionStatusEnum::confirmed:
-      return RequestStatusColors::confirmed;
-    case RequestTransactionStatusEnum::rejected:
-      return RequestStatusColors::rejected;
-    case RequestTransactionStatusEnum::requested:
-      break;
-  }
-  return RequestStatusColors::requested;
-}
 
 QWidget* card(QLayout* content) {
   auto* box = new QWidget;
@@ -355,7 +342,7 @@ void RequestInboundDetailScreen::render(const RequestInboundDetailState& state) 
     return;
   }
   type_->setText(detail->transactionType ? inventory::title(*detail->transactionType) : QString());
-  const auto look = lookOf(detail->status);
+  const auto look = request_list::statusLook(detail->status);
   status_->setText(detail->status ? inventory::title(*detail->status) : QString());
   QPalette badge = status_->palette();
   badge.setColor(QPalette::Window, QColor::fromRgb(look.face));

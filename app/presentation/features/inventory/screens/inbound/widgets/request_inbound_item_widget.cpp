@@ -67,12 +67,6 @@ RequestRowModel* newRequestRowModel(QObject* parent) {
       [](const RequestTransactionModel& row) { return row.id.value_or(QString()); }, parent);
 }
 
-}  // namespace request_list
-
-using request_list::RowAction;
-
-namespace {
-
 RequestStatusColors::Look statusLook(std::optional<RequestTransactionStatusEnum> status) {
   switch (status.value_or(RequestTransactionStatusEnum::requested)) {
     case RequestTransactionStatusEnum::requested:
@@ -86,6 +80,12 @@ RequestStatusColors::Look statusLook(std::optional<RequestTransactionStatusEnum>
   }
   return RequestStatusColors::requested;
 }
+
+}  // namespace request_list
+
+using request_list::RowAction;
+
+namespace {
 
 QString actionIcon(RowAction action) {
   switch (action) {
@@ -168,7 +168,7 @@ void RequestInboundItemDelegate::paint(QPainter* painter, const QStyleOptionView
   QFont status = Theme::font(TextRole::bodyMedium);
   status.setWeight(QFont::Medium);
   painter->setFont(status);
-  painter->setPen(QColor::fromRgb(statusLook(request->status).text));
+  painter->setPen(QColor::fromRgb(request_list::statusLook(request->status).text));
   painter->drawText(
       statusBox, Qt::AlignLeft | Qt::AlignVCenter,
       QFontMetrics(status).elidedText(texts.status, Qt::ElideRight, statusBox.width()));

@@ -19,6 +19,7 @@
 
 #include "app/data/models/inventory/request_transaction_model.h"
 #include "app/presentation/kit/list_rows.h"
+#include "app/presentation/theme/request_status_colors.h"
 
 namespace zelmora {
 
@@ -45,6 +46,9 @@ struct RowTexts {
   QString date;  // "MM/dd/yyyy, HH:mm", local
 };
 RowTexts rowTexts(const RequestTransactionModel& request);
+
+// The colours of a status's badge and text; a missing status looks requested.
+RequestStatusColors::Look statusLook(std::optional<inventory::RequestTransactionStatusEnum> status);
 
 RequestRowModel* newRequestRowModel(QObject* parent);
 
