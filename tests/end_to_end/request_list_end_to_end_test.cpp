@@ -1,7 +1,7 @@
 // The request list and detail against the sample shop: the manager of the dong shop opens
-// "Request inbound" from the section's sidebar, pages to the end, narrows by code and status,
-// finds an approved request's delete inert and deletes a requested one; then opens requests
-// from their rows to approve, confirm and reject them.
+// "Request inbound" from the section's sidebar, pages to the end, narrows by code, status and
+// warehouse, finds an approved request's delete inert and deletes a requested one; then opens
+// requests from their rows to approve, confirm and reject them.
 
 #include <gtest/gtest.h>
 
@@ -175,6 +175,49 @@ TEST_F(RequestListEndToEndTest, RequestListWalkStep) {
       QTest::qWaitFor([&] { return screen->header()->statusSelect()->clearButton(); }, 5000));
   tap(throttle, screen->header()->statusSelect()->clearButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() >= 10; }, 10000));
+
+  // A warehouse narrows the list to what leaves or enters it, then cleared.
+  tap(throttle, screen->header()->partySelect()->field());
+  SelectVendorAndWarehouseBottomContent* parties = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* content = qobject_cast<SelectVendorAndWarehouseBottomContent*>(w);
+              content && content->isVisible() && content->model()->rowCount() > 0)
+            parties = content;
+        return parties != nullptr;
+      },
+      10000));
+  const QString warehouse = QStringLiteral("hcm-warehouse-1");
+  int warehouseRow = -1;
+  for (std::size_t r = 0; r < parties->model()->rows()->size(); ++r)
+    if (const auto& row = parties->model()->rows()->at(r);
+        !row.isTitle && row.entry.id == warehouse)
+      warehouseRow = static_cast<int>(r);
+  ASSERT_GE(warehouseRow, 0);
+  parties->choose(warehouseRow);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& rows = *list->rows()->rows();
+        return rows.size() == 10 &&
+               std::all_of(rows.begin(), rows.end(), [&](const RequestTransactionModel& r) {
+                 return r.sourceId == warehouse || r.destinationId == warehouse;
+               });
+      },
+      10000))
+      << list->model()->rowCount();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return screen->header()->partySelect()->clearButton(); }, 5000));
+  tap(throttle, screen->header()->partySelect()->clearButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& rows = *list->rows()->rows();
+        return rows.size() >= 10 &&
+               std::any_of(rows.begin(), rows.end(), [&](const RequestTransactionModel& r) {
+                 return r.sourceId != warehouse && r.destinationId != warehouse;
+               });
+      },
+      10000));
 
   // A requested request deleted: asked, confirmed, gone.
   int requested = -1;
