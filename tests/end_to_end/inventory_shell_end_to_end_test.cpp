@@ -26,18 +26,6 @@ const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
 
 class InventoryShellEndToEndTest : public ::testing::Test {};
 
-// The inventory operations the shop answered, in order, with their status.
-QStringList inventoryCalls(const QString& shopOutput) {
-  static const QRegularExpression call(
-      QStringLiteral("HTTP POST /inventory/graphql -> (\\d+) (\\w+)"));
-  QStringList calls;
-  for (const QString& line : shopOutput.split(u'\n')) {
-    const auto match = call.match(line);
-    if (match.hasMatch()) calls << match.captured(2) + u' ' + match.captured(1);
-  }
-  return calls;
-}
-
 TEST_F(InventoryShellEndToEndTest, TheManagerOpensTheSectionTwiceFromTheSideMenu) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the inventory walk";
   ShopProgram shop;

@@ -86,6 +86,18 @@ inline QStringList refusedCalls(const QString& shopOutput) {
   return shopOutput.split(u'\n').filter(refused);
 }
 
+// The inventory operations the shop answered, in order, as "Name status".
+inline QStringList inventoryCalls(const QString& shopOutput) {
+  static const QRegularExpression call(
+      QStringLiteral("HTTP POST /inventory/graphql -> (\\d+) (\\w+)"));
+  QStringList calls;
+  for (const QString& line : shopOutput.split(u'\n')) {
+    const auto match = call.match(line);
+    if (match.hasMatch()) calls << match.captured(2) + u' ' + match.captured(1);
+  }
+  return calls;
+}
+
 // The transactions of an order as the shop holds them.
 inline Json transactionsOf(const char* shopId, const QString& orderId) {
   const Json order = managerGet(shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);

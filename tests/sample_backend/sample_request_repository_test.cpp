@@ -5,11 +5,14 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "sample_inventory_fixture.h"
 
 namespace zelmora_test {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
 using zelmora::IngredientQuantityItemModel;
 using zelmora::RequestInboundRepositoryImpl;
 using zelmora::RequestTransactionListResult;
@@ -173,6 +176,123 @@ TEST_F(SampleRequestRepositoryTest, TheFormsListsAndAWarehousesStockAreReadToThe
   EXPECT_FALSE(stock.back().warehouseId);
   EXPECT_FALSE(runTask(repository().getAllWarehouses()).empty());
   EXPECT_FALSE(runTask(repository().getAllVendors()).empty());
+}
+
+// The detail's holder over the real repository: approve, then confirm with one actual quantity.
+TEST_F(SampleRequestRepositoryTest, TheDetailHolderApprovesAndConfirmsATransferLeavingItsAmounts) {
+  using namespace zelmora::inbound_detail;
+  using zelmora::RequestInboundDetailBloc;
+  const double centralBefore = stockRow(kRequestCentral, kRequestCoffee)->inStockQty.value_or(0);
+  const zelmora::Json line = {
+      {"ingredientId", kRequestCoffee}, {"measureUnitCode", "g"}, {"ratio", 1000},
+      {"requestQuantity", 800},         {"unitCost", 25050},      {"isPercentageDiscount", false},
+      {"discountAmount", 1250}};
+  ASSERT_TRUE(runTask(repository().createRequestTransaction(
+      {{"sourceId", kRequestCentral},
+       {"destinationId", kRequestBar},
+       {"transactionType", "transfer_from_warehouses_to_warehouses"},
+       {"execDate", "2026-01-01T00:00:00.000Z"},
+       {"ingredients", zelmora::Json::array({line})}})));
+  const QString id = *page(0, 1).transactions.at(0).id;
+  const auto before = runTask(repository().getRequestTransactionDetail(id));
+
+  auto bloc = std::make_shared<RequestInboundDetailBloc>(
+      std::make_shared<RequestInboundRepositoryImpl>(client));
+  const auto settled = [&](auto done) { return QTest::qWaitFor(done, 10000); };
+  bloc->add(GetRequestInboundDetailEvent{id});
+  ASSERT_TRUE(settled([&] { return bloc->state().transactionDetail.has_value(); }));
+  std::vector<std::optional<QString>> answers;
+  const auto record = [&](std::optional<QString> o) { answers.push_back(o); };
+  bloc->add(UpdateStatusRequestInboundEvent{record, RequestTransactionStatusEnum::approved});
+  ASSERT_TRUE(settled([&] {
+    return !bloc->state().ingredientQuantities->empty() &&
+           bloc->state().transactionDetail->status == RequestTransactionStatusEnum::approved;
+  }));
+  bloc->add(InitIngredientActualQuantityEvent{});
+  bloc->add(UpdateIngredientActualQuantityEvent{QString::fromLatin1(kRequestCoffee), 600});
+  ASSERT_TRUE(zelmora::RequestInboundDetailStateX::validateConfirmQuantity(bloc->state()));
+  bloc->add(ConfirmQuantityEvent{record});
+  ASSERT_TRUE(settled([&] {
+    return bloc->state().transactionDetail->status == RequestTransactionStatusEnum::confirmed;
+  }));
+  EXPECT_EQ(answers, std::vector<std::optional<QString>>(2));
+  EXPECT_TRUE(bloc->state().isModified);
+
+  const auto after = runTask(repository().getRequestTransactionDetail(id));
+  EXPECT_EQ(after.status, RequestTransactionStatusEnum::confirmed);
+  ASSERT_TRUE(after.ingredients && after.ingredients->size() == 1);
+  const auto& was = before.ingredients->at(0);
+  const auto& is = after.ingredients->at(0);
+  EXPECT_EQ(is.unitCost, was.unitCost);
+  EXPECT_EQ(is.unitCost, 25050.0);
+  EXPECT_EQ(is.discountAmount, was.discountAmount);
+  EXPECT_EQ(is.actualQuantity, 600.0);
+  EXPECT_NEAR(*stockRow(kRequestCentral, kRequestCoffee)->inStockQty, centralBefore - 0.6, 1e-9);
+  bloc->close();
+}
+
+// The editor's holder over the real repository: a new import, then an edit of one quantity.
+TEST_F(SampleRequestRepositoryTest, TheEditorHolderCreatesARequestAndAnUpdateKeepsItsAmounts) {
+  using namespace zelmora::inbound_edit;
+  using zelmora::RequestInboundEditBloc;
+  const auto settled = [&](auto done) { return QTest::qWaitFor(done, 10000); };
+  const QString coffee = QString::fromLatin1(kRequestCoffee);
+  std::vector<std::optional<QString>> answers;
+  const auto record = [&](std::optional<QString> o) { answers.push_back(o); };
+
+  auto editor = std::make_shared<RequestInboundEditBloc>(
+      std::make_shared<RequestInboundRepositoryImpl>(client));
+  editor->add(
+      InitRequestInboundEvent{std::nullopt, TransactionTypeEnum::importFromVendorsToWarehouses});
+  ASSERT_TRUE(settled([&] { return !editor->state().ingredients->empty(); }));
+  editor->add(UpdateSourceDestinationEvent{
+      .sourceId = std::optional<QString>(u"hcm-vendor-4"_s),
+      .destinationId = std::optional<QString>(QString::fromLatin1(kRequestCentral))});
+  editor->add(AddIngredientInboundEvent{coffee});
+  ASSERT_EQ(editor->state().requestIngredients->size(), 1u);
+  const zelmora::TransactionItemModel added = editor->state().requestIngredients->at(0);
+  editor->add(SubmitRequestInboundEvent{.execDate = zelmora::DateTime::systemNow(),
+                                        .sourceId = u"hcm-vendor-4"_s,
+                                        .destinationId = QString::fromLatin1(kRequestCentral),
+                                        .code = u"NHAP-TEST-1"_s,
+                                        .transactionType = editor->state().transactionType,
+                                        .callback = record});
+  ASSERT_TRUE(settled([&] { return answers.size() == 1; }));
+  EXPECT_EQ(answers[0], std::nullopt);
+  editor->close();
+
+  const auto listed = page(0, 1).transactions.at(0);
+  EXPECT_EQ(listed.code, u"NHAP-TEST-1"_s);
+  EXPECT_EQ(listed.status, RequestTransactionStatusEnum::requested);
+  const auto created = runTask(repository().getRequestTransactionDetail(*listed.id));
+  ASSERT_TRUE(created.ingredients && created.ingredients->size() == 1);
+  const auto& sent = created.ingredients->at(0);
+  EXPECT_EQ(sent.ingredientId, coffee);
+  EXPECT_EQ(sent.requestQuantity, 1.0);
+  EXPECT_EQ(sent.unitCost, added.unitCost);  // the material's cost, cents both ways
+  EXPECT_EQ(sent.measureUnitCode, added.measureUnitCode);
+
+  editor = std::make_shared<RequestInboundEditBloc>(
+      std::make_shared<RequestInboundRepositoryImpl>(client));
+  editor->add(InitRequestInboundEvent{created, std::nullopt});
+  ASSERT_TRUE(settled([&] { return !editor->state().requestIngredients->empty(); }));
+  zelmora::TransactionItemModel more = editor->state().requestIngredients->at(0);
+  more.requestQuantity = 4;
+  editor->add(UpdateIngredientInboundEvent{more});
+  editor->add(SubmitRequestInboundEvent{.execDate = zelmora::DateTime::systemNow(),
+                                        .sourceId = created.sourceId,
+                                        .destinationId = created.destinationId,
+                                        .code = created.code,
+                                        .transactionType = created.transactionType,
+                                        .callback = record});
+  ASSERT_TRUE(settled([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers[1], std::nullopt);
+  editor->close();
+  const auto updated = runTask(repository().getRequestTransactionDetail(*listed.id));
+  ASSERT_TRUE(updated.ingredients && updated.ingredients->size() == 1);
+  EXPECT_EQ(updated.ingredients->at(0).requestQuantity, 4.0);
+  EXPECT_EQ(updated.ingredients->at(0).unitCost, sent.unitCost);
+  EXPECT_EQ(updated.ingredients->at(0).discountAmount, sent.discountAmount);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/gift_card_colors.h"
 #include "app/presentation/theme/print_status_colors.h"
+#include "app/presentation/theme/request_status_colors.h"
 #include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,6 +118,16 @@ const std::vector<ContrastPair>& Theme::contrastPairs() {
       {"kitchen option label on surface", KdsColors::labelGrey, surface},
       {"kitchen priority banner text", surface, KdsColors::banner, true},
       {"kitchen completed badge", surface, KdsColors::doneBadge},
+      {"request requested", RequestStatusColors::requested.text,
+       RequestStatusColors::requested.face},
+      {"request requested on a row", RequestStatusColors::requested.text, surface},
+      {"request approved", RequestStatusColors::approved.text, RequestStatusColors::approved.face},
+      {"request approved on a row", RequestStatusColors::approved.text, surface},
+      {"request confirmed", RequestStatusColors::confirmed.text,
+       RequestStatusColors::confirmed.face},
+      {"request confirmed on a row", RequestStatusColors::confirmed.text, surface},
+      {"request rejected", RequestStatusColors::rejected.text, RequestStatusColors::rejected.face},
+      {"request rejected on a row", RequestStatusColors::rejected.text, surface},
       {"gift-card value badge", surface, GiftCardColors::badgeFace},
       {"gift-card price and confirm", surface, GiftCardColors::orange},
       {"gift-card price on surface", GiftCardColors::orange, surface},

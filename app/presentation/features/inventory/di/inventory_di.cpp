@@ -18,6 +18,9 @@
 #include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 
 namespace zelmora {
 
@@ -107,6 +110,17 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per material form, closed with its sheet.
   locator_.registerFactory<IngredientDetailCubit>([this] {
     return std::make_shared<IngredientDetailCubit>(locator_.get<IngredientRepository>());
+  });
+  // One per opening of the request list, a request's detail and the editor, closed with the
+  // route.
+  locator_.registerFactory<RequestInboundBloc>([this] {
+    return std::make_shared<RequestInboundBloc>(locator_.get<RequestInboundRepository>());
+  });
+  locator_.registerFactory<RequestInboundDetailBloc>([this] {
+    return std::make_shared<RequestInboundDetailBloc>(locator_.get<RequestInboundRepository>());
+  });
+  locator_.registerFactory<RequestInboundEditBloc>([this] {
+    return std::make_shared<RequestInboundEditBloc>(locator_.get<RequestInboundRepository>());
   });
   co_return;
 }

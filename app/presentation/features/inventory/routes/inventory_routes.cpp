@@ -3,6 +3,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/features/inventory/domain/inventory_menu.h"
+#include "app/presentation/features/inventory/screens/inbound/inventory_inbound_screen.h"
+#include "app/presentation/features/inventory/screens/inbound/request_inbound_detail_screen.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/routes/routes.h"
@@ -41,7 +43,12 @@ QWidget* standInPage(const QString& name) {
 }  // namespace
 
 InventoryRoutes& InventoryRoutes::instance() {
-  static InventoryRoutes routes;
+  static InventoryRoutes routes = [] {
+    InventoryRoutes built;
+    registerInboundPages(built);
+    registerInboundDetailPage(built);
+    return built;
+  }();
   return routes;
 }
 

@@ -17,6 +17,9 @@
 #include "app/data/repositories/inventory/warehouse_repository.h"
 #include "app/presentation/app/session_adapters.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/di/inventory_di.h"
 #include "tests/app/network/network_fixture.h"
 #include "tests/support/coro_gate.h"
@@ -232,6 +235,17 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
   same(std::type_identity<WarehouseRepository>{}, std::type_identity<WarehouseRepositoryImpl>{});
   same(std::type_identity<IngredientRepository>{}, std::type_identity<IngredientRepositoryImpl>{});
   EXPECT_EQ(locator.get<InventoryCubit>(), locator.get<InventoryCubit>());
+
+  // The request holders are made anew for every route that asks.
+  const auto fresh = [&]<class Holder>(std::type_identity<Holder>) {
+    auto a = locator.get<Holder>();
+    ASSERT_TRUE(a);
+    EXPECT_NE(a, locator.get<Holder>()) << typeid(Holder).name();
+    a->close();
+  };
+  fresh(std::type_identity<RequestInboundBloc>{});
+  fresh(std::type_identity<RequestInboundDetailBloc>{});
+  fresh(std::type_identity<RequestInboundEditBloc>{});
 }
 
 TEST_F(InventoryDITest, WithTheEndpointGoneInitEndsWithEmptyListsInItsOrder) {

@@ -1,0 +1,435 @@
+// The request list and detail against the sample shop: the manager of the dong shop opens
+// "Request inbound" from the section's sidebar, pages to the end, narrows by code, status and
+// warehouse, finds an approved request's delete inert and deletes a requested one; then opens
+// requests from their rows to approve, confirm and reject them.
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableWidget>
+
+#include "app/data/repositories/inventory/request_inbound_repository.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
+#include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/screens/inbound/inventory_inbound_screen.h"
+#include "app/presentation/features/inventory/screens/inbound/request_inbound_detail_screen.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/request_inbound_item_widget.h"
+#include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
+#include "app/presentation/features/inventory/widgets/select_warehouse_vendor_widget.h"
+#include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
+#include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/back_focus.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/program_rig.h"
+
+namespace zelmora_e2e {
+namespace {
+
+using namespace zelmora;
+using request_list::RowAction;
+
+const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
+
+class RequestListEndToEndTest : public ::testing::Test {};
+
+// Signs the manager of the dong shop in and opens "Request inbound" from the section's sidebar;
+// `screen` is the list once its first page has shown.
+void openRequestList(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                     InventoryInboundScreen*& screen) {
+  signInManager(program, throttle, kDongShop);
+  if (::testing::Test::HasFatalFailure()) return;
+  const auto tapShownNamed = [&](const char* name) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (w = shownWidget(QString::fromLatin1(name))) != nullptr; }, 10000))
+        << name;
+    tap(throttle, w);
+  };
+  tapShownNamed("drawerMenuButton");
+  if (::testing::Test::HasFatalFailure()) return;
+  tapShownNamed("entryInventory");
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000));
+  tapShownNamed("sidebarToggleButton");
+  if (::testing::Test::HasFatalFailure()) return;
+  tapShownNamed("inventoryMenu_requestInbound");
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* navigator = InventoryRootScreen::navigator();
+        if (!navigator || !navigator->top()) return false;
+        screen = qobject_cast<InventoryInboundScreen*>(navigator->top()->widget());
+        return screen && screen->list()->model()->rowCount() == 10;
+      },
+      15000))
+      << (InventoryRootScreen::navigator() && InventoryRootScreen::navigator()->top()
+              ? InventoryRootScreen::navigator()->top()->settings().name.toStdString()
+              : std::string("no page"))
+      << " rows " << (screen ? screen->list()->model()->rowCount() : -1);
+}
+
+TEST_F(RequestListEndToEndTest, TheManagerPagesFiltersAndDeletesRequests) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request list walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", "RequestListWalkStep"))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  // The shop's log arrives on its own time.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return inventoryCalls(shop.output())
+            .contains(QStringLiteral("DeleteRequestTransaction 200"));
+      },
+      5000))
+      << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+TEST_F(RequestListEndToEndTest, RequestListWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the request list walk";
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  InventoryInboundScreen* screen = nullptr;
+  openRequestList(program, throttle, screen);
+  if (HasFatalFailure()) return;
+  auto* list = screen->list();
+  const auto rowCode = [&](int row) {
+    return list->rows()->rows()->at(static_cast<std::size_t>(row)).code.value_or(QString());
+  };
+  EXPECT_EQ(rowCode(0), QStringLiteral("NHAP-1001"));  // newest first
+
+  // Scrolling to the end loads pages 2 and 3, then there is no more.
+  for (const int rows : {20, 30}) {
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == rows; }, 10000))
+        << list->model()->rowCount();
+    QTest::qWait(50);
+  }
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->noMoreData(); }, 5000));
+
+  // A part of a code narrows the list.
+  auto* input = screen->header()->search()->field()->input();
+  input->setFocus();
+  QTest::keyClicks(input, QStringLiteral(" nhap-100 "));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 9; }, 10000))
+      << list->model()->rowCount();
+  for (int i = 0; i < 10; ++i) QTest::keyClick(input, Qt::Key_Backspace);
+  // The whole list again, from its first page (the next follows while the end is in view).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list->model()->rowCount() >= 10 && rowCode(0) == QStringLiteral("NHAP-1001"); },
+      10000));
+
+  // Status "Approved", then cleared.
+  tap(throttle, screen->header()->statusSelect()->field());
+  SelectOptionBottomContent* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* content = qobject_cast<SelectOptionBottomContent*>(w);
+              content && content->isVisible())
+            sheet = content;
+        return sheet != nullptr;
+      },
+      5000));
+  sheet->choose(1);  // requested, approved, confirmed, rejected
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& rows = *list->rows()->rows();
+        return rows.size() == 7 &&
+               std::all_of(rows.begin(), rows.end(), [](const RequestTransactionModel& r) {
+                 return r.status == inventory::RequestTransactionStatusEnum::approved;
+               });
+      },
+      10000))
+      << list->model()->rowCount();
+  // An approved row's delete is inert.
+  list->openPane(0);
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->controlRect(0, RowAction::remove).center());
+  QTest::qWait(300);
+  EXPECT_EQ(shownWidget(QStringLiteral("confirmDialog")), nullptr);
+  EXPECT_EQ(list->openRow(), -1);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return screen->header()->statusSelect()->clearButton(); }, 5000));
+  tap(throttle, screen->header()->statusSelect()->clearButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() >= 10; }, 10000));
+
+  // A warehouse narrows the list to what leaves or enters it, then cleared.
+  tap(throttle, screen->header()->partySelect()->field());
+  SelectVendorAndWarehouseBottomContent* parties = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* content = qobject_cast<SelectVendorAndWarehouseBottomContent*>(w);
+              content && content->isVisible() && content->model()->rowCount() > 0)
+            parties = content;
+        return parties != nullptr;
+      },
+      10000));
+  const QString warehouse = QStringLiteral("hcm-warehouse-1");
+  int warehouseRow = -1;
+  for (std::size_t r = 0; r < parties->model()->rows()->size(); ++r)
+    if (const auto& row = parties->model()->rows()->at(r);
+        !row.isTitle && row.entry.id == warehouse)
+      warehouseRow = static_cast<int>(r);
+  ASSERT_GE(warehouseRow, 0);
+  parties->choose(warehouseRow);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& rows = *list->rows()->rows();
+        return rows.size() == 10 &&
+               std::all_of(rows.begin(), rows.end(), [&](const RequestTransactionModel& r) {
+                 return r.sourceId == warehouse || r.destinationId == warehouse;
+               });
+      },
+      10000))
+      << list->model()->rowCount();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return screen->header()->partySelect()->clearButton(); }, 5000));
+  tap(throttle, screen->header()->partySelect()->clearButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& rows = *list->rows()->rows();
+        return rows.size() >= 10 &&
+               std::any_of(rows.begin(), rows.end(), [&](const RequestTransactionModel& r) {
+                 return r.sourceId != warehouse && r.destinationId != warehouse;
+               });
+      },
+      10000));
+
+  // A requested request deleted: asked, confirmed, gone.
+  int requested = -1;
+  for (int row = 0; row < list->model()->rowCount() && requested < 0; ++row)
+    if (request_list::canDelete(list->rows()->rows()->at(static_cast<std::size_t>(row))))
+      requested = row;
+  ASSERT_GE(requested, 0);
+  const QString goneId = *list->rows()->rows()->at(static_cast<std::size_t>(requested)).id;
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(requested, 0));
+  QTest::keyClick(list, Qt::Key_Delete);
+  QWidget* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (confirm = shownWidget(QStringLiteral("confirmButton"))) != nullptr; }, 5000));
+  tap(throttle, confirm);
+  QStringList shown;
+  // The dong shop speaks Vietnamese: the table in force.
+  EXPECT_TRUE(waitForToast(screen, t().inventory().deleteSuccessfully(), shown))
+      << shown.join(QStringLiteral(", ")).toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& row : *list->rows()->rows())
+          if (row.id == goneId) return false;
+        return list->model()->rowCount() >= 10;
+      },
+      10000));
+}
+
+TEST_F(RequestListEndToEndTest, TheManagerApprovesConfirmsAndRejectsFromTheDetail) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request detail walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", "RequestDetailWalkStep"))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  for (const char* call :
+       {"UpdateRequestTransactionStatus 200", "ConfirmQuantityRequestTransaction 200"})
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return inventoryCalls(shop.output()).contains(QString::fromLatin1(call)); }, 5000))
+        << call << ": " << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+// The search narrowed to `code`, its row opened with Return; `detail` once it has loaded.
+void openRequest(InventoryInboundScreen* screen, const QString& code,
+                 RequestInboundDetailScreen*& detail) {
+  auto* input = screen->header()->search()->field()->input();
+  input->setFocus();
+  input->selectAll();
+  QTest::keyClick(input, Qt::Key_Backspace);
+  QTest::keyClicks(input, code);
+  auto* list = screen->list();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& rows = *list->rows()->rows();
+        return rows.size() == 1 && rows.front().code == code;
+      },
+      10000))
+      << code.toStdString() << " rows " << list->model()->rowCount();
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = InventoryRootScreen::navigator()->top();
+        detail = top ? qobject_cast<RequestInboundDetailScreen*>(top->widget()) : nullptr;
+        return detail && !detail->statusBadge()->text().isEmpty();
+      },
+      10000))
+      << code.toStdString();
+  EXPECT_EQ(detail->appBar()->titleLabel()->fullText(), code);
+}
+
+// Back from the detail: the list reloads and shows the request of `code` as `status`.
+void backToTheRow(zelmora_test::ScopedThrottleClock& throttle, InventoryInboundScreen* screen,
+                  RequestInboundDetailScreen* detail, const QString& code,
+                  inventory::RequestTransactionStatusEnum status) {
+  tap(throttle, backFocusOf(detail->appBar()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& rows = *screen->list()->rows()->rows();
+        return InventoryRootScreen::navigator()->top()->widget() == screen && rows.size() == 1 &&
+               rows.front().code == code && rows.front().status == status;
+      },
+      10000))
+      << code.toStdString();
+}
+
+confirm_quantity::ConfirmQuantityBottomSheet* shownConfirmSheet() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* sheet = qobject_cast<confirm_quantity::ConfirmQuantityBottomSheet*>(w);
+        sheet && sheet->isVisible())
+      return sheet;
+  return nullptr;
+}
+
+void enter(QLineEdit* field, const QString& text) {
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, text);
+}
+
+// What the sample shop holds of `material` in `warehouse`.
+double inStock(const QString& warehouse, const QString& material) {
+  auto repository = ServiceLocator::instance().get<RequestInboundRepository>();
+  const auto rows = QCoro::waitFor(repository->getIngredientQuantityByWarehouseId(warehouse));
+  for (const auto& row : rows)
+    if (row.ingredientId == material) return row.inStockQty.value_or(0);
+  return 0;
+}
+
+TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the request detail walk";
+  using inventory::RequestTransactionStatusEnum;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  InventoryInboundScreen* screen = nullptr;
+  openRequestList(program, throttle, screen);
+  if (HasFatalFailure()) return;
+  QStringList shown;
+
+  // A requested import: approved, then confirmed with one actual quantity changed.
+  RequestInboundDetailScreen* detail = nullptr;
+  openRequest(screen, QStringLiteral("NHAP-1002"), detail);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(detail->pen()->isVisible());
+  EXPECT_EQ(detail->table()->columnCount(), 4) << "no actual quantities before approval";
+  tap(throttle, detail->approveButton());
+  EXPECT_TRUE(waitForToast(detail, t().inventory().invInboundApproveSuccess(), shown))
+      << shown.join(QStringLiteral(", ")).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return detail->confirmButton()->isVisible() && !detail->approveButton()->isVisible(); },
+      10000));
+  EXPECT_FALSE(detail->rejectButton()->isVisible());
+  EXPECT_FALSE(detail->pen()->isVisible());
+  tap(throttle, detail->confirmButton());
+  confirm_quantity::ConfirmQuantityBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shownConfirmSheet()) != nullptr; }, 10000));
+  ASSERT_EQ(sheet->fields().size(), 1u);
+  EXPECT_EQ(sheet->fields()[0]->text(), QStringLiteral("12"));
+  enter(sheet->fields()[0], QStringLiteral("11.5"));
+  EXPECT_FALSE(sheet->isOutlined(0)) << "an import takes what comes";
+  EXPECT_FALSE(sheet->figures()[0]->isVisible()) << "no source stock for an import";
+  tap(throttle, sheet->buttons()->confirmButton());
+  EXPECT_TRUE(waitForToast(detail, t().inventory().invMessagesConfirmQuantitySuccess(), shown))
+      << shown.join(QStringLiteral(", ")).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !shownConfirmSheet() && detail->statusBadge()->text() == t().inventory().confirmed();
+      },
+      10000))
+      << detail->statusBadge()->text().toStdString();
+  EXPECT_EQ(detail->table()->columnCount(), 5);
+  EXPECT_FALSE(detail->confirmButton()->isVisible());
+  backToTheRow(throttle, screen, detail, QStringLiteral("NHAP-1002"),
+               RequestTransactionStatusEnum::confirmed);
+  if (HasFatalFailure()) return;
+
+  // A transfer between warehouses takes no more than the source holds (42.5 kg).
+  const QString source = QStringLiteral("hcm-warehouse-1");
+  const QString destination = QStringLiteral("hcm-warehouse-3");
+  const QString material = QStringLiteral("hcm-material-1");
+  const double sourceBefore = inStock(source, material);
+  const double destinationBefore = inStock(destination, material);
+  EXPECT_EQ(sourceBefore, 42.5);
+  openRequest(screen, QStringLiteral("LC-3002"), detail);
+  if (HasFatalFailure()) return;
+  tap(throttle, detail->approveButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detail->confirmButton()->isVisible(); }, 10000));
+  tap(throttle, detail->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shownConfirmSheet()) != nullptr; }, 10000));
+  ASSERT_EQ(sheet->fields().size(), 1u);
+  // Within the stock once the source's rows have come; above it outlined and not confirmable.
+  enter(sheet->fields()[0], QStringLiteral("40"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isOutlined(0); }, 10000));
+  EXPECT_TRUE(sheet->figures()[0]->isVisible());
+  EXPECT_EQ(sheet->figures()[0]->texts().front(),
+            t().inventory().invStockInStock() + QStringLiteral(": 42.5"));
+  enter(sheet->fields()[0], QStringLiteral("43"));
+  EXPECT_TRUE(sheet->isOutlined(0));
+  EXPECT_TRUE(sheet->buttons()->confirmButton()->options().disabled);
+  enter(sheet->fields()[0], QStringLiteral("40"));
+  EXPECT_FALSE(sheet->isOutlined(0));
+  ASSERT_FALSE(sheet->buttons()->confirmButton()->options().disabled);
+  tap(throttle, sheet->buttons()->confirmButton());
+  EXPECT_TRUE(waitForToast(detail, t().inventory().invMessagesConfirmQuantitySuccess(), shown));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return detail->statusBadge()->text() == t().inventory().confirmed(); }, 10000));
+  EXPECT_DOUBLE_EQ(inStock(source, material), sourceBefore - 40);
+  EXPECT_DOUBLE_EQ(inStock(destination, material), destinationBefore + 40);
+  backToTheRow(throttle, screen, detail, QStringLiteral("LC-3002"),
+               RequestTransactionStatusEnum::confirmed);
+  if (HasFatalFailure()) return;
+
+  // A requested one rejected: its status, and no actions left.
+  openRequest(screen, QStringLiteral("XUAT-2001"), detail);
+  if (HasFatalFailure()) return;
+  tap(throttle, detail->rejectButton());
+  EXPECT_TRUE(waitForToast(detail, t().inventory().invInboundRejectSuccess(), shown))
+      << shown.join(QStringLiteral(", ")).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return detail->statusBadge()->text() == t().inventory().rejected(); }, 10000));
+  EXPECT_FALSE(detail->approveButton()->isVisible());
+  EXPECT_FALSE(detail->rejectButton()->isVisible());
+  EXPECT_FALSE(detail->confirmButton()->isVisible());
+  backToTheRow(throttle, screen, detail, QStringLiteral("XUAT-2001"),
+               RequestTransactionStatusEnum::rejected);
+}
+
+}  // namespace
+}  // namespace zelmora_e2e
