@@ -7,9 +7,8 @@
 namespace zelmora {
 namespace {
 
-using inventory::TransactionTypeEnum;
 
-std::optional<QString> wireType(std::optional<TransactionTypeEnum> type) {
+std::optional<QString> wireType(std::optional<inventory::TransactionTypeEnum> type) {
   if (!type) return std::nullopt;
   return inventory::value(*type);
 }
@@ -120,13 +119,13 @@ QString RequestLineInput::utcText(const DateTime& date) {
   return QString::fromStdString(date.toUtc().toIso8601String());
 }
 
-bool leavesWarehouse(std::optional<TransactionTypeEnum> type) {
-  return type == TransactionTypeEnum::transferFromWarehousesToWarehouses ||
-         type == TransactionTypeEnum::transferFromWarehousesToVendors ||
-         type == TransactionTypeEnum::transferFromWarehousesToDestruction;
+bool leavesWarehouse(std::optional<inventory::TransactionTypeEnum> type) {
+  return type == inventory::TransactionTypeEnum::transferFromWarehousesToWarehouses ||
+         type == inventory::TransactionTypeEnum::transferFromWarehousesToVendors ||
+         type == inventory::TransactionTypeEnum::transferFromWarehousesToDestruction;
 }
 
-std::optional<QString> stockWarehouseOf(std::optional<TransactionTypeEnum> type,
+std::optional<QString> stockWarehouseOf(std::optional<inventory::TransactionTypeEnum> type,
                                         const std::optional<QString>& sourceId,
                                         const std::optional<QString>& destinationId) {
   if (leavesWarehouse(type) && sourceId) return sourceId;

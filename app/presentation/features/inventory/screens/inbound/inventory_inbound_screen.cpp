@@ -36,7 +36,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 
 using inventory::RequestTransactionStatusEnum;
-using inventory::TransactionTypeEnum;
 
 namespace {
 
@@ -79,7 +78,7 @@ class RoundAddButton final : public QAbstractButton {
 
 std::vector<SelectOption> typeOptions() {
   std::vector<SelectOption> options;
-  for (const TransactionTypeEnum type : inventory::createTransactionTypes())
+  for (const inventory::TransactionTypeEnum type : inventory::createTransactionTypes())
     options.push_back({inventory::title(type), inventory::value(type).value_or(QString())});
   return options;
 }
@@ -101,7 +100,7 @@ std::optional<RequestTransactionStatusEnum> statusOf(const QString& wire) {
   return std::nullopt;
 }
 
-QVariant wireOf(const std::optional<TransactionTypeEnum>& type) {
+QVariant wireOf(const std::optional<inventory::TransactionTypeEnum>& type) {
   if (!type) return {};
   const auto text = inventory::value(*type);
   return text ? QVariant(*text) : QVariant();
@@ -185,7 +184,7 @@ void InboundHeaderWidget::rebuildSelects() {
                                        .value = wireOf(state.selectedTransactionType),
                                        .clearable = true,
                                        .onChanged = [this](const QVariant& value) {
-                                         std::optional<TransactionTypeEnum> type;
+                                         std::optional<inventory::TransactionTypeEnum> type;
                                          if (value.isValid())
                                            type = inventory::transactionTypeFromString(
                                                value.toString());

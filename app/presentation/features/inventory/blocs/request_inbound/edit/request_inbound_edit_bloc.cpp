@@ -10,7 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 
-using inventory::TransactionTypeEnum;
 using namespace inbound_edit;
 
 bool RequestInboundEditState::operator==(const RequestInboundEditState& other) const {
@@ -76,7 +75,7 @@ std::vector<IngredientModel> RequestInboundEditStateX::inStockIngredients(
   if (isIngredientInvalid(state)) return offered;
   const bool anyActive =
       state.ingredientQuantities->empty() ||
-      state.transactionType == TransactionTypeEnum::importFromVendorsToWarehouses;
+      state.transactionType == inventory::TransactionTypeEnum::importFromVendorsToWarehouses;
   QSet<QString> stocked;
   if (!anyActive) {
     const bool isNew = !state.transactionDetail || !hasText(state.transactionDetail->id);
