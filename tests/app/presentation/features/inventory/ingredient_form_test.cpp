@@ -274,9 +274,12 @@ TEST(IngredientFormTest, StartingValuesOfCreateAndEdit) {
   EXPECT_TRUE(form->activeSwitch()->value());
   EXPECT_TRUE(form->purchaseSelect()->showsHint());
   EXPECT_FALSE(form->recipeSection()->isVisible());
-  rig.root->pop();
+  // A tap outside the sheet closes it unsaved.
+  rig.type(form->nameField(), u"Sugar"_s);
+  QTest::mouseClick(rig.root->top()->widget(), Qt::LeftButton, {}, QPoint(5, 5));
   rig.flush();
   EXPECT_TRUE(rig.closed);
+  EXPECT_TRUE(rig.repository->creates.empty());
 
   // Editing: the stored values, the cost in currency units; a stored measure whose unit is not
   // offered is dropped, and so is a unit offered twice.

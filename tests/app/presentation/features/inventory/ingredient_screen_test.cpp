@@ -1,0 +1,396 @@
+// The materials page over the shared holder and a scripted shop: the count line and paging,
+// the search's wait on virtual time, the form and the delete with their reloads, the painted
+// rows with their chips and controls, keyboard, contrast and pictures.
+#include <gtest/gtest.h>
+
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include <deque>
+
+#include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/modals/inventory_modal.h"
+#include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_form_widget.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_item_widget.h"
+#include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/snack_bar.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/focus_frame.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/support/coro_gate.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+namespace ingredient_screen_test {
+
+class NoMasterData final : public InventoryRepository {
+ public:
+  QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override { co_return {}; }
+  QCoro::Task<std::vector<UnitModel>> getAllUnits() override {
+    co_return std::vector<UnitModel>{{.name = u"Kilogram"_s, .code = u"kg"_s}};
+  }
+  QCoro::Task<std::vector<VendorModel>> getAllVendors() override { co_return {}; }
+};
+
+// A shop of materials: pages of the ones whose name or SKU holds the filter, any case; the
+// calls recorded; a delete answers `deleteAnswer` and takes the material away when true.
+class ShopMaterials final : public IngredientRepository {
+ public:
+  struct Load {
+    int limit;
+    int start;
+    std::optional<QString> filter;
+    bool operator==(const Load&) const = default;
+  };
+  std::vector<IngredientModel> materials;
+  std::vector<Load> loads;
+  std::deque<zelmora_test::CoroGate*> gates;
+  QStringList deletes;
+  bool deleteAnswer = true;
+
+  QCoro::Task<IngredientListModel> getIngredients(int limit, int start,
+                                                  std::optional<QString> filter) override {
+    loads.push_back({limit, start, filter});
+    zelmora_test::CoroGate* gate = nullptr;
+    if (!gates.empty()) {
+      gate = gates.front();
+      gates.pop_front();
+    }
+    if (gate) co_await gate->wait();
+    std::vector<IngredientModel> matching;
+    for (const IngredientModel& m : materials) {
+      const QString f = filter.value_or(QString());
+      if (f.isEmpty() || m.name.value_or(QString()).contains(f, Qt::CaseInsensitive) ||
+          m.sku.value_or(QString()).contains(f, Qt::CaseInsensitive))
+        matching.push_back(m);
+    }
+    IngredientListModel page;
+    page.total = int(matching.size());
+    for (int i = start; i < std::min<int>(start + limit, int(matching.size())); ++i)
+      page.data.push_back(matching[std::size_t(i)]);
+    co_return page;
+  }
+  QCoro::Task<bool> createIngredient(inventory_gql::CreateIngredientRequest) override {
+    co_return true;
+  }
+  QCoro::Task<bool> updateIngredient(inventory_gql::UpdateIngredientRequest) override {
+    co_return true;
+  }
+  QCoro::Task<bool> deleteIngredient(QString id) override {
+    deletes << id;
+    if (deleteAnswer)
+      std::erase_if(materials, [&](const IngredientModel& m) { return m.id == id; });
+    co_return deleteAnswer;
+  }
+  QCoro::Task<bool> isDuplicateSku(QString) override { co_return false; }
+};
+
+IngredientModel material(int i) {
+  IngredientModel m;
+  m.id = u"m%1"_s.arg(i);
+  m.name = u"Material %1"_s.arg(i, 2, 10, QChar(u'0'));
+  m.active = i % 7 != 0;
+  m.canDelete = i % 5 != 0;
+  if (i % 3 != 0) m.sku = u"SKU-%1"_s.arg(i);
+  return m;
+}
+
+class ScreenRig : public payment_test::WidgetRig {
+ public:
+  explicit ScreenRig(int count, Currency currency = Currency::usd) : WidgetRig(currency) {
+    for (int i = 1; i <= count; ++i) shop->materials.push_back(material(i));
+    InventoryModal::setSearchTimers(timers);
+    installFocusFrame(*qApp);
+    root->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
+    root->activateWindow();
+  }
+  ~ScreenRig() {
+    for (int i = 0; i < 3 && root->top() && root->top()->settings().name != u"payment"_s; ++i) {
+      root->pop();
+      flush();
+    }
+    InventoryModal::setSearchTimers(nullptr);
+    cubit->close();
+  }
+  InventoryIngredientScreen* open() {
+    screen = mount(new InventoryIngredientScreen(
+        {.cubit = cubit,
+         .makeDetail = [this] { return std::make_shared<IngredientDetailCubit>(shop); },
+         .timers = timers}));
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    return screen;
+  }
+  void flush() {
+    QTest::qWait(ModalRoute::kSheetExitMs + 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void wait(int ms) { timers->advance(std::chrono::milliseconds(ms)); }
+  QString count() const { return screen->countLine()->text(); }
+  int shownRows() const { return screen->list()->rowsModel()->rowCount(); }
+  // Confirms (or cancels) the delete dialog shown now.
+  void answerDialog(bool confirm) {
+    ConfirmationButtonGroupWidget* buttons = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (buttons = root->findChild<ConfirmationButtonGroupWidget*>()) != nullptr; },
+        3000));
+    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
+    click(confirm ? buttons->confirmButton() : buttons->cancelButton());
+    flush();
+  }
+  void tapControl(int row, const QString& control) {
+    QRect box = screen->list()->controlRect(row, control);
+    if (control == IngredientRowControl::row)
+      box = screen->list()->visualRect(screen->list()->rowsModel()->index(row));
+    ASSERT_TRUE(box.isValid()) << control.toStdString();
+    QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, box.center());
+    throttle.clock->advance(std::chrono::milliseconds(300));
+  }
+
+  std::shared_ptr<ShopMaterials> shop = std::make_shared<ShopMaterials>();
+  std::shared_ptr<InventoryCubit> cubit =
+      std::make_shared<InventoryCubit>(std::make_shared<NoMasterData>(), shop);
+  InventoryIngredientScreen* screen = nullptr;
+};
+
+using Load = ShopMaterials::Load;
+
+TEST(IngredientScreenTest, CountLinePagingAndEmptyStates) {
+  {
+    ScreenRig rig(35);
+    rig.open();
+    EXPECT_EQ(rig.shop->loads, (std::vector<Load>{{10, 0, std::nullopt}}));
+    EXPECT_EQ(rig.count(), u"10 / 35 ingredients"_s);
+    rig.screen->onPageChanged(4);
+    EXPECT_EQ(rig.shop->loads.back(), (Load{10, 30, std::nullopt}));
+    EXPECT_EQ(rig.count(), u"5 / 35 ingredients"_s);
+    EXPECT_EQ(rig.screen->pagination()->params().currentPage, 4);
+    // A new size goes back to page 1.
+    rig.screen->onPageChanged(3);
+    rig.screen->onPageSizeChanged(20);
+    EXPECT_EQ(rig.shop->loads.back(), (Load{20, 0, std::nullopt}));
+    EXPECT_EQ(rig.shownRows(), 20);
+  }
+  {
+    ScreenRig rig(8);
+    rig.open();
+    EXPECT_EQ(rig.count(), u"8 ingredients"_s);
+    EXPECT_TRUE(rig.screen->pagination()->isVisible());
+  }
+  {
+    ScreenRig rig(0);
+    rig.open();
+    EXPECT_FALSE(rig.screen->pagination()->isVisible());
+    EXPECT_FALSE(rig.screen->countLine()->isVisible());
+    EXPECT_TRUE(rig.screen->emptyState()->isVisible());
+    EXPECT_EQ(rig.screen->emptyText()->text(), u"No ingredients yet"_s);
+  }
+}
+
+TEST(IngredientScreenTest, SearchWaitsForTheLastChangeAndStartsAtPageOne) {
+  ScreenRig rig(35);
+  rig.open();
+  QLineEdit* input = rig.screen->search()->field()->input();
+  input->setFocus();
+  QTest::keyClicks(input, u"mat"_s);
+  rig.wait(200);
+  QTest::keyClicks(input, u"er"_s);
+  rig.wait(299);
+  EXPECT_EQ(rig.shop->loads.size(), 1u);
+  rig.wait(1);
+  EXPECT_EQ(rig.shop->loads, (std::vector<Load>{{10, 0, std::nullopt}, {10, 0, u"mater"_s}}));
+
+  // The caret moved on page 3: page 1 again 300 ms later, the same text.
+  rig.screen->onPageChanged(3);
+  input->setCursorPosition(1);
+  rig.wait(300);
+  EXPECT_EQ(rig.shop->loads.back(), (Load{10, 0, u"mater"_s}));
+  EXPECT_EQ(rig.screen->currentPage(), 1);
+
+  // Spaces count as no search; nothing matching shows "No ingredients found".
+  input->selectAll();
+  QTest::keyClicks(input, u"   "_s);
+  rig.wait(300);
+  EXPECT_EQ(rig.shop->loads.back(), (Load{10, 0, std::nullopt}));
+  QTest::keyClicks(input, u"zzz"_s);
+  rig.wait(300);
+  EXPECT_EQ(rig.shop->loads.back().filter, u"zzz"_s);
+  EXPECT_EQ(rig.screen->emptyText()->text(), u"No ingredients found"_s);
+  EXPECT_TRUE(rig.screen->emptyState()->isVisible());
+}
+
+TEST(IngredientScreenTest, AnOlderSlowerPageNeverReplacesANewerOne) {
+  ScreenRig rig(35);
+  rig.open();
+  zelmora_test::CoroGate slow;
+  rig.shop->gates = {&slow};
+  QLineEdit* input = rig.screen->search()->field()->input();
+  input->setFocus();
+  QTest::keyClicks(input, u"1"_s);  // "Material 1x" and "SKU-1x"
+  rig.wait(300);
+  QTest::keyClicks(input, u"2"_s);  // "12" only
+  rig.wait(300);
+  ASSERT_EQ(rig.shop->loads.size(), 3u);
+  EXPECT_EQ(rig.shownRows(), 1);
+  slow.open();
+  EXPECT_EQ(rig.shownRows(), 1);
+  EXPECT_EQ(rig.count(), u"1 ingredients"_s);
+}
+
+TEST(IngredientScreenTest, DeletesAndTheFormReloadTheSamePage) {
+  {
+    ScreenRig rig(35);
+    rig.open();
+    rig.screen->onPageChanged(2);
+    const std::size_t before = rig.shop->loads.size();
+    // Row 0 of page 2 is material 11: deletable.
+    rig.tapControl(0, IngredientRowControl::remove);
+    rig.answerDialog(false);
+    EXPECT_TRUE(rig.shop->deletes.isEmpty());
+    rig.tapControl(0, IngredientRowControl::remove);
+    rig.answerDialog(true);
+    EXPECT_EQ(rig.shop->deletes, QStringList{u"m11"_s});
+    EXPECT_EQ(rig.shop->loads.size(), before + 1);
+    EXPECT_EQ(rig.shop->loads.back(), (Load{10, 10, std::nullopt}));
+    EXPECT_EQ(SnackBar::current(rig.screen), nullptr);
+    // A refusal: the snack bar, no reload.
+    rig.shop->deleteAnswer = false;
+    rig.tapControl(1, IngredientRowControl::remove);
+    rig.answerDialog(true);
+    EXPECT_EQ(rig.shop->loads.size(), before + 1);
+    ASSERT_NE(SnackBar::current(rig.screen), nullptr);
+    EXPECT_EQ(SnackBar::current(rig.screen)->textLabel()->fullText(),
+              u"Failed to delete ingredient"_s);
+    // Material 15 cannot be deleted: its bin is inert.
+    rig.screen->onPageChanged(2);
+    const int deletesBefore = rig.shop->deletes.size();
+    for (int row = 0; row < rig.shownRows(); ++row) {
+      const auto& m = (*rig.screen->list()->rowsModel()->rows())[std::size_t(row)];
+      if (m.id != u"m15"_s) continue;
+      rig.tapControl(row, IngredientRowControl::remove);
+      EXPECT_EQ(rig.root->findChild<ConfirmationButtonGroupWidget*>(), nullptr);
+    }
+    EXPECT_EQ(rig.shop->deletes.size(), deletesBefore);
+    // The form closed unsaved still reloads.
+    const std::size_t loads = rig.shop->loads.size();
+    rig.tapControl(0, IngredientRowControl::row);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.root->findChild<IngredientFormWidget*>(); }, 3000));
+    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    EXPECT_TRUE(rig.root->findChild<IngredientFormWidget*>()->isEditing());
+    rig.root->pop();
+    rig.flush();
+    EXPECT_EQ(rig.shop->loads.size(), loads + 1);
+    EXPECT_EQ(rig.shop->loads.back(), (Load{10, 10, std::nullopt}));
+  }
+  {
+    // The only row of page 4 deleted: page 3, which still has rows, is shown.
+    ScreenRig rig(31);
+    rig.open();
+    rig.screen->onPageChanged(4);
+    ASSERT_EQ(rig.shownRows(), 1);
+    rig.tapControl(0, IngredientRowControl::remove);
+    rig.answerDialog(true);
+    EXPECT_EQ(rig.screen->currentPage(), 3);
+    EXPECT_EQ(rig.shop->loads.back(), (Load{10, 20, std::nullopt}));
+    EXPECT_EQ(rig.count(), u"10 / 30 ingredients"_s);
+  }
+}
+
+TEST(IngredientScreenTest, ChipsOfAMaterial) {
+  UnitModel kg{.name = u"kg"_s, .code = u"kg"_s};
+  UnitModel g{.name = u"g"_s, .code = u"g"_s};
+  IngredientModel milk;
+  milk.sku = u"   "_s;
+  milk.purchaseMeasureUnit = UnitModel{.name = u"Condensed milk can"_s};  // 18 characters
+  milk.warningStock = 12.6;
+  milk.costPerUnit = 12000000;
+  milk.recipeMeasures = std::vector<IngredientRecipeMeasureModel>{{.ratio = 1, .measureUnit = kg},
+                                                                  {.ratio = 1000, .measureUnit = g},
+                                                                  {.ratio = 0, .measureUnit = g}};
+  using K = IngredientChipKind;
+  EXPECT_EQ(ingredientChips(milk, Currency::vnd),
+            (std::vector<IngredientChip>{{K::sku, u"   "_s},
+                                         {K::purchaseUnit, u"Condensed milk c…"_s},
+                                         {K::warningStock, u"13"_s},
+                                         {K::recipeCount, u"3"_s},
+                                         {K::cost, u"120.000\u00A0đ"_s},
+                                         {K::unitCost, u"kg: 120.000\u00A0đ"_s},
+                                         {K::unitCost, u"g: 120\u00A0đ"_s}}));
+  IngredientModel bare;
+  bare.warningStock = 0;
+  bare.costPerUnit = 0;
+  bare.recipeMeasures = std::vector<IngredientRecipeMeasureModel>{{.ratio = 1, .measureUnit = kg}};
+  EXPECT_EQ(ingredientChips(bare, Currency::usd),
+            (std::vector<IngredientChip>{{K::recipeCount, u"1"_s}}));
+  EXPECT_EQ(cutChipText(u"1234567890123456"_s), u"1234567890123456"_s);
+}
+
+TEST(IngredientScreenTest, KeyboardModelContrastAndPictures) {
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    ScreenRig rig(35);
+    rig.root->resize(size);
+    rig.open();
+    QAbstractItemModelTester tester(rig.screen->list()->rowsModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    rig.settle();
+    QLineEdit* search = rig.screen->search()->field()->input();
+    EXPECT_EQ(payment_test::WidgetRig::tabWalk(search, 2),
+              (QStringList{u"ingredientSearch"_s, u"addIngredient"_s, u"ingredientList"_s}));
+    // Focus puts the first row current, Down the next; Right walks its controls with a drawn
+    // frame; Return runs.
+    IngredientListView* list = rig.screen->list();
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->rowDelegate()->focusedControl(), IngredientRowControl::edit);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->rowDelegate()->focusedControl(), IngredientRowControl::remove);
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(list->rowDelegate()->focusedControl(), IngredientRowControl::edit);
+    rig.screenshot(u"ingredient_page_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+    EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+    // Delete on the row asks to delete it; Escape closes the dialog.
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.root->findChild<ConfirmationButtonGroupWidget*>() != nullptr; }, 3000));
+    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    rig.flush();
+    EXPECT_EQ(rig.root->findChild<ConfirmationButtonGroupWidget*>(), nullptr);
+    EXPECT_TRUE(rig.shop->deletes.isEmpty());
+    // Return opens the form on the row.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.root->findChild<IngredientFormWidget*>(); }, 3000));
+    rig.root->pop();
+    rig.flush();
+
+    ScreenRig empty(0);
+    empty.root->resize(size);
+    empty.open();
+    empty.settle();
+    EXPECT_EQ(payment_test::lowContrastTexts(empty.root), QStringList());
+    empty.screenshot(u"ingredient_page_empty_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+  }
+}
+
+}  // namespace ingredient_screen_test
+}  // namespace zelmora
