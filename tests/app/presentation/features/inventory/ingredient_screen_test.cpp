@@ -18,6 +18,7 @@
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_form_widget.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_item_widget.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_qr_sheet.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
@@ -30,6 +31,7 @@
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/qr_reader.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -309,6 +311,37 @@ TEST(IngredientScreenTest, DeletesAndTheFormReloadTheSamePage) {
     EXPECT_EQ(rig.shop->loads.back(), (Load{10, 20, std::nullopt}));
     EXPECT_EQ(rig.count(), u"10 / 30 ingredients"_s);
   }
+}
+
+TEST(IngredientScreenTest, TheSkuChipShowsTheSkuAsStoredAsAQrCode) {
+  ScreenRig rig(3);
+  rig.shop->materials[0].sku = u" NL-0001 / Sữa "_s;
+  rig.open();
+  const IngredientRowGeometry g = layoutIngredientRow(
+      (*rig.screen->list()->rowsModel()->rows())[0], Currency::usd,
+      rig.screen->list()->visualRect(rig.screen->list()->rowsModel()->index(0)), false);
+  ASSERT_FALSE(g.chips.empty());
+  ASSERT_EQ(g.chips[0].first.kind, IngredientChipKind::sku);
+  QTest::mouseClick(rig.screen->list()->viewport(), Qt::LeftButton, {}, g.chips[0].second.center());
+  IngredientQrSheet* sheet = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (sheet = rig.root->findChild<IngredientQrSheet*>()); }, 3000));
+  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  EXPECT_EQ(rig.root->findChild<IngredientFormWidget*>(), nullptr) << "the chip does not edit";
+  EXPECT_EQ(sheet->nameLabel()->text(), u"Material 01"_s);
+  EXPECT_EQ(sheet->skuLabel()->text(), u" NL-0001 / Sữa "_s);
+  EXPECT_EQ(sheet->code()->width(), 180);
+  const std::vector<QByteArray> read =
+      zelmora_test::readCodes(sheet->code()->grab().toImage(), zbar::ZBAR_QRCODE);
+  EXPECT_EQ(read, std::vector<QByteArray>{u" NL-0001 / Sữa "_s.toUtf8()});
+  EXPECT_EQ(
+      payment_test::lowContrastTexts(static_cast<ModalFrame*>(rig.root->top()->widget())->box()),
+      QStringList());
+  rig.screenshot(u"ingredient_qr_sheet_1280x800.png"_s);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet,
+                  Qt::Key_Escape);
+  rig.flush();
+  EXPECT_EQ(rig.root->findChild<IngredientQrSheet*>(), nullptr);
 }
 
 TEST(IngredientScreenTest, ChipsOfAMaterial) {

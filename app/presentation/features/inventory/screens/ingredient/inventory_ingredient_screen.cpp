@@ -13,6 +13,7 @@
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_form_widget.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_item_widget.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_qr_sheet.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
@@ -100,17 +101,21 @@ InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDe
   count_->setObjectName(u"ingredientCount"_s);
   countRow->addWidget(count_, 1);
   contentColumn->addLayout(countRow);
-  list_ = new IngredientListView(UtilsContext::current().currency(),
-                                 [this](const QString& control, const IngredientModel& ingredient) {
-                                   if (control == IngredientRowControl::remove) {
-                                     if (ingredient.id) deleteIngredient(*ingredient.id);
-                                     return;
-                                   }
-                                   if (control == IngredientRowControl::edit ||
-                                       control == IngredientRowControl::row ||
-                                       control == IngredientRowControl::sku)
-                                     openForm(ingredient);
-                                 });
+  list_ = new IngredientListView(
+      UtilsContext::current().currency(),
+      [this](const QString& control, const IngredientModel& ingredient) {
+        if (control == IngredientRowControl::remove) {
+          if (ingredient.id) deleteIngredient(*ingredient.id);
+          return;
+        }
+        if (control == IngredientRowControl::sku && ingredient.sku) {
+          run(IngredientQrSheet::show(this, *ingredient.sku, ingredient.name),
+              u"InventoryIngredientScreen::qr"_s);
+          return;
+        }
+        if (control == IngredientRowControl::edit || control == IngredientRowControl::row)
+          openForm(ingredient);
+      });
   contentColumn->addWidget(list_, 1);
   pagination_ = new PaginationWidget(
       {}, [this](int page) { onPageChanged(page); }, [this](int size) { onPageSizeChanged(size); });

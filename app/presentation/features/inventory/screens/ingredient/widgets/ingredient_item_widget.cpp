@@ -271,7 +271,9 @@ void IngredientItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
       ink = c.active ? color(AppColors::error) : color(AppColors::outline);
     }
     painter->setPen(Qt::NoPen);
-    painter->setBrush(c.active ? color(AppColors::fieldFill) : color(AppColors::disabled));
+    // On the current row's grey the faces go white, so the controls stay apart from the row.
+    const QColor faceColor = current ? color(AppColors::surface) : color(AppColors::fieldFill);
+    painter->setBrush(c.active ? faceColor : color(AppColors::disabled));
     painter->drawRoundedRect(c.rect, Scale::r(8), Scale::r(8));
     const int s = px(18);
     painter->drawImage(QRect(c.rect.center() - QPoint(s / 2, s / 2), QSize(s, s)),
