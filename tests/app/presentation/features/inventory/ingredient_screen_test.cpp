@@ -10,6 +10,8 @@
 
 #include <deque>
 
+#include "app/common/queue/queue_manager.h"
+#include "app/data/printing/print_queues.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
@@ -18,6 +20,7 @@
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_form_widget.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_item_widget.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_label_sheets.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_qr_sheet.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
@@ -28,6 +31,7 @@
 #include "app/presentation/kit/pagination_widget.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/support/coro_gate.h"
@@ -132,7 +136,16 @@ class ScreenRig : public payment_test::WidgetRig {
     screen = mount(new InventoryIngredientScreen(
         {.cubit = cubit,
          .makeDetail = [this] { return std::make_shared<IngredientDetailCubit>(shop); },
-         .timers = timers}));
+         .timers = timers,
+         .stations = [this]() -> QCoro::Task<std::vector<POSPrinterDevice>> {
+           co_return std::vector<POSPrinterDevice>(stations);
+         },
+         .printLabels = [this](POSPrinterDevice station, std::vector<IngredientLabelData> labels,
+                               IngredientLabelPrintMode mode,
+                               PrintCancellation) -> QCoro::Task<bool> {
+           prints.push_back({station.id, labels, mode});
+           co_return printAnswer;
+         }}));
     QTest::qWait(0);
     QCoreApplication::processEvents();
     return screen;
@@ -162,6 +175,25 @@ class ScreenRig : public payment_test::WidgetRig {
     QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, box.center());
     throttle.clock->advance(std::chrono::milliseconds(300));
   }
+
+  struct Print {
+    QString station;
+    std::vector<IngredientLabelData> labels;
+    IngredientLabelPrintMode mode;
+  };
+  std::vector<POSPrinterDevice> stations;
+  std::vector<Print> prints;
+  bool printAnswer = true;
+  // The label sheet for the rows, once it shows.
+  IngredientLabelSheet* labelSheetFor(std::vector<IngredientModel> rows) {
+    screen->choosePrintLabelMode(std::move(rows));
+    IngredientLabelSheet* sheet = nullptr;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (sheet = root->findChild<IngredientLabelSheet*>()); }, 3000));
+    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    return sheet;
+  }
+  std::vector<QString> toasts() const { return payment_test::toastTextsOf(root); }
 
   std::shared_ptr<ShopMaterials> shop = std::make_shared<ShopMaterials>();
   std::shared_ptr<InventoryCubit> cubit =
@@ -344,6 +376,159 @@ TEST(IngredientScreenTest, TheSkuChipShowsTheSkuAsStoredAsAQrCode) {
   EXPECT_EQ(rig.root->findChild<IngredientQrSheet*>(), nullptr);
 }
 
+POSPrinterDevice station(const char* id, const char* name,
+                         ConnectionType type = ConnectionType::tcp) {
+  POSPrinterDevice d;
+  d.id = QString::fromLatin1(id);
+  if (name) d.name = QString::fromUtf8(name);
+  d.type = type;
+  d.ip = u"127.0.0.1"_s;
+  return d;
+}
+
+TEST(IngredientScreenTest, StationNamesAndLabelContents) {
+  struct Case {
+    POSPrinterDevice station;
+    const char* name;
+    const char* connection;
+  };
+  POSPrinterDevice model = station("a", "  ");
+  model.modelName = u" TM-T82 "_s;
+  POSPrinterDevice connectionOnly = station("b", nullptr, ConnectionType::usb);
+  connectionOnly.connectionName = u"EPSON_USB"_s;
+  POSPrinterDevice bare = station("c", nullptr, ConnectionType::blt);
+  bare.ip.reset();
+  for (const Case& c : std::vector<Case>{{station("s", " Bar "), "Bar", "tcp • 127.0.0.1"},
+                                         {model, "TM-T82", "tcp • 127.0.0.1"},
+                                         {connectionOnly, "EPSON_USB", "usb • EPSON_USB"},
+                                         {bare, "Printers", "blt"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(labelPrinterDisplayName(c.station), QString::fromUtf8(c.name));
+    EXPECT_EQ(labelPrinterConnectionLabel(c.station), QString::fromUtf8(c.connection));
+  }
+  IngredientModel milk;
+  milk.sku = u"  NL-4 "_s;
+  milk.purchaseMeasureCode = u"kg"_s;
+  milk.costPerUnit = 1250;
+  EXPECT_EQ(toIngredientLabelData(milk),
+            (IngredientLabelData{.sku = u"NL-4"_s, .measure = u"kg"_s, .costPerUnit = 1250}));
+  milk.purchaseMeasureUnit = UnitModel{.code = u"KG"_s};
+  EXPECT_EQ(toIngredientLabelData(milk).measure, u"KG"_s);
+  milk.purchaseMeasureUnit->name = u"Kilogram"_s;
+  EXPECT_EQ(toIngredientLabelData(milk).measure, u"Kilogram"_s);
+}
+
+TEST(IngredientScreenTest, LabelsGoToTheChosenStation) {
+  {
+    ScreenRig rig(5);
+    rig.open();
+    // No station: the error toast.
+    rig.screen->choosePrintLabelMode({material(1)});
+    QTest::qWait(50);
+    EXPECT_EQ(rig.toasts(), std::vector<QString>{u"No label printer connected"_s});
+    EXPECT_EQ(rig.root->findChild<IngredientLabelSheet*>(), nullptr);
+  }
+  ScreenRig rig(5);
+  rig.stations = {station("s1", "Bar"), station("s2", "Kitchen")};
+  rig.open();
+  // The row's print control opens the sheet on the first station.
+  ASSERT_TRUE(rig.screen->list()->controlRect(0, IngredientRowControl::print).isValid());
+  rig.tapControl(0, IngredientRowControl::print);
+  IngredientLabelSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (sheet = rig.root->findChild<IngredientLabelSheet*>()); }, 3000));
+  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  EXPECT_EQ(sheet->stationName()->text(), u"Bar"_s);
+  EXPECT_EQ(sheet->stationConnection()->text(), u"tcp • 127.0.0.1"_s);
+  ASSERT_NE(sheet->changeButton(), nullptr);
+  EXPECT_EQ(
+      payment_test::lowContrastTexts(static_cast<ModalFrame*>(rig.root->top()->widget())->box()),
+      QStringList());
+  rig.screenshot(u"ingredient_label_sheet_1280x800.png"_s);
+  // "Change" picks the second station.
+  rig.click(sheet->changeButton());
+  IngredientLabelPrinterSheet* printers = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (printers = rig.root->findChild<IngredientLabelPrinterSheet*>()); }, 3000));
+  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  EXPECT_NE(printers->row(0)->findChild<QWidget*>(u"stationChecked"_s), nullptr);
+  rig.screenshot(u"ingredient_label_printer_sheet_1280x800.png"_s);
+  rig.click(printers->row(1));
+  rig.flush();
+  EXPECT_EQ(sheet->stationName()->text(), u"Kitchen"_s);
+  rig.click(sheet->qrOption());
+  rig.flush();
+  ASSERT_EQ(rig.prints.size(), 1u);
+  EXPECT_EQ(rig.prints[0].station, u"s2"_s);
+  EXPECT_EQ(rig.prints[0].mode, IngredientLabelPrintMode::qr);
+  EXPECT_EQ(rig.prints[0].labels, std::vector{toIngredientLabelData(material(1))});
+  EXPECT_EQ(rig.toasts().front(), u"Label printed successfully"_s);
+  // The next print starts on the station picked last; three labels; a barcode tag.
+  sheet = rig.labelSheetFor({material(1), material(2), material(3), material(4)});
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->stationName()->text(), u"Kitchen"_s);
+  rig.click(sheet->barcodeOption());
+  rig.flush();
+  ASSERT_EQ(rig.prints.size(), 2u);
+  EXPECT_EQ(rig.prints[1].labels.size(), 3u) << "material 3 has no SKU";
+  EXPECT_EQ(rig.prints[1].mode, IngredientLabelPrintMode::barcode);
+  EXPECT_EQ(rig.toasts().front(), u"3 labels printed successfully"_s);
+  // Refused: the failure names the station.
+  rig.printAnswer = false;
+  sheet = rig.labelSheetFor({material(1)});
+  rig.click(sheet->qrOption());
+  rig.flush();
+  EXPECT_EQ(rig.toasts().front(), u"Failed to print label on Kitchen"_s);
+  // A SKU of spaces only.
+  IngredientModel blank = material(1);
+  blank.sku = u"   "_s;
+  sheet = rig.labelSheetFor({blank});
+  rig.click(sheet->qrOption());
+  rig.flush();
+  EXPECT_EQ(rig.toasts().front(), u"Ingredient SKU is required to print label"_s);
+  EXPECT_EQ(rig.prints.size(), 3u);
+
+  // A new visit starts on the first station; one station only has no "Change".
+  ScreenRig again(5);
+  again.stations = rig.stations;
+  again.open();
+  sheet = again.labelSheetFor({material(1)});
+  EXPECT_EQ(sheet->stationName()->text(), u"Bar"_s);
+  ScreenRig single(5);
+  single.stations = {station("s1", "Bar")};
+  single.open();
+  EXPECT_EQ(single.labelSheetFor({material(1)})->changeButton(), nullptr);
+}
+
+TEST(IngredientScreenTest, ALabelWaitsForTheJobAheadOnItsPrinter) {
+  // A kitchen ticket holds the printer's queue; the sticker prints after it, whole.
+  zelmora_test::CoroGate ticket;
+  QStringList order;
+  POSPrinterDevice bar = station("s1", "Bar");
+  auto running =
+      QueueManager::instance().add(printerQueueName(*bar.primaryId()), [&]() -> QCoro::Task<> {
+        order << u"ticket start"_s;
+        co_await ticket.wait();
+        order << u"ticket end"_s;
+      });
+  IngredientLabelPrint print =
+      queuedLabelPrint([&](POSPrinterDevice, std::vector<IngredientLabelData>,
+                           IngredientLabelPrintMode, PrintCancellation) -> QCoro::Task<bool> {
+        order << u"sticker"_s;
+        co_return true;
+      });
+  std::optional<bool> printed;
+  auto sticker = [&]() -> QCoro::Task<> {
+    printed = co_await print(bar, {}, IngredientLabelPrintMode::qr, {});
+  }();
+  QTest::qWait(20);
+  EXPECT_EQ(order, QStringList{u"ticket start"_s});
+  ticket.open();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return printed.has_value(); }, 3000));
+  EXPECT_EQ(order, (QStringList{u"ticket start"_s, u"ticket end"_s, u"sticker"_s}));
+  EXPECT_EQ(printed, true);
+}
+
 TEST(IngredientScreenTest, ChipsOfAMaterial) {
   UnitModel kg{.name = u"kg"_s, .code = u"kg"_s};
   UnitModel g{.name = u"g"_s, .code = u"g"_s};
@@ -391,10 +576,12 @@ TEST(IngredientScreenTest, KeyboardModelContrastAndPictures) {
     EXPECT_EQ(list->currentIndex().row(), 0);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(list->currentIndex().row(), 1);
-    QTest::keyClick(list, Qt::Key_Right);
-    EXPECT_EQ(list->rowDelegate()->focusedControl(), IngredientRowControl::edit);
-    QTest::keyClick(list, Qt::Key_Right);
-    EXPECT_EQ(list->rowDelegate()->focusedControl(), IngredientRowControl::remove);
+    for (const QString& control :
+         {IngredientRowControl::print, IngredientRowControl::edit, IngredientRowControl::remove,
+          IngredientRowControl::remove}) {
+      QTest::keyClick(list, Qt::Key_Right);
+      EXPECT_EQ(list->rowDelegate()->focusedControl(), control);
+    }
     QTest::keyClick(list, Qt::Key_Left);
     EXPECT_EQ(list->rowDelegate()->focusedControl(), IngredientRowControl::edit);
     rig.screenshot(u"ingredient_page_%1x%2.png"_s.arg(size.width()).arg(size.height()));

@@ -7,6 +7,7 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/utils_context.h"
+#include "app/data/datasources/local/data_manager.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
@@ -21,10 +22,12 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/pagination_widget.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,6 +114,10 @@ InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDe
         if (control == IngredientRowControl::sku && ingredient.sku) {
           run(IngredientQrSheet::show(this, *ingredient.sku, ingredient.name),
               u"InventoryIngredientScreen::qr"_s);
+          return;
+        }
+        if (control == IngredientRowControl::print) {
+          choosePrintLabelMode({ingredient});
           return;
         }
         if (control == IngredientRowControl::edit || control == IngredientRowControl::row)
@@ -274,6 +281,79 @@ QCoro::Task<> InventoryIngredientScreen::runDelete(QString id) {
   SnackBar::show(self, t().inventory().invIngredientDeleteFailed(), timers);
 }
 
+void InventoryIngredientScreen::choosePrintLabelMode(std::vector<IngredientModel> materials) {
+  run(runLabels(std::move(materials)), u"InventoryIngredientScreen::labels"_s);
+}
+
+QCoro::Task<> InventoryIngredientScreen::runLabels(std::vector<IngredientModel> materials) {
+  QPointer<InventoryIngredientScreen> self(this);
+  showLoading();
+  auto pending = deps_.stations
+                     ? deps_.stations()
+                     : []() -> QCoro::Task<std::vector<POSPrinterDevice>> { co_return {}; }();
+  std::vector<POSPrinterDevice> stations = co_await std::move(pending);
+  if (!self) co_return;
+  hideLoading();
+  if (stations.empty()) {
+    ToastContainer::showError(this, t().inventory().invIngredientNoLabelPrinterConnected(),
+                              t().inventory().error());
+    co_return;
+  }
+  int selected = 0;
+  for (int i = 0; i < int(stations.size()); ++i)
+    if (lastLabelPrinter_ && stations[std::size_t(i)].id == *lastLabelPrinter_) selected = i;
+  lastLabelPrinter_ = stations[std::size_t(selected)].id;
+  auto chosen = std::make_shared<int>(selected);
+  auto* sheet = new IngredientLabelSheet(stations, selected, [self, chosen, stations](int index) {
+    *chosen = index;
+    if (self) self->lastLabelPrinter_ = stations[std::size_t(index)].id;
+  });
+  SheetOptions options;
+  BoxConstraints limits = BaseBottomSheet::constraintsFor(options);
+  limits.minHeight = 0;
+  options.boxConstraints = limits;
+  options.routeSettings = RouteSettings{u"ingredientLabel"_s};
+  auto shown = BaseBottomSheet::show<int>(this, sheet, options);
+  const std::optional<int> mode = co_await std::move(shown);
+  if (!self || !mode) co_return;
+  co_await self->printIngredientLabels(std::move(materials),
+                                       static_cast<IngredientLabelPrintMode>(*mode),
+                                       stations[std::size_t(*chosen)]);
+}
+
+QCoro::Task<> InventoryIngredientScreen::printIngredientLabels(
+    std::vector<IngredientModel> materials, IngredientLabelPrintMode mode,
+    POSPrinterDevice station) {
+  QPointer<InventoryIngredientScreen> self(this);
+  std::vector<IngredientLabelData> labels;
+  for (const IngredientModel& m : materials)
+    if (m.sku && !m.sku->trimmed().isEmpty()) labels.push_back(toIngredientLabelData(m));
+  if (labels.empty()) {
+    ToastContainer::showError(this, t().inventory().invIngredientSkuRequiredToPrintLabel(),
+                              t().inventory().error());
+    co_return;
+  }
+  if (!deps_.printLabels) co_return;
+  PrintCancellation cancel;
+  showLoading([cancel]() mutable { cancel.cancel(); });
+  const int count = int(labels.size());
+  const bool printed = co_await deps_.printLabels(station, std::move(labels), mode, cancel);
+  if (!self) co_return;
+  hideLoading();
+  if (printed) {
+    ToastContainer::showSuccess(
+        this,
+        count == 1 ? t().inventory().invIngredientLabelPrintedSuccessfully()
+                   : t().inventory().invIngredientLabelsPrintedSuccessfully({.count = count}),
+        t().inventory().success());
+    co_return;
+  }
+  ToastContainer::showError(this,
+                            t().inventory().invIngredientFailedToPrintLabel(
+                                {.printer = labelPrinterDisplayName(station)}),
+                            t().inventory().error());
+}
+
 void registerInventoryIngredientPage(InventoryRoutes& routes) {
   routes.setPage(InventoryRouteName::materials, [](const RouteSettings&) -> QWidget* {
     // The holder the section shown now hands its pages.
@@ -282,7 +362,11 @@ void registerInventoryIngredientPage(InventoryRoutes& routes) {
     if (!cubit) cubit = ServiceLocator::instance().get<InventoryCubit>();
     return new InventoryIngredientScreen(
         {.cubit = std::move(cubit),
-         .makeDetail = [] { return ServiceLocator::instance().get<IngredientDetailCubit>(); }});
+         .makeDetail = [] { return ServiceLocator::instance().get<IngredientDetailCubit>(); },
+         .stations = []() -> QCoro::Task<std::vector<POSPrinterDevice>> {
+           co_return co_await ServiceLocator::instance().get<DataManager>()->getPrinters();
+         },
+         .printLabels = defaultLabelPrint()});
   });
 }
 

@@ -13,6 +13,8 @@
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/keyed_timers.h"
 #include "app/data/models/inventory/ingredient_model.h"
+#include "app/data/models/pos_printer_device.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_label_sheets.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QStackedWidget;
@@ -34,6 +36,9 @@ struct InventoryIngredientScreenDeps {
   // A fresh holder for each form and each delete.
   std::function<std::shared_ptr<IngredientDetailCubit>()> makeDetail;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  // The stations stored on this device, in stored order.
+  std::function<QCoro::Task<std::vector<POSPrinterDevice>>()> stations;
+  IngredientLabelPrint printLabels;
 };
 
 class InventoryIngredientScreen : public ScreenBase {
@@ -56,6 +61,9 @@ class InventoryIngredientScreen : public ScreenBase {
   // `ingredient` none: create.
   void openForm(std::optional<IngredientModel> ingredient = std::nullopt);
   void deleteIngredient(const QString& id);
+  // The label sheet for `materials` on the station chosen last (else the first).
+  void choosePrintLabelMode(std::vector<IngredientModel> materials);
+  const std::optional<QString>& lastLabelPrinter() const { return lastLabelPrinter_; }
 
   SearchInputWidget* search() const { return search_widget_; }
   ButtonContainer* addButton() const { return add_; }
@@ -75,6 +83,9 @@ class InventoryIngredientScreen : public ScreenBase {
   void onSearchChanged();
   QCoro::Task<> runForm(std::optional<IngredientModel> ingredient);
   QCoro::Task<> runDelete(QString id);
+  QCoro::Task<> runLabels(std::vector<IngredientModel> materials);
+  QCoro::Task<> printIngredientLabels(std::vector<IngredientModel> materials,
+                                      IngredientLabelPrintMode mode, POSPrinterDevice station);
 
   InventoryIngredientScreenDeps deps_;
   KeyedDebouncer debouncer_;
@@ -85,6 +96,7 @@ class InventoryIngredientScreen : public ScreenBase {
   int pageSize_ = 10;
   QString search_;
   bool started_ = false;
+  std::optional<QString> lastLabelPrinter_;
 
   ThemedLabel* title_ = nullptr;
   SearchInputWidget* search_widget_ = nullptr;

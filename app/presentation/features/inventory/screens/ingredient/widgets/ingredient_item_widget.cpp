@@ -182,7 +182,7 @@ QSize IngredientItemDelegate::sizeHint(const QStyleOptionViewItem& option,
   if (!ingredient) return QSize(option.rect.width(), px(72));
   const int width = option.widget ? option.widget->width() : option.rect.width();
   const IngredientRowGeometry g =
-      layoutIngredientRow(*ingredient, currency_, QRect(0, 0, width, 0), false);
+      layoutIngredientRow(*ingredient, currency_, QRect(0, 0, width, 0), true);
   return QSize(width, g.height);
 }
 
@@ -212,7 +212,7 @@ void IngredientItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   painter->drawPath(face.simplified());
   if (!first) painter->drawLine(r.topLeft() + QPointF(1, 0), r.topRight() - QPointF(1, 0));
 
-  const IngredientRowGeometry g = layoutIngredientRow(*ingredient, currency_, r, false);
+  const IngredientRowGeometry g = layoutIngredientRow(*ingredient, currency_, r, true);
   const QColor brand = color(AppColors::primary);
   const QColor grey = color(AppColors::secondaryText);
   painter->setPen(Qt::NoPen);
@@ -319,7 +319,7 @@ IngredientRowGeometry IngredientListView::geometryOf(int row) const {
   const QModelIndex index = model_->index(row);
   const auto* ingredient = index.data(IngredientRowPointerRole).value<const IngredientModel*>();
   if (!ingredient) return {};
-  return layoutIngredientRow(*ingredient, currency_, visualRect(index), false);
+  return layoutIngredientRow(*ingredient, currency_, visualRect(index), true);
 }
 
 QString IngredientListView::controlAt(QPoint pos) const {
