@@ -15,20 +15,25 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_form_widget.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_item_widget.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_label_sheets.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora_e2e {
 namespace {
@@ -59,6 +64,81 @@ std::vector<zelmora::IngredientModel> shopMaterials(const QString& filter) {
   using namespace zelmora;
   auto repository = ServiceLocator::instance().get<IngredientRepository>();
   return zelmora_test::runTask(repository->getIngredients(100, 0, filter)).data;
+}
+
+// The sample profile's stations of the signed-in shop, the counter's on `receipt` and the label
+// station on `labels`, stored as the device's.
+void saveProfileStations(zelmora_test::FakePrinter& receipt, zelmora_test::FakePrinter& kitchen,
+                         zelmora_test::FakePrinter& labels) {
+  using namespace zelmora;
+  answerReady({&receipt, &kitchen, &labels});
+  labels.answerLabelStatus(0x00);
+  const auto profiles =
+      zelmora_test::runTask(ServiceLocator::instance().get<AppInteractor>()->getPrinterProfiles());
+  ASSERT_TRUE(profiles.data && !profiles.data->empty());
+  std::vector<POSPrinterDevice> stations = profiles.data->front().printers;
+  for (POSPrinterDevice& station : stations) {
+    station.ip = QStringLiteral("127.0.0.1");
+    station.port = station.mode == DevicePrinterMode::label ? labels.port()
+                   : station.hasCustomerReceipt()           ? receipt.port()
+                                                            : kitchen.port();
+  }
+  loadStations(stations);
+}
+
+// A row's print control, the label sheet, the station at `stationIndex` through "Change" when
+// it is not the one shown, then the label kind.
+void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::IngredientListView* list,
+                const QString& station, bool qr) {
+  using namespace zelmora;
+  const QRect print = list->controlRect(0, IngredientRowControl::print);
+  ASSERT_TRUE(print.isValid());
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, print.center());
+  IngredientLabelSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (sheet = qobject_cast<IngredientLabelSheet*>(
+                    shownWidget(QStringLiteral("ingredientLabelSheet"))));
+      },
+      5000));
+  QTest::qWait(400);
+  if (sheet->stationName()->text() != station) {
+    ASSERT_NE(sheet->changeButton(), nullptr);
+    tap(throttle, sheet->changeButton());
+    IngredientLabelPrinterSheet* printers = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return (printers = qobject_cast<IngredientLabelPrinterSheet*>(
+                      shownWidget(QStringLiteral("ingredientLabelPrinterSheet"))));
+        },
+        5000));
+    QTest::qWait(400);
+    bool found = false;
+    for (int i = 0; printers->row(i); ++i)
+      if (printers->row(i)->findChild<ThemedLabel*>(QStringLiteral("stationName"))->text() ==
+          station) {
+        tap(throttle, printers->row(i));
+        found = true;
+        break;
+      }
+    ASSERT_TRUE(found) << station.toStdString();
+    QTest::qWait(400);
+    ASSERT_EQ(sheet->stationName()->text(), station);
+  }
+  const QPointer<QWidget> earlier = shownWidget(QStringLiteral("toastMessage"));
+  tap(throttle, qr ? sheet->qrOption() : sheet->barcodeOption());
+  // The wait ends with a new toast that says the label went out.
+  const QString printed = t().inventory().invIngredientLabelPrintedSuccessfully();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* message = qobject_cast<QLabel*>(shownWidget(QStringLiteral("toastMessage")));
+        return message && (earlier.isNull() || message != earlier.data()) &&
+               message->text() == printed && !LoadingOverlay::instance().visible();
+      },
+      20000))
+      << station.toStdString();
+  QTest::qWait(400);
 }
 
 TEST_F(MaterialsEndToEndTest, TheManagerWalksTheMaterialsPage) {
@@ -234,6 +314,37 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created[0].name, QStringLiteral("Sữa đặc Ông Thọ"));
   EXPECT_EQ(created[0].costPerUnit, 4500000.0);
+
+  // Labels on the sample profile's stations: a QR sticker on the label station, a barcode tag
+  // as a raster image on the counter's receipt printer.
+  zelmora_test::FakePrinter receipt;
+  zelmora_test::FakePrinter kitchen;
+  zelmora_test::FakePrinter labels;
+  saveProfileStations(receipt, kitchen, labels);
+  if (HasFatalFailure()) return;
+  const auto stationNamed = [](DevicePrinterMode mode) {
+    for (const POSPrinterDevice& s :
+         zelmora_test::runTask(ServiceLocator::instance().get<DataManager>()->getPrinters()))
+      if (s.mode == mode && (mode == DevicePrinterMode::label || s.hasCustomerReceipt()))
+        return labelPrinterDisplayName(s);
+    return QString();
+  };
+  printLabel(throttle, list, stationNamed(DevicePrinterMode::label), true);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return labels.received().contains("PRINT"); }, 15000))
+      << labels.received().toStdString();
+  const QByteArray sticker = labels.received();
+  EXPECT_TRUE(sticker.contains("SIZE ") && sticker.contains("BITMAP "))
+      << sticker.left(200).toStdString();
+  EXPECT_FALSE(sticker.contains("\x1B@")) << "no ESC/POS initialise";
+  EXPECT_FALSE(sticker.contains("\x1B*")) << "no ESC/POS bit image";
+  printLabel(throttle, list, stationNamed(DevicePrinterMode::receipt), false);
+  if (HasFatalFailure()) return;
+  // ESC * in 24-dot double-density strips, 576 dots across.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return receipt.received().contains(QByteArray("\x1B*\x21\x40\x02", 5)); }, 15000))
+      << receipt.received().left(64).toHex().toStdString();
+  EXPECT_TRUE(labels.received() == sticker) << "the tag went to the receipt printer only";
 
   // Deleted from its bin after the confirmation.
   const QRect bin = list->controlRect(0, IngredientRowControl::remove);
