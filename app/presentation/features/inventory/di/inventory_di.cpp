@@ -17,6 +17,7 @@
 #include "app/data/repositories/inventory/warehouse_repository.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/blocs/unit_detail/unit_detail_cubit.h"
 
 namespace zelmora {
 
@@ -104,6 +105,9 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   locator_.registerFactory<IngredientDetailCubit>([this] {
     return std::make_shared<IngredientDetailCubit>(locator_.get<IngredientRepository>());
   });
+  // A fresh one per unit form, closed with its sheet.
+  locator_.registerFactory<UnitDetailCubit>(
+      [this] { return std::make_shared<UnitDetailCubit>(locator_.get<UnitRepository>()); });
   co_return;
 }
 
