@@ -66,6 +66,23 @@ std::vector<zelmora::IngredientModel> shopMaterials(const QString& filter) {
   return zelmora_test::runTask(repository->getIngredients(100, 0, filter)).data;
 }
 
+// The first shown widget of type T, waited for up to five seconds and given 400 ms to slide
+// in; null when none shows.
+template <typename T>
+T* slidIn() {
+  T* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          for (T* w : top->findChildren<T*>())
+            if (w->isVisible()) return (found = w) != nullptr;
+        return false;
+      },
+      5000);
+  if (found) QTest::qWait(400);
+  return found;
+}
+
 // The sample profile's stations of the signed-in shop, the counter's on `receipt` and the label
 // station on `labels`, stored as the device's.
 void saveProfileStations(zelmora_test::FakePrinter& receipt, zelmora_test::FakePrinter& kitchen,
@@ -95,25 +112,13 @@ void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::Ingredient
   ASSERT_TRUE(print.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, print.center());
-  IngredientLabelSheet* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return (sheet = qobject_cast<IngredientLabelSheet*>(
-                    shownWidget(QStringLiteral("ingredientLabelSheet"))));
-      },
-      5000));
-  QTest::qWait(400);
+  IngredientLabelSheet* sheet = slidIn<IngredientLabelSheet>();
+  ASSERT_NE(sheet, nullptr);
   if (sheet->stationName()->text() != station) {
     ASSERT_NE(sheet->changeButton(), nullptr);
     tap(throttle, sheet->changeButton());
-    IngredientLabelPrinterSheet* printers = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          return (printers = qobject_cast<IngredientLabelPrinterSheet*>(
-                      shownWidget(QStringLiteral("ingredientLabelPrinterSheet"))));
-        },
-        5000));
-    QTest::qWait(400);
+    IngredientLabelPrinterSheet* printers = slidIn<IngredientLabelPrinterSheet>();
+    ASSERT_NE(printers, nullptr);
     bool found = false;
     for (int i = 0; printers->row(i); ++i)
       if (printers->row(i)->findChild<ThemedLabel*>(QStringLiteral("stationName"))->text() ==
@@ -222,14 +227,8 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
 
   // Create "Sữa đặc": kg with g at 1000, 45.000 đ a kilogram.
   tap(throttle, screen->addButton());
-  IngredientFormWidget* form = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return (form = qobject_cast<IngredientFormWidget*>(
-                    shownWidget(QStringLiteral("ingredientForm"))));
-      },
-      5000));
-  QTest::qWait(400);
+  IngredientFormWidget* form = slidIn<IngredientFormWidget>();
+  ASSERT_NE(form, nullptr);
   typeInto(form->nameField()->input(), QStringLiteral("Sữa đặc"));
   typeInto(form->costField()->input(), QStringLiteral("45000"));
   // The sample shop has a "Sữa đặc" already: this one is told apart by its SKU.
@@ -237,16 +236,8 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   EXPECT_EQ(form->costField()->input()->text(), QStringLiteral("45.000"));
   const auto pick = [&](SelectBottomSheetWidget* select, const QString& label) {
     tap(throttle, select->field());
-    SelectOptionBottomContent* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (QWidget* top : QApplication::topLevelWidgets())
-            if ((sheet = top->findChild<SelectOptionBottomContent*>()) && sheet->isVisible())
-              return true;
-          return false;
-        },
-        5000));
-    QTest::qWait(400);
+    SelectOptionBottomContent* sheet = slidIn<SelectOptionBottomContent>();
+    ASSERT_NE(sheet, nullptr);
     for (int r = 0; r < sheet->model()->rowCount(); ++r)
       if (sheet->model()->index(r).data(Qt::DisplayRole).toString() == label) {
         sheet->choose(r);
@@ -290,13 +281,8 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   const QRect first = list->visualRect(list->rowsModel()->index(0));
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(120, 20));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return (form = qobject_cast<IngredientFormWidget*>(
-                    shownWidget(QStringLiteral("ingredientForm"))));
-      },
-      5000));
-  QTest::qWait(400);
+  form = slidIn<IngredientFormWidget>();
+  ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isEditing());
   EXPECT_EQ(form->costField()->input()->text(), QStringLiteral("45.000"));
   form->nameField()->input()->end(false);
@@ -351,16 +337,8 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   ASSERT_TRUE(bin.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bin.center());
-  ConfirmationButtonGroupWidget* buttons = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          if ((buttons = top->findChild<ConfirmationButtonGroupWidget*>()) && buttons->isVisible())
-            return true;
-        return false;
-      },
-      5000));
-  QTest::qWait(300);
+  ConfirmationButtonGroupWidget* buttons = slidIn<ConfirmationButtonGroupWidget>();
+  ASSERT_NE(buttons, nullptr);
   tap(throttle, buttons->confirmButton());
   EXPECT_TRUE(QTest::qWaitFor([&] { return screen->emptyState()->isVisible(); }, 10000));
   EXPECT_TRUE(shopMaterials(QStringLiteral("NL-9001")).empty());

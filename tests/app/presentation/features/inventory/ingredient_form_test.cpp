@@ -128,6 +128,13 @@ class FormRig : public payment_test::WidgetRig {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return form();
   }
+  // A new material's form with `name` typed and "kg" as its purchase unit: ready to save.
+  IngredientFormWidget* openNamed(const QString& name) {
+    IngredientFormWidget* opened = open();
+    type(opened->nameField(), name);
+    opened->onPurchaseMeasureChanged(u"kg"_s);
+    return opened;
+  }
   IngredientFormWidget* form() const { return root->findChild<IngredientFormWidget*>(); }
   void flush() {
     QTest::qWait(ModalRoute::kSheetExitMs + 100);
@@ -529,9 +536,7 @@ TEST(IngredientFormTest, MoneyAndQuantityFields) {
                                          {Currency::usd, "0", "0.00", 0.0}}) {
     SCOPED_TRACE(c.typed);
     FormRig rig(c.currency);
-    IngredientFormWidget* form = rig.open();
-    rig.type(form->nameField(), u"Condensed milk"_s);
-    form->onPurchaseMeasureChanged(u"kg"_s);
+    IngredientFormWidget* form = rig.openNamed(u"Condensed milk"_s);
     rig.type(form->costField(), QString::fromUtf8(c.typed));
     EXPECT_EQ(form->costField()->input()->text(), QString::fromUtf8(c.shown));
     // Warning stock takes digits and one point only.
@@ -561,9 +566,7 @@ TEST(IngredientFormTest, OneSaveAtATimeAndWhatTheAnswerDoes) {
     // Two taps while a slow SKU test runs: one test, one create.
     FormRig rig;
     rig.repository->skuGate = &rig.skuGate;
-    IngredientFormWidget* form = rig.open();
-    rig.type(form->nameField(), u"Sugar"_s);
-    form->onPurchaseMeasureChanged(u"kg"_s);
+    IngredientFormWidget* form = rig.openNamed(u"Sugar"_s);
     rig.type(form->skuField(), u"SUG-1"_s);
     rig.tapSave();
     rig.tapSave();
@@ -580,9 +583,7 @@ TEST(IngredientFormTest, OneSaveAtATimeAndWhatTheAnswerDoes) {
     FormRig rig;
     rig.repository->accept = false;
     rig.repository->saveGate = &rig.saveGate;
-    IngredientFormWidget* form = rig.open();
-    rig.type(form->nameField(), u"Sugar"_s);
-    form->onPurchaseMeasureChanged(u"kg"_s);
+    IngredientFormWidget* form = rig.openNamed(u"Sugar"_s);
     rig.tapSave();
     EXPECT_TRUE(form->isSaving());
     EXPECT_TRUE(form->saveButton()->isLoading());
@@ -605,9 +606,7 @@ TEST(IngredientFormTest, OneSaveAtATimeAndWhatTheAnswerDoes) {
     FormRig rig;
     rig.repository->accept = false;
     rig.repository->saveGate = &rig.saveGate;
-    IngredientFormWidget* form = rig.open();
-    rig.type(form->nameField(), u"Sugar"_s);
-    form->onPurchaseMeasureChanged(u"kg"_s);
+    IngredientFormWidget* form = rig.openNamed(u"Sugar"_s);
     rig.tapSave();
     QTest::keyClick(form->nameField()->input(), Qt::Key_Escape);
     rig.flush();
@@ -620,9 +619,7 @@ TEST(IngredientFormTest, OneSaveAtATimeAndWhatTheAnswerDoes) {
     // Closed during the SKU test: nothing is created.
     FormRig rig;
     rig.repository->skuGate = &rig.skuGate;
-    IngredientFormWidget* form = rig.open();
-    rig.type(form->nameField(), u"Sugar"_s);
-    form->onPurchaseMeasureChanged(u"kg"_s);
+    IngredientFormWidget* form = rig.openNamed(u"Sugar"_s);
     rig.type(form->skuField(), u"SUG-1"_s);
     rig.tapSave();
     rig.root->pop();

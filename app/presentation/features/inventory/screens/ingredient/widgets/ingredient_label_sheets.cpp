@@ -4,6 +4,7 @@
 #include <QtWidgets/QScrollArea>
 
 #include "app/common/bloc/timer_scheduler.h"
+#include "app/common/json/json_codec.h"
 #include "app/common/queue/queue_manager.h"
 #include "app/data/printing/pos_printer_ingredient_label_ext.h"
 #include "app/data/printing/print_queues.h"
@@ -30,24 +31,8 @@ QString labelPrinterDisplayName(const POSPrinterDevice& station) {
 }
 
 QString labelPrinterConnectionLabel(const POSPrinterDevice& station) {
-  QString type;
-  switch (station.type) {
-    case ConnectionType::usb:
-      type = u"usb"_s;
-      break;
-    case ConnectionType::tcp:
-      type = u"tcp"_s;
-      break;
-    case ConnectionType::blt:
-      type = u"blt"_s;
-      break;
-    case ConnectionType::sunmi_internal:
-      type = u"sunmi_internal"_s;
-      break;
-    case ConnectionType::pos_proxy:
-      type = u"pos_proxy"_s;
-      break;
-  }
+  // The connection kind as the station record names it.
+  const QString type = QString::fromStdString(toJson(station.type));
   const std::optional<QString> key = station.primaryId();
   return key && !key->isEmpty() ? u"%1 • %2"_s.arg(type, *key) : type;
 }
