@@ -21,6 +21,7 @@
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
+#include "app/presentation/features/inventory/blocs/unit_detail/unit_detail_cubit.h"
 
 namespace zelmora {
 
@@ -122,6 +123,9 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   locator_.registerFactory<RequestInboundEditBloc>([this] {
     return std::make_shared<RequestInboundEditBloc>(locator_.get<RequestInboundRepository>());
   });
+  // A fresh one per unit form, closed with its sheet.
+  locator_.registerFactory<UnitDetailCubit>(
+      [this] { return std::make_shared<UnitDetailCubit>(locator_.get<UnitRepository>()); });
   co_return;
 }
 

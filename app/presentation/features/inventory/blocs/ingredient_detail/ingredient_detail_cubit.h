@@ -6,33 +6,19 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
-#include <functional>
 #include <memory>
-#include <optional>
 
-#include "app/common/bloc/cubit.h"
 #include "app/data/datasources/remote/inventory/inventory_inputs.h"
+#include "app/presentation/features/inventory/blocs/detail_save/detail_save_cubit.h"
 
 namespace zelmora {
 
 class IngredientRepository;
 
-enum class IngredientDetailStatus { initial, loading, success, error };
+using IngredientDetailStatus = DetailSaveStatus;
+using IngredientDetailState = DetailSaveState;
 
-struct IngredientDetailState {
-  IngredientDetailStatus status = IngredientDetailStatus::initial;
-  bool isSaved = false;
-  // Sticky: the text of the last failure stays until another failure replaces it.
-  std::optional<QString> errorMessage;
-  bool operator==(const IngredientDetailState&) const = default;
-
-  // The status is always given; the others keep their values when not given.
-  IngredientDetailState copyWith(IngredientDetailStatus nextStatus,
-                                 std::optional<bool> nextIsSaved = std::nullopt,
-                                 std::optional<QString> nextErrorMessage = std::nullopt) const;
-};
-
-class IngredientDetailCubit : public Cubit<IngredientDetailState> {
+class IngredientDetailCubit : public DetailSaveCubit {
  public:
   explicit IngredientDetailCubit(std::shared_ptr<IngredientRepository> repository);
 
@@ -43,8 +29,6 @@ class IngredientDetailCubit : public Cubit<IngredientDetailState> {
   QCoro::Task<bool> isDuplicateSku(QString sku);
 
  private:
-  QCoro::Task<bool> save(std::function<QCoro::Task<bool>()> call, QString where);
-
   std::shared_ptr<IngredientRepository> repository_;
 };
 

@@ -1,0 +1,349 @@
+// The materials page against the sample shop: the manager of the dong shop opens the section
+// from the side menu and "Materials" from its sidebar, reads page 1, searches by name, creates
+// a material with two measures, a SKU and a cost in dong through the form, renames it and deletes
+// it.
+// What the shop holds is read back through the program's own repository.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include "app/common/di/service_locator.h"
+#include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_form_widget.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_item_widget.h"
+#include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_label_sheets.h"
+#include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/program_rig.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
+
+namespace zelmora_e2e {
+namespace {
+
+const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
+
+class MaterialsEndToEndTest : public ::testing::Test {};
+
+// Typed as keys carrying their text, accents too.
+void typeInto(QLineEdit* input, const QString& text) {
+  input->setFocus();
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(input, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(input, &release);
+  }
+}
+
+void clear(QLineEdit* input) {
+  input->setFocus();
+  input->selectAll();
+  QTest::keyClick(input, Qt::Key_Backspace);
+}
+
+// The materials the shop holds whose name or SKU holds `filter`.
+std::vector<zelmora::IngredientModel> shopMaterials(const QString& filter) {
+  using namespace zelmora;
+  auto repository = ServiceLocator::instance().get<IngredientRepository>();
+  return zelmora_test::runTask(repository->getIngredients(100, 0, filter)).data;
+}
+
+// The first shown widget of type T, waited for up to five seconds and given 400 ms to slide
+// in; null when none shows.
+template <typename T>
+T* slidIn() {
+  T* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          for (T* w : top->findChildren<T*>())
+            if (w->isVisible()) return (found = w) != nullptr;
+        return false;
+      },
+      5000);
+  if (found) QTest::qWait(400);
+  return found;
+}
+
+// The sample profile's stations of the signed-in shop, the counter's on `receipt` and the label
+// station on `labels`, stored as the device's.
+void saveProfileStations(zelmora_test::FakePrinter& receipt, zelmora_test::FakePrinter& kitchen,
+                         zelmora_test::FakePrinter& labels) {
+  using namespace zelmora;
+  answerReady({&receipt, &kitchen, &labels});
+  labels.answerLabelStatus(0x00);
+  const auto profiles =
+      zelmora_test::runTask(ServiceLocator::instance().get<AppInteractor>()->getPrinterProfiles());
+  ASSERT_TRUE(profiles.data && !profiles.data->empty());
+  std::vector<POSPrinterDevice> stations = profiles.data->front().printers;
+  for (POSPrinterDevice& station : stations) {
+    station.ip = QStringLiteral("127.0.0.1");
+    station.port = station.mode == DevicePrinterMode::label ? labels.port()
+                   : station.hasCustomerReceipt()           ? receipt.port()
+                                                            : kitchen.port();
+  }
+  loadStations(stations);
+}
+
+// A row's print control, the label sheet, the station at `stationIndex` through "Change" when
+// it is not the one shown, then the label kind.
+void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::IngredientListView* list,
+                const QString& station, bool qr) {
+  using namespace zelmora;
+  const QRect print = list->controlRect(0, IngredientRowControl::print);
+  ASSERT_TRUE(print.isValid());
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, print.center());
+  IngredientLabelSheet* sheet = slidIn<IngredientLabelSheet>();
+  ASSERT_NE(sheet, nullptr);
+  if (sheet->stationName()->text() != station) {
+    ASSERT_NE(sheet->changeButton(), nullptr);
+    tap(throttle, sheet->changeButton());
+    IngredientLabelPrinterSheet* printers = slidIn<IngredientLabelPrinterSheet>();
+    ASSERT_NE(printers, nullptr);
+    bool found = false;
+    for (int i = 0; printers->row(i); ++i)
+      if (printers->row(i)->findChild<ThemedLabel*>(QStringLiteral("stationName"))->text() ==
+          station) {
+        tap(throttle, printers->row(i));
+        found = true;
+        break;
+      }
+    ASSERT_TRUE(found) << station.toStdString();
+    QTest::qWait(400);
+    ASSERT_EQ(sheet->stationName()->text(), station);
+  }
+  const QPointer<QWidget> earlier = shownWidget(QStringLiteral("toastMessage"));
+  tap(throttle, qr ? sheet->qrOption() : sheet->barcodeOption());
+  // The wait ends with a new toast that says the label went out.
+  const QString printed = t().inventory().invIngredientLabelPrintedSuccessfully();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* message = qobject_cast<QLabel*>(shownWidget(QStringLiteral("toastMessage")));
+        return message && (earlier.isNull() || message != earlier.data()) &&
+               message->text() == printed && !LoadingOverlay::instance().visible();
+      },
+      20000))
+      << station.toStdString();
+  QTest::qWait(400);
+}
+
+TEST_F(MaterialsEndToEndTest, TheManagerWalksTheMaterialsPage) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the materials walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "MaterialsEndToEndTest", "MaterialsWalkStep"))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+  // The writes the walk made, each answered; the shop's log lines arrive on the event loop.
+  static const QRegularExpression call(
+      QStringLiteral("HTTP POST /inventory/graphql -> 200 (\\w+)"));
+  const auto writes = [&] {
+    QStringList names;
+    for (const QString& line : shop.output().split(u'\n')) {
+      const QString name = call.match(line).captured(1);
+      if (name == QStringLiteral("GetDuplicateSku") ||
+          (!name.isEmpty() && !name.startsWith(u"Get")))
+        names << name;
+    }
+    return names;
+  };
+  const QStringList expected = {
+      QStringLiteral("GetDuplicateSku"), QStringLiteral("CreateIngredient"),
+      QStringLiteral("UpdateIngredient"), QStringLiteral("DeleteIngredient")};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return writes() == expected; }, 5000))
+      << writes().join(u", ").toStdString();
+}
+
+TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the materials walk as a program of its own";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, kDongShop);
+  if (HasFatalFailure()) return;
+
+  const auto waitShown = [](const char* name) {
+    QWidget* w = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (w = shownWidget(QString::fromLatin1(name))) != nullptr; }, 10000))
+        << name;
+    return w;
+  };
+  const auto tapShown = [&](const char* name) {
+    if (QWidget* w = waitShown(name)) tap(throttle, w);
+  };
+  ASSERT_TRUE(openFromSideMenu(throttle, QStringLiteral("entryInventory")));
+  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000))
+      << program.topRoute().toStdString();
+  tapShown("sidebarToggleButton");
+  tapShown("inventoryMenu_materials");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        Navigator* n = InventoryRootScreen::navigator();
+        return n && n->top() && n->top()->settings().name == InventoryRouteName::materials;
+      },
+      10000));
+  InventoryIngredientScreen* screen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = qobject_cast<InventoryIngredientScreen*>(
+            shownWidget(QStringLiteral("inventoryIngredientScreen")));
+        return screen && screen->countLine()->text().startsWith(QStringLiteral("10 / 35 "));
+      },
+      10000))
+      << (screen ? screen->countLine()->text().toStdString() : "no page");
+
+  // A search by name, accents left out.
+  QLineEdit* search = screen->search()->field()->input();
+  typeInto(search, QStringLiteral("banh mi"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->list()->rowsModel()->rowCount() == 1; }, 5000));
+  EXPECT_EQ((*screen->list()->rowsModel()->rows())[0].name, QStringLiteral("Bánh mì"));
+  clear(search);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->list()->rowsModel()->rowCount() == 10; }, 5000));
+
+  // Create "Sữa đặc": kg with g at 1000, 45.000 đ a kilogram.
+  tap(throttle, screen->addButton());
+  IngredientFormWidget* form = slidIn<IngredientFormWidget>();
+  ASSERT_NE(form, nullptr);
+  typeInto(form->nameField()->input(), QStringLiteral("Sữa đặc"));
+  typeInto(form->costField()->input(), QStringLiteral("45000"));
+  // The sample shop has a "Sữa đặc" already: this one is told apart by its SKU.
+  typeInto(form->skuField()->input(), QStringLiteral("NL-9001"));
+  EXPECT_EQ(form->costField()->input()->text(), QStringLiteral("45.000"));
+  const auto pick = [&](SelectBottomSheetWidget* select, const QString& label) {
+    tap(throttle, select->field());
+    SelectOptionBottomContent* sheet = slidIn<SelectOptionBottomContent>();
+    ASSERT_NE(sheet, nullptr);
+    for (int r = 0; r < sheet->model()->rowCount(); ++r)
+      if (sheet->model()->index(r).data(Qt::DisplayRole).toString() == label) {
+        sheet->choose(r);
+        QTest::qWait(400);
+        return;
+      }
+    ADD_FAILURE() << "no unit " << label.toStdString();
+  };
+  pick(form->purchaseSelect(), QStringLiteral("Kilogram (kg)"));
+  if (HasFatalFailure()) return;
+  tapShown("addRecipeMeasure");
+  QWidget* row = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (row = form->findChild<QWidget*>(QStringLiteral("recipeRow1"))); }, 5000));
+  pick(row->findChild<SelectBottomSheetWidget*>(QStringLiteral("recipeUnit")),
+       QStringLiteral("Gram (g)"));
+  if (HasFatalFailure()) return;
+  row = form->findChild<QWidget*>(QStringLiteral("recipeRow1"));
+  ASSERT_NE(row, nullptr);
+  typeInto(row->findChild<SingleTextField*>(QStringLiteral("recipeRatio"))->input(),
+           QStringLiteral("1000"));
+  tap(throttle, form->saveButton());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("ingredientForm")); }, 10000))
+      << "the form stayed open";
+  std::vector<IngredientModel> created = shopMaterials(QStringLiteral("NL-9001"));
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].name, QStringLiteral("Sữa đặc"));
+  EXPECT_EQ(created[0].costPerUnit, 4500000.0);
+  EXPECT_EQ(created[0].purchaseMeasureCode, QStringLiteral("kg"));
+  ASSERT_TRUE(created[0].recipeMeasures);
+  ASSERT_EQ(created[0].recipeMeasures->size(), 2u);
+  EXPECT_EQ((*created[0].recipeMeasures)[0].measureUnitCode, QStringLiteral("kg"));
+  EXPECT_EQ((*created[0].recipeMeasures)[1].measureUnitCode, QStringLiteral("g"));
+  EXPECT_EQ((*created[0].recipeMeasures)[1].ratio, 1000.0);
+
+  // Found by the search, opened by a tap on its row, renamed.
+  typeInto(search, QStringLiteral("nl-9001"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->list()->rowsModel()->rowCount() == 1; }, 5000));
+  IngredientListView* list = screen->list();
+  const QRect first = list->visualRect(list->rowsModel()->index(0));
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(120, 20));
+  form = slidIn<IngredientFormWidget>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isEditing());
+  EXPECT_EQ(form->costField()->input()->text(), QStringLiteral("45.000"));
+  form->nameField()->input()->end(false);
+  typeInto(form->nameField()->input(), QStringLiteral(" Ông Thọ"));
+  tap(throttle, form->saveButton());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("ingredientForm")); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return list->rowsModel()->rowCount() == 1 &&
+               (*list->rowsModel()->rows())[0].name == QStringLiteral("Sữa đặc Ông Thọ");
+      },
+      5000));
+  created = shopMaterials(QStringLiteral("NL-9001"));
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].name, QStringLiteral("Sữa đặc Ông Thọ"));
+  EXPECT_EQ(created[0].costPerUnit, 4500000.0);
+
+  // Labels on the sample profile's stations: a QR sticker on the label station, a barcode tag
+  // as a raster image on the counter's receipt printer.
+  zelmora_test::FakePrinter receipt;
+  zelmora_test::FakePrinter kitchen;
+  zelmora_test::FakePrinter labels;
+  saveProfileStations(receipt, kitchen, labels);
+  if (HasFatalFailure()) return;
+  const auto stationNamed = [](DevicePrinterMode mode) {
+    for (const POSPrinterDevice& s :
+         zelmora_test::runTask(ServiceLocator::instance().get<DataManager>()->getPrinters()))
+      if (s.mode == mode && (mode == DevicePrinterMode::label || s.hasCustomerReceipt()))
+        return labelPrinterDisplayName(s);
+    return QString();
+  };
+  printLabel(throttle, list, stationNamed(DevicePrinterMode::label), true);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return labels.received().contains("PRINT"); }, 15000))
+      << labels.received().toStdString();
+  const QByteArray sticker = labels.received();
+  EXPECT_TRUE(sticker.contains("SIZE ") && sticker.contains("BITMAP "))
+      << sticker.left(200).toStdString();
+  EXPECT_FALSE(sticker.contains("\x1B@")) << "no ESC/POS initialise";
+  EXPECT_FALSE(sticker.contains("\x1B*")) << "no ESC/POS bit image";
+  printLabel(throttle, list, stationNamed(DevicePrinterMode::receipt), false);
+  if (HasFatalFailure()) return;
+  // ESC * in 24-dot double-density strips, 576 dots across.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return receipt.received().contains(QByteArray("\x1B*\x21\x40\x02", 5)); }, 15000))
+      << receipt.received().left(64).toHex().toStdString();
+  EXPECT_TRUE(labels.received() == sticker) << "the tag went to the receipt printer only";
+
+  // Deleted from its bin after the confirmation.
+  const QRect bin = list->controlRect(0, IngredientRowControl::remove);
+  ASSERT_TRUE(bin.isValid());
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bin.center());
+  ConfirmationButtonGroupWidget* buttons = slidIn<ConfirmationButtonGroupWidget>();
+  ASSERT_NE(buttons, nullptr);
+  tap(throttle, buttons->confirmButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->emptyState()->isVisible(); }, 10000));
+  EXPECT_TRUE(shopMaterials(QStringLiteral("NL-9001")).empty());
+  EXPECT_EQ(shopMaterials(QStringLiteral("Sữa đặc")).size(), 1u) << "the sample's own stays";
+}
+
+}  // namespace
+}  // namespace zelmora_e2e
