@@ -102,6 +102,11 @@ class CustomerSampleShopTest : public testing::Test {
       if (line.startsWith(u"HTTP "_s + request)) ++n;
     return n;
   }
+  // The shop logs a request after it has answered: a count the test expects is waited for.
+  qsizetype loggedOnce(const QString& request, qsizetype expected) {
+    static_cast<void>(QTest::qWaitFor([&] { return logged(request) >= expected; }, 5000));
+    return logged(request);
+  }
   std::vector<std::optional<QString>> heldPhones() const {
     std::vector<std::optional<QString>> phones;
     for (const auto& [key, customers] : *bloc->state().mapCustomers)
@@ -146,7 +151,7 @@ TEST_F(CustomerSampleShopTest, TheCustomerServiceListsCreatesAndGivesTheAttribut
     EXPECT_LE(PhoneNumberStringExt::compare((*first.mapCustomers)[i - 1].first,
                                             (*first.mapCustomers)[i].first),
               0);
-  EXPECT_GE(logged(u"crm GET /api/v1/kiosk/customers"_s), 1);
+  EXPECT_GE(loggedOnce(u"crm GET /api/v1/kiosk/customers"_s, 1), 1);
   EXPECT_EQ(logged(u"GET /api/v1/kiosk/customers"_s), 0) << "the main host is not asked";
 
   // The first success loads the definitions (the disabled one dropped, by position) and presets.
@@ -168,7 +173,7 @@ TEST_F(CustomerSampleShopTest, TheCustomerServiceListsCreatesAndGivesTheAttribut
   // The first page's phones in one batch, each answered.
   const auto phones = heldPhones();
   zelmora_test::runTask(metrics->loadFor(phones));
-  EXPECT_EQ(logged(u"POST /api/v1/kiosk/customers/query-metrics -> 200"_s), 1);
+  EXPECT_EQ(loggedOnce(u"POST /api/v1/kiosk/customers/query-metrics -> 200"_s, 1), 1);
   int answered = 0;
   for (const auto& phone : phones) {
     if (!phone || phone->isEmpty()) continue;
@@ -192,7 +197,7 @@ TEST_F(CustomerSampleShopTest, TheCustomerServiceListsCreatesAndGivesTheAttribut
   EXPECT_EQ(made->shopId, u"shop-sf"_s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().total == 29; }, 10000));
   EXPECT_EQ(bloc->state().page, 1);
-  EXPECT_EQ(logged(u"crm POST /api/v1/kiosk/customers -> 200"_s), 1);
+  EXPECT_EQ(loggedOnce(u"crm POST /api/v1/kiosk/customers -> 200"_s, 1), 1);
 
   // Jordan Lee's number again.
   const auto [twice, twiceError] = create(newCustomer(u"Jo"_s, u"+14155550123"_s));
@@ -211,7 +216,7 @@ TEST_F(CustomerSampleShopTest, WithoutTheSwitchTheMainHostListsAndACreateSendsNo
   ASSERT_EQ(loadPage(1), std::nullopt);
   EXPECT_EQ(bloc->state().customerCount(), 20u);
   EXPECT_EQ(bloc->state().total, 28);
-  EXPECT_GE(logged(u"GET /api/v1/kiosk/customers -> 200"_s), 1);
+  EXPECT_GE(loggedOnce(u"GET /api/v1/kiosk/customers -> 200"_s, 1), 1);
   EXPECT_EQ(logged(u"crm "_s), 0) << "the customer service is not asked";
 
   const auto [made, error] = create(newCustomer(u"Noor"_s, u"+14155550199"_s));
