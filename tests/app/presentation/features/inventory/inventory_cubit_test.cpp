@@ -16,6 +16,8 @@
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
 #include "app/presentation/app/session_adapters.h"
+#include "app/presentation/features/inventory/blocs/audit/audit_cubit.h"
+#include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "app/presentation/features/inventory/di/inventory_di.h"
 #include "tests/app/network/network_fixture.h"
@@ -232,6 +234,9 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
   same(std::type_identity<WarehouseRepository>{}, std::type_identity<WarehouseRepositoryImpl>{});
   same(std::type_identity<IngredientRepository>{}, std::type_identity<IngredientRepositoryImpl>{});
   EXPECT_EQ(locator.get<InventoryCubit>(), locator.get<InventoryCubit>());
+  // The stock-take holders live with their route: a fresh one per lookup.
+  EXPECT_NE(locator.get<AuditCubit>(), locator.get<AuditCubit>());
+  EXPECT_NE(locator.get<AuditDetailCubit>(), locator.get<AuditDetailCubit>());
 }
 
 TEST_F(InventoryDITest, WithTheEndpointGoneInitEndsWithEmptyListsInItsOrder) {
