@@ -1,4 +1,5 @@
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/screens/audit/inventory_audit_screen.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtGui/QKeyEvent>
@@ -258,6 +259,7 @@ void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
 // ---- registration -------------------------------------------------------------------------------
 
 void registerInventoryRoutes(RouteTable& table) {
+  registerAuditListPage(InventoryRoutes::instance());
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
 }

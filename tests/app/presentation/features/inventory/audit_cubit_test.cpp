@@ -2,12 +2,8 @@
 // appending, overlapping loads, and delete and balance answering without touching the state.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <stdexcept>
-
-#include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/presentation/features/inventory/blocs/audit/audit_cubit.h"
-#include "tests/support/coro_gate.h"
+#include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,59 +12,7 @@ using namespace zelmora_test;
 namespace zelmora {
 namespace audit_cubit_test {
 
-struct AuditQuery {
-  int start = 0;
-  int limit = 0;
-  QString sort;
-  std::optional<QString> filter;
-  std::optional<StatusAuditEnum> status;
-  std::optional<QString> warehouseId;
-};
-
-// Pages over `audits` (ids "a0", "a1", ...); each query waits for the next of `gates` when one
-// is queued; `failWith` throws instead of answering.
-class RecordingAudits final : public AuditRepository {
- public:
-  std::vector<AuditModel> audits;
-  std::vector<AuditQuery> queries;
-  std::deque<CoroGate*> gates;
-  const char* failWith = nullptr;
-  std::optional<bool> writeAnswer = true;  // none: the write throws
-  QStringList deleted, balanced;
-
-  void fill(int count) {
-    audits.clear();
-    for (int i = 0; i < count; ++i) audits.push_back({.id = u"a%1"_s.arg(i)});
-  }
-
-  QCoro::Task<AuditListResult> getAudits(int start, int limit, QString sort,
-                                         std::optional<QString> filter,
-                                         std::optional<StatusAuditEnum> status,
-                                         std::optional<QString> warehouseId) override {
-    queries.push_back({start, limit, sort, filter, status, warehouseId});
-    CoroGate* gate = nullptr;
-    if (!gates.empty()) {
-      gate = gates.front();
-      gates.pop_front();
-    }
-    if (gate) co_await gate->wait();
-    if (failWith) throw std::runtime_error(failWith);
-    AuditListResult page{.total = static_cast<int>(audits.size())};
-    for (int i = start; i < start + limit && i < page.total; ++i) page.audits.push_back(audits[i]);
-    page.hasReachedMax = page.audits.empty() || start + limit >= page.total;
-    co_return page;
-  }
-  QCoro::Task<bool> deleteAudit(QString id) override {
-    deleted << id;
-    if (!writeAnswer) throw std::runtime_error("transport");
-    co_return *writeAnswer;
-  }
-  QCoro::Task<bool> balanceAudit(QString id) override {
-    balanced << id;
-    if (!writeAnswer) throw std::runtime_error("transport");
-    co_return *writeAnswer;
-  }
-};
+using namespace audit_test;
 
 QStringList idsOf(const AuditState& state) {
   QStringList ids;
