@@ -119,12 +119,20 @@ struct AuditScreenRig {
     return screen->findChild<ThemedLabel*>(QString::fromLatin1(name) + u"Count"_s)->text();
   }
   QString area() const { return screen->stack()->currentWidget()->objectName(); }
+  // After the cards' fade-in, under `name` in the screenshots folder.
+  void shoot(const QString& name) {
+    QTest::qWait(450);
+    QDir().mkpath(binPath(u"screenshots"_s));
+    screen->grab().save(binPath(u"screenshots/"_s + name + u".png"_s));
+  }
 };
 
 TEST(InventoryAuditScreenTest, TheSearchWaitsForTheLastKeyAndThePickersFilterPageOne) {
   AuditScreenRig rig;
   rig.audits->fill(3);
   EXPECT_EQ(rig.area(), u"auditEmpty"_s) << "before the first load";
+  EXPECT_EQ(rig.screen->findChild<ThemedLabel*>(u"auditEmptyText"_s)->text(), u"No data"_s);
+  rig.shoot(u"inventory_audit_empty_1280x800"_s);
   rig.show();
   ASSERT_EQ(rig.audits->queries.size(), 1u) << "the first page after the first layout";
   EXPECT_EQ(rig.area(), u"auditContent"_s);
@@ -170,6 +178,7 @@ TEST(InventoryAuditScreenTest, AFailureWithNoRowsOffersARetryOfPageOneWithTheFil
   rig.show();
   EXPECT_EQ(rig.area(), u"auditError"_s);
   EXPECT_EQ(rig.screen->findChild<ThemedLabel*>(u"auditErrorText"_s)->text(), u"server down"_s);
+  rig.shoot(u"inventory_audit_error_1280x800"_s);
   runTask(rig.holder->fetchAudit(
       1, {.warehouseIdFn = [] { return std::optional(u"w2"_s); }}));  // fails too: not stored
   rig.audits->failWith = nullptr;
@@ -276,8 +285,7 @@ TEST(InventoryAuditScreenTest, TheSummaryCountsThePageAndTheTotalAndTheModelHold
   runTask(rig.holder->loadPage(2));
   EXPECT_EQ(rig.count("summarySuccess"), u"5"_s);
 
-  QDir().mkpath(binPath(u"screenshots"_s));
-  rig.screen->grab().save(binPath(u"screenshots/inventory_audit_list_1280x800.png"_s));
+  rig.shoot(u"inventory_audit_list_1280x800"_s);
 }
 
 TEST(InventoryAuditScreenTest, DeleteAndBalanceConfirmThenReloadPageOneWithTheirToasts) {
@@ -372,11 +380,11 @@ TEST(InventoryAuditScreenTest, ThePaneOpensByDragOrKeyAndADisabledActionDoesNoth
   ASSERT_TRUE(pane->isOpen());
   EXPECT_EQ(pane->row().row(), 1);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), u"auditEdit"_s);
+  rig.shoot(u"inventory_audit_pane_1280x800"_s);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), u"auditBalance"_s);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.popup() != nullptr; }, 2000));
-  QDir().mkpath(binPath(u"screenshots"_s));
   QTest::keyClick(rig.popup(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.popup() == nullptr; }, 2000));
   EXPECT_TRUE(rig.audits->balanced.isEmpty());
@@ -413,8 +421,7 @@ TEST(InventoryAuditScreenTest, TabWalksSearchPickersAddListAndPagination) {
                                          u"auditAdd"_s, u"auditList"_s}));
   EXPECT_TRUE(rig.screen->pagination()->isAncestorOf(QApplication::focusWidget()))
       << walk.last().toStdString();
-  QDir().mkpath(binPath(u"screenshots"_s));
-  rig.screen->grab().save(binPath(u"screenshots/inventory_audit_list_960x640.png"_s));
+  rig.shoot(u"inventory_audit_list_960x640"_s);
 }
 
 }  // namespace audit_screen_test

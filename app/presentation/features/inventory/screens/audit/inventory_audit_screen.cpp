@@ -6,6 +6,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
@@ -127,7 +128,23 @@ InventoryAuditScreen::InventoryAuditScreen(InventoryAuditScreenDeps deps, QWidge
   list_->setStyleSheet(u"QListView { background: transparent; }"_s);
   model_ = newAuditCardModel(this);
   list_->setModel(model_);
-  list_->setItemDelegate(new InvAuditItemDelegate(list_));
+  auto* delegate = new InvAuditItemDelegate(list_);
+  list_->setItemDelegate(delegate);
+  fadeTick_ = new QTimer(this);
+  fadeTick_->setInterval(16);
+  connect(fadeTick_, &QTimer::timeout, this, [this] {
+    list_->viewport()->update();
+    if (!fadeClock_.isValid() || fadeClock_.elapsed() > 200 + 20 * model_->rowCount())
+      fadeTick_->stop();
+  });
+  delegate->setOpacity([this](int row) {
+    if (!fadeClock_.isValid()) return 1.0;
+    return std::clamp((fadeClock_.elapsed() - 20.0 * row) / 200.0, 0.0, 1.0);
+  });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    fadeClock_.start();
+    fadeTick_->start();
+  });
   list_->installEventFilter(this);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
     if (const auto* row = index.data(AuditCardRowRole).value<const AuditCardRow*>())

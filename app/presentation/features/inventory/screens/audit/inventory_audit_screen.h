@@ -5,7 +5,9 @@
 // reloads the current page with its filters when it closes.
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 #include <functional>
 #include <memory>
 
@@ -103,6 +105,9 @@ class InventoryAuditScreen : public ScreenBase {
   RowActionPane* pane_ = nullptr;
   PaginationWidget* pagination_ = nullptr;
   SharedList<WarehouseModel> warehouses_;
+  // The cards' fade-in: 200 ms each, card i starting 20 ms × i after a new page.
+  QElapsedTimer fadeClock_;
+  QTimer* fadeTick_ = nullptr;
 };
 
 // "/audit" on the section's table, with a fresh list holder per opening.

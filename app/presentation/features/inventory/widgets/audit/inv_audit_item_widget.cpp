@@ -135,6 +135,7 @@ void InvAuditItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
   if (!row) return;
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
+  if (opacity_) p->setOpacity(opacity_(index.row()));
   const bool first = index.row() == 0;
   const bool last = index.row() == index.model()->rowCount() - 1;
   const QRectF card = QRectF(option.rect).adjusted(16_w, 0, -16_w, 0);

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtWidgets/QStyledItemDelegate>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,9 +62,14 @@ class InvAuditItemDelegate : public QStyledItemDelegate {
  public:
   static constexpr double kHeight = 116;  // .w
   using QStyledItemDelegate::QStyledItemDelegate;
+  // A row's opacity now (its fade-in); none: every row opaque.
+  void setOpacity(std::function<double(int row)> opacity) { opacity_ = std::move(opacity); }
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  std::function<double(int)> opacity_;
 };
 
 }  // namespace zelmora
