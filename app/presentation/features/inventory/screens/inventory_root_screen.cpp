@@ -1,4 +1,5 @@
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/screens/audit/inventory_audit_detail_screen.h"
 #include "app/presentation/features/inventory/screens/audit/inventory_audit_screen.h"
 
 #include <QtCore/QEasingCurve>
@@ -260,6 +261,7 @@ void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
 
 void registerInventoryRoutes(RouteTable& table) {
   registerAuditListPage(InventoryRoutes::instance());
+  registerAuditDetailPage(InventoryRoutes::instance());
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
 }

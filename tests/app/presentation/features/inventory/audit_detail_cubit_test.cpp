@@ -3,12 +3,8 @@
 // writes passed through unchanged.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <stdexcept>
-
-#include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
-#include "tests/support/coro_gate.h"
+#include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,65 +13,7 @@ using namespace zelmora_test;
 namespace zelmora {
 namespace audit_detail_cubit_test {
 
-struct RecordedWrite {
-  QString id;
-  std::vector<InventoryAuditItemModel> items;
-  QString name;
-  StatusAuditEnum status{};
-  QString warehouseId;
-};
-
-class RecordingAuditDetail final : public AuditDetailRepository {
- public:
-  std::optional<InventoryAuditModel> audit;
-  bool auditThrows = false;
-  int auditQueries = 0;
-  CoroGate* auditGate = nullptr;
-  std::map<QString, std::vector<IngredientQuantityModel>> stock;
-  std::map<QString, CoroGate*> stockGates;
-  QStringList stockQueries;
-  std::optional<bool> writeAnswer = true;  // none: the write throws
-  std::vector<RecordedWrite> creates, updates;
-  QStringList balances;
-
-  QCoro::Task<std::optional<InventoryAuditModel>> getInventoryAudit(QString) override {
-    ++auditQueries;
-    if (auditGate) co_await auditGate->wait();
-    if (auditThrows) throw std::runtime_error("no answer");
-    co_return std::optional<InventoryAuditModel>(audit);
-  }
-  QCoro::Task<std::vector<IngredientQuantityModel>> getIngredientQuantityByWarehouseId(
-      QString warehouseId) override {
-    stockQueries << warehouseId;
-    if (auto gate = stockGates.find(warehouseId); gate != stockGates.end())
-      co_await gate->second->wait();
-    auto found = stock.find(warehouseId);
-    if (found == stock.end()) throw std::runtime_error("unknown warehouse");
-    co_return std::vector<IngredientQuantityModel>(found->second);
-  }
-  QCoro::Task<bool> createAudit(std::vector<InventoryAuditItemModel> items, QString name,
-                                StatusAuditEnum status, QString warehouseId) override {
-    creates.push_back({{}, std::move(items), std::move(name), status, std::move(warehouseId)});
-    co_return answer();
-  }
-  QCoro::Task<bool> updateAudit(QString id, std::vector<InventoryAuditItemModel> items,
-                                QString name, StatusAuditEnum status,
-                                QString warehouseId) override {
-    updates.push_back(
-        {std::move(id), std::move(items), std::move(name), status, std::move(warehouseId)});
-    co_return answer();
-  }
-  QCoro::Task<bool> updateBalanceAudit(QString id) override {
-    balances << id;
-    co_return answer();
-  }
-
- private:
-  bool answer() const {
-    if (!writeAnswer) throw std::runtime_error("transport");
-    return *writeAnswer;
-  }
-};
+using namespace audit_test;
 
 IngredientQuantityModel stockLine(const QString& id, std::optional<double> inStock = 10,
                                   int measures = 1) {

@@ -1,10 +1,12 @@
 #pragma once
 
 // Recording repositories for the stock-take tests: the list pages over a set of takes with
-// optional gates and failures, and the shared warehouses.
+// optional gates and failures, one take with its warehouses' stock and the recorded writes, and
+// the shared warehouses.
 
 #include <QtCore/QStringList>
 #include <deque>
+#include <map>
 #include <stdexcept>
 
 #include "app/data/repositories/inventory/audit_repositories.h"
@@ -66,6 +68,66 @@ class RecordingAudits final : public AuditRepository {
     balanced << id;
     if (!writeAnswer) throw std::runtime_error("transport");
     co_return *writeAnswer;
+  }
+};
+
+struct RecordedWrite {
+  QString id;
+  std::vector<InventoryAuditItemModel> items;
+  QString name;
+  StatusAuditEnum status{};
+  QString warehouseId;
+};
+
+class RecordingAuditDetail final : public AuditDetailRepository {
+ public:
+  std::optional<InventoryAuditModel> audit;
+  bool auditThrows = false;
+  int auditQueries = 0;
+  zelmora_test::CoroGate* auditGate = nullptr;
+  std::map<QString, std::vector<IngredientQuantityModel>> stock;
+  std::map<QString, zelmora_test::CoroGate*> stockGates;
+  QStringList stockQueries;
+  std::optional<bool> writeAnswer = true;  // none: the write throws
+  std::vector<RecordedWrite> creates, updates;
+  QStringList balances;
+
+  QCoro::Task<std::optional<InventoryAuditModel>> getInventoryAudit(QString) override {
+    ++auditQueries;
+    if (auditGate) co_await auditGate->wait();
+    if (auditThrows) throw std::runtime_error("no answer");
+    co_return std::optional<InventoryAuditModel>(audit);
+  }
+  QCoro::Task<std::vector<IngredientQuantityModel>> getIngredientQuantityByWarehouseId(
+      QString warehouseId) override {
+    stockQueries << warehouseId;
+    if (auto gate = stockGates.find(warehouseId); gate != stockGates.end())
+      co_await gate->second->wait();
+    auto found = stock.find(warehouseId);
+    if (found == stock.end()) throw std::runtime_error("unknown warehouse");
+    co_return std::vector<IngredientQuantityModel>(found->second);
+  }
+  QCoro::Task<bool> createAudit(std::vector<InventoryAuditItemModel> items, QString name,
+                                StatusAuditEnum status, QString warehouseId) override {
+    creates.push_back({{}, std::move(items), std::move(name), status, std::move(warehouseId)});
+    co_return answer();
+  }
+  QCoro::Task<bool> updateAudit(QString id, std::vector<InventoryAuditItemModel> items,
+                                QString name, StatusAuditEnum status,
+                                QString warehouseId) override {
+    updates.push_back(
+        {std::move(id), std::move(items), std::move(name), status, std::move(warehouseId)});
+    co_return answer();
+  }
+  QCoro::Task<bool> updateBalanceAudit(QString id) override {
+    balances << id;
+    co_return answer();
+  }
+
+ private:
+  bool answer() const {
+    if (!writeAnswer) throw std::runtime_error("transport");
+    return *writeAnswer;
   }
 };
 

@@ -4,11 +4,10 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QListView>
 #include <algorithm>
-#include <string>
 
-#include "app/common/json/number_text.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/widgets/audit/audit_detail_rows.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
@@ -50,13 +49,7 @@ QString formatDifferenceTotal(const AuditModel& audit) {
   if (audit.inventoryAuditItems)
     for (const AuditItemModel& line : *audit.inventoryAuditItems)
       total += line.differenceQty.value_or(0);
-  std::string text = fixedHalfAway(total, 2);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
-  } else {
-    text += ".0";
-  }
-  return QString::fromStdString(text);
+  return shortestTwoDecimals(total);
 }
 
 QString cutChipText(const QString& text) {
