@@ -11,6 +11,7 @@
 #include <QtWidgets/QListView>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/screens/audit/inventory_audit_detail_screen.h"
 #include "app/presentation/features/inventory/screens/audit/inventory_audit_screen.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
@@ -190,6 +191,121 @@ TEST_F(InventoryAuditEndToEndTest, AuditListWalkStep) {
   EXPECT_EQ(balanced->status, StatusAuditEnum::balance);
   EXPECT_TRUE(balanced->balanced.has_value());
   EXPECT_FALSE(balanced->canModify || balanced->canBalance || balanced->canDelete);
+}
+
+TEST_F(InventoryAuditEndToEndTest, TheManagerOpensATakeAndBalancesItFromItsPage) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the audit detail walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "InventoryAuditEndToEndTest", "AuditDetailWalkStep"))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  const auto answered = [&] {
+    const QStringList calls = auditCalls(shop.output());
+    return calls.contains(u"GetInventoryAudit 200"_s) &&
+           calls.contains(u"UpdateBalanceAudit 200"_s);
+  };
+  EXPECT_TRUE(QTest::qWaitFor(answered, 5000))
+      << auditCalls(shop.output()).join(u", "_s).toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+TEST_F(InventoryAuditEndToEndTest, AuditDetailWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the audit detail walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, kDongShop);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openFromSideMenu(throttle, QStringLiteral("entryInventory")));
+  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000));
+  for (const QString& name : {u"sidebarToggleButton"_s, u"inventoryMenu_audit"_s}) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
+        << name.toStdString();
+    tap(throttle, w);
+  }
+  InventoryAuditScreen* list = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        list = qobject_cast<InventoryAuditScreen*>(shownWidget(u"inventoryAuditScreen"_s));
+        return list && list->model()->rowCount() == 10;
+      },
+      20000));
+  const auto rowAt = [&](const QString& id) {
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r).data(IdRole).toString() == id) return r;
+    return -1;
+  };
+  ASSERT_GE(rowAt(u"hcm-audit-5"_s), 0) << "not on page 1";
+  QTest::qWait(450);  // the cards' fade-in
+  list->list()->scrollTo(list->model()->index(rowAt(u"hcm-audit-5"_s)));
+  throttle.clock->advance(std::chrono::milliseconds(400));
+  QTest::mouseClick(
+      list->list()->viewport(), Qt::LeftButton, {},
+      list->list()->visualRect(list->model()->index(rowAt(u"hcm-audit-5"_s))).center());
+
+  InventoryAuditDetailScreen* detail = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        detail =
+            qobject_cast<InventoryAuditDetailScreen*>(shownWidget(u"inventoryAuditDetailScreen"_s));
+        return detail && detail->model()->rowCount() > 0;
+      },
+      20000));
+  EXPECT_EQ(detail->findChild<ThemedLabel*>(u"auditDetailName"_s)->text(), u"Kiểm kho trung tâm"_s);
+  EXPECT_EQ(detail->model()->rowCount(), 3);
+  EXPECT_TRUE(detail->pen()->isVisible());
+  // Expand the first line that has a stock line: the warehouse's figures.
+  int open = -1;
+  for (int r = 0; r < detail->model()->rowCount() && open < 0; ++r)
+    if ((*detail->model()->rows())[static_cast<std::size_t>(r)].expandable) open = r;
+  ASSERT_GE(open, 0);
+  detail->lines()->setFocus();
+  detail->lines()->setCurrentIndex(detail->model()->index(open));
+  QTest::keyClick(detail->lines(), Qt::Key_Return);
+  const AuditDetailLineRow& expanded = (*detail->model()->rows())[static_cast<std::size_t>(open)];
+  EXPECT_TRUE(expanded.expanded);
+  EXPECT_NE(expanded.panel[0].left(2), u"--"_s) << "the warehouse's in-stock";
+
+  throttle.clock->advance(std::chrono::milliseconds(400));
+  tap(throttle, detail->balanceButton());
+  QWidget* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (confirm = shownWidget(u"confirmButton"_s)) != nullptr; }, 5000));
+  tap(throttle, confirm);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (ToastWidget* toast : ToastHost::of(detail)->toasts())
+          if (toast->messageLabel()->fullText() == t().inventory().balanceSuccessfully())
+            return true;
+        return false;
+      },
+      10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return detail->findChild<ThemedLabel*>(u"auditDetailBadge"_s)->text() ==
+               title(StatusAuditEnum::balance);
+      },
+      10000));
+  EXPECT_FALSE(detail->pen()->isVisible());
+  EXPECT_TRUE(detail->findChild<ThemedLabel*>(u"auditDetailBalanceDate"_s)->isVisible());
+
+  // Back on the list, which loaded its page again: the card is balanced.
+  throttle.clock->advance(std::chrono::milliseconds(400));
+  tap(throttle, detail->cancelButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const int r = rowAt(u"hcm-audit-5"_s);
+        if (r < 0) return false;
+        const auto* row =
+            list->model()->index(r).data(AuditCardRowRole).value<const AuditCardRow*>();
+        return row && row->status == StatusAuditEnum::balance && row->balanced.has_value();
+      },
+      10000));
 }
 
 }  // namespace
