@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -43,24 +45,30 @@ QStringList auditCalls(const QString& shopOutput) {
   return calls;
 }
 
-TEST_F(InventoryAuditEndToEndTest, TheManagerFiltersDeletesAndBalancesTakes) {
-  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the audit list walk";
+// Runs `step` as a program of its own against a fresh sample shop and checks that the shop
+// answered every one of `expected` and refused nothing.
+void runAuditWalk(const char* step, const QStringList& expected) {
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "InventoryAuditEndToEndTest", "AuditListWalkStep"))
+  EXPECT_TRUE(runStep(home.path(), "InventoryAuditEndToEndTest", step))
       << "sample shop:\n"
       << shop.output().toStdString();
-  // The shop's log arrives through its pipe: wait for the two writes.
+  // The shop's log arrives through its pipe.
   const auto answered = [&] {
     const QStringList calls = auditCalls(shop.output());
-    return calls.contains(u"DeleteInventoryAudit 200"_s) &&
-           calls.contains(u"UpdateBalanceAudit 200"_s);
+    return std::all_of(expected.begin(), expected.end(),
+                       [&](const QString& call) { return calls.contains(call); });
   };
   EXPECT_TRUE(QTest::qWaitFor(answered, 5000))
       << auditCalls(shop.output()).join(u", "_s).toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+TEST_F(InventoryAuditEndToEndTest, TheManagerFiltersDeletesAndBalancesTakes) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the audit list walk";
+  runAuditWalk("AuditListWalkStep", {u"DeleteInventoryAudit 200"_s, u"UpdateBalanceAudit 200"_s});
 }
 
 TEST_F(InventoryAuditEndToEndTest, AuditListWalkStep) {
@@ -195,21 +203,7 @@ TEST_F(InventoryAuditEndToEndTest, AuditListWalkStep) {
 
 TEST_F(InventoryAuditEndToEndTest, TheManagerOpensATakeAndBalancesItFromItsPage) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the audit detail walk";
-  ShopProgram shop;
-  ASSERT_TRUE(shopStarted(shop));
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "InventoryAuditEndToEndTest", "AuditDetailWalkStep"))
-      << "sample shop:\n"
-      << shop.output().toStdString();
-  const auto answered = [&] {
-    const QStringList calls = auditCalls(shop.output());
-    return calls.contains(u"GetInventoryAudit 200"_s) &&
-           calls.contains(u"UpdateBalanceAudit 200"_s);
-  };
-  EXPECT_TRUE(QTest::qWaitFor(answered, 5000))
-      << auditCalls(shop.output()).join(u", "_s).toStdString();
-  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+  runAuditWalk("AuditDetailWalkStep", {u"GetInventoryAudit 200"_s, u"UpdateBalanceAudit 200"_s});
 }
 
 TEST_F(InventoryAuditEndToEndTest, AuditDetailWalkStep) {

@@ -104,9 +104,7 @@ QCoro::Task<> AuditCubit::changePageSize(int size) {
   co_await fetchAudit(1);
 }
 
-namespace {
-
-QCoro::Task<bool> answerOf(QCoro::Task<bool> call, QString where) {
+QCoro::Task<bool> auditServerAnswer(QCoro::Task<bool> call, QString where) {
   try {
     co_return co_await std::move(call);
   } catch (const std::exception& error) {
@@ -117,20 +115,18 @@ QCoro::Task<bool> answerOf(QCoro::Task<bool> call, QString where) {
   co_return false;
 }
 
-}  // namespace
-
 QCoro::Task<bool> AuditCubit::onDeleteAudit(QString id) {
   auto self = keepAlive();
   auto repository = repository_;
-  co_return co_await answerOf(repository->deleteAudit(std::move(id)),
-                              u"AuditCubit.onDeleteAudit"_s);
+  co_return co_await auditServerAnswer(repository->deleteAudit(std::move(id)),
+                                       u"AuditCubit.onDeleteAudit"_s);
 }
 
 QCoro::Task<bool> AuditCubit::onBalanceAudit(QString id) {
   auto self = keepAlive();
   auto repository = repository_;
-  co_return co_await answerOf(repository->balanceAudit(std::move(id)),
-                              u"AuditCubit.onBalanceAudit"_s);
+  co_return co_await auditServerAnswer(repository->balanceAudit(std::move(id)),
+                                       u"AuditCubit.onBalanceAudit"_s);
 }
 
 }  // namespace zelmora

@@ -20,6 +20,9 @@ namespace zelmora {
 
 class AuditRepository;
 
+// The server's Boolean of a write; false, logged under `where`, when the call throws.
+QCoro::Task<bool> auditServerAnswer(QCoro::Task<bool> call, QString where);
+
 enum class AuditStatus { initial, loading, success, failure };
 
 // A function giving a filter's new value (none clears it); an empty function keeps the filter.

@@ -8,6 +8,7 @@
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/data/repositories/inventory/audit_repositories.h"
+#include "app/presentation/features/inventory/blocs/audit/audit_cubit.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -211,27 +212,12 @@ void AuditDetailCubit::removeSelectedIngredientQuantity(const QString& ingredien
   initSelectedIngredientQuantities(std::move(lines));
 }
 
-namespace {
-
-QCoro::Task<bool> auditWriteAnswer(QCoro::Task<bool> call, QString where) {
-  try {
-    co_return co_await std::move(call);
-  } catch (const std::exception& error) {
-    logger().e(where, QString::fromUtf8(error.what()));
-  } catch (...) {
-    logger().e(where, u"Unknown error"_s);
-  }
-  co_return false;
-}
-
-}  // namespace
-
 QCoro::Task<bool> AuditDetailCubit::onCreateAudit(std::vector<InventoryAuditItemModel> items,
                                                   QString name, StatusAuditEnum status,
                                                   QString warehouseId) {
   auto self = keepAlive();
   auto repository = repository_;
-  co_return co_await auditWriteAnswer(
+  co_return co_await auditServerAnswer(
       repository->createAudit(std::move(items), std::move(name), status, std::move(warehouseId)),
       u"AuditDetailCubit.onCreateAudit"_s);
 }
@@ -242,7 +228,7 @@ QCoro::Task<bool> AuditDetailCubit::onUpdateAudit(QString id,
                                                   QString warehouseId) {
   auto self = keepAlive();
   auto repository = repository_;
-  co_return co_await auditWriteAnswer(
+  co_return co_await auditServerAnswer(
       repository->updateAudit(std::move(id), std::move(items), std::move(name), status,
                               std::move(warehouseId)),
       u"AuditDetailCubit.onUpdateAudit"_s);
@@ -251,8 +237,8 @@ QCoro::Task<bool> AuditDetailCubit::onUpdateAudit(QString id,
 QCoro::Task<bool> AuditDetailCubit::updateBalanceAudit(QString id) {
   auto self = keepAlive();
   auto repository = repository_;
-  const bool balanced = co_await auditWriteAnswer(repository->updateBalanceAudit(id),
-                                                  u"AuditDetailCubit.updateBalanceAudit"_s);
+  const bool balanced = co_await auditServerAnswer(repository->updateBalanceAudit(id),
+                                                   u"AuditDetailCubit.updateBalanceAudit"_s);
   if (balanced && !isClosed()) unawaited(getInventoryAudit(std::move(id)));
   co_return balanced;
 }
