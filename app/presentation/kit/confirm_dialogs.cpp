@@ -95,7 +95,7 @@ QCoro::Task<> handleConfirmDialog(QWidget* context, QString message,
   column->addSpacing(Scale::px(Scale::w(40)));
   column->addSpacing(Scale::px(Scale::w(16)));
   ConfirmationButtonGroupOptions buttons;
-  buttons.cancelLabel = kitText("common.back");
+  buttons.cancelLabel = options.cancelLabel.value_or(kitText("common.back"));
   buttons.confirmLabel = options.confirmLabel;
   buttons.padding = QMargins();
   const bool closeFirst = !options.isOverrideConfirm;

@@ -49,6 +49,7 @@ struct ConfirmDialogOptions {
   bool isOverrideConfirm = false;
   std::optional<QString> title;         // none: "common.notification"
   std::optional<QString> confirmLabel;  // none: "common.confirm"
+  std::optional<QString> cancelLabel;   // none: "common.back"
 };
 
 // Asks to confirm `message`. Completes when the popup closes; onConfirm runs only on Confirm

@@ -15,6 +15,8 @@
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
+#include "app/presentation/features/inventory/blocs/audit/audit_cubit.h"
+#include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
@@ -126,6 +128,11 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per unit form, closed with its sheet.
   locator_.registerFactory<UnitDetailCubit>(
       [this] { return std::make_shared<UnitDetailCubit>(locator_.get<UnitRepository>()); });
+  // A fresh one per route: "/audit" the list, "/audit/detail" and "/audit/modify" one take.
+  locator_.registerFactory<AuditCubit>(
+      [this] { return std::make_shared<AuditCubit>(locator_.get<AuditRepository>()); });
+  locator_.registerFactory<AuditDetailCubit>(
+      [this] { return std::make_shared<AuditDetailCubit>(locator_.get<AuditDetailRepository>()); });
   co_return;
 }
 

@@ -1,4 +1,6 @@
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/screens/audit/inventory_audit_detail_screen.h"
+#include "app/presentation/features/inventory/screens/audit/inventory_audit_screen.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtGui/QKeyEvent>
@@ -259,6 +261,8 @@ void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
 // ---- registration -------------------------------------------------------------------------------
 
 void registerInventoryRoutes(RouteTable& table) {
+  registerAuditListPage(InventoryRoutes::instance());
+  registerAuditDetailPage(InventoryRoutes::instance());
   registerInventoryIngredientPage(InventoryRoutes::instance());
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });

@@ -16,6 +16,8 @@
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
 #include "app/presentation/app/session_adapters.h"
+#include "app/presentation/features/inventory/blocs/audit/audit_cubit.h"
+#include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
@@ -246,6 +248,9 @@ TEST_F(InventoryDITest, RegistersOnceOneInstanceOfEachOverTheOneClient) {
   fresh(std::type_identity<RequestInboundBloc>{});
   fresh(std::type_identity<RequestInboundDetailBloc>{});
   fresh(std::type_identity<RequestInboundEditBloc>{});
+  // The stock-take holders live with their route: a fresh one per lookup.
+  EXPECT_NE(locator.get<AuditCubit>(), locator.get<AuditCubit>());
+  EXPECT_NE(locator.get<AuditDetailCubit>(), locator.get<AuditDetailCubit>());
 }
 
 TEST_F(InventoryDITest, WithTheEndpointGoneInitEndsWithEmptyListsInItsOrder) {
