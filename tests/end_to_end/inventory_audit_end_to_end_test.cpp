@@ -29,8 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora_e2e {
 namespace {
 
-const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
-
 class InventoryAuditEndToEndTest : public ::testing::Test {};
 
 QStringList auditCalls(const QString& shopOutput) {

@@ -22,8 +22,6 @@
 namespace zelmora_e2e {
 namespace {
 
-const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
-
 class InventoryShellEndToEndTest : public ::testing::Test {};
 
 TEST_F(InventoryShellEndToEndTest, TheManagerOpensTheSectionTwiceFromTheSideMenu) {

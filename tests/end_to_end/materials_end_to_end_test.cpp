@@ -38,8 +38,6 @@
 namespace zelmora_e2e {
 namespace {
 
-const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
-
 class MaterialsEndToEndTest : public ::testing::Test {};
 
 // Typed as keys carrying their text, accents too.

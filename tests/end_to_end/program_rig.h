@@ -62,6 +62,9 @@
 
 namespace zelmora_e2e {
 
+// The sample shop's dong shop as the shop picker lists it.
+inline const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
+
 using Json = nlohmann::ordered_json;
 
 // The process home is the shared one of program_end_to_end.h.

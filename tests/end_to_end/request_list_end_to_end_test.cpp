@@ -44,8 +44,6 @@ namespace {
 using namespace zelmora;
 using request_list::RowAction;
 
-const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
-
 class RequestListEndToEndTest : public ::testing::Test {};
 
 // Signs the manager of the dong shop in and opens "Request inbound" from the section's sidebar;

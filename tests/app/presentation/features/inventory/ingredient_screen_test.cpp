@@ -555,7 +555,7 @@ TEST(IngredientScreenTest, ChipsOfAMaterial) {
   bare.recipeMeasures = std::vector<IngredientRecipeMeasureModel>{{.ratio = 1, .measureUnit = kg}};
   EXPECT_EQ(ingredientChips(bare, Currency::usd),
             (std::vector<IngredientChip>{{K::recipeCount, u"1"_s}}));
-  EXPECT_EQ(cutChipText(u"1234567890123456"_s), u"1234567890123456"_s);
+  EXPECT_EQ(cutIngredientChipText(u"1234567890123456"_s), u"1234567890123456"_s);
 }
 
 TEST(IngredientScreenTest, KeyboardModelContrastAndPictures) {

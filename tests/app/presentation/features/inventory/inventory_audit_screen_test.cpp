@@ -234,8 +234,8 @@ TEST(InventoryAuditScreenTest, CardRulesFollowStatusLinesAndTheSharedWarehouses)
   }
   const QString longName = *auditCardRow(auditOf(u"l"_s, {}, {}, u"w4"_s), shared).warehouse;
   EXPECT_EQ(longName.size(), 38);
-  EXPECT_EQ(cutChipText(longName), longName.left(28) + u"…"_s);
-  EXPECT_EQ(cutChipText(longName.left(28)), longName.left(28));
+  EXPECT_EQ(cutAuditChipText(longName), longName.left(28) + u"…"_s);
+  EXPECT_EQ(cutAuditChipText(longName.left(28)), longName.left(28));
   EXPECT_EQ(auditCardRow(AuditModel{}, shared).name, u"—"_s);
 
   struct Difference {

@@ -52,7 +52,7 @@ QString formatDifferenceTotal(const AuditModel& audit) {
   return shortestTwoDecimals(total);
 }
 
-QString cutChipText(const QString& text) {
+QString cutAuditChipText(const QString& text) {
   return text.size() > 28 ? text.left(28) + u"…"_s : text;
 }
 
@@ -188,7 +188,7 @@ void InvAuditItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
   const qreal rowStep = chipMetrics.height() + 14_w;
   QPointF at(left, nameBox.bottom() + 8_w);
   if (row->warehouse)
-    at.setX(drawChip(p, at, cutChipText(*row->warehouse),
+    at.setX(drawChip(p, at, cutAuditChipText(*row->warehouse),
                      row->warehouseDeleted ? kDeletedGrey : AppColors::secondaryText,
                      row->warehouseDeleted) +
             8_w);
@@ -196,11 +196,11 @@ void InvAuditItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
 
   at = QPointF(left, at.y() + rowStep);
   const Translations& texts = t();
-  at.setX(drawChip(p, at, cutChipText(texts.inventory().numberIngredients({.n = row->lineCount})),
+  at.setX(drawChip(p, at, cutAuditChipText(texts.inventory().numberIngredients({.n = row->lineCount})),
                    AppColors::secondaryText) +
           8_w);
   const QString difference = texts.inventory().differenceValue() + u": "_s + row->difference;
-  at.setX(drawChip(p, at, cutChipText(difference),
+  at.setX(drawChip(p, at, cutAuditChipText(difference),
                    row->differenceNonZero ? AppColors::text : AppColors::secondaryText, false,
                    row->differenceNonZero ? kAmber : kChipFace) +
           8_w);

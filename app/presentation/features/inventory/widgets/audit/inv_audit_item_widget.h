@@ -28,7 +28,7 @@ AuditStatusColors auditStatusColors(std::optional<StatusAuditEnum> status);
 // the shortest text with at least one decimal: "3.25", "0.0", "-2.5".
 QString formatDifferenceTotal(const AuditModel& audit);
 // A chip text of more than 28 characters: its first 28 and "…".
-QString cutChipText(const QString& text);
+QString cutAuditChipText(const QString& text);
 
 struct AuditCardRow {
   QString id;

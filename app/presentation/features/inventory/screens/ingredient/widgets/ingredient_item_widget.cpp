@@ -76,14 +76,14 @@ QString statusText(const IngredientModel& ingredient) {
 
 }  // namespace
 
-QString cutChipText(const QString& text) {
+QString cutIngredientChipText(const QString& text) {
   return text.size() > kChipLimit ? text.left(kChipLimit) + u"…"_s : text;
 }
 
 std::vector<IngredientChip> ingredientChips(const IngredientModel& ingredient, Currency currency) {
   std::vector<IngredientChip> chips;
   const auto add = [&](IngredientChipKind kind, const QString& text) {
-    chips.push_back({kind, cutChipText(text)});
+    chips.push_back({kind, cutIngredientChipText(text)});
   };
   if (ingredient.sku && !ingredient.sku->isEmpty()) add(IngredientChipKind::sku, *ingredient.sku);
   if (ingredient.purchaseMeasureUnit && ingredient.purchaseMeasureUnit->name &&

@@ -28,7 +28,7 @@ struct IngredientChip {
 };
 
 // A chip's text: longer than 16 characters, its first 16 and "…".
-QString cutChipText(const QString& text);
+QString cutIngredientChipText(const QString& text);
 // The chips of a material in their order; amounts are cents in the shop currency.
 std::vector<IngredientChip> ingredientChips(const IngredientModel& ingredient, Currency currency);
 
