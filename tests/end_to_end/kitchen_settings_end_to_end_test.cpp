@@ -13,7 +13,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QSpinBox>
 
-#include "app/common/utils/clock.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/kds/cubit/kds_config_cubit.h"
 #include "app/presentation/features/kds/kds_home_screen.h"
@@ -32,6 +31,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/offset_clock.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace kitchen_settings_walk {
@@ -49,18 +49,6 @@ Json shopSetting(const char* key) {
       if (row.value("settingKey", std::string()) == key) value = row.value("settingValue", Json());
   return value;
 }
-
-// The real clock moved ahead: tickets age without waiting.
-class AheadClock final : public zelmora::Clock {
- public:
-  explicit AheadClock(qint64 byMicros) : by_(byMicros) {}
-  qint64 nowMicroseconds() const override {
-    return QDateTime::currentMSecsSinceEpoch() * 1000 + by_;
-  }
-
- private:
-  qint64 by_;
-};
 
 class KitchenSettingsEndToEndTest : public ::testing::Test {};
 
@@ -160,7 +148,7 @@ TEST_F(KitchenSettingsEndToEndTest, KitchenSettingsStep) {
 
   // Dine-in colours after one and two minutes; the table's ticket, three minutes old by the
   // program's clock, turns red beneath the settings screen, on its next tick.
-  Clock::setInstance(std::make_shared<AheadClock>(180'000'000));
+  Clock::setInstance(std::make_shared<OffsetClock>(180'000'000));
   const auto tableStyle = [&] {
     const int r = rowOf(u"hcm-order-table"_s);
     return r < 0 ? KdsOrderTypeStyle::priority : view->cardDelegate()->layoutFor(r).style;

@@ -2,7 +2,6 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStackedWidget>
@@ -18,6 +17,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/widgets/card_strip/card_paint.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -248,17 +248,9 @@ void KdsFilterButtonWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0);
-  const double r = Scale::r(8);
-  QPainterPath path;
-  path.moveTo(box.bottomLeft());
-  path.lineTo(box.left(), box.top() + r);
-  path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
-  path.lineTo(box.right() - r, box.top());
-  path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
-  path.lineTo(box.bottomRight());
   p.setBrush(faceColor());
   p.setPen(selected_ ? Qt::NoPen : QPen(color(kSelectedFace), 1));
-  p.drawPath(path);
+  p.drawPath(card_paint::topRoundedFrame(box, Scale::r(8)));
   QFont font = Theme::font(16, selected_);
   if (!selected_) font.setWeight(QFont::Medium);
   p.setFont(font);

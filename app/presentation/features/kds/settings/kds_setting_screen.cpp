@@ -44,16 +44,6 @@ QString menuId(KDSSettingMenu menu) {
   return u"general"_s;
 }
 
-// The answer does not matter, and neither does a failure.
-QCoro::Task<> ignoringResult(std::function<QCoro::Task<bool>()> call) {
-  if (!call) co_return;
-  try {
-    QCoro::Task<bool> running = call();
-    co_await std::move(running);
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 std::vector<KDSSettingMenu> kdsSettingMenus(bool canUseHardwareSetting) {
@@ -124,11 +114,11 @@ KDSSettingScreen::KDSSettingScreen(KdsSettingScreenDeps deps, QWidget* parent)
 }
 
 KDSSettingScreen::~KDSSettingScreen() {
-  runFieldTask(ignoringResult(deps_.stopDiscovery), u"KDSSettingScreen.stopDiscovery"_s);
+  runFieldTask(callIgnoringResult(deps_.stopDiscovery), u"KDSSettingScreen.stopDiscovery"_s);
 }
 
 void KDSSettingScreen::afterFirstLayout() {
-  run(ignoringResult(deps_.startDiscovery), u"KDSSettingScreen.startDiscovery"_s);
+  run(callIgnoringResult(deps_.startDiscovery), u"KDSSettingScreen.startDiscovery"_s);
   if (deps_.config) run(deps_.config->getShopSetting(), u"KDSSettingScreen.getShopSetting"_s);
 }
 
