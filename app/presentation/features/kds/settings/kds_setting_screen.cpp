@@ -117,6 +117,11 @@ KDSSettingScreen::~KDSSettingScreen() {
   runFieldTask(callIgnoringResult(deps_.stopDiscovery), u"KDSSettingScreen.stopDiscovery"_s);
 }
 
+void KDSSettingScreen::retranslate() {
+  // The pages keep their pending choices; the language is chosen on another screen.
+  appBar_->titleLabel()->setFullText(t().common().setting());
+}
+
 void KDSSettingScreen::afterFirstLayout() {
   run(callIgnoringResult(deps_.startDiscovery), u"KDSSettingScreen.startDiscovery"_s);
   if (deps_.config) run(deps_.config->getShopSetting(), u"KDSSettingScreen.getShopSetting"_s);

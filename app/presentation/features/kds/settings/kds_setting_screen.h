@@ -83,6 +83,9 @@ class KDSSettingScreen final : public ScreenBase {
   TabletAppBar* appBar() const { return appBar_; }
   KdsSettingContainer* container() const { return container_; }
 
+ protected:
+  void retranslate() override;
+
  private:
   void afterFirstLayout();
 
