@@ -35,6 +35,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/offset_clock.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace kitchen_walk {
@@ -134,19 +135,6 @@ TEST_F(KitchenHomeEndToEndTest, AKitchenOpenedWhileTheBrokerIsDownCatchesUp) {
   walkInSteps("KitchenHomeEndToEndTest", "BrokerDownStep", {"broker"});
 }
 
-// The real clock moved back by a fixed amount: the five-minute reload's next mark can be put a
-// few seconds ahead without waiting for it.
-class ShiftedClock final : public zelmora::Clock {
- public:
-  explicit ShiftedClock(qint64 byMicros) : by_(byMicros) {}
-  qint64 nowMicroseconds() const override {
-    return QDateTime::currentMSecsSinceEpoch() * 1000 + by_;
-  }
-
- private:
-  qint64 by_;
-};
-
 TEST_F(KitchenHomeEndToEndTest, BrokerDownStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the broker-down walk";
   using namespace zelmora;
@@ -163,7 +151,8 @@ TEST_F(KitchenHomeEndToEndTest, BrokerDownStep) {
   constexpr qint64 kLead = 25'000'000;
   const qint64 real = QDateTime::currentMSecsSinceEpoch() * 1000;
   const qint64 back = ((real % kPeriod) - (kPeriod - kLead) + kPeriod) % kPeriod;
-  Clock::setInstance(std::make_shared<ShiftedClock>(-back));
+  // The clock moved back: the five-minute reload's next mark a few seconds ahead.
+  Clock::setInstance(std::make_shared<OffsetClock>(-back));
   const qint64 mark = real - back + kLead;
   KDSHomeScreen* screen = nullptr;
   openKitchenFromSideMenu(program, throttle, screen);

@@ -5,6 +5,7 @@
 #include <QtGui/QPainterPath>
 
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/switch_painter.h"
 #include "app/presentation/theme/scale.h"
 
 namespace zelmora {
@@ -99,18 +100,23 @@ void SwitchWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (rect().contains(event->position().toPoint()) && onChanged_) onChanged_(!value_);
 }
 
-void SwitchWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+void paintSwitch(QPainter& p, const QRectF& track, bool on) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF track = QRectF(rect());
   const double r = track.height() / 2;
   p.setPen(Qt::NoPen);
-  p.setBrush(trackColor());
+  p.setBrush(color(on ? AppColors::primary : AppColors::switchTrackOff));
   p.drawRoundedRect(track, r, r);
   const double thumb = track.height() - 6;
-  const double x = value_ ? track.right() - 3 - thumb : track.left() + 3;
+  const double x = on ? track.right() - 3 - thumb : track.left() + 3;
   p.setBrush(Qt::white);
   p.drawEllipse(QRectF(x, track.top() + 3, thumb, thumb));
+  p.restore();
+}
+
+void SwitchWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintSwitch(p, QRectF(rect()), value_);
 }
 
 }  // namespace zelmora

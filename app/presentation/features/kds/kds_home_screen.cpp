@@ -19,6 +19,7 @@
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/cubit/kds_config_cubit.h"
 #include "app/presentation/features/kds/kds_order_events.h"
+#include "app/presentation/features/kds/settings/kds_setting_screen.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_home_summary_widget.h"
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
@@ -200,6 +201,7 @@ QWidget* KDSHomeScreen::currentPanel() const {
 }
 
 void registerKdsRoutes(RouteTable& table) {
+  registerKdsSettingRoute(table);
   table.setPage(RouteName::kds, [](const RouteSettings& s) -> QWidget* {
     const auto* args = routeArgument<ServingOrderArgs>(s);
     if (!args) return nullptr;

@@ -27,6 +27,8 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 
@@ -241,6 +243,11 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
       },
       u"assets/icons/ic_kds_setting_filtering.svg"_s);
   filter_->setObjectName(u"kdsFilterButton"_s);
+  settings_ = new KdsButtonSettingWidget(
+      t().kds().kdsMenuSetting(),
+      [this] { run(KdsActionMixin::navigateSettings(deps_.orders), u"KDSHomeHeader.settings"_s); },
+      u"assets/icons/ic_kds_setting.svg"_s);
+  settings_->setObjectName(u"kdsSettingsButton"_s);
   clearAll_ = new KdsButtonSettingWidget(
       t().common().clearAll(), [this] { run(onConfirmClear()); },
       u"assets/icons/table_status_done.svg"_s);
@@ -252,7 +259,8 @@ KDSHomeHeaderWidget::KDSHomeHeaderWidget(KdsHeaderDeps deps, QWidget* parent)
   activateByKeyboard(refresh_, [orders] { orders->add(KdsLoadAllOrderEvent{}); });
   for (QWidget* w : {static_cast<QWidget*>(home_), static_cast<QWidget*>(summary_),
                      static_cast<QWidget*>(historyButton_), static_cast<QWidget*>(holds_),
-                     static_cast<QWidget*>(filter_), static_cast<QWidget*>(clearAll_), refresh_})
+                     static_cast<QWidget*>(filter_), static_cast<QWidget*>(settings_),
+                     static_cast<QWidget*>(clearAll_), refresh_})
     line->addWidget(w);
   auto* scroll = new TransparentScrollArea(buttons);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -388,6 +396,12 @@ void KdsActionMixin::toggleSettingDrawer(const QWidget* from) {
     page->closeDrawer();
   else
     page->openDrawer();
+}
+
+QCoro::Task<> KdsActionMixin::navigateSettings(std::shared_ptr<KdsOrderBloc> orders) {
+  co_await AppNavigate::pushNamed<bool>(RouteName::kdsSetting);
+  // Even with nothing changed: the filter may hide other lines now.
+  if (orders && !orders->isClosed()) orders->add(KdsLoadAllOrderEvent{});
 }
 
 KdsLeftDrawerActionWidget::KdsLeftDrawerActionWidget(KdsDrawerDeps deps, QWidget* parent)

@@ -97,6 +97,7 @@ class KDSHomeHeaderWidget final : public ScreenBase {
   KdsButtonSettingWidget* holdsButton() const { return holds_; }
   KdsButtonSettingWidget* filterButton() const { return filter_; }
   ActiveFilterSubHeaderBarWidget* filterBar() const { return filterBar_; }
+  KdsButtonSettingWidget* settingsButton() const { return settings_; }
   KdsButtonSettingWidget* clearAllButton() const { return clearAll_; }
   QWidget* refreshButton() const { return refresh_; }
   QWidget* progressLine() const { return progress_; }
@@ -118,6 +119,7 @@ class KDSHomeHeaderWidget final : public ScreenBase {
   KdsButtonSettingWidget* historyButton_;
   KdsButtonSettingWidget* holds_;
   KdsButtonSettingWidget* filter_;
+  KdsButtonSettingWidget* settings_;
   KdsButtonSettingWidget* clearAll_;
   QWidget* refresh_;
   QWidget* progress_;
@@ -176,6 +178,8 @@ struct KdsActionMixin {
   // Opens the left drawer of the page `from` is on, or closes it when it is open; nothing on a
   // page without one.
   static void toggleSettingDrawer(const QWidget* from);
+  // Opens "/kdsSetting"; once it closes, the open orders load again.
+  static QCoro::Task<> navigateSettings(std::shared_ptr<KdsOrderBloc> orders);
 };
 
 class KdsLeftDrawerActionWidget final : public ScreenBase {

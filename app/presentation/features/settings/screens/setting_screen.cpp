@@ -37,7 +37,8 @@ QString menuIcon(SettingMenu menu) {
                                        : u"assets/icons/ic_setting.svg"_s;
 }
 
-// The answer does not matter, and neither does a failure.
+}  // namespace
+
 QCoro::Task<> callIgnoringResult(std::function<QCoro::Task<bool>()> call) {
   if (!call) co_return;
   try {
@@ -46,8 +47,6 @@ QCoro::Task<> callIgnoringResult(std::function<QCoro::Task<bool>()> call) {
   } catch (...) {
   }
 }
-
-}  // namespace
 
 std::function<bool()> hardwareRightOf(std::shared_ptr<UserCubit> user) {
   return [user = std::move(user)] {

@@ -34,6 +34,9 @@ struct SettingScreenDeps {
   std::function<QCoro::Task<bool>()> stopDiscovery;
 };
 
+// Awaits `call` and drops its answer and any failure (the printer search's start and stop).
+QCoro::Task<> callIgnoringResult(std::function<QCoro::Task<bool>()> call);
+
 // Whether the signed-in user may open the Hardware menu; false without a user.
 std::function<bool()> hardwareRightOf(std::shared_ptr<UserCubit> user);
 

@@ -140,6 +140,18 @@ void GeneralContentControlWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+PrinterStationDeps printerStationDepsOf(const HardwarePaneDeps& deps) {
+  return PrinterStationDeps{
+      .printers = deps.printers,
+      .analytics = deps.analytics,
+      .discovery = deps.discovery,
+      .requestAccess = printerAccessOf(deps.printers),
+      .profiles = deps.profiles,
+      .catalogue = deps.catalogue,
+      .relayPort = deps.sharing.relay ? deps.sharing.relay->port() : ProxyPrintServer::kDefaultPort,
+      .sharing = deps.sharing};
+}
+
 HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps,
                                                            std::optional<int> subMenuIndex,
                                                            QWidget* parent)
@@ -171,17 +183,7 @@ HardwareContentControlWidget::HardwareContentControlWidget(HardwarePaneDeps deps
     pages_->addWidget(notice);
     notices_.emplace_back(menu, notice);
   };
-  pages_->addWidget(new HardwarePrintersControlView(
-      PrinterStationDeps{.printers = deps_.printers,
-                         .analytics = deps_.analytics,
-                         .discovery = deps_.discovery,
-                         .requestAccess = printerAccessOf(deps_.printers),
-                         .profiles = deps_.profiles,
-                         .catalogue = deps_.catalogue,
-                         // One port for the relay here and the relays it reaches.
-                         .relayPort = deps_.sharing.relay ? deps_.sharing.relay->port()
-                                                          : ProxyPrintServer::kDefaultPort,
-                         .sharing = deps_.sharing}));
+  pages_->addWidget(new HardwarePrintersControlView(printerStationDepsOf(deps_)));
   if (deps_.terminals)
     pages_->addWidget(new PaymentTerminalSelectionControlView(deps_.terminals));
   else

@@ -84,6 +84,9 @@ struct HardwarePaneDeps {
   PrinterSharingDeps sharing;
 };
 
+// What the Printers page is built over; one relay port for this station and those it reaches.
+PrinterStationDeps printerStationDepsOf(const HardwarePaneDeps& deps);
+
 // Device name under "General", the entries of hardwareMenus under "Connect and manage", and the
 // page of the chosen one.
 class HardwareContentControlWidget : public QWidget {

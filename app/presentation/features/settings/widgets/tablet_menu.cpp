@@ -59,6 +59,10 @@ namespace {
 class EntryFace : public QWidget {
  public:
   explicit EntryFace(bool selected) : selected_(selected) {}
+  void setSelected(bool selected) {
+    selected_ = selected;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -111,6 +115,12 @@ SettingsMenuItemWidget::SettingsMenuItemWidget(TabletMenu menu, bool isSelected,
   setCursor(Qt::PointingHandCursor);
 }
 
+void SettingsMenuItemWidget::setSelected(bool selected) {
+  selected_ = selected;
+  setProperty("selected", selected);
+  static_cast<EntryFace*>(child())->setSelected(selected);
+}
+
 void TabletMenuController::addAll(std::vector<TabletMenu> menus) {
   if (menus.empty()) return;
   for (TabletMenu& menu : menus) {
@@ -145,7 +155,12 @@ TabletMenuControllerWidget::TabletMenuControllerWidget(TabletMenuController* con
 }
 
 void TabletMenuControllerWidget::rebuild() {
-  // A handful of entries: rows are rebuilt on every change.
+  if (controller_->menus() == shown_) {
+    for (SettingsMenuItemWidget* row : rows_)
+      row->setSelected(row->objectName() == u"menu_"_s + controller_->selectedId());
+    return;
+  }
+  // A handful of entries: a new list builds its rows again.
   while (QLayoutItem* item = column_->takeAt(0)) {
     // The tapped row may be running its handler: it goes later, unnamed and hidden now.
     if (QWidget* w = item->widget()) {
@@ -155,10 +170,14 @@ void TabletMenuControllerWidget::rebuild() {
     }
     delete item;
   }
-  for (const TabletMenu& menu : controller_->menus()) {
-    column_->addWidget(new SettingsMenuItemWidget(
+  rows_.clear();
+  shown_ = controller_->menus();
+  for (const TabletMenu& menu : shown_) {
+    auto* row = new SettingsMenuItemWidget(
         menu, menu.id == controller_->selectedId(),
-        [controller = controller_](const QString& id) { controller->updateMenuSelected(id); }));
+        [controller = controller_](const QString& id) { controller->updateMenuSelected(id); });
+    rows_.push_back(row);
+    column_->addWidget(row);
   }
   column_->addStretch(1);
 }

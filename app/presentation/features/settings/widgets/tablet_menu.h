@@ -61,6 +61,7 @@ class SettingsMenuItemWidget : public InkwellWidget {
   SettingsMenuItemWidget(TabletMenu menu, bool isSelected,
                          std::function<void(const QString&)> onTap, QWidget* parent = nullptr);
   bool isSelected() const { return selected_; }
+  void setSelected(bool selected);
   ThemedLabel* titleLabel() const { return title_; }
 
  private:
@@ -69,7 +70,8 @@ class SettingsMenuItemWidget : public InkwellWidget {
 };
 
 // One entry row per menu entry, the selected one outlined; a tap selects. Rows are named
-// "menu_<id>" and carry the property "selected".
+// "menu_<id>" and carry the property "selected". A new selection restyles the rows in place, so
+// the focus and the Tab order stay where they were.
 class TabletMenuControllerWidget : public QWidget {
   Q_OBJECT
 
@@ -81,6 +83,8 @@ class TabletMenuControllerWidget : public QWidget {
 
   TabletMenuController* controller_;
   QVBoxLayout* column_;
+  std::vector<TabletMenu> shown_;
+  std::vector<SettingsMenuItemWidget*> rows_;
 };
 
 // The white card with rounded top corners and 20 units of padding around each side of a pane.
