@@ -35,6 +35,7 @@
 #include "app/presentation/kit/toast.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 
@@ -72,12 +73,23 @@ QCoro::Task<> awaitInto(QCoro::Task<std::optional<T>> shown, std::optional<std::
   *out = co_await std::move(shown);
 }
 
-std::vector<CustomerAttributeDefinition> sampleDefinitions() {
+Json sampleCustomers() {
   QFile file(zelmora_test::sourcePath(u"sample_backend/data/customers.json"));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  const Json data = Json::parse(file.readAll().toStdString());
+  return Json::parse(file.readAll().toStdString());
+}
+
+std::vector<CustomerAttributeDefinition> sampleDefinitions() {
   std::vector<CustomerAttributeDefinition> out;
+  const Json data = sampleCustomers();
   for (const auto& d : data["attributes"]) out.push_back(CustomerAttributeDefinition::fromJson(d));
+  return out;
+}
+
+std::vector<DynamicSourcePreset> samplePresets() {
+  std::vector<DynamicSourcePreset> out;
+  const Json data = sampleCustomers();
+  for (const auto& p : data["presets"]) out.push_back(DynamicSourcePreset::fromJson(p));
   return out;
 }
 
@@ -93,6 +105,7 @@ class FormInteractor final : public CustomerInteractor {
   CoroGate* listGate = nullptr;
   std::function<BaseResponse<Customer>(const Customer&)> create;
   std::vector<CustomerAttributeDefinition> definitions;
+  std::vector<DynamicSourcePreset> presets;
 
   QCoro::Task<BaseResponse<PaginationResponse<Customer>>> getCustomers(
       std::optional<QString> filter, int pageSize, int, std::optional<QString>) override {
@@ -133,7 +146,7 @@ class FormInteractor final : public CustomerInteractor {
     co_return {.data = definitions, .errors = {}, .isSuccess = true};
   }
   QCoro::Task<BaseResponse<std::vector<DynamicSourcePreset>>> getPresetDynamicSources() override {
-    co_return {.data = std::vector<DynamicSourcePreset>{}, .errors = {}, .isSuccess = true};
+    co_return {.data = presets, .errors = {}, .isSuccess = true};
   }
   std::vector<CustomerAttributeDefinition> cachedAttributeDefinitions() const override {
     return {};
@@ -492,6 +505,47 @@ TEST_F(CustomerFormTest, EditingKeepsTheStoredAttributesUnderTheTypedOnes) {
   const Json& sent = *interactor->updates[0].attributes;
   EXPECT_EQ(sent.value("nickname", ""), "Lan");
   EXPECT_EQ(sent.value("retired_code", ""), "R-1");  // not a shown field: kept as stored
+}
+
+// With every attribute of the sample shop shown, a customer whose optional attributes are left
+// empty (spend limit, second phone, work e-mail among them) is created; a picker offers only the
+// days between its bounds, taken from the clock when the form was built.
+TEST_F(CustomerFormTest, OptionalAttributesLeftEmptyDoNotBlockTheSaveAndPickersKeepTheirBounds) {
+  ScopedFixedClock clock{DateTime::local(2026, 5, 20, 10, 30).microsecondsSinceEpoch()};
+  crm = true;
+  interactor->definitions = sampleDefinitions();
+  interactor->presets = samplePresets();
+  mountForm();
+  settle();
+  ASSERT_NE(form->attributesForm(), nullptr);
+  EXPECT_TRUE(lowContrastTexts(form).isEmpty())
+      << lowContrastTexts(form).join(u"; "_s).toStdString();
+
+  // "Hẹn gọi lại": from 7 days back ("-7d") to Sunday ("end_of_week"), as of the build.
+  auto* callback = form->attributesForm()->findChild<DateTimeField*>(u"attr_callback_at"_s);
+  ASSERT_NE(callback, nullptr);
+  clock->set(DateTime::local(2026, 6, 1, 8, 0).microsecondsSinceEpoch());
+  callback->input()->setFocus(Qt::TabFocusReason);
+  settle();
+  auto* picker = root->findChild<DatePickerPanel*>();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2026, 5, 13));
+  EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2026, 5, 24));
+  root->pop();
+  settle();
+  callback->state().didChange(QDateTime(QDate(2026, 5, 12), QTime(9, 0)));
+  EXPECT_EQ(callback->state().errorText(), u"Must be on or after 13/05/2026"_s);
+  callback->state().didChange(std::nullopt);
+  EXPECT_FALSE(callback->state().hasError());
+
+  typePhone(u"912000333"_s);
+  form->firstNameField()->state().didChange(u"Mai"_s);
+  pressConfirm();
+  ASSERT_EQ(interactor->created.size(), 1u) << "an optional attribute blocked the save";
+  const Json sent = interactor->created[0].attributes.value_or(Json::object());
+  for (const char* code : {"spend_limit", "second_phone", "work_email", "nickname", "callback_at"})
+    EXPECT_FALSE(sent.contains(code)) << code;
+  EXPECT_EQ(sent.value("newsletter", true), false);
 }
 
 TEST_F(CustomerFormTest, Screenshots) {
