@@ -113,6 +113,10 @@ TEST_F(AttributeValuesTest, TextAndNumberChecks) {
   EXPECT_EQ(*twelve, Json(12));
   EXPECT_EQ(sent(number, Json("1,234.50")), Json(1234.5));
   EXPECT_EQ(fieldHolds(number, Json(2500)), Json("2500"));
+  // A number the shop stored with separators shows without them, and passes its own check.
+  EXPECT_EQ(fieldHolds(number, Json("1,234.50")), Json("1234.50"));
+  EXPECT_EQ(av::firstFailure(checks, u"1234.50"_s), std::nullopt);
+  EXPECT_EQ(fieldHolds(number, Json("about 1,000")), Json("about 1,000"));
 
   const auto ranged =
       definition(R"({"code":"n","type":"number","validationConfig":{"min":1,"max":9.5}})");

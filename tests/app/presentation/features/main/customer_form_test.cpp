@@ -12,7 +12,10 @@
 
 #include <deque>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/json/json_codec.h"
+#include "app/data/datasources/remote/crm_api.h"
+#include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
 #include "app/presentation/features/main/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
 #include "tests/support/test_paths.h"
 
@@ -26,6 +29,7 @@
 #include "app/presentation/features/main/interactor/customer/customer_interactor.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/choice_fields.h"
 #include "app/presentation/kit/form/date_time_field.h"
 #include "app/presentation/kit/form/phone_number_field.h"
@@ -34,6 +38,7 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/toast.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/main/customer_service_of_sample_shop.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -416,6 +421,67 @@ TEST_F(CustomerFormTest, TheCreateSheetClosesWithNothingOnCancelAndWithTheCustom
   EXPECT_EQ((*result)->id, u"new-1"_s);
 }
 
+// No figures asked of anyone: the sheets' metrics holder only has to exist and end.
+class SilentFigures final : public CrmCustomer360Api {
+ public:
+  QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(Json) override {
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<Customer360SummaryDto>> getSummary(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<std::vector<Customer360OrderDto>>> getOrders(QString, int,
+                                                                        int) override {
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<std::vector<Customer360FavoriteDto>>> getFavoriteProducts(QString, int,
+                                                                                     int) override {
+    co_return {};
+  }
+};
+
+// The create sheet over the registered figures API: its own metrics holder, ended with the
+// sheet; a customer found by phone, edited and saved there closes the sheet with the saved
+// record, and the form itself says it was saved.
+TEST_F(CustomerFormTest, AnEditSavedInTheSheetClosesItAndEndsItsMetricsHolder) {
+  ServiceLocator& global = ServiceLocator::instance();
+  if (!global.isRegistered<CrmCustomer360Api>())
+    global.registerSingleton<CrmCustomer360Api>(std::make_shared<SilentFigures>());
+  signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+  Customer anh = stored(u"anh"_s, u"+84912345678"_s);
+  anh.attributes = Json::object();
+  interactor->remote = {anh};
+  interactor->records[u"anh"_s] = anh;
+  SaleHolders holders;
+  holders.customers = customers;
+  holders.user = user;
+  holders.cart = cart;
+  holders.gcCart = gcCart;
+  std::optional<std::optional<Customer>> result;
+  auto shown = MainModal::showCreateCustomerModal(page, holders);
+  runReporting(awaitInto(std::move(shown), &result), u"test"_s);
+  settle();
+  auto* sheet = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  const std::shared_ptr<CustomerMetricsCubit> metrics = sheet->metrics();
+  ASSERT_TRUE(metrics);
+  EXPECT_FALSE(metrics->isClosed());
+
+  sheet->phoneField()->state().didChange(u"+84912345678"_s);
+  timers->advance(400ms);
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->card() != nullptr; }, 2000));
+  click(sheet->card()->editButton());
+  settle();
+  ASSERT_TRUE(sheet->isEdit());
+  sheet->noteField()->state().didChange(u"Window seat"_s);
+  click(sheet->confirmButton());
+  settle();
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->id, u"anh"_s);
+  EXPECT_EQ((*result)->note, u"Window seat"_s);
+  EXPECT_EQ(toasts().back(), u"Update customer successfully!"_s);
+  EXPECT_TRUE(metrics->isClosed());
+}
+
 TEST_F(CustomerFormTest, TheCrmSheetGivesTheCrmRecordOrNothing) {
   std::optional<std::optional<CrmCustomer>> result;
   auto task = [&] {
@@ -580,6 +646,115 @@ TEST_F(CustomerFormTest, Screenshots) {
     delete form;
     signIn({UserPermissionEnum::kiosk_create_order});
   }
+}
+
+// The form over the real customer holder and repositories, in the dong shop of the sample shop
+// started with "--crm" (country VN), the sale's carts beside it.
+class CustomerFormSampleShopTest : public CustomerFormTest {
+ protected:
+  CustomerFormSampleShopTest() {
+    crm = true;
+    sample.start({u"--crm"_s}, u"shop-hcm"_s);
+    if (HasFatalFailure()) return;
+    shopCustomers = std::make_shared<CustomerBloc>(
+        sample.interactor, [data = sample.store.data] { return data->getShop(); });
+  }
+  ~CustomerFormSampleShopTest() override {
+    if (shopCustomers) shopCustomers->close();
+  }
+
+  // A fresh form in create mode over the shop, its attributes loaded.
+  void mountShopForm() {
+    CustomerFormDeps d = formDeps();
+    d.customers = shopCustomers;
+    d.user = sample.user;
+    form = mount(new CustomerFormWidget(std::move(d), {}));
+    form->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->attributesForm() != nullptr; }, 10000));
+  }
+  bool waitForToast(const QString& text) {
+    return QTest::qWaitFor(
+        [&] {
+          const auto shown = toasts();
+          return std::find(shown.begin(), shown.end(), text) != shown.end();
+        },
+        10000);
+  }
+  std::optional<Customer> atShop(const QString& digits) {
+    auto call = sample.interactor->getCustomers(digits, 5, 1, std::nullopt);
+    const auto page = zelmora_test::runTask(std::move(call));
+    if (!page.data || !page.data->data || page.data->data->empty()) return std::nullopt;
+    return page.data->data->front();
+  }
+
+  zelmora_test::CustomerServiceOfSampleShop sample;
+  std::shared_ptr<CustomerBloc> shopCustomers;
+};
+
+TEST_F(CustomerFormSampleShopTest, CreateMaiTranMeetPhamMinhAnhsNumberAndEditHerNote) {
+  ASSERT_TRUE(shopCustomers);
+  // Mai Trần with a new number: the shop holds her, both carts carry her.
+  mountShopForm();
+  typePhone(u"0987650001"_s);
+  form->firstNameField()->state().didChange(u"Mai"_s);
+  form->lastNameField()->state().didChange(u"Trần"_s);
+  click(form->confirmButton());
+  ASSERT_TRUE(waitForToast(u"Create customer success"_s));
+  const auto mai = atShop(u"987650001"_s);
+  ASSERT_TRUE(mai);
+  EXPECT_EQ(mai->firstName, u"Mai"_s);
+  EXPECT_EQ(mai->lastName, u"Trần"_s);
+  EXPECT_EQ(mai->shopId, u"shop-hcm"_s);
+  ASSERT_TRUE(cartHolds());
+  EXPECT_EQ(cartHolds()->id, mai->id);
+  ASSERT_TRUE(gcCart->state().customer);
+  EXPECT_EQ(gcCart->state().customer->id, mai->id);
+  EXPECT_EQ(sample.loggedOnce(u"crm POST /api/v1/kiosk/customers -> 200"_s), 1);
+
+  // Phạm Minh Anh's number typed as at the counter: after 400 ms the card of a customer holding
+  // it (the shop also holds "Anh Phạm" under "+84912345678"), and a create refused as a duplicate
+  // with the card still offered.
+  mountShopForm();
+  typePhone(u"0912345678"_s);
+  timers->advance(400ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->card() != nullptr; }, 10000));
+  auto* cardName = form->card()->findChild<ElidedLabel*>(u"cardName"_s);
+  ASSERT_NE(cardName, nullptr);
+  EXPECT_TRUE(QStringList({u"Phạm Minh Anh"_s, u"Anh Phạm"_s}).contains(cardName->fullText()))
+      << cardName->fullText().toStdString();
+  form->firstNameField()->state().didChange(u"Minh Anh"_s);
+  click(form->confirmButton());
+  ASSERT_TRUE(waitForToast(u"This phone number is already registered"_s));
+  EXPECT_EQ(sample.loggedOnce(u"crm POST /api/v1/kiosk/customers -> 400"_s), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->card() != nullptr; }, 10000));
+
+  // Her list record opens the form in edit mode: the full record fetched and bound, her note
+  // changed and saved at the shop; without callbacks the form says so itself.
+  Customer listed;
+  listed.id = u"hcm-cus-3"_s;
+  listed.firstName = u"Minh Anh"_s;
+  listed.lastName = u"Phạm"_s;
+  listed.phoneNumber = u"0912345678"_s;
+  CustomerFormDeps d = formDeps();
+  d.customers = shopCustomers;
+  d.user = sample.user;
+  form = mount(new CustomerFormWidget(std::move(d), {.customer = listed}));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->noteField()->state().value() == u"Khách quen, thích ít đá"_s; }, 10000));
+  EXPECT_TRUE(form->isEdit());
+  EXPECT_FALSE(form->phoneField()->state().isEnabled());
+  form->noteField()->state().didChange(u"Thích ngồi cạnh cửa sổ"_s);
+  click(form->confirmButton());
+  // Her spend limit, stored as "1,234.50", does not stop the save.
+  ASSERT_TRUE(waitForToast(u"Update customer successfully!"_s));
+  EXPECT_EQ(sample.loggedOnce(u"crm PUT /api/v1/kiosk/customers -> 200"_s), 1);
+  const auto anh = atShop(u"minhanh.pham"_s);
+  ASSERT_TRUE(anh);
+  EXPECT_EQ(anh->id, u"hcm-cus-3"_s);
+  EXPECT_EQ(anh->note, u"Thích ngồi cạnh cửa sổ"_s);
+  EXPECT_EQ(anh->phoneNumber, u"0912345678"_s);
+  ASSERT_TRUE(anh->attributes);
+  EXPECT_EQ(anh->attributes->value("spend_limit", Json()), Json(1234.5));
 }
 
 }  // namespace

@@ -4,24 +4,15 @@
 // attributes; without it the main host lists and a create is refused before anything is sent.
 #include <gtest/gtest.h>
 
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <memory>
 
-#include "app/common/di/repository_module.h"
-#include "app/common/di/service_locator.h"
 #include "app/common/utils/string_utils.h"
-#include "app/data/app_config/app_config.h"
-#include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/datasources/remote/crm_api.h"
-#include "app/data/datasources/remote/customer_api.h"
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
-#include "app/presentation/features/main/interactor/customer/customer_interactor.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
-#include "tests/app/presentation/features/sample_shop_process.h"
-#include "tests/support/task_runner.h"
+#include "tests/app/presentation/features/main/customer_service_of_sample_shop.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,44 +24,18 @@ class CustomerSampleShopTest : public testing::Test {
   void TearDown() override {
     if (bloc) bloc->close();
     if (metrics) metrics->close();
-    Config::reset();
   }
 
-  // Signs in to the dollar shop of a sample shop started with `arguments`, loads the shop's
-  // feature switches and builds the holders over what the repository module chooses.
+  // Signs in to the dollar shop of a sample shop started with `arguments` and builds the
+  // holders over what the repository module chooses.
   void start(const QStringList& arguments) {
-    shop = std::make_unique<zelmora_test::SampleShopProcess>(arguments);
-    baseUrl = shop->waitReady();
-    ASSERT_FALSE(baseUrl.isEmpty()) << "the sample shop did not start";
-    ASSERT_FALSE(shop->customerServiceUrl().isEmpty());
-
-    Config::reset();
-    std::shared_ptr<SharedPreferences> prefs =
-        SharedPreferences::empty(prefsDir.filePath(u"prefs.json"_s));
-    Config::Options options;
-    options.url = baseUrl + u"/releases/config.json"_s;
-    zelmora_test::runTask(Config::ensureInitialized(
-        [prefs]() -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
-          co_return std::shared_ptr<SharedPreferences>(prefs);
-        },
-        options));
-
-    std::shared_ptr<DataManagerTokenStorage> tokens;
-    auto main = zelmora_test::clientOfSampleShop(baseUrl, store.data, &tokens);
-    auto user = zelmora_test::userOfSampleShop(main, store.data, tokens);
-    ASSERT_TRUE(zelmora_test::signInToSampleShop(*user));
-    // Made after the sign-in: its token view loads the stored tokens once.
-    auto service = zelmora_test::clientOfSampleShop(shop->customerServiceUrl(), store.data);
-
-    locator.registerLazySingleton<CustomerApi>(
-        [service] { return std::make_shared<CustomerApiImpl>(service); });
-    locator.registerLazySingleton<CustomerApiV1>(
-        [main] { return std::make_shared<CustomerApiV1Impl>(main); });
-    zelmora_test::runTask(RepositoryModule().provides(locator));
-    interactor = std::make_shared<CustomerInteractorImpl>(locator.get<CustomerRepository>());
-    bloc =
-        std::make_shared<CustomerBloc>(interactor, [data = store.data] { return data->getShop(); });
-    metrics = std::make_shared<CustomerMetricsCubit>(std::make_shared<CrmCustomer360ApiImpl>(main));
+    sample.start(arguments);
+    if (testing::Test::HasFatalFailure()) return;
+    interactor = sample.interactor;
+    bloc = std::make_shared<CustomerBloc>(interactor,
+                                          [data = sample.store.data] { return data->getShop(); });
+    metrics = std::make_shared<CustomerMetricsCubit>(
+        std::make_shared<CrmCustomer360ApiImpl>(sample.main));
   }
 
   // The callback's error after the debounce and the answer.
@@ -95,13 +60,7 @@ class CustomerSampleShopTest : public testing::Test {
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
     return outcome;
   }
-  // Log lines of requests whose method and path start with `request` ("POST /api/...").
-  qsizetype logged(const QString& request) {
-    qsizetype n = 0;
-    for (const QString& line : shop->logLines())
-      if (line.startsWith(u"HTTP "_s + request)) ++n;
-    return n;
-  }
+  qsizetype logged(const QString& request) { return sample.logged(request); }
   std::vector<std::optional<QString>> heldPhones() const {
     std::vector<std::optional<QString>> phones;
     for (const auto& [key, customers] : *bloc->state().mapCustomers)
@@ -109,11 +68,7 @@ class CustomerSampleShopTest : public testing::Test {
     return phones;
   }
 
-  std::unique_ptr<zelmora_test::SampleShopProcess> shop;
-  zelmora_test::TempDataManager store;
-  QTemporaryDir prefsDir;
-  QString baseUrl;
-  ServiceLocator locator;
+  zelmora_test::CustomerServiceOfSampleShop sample;
   std::shared_ptr<CustomerInteractor> interactor;
   std::shared_ptr<CustomerBloc> bloc;
   std::shared_ptr<CustomerMetricsCubit> metrics;
@@ -146,7 +101,7 @@ TEST_F(CustomerSampleShopTest, TheCustomerServiceListsCreatesAndGivesTheAttribut
     EXPECT_LE(PhoneNumberStringExt::compare((*first.mapCustomers)[i - 1].first,
                                             (*first.mapCustomers)[i].first),
               0);
-  EXPECT_GE(logged(u"crm GET /api/v1/kiosk/customers"_s), 1);
+  EXPECT_GE(sample.loggedOnce(u"crm GET /api/v1/kiosk/customers"_s), 1);
   EXPECT_EQ(logged(u"GET /api/v1/kiosk/customers"_s), 0) << "the main host is not asked";
 
   // The first success loads the definitions (the disabled one dropped, by position) and presets.
@@ -168,7 +123,7 @@ TEST_F(CustomerSampleShopTest, TheCustomerServiceListsCreatesAndGivesTheAttribut
   // The first page's phones in one batch, each answered.
   const auto phones = heldPhones();
   zelmora_test::runTask(metrics->loadFor(phones));
-  EXPECT_EQ(logged(u"POST /api/v1/kiosk/customers/query-metrics -> 200"_s), 1);
+  EXPECT_EQ(sample.loggedOnce(u"POST /api/v1/kiosk/customers/query-metrics -> 200"_s), 1);
   int answered = 0;
   for (const auto& phone : phones) {
     if (!phone || phone->isEmpty()) continue;
@@ -192,7 +147,7 @@ TEST_F(CustomerSampleShopTest, TheCustomerServiceListsCreatesAndGivesTheAttribut
   EXPECT_EQ(made->shopId, u"shop-sf"_s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().total == 29; }, 10000));
   EXPECT_EQ(bloc->state().page, 1);
-  EXPECT_EQ(logged(u"crm POST /api/v1/kiosk/customers -> 200"_s), 1);
+  EXPECT_EQ(sample.loggedOnce(u"crm POST /api/v1/kiosk/customers -> 200"_s), 1);
 
   // Jordan Lee's number again.
   const auto [twice, twiceError] = create(newCustomer(u"Jo"_s, u"+14155550123"_s));
@@ -211,7 +166,7 @@ TEST_F(CustomerSampleShopTest, WithoutTheSwitchTheMainHostListsAndACreateSendsNo
   ASSERT_EQ(loadPage(1), std::nullopt);
   EXPECT_EQ(bloc->state().customerCount(), 20u);
   EXPECT_EQ(bloc->state().total, 28);
-  EXPECT_GE(logged(u"GET /api/v1/kiosk/customers -> 200"_s), 1);
+  EXPECT_GE(sample.loggedOnce(u"GET /api/v1/kiosk/customers -> 200"_s), 1);
   EXPECT_EQ(logged(u"crm "_s), 0) << "the customer service is not asked";
 
   const auto [made, error] = create(newCustomer(u"Noor"_s, u"+14155550199"_s));

@@ -38,7 +38,7 @@ bool StringAttributeFieldRenderer::isFullWidth(const CustomerAttributeDefinition
 std::optional<Json> NumberAttributeFieldRenderer::resolveFieldValue(
     const CustomerAttributeDefinition&, const std::vector<DynamicSourcePreset>&,
     const std::optional<Json>& stored) const {
-  return av::textFieldValue(stored);
+  return av::numberFieldValue(stored);
 }
 
 std::optional<Json> NumberAttributeFieldRenderer::extractValue(

@@ -213,6 +213,18 @@ std::optional<Json> textExtract(const std::optional<Json>& current) {
   return Json(text.toStdString());
 }
 
+std::optional<Json> numberFieldValue(const std::optional<Json>& stored) {
+  auto text = textFieldValue(stored);
+  if (!text) return text;
+  QString plain = QString::fromStdString(text->get<std::string>());
+  if (!plain.contains(u',')) return text;
+  plain.remove(u',');
+  bool ok = false;
+  const double number = plain.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return text;
+  return Json(plain.trimmed().toStdString());
+}
+
 std::optional<Json> numberExtract(const std::optional<Json>& current) {
   if (!present(current)) return std::nullopt;
   const Json raw = unwrap(*current);

@@ -38,6 +38,9 @@ bool optionMatches(const AttributeStaticOption& option, const Json& raw);
 std::optional<Json> textFieldValue(const std::optional<Json>& stored);
 // The text trimmed; none when empty.
 std::optional<Json> textExtract(const std::optional<Json>& current);
+// A number field: the value as text, a stored "1,234.50" shown as "1234.50" so that the value
+// the shop holds passes the field's own numeric check (what is sent is the same number).
+std::optional<Json> numberFieldValue(const std::optional<Json>& stored);
 // Separators removed; an integer without a fraction; unparsable text as that text.
 std::optional<Json> numberExtract(const std::optional<Json>& current);
 // The matching option's value, else the unwrapped value; none when absent.
