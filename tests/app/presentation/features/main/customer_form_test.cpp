@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include <QtCore/QDir>
@@ -46,6 +47,8 @@
 
 using namespace zelmora;
 using namespace zelmora::cart_view_test;
+using zelmora_test::CoroGate;
+using zelmora_test::ManualTimerScheduler;
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
