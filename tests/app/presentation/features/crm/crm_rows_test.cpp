@@ -1,15 +1,18 @@
 // The customer views' shared order pieces: the date grouping and the shares as tables (local
-// clock on Wednesday 20 May 2026, 10:00), then the order and favourite rows.
+// clock on Wednesday 20 May 2026, 10:00), then the order and favourite rows and the cards that
+// hold them.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/crm/widgets/crm_order_entries.h"
 #include "app/presentation/features/crm/widgets/crm_rows.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/theme.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/fixed_clock.h"
@@ -178,6 +181,82 @@ TEST_F(CrmRowsTest, TheFavouriteRowShowsItsShareOrItsCount) {
       {.product = tea, .colors = crmFavoritePair(2), .balancedPreview = true});
   EXPECT_EQ(preview.shareLabel(), nullptr);
   EXPECT_EQ(preview.countLabel()->text(), u"6×"_s);  // under the name, nothing at the end
+}
+
+TEST_F(CrmRowsTest, RecentOrdersShowFiveWithTheirTotalsAndSeeAllOnlyWithAnAction) {
+  CrmRecentOrders none({.orders = {}, .orderCount = 3, .onSeeAll = [] {}, .showTotals = true});
+  ASSERT_NE(none.emptyText(), nullptr);
+  EXPECT_EQ(none.emptyText()->text(), u"No orders yet"_s);
+  EXPECT_EQ(none.footer(), nullptr);
+  EXPECT_EQ(none.card()->action(), nullptr);
+
+  std::vector<CrmOrderSummary> six;
+  for (int i = 0; i < 6; ++i) six.push_back(order(std::to_string(i).c_str(), daysBefore(i * 9)));
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> count;
+    std::optional<double> total;
+    bool balanced;
+    QString footer;
+  };
+  for (const Case& c : {Case{"count and total", 12, 12345, true, u"12 orders · $123.45 total"_s},
+                        Case{"count only", 12, std::nullopt, false, u"12 orders"_s},
+                        Case{"no count", std::nullopt, 12345, true, QString()}}) {
+    int seen = 0;
+    CrmRecentOrders card({.orders = six,
+                          .orderCount = c.count,
+                          .totalSpent = c.total,
+                          .onSeeAll = [&] { ++seen; },
+                          .showTotals = true,
+                          .balancedPreview = c.balanced});
+    EXPECT_EQ(card.findChildren<CrmOrderRow*>().size(), 5) << c.name;
+    EXPECT_EQ(card.footer() ? card.footer()->label()->text() : QString(), c.footer) << c.name;
+    ASSERT_NE(card.card()->action(), nullptr) << c.name;
+    card.card()->action()->setFocus();
+    QTest::keyClick(card.card()->action(), Qt::Key_Space);
+    EXPECT_EQ(seen, 1) << c.name;
+  }
+  CrmRecentOrders quiet({.orders = six});
+  EXPECT_EQ(quiet.card()->action(), nullptr) << "no See all without an action";
+  EXPECT_FALSE(quiet.findChildren<ThemedLabel*>(u"orderCaption"_s).isEmpty())
+      << "the grouped form has its captions";
+}
+
+TEST_F(CrmRowsTest, FavouritesShowFiveAndCountTheWholeList) {
+  std::vector<CrmFavoriteProduct> six;
+  for (const std::int64_t n : {5, 4, 3, 2, 1, 1})
+    six.push_back({.name = u"P%1"_s.arg(n), .purchaseCount = n});
+  CrmFavoriteProducts balanced({.products = six, .balancedPreview = true});
+  EXPECT_EQ(balanced.findChildren<CrmFavoriteProductRow*>().size(), 5);
+  ASSERT_NE(balanced.footer(), nullptr);
+  EXPECT_EQ(balanced.footer()->label()->text(), u"6 products · 16 purchases"_s);
+  CrmFavoriteProducts plain({.products = six});
+  EXPECT_EQ(plain.footer(), nullptr);
+  CrmFavoriteProducts none({.products = {}});
+  ASSERT_NE(none.emptyText(), nullptr);
+  EXPECT_EQ(none.emptyText()->text(), u"No products yet"_s);
+  EXPECT_FALSE(CrmNotesCard::hasContent(CrmCustomerDetail{}));
+}
+
+TEST_F(CrmRowsTest, AccentChipFooterAndShareTextsRead) {
+  struct Pair {
+    const char* name;
+    QRgb text, face;
+  };
+  for (const Pair& c : {Pair{"section action", CrmCardColors::accentText, 0xFFFFFFFF},
+                        Pair{"chip", CrmCardColors::chipText, CrmCardColors::chipFace},
+                        Pair{"footer", CrmCardColors::footerText, CrmCardColors::footerFace},
+                        Pair{"reorder", CrmRowColors::reorderText, CrmRowColors::reorderFace},
+                        Pair{"share", AppColors::secondaryLabel, 0xFFFFFFFF}})
+    EXPECT_GE(contrastRatio(c.text, c.face), 4.5) << c.name;
+  CrmChip chip(u"VIP"_s, {});
+  EXPECT_EQ(chip.face().rgba(), CrmCardColors::chipFace);
+  EXPECT_EQ(chip.label()->palette().color(QPalette::WindowText).rgba(), CrmCardColors::chipText);
+  CrmSectionAction action(u"See all"_s, [] {});
+  EXPECT_GE(action.minimumWidth(), 48);
+  EXPECT_GE(action.minimumHeight(), 48);
+  EXPECT_EQ(action.label()->palette().color(QPalette::WindowText).rgba(),
+            CrmCardColors::accentText);
 }
 
 }  // namespace
