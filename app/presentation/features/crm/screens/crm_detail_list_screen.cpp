@@ -105,7 +105,9 @@ class DetailDelegate final : public QStyledItemDelegate {
     const double height = kind == CrmDetailEntry::Kind::caption ? kCaptionHeight
                           : kind == CrmDetailEntry::Kind::order ? kOrderHeight + kCardGap
                                                                 : kFavoriteHeight + kCardGap;
-    return QSize(option.rect.width(), static_cast<int>(std::lround(du(height))));
+    // The width follows the view (the list never scrolls sideways).
+    (void)option;
+    return QSize(1, static_cast<int>(std::lround(du(height))));
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -203,9 +205,11 @@ class DetailDelegate final : public QStyledItemDelegate {
     p.drawArc(QRectF(cup.right() - du(2), cup.top() + du(3), du(7), du(7)), -90 * 16, 180 * 16);
 
     const double shareWidth = du(96);
+    const double endWidth =
+        std::max(shareWidth, QFontMetricsF(Theme::font(12, false))
+                                 .horizontalAdvance(index.data(TrailingRole).toString()));
     const QRectF text(tileBox.right() + du(12), inner.top(),
-                      inner.right() - shareWidth - du(12) - tileBox.right() - du(12),
-                      inner.height());
+                      inner.right() - endWidth - du(12) - tileBox.right() - du(12), inner.height());
     QFont medium = Theme::font(15, false);
     medium.setWeight(QFont::Medium);
     QFont small = Theme::font(12, false);
@@ -222,10 +226,14 @@ class DetailDelegate final : public QStyledItemDelegate {
     p.drawText(QRectF(text.left(), top + nameHeight + du(2), text.width(), smallHeight),
                Qt::AlignLeft | Qt::AlignVCenter, index.data(SubtitleRole).toString());
 
-    const QRectF share(inner.right() - shareWidth, inner.center().y() - smallHeight / 2 - du(5),
-                       shareWidth, smallHeight);
-    p.drawText(share, Qt::AlignRight | Qt::AlignVCenter, index.data(TrailingRole).toString());
-    const QRectF bar(share.left(), share.bottom() + du(4), shareWidth, du(6));
+    // The text may be wider than the bar under it; both end at the right edge.
+    const QString shareText = index.data(TrailingRole).toString();
+    const double textWidth =
+        std::max(shareWidth, QFontMetricsF(small).horizontalAdvance(shareText));
+    const QRectF share(inner.right() - textWidth, inner.center().y() - smallHeight / 2 - du(5),
+                       textWidth, smallHeight);
+    p.drawText(share, Qt::AlignRight | Qt::AlignVCenter, shareText);
+    const QRectF bar(inner.right() - shareWidth, share.bottom() + du(4), shareWidth, du(6));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(CrmRowColors::shareTrack));
     p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
@@ -347,6 +355,8 @@ CrmDetailListScreen::CrmDetailListScreen(std::shared_ptr<CrmDetailListCubit> cub
   list_->setFrameShape(QFrame::NoFrame);
   list_->setStyleSheet(u"QListView { background: transparent; }"_s);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setResizeMode(QListView::Adjust);
   list_->setUniformItemSizes(false);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -52,14 +53,16 @@ CrmSectionAction::CrmSectionAction(const QString& label, std::function<void()> o
   setMinimumSize(cardUnits(48), cardUnits(48));
   setCursor(Qt::PointingHandCursor);
   auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(cardUnits(4), 0, 0, 0);
+  line->setContentsMargins(cardUnits(6), 0, cardUnits(6), 0);
   label_ = new ThemedLabel(label, TextRole::labelLarge, QColor::fromRgba(CrmCardColors::accentText),
                            this);
   QFont bold = Theme::font(14, true);
   bold.setWeight(QFont::Bold);
   label_->setFont(bold);
+  label_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(label) + 2);
   label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   line->addWidget(label_, 1);
+  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   setAccessibleName(label);
   activateByKeyboard(this, [this] {
     if (onTap_) onTap_();

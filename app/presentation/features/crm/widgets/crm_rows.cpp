@@ -1,5 +1,6 @@
 #include "app/presentation/features/crm/widgets/crm_rows.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -105,6 +106,7 @@ ButtonContainer* newReorderButton(const CrmOrderRow::Options& o, QWidget* parent
   row->addWidget(new SvgIcon(kReplayIcon, icon));
   auto* label = new ThemedLabel(t().crm().reorder(), TextRole::labelLarge, text);
   label->setFont(boldFont(14));
+  label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2);
   row->addWidget(label);
   ButtonOptions options;
   options.background = QColor::fromRgba(CrmRowColors::reorderFace);
@@ -152,10 +154,11 @@ CrmOrderRow::CrmOrderRow(Options o, QWidget* parent) : QWidget(parent) {
 
   auto* first = new QHBoxLayout;
   first->setSpacing(0);
-  code_ = new ElidedLabel(u"#"_s + o.order.code.value_or(QString()), TextRole::titleSmall,
+  code_ = new ThemedLabel(u"#"_s + o.order.code.value_or(QString()), TextRole::titleSmall,
                           color(AppColors::text));
   code_->setObjectName(u"orderCode"_s);
   code_->setFont(boldFont(15));
+  code_->setMinimumWidth(QFontMetrics(code_->font()).horizontalAdvance(code_->text()) + 2);
   first->addWidget(code_, 0);
   const QString method = CrmFormat::paymentMethod(o.order.paymentMethod, o.settings);
   if (!method.isEmpty()) {
@@ -209,12 +212,14 @@ CrmFavoriteProductRow::CrmFavoriteProductRow(Options o, QWidget* parent) : QWidg
     count_ = new ThemedLabel(count, TextRole::bodySmall, grey());
     texts->addWidget(count_);
   }
+  texts->insertStretch(0, 1);
+  texts->addStretch(1);
   line->addLayout(texts, 1);
 
   if (o.share) {
     auto* block = new QWidget(this);
     block->setObjectName(u"favoriteShare"_s);
-    block->setFixedWidth(rowUnits(96));
+    block->setMinimumWidth(rowUnits(96));
     auto* blockColumn = new QVBoxLayout(block);
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(rowUnits(4));
@@ -223,7 +228,8 @@ CrmFavoriteProductRow::CrmFavoriteProductRow(Options o, QWidget* parent) : QWidg
     shareText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     blockColumn->addWidget(shareText_);
     bar_ = new ShareBar(*o.share, block);
-    blockColumn->addWidget(bar_);
+    bar_->setFixedWidth(rowUnits(96));
+    blockColumn->addWidget(bar_, 0, Qt::AlignRight);
     line->addWidget(block, 0, Qt::AlignVCenter);
   } else if (!o.balancedPreview) {
     count_ = new ThemedLabel(count, TextRole::bodyMedium, grey());

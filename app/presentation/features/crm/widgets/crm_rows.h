@@ -51,14 +51,14 @@ class CrmOrderRow : public QWidget {
   };
   explicit CrmOrderRow(Options options, QWidget* parent = nullptr);
 
-  ElidedLabel* codeLabel() const { return code_; }
+  ThemedLabel* codeLabel() const { return code_; }
   ThemedLabel* paymentLabel() const { return payment_; }
   ThemedLabel* totalLabel() const { return total_; }
   ThemedLabel* metaLabel() const { return meta_; }
   ButtonContainer* reorderButton() const { return reorder_; }  // none without an action
 
  private:
-  ElidedLabel* code_ = nullptr;
+  ThemedLabel* code_ = nullptr;
   ThemedLabel* payment_ = nullptr;
   ThemedLabel* total_ = nullptr;
   ThemedLabel* meta_ = nullptr;

@@ -126,7 +126,7 @@ TEST_F(CrmRowsTest, TheOrderRowLeavesOutWhatItLacks) {
         Case{"nothing but the row", bare, false, u"#"_s, u"—"_s, QString()},
         Case{"a count without a date", undatedCount, false, u"#"_s, u"—"_s, u"2 items"_s}}) {
     CrmOrderRow row({.order = c.order, .hideDate = c.hideDate});
-    EXPECT_EQ(row.codeLabel()->fullText(), c.code) << c.name;
+    EXPECT_EQ(row.codeLabel()->text(), c.code) << c.name;
     EXPECT_EQ(row.totalLabel()->text(), c.total) << c.name;
     EXPECT_EQ(row.metaLabel() ? row.metaLabel()->text() : QString(), c.meta) << c.name;
     EXPECT_EQ(row.reorderButton(), nullptr) << c.name;

@@ -7,8 +7,11 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
+
+#include <QtCore/QDir>
 
 #include <deque>
 #include <set>
@@ -16,6 +19,7 @@
 #include "app/presentation/features/crm/bloc/crm_detail_list_cubit.h"
 #include "app/presentation/features/crm/crm_interactor.h"
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
@@ -31,6 +35,7 @@
 #include "tests/app/presentation/app/named_pages.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/test_paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -248,6 +253,81 @@ TEST_F(CrmSeeAllScreenTest, TheListScrollsByKeysAndEscapeLeaves) {
   QTest::keyClick(list, Qt::Key_Down);
   EXPECT_GT(list->currentIndex().row(), 1);
   EXPECT_GT(list->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(CrmSeeAllScreenTest, ScreensForReview) {
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  struct Shot {
+    const char* name;
+    CrmDetailListKind kind;
+    std::deque<int> sizes;
+    std::set<int> failing;
+  };
+  for (const Shot& shot : {Shot{"orders", CrmDetailListKind::orders, {12}, {}},
+                           Shot{"favorites", CrmDetailListKind::favorites, {6}, {}},
+                           Shot{"error", CrmDetailListKind::orders, {}, {1}},
+                           Shot{"empty", CrmDetailListKind::orders, {0}, {}}}) {
+    for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+      crm->sizes = shot.sizes;
+      crm->failing = shot.failing;
+      crm->asked.clear();
+      cubit->close();
+      cubit = std::make_shared<CrmDetailListCubit>(crm);
+      delete screen;
+      screen = nullptr;
+      open(shot.kind);
+      screen->resize(size);
+      settle();
+      EXPECT_TRUE(screen->grab().save(
+          folder + u"/crm_see_all_%1_%2x%3.png"_s.arg(QString::fromUtf8(shot.name))
+                       .arg(size.width())
+                       .arg(size.height())));
+    }
+  }
+  std::vector<CrmOrderSummary> orders;
+  for (int i = 0; i < 6; ++i) {
+    CrmOrderSummary o;
+    o.id = QString::number(i);
+    o.code = QString::number(900 - i * 10);
+    o.total = 4500 + 1000 * i;
+    o.itemCount = i + 1;
+    o.paymentMethod = u"cash"_s;
+    o.createdAt = DateTime::local(2026, 5, 20 - i * 4, 9, 30);
+    orders.push_back(o);
+  }
+  std::vector<CrmFavoriteProduct> favorites;
+  for (const std::int64_t n : {5, 4, 3, 2, 1, 1})
+    favorites.push_back({.name = u"Cà phê sữa đá %1"_s.arg(n), .purchaseCount = n});
+  for (const bool balanced : {false, true}) {
+    QWidget cards;
+    cards.setAutoFillBackground(true);
+    QPalette face = cards.palette();
+    face.setColor(QPalette::Window, QColor(0xF5, 0xF6, 0xF8));
+    cards.setPalette(face);
+    auto* row = new QHBoxLayout(&cards);
+    row->addWidget(new CrmRecentOrders({.orders = orders,
+                                        .orderCount = 12,
+                                        .totalSpent = 12345,
+                                        .onSeeAll = [] {},
+                                        .showTotals = true,
+                                        .balancedPreview = balanced,
+                                        .onReorder = [](const CrmOrderSummary&) {},
+                                        .reorderingId = u"1"_s}),
+                   1, Qt::AlignTop);
+    row->addWidget(new CrmFavoriteProducts(
+                       {.products = favorites, .onSeeAll = [] {}, .balancedPreview = balanced}),
+                   1, Qt::AlignTop);
+    for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+      cards.resize(size);
+      cards.show();
+      settle();
+      EXPECT_TRUE(cards.grab().save(
+          folder + u"/crm_cards_%1_%2x%3.png"_s.arg(balanced ? u"balanced"_s : u"grouped"_s)
+                       .arg(size.width())
+                       .arg(size.height())));
+    }
+  }
 }
 
 TEST(CrmSeeAllRoute, RefusesWhatItCannotShowAndCreatesNothing) {
