@@ -40,6 +40,13 @@ ThemedLabel* greyLine(const QString& text, QWidget* parent) {
   return new ThemedLabel(text, TextRole::bodyMedium, color(AppColors::secondaryLabel), parent);
 }
 
+// The card's body: a column without margins.
+QVBoxLayout* bodyColumn(QWidget* body) {
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  return column;
+}
+
 CrmSectionAction* seeAll(const std::function<void()>& onSeeAll) {
   return onSeeAll ? new CrmSectionAction(t().crm().seeAll(), onSeeAll) : nullptr;
 }
@@ -173,8 +180,7 @@ CrmRecentOrders::CrmRecentOrders(Options o, QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* column = bodyColumn(body);
   column->setSpacing(0);
   if (o.orders.empty()) {
     empty_ = greyLine(t().crm().noOrders(), body);
@@ -237,8 +243,7 @@ CrmFavoriteProducts::CrmFavoriteProducts(Options o, QWidget* parent) : QWidget(p
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* column = bodyColumn(body);
   column->setSpacing(o.balancedPreview ? 0 : cardUnits(11));
   if (o.products.empty()) {
     empty_ = greyLine(t().crm().noProducts(), body);
