@@ -26,9 +26,9 @@ Product item(const char* id, const char* name, double price) {
 }
 
 TEST(CustomerFavorites, MatchingByIdThenNameAndTheTileAmount) {
-  const std::vector<Product> candidates{item("HCM-P002", "Cà phê sữa đá", 29000),
-                                        item("p017", "Trà sữa trân châu", 45000),
-                                        item(nullptr, nullptr, 1000)};
+  const std::vector<Product> candidates{
+      item("HCM-P002", "Cà phê sữa đá", 29000), item("p017", "Trà sữa trân châu", 45000),
+      item(nullptr, nullptr, 1000), item(" p9 ", "Sinh tố bơ", 3000)};
   struct Case {
     const char* name;
     CrmFavoriteProduct favorite;
@@ -52,6 +52,11 @@ TEST(CustomerFavorites, MatchingByIdThenNameAndTheTileAmount) {
             u"p017"_s,
             99000,
             u"2 lần"_s},
+           {"an item id with blanks around it is not trimmed",
+            {.id = u"p9"_s, .name = u"Sinh tố xoài"_s},
+            std::nullopt,
+            std::nullopt,
+            u"1 lần"_s},
            {"no name matches the unnamed item", {.id = u" "_s}, QString(), 1000, u"1 lần"_s},
            {"nothing matches",
             {.id = u"x"_s, .name = u"Bánh mì"_s},
