@@ -12,6 +12,7 @@
 #include "app/presentation/features/crm/widgets/crm_rows.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -98,13 +99,24 @@ CrmCard::CrmCard(const QString& title, QWidget* body, CrmSectionAction* action, 
   if (body) column->addWidget(body);
 }
 
-void CrmCard::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+void paintCrmCardFace(QWidget* widget, double radius) {
+  QPainter p(widget);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(0xE6, 0xE8, 0xEA), 1));
   p.setBrush(Qt::white);
-  const double radius = Scale::r(12);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  p.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), Scale::r(radius),
+                    Scale::r(radius));
+}
+
+QWidget* crmIcon(const QString& path, double size, QColor tint, QWidget* parent) {
+  SvgIcon::Options options;
+  options.width = options.height = size;
+  options.tint = tint;
+  return new SvgIcon(path, options, parent);
+}
+
+void CrmCard::paintEvent(QPaintEvent*) {
+  paintCrmCardFace(this);
 }
 
 CrmChip::CrmChip(const QString& label, Options options, QWidget* parent)

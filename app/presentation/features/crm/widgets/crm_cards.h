@@ -29,6 +29,12 @@ struct CrmCardColors {
   static constexpr QRgb footerText = 0xFF22313F;
 };
 
+// The cards' face: white, a light grey hairline, corners of `radius` design units.
+void paintCrmCardFace(QWidget* widget, double radius = 12);
+
+// A tinted icon of `size` design units.
+QWidget* crmIcon(const QString& path, double size, QColor tint, QWidget* parent);
+
 // A bold accent label in a target of at least 48 × 48; Return and Space press it too.
 class CrmSectionAction : public QWidget {
   Q_OBJECT

@@ -1,7 +1,6 @@
 #include "app/presentation/features/main/customer/widgets/customer_favorites_card.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -11,7 +10,6 @@
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
-#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -42,13 +40,7 @@ class FavoriteTileWidget : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xE6, 0xE8, 0xEA), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Scale::r(12), Scale::r(12));
-  }
+  void paintEvent(QPaintEvent*) override { paintCrmCardFace(this, 12); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
       onTap_();
@@ -94,10 +86,8 @@ CustomerFavoriteProductsCard::CustomerFavoriteProductsCard(Options o, QWidget* p
 
   auto* header = new QHBoxLayout;
   header->setSpacing(favUnits(10));
-  SvgIcon::Options heart;
-  heart.width = heart.height = 20;
-  heart.tint = QColor(0xC2, 0x5A, 0x5A);
-  header->addWidget(new SvgIcon(u"assets/icons/member.svg"_s, heart, this), 0, Qt::AlignTop);
+  header->addWidget(crmIcon(u"assets/icons/member.svg"_s, 20, QColor(0xC2, 0x5A, 0x5A), this), 0,
+                    Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(favUnits(2));
   titles->addWidget(new ThemedLabel(t().crm().favoritesTitle(), TextRole::titleMedium,
@@ -157,10 +147,8 @@ CustomerFavoriteProductsCard::CustomerFavoriteProductsCard(Options o, QWidget* p
     total->setObjectName(u"favoriteAmount"_s);
     amounts->addWidget(total);
     bottom->addLayout(amounts, 1);
-    SvgIcon::Options add;
-    add.width = add.height = 22;
-    add.tint = color(AppColors::primary);
-    bottom->addWidget(new SvgIcon(u"assets/icons/ic_add.svg"_s, add, tile), 0, Qt::AlignBottom);
+    bottom->addWidget(crmIcon(u"assets/icons/ic_add.svg"_s, 22, color(AppColors::primary), tile), 0,
+                      Qt::AlignBottom);
     lines->addLayout(bottom);
     line->addWidget(tile);
     tiles_.push_back(tile);
@@ -172,11 +160,7 @@ CustomerFavoriteProductsCard::CustomerFavoriteProductsCard(Options o, QWidget* p
 }
 
 void CustomerFavoriteProductsCard::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0xE6, 0xE8, 0xEA), 1));
-  p.setBrush(Qt::white);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Scale::r(12), Scale::r(12));
+  paintCrmCardFace(this, 12);
 }
 
 }  // namespace zelmora

@@ -1,6 +1,5 @@
 #include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -10,8 +9,8 @@
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/crm/crm_format.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/kit/elided_label.h"
-#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -55,10 +54,7 @@ class FigureCard : public QWidget {
     column->setSpacing(figureUnits(4));
     auto* head = new QHBoxLayout;
     head->setSpacing(figureUnits(6));
-    SvgIcon::Options icon;
-    icon.width = icon.height = 18;
-    icon.tint = color(AppColors::primary);
-    head->addWidget(new SvgIcon(text.icon, icon, this));
+    head->addWidget(crmIcon(text.icon, 18, color(AppColors::primary), this));
     head->addWidget(new ElidedLabel(text.caption, TextRole::labelMedium,
                                     color(AppColors::secondaryLabel), 1, this),
                     1);
@@ -86,13 +82,7 @@ class FigureCard : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xE6, 0xE8, 0xEA), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Scale::r(12), Scale::r(12));
-  }
+  void paintEvent(QPaintEvent*) override { paintCrmCardFace(this, 12); }
 };
 
 }  // namespace

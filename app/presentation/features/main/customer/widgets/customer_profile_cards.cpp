@@ -1,7 +1,6 @@
 #include "app/presentation/features/main/customer/widgets/customer_profile_cards.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -9,11 +8,11 @@
 #include "app/common/utils/phone/phone_number_format.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/crm/crm_format.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/main/blocs/customer/customer_state.h"
 #include "app/presentation/features/main/customer/customer_figures.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
-#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -57,10 +56,7 @@ class ProfileCard : public QWidget {
       setFocusPolicy(Qt::NoFocus);
       return;
     }
-    SvgIcon::Options pen;
-    pen.width = pen.height = 16;
-    pen.tint = color(AppColors::primary);
-    auto* mark = new SvgIcon(u"assets/icons/ic_pencil.svg"_s, pen, this);
+    auto* mark = crmIcon(u"assets/icons/ic_pencil.svg"_s, 16, color(AppColors::primary), this);
     mark->setObjectName(u"profileEditMark"_s);
     row->addWidget(mark, 0, Qt::AlignTop);
     setCursor(Qt::PointingHandCursor);
@@ -68,13 +64,7 @@ class ProfileCard : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xE6, 0xE8, 0xEA), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Scale::r(10), Scale::r(10));
-  }
+  void paintEvent(QPaintEvent*) override { paintCrmCardFace(this, 10); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) edit();
   }
