@@ -39,6 +39,7 @@ QCoro::Task<std::optional<QDateTime>> DateTimeFieldState::pick() {
   const std::optional<QDateTime> current = value();
   const DatePickers pickers = pickers_;
   const QDate lastDate = lastDate_;
+  const QDate earliest = earliestDate_;
   const DateInputType type = inputType_;
   const std::optional<QTime> currentTime =
       current ? std::optional<QTime>(current->time()) : std::nullopt;
@@ -50,7 +51,7 @@ QCoro::Task<std::optional<QDateTime>> DateTimeFieldState::pick() {
   if (type != DateInputType::time) {
     // Arguments are computed before the await: g++ 12 mishandles conditionals inside one.
     const QDate initialDay = current ? current->date() : QDate::currentDate();
-    if (pickers.date) day = co_await pickers.date(initialDay, firstDate(), lastDate);
+    if (pickers.date) day = co_await pickers.date(initialDay, earliest, lastDate);
     if (!day) co_return std::nullopt;
     if (type == DateInputType::date) co_return QDateTime(*day, QTime(0, 0));
   }

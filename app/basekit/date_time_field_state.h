@@ -43,6 +43,9 @@ class DateTimeFieldState : public FormFieldState<std::optional<QDateTime>> {
   // The value in the field's format; "" for none.
   QString text() const;
   QDate lastDate() const { return lastDate_; }
+  // The earliest day the picker offers; 1 January 1900 unless set.
+  QDate earliestDate() const { return earliestDate_; }
+  void setEarliestDate(QDate day) { earliestDate_ = day; }
 
   // Opens the pickers from the current value and applies what they give (the current value
   // again when one was cancelled before a result was made).
@@ -55,6 +58,7 @@ class DateTimeFieldState : public FormFieldState<std::optional<QDateTime>> {
   DatePickers pickers_;
   QString format_;
   QDate lastDate_;
+  QDate earliestDate_ = firstDate();
 };
 
 }  // namespace zelmora

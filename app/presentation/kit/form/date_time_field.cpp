@@ -110,6 +110,7 @@ DateTimeField::DateTimeField(Options options, QWidget* parent)
   state_ = std::make_unique<DateTimeFieldState>(
       options.name, options.initialValue, options.inputType, std::move(pickers),
       std::move(options.validator), std::move(options.onChanged), options.format, options.lastDate);
+  if (options.firstDate) state_->setEarliestDate(*options.firstDate);
   state_->attach(options.form);
   state_->setEnabled(options.enabled);
 

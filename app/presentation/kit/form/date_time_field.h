@@ -61,8 +61,9 @@ struct DateTimeFieldOptions {
   QString name;
   QString label;
   bool enabled = true;
-  std::optional<QString> format;  // QDateTime format; none: the type's default
-  std::optional<QDate> lastDate;  // none: 1 January 2100
+  std::optional<QString> format;   // QDateTime format; none: the type's default
+  std::optional<QDate> lastDate;   // none: 1 January 2100
+  std::optional<QDate> firstDate;  // none: 1 January 1900
   std::function<void(const std::optional<QDateTime>&)> onChanged;
   QString placeholder;
   DateTimeFieldState::Validator validator;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <memory>
 
@@ -14,6 +15,9 @@
 #include "app/presentation/features/crm/bloc/crm_customer_form_cubit.h"
 #include "app/presentation/features/crm/bloc/crm_customer_list_bloc.h"
 #include "app/presentation/features/crm/bloc/crm_detail_list_cubit.h"
+#include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/kit/list_rows.h"
+#include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/support/task_runner.h"
@@ -126,6 +130,46 @@ TEST_F(CrmSampleShopTest, TheListPagesFiltersByTierAndOpensACustomer) {
   EXPECT_FALSE(orders->state().hasMore);
   EXPECT_EQ(orders->state().pageIndex, 1);
   orders->close();
+}
+
+// "See all" over the module's list holder: Phạm Minh Anh's orders in one page under their
+// captions, and her favourites with their shares of all her purchases.
+TEST_F(CrmSampleShopTest, SeeAllListsHerOrdersAndHerFavouritesWithShares) {
+  for (const CrmDetailListKind kind : {CrmDetailListKind::orders, CrmDetailListKind::favorites}) {
+    auto cubit = locator.get<CrmDetailListCubit>();
+    CrmDetailListScreen screen(cubit);
+    screen.resize(1000, 700);
+    screen.show();
+    zelmora_test::runTask(cubit->load(u"sf-cus-2"_s, kind), 15000);
+    QApplication::processEvents();
+    ASSERT_EQ(screen.body(), u"content"_s);
+    EXPECT_TRUE(screen.allLoaded()->isVisibleTo(&screen)) << "one page holds them all";
+    QStringList titles, trailing;
+    for (int i = 0; i < screen.model()->rowCount(); ++i) {
+      titles << screen.model()->index(i).data(TitleRole).toString();
+      trailing << screen.model()->index(i).data(TrailingRole).toString();
+    }
+    if (kind == CrmDetailListKind::orders) {
+      // Her past orders of 3, 10, 40 and 200 days ago are among them, each once, under captions.
+      const auto orders = cubit->state().orders;
+      EXPECT_GE(orders.size(), 4u);
+      EXPECT_EQ(titles.filter(u"#"_s).size(), static_cast<qsizetype>(orders.size()));
+      for (const char* code : {"#901", "#880", "#850", "#801"})
+        EXPECT_EQ(titles.count(QString::fromUtf8(code)), 1) << code;
+      EXPECT_FALSE(titles.front().startsWith(u"#"_s)) << "a caption comes first";
+      EXPECT_TRUE(titles.contains(u"This week"_s)) << titles.join(u" | "_s).toStdString();
+    } else {
+      ASSERT_FALSE(cubit->state().favorites.empty());
+      int sum = 0;
+      for (const QString& share : trailing) {
+        ASSERT_TRUE(share.endsWith(u"% of purchases"_s)) << share.toStdString();
+        sum += share.section(u'%', 0, 0).toInt();
+      }
+      EXPECT_NEAR(sum, 100, static_cast<int>(trailing.size()))
+          << trailing.join(u" | "_s).toStdString();
+    }
+    cubit->close();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include "app/presentation/kit/form/choice_fields.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "tests/app/common/utils/fake_utils_context.h"
+#include "app/presentation/kit/toggles.h"
+#include "app/presentation/theme/focus_frame.h"
+#include "app/presentation/theme/theme.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_paths.h"
@@ -51,6 +54,10 @@ Customer filledCustomer() {
     "favourite_category": "tea", "diet": ["vegan", "halal"], "anniversary": "2020-02-14",
     "pickup_time": "7:05", "callback_at": "2026-05-21T09:00:00", "internal_ref": "X-1"})");
   return customer;
+}
+
+QWidget* nickname(QWidget* page) {
+  return page->findChild<SingleTextField*>(u"attr_nickname"_s)->input();
 }
 
 class DynamicAttributesFormTest : public ::testing::Test {
@@ -185,6 +192,51 @@ TEST_F(DynamicAttributesFormTest, TabWalksRowByRowAndSpaceSetsBoxChipAndList) {
   QTest::keyClick(seats->view(), Qt::Key_Return);
   EXPECT_EQ(page->attributes()["favourite_seat"],
             Json::parse(R"({"value":"bar","label":"Quầy bar"})"));
+}
+
+// The frame Tab focus draws is seen on the picture of a switch (no component) and of a check
+// box (component "checkbox"), and goes with the focus.
+TEST_F(DynamicAttributesFormTest, TheSwitchAndTheBoxDrawTheFocusFrame) {
+  installFocusFrame(*qApp);
+  schema.definitions.push_back(CustomerAttributeDefinition::fromJson(Json::parse(
+      R"({"id":"c","code":"consent","label":"Consent","type":"boolean","position":2,
+          "description":"Agrees to be called","displayConfig":{"component":"checkbox"}})")));
+  auto page = make(std::nullopt);
+  page->resize(900, 1200);
+  page->show();
+  QApplication::setActiveWindow(page.get());
+  auto* sw = page->findChild<SwitchWidget*>(u"attr_newsletter"_s);
+  auto* box = page->findChild<CheckBoxWidget*>(u"attr_consent"_s);
+  ASSERT_NE(sw, nullptr) << "a yes/no attribute without a component is a switch";
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(page->findChild<QWidget*>(u"attr_consent_description"_s), nullptr);
+
+  const QColor frame = color(AppColors::focusFrame);
+  auto framePixels = [&](QWidget* toggle) {
+    QApplication::processEvents();
+    const QImage picture =
+        page->grab(QRect(toggle->mapTo(page.get(), QPoint(0, 0)), toggle->size())).toImage();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        if (std::abs(c.red() - frame.red()) + std::abs(c.green() - frame.green()) +
+                std::abs(c.blue() - frame.blue()) <
+            40)
+          ++count;
+      }
+    return count;
+  };
+  for (QWidget* toggle : {static_cast<QWidget*>(sw), static_cast<QWidget*>(box)}) {
+    const QString name = toggle->objectName();
+    nickname(page.get())->setFocus(Qt::TabFocusReason);
+    const int unfocused = framePixels(toggle);
+    toggle->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->hasFocus(); }, 1000)) << name.toStdString();
+    const int focused = framePixels(toggle);
+    // Around the whole control: at least its outline once over.
+    EXPECT_GE(focused - unfocused, toggle->width() + toggle->height()) << name.toStdString();
+  }
 }
 
 TEST_F(DynamicAttributesFormTest, ScreensForReview) {

@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include <QtCore/QDir>
@@ -12,7 +13,10 @@
 
 #include <deque>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/json/json_codec.h"
+#include "app/data/datasources/remote/crm_api.h"
+#include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
 #include "app/presentation/features/main/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
 #include "tests/support/test_paths.h"
 
@@ -26,6 +30,7 @@
 #include "app/presentation/features/main/interactor/customer/customer_interactor.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/choice_fields.h"
 #include "app/presentation/kit/form/date_time_field.h"
 #include "app/presentation/kit/form/phone_number_field.h"
@@ -34,12 +39,16 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/toast.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/main/customer_service_of_sample_shop.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 
 using namespace zelmora;
 using namespace zelmora::cart_view_test;
+using zelmora_test::CoroGate;
+using zelmora_test::ManualTimerScheduler;
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -72,12 +81,23 @@ QCoro::Task<> awaitInto(QCoro::Task<std::optional<T>> shown, std::optional<std::
   *out = co_await std::move(shown);
 }
 
-std::vector<CustomerAttributeDefinition> sampleDefinitions() {
+Json sampleCustomers() {
   QFile file(zelmora_test::sourcePath(u"sample_backend/data/customers.json"));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  const Json data = Json::parse(file.readAll().toStdString());
+  return Json::parse(file.readAll().toStdString());
+}
+
+std::vector<CustomerAttributeDefinition> sampleDefinitions() {
   std::vector<CustomerAttributeDefinition> out;
+  const Json data = sampleCustomers();
   for (const auto& d : data["attributes"]) out.push_back(CustomerAttributeDefinition::fromJson(d));
+  return out;
+}
+
+std::vector<DynamicSourcePreset> samplePresets() {
+  std::vector<DynamicSourcePreset> out;
+  const Json data = sampleCustomers();
+  for (const auto& p : data["presets"]) out.push_back(DynamicSourcePreset::fromJson(p));
   return out;
 }
 
@@ -93,6 +113,7 @@ class FormInteractor final : public CustomerInteractor {
   CoroGate* listGate = nullptr;
   std::function<BaseResponse<Customer>(const Customer&)> create;
   std::vector<CustomerAttributeDefinition> definitions;
+  std::vector<DynamicSourcePreset> presets;
 
   QCoro::Task<BaseResponse<PaginationResponse<Customer>>> getCustomers(
       std::optional<QString> filter, int pageSize, int, std::optional<QString>) override {
@@ -133,7 +154,7 @@ class FormInteractor final : public CustomerInteractor {
     co_return {.data = definitions, .errors = {}, .isSuccess = true};
   }
   QCoro::Task<BaseResponse<std::vector<DynamicSourcePreset>>> getPresetDynamicSources() override {
-    co_return {.data = std::vector<DynamicSourcePreset>{}, .errors = {}, .isSuccess = true};
+    co_return {.data = presets, .errors = {}, .isSuccess = true};
   }
   std::vector<CustomerAttributeDefinition> cachedAttributeDefinitions() const override {
     return {};
@@ -403,6 +424,67 @@ TEST_F(CustomerFormTest, TheCreateSheetClosesWithNothingOnCancelAndWithTheCustom
   EXPECT_EQ((*result)->id, u"new-1"_s);
 }
 
+// No figures asked of anyone: the sheets' metrics holder only has to exist and end.
+class SilentFigures final : public CrmCustomer360Api {
+ public:
+  QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(Json) override {
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<Customer360SummaryDto>> getSummary(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<std::vector<Customer360OrderDto>>> getOrders(QString, int,
+                                                                        int) override {
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<std::vector<Customer360FavoriteDto>>> getFavoriteProducts(QString, int,
+                                                                                     int) override {
+    co_return {};
+  }
+};
+
+// The create sheet over the registered figures API: its own metrics holder, ended with the
+// sheet; a customer found by phone, edited and saved there closes the sheet with the saved
+// record, and the form itself says it was saved.
+TEST_F(CustomerFormTest, AnEditSavedInTheSheetClosesItAndEndsItsMetricsHolder) {
+  ServiceLocator& global = ServiceLocator::instance();
+  if (!global.isRegistered<CrmCustomer360Api>())
+    global.registerSingleton<CrmCustomer360Api>(std::make_shared<SilentFigures>());
+  signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+  Customer anh = stored(u"anh"_s, u"+84912345678"_s);
+  anh.attributes = Json::object();
+  interactor->remote = {anh};
+  interactor->records[u"anh"_s] = anh;
+  SaleHolders holders;
+  holders.customers = customers;
+  holders.user = user;
+  holders.cart = cart;
+  holders.gcCart = gcCart;
+  std::optional<std::optional<Customer>> result;
+  auto shown = MainModal::showCreateCustomerModal(page, holders);
+  runReporting(awaitInto(std::move(shown), &result), u"test"_s);
+  settle();
+  auto* sheet = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  const std::shared_ptr<CustomerMetricsCubit> metrics = sheet->metrics();
+  ASSERT_TRUE(metrics);
+  EXPECT_FALSE(metrics->isClosed());
+
+  sheet->phoneField()->state().didChange(u"+84912345678"_s);
+  timers->advance(400ms);
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->card() != nullptr; }, 2000));
+  click(sheet->card()->editButton());
+  settle();
+  ASSERT_TRUE(sheet->isEdit());
+  sheet->noteField()->state().didChange(u"Window seat"_s);
+  click(sheet->confirmButton());
+  settle();
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->id, u"anh"_s);
+  EXPECT_EQ((*result)->note, u"Window seat"_s);
+  EXPECT_EQ(toasts().back(), u"Update customer successfully!"_s);
+  EXPECT_TRUE(metrics->isClosed());
+}
+
 TEST_F(CustomerFormTest, TheCrmSheetGivesTheCrmRecordOrNothing) {
   std::optional<std::optional<CrmCustomer>> result;
   auto task = [&] {
@@ -494,6 +576,47 @@ TEST_F(CustomerFormTest, EditingKeepsTheStoredAttributesUnderTheTypedOnes) {
   EXPECT_EQ(sent.value("retired_code", ""), "R-1");  // not a shown field: kept as stored
 }
 
+// With every attribute of the sample shop shown, a customer whose optional attributes are left
+// empty (spend limit, second phone, work e-mail among them) is created; a picker offers only the
+// days between its bounds, taken from the clock when the form was built.
+TEST_F(CustomerFormTest, OptionalAttributesLeftEmptyDoNotBlockTheSaveAndPickersKeepTheirBounds) {
+  ScopedFixedClock clock{DateTime::local(2026, 5, 20, 10, 30).microsecondsSinceEpoch()};
+  crm = true;
+  interactor->definitions = sampleDefinitions();
+  interactor->presets = samplePresets();
+  mountForm();
+  settle();
+  ASSERT_NE(form->attributesForm(), nullptr);
+  EXPECT_TRUE(lowContrastTexts(form).isEmpty())
+      << lowContrastTexts(form).join(u"; "_s).toStdString();
+
+  // "Hẹn gọi lại": from 7 days back ("-7d") to Sunday ("end_of_week"), as of the build.
+  auto* callback = form->attributesForm()->findChild<DateTimeField*>(u"attr_callback_at"_s);
+  ASSERT_NE(callback, nullptr);
+  clock->set(DateTime::local(2026, 6, 1, 8, 0).microsecondsSinceEpoch());
+  callback->input()->setFocus(Qt::TabFocusReason);
+  settle();
+  auto* picker = root->findChild<DatePickerPanel*>();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2026, 5, 13));
+  EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2026, 5, 24));
+  root->pop();
+  settle();
+  callback->state().didChange(QDateTime(QDate(2026, 5, 12), QTime(9, 0)));
+  EXPECT_EQ(callback->state().errorText(), u"Must be on or after 13/05/2026"_s);
+  callback->state().didChange(std::nullopt);
+  EXPECT_FALSE(callback->state().hasError());
+
+  typePhone(u"912000333"_s);
+  form->firstNameField()->state().didChange(u"Mai"_s);
+  pressConfirm();
+  ASSERT_EQ(interactor->created.size(), 1u) << "an optional attribute blocked the save";
+  const Json sent = interactor->created[0].attributes.value_or(Json::object());
+  for (const char* code : {"spend_limit", "second_phone", "work_email", "nickname", "callback_at"})
+    EXPECT_FALSE(sent.contains(code)) << code;
+  EXPECT_EQ(sent.value("newsletter", true), false);
+}
+
 TEST_F(CustomerFormTest, Screenshots) {
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
@@ -526,6 +649,115 @@ TEST_F(CustomerFormTest, Screenshots) {
     delete form;
     signIn({UserPermissionEnum::kiosk_create_order});
   }
+}
+
+// The form over the real customer holder and repositories, in the dong shop of the sample shop
+// started with "--crm" (country VN), the sale's carts beside it.
+class CustomerFormSampleShopTest : public CustomerFormTest {
+ protected:
+  CustomerFormSampleShopTest() {
+    crm = true;
+    sample.start({u"--crm"_s}, u"shop-hcm"_s);
+    if (HasFatalFailure()) return;
+    shopCustomers = std::make_shared<CustomerBloc>(
+        sample.interactor, [data = sample.store.data] { return data->getShop(); });
+  }
+  ~CustomerFormSampleShopTest() override {
+    if (shopCustomers) shopCustomers->close();
+  }
+
+  // A fresh form in create mode over the shop, its attributes loaded.
+  void mountShopForm() {
+    CustomerFormDeps d = formDeps();
+    d.customers = shopCustomers;
+    d.user = sample.user;
+    form = mount(new CustomerFormWidget(std::move(d), {}));
+    form->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->attributesForm() != nullptr; }, 10000));
+  }
+  bool waitForToast(const QString& text) {
+    return QTest::qWaitFor(
+        [&] {
+          const auto shown = toasts();
+          return std::find(shown.begin(), shown.end(), text) != shown.end();
+        },
+        10000);
+  }
+  std::optional<Customer> atShop(const QString& digits) {
+    auto call = sample.interactor->getCustomers(digits, 5, 1, std::nullopt);
+    const auto page = zelmora_test::runTask(std::move(call));
+    if (!page.data || !page.data->data || page.data->data->empty()) return std::nullopt;
+    return page.data->data->front();
+  }
+
+  zelmora_test::CustomerServiceOfSampleShop sample;
+  std::shared_ptr<CustomerBloc> shopCustomers;
+};
+
+TEST_F(CustomerFormSampleShopTest, CreateMaiTranMeetPhamMinhAnhsNumberAndEditHerNote) {
+  ASSERT_TRUE(shopCustomers);
+  // Mai Trần with a new number: the shop holds her, both carts carry her.
+  mountShopForm();
+  typePhone(u"0987650001"_s);
+  form->firstNameField()->state().didChange(u"Mai"_s);
+  form->lastNameField()->state().didChange(u"Trần"_s);
+  click(form->confirmButton());
+  ASSERT_TRUE(waitForToast(u"Create customer success"_s));
+  const auto mai = atShop(u"987650001"_s);
+  ASSERT_TRUE(mai);
+  EXPECT_EQ(mai->firstName, u"Mai"_s);
+  EXPECT_EQ(mai->lastName, u"Trần"_s);
+  EXPECT_EQ(mai->shopId, u"shop-hcm"_s);
+  ASSERT_TRUE(cartHolds());
+  EXPECT_EQ(cartHolds()->id, mai->id);
+  ASSERT_TRUE(gcCart->state().customer);
+  EXPECT_EQ(gcCart->state().customer->id, mai->id);
+  EXPECT_EQ(sample.loggedOnce(u"crm POST /api/v1/kiosk/customers -> 200"_s), 1);
+
+  // Phạm Minh Anh's number typed as at the counter: after 400 ms the card of a customer holding
+  // it (the shop also holds "Anh Phạm" under "+84912345678"), and a create refused as a duplicate
+  // with the card still offered.
+  mountShopForm();
+  typePhone(u"0912345678"_s);
+  timers->advance(400ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->card() != nullptr; }, 10000));
+  auto* cardName = form->card()->findChild<ElidedLabel*>(u"cardName"_s);
+  ASSERT_NE(cardName, nullptr);
+  EXPECT_TRUE(QStringList({u"Phạm Minh Anh"_s, u"Anh Phạm"_s}).contains(cardName->fullText()))
+      << cardName->fullText().toStdString();
+  form->firstNameField()->state().didChange(u"Minh Anh"_s);
+  click(form->confirmButton());
+  ASSERT_TRUE(waitForToast(u"This phone number is already registered"_s));
+  EXPECT_EQ(sample.loggedOnce(u"crm POST /api/v1/kiosk/customers -> 400"_s), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->card() != nullptr; }, 10000));
+
+  // Her list record opens the form in edit mode: the full record fetched and bound, her note
+  // changed and saved at the shop; without callbacks the form says so itself.
+  Customer listed;
+  listed.id = u"hcm-cus-3"_s;
+  listed.firstName = u"Minh Anh"_s;
+  listed.lastName = u"Phạm"_s;
+  listed.phoneNumber = u"0912345678"_s;
+  CustomerFormDeps d = formDeps();
+  d.customers = shopCustomers;
+  d.user = sample.user;
+  form = mount(new CustomerFormWidget(std::move(d), {.customer = listed}));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->noteField()->state().value() == u"Khách quen, thích ít đá"_s; }, 10000));
+  EXPECT_TRUE(form->isEdit());
+  EXPECT_FALSE(form->phoneField()->state().isEnabled());
+  form->noteField()->state().didChange(u"Thích ngồi cạnh cửa sổ"_s);
+  click(form->confirmButton());
+  // Her spend limit, stored as "1,234.50", does not stop the save.
+  ASSERT_TRUE(waitForToast(u"Update customer successfully!"_s));
+  EXPECT_EQ(sample.loggedOnce(u"crm PUT /api/v1/kiosk/customers -> 200"_s), 1);
+  const auto anh = atShop(u"minhanh.pham"_s);
+  ASSERT_TRUE(anh);
+  EXPECT_EQ(anh->id, u"hcm-cus-3"_s);
+  EXPECT_EQ(anh->note, u"Thích ngồi cạnh cửa sổ"_s);
+  EXPECT_EQ(anh->phoneNumber, u"0912345678"_s);
+  ASSERT_TRUE(anh->attributes);
+  EXPECT_EQ(anh->attributes->value("spend_limit", Json()), Json(1234.5));
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ class CustomerFormWidget : public ScreenBase {
   SingleTextField* noteField() const { return note_; }
   CustomerDynamicAttributesForm* attributesForm() const { return attributes_; }
   ExistingCustomerCard* card() const { return card_; }
+  const std::shared_ptr<CustomerMetricsCubit>& metrics() const { return deps_.metrics; }
   ButtonContainer* confirmButton() const;
   ButtonContainer* cancelButton() const;
 

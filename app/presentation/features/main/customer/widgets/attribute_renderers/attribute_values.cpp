@@ -72,11 +72,6 @@ bool isMultiSelect(const CustomerAttributeDefinition& d) {
   return d.type == AttributeTypeEnum::staticMultiSelect ||
          d.type == AttributeTypeEnum::dynamicMultiSelect;
 }
-bool isDate(const CustomerAttributeDefinition& d) {
-  return d.type == AttributeTypeEnum::date || d.type == AttributeTypeEnum::time ||
-         d.type == AttributeTypeEnum::datetime;
-}
-
 // The value test of building a field: equal, or equal as text.
 bool valueAmong(const std::vector<AttributeStaticOption>& options, const Json& value) {
   return std::any_of(options.begin(), options.end(), [&](const AttributeStaticOption& o) {
@@ -102,8 +97,8 @@ Json labelledFor(const std::vector<AttributeStaticOption>& options, const Json& 
   return Json{{"value", raw}, {"label", label}};
 }
 
-std::optional<Json> dropdownInitial(const std::vector<AttributeStaticOption>& options,
-                                    const std::optional<Json>& stored) {
+std::optional<Json> dropdownInitialOf(const std::vector<AttributeStaticOption>& options,
+                                      const std::optional<Json>& stored) {
   if (!present(stored)) return std::nullopt;
   const Json raw = unwrap(*stored);
   if (raw.is_null()) return std::nullopt;
@@ -111,8 +106,8 @@ std::optional<Json> dropdownInitial(const std::vector<AttributeStaticOption>& op
   return matchedValue(options, raw).value_or(raw);
 }
 
-std::optional<std::vector<Json>> multiInitial(const std::vector<AttributeStaticOption>& options,
-                                              const std::optional<Json>& stored) {
+std::optional<std::vector<Json>> multiInitialOf(const std::vector<AttributeStaticOption>& options,
+                                                const std::optional<Json>& stored) {
   if (!present(stored)) return std::nullopt;
   std::vector<Json> out;
   const Json list = stored->is_array() ? *stored : Json::array({*stored});
@@ -125,54 +120,11 @@ std::optional<std::vector<Json>> multiInitial(const std::vector<AttributeStaticO
   return out;
 }
 
-std::optional<Json> numberExtract(const std::optional<Json>& current) {
-  if (!present(current)) return std::nullopt;
-  const Json raw = unwrap(*current);
-  if (raw.is_number()) return raw;
-  QString text = textOf(raw).value_or(QString());
-  text.remove(u',');
-  text = text.trimmed();
-  if (text.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const double number = text.toDouble(&ok);
-  if (!ok || !std::isfinite(number)) return Json(text.toStdString());
-  if (number == std::floor(number) && std::fabs(number) < 9.0e15)
-    return Json(static_cast<std::int64_t>(number));
-  return Json(number);
-}
-
 bool zoneFlag(const CustomerAttributeDefinition& d) {
   if (d.validationConfig && d.validationConfig->withTimezone)
     return *d.validationConfig->withTimezone;
   if (d.displayConfig && d.displayConfig->withTimezone) return *d.displayConfig->withTimezone;
   return d.type == AttributeTypeEnum::datetime;
-}
-
-std::optional<Json> dateExtract(const CustomerAttributeDefinition& d,
-                                const std::optional<Json>& current) {
-  if (!present(current)) return std::nullopt;
-  const auto parsed = parseDateTime(current);
-  if (!parsed) return current;
-  const DateTime v = parsed->toLocal();
-  const QString date = QString::number(v.year()) + u'-' + two(v.month()) + u'-' + two(v.day());
-  const QString time = two(v.hour()) + u':' + two(v.minute()) + u':' + two(v.second());
-  const QString shortDate = two(v.day()) + u'/' + two(v.month()) + u'/' + QString::number(v.year());
-  const QString shortTime = two(v.hour()) + u':' + two(v.minute());
-  QString value;
-  QString label;
-  if (d.type == AttributeTypeEnum::time) {
-    value = time;
-    label = shortTime;
-  } else if (d.type == AttributeTypeEnum::datetime) {
-    value = zoneFlag(d) ? date + u'T' + time + u'.' +
-                              QStringLiteral("%1").arg(v.millisecond(), 3, 10, QLatin1Char('0'))
-                        : date + u' ' + time;
-    label = shortDate + u' ' + shortTime;
-  } else {
-    value = date;
-    label = shortDate;
-  }
-  return Json{{"value", value.toStdString()}, {"label", label.toStdString()}};
 }
 
 }  // namespace
@@ -247,26 +199,108 @@ bool booleanOf(const std::optional<Json>& stored) {
   return raw.is_number_integer() && raw.get<std::int64_t>() == 1;
 }
 
-std::optional<Json> fieldValue(const CustomerAttributeDefinition& definition,
-                               const std::vector<DynamicSourcePreset>& presets,
-                               const std::optional<Json>& stored) {
-  if (definition.type == AttributeTypeEnum::boolean) return Json(booleanOf(stored));
-  if (isDropdown(definition)) return dropdownInitial(resolveOptions(definition, presets), stored);
-  if (isMultiSelect(definition)) {
-    auto list = multiInitial(resolveOptions(definition, presets), stored);
-    if (!list) return std::nullopt;
-    return Json(*list);
-  }
-  if (isDate(definition)) {
-    const auto parsed = parseDateTime(stored);
-    if (!parsed) return std::nullopt;
-    return Json(parsed->toIso8601String());
-  }
-  if (definition.type == AttributeTypeEnum::hidden) return stored;
+std::optional<Json> textFieldValue(const std::optional<Json>& stored) {
   if (!present(stored)) return std::nullopt;
   const auto text = textOf(unwrap(*stored));
   if (!text) return std::nullopt;
   return Json(text->toStdString());
+}
+
+std::optional<Json> textExtract(const std::optional<Json>& current) {
+  if (!present(current)) return std::nullopt;
+  const QString text = textOf(unwrap(*current)).value_or(QString()).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  return Json(text.toStdString());
+}
+
+std::optional<Json> numberFieldValue(const std::optional<Json>& stored) {
+  auto text = textFieldValue(stored);
+  if (!text) return text;
+  QString plain = QString::fromStdString(text->get<std::string>());
+  if (!plain.contains(u',')) return text;
+  plain.remove(u',');
+  bool ok = false;
+  const double number = plain.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return text;
+  return Json(plain.trimmed().toStdString());
+}
+
+std::optional<Json> numberExtract(const std::optional<Json>& current) {
+  if (!present(current)) return std::nullopt;
+  const Json raw = unwrap(*current);
+  if (raw.is_number()) return raw;
+  QString text = textOf(raw).value_or(QString());
+  text.remove(u',');
+  text = text.trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return Json(text.toStdString());
+  if (number == std::floor(number) && std::fabs(number) < 9.0e15)
+    return Json(static_cast<std::int64_t>(number));
+  return Json(number);
+}
+
+std::optional<Json> dropdownFieldValue(const std::vector<AttributeStaticOption>& options,
+                                       const std::optional<Json>& stored) {
+  return dropdownInitialOf(options, stored);
+}
+
+std::optional<Json> dropdownExtract(const std::vector<AttributeStaticOption>& options,
+                                    const std::optional<Json>& current) {
+  if (!present(current)) return std::nullopt;
+  return labelledFor(options, *current);
+}
+
+std::optional<Json> multiSelectFieldValue(const std::vector<AttributeStaticOption>& options,
+                                          const std::optional<Json>& stored) {
+  auto list = multiInitialOf(options, stored);
+  if (!list) return std::nullopt;
+  return Json(*list);
+}
+
+std::optional<Json> multiSelectExtract(const std::vector<AttributeStaticOption>& options,
+                                       const std::optional<Json>& current) {
+  if (!present(current)) return std::nullopt;
+  Json out = Json::array();
+  const Json list = current->is_array() ? *current : Json::array({*current});
+  for (const auto& element : list)
+    if (!element.is_null()) out.push_back(labelledFor(options, element));
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+std::optional<Json> dateFieldValue(const std::optional<Json>& stored) {
+  const auto parsed = parseDateTime(stored);
+  if (!parsed) return std::nullopt;
+  return Json(parsed->toIso8601String());
+}
+
+std::optional<Json> dateExtract(const CustomerAttributeDefinition& d,
+                                const std::optional<Json>& current) {
+  if (!present(current)) return std::nullopt;
+  const auto parsed = parseDateTime(current);
+  if (!parsed) return current;
+  const DateTime v = parsed->toLocal();
+  const QString date = QString::number(v.year()) + u'-' + two(v.month()) + u'-' + two(v.day());
+  const QString time = two(v.hour()) + u':' + two(v.minute()) + u':' + two(v.second());
+  const QString shortDate = two(v.day()) + u'/' + two(v.month()) + u'/' + QString::number(v.year());
+  const QString shortTime = two(v.hour()) + u':' + two(v.minute());
+  QString value;
+  QString label;
+  if (d.type == AttributeTypeEnum::time) {
+    value = time;
+    label = shortTime;
+  } else if (d.type == AttributeTypeEnum::datetime) {
+    value = zoneFlag(d) ? date + u'T' + time + u'.' +
+                              QStringLiteral("%1").arg(v.millisecond(), 3, 10, QLatin1Char('0'))
+                        : date + u' ' + time;
+    label = shortDate + u' ' + shortTime;
+  } else {
+    value = date;
+    label = shortDate;
+  }
+  return Json{{"value", value.toStdString()}, {"label", label.toStdString()}};
 }
 
 std::vector<AttributeStaticOption> shownOptions(const CustomerAttributeDefinition& definition,
@@ -275,7 +309,7 @@ std::vector<AttributeStaticOption> shownOptions(const CustomerAttributeDefinitio
   std::vector<AttributeStaticOption> options = resolveOptions(definition, presets);
   const auto base = options;
   if (isDropdown(definition)) {
-    const auto initial = dropdownInitial(base, stored);
+    const auto initial = dropdownInitialOf(base, stored);
     if (initial && !valueAmong(options, *initial)) {
       QString label = textOf(initial).value_or(QString());
       if (present(stored) && isLabelled(*stored) && stored->contains("label") &&
@@ -284,7 +318,7 @@ std::vector<AttributeStaticOption> shownOptions(const CustomerAttributeDefinitio
       options.push_back(AttributeStaticOption{.value = *initial, .label = label});
     }
   } else if (isMultiSelect(definition)) {
-    const auto initial = multiInitial(base, stored);
+    const auto initial = multiInitialOf(base, stored);
     for (const Json& element : initial.value_or(std::vector<Json>{})) {
       if (valueAmong(options, element)) continue;
       QString label = textOf(element).value_or(QString());
@@ -303,50 +337,13 @@ std::vector<AttributeStaticOption> shownOptions(const CustomerAttributeDefinitio
   return options;
 }
 
-std::optional<Json> extractValue(const CustomerAttributeDefinition& definition,
-                                 const std::vector<DynamicSourcePreset>& presets,
-                                 const std::optional<Json>& current) {
-  switch (definition.type.value_or(AttributeTypeEnum::string)) {
-    case AttributeTypeEnum::boolean:
-      return Json(booleanOf(current));
-    case AttributeTypeEnum::number:
-      return numberExtract(current);
-    case AttributeTypeEnum::hidden:
-      return current;
-    case AttributeTypeEnum::staticDropdown:
-    case AttributeTypeEnum::dynamicDropdown: {
-      if (!present(current)) return std::nullopt;
-      return labelledFor(resolveOptions(definition, presets), *current);
-    }
-    case AttributeTypeEnum::staticMultiSelect:
-    case AttributeTypeEnum::dynamicMultiSelect: {
-      if (!present(current)) return std::nullopt;
-      const auto options = resolveOptions(definition, presets);
-      Json out = Json::array();
-      const Json list = current->is_array() ? *current : Json::array({*current});
-      for (const auto& element : list)
-        if (!element.is_null()) out.push_back(labelledFor(options, element));
-      if (out.empty()) return std::nullopt;
-      return out;
-    }
-    case AttributeTypeEnum::date:
-    case AttributeTypeEnum::time:
-    case AttributeTypeEnum::datetime:
-      return dateExtract(definition, current);
-    case AttributeTypeEnum::string:
-      break;
-  }
-  if (!present(current)) return std::nullopt;
-  const QString text = textOf(unwrap(*current)).value_or(QString()).trimmed();
-  if (text.isEmpty()) return std::nullopt;
-  return Json(text.toStdString());
-}
-
 QString requiredMessage(const CustomerAttributeDefinition& d) {
   return message(d, t().common().fieldNotEmpty());
 }
 
-std::vector<TextCheck> textChecks(const CustomerAttributeDefinition& d) {
+namespace {
+
+std::vector<TextCheck> checksOf(const CustomerAttributeDefinition& d) {
   std::vector<TextCheck> checks;
   const AttributeValidationConfig config = d.validationConfig.value_or(AttributeValidationConfig{});
   const bool required = config.required.value_or(false);
@@ -393,7 +390,7 @@ std::vector<TextCheck> textChecks(const CustomerAttributeDefinition& d) {
   const QString kind = component(d);
   if (kind == u"phone"_s) {
     if (required) checks.push_back(requiredCheck);
-    // The phone check keeps its own texts, and never lets an empty field pass.
+    // The phone check keeps its own texts.
     auto phone = phoneNumberValidator(false);
     checks.push_back([phone](const QString& text) { return phone(text); });
     return checks;
@@ -436,6 +433,21 @@ std::vector<TextCheck> textChecks(const CustomerAttributeDefinition& d) {
       });
     }
   }
+  return checks;
+}
+
+}  // namespace
+
+std::vector<TextCheck> textChecks(const CustomerAttributeDefinition& d) {
+  std::vector<TextCheck> checks = checksOf(d);
+  if (d.validationConfig && d.validationConfig->required.value_or(false)) return checks;
+  // A field the shop did not make required may stay empty, whatever else it checks: otherwise
+  // an optional number, phone or e-mail would block every save of a customer.
+  for (TextCheck& check : checks)
+    check = [inner = std::move(check)](const QString& text) -> std::optional<QString> {
+      if (text.trimmed().isEmpty()) return std::nullopt;
+      return inner(text);
+    };
   return checks;
 }
 
@@ -542,26 +554,31 @@ std::optional<DateTime> latestDate(const CustomerAttributeDefinition& d) {
 }
 
 std::optional<QString> dateFailure(const CustomerAttributeDefinition& d,
-                                   const std::optional<DateTime>& value) {
+                                   const std::optional<DateTime>& value,
+                                   const std::optional<DateTime>& earliest,
+                                   const std::optional<DateTime>& latest) {
   const bool required = d.validationConfig && d.validationConfig->required.value_or(false);
   if (!value) {
     if (required) return requiredMessage(d);
     return std::nullopt;
   }
-  if (const auto earliest = earliestDate(d); earliest && value->isBefore(*earliest))
+  if (earliest && value->isBefore(*earliest))
     return message(d, u"Must be on or after "_s + dayMonthYear(*earliest));
-  if (const auto latest = latestDate(d); latest && value->isAfter(*latest))
+  if (latest && value->isAfter(*latest))
     return message(d, u"Must be on or before "_s + dayMonthYear(*latest));
   return std::nullopt;
+}
+
+std::optional<QString> dateFailure(const CustomerAttributeDefinition& d,
+                                   const std::optional<DateTime>& value) {
+  return dateFailure(d, value, earliestDate(d), latestDate(d));
 }
 
 std::vector<CustomerAttributeDefinition> visibleDefinitions(
     const std::vector<CustomerAttributeDefinition>& definitions) {
   std::vector<CustomerAttributeDefinition> shown;
   for (const auto& d : definitions)
-    if (d.isEnabled != false && d.type != AttributeTypeEnum::hidden &&
-        !(d.displayConfig && d.displayConfig->component == u"hidden"_s))
-      shown.push_back(d);
+    if (d.isEnabled != false && !isHidden(d)) shown.push_back(d);
   std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
     return a.position.value_or(0) < b.position.value_or(0);
   });
@@ -629,18 +646,9 @@ std::optional<Json> resolveInitialValue(const std::optional<Customer>& customer,
   return value;
 }
 
-Json extractAttributes(const std::vector<CustomerAttributeDefinition>& definitions,
-                       const std::vector<DynamicSourcePreset>& presets, const FieldLookup& field) {
-  Json out = Json::object();
-  for (const auto& d : definitions) {
-    if (d.type == AttributeTypeEnum::hidden ||
-        (d.displayConfig && d.displayConfig->component == u"hidden"_s))
-      continue;
-    const auto held = field(fieldName(d.code));
-    if (!held || !present(*held)) continue;
-    if (auto wire = extractValue(d, presets, *held)) out[d.code.toStdString()] = *wire;
-  }
-  return out;
+bool isHidden(const CustomerAttributeDefinition& d) {
+  return d.type == AttributeTypeEnum::hidden ||
+         (d.displayConfig && d.displayConfig->component == u"hidden"_s);
 }
 
 }  // namespace zelmora::attribute_values

@@ -32,14 +32,32 @@ std::vector<AttributeStaticOption> resolveOptions(const CustomerAttributeDefinit
 // The option's value or label equals the raw value, directly or as text.
 bool optionMatches(const AttributeStaticOption& option, const Json& raw);
 
-// What a field holds for a stored value (resolveFieldValue), and what it sends (extractValue);
-// by the definition's type, a missing or unknown type reading as text.
-std::optional<Json> fieldValue(const CustomerAttributeDefinition& definition,
-                               const std::vector<DynamicSourcePreset>& presets,
-                               const std::optional<Json>& stored);
-std::optional<Json> extractValue(const CustomerAttributeDefinition& definition,
-                                 const std::vector<DynamicSourcePreset>& presets,
-                                 const std::optional<Json>& current);
+// Each kind's reading of a stored value into its field and writing of a field's value for the
+// wire; the renderers (attribute_field_renderer.h) pick them by the definition's type.
+// Text and number fields: the unwrapped value as text.
+std::optional<Json> textFieldValue(const std::optional<Json>& stored);
+// The text trimmed; none when empty.
+std::optional<Json> textExtract(const std::optional<Json>& current);
+// A number field: the value as text, a stored "1,234.50" shown as "1234.50" so that the value
+// the shop holds passes the field's own numeric check (what is sent is the same number).
+std::optional<Json> numberFieldValue(const std::optional<Json>& stored);
+// Separators removed; an integer without a fraction; unparsable text as that text.
+std::optional<Json> numberExtract(const std::optional<Json>& current);
+// The matching option's value, else the unwrapped value; none when absent.
+std::optional<Json> dropdownFieldValue(const std::vector<AttributeStaticOption>& options,
+                                       const std::optional<Json>& stored);
+// A labelled value: the matching option's value and label.
+std::optional<Json> dropdownExtract(const std::vector<AttributeStaticOption>& options,
+                                    const std::optional<Json>& current);
+std::optional<Json> multiSelectFieldValue(const std::vector<AttributeStaticOption>& options,
+                                          const std::optional<Json>& stored);
+std::optional<Json> multiSelectExtract(const std::vector<AttributeStaticOption>& options,
+                                       const std::optional<Json>& current);
+// The ISO-8601 text of the parsed date; none when it does not parse.
+std::optional<Json> dateFieldValue(const std::optional<Json>& stored);
+// The labelled value by type and zone flag; a value that does not parse is sent unchanged.
+std::optional<Json> dateExtract(const CustomerAttributeDefinition& definition,
+                                const std::optional<Json>& current);
 // A dropdown's or multi-select's options with one appended for each stored value they no
 // longer offer (labelled with the stored label when there is one).
 std::vector<AttributeStaticOption> shownOptions(const CustomerAttributeDefinition& definition,
@@ -64,7 +82,12 @@ std::optional<DateTime> parseDateTime(const std::optional<Json>& stored);
 std::optional<DateTime> boundaryDate(const std::optional<QString>& text);
 std::optional<DateTime> earliestDate(const CustomerAttributeDefinition& definition);
 std::optional<DateTime> latestDate(const CustomerAttributeDefinition& definition);
-// Required, then the two bounds.
+// Required, then the two bounds: the given ones, taken when the field was built; the two-argument
+// form takes them now.
+std::optional<QString> dateFailure(const CustomerAttributeDefinition& definition,
+                                   const std::optional<DateTime>& value,
+                                   const std::optional<DateTime>& earliest,
+                                   const std::optional<DateTime>& latest);
 std::optional<QString> dateFailure(const CustomerAttributeDefinition& definition,
                                    const std::optional<DateTime>& value);
 
@@ -85,10 +108,7 @@ std::vector<AttributeRow> layoutRows(const std::vector<bool>& fullWidth);
 // known; else the definition's default.
 std::optional<Json> resolveInitialValue(const std::optional<Customer>& customer,
                                         const CustomerAttributeDefinition& definition);
-// Code → wire value of the shown definitions; `field` gives a field's value by name, none for
-// a missing field (the inner none: a field without a value).
-using FieldLookup = std::function<std::optional<std::optional<Json>>(const QString& name)>;
-Json extractAttributes(const std::vector<CustomerAttributeDefinition>& definitions,
-                       const std::vector<DynamicSourcePreset>& presets, const FieldLookup& field);
+// Whether the form leaves a definition out (hidden by type or by component).
+bool isHidden(const CustomerAttributeDefinition& definition);
 
 }  // namespace zelmora::attribute_values

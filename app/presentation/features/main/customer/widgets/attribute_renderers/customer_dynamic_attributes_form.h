@@ -36,6 +36,17 @@ class CustomerDynamicAttributesForm : public QWidget {
   // The field widget built for a code; none for a definition not shown.
   QWidget* fieldWidget(const QString& code) const;
 
+  // The stored value of an attribute: attributes, else the first detail, labelled when a label
+  // is known; else the definition's default.
+  static std::optional<Json> resolveInitialValue(const std::optional<Customer>& customer,
+                                                 const CustomerAttributeDefinition& definition);
+  // Code → wire value of the shown definitions; `field` gives a field's value by name, none
+  // for a missing field (the inner none: a field without a value).
+  using FieldLookup = std::function<std::optional<std::optional<Json>>(const QString& name)>;
+  static Json extractAttributes(const std::vector<CustomerAttributeDefinition>& definitions,
+                                const std::vector<DynamicSourcePreset>& presets,
+                                const FieldLookup& field);
+
  private:
   QWidget* build(const CustomerAttributeDefinition& definition);
 
