@@ -14,8 +14,9 @@ QCoro::Task<BaseResponse<ShiftModel>> FakeShiftInteractor::getShiftV2(QString sh
   events.push_back("getShiftV2 " + shopId.toStdString());
   co_return shiftV2();
 }
-QCoro::Task<BaseListResponse<Shift>> FakeShiftInteractor::getHistoryShift(DateTime) {
-  co_return {};
+QCoro::Task<BaseListResponse<Shift>> FakeShiftInteractor::getHistoryShift(DateTime day) {
+  events.push_back("day " + day.toUtc().toIso8601String());
+  co_return dayShifts();
 }
 QCoro::Task<BaseResponse<CloseBatchData>> FakeShiftInteractor::getCloseBatchData(
     std::optional<QString>) {

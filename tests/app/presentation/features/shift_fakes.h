@@ -35,6 +35,8 @@ class FakeShiftInteractor final : public ShiftInteractor {
   std::function<BaseResponse<ShiftClockInOutDetail>(const QString&)> detail = [](const QString&) {
     return BaseResponse<ShiftClockInOutDetail>{};
   };
+  // The shift history sheet's day, logged as "day" and its UTC instant.
+  std::function<BaseListResponse<Shift>()> dayShifts = [] { return BaseListResponse<Shift>{}; };
 
   QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override;
   QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override;
