@@ -182,27 +182,6 @@ inline void pointStationsAt(zelmora_test::FakePrinter& bill, zelmora_test::FakeP
   loadStations(stations);
 }
 
-// The shop's print log records of `printType` (those whose `key` is `value`, when a key is given),
-// read through the control command of the shop whose state is in ZELMORA_E2E_SHOP_STATE.
-inline std::vector<Json> printLogRecords(const char* printType, const char* key = nullptr,
-                                         const QString& value = {}) {
-  std::vector<Json> records;
-  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
-  if (state.isEmpty()) return records;
-  const Json logs = Json::parse(
-      shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
-          .toStdString(),
-      nullptr, false);
-  if (!logs.is_object() || !logs.contains("printLogs")) return records;
-  for (const Json& entry : logs["printLogs"]) {
-    const Json& record = entry["record"];
-    if (record.value("printType", std::string()) == printType &&
-        (!key || record.value(key, Json()) == Json(value.toStdString())))
-      records.push_back(record);
-  }
-  return records;
-}
-
 // The top sheet of `root` once it has slid in; null when none shows.
 inline zelmora::BaseBottomSheet* slidInSheet(zelmora::Navigator* root) {
   zelmora::BaseBottomSheet* sheet = nullptr;

@@ -73,9 +73,14 @@ TEST_F(ShiftScreenEndToEndTest, ShiftScreenStep) {
   ASSERT_TRUE(screen);
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shown() == u"panels"_s; }, 20000));
   ShiftInfoWidget* info = screen->info();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !info->row(0)->loading(); }, 20000));
-  EXPECT_FALSE(info->row(0)->value().isEmpty()) << "the cashier's name";
-  EXPECT_NE(info->row(1)->value(), u"..."_s) << "the check-in";
+  // The cashier's name and the check-in, once the shift has loaded.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !info->row(0)->loading() && info->row(0)->value() == u"Minh Trần Văn"_s &&
+               info->row(1)->value() != u"..."_s;
+      },
+      20000))
+      << info->row(0)->value().toStdString() << " / " << info->row(1)->value().toStdString();
   EXPECT_TRUE(screen->header()->openDrawerButton()) << "the counter prints customer receipts";
 
   // Today's sold items; the stock tab's unit choice.

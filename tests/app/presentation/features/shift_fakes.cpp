@@ -20,7 +20,8 @@ QCoro::Task<BaseListResponse<Shift>> FakeShiftInteractor::getHistoryShift(DateTi
 }
 QCoro::Task<BaseResponse<CloseBatchData>> FakeShiftInteractor::getCloseBatchData(
     std::optional<QString>) {
-  co_return {};
+  events.push_back("getCloseBatchData");
+  co_return closeBatchData();
 }
 QCoro::Task<BaseResponse<CashSafeSetting>> FakeShiftInteractor::getCashSafeSetting() {
   events.push_back("getCashSafeSetting");
@@ -56,8 +57,10 @@ QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashSafe(CashSafeRequest
   lastCashSafe = request;
   co_return write();
 }
-QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::batchClose(BatchCloseRequest) {
-  co_return {};
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::batchClose(BatchCloseRequest request) {
+  events.push_back("batchClose");
+  lastBatchClose = std::move(request);
+  co_return write();
 }
 
 }  // namespace zelmora::shift_test

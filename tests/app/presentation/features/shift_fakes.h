@@ -35,6 +35,11 @@ class FakeShiftInteractor final : public ShiftInteractor {
   std::function<BaseResponse<ShiftClockInOutDetail>(const QString&)> detail = [](const QString&) {
     return BaseResponse<ShiftClockInOutDetail>{};
   };
+  // The close-batch sheet's totals; the batch close answers `write` and is kept here.
+  std::function<BaseResponse<CloseBatchData>()> closeBatchData = [] {
+    return BaseResponse<CloseBatchData>{};
+  };
+  std::optional<BatchCloseRequest> lastBatchClose;
   // The shift history sheet's day, logged as "day" and its UTC instant.
   std::function<BaseListResponse<Shift>()> dayShifts = [] { return BaseListResponse<Shift>{}; };
 
@@ -50,7 +55,7 @@ class FakeShiftInteractor final : public ShiftInteractor {
   QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override;
   QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override;
   QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest request) override;
-  QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest) override;
+  QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest request) override;
 };
 
 }  // namespace zelmora::shift_test
