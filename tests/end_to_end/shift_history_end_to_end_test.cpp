@@ -153,32 +153,11 @@ TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
   const auto receipt = zelmora_test::runTask(
       ServiceLocator::instance().get<ReceiptRepository>()->getShiftTotalReceipt(*id));
   ASSERT_TRUE(receipt.data && receipt.data->html) << "the summary receipt of " << id->toStdString();
-  QStringList printed;
-  static const QRegularExpression paragraph(u"<p>(.*?)</p>"_s);
-  for (const auto& match : paragraph.globalMatch(*receipt.data->html))
-    printed << match.captured(1)
-                   .replace(u"&lt;"_s, u"<"_s)
-                   .replace(u"&gt;"_s, u">"_s)
-                   .replace(u"&quot;"_s, u"\""_s)
-                   .replace(u"&amp;"_s, u"&"_s);
+  const QStringList printed = receiptParagraphs(*receipt.data->html);
   EXPECT_TRUE(printed.contains(u"Ca: "_s + *id)) << qPrintable(printed.join(u" | "_s));
   // Every figure the receipt prints is a line of the report as shown, in the program's language
   // (payment names are the shop's own).
-  const QStringList figures = printed.filter(QRegularExpression(u"^(?!Ca: ).+: .*\\d"_s));
-  EXPECT_EQ(
-      figures.filter(QRegularExpression(u"^(Net Sale|Extra Fee\\(s\\)|Sold orders): "_s)).size(), 3)
-      << qPrintable(printed.join(u" | "_s));
-  const std::pair<QString, const char*> titles[] = {
-      {u"Sold orders"_s, "common.soldOrders"},
-      {u"Extra Fee(s)"_s, "shiftManagement.shiftExtraFees"},
-      {u"Net Sale"_s, "shiftManagement.netSale"}};
-  for (QString line : figures) {
-    for (const auto& [printedTitle, key] : titles)
-      if (line.startsWith(printedTitle + u": "_s))
-        line = kitText(key) + line.mid(printedTitle.size());
-    EXPECT_TRUE(lines.contains(line))
-        << "printed " << line.toStdString() << ", shown " << lines.join(u" | "_s).toStdString();
-  }
+  EXPECT_TRUE(summaryFiguresShown(printed, lines, /*everyFigure=*/true));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <algorithm>
 
 #include "app/presentation/features/shift/bloc/close_batch_bloc.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
@@ -16,6 +17,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -184,7 +186,10 @@ TEST(ConfirmMethodTest, RowsOnlyForTwoMethodsTheFirstSelectedAndConfirmHandsItOn
       EXPECT_EQ(dialog->selected(), std::optional<int>(0));
       page.click(dialog->rows()[1]);
       EXPECT_EQ(dialog->selected(), std::optional<int>(1));
-      page.screenshot(u"close_batch_methods.png"_s);
+      for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+        page.root->resize(size);
+        page.screenshot(u"close_batch_methods_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+      }
     }
     if (c.confirmable) {
       page.click(dialog->confirmButton());
@@ -241,6 +246,40 @@ struct SheetRig {
   payment_test::WidgetRig page;
   CloseBatchBottomSheet* sheet = nullptr;
 };
+
+// Until the data comes: three rows of two bars, the checkbox row's two, three employee rows.
+TEST(CloseBatchSheetTest, WhileTheDataLoadsThePlaceholdersStand) {
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::CoroGate gate;
+    auto fake = std::make_shared<shift_test::FakeShiftInteractor>();
+    fake->holdCloseBatch = &gate;
+    auto bloc = std::make_shared<CloseBatchBloc>(nullptr, fake);
+    payment_test::WidgetRig page;
+    page.root->resize(size);
+    page.root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.root));
+    auto* sheet = page.mount(new CloseBatchBottomSheet(bloc, Currency::usd));
+    page.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.hasWaiters(); }, 2000));
+    EXPECT_EQ(sheet->shown(), u"loading"_s);
+    QWidget* loading = sheet->findChild<QWidget*>(u"loading"_s);
+    ASSERT_TRUE(loading);
+    const auto bars = loading->findChildren<basekit::Skeleton*>();
+    EXPECT_EQ(bars.size(), 3 * 2 + 2 + 3);
+    int tallest = 0;
+    for (const QWidget* bar : bars) tallest = std::max(tallest, bar->sizeHint().height());
+    EXPECT_EQ(
+        std::count_if(bars.begin(), bars.end(),
+                      [&](const QWidget* bar) { return bar->sizeHint().height() == tallest; }),
+        3)
+        << "the employee rows, the tallest";
+    page.screenshot(u"close_batch_loading_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+    fake->holdCloseBatch = nullptr;
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->shown() == u"content"_s; }, 2000));
+  }
+}
 
 TEST(CloseBatchSheetTest, TheTotalsTheSwitchAndTheShares) {
   SheetRig rig;

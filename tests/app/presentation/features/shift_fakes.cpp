@@ -21,6 +21,7 @@ QCoro::Task<BaseListResponse<Shift>> FakeShiftInteractor::getHistoryShift(DateTi
 QCoro::Task<BaseResponse<CloseBatchData>> FakeShiftInteractor::getCloseBatchData(
     std::optional<QString>) {
   events.push_back("getCloseBatchData");
+  if (holdCloseBatch) co_await holdCloseBatch->wait();
   co_return closeBatchData();
 }
 QCoro::Task<BaseResponse<CashSafeSetting>> FakeShiftInteractor::getCashSafeSetting() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "tests/support/coro_gate.h"
 
 namespace zelmora::shift_test {
 
@@ -36,6 +37,8 @@ class FakeShiftInteractor final : public ShiftInteractor {
     return BaseResponse<ShiftClockInOutDetail>{};
   };
   // The close-batch sheet's totals; the batch close answers `write` and is kept here.
+  // While set, the close-batch data waits for the gate to open.
+  zelmora_test::CoroGate* holdCloseBatch = nullptr;
   std::function<BaseResponse<CloseBatchData>()> closeBatchData = [] {
     return BaseResponse<CloseBatchData>{};
   };
