@@ -2402,8 +2402,9 @@ HttpResponse SampleShop::shiftProductReceipt(const HttpRequest& request, const Q
 
 HttpResponse SampleShop::shiftTotalReceipt(const HttpRequest& request, const QString&) {
   const bool newShift = request.queryValue(u"isNewShift"_s) == u"true"_s;
-  return renderedReceipt(request, u"Báo cáo tổng ca"_s,
-                         {shiftLine(request), newShift ? u"Mẫu ca mới"_s : u"Mẫu ca cũ"_s});
+  QStringList lines{shiftLine(request), newShift ? u"Mẫu ca mới"_s : u"Mẫu ca cũ"_s};
+  if (const auto id = request.queryValue(u"shiftId"_s)) lines << shiftSummaryLines(*id);
+  return renderedReceipt(request, u"Báo cáo tổng ca"_s, lines);
 }
 
 // ---- realtime --------------------------------------------------------------------------------

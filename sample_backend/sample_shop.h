@@ -335,6 +335,9 @@ class SampleShop {
   HttpResponse employeeShifts(const HttpRequest&, const QString&);
   HttpResponse clockInOutHistory(const HttpRequest&, const QString&);
   HttpResponse clockInOutDetail(const HttpRequest&, const QString& shiftId);
+  // The summary figures of a shift of the signed-in shop as its receipt prints them ("Net Sale:
+  // $125.00"); none for a shift it does not know.
+  QStringList shiftSummaryLines(const QString& shiftId);
   HttpResponse employeePayouts(const HttpRequest&, const QString&);
   // The payout onboarding stand-in: GET checks the token, POST takes the page's one-time code.
   HttpResponse payoutPortal(const HttpRequest&, const QString&);

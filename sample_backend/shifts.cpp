@@ -13,6 +13,7 @@
 #include <QtCore/QUrlQuery>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/utils/money_utils.h"
 #include "app/data/models/cash_safe.h"
 #include "app/data/models/shift.h"
 #include "app/data/models/shift_model.h"
@@ -39,7 +40,9 @@ const Json& listOf(const Json& object, const char* key) {
   return object.is_object() && object.contains(key) && object[key].is_array() ? object[key] : empty;
 }
 
-zelmora::DateTime dateTime(qint64 ms) { return zelmora::DateTime::fromMillisecondsSinceEpoch(ms, true); }
+zelmora::DateTime dateTime(qint64 ms) {
+  return zelmora::DateTime::fromMillisecondsSinceEpoch(ms, true);
+}
 
 qint64 createdMs(const Json& object) {
   const auto at = zelmora::DateTime::tryParse(textAt(object, "createdAt"));
@@ -56,13 +59,17 @@ bool isPayment(const Json& t) {
 }
 
 // What went back to a customer: a refund record, or a payment refunded whole.
-bool isRefund(const Json& t) { return textAt(t, "status") == "refunded"; }
+bool isRefund(const Json& t) {
+  return textAt(t, "status") == "refunded";
+}
 
 bool isOpen(const std::string& status) {
   return status == "waiting" || status == "draft" || status == "confirm" || status == "processing";
 }
 
-bool isSold(const std::string& status) { return status == "completed" || status == "refunded"; }
+bool isSold(const std::string& status) {
+  return status == "completed" || status == "refunded";
+}
 
 bool isError(const std::string& status) {
   return status == "canceled" || status == "failed" || status == "reject";
@@ -78,10 +85,13 @@ std::string methodOf(const Json& t) {
 bool wholeCents(const Json& value, bool zeroAllowed) {
   if (!value.is_number()) return false;
   const double cents = value.get<double>();
-  return std::isfinite(cents) && cents == std::floor(cents) && (zeroAllowed ? cents >= 0 : cents > 0);
+  return std::isfinite(cents) && cents == std::floor(cents) &&
+         (zeroAllowed ? cents >= 0 : cents > 0);
 }
 
-QString qtext(const Json& object, const char* key) { return QString::fromStdString(textAt(object, key)); }
+QString qtext(const Json& object, const char* key) {
+  return QString::fromStdString(textAt(object, key));
+}
 
 // A stock log of one ingredient, by weight in two units.
 zelmora::StockLog sampleStockLog(qint64 checkInAt, std::int64_t itemsSold) {
@@ -89,8 +99,8 @@ zelmora::StockLog sampleStockLog(qint64 checkInAt, std::int64_t itemsSold) {
     zelmora::IngredientStock stock;
     stock.ingredientId = u"ing-milk"_s;
     stock.ingredientName = u"Sữa tươi"_s;
-    stock.stockDetail = std::vector<zelmora::StockDetail>{{u"kg"_s, u"kg"_s, kg},
-                                                          {u"g"_s, u"g"_s, kg * 1000}};
+    stock.stockDetail =
+        std::vector<zelmora::StockDetail>{{u"kg"_s, u"kg"_s, kg}, {u"g"_s, u"g"_s, kg * 1000}};
     return stock;
   };
   zelmora::StockLog log;
@@ -99,7 +109,8 @@ zelmora::StockLog sampleStockLog(qint64 checkInAt, std::int64_t itemsSold) {
   // A tenth of a kilogram of milk goes into each item sold.
   const double current = std::max(0.0, start - 0.1 * static_cast<double>(itemsSold));
   log.startStock = std::vector<zelmora::IngredientStock>{ingredient(start)};
-  log.currentStock = std::vector<zelmora::IngredientStock>{ingredient(std::round(current * 100) / 100)};
+  log.currentStock =
+      std::vector<zelmora::IngredientStock>{ingredient(std::round(current * 100) / 100)};
   return log;
 }
 
@@ -163,8 +174,8 @@ void SampleShop::addShiftRoutes() {
   routes_[{"GET", "/api/v1/kiosk/transactions/employees"}] = {&SampleShop::closeBatchData, true};
   routes_[{"PUT", "/api/v2/kiosk/orders/batch-close"}] = {&SampleShop::batchClose, true};
   routes_[{"GET", "/api/v1/shift/employee"}] = {&SampleShop::employeeShifts, true};
-  routes_[{"GET", "/api/v2/kiosk/management/shift/clock-in-out"}] = {
-      &SampleShop::clockInOutHistory, true};
+  routes_[{"GET", "/api/v2/kiosk/management/shift/clock-in-out"}] = {&SampleShop::clockInOutHistory,
+                                                                     true};
   routes_[{"GET", "/api/v1/kiosk/management/employee/payouts"}] = {&SampleShop::employeePayouts,
                                                                    true};
   // The portal's address names the tenant: the brand code.
@@ -172,24 +183,23 @@ void SampleShop::addShiftRoutes() {
   routes_[{"GET", portal}] = {&SampleShop::payoutPortal, false};
   routes_[{"POST", portal}] = {&SampleShop::payoutPortal, false};
   prefixRoutes_.push_back({"GET", "/api/v2/kiosk/management/shift/", &SampleShop::shiftReportV2});
-  prefixRoutes_.push_back({"GET", "/api/v2/kiosk/management/shift/clock-in-out/",
-                           &SampleShop::clockInOutDetail});
+  prefixRoutes_.push_back(
+      {"GET", "/api/v2/kiosk/management/shift/clock-in-out/", &SampleShop::clockInOutDetail});
   // The manager's account is set up; the others have none until they onboard.
   payoutAccounts_[u"user-manager"_s] = {
       {"id", "payout-manager"},
       {"merchantId", "MU-ZELCAFE-0001"},
       {"status", "APPROVED"},
-      {"paymentInstruments",
-       Json::array({{{"name", "Nguyễn Thị Lan"},
-                     {"enabled", true},
-                     {"bankCode", "VCB"},
-                     {"maskedAccountNumber", "******6789"},
-                     {"accountType", "CHECKING"},
-                     {"instrumentType", "BANK_ACCOUNT"}},
-                    {{"name", "Nguyễn Thị Lan"},
-                     {"enabled", false},
-                     {"lastFour", "4242"},
-                     {"instrumentType", "PAYMENT_CARD"}}})}};
+      {"paymentInstruments", Json::array({{{"name", "Nguyễn Thị Lan"},
+                                           {"enabled", true},
+                                           {"bankCode", "VCB"},
+                                           {"maskedAccountNumber", "******6789"},
+                                           {"accountType", "CHECKING"},
+                                           {"instrumentType", "BANK_ACCOUNT"}},
+                                          {{"name", "Nguyễn Thị Lan"},
+                                           {"enabled", false},
+                                           {"lastFour", "4242"},
+                                           {"instrumentType", "PAYMENT_CARD"}}})}};
   for (const SampleShopData& shop : data_.shops)
     cashSafeActive_[shop.id()] = shop.id() == u"shop-sf"_s;
 }
@@ -226,8 +236,7 @@ void SampleShop::seedShifts() {
   };
   for (const Json& record : data_.shifts) {
     const QString shopId = qtext(record, "shopId");
-    seeds.push_back(
-        {localMs(shopId, record.value("day", 1), textAt(record, "checkIn")), &record});
+    seeds.push_back({localMs(shopId, record.value("day", 1), textAt(record, "checkIn")), &record});
   }
   // Numbered per shop in the order they were opened.
   std::stable_sort(seeds.begin(), seeds.end(),
@@ -291,7 +300,8 @@ bool SampleShop::openSampleShift(const QString& shopName) {
   const QTimeZone zone(shop->shop.timeZone.value_or(u"UTC"_s).toUtf8());
   const QDateTime localNow =
       QDateTime::fromMSecsSinceEpoch(now(), zone.isValid() ? zone : QTimeZone::utc());
-  const qint64 midnight = QDateTime(localNow.date(), QTime(0, 0), localNow.timeZone()).toMSecsSinceEpoch();
+  const qint64 midnight =
+      QDateTime(localNow.date(), QTime(0, 0), localNow.timeZone()).toMSecsSinceEpoch();
   // Just before today's first order of the cashier's shift, so that today's orders are its sales.
   qint64 first = now();
   for (const auto& [id, order] : orders_) {
@@ -308,10 +318,17 @@ bool SampleShop::openSampleShift(const QString& shopName) {
   shift.employeeId = u"user-cashier"_s;
   shift.checkInAt = std::max(midnight, first - 60 * 1000);
   shift.startingCash = dong ? 100000000 : 10000;
-  recordMove(shift, {Kind::payOut, dong ? 2000000 : 500, {}, dong ? u"Mua đá viên"_s : u"Ice"_s,
-                     u"user-cashier"_s, shift.checkInAt + 30 * 60 * 1000});
-  recordMove(shift, {Kind::purchasePayout, dong ? 3500000 : 1200, {},
-                     dong ? u"Mua sữa tươi"_s : u"Milk"_s, u"user-manager"_s,
+  recordMove(shift, {Kind::payOut,
+                     dong ? 2000000 : 500,
+                     {},
+                     dong ? u"Mua đá viên"_s : u"Ice"_s,
+                     u"user-cashier"_s,
+                     shift.checkInAt + 30 * 60 * 1000});
+  recordMove(shift, {Kind::purchasePayout,
+                     dong ? 3500000 : 1200,
+                     {},
+                     dong ? u"Mua sữa tươi"_s : u"Milk"_s,
+                     u"user-manager"_s,
                      shift.checkInAt + 45 * 60 * 1000});
   shifts_[shopId] = std::move(shift);
   return true;
@@ -349,8 +366,7 @@ SampleShop::ShiftFigures SampleShop::shiftFigures(const OpenShift& shift) const 
     for (auto& m : f.methods)
       if (m.method == method) return m;
     std::string name = textAt(t, "paymentMethodName");
-    if (name.empty())
-      name = method.rfind("custom-", 0) == 0 ? method.substr(7) : method;
+    if (name.empty()) name = method.rfind("custom-", 0) == 0 ? method.substr(7) : method;
     f.methods.push_back({method, name, 0, 0});
     return f.methods.back();
   };
@@ -439,9 +455,15 @@ SampleShop::ShiftFigures SampleShop::shiftFigures(const OpenShift& shift) const 
   for (const CashMove& move : shift.moves) {
     const bool afterCount = shift.count && move.order > shift.count->order;
     switch (move.kind) {
-      case Kind::payOut: f.payOuts += move.amount; break;
-      case Kind::managerWithdrawal: f.managerWithdrawals += move.amount; break;
-      case Kind::purchasePayout: f.purchasePayouts += move.amount; break;
+      case Kind::payOut:
+        f.payOuts += move.amount;
+        break;
+      case Kind::managerWithdrawal:
+        f.managerWithdrawals += move.amount;
+        break;
+      case Kind::purchasePayout:
+        f.purchasePayouts += move.amount;
+        break;
       case Kind::safeDeposit:
       case Kind::safeWithdrawal: {
         const Cents signedAmount = move.kind == Kind::safeDeposit ? move.amount : -move.amount;
@@ -461,7 +483,7 @@ SampleShop::ShiftFigures SampleShop::shiftFigures(const OpenShift& shift) const 
   f.netCash = f.cashDrawer - f.totalWithdrawal - f.safeDeposits + f.safeWithdrawals;
   if (shift.count) {
     f.shortOver = shift.count->amount - shift.count->netCashThen;
-    f.cashSafeUsed = safeMovedSinceCount       ? safeSinceCount
+    f.cashSafeUsed = safeMovedSinceCount            ? safeSinceCount
                      : shift.count->netCashThen < 0 ? shift.count->netCashThen
                                                     : 0;
   }
@@ -487,10 +509,9 @@ Json SampleShop::shiftJson(const SampleShopData&, const OpenShift& shift) const 
                                        .fullName()
                                  : move.createdBy});
   }
-  s.employee = zelmora::ShiftEmployee{shift.employeeId,
-                                      employee ? employee->user.firstname : std::nullopt,
-                                      employee ? employee->user.lastname : std::nullopt,
-                                      std::nullopt};
+  s.employee =
+      zelmora::ShiftEmployee{shift.employeeId, employee ? employee->user.firstname : std::nullopt,
+                             employee ? employee->user.lastname : std::nullopt, std::nullopt};
   s.soldOrders = f.soldOrders;
   s.errorOrders = f.errorOrders;
   s.incompleteOrders = f.incompleteOrders;
@@ -504,8 +525,7 @@ Json SampleShop::shiftJson(const SampleShopData&, const OpenShift& shift) const 
   s.cashSale = d(f.cashSale);
   s.refundOrders = f.refundOrders;
   s.cashCount = shift.count ? d(shift.count->amount) : 0;
-  if (shift.count)
-    s.cashOverAndShort = {shift.count->id, shift.count->reason, d(*f.shortOver)};
+  if (shift.count) s.cashOverAndShort = {shift.count->id, shift.count->reason, d(*f.shortOver)};
   s.extraFeeAmount = d(f.extraFee);
   s.creditSale = d(f.creditSale);
   s.totalAmount = d(f.grossTotal + f.tipTotal - f.totalRefunded);
@@ -545,10 +565,9 @@ Json SampleShop::shiftModelJson(const OpenShift& shift) const {
   m.id = shift.id;
   m.checkInTime = dateTime(shift.checkInAt);
   if (shift.checkOutAt) m.checkOutTime = dateTime(*shift.checkOutAt);
-  m.employee = zelmora::ShiftEmployee{shift.employeeId,
-                                      employee ? employee->user.firstname : std::nullopt,
-                                      employee ? employee->user.lastname : std::nullopt,
-                                      std::nullopt};
+  m.employee =
+      zelmora::ShiftEmployee{shift.employeeId, employee ? employee->user.firstname : std::nullopt,
+                             employee ? employee->user.lastname : std::nullopt, std::nullopt};
   // Sold items by the catalogue's categories; an item no category lists goes under "Khác".
   const SampleShopData* shop = nullptr;
   for (const SampleShopData& s : data_.shops)
@@ -562,11 +581,12 @@ Json SampleShop::shiftModelJson(const OpenShift& shift) const {
             categoryId = textAt(category, "id");
             categoryName = textAt(category, "name");
           }
-    auto found = std::find_if(m.categories.begin(), m.categories.end(),
-                              [&](const auto& c) { return c.id == QString::fromStdString(categoryId); });
+    auto found = std::find_if(m.categories.begin(), m.categories.end(), [&](const auto& c) {
+      return c.id == QString::fromStdString(categoryId);
+    });
     if (found == m.categories.end()) {
-      m.categories.push_back({QString::fromStdString(categoryId),
-                              QString::fromStdString(categoryName), {}});
+      m.categories.push_back(
+          {QString::fromStdString(categoryId), QString::fromStdString(categoryName), {}});
       found = m.categories.end() - 1;
     }
     found->products.push_back({QString::fromStdString(line.id), QString::fromStdString(line.name),
@@ -607,13 +627,14 @@ Json SampleShop::shiftModelJson(const OpenShift& shift) const {
   for (const auto& method : f.methods)
     m.payments.push_back({QString::fromStdString(method.name), d(method.total)});
   for (const CashMove& move : shift.moves)
-    if (move.kind == Kind::purchasePayout) m.purchasePayouts.push_back({move.reason, d(move.amount)});
+    if (move.kind == Kind::purchasePayout)
+      m.purchasePayouts.push_back({move.reason, d(move.amount)});
   m.stockLog = sampleStockLog(shift.checkInAt, f.itemQuantity);
   m.netCash = d(f.netCash);
   if (f.shortOver) m.shortOverAmount = d(*f.shortOver);
   if (shift.count) {
-    m.cashOverAndShort = zelmora::CashOverAndShort{shift.count->id, shift.count->reason,
-                                                   d(*f.shortOver)};
+    m.cashOverAndShort =
+        zelmora::CashOverAndShort{shift.count->id, shift.count->reason, d(*f.shortOver)};
     m.cashCount = d(shift.count->amount);
   }
   if (f.cashSafeUsed) m.cashSafeUsed = d(*f.cashSafeUsed);
@@ -713,8 +734,12 @@ HttpResponse SampleShop::addPayOut(const HttpRequest& request, const QString&) {
   OpenShift* shift = openShiftOf(request, refusal);
   if (!shift) return refusal;
   if (!wholeCents((*body)["amount"], false)) return fail(request, 400, "invalid_amount");
-  recordMove(*shift, {Kind::payOut, centsAt(*body, "amount"), {}, qtext(*body, "reason"),
-                      session_->userId, now()});
+  recordMove(*shift, {Kind::payOut,
+                      centsAt(*body, "amount"),
+                      {},
+                      qtext(*body, "reason"),
+                      session_->userId,
+                      now()});
   return ok(true);
 }
 
@@ -736,8 +761,12 @@ HttpResponse SampleShop::addManagerWithdrawal(const HttpRequest& request, const 
   if (!approverValid(request, *body, refusal)) return refusal;
   const Kind kind =
       textAt(*body, "type") == "purchase_payout" ? Kind::purchasePayout : Kind::managerWithdrawal;
-  recordMove(*shift, {kind, centsAt(*body, "amount"), {}, qtext(*body, "reason"),
-                      qtext(*body, "approvedById"), now()});
+  recordMove(*shift, {kind,
+                      centsAt(*body, "amount"),
+                      {},
+                      qtext(*body, "reason"),
+                      qtext(*body, "approvedById"),
+                      now()});
   return ok(true);
 }
 
@@ -794,8 +823,11 @@ HttpResponse SampleShop::addCashSafe(const HttpRequest& request, const QString&)
   if (!wholeCents((*body)["amount"], false)) return fail(request, 400, "invalid_amount");
   if (!approverValid(request, *body, refusal)) return refusal;
   CashMove move{textAt(*body, "type") == "deposits" ? Kind::safeDeposit : Kind::safeWithdrawal,
-                centsAt(*body, "amount"), {}, qtext(*body, "reason"),
-                qtext(*body, "approvedById"), now()};
+                centsAt(*body, "amount"),
+                {},
+                qtext(*body, "reason"),
+                qtext(*body, "approvedById"),
+                now()};
   move.ofManagerWithdrawal = textAt(*body, "actionType") == "manager_withdraw";
   recordMove(*shift, std::move(move));
   return ok(true);
@@ -852,9 +884,8 @@ HttpResponse SampleShop::batchClose(const HttpRequest& request, const QString&) 
   const auto body = bodyObject(request, refusal);
   if (!body) return refusal;
   Shape shape{*body};
-  for (const char* key :
-       {"batchNum", "deviceSerialNumber", "provider", "timeCloseBatch", "tipDistributions",
-        "approvedById"})
+  for (const char* key : {"batchNum", "deviceSerialNumber", "provider", "timeCloseBatch",
+                          "tipDistributions", "approvedById"})
     if (!body->contains(key)) shape.faults.push_back({{"field", key}, {"expected", "present"}});
   shape.text("batchNum", false);
   shape.text("deviceSerialNumber", false);
@@ -901,13 +932,13 @@ HttpResponse SampleShop::batchClose(const HttpRequest& request, const QString&) 
     shared += cents;
     sharing.push_back(
         {{"employeeId", employeeId.toStdString()},
-         {"employeeFullname",
-          zelmora::ShiftEmployee{staff->user.id, staff->user.firstname, staff->user.lastname,
-                                 std::nullopt}
-              .fullName()
-              .toStdString()},
+         {"employeeFullname", zelmora::ShiftEmployee{staff->user.id, staff->user.firstname,
+                                                     staff->user.lastname, std::nullopt}
+                                  .fullName()
+                                  .toStdString()},
          {"tipAmount", static_cast<double>(cents)},
-         {"tipPercentage", tips > 0 ? std::round(10000.0 * double(cents) / double(tips)) / 100 : 0.0}});
+         {"tipPercentage",
+          tips > 0 ? std::round(10000.0 * double(cents) / double(tips)) / 100 : 0.0}});
   }
   if (shared > tips) return fail(request, 400, "tip_distribution_invalid");
 
@@ -1010,10 +1041,9 @@ HttpResponse SampleShop::clockInOutDetail(const HttpRequest& request, const QStr
     detail.incrementId = shift->incrementId;
     detail.checkInTime = dateTime(shift->checkInAt);
     if (shift->checkOutAt) detail.checkOutTime = dateTime(*shift->checkOutAt);
-    detail.employee = zelmora::ShiftEmployee{shift->employeeId,
-                                             employee ? employee->user.firstname : std::nullopt,
-                                             employee ? employee->user.lastname : std::nullopt,
-                                             std::nullopt};
+    detail.employee = zelmora::ShiftEmployee{
+        shift->employeeId, employee ? employee->user.firstname : std::nullopt,
+        employee ? employee->user.lastname : std::nullopt, std::nullopt};
     detail.shopId = shift->shopId;
     detail.tenantId = data_.tenantId;
     detail.netSale = static_cast<double>(f.grossTotal - f.taxes);
@@ -1021,10 +1051,30 @@ HttpResponse SampleShop::clockInOutDetail(const HttpRequest& request, const QStr
     detail.generatedReportOn = dateTime(now());
     detail.soldOrders = f.soldOrders;
     for (const auto& method : f.methods)
-      detail.payments.push_back({QString::fromStdString(method.name), static_cast<double>(method.total)});
+      detail.payments.push_back(
+          {QString::fromStdString(method.name), static_cast<double>(method.total)});
     return ok(zelmora::encodeJson(detail));
   }
   return fail(request, 404, "shift_not_found");
+}
+
+QStringList SampleShop::shiftSummaryLines(const QString& shiftId) {
+  QStringList lines;
+  for (const OpenShift* shift : shiftsOf(session_->shopId)) {
+    if (shift->id != shiftId) continue;
+    const ShiftFigures f = shiftFigures(*shift);
+    const zelmora::Currency currency =
+        currentShop().generalSetting.currency.value_or(zelmora::Currency::usd);
+    const auto money = [currency](Cents cents) {
+      return zelmora::formatCurrency(static_cast<double>(cents), {.currency = currency});
+    };
+    lines << u"Sold orders: "_s + QString::number(f.soldOrders);
+    for (const auto& method : f.methods)
+      lines << QString::fromStdString(method.name) + u": "_s + money(method.total);
+    lines << u"Extra Fee(s): "_s + money(f.extraFee);
+    lines << u"Net Sale: "_s + money(f.grossTotal - f.taxes);
+  }
+  return lines;
 }
 
 // ---- payouts ---------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
@@ -24,6 +26,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +50,7 @@
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "host/host_window.h"
 #include "platform/binary_messenger.h"
@@ -611,6 +615,78 @@ inline zelmora::PaymentMethodItemWidget* shownPaymentMethod(const QString& name)
       },
       10000);
   return found;
+}
+
+// The shop's print log records of `printType` (those whose `key` is `value`, when a key is given),
+// read through the control command of the shop whose state is in ZELMORA_E2E_SHOP_STATE.
+inline std::vector<Json> printLogRecords(const char* printType, const char* key = nullptr,
+                                         const QString& value = {}) {
+  std::vector<Json> records;
+  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  if (state.isEmpty()) return records;
+  const Json logs = Json::parse(
+      shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
+          .toStdString(),
+      nullptr, false);
+  if (!logs.is_object() || !logs.contains("printLogs")) return records;
+  for (const Json& entry : logs["printLogs"]) {
+    const Json& record = entry["record"];
+    if (record.value("printType", std::string()) == printType &&
+        (!key || record.value(key, Json()) == Json(value.toStdString())))
+      records.push_back(record);
+  }
+  return records;
+}
+
+// The paragraphs of a receipt the shop drew as HTML, unescaped, in their order.
+inline QStringList receiptParagraphs(const QString& html) {
+  QStringList out;
+  static const QRegularExpression paragraph(QStringLiteral("<p>(.*?)</p>"));
+  for (const auto& match : paragraph.globalMatch(html))
+    out << match.captured(1)
+               .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+               .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+               .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+               .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+  return out;
+}
+
+// The figure lines of a shift's summary receipt (its "Ca: " line aside) against `shown`, the
+// report's lines as the program shows them with its titles in the program's language: a figure
+// whose title is shown must be shown with the same amount, to the cent; with `everyFigure` each
+// one must be shown. The three named figures must all be printed and the net sale shown.
+inline ::testing::AssertionResult summaryFiguresShown(const QStringList& printed,
+                                                      const QStringList& shown, bool everyFigure) {
+  const QStringList figures =
+      printed.filter(QRegularExpression(QStringLiteral("^(?!Ca: ).+: .*\\d")));
+  if (figures
+          .filter(QRegularExpression(QStringLiteral("^(Net Sale|Extra Fee\\(s\\)|Sold orders): ")))
+          .size() != 3)
+    return ::testing::AssertionFailure()
+           << "printed " << printed.join(QStringLiteral(" | ")).toStdString();
+  const std::pair<QString, const char*> titles[] = {
+      {QStringLiteral("Sold orders"), "common.soldOrders"},
+      {QStringLiteral("Extra Fee(s)"), "shiftManagement.shiftExtraFees"},
+      {QStringLiteral("Net Sale"), "shiftManagement.netSale"}};
+  const QString netSale = zelmora::kitText("shiftManagement.netSale") + QStringLiteral(": ");
+  bool netSaleCompared = false;
+  for (QString line : figures) {
+    for (const auto& [printedTitle, key] : titles)
+      if (line.startsWith(printedTitle + QStringLiteral(": ")))
+        line = zelmora::kitText(key) + line.mid(printedTitle.size());
+    const QString title = line.left(line.indexOf(QStringLiteral(": ")) + 2);
+    const bool titleShown = std::any_of(shown.begin(), shown.end(),
+                                        [&](const QString& s) { return s.startsWith(title); });
+    if (!titleShown && !everyFigure) continue;
+    if (!shown.contains(line))
+      return ::testing::AssertionFailure() << "printed " << line.toStdString() << ", shown "
+                                           << shown.join(QStringLiteral(" | ")).toStdString();
+    if (title == netSale) netSaleCompared = true;
+  }
+  if (!netSaleCompared)
+    return ::testing::AssertionFailure()
+           << "no net sale shown: " << shown.join(QStringLiteral(" | ")).toStdString();
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace zelmora_e2e

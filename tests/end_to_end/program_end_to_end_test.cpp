@@ -1350,27 +1350,6 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
 }
 
-// The shop's print log records of `printType` (those whose `key` is `value`, when a key is given),
-// read through the control command of the shop whose state is in ZELMORA_E2E_SHOP_STATE.
-std::vector<Json> printLogRecords(const char* printType, const char* key = nullptr,
-                                  const QString& value = {}) {
-  std::vector<Json> records;
-  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
-  if (state.isEmpty()) return records;
-  const Json logs = Json::parse(
-      shopControlOutput(state, {QStringLiteral("--publish"), QStringLiteral("print-logs")})
-          .toStdString(),
-      nullptr, false);
-  if (!logs.is_object() || !logs.contains("printLogs")) return records;
-  for (const Json& entry : logs["printLogs"]) {
-    const Json& record = entry["record"];
-    if (record.value("printType", std::string()) == printType &&
-        (!key || record.value(key, Json()) == Json(value.toStdString())))
-      records.push_back(record);
-  }
-  return records;
-}
-
 // A table move of a sample order, in a program of its own: the sample profile's kitchen station
 // prints table moves, a second kitchen station does not. The move ticket comes out at the first
 // only, and the shop's print log gets one move record with both tables.

@@ -1,7 +1,7 @@
 // Shift management's clock-in/out history against the sample shop: from the current shift's
 // "Clock In/Out History" the manager finds today's open shift of the cashier, picks the last
 // three days in the range sheet, which lists the seeded closed shifts, and selects a closed one
-// for its report.
+// for its report, whose "Print summary" prints that shift's summary at the counter station.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/utils/date_time_utils.h"
+#include "app/data/repositories/receipt_repository.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
 #include "app/presentation/features/shift_management/screens/shift_history_screen.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
@@ -18,7 +20,11 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/range_calendar.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/escpos_printout.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
 
 namespace shift_history_walk {
 namespace {
@@ -34,13 +40,16 @@ TEST_F(ShiftHistoryEndToEndTest, TheManagerReadsTheHistory) {
   ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "ShiftHistoryEndToEndTest", "ShiftHistoryStep"))
+  EXPECT_TRUE(runStep(home.path(), "ShiftHistoryEndToEndTest", "ShiftHistoryStep",
+                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return shop.output().contains(u"GET /api/v2/kiosk/management/shift/clock-in-out/"_s); },
       5000))
       << "a closed shift's report\n"
+      << shop.output().toStdString();
+  EXPECT_TRUE(shop.output().contains(u"GET /api/v2/receipts/shift-total -> 200"_s))
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
@@ -115,7 +124,40 @@ TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
   const QStringList lines = page->report()->lineTexts();
   EXPECT_TRUE(lines.join(u'|').contains(u"Net Sale"_s) || lines.join(u'|').contains(u"Doanh thu"_s))
       << qPrintable(lines.join(u" | "_s));
-  EXPECT_TRUE(id.has_value());
+  ASSERT_TRUE(id.has_value());
+
+  // "Print summary": the closed shift's summary at the counter station, none in the kitchen.
+  zelmora_test::FakePrinter counter;
+  zelmora_test::FakePrinter kitchen;
+  pointStationsAt(counter, kitchen);
+  if (HasFatalFailure()) return;
+  ButtonContainer* print = page->report()->printButton();
+  ASSERT_TRUE(print->isVisible());
+  tap(throttle, print);
+  const auto printout = [&] { return zelmora_test::readEscPos(counter.received()); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printout().cuts >= 1; }, 60000))
+      << counter.received().size() << " bytes at the counter station";
+  ASSERT_FALSE(printout().images.empty()) << "the summary is the shop's drawn receipt";
+  EXPECT_EQ(printout().images.front().width(), 576);
+  EXPECT_EQ(zelmora_test::readEscPos(kitchen.received()).cuts, 0);
+  EXPECT_TRUE(printout().images.front().save(zelmora_test::binPath(u"screenshots") +
+                                             u"/e2e-shift-history-summary.png"_s));
+
+  // The shop's print log: the summary of that shift printed.
+  std::vector<Json> logged;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !(logged = printLogRecords("shift", "shiftId", *id)).empty(); }, 15000));
+  EXPECT_EQ(logged.front().value("status", std::string()), "success");
+
+  // What the shop drew for that shift: its id and the figures the report shows, to the cent.
+  const auto receipt = zelmora_test::runTask(
+      ServiceLocator::instance().get<ReceiptRepository>()->getShiftTotalReceipt(*id));
+  ASSERT_TRUE(receipt.data && receipt.data->html) << "the summary receipt of " << id->toStdString();
+  const QStringList printed = receiptParagraphs(*receipt.data->html);
+  EXPECT_TRUE(printed.contains(u"Ca: "_s + *id)) << qPrintable(printed.join(u" | "_s));
+  // Every figure the receipt prints is a line of the report as shown, in the program's language
+  // (payment names are the shop's own).
+  EXPECT_TRUE(summaryFiguresShown(printed, lines, /*everyFigure=*/true));
 }
 
 }  // namespace

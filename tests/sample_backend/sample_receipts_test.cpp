@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "app/common/utils/money_utils.h"
 #include "app/data/models/customer.h"
 #include "app/data/models/printer_profile.h"
+#include "app/data/models/shift_model.h"
 #include "app/data/repositories/receipt_sync_manager.h"
 #include "sample_backend/control.h"
 #include "sample_shop_fixture.h"
@@ -167,6 +169,50 @@ TEST_F(SampleReceiptsTest, PrintLogRecordsAreKeptListedAndLoggedWithoutTheirBody
   EXPECT_EQ(logs[0]["shopId"], "shop-hcm");
   EXPECT_EQ(logs[0]["record"], record);
   EXPECT_EQ(logLines.size(), 1);
+}
+
+// The shift total of a shift the shop knows prints the figures of its clock-in/out report, to
+// the cent; another shift id only names itself.
+TEST_F(SampleReceiptsTest, TheShiftTotalOfAKnownShiftPrintsItsReportsFigures) {
+  const QByteArray token = signIn();
+  // A seeded closed shift of the shop.
+  const auto listed = send("GET", "/api/v2/kiosk/management/shift/clock-in-out", {}, token);
+  ASSERT_EQ(listed.status, 200) << listed.body.toStdString();
+  const Json shifts = json(listed)["data"];
+  ASSERT_TRUE(shifts.is_array() && !shifts.empty()) << listed.body.toStdString();
+  const std::string id = shifts[0]["id"].get<std::string>();
+  const auto detail =
+      send("GET", ("/api/v2/kiosk/management/shift/clock-in-out/" + id).c_str(), {}, token);
+  ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
+  const auto report = BaseResponse<zelmora::ShiftClockInOutDetail>::fromJson(json(detail));
+  ASSERT_TRUE(report.data && report.data->netSale);
+  const auto receipt =
+      send("GET", ("/api/v2/receipts/shift-total?shiftId=" + id + "&types%5B%5D=html").c_str(), {},
+           token);
+  const auto drawn = BaseResponse<zelmora::CustomerReceiptImageRes>::fromJson(json(receipt));
+  ASSERT_TRUE(drawn.data && drawn.data->html);
+  const QString html = *drawn.data->html;
+  const auto line = [](const QString& title, const QString& value) {
+    return QStringLiteral("<p>") + (title + QStringLiteral(": ") + value).toHtmlEscaped() +
+           QStringLiteral("</p>");
+  };
+  const auto money = [](double cents) {
+    return zelmora::formatCurrency(cents, {.currency = zelmora::Currency::vnd});
+  };
+  QStringList expected{
+      line(QStringLiteral("Ca"), QString::fromStdString(id)),
+      line(QStringLiteral("Sold orders"), QString::number(report.data->soldOrders)),
+      line(QStringLiteral("Extra Fee(s)"), money(report.data->extraFee.value_or(0))),
+      line(QStringLiteral("Net Sale"), money(*report.data->netSale))};
+  for (const auto& payment : report.data->payments)
+    expected << line(payment.name.value_or(QString()), money(payment.total));
+  for (const QString& part : expected) EXPECT_TRUE(html.contains(part)) << part.toStdString();
+
+  const auto other =
+      send("GET", "/api/v2/receipts/shift-total?shiftId=s1&types%5B%5D=html", {}, token);
+  const auto unknown = BaseResponse<zelmora::CustomerReceiptImageRes>::fromJson(json(other));
+  ASSERT_TRUE(unknown.data && unknown.data->html);
+  EXPECT_FALSE(unknown.data->html->contains(QStringLiteral("Net Sale")));
 }
 
 TEST_F(SampleReceiptsTest, RenderedReceiptsComeInTheFormsAskedFor) {

@@ -12,6 +12,7 @@
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/features/settings/setting_routes.h"
+#include "app/presentation/features/shift/screens/shift_screen.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/features/split_order/split_order_screen.h"
 #include "app/presentation/features/table/table_screen.h"
@@ -35,6 +36,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerServingOrderRoutes(table);
   registerSettingRoutes(table);
   registerShiftManagementRoutes(table);
+  registerShiftRoutes(table);
   registerSplitOrderRoutes(table);
   registerTableRoutes(table);
   registerTableOrderRoutes(table);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <functional>
+#include <vector>
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/json/json_codec.h"
@@ -56,7 +58,7 @@ struct Job {
   int total = 0;
   int finished = 0;
   int failed = 0;
-  int printed = 0;  // stations that confirmed a print
+  int printed = 0;         // stations that confirmed a print
   QStringList errorLines;  // in the order the stations finished
 };
 
@@ -95,7 +97,48 @@ QCoro::Task<> runOperation(StationPrint print, POSPrinterDevice station, PrintCa
   attempt->wake();
 }
 
-QCoro::Task<> sendPrintLog(std::shared_ptr<ReceiptRepository> receipts, PrintLogRequest record) {
+// The station prints queued and the print log records on their way to the shop; who waits for
+// them hears when none is left.
+struct LogsInFlight {
+  int count = 0;
+  std::vector<std::function<void()>> idle;
+
+  void finished() {
+    if (--count > 0) return;
+    auto waiting = std::exchange(idle, {});
+    for (auto& wake : waiting) wake();
+  }
+};
+
+// Resumes once every record has gone or when `limit` has passed, whichever comes first.
+struct LogsSentAwaiter {
+  std::shared_ptr<LogsInFlight> logs;
+  std::shared_ptr<TimerScheduler> timers;
+  std::chrono::milliseconds limit;
+  TimerHandle timer;
+
+  bool await_ready() const noexcept { return logs->count == 0; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    auto waiting = std::make_shared<std::coroutine_handle<>>(handle);
+    auto wake = [waiting] {
+      if (auto h = std::exchange(*waiting, nullptr)) h.resume();
+    };
+    logs->idle.push_back(wake);
+    timer = timers->callAfter(limit, wake);
+  }
+  void await_resume() { timer.cancel(); }
+};
+
+// Counts one print or record off when it goes, however it ends.
+struct LeavesInFlight {
+  std::shared_ptr<LogsInFlight> logs;
+  ~LeavesInFlight() { logs->finished(); }
+};
+
+QCoro::Task<> sendPrintLog(std::shared_ptr<ReceiptRepository> receipts, PrintLogRequest record,
+                           std::shared_ptr<LogsInFlight> logs) {
+  ++logs->count;
+  const LeavesInFlight leaves{logs};
   try {
     auto sent = receipts->logPrint(std::move(record));
     co_await std::move(sent);
@@ -113,6 +156,7 @@ QCoro::Task<> sendPrintLog(std::shared_ptr<ReceiptRepository> receipts, PrintLog
 struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
   PrintDispatcherDeps deps;
   std::int64_t counter = 0;
+  std::shared_ptr<LogsInFlight> logs = std::make_shared<LogsInFlight>();
 
   QString nextId() { return QString::number(counter++); }
 
@@ -201,7 +245,7 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
     record.newTableName = job.options.newTableName;
     record.productIds = std::move(productIds);
     // Never awaited: the outcome of the print does not depend on the log.
-    sendPrintLog(deps.receipts, std::move(record));
+    sendPrintLog(deps.receipts, std::move(record), logs);
   }
 
   void trackAttempt(const Job& job, const StationRun& run, AnalyticsOutcome outcome,
@@ -284,6 +328,14 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
     putStationFields(fields, job, run.station);
     logResult(job, run, QStringLiteral("failed"), busy, std::move(fields), {});
     trackAttempt(job, run, AnalyticsOutcome::failure, PrintFailureCode::busy);
+  }
+
+  // A queued station's print, counted in flight from its queueing until its log record is on
+  // its way.
+  static QCoro::Task<> runCountedStation(std::shared_ptr<Core> core, std::shared_ptr<Job> job,
+                                         StationRun run, StationPrint print) {
+    const LeavesInFlight leaves{core->logs};
+    co_await runStation(core, std::move(job), std::move(run), std::move(print));
   }
 
   static QCoro::Task<> runStation(std::shared_ptr<Core> core, std::shared_ptr<Job> job,
@@ -373,6 +425,13 @@ PrintDispatcher::PrintDispatcher(PrintDispatcherDeps deps) : core_(std::make_sha
 
 PrintDispatcher::~PrintDispatcher() = default;
 
+QCoro::Task<> PrintDispatcher::printLogsSent(std::chrono::milliseconds limit) {
+  std::shared_ptr<LogsInFlight> logs = core_->logs;
+  std::shared_ptr<TimerScheduler> timers =
+      core_->deps.timers ? core_->deps.timers : qtTimerScheduler();
+  co_await LogsSentAwaiter{std::move(logs), std::move(timers), limit, {}};
+}
+
 PrinterGroups PrintDispatcher::buildMapDevice(const std::vector<POSPrinterDevice>& stations) {
   PrinterGroups groups;
   for (const POSPrinterDevice& station : stations) {
@@ -405,9 +464,10 @@ void PrintDispatcher::enqueue(const PrinterGroups& groups, PrintJobType jobType,
         core_->stationRefused(*job, run);
         continue;
       }
+      ++core_->logs->count;
       auto queued = QueueManager::instance().add(
           printerQueueName(key), [core = core_, job, run, print]() -> QCoro::Task<> {
-            return Core::runStation(core, job, run, print);
+            return Core::runCountedStation(core, job, run, print);
           });
       Q_UNUSED(queued);  // the task reports its own outcome
     }

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -85,6 +86,10 @@ class PrintDispatcher {
   void dismissProgress(const QString& id);
   // A failed card for a job that failed before it had stations: `prefix` and the next job id.
   void reportPreparingFailed(const QString& prefix, PrintJobType jobType, const QString& error);
+
+  // Completes once the station prints already queued have ended and their print log records
+  // have been answered, or after `limit`: for a caller about to end the session they go with.
+  QCoro::Task<> printLogsSent(std::chrono::milliseconds limit);
 
   // The title of a job's card in the current language.
   static QString jobLabel(PrintJobType type);

@@ -1,5 +1,7 @@
 #include "app/presentation/kit/form/range_calendar.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextCharFormat>
@@ -7,6 +9,8 @@
 
 #include <algorithm>
 
+#include "app/common/utils/clock.h"
+#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/theme.h"
 
 namespace zelmora {
@@ -17,6 +21,7 @@ RangeCalendar::RangeCalendar(QWidget* parent) : QCalendarWidget(parent) {
   setObjectName(u"rangeCalendar"_s);
   setGridVisible(false);
   setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  setLocale(kitLocale());
   // The month bar and the weekend in the text colour on white, for 4.5:1.
   setStyleSheet(
       u"QCalendarWidget QAbstractItemView { selection-background-color: %1; "
@@ -56,6 +61,16 @@ void RangeCalendar::pick(QDate day) {
     setRange({range_.front(), day});
   else
     setRange({day});
+}
+
+QDate RangeCalendar::today() {
+  return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMicroseconds() / 1000).date();
+}
+
+void RangeCalendar::changeEvent(QEvent* event) {
+  // The month bar and the weekday row are drawn from the widget's locale.
+  if (event->type() == QEvent::LanguageChange) setLocale(kitLocale());
+  QCalendarWidget::changeEvent(event);
 }
 
 bool RangeCalendar::inBounds(QDate day) const {
@@ -103,7 +118,7 @@ void RangeCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) 
     painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
     painter->restore();
   }
-  if (date == QDate::currentDate()) {
+  if (date == today()) {
     // Today: a ring.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -3,7 +3,7 @@
 // A month calendar that picks a range of days in two clicks: the first click picks one day,
 // the second the other end (in calendar order, whichever comes first), a third starts again.
 // The keyboard moves the day with the arrows and picks it with Space or Return; days outside
-// the first and last selectable ones are refused.
+// the first and last selectable ones are refused. Month and day names follow the UI language.
 
 #include <QtCore/QDate>
 #include <QtWidgets/QCalendarWidget>
@@ -25,6 +25,8 @@ class RangeCalendar : public QCalendarWidget {
   const std::vector<QDate>& range() const { return range_; }
   // A click's pick: one day after none or two, two ends after one. Out of bounds: nothing.
   void pick(QDate day);
+  // The local day of the process clock, ringed.
+  static QDate today();
 
  signals:
   void rangeChanged(const std::vector<QDate>& days);
@@ -32,6 +34,7 @@ class RangeCalendar : public QCalendarWidget {
  protected:
   void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool inBounds(QDate day) const;

@@ -14,12 +14,15 @@ QCoro::Task<BaseResponse<ShiftModel>> FakeShiftInteractor::getShiftV2(QString sh
   events.push_back("getShiftV2 " + shopId.toStdString());
   co_return shiftV2();
 }
-QCoro::Task<BaseListResponse<Shift>> FakeShiftInteractor::getHistoryShift(DateTime) {
-  co_return {};
+QCoro::Task<BaseListResponse<Shift>> FakeShiftInteractor::getHistoryShift(DateTime day) {
+  events.push_back("day " + day.toUtc().toIso8601String());
+  co_return dayShifts();
 }
 QCoro::Task<BaseResponse<CloseBatchData>> FakeShiftInteractor::getCloseBatchData(
     std::optional<QString>) {
-  co_return {};
+  events.push_back("getCloseBatchData");
+  if (holdCloseBatch) co_await holdCloseBatch->wait();
+  co_return closeBatchData();
 }
 QCoro::Task<BaseResponse<CashSafeSetting>> FakeShiftInteractor::getCashSafeSetting() {
   events.push_back("getCashSafeSetting");
@@ -55,8 +58,10 @@ QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashSafe(CashSafeRequest
   lastCashSafe = request;
   co_return write();
 }
-QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::batchClose(BatchCloseRequest) {
-  co_return {};
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::batchClose(BatchCloseRequest request) {
+  events.push_back("batchClose");
+  lastBatchClose = std::move(request);
+  co_return write();
 }
 
 }  // namespace zelmora::shift_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "tests/support/coro_gate.h"
 
 namespace zelmora::shift_test {
 
@@ -35,6 +36,15 @@ class FakeShiftInteractor final : public ShiftInteractor {
   std::function<BaseResponse<ShiftClockInOutDetail>(const QString&)> detail = [](const QString&) {
     return BaseResponse<ShiftClockInOutDetail>{};
   };
+  // The close-batch sheet's totals; the batch close answers `write` and is kept here.
+  // While set, the close-batch data waits for the gate to open.
+  zelmora_test::CoroGate* holdCloseBatch = nullptr;
+  std::function<BaseResponse<CloseBatchData>()> closeBatchData = [] {
+    return BaseResponse<CloseBatchData>{};
+  };
+  std::optional<BatchCloseRequest> lastBatchClose;
+  // The shift history sheet's day, logged as "day" and its UTC instant.
+  std::function<BaseListResponse<Shift>()> dayShifts = [] { return BaseListResponse<Shift>{}; };
 
   QCoro::Task<BaseResponse<Shift>> getShift(QString shopId) override;
   QCoro::Task<BaseResponse<ShiftModel>> getShiftV2(QString shopId) override;
@@ -48,7 +58,7 @@ class FakeShiftInteractor final : public ShiftInteractor {
   QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override;
   QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override;
   QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest request) override;
-  QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest) override;
+  QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest request) override;
 };
 
 }  // namespace zelmora::shift_test

@@ -9,11 +9,14 @@
 #include <QtWidgets/QListView>
 
 #include "app/common/utils/date_time_utils.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/range_calendar.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/kit_text.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/support/fixed_clock.h"
@@ -199,6 +202,54 @@ TEST(ShiftHistoryScreenTest, ThePickersButtonFollowsTheTaps) {
   emit content.calendar()->clicked(QDate(2026, 3, 10));
   EXPECT_EQ(content.calendar()->range(), (std::vector<QDate>{QDate(2026, 3, 5), QDate(2026, 3, 8)}))
       << "a day after today is refused";
+}
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(ShiftHistoryScreenTest, ALanguageSwitchRenamesTheMonthsAndRedrawsTheTexts) {
+  HistoryRig rig;
+  ASSERT_TRUE(rig.screen);
+  SelectDateFilterContentWidget picker({QDate(2026, 2, 24), QDate(2026, 3, 2)});
+  picker.resize(800, 520);
+  picker.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+  PaintCounter cards;
+  rig.screen->list()->view()->viewport()->installEventFilter(&cards);
+  const auto switchTo = [&](const QString& code) {
+    cards.paints = 0;
+    zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(code));
+    QCoreApplication::sendPostedEvents();
+    rig.page.settle();
+    QTest::qWait(20);
+  };
+  struct Case {
+    QString code;
+    QString button;
+    QLocale::Language calendar;
+    QString caption;
+  };
+  const Case cases[] = {
+      {u"vi"_s, u"Chọn 24 thg 2 - 02 thg 3"_s, QLocale::Vietnamese, u"Chọn khoảng thời gian"_s},
+      {u"en"_s, u"Select 24 Feb - 02 Mar"_s, QLocale::English, u"Select Date Range"_s}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code.toStdString());
+    switchTo(c.code);
+    EXPECT_EQ(picker.buttonText(), c.button);
+    EXPECT_EQ(picker.selectButton()->findChild<ThemedLabel*>()->text(), c.button);
+    EXPECT_EQ(picker.calendar()->locale().language(), c.calendar) << "the month bar's names";
+    EXPECT_EQ(rig.screen->dateFilter()->findChild<ThemedLabel*>(u"dateFilterCaption"_s)->text(),
+              c.caption);
+    EXPECT_GT(cards.paints, 0) << "the cards are painted again in the new language";
+    EXPECT_TRUE(rig.screen->list()->model()->index(0).data(TitleRole).toString().startsWith(
+        kitText("shiftManagement.shiftHistoryReportId")));
+  }
 }
 
 TEST(ShiftHistoryScreenTest, PrintSummaryWithAndWithoutTheStaffBankRight) {

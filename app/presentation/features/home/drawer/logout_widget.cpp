@@ -5,6 +5,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <chrono>
+
 #include "app/common/utils/logger.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
@@ -106,6 +108,9 @@ QCoro::Task<> LogoutWidget::onLogoutWithEndShift() {
     } catch (const std::exception& failure) {
       logger().e(u"End shift: the shift report failed: "_s + QString::fromUtf8(failure.what()));
     }
+    // The reports print and their print log records go with the session the logout ends.
+    auto sent = printers->dispatcher().printLogsSent(std::chrono::seconds(10));
+    co_await std::move(sent);
   }
   // The shift is closed already: the logout must not close it again.
   if (self) closePopup();

@@ -2,10 +2,9 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QTextCharFormat>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <any>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/field_tasks.h"
+#include "app/presentation/kit/form/range_calendar.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -41,30 +41,11 @@ std::optional<QString> dateRangeText(const std::optional<QDateTime>& from,
 
 DateRangePanel::DateRangePanel(QDate from, QDate to, QDate first, QDate last, QWidget* parent)
     : QWidget(parent) {
-  calendar_ = new QCalendarWidget(this);
-  calendar_->setObjectName(u"rangeCalendar"_s);
-  calendar_->setGridVisible(false);
-  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendar_->setDateRange(first, last);
+  calendar_ = new RangeCalendar(this);
+  calendar_->setBounds(first, last);
   calendar_->setSelectedDate(std::clamp(to, first, last));
-  calendar_->setStyleSheet(
-      u"QCalendarWidget QAbstractItemView { selection-background-color: %1; "
-      "selection-color: white; color: %2; background: white; }"_s.arg(
-          color(AppColors::primary).name(), color(AppColors::text).name()));
-  // Weekends in the text colour: the default red reads below 4.5:1 on white.
-  QTextCharFormat weekend;
-  weekend.setForeground(color(AppColors::text));
-  calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
-  calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
-  // Today marked by a bold face and an underline.
-  QTextCharFormat today;
-  today.setFontWeight(QFont::Bold);
-  today.setFontUnderline(true);
-  calendar_->setDateTextFormat(last, today);
-  if (from.isValid() && to.isValid() && from >= first && to <= last && from <= to) {
-    start_ = from;
-    end_ = to;
-  }
+  if (from.isValid() && to.isValid() && from >= first && to <= last && from <= to)
+    calendar_->setRange({from, to});
   cancel_ = new QPushButton(kitText("common.cancel"), this);
   cancel_->setObjectName(u"cancel"_s);
   confirm_ = new QPushButton(kitText("common.ok"), this);
@@ -72,13 +53,14 @@ DateRangePanel::DateRangePanel(QDate from, QDate to, QDate first, QDate last, QW
   confirm_->setProperty("variant", u"primary"_s);
   connect(cancel_, &QPushButton::clicked, this, [this] { Navigator::popOf(this); });
   connect(confirm_, &QPushButton::clicked, this, [this] {
-    if (!start_ || !end_) return;
-    const std::vector<QDateTime> picked{start_->startOfDay(), end_->startOfDay()};
+    const auto from = start();
+    const auto to = end();
+    if (!from || !to) return;
+    const std::vector<QDateTime> picked{from->startOfDay(), to->startOfDay()};
     if (Navigator* navigator = Navigator::of(this)) navigator->pop(std::any(picked));
   });
-  // A click and Return on a day both pick it.
-  connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { pick(day); });
-  connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { pick(day); });
+  const auto render = [this] { confirm_->setEnabled(calendar_->range().size() == 2); };
+  connect(calendar_, &RangeCalendar::rangeChanged, this, render);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(cancel_);
@@ -88,7 +70,17 @@ DateRangePanel::DateRangePanel(QDate from, QDate to, QDate first, QDate last, QW
   layout->addWidget(calendar_, 1);
   layout->addLayout(buttons);
   setFixedSize(Scale::px(Scale::w(kWidth)), Scale::px(Scale::w(kHeight)));
-  paintRange();
+  render();
+}
+
+std::optional<QDate> DateRangePanel::start() const {
+  const auto& days = calendar_->range();
+  return days.empty() ? std::nullopt : std::optional(days.front());
+}
+
+std::optional<QDate> DateRangePanel::end() const {
+  const auto& days = calendar_->range();
+  return days.size() == 2 ? std::optional(days.back()) : std::nullopt;
 }
 
 void DateRangePanel::keyPressEvent(QKeyEvent* event) {
@@ -102,43 +94,7 @@ void DateRangePanel::keyPressEvent(QKeyEvent* event) {
 }
 
 void DateRangePanel::pick(QDate day) {
-  if (!day.isValid() || day < calendar_->minimumDate() || day > calendar_->maximumDate()) return;
-  if (!start_ || end_) {
-    start_ = day;
-    end_.reset();
-  } else if (day < *start_) {
-    end_ = start_;
-    start_ = day;
-  } else {
-    end_ = day;
-  }
-  paintRange();
-}
-
-void DateRangePanel::paintRange() {
-  // Clear the last range's days (today keeps its mark), then shade the new one.
-  const QDate today = calendar_->maximumDate();
-  if (painted_[0]) {
-    const QDate until = painted_[1].value_or(*painted_[0]);
-    for (QDate d = *painted_[0]; d <= until; d = d.addDays(1))
-      calendar_->setDateTextFormat(
-          d, d == today ? calendar_->dateTextFormat(today) : QTextCharFormat());
-  }
-  painted_[0] = start_;
-  painted_[1] = end_;
-  confirm_->setEnabled(start_ && end_);
-  if (!start_) return;
-  QTextCharFormat shade;
-  shade.setBackground(color(AppColors::primaryLight));
-  shade.setForeground(color(AppColors::text));
-  for (QDate d = *start_; d <= end_.value_or(*start_); d = d.addDays(1)) {
-    QTextCharFormat f = shade;
-    if (d == today) {
-      f.setFontWeight(QFont::Bold);
-      f.setFontUnderline(true);
-    }
-    calendar_->setDateTextFormat(d, f);
-  }
+  calendar_->pick(day);
 }
 
 DateRangePickerWidget::DateRangePickerWidget(const QString& label,

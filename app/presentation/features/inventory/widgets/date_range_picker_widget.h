@@ -10,12 +10,12 @@
 #include <functional>
 #include <optional>
 
-class QCalendarWidget;
 class QPushButton;
 
 namespace zelmora {
 
 class InkwellWidget;
+class RangeCalendar;
 class ThemedLabel;
 
 // "dd/MM/yyyy - dd/MM/yyyy"; none while either end is missing.
@@ -38,28 +38,23 @@ class DateRangePanel : public QWidget {
   static constexpr double kHeight = 400;
   DateRangePanel(QDate from, QDate to, QDate first, QDate last, QWidget* parent = nullptr);
 
-  QCalendarWidget* calendar() const { return calendar_; }
+  RangeCalendar* calendar() const { return calendar_; }
   QPushButton* confirmButton() const { return confirm_; }
   QPushButton* cancelButton() const { return cancel_; }
   // A pick on the calendar: the first (or one after a complete range) starts a range, the next
   // ends it (in either order).
   void pick(QDate day);
-  std::optional<QDate> start() const { return start_; }
-  std::optional<QDate> end() const { return end_; }
+  std::optional<QDate> start() const;
+  std::optional<QDate> end() const;
 
  protected:
   // Return on a focused button presses it, as Space does.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void paintRange();
-
-  QCalendarWidget* calendar_;
+  RangeCalendar* calendar_;
   QPushButton* cancel_;
   QPushButton* confirm_;
-  std::optional<QDate> start_;
-  std::optional<QDate> end_;
-  std::optional<QDate> painted_[2];
 };
 
 class DateRangePickerWidget : public QWidget {

@@ -42,10 +42,7 @@ using shift_management::ShiftSummaryHistoryStatus;
 const QString kEmptyImage = u"assets/images/normal_empty.png"_s;
 
 QString dayMonth(QDate day) {
-  const QLocale locale(LocaleSettings::instance().currentLocale() == AppLocale::vi
-                           ? QLocale::Vietnamese
-                           : QLocale::English);
-  return locale.toString(day, u"dd MMM"_s);
+  return kitLocale().toString(day, u"dd MMM"_s);
 }
 
 QString withTime(const std::optional<DateTime>& at) {
@@ -119,6 +116,11 @@ QString SelectDateFilterContentWidget::buttonText() const {
 void SelectDateFilterContentWidget::render() {
   label_->setText(buttonText());
   select_->setInactive(calendar_->range().size() < 2);
+}
+
+void SelectDateFilterContentWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) render();
+  QWidget::changeEvent(event);
 }
 
 QCoro::Task<std::optional<std::vector<QDate>>> ShiftManagementModal::showSelectDateFilterModal(
@@ -345,6 +347,12 @@ bool ShiftHistoryListWidget::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void ShiftHistoryListWidget::changeEvent(QEvent* event) {
+  // The cards' titles are read when painted.
+  if (event->type() == QEvent::LanguageChange) view_->viewport()->update();
+  QWidget::changeEvent(event);
 }
 
 void ShiftHistoryListWidget::render() {

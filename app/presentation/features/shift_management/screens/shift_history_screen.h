@@ -45,6 +45,9 @@ class SelectDateFilterContentWidget : public QWidget {
   ButtonContainer* selectButton() const { return select_; }
   QString buttonText() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void render();
 
@@ -111,6 +114,7 @@ class ShiftHistoryListWidget : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void render();

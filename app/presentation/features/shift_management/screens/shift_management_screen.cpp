@@ -11,6 +11,7 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/shift/bloc/close_batch_bloc.h"
 #include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
 #include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
@@ -129,6 +130,24 @@ ShiftMgmHeaderWidget::ShiftMgmHeaderWidget(DrawerActions drawer,
     cashCount_->hide();
     row->addWidget(cashCount_);
   }
+  {
+    auto* label = new ThemedLabel(QString(), TextRole::labelLarge, Qt::white);
+    label->setObjectName(u"closeBatchText"_s);
+    ButtonOptions options;
+    options.height = 40;
+    options.padding = QMargins(panelPx(16), 0, panelPx(16), 0);
+    options.radius = 8;
+    options.throttleTag = u"shiftCloseBatch"_s;
+    closeBatch_ = new ButtonContainer(
+        label,
+        [this] {
+          if (onCloseBatch_) onCloseBatch_();
+        },
+        options);
+    closeBatch_->setObjectName(u"shiftCloseBatch"_s);
+    closeBatch_->hide();
+    row->addWidget(closeBatch_);
+  }
   purchasePayout_ = headerAction("shiftPurchasePayout", "purchasePayoutText", "shiftPurchasePayout",
                                  [onWithdraw] {
                                    if (onWithdraw) onWithdraw(WithdrawalType::purchasePayout);
@@ -153,6 +172,7 @@ void ShiftMgmHeaderWidget::retranslateActions() {
   const std::pair<const char*, const char*> texts[] = {
       {"openDrawerText", "common.openCashDrawer"},
       {"cashCountText", "common.enterCashCount"},
+      {"closeBatchText", "shiftManagement.closeBatch"},
       {"purchasePayoutText", "shiftManagement.purchasePayout"},
       {"managerWithdrawText", "shiftManagement.managerWithdraw"}};
   for (const auto& [name, key] : texts)
@@ -169,9 +189,19 @@ void ShiftMgmHeaderWidget::setCashCount(
   render();
 }
 
+void ShiftMgmHeaderWidget::setCloseBatch(
+    std::function<void()> onTap, std::function<bool()> shown,
+    std::function<void(QObject*, std::function<void()>)> listen) {
+  onCloseBatch_ = std::move(onTap);
+  closeBatchShown_ = std::move(shown);
+  if (listen) listen(this, [this] { render(); });
+  render();
+}
+
 void ShiftMgmHeaderWidget::render() {
   openDrawer_->setVisible(drawer_.hasCustomerStation && drawer_.hasCustomerStation());
   cashCount_->setVisible(onCashCount_ && !(cashCountHidden_ && cashCountHidden_()));
+  closeBatch_->setVisible(onCloseBatch_ && closeBatchShown_ && closeBatchShown_());
   // The bar gives the actions their new width.
   scroll_->widget()->adjustSize();
   scroll_->updateGeometry();
@@ -250,6 +280,12 @@ ShiftManagementScreen::ShiftManagementScreen(ShiftManagementScreenDeps deps, QWi
         });
       },
       deps_.summaryPrint.isStaffBank, deps_.listenUser);
+  header_->setCloseBatch(
+      [this] {
+        run(runCloseBatch(this, deps_.holder, deps_.closeBatch),
+            u"ShiftManagementScreen.closeBatch"_s);
+      },
+      deps_.closeBatchShown, deps_.listenSettings);
   column->addWidget(appBar_);
   navigator_ = new Navigator(this);
   navigator_->setObjectName(u"shiftManagementNavigator"_s);
@@ -420,6 +456,47 @@ void pushCashCount(std::function<void()> onBack) {
 
 namespace {
 
+// The settings holder's payment settings, for the methods' display names.
+class HolderPaymentSettings final : public PaymentSettingsSource {
+ public:
+  explicit HolderPaymentSettings(std::shared_ptr<SettingCubit> setting)
+      : setting_(std::move(setting)) {}
+  std::optional<PaymentSetting> paymentSetting() const override {
+    return setting_ ? setting_->state().paymentSetting : std::nullopt;
+  }
+
+ private:
+  std::shared_ptr<SettingCubit> setting_;
+};
+
+QCoro::Task<std::optional<QString>> closeBatchPermission(std::weak_ptr<UserCubit> user,
+                                                         std::shared_ptr<ManagerPinPrompt> prompt) {
+  const auto u = user.lock();
+  if (!u || !prompt) co_return std::nullopt;
+  const bool right = u->state().user && u->state().user->canCloseBatch();
+  co_return co_await u->requireActionPermission(*prompt, right);
+}
+
+CloseBatchFlowDeps closeBatchFlowOf(ServiceLocator& l, std::weak_ptr<UserCubit> user) {
+  CloseBatchFlowDeps deps;
+  std::weak_ptr<SettingCubit> setting = l.tryGet<SettingCubit>();
+  std::weak_ptr<ManagerPinPrompt> prompt = l.tryGet<ManagerPinPrompt>();
+  deps.permission = [user, prompt](QWidget*) { return closeBatchPermission(user, prompt.lock()); };
+  deps.methods = [setting] {
+    const auto s = setting.lock();
+    return s ? s->paymentMethodCanBatchClose() : std::vector<PaymentMethodModel>{};
+  };
+  deps.methodName = [setting](const PaymentMethodModel& method) {
+    return method.displayName(HolderPaymentSettings(setting.lock()));
+  };
+  deps.sheetHolder = [] { return ServiceLocator::instance().get<CloseBatchBloc>(); };
+  deps.currency = [setting] {
+    const auto s = setting.lock();
+    return s ? s->state().currency : Currency::usd;
+  };
+  return deps;
+}
+
 WithdrawFlowDeps withdrawFlowOf(ServiceLocator& l, std::weak_ptr<UserCubit> user) {
   WithdrawFlowDeps deps;
   deps.verifier = l.tryGet<PinVerifier>();
@@ -470,6 +547,18 @@ void registerShiftManagementRoutes(RouteTable& table) {
                return u && u->state().currentShop
                           ? u->state().currentShop->shopName.value_or(QString())
                           : QString();
+             },
+         .closeBatch = closeBatchFlowOf(l, weakUser),
+         .closeBatchShown =
+             [setting = std::weak_ptr<SettingCubit>(l.tryGet<SettingCubit>())] {
+               const auto s = setting.lock();
+               return s && !s->paymentMethodCanBatchClose().empty();
+             },
+         .listenSettings =
+             [setting = std::weak_ptr<SettingCubit>(l.tryGet<SettingCubit>())](
+                 QObject* context, std::function<void()> changed) {
+               if (const auto s = setting.lock())
+                 s->listen(context, [changed](const SettingState&) { changed(); });
              }});
   });
 }

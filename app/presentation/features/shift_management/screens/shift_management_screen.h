@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/presentation/features/shift_management/widgets/close_batch_sheet.h"
 #include "app/presentation/features/shift_management/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/features/shift_management/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/screen_base.h"
@@ -60,7 +61,11 @@ class ShiftMgmHeaderWidget : public QWidget {
   // "Enter cash count", hidden while `hidden` says so (asked again at each `listen` call).
   void setCashCount(std::function<void()> onTap, std::function<bool()> hidden,
                     std::function<void(QObject*, std::function<void()>)> listen);
+  // "Close Batch", shown while `shown` says so (asked again at each `listen` call).
+  void setCloseBatch(std::function<void()> onTap, std::function<bool()> shown,
+                     std::function<void(QObject*, std::function<void()>)> listen);
   ButtonContainer* openDrawerButton() const { return openDrawer_; }
+  ButtonContainer* closeBatchButton() const { return closeBatch_; }
   ButtonContainer* cashCountButton() const { return cashCount_; }
   ButtonContainer* purchasePayoutButton() const { return purchasePayout_; }
   ButtonContainer* managerWithdrawButton() const { return managerWithdraw_; }
@@ -79,6 +84,9 @@ class ShiftMgmHeaderWidget : public QWidget {
   ButtonContainer* cashCount_;
   std::function<void()> onCashCount_;
   std::function<bool()> cashCountHidden_;
+  ButtonContainer* closeBatch_;
+  std::function<void()> onCloseBatch_;
+  std::function<bool()> closeBatchShown_;
   ButtonContainer* purchasePayout_;
   ButtonContainer* managerWithdraw_;
 };
@@ -109,6 +117,10 @@ struct ShiftManagementScreenDeps {
   // A new holder for each "/history" page; none: the page cannot open.
   std::function<std::shared_ptr<ShiftHistoryCubit>()> historyHolder;
   std::function<QString()> shopName;  // the current shop's name
+  CloseBatchFlowDeps closeBatch;
+  // Some method of the shop can close a batch; none: never. Asked again on each settings change.
+  std::function<bool()> closeBatchShown;
+  std::function<void(QObject* context, std::function<void()> changed)> listenSettings;
 };
 
 class ShiftManagementScreen : public ScreenBase {

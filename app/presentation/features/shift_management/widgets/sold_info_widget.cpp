@@ -137,6 +137,62 @@ void SoldRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 // ---- lists --------------------------------------------------------------------------------------
 
+QWidget* makeSoldPlaceholders(QWidget* parent) {
+  auto* placeholders = new QWidget(parent);
+  placeholders->setObjectName(u"soldPlaceholders"_s);
+  auto* grid = new QGridLayout(placeholders);
+  grid->setContentsMargins(0, 0, 0, panelPx(16));
+  grid->setHorizontalSpacing(panelPx(kColumnGap));
+  grid->setVerticalSpacing(panelPx(kRowGap));
+  for (int i = 0; i < 6; ++i)
+    grid->addWidget(new basekit::Skeleton(panelPx(40), std::nullopt, Scale::r(8), placeholders),
+                    i / 2, i % 2);
+  grid->setRowStretch(3, 1);
+  return placeholders;
+}
+
+QLabel* makeSoldEmptyPicture(QWidget* parent) {
+  auto* empty = new QLabel(parent);
+  empty->setObjectName(u"soldEmpty"_s);
+  empty->setPixmap(QPixmap(assetPath(u"assets/images/empty_cart.png"_s))
+                       .scaledToHeight(panelPx(120), Qt::SmoothTransformation));
+  empty->setAlignment(Qt::AlignCenter);
+  return empty;
+}
+
+QListView* makeSoldList(bool tiles, SoldRowModel*& model, QWidget* parent) {
+  auto* list = new QListView(parent);
+  model = makeSoldRowModel(list);
+  list->setModel(model);
+  list->setItemDelegate(new SoldRowDelegate(tiles, list));
+  list->setFrameShape(QFrame::NoFrame);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->viewport()->setAutoFillBackground(false);
+  list->setStyleSheet(u"QListView { background: transparent; }"_s);
+  enableDragScrolling(list);
+  if (tiles) {
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setMovement(QListView::Static);
+    list->setUniformItemSizes(true);
+  }
+  return list;
+}
+
+void fitSoldTiles(QListView* list) {
+  const int width = list->viewport()->width();
+  const int cell = std::max(1, width / 2);
+  const int tile = std::max(1, cell - panelPx(kColumnGap) / 2);
+  list->setGridSize(QSize(cell, static_cast<int>(tile / kTileRatio) + panelPx(kRowGap)));
+  list->setIconSize(QSize(tile, static_cast<int>(tile / kTileRatio)));
+  list->setSpacing(0);
+}
+
 SoldListWidget::SoldListWidget(SoldType type, std::shared_ptr<ShiftManagementCubit> holder,
                                QWidget* parent)
     : QWidget(parent), type_(type), holder_(std::move(holder)) {
@@ -146,23 +202,9 @@ SoldListWidget::SoldListWidget(SoldType type, std::shared_ptr<ShiftManagementCub
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(panelPx(32));
 
-  placeholders_ = new QWidget(this);
-  placeholders_->setObjectName(u"soldPlaceholders"_s);
-  auto* grid = new QGridLayout(placeholders_);
-  grid->setContentsMargins(0, 0, 0, panelPx(16));
-  grid->setHorizontalSpacing(panelPx(kColumnGap));
-  grid->setVerticalSpacing(panelPx(kRowGap));
-  for (int i = 0; i < 6; ++i)
-    grid->addWidget(new basekit::Skeleton(panelPx(40), std::nullopt, Scale::r(8), placeholders_),
-                    i / 2, i % 2);
-  grid->setRowStretch(3, 1);
+  placeholders_ = makeSoldPlaceholders(this);
   column->addWidget(placeholders_, 1);
-
-  empty_ = new QLabel(this);
-  empty_->setObjectName(u"soldEmpty"_s);
-  empty_->setPixmap(QPixmap(assetPath(u"assets/images/empty_cart.png"_s))
-                        .scaledToHeight(panelPx(120), Qt::SmoothTransformation));
-  empty_->setAlignment(Qt::AlignCenter);
+  empty_ = makeSoldEmptyPicture(this);
   column->addWidget(empty_, 1);
 
   if (!tiles) {
@@ -183,27 +225,8 @@ SoldListWidget::SoldListWidget(SoldType type, std::shared_ptr<ShiftManagementCub
     column->addWidget(header_);
   }
 
-  list_ = new QListView(this);
+  list_ = makeSoldList(tiles, model_, this);
   list_->setObjectName(tiles ? u"soldToppingList"_s : u"soldProductList"_s);
-  model_ = makeSoldRowModel(list_);
-  list_->setModel(model_);
-  list_->setItemDelegate(new SoldRowDelegate(tiles, list_));
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->viewport()->setAutoFillBackground(false);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  enableDragScrolling(list_);
-  if (tiles) {
-    list_->setViewMode(QListView::IconMode);
-    list_->setFlow(QListView::LeftToRight);
-    list_->setWrapping(true);
-    list_->setResizeMode(QListView::Adjust);
-    list_->setMovement(QListView::Static);
-    list_->setUniformItemSizes(true);
-  }
   column->addWidget(list_, 1);
 
   changeEvent(nullptr);
@@ -227,13 +250,7 @@ void SoldListWidget::render() {
 }
 
 void SoldListWidget::fitGrid() {
-  if (type_ != SoldType::topping) return;
-  const int width = list_->viewport()->width();
-  const int cell = std::max(1, width / 2);
-  const int tile = std::max(1, cell - panelPx(kColumnGap) / 2);
-  list_->setGridSize(QSize(cell, static_cast<int>(tile / kTileRatio) + panelPx(kRowGap)));
-  list_->setIconSize(QSize(tile, static_cast<int>(tile / kTileRatio)));
-  list_->setSpacing(0);
+  if (type_ == SoldType::topping) fitSoldTiles(list_);
 }
 
 void SoldListWidget::resizeEvent(QResizeEvent* event) {

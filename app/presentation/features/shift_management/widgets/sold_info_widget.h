@@ -66,6 +66,14 @@ class SoldRowDelegate : public QStyledItemDelegate {
   bool tiles_;
 };
 
+// The pieces of the sold lists, the shift screen's too: six placeholder tiles, the empty-cart
+// picture, a list of painted rows (a two-column grid of tiles 3.2 times as wide as high, 16
+// between columns and 12 between rows, when `tiles`) and the grid's fit to the list's width.
+QWidget* makeSoldPlaceholders(QWidget* parent);
+QLabel* makeSoldEmptyPicture(QWidget* parent);
+QListView* makeSoldList(bool tiles, SoldRowModel*& model, QWidget* parent);
+void fitSoldTiles(QListView* list);
+
 // A tab's body: six placeholder tiles while loading, the empty picture, or the list.
 class SoldListWidget : public QWidget {
   Q_OBJECT

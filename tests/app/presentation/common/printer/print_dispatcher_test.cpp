@@ -223,6 +223,63 @@ TEST_F(PrintDispatcherTest, TheFirstJobAndItsTasksTakeIdsFromOneCounter) {
   EXPECT_EQ(unnamed->title, qs("10.59.1.4"));
 }
 
+// Who is about to end the session waits for the queued prints and their print log records,
+// answered or failed, and no longer than the limit it gave.
+TEST_F(PrintDispatcherTest, WaitingForThePrintLogsEndsWhenTheyAreAnsweredOrAtTheLimit) {
+  const auto awaited = [&] {
+    return zelmora_test::start(dispatcher->printLogsSent(std::chrono::seconds(10)));
+  };
+  EXPECT_TRUE(awaited()->done) << "nothing on its way: at once";
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a refused record" : "an answered record");
+    CoroGate gate;
+    receipts->holdLog = &gate;
+    receipts->failLog = fails;
+    receipts->logged.clear();
+    dispatcher->enqueue(PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.9.1")),
+                                                         dispatchStation("b", qs("10.59.9.2"))}),
+                        PrintJobType::shift, printedWith(), {});
+    ASSERT_TRUE(waitFor([&] { return receipts->logged.size() == 2; }));
+    auto waiting = awaited();
+    QTest::qWait(50);
+    EXPECT_FALSE(waiting->done) << "two records on their way";
+    receipts->holdLog = nullptr;
+    gate.open();
+    EXPECT_TRUE(waitFor([&] { return waiting->done; }));
+  }
+  receipts->failLog = false;
+  {
+    SCOPED_TRACE("a print still at its printer");
+    CoroGate printing;
+    dispatcher->enqueue(
+        PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.9.4"))}),
+        PrintJobType::shift,
+        [&printing](POSPrinterDevice, PrintCancellation) -> QCoro::Task<PrintExecutionResult> {
+          co_await printing.wait();
+          co_return PrintExecutionResult::printed();
+        },
+        {});
+    auto waiting = awaited();
+    QTest::qWait(50);
+    EXPECT_FALSE(waiting->done) << "its record is still to come";
+    printing.open();
+    EXPECT_TRUE(waitFor([&] { return waiting->done; }));
+    EXPECT_EQ(receipts->logged.size(), 3u) << "the record went before the wait ended";
+  }
+  CoroGate never;
+  receipts->holdLog = &never;
+  dispatcher->enqueue(PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.9.3"))}),
+                      PrintJobType::shift, printedWith(), {});
+  ASSERT_TRUE(waitFor([&] { return receipts->logged.size() == 4; }));
+  auto waiting = awaited();
+  timers->advance(std::chrono::milliseconds(9999));
+  EXPECT_FALSE(waiting->done);
+  timers->advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(waiting->done) << "a record that never comes back holds the caller 10 s at most";
+  receipts->holdLog = nullptr;
+  never.open();
+}
+
 TEST_F(PrintDispatcherTest, TheDepthLimitIsReadPerPrinter) {
   // The gate and printers are this run's own. The gates are kept in a list that is never freed,
   // so held tasks stay safe should an assertion end the test before it opens the gate.
@@ -498,8 +555,8 @@ TEST_F(PrintDispatcherTest, AJobCardSaysPrintedOnlyWhenAStationPrinted) {
     const bool anyPrinted = c.anyPrinted;
     StationPrint print = [anyPrinted](POSPrinterDevice s,
                                       PrintCancellation) -> QCoro::Task<PrintExecutionResult> {
-      co_return anyPrinted && s.id == qs("b") ? PrintExecutionResult::printed()
-                                              : PrintExecutionResult::skippedResult();
+      co_return anyPrinted&& s.id == qs("b") ? PrintExecutionResult::printed()
+                                             : PrintExecutionResult::skippedResult();
     };
     dispatcher->enqueue(
         PrintDispatcher::buildMapDevice({dispatchStation("a", qs("10.59.8.1"), qs("A")),

@@ -15,6 +15,7 @@
 #include "app/presentation/common/printer/follow_up_station_printer.h"
 #include "app/presentation/common/printer/print_job_sinks.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "tests/support/coro_gate.h"
 
 namespace zelmora_test {
 
@@ -95,12 +96,14 @@ class RecordingReceipts final : public zelmora::ReceiptRepository {
   }
   QCoro::Task<zelmora::BaseResponse<bool>> logPrint(zelmora::PrintLogRequest record) override {
     logged.push_back(record);
+    if (holdLog) co_await holdLog->wait();
     if (failLog) throw std::runtime_error("log server down");
     co_return zelmora::BaseResponse<bool>{};
   }
 
   std::vector<zelmora::PrintLogRequest> logged;
   bool failLog = false;
+  zelmora_test::CoroGate* holdLog = nullptr;  // while set, a record waits for the gate
   std::optional<Receipt> customer;
   std::vector<std::array<QString, 3>> customerAsked;
 

@@ -13,6 +13,7 @@
 #include "app/presentation/features/inventory/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/range_calendar.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/inventory/inventory_picker_rig.h"
 #include "tests/support/fixed_clock.h"
