@@ -17,6 +17,7 @@
 #include "app/data/repositories/inventory/warehouse_repository.h"
 #include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/ingredient_stock/ingredient_stock_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 
 namespace zelmora {
@@ -107,6 +108,10 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per material form, closed with its sheet.
   locator_.registerFactory<IngredientDetailCubit>([this] {
     return std::make_shared<IngredientDetailCubit>(locator_.get<IngredientRepository>());
+  });
+  // A fresh one per opening of the ingredient stock report, closed with it.
+  locator_.registerFactory<IngredientStockCubit>([this] {
+    return std::make_shared<IngredientStockCubit>(locator_.get<InvReportRepository>());
   });
   co_return;
 }

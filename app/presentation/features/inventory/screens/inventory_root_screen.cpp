@@ -14,6 +14,7 @@
 #include "app/presentation/features/inventory/di/inventory_di.h"
 #include "app/presentation/features/inventory/inventory_sidebar_notifier.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/loaders.h"
@@ -258,6 +259,7 @@ void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
 // ---- registration -------------------------------------------------------------------------------
 
 void registerInventoryRoutes(RouteTable& table) {
+  registerIngredientStockPage();
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
 }
