@@ -16,6 +16,7 @@
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_card_texts.h"
 #include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_item_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
@@ -23,12 +24,16 @@
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace zelmora_e2e {
 namespace {
+
+using namespace Qt::Literals::StringLiterals;
 
 const QString kStockReportShop = QStringLiteral("Zel Café Nguyễn Huệ");
 
@@ -43,7 +48,12 @@ TEST_F(IngredientStockEndToEndTest, TheManagerReadsAndRebuildsTheStockReport) {
   EXPECT_TRUE(runStep(home.path(), "IngredientStockEndToEndTest", "StockReportWalkStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
-  EXPECT_TRUE(shop.output().contains(QStringLiteral("UpdateRecreateStockReport")));
+  // The shop's log arrives on its own time.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shop.output().contains(QStringLiteral("-> 200 UpdateRecreateStockReport")); },
+      5000))
+      << shop.output().toStdString();
+  EXPECT_TRUE(shop.output().contains(QStringLiteral("-> 200 GetIngredientStock")));
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
 
@@ -116,36 +126,47 @@ TEST_F(IngredientStockEndToEndTest, StockReportWalkStep) {
       },
       10000));
 
-  // A row in kilograms read in grams.
+  // A row read in kilograms, then in grams, through its unit chip.
   QListView* view = screen->cards()->view();
   int kgRow = -1;
   for (int i = 0; i < static_cast<int>(cardRows()->size()); ++i) {
-    const auto& card = (*cardRows())[static_cast<std::size_t>(i)];
-    if (stock_card::effectiveUnit(card.stock, card.selectedUnit) == u"kg" &&
-        stock_card::unitChoices(card.stock).size() > 1) {
+    QStringList codes;
+    for (const auto& u : stock_card::unitChoices((*cardRows())[static_cast<std::size_t>(i)].stock))
+      codes << u.code;
+    if (codes.contains(u"kg"_s) && codes.contains(u"g"_s)) {
       kgRow = i;
       break;
     }
   }
   ASSERT_GE(kgRow, 0);
-  view->scrollTo(view->model()->index(kgRow, 0));
-  const QRect rect = view->visualRect(view->model()->index(kgRow, 0));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                    IngredientStockCardLayout::of(rect).unitChip.center());
-  QMenu* menu = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (menu = screen->findChild<QMenu*>(QStringLiteral("ingredientStockUnits"))); },
-      5000));
-  QAction* gram = nullptr;
-  for (QAction* a : menu->actions())
-    if (a->text() == u"Gram" || a->text() == u"gram") gram = a;
-  ASSERT_NE(gram, nullptr);
-  gram->trigger();
-  menu->close();
+  const auto chooseUnit = [&](const QString& code) {
+    view->scrollTo(view->model()->index(kgRow, 0));
+    const QRect rect = view->visualRect(view->model()->index(kgRow, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      IngredientStockCardLayout::of(rect).unitChip.center());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (menu = screen->findChild<QMenu*>(u"ingredientStockUnits"_s)); }, 5000));
+    const auto units =
+        stock_card::unitChoices((*cardRows())[static_cast<std::size_t>(kgRow)].stock);
+    QAction* chosen = nullptr;
+    for (std::size_t i = 0; i < units.size(); ++i)
+      if (units[i].code == code) chosen = menu->actions()[static_cast<int>(i)];
+    ASSERT_NE(chosen, nullptr);
+    chosen->trigger();
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  chooseUnit(u"kg"_s);
+  if (HasFatalFailure()) return;
+  chooseUnit(u"g"_s);
+  if (HasFatalFailure()) return;
   const auto& grams = (*cardRows())[static_cast<std::size_t>(kgRow)];
-  EXPECT_EQ(grams.selectedUnit, QStringLiteral("g"));
-  const double kg = stock_card::quantityIn(grams.stock.inStock, QStringLiteral("kg"));
-  EXPECT_DOUBLE_EQ(stock_card::quantityIn(grams.stock.inStock, QStringLiteral("g")), kg * 1000);
+  EXPECT_EQ(grams.selectedUnit, u"g"_s);
+  EXPECT_EQ(stock_card::effectiveUnit(grams.stock, grams.selectedUnit), u"g"_s);
+  const double kg = stock_card::quantityIn(grams.stock.inStock, u"kg"_s);
+  EXPECT_DOUBLE_EQ(stock_card::quantityIn(grams.stock.inStock, u"g"_s), kg * 1000)
+      << "the gram figures of the same stock";
 
   // Rebuild "Cà phê hạt" from its card's button.
   int coffee = -1;

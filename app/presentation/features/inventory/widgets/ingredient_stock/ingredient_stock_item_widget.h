@@ -60,7 +60,7 @@ class IngredientStockItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr double kCardHeight = 244;         // .w
+  static constexpr double kCardHeight = 258;         // .w
   static constexpr int RowRole = Qt::UserRole + 60;  // the IngredientStockCardRow index
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
