@@ -19,6 +19,7 @@
 #include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/ingredient_stock/ingredient_stock_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
@@ -133,6 +134,10 @@ QCoro::Task<> InventoryDI::provideBlocs() {
       [this] { return std::make_shared<AuditCubit>(locator_.get<AuditRepository>()); });
   locator_.registerFactory<AuditDetailCubit>(
       [this] { return std::make_shared<AuditDetailCubit>(locator_.get<AuditDetailRepository>()); });
+  // A fresh one per opening of the ingredient stock report, closed with it.
+  locator_.registerFactory<IngredientStockCubit>([this] {
+    return std::make_shared<IngredientStockCubit>(locator_.get<InvReportRepository>());
+  });
   co_return;
 }
 

@@ -17,6 +17,7 @@
 #include "app/presentation/features/inventory/inventory_sidebar_notifier.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
+#include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/loaders.h"
@@ -264,6 +265,7 @@ void registerInventoryRoutes(RouteTable& table) {
   registerAuditListPage(InventoryRoutes::instance());
   registerAuditDetailPage(InventoryRoutes::instance());
   registerInventoryIngredientPage(InventoryRoutes::instance());
+  registerIngredientStockPage();
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
 }

@@ -1,0 +1,66 @@
+#include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_card_texts.h"
+
+#include <cmath>
+
+#include "app/common/json/json_codec.h"
+#include "app/common/json/number_text.h"
+#include "app/common/utils/money_utils.h"
+#include "app/data/models/inventory/stock_report_models.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora::stock_card {
+
+QString effectiveUnit(const IngredientStockModel& row, const std::optional<QString>& selected) {
+  if (selected) return *selected;
+  if (row.measureUnits && row.measureUnits->is_object() && !row.measureUnits->empty())
+    return QString::fromStdString(row.measureUnits->begin().key());
+  return {};
+}
+
+double quantityIn(const std::optional<Json>& map, const QString& unit) {
+  if (!map || !map->is_object() || unit.isEmpty()) return 0;
+  const auto found = map->find(unit.toStdString());
+  if (found == map->end()) return 0;
+  double value = 0;
+  if (found->is_number()) {
+    value = found->get<double>();
+  } else if (found->is_string()) {
+    value = tryParseDouble(found->get_ref<const std::string&>()).value_or(0);
+  }
+  return std::isfinite(value) ? value : 0;
+}
+
+QString quantityText(double quantity) {
+  if (quantity == 0) return u"0"_s;
+  if (std::trunc(quantity) == quantity && std::fabs(quantity) < 1e15)
+    return QString::number(static_cast<qint64>(quantity));
+  return QString::fromStdString(fixedHalfAway(quantity, 2));
+}
+
+QString moneyText(std::optional<double> cents) {
+  return formatCurrency(cents.value_or(0));
+}
+
+double netAmount(const IngredientStockModel& row) {
+  return row.amountEnd.value_or(0) - row.amountBegin.value_or(0);
+}
+
+QString netText(const IngredientStockModel& row) {
+  const double net = netAmount(row);
+  return net >= 0 ? u"Net +"_s + moneyText(net) : u"Net "_s + moneyText(net);
+}
+
+std::vector<UnitChoice> unitChoices(const IngredientStockModel& row) {
+  std::vector<UnitChoice> units;
+  if (!row.measureUnits || !row.measureUnits->is_object()) return units;
+  for (auto it = row.measureUnits->begin(); it != row.measureUnits->end(); ++it) {
+    const QString code = QString::fromStdString(it.key());
+    const QString label =
+        it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    units.push_back({code, label.isEmpty() ? code : label});
+  }
+  return units;
+}
+
+}  // namespace zelmora::stock_card
