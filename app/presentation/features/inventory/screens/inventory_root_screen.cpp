@@ -15,6 +15,7 @@
 #include "app/presentation/features/inventory/inventory_sidebar_notifier.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
+#include "app/presentation/features/inventory/screens/unit/inventory_unit_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/loaders.h"
@@ -260,6 +261,7 @@ void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
 
 void registerInventoryRoutes(RouteTable& table) {
   registerInventoryIngredientPage(InventoryRoutes::instance());
+  registerInventoryUnitPage(InventoryRoutes::instance());
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
 }
