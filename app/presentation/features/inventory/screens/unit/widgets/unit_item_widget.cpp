@@ -136,7 +136,9 @@ void UnitItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QColor brand = color(AppColors::primary);
   const QColor grey = color(AppColors::secondaryText);
   // Orange for a default unit, grey for a manual one.
-  const QColor badgeFace = manual ? color(AppColors::fieldFill) : color(AppColors::primaryLight);
+  // On the current row's grey a manual unit's badges go white, so they stay apart from the row.
+  const QColor manualFace = current ? color(AppColors::surface) : color(AppColors::fieldFill);
+  const QColor badgeFace = manual ? manualFace : color(AppColors::primaryLight);
   const QColor badgeInk = manual ? grey : brand;
   painter->setPen(Qt::NoPen);
   painter->setBrush(badgeFace);
