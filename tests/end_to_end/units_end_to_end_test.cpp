@@ -14,6 +14,7 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/screens/unit/inventory_unit_screen.h"
@@ -21,6 +22,7 @@
 #include "app/presentation/features/inventory/screens/unit/widgets/unit_item_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/form/form_container.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
@@ -174,7 +176,7 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
   EXPECT_EQ(created->type, TypeUnitEnum::createManual);
   ASSERT_TRUE(QTest::qWaitFor([&] { return shownCodes(screen).contains(u"binh"); }, 5000));
 
-  // "KG" is the kilogram's code in another case.
+  // "KG" is the kilogram's code in another case; the shop's language is in force.
   tap(throttle, screen->addButton());
   form = unitWalkSlidIn<UnitFormWidget>();
   ASSERT_NE(form, nullptr);
@@ -185,9 +187,13 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         return codeError->isVisibleTo(form) &&
-               codeError->text() == QStringLiteral("Code already exists");
+               codeError->text() == t().inventory().invUnitCodeDuplicate();
       },
-      10000));
+      10000))
+      << "error line: " << codeError->text().toStdString() << " shown "
+      << codeError->isVisibleTo(form) << " code "
+      << form->codeField()->input()->text().toStdString() << " name "
+      << form->nameField()->input()->text().toStdString() << " form shown " << form->isVisible();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("unitForm")); }, 5000));
 
