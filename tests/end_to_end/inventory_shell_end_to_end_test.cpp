@@ -37,7 +37,9 @@ TEST_F(InventoryShellEndToEndTest, TheManagerOpensTheSectionTwiceFromTheSideMenu
   // "x-tenant-id" (403): a 200 answer carried both.
   const QStringList once = {QStringLiteral("GetUnits 200"), QStringLiteral("GetWarehouses 200"),
                             QStringLiteral("GetVendors 200")};
-  EXPECT_TRUE(QTest::qWaitFor([&] { return inventoryCalls(shop.output()) == once + once; }, 5000))
+  // Between the two openings the units page reads the units once more.
+  const QStringList expected = once + QStringList{QStringLiteral("GetUnits 200")} + once;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return inventoryCalls(shop.output()) == expected; }, 5000))
       << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }

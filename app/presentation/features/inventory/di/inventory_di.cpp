@@ -25,6 +25,7 @@
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/blocs/unit_detail/unit_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/vendor_detail/vendor_detail_cubit.h"
 
 namespace zelmora {
 
@@ -138,6 +139,9 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   locator_.registerFactory<IngredientStockCubit>([this] {
     return std::make_shared<IngredientStockCubit>(locator_.get<InvReportRepository>());
   });
+  // A fresh one per vendor form and per delete.
+  locator_.registerFactory<VendorDetailCubit>(
+      [this] { return std::make_shared<VendorDetailCubit>(locator_.get<VendorRepository>()); });
   co_return;
 }
 
