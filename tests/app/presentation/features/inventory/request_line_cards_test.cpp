@@ -80,7 +80,8 @@ class LineRig : public payment_test::WidgetRig {
   // The editor holding a loaded request with these lines.
   void load(std::vector<TransactionItemModel> lines,
             inventory::TransactionTypeEnum type = kLineImport) {
-    repository->stock[u"w1"_s] = {{.inStockQty = 5, .ingredientId = u"m1"_s, .ratio = 1}};
+    repository->stock[u"w1"_s] = {{.inStockQty = 5, .ingredientId = u"m1"_s, .ratio = 1},
+                                  {.inStockQty = 5, .ingredientId = u"m2"_s, .ratio = 1}};
     RequestTransactionDetailModel request{.id = u"req-1"_s,
                                           .transactionType = type,
                                           .sourceId = type == kLineImport ? u"v1"_s : u"w1"_s,
@@ -303,7 +304,7 @@ TEST(RequestLineCardsTest, CardsStayWithTheirMaterialsAndFollowTheHolder) {
 TEST(RequestLineCardsTest, KeyboardWalkContrastAndPictures) {
   LineRig rig;
   TransactionItemModel invalid = fullLine("m3", 1);
-  invalid.unitCost.reset();
+  invalid.ratio.reset();
   rig.load({fullLine("m1", 8), fullLine("m2", 1), invalid}, kLineTransfer);
   auto* column = rig.mount(new TransactionIngredientColumn(rig.bloc));
   rig.settle();
@@ -323,6 +324,10 @@ TEST(RequestLineCardsTest, KeyboardWalkContrastAndPictures) {
   }
   EXPECT_EQ(walk, (QStringList{u"requestLineUnit"_s, u"requestLineQuantity"_s, u"requestLineCost"_s,
                                u"requestLineQuantity"_s}));
+  std::vector<TransactionIngredientItemWidget*> shown = column->cards();
+  EXPECT_TRUE(shown.at(0)->look().highlighted);
+  EXPECT_FALSE(shown.at(1)->look().highlighted);
+  EXPECT_EQ(shown.at(2)->bannerText()->text(), u"Missing: Ratio"_s);
 
   // The inks the cards draw hold their contrast.
   struct Pair {
