@@ -14,6 +14,7 @@
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
@@ -306,7 +307,9 @@ TEST(RequestLineCardsTest, KeyboardWalkContrastAndPictures) {
   TransactionItemModel invalid = fullLine("m3", 1);
   invalid.ratio.reset();
   rig.load({fullLine("m1", 8), fullLine("m2", 1), invalid}, kLineTransfer);
-  auto* column = rig.mount(new TransactionIngredientColumn(rig.bloc));
+  // Placed as its host places it, in a scroll area.
+  auto* column = new TransactionIngredientColumn(rig.bloc);
+  rig.mount(new TransparentScrollArea(column));
   rig.settle();
   TransactionIngredientFormWidget* form = column->cards().at(0)->form();
   // Unit box, quantity, unit cost, then the next card's fields.

@@ -606,6 +606,8 @@ TransactionIngredientColumn::TransactionIngredientColumn(
     std::shared_ptr<RequestInboundEditBloc> bloc, QWidget* parent)
     : QWidget(parent), bloc_(std::move(bloc)) {
   setObjectName(u"requestLines"_s);
+  // Its host scrolls it: the cards are never squeezed below their height.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(8)));
