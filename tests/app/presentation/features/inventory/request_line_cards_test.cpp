@@ -206,6 +206,31 @@ TEST(RequestLineCardsTest, QuantityAndCostTextsAndWhatTheySend) {
   rig.settle();
   EXPECT_EQ(rig.line(0).requestQuantity, 0.0);
   EXPECT_FALSE(form->totalLine()->isVisible());
+  // The shortcut keys: at the caret or over the selection, the line following, focus kept.
+  LineRig::typeInto(form->quantityField(), u"1"_s);
+  ASSERT_NE(form->shortcuts(), nullptr);
+  form->insertShortcut(form->quantityField(), u".5"_s);
+  EXPECT_EQ(form->quantityField()->input()->text(), u"1.5"_s);
+  EXPECT_EQ(rig.line(0).requestQuantity, 1.5);
+  form->insertShortcut(form->quantityField(), u".5"_s);
+  EXPECT_EQ(rig.line(0).requestQuantity, 1.5);
+  EXPECT_TRUE(form->quantityField()->input()->hasFocus());
+  LineRig::typeInto(form->costField(), u"12"_s);
+  form->costField()->input()->selectAll();
+  form->insertShortcut(form->costField(), u"000"_s);
+  EXPECT_EQ(rig.line(0).unitCost, 0.0);
+  form->costField()->input()->end(false);
+  form->insertShortcut(form->costField(), u"00"_s);
+  EXPECT_EQ(form->costField()->input()->text(), u"0.00"_s);
+  LineRig::typeInto(form->costField(), u"5"_s);
+  form->insertShortcut(form->costField(), u"00"_s);
+  EXPECT_EQ(form->costField()->input()->text(), u"5.00"_s);
+  EXPECT_EQ(rig.line(0).unitCost, 500.0);
+  // Neither field focused: the keys go.
+  form->costField()->input()->clearFocus();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(form->shortcuts(), nullptr);
+
   // Every other field of the line travels unchanged.
   EXPECT_EQ(rig.line(0).id, u"line-m1"_s);
   EXPECT_EQ(rig.line(0).measureUnitCode, u"kg"_s);

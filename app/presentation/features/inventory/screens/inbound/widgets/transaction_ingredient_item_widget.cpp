@@ -8,6 +8,7 @@
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -277,6 +279,46 @@ TransactionIngredientFormWidget::TransactionIngredientFormWidget(
   redraw();
 }
 
+TransactionIngredientFormWidget::~TransactionIngredientFormWidget() {
+  delete shortcuts_.data();
+}
+
+KeyboardShortcutAccessory* TransactionIngredientFormWidget::shortcuts() const {
+  return qobject_cast<KeyboardShortcutAccessory*>(shortcuts_.data());
+}
+
+void TransactionIngredientFormWidget::showShortcuts(CustomTextFormField* field) {
+  QStringList keys =
+      field == quantity_ ? QStringList{u".5"_s, u"00"_s, u"000"_s} : QStringList{u"00"_s, u"000"_s};
+  std::vector<KeyboardShortcutAccessoryAction> actions;
+  for (const QString& key : keys)
+    actions.push_back({.label = key, .onTap = [this, field, key] { insertShortcut(field, key); }});
+  KeyboardShortcutAccessory* bar = shortcuts();
+  if (!bar) {
+    bar = new KeyboardShortcutAccessory({}, Qt::AlignRight, window());
+    bar->setObjectName(u"requestLineShortcuts"_s);
+    shortcuts_ = bar;
+  }
+  bar->setActions(std::move(actions));
+}
+
+void TransactionIngredientFormWidget::insertShortcut(CustomTextFormField* field,
+                                                     const QString& keys) {
+  QLineEdit* input = field->input();
+  if (!input) return;
+  const QString text = input->text();
+  const int start = input->hasSelectedText() ? input->selectionStart() : input->cursorPosition();
+  const int replaced =
+      input->hasSelectedText() ? static_cast<int>(input->selectedText().size()) : 0;
+  const QString next = text.left(start) + keys + text.mid(start + replaced);
+  field->controller().setEditingValue(next, start + static_cast<int>(keys.size()));
+  if (field == quantity_)
+    onQuantityChanged();
+  else
+    onCostChanged();
+  input->setFocus(Qt::OtherFocusReason);
+}
+
 void TransactionIngredientFormWidget::setInputs(const LineInputs& inputs) {
   inputs_ = inputs;
   if (!lineFieldHasFocus(quantity_)) fillQuantity();
@@ -406,13 +448,18 @@ bool TransactionIngredientFormWidget::eventFilter(QObject* watched, QEvent* even
                             radius, radius);
     return true;
   }
-  if (event->type() == QEvent::FocusOut &&
-      (watched == quantity_->input() || watched == cost_->input())) {
-    // Once left, a field shows its line again (a refused text is dropped only then).
+  const bool ownField = watched == quantity_->input() || watched == cost_->input();
+  if (ownField && event->type() == QEvent::FocusIn)
+    showShortcuts(watched == quantity_->input() ? quantity_ : cost_);
+  if (ownField && event->type() == QEvent::FocusOut) {
+    // Once left, a field shows its line again; the keys go when neither field holds the focus.
     QMetaObject::invokeMethod(
         this,
         [this] {
           if (!lineFieldHasFocus(quantity_)) fillQuantity();
+          if (!lineFieldHasFocus(quantity_) && !lineFieldHasFocus(cost_)) {
+            delete shortcuts_.data();
+          }
         },
         Qt::QueuedConnection);
   }

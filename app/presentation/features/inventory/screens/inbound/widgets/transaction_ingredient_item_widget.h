@@ -29,6 +29,7 @@ namespace zelmora {
 class CartItemSlidableWidget;
 class CustomTextFormField;
 class InkwellWidget;
+class KeyboardShortcutAccessory;
 class MoneyMaskedTextController;
 class RequestInboundEditBloc;
 class ThemedLabel;
@@ -122,7 +123,16 @@ class TransactionIngredientFormWidget : public QWidget {
   TransactionIngredientFormWidget(std::shared_ptr<RequestInboundEditBloc> bloc,
                                   const LineInputs& inputs, QWidget* parent = nullptr);
 
+  ~TransactionIngredientFormWidget() override;
+
   void setInputs(const LineInputs& inputs);
+
+  // The shortcut keys while a field has the focus (".5", "00", "000" for the quantity, "00",
+  // "000" for the cost); none otherwise. Shown above an on-screen keyboard.
+  KeyboardShortcutAccessory* shortcuts() const;
+  // What a shortcut key does: the keys at the caret or over the selection, caret after, the
+  // field's change handler run, focus kept.
+  void insertShortcut(CustomTextFormField* field, const QString& keys);
 
   InkwellWidget* unitBox() const { return unitBox_; }
   QWidget* unitBlock() const { return unitBlock_; }
@@ -151,6 +161,7 @@ class TransactionIngredientFormWidget : public QWidget {
   void fillCost();
   void redraw();
   void send(const TransactionItemModel& line);
+  void showShortcuts(CustomTextFormField* field);
 
   std::shared_ptr<RequestInboundEditBloc> bloc_;
   LineInputs inputs_;
@@ -171,6 +182,7 @@ class TransactionIngredientFormWidget : public QWidget {
   bool filling_ = false;
   bool outlined_ = false;
   bool unitDimmed_ = false;
+  QPointer<QWidget> shortcuts_;  // a KeyboardShortcutAccessory on the window
 };
 
 class TransactionIngredientItemWidget : public QWidget {
