@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
@@ -18,6 +19,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
+#include "app/presentation/widgets/sheets/geo_bottom_sheet.h"
 #include "request_inbound_fake.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 
@@ -276,6 +278,34 @@ TEST(RequestLineCardsTest, TheMeasureBoxOffersAChoiceOnlyWithTwoMeasures) {
   EXPECT_FALSE(one->unitArrow()->isVisible());
   EXPECT_TRUE(one->unitBox()->isInactive());
   EXPECT_TRUE(one->unitDimmed());
+  // Return on the box with a choice opens the sheet; the chosen measure gives one update with
+  // its code and ratio, the quantity and cost as they were.
+  auto sheetList = [&]() -> QListView* {
+    auto* body = rig.root->findChild<GeoBottomSheetBody*>();
+    return body && body->isVisible() ? body->list() : nullptr;
+  };
+  two->unitBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(two->unitBox(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheetList() != nullptr; }, 2000));
+  QListView* list = sheetList();
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  const QRect gram = list->visualRect(list->model()->index(1, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, gram.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.line(0).measureUnitCode == u"g"_s; }, 2000));
+  EXPECT_EQ(rig.line(0).ratio, 1000.0);
+  EXPECT_EQ(rig.line(0).requestQuantity, 2.0);
+  EXPECT_EQ(rig.line(0).unitCost, 1250.0);
+  rig.settle();
+  EXPECT_EQ(two->unitName()->text(), u"G"_s);
+  // Dismissed with Escape, the sheet changes nothing.
+  QTest::qWait(400);
+  two->changeMeasureUnit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheetList() != nullptr; }, 2000));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheetList(),
+                  Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheetList() == nullptr; }, 2000));
+  EXPECT_EQ(rig.line(0).measureUnitCode, u"g"_s);
+
   // A tap on the single measure does nothing.
   const TransactionItemModel before = rig.line(1);
   one->changeMeasureUnit();
