@@ -559,6 +559,8 @@ TransactionIngredientItemWidget::TransactionIngredientItemWidget(
 }
 
 void TransactionIngredientItemWidget::setInputs(const LineInputs& inputs) {
+  // A state that changed another line leaves this card as it is.
+  if (inputs == inputs_) return;
   inputs_ = inputs;
   form_->setInputs(inputs_);
   redraw();
@@ -734,6 +736,12 @@ void TransactionIngredientColumn::follow() {
   const IngredientTransactionMap stock = RequestInboundEditStateX::mapIngredients(state);
   const std::vector<TransactionItemModel>& lines = *state.requestIngredients;
 
+  // Materials and stock by id, found once per state.
+  std::map<QString, const IngredientModel*> materials;
+  for (const IngredientModel& material : *state.ingredients)
+    if (material.id) materials.emplace(*material.id, &material);
+  std::map<QString, const IngredientTransactionModel*> records;
+  for (const auto& entry : stock) records.emplace(entry.first, &entry.second);
   std::map<QString, QPointer<TransactionIngredientItemWidget>> kept;
   std::vector<QString> order;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -742,10 +750,12 @@ void TransactionIngredientColumn::follow() {
     const QString key = line.ingredientId ? *line.ingredientId : u"#%1"_s.arg(i);
     LineInputs inputs{
         .position = static_cast<int>(i), .line = line, .isFormWarehouse = fromWarehouse};
-    for (const IngredientModel& material : *state.ingredients)
-      if (material.id && material.id == line.ingredientId) inputs.material = material;
-    for (const auto& [id, record] : stock)
-      if (line.ingredientId && id == *line.ingredientId) inputs.stock = record;
+    if (line.ingredientId) {
+      if (auto found = materials.find(*line.ingredientId); found != materials.end())
+        inputs.material = *found->second;
+      if (auto found = records.find(*line.ingredientId); found != records.end())
+        inputs.stock = *found->second;
+    }
     QPointer<TransactionIngredientItemWidget> card;
     auto found = byMaterial_.find(key);
     if (found != byMaterial_.end() && found->second) {

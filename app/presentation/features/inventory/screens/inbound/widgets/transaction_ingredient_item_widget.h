@@ -114,6 +114,7 @@ struct LineInputs {
   std::optional<IngredientModel> material;
   std::optional<IngredientTransactionModel> stock;
   bool isFormWarehouse = false;
+  bool operator==(const LineInputs&) const = default;
 };
 
 class TransactionIngredientFormWidget : public QWidget {
