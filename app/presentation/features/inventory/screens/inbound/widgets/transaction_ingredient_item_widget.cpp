@@ -49,6 +49,32 @@ constexpr QRgb kChipUnknownFace = AppColors::disabled;
 
 constexpr char kLineSwipeGroup[] = "transaction_ingredient_list";
 
+// A face painted in its own colour: a face filled through the palette comes out grey under the
+// card's fade, which is a graphics effect.
+class LineFace : public QWidget {
+ public:
+  explicit LineFace(QRgb fill, std::optional<QRgb> outline = std::nullopt)
+      : fill_(fill), outline_(outline) {}
+  void setFill(QRgb fill) {
+    fill_ = fill;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(outline_ ? QPen(color(*outline_), 1) : QPen(Qt::NoPen));
+    painter.setBrush(color(fill_));
+    const double radius = Scale::r(6);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  }
+
+ private:
+  QRgb fill_;
+  std::optional<QRgb> outline_;
+};
+
 bool lineFieldHasFocus(const CustomTextFormField* field) {
   const QWidget* editor = field ? field->editor() : nullptr;
   return editor && editor->hasFocus();
@@ -477,12 +503,8 @@ TransactionIngredientItemWidget::TransactionIngredientItemWidget(
   column->setContentsMargins(pad, pad, pad, pad);
   column->setSpacing(Scale::px(Scale::h(8)));
 
-  banner_ = new QWidget;
+  banner_ = new LineFace(AppColors::surface, AppColors::error);
   banner_->setObjectName(u"requestLineMissing"_s);
-  banner_->setAutoFillBackground(true);
-  QPalette bannerFace = banner_->palette();
-  bannerFace.setColor(QPalette::Window, color(AppColors::surface));
-  banner_->setPalette(bannerFace);
   auto* bannerRow = new QHBoxLayout(banner_);
   bannerRow->setContentsMargins(pad / 2, pad / 2, pad / 2, pad / 2);
   bannerRow->addWidget(new SvgIcon(u"assets/icons/ic_error.svg"_s,
@@ -519,9 +541,8 @@ TransactionIngredientItemWidget::TransactionIngredientItemWidget(
   skuLayout->addWidget(sku_, 1);
   titles->addWidget(skuRow_);
   header->addLayout(titles, 1);
-  chip_ = new QWidget;
+  chip_ = new LineFace(kChipUnknownFace);
   chip_->setObjectName(u"requestLineStockChip"_s);
-  chip_->setAutoFillBackground(true);
   auto* chipRow = new QHBoxLayout(chip_);
   chipRow->setContentsMargins(pad / 2, 2, pad / 2, 2);
   chipText_ = new ThemedLabel({}, TextRole::labelSmall);
@@ -529,23 +550,15 @@ TransactionIngredientItemWidget::TransactionIngredientItemWidget(
   header->addWidget(chip_, 0, Qt::AlignTop);
   column->addLayout(header);
 
-  auto* divider = new QWidget;
+  auto* divider = new LineFace(kLineCardBorder);
   divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  QPalette line = divider->palette();
-  line.setColor(QPalette::Window, color(kLineCardBorder));
-  divider->setPalette(line);
   column->addWidget(divider);
 
   form_ = new TransactionIngredientFormWidget(bloc_, inputs_);
   column->addWidget(form_);
 
-  stockBox_ = new QWidget;
+  stockBox_ = new LineFace(AppColors::surface);
   stockBox_->setObjectName(u"requestLineStock"_s);
-  stockBox_->setAutoFillBackground(true);
-  QPalette white = stockBox_->palette();
-  white.setColor(QPalette::Window, color(AppColors::surface));
-  stockBox_->setPalette(white);
   auto* stockLayout = new QVBoxLayout(stockBox_);
   stockLayout->setContentsMargins(pad / 2, pad / 2, pad / 2, pad / 2);
   figures_ = new TransactionQuantityWidget;
@@ -611,9 +624,7 @@ void TransactionIngredientItemWidget::redraw() {
     chipFace = kChipShortFace;
     chipInk = kLineOrangeInk;
   }
-  QPalette chipPalette = chip_->palette();
-  chipPalette.setColor(QPalette::Window, color(chipFace));
-  chip_->setPalette(chipPalette);
+  static_cast<LineFace*>(chip_)->setFill(chipFace);
   chipText_->setTextColor(color(chipInk));
 
   stockBox_->setVisible(look_.hasStock);
