@@ -124,7 +124,7 @@ CartItemSlidableWidget::~CartItemSlidableWidget() {
 }
 
 int CartItemSlidableWidget::paneWidth() const {
-  return static_cast<int>(width() * (edit_ ? 0.6 : 0.3));
+  return static_cast<int>(width() * options_.paneFraction.value_or(edit_ ? 0.6 : 0.3));
 }
 
 void CartItemSlidableWidget::open() {

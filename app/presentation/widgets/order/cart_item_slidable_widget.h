@@ -22,6 +22,7 @@ struct SlidableOptions {
   QString groupTag;
   bool isDisabled = false;  // the row does not move
   bool closeOnScroll = true;
+  std::optional<double> paneFraction;  // of the row's width; none: 30 % for each action
 };
 
 class CartItemSlidableWidget : public QWidget {
