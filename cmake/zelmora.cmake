@@ -87,6 +87,12 @@ endfunction()
 # times as long as the rest and finished the build alone. Sizes are read when CMake configures.
 set(ZELMORA_UNITY_FILES 16 CACHE STRING "Source files per compiled unit (1: no batching)")
 set(ZELMORA_UNITY_BYTES 160000 CACHE STRING "Source bytes per compiled unit, about")
+# A build folder configured before the batches grew keeps the old defaults in its cache, and
+# would batch unlike a fresh checkout (and CI): those are moved to the new ones.
+if(ZELMORA_UNITY_FILES STREQUAL "5" AND ZELMORA_UNITY_BYTES STREQUAL "60000")
+  set(ZELMORA_UNITY_FILES 16 CACHE STRING "Source files per compiled unit (1: no batching)" FORCE)
+  set(ZELMORA_UNITY_BYTES 160000 CACHE STRING "Source bytes per compiled unit, about" FORCE)
+endif()
 function(zelmora_unity_groups target root)
   if(ZELMORA_UNITY_FILES LESS_EQUAL 1)
     return()

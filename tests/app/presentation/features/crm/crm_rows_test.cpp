@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace zelmora {
 namespace {
 
-const DateTime kNow = DateTime::local(2026, 5, 20, 10, 0);
+const DateTime kRowsNow = DateTime::local(2026, 5, 20, 10, 0);
 
 CrmOrderSummary order(const char* id, std::optional<DateTime> at) {
   CrmOrderSummary o;
@@ -53,7 +53,7 @@ QStringList shape(const std::vector<CrmOrderListEntry>& entries) {
 class CrmRowsTest : public ::testing::Test {
  protected:
   FakeUtilsContext utils;
-  ScopedFixedClock clock{kNow.microsecondsSinceEpoch()};
+  ScopedFixedClock clock{kRowsNow.microsecondsSinceEpoch()};
   zelmora_test::ScopedDesignScale scale;
   zelmora_test::ScopedThrottleClock throttle;
 };

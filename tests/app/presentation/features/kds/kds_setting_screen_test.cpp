@@ -46,6 +46,7 @@
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
+#include "tests/app/presentation/features/kds/kds_toast_texts.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -86,13 +87,6 @@ QStringList namesOf(const std::vector<KdsFilterEntry>& entries) {
   QStringList names;
   for (const KdsFilterEntry& e : entries) names << e.name;
   return names;
-}
-
-QStringList toastTexts(QWidget* context) {
-  QStringList texts;
-  if (auto* host = ToastHost::of(context))
-    for (auto* toast : host->toasts()) texts << toast->messageLabel()->fullText();
-  return texts;
 }
 
 BaseResponse<KdsShopSetting> accepted() {
@@ -315,7 +309,7 @@ TEST_F(KdsSettingScreenTest, APendingSizeTakenBeforeTheServerAnswersIsSavedByIts
   EXPECT_EQ(repo->updates[0].appearance,
             KdsAppearanceSetting{KdsShopAppearanceSettingEnum::extra_large});
   EXPECT_EQ(config->state().appearance.fontSize, KdsShopAppearanceSettingEnum::extra_large);
-  EXPECT_TRUE(toastTexts(screen).isEmpty());
+  EXPECT_TRUE(kdsToastTexts(screen).isEmpty());
 }
 
 TEST_F(KdsSettingScreenTest, TheSummarySideIsChosenByArrowsAndSavedByReturn) {
@@ -345,15 +339,15 @@ TEST_F(KdsSettingScreenTest, ARefusedSaveSaysSoAndKeepsThePendingChoice) {
   KdsSettingAppearanceWidget* appearance = container()->appearance();
   appearance->choose(KdsShopAppearanceSettingEnum::small);
   tap(appearance->saveButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return toastTexts(screen).contains(failed); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return kdsToastTexts(screen).contains(failed); }, 2000));
   EXPECT_EQ(appearance->pending(), KdsShopAppearanceSettingEnum::small);
   EXPECT_FALSE(appearance->saveButton()->isHidden());
   EXPECT_EQ(config->state().appearance.fontSize, KdsShopAppearanceSettingEnum::medium);
 
   const auto refusedOnce = [&](const std::function<void()>& save) {
-    const qsizetype before = toastTexts(screen).count(failed);
+    const qsizetype before = kdsToastTexts(screen).count(failed);
     save();
-    return QTest::qWaitFor([&] { return toastTexts(screen).count(failed) > before; }, 2000);
+    return QTest::qWaitFor([&] { return kdsToastTexts(screen).count(failed) > before; }, 2000);
   };
   select(u"summary"_s);
   container()->summary()->choose(KdsShopItemSummaryPositionEnum::right);

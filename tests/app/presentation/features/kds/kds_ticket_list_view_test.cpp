@@ -28,6 +28,7 @@
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_paths.h"
+#include "tests/app/presentation/features/kds/kds_toast_texts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -68,13 +69,6 @@ using RecordingPrinter = RecordingTicketPrinter;
 
 POSPrinterDevice station(DevicePrinterMode mode) {
   return kitchenStation(mode);
-}
-
-QStringList toastTexts(QWidget* widget) {
-  QStringList out;
-  for (ToastWidget* toast : ToastHost::of(widget)->toasts())
-    out << toast->messageLabel()->fullText();
-  return out;
 }
 
 class KdsTicketListViewTest : public ::testing::Test {
@@ -422,7 +416,7 @@ TEST_F(KdsTicketListViewTest, ClosingAServedOrderSendsNothing) {
   click(0, kds_card_control::close);
   QCoreApplication::processEvents();
   EXPECT_TRUE(repo->completed.empty());
-  EXPECT_TRUE(toastTexts(view).isEmpty());
+  EXPECT_TRUE(kdsToastTexts(view).isEmpty());
 }
 
 TEST_F(KdsTicketListViewTest, ServingShowsTheToastOnlyWhenTheOrderIsDone) {
@@ -432,13 +426,13 @@ TEST_F(KdsTicketListViewTest, ServingShowsTheToastOnlyWhenTheOrderIsDone) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return bloc->state().orders->front().orderItems->front().deliveryQty == 1; }, 2000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !view->ticketState(0)->busyItems.size(); }, 2000));
-  EXPECT_TRUE(toastTexts(view).isEmpty());
+  EXPECT_TRUE(kdsToastTexts(view).isEmpty());
   EXPECT_EQ(printer->printed.size(), 1u);  // each serve's ticket
   EXPECT_EQ(view->cardDelegate()->layoutFor(0).rows[0].texts.main, u"1/2  Latte"_s);
 
   click(0, kds_card_control::item(u"i1"_s));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !toastTexts(view).isEmpty(); }, 2000));
-  EXPECT_EQ(toastTexts(view), QStringList{u"Order #12 - Completed"_s});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !kdsToastTexts(view).isEmpty(); }, 2000));
+  EXPECT_EQ(kdsToastTexts(view), QStringList{u"Order #12 - Completed"_s});
   EXPECT_EQ(printer->printed.size(), 2u);
   EXPECT_EQ(repo->servedItems, (std::vector{u"i1"_s, u"i1"_s}));
 }
@@ -468,8 +462,8 @@ TEST_F(KdsTicketListViewTest, CompletionPrintsOnlyOnATicketStation) {
     show({ticket(u"o1"_s, 12, {line(u"i1"_s, 2)})});
     repo->serveOrder.answer(served(c.number));
     click(0, kds_card_control::close);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toastTexts(view).isEmpty(); }, 2000));
-    EXPECT_EQ(toastTexts(view), QStringList{c.toast});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kdsToastTexts(view).isEmpty(); }, 2000));
+    EXPECT_EQ(kdsToastTexts(view), QStringList{c.toast});
     EXPECT_EQ(printer->printed.size(), c.prints);
     view.clear();
     window.reset();
@@ -498,8 +492,8 @@ TEST_F(KdsTicketListViewTest, BusyTicketIgnoresTapsUntilTheAnswer) {
     throw HttpError(HttpErrorKind::badResponse, u"Status 400"_s, {}, response);
   };
   gate->open();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !toastTexts(view).isEmpty(); }, 2000));
-  EXPECT_EQ(toastTexts(view), QStringList{u"Order item is served"_s});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !kdsToastTexts(view).isEmpty(); }, 2000));
+  EXPECT_EQ(kdsToastTexts(view), QStringList{u"Order item is served"_s});
   EXPECT_FALSE(view->ticketState(0)->busy);
   EXPECT_TRUE(printer->printed.empty());
 }
@@ -525,7 +519,7 @@ TEST_F(KdsTicketListViewTest, AServedRowRecallsItsWholeQuantity) {
       [&] { return bloc->state().orders->front().orderItems->front().deliveryQty == 0; }, 2000));
   ASSERT_EQ(repo->recalls.size(), 1u);
   EXPECT_EQ(repo->recalls[0].orderId, u"o1"_s);
-  EXPECT_TRUE(toastTexts(view).isEmpty());
+  EXPECT_TRUE(kdsToastTexts(view).isEmpty());
 }
 
 TEST_F(KdsTicketListViewTest, ReadOnlyListsRunTheirTapOnTheWholeCard) {
