@@ -8,6 +8,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <csignal>
+#include <cstdio>
 
 #include "tests/host/guarded_program.h"
 #include "tests/host/terminate_process.h"
@@ -85,6 +86,19 @@ bool readUntil(QProcess& p, QByteArray& all, const char* text) {
   return all.contains(text);
 }
 
+// Under the asan preset the leak checker stops the program's threads with a tracer of its own
+// at exit; now and then, on a loaded machine, that tracer itself dies of a signal ("Tracer caught
+// signal 11") and the program exits 1 without any verdict on its memory. Only such a run is made
+// again, so a real leak (or any other report) still fails the test.
+constexpr int kLeakCheckAttempts = 3;
+
+bool leakCheckerCrashed(const QByteArray& output) {
+  return output.contains("Tracer caught signal") &&
+         output.contains("LeakSanitizer has encountered a fatal error") &&
+         !output.contains("ERROR: LeakSanitizer") && !output.contains("ERROR: AddressSanitizer") &&
+         !output.contains("runtime error:");
+}
+
 TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   QTemporaryDir home;
   QProcess p;
@@ -128,29 +142,56 @@ TEST(HostProgram, TheApplicationSizesTheWindowToTheDisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.width).arg(c.height).toStdString());
-    QTemporaryDir home;
-    QFile config(home.filePath("screens.json"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral(R"({"windowFrameMargins": %1, "screens": [
-        {"name": "screen", "x": 0, "y": 0, "width": %2, "height": %3,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                     .arg(c.frame ? QStringLiteral("true") : QStringLiteral("false"))
-                     .arg(c.width)
-                     .arg(c.height)
-                     .toUtf8());
-    config.close();
-    auto env = homeEnv(home);
-    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(kBin + "/zelmora", {});
-    ASSERT_TRUE(p.waitForStarted(5000));
-    QByteArray all;
-    EXPECT_TRUE(readUntil(p, all, c.line)) << all.right(4000).constData();
-    terminateRunning(p);
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 0);
+    for (int attempt = 1;; ++attempt) {
+      QTemporaryDir home;
+      QFile config(home.filePath("screens.json"));
+      ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+      config.write(QStringLiteral(R"({"windowFrameMargins": %1, "screens": [
+          {"name": "screen", "x": 0, "y": 0, "width": %2, "height": %3,
+           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(c.frame ? QStringLiteral("true") : QStringLiteral("false"))
+                       .arg(c.width)
+                       .arg(c.height)
+                       .toUtf8());
+      config.close();
+      auto env = homeEnv(home);
+      env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+      QProcess p;
+      p.setProcessEnvironment(env);
+      p.start(kBin + "/zelmora", {});
+      ASSERT_TRUE(p.waitForStarted(5000));
+      QByteArray all;
+      const bool sized = readUntil(p, all, c.line);
+      terminateRunning(p);
+      ASSERT_TRUE(p.waitForFinished(10000));
+      all += p.readAllStandardError();
+      all += p.readAllStandardOutput();
+      if (p.exitCode() != 0 && attempt < kLeakCheckAttempts && leakCheckerCrashed(all)) {
+        std::fprintf(stderr, "the leak checker crashed before its verdict, run again:\n%s\n",
+                     all.right(600).constData());
+        continue;
+      }
+      EXPECT_TRUE(sized) << all.right(4000).constData();
+      EXPECT_EQ(p.exitCode(), 0) << all.right(4000).constData();
+      break;
+    }
   }
+}
+
+// The detection of a leak checker that died before it judged: a run with a verdict, a leak
+// or any other sanitizer report, is never taken for one.
+TEST(HostProgram, OnlyALeakCheckerThatDiedBeforeItsVerdictCountsAsCrashed) {
+  const QByteArray crashed =
+      "Tracer caught signal 11: addr=0x0 pc=0x4d1f2a sp=0x7f00\n"
+      "==4242==LeakSanitizer has encountered a fatal error.\n";
+  EXPECT_TRUE(leakCheckerCrashed(crashed));
+  EXPECT_FALSE(leakCheckerCrashed("==4242==ERROR: LeakSanitizer: detected memory leaks\n"));
+  EXPECT_FALSE(
+      leakCheckerCrashed(crashed + "==4242==ERROR: LeakSanitizer: detected memory leaks\n"));
+  EXPECT_FALSE(
+      leakCheckerCrashed(crashed + "==4242==ERROR: AddressSanitizer: heap-use-after-free\n"));
+  EXPECT_FALSE(leakCheckerCrashed("==4242==LeakSanitizer has encountered a fatal error.\n"));
+  EXPECT_FALSE(leakCheckerCrashed("[APP] window sized 1280x768 at 43,0 (frame 1280x768)\n"));
 }
 
 // Without a stored session the first screen hands over to sign-in through the route table.

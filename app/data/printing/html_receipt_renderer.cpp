@@ -8,6 +8,8 @@
 #include <coroutine>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "app/common/utils/application_end.h"
 #include "app/common/utils/logger.h"
@@ -238,7 +240,18 @@ void passTurn() {
   }
   const std::coroutine_handle<> next = waiting().front();
   waiting().pop_front();
-  QTimer::singleShot(0, [next] { next.resume(); });
+  // At the application's end the queued call never runs: the next request starts then, and
+  // its render ends at once without an image.
+  auto started = std::make_shared<bool>(false);
+  const auto start = [next, started] {
+    if (std::exchange(*started, true)) return;
+    next.resume();
+  };
+  const int endId = application_end::add(start);
+  QTimer::singleShot(0, [start, endId] {
+    application_end::remove(endId);
+    start();
+  });
 }
 
 struct State {

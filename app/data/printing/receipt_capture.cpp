@@ -10,7 +10,11 @@
 #include <QtCore/QRandomGenerator>
 
 #include <cmath>
+#include <coroutine>
+#include <memory>
+#include <utility>
 
+#include "app/common/utils/application_end.h"
 #include "app/common/utils/logger.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,6 +24,48 @@ namespace {
 
 const QString kPngPrefix = u"data:image/png;base64,"_s;
 const QString kConsole = u"CONSOLE_LOG:"_s;
+
+// Resumes the render once the capture reports its outcome: through the event loop, as the
+// signal awaiter did, or at once when the application ends first (no loop runs then, and a
+// print waiting on the render would never end).
+class CaptureOutcome {
+ public:
+  explicit CaptureOutcome(ReceiptCapture& capture) : capture_(capture) {}
+  ~CaptureOutcome() { application_end::remove(endId_); }
+  CaptureOutcome(const CaptureOutcome&) = delete;
+  CaptureOutcome& operator=(const CaptureOutcome&) = delete;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    handle_ = handle;
+    context_ = std::make_unique<QObject>();
+    QObject* context = context_.get();
+    QObject::connect(&capture_, &ReceiptCapture::completed, context, [this, context] {
+      QMetaObject::invokeMethod(
+          context, [this] { finish(); }, Qt::QueuedConnection);
+    });
+    endId_ = application_end::add([this] {
+      ended_ = true;
+      finish();
+    });
+  }
+  void await_resume() const noexcept {}
+  bool ended() const { return ended_; }
+
+ private:
+  void finish() {
+    auto handle = std::exchange(handle_, nullptr);
+    if (!handle) return;
+    application_end::remove(std::exchange(endId_, 0));
+    handle.resume();
+  }
+
+  ReceiptCapture& capture_;
+  std::unique_ptr<QObject> context_;
+  std::coroutine_handle<> handle_;
+  int endId_ = 0;
+  bool ended_ = false;
+};
 
 QString freshToken() {
   quint32 words[4];
@@ -244,8 +290,13 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
       QTimer tick;
       tick.setSingleShot(true);
       tick.start(5);
-      co_await tick;
+      TimerOrEnd next(tick);
+      co_await next;
       if (!self) co_return std::nullopt;
+      if (next.ended()) {
+        busy_ = false;
+        co_return std::nullopt;
+      }
     }
     if (!self) co_return std::nullopt;
   }
@@ -253,8 +304,13 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
     QTimer settle;
     settle.setSingleShot(true);
     settle.start(timings_.settleMs);
-    co_await settle;
+    TimerOrEnd settled(settle);
+    co_await settled;
     if (!self) co_return std::nullopt;
+    if (settled.ended()) {
+      busy_ = false;
+      co_return std::nullopt;
+    }
   }
 
   QString error;
@@ -290,10 +346,20 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
                QString::number(clock.elapsed()) + u"ms"_s);
     complete(std::nullopt);
   });
-  if (!result_) co_await qCoro(this, &ReceiptCapture::completed);
+  bool ended = false;
+  if (!result_) {
+    CaptureOutcome outcome(*this);
+    co_await outcome;
+    ended = outcome.ended();
+  }
   if (!self) co_return std::nullopt;
   disconnect(timeout);
   limit_.stop();
+  if (ended) {
+    cancelSafetyTimer();
+    busy_ = false;
+    co_return std::nullopt;
+  }
   logger().i(u"[HtmlReceiptRenderer Singleton] WebView & html2canvas total render time: "_s +
              QString::number(clock.elapsed()) + u"ms"_s);
   cancelSafetyTimer();

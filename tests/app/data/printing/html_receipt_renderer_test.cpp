@@ -6,8 +6,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 
+#include <cstdlib>
 #include <vector>
 
+#include "app/common/utils/application_end.h"
 #include "app/data/printing/html_receipt_renderer.h"
 #include "tests/support/task_runner.h"
 
@@ -280,6 +282,58 @@ TEST(ReceiptRendererQueue, RequestsRunInOrderAlsoAfterAFailure) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(view.pages[i].contains(u"first"_s)) << i;
   EXPECT_TRUE(view.pages[3].contains(u"second"_s));
   EXPECT_TRUE(view.pages[4].contains(u"third"_s));
+}
+
+// A view whose attempt waits a minute, or until the application ends.
+class EndlessView : public ReceiptRenderView {
+ public:
+  QCoro::Task<std::optional<QImage>> renderHtml(QString, int) override {
+    ++attempts;
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(60000);
+    TimerOrEnd waited(wait);
+    co_await waited;
+    co_return std::nullopt;
+  }
+  bool isAttached() const override { return true; }
+  int attempts = 0;
+};
+
+struct QueuedRenderMark {
+  bool resumed = false;
+  bool freed = false;
+};
+struct QueuedRenderFrame {
+  QueuedRenderMark* mark;
+  ~QueuedRenderFrame() { mark->freed = true; }
+};
+QCoro::Task<> queuedRender(QueuedRenderMark* mark) {
+  const QueuedRenderFrame frame{mark};
+  (void)co_await HtmlReceiptRenderer::renderHtmlToImage(u"<p>x</p>"_s, PaperSize::mm80, 576);
+  mark->resumed = true;
+}
+
+// In a child process (the application object goes): a request rendering and one waiting its
+// turn both end, and their frames go, when the application ends. No event loop runs then.
+[[noreturn]] void endTheApplicationWithARequestWaiting() {
+  EndlessView view;
+  HtmlReceiptRenderer::registerView(&view);
+  QueuedRenderMark rendering;
+  QueuedRenderMark waiting;
+  queuedRender(&rendering);
+  queuedRender(&waiting);
+  QTest::qWait(50);
+  if (view.attempts != 1 || rendering.resumed || waiting.resumed) std::_Exit(3);
+  QCoreApplication::instance()->~QCoreApplication();
+  const bool ended = rendering.resumed && rendering.freed && waiting.resumed && waiting.freed;
+  std::_Exit(ended ? 0 : 1);
+}
+
+TEST(ReceiptRendererQueue, RequestsPendingAtTheApplicationsEndEndAndFreeTheirFrames) {
+  // The child runs this test again from the start rather than a fork of a process with threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endTheApplicationWithARequestWaiting(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -181,8 +182,8 @@ TEST(ReceiptCaptureAttempt, APageThatHasNotLoadedIsCapturedOnlyOnceReady) {
     EXPECT_TRUE(script.contains(u"document.fonts.ready"_s));
   }
   rig.post(u"PAGE_READY"_s);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.browser.scripts.back().contains(u"html2canvas"_s); },
-                              2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return rig.browser.scripts.back().contains(u"html2canvas"_s); }, 2000));
   // The page's load reported late and a second ready message change nothing.
   const size_t asked = rig.browser.scripts.size();
   rig.capture.onPageFinished();
@@ -241,6 +242,50 @@ TEST(ReceiptCaptureAttempt, FailuresEndWithNone) {
     EXPECT_TRUE(rig.browser.loaded.empty());
     EXPECT_TRUE(rig.browser.scripts.empty());
   }
+}
+
+// Marks a render as resumed, with its answer, and its frame as freed.
+struct CaptureEndMark {
+  bool resumed = false;
+  bool freed = false;
+  bool gotImage = true;
+};
+struct CaptureFrameMark {
+  CaptureEndMark* mark;
+  ~CaptureFrameMark() { mark->freed = true; }
+};
+QCoro::Task<> renderMarked(ReceiptCapture* capture, CaptureEndMark* mark) {
+  const CaptureFrameMark frame{mark};
+  const std::optional<QImage> image = co_await capture->renderHtml(u"<p>page</p>"_s, 576);
+  mark->gotImage = image.has_value();
+  mark->resumed = true;
+}
+
+// In a child process (the application object goes): a render still waiting, in its settling
+// pause or on a page that never reports, ends without an image when the application ends, and
+// its frame goes. No event loop runs then.
+[[noreturn]] void endTheApplicationDuringARender(bool settling) {
+  FakeBrowser browser;
+  ReceiptCapture capture(
+      &browser, u"/*library*/"_s,
+      ReceiptCaptureTimings{
+          .settleMs = settling ? 60000 : 1, .safetyMs = 60000, .attemptMs = 60000});
+  CaptureEndMark mark;
+  renderMarked(&capture, &mark);
+  QTest::qWait(50);
+  if (mark.resumed || browser.loaded.empty() == !settling) std::_Exit(3);
+  QCoreApplication::instance()->~QCoreApplication();
+  const bool ended = mark.resumed && mark.freed && !mark.gotImage && !capture.busy();
+  std::_Exit(ended ? 0 : 1);
+}
+
+TEST(ReceiptCaptureApplicationEnd, ARenderPendingAtTheEndEndsWithoutAnImageAndFreesItsFrame) {
+  // The child runs this test again from the start rather than a fork of a process with threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endTheApplicationDuringARender(true), ::testing::ExitedWithCode(0), "")
+      << "in the settling pause";
+  EXPECT_EXIT(endTheApplicationDuringARender(false), ::testing::ExitedWithCode(0), "")
+      << "on a page that never reports";
 }
 
 }  // namespace
