@@ -14,11 +14,11 @@ function(zelmora_strict target)
   endif()
 endfunction()
 
-# Precompiled headers in five families: core (stable third-party headers), ui (core and the
-# widget headers), test (ui without the strict text defines, and the test frameworks), app_test
-# (test and the records, codec kit and state-holder runtime that nearly every unit of the
-# application's test areas reads) and walk (test and the product headers every end-to-end walk
-# reads: the walks are one unit each).
+# Precompiled headers in families: core (stable third-party headers), ui (core and the widget
+# headers), test (ui without the strict text defines, and the test frameworks), app_core, ui_app
+# (the layers' families: their third-party family and the headers of ours most of the layer's
+# units read), app_test (test and the records, codec kit and state-holder runtime), ui_test
+# (app_test and the screen layer's headers and rigs) and walk (test and what the walks' rigs read).
 # A target either builds its family's header or reuses another target's build of it
 # (REUSE_FROM: the flags must match, which holds for the test areas and the sample shop).
 # The generated header names them relative to the source root (an absolute path would make each
