@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -134,12 +135,16 @@ TEST_F(InventoryAuditEndToEndTest, AuditListWalkStep) {
                  sheet->isVisible();
         },
         5000));
+    const QPointer<SelectOptionBottomContent> open = sheet;
     QTest::qWait(400);
-    QListView* options = sheet->list();
+    ASSERT_FALSE(open.isNull()) << "the sheet closed while it slid in";
+    QListView* options = open->list();
     for (int r = 0; r < options->model()->rowCount(); ++r)
       if (options->model()->index(r, 0).data(Qt::DisplayRole).toString() == label) {
         QTest::mouseClick(options->viewport(), Qt::LeftButton, {},
                           options->visualRect(options->model()->index(r, 0)).center());
+        // The closing sheet stays a child until it is deleted: the next pick must not find it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 5000));
         return;
       }
     FAIL() << "no option " << label.toStdString();
