@@ -65,6 +65,14 @@ namespace zelmora_e2e {
 // The sample shop's dong shop as the shop picker lists it.
 inline const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
 
+// The shops' zones. The sample shop counts "today" in the shop's zone and the program in the
+// machine's, as a till standing in the shop would: a step whose figures hang on today's date
+// runs with TZ set to its shop's zone, or it fails while the two dates differ.
+inline const std::pair<QString, QString> kDongShopZone{QStringLiteral("TZ"),
+                                                       QStringLiteral("Asia/Ho_Chi_Minh")};
+inline const std::pair<QString, QString> kSfShopZone{QStringLiteral("TZ"),
+                                                     QStringLiteral("America/Los_Angeles")};
+
 using Json = nlohmann::ordered_json;
 
 // The process home is the shared one of program_end_to_end.h.

@@ -41,7 +41,7 @@ TEST_F(ShiftHistoryEndToEndTest, TheManagerReadsTheHistory) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   EXPECT_TRUE(runStep(home.path(), "ShiftHistoryEndToEndTest", "ShiftHistoryStep",
-                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
+                      {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}, kSfShopZone}))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_TRUE(QTest::qWaitFor(
