@@ -138,24 +138,29 @@ TEST(FastDecodeTest, EveryFixtureGivesTheSameRecordsAndErrorsAsTheTreeDecode) {
     ASSERT_FALSE(original.empty()) << c.file;
     ASSERT_TRUE(c.check(original, c.file)) << c.file << ": the fast parser refused it";
 
-    const Json tree = parseJson(original);
+    // Each variant is made in place and undone after its check: a copy of the whole tree per
+    // variant was most of this test's time.
+    Json tree = parseJson(original);
     std::vector<Json::json_pointer> pointers;
     collectPointers(tree, Json::json_pointer(), pointers);
     for (const Json::json_pointer& at : pointers) {
       if (at.empty()) continue;
+      Json& node = tree[at];
+      const Json kept = node;
       for (const Json& replacement : replacements) {
-        Json variant = tree;
-        variant[at] = replacement;
-        c.check(dumpJson(variant),
+        node = replacement;
+        c.check(dumpJson(tree),
                 std::string(c.file) + " " + at.to_string() + " = " + replacement.dump());
       }
-      Json removed = tree;
-      Json& parent = removed[at.parent_pointer()];
+      node = kept;
+      Json& parent = tree[at.parent_pointer()];
+      const Json before = parent;
       if (parent.is_object())
         parent.erase(at.back());
       else
         parent.erase(std::stoul(at.back()));
-      c.check(dumpJson(removed), std::string(c.file) + " without " + at.to_string());
+      c.check(dumpJson(tree), std::string(c.file) + " without " + at.to_string());
+      parent = before;
     }
   }
 }
