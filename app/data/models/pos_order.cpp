@@ -8,7 +8,7 @@
 namespace zelmora {
 
 namespace {
-double orZero(const std::optional<double>& value) {
+double amountOrZero(const std::optional<double>& value) {
   return value.value_or(0.0);
 }
 bool hasStatus(const OrderTransaction& t, OrderTransactionStatus status) {
@@ -21,9 +21,9 @@ void addTo(AmountsByMethod<PaymentMethodModel>& sums, const OrderTransaction& t)
   auto entry =
       std::find_if(sums.begin(), sums.end(), [&](const auto& e) { return e.first == *method; });
   if (entry == sums.end())
-    sums.emplace_back(*method, orZero(t.amount));
+    sums.emplace_back(*method, amountOrZero(t.amount));
   else
-    entry->second += orZero(t.amount);
+    entry->second += amountOrZero(t.amount);
 }
 }  // namespace
 
@@ -150,7 +150,8 @@ Json PosOrder::toJson() const {
 std::vector<OrderTransaction> PosOrder::paidTransactions() const {
   std::vector<OrderTransaction> out;
   for (const OrderTransaction& t : orderTransactions)
-    if (hasStatus(t, OrderTransactionStatus::succeeded) && orZero(t.amount) > 0) out.push_back(t);
+    if (hasStatus(t, OrderTransactionStatus::succeeded) && amountOrZero(t.amount) > 0)
+      out.push_back(t);
   return out;
 }
 
@@ -173,16 +174,16 @@ bool PosOrder::hasTransactions() const {
 
 bool PosOrder::hasTip() const {
   return std::any_of(orderTransactions.begin(), orderTransactions.end(), [](const auto& t) {
-    return hasStatus(t, OrderTransactionStatus::succeeded) && orZero(t.tip) > 0;
+    return hasStatus(t, OrderTransactionStatus::succeeded) && amountOrZero(t.tip) > 0;
   });
 }
 
 double PosOrder::unpaidAmount() const {
-  return order_rules::unpaid(orZero(grandTotal), orderTransactions, true);
+  return order_rules::unpaid(amountOrZero(grandTotal), orderTransactions, true);
 }
 
 bool PosOrder::isPaid() const {
-  return unpaidAmount() < orZero(grandTotal);
+  return unpaidAmount() < amountOrZero(grandTotal);
 }
 
 AmountsByMethod<PaymentMethodModel> PosOrder::paidTransactionsMap() const {
@@ -208,9 +209,9 @@ std::pair<double, double> PosOrder::cashPayment() const {
     if (t.paymentMethod != PaymentMethodTypeEnum::cash ||
         !hasStatus(t, OrderTransactionStatus::succeeded))
       continue;
-    const double handed = std::max(orZero(t.proceeds), orZero(t.amount));
+    const double handed = std::max(amountOrZero(t.proceeds), amountOrZero(t.amount));
     received += handed;
-    change += handed - orZero(t.amount);
+    change += handed - amountOrZero(t.amount);
   }
   return {received, change};
 }
@@ -218,36 +219,39 @@ std::pair<double, double> PosOrder::cashPayment() const {
 double PosOrder::refundedSum() const {
   double sum = 0;
   for (const OrderTransaction& t : orderTransactions)
-    if (hasStatus(t, OrderTransactionStatus::refunded)) sum += orZero(t.amount) - orZero(t.tip);
+    if (hasStatus(t, OrderTransactionStatus::refunded))
+      sum += amountOrZero(t.amount) - amountOrZero(t.tip);
   return sum;
 }
 
 double PosOrder::grandTotalMinusRefunds() const {
   if (isStatus(OrderStatusEnum::refunded)) return 0;
-  const double left = orZero(grandTotal) - refundedSum();
+  const double left = amountOrZero(grandTotal) - refundedSum();
   return left > 0 ? left : 0;
 }
 
-double PosOrder::totalWithTip() const { return totalWithTip(grandTotal, tipAmount); }
+double PosOrder::totalWithTip() const {
+  return totalWithTip(grandTotal, tipAmount);
+}
 
 double PosOrder::totalWithTip(std::optional<double> grandTotal, std::optional<double> tip) {
-  return orZero(grandTotal) + orZero(tip);
+  return amountOrZero(grandTotal) + amountOrZero(tip);
 }
 
 double PosOrder::totalWithTipMinusRefunds() const {
   if (isStatus(OrderStatusEnum::refunded)) return 0;
   double back = 0;
   for (const OrderTransaction& t : orderTransactions)
-    if (hasStatus(t, OrderTransactionStatus::refunded)) back += orZero(t.amount);
+    if (hasStatus(t, OrderTransactionStatus::refunded)) back += amountOrZero(t.amount);
   const double left = totalWithTip() - back;
   return left > 0 ? left : 0;
 }
 
 double PosOrder::totalRefundAmount() const {
   const bool refundedOrder = isStatus(OrderStatusEnum::refunded);
-  if (refundedOrder && orderTransactions.empty()) return orZero(grandTotal);
+  if (refundedOrder && orderTransactions.empty()) return amountOrZero(grandTotal);
   const double sum = refundedSum();
-  if (sum == 0 && refundedOrder) return orZero(grandTotal);
+  if (sum == 0 && refundedOrder) return amountOrZero(grandTotal);
   return sum;
 }
 

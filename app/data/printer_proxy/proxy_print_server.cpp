@@ -25,7 +25,7 @@ namespace {
 
 namespace sig = printer_bridge::relay_signature;
 
-const QString kTag = QStringLiteral("[PROXY-PRINT] ");
+const QString kProxyTag = QStringLiteral("[PROXY-PRINT] ");
 const QString kDiag = QStringLiteral("[PROXY-PRINT][DIAG] ");
 
 Json okFalse() {
@@ -249,7 +249,8 @@ QCoro::Task<RawHttpResponse> handlePrint(std::shared_ptr<State> state,
   }
   if (--state->jobsInProgress[key] <= 0) state->jobsInProgress.erase(key);
   if (failure) {
-    state->log(LogLevel::error, kTag + QStringLiteral("write failed: ") + printErrorText(failure));
+    state->log(LogLevel::error,
+               kProxyTag + QStringLiteral("write failed: ") + printErrorText(failure));
     co_return json(200, Json{{"ok", false}, {"status", "connectFailed"}});
   }
   co_return json(200, Json{{"ok", result.ok}, {"status", result.status.toStdString()}});
@@ -305,7 +306,7 @@ QCoro::Task<> serve(std::shared_ptr<State> state, QPointer<QTcpSocket> socket,
   try {
     response = co_await route(state, request);
   } catch (...) {
-    state->log(LogLevel::error, kTag + printErrorText(std::current_exception()));
+    state->log(LogLevel::error, kProxyTag + printErrorText(std::current_exception()));
     response = json(500, okFalse());
   }
   if (socket) answer(socket, response);
@@ -414,10 +415,11 @@ void ProxyPrintServer::start() {
   // Thirty pending connections is Qt's default; more than the open cap would only wait.
   server->setMaxPendingConnections(kMaxConnections);
   if (!server->listen(*address, s.deps.port)) {
-    const QString line = server->serverError() == QAbstractSocket::AddressInUseError
-                             ? kTag + QStringLiteral("bind failed: port %1 in use").arg(s.deps.port)
-                             : kTag + QStringLiteral("bind failed: port %1: ").arg(s.deps.port) +
-                                   server->errorString();
+    const QString line =
+        server->serverError() == QAbstractSocket::AddressInUseError
+            ? kProxyTag + QStringLiteral("bind failed: port %1 in use").arg(s.deps.port)
+            : kProxyTag + QStringLiteral("bind failed: port %1: ").arg(s.deps.port) +
+                  server->errorString();
     s.log(LogLevel::error, line);
     // The chosen address left this station (a new lease, another network).
     s.setStatus(ProxyPrintServerStatus::error,
@@ -433,11 +435,11 @@ void ProxyPrintServer::start() {
   QObject::connect(server.get(), &QTcpServer::acceptError, server.get(),
                    [weak](QAbstractSocket::SocketError) {
                      if (auto st = weak.lock())
-                       st->log(LogLevel::error, kTag + st->server->errorString());
+                       st->log(LogLevel::error, kProxyTag + st->server->errorString());
                    });
   s.server = std::move(server);
   s.setStatus(ProxyPrintServerStatus::running);
-  s.log(LogLevel::info, kTag + QStringLiteral("serving on ") + address->toString() +
+  s.log(LogLevel::info, kProxyTag + QStringLiteral("serving on ") + address->toString() +
                             QLatin1Char(':') + QString::number(s.server->serverPort()));
   s.logInterfaces(*address);
 }
@@ -456,7 +458,7 @@ void ProxyPrintServer::stop() {
       socket->deleteLater();
     }
   }
-  s.log(LogLevel::info, kTag + QStringLiteral("stopped"));
+  s.log(LogLevel::info, kProxyTag + QStringLiteral("stopped"));
 }
 
 void ProxyPrintServer::setEnabled(bool enabled) {

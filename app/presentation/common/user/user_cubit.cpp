@@ -68,7 +68,7 @@ bool UserState::showImages() const {
 
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
+QString userErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const HttpError& e) {
@@ -114,7 +114,7 @@ FailureReport reportOf(const std::exception_ptr& error) {
       report.text = e.toString();
     }
   } catch (...) {
-    report.text = errorText(error);
+    report.text = userErrorText(error);
   }
   return report;
 }
@@ -501,7 +501,7 @@ QCoro::Task<bool> UserCubit::verifyPassword(QString pin) {
     const auto response = co_await auth_->verifyPassword(request);
     co_return response.isSuccess;
   } catch (...) {
-    logger().e(u"VerifyPassword: "_s + errorText(std::current_exception()));
+    logger().e(u"VerifyPassword: "_s + userErrorText(std::current_exception()));
   }
   co_return false;
 }
@@ -564,7 +564,9 @@ bool isPortalHostLabel(const QString& code) {
   return label.match(code).hasMatch();
 }
 
-QString portalQueryValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString portalQueryValue(const QString& value) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 }  // namespace
 

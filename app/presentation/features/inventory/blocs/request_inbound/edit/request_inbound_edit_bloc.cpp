@@ -112,7 +112,7 @@ bool RequestInboundEditStateX::validate(const RequestInboundEditState& state) {
 RequestInboundEditBloc::RequestInboundEditBloc(std::shared_ptr<RequestInboundRepository> repository)
     : Bloc(RequestInboundEditState{}), repository_(std::move(repository)) {
   on<InitRequestInboundEvent>(&RequestInboundEditBloc::onInit);
-  on<GetIngredientQuantityEvent>(&RequestInboundEditBloc::onGetIngredientQuantity);
+  on<inbound_edit::GetIngredientQuantityEvent>(&RequestInboundEditBloc::onGetIngredientQuantity);
   on<UpdateSourceDestinationEvent>(&RequestInboundEditBloc::onUpdateSourceDestination);
   on<UpdateRequestInboundEvent>(&RequestInboundEditBloc::onUpdateRequest);
   on<AddIngredientInboundEvent>(&RequestInboundEditBloc::onAddIngredient);
@@ -182,11 +182,11 @@ QCoro::Task<> RequestInboundEditBloc::onInit(const InitRequestInboundEvent& even
     next.requestIngredients = makeSharedList(std::move(lines));
   }
   out(std::move(next));
-  add(GetIngredientQuantityEvent{});
+  add(inbound_edit::GetIngredientQuantityEvent{});
 }
 
-QCoro::Task<> RequestInboundEditBloc::onGetIngredientQuantity(const GetIngredientQuantityEvent&,
-                                                              Out out) {
+QCoro::Task<> RequestInboundEditBloc::onGetIngredientQuantity(
+    const inbound_edit::GetIngredientQuantityEvent&, Out out) {
   auto self = keepAlive();
   auto repository = repository_;
   const std::optional<QString> warehouse = editStockWarehouse(state());
@@ -209,7 +209,7 @@ QCoro::Task<> RequestInboundEditBloc::onUpdateSourceDestination(
                                                  .destinationId = event.destinationId};
   if (event.sourceId) changes.requestIngredients = makeSharedList<TransactionItemModel>();
   out(state().copyWithNullable(changes));
-  add(GetIngredientQuantityEvent{});
+  add(inbound_edit::GetIngredientQuantityEvent{});
   co_return;
 }
 
