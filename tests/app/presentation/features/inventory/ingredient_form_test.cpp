@@ -116,6 +116,9 @@ class FormRig : public payment_test::WidgetRig {
       root->pop();
       flush();
     }
+    // The sheet's wait writes to this rig when it ends: it must end before the rig goes, not in
+    // the next test's event loop.
+    if (shown) EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
     InventoryModal::setSearchTimers(nullptr);
   }
 

@@ -518,9 +518,11 @@ TEST(IngredientScreenTest, ALabelWaitsForTheJobAheadOnItsPrinter) {
         co_return true;
       });
   std::optional<bool> printed;
-  auto sticker = [&]() -> QCoro::Task<> {
+  // Named: a coroutine lambda called as a temporary would read its captures from a gone closure.
+  const auto printSticker = [&]() -> QCoro::Task<> {
     printed = co_await print(bar, {}, IngredientLabelPrintMode::qr, {});
-  }();
+  };
+  auto sticker = printSticker();
   QTest::qWait(20);
   EXPECT_EQ(order, QStringList{u"ticket start"_s});
   ticket.open();

@@ -3,6 +3,7 @@
 // keyboard, contrast and pictures.
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -189,14 +190,19 @@ TEST(UnitFormTest, ChecksTheDuplicateCodeAndWhatASaveSends) {
     EXPECT_EQ(form->codeField()->input()->isEnabled(), !c.stored.has_value());
     rig.type(form->nameField(), c.typedName);
     if (!c.stored) rig.type(form->codeField(), c.typedCode);
+    const QPointer<UnitFormWidget> shown = form;
     rig.tapSave();
     rig.flush();
-    EXPECT_EQ(FormRig::errorOf(form->nameField()), c.nameError);
-    EXPECT_EQ(FormRig::errorOf(form->codeField()), c.codeError);
+    const bool saved = !c.creates.empty() || !c.updates.empty();
+    // A saved form closes and goes: its fields are read only while it stays.
+    ASSERT_EQ(shown.isNull(), saved);
+    if (!saved) {
+      EXPECT_EQ(FormRig::errorOf(form->nameField()), c.nameError);
+      EXPECT_EQ(FormRig::errorOf(form->codeField()), c.codeError);
+    }
     EXPECT_EQ(rig.repository->checks, c.checks);
     EXPECT_EQ(rig.repository->creates, c.creates);
     EXPECT_EQ(rig.repository->updates, c.updates);
-    const bool saved = !c.creates.empty() || !c.updates.empty();
     EXPECT_EQ(rig.closed, saved);
     if (c.codeError == u"Code already exists"_s) {
       // The next submit checks again: typing neither clears nor adds a message.

@@ -266,14 +266,15 @@ void InventoryQrScannerSheet::dragBy(int dy) {
 
 bool InventoryQrScannerSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grip_) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Read as a mouse event only in the mouse cases: the grip gets every other event too.
+    const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-        dragFrom_ = qRound(mouse->globalPosition().y());
+        dragFrom_ = qRound(mouse()->globalPosition().y());
         return true;
       case QEvent::MouseMove:
         if (dragFrom_ >= 0) {
-          const int y = qRound(mouse->globalPosition().y());
+          const int y = qRound(mouse()->globalPosition().y());
           dragBy(y - dragFrom_);
           dragFrom_ = y;
         }
