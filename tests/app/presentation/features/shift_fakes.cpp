@@ -39,8 +39,10 @@ QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> FakeShiftInteractor::getCl
                    end.toUtc().toIso8601String());
   co_return history();
 }
-QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addWithdrawal(ShiftAddWithdrawalRequest) {
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addWithdrawal(
+    ShiftAddWithdrawalRequest request) {
   events.push_back("addWithdrawal");
+  lastWithdrawal = request;
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addManagerWithdrawal(
@@ -49,8 +51,10 @@ QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addManagerWithdrawal(
   lastManagerWithdrawal = request;
   co_return write();
 }
-QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashCount(ShiftAddCashCountRequest) {
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashCount(
+    ShiftAddCashCountRequest request) {
   events.push_back("addCashCount");
+  lastCashCount = request;
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashSafe(CashSafeRequest request) {

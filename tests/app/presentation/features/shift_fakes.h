@@ -29,6 +29,8 @@ class FakeShiftInteractor final : public ShiftInteractor {
   Outcome write = [] { return answered(true); };
   std::optional<CashSafeRequest> lastCashSafe;
   std::optional<ShiftAddWithdrawalRequest> lastManagerWithdrawal;
+  std::optional<ShiftAddWithdrawalRequest> lastWithdrawal;
+  std::optional<ShiftAddCashCountRequest> lastCashCount;
   // The clock-in/out list of a range and the report of a record; both logged in `events`.
   std::function<BaseListResponse<ShiftClockInOutHistory>()> history = [] {
     return BaseListResponse<ShiftClockInOutHistory>{};
