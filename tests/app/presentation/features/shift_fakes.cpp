@@ -6,6 +6,17 @@ BaseResponse<bool> answered(std::optional<bool> data, bool isSuccess) {
   return {.data = data, .isSuccess = isSuccess};
 }
 
+HttpError shiftRefusal(const char* body) {
+  HttpRequest request;
+  request.method = "PUT";
+  request.path = QStringLiteral("/api/v2/kiosk/management/shift/withdrawal");
+  HttpResponse response;
+  response.statusCode = 400;
+  response.body = QByteArray(body);
+  response.request = request;
+  return HttpError(HttpErrorKind::badResponse, QStringLiteral("Status 400"), request, response);
+}
+
 QCoro::Task<BaseResponse<Shift>> FakeShiftInteractor::getShift(QString shopId) {
   events.push_back("getShift " + shopId.toStdString());
   co_return shift();

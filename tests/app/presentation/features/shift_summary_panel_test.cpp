@@ -37,17 +37,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace shift_summary_panel_test {
 
-HttpError payOutRefusal(const char* body) {
-  HttpRequest request;
-  request.method = "PUT";
-  request.path = u"/api/v1/kiosk/management/shift/withdrawal"_s;
-  HttpResponse response;
-  response.statusCode = 400;
-  response.body = QByteArray(body);
-  response.request = request;
-  return HttpError(HttpErrorKind::badResponse, u"Status 400"_s, request, response);
-}
-
 ShiftPayment paid(PaymentMethodTypeEnum method, double total, std::optional<QString> raw) {
   return {.paymentMethod = method, .total = total, .rawPaymentMethod = std::move(raw)};
 }
@@ -511,7 +500,9 @@ TEST(CashOutSheetTest, AFailureKeepsTheSheetASuccessClosesItWithTheResult) {
   for (const auto& f : failures) {
     SCOPED_TRACE(f.name);
     SheetRig rig;
-    rig.fake->write = [body = f.body]() -> BaseResponse<bool> { throw payOutRefusal(body); };
+    rig.fake->write = [body = f.body]() -> BaseResponse<bool> {
+      throw shift_test::shiftRefusal(body);
+    };
     auto* sheet = rig.open<CashOutBottomSheet>(ShiftModal::showCashOutModal(
         rig.host, rig.deps(), [&](WithdrawResult r) { rig.results.push_back(r); }));
     ASSERT_TRUE(sheet);
@@ -619,7 +610,7 @@ TEST(CashCountSheetTest, OverShortTheReasonAndWhatIsSent) {
   // A refused count keeps the sheet with its input.
   SheetRig refused;
   refused.fake->write = []() -> BaseResponse<bool> {
-    throw payOutRefusal(R"({"error":"shift_has_ended"})");
+    throw shift_test::shiftRefusal(R"({"error":"shift_has_ended"})");
   };
   auto* again = refused.open<CashCountBottomSheet>(
       ShiftModal::showCashCountModal(refused.host, refused.deps()));

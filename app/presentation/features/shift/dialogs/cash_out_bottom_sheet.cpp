@@ -79,6 +79,26 @@ UserState userOf(const CashSheetDeps& deps) {
   return deps.user ? deps.user() : UserState{};
 }
 
+// Sends under the loader with the sheet's busy flag set; true when the holder took it. An error
+// shows on the sheet, which stays with its input; a sheet gone meanwhile is told nothing.
+QCoro::Task<bool> sendFromCashSheet(QPointer<QWidget> sheet, std::function<void(bool)> setBusy,
+                                    std::function<QCoro::Task<>(Completion)> send) {
+  setBusy(true);
+  LoadingOverlay::instance().show(sheet);
+  CaughtAnswer caught;
+  co_await send(caught.catcher());
+  LoadingOverlay::instance().hide();
+  if (!sheet) co_return false;
+  setBusy(false);
+  if (!caught.answered) co_return false;
+  if (caught.error) {
+    ToastContainer::showError(sheet, shiftErrorMessage(*caught.error),
+                              kitText("common.notification"));
+    co_return false;
+  }
+  co_return true;
+}
+
 }  // namespace
 
 // ---- reason -------------------------------------------------------------------------------------
@@ -133,18 +153,7 @@ CashOutBottomSheet::CashOutBottomSheet(CashSheetDeps deps,
   field_->setHighlighted(true);
   column->addWidget(field_);
 
-  quick_ = new QWidget;
-  quick_->setObjectName(u"cashOutQuickAmounts"_s);
-  auto* quickRow = new QHBoxLayout(quick_);
-  quickRow->setContentsMargins(0, 0, 0, 0);
-  quickRow->setSpacing(cashSheetPx(8));
-  for (const double units : withdrawQuickAmounts(deps_.currency)) {
-    auto* button = new SuggestButtonWidget(SuggestValue::withdrawal(units), [this, units] {
-      amount_->setText(
-          formatInputCurrency(roundWithCurrency(units, deps_.currency), deps_.currency));
-    });
-    quickRow->addWidget(button, 1);
-  }
+  quick_ = withdrawQuickRow(deps_.currency, amount_, u"cashOutQuickAmounts"_s);
   column->addWidget(quick_);
 
   keypad_ = cashSheetKeypad(amount_, deps_.currency, field_, "cashOutKeypad");
@@ -208,24 +217,18 @@ QCoro::Task<> CashOutBottomSheet::handleWithdrawal() {
   const QString reason = reason_->text();
   if (busy_ || cents <= 0 || reason.isEmpty()) co_return;
   QPointer<CashOutBottomSheet> self(this);
-  const std::shared_ptr<ShiftCubit> holder = deps_.holder;
-  ShiftAddWithdrawalRequest request =
+  const ShiftAddWithdrawalRequest request =
       payOutRequest(userOf(deps_), reason, amount_->text(), deps_.currency);
-  busy_ = true;
-  render();
-  LoadingOverlay::instance().show(this);
-  CaughtAnswer caught;
-  co_await holder->addWithdrawal(caught.catcher(), std::move(request));
-  LoadingOverlay::instance().hide();
-  if (!self) co_return;
-  busy_ = false;
-  render();
-  if (!caught.answered) co_return;
-  if (caught.error) {
-    ToastContainer::showError(this, shiftErrorMessage(*caught.error),
-                              kitText("common.notification"));
-    co_return;
-  }
+  const bool taken = co_await sendFromCashSheet(
+      this,
+      [this](bool busy) {
+        busy_ = busy;
+        render();
+      },
+      [holder = deps_.holder, request](Completion done) {
+        return holder->addWithdrawal(std::move(done), request);
+      });
+  if (!self || !taken) co_return;
   const WithdrawResult result{cents, reason, userNameOf(deps_)};
   const auto onSuccess = onSuccess_;
   Navigator::popOf(this);
@@ -322,24 +325,18 @@ QCoro::Task<> CashCountBottomSheet::updateCashCount() {
   const QString reason = reason_->text();
   if (busy_ || reason.isEmpty()) co_return;
   QPointer<CashCountBottomSheet> self(this);
-  const std::shared_ptr<ShiftCubit> holder = deps_.holder;
-  ShiftAddCashCountRequest request =
+  const ShiftAddCashCountRequest request =
       quickCashCountRequest(userOf(deps_), amount_->text(), reason, deps_.currency);
-  busy_ = true;
-  render();
-  LoadingOverlay::instance().show(this);
-  CaughtAnswer caught;
-  co_await holder->addCashCount(caught.catcher(), std::move(request));
-  LoadingOverlay::instance().hide();
-  if (!self) co_return;
-  busy_ = false;
-  render();
-  if (!caught.answered) co_return;
-  if (caught.error) {
-    ToastContainer::showError(this, shiftErrorMessage(*caught.error),
-                              kitText("common.notification"));
-    co_return;
-  }
+  const bool taken = co_await sendFromCashSheet(
+      this,
+      [this](bool busy) {
+        busy_ = busy;
+        render();
+      },
+      [holder = deps_.holder, request](Completion done) {
+        return holder->addCashCount(std::move(done), request);
+      });
+  if (!self || !taken) co_return;
   // The toast outlives the sheet: it goes over the navigator the sheet leaves.
   QPointer<QWidget> host = rootNavigatorOf(this);
   Navigator::popOf(this);
