@@ -28,6 +28,7 @@
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/support/task_runner.h"
@@ -659,6 +660,7 @@ TEST(CashCountSheetTest, VietnameseKeyboardContrastAndPictures) {
 }
 
 TEST(ShiftSummaryPanelTest, KeyboardContrastAndPictures) {
+  installFocusFrame(*qApp);
   PanelRig rig;
   rig.page.click(rig.panel->reasons()->toggle());
   rig.settle();
@@ -668,6 +670,8 @@ TEST(ShiftSummaryPanelTest, KeyboardContrastAndPictures) {
       << qPrintable(walk.join(u", "_s));
   // Return on a row's print reprints it; on the tile it folds.
   rig.panel->reasons()->rows()[1]->printButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_NE(currentFocusFrame(), nullptr) << "the focus shows";
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), rig.panel->reasons()->rows()[1]->printButton());
   QTest::keyClick(rig.panel->reasons()->rows()[1]->printButton(), Qt::Key_Return);
   EXPECT_EQ(rig.vouchers.size(), 1u);
   EXPECT_EQ(payment_test::lowContrastTexts(rig.page.root), QStringList());
