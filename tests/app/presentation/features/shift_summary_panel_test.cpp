@@ -245,6 +245,7 @@ TEST(ShiftSummaryPanelTest, TheRowsFollowTheShift) {
   EXPECT_TRUE(empty.panel->customRows().empty());
   EXPECT_FALSE(empty.panel->reasons()->isVisible());
   EXPECT_TRUE(empty.panel->payOutButton()->options().disabled);
+  EXPECT_EQ(payment_test::lowContrastTexts(empty.panel), QStringList()) << "off, it still reads";
   empty.page.click(empty.panel->payOutButton());
   empty.settle();
   EXPECT_EQ(empty.asked, 0);

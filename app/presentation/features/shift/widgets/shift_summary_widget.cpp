@@ -259,19 +259,26 @@ ShiftSummaryWidget::ShiftSummaryWidget(ShiftSummaryDeps deps, QWidget* parent)
   total->addWidget(totalPlaceholder_);
   outer->addLayout(total);
 
-  payOutText_ =
-      new ThemedLabel(kitText("shift.cashOut"), TextRole::labelLarge, QColor(Qt::white), this);
-  payOutText_->setObjectName(u"shiftPayOutText"_s);
-  payOutText_->setAlignment(Qt::AlignCenter);
+  // The icon and the label side by side in the middle of the button.
+  auto* face = new QWidget;
+  auto* faceRow = new QHBoxLayout(face);
+  faceRow->setContentsMargins(0, 0, 0, 0);
+  faceRow->setSpacing(summaryPx(8));
   SvgIcon::Options icon;
   icon.width = icon.height = 20;
   icon.tint = QColor(Qt::white);
+  payOutIcon_ = new SvgIcon(u"assets/icons/ic_cash.svg"_s, icon, face);
+  faceRow->addWidget(payOutIcon_);
+  payOutText_ =
+      new ThemedLabel(kitText("shift.cashOut"), TextRole::labelLarge, QColor(Qt::white), face);
+  payOutText_->setObjectName(u"shiftPayOutText"_s);
+  faceRow->addWidget(payOutText_);
   ButtonOptions options;
   options.height = 48;
   options.throttleTag = u"shiftPayOut"_s;
   payOut_ = new ButtonContainer(
-      payOutText_, [this] { runReporting(payOut(), u"ShiftSummaryWidget.payOut"_s); }, options,
-      new SvgIcon(u"assets/icons/ic_cash.svg"_s, icon), this);
+      face, [this] { runReporting(payOut(), u"ShiftSummaryWidget.payOut"_s); }, options, nullptr,
+      this);
   payOut_->setObjectName(u"shiftPayOut"_s);
   outer->addWidget(payOut_);
 
@@ -340,7 +347,12 @@ void ShiftSummaryWidget::render() {
   totalValue_->setText(formatCurrency(shift.grossTotal));
   totalValue_->setVisible(!loading);
   totalPlaceholder_->setVisible(loading);
-  payOut_->setInactive(!state.shift.has_value());
+  // Off, it reads in the disabled label colour on the disabled face.
+  const bool off = !state.shift.has_value();
+  payOut_->setInactive(off);
+  const QColor ink = off ? color(AppColors::disabledLabel) : QColor(Qt::white);
+  payOutText_->setTextColor(ink);
+  payOutIcon_->setTint(ink);
 }
 
 std::vector<ShiftInfoListTileWidget*> ShiftSummaryWidget::rows() const {

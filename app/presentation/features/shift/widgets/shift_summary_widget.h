@@ -153,6 +153,7 @@ class ShiftSummaryWidget : public QWidget {
   ThemedLabel* totalValue_;
   QWidget* totalPlaceholder_;
   ThemedLabel* payOutText_;
+  SvgIcon* payOutIcon_;
   ButtonContainer* payOut_;
   bool busy_ = false;
 };
