@@ -21,6 +21,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/shift_walk_steps.h"
 
 namespace shift_cash_count_walk {
 namespace {
@@ -73,37 +74,6 @@ zelmora::ShiftManagementScreen* openShiftManagement(ProgramWindow& program,
   return screen;
 }
 
-// The cash-count page after a tap on the header's "Enter cash count".
-zelmora::ShiftCashCountScreen* openCashCount(zelmora::ShiftManagementScreen* screen,
-                                             zelmora_test::ScopedThrottleClock& throttle) {
-  zelmora::ButtonContainer* button = screen->header()->cashCountButton();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 10000));
-  tap(throttle, button);
-  zelmora::ShiftCashCountScreen* page = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return (page = screen->findChild<zelmora::ShiftCashCountScreen*>()) != nullptr; },
-      10000));
-  QTest::qWait(300);  // the page fades in
-  return page;
-}
-
-// Taps the keypad's keys for `keys`.
-void tapKeys(zelmora::ShiftCashCountScreen* page, zelmora_test::ScopedThrottleClock& throttle,
-             const QString& keys) {
-  for (const QChar key : keys) {
-    auto* button = page->keypad()->findChild<QWidget*>(u"key_"_s + key);
-    ASSERT_TRUE(button) << "key " << QString(key).toStdString();
-    tap(throttle, button);
-  }
-}
-
-zelmora::DenominationItemWidget* cellOf(zelmora::ShiftCashCountScreen* page,
-                                        zelmora::DenominationType type) {
-  for (auto* cell : page->cells())
-    if (cell->type() == type) return cell;
-  return nullptr;
-}
-
 TEST_F(ShiftCashCountEndToEndTest, DollarCashCountStep) {
   if (!processEnvironment.isStep)
     GTEST_SKIP() << "run by the cash-count walk as a program of its own";
@@ -115,53 +85,9 @@ TEST_F(ShiftCashCountEndToEndTest, DollarCashCountStep) {
   if (HasFatalFailure()) return;
   ShiftManagementScreen* screen = openShiftManagement(program, throttle);
   if (HasFatalFailure() || !screen) return;
-  ShiftCashCountScreen* page = openCashCount(screen, throttle);
-  ASSERT_TRUE(page);
-  const std::pair<DenominationType, const char*> counted[] = {{DenominationType::twentyDollar, "3"},
-                                                              {DenominationType::fiveDollar, "1"},
-                                                              {DenominationType::quarter, "7"}};
-  for (const auto& [type, count] : counted) {
-    tap(throttle, cellOf(page, type));
-    tapKeys(page, throttle, QString::fromLatin1(count));
-    if (HasFatalFailure()) return;
-  }
-  EXPECT_EQ(page->totalText(), u"$66.75"_s);
-  tap(throttle, page->confirmButton());
-
-  // The net cash is positive: deposit it, under the manager's PIN.
-  QWidget* question = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (question = shownWidget(u"shiftMgmConfirmDialog"_s)) != nullptr; }, 10000));
-  QTest::qWait(300);
-  tap(throttle, question->findChild<QWidget*>(u"confirmYes"_s));
-  QWidget* pinSheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (pinSheet = shownWidget(u"verifyPasswordSheet"_s)) != nullptr; }, 10000));
-  auto* pin = pinSheet->findChild<QLineEdit*>(u"pinInput"_s);
-  ASSERT_TRUE(pin);
-  pin->setFocus();
-  QTest::keyClicks(pin, u"111111"_s);
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::keyClick(pin, Qt::Key_Return);
-  CashSafeBottomSheet* deposit = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        deposit = qobject_cast<CashSafeBottomSheet*>(shownWidget(u"cashSafeSheet"_s));
-        return deposit != nullptr;
-      },
-      10000));
-  QTest::qWait(400);
-  for (const QChar key : u"2000"_s) {
-    auto* button = deposit->keypad()->findChild<QWidget*>(u"key_"_s + key);
-    ASSERT_TRUE(button);
-    tap(throttle, button);
-  }
-  tap(throttle, deposit->confirmButton());
-  QStringList shown;
-  EXPECT_TRUE(waitForToast(screen, kitText("shiftManagement.cashSafeDepositSuccessfully"), shown))
-      << shown.join(u'|').toStdString();
-  // The page closed with the sheet; the report after the reload holds the count and the safe.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->findChild<ShiftCashCountScreen*>(); }, 10000));
+  countAndDepositDollars(screen, throttle);
+  if (HasFatalFailure()) return;
+  // The report after the reload holds the count and the safe.
   ShiftSummaryReportWidget* report = nullptr;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
@@ -195,7 +121,7 @@ TEST_F(ShiftCashCountEndToEndTest, DongCashCountStep) {
   ASSERT_TRUE(page);
   // 500 and the keypad's thousand key.
   tap(throttle, page->totalBox());
-  tapKeys(page, throttle, u"500"_s);
+  tapKeypad(page->keypad(), throttle, u"500"_s);
   if (HasFatalFailure()) return;
   auto* thousand = page->keypad()->findChild<QWidget*>(u"key_extra"_s);
   ASSERT_TRUE(thousand);

@@ -1,12 +1,16 @@
-// Closing the card batches from shift management against the sample shop with the dollar shop's
-// shift open and shift management on: the manager taps "Close Batch", confirms the shop's one
-// card method, turns the tip distribution on, lowers the first of the equal shares and closes;
-// the shop holds the closed batch with those shares and a second look finds no tips left. Then
-// the side menu's "Log out" -> "End shift": the print dialog of the closed shift sends its summary
-// and its items to the counter station, the summary's figures those the report showed, and the
-// program is back at the sign-in with no shift open at the shop.
+// The close of a shift from shift management against the sample shop with the dollar shop's
+// shift open and shift management on: the manager counts the drawer and deposits the positive
+// net cash into the cash safe, records a manager withdrawal kept out of the safe, then taps
+// "Close Batch", confirms the shop's one card method, turns the tip distribution on, lowers the
+// first of the equal shares and closes; the shop holds the closed batch with those shares and a
+// second look finds no tips left, and the home's report shows the count, the safe and the
+// withdrawal together. Then the side menu's "Log out" -> "End shift": the print dialog of the
+// closed shift sends its summary and its items to the counter station, the summary's figures
+// those the report showed, and the program is back at the sign-in with no shift open at the shop.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -20,6 +24,7 @@
 #include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
 #include "app/presentation/features/shift_management/screens/shift_management_screen.h"
 #include "app/presentation/features/shift_management/widgets/close_batch_sheet.h"
+#include "app/presentation/features/shift_management/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"
@@ -27,6 +32,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/shift_walk_steps.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -61,6 +67,16 @@ TEST_F(ShiftCloseBatchEndToEndTest, TheManagerClosesTheBatchesSharesTheTipsAndEn
       [&] { return shop.output().contains(u"PUT /api/v2/kiosk/orders/batch-close -> 200"_s); },
       5000))
       << shop.output().toStdString();
+  const auto loggedOnce = [&](const char* line) {
+    return QTest::qWaitFor([&] { return shop.output().count(QString::fromLatin1(line)) == 1; },
+                           5000);
+  };
+  EXPECT_TRUE(loggedOnce("PUT /api/v1/kiosk/management/shift/cash-safe -> 200"))
+      << "the count's deposit\n"
+      << shop.output().toStdString();
+  EXPECT_TRUE(loggedOnce("PUT /api/v2/kiosk/management/shift/withdrawal -> 200"))
+      << "the manager withdrawal\n"
+      << shop.output().toStdString();
   EXPECT_TRUE(openShiftOf("shop-sf").is_null()) << "the shift ended";
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
@@ -77,13 +93,37 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
   ASSERT_TRUE(program.waitForRoute(RouteName::shiftManagement, 20000));
   auto* screen = program.window().findChild<ShiftManagementScreen*>();
   ASSERT_TRUE(screen);
+
+  // The drawer counted and its net cash deposited into the safe.
+  countAndDepositDollars(screen, throttle);
+  if (HasFatalFailure()) return;
+  // A manager withdrawal of 40.00 kept out of the safe.
+  tap(throttle, screen->header()->managerWithdrawButton());
+  managerTypesPinInSheet(throttle);
+  if (HasFatalFailure()) return;
+  fillWithdrawSheet(throttle, u"4000"_s, u"Bank run"_s);
+  if (HasFatalFailure()) return;
+  QWidget* question = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (question = shownWidget(u"shiftMgmConfirmDialog"_s)) != nullptr; }, 10000));
+  QTest::qWait(300);
+  tap(throttle, question->findChild<QWidget*>(u"confirmNo"_s));
+  QWidget* withdrawn = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (withdrawn = shownWidget(u"managerWithdrawalSuccessDialog"_s)) != nullptr; },
+      10000));
+  QTest::qWait(300);
+  tap(throttle, withdrawn->findChild<QWidget*>(u"withdrawSuccessConfirm"_s));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return !shownWidget(u"managerWithdrawalSuccessDialog"_s); }, 10000));
+
   ButtonContainer* closeBatch = screen->header()->closeBatchButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return closeBatch->isVisible(); }, 10000))
       << "the shop's card method closes batches";
   tap(throttle, closeBatch);
 
   // The manager's PIN when the right needs one, then the shop's one card method.
-  ShiftMgmConfirmMethodWidget* question = nullptr;
+  ShiftMgmConfirmMethodWidget* methods = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         if (QWidget* sheet = shownWidget(u"verifyPasswordSheet"_s)) {
@@ -95,14 +135,14 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
             QTest::keyClick(pin, Qt::Key_Return);
           }
         }
-        question = program.window().findChild<ShiftMgmConfirmMethodWidget*>();
-        return question && question->isVisible() && !question->methods().empty();
+        methods = program.window().findChild<ShiftMgmConfirmMethodWidget*>();
+        return methods && methods->isVisible() && !methods->methods().empty();
       },
       15000));
-  EXPECT_EQ(question->methods().size(), 1u);
-  EXPECT_TRUE(question->rows().empty()) << "one method: only the question";
+  EXPECT_EQ(methods->methods().size(), 1u);
+  EXPECT_TRUE(methods->rows().empty()) << "one method: only the question";
   QTest::qWait(300);
-  tap(throttle, question->confirmButton());
+  tap(throttle, methods->confirmButton());
 
   // The sheet with the day's card totals; the tips shared equally, the first lowered to 10 cents.
   CloseBatchBottomSheet* sheet = nullptr;
@@ -149,13 +189,22 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
   EXPECT_EQ(shares.front(), 10) << "the lowered first share";
   EXPECT_EQ(openTips(), 0) << "a second close finds nothing";
 
-  // The report as shown before the shift ends.
-  auto* report = screen->findChild<ShiftSummaryReportWidget*>();
-  ASSERT_TRUE(report);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return report->lineTexts().join(u'|').contains(kitText("shiftManagement.netSale")); },
-      20000))
-      << report->lineTexts().join(u" | "_s).toStdString();
+  // The report as shown before the shift ends: the count, the safe's pair and the withdrawal
+  // together.
+  const QStringList together = {kitText("shiftManagement.shiftCashCount") + u": $66.75"_s,
+                                kitText("shiftManagement.newShiftCashSafeUsed") + u": $20.00"_s,
+                                kitText("shiftManagement.newShiftBalanced"),
+                                kitText("shiftManagement.managerWithdrawal") + u": $40.00"_s};
+  ShiftSummaryReportWidget* report = nullptr;
+  const auto shows = [&] {
+    report = screen->findChild<ShiftSummaryReportWidget*>();
+    if (!report) return false;
+    const QStringList now = report->lineTexts();
+    return std::all_of(together.begin(), together.end(),
+                       [&](const QString& line) { return now.contains(line); });
+  };
+  ASSERT_TRUE(QTest::qWaitFor(shows, 20000))
+      << (report ? report->lineTexts().join(u" | "_s).toStdString() : std::string());
   const QStringList lines = report->lineTexts();
   auto user = ServiceLocator::instance().get<UserCubit>();
   ASSERT_TRUE(user->state().currentShift && user->state().currentShift->id);

@@ -22,6 +22,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/shift_walk_steps.h"
 
 namespace shift_withdraw_walk {
 namespace {
@@ -57,42 +58,6 @@ TEST_F(ShiftWithdrawEndToEndTest, SummaryPrintManagerWithdrawalAndPurchasePayout
   EXPECT_EQ(report.value("managerWithdrawals", -1.0), 0) << report.dump();
   EXPECT_EQ(report.value("purchasePayout", -1.0), 1200 + 1250) << report.dump();
   EXPECT_EQ(refusedCalls(log), QStringList()) << log.toStdString();
-}
-
-// The manager types the PIN into the sheet that asks for it.
-void managerTypesPin(zelmora_test::ScopedThrottleClock& throttle) {
-  QWidget* sheet = nullptr;
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return (sheet = shownWidget(u"verifyPasswordSheet"_s)); }, 10000));
-  auto* pin = sheet->findChild<QLineEdit*>(u"pinInput"_s);
-  ASSERT_TRUE(pin);
-  pin->setFocus();
-  QTest::keyClicks(pin, u"111111"_s);
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::keyClick(pin, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !shownWidget(u"verifyPasswordSheet"_s); }, 10000));
-}
-
-// Fills the withdrawal sheet once it shows and confirms it; the amount's keys fill it from the
-// cents, as on a till.
-void fillWithdrawSheet(zelmora_test::ScopedThrottleClock& throttle, const QString& amount,
-                       const QString& reason) {
-  zelmora::ManagerWithdrawBottomSheet* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        sheet = qobject_cast<zelmora::ManagerWithdrawBottomSheet*>(
-            shownWidget(u"managerWithdrawSheet"_s));
-        return sheet != nullptr;
-      },
-      10000));
-  QTest::qWait(400);  // the sheet slides in
-  QLineEdit* amountInput = sheet->amountField()->input();
-  amountInput->setFocus();
-  QTest::keyClicks(amountInput, amount);
-  QLineEdit* reasonInput = sheet->reasonField()->input();
-  reasonInput->setFocus();
-  QTest::keyClicks(reasonInput, reason);
-  tap(throttle, sheet->confirmButton());
 }
 
 // The report's "Purchase Payout" line of that amount, in the program's language.
@@ -144,7 +109,7 @@ TEST_F(ShiftWithdrawEndToEndTest, ShiftWithdrawWalkStep) {
 
   // A manager withdrawal of 40.00 deposited into the cash safe.
   tap(throttle, screen->header()->managerWithdrawButton());
-  managerTypesPin(throttle);
+  managerTypesPinInSheet(throttle);
   if (HasFatalFailure()) return;
   fillWithdrawSheet(throttle, u"4000"_s, u"Bank deposit"_s);
   if (HasFatalFailure()) return;
@@ -167,7 +132,7 @@ TEST_F(ShiftWithdrawEndToEndTest, ShiftWithdrawWalkStep) {
   // Vouchers print as text: the amount's line, counted from here.
   const qsizetype vouchers = counter.received().count("$12.50");
   tap(throttle, screen->header()->purchasePayoutButton());
-  managerTypesPin(throttle);
+  managerTypesPinInSheet(throttle);
   if (HasFatalFailure()) return;
   fillWithdrawSheet(throttle, u"1250"_s, u"Milk"_s);
   if (HasFatalFailure()) return;

@@ -56,6 +56,7 @@ class FadeSlideEffect : public QGraphicsEffect {
   FadeSlideEffect(double offset, QObject* parent = nullptr);
   void setProgress(double progress);
   double progress() const { return progress_; }
+  double offset() const { return offset_; }
 
  protected:
   void draw(QPainter* painter) override;

@@ -27,18 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace manager_withdraw_sheet_test {
 
-// A refusal of the shop with this body.
-HttpError refusal(const char* body) {
-  HttpRequest request;
-  request.method = "PUT";
-  request.path = u"/api/v2/kiosk/management/shift/withdrawal"_s;
-  HttpResponse response;
-  response.statusCode = 400;
-  response.body = QByteArray(body);
-  response.request = request;
-  return HttpError(HttpErrorKind::badResponse, u"Status 400"_s, request, response);
-}
-
 struct SheetRig {
   explicit SheetRig(WithdrawalType type, bool safeActive = false, Currency currency = Currency::usd)
       : page(currency) {
@@ -208,15 +196,21 @@ TEST(ManagerWithdrawSheetTest, FailuresKeepTheSheetWithItsInput) {
     QString shown;
   } cases[] = {
       {"withdrawal: shift ended", false,
-       []() -> BaseResponse<bool> { throw refusal(R"({"error":"shift_has_ended"})"); },
+       []() -> BaseResponse<bool> {
+         throw shift_test::shiftRefusal(R"({"error":"shift_has_ended"})");
+       },
        u"Shift has ended!"_s},
       {"withdrawal: another key", false,
-       []() -> BaseResponse<bool> { throw refusal(R"({"error":"invalid_amount"})"); },
+       []() -> BaseResponse<bool> {
+         throw shift_test::shiftRefusal(R"({"error":"invalid_amount"})");
+       },
        u"Something went wrong, please try again!"_s},
       {"deposit: not done", true, [] { return shift_test::answered(false); },
        u"Something went wrong, please try again!"_s},
       {"deposit: the server's message", true,
-       []() -> BaseResponse<bool> { throw refusal(R"({"message":"Safe is locked"})"); },
+       []() -> BaseResponse<bool> {
+         throw shift_test::shiftRefusal(R"({"message":"Safe is locked"})");
+       },
        u"Safe is locked"_s},
   };
   for (const auto& c : cases) {

@@ -20,6 +20,7 @@
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
+#include "app/presentation/kit/view_effects.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/support/task_runner.h"
@@ -220,7 +221,7 @@ struct SheetRig {
     };
     page.root->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(page.root));
-    sheet = page.mount(new CloseBatchBottomSheet(bloc, currency));
+    sheet = page.mount(new CloseBatchBottomSheet(bloc, currency, page.timers));
     settle();
   }
   void settle() {
@@ -327,6 +328,38 @@ TEST(CloseBatchSheetTest, TheTotalsTheSwitchAndTheShares) {
   const DistributionData data = rig.bloc->getDistributionsData();
   ASSERT_TRUE(data.tipDistributions);
   EXPECT_EQ(data.tipDistributions->size(), 3u);
+}
+
+// "Equally" and the rows come in over 200 ms each time the distribution turns on, the rows from a
+// fifth of their height above; nothing moves while it turns off.
+TEST(CloseBatchSheetTest, EquallyAndTheRowsFadeInEachTimeTheDistributionTurnsOn) {
+  SheetRig rig;
+  const auto effectOf = [](QWidget* w) {
+    return qobject_cast<FadeSlideEffect*>(w->graphicsEffect());
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    rig.page.click(rig.sheet->tipDistribution());
+    QTest::qWait(30);  // the holder's state arrives; no virtual time passes
+    ASSERT_TRUE(rig.sheet->equally()->isVisible());
+    FadeSlideEffect* equally = effectOf(rig.sheet->equally());
+    FadeSlideEffect* list = effectOf(rig.sheet->employeeList());
+    ASSERT_TRUE(equally && list);
+    EXPECT_EQ(equally->progress(), 0);
+    EXPECT_EQ(list->progress(), 0);
+    EXPECT_EQ(equally->offset(), 0) << "\"Equally\" only fades";
+    EXPECT_NEAR(list->offset(), 0.2 * rig.sheet->employeeList()->sizeHint().height(), 1);
+    rig.page.timers->advance(std::chrono::milliseconds(100));
+    EXPECT_NEAR(equally->progress(), 0.5, 0.1);
+    EXPECT_NEAR(list->progress(), 0.5, 0.1);
+    rig.page.timers->advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(rig.sheet->equally()->graphicsEffect()) << "done by 200 ms, the effect taken off";
+    EXPECT_FALSE(rig.sheet->employeeList()->graphicsEffect());
+    rig.page.click(rig.sheet->tipDistribution());
+    QTest::qWait(30);
+    EXPECT_FALSE(rig.sheet->equally()->isVisible());
+    EXPECT_FALSE(rig.sheet->equally()->graphicsEffect());
+  }
 }
 
 TEST(CloseBatchSheetTest, DongMaskFailureZerosKeyboardAndPictures) {

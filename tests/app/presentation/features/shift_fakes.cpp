@@ -6,6 +6,17 @@ BaseResponse<bool> answered(std::optional<bool> data, bool isSuccess) {
   return {.data = data, .isSuccess = isSuccess};
 }
 
+HttpError shiftRefusal(const char* body) {
+  HttpRequest request;
+  request.method = "PUT";
+  request.path = QStringLiteral("/api/v2/kiosk/management/shift/withdrawal");
+  HttpResponse response;
+  response.statusCode = 400;
+  response.body = QByteArray(body);
+  response.request = request;
+  return HttpError(HttpErrorKind::badResponse, QStringLiteral("Status 400"), request, response);
+}
+
 QCoro::Task<BaseResponse<Shift>> FakeShiftInteractor::getShift(QString shopId) {
   events.push_back("getShift " + shopId.toStdString());
   co_return shift();
@@ -39,8 +50,10 @@ QCoro::Task<BaseListResponse<ShiftClockInOutHistory>> FakeShiftInteractor::getCl
                    end.toUtc().toIso8601String());
   co_return history();
 }
-QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addWithdrawal(ShiftAddWithdrawalRequest) {
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addWithdrawal(
+    ShiftAddWithdrawalRequest request) {
   events.push_back("addWithdrawal");
+  lastWithdrawal = request;
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addManagerWithdrawal(
@@ -49,8 +62,10 @@ QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addManagerWithdrawal(
   lastManagerWithdrawal = request;
   co_return write();
 }
-QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashCount(ShiftAddCashCountRequest) {
+QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashCount(
+    ShiftAddCashCountRequest request) {
   events.push_back("addCashCount");
+  lastCashCount = request;
   co_return write();
 }
 QCoro::Task<BaseResponse<bool>> FakeShiftInteractor::addCashSafe(CashSafeRequest request) {

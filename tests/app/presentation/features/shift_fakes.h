@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/network/http_error.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
 #include "tests/support/coro_gate.h"
 
@@ -17,6 +18,8 @@ namespace zelmora::shift_test {
 using Outcome = std::function<BaseResponse<bool>()>;
 
 BaseResponse<bool> answered(std::optional<bool> data, bool isSuccess = true);
+// A 400 of the shop with this body to a PUT of a shift withdrawal, as the HTTP layer throws it.
+HttpError shiftRefusal(const char* body);
 
 class FakeShiftInteractor final : public ShiftInteractor {
  public:
@@ -29,6 +32,8 @@ class FakeShiftInteractor final : public ShiftInteractor {
   Outcome write = [] { return answered(true); };
   std::optional<CashSafeRequest> lastCashSafe;
   std::optional<ShiftAddWithdrawalRequest> lastManagerWithdrawal;
+  std::optional<ShiftAddWithdrawalRequest> lastWithdrawal;
+  std::optional<ShiftAddCashCountRequest> lastCashCount;
   // The clock-in/out list of a range and the report of a record; both logged in `events`.
   std::function<BaseListResponse<ShiftClockInOutHistory>()> history = [] {
     return BaseListResponse<ShiftClockInOutHistory>{};

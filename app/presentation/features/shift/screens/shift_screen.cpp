@@ -10,6 +10,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
@@ -34,6 +35,7 @@
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -303,6 +305,11 @@ ShiftScreen::ShiftScreen(ShiftScreenDeps deps, QWidget* parent)
   row->addWidget(info_);
   bill_ = new BillItemWidget(deps_.holder, deps_.print, deps_.printDialog, deps_.timers);
   row->addWidget(bill_, 1);
+  ShiftSummaryDeps summary = deps_.summary;
+  if (!summary.holder) summary.holder = deps_.holder;
+  if (!summary.timers) summary.timers = deps_.timers;
+  summary_ = new ShiftSummaryWidget(std::move(summary));
+  row->addWidget(summary_);
   body_->addWidget(panels);
   column->addWidget(body_, 1);
 
@@ -362,6 +369,26 @@ void registerShiftRoutes(RouteTable& table) {
     const auto user = l.tryGet<UserCubit>();
     std::weak_ptr<UserCubit> weakUser = user;
     std::weak_ptr<PrinterDeviceBloc> printers = l.tryGet<PrinterDeviceBloc>();
+    std::weak_ptr<SettingCubit> setting = l.tryGet<SettingCubit>();
+    ShiftSummaryDeps summary;
+    summary.methods = [setting] {
+      const auto s = setting.lock();
+      return s ? s->paymentMethods() : std::vector<PaymentMethodModel>{};
+    };
+    summary.currency = [setting] {
+      const auto s = setting.lock();
+      return s ? s->state().currency : Currency::usd;
+    };
+    summary.user = [weakUser] {
+      const auto u = weakUser.lock();
+      return u ? u->state() : UserState{};
+    };
+    summary.verifyPassword = [verifier = l.tryGet<PinVerifier>()](QWidget* context) {
+      return verifyPassword(context, verifier);
+    };
+    summary.printVoucher = [printers](StartPrintWithdrawalEvent event) {
+      if (const auto p = printers.lock()) p->add(std::move(event));
+    };
     return new ShiftScreen({.holder = l.get<ShiftCubit>(),
                             .user = user,
                             .shopId =
@@ -378,7 +405,8 @@ void registerShiftRoutes(RouteTable& table) {
                                 [printers] {
                                   if (const auto p = printers.lock())
                                     p->add(StartOpenDrawerEvent{});
-                                }});
+                                },
+                            .summary = std::move(summary)});
   });
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
+#include "app/presentation/features/shift/widgets/shift_summary_widget.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QListView;
@@ -131,6 +132,7 @@ struct ShiftScreenDeps {
   ShiftPrintRequest print;                             // none: the locator's print holder
   ShiftPrintDialog printDialog;                        // none: printShiftDialog
   std::shared_ptr<TimerScheduler> timers;              // none: Qt timers
+  ShiftSummaryDeps summary;                            // its holder and timers none: the screen's
 };
 
 class ShiftScreen : public ScreenBase {
@@ -146,6 +148,7 @@ class ShiftScreen : public ScreenBase {
   QString shown() const;
   ShiftInfoWidget* info() const { return info_; }
   BillItemWidget* bill() const { return bill_; }
+  ShiftSummaryWidget* summary() const { return summary_; }
 
  protected:
   void retranslate() override;
@@ -159,6 +162,7 @@ class ShiftScreen : public ScreenBase {
   QStackedWidget* body_;
   ShiftInfoWidget* info_;
   BillItemWidget* bill_;
+  ShiftSummaryWidget* summary_;
 };
 
 // "/shift", and the history sheet's content of ShiftModal.

@@ -18,7 +18,9 @@ class ElidedLabel;
 class ShiftCubit;
 class ThemedLabel;
 class UserCubit;
+struct CashSheetDeps;
 struct ShiftState;
+struct WithdrawResult;
 enum class UserRole;
 
 // The narrowest the card gets (170 design units).
@@ -85,6 +87,12 @@ struct ShiftModal {
   // Opens the sheet titled "Shift history" over the root navigator of `context`; completes
   // when it closes.
   static QCoro::Task<> showShiftHistory(QWidget* context);
+  // The pay-out sheet titled "Pay out"; `onSuccess` gets what was paid out once it closed.
+  // Completes when the sheet closes.
+  static QCoro::Task<> showCashOutModal(QWidget* context, CashSheetDeps deps,
+                                        std::function<void(WithdrawResult)> onSuccess);
+  // The cash-count sheet titled "Cash count"; completes when it closes.
+  static QCoro::Task<> showCashCountModal(QWidget* context, CashSheetDeps deps);
 };
 
 }  // namespace zelmora

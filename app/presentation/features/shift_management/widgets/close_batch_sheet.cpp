@@ -26,6 +26,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/kit/toggles.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -35,6 +36,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 
 namespace {
+
+constexpr std::chrono::milliseconds kBatchEntrance{200};
 
 int batchPx(double n) {
   return Scale::px(Scale::w(n));
@@ -244,8 +247,10 @@ void DistributeItem::edited() {
 // ---- the sheet ----------------------------------------------------------------------------------
 
 CloseBatchBottomSheet::CloseBatchBottomSheet(std::shared_ptr<CloseBatchBloc> bloc,
-                                             Currency currency, QWidget* parent)
-    : QWidget(parent), bloc_(std::move(bloc)), currency_(currency) {
+                                             Currency currency,
+                                             std::shared_ptr<TimerScheduler> timers,
+                                             QWidget* parent)
+    : QWidget(parent), bloc_(std::move(bloc)), currency_(currency), timers_(std::move(timers)) {
   setObjectName(u"closeBatchSheet"_s);
   auto* column = new QVBoxLayout(this);
   const int pad = batchPx(16);
@@ -370,7 +375,11 @@ void CloseBatchBottomSheet::render(const CloseBatchState& s) {
   values_[2]->setText(money(s.totalTipDistribute()));
   check_->setValue(s.tipDistribution);
   equally_->setVisible(s.tipDistribution);
-  employees_->setVisible(s.tipDistribution && !s.employees.empty());
+  // Each appearance fades in; the rows also slide down from a fifth of their height above.
+  if (s.tipDistribution && !equallyShown_) fadeSlideIn(equally_, kBatchEntrance, 0, timers_);
+  equallyShown_ = s.tipDistribution;
+  const bool list = s.tipDistribution && !s.employees.empty();
+  employees_->setVisible(list);
   empty_->setVisible(s.tipDistribution && s.employees.empty());
   std::vector<QString> ids;
   for (const ShiftEmployee& e : s.employees) ids.push_back(e.id.value_or(QString()));
@@ -397,6 +406,11 @@ void CloseBatchBottomSheet::render(const CloseBatchState& s) {
     QWidget::setTabOrder(previous, close_);
   }
   for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->setEmployee(s.employees[i]);
+  if (list && !listShown_) {
+    const double height = employees_->sizeHint().height() / Scale::w(1.0);
+    fadeSlideIn(employees_, kBatchEntrance, 0.2 * height, timers_);
+  }
+  listShown_ = list;
 }
 
 QCoro::Task<std::optional<DistributionData>> ShiftManagementModal::showCloseBatchModal(

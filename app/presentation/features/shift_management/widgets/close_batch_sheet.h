@@ -31,6 +31,7 @@ class InkwellWidget;
 class MoneyMaskedTextController;
 class ShiftManagementCubit;
 class ThemedLabel;
+class TimerScheduler;
 struct CloseBatchState;
 struct ShiftEmployee;
 
@@ -99,8 +100,9 @@ class CloseBatchBottomSheet : public QWidget {
   Q_OBJECT
 
  public:
+  // `timers` runs the entrances of "Equally" and the rows; none: Qt timers.
   CloseBatchBottomSheet(std::shared_ptr<CloseBatchBloc> bloc, Currency currency,
-                        QWidget* parent = nullptr);
+                        std::shared_ptr<TimerScheduler> timers = {}, QWidget* parent = nullptr);
   ~CloseBatchBottomSheet() override;
 
   // "loading" or "content".
@@ -109,6 +111,8 @@ class CloseBatchBottomSheet : public QWidget {
   QStringList rowTexts() const;
   CheckBoxWidget* tipDistribution() const { return check_; }
   InkwellWidget* equally() const { return equally_; }
+  // The employees' rows together.
+  QWidget* employeeList() const { return employees_; }
   const std::vector<DistributeItem*>& items() const { return items_; }
   QWidget* emptyPicture() const { return empty_; }
   ButtonContainer* closeButton() const { return close_; }
@@ -118,6 +122,9 @@ class CloseBatchBottomSheet : public QWidget {
 
   std::shared_ptr<CloseBatchBloc> bloc_;
   Currency currency_;
+  std::shared_ptr<TimerScheduler> timers_;
+  bool equallyShown_ = false;
+  bool listShown_ = false;
   QStackedWidget* stack_;
   ThemedLabel* values_[3];
   ThemedLabel* titles_[3];

@@ -134,6 +134,24 @@ std::vector<double> withdrawQuickAmounts(Currency currency) {
   return {10 * scale, 20 * scale, 50 * scale, 100 * scale};
 }
 
+QWidget* withdrawQuickRow(Currency currency, TextController* amount, const QString& name) {
+  auto* quick = new QWidget;
+  quick->setObjectName(name);
+  auto* row = new QHBoxLayout(quick);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(withdrawPx(8));
+  QPointer<TextController> target(amount);
+  for (const double units : withdrawQuickAmounts(currency)) {
+    auto* button =
+        new SuggestButtonWidget(SuggestValue::withdrawal(units), [target, units, currency] {
+          if (target)
+            target->setText(formatInputCurrency(roundWithCurrency(units, currency), currency));
+        });
+    row->addWidget(button, 1);
+  }
+  return quick;
+}
+
 QString ManagerWithdrawBottomSheet::titleFor(WithdrawalType type) {
   return type == WithdrawalType::managerWithdrawal
              ? kitText("shiftManagement.managerWithdrawAmount")
@@ -161,18 +179,7 @@ ManagerWithdrawBottomSheet::ManagerWithdrawBottomSheet(
   field_->setHighlighted(true);
   column->addWidget(field_);
 
-  quick_ = new QWidget;
-  quick_->setObjectName(u"withdrawQuickAmounts"_s);
-  auto* quickRow = new QHBoxLayout(quick_);
-  quickRow->setContentsMargins(0, 0, 0, 0);
-  quickRow->setSpacing(withdrawPx(8));
-  for (const double units : withdrawQuickAmounts(deps_.currency)) {
-    auto* button = new SuggestButtonWidget(SuggestValue::withdrawal(units), [this, units] {
-      amount_->setText(
-          formatInputCurrency(roundWithCurrency(units, deps_.currency), deps_.currency));
-    });
-    quickRow->addWidget(button, 1);
-  }
+  quick_ = withdrawQuickRow(deps_.currency, amount_, u"withdrawQuickAmounts"_s);
   column->addWidget(quick_);
 
   keypad_ = new NumericKeyboardController(

@@ -71,6 +71,8 @@ struct WithdrawSheetDeps {
 
 // The quick amounts in whole units: 10, 20, 50, 100, times 1000 for dong.
 std::vector<double> withdrawQuickAmounts(Currency currency);
+// Their tiles in a row, 8 apart; a tap writes its amount into `amount` as typed money.
+QWidget* withdrawQuickRow(Currency currency, TextController* amount, const QString& name);
 
 class ManagerWithdrawBottomSheet : public QWidget {
   Q_OBJECT
