@@ -81,7 +81,7 @@ zelmora::CustomerBottomSheet* shownPicker(ProgramWindow& program) {
 QStringList pickerCards(zelmora::CustomerBottomSheet* picker) {
   QStringList names;
   for (const auto& row : *picker->model()->rows())
-    for (const auto& c : row.cards) names << c.name();
+    for (const zelmora::Customer* c : row.cards) names << c->name();
   return names;
 }
 

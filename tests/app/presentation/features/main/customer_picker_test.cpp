@@ -231,7 +231,7 @@ class CustomerPickerTest : public CartViewRig {
   QStringList cardNames() const {
     QStringList names;
     for (const CustomerPickerRow& row : *picker->model()->rows())
-      for (const Customer& c : row.cards) names << c.name();
+      for (const Customer* c : row.cards) names << c->name();
     return names;
   }
   QStringList groups() const {
@@ -303,13 +303,14 @@ TEST(CustomerPickerRules, TheMarkFollowsIdThenPhoneThenCode) {
 }
 
 TEST(CustomerPickerRules, RowsAreAHeaderThenPairsPerNonEmptyGroup) {
-  const std::vector<std::pair<QString, std::vector<Customer>>> groups = {
+  const auto groups = std::make_shared<const std::vector<CustomerGroup>>(std::vector<CustomerGroup>{
       {u"#"_s, {pickerCustomer(u"a"_s, QString(), {})}},
       {u"B"_s, {}},
       {u"C"_s,
        {pickerCustomer(u"c1"_s, u"Cy"_s, {}), pickerCustomer(u"c2"_s, u"Cu"_s, {}),
-        pickerCustomer(u"c3"_s, u"Ca"_s, {})}}};
+        pickerCustomer(u"c3"_s, u"Ca"_s, {})}}});
   const auto rows = customerPickerRows(groups);
+  EXPECT_EQ((*rows)[4].cards[0], &(*groups)[2].second[2]) << "the cards point into the groups";
   ASSERT_EQ(rows->size(), 5u);
   EXPECT_TRUE((*rows)[0].isHeader);
   EXPECT_EQ((*rows)[1].cards.size(), 1u);
@@ -451,14 +452,25 @@ TEST_F(CustomerPickerTest, PullingDownAfterTheEndReloadsAndPagingWorksAgain) {
   loadSettles();
   EXPECT_EQ(server->requests.back(), u"/2"_s);
 
+  // A refresh replaced by a search before it ran ends quietly: the search brings the list.
+  picker->refresher()->controller()->reset();
+  picker->refresher()->controller()->requestRefresh();
+  picker->refresh();
+  customers->add(SetCustomerFilterEvent{u"na"_s});
+  loadSettles();
+  EXPECT_EQ(picker->refresher()->controller()->status(), RefreshController::Status::completed);
+  customers->add(SetCustomerFilterEvent{QString()});
+  loadSettles();
+
   // A failed refresh says so and keeps the cards.
+  const qsizetype shown = cardNames().size();
   server->fail = true;
   picker->refresher()->controller()->reset();
   picker->refresher()->controller()->requestRefresh();
   picker->refresh();
   loadSettles();
   EXPECT_EQ(picker->refresher()->controller()->status(), RefreshController::Status::failed);
-  EXPECT_EQ(cardNames().size(), 25);
+  EXPECT_EQ(cardNames().size(), shown);
   picker->loadMore();
   loadSettles();
   EXPECT_EQ(picker->footer()->status(), LoadStatus::failed);

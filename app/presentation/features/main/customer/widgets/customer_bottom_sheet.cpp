@@ -57,7 +57,8 @@ double pickerPx(double design) {
 
 QString pickerRowId(const CustomerPickerRow& row) {
   QString id = (row.isHeader ? u"h|"_s : u"c|"_s) + row.group;
-  for (const Customer& c : row.cards) id += u'|' + c.id.value_or(c.phoneNumber.value_or(c.name()));
+  for (const Customer* c : row.cards)
+    id += u'|' + c->id.value_or(c->phoneNumber.value_or(c->name()));
   return id;
 }
 
@@ -68,18 +69,26 @@ bool sameText(const std::optional<QString>& value, const QString& key) {
 }  // namespace
 
 std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(
-    const std::vector<std::pair<QString, std::vector<Customer>>>& groups) {
-  auto rows = std::make_shared<std::vector<CustomerPickerRow>>();
-  for (const auto& [key, customers] : groups) {
-    if (customers.empty()) continue;
-    rows->push_back(CustomerPickerRow{true, key, {}});
-    for (std::size_t i = 0; i < customers.size(); i += 2) {
-      CustomerPickerRow row{false, key, {customers[i]}};
-      if (i + 1 < customers.size()) row.cards.push_back(customers[i + 1]);
-      rows->push_back(std::move(row));
+    std::shared_ptr<const std::vector<std::pair<QString, std::vector<Customer>>>> groups) {
+  // The rows share one allocation with the groups they point into.
+  struct Held {
+    std::shared_ptr<const std::vector<std::pair<QString, std::vector<Customer>>>> groups;
+    std::vector<CustomerPickerRow> rows;
+  };
+  auto held = std::make_shared<Held>();
+  held->groups = std::move(groups);
+  if (held->groups) {
+    for (const auto& [key, customers] : *held->groups) {
+      if (customers.empty()) continue;
+      held->rows.push_back(CustomerPickerRow{true, key, {}});
+      for (std::size_t i = 0; i < customers.size(); i += 2) {
+        CustomerPickerRow row{false, key, {&customers[i]}};
+        if (i + 1 < customers.size()) row.cards.push_back(&customers[i + 1]);
+        held->rows.push_back(std::move(row));
+      }
     }
   }
-  return rows;
+  return std::shared_ptr<const std::vector<CustomerPickerRow>>(held, &held->rows);
 }
 
 bool isCustomerSelected(const Customer& customer, const std::optional<QString>& key) {
@@ -172,7 +181,7 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   } else {
     const bool focused = option.widget && option.widget->hasFocus();
     for (int slot = 0; slot < static_cast<int>(row.cards.size()); ++slot)
-      paintCard(p, cardBox(cell, index.row(), slot), row.cards[static_cast<std::size_t>(slot)],
+      paintCard(p, cardBox(cell, index.row(), slot), *row.cards[static_cast<std::size_t>(slot)],
                 focused && index.row() == cursorRow_ && slot == cursorSlot_);
   }
   p.restore();
@@ -320,7 +329,7 @@ CustomerBottomSheet::CustomerBottomSheet(CustomerPickerDeps deps, std::optional<
         if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
         if (row.isHeader) return row.group;
         QStringList names;
-        for (const Customer& c : row.cards) names << c.name();
+        for (const Customer* c : row.cards) names << c->name();
         return names.join(u", "_s);
       },
       [](const CustomerPickerRow& row) { return pickerRowId(row); }, this);
@@ -483,13 +492,13 @@ void CustomerBottomSheet::render(const CustomerState& state) {
     // The keyboard's card follows its customer through a page that rebuilt the rows.
     const Customer* focused = customerAt(cursorRow_, cursorSlot_);
     const std::optional<Customer> keep = focused ? std::optional<Customer>(*focused) : std::nullopt;
-    model_->setRows(customerPickerRows(*state.mapCustomers));
+    model_->setRows(customerPickerRows(state.mapCustomers));
     std::optional<std::pair<int, int>> at;
     if (keep) {
       const auto& rows = *model_->rows();
       for (std::size_t r = 0; r < rows.size() && !at; ++r)
         for (std::size_t s = 0; s < rows[r].cards.size(); ++s)
-          if (rows[r].cards[s] == *keep) at = std::pair{static_cast<int>(r), static_cast<int>(s)};
+          if (*rows[r].cards[s] == *keep) at = std::pair{static_cast<int>(r), static_cast<int>(s)};
     }
     if (at)
       setCursor(at->first, at->second);
@@ -508,7 +517,7 @@ const Customer* CustomerBottomSheet::customerAt(int row, int slot) const {
   if (!rows || row < 0 || row >= static_cast<int>(rows->size())) return nullptr;
   const CustomerPickerRow& r = (*rows)[static_cast<std::size_t>(row)];
   if (slot < 0 || slot >= static_cast<int>(r.cards.size())) return nullptr;
-  return &r.cards[static_cast<std::size_t>(slot)];
+  return r.cards[static_cast<std::size_t>(slot)];
 }
 
 std::optional<std::pair<int, int>> CustomerBottomSheet::positionOf(const QString& key) const {
@@ -516,7 +525,7 @@ std::optional<std::pair<int, int>> CustomerBottomSheet::positionOf(const QString
   if (!rows) return std::nullopt;
   for (std::size_t r = 0; r < rows->size(); ++r)
     for (std::size_t s = 0; s < (*rows)[r].cards.size(); ++s)
-      if (isCustomerSelected((*rows)[r].cards[s], key))
+      if (isCustomerSelected(*(*rows)[r].cards[s], key))
         return std::pair{static_cast<int>(r), static_cast<int>(s)};
   return std::nullopt;
 }

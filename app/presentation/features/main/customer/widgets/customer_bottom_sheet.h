@@ -55,18 +55,19 @@ struct CustomerPickerDeps {
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers (the refresher's)
 };
 
-// A section's header, or one row of up to two cards of a section.
+// A section's header, or one row of up to two cards of a section. The cards point into the
+// groups the rows were made from, which the rows keep alive.
 struct CustomerPickerRow {
   bool isHeader = false;
   QString group;
-  std::vector<Customer> cards;
+  std::vector<const Customer*> cards;
   bool operator==(const CustomerPickerRow&) const = default;
 };
 using CustomerPickerModel = RecordListModel<CustomerPickerRow>;
 
 // The groups as rows: per non-empty group its header, then its customers two by two.
 std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(
-    const std::vector<std::pair<QString, std::vector<Customer>>>& groups);
+    std::shared_ptr<const std::vector<std::pair<QString, std::vector<Customer>>>> groups);
 
 // No key (or an empty one) marks nobody; else the id, else the phone, else the code equals it.
 bool isCustomerSelected(const Customer& customer, const std::optional<QString>& key);
