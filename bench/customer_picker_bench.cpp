@@ -13,7 +13,6 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QScrollBar>
 
 #include <cstdio>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
 #include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
+#include "bench/support/list_steps.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
 
@@ -135,38 +135,14 @@ QStringList plainRows() {
 }
 
 void BM_FirstPaint_Plain(benchmark::State& state) {
-  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
-  const QStringList rows = plainRows();
-  for (auto _ : state) {
-    QStringListModel model(rows);
-    QListView view;
-    view.resize(1280, 800);
-    view.setModel(&model);
-    view.show();
-    view.viewport()->render(&frame);
-    benchmark::DoNotOptimize(frame.bits());
-  }
+  zelmora_bench::plainFirstPaint(state, plainRows());
 }
 BENCHMARK(BM_FirstPaint_Plain)->Unit(benchmark::kMillisecond);
-
-// One iteration is one page down and its frame; at the bottom it starts again from the top.
-void scrollSteps(benchmark::State& state, QListView& view) {
-  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
-  view.show();
-  view.viewport()->render(&frame);
-  for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
-  QScrollBar* bar = view.verticalScrollBar();
-  for (auto _ : state) {
-    if (bar->value() >= bar->maximum()) bar->setValue(0);
-    bar->setValue(bar->value() + bar->pageStep());
-    view.viewport()->render(&frame);
-  }
-}
 
 void BM_ScrollStep_Picker(benchmark::State& state) {
   CustomerPickerModel* model = nullptr;
   auto view = pickerView(model);
-  scrollSteps(state, *view);
+  zelmora_bench::pageDownSteps(state, *view);
 }
 BENCHMARK(BM_ScrollStep_Picker)->Unit(benchmark::kMillisecond);
 
@@ -175,7 +151,7 @@ void BM_ScrollStep_Plain(benchmark::State& state) {
   QListView view;
   view.resize(1280, 800);
   view.setModel(&model);
-  scrollSteps(state, view);
+  zelmora_bench::pageDownSteps(state, view);
 }
 BENCHMARK(BM_ScrollStep_Plain)->Unit(benchmark::kMillisecond);
 
