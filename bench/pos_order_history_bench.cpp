@@ -14,7 +14,6 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QScrollBar>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "app/common/utils/background_release.h"
 #include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
+#include "bench/support/list_steps.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
 #include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
@@ -154,13 +154,6 @@ std::unique_ptr<QListView> historyView(PosOrderListModel& model) {
   return view;
 }
 
-// Shows `view` and lets every pending layout batch run, so the list is settled before a step.
-void settle(QListView& view, QImage& frame) {
-  view.viewport()->render(&frame);
-  for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
-  view.viewport()->render(&frame);
-}
-
 // From 10,000 listed, laid out and painted: a filter's first page of 10 replaces them and its
 // frame is painted. The lists it replaced are freed on the worker; "worker_ms" is how long the
 // loop then still waited for them (not timed).
@@ -177,7 +170,7 @@ void BM_FilterChange_History(benchmark::State& state) {
     state.PauseTiming();
     runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage(QString())));
     model.setDays(cubit->state().mapOrders);
-    settle(*view, frame);
+    zelmora_bench::settleList(*view, frame);
     state.ResumeTiming();
     runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage(QStringLiteral("T1"))));
     model.setDays(cubit->state().mapOrders);
@@ -209,7 +202,7 @@ void BM_FilterChange_Plain(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     model.setStringList(all);
-    settle(view, frame);
+    zelmora_bench::settleList(view, frame);
     state.ResumeTiming();
     model.setStringList(filtered);
     view.viewport()->render(&frame);
@@ -252,39 +245,15 @@ QStringList plainRows() {
 }
 
 void BM_FirstPaint_Plain(benchmark::State& state) {
-  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
-  const QStringList rows = plainRows();
-  for (auto _ : state) {
-    QStringListModel model(rows);
-    QListView view;
-    view.resize(1280, 800);
-    view.setModel(&model);
-    view.show();
-    view.viewport()->render(&frame);
-    benchmark::DoNotOptimize(frame.bits());
-  }
+  zelmora_bench::plainFirstPaint(state, plainRows());
 }
 BENCHMARK(BM_FirstPaint_Plain)->Unit(benchmark::kMillisecond);
-
-// One iteration is one page down and its frame; at the bottom it starts again from the top.
-void scrollSteps(benchmark::State& state, QListView& view) {
-  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
-  view.show();
-  settle(view, frame);  // every batch laid out before the steps
-  QScrollBar* bar = view.verticalScrollBar();
-  for (auto _ : state) {
-    if (bar->value() >= bar->maximum()) bar->setValue(0);
-    bar->setValue(bar->value() + bar->pageStep());
-    view.viewport()->render(&frame);
-  }
-  state.counters["pages"] = static_cast<double>(bar->maximum() / std::max(1, bar->pageStep()));
-}
 
 void BM_ScrollStep_History(benchmark::State& state) {
   PosOrderListModel model([] { return Currency::usd; });
   model.setDays(allDays());
   auto view = historyView(model);
-  scrollSteps(state, *view);
+  zelmora_bench::pageDownSteps(state, *view);
 }
 BENCHMARK(BM_ScrollStep_History)->Unit(benchmark::kMillisecond);
 
@@ -293,7 +262,7 @@ void BM_ScrollStep_Plain(benchmark::State& state) {
   QListView view;
   view.resize(1280, 800);
   view.setModel(&model);
-  scrollSteps(state, view);
+  zelmora_bench::pageDownSteps(state, view);
 }
 BENCHMARK(BM_ScrollStep_Plain)->Unit(benchmark::kMillisecond);
 

@@ -38,5 +38,6 @@ inline constexpr QRgb birthdaySelected = 0xFFFDAB83;      // the design's, on a 
 inline constexpr QRgb selectedRow = 0xFFFFF2EB;           // a selected row's light orange fill
 inline constexpr QRgb birthdaySelectedText = 0xFFC54303;  // 4.5:1 on selectedRow
 inline constexpr QRgb primaryButton = 0xFF5051BF;
+inline constexpr QRgb selectedContact = 0xFFA85A2A;  // a selected card's light accent line
 
 }  // namespace zelmora::CrmColors

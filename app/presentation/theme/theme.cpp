@@ -147,6 +147,7 @@ const std::vector<ContrastPair>& Theme::contrastPairs() {
       {"customer birthday on a selected row", CrmColors::birthdaySelectedText,
        CrmColors::selectedRow},
       {"customer primary button", surface, CrmColors::primaryButton},
+      {"customer picker selected contact", CrmColors::selectedContact, AppColors::primaryLight},
       {"customer total icon", CrmColors::kpiTotal.drawn, CrmColors::kpiTotal.background, true},
       {"customer vip icon", CrmColors::kpiVip.drawn, CrmColors::kpiVip.background, true},
       {"customer today icon", CrmColors::kpiToday.drawn, CrmColors::kpiToday.background, true},

@@ -208,7 +208,9 @@ CrmRecentOrders::CrmRecentOrders(Options o, QWidget* parent) : QWidget(parent) {
                             .hideDate = hideDate,
                             .compact = compact,
                             .onReorder = o.onReorder,
-                            .reordering = o.reorderingId && order.id == o.reorderingId,
+                            .reordering = o.isReordering
+                                              ? order.id && o.isReordering(*order.id)
+                                              : o.reorderingId && order.id == o.reorderingId,
                             .settings = o.settings});
   };
   if (o.balancedPreview) {

@@ -130,6 +130,8 @@ class CrmRecentOrders : public QWidget {
     bool balancedPreview = false;
     std::function<void(const CrmOrderSummary&)> onReorder;
     std::optional<QString> reorderingId;
+    // Whether an order's reorder is running, for several at once; none: `reorderingId`.
+    std::function<bool(const QString& orderId)> isReordering;
     const SettingCubit* settings = nullptr;
   };
   explicit CrmRecentOrders(Options options, QWidget* parent = nullptr);

@@ -1,5 +1,5 @@
-// The sheets that hold the customer form: the sale's "Create Customer" and the relationship
-// view's "Add customer".
+// The sale's customer sheets: the picker, and the sheets that hold the customer form (the
+// sale's "Create Customer" and the relationship view's "Add customer").
 
 #include <QtCore/QPointer>
 
@@ -9,10 +9,13 @@
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/crm/crm_interactor.h"
 #include "app/presentation/features/crm/modal/crm_modal.h"
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
+#include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_modal_title_widget.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/theme/kit_text.h"
@@ -57,6 +60,30 @@ QCoro::Task<std::optional<Customer>> MainModal::showCreateCustomerModal(QWidget*
   auto opened = openCreateSheet(context, kitText("main.createCustomer"), std::move(deps));
   std::optional<Customer> result = co_await std::move(opened);
   co_return result;
+}
+
+QCoro::Task<std::optional<Customer>> MainModal::showCustomerModal(
+    QWidget* context, SaleHolders holders, std::optional<QString> selectedKey) {
+  if (!holders.customers) co_return std::nullopt;
+  ServiceLocator& locator = ServiceLocator::instance();
+  CustomerPickerDeps deps;
+  deps.customers = holders.customers;
+  deps.user = holders.user;
+  deps.createCustomer = [holders](QWidget* from) {
+    return MainModal::showCreateCustomerModal(from, holders);
+  };
+  deps.showDetail = holders.customerDetail;
+  SheetOptions options;
+  options.isFullScreen = true;
+  options.titleWidget = new CustomerModalTitleWidget({.customers = holders.customers,
+                                                      .user = holders.user,
+                                                      .interactor = locator.tryGet<CrmInteractor>(),
+                                                      .crmSwitch = {}});
+  auto* sheet = new CustomerBottomSheet(std::move(deps), std::move(selectedKey));
+  auto shown = BaseBottomSheet::show<CustomerPickResult>(context, sheet, std::move(options));
+  std::optional<CustomerPickResult> result = co_await std::move(shown);
+  if (!result) co_return std::nullopt;
+  co_return result->customer;
 }
 
 QCoro::Task<std::optional<CrmCustomer>> CrmModal::showCustomerForm(

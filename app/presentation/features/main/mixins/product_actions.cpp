@@ -19,7 +19,8 @@
 
 namespace zelmora {
 
-void ProductActions::addProduct(QWidget* context, const Product& item, bool scanned) const {
+void ProductActions::addProduct(QWidget* context, const Product& item, bool scanned,
+                                std::function<void()> onAdded) const {
   // The order-creation right holds for taps and scans alike.
   const bool mayCreate =
       deps_.user && deps_.user->state().user && deps_.user->state().user->canCreateOrder();
@@ -36,8 +37,13 @@ void ProductActions::addProduct(QWidget* context, const Product& item, bool scan
   if (!line) return;
   if (!CartUtils::checkBillable(context, *line, *deps_.cart, deps_.order.get())) return;
   QPointer<QWidget> guard(context);
-  deps_.cart->add(AddItemEvent{std::move(*line), false, [guard](std::optional<QString> error) {
-                                 if (error && guard)
+  deps_.cart->add(AddItemEvent{std::move(*line), false,
+                               [guard, onAdded = std::move(onAdded)](std::optional<QString> error) {
+                                 if (!error) {
+                                   if (onAdded) onAdded();
+                                   return;
+                                 }
+                                 if (guard)
                                    ToastContainer::showError(guard, cartErrorMessage(*error),
                                                              kitText("common.notification"));
                                }});

@@ -35,8 +35,10 @@ class ProductActions {
   explicit ProductActions(Deps deps) : deps_(std::move(deps)) {}
 
   // A tap: straight into the cart, or the detail when the item needs choices or the user may
-  // not create orders. A scanned item (`scanned`) of such a user adds nothing.
-  void addProduct(QWidget* context, const Product& item, bool scanned = false) const;
+  // not create orders. A scanned item (`scanned`) of such a user adds nothing. `onAdded` runs
+  // once the cart took a line added straight away.
+  void addProduct(QWidget* context, const Product& item, bool scanned = false,
+                  std::function<void()> onAdded = {}) const;
   // The first catalogue item, hidden ones and add-ons included, whose SKU is `code` ignoring
   // case; none when no item has it.
   std::optional<Product> availableProductScanned(const QString& code) const;

@@ -1,5 +1,5 @@
-#include "app/presentation/features/main/gift_card/widgets/gift_card_detail_widget.h"
 #include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/main/gift_card/widgets/gift_card_detail_widget.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPixmap>
@@ -474,11 +474,10 @@ class CartModals final : public SaleModals {
     auto shown = MainModal::showNoteModal(context, std::move(note));
     co_return co_await std::move(shown);
   }
-  // The customer picker comes with the customer views; until then nothing is picked here and
-  // the cart's customer is set through the typed customer fields.
-  QCoro::Task<std::optional<Customer>> showCustomerModal(QWidget*,
-                                                         std::optional<QString>) override {
-    co_return std::nullopt;
+  QCoro::Task<std::optional<Customer>> showCustomerModal(
+      QWidget* context, std::optional<QString> selectedKey) override {
+    auto shown = MainModal::showCustomerModal(context, holders_, std::move(selectedKey));
+    co_return co_await std::move(shown);
   }
   QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info) override {
     auto shown = MainModal::showOrderInformationModal(context, std::move(info));

@@ -60,6 +60,9 @@ struct SaleHolders {
   // The customer list of the route: the customer sheets share its pages and search.
   std::shared_ptr<CustomerBloc> customers;
   std::shared_ptr<GCCartBloc> gcCart;  // the app-wide gift-card cart
+  // Opens a customer's detail from the picker's edit button, completing with the customer the
+  // detail hands back; none: the picker's cards offer no edit button.
+  std::function<QCoro::Task<std::optional<Customer>>(QWidget*, Customer)> customerDetail;
   // The line discount of a placed order; without an apply step the order holder applies.
   ItemDiscountActions itemDiscount;
 };
@@ -101,6 +104,11 @@ class MainModal {
   // creates or picks to both carts; the customer, none when dismissed.
   static QCoro::Task<std::optional<Customer>> showCreateCustomerModal(QWidget* context,
                                                                       SaleHolders holders);
+  // "Customer": the picker over the shared customer list with the opener's customer (`selectedKey`:
+  // its id) marked; the chosen customer, none when dismissed. The opener attaches it.
+  static QCoro::Task<std::optional<Customer>> showCustomerModal(QWidget* context,
+                                                                SaleHolders holders,
+                                                                std::optional<QString> selectedKey);
   static QCoro::Task<> showCustomerInfoModal(
       QWidget* context, std::function<void(std::optional<Customer>)> onEntered);
   static QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info);

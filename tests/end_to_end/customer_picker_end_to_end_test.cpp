@@ -1,0 +1,303 @@
+// The customer road of the sale, in the built program against the sample shop: the cashier of
+// the dollar shop opens the picker from the cart footer's "Customer", pages through the grouped
+// cards, finds Jordan Lee by search and puts him on the cart; creates from the picker with his
+// number (the existing-customer card picks him, and the cart keeps him) and with a new one
+// ("Mai Trần", created at the shop and put on the cart); and places a to-go order that carries
+// his id and phone. Without the customer service the picker lists the main host's customers and
+// offers no "Create".
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
+
+#include "app/common/di/service_locator.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
+#include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
+#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/phone_number_field.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/theme/kit_text.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/order_panel_parts.h"
+#include "tests/end_to_end/order_edit_steps.h"
+#include "tests/end_to_end/program_rig.h"
+
+namespace customer_picker_walk {
+namespace {
+
+using namespace zelmora_e2e;
+using namespace Qt::Literals::StringLiterals;
+
+const char* const kSfShop = "shop-sf";
+
+class CustomerPickerEndToEndTest : public ::testing::Test {};
+
+// Runs the road in a program of its own against a shop started with `shopOptions`; every call
+// of the road answers below 400.
+void walkTheRoad(const QStringList& shopOptions, const QString& step) {
+  ShopProgram shop(shopOptions);
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "CustomerPickerEndToEndTest", "CustomerRoadStep",
+                      {{u"ZELMORA_E2E_STEP"_s, step}}))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+TEST_F(CustomerPickerEndToEndTest, TheCashierPicksAndCreatesCustomersFromTheCart) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
+  walkTheRoad({u"--crm"_s}, u"crm"_s);
+}
+
+TEST_F(CustomerPickerEndToEndTest, WithoutTheCustomerServiceThePickerOffersNoCreate) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
+  walkTheRoad({}, u"pos"_s);
+}
+
+// The picker once it shows; null when none did.
+zelmora::CustomerBottomSheet* shownPicker(ProgramWindow& program) {
+  zelmora::CustomerBottomSheet* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (auto* sheet : program.window().findChildren<zelmora::CustomerBottomSheet*>())
+          if (sheet->isVisible()) found = sheet;
+        return found != nullptr;
+      },
+      10000);
+  QTest::qWait(400);  // the sheet slides in
+  return found;
+}
+
+QStringList pickerCards(zelmora::CustomerBottomSheet* picker) {
+  QStringList names;
+  for (const auto& row : *picker->model()->rows())
+    for (const zelmora::Customer* c : row.cards) names << c->name();
+  return names;
+}
+
+QStringList pickerGroups(zelmora::CustomerBottomSheet* picker) {
+  QStringList keys;
+  for (const auto& row : *picker->model()->rows())
+    if (row.isHeader) keys << row.group;
+  return keys;
+}
+
+void tapPickerCard(zelmora_test::ScopedThrottleClock& throttle,
+                   zelmora::CustomerBottomSheet* picker, const QString& id) {
+  const auto at = picker->positionOf(id);
+  ASSERT_TRUE(at) << id.toStdString();
+  picker->list()->scrollTo(picker->model()->index(at->first));
+  QApplication::processEvents();
+  const QRect box = picker->controlRect(at->first, at->second, u"card"_s);
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+bool gone(const QPointer<QWidget>& widget) {
+  return QTest::qWaitFor([&] { return widget.isNull() || !widget->isVisible(); }, 10000);
+}
+
+// The create sheet opened from the picker's "Create", with the dial code of the US.
+zelmora::CustomerFormWidget* openCreate(ProgramWindow& program,
+                                        zelmora_test::ScopedThrottleClock& throttle,
+                                        zelmora::CustomerBottomSheet* picker) {
+  using namespace zelmora;
+  if (!picker->createButton()) return nullptr;
+  tap(throttle, picker->createButton());
+  CustomerFormWidget* form = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        form = program.window().findChild<CustomerFormWidget*>();
+        return form && form->isVisible();
+      },
+      10000);
+  QTest::qWait(400);
+  if (!form) return nullptr;
+  CountryDialCodePicker* dial = form->phoneField()->picker();
+  if (dial->dialCodeText() != u"+1"_s) {
+    tap(throttle, dial);
+    CountryPickerDialog* countries = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (countries = program.window().findChild<CountryPickerDialog*>()) != nullptr; },
+        5000);
+    if (!countries) return nullptr;
+    countries->choose(u"US"_s);
+    (void)QTest::qWaitFor([&] { return dial->dialCodeText() == u"+1"_s; }, 5000);
+  }
+  return form;
+}
+
+TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the customer walk on its own";
+  using namespace zelmora;
+  const bool crm = qEnvironmentVariable("ZELMORA_E2E_STEP") == u"crm"_s;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  ProgramEndToEndTest::program = &program;
+  const auto forget = qScopeGuard([] { ProgramEndToEndTest::program = nullptr; });
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashier(program, throttle, u"Zel Café Mission Street"_s);
+  if (HasFatalFailure()) return;
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  auto* screen = program.waitFor<HomeScreen>(10000);
+  ASSERT_TRUE(screen);
+  auto* list = screen->findChild<ProductListWidget*>(u"productList"_s);
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return list->rowOf(u"sf-p070"_s) && list->isVisible(); }, 20000));
+  cart->add(UpdateCartTypeEvent{CartType::toGo});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
+  tapGridTile(throttle, list, "sf-p070");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
+  auto* panel = dynamic_cast<CartInfoWidget*>(screen->rightPanel());
+  ASSERT_TRUE(panel);
+  BottomOrderInfoWidgetV2* footer = panel->footer()->panel();
+  const auto cartCustomerId = [&] {
+    const std::optional<Customer>& c = cart->activeCart().customer;
+    return c ? c->id.value_or(QString()) : QString();
+  };
+
+  // ---- the picker: 20 cards in sections, the other 8 at the end, then no more ----
+  tap(throttle, footer->customerChip());
+  CustomerBottomSheet* picker = shownPicker(program);
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pickerCards(picker).size() == 20; }, 10000))
+      << pickerCards(picker).join(u", "_s).toStdString();
+  const QStringList sections = pickerGroups(picker);
+  ASSERT_GE(sections.size(), 3);
+  EXPECT_EQ(sections[0], u"#"_s);
+  EXPECT_EQ(sections[1], u"7"_s);
+  for (qsizetype i = 2; i < sections.size(); ++i)
+    EXPECT_TRUE(sections[i][0].isLetter()) << sections.join(u' ').toStdString();
+  EXPECT_EQ(picker->createButton() != nullptr, crm);
+  QScrollBar* bar = picker->list()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pickerCards(picker).size() == 28; }, 10000));
+  QTest::qWait(100);
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker->noMoreData(); }, 10000));
+  EXPECT_EQ(pickerCards(picker).size(), 28);
+
+  // ---- "jordan" leaves Jordan Lee; a tap puts him on the cart ----
+  picker->search()->input()->setFocus();
+  QTest::keyClicks(picker->search()->input(), u"jordan"_s);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
+      << pickerCards(picker).join(u", "_s).toStdString();
+  QPointer<QWidget> shown = picker;
+  tapPickerCard(throttle, picker, u"sf-cus-1"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(gone(shown));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));
+  EXPECT_TRUE(footer->customerText().contains(u"Jordan Lee"_s))
+      << footer->customerText().toStdString();
+
+  if (!crm) {
+    tap(throttle, footer->customerChip());
+    picker = shownPicker(program);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->createButton(), nullptr);
+    EXPECT_EQ(picker->search()->controller().text(), u"jordan"_s) << "the search stays";
+    shown = picker;
+    QTest::keyClick(picker->search()->input(), Qt::Key_Escape);
+    ASSERT_TRUE(gone(shown));
+    EXPECT_EQ(cartCustomerId(), u"sf-cus-1"_s) << "dismissing keeps the customer";
+    return;
+  }
+
+  // ---- "Create" with his number: the card offers him, and the cart keeps him ----
+  tap(throttle, footer->customerChip());
+  picker = shownPicker(program);
+  ASSERT_TRUE(picker);
+  CustomerFormWidget* form = openCreate(program, throttle, picker);
+  ASSERT_TRUE(form);
+  form->phoneField()->input()->setFocus();
+  QTest::keyClicks(form->phoneField()->input(), u"4155550123"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->card() != nullptr; }, 5000))
+      << "no existing-customer card";
+  ASSERT_TRUE(form->foundCustomer());
+  EXPECT_EQ(form->foundCustomer()->id, u"sf-cus-1"_s);
+  QPointer<QWidget> formShown = form;
+  shown = picker;
+  tap(throttle, form->card()->selectButton());
+  ASSERT_TRUE(gone(formShown));
+  ASSERT_TRUE(gone(shown)) << "both sheets close";
+  QTest::qWait(200);
+  EXPECT_EQ(cartCustomerId(), u"sf-cus-1"_s) << "picked again: not taken off";
+
+  // ---- "Create" with a new number: Mai Trần, created at the shop and on the cart ----
+  tap(throttle, footer->customerChip());
+  picker = shownPicker(program);
+  ASSERT_TRUE(picker);
+  form = openCreate(program, throttle, picker);
+  ASSERT_TRUE(form);
+  form->phoneField()->input()->setFocus();
+  QTest::keyClicks(form->phoneField()->input(), u"4155550999"_s);
+  form->firstNameField()->inputWidget()->setFocus();
+  QTest::keyClicks(form->firstNameField()->inputWidget(), u"Mai"_s);
+  form->lastNameField()->inputWidget()->setFocus();
+  // Typed letter by letter: the test's key table knows no "ầ".
+  for (const QChar ch : u"Trần"_s)
+    QTest::sendKeyEvent(QTest::Click, form->lastNameField()->inputWidget(), Qt::Key_unknown,
+                        QString(ch), Qt::NoModifier);
+  formShown = form;
+  shown = picker;
+  tap(throttle, form->confirmButton());
+  QStringList toasts;
+  EXPECT_TRUE(waitForToast(screen, kitText("main.customerCreateSuccess"), toasts))
+      << toasts.join(u'|').toStdString();
+  ASSERT_TRUE(gone(formShown));
+  ASSERT_TRUE(gone(shown)) << "both sheets close";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::optional<Customer>& c = cart->activeCart().customer;
+        return c && c->firstName == u"Mai"_s && c->id && !c->id->isEmpty();
+      },
+      5000));
+  const QString maiId = cartCustomerId();
+  const Json listed = managerGet(kSfShop, u"/api/v1/kiosk/customers?filter=Mai"_s);
+  bool atShop = false;
+  for (const auto& c : listed.value("data", Json::array()))
+    atShop = atShop || (c.value("id", std::string()) == maiId.toStdString() &&
+                        c.value("lastName", std::string()) == "Trần" &&
+                        c.value("phoneNumber", std::string()) == "+14155550999");
+  EXPECT_TRUE(atShop) << listed.dump();
+
+  // ---- Jordan again, then the to-go order placed with a ticket carries him ----
+  tap(throttle, footer->customerChip());
+  picker = shownPicker(program);
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return picker->positionOf(u"sf-cus-1"_s).has_value(); }, 10000));
+  shown = picker;
+  tapPickerCard(throttle, picker, u"sf-cus-1"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(gone(shown));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));
+  ASSERT_TRUE(placeToPayment(program, throttle, panel, u"31"_s));
+  const QString orderId = paymentOrderId(program);
+  ASSERT_FALSE(orderId.isEmpty());
+  const Json placed = managerGet(kSfShop, u"/api/v1/kiosk/orders/"_s + orderId);
+  EXPECT_EQ(placed.value("customerId", std::string()), "sf-cus-1") << placed.dump();
+  EXPECT_EQ(placed.value("customerPhone", std::string()), "+14155550123") << placed.dump();
+
+  // Nobody's name, number or e-mail in the program's log.
+  const QString log = programLog();
+  for (const QString& personal :
+       {u"Jordan"_s, u"4155550123"_s, u"4155550999"_s, u"Trần"_s, u"jordan.lee@"_s})
+    EXPECT_FALSE(log.contains(personal, Qt::CaseInsensitive)) << personal.toStdString();
+}
+
+}  // namespace
+}  // namespace customer_picker_walk
