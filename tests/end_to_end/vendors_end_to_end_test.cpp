@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -23,7 +21,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"
-#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/inventory_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/task_runner.h"
 
@@ -32,16 +30,6 @@ namespace {
 
 class VendorsEndToEndTest : public ::testing::Test {};
 
-void typeVendorText(QWidget* input, const QString& text) {
-  input->setFocus();
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &release);
-  }
-}
-
 // The shop's vendor named `name`, none when it holds none.
 std::optional<zelmora::VendorModel> shopVendor(const QString& name) {
   using namespace zelmora;
@@ -49,21 +37,6 @@ std::optional<zelmora::VendorModel> shopVendor(const QString& name) {
   for (const VendorModel& v : zelmora_test::runTask(repository->getAllVendors()))
     if (v.name == name) return v;
   return std::nullopt;
-}
-
-template <typename T>
-T* vendorWalkSlidIn() {
-  T* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          for (T* w : top->findChildren<T*>())
-            if (w->isVisible()) return (found = w) != nullptr;
-        return false;
-      },
-      5000);
-  if (found) QTest::qWait(400);
-  return found;
 }
 
 QStringList shownVendorNames(zelmora::InventoryVendorScreen* screen) {
@@ -84,16 +57,7 @@ TEST_F(VendorsEndToEndTest, TheManagerWalksTheVendorsPage) {
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
-  static const QRegularExpression call(
-      QStringLiteral("HTTP POST /inventory/graphql -> 200 (\\w+)"));
-  const auto writes = [&] {
-    QStringList names;
-    for (const QString& line : shop.output().split(u'\n')) {
-      const QString name = call.match(line).captured(1);
-      if (!name.isEmpty() && !name.startsWith(u"Get")) names << name;
-    }
-    return names;
-  };
+  const auto writes = [&] { return inventoryWrites(shop.output()); };
   const QStringList expected = {QStringLiteral("CreateVendor"), QStringLiteral("UpdateVendor"),
                                 QStringLiteral("DeleteVendor")};
   EXPECT_TRUE(QTest::qWaitFor([&] { return writes() == expected; }, 5000))
@@ -108,18 +72,8 @@ TEST_F(VendorsEndToEndTest, VendorsWalkStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInManager(program, throttle, QStringLiteral("Zel Café Nguyễn Huệ"));
   if (HasFatalFailure()) return;
-  const auto tapShown = [&](const char* name) {
-    QWidget* w = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (w = shownWidget(QString::fromLatin1(name))) != nullptr; }, 10000))
-        << name;
-    if (w) tap(throttle, w);
-  };
-  ASSERT_TRUE(openFromSideMenu(throttle, QStringLiteral("entryInventory")));
-  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000))
-      << program.topRoute().toStdString();
-  tapShown("sidebarToggleButton");
-  tapShown("inventoryMenu_vendors");
+  openInventoryPage(program, throttle, "inventoryMenu_vendors");
+  if (HasFatalFailure()) return;
   InventoryVendorScreen* screen = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -147,7 +101,7 @@ TEST_F(VendorsEndToEndTest, VendorsWalkStep) {
 
   // A search by code, then cleared.
   QLineEdit* search = screen->search()->field()->input();
-  typeVendorText(search, QStringLiteral("ncc-00"));
+  typeKeys(search, QStringLiteral("ncc-00"));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !shownVendorNames(screen).contains(QStringLiteral("Chợ Bến Thành")); }, 3000));
   EXPECT_EQ(screen->summaryCount()->text(), QString::number(list->rowsModel()->rowCount()));
@@ -159,11 +113,11 @@ TEST_F(VendorsEndToEndTest, VendorsWalkStep) {
   // A new vendor with a phone and an address: the shop holds the address and an empty country.
   const QString milk = QStringLiteral("Công ty Sữa Miền Nam");
   tap(throttle, screen->addButton());
-  VendorFormWidget* form = vendorWalkSlidIn<VendorFormWidget>();
+  VendorFormWidget* form = slidInWidget<VendorFormWidget>();
   ASSERT_NE(form, nullptr);
-  typeVendorText(form->nameField()->input(), milk);
-  typeVendorText(form->phoneField()->input(), QStringLiteral("0909123456"));
-  typeVendorText(form->addressField()->multiLineInput(), QStringLiteral("15 Nguyễn Huệ"));
+  typeKeys(form->nameField()->input(), milk);
+  typeKeys(form->phoneField()->input(), QStringLiteral("0909123456"));
+  typeKeys(form->addressField()->multiLineInput(), QStringLiteral("15 Nguyễn Huệ"));
   tap(throttle, form->saveButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("vendorForm")); }, 10000))
       << "the form stayed open";
@@ -184,7 +138,7 @@ TEST_F(VendorsEndToEndTest, VendorsWalkStep) {
   ASSERT_TRUE(edit.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, edit.center());
-  form = vendorWalkSlidIn<VendorFormWidget>();
+  form = slidInWidget<VendorFormWidget>();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isEditing());
   QPlainTextEdit* address = form->addressField()->multiLineInput();
@@ -192,7 +146,7 @@ TEST_F(VendorsEndToEndTest, VendorsWalkStep) {
   address->setFocus();
   address->selectAll();
   QTest::keyClick(address, Qt::Key_Backspace);
-  typeVendorText(address, QStringLiteral("99 Đồng Khởi"));
+  typeKeys(address, QStringLiteral("99 Đồng Khởi"));
   tap(throttle, form->saveButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("vendorForm")); }, 10000));
   const std::optional<VendorModel> moved = shopVendor(coffee);
@@ -219,7 +173,7 @@ TEST_F(VendorsEndToEndTest, VendorsWalkStep) {
   ASSERT_TRUE(bin.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bin.center());
-  ConfirmationButtonGroupWidget* buttons = vendorWalkSlidIn<ConfirmationButtonGroupWidget>();
+  ConfirmationButtonGroupWidget* buttons = slidInWidget<ConfirmationButtonGroupWidget>();
   ASSERT_NE(buttons, nullptr);
   tap(throttle, buttons->confirmButton());
   EXPECT_TRUE(QTest::qWaitFor(

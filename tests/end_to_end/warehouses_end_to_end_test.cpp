@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -26,7 +24,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pagination_widget.h"
 #include "app/presentation/kit/snack_bar.h"
-#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/inventory_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/task_runner.h"
 
@@ -35,16 +33,6 @@ namespace {
 
 class WarehousesEndToEndTest : public ::testing::Test {};
 
-void typeWarehouseText(QLineEdit* input, const QString& text) {
-  input->setFocus();
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &release);
-  }
-}
-
 // The shop's warehouse named `name`, none when it holds none.
 std::optional<zelmora::WarehouseModel> shopWarehouse(const QString& name) {
   using namespace zelmora;
@@ -52,21 +40,6 @@ std::optional<zelmora::WarehouseModel> shopWarehouse(const QString& name) {
   for (const WarehouseModel& w : zelmora_test::runTask(repository->getAllWarehouses()))
     if (w.name == name) return w;
   return std::nullopt;
-}
-
-template <typename T>
-T* warehouseWalkSlidIn() {
-  T* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          for (T* w : top->findChildren<T*>())
-            if (w->isVisible()) return (found = w) != nullptr;
-        return false;
-      },
-      5000);
-  if (found) QTest::qWait(400);
-  return found;
 }
 
 QStringList shownWarehouseNames(zelmora::InventoryWarehouseScreen* screen) {
@@ -98,16 +71,7 @@ TEST_F(WarehousesEndToEndTest, TheManagerWalksTheWarehousesPage) {
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
-  static const QRegularExpression call(
-      QStringLiteral("HTTP POST /inventory/graphql -> 200 (\\w+)"));
-  const auto writes = [&] {
-    QStringList names;
-    for (const QString& line : shop.output().split(u'\n')) {
-      const QString name = call.match(line).captured(1);
-      if (!name.isEmpty() && !name.startsWith(u"Get")) names << name;
-    }
-    return names;
-  };
+  const auto writes = [&] { return inventoryWrites(shop.output()); };
   const QStringList expected = {QStringLiteral("CreateWarehouse"),
                                 QStringLiteral("UpdateWarehouse"), QStringLiteral("SyncWarehouse"),
                                 QStringLiteral("DeleteWarehouse")};
@@ -124,18 +88,8 @@ TEST_F(WarehousesEndToEndTest, WarehousesWalkStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInManager(program, throttle, QStringLiteral("Zel Café Nguyễn Huệ"));
   if (HasFatalFailure()) return;
-  const auto tapShown = [&](const char* name) {
-    QWidget* w = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (w = shownWidget(QString::fromLatin1(name))) != nullptr; }, 10000))
-        << name;
-    if (w) tap(throttle, w);
-  };
-  ASSERT_TRUE(openFromSideMenu(throttle, QStringLiteral("entryInventory")));
-  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000))
-      << program.topRoute().toStdString();
-  tapShown("sidebarToggleButton");
-  tapShown("inventoryMenu_warehouses");
+  openInventoryPage(program, throttle, "inventoryMenu_warehouses");
+  if (HasFatalFailure()) return;
   InventoryWarehouseScreen* screen = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -169,7 +123,7 @@ TEST_F(WarehousesEndToEndTest, WarehousesWalkStep) {
 
   // A search for "kho": names and codes that hold it, from the first page.
   QLineEdit* search = screen->search()->field()->input();
-  typeWarehouseText(search, QStringLiteral("kho"));
+  typeKeys(search, QStringLiteral("kho"));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !screen->isLoading() && screen->currentPage() == 1 && screen->total() == 9; },
       5000))
@@ -182,12 +136,12 @@ TEST_F(WarehousesEndToEndTest, WarehousesWalkStep) {
   // A new warehouse with a code and a phone.
   const QString q7 = QStringLiteral("Kho Quận 7");
   tap(throttle, screen->addButton());
-  WarehouseFormWidget* form = warehouseWalkSlidIn<WarehouseFormWidget>();
+  WarehouseFormWidget* form = slidInWidget<WarehouseFormWidget>();
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->isEditing());
-  typeWarehouseText(form->nameField()->input(), q7);
-  typeWarehouseText(form->codeField()->input(), QStringLiteral("KHO-Q7"));
-  typeWarehouseText(form->phoneField()->input(), QStringLiteral("02838000077"));
+  typeKeys(form->nameField()->input(), q7);
+  typeKeys(form->codeField()->input(), QStringLiteral("KHO-Q7"));
+  typeKeys(form->phoneField()->input(), QStringLiteral("02838000077"));
   tap(throttle, form->saveButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("warehouseForm")); }, 10000))
       << "the form stayed open";
@@ -206,7 +160,7 @@ TEST_F(WarehousesEndToEndTest, WarehousesWalkStep) {
   ASSERT_TRUE(edit.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, edit.center());
-  form = warehouseWalkSlidIn<WarehouseFormWidget>();
+  form = slidInWidget<WarehouseFormWidget>();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isEditing());
   ASSERT_NE(form->inactiveOption(), nullptr);
@@ -250,7 +204,7 @@ TEST_F(WarehousesEndToEndTest, WarehousesWalkStep) {
   ASSERT_TRUE(bin.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bin.center());
-  ConfirmationButtonGroupWidget* buttons = warehouseWalkSlidIn<ConfirmationButtonGroupWidget>();
+  ConfirmationButtonGroupWidget* buttons = slidInWidget<ConfirmationButtonGroupWidget>();
   ASSERT_NE(buttons, nullptr);
   tap(throttle, buttons->confirmButton());
   EXPECT_TRUE(QTest::qWaitFor(
