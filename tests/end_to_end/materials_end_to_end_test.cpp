@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -31,6 +29,7 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/inventory_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
@@ -39,17 +38,6 @@ namespace zelmora_e2e {
 namespace {
 
 class MaterialsEndToEndTest : public ::testing::Test {};
-
-// Typed as keys carrying their text, accents too.
-void typeInto(QLineEdit* input, const QString& text) {
-  input->setFocus();
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &release);
-  }
-}
 
 void clear(QLineEdit* input) {
   input->setFocus();
@@ -62,23 +50,6 @@ std::vector<zelmora::IngredientModel> shopMaterials(const QString& filter) {
   using namespace zelmora;
   auto repository = ServiceLocator::instance().get<IngredientRepository>();
   return zelmora_test::runTask(repository->getIngredients(100, 0, filter)).data;
-}
-
-// The first shown widget of type T, waited for up to five seconds and given 400 ms to slide
-// in; null when none shows.
-template <typename T>
-T* slidIn() {
-  T* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          for (T* w : top->findChildren<T*>())
-            if (w->isVisible()) return (found = w) != nullptr;
-        return false;
-      },
-      5000);
-  if (found) QTest::qWait(400);
-  return found;
 }
 
 // The sample profile's stations of the signed-in shop, the counter's on `receipt` and the label
@@ -110,12 +81,12 @@ void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::Ingredient
   ASSERT_TRUE(print.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, print.center());
-  IngredientLabelSheet* sheet = slidIn<IngredientLabelSheet>();
+  IngredientLabelSheet* sheet = slidInWidget<IngredientLabelSheet>();
   ASSERT_NE(sheet, nullptr);
   if (sheet->stationName()->text() != station) {
     ASSERT_NE(sheet->changeButton(), nullptr);
     tap(throttle, sheet->changeButton());
-    IngredientLabelPrinterSheet* printers = slidIn<IngredientLabelPrinterSheet>();
+    IngredientLabelPrinterSheet* printers = slidInWidget<IngredientLabelPrinterSheet>();
     ASSERT_NE(printers, nullptr);
     bool found = false;
     for (int i = 0; printers->row(i); ++i)
@@ -155,17 +126,8 @@ TEST_F(MaterialsEndToEndTest, TheManagerWalksTheMaterialsPage) {
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
   // The writes the walk made, each answered; the shop's log lines arrive on the event loop.
-  static const QRegularExpression call(
-      QStringLiteral("HTTP POST /inventory/graphql -> 200 (\\w+)"));
   const auto writes = [&] {
-    QStringList names;
-    for (const QString& line : shop.output().split(u'\n')) {
-      const QString name = call.match(line).captured(1);
-      if (name == QStringLiteral("GetDuplicateSku") ||
-          (!name.isEmpty() && !name.startsWith(u"Get")))
-        names << name;
-    }
-    return names;
+    return inventoryWrites(shop.output(), {QStringLiteral("GetDuplicateSku")});
   };
   const QStringList expected = {
       QStringLiteral("GetDuplicateSku"), QStringLiteral("CreateIngredient"),
@@ -194,11 +156,8 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   const auto tapShown = [&](const char* name) {
     if (QWidget* w = waitShown(name)) tap(throttle, w);
   };
-  ASSERT_TRUE(openFromSideMenu(throttle, QStringLiteral("entryInventory")));
-  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000))
-      << program.topRoute().toStdString();
-  tapShown("sidebarToggleButton");
-  tapShown("inventoryMenu_materials");
+  openInventoryPage(program, throttle, "inventoryMenu_materials");
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
         Navigator* n = InventoryRootScreen::navigator();
@@ -217,7 +176,7 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
 
   // A search by name, accents left out.
   QLineEdit* search = screen->search()->field()->input();
-  typeInto(search, QStringLiteral("banh mi"));
+  typeKeys(search, QStringLiteral("banh mi"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->list()->rowsModel()->rowCount() == 1; }, 5000));
   EXPECT_EQ((*screen->list()->rowsModel()->rows())[0].name, QStringLiteral("Bánh mì"));
   clear(search);
@@ -225,16 +184,16 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
 
   // Create "Sữa đặc": kg with g at 1000, 45.000 đ a kilogram.
   tap(throttle, screen->addButton());
-  IngredientFormWidget* form = slidIn<IngredientFormWidget>();
+  IngredientFormWidget* form = slidInWidget<IngredientFormWidget>();
   ASSERT_NE(form, nullptr);
-  typeInto(form->nameField()->input(), QStringLiteral("Sữa đặc"));
-  typeInto(form->costField()->input(), QStringLiteral("45000"));
+  typeKeys(form->nameField()->input(), QStringLiteral("Sữa đặc"));
+  typeKeys(form->costField()->input(), QStringLiteral("45000"));
   // The sample shop has a "Sữa đặc" already: this one is told apart by its SKU.
-  typeInto(form->skuField()->input(), QStringLiteral("NL-9001"));
+  typeKeys(form->skuField()->input(), QStringLiteral("NL-9001"));
   EXPECT_EQ(form->costField()->input()->text(), QStringLiteral("45.000"));
   const auto pick = [&](SelectBottomSheetWidget* select, const QString& label) {
     tap(throttle, select->field());
-    SelectOptionBottomContent* sheet = slidIn<SelectOptionBottomContent>();
+    SelectOptionBottomContent* sheet = slidInWidget<SelectOptionBottomContent>();
     ASSERT_NE(sheet, nullptr);
     for (int r = 0; r < sheet->model()->rowCount(); ++r)
       if (sheet->model()->index(r).data(Qt::DisplayRole).toString() == label) {
@@ -255,7 +214,7 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   if (HasFatalFailure()) return;
   row = form->findChild<QWidget*>(QStringLiteral("recipeRow1"));
   ASSERT_NE(row, nullptr);
-  typeInto(row->findChild<SingleTextField*>(QStringLiteral("recipeRatio"))->input(),
+  typeKeys(row->findChild<SingleTextField*>(QStringLiteral("recipeRatio"))->input(),
            QStringLiteral("1000"));
   tap(throttle, form->saveButton());
   ASSERT_TRUE(
@@ -273,18 +232,18 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   EXPECT_EQ((*created[0].recipeMeasures)[1].ratio, 1000.0);
 
   // Found by the search, opened by a tap on its row, renamed.
-  typeInto(search, QStringLiteral("nl-9001"));
+  typeKeys(search, QStringLiteral("nl-9001"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->list()->rowsModel()->rowCount() == 1; }, 5000));
   IngredientListView* list = screen->list();
   const QRect first = list->visualRect(list->rowsModel()->index(0));
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(120, 20));
-  form = slidIn<IngredientFormWidget>();
+  form = slidInWidget<IngredientFormWidget>();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isEditing());
   EXPECT_EQ(form->costField()->input()->text(), QStringLiteral("45.000"));
   form->nameField()->input()->end(false);
-  typeInto(form->nameField()->input(), QStringLiteral(" Ông Thọ"));
+  typeKeys(form->nameField()->input(), QStringLiteral(" Ông Thọ"));
   tap(throttle, form->saveButton());
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("ingredientForm")); }, 10000));
@@ -335,7 +294,7 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   ASSERT_TRUE(bin.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bin.center());
-  ConfirmationButtonGroupWidget* buttons = slidIn<ConfirmationButtonGroupWidget>();
+  ConfirmationButtonGroupWidget* buttons = slidInWidget<ConfirmationButtonGroupWidget>();
   ASSERT_NE(buttons, nullptr);
   tap(throttle, buttons->confirmButton());
   EXPECT_TRUE(QTest::qWaitFor([&] { return screen->emptyState()->isVisible(); }, 10000));

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -26,7 +24,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
-#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/inventory_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/task_runner.h"
 
@@ -35,16 +33,6 @@ namespace {
 
 class UnitsEndToEndTest : public ::testing::Test {};
 
-void typeUnitText(QLineEdit* input, const QString& text) {
-  input->setFocus();
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &release);
-  }
-}
-
 // The shop's unit with `code`, none when it holds none.
 std::optional<zelmora::UnitModel> shopUnit(const QString& code) {
   using namespace zelmora;
@@ -52,21 +40,6 @@ std::optional<zelmora::UnitModel> shopUnit(const QString& code) {
   for (const UnitModel& u : zelmora_test::runTask(repository->getAllUnits()))
     if (u.code == code) return u;
   return std::nullopt;
-}
-
-template <typename T>
-T* unitWalkSlidIn() {
-  T* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          for (T* w : top->findChildren<T*>())
-            if (w->isVisible()) return (found = w) != nullptr;
-        return false;
-      },
-      5000);
-  if (found) QTest::qWait(400);
-  return found;
 }
 
 QStringList shownCodes(zelmora::InventoryUnitScreen* screen) {
@@ -87,17 +60,8 @@ TEST_F(UnitsEndToEndTest, TheManagerWalksTheUnitsPage) {
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
-  static const QRegularExpression call(
-      QStringLiteral("HTTP POST /inventory/graphql -> 200 (\\w+)"));
   const auto writes = [&] {
-    QStringList names;
-    for (const QString& line : shop.output().split(u'\n')) {
-      const QString name = call.match(line).captured(1);
-      if (name == QStringLiteral("GetDuplicateCode") ||
-          (!name.isEmpty() && !name.startsWith(u"Get")))
-        names << name;
-    }
-    return names;
+    return inventoryWrites(shop.output(), {QStringLiteral("GetDuplicateCode")});
   };
   const QStringList expected = {QStringLiteral("GetDuplicateCode"), QStringLiteral("CreateUnit"),
                                 QStringLiteral("GetDuplicateCode"), QStringLiteral("UpdateUnit"),
@@ -114,18 +78,8 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInManager(program, throttle, QStringLiteral("Zel Café Nguyễn Huệ"));
   if (HasFatalFailure()) return;
-  const auto tapShown = [&](const char* name) {
-    QWidget* w = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (w = shownWidget(QString::fromLatin1(name))) != nullptr; }, 10000))
-        << name;
-    if (w) tap(throttle, w);
-  };
-  ASSERT_TRUE(openFromSideMenu(throttle, QStringLiteral("entryInventory")));
-  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000))
-      << program.topRoute().toStdString();
-  tapShown("sidebarToggleButton");
-  tapShown("inventoryMenu_units");
+  openInventoryPage(program, throttle, "inventoryMenu_units");
+  if (HasFatalFailure()) return;
   InventoryUnitScreen* screen = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -159,14 +113,14 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
   ASSERT_TRUE(inUse.isValid());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, inUse.center());
   QTest::qWait(400);
-  EXPECT_EQ(unitWalkSlidIn<ConfirmationButtonGroupWidget>(), nullptr);
+  EXPECT_EQ(slidInWidget<ConfirmationButtonGroupWidget>(), nullptr);
 
   // "Bình" with the code "binh".
   tap(throttle, screen->addButton());
-  UnitFormWidget* form = unitWalkSlidIn<UnitFormWidget>();
+  UnitFormWidget* form = slidInWidget<UnitFormWidget>();
   ASSERT_NE(form, nullptr);
-  typeUnitText(form->nameField()->input(), QStringLiteral("Bình"));
-  typeUnitText(form->codeField()->input(), QStringLiteral("binh"));
+  typeKeys(form->nameField()->input(), QStringLiteral("Bình"));
+  typeKeys(form->codeField()->input(), QStringLiteral("binh"));
   tap(throttle, form->saveButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("unitForm")); }, 10000))
       << "the form stayed open";
@@ -178,10 +132,10 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
 
   // "KG" is the kilogram's code in another case; the shop's language is in force.
   tap(throttle, screen->addButton());
-  form = unitWalkSlidIn<UnitFormWidget>();
+  form = slidInWidget<UnitFormWidget>();
   ASSERT_NE(form, nullptr);
-  typeUnitText(form->nameField()->input(), QStringLiteral("Kilo"));
-  typeUnitText(form->codeField()->input(), QStringLiteral("KG"));
+  typeKeys(form->nameField()->input(), QStringLiteral("Kilo"));
+  typeKeys(form->codeField()->input(), QStringLiteral("KG"));
   tap(throttle, form->saveButton());
   ThemedLabel* codeError = form->codeField()->frame()->errorLine();
   EXPECT_TRUE(QTest::qWaitFor(
@@ -204,12 +158,12 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
   ASSERT_TRUE(edit.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, edit.center());
-  form = unitWalkSlidIn<UnitFormWidget>();
+  form = slidInWidget<UnitFormWidget>();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isEditing());
   EXPECT_FALSE(form->codeField()->input()->isEnabled());
   form->nameField()->input()->end(false);
-  typeUnitText(form->nameField()->input(), QStringLiteral(" nhựa"));
+  typeKeys(form->nameField()->input(), QStringLiteral(" nhựa"));
   tap(throttle, form->saveButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("unitForm")); }, 10000));
   created = shopUnit(QStringLiteral("binh"));
@@ -229,7 +183,7 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
   ASSERT_TRUE(bin.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bin.center());
-  ConfirmationButtonGroupWidget* buttons = unitWalkSlidIn<ConfirmationButtonGroupWidget>();
+  ConfirmationButtonGroupWidget* buttons = slidInWidget<ConfirmationButtonGroupWidget>();
   ASSERT_NE(buttons, nullptr);
   tap(throttle, buttons->confirmButton());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !shownCodes(screen).contains(u"binh"); }, 10000));

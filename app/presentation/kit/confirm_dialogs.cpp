@@ -9,6 +9,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
@@ -27,7 +28,7 @@ ConfirmationButtonGroupWidget::ConfirmationButtonGroupWidget(std::function<void(
   face.radius = Theme::kButtonRadius;
 
   ButtonOptions confirmFace = face;
-  confirmFace.background = color(AppColors::primary);
+  confirmFace.background = color(options.destructive ? AppColors::error : AppColors::primary);
   confirmFace.disabledColor = color(AppColors::disabled);
   confirmFace.disabled = options.confirmDisabled;
   confirmFace.loading = options.confirmLoading;
@@ -36,6 +37,7 @@ ConfirmationButtonGroupWidget::ConfirmationButtonGroupWidget(std::function<void(
   confirm_->setObjectName(QStringLiteral("confirmButton"));
   confirm_->setText(confirmText);
   confirm_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  if (options.destructive) confirm_->setProperty(kDestructiveProperty, true);
 
   if (options.showCancel) {
     ButtonOptions cancelFace = face;
@@ -85,7 +87,18 @@ QCoro::Task<> handleConfirmDialog(QWidget* context, QString message,
                                 TextRole::displaySmall);
   title->setObjectName(QStringLiteral("confirmTitle"));
   title->setWordWrap(true);
-  column->addWidget(title);
+  if (options.destructive) {
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(Scale::px(Scale::w(12)));
+    auto* icon = new SvgIcon(QStringLiteral("assets/icons/ic_delete.svg"),
+                             {.width = 28, .height = 28, .tint = color(AppColors::error)});
+    icon->setObjectName(QStringLiteral("confirmTitleIcon"));
+    titleRow->addWidget(icon, 0, Qt::AlignVCenter);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+  } else {
+    column->addWidget(title);
+  }
   column->addSpacing(Scale::px(Scale::w(40)));
   auto* text = new ThemedLabel(message, TextRole::titleMedium);
   text->setObjectName(QStringLiteral("confirmMessage"));
@@ -98,6 +111,7 @@ QCoro::Task<> handleConfirmDialog(QWidget* context, QString message,
   buttons.cancelLabel = options.cancelLabel.value_or(kitText("common.back"));
   buttons.confirmLabel = options.confirmLabel;
   buttons.padding = QMargins();
+  buttons.destructive = options.destructive;
   const bool closeFirst = !options.isOverrideConfirm;
   // The popup's own navigator: the opener's nearest one may be a nested navigator below it.
   QPointer<QWidget> self(content);
@@ -112,7 +126,7 @@ QCoro::Task<> handleConfirmDialog(QWidget* context, QString message,
     back->setProperty("backControl", true);
   column->addWidget(group);
   PopupOptions popup;
-  popup.isDismissible = false;
+  popup.isDismissible = options.dismissible;
   popup.useRootNavigator = !kitIsSmallDevice();
   co_await BasePopup::show<bool>(context, content, popup);
 }

@@ -21,6 +21,8 @@ struct ConfirmationButtonGroupOptions {
   bool confirmDisabled = false;
   bool confirmLoading = false;
   bool showCancel = true;
+  // The confirm button in the destructive red.
+  bool destructive = false;
   std::optional<Qt::Orientation> axis;  // none: vertical on small devices, else horizontal
   std::optional<QMargins> padding;      // none: 16.w on all sides
 };
@@ -50,6 +52,10 @@ struct ConfirmDialogOptions {
   std::optional<QString> title;         // none: "common.notification"
   std::optional<QString> confirmLabel;  // none: "common.confirm"
   std::optional<QString> cancelLabel;   // none: "common.back"
+  // A red delete icon before the title and the confirm button in red.
+  bool destructive = false;
+  // An outside tap closes the popup as the cancel button does.
+  bool dismissible = false;
 };
 
 // Asks to confirm `message`. Completes when the popup closes; onConfirm runs only on Confirm

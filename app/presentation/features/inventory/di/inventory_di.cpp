@@ -26,6 +26,7 @@
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/blocs/unit_detail/unit_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/vendor_detail/vendor_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/warehouse_detail/warehouse_detail_cubit.h"
 
 namespace zelmora {
 
@@ -142,6 +143,10 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per vendor form and per delete.
   locator_.registerFactory<VendorDetailCubit>(
       [this] { return std::make_shared<VendorDetailCubit>(locator_.get<VendorRepository>()); });
+  // A fresh one per warehouse form, per delete and per synchronisation.
+  locator_.registerFactory<WarehouseDetailCubit>([this] {
+    return std::make_shared<WarehouseDetailCubit>(locator_.get<WarehouseRepository>());
+  });
   co_return;
 }
 

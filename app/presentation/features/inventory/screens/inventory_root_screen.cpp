@@ -19,6 +19,8 @@
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
 #include "app/presentation/features/inventory/screens/unit/inventory_unit_screen.h"
+#include "app/presentation/features/inventory/screens/vendor/inventory_vendor_screen.h"
+#include "app/presentation/features/inventory/screens/warehouse/inventory_warehouse_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/loaders.h"
@@ -268,6 +270,8 @@ void registerInventoryRoutes(RouteTable& table) {
   registerInventoryIngredientPage(InventoryRoutes::instance());
   registerIngredientStockPage();
   registerInventoryUnitPage(InventoryRoutes::instance());
+  registerInventoryVendorPage(InventoryRoutes::instance());
+  registerInventoryWarehousePage(InventoryRoutes::instance());
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
 }

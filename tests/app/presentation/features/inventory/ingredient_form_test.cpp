@@ -29,7 +29,7 @@
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/scale.h"
-#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/inventory/inventory_page_rig.h"
 #include "tests/support/coro_gate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -100,14 +100,10 @@ IngredientModel storedMilk() {
   return m;
 }
 
-class FormRig : public payment_test::WidgetRig {
+class FormRig : public inventory_page_test::InventoryPageRig {
  public:
-  explicit FormRig(Currency currency = Currency::usd) : WidgetRig(currency) {
+  explicit FormRig(Currency currency = Currency::usd) : InventoryPageRig(currency) {
     InventoryModal::setSearchTimers(timers);
-    installFocusFrame(*qApp);
-    root->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
-    root->activateWindow();
   }
   ~FormRig() {
     if (skuGate.hasWaiters()) skuGate.open();
@@ -139,10 +135,6 @@ class FormRig : public payment_test::WidgetRig {
     return opened;
   }
   IngredientFormWidget* form() const { return root->findChild<IngredientFormWidget*>(); }
-  void flush() {
-    QTest::qWait(ModalRoute::kSheetExitMs + 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
   void type(SingleTextField* field, const QString& text) {
     QLineEdit* input = field->input();
     input->setFocus();
@@ -160,10 +152,6 @@ class FormRig : public payment_test::WidgetRig {
   QString rowUnitError(int i) const {
     auto* frame = row(i)->findChild<FormContainer*>(u"recipeUnitFrame"_s);
     return frame->errorLine()->isVisibleTo(frame) ? frame->errorLine()->text() : QString();
-  }
-  static QString errorOf(SingleTextField* field) {
-    ThemedLabel* line = field->frame()->errorLine();
-    return line->isVisibleTo(field) ? line->text() : QString();
   }
   int rows() const {
     int n = 0;

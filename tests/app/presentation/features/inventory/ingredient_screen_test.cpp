@@ -33,7 +33,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/focus_frame.h"
-#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/inventory/inventory_page_rig.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/qr_reader.h"
 
@@ -114,17 +114,14 @@ IngredientModel material(int i) {
   return m;
 }
 
-class ScreenRig : public payment_test::WidgetRig {
+class ScreenRig : public inventory_page_test::InventoryPageRig {
  public:
-  explicit ScreenRig(int count, Currency currency = Currency::usd) : WidgetRig(currency) {
+  explicit ScreenRig(int count, Currency currency = Currency::usd) : InventoryPageRig(currency) {
     for (int i = 1; i <= count; ++i) shop->materials.push_back(material(i));
     InventoryModal::setSearchTimers(timers);
-    installFocusFrame(*qApp);
-    root->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
-    root->activateWindow();
   }
   ~ScreenRig() {
+    // The sheets go before the search timers they may hold.
     for (int i = 0; i < 3 && root->top() && root->top()->settings().name != u"payment"_s; ++i) {
       root->pop();
       flush();
@@ -133,47 +130,24 @@ class ScreenRig : public payment_test::WidgetRig {
     cubit->close();
   }
   InventoryIngredientScreen* open() {
-    screen = mount(new InventoryIngredientScreen(
-        {.cubit = cubit,
-         .makeDetail = [this] { return std::make_shared<IngredientDetailCubit>(shop); },
-         .timers = timers,
-         .stations = [this]() -> QCoro::Task<std::vector<POSPrinterDevice>> {
-           co_return std::vector<POSPrinterDevice>(stations);
-         },
-         .printLabels = [this](POSPrinterDevice station, std::vector<IngredientLabelData> labels,
-                               IngredientLabelPrintMode mode,
-                               PrintCancellation) -> QCoro::Task<bool> {
-           prints.push_back({station.id, labels, mode});
-           co_return printAnswer;
-         }}));
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
-    return screen;
+    return screen = openPage(new InventoryIngredientScreen(
+               {.cubit = cubit,
+                .makeDetail = [this] { return std::make_shared<IngredientDetailCubit>(shop); },
+                .timers = timers,
+                .stations = [this]() -> QCoro::Task<std::vector<POSPrinterDevice>> {
+                  co_return std::vector<POSPrinterDevice>(stations);
+                },
+                .printLabels =
+                    [this](POSPrinterDevice station, std::vector<IngredientLabelData> labels,
+                           IngredientLabelPrintMode mode, PrintCancellation) -> QCoro::Task<bool> {
+                  prints.push_back({station.id, labels, mode});
+                  co_return printAnswer;
+                }}));
   }
-  void flush() {
-    QTest::qWait(ModalRoute::kSheetExitMs + 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  void wait(int ms) { timers->advance(std::chrono::milliseconds(ms)); }
   QString count() const { return screen->countLine()->text(); }
   int shownRows() const { return screen->list()->rowsModel()->rowCount(); }
-  // Confirms (or cancels) the delete dialog shown now.
-  void answerDialog(bool confirm) {
-    ConfirmationButtonGroupWidget* buttons = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (buttons = root->findChild<ConfirmationButtonGroupWidget*>()) != nullptr; },
-        3000));
-    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
-    click(confirm ? buttons->confirmButton() : buttons->cancelButton());
-    flush();
-  }
   void tapControl(int row, const QString& control) {
-    QRect box = screen->list()->controlRect(row, control);
-    if (control == IngredientRowControl::row)
-      box = screen->list()->visualRect(screen->list()->rowsModel()->index(row));
-    ASSERT_TRUE(box.isValid()) << control.toStdString();
-    QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, box.center());
-    throttle.clock->advance(std::chrono::milliseconds(300));
+    InventoryPageRig::tapControl(screen->list(), row, control);
   }
 
   struct Print {
@@ -578,9 +552,8 @@ TEST(IngredientScreenTest, KeyboardModelContrastAndPictures) {
     EXPECT_EQ(list->currentIndex().row(), 0);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(list->currentIndex().row(), 1);
-    for (const QString& control :
-         {IngredientRowControl::print, IngredientRowControl::edit, IngredientRowControl::remove,
-          IngredientRowControl::remove}) {
+    for (const QString& control : {IngredientRowControl::print, IngredientRowControl::edit,
+                                   IngredientRowControl::remove, IngredientRowControl::remove}) {
       QTest::keyClick(list, Qt::Key_Right);
       EXPECT_EQ(list->rowDelegate()->focusedControl(), control);
     }

@@ -20,7 +20,7 @@
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
-#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/inventory/inventory_page_rig.h"
 #include "tests/support/coro_gate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,21 +68,12 @@ UnitModel storedBottle() {
           .canDelete = true};
 }
 
-class FormRig : public payment_test::WidgetRig {
+class FormRig : public inventory_page_test::InventoryPageRig {
  public:
-  FormRig() : WidgetRig(Currency::vnd) {
-    installFocusFrame(*qApp);
-    root->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
-    root->activateWindow();
-  }
+  FormRig() : InventoryPageRig(Currency::vnd) {}
   ~FormRig() {
     if (checkGate.hasWaiters()) checkGate.open();
     if (saveGate.hasWaiters()) saveGate.open();
-    for (int i = 0; i < 3 && root->top() && root->top()->settings().name != u"payment"_s; ++i) {
-      root->pop();
-      flush();
-    }
   }
   UnitFormWidget* open(std::optional<UnitModel> unit = std::nullopt) {
     closed = false;
@@ -94,24 +85,7 @@ class FormRig : public payment_test::WidgetRig {
     return form();
   }
   UnitFormWidget* form() const { return root->findChild<UnitFormWidget*>(); }
-  void flush() {
-    QTest::qWait(ModalRoute::kSheetExitMs + 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  void type(SingleTextField* field, const QString& text) {
-    QLineEdit* input = field->input();
-    input->setFocus();
-    input->selectAll();
-    QTest::keyClick(input, Qt::Key_Backspace);
-    // Committed as a keyboard's input method does: the names are Vietnamese.
-    QInputMethodEvent typed;
-    typed.setCommitString(text);
-    QApplication::sendEvent(input, &typed);
-  }
-  static QString errorOf(SingleTextField* field) {
-    ThemedLabel* line = field->frame()->errorLine();
-    return line->isVisibleTo(field) ? line->text() : QString();
-  }
+  void type(SingleTextField* field, const QString& text) { typeCommitted(field, text); }
   void tapSave() { click(form()->saveButton()); }
 
   std::shared_ptr<RecordingUnits> repository = std::make_shared<RecordingUnits>();

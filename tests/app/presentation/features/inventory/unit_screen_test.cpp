@@ -27,7 +27,7 @@
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
-#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/inventory/inventory_page_rig.h"
 #include "tests/support/coro_gate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,21 +68,6 @@ class ShopUnits final : public InventoryRepository, public UnitRepository {
   QCoro::Task<bool> isDuplicateCode(QString) override { co_return false; }
 };
 
-class NoMaterials final : public IngredientRepository {
- public:
-  QCoro::Task<IngredientListModel> getIngredients(int, int, std::optional<QString>) override {
-    co_return {};
-  }
-  QCoro::Task<bool> createIngredient(inventory_gql::CreateIngredientRequest) override {
-    co_return true;
-  }
-  QCoro::Task<bool> updateIngredient(inventory_gql::UpdateIngredientRequest) override {
-    co_return true;
-  }
-  QCoro::Task<bool> deleteIngredient(QString) override { co_return true; }
-  QCoro::Task<bool> isDuplicateSku(QString) override { co_return false; }
-};
-
 UnitModel unitOf(const char* id, const char* name, const char* code,
                  std::optional<TypeUnitEnum> type, std::optional<double> factor = std::nullopt,
                  std::optional<bool> canDelete = std::nullopt) {
@@ -107,36 +92,16 @@ std::vector<UnitModel> sampleUnits() {
           unitOf("u6", "Bag", "bag", m, 0, true)};
 }
 
-class UnitRig : public payment_test::WidgetRig {
+class UnitRig : public inventory_page_test::InventoryPageRig {
  public:
-  UnitRig() {
-    shop->units = sampleUnits();
-    installFocusFrame(*qApp);
-    root->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(root));
-    root->activateWindow();
-  }
-  ~UnitRig() {
-    for (int i = 0; i < 3 && root->top() && root->top()->settings().name != u"payment"_s; ++i) {
-      root->pop();
-      flush();
-    }
-    cubit->close();
-  }
+  UnitRig() { shop->units = sampleUnits(); }
+  ~UnitRig() { cubit->close(); }
   InventoryUnitScreen* open() {
-    screen = mount(new InventoryUnitScreen(
-        {.cubit = cubit,
-         .makeDetail = [this] { return std::make_shared<UnitDetailCubit>(shop); },
-         .timers = timers}));
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
-    return screen;
+    return screen = openPage(new InventoryUnitScreen(
+               {.cubit = cubit,
+                .makeDetail = [this] { return std::make_shared<UnitDetailCubit>(shop); },
+                .timers = timers}));
   }
-  void flush() {
-    QTest::qWait(ModalRoute::kSheetExitMs + 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  void wait(int ms) { timers->advance(std::chrono::milliseconds(ms)); }
   QStringList shownIds() const {
     QStringList ids;
     const auto& rows = screen->list()->rowsModel()->rows();
@@ -145,32 +110,9 @@ class UnitRig : public payment_test::WidgetRig {
     return ids;
   }
   int rowOf(const char* id) const { return int(shownIds().indexOf(QString::fromLatin1(id))); }
-  void search(const QString& text) {
-    QLineEdit* input = screen->search()->field()->input();
-    input->setFocus();
-    input->selectAll();
-    if (text.isEmpty())
-      QTest::keyClick(input, Qt::Key_Backspace);
-    else
-      QTest::keyClicks(input, text);
-    wait(InventoryUnitScreen::kSearchWaitMs);
-  }
-  void answerDialog(bool confirm) {
-    ConfirmationButtonGroupWidget* buttons = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (buttons = root->findChild<ConfirmationButtonGroupWidget*>()) != nullptr; },
-        3000));
-    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
-    click(confirm ? buttons->confirmButton() : buttons->cancelButton());
-    flush();
-  }
+  void search(const QString& text) { InventoryPageRig::search(screen, text); }
   void tapControl(int row, const QString& control) {
-    QRect box = screen->list()->controlRect(row, control);
-    if (control == UnitRowControl::row)
-      box = screen->list()->visualRect(screen->list()->rowsModel()->index(row));
-    ASSERT_TRUE(box.isValid()) << control.toStdString();
-    QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, box.center());
-    throttle.clock->advance(std::chrono::milliseconds(300));
+    InventoryPageRig::tapControl(screen->list(), row, control);
   }
   void tapTab(UnitTab tab) {
     UnitTypeSwitch* s = screen->typeSwitch();
@@ -182,7 +124,7 @@ class UnitRig : public payment_test::WidgetRig {
 
   std::shared_ptr<ShopUnits> shop = std::make_shared<ShopUnits>();
   std::shared_ptr<InventoryCubit> cubit =
-      std::make_shared<InventoryCubit>(shop, std::make_shared<NoMaterials>());
+      std::make_shared<InventoryCubit>(shop, std::make_shared<inventory_page_test::NoMaterials>());
   InventoryUnitScreen* screen = nullptr;
 };
 

@@ -1,9 +1,7 @@
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QLineEdit>
 
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/utils_context.h"
@@ -16,15 +14,9 @@
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_item_widget.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_qr_sheet.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
-#include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
-#include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/bind_state.h"
-#include "app/presentation/kit/buttons.h"
-#include "app/presentation/kit/confirm_dialogs.h"
-#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/pagination_widget.h"
-#include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -50,47 +42,16 @@ int designPx(double width) {
 
 InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDeps deps,
                                                      QWidget* parent)
-    : ScreenBase(parent), deps_(std::move(deps)), debouncer_(deps_.timers) {
+    : InventoryListPage({.key = u"ingredient"_s,
+                         .title = t().inventory().invIngredientTitle(),
+                         .searchHint = t().inventory().invIngredientSearchPlaceholder(),
+                         .addText = [] { return t().inventory().invIngredientAddIngredient(); },
+                         .searchTag = kSearchTag,
+                         .emptyIcon = u"assets/icons/ic_inventory_material.svg"_s,
+                         .timers = deps.timers},
+                        parent),
+      deps_(std::move(deps)) {
   setObjectName(u"inventoryIngredientScreen"_s);
-  setAutoFillBackground(true);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, color(AppColors::surface));
-  setPalette(face);
-
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* appBar = new InventoryContentAppBar(t().inventory().invIngredientTitle());
-  title_ = nullptr;
-  column->addWidget(appBar);
-
-  auto* body = new QWidget;
-  auto* bodyColumn = new QVBoxLayout(body);
-  const int pad = designPx(24);
-  bodyColumn->setContentsMargins(pad, designPx(16), pad, designPx(16));
-  bodyColumn->setSpacing(designPx(12));
-
-  auto* toolbar = new QHBoxLayout;
-  toolbar->setSpacing(designPx(12));
-  search_widget_ = new SearchInputWidget(t().inventory().invIngredientSearchPlaceholder(), &query_);
-  search_widget_->setObjectName(u"ingredientSearch"_s);
-  toolbar->addWidget(search_widget_, 1);
-  auto* addFace = new QWidget;
-  auto* addRow = new QHBoxLayout(addFace);
-  addRow->setContentsMargins(0, 0, 0, 0);
-  addRow->setSpacing(designPx(6));
-  addRow->addWidget(
-      new SvgIcon(u"assets/icons/ic_add.svg"_s, {.width = 16, .height = 16, .tint = Qt::white}));
-  auto* addText = new ThemedLabel(t().inventory().invIngredientAddIngredient(),
-                                  TextRole::labelLarge, Qt::white);
-  addText->setObjectName(u"addIngredientText"_s);
-  addRow->addWidget(addText);
-  add_ = new ButtonContainer(addFace, [this] { openForm(); },
-                             {.height = SearchInputWidget::kHeight,
-                              .padding = QMargins(designPx(16), 0, designPx(16), 0)});
-  add_->setObjectName(u"addIngredient"_s);
-  toolbar->addWidget(add_);
-  bodyColumn->addLayout(toolbar);
 
   content_ = new QWidget;
   auto* contentColumn = new QVBoxLayout(content_);
@@ -128,34 +89,11 @@ InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDe
       {}, [this](int page) { onPageChanged(page); }, [this](int size) { onPageSizeChanged(size); });
   pagination_->setObjectName(u"ingredientPagination"_s);
   contentColumn->addWidget(pagination_);
-  bodyColumn->addWidget(content_, 1);
+  body()->addWidget(content_, 1);
+  body()->addWidget(emptyState(), 1);
 
-  empty_ = new QWidget;
-  empty_->setObjectName(u"ingredientEmpty"_s);
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->addStretch(1);
-  emptyColumn->addWidget(
-      new SvgIcon(u"assets/icons/ic_inventory_material.svg"_s,
-                  {.width = 56, .height = 56, .tint = color(AppColors::secondaryText)}),
-      0, Qt::AlignHCenter);
-  emptyText_ = new ThemedLabel({}, TextRole::titleMedium, color(AppColors::secondaryText));
-  emptyText_->setObjectName(u"ingredientEmptyText"_s);
-  emptyText_->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(emptyText_);
-  emptyColumn->addStretch(2);
-  bodyColumn->addWidget(empty_, 1);
-  column->addWidget(body, 1);
+  QWidget::setTabOrder(addButton(), list_);
 
-  QWidget::setTabOrder(search_widget_->field()->input(), add_);
-  QWidget::setTabOrder(add_, list_);
-
-  // Every change of the field, its text or its caret, restarts the wait.
-  connect(&query_, &TextController::changed, this, [this] {
-    if (query_.text() == lastQuery_ && query_.cursor() == lastCursor_) return;
-    lastQuery_ = query_.text();
-    lastCursor_ = query_.cursor();
-    onSearchChanged();
-  });
   bindSlice(
       this, *deps_.cubit,
       [](const InventoryState& s) {
@@ -165,24 +103,8 @@ InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDe
   retranslate();
 }
 
-InventoryIngredientScreen::~InventoryIngredientScreen() {
-  debouncer_.cancelAll();
-}
-
-QWidget* InventoryIngredientScreen::firstFocus() {
-  return search_widget_->field()->input();
-}
-
-void InventoryIngredientScreen::showEvent(QShowEvent* event) {
-  ScreenBase::showEvent(event);
-  if (std::exchange(started_, true)) return;
-  // The first load after the first layout.
-  QTimer::singleShot(0, this, [self = QPointer<InventoryIngredientScreen>(this)] {
-    if (self) self->loadData();
-  });
-}
-
 void InventoryIngredientScreen::retranslate() {
+  InventoryListPage::retranslate();
   render();
 }
 
@@ -193,14 +115,10 @@ void InventoryIngredientScreen::loadData() {
       u"InventoryIngredientScreen::loadData"_s);
 }
 
-void InventoryIngredientScreen::onSearchChanged() {
-  QPointer<InventoryIngredientScreen> self(this);
-  debouncer_.debounce(kSearchTag, std::chrono::milliseconds(kSearchWaitMs), [self] {
-    if (!self) return;
-    self->search_ = self->query_.text().trimmed();
-    self->page_ = 1;
-    self->loadData();
-  });
+void InventoryIngredientScreen::searchSettled(const QString& typed) {
+  search_ = typed.trimmed();
+  page_ = 1;
+  loadData();
 }
 
 void InventoryIngredientScreen::onPageChanged(int page) {
@@ -230,9 +148,9 @@ void InventoryIngredientScreen::render() {
   list_->rowsModel()->setRows(state.ingredients);
   const bool empty = shown == 0;
   content_->setVisible(!empty);
-  empty_->setVisible(empty);
-  emptyText_->setText(search_.isEmpty() ? t().inventory().invIngredientNoIngredientsYet()
-                                        : t().inventory().invIngredientNoIngredientsFound());
+  emptyState()->setVisible(empty);
+  setEmptyTexts(search_.isEmpty() ? t().inventory().invIngredientNoIngredientsYet()
+                                  : t().inventory().invIngredientNoIngredientsFound());
   const QString word = t().inventory().invIngredientTitle().toLower();
   count_->setText(shown < total ? u"%1 / %2 %3"_s.arg(shown).arg(total).arg(word)
                                 : u"%1 %2"_s.arg(shown).arg(word));
@@ -240,45 +158,33 @@ void InventoryIngredientScreen::render() {
 }
 
 void InventoryIngredientScreen::openForm(std::optional<IngredientModel> ingredient) {
-  run(runForm(std::move(ingredient)), u"InventoryIngredientScreen::openForm"_s);
+  const SharedList<UnitModel> units = deps_.cubit->state().units;
+  run(reloadAfterSheet(IngredientFormWidget::show(this, deps_.makeDetail(), std::move(ingredient),
+                                                  *units, deps_.timers)),
+      u"InventoryIngredientScreen::openForm"_s);
 }
 
-QCoro::Task<> InventoryIngredientScreen::runForm(std::optional<IngredientModel> ingredient) {
-  QPointer<InventoryIngredientScreen> self(this);
-  const SharedList<UnitModel> units = deps_.cubit->state().units;
-  auto shown = IngredientFormWidget::show(this, deps_.makeDetail(), std::move(ingredient), *units,
-                                          deps_.timers);
-  co_await std::move(shown);
-  // Saved or not, the page is read again.
-  if (self) self->loadData();
+namespace {
+
+QCoro::Task<bool> deleteIngredientOnce(std::shared_ptr<IngredientDetailCubit> detail, QString id) {
+  const bool deleted = co_await detail->deleteIngredient(id);
+  detail->close();
+  co_return deleted;
 }
+
+}  // namespace
 
 void InventoryIngredientScreen::deleteIngredient(const QString& id) {
   if (id.isEmpty()) return;
   QPointer<InventoryIngredientScreen> self(this);
-  run(handleConfirmDialog(this, t().inventory().invIngredientDeleteConfirm(),
-                          [self, id] {
-                            if (self)
-                              self->run(self->runDelete(id),
-                                        u"InventoryIngredientScreen::delete"_s);
-                          },
-                          {.title = t().inventory().invIngredientDeleteTitle(),
-                           .confirmLabel = t().common().delete_()}),
-      u"InventoryIngredientScreen::confirmDelete"_s);
-}
-
-QCoro::Task<> InventoryIngredientScreen::runDelete(QString id) {
-  QPointer<InventoryIngredientScreen> self(this);
-  std::shared_ptr<IngredientDetailCubit> detail = deps_.makeDetail();
-  std::shared_ptr<TimerScheduler> timers = deps_.timers;
-  const bool deleted = co_await detail->deleteIngredient(id);
-  detail->close();
-  if (!self) co_return;
-  if (deleted) {
-    self->loadData();
-    co_return;
-  }
-  SnackBar::show(self, t().inventory().invIngredientDeleteFailed(), timers);
+  confirmDelete(t().inventory().invIngredientDeleteTitle(),
+                t().inventory().invIngredientDeleteConfirm(), [self, id] {
+                  if (!self) return;
+                  self->run(self->reloadAfterDelete(
+                                deleteIngredientOnce(self->deps_.makeDetail(), id),
+                                [] { return t().inventory().invIngredientDeleteFailed(); }),
+                            u"InventoryIngredientScreen::delete"_s);
+                });
 }
 
 void InventoryIngredientScreen::choosePrintLabelMode(std::vector<IngredientModel> materials) {

@@ -10,24 +10,20 @@
 #include <memory>
 #include <optional>
 
-#include "app/basekit/text_controller.h"
-#include "app/common/utils/keyed_timers.h"
 #include "app/data/models/inventory/ingredient_model.h"
 #include "app/data/models/pos_printer_device.h"
 #include "app/presentation/features/inventory/screens/ingredient/widgets/ingredient_label_sheets.h"
-#include "app/presentation/kit/screen_base.h"
+#include "app/presentation/features/inventory/screens/inventory_list_page.h"
 
 class QStackedWidget;
 
 namespace zelmora {
 
-class ButtonContainer;
 class IngredientDetailCubit;
 class IngredientListView;
 class InventoryCubit;
 class InventoryRoutes;
 class PaginationWidget;
-class SearchInputWidget;
 class ThemedLabel;
 class TimerScheduler;
 
@@ -41,21 +37,19 @@ struct InventoryIngredientScreenDeps {
   IngredientLabelPrint printLabels;
 };
 
-class InventoryIngredientScreen : public ScreenBase {
+class InventoryIngredientScreen : public InventoryListPage {
   Q_OBJECT
 
  public:
-  static constexpr int kSearchWaitMs = 300;
   static inline const QString kSearchTag = QStringLiteral("search_ingredient");
 
   explicit InventoryIngredientScreen(InventoryIngredientScreenDeps deps, QWidget* parent = nullptr);
-  ~InventoryIngredientScreen() override;
 
   int currentPage() const { return page_; }
   int pageSize() const { return pageSize_; }
   const QString& searchText() const { return search_; }
 
-  void loadData();
+  void loadData() override;
   void onPageChanged(int page);
   void onPageSizeChanged(int size);
   // `ingredient` none: create.
@@ -65,48 +59,31 @@ class InventoryIngredientScreen : public ScreenBase {
   void choosePrintLabelMode(std::vector<IngredientModel> materials);
   const std::optional<QString>& lastLabelPrinter() const { return lastLabelPrinter_; }
 
-  SearchInputWidget* search() const { return search_widget_; }
-  ButtonContainer* addButton() const { return add_; }
   ThemedLabel* countLine() const { return count_; }
-  ThemedLabel* emptyText() const { return emptyText_; }
   IngredientListView* list() const { return list_; }
   PaginationWidget* pagination() const { return pagination_; }
-  QWidget* emptyState() const { return empty_; }
 
  protected:
   void retranslate() override;
-  void showEvent(QShowEvent* event) override;
-  QWidget* firstFocus() override;
+  void searchSettled(const QString& typed) override;
+  void addPressed() override { openForm(); }
 
  private:
   void render();
-  void onSearchChanged();
-  QCoro::Task<> runForm(std::optional<IngredientModel> ingredient);
-  QCoro::Task<> runDelete(QString id);
   QCoro::Task<> runLabels(std::vector<IngredientModel> materials);
   QCoro::Task<> printIngredientLabels(std::vector<IngredientModel> materials,
                                       IngredientLabelPrintMode mode, POSPrinterDevice station);
 
   InventoryIngredientScreenDeps deps_;
-  KeyedDebouncer debouncer_;
-  TextController query_;
-  QString lastQuery_;
-  int lastCursor_ = -1;
   int page_ = 1;
   int pageSize_ = 10;
   QString search_;
-  bool started_ = false;
   std::optional<QString> lastLabelPrinter_;
 
-  ThemedLabel* title_ = nullptr;
-  SearchInputWidget* search_widget_ = nullptr;
-  ButtonContainer* add_ = nullptr;
   QWidget* content_ = nullptr;
   ThemedLabel* count_ = nullptr;
   IngredientListView* list_ = nullptr;
   PaginationWidget* pagination_ = nullptr;
-  QWidget* empty_ = nullptr;
-  ThemedLabel* emptyText_ = nullptr;
 };
 
 // Puts the page on "/materials" of `routes`, over the process's registrations.

@@ -15,15 +15,8 @@
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/screens/unit/widgets/unit_form_widget.h"
 #include "app/presentation/features/inventory/screens/unit/widgets/unit_item_widget.h"
-#include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
-#include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
-#include "app/presentation/kit/confirm_dialogs.h"
-#include "app/presentation/kit/form/text_fields.h"
-#include "app/presentation/kit/snack_bar.h"
-#include "app/presentation/kit/svg_icon.h"
-#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/view_effects.h"
 #include "app/presentation/theme/scale.h"
 
@@ -139,47 +132,17 @@ void UnitTypeSwitch::paintEvent(QPaintEvent*) {
 // ---- the page -----------------------------------------------------------------------------------
 
 InventoryUnitScreen::InventoryUnitScreen(InventoryUnitScreenDeps deps, QWidget* parent)
-    : ScreenBase(parent), deps_(std::move(deps)), debouncer_(deps_.timers) {
+    : InventoryListPage({.key = u"unit"_s,
+                         .title = t().inventory().invUnitTitle(),
+                         .searchHint = t().inventory().invUnitSearchPlaceholder(),
+                         .addText = [] { return t().inventory().invUnitAddUnit(); },
+                         .searchTag = kSearchTag,
+                         .timers = deps.timers},
+                        parent),
+      deps_(std::move(deps)) {
   setObjectName(u"inventoryUnitScreen"_s);
-  setAutoFillBackground(true);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, color(AppColors::surface));
-  setPalette(face);
-
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new InventoryContentAppBar(t().inventory().invUnitTitle()));
-
-  auto* body = new QWidget;
-  auto* bodyColumn = new QVBoxLayout(body);
-  const int pad = unitPagePx(24);
-  bodyColumn->setContentsMargins(pad, unitPagePx(16), pad, unitPagePx(16));
-  bodyColumn->setSpacing(unitPagePx(12));
-
-  auto* toolbar = new QHBoxLayout;
-  toolbar->setSpacing(unitPagePx(12));
-  search_widget_ = new SearchInputWidget(t().inventory().invUnitSearchPlaceholder(), &query_);
-  search_widget_->setObjectName(u"unitSearch"_s);
-  toolbar->addWidget(search_widget_, 1);
-  auto* addFace = new QWidget;
-  auto* addRow = new QHBoxLayout(addFace);
-  addRow->setContentsMargins(0, 0, 0, 0);
-  addRow->setSpacing(unitPagePx(6));
-  addRow->addWidget(
-      new SvgIcon(u"assets/icons/ic_add.svg"_s, {.width = 16, .height = 16, .tint = Qt::white}));
-  addText_ = new ThemedLabel(t().inventory().invUnitAddUnit(), TextRole::labelLarge, Qt::white);
-  addText_->setObjectName(u"addUnitText"_s);
-  addRow->addWidget(addText_);
-  add_ = new ButtonContainer(addFace, [this] { openForm(); },
-                             {.height = SearchInputWidget::kHeight,
-                              .padding = QMargins(unitPagePx(16), 0, unitPagePx(16), 0)});
-  add_->setObjectName(u"addUnit"_s);
-  toolbar->addWidget(add_);
-  bodyColumn->addLayout(toolbar);
-
   tabs_ = new UnitTypeSwitch([this](UnitTab tab) { selectUnitTypeTab(tab); }, deps_.timers);
-  bodyColumn->addWidget(tabs_, 0, Qt::AlignLeft);
+  body()->addWidget(tabs_, 0, Qt::AlignLeft);
 
   list_ = new UnitListView([this](const QString& control, const UnitModel& unit) {
     if (control == UnitRowControl::remove) {
@@ -188,30 +151,12 @@ InventoryUnitScreen::InventoryUnitScreen(InventoryUnitScreenDeps deps, QWidget* 
     }
     openForm(unit);
   });
-  bodyColumn->addWidget(list_, 1);
-  emptyText_ = new ThemedLabel({}, TextRole::titleMedium, color(AppColors::secondaryText));
-  emptyText_->setObjectName(u"unitEmptyText"_s);
-  emptyText_->setAlignment(Qt::AlignCenter);
-  bodyColumn->addWidget(emptyText_, 1);
-  column->addWidget(body, 1);
+  body()->addWidget(list_, 1);
+  body()->addWidget(emptyState(), 1);
 
-  list_->rowDelegate()->setRowOpacity([this](int row) {
-    if (!fade_) return 1.0;
-    // One clock for the whole list: row i starts 30 ms after row i - 1.
-    const double elapsed = fade_->value() * fadeTotalMs_;
-    return (elapsed - kRowStaggerMs * row) / kRowFadeMs;
-  });
-
-  QWidget::setTabOrder(search_widget_->field()->input(), add_);
-  QWidget::setTabOrder(add_, tabs_);
+  QWidget::setTabOrder(addButton(), tabs_);
   QWidget::setTabOrder(tabs_, list_);
 
-  connect(&query_, &TextController::changed, this, [this] {
-    if (query_.text() == lastQuery_ && query_.cursor() == lastCursor_) return;
-    lastQuery_ = query_.text();
-    lastCursor_ = query_.cursor();
-    onSearchChanged();
-  });
   // Only a new unit list redraws; other changes of the shared state do not.
   bindSlice(
       this, *deps_.cubit, [](const InventoryState& s) { return s.units; },
@@ -219,24 +164,8 @@ InventoryUnitScreen::InventoryUnitScreen(InventoryUnitScreenDeps deps, QWidget* 
   retranslate();
 }
 
-InventoryUnitScreen::~InventoryUnitScreen() {
-  debouncer_.cancelAll();
-}
-
-QWidget* InventoryUnitScreen::firstFocus() {
-  return search_widget_->field()->input();
-}
-
-void InventoryUnitScreen::showEvent(QShowEvent* event) {
-  ScreenBase::showEvent(event);
-  if (std::exchange(started_, true)) return;
-  QTimer::singleShot(0, this, [self = QPointer<InventoryUnitScreen>(this)] {
-    if (self) self->loadData();
-  });
-}
-
 void InventoryUnitScreen::retranslate() {
-  addText_->setText(t().inventory().invUnitAddUnit());
+  InventoryListPage::retranslate();
   tabs_->update();
   render();
 }
@@ -245,14 +174,10 @@ void InventoryUnitScreen::loadData() {
   run(deps_.cubit->getAllUnits(), u"InventoryUnitScreen::loadData"_s);
 }
 
-void InventoryUnitScreen::onSearchChanged() {
-  QPointer<InventoryUnitScreen> self(this);
-  debouncer_.debounce(kSearchTag, std::chrono::milliseconds(kSearchWaitMs), [self] {
-    if (!self) return;
-    // Lower-cased, not trimmed: spaces match only names or codes holding them.
-    self->search_ = self->query_.text().toLower();
-    self->render();
-  });
+void InventoryUnitScreen::searchSettled(const QString& typed) {
+  // Lower-cased, not trimmed: spaces match only names or codes holding them.
+  search_ = typed.toLower();
+  render();
 }
 
 void InventoryUnitScreen::selectUnitTypeTab(UnitTab tab) {
@@ -266,15 +191,6 @@ std::vector<UnitModel> InventoryUnitScreen::shownUnits() const {
   return units ? filterUnits(*units, search_, tab_) : std::vector<UnitModel>{};
 }
 
-void InventoryUnitScreen::startRowFade(int rows) {
-  delete fade_;
-  fadeTotalMs_ = kRowFadeMs + kRowStaggerMs * std::max(0, rows - 1);
-  fade_ = new TimedAnimation(std::chrono::milliseconds(fadeTotalMs_), deps_.timers, this);
-  connect(fade_, &TimedAnimation::valueChanged, list_->viewport(),
-          [this] { list_->viewport()->update(); });
-  fade_->forward();
-}
-
 void InventoryUnitScreen::render() {
   const SharedList<UnitModel>& units = deps_.cubit->state().units;
   std::vector<UnitModel> shown = shownUnits();
@@ -282,50 +198,41 @@ void InventoryUnitScreen::render() {
   const int rows = int(shown.size());
   list_->rowsModel()->setRows(makeSharedList(std::move(shown)));
   list_->setVisible(!empty);
-  emptyText_->setVisible(empty);
-  emptyText_->setText(!units || units->empty() ? t().inventory().invUnitNoUnitsYet()
-                                               : t().inventory().invUnitNoUnitsFound());
+  emptyState()->setVisible(empty);
+  setEmptyTexts(!units || units->empty() ? t().inventory().invUnitNoUnitsYet()
+                                         : t().inventory().invUnitNoUnitsFound());
   // A newly loaded list fades its rows in.
   const void* loaded = units.get();
-  if (loaded != std::exchange(shownList_, loaded) && !empty) startRowFade(rows);
+  if (loaded != std::exchange(shownList_, loaded) && !empty)
+    list_->fadeInRows(rows, kRowFadeMs, kRowStaggerMs, deps_.timers);
 }
 
 void InventoryUnitScreen::openForm(std::optional<UnitModel> unit) {
-  run(runForm(std::move(unit)), u"InventoryUnitScreen::openForm"_s);
+  run(reloadAfterSheet(
+          UnitFormWidget::show(this, deps_.makeDetail(), std::move(unit), deps_.timers)),
+      u"InventoryUnitScreen::openForm"_s);
 }
 
-QCoro::Task<> InventoryUnitScreen::runForm(std::optional<UnitModel> unit) {
-  QPointer<InventoryUnitScreen> self(this);
-  auto shown = UnitFormWidget::show(this, deps_.makeDetail(), std::move(unit), deps_.timers);
-  co_await std::move(shown);
-  // Saved or dismissed, the list is read again.
-  if (self) self->loadData();
+namespace {
+
+QCoro::Task<bool> deleteUnitOnce(std::shared_ptr<UnitDetailCubit> detail, QString id) {
+  const bool deleted = co_await detail->deleteUnit(id);
+  detail->close();
+  co_return deleted;
 }
+
+}  // namespace
 
 void InventoryUnitScreen::deleteUnit(const QString& id) {
   if (id.isEmpty()) return;
   QPointer<InventoryUnitScreen> self(this);
-  run(handleConfirmDialog(
-          this, t().inventory().invUnitDeleteConfirm(),
-          [self, id] {
-            if (self) self->run(self->runDelete(id), u"InventoryUnitScreen::delete"_s);
-          },
-          {.title = t().inventory().invUnitDeleteTitle(), .confirmLabel = t().common().delete_()}),
-      u"InventoryUnitScreen::confirmDelete"_s);
-}
-
-QCoro::Task<> InventoryUnitScreen::runDelete(QString id) {
-  QPointer<InventoryUnitScreen> self(this);
-  std::shared_ptr<UnitDetailCubit> detail = deps_.makeDetail();
-  std::shared_ptr<TimerScheduler> timers = deps_.timers;
-  const bool deleted = co_await detail->deleteUnit(id);
-  detail->close();
-  if (!self) co_return;
-  if (deleted) {
-    self->loadData();
-    co_return;
-  }
-  SnackBar::show(self, t().inventory().invUnitDeleteFailed(), timers);
+  confirmDelete(
+      t().inventory().invUnitDeleteTitle(), t().inventory().invUnitDeleteConfirm(), [self, id] {
+        if (!self) return;
+        self->run(self->reloadAfterDelete(deleteUnitOnce(self->deps_.makeDetail(), id),
+                                          [] { return t().inventory().invUnitDeleteFailed(); }),
+                  u"InventoryUnitScreen::delete"_s);
+      });
 }
 
 void registerInventoryUnitPage(InventoryRoutes& routes) {

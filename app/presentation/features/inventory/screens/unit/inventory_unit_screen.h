@@ -10,19 +10,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/basekit/text_controller.h"
-#include "app/common/utils/keyed_timers.h"
 #include "app/data/models/inventory/unit_model.h"
+#include "app/presentation/features/inventory/screens/inventory_list_page.h"
 #include "app/presentation/features/inventory/screens/unit/unit_rules.h"
-#include "app/presentation/kit/screen_base.h"
 
 namespace zelmora {
 
-class ButtonContainer;
 class InventoryCubit;
 class InventoryRoutes;
-class SearchInputWidget;
-class ThemedLabel;
 class TimedAnimation;
 class TimerScheduler;
 class UnitDetailCubit;
@@ -62,65 +57,45 @@ struct InventoryUnitScreenDeps {
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
 };
 
-class InventoryUnitScreen : public ScreenBase {
+class InventoryUnitScreen : public InventoryListPage {
   Q_OBJECT
 
  public:
-  static constexpr int kSearchWaitMs = 300;
   static constexpr int kRowFadeMs = 200;
   static constexpr int kRowStaggerMs = 30;
   static inline const QString kSearchTag = QStringLiteral("search_unit");
 
   explicit InventoryUnitScreen(InventoryUnitScreenDeps deps, QWidget* parent = nullptr);
-  ~InventoryUnitScreen() override;
 
   const QString& searchText() const { return search_; }
   UnitTab selectedTab() const { return tab_; }
   // The rows shown: the shared list filtered by the search and the tab.
   std::vector<UnitModel> shownUnits() const;
 
-  void loadData();
+  void loadData() override;
   void selectUnitTypeTab(UnitTab tab);
   // `unit` none: create.
   void openForm(std::optional<UnitModel> unit = std::nullopt);
   void deleteUnit(const QString& id);
 
-  SearchInputWidget* search() const { return search_widget_; }
-  ButtonContainer* addButton() const { return add_; }
   UnitTypeSwitch* typeSwitch() const { return tabs_; }
   UnitListView* list() const { return list_; }
-  ThemedLabel* emptyText() const { return emptyText_; }
 
  protected:
   void retranslate() override;
-  void showEvent(QShowEvent* event) override;
-  QWidget* firstFocus() override;
+  void searchSettled(const QString& typed) override;
+  void addPressed() override { openForm(); }
 
  private:
   void render();
-  void onSearchChanged();
-  void startRowFade(int rows);
-  QCoro::Task<> runForm(std::optional<UnitModel> unit);
-  QCoro::Task<> runDelete(QString id);
 
   InventoryUnitScreenDeps deps_;
-  KeyedDebouncer debouncer_;
-  TextController query_;
-  QString lastQuery_;
-  int lastCursor_ = -1;
   QString search_;
   UnitTab tab_ = UnitTab::defaultUnits;
-  bool started_ = false;
   const void* shownList_ = nullptr;
 
-  SearchInputWidget* search_widget_ = nullptr;
-  ThemedLabel* addText_ = nullptr;
-  ButtonContainer* add_ = nullptr;
   UnitTypeSwitch* tabs_ = nullptr;
   UnitListView* list_ = nullptr;
-  ThemedLabel* emptyText_ = nullptr;
-  TimedAnimation* fade_ = nullptr;
-  int fadeTotalMs_ = kRowFadeMs;
 };
 
 // Puts the page on "/units" of `routes`, over the process's registrations.

@@ -21,27 +21,13 @@ std::vector<VendorModel> filterVendors(const std::vector<VendorModel>& vendors,
   return shown;
 }
 
-bool vendorCodeTooLong(const QString& typedCode) {
-  return typedCode.size() > kVendorCodeMaxLength;
-}
-
-std::optional<LocationModel> vendorLocationToSave(const std::optional<LocationModel>& stored,
-                                                  const QString& typedAddress) {
-  const QString address = typedAddress.trimmed();
-  if (address.isEmpty()) return stored;
-  LocationModel location = stored.value_or(LocationModel{});
-  location.address = address;
-  return location;
-}
-
 VendorModel vendorToSave(const std::optional<VendorModel>& stored, const VendorFormInput& input) {
   VendorModel vendor;
   if (stored) vendor.id = stored->id;
   vendor.name = input.name.trimmed();
-  const QString code = input.code.trimmed();
-  if (!code.isEmpty()) vendor.code = code;
+  vendor.code = trimmedOrNone(input.code);
   vendor.phoneNumber = input.phone.trimmed();
-  vendor.location = vendorLocationToSave(stored ? stored->location : std::nullopt, input.address);
+  vendor.location = locationToSave(stored ? stored->location : std::nullopt, input.address);
   return vendor;
 }
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/data/models/inventory/vendor_model.h"
+#include "app/presentation/features/inventory/screens/master_data_rules.h"
 
 namespace zelmora {
 
-inline constexpr int kVendorCodeMaxLength = 25;
+inline constexpr int kVendorCodeMaxLength = kMasterDataCodeMaxLength;
 
 // The vendors whose name or code contains `search` in any case, in their order. The search is
 // not trimmed: spaces match only names or codes holding them.
@@ -19,13 +20,9 @@ std::vector<VendorModel> filterVendors(const std::vector<VendorModel>& vendors,
                                        const QString& search);
 
 // The code's length counted as typed, spaces included.
-bool vendorCodeTooLong(const QString& typedCode);
-
-// The location a save sends. A typed address replaces only the stored address: the country,
-// state, city, district, ward and postal code as loaded go out again, so an update never clears
-// them. An address left empty keeps the stored location as it is (none when there is none).
-std::optional<LocationModel> vendorLocationToSave(const std::optional<LocationModel>& stored,
-                                                  const QString& typedAddress);
+inline bool vendorCodeTooLong(const QString& typedCode) {
+  return masterDataCodeTooLong(typedCode);
+}
 
 struct VendorFormInput {
   QString name;
@@ -35,7 +32,7 @@ struct VendorFormInput {
 };
 
 // The vendor a submit sends: the stored id, the trimmed name, the trimmed code or none when
-// empty, the trimmed phone and the location above.
+// empty, the trimmed phone and the location `locationToSave` makes of the typed address.
 VendorModel vendorToSave(const std::optional<VendorModel>& stored, const VendorFormInput& input);
 
 }  // namespace zelmora

@@ -79,19 +79,6 @@ IngredientFormWidget::RecipeMeasureEntry IngredientFormWidget::RecipeMeasureEntr
 
 namespace {
 
-// Typing stops at `max` characters; a longer text the program put there stays as it is, so its
-// check can ask for it to be shortened.
-class IngredientLengthValidator : public QValidator {
- public:
-  IngredientLengthValidator(int max, QObject* parent) : QValidator(parent), max_(max) {}
-  State validate(QString& input, int&) const override {
-    return input.size() <= max_ ? Acceptable : Invalid;
-  }
-
- private:
-  int max_;
-};
-
 QString plainDecimal(double value) {
   return QString::fromStdString(formatDouble(value));
 }
@@ -181,12 +168,12 @@ IngredientFormWidget::IngredientFormWidget(std::shared_ptr<IngredientDetailCubit
        .label = t().common().name(),
        .controller = nameController_,
        .placeholder = t().inventory().invIngredientEnterName(),
-       .validator = checkedOnSave(u"name"_s,
-                                  [](const QString& text) {
-                                    if (!text.trimmed().isEmpty()) return std::optional<QString>();
-                                    return std::optional<QString>(
-                                        t().inventory().invIngredientNameRequired());
-                                  }),
+       .validator = checks_.rule(u"name"_s,
+                                 [](const QString& text) {
+                                   if (!text.trimmed().isEmpty()) return std::optional<QString>();
+                                   return std::optional<QString>(
+                                       t().inventory().invIngredientNameRequired());
+                                 }),
        .form = form_});
   name_->setObjectName(u"ingredientName"_s);
 
@@ -229,15 +216,15 @@ IngredientFormWidget::IngredientFormWidget(std::shared_ptr<IngredientDetailCubit
        .controller = skuController_,
        .isRequired = false,
        .placeholder = t().inventory().invIngredientEnterSku(),
-       .validator = checkedOnSave(u"sku"_s,
-                                  [this](const QString& text) -> std::optional<QString> {
-                                    if (text.size() > kSkuMaxLength)
-                                      return t().inventory().invIngredientSkuMaxLength();
-                                    return skuError_;
-                                  }),
+       .validator = checks_.rule(u"sku"_s,
+                                 [this](const QString& text) -> std::optional<QString> {
+                                   if (text.size() > kSkuMaxLength)
+                                     return t().inventory().invIngredientSkuMaxLength();
+                                   return skuError_;
+                                 }),
        .form = form_});
   sku_->setObjectName(u"ingredientSku"_s);
-  sku_->input()->setValidator(new IngredientLengthValidator(kSkuMaxLength, sku_->input()));
+  sku_->input()->setValidator(new TypedLengthLimit(kSkuMaxLength, sku_->input()));
 
   auto* activeBox = new QWidget;
   activeBox->setObjectName(u"ingredientActiveBox"_s);
@@ -313,29 +300,8 @@ IngredientFormWidget::~IngredientFormWidget() {
   qDeleteAll(recipeRows_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-IngredientFormWidget::FieldValidator IngredientFormWidget::checkedOnSave(
-    QString key, std::function<std::optional<QString>(const QString&)> rule) {
-  return [this, key = std::move(key), rule = std::move(rule)](const std::optional<QString>& value) {
-    // Between saves a field keeps the message of the last check: typing neither adds nor
-    // removes one.
-    if (!checking_) {
-      auto found = shownErrors_.find(key);
-      return found == shownErrors_.end() ? std::optional<QString>() : found->second;
-    }
-    std::optional<QString> error = rule(value.value_or(QString()));
-    shownErrors_[key] = error;
-    return error;
-  };
-}
-
 SheetOptions IngredientFormWidget::sheetOptions() {
-  SheetOptions options;
-  BoxConstraints limits = BaseBottomSheet::constraintsFor(options);
-  limits.minHeight = 0;
-  limits.maxHeight = Scale::sh(kMaxHeightShare);
-  options.boxConstraints = limits;
-  options.routeSettings = RouteSettings{u"ingredientForm"_s};
-  return options;
+  return inventoryFormSheetOptions(u"ingredientForm"_s, Scale::sh(kMaxHeightShare));
 }
 
 QCoro::Task<> IngredientFormWidget::show(QWidget* context,
@@ -476,19 +442,19 @@ void IngredientFormWidget::buildRecipeRows() {
          .enabled = ratioEditable,
          .isRequired = false,
          .placeholder = t().inventory().invIngredientEnterRatio(),
-         .validator = checkedOnSave(key,
-                                    [ratioEditable](const QString& text) -> std::optional<QString> {
-                                      // A ratio the user cannot change is sent as it stands.
-                                      if (!ratioEditable) return std::nullopt;
-                                      const std::optional<double> value = parseTypedDecimal(text);
-                                      if (value && *value > 0) return std::nullopt;
-                                      return t().inventory().invIngredientRatioRequired();
-                                    }),
+         .validator = checks_.rule(key,
+                                   [ratioEditable](const QString& text) -> std::optional<QString> {
+                                     // A ratio the user cannot change is sent as it stands.
+                                     if (!ratioEditable) return std::nullopt;
+                                     const std::optional<double> value = parseTypedDecimal(text);
+                                     if (value && *value > 0) return std::nullopt;
+                                     return t().inventory().invIngredientRatioRequired();
+                                   }),
          .form = form_});
     ratio->setObjectName(u"recipeRatio"_s);
     ratio->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     ratio->input()->setEnabled(ratioEditable);
-    if (shownErrors_.count(key)) ratio->state().validate();
+    if (checks_.shown(key)) ratio->state().validate();
     line->addWidget(ratio, 2, Qt::AlignTop);
 
     const int side = Scale::px(Scale::w(40));
@@ -567,7 +533,7 @@ void IngredientFormWidget::addRecipeMeasure() {
 
 void IngredientFormWidget::removeRecipeMeasure(int index) {
   if (index <= 0 || index >= int(recipeMeasures_.size())) return;
-  shownErrors_.erase(u"ratio:%1"_s.arg(quintptr(recipeMeasures_[index].ratioController.get())));
+  checks_.forget(u"ratio:%1"_s.arg(quintptr(recipeMeasures_[index].ratioController.get())));
   retired_.push_back(recipeMeasures_[index].ratioController);
   recipeMeasures_.erase(recipeMeasures_.begin() + index);
   buildRecipeRows();
@@ -587,9 +553,7 @@ void IngredientFormWidget::chooseRecipeUnit(int index, const QString& code) {
 }
 
 bool IngredientFormWidget::validate() {
-  checking_ = true;
-  bool valid = form_->validate();
-  checking_ = false;
+  bool valid = checks_.validate(*form_);
   purchaseChecked_ = true;
   const QString error = purchaseError();
   purchaseFrame_->setError(!error.isEmpty(), error);

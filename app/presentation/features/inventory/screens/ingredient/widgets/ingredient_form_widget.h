@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/data/models/inventory/ingredient_model.h"
+#include "app/presentation/features/inventory/widgets/inventory_form_parts.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QGridLayout;
@@ -116,10 +117,6 @@ class IngredientFormWidget : public ScreenBase {
   void orderTabs();
   std::vector<SelectOption> unitOptions(int rowIndex) const;
   QString purchaseError() const;
-  using FieldValidator = std::function<std::optional<QString>(const std::optional<QString>&)>;
-  // The field's rule, run only while a save checks the form.
-  FieldValidator checkedOnSave(QString key,
-                               std::function<std::optional<QString>(const QString&)> rule);
 
   std::shared_ptr<IngredientDetailCubit> cubit_;
   std::optional<IngredientModel> ingredient_;
@@ -130,9 +127,8 @@ class IngredientFormWidget : public ScreenBase {
   // Set at the first tap: a second one during the SKU test or the save starts nothing.
   bool busy_ = false;
   bool purchaseChecked_ = false;
-  bool checking_ = false;
   bool built_ = false;
-  std::map<QString, std::optional<QString>> shownErrors_;
+  SubmitChecks checks_;
   // Ratio texts of rows taken away, kept while their fields may still be on their way out.
   std::vector<std::shared_ptr<TextController>> retired_;
   std::optional<QString> skuError_;

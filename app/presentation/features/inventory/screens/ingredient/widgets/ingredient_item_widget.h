@@ -7,14 +7,13 @@
 
 #include <QtCore/QRect>
 #include <QtCore/QString>
-#include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/common/utils/currency.h"
 #include "app/data/models/inventory/ingredient_model.h"
+#include "app/presentation/features/inventory/widgets/inventory_row_list.h"
 #include "app/presentation/kit/list_rows.h"
 
 namespace zelmora {
@@ -33,13 +32,7 @@ QString cutIngredientChipText(const QString& text);
 std::vector<IngredientChip> ingredientChips(const IngredientModel& ingredient, Currency currency);
 
 // The named controls of a row.
-namespace IngredientRowControl {
-inline const QString row = QStringLiteral("row");
-inline const QString sku = QStringLiteral("sku");
-inline const QString print = QStringLiteral("print");
-inline const QString edit = QStringLiteral("edit");
-inline const QString remove = QStringLiteral("delete");
-}  // namespace IngredientRowControl
+namespace IngredientRowControl = InventoryRowControl;
 
 struct IngredientRowGeometry {
   QRect badge;
@@ -47,11 +40,7 @@ struct IngredientRowGeometry {
   QRect status;
   std::vector<std::pair<IngredientChip, QRect>> chips;
   // Controls in keyboard order, with whether they act.
-  struct Control {
-    QString name;
-    QRect rect;
-    bool active = true;
-  };
+  using Control = InventoryRowButton;
   std::vector<Control> controls;
   int height = 0;
 };
@@ -65,7 +54,7 @@ inline constexpr int IngredientRowPointerRole = Qt::UserRole + 40;
 
 using IngredientListModel_ = RecordListModel<IngredientModel>;
 
-class IngredientItemDelegate : public QStyledItemDelegate {
+class IngredientItemDelegate : public InventoryRowDelegate {
   Q_OBJECT
 
  public:
@@ -73,17 +62,13 @@ class IngredientItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  // The keyboard's control on the current row, drawn with the focus frame; empty: the row.
-  void setFocusedControl(QString name) { focused_ = std::move(name); }
-  const QString& focusedControl() const { return focused_; }
 
  private:
   Currency currency_;
-  QString focused_;
 };
 
 // The list: a tap on a control (else the row) reports it by name with the row's material.
-class IngredientListView : public QListView {
+class IngredientListView : public InventoryRowListView {
   Q_OBJECT
 
  public:
@@ -92,23 +77,19 @@ class IngredientListView : public QListView {
 
   IngredientListModel_* rowsModel() const { return model_; }
   IngredientItemDelegate* rowDelegate() const { return delegate_; }
-  // The control under `pos` (viewport coordinates) of the row there; empty outside rows.
-  QString controlAt(QPoint pos) const;
-  // The rect of a row's control in viewport coordinates (tests, the focus frame).
-  QRect controlRect(int row, const QString& control) const;
-  // Runs what a tap on the control does.
-  void activate(int row, const QString& control);
 
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  std::vector<InventoryRowButton> controlsOf(int row, QRect rect) const override;
+  // The SKU chip opens the code.
+  QString spotAt(int row, QRect rect, QPoint pos) const override;
+  void run(int row, const QString& control) override;
 
  private:
-  IngredientRowGeometry geometryOf(int row) const;
+  IngredientListView(IngredientListModel_* model, IngredientItemDelegate* delegate,
+                     Currency currency, Action action, QWidget* parent);
 
-  IngredientListModel_* model_ = nullptr;
-  IngredientItemDelegate* delegate_ = nullptr;
+  IngredientListModel_* model_;
+  IngredientItemDelegate* delegate_;
   Currency currency_;
   Action action_;
 };

@@ -7,10 +7,10 @@
 #include "app/basekit/text_controller.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/unit_detail/unit_detail_cubit.h"
+#include "app/presentation/features/inventory/widgets/inventory_form_parts.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/form_container.h"
 #include "app/presentation/kit/form/text_fields.h"
-#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/snack_bar.h"
@@ -31,42 +31,24 @@ UnitFormWidget::UnitFormWidget(std::shared_ptr<UnitDetailCubit> cubit,
   codeController_ = new TextController(stored.code.value_or(QString()), this);
   form_ = new FormState(this);
 
-  // A field's message comes from its rule only while a submit checks the form; between
-  // submits it keeps the last one.
-  const auto checked = [this](QString key, std::function<std::optional<QString>(QString)> rule) {
-    return [this, key, rule](const std::optional<QString>& value) -> std::optional<QString> {
-      if (!checking_) {
-        auto found = shownErrors_.find(key);
-        return found == shownErrors_.end() ? std::nullopt : found->second;
-      }
-      return shownErrors_[key] = rule(value.value_or(QString()).trimmed());
-    };
-  };
-
   const int pad = Scale::px(Scale::w(24));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(pad, Scale::px(Scale::h(10)), pad, pad);
   column->setSpacing(Scale::px(Scale::h(16)));
-  auto* handle = new RoundedFace(color(AppColors::switchTrackOff), 2);
-  handle->setObjectName(u"dragHandle"_s);
-  handle->setFixedSize(Scale::px(Scale::w(40)), 4);
-  column->addWidget(handle, 0, Qt::AlignHCenter);
-  title_ = new ThemedLabel({}, TextRole::titleLarge);
-  title_->setObjectName(u"unitFormTitle"_s);
-  column->addWidget(title_);
+  title_ = addInventorySheetHeader(column, u"unitFormTitle"_s);
 
-  name_ =
-      new SingleTextField({.name = u"name"_s,
-                           .label = t().common().name(),
-                           .controller = nameController_,
-                           .placeholder = t().inventory().invUnitEnterName(),
-                           .validator = checked(u"name"_s,
-                                                [](const QString& text) -> std::optional<QString> {
-                                                  if (text.isEmpty())
-                                                    return t().inventory().invUnitNameRequired();
-                                                  return std::nullopt;
-                                                }),
-                           .form = form_});
+  name_ = new SingleTextField(
+      {.name = u"name"_s,
+       .label = t().common().name(),
+       .controller = nameController_,
+       .placeholder = t().inventory().invUnitEnterName(),
+       .validator = checks_.rule(u"name"_s,
+                                 [](const QString& text) -> std::optional<QString> {
+                                   if (text.trimmed().isEmpty())
+                                     return t().inventory().invUnitNameRequired();
+                                   return std::nullopt;
+                                 }),
+       .form = form_});
   name_->setObjectName(u"unitName"_s);
   code_ = new SingleTextField(
       {.name = u"code"_s,
@@ -74,11 +56,12 @@ UnitFormWidget::UnitFormWidget(std::shared_ptr<UnitDetailCubit> cubit,
        .controller = codeController_,
        .enabled = !editing_,
        .placeholder = t().inventory().invUnitEnterCode(),
-       .validator = checked(u"code"_s,
-                            [this](const QString& text) -> std::optional<QString> {
-                              if (text.isEmpty()) return t().inventory().invUnitCodeRequired();
-                              return codeTaken_;
-                            }),
+       .validator = checks_.rule(u"code"_s,
+                                 [this](const QString& text) -> std::optional<QString> {
+                                   if (text.trimmed().isEmpty())
+                                     return t().inventory().invUnitCodeRequired();
+                                   return codeTaken_;
+                                 }),
        .form = form_});
   code_->setObjectName(u"unitCode"_s);
   auto* fields = new QHBoxLayout;
@@ -97,12 +80,7 @@ UnitFormWidget::UnitFormWidget(std::shared_ptr<UnitDetailCubit> cubit,
 }
 
 SheetOptions UnitFormWidget::sheetOptions() {
-  SheetOptions options;
-  BoxConstraints limits = BaseBottomSheet::constraintsFor(options);
-  limits.minHeight = 0;
-  options.boxConstraints = limits;
-  options.routeSettings = RouteSettings{u"unitForm"_s};
-  return options;
+  return inventoryFormSheetOptions(u"unitForm"_s);
 }
 
 QCoro::Task<> UnitFormWidget::show(QWidget* context, std::shared_ptr<UnitDetailCubit> cubit,
@@ -130,10 +108,7 @@ void UnitFormWidget::retranslate() {
 }
 
 bool UnitFormWidget::validate() {
-  checking_ = true;
-  const bool valid = form_->validate();
-  checking_ = false;
-  return valid;
+  return checks_.validate(*form_);
 }
 
 void UnitFormWidget::onSave() {

@@ -7,11 +7,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
-#include <map>
 #include <memory>
 #include <optional>
 
 #include "app/data/models/inventory/unit_model.h"
+#include "app/presentation/features/inventory/widgets/inventory_form_parts.h"
 #include "app/presentation/kit/screen_base.h"
 
 namespace zelmora {
@@ -65,8 +65,7 @@ class UnitFormWidget : public ScreenBase {
   bool saving_ = false;
   // Set when a submit starts: a second tap during the code check or the save starts nothing.
   bool busy_ = false;
-  bool checking_ = false;
-  std::map<QString, std::optional<QString>> shownErrors_;
+  SubmitChecks checks_;
   std::optional<QString> codeTaken_;
   FormState* form_;
   TextController* nameController_;

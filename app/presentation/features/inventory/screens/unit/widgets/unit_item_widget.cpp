@@ -1,9 +1,6 @@
 #include "app/presentation/features/inventory/screens/unit/widgets/unit_item_widget.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/screens/unit/unit_rules.h"
@@ -16,12 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 
 namespace {
-
-constexpr QRgb kUnitRowBorder = 0xFFE1E4E8;
-
-int unitRowPx(double designWidth) {
-  return Scale::px(Scale::w(designWidth));
-}
 
 QFont unitNameFont() {
   return Theme::font(TextRole::titleSmall);
@@ -50,57 +41,55 @@ QString unitRowName(const UnitModel& unit) {
 
 UnitRowGeometry layoutUnitRow(const UnitModel& unit, QRect rect) {
   UnitRowGeometry g;
-  const int pad = unitRowPx(16);
-  const int badge = unitRowPx(44);
-  const int control = std::max(unitRowPx(36), Theme::kMinTouchTarget);
-  const int gap = unitRowPx(8);
+  const int pad = inventoryRowPx(16);
+  const int badge = inventoryRowPx(44);
+  const int control = inventoryRowControlSide();
+  const int gap = inventoryRowPx(8);
   const bool manual = isManualUnit(unit);
   const int controlsWidth = manual ? 2 * control + gap : 0;
   const int right = rect.right() - pad;
-  const int textLeft = rect.left() + pad + badge + unitRowPx(12);
-  const int textRight = right - controlsWidth - (manual ? unitRowPx(12) : 0);
+  const int textLeft = rect.left() + pad + badge + inventoryRowPx(12);
+  const int textRight = right - controlsWidth - (manual ? inventoryRowPx(12) : 0);
   const int top = rect.top() + pad;
 
   const QFontMetrics nameMetrics(unitNameFont());
   const QFontMetrics badgeMetrics(unitBadgeFont());
   const QFontMetrics lineMetrics(unitLineFont());
-  const int typeWidth = badgeMetrics.horizontalAdvance(unitTypeText(unit)) + 4 + unitRowPx(16);
-  const int lineHeight = std::max(nameMetrics.height(), badgeMetrics.height() + unitRowPx(4));
+  const int typeWidth = badgeMetrics.horizontalAdvance(unitTypeText(unit)) + 4 + inventoryRowPx(16);
+  const int lineHeight = std::max(nameMetrics.height(), badgeMetrics.height() + inventoryRowPx(4));
   const int nameWidth = std::min(nameMetrics.horizontalAdvance(unitRowName(unit)) + 4,
                                  textRight - textLeft - typeWidth - gap);
   g.name = QRect(textLeft, top, std::max(0, nameWidth), lineHeight);
-  g.typeBadge =
-      QRect(g.name.right() + 1 + gap, top + (lineHeight - badgeMetrics.height() - unitRowPx(4)) / 2,
-            typeWidth, badgeMetrics.height() + unitRowPx(4));
-  int y = top + lineHeight + unitRowPx(4);
+  g.typeBadge = QRect(g.name.right() + 1 + gap,
+                      top + (lineHeight - badgeMetrics.height() - inventoryRowPx(4)) / 2, typeWidth,
+                      badgeMetrics.height() + inventoryRowPx(4));
+  int y = top + lineHeight + inventoryRowPx(4);
   const int line = lineMetrics.height();
   if (unit.code && !unit.code->isEmpty()) {
     g.codeLine = QRect(textLeft, y, std::max(0, textRight - textLeft), line);
-    y += line + unitRowPx(2);
+    y += line + inventoryRowPx(2);
   }
   if (unitFactorText(unit)) {
     g.factorLine = QRect(textLeft, y, std::max(0, textRight - textLeft), line);
-    y += line + unitRowPx(2);
+    y += line + inventoryRowPx(2);
   }
   g.height = std::max(badge, y - top) + 2 * pad;
   g.badge = QRect(rect.left() + pad, rect.top() + (g.height - badge) / 2, badge, badge);
   if (manual) {
-    const int cy = rect.top() + (g.height - control) / 2;
-    g.controls.push_back(
-        {UnitRowControl::edit, QRect(right - controlsWidth + 1, cy, control, control), true});
-    g.controls.push_back({UnitRowControl::remove, QRect(right - control + 1, cy, control, control),
-                          unit.canDelete.value_or(false)});
+    g.controls = layoutInventoryRowButtons({UnitRowControl::edit, UnitRowControl::remove}, right,
+                                           rect.top(), g.height);
+    g.controls[1].active = unit.canDelete.value_or(false);
   }
   return g;
 }
 
-UnitItemDelegate::UnitItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+UnitItemDelegate::UnitItemDelegate(QObject* parent) : InventoryRowDelegate(parent) {}
 
 QSize UnitItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   const auto* unit = index.data(UnitRowPointerRole).value<const UnitModel*>();
   const int width = option.widget ? option.widget->width() : option.rect.width();
-  if (!unit) return QSize(width, unitRowPx(76));
+  if (!unit) return QSize(width, inventoryRowPx(76));
   return QSize(width, layoutUnitRow(*unit, QRect(0, 0, width, 0)).height);
 }
 
@@ -108,30 +97,11 @@ void UnitItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const {
   const auto* unit = index.data(UnitRowPointerRole).value<const UnitModel*>();
   if (!unit) return;
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  if (opacity_) painter->setOpacity(std::clamp(opacity_(index.row()), 0.0, 1.0));
-  const QRect r = option.rect;
-  const bool first = index.row() == 0;
-  const bool last = index.row() == index.model()->rowCount() - 1;
-  const bool current = option.state.testFlag(QStyle::State_HasFocus) ||
-                       option.state.testFlag(QStyle::State_Selected);
   const bool manual = isManualUnit(*unit);
-  const double radius = Scale::r(12);
-  QPainterPath face;
-  face.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-  if (!first) face.addRect(QRectF(r.left() + 0.5, r.top(), r.width() - 1, radius));
-  if (!last) face.addRect(QRectF(r.left() + 0.5, r.bottom() - radius, r.width() - 1, radius));
-  face.setFillRule(Qt::WindingFill);
-  const QPainterPath outline = face.simplified();
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(current && manual ? color(AppColors::fieldFill) : color(AppColors::surface));
-  painter->drawPath(outline);
-  painter->setPen(QPen(color(kUnitRowBorder), 1));
-  painter->setBrush(Qt::NoBrush);
-  painter->drawPath(outline);
-  if (!first) painter->drawLine(r.topLeft() + QPointF(1, 0), r.topRight() - QPointF(1, 0));
-
+  // Only a row that acts turns grey under the keyboard.
+  const RowPaint row = beginRow(painter, option, index, manual);
+  const bool current = row.current;
+  const QRect r = option.rect;
   const UnitRowGeometry g = layoutUnitRow(*unit, r);
   const QColor brand = color(AppColors::primary);
   const QColor grey = color(AppColors::secondaryText);
@@ -162,155 +132,65 @@ void UnitItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->drawText(g.typeBadge, Qt::AlignCenter, unitTypeText(*unit));
 
   painter->setFont(unitLineFont());
-  const int icon = unitRowPx(12);
   const auto drawLine = [&](QRect box, const QString& iconPath, const QString& text) {
-    painter->drawImage(QRect(box.left(), box.center().y() - icon / 2, icon, icon),
-                       SvgIcon::render(iconPath, QSize(icon, icon), grey));
-    painter->setPen(grey);
-    const QRect textBox = box.adjusted(icon + unitRowPx(6), 0, 0, 0);
-    painter->drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(text, Qt::ElideRight, textBox.width()));
+    paintIconLine(painter, box, iconPath, text, grey);
   };
   if (!g.codeLine.isEmpty()) drawLine(g.codeLine, u"assets/icons/ic_tag.svg"_s, *unit->code);
   if (const auto factor = unitFactorText(*unit); factor && !g.factorLine.isEmpty())
     drawLine(g.factorLine, u"assets/icons/ic_swap.svg"_s, *factor);
 
-  for (const UnitRowGeometry::Control& c : g.controls) {
+  for (const InventoryRowButton& c : g.controls) {
     const bool isDelete = c.name == UnitRowControl::remove;
-    const QString iconPath =
-        isDelete ? u"assets/icons/ic_delete.svg"_s : u"assets/icons/ic_pencil.svg"_s;
-    const QColor ink = !c.active  ? color(AppColors::outline)
-                       : isDelete ? color(AppColors::error)
-                                  : brand;
-    const QColor faceColor = current ? color(AppColors::surface) : color(AppColors::fieldFill);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(c.active ? faceColor : color(AppColors::disabled));
-    painter->drawRoundedRect(c.rect, Scale::r(8), Scale::r(8));
-    const int s = unitRowPx(18);
-    painter->drawImage(QRect(c.rect.center() - QPoint(s / 2, s / 2), QSize(s, s)),
-                       SvgIcon::render(iconPath, QSize(s, s), ink));
-    if (current && focused_ == c.name) {
-      painter->setPen(QPen(color(AppColors::focusFrame), 2));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRoundedRect(QRectF(c.rect).adjusted(1, 1, -1, -1), Scale::r(8), Scale::r(8));
-    }
+    paintButton(painter, c,
+                isDelete ? u"assets/icons/ic_delete.svg"_s : u"assets/icons/ic_pencil.svg"_s,
+                isDelete ? color(AppColors::error) : brand, row);
   }
-  // The keyboard's place on a row: the frame around it when no control holds it.
-  if (current && focused_.isEmpty() && option.state.testFlag(QStyle::State_HasFocus)) {
-    painter->setPen(QPen(color(AppColors::focusFrame), 2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
-  }
-  painter->restore();
+  endRow(painter, row);
 }
 
-UnitListView::UnitListView(Action action, QWidget* parent)
-    : QListView(parent), action_(std::move(action)) {
-  setObjectName(u"unitList"_s);
-  model_ = new UnitListModel_(
+namespace {
+
+UnitListModel_* newUnitRowsModel() {
+  return new UnitListModel_(
       [](const UnitModel& row, int role) -> QVariant {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
           return row.name.value_or(QString());
         if (role == UnitRowPointerRole) return QVariant::fromValue(&row);
         return {};
       },
-      [](const UnitModel& row) { return row.id.value_or(row.code.value_or(QString())); }, this);
-  setModel(model_);
-  delegate_ = new UnitItemDelegate(this);
-  setItemDelegate(delegate_);
-  setFrameShape(QFrame::NoFrame);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFocusPolicy(Qt::StrongFocus);
-  setProperty("focusFrame", false);
-  viewport()->setAutoFillBackground(false);
-  setResizeMode(QListView::Adjust);
-  setUniformItemSizes(false);
+      [](const UnitModel& row) { return row.id.value_or(row.code.value_or(QString())); });
 }
 
-UnitRowGeometry UnitListView::geometryOf(int row) const {
-  const QModelIndex index = model_->index(row);
-  const auto* unit = index.data(UnitRowPointerRole).value<const UnitModel*>();
-  if (!unit) return {};
-  return layoutUnitRow(*unit, visualRect(index));
+const UnitModel* unitAtRow(const QAbstractItemModel* model, int row) {
+  return model->index(row, 0).data(UnitRowPointerRole).value<const UnitModel*>();
 }
 
-QString UnitListView::controlAt(QPoint pos) const {
-  const QModelIndex index = indexAt(pos);
-  if (!index.isValid()) return {};
-  for (const auto& c : geometryOf(index.row()).controls)
-    if (c.rect.contains(pos)) return c.name;
-  return UnitRowControl::row;
+}  // namespace
+
+UnitListView::UnitListView(Action action, QWidget* parent)
+    : UnitListView(newUnitRowsModel(), new UnitItemDelegate, std::move(action), parent) {}
+
+UnitListView::UnitListView(UnitListModel_* model, UnitItemDelegate* delegate, Action action,
+                           QWidget* parent)
+    : InventoryRowListView(model, delegate, parent),
+      model_(model),
+      delegate_(delegate),
+      action_(std::move(action)) {
+  setObjectName(u"unitList"_s);
 }
 
-QRect UnitListView::controlRect(int row, const QString& control) const {
-  for (const auto& c : geometryOf(row).controls)
-    if (c.name == control) return c.rect;
-  return {};
+std::vector<InventoryRowButton> UnitListView::controlsOf(int row, QRect rect) const {
+  const UnitModel* unit = unitAtRow(model_, row);
+  return unit ? layoutUnitRow(*unit, rect).controls : std::vector<InventoryRowButton>{};
 }
 
-void UnitListView::activate(int row, const QString& control) {
-  if (row < 0 || row >= model_->rowCount() || !action_) return;
-  const UnitModel unit = (*model_->rows())[static_cast<std::size_t>(row)];
-  // The page edits only what it knows to be a manual unit.
-  if (!isManualUnit(unit)) return;
-  for (const auto& c : geometryOf(row).controls)
-    if (c.name == control && !c.active) return;  // grey and inert
-  action_(control, unit);
+bool UnitListView::rowActs(int row) const {
+  const UnitModel* unit = unitAtRow(model_, row);
+  return unit && isManualUnit(*unit);
 }
 
-void UnitListView::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
-  const QModelIndex index = indexAt(pos);
-  QListView::mouseReleaseEvent(event);
-  if (event->button() != Qt::LeftButton || !index.isValid()) return;
-  activate(index.row(), controlAt(pos));
-}
-
-void UnitListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  if (delegate_) delegate_->setFocusedControl(QString());
-  QListView::currentChanged(current, previous);
-}
-
-void UnitListView::keyPressEvent(QKeyEvent* event) {
-  const QModelIndex current = currentIndex();
-  if (!current.isValid()) {
-    if (model_->rowCount() > 0 && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
-      setCurrentIndex(model_->index(0));
-      return;
-    }
-    QListView::keyPressEvent(event);
-    return;
-  }
-  std::vector<QString> names;
-  for (const auto& c : geometryOf(current.row()).controls) names.push_back(c.name);
-  const auto at = std::find(names.begin(), names.end(), delegate_->focusedControl());
-  switch (event->key()) {
-    case Qt::Key_Right:
-      if (names.empty()) return;
-      delegate_->setFocusedControl(at == names.end()              ? names.front()
-                                   : std::next(at) == names.end() ? *at
-                                                                  : *std::next(at));
-      viewport()->update();
-      return;
-    case Qt::Key_Left:
-      delegate_->setFocusedControl(at == names.end() || at == names.begin() ? QString()
-                                                                            : *std::prev(at));
-      viewport()->update();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      activate(current.row(), delegate_->focusedControl().isEmpty() ? UnitRowControl::row
-                                                                    : delegate_->focusedControl());
-      return;
-    case Qt::Key_Delete:
-      activate(current.row(), UnitRowControl::remove);
-      return;
-    default:
-      QListView::keyPressEvent(event);
-  }
+void UnitListView::run(int row, const QString& control) {
+  if (action_) action_(control, (*model_->rows())[static_cast<std::size_t>(row)]);
 }
 
 }  // namespace zelmora

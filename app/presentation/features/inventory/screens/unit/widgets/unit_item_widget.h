@@ -7,21 +7,16 @@
 
 #include <QtCore/QRect>
 #include <QtCore/QString>
-#include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
 #include <functional>
 #include <vector>
 
 #include "app/data/models/inventory/unit_model.h"
+#include "app/presentation/features/inventory/widgets/inventory_row_list.h"
 #include "app/presentation/kit/list_rows.h"
 
 namespace zelmora {
 
-namespace UnitRowControl {
-inline const QString row = QStringLiteral("row");
-inline const QString edit = QStringLiteral("edit");
-inline const QString remove = QStringLiteral("delete");
-}  // namespace UnitRowControl
+namespace UnitRowControl = InventoryRowControl;
 
 struct UnitRowGeometry {
   QRect badge;
@@ -29,11 +24,7 @@ struct UnitRowGeometry {
   QRect typeBadge;
   QRect codeLine;    // empty without a code
   QRect factorLine;  // empty without a factor
-  struct Control {
-    QString name;
-    QRect rect;
-    bool active = true;
-  };
+  using Control = InventoryRowButton;
   std::vector<Control> controls;  // none for a default unit
   int height = 0;
 };
@@ -44,7 +35,7 @@ inline constexpr int UnitRowPointerRole = Qt::UserRole + 41;
 
 using UnitListModel_ = RecordListModel<UnitModel>;
 
-class UnitItemDelegate : public QStyledItemDelegate {
+class UnitItemDelegate : public InventoryRowDelegate {
   Q_OBJECT
 
  public:
@@ -52,17 +43,9 @@ class UnitItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  void setFocusedControl(QString name) { focused_ = std::move(name); }
-  const QString& focusedControl() const { return focused_; }
-  // The fade-in of row `row`, 0..1; rows without a start are shown.
-  void setRowOpacity(std::function<double(int)> opacity) { opacity_ = std::move(opacity); }
-
- private:
-  QString focused_;
-  std::function<double(int)> opacity_;
 };
 
-class UnitListView : public QListView {
+class UnitListView : public InventoryRowListView {
   Q_OBJECT
 
  public:
@@ -71,21 +54,18 @@ class UnitListView : public QListView {
 
   UnitListModel_* rowsModel() const { return model_; }
   UnitItemDelegate* rowDelegate() const { return delegate_; }
-  QString controlAt(QPoint pos) const;
-  QRect controlRect(int row, const QString& control) const;
-  // Runs what a tap on the control does; nothing for a default unit or an inert control.
-  void activate(int row, const QString& control);
 
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  std::vector<InventoryRowButton> controlsOf(int row, QRect rect) const override;
+  // The page edits only what it knows to be a manual unit.
+  bool rowActs(int row) const override;
+  void run(int row, const QString& control) override;
 
  private:
-  UnitRowGeometry geometryOf(int row) const;
+  UnitListView(UnitListModel_* model, UnitItemDelegate* delegate, Action action, QWidget* parent);
 
-  UnitListModel_* model_ = nullptr;
-  UnitItemDelegate* delegate_ = nullptr;
+  UnitListModel_* model_;
+  UnitItemDelegate* delegate_;
   Action action_;
 };
 

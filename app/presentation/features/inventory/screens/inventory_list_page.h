@@ -1,0 +1,109 @@
+#pragma once
+
+// The frame the inventory's master-data pages share: the page bar, the tool bar with the search
+// field and the add button (a page may put its own buttons before it), the centred empty state,
+// the search that settles 300 ms after the field's last change, the first load after the first
+// layout, and the runs of a form sheet and of a delete that read the list again.
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+
+#include "app/basekit/text_controller.h"
+#include "app/common/utils/keyed_timers.h"
+#include "app/presentation/kit/screen_base.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace zelmora {
+
+class ButtonContainer;
+class SearchInputWidget;
+class ThemedLabel;
+class TimerScheduler;
+
+class InventoryListPage : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSearchWaitMs = 300;
+
+  ~InventoryListPage() override;
+
+  // Reads the page's list; the first time after the first layout.
+  virtual void loadData() = 0;
+
+  SearchInputWidget* search() const { return search_widget_; }
+  ButtonContainer* addButton() const { return add_; }
+  QWidget* emptyState() const { return empty_; }
+  ThemedLabel* emptyText() const { return emptyText_; }
+  // The grey line under the empty state's title; hidden when empty.
+  ThemedLabel* emptyHint() const { return emptyHint_; }
+
+ protected:
+  struct Frame {
+    // Object names: "<key>Search", "add<Key>", "add<Key>Text", "<key>Empty", "<key>EmptyText",
+    // "<key>EmptyHint".
+    QString key;
+    QString title;
+    QString searchHint;
+    std::function<QString()> addText;
+    QString searchTag;
+    // None: the empty state is its title alone.
+    QString emptyIcon;
+    // A light grey page under a white tool bar; else all white.
+    bool greyPage = false;
+    std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  };
+
+  explicit InventoryListPage(Frame frame, QWidget* parent = nullptr);
+
+  // Below the tool bar: the page adds its content, then `emptyState()`.
+  QVBoxLayout* body() const { return body_; }
+  // The tool bar's row; a page's own buttons go before the add button.
+  QHBoxLayout* toolbar() const { return toolbar_; }
+  void addToolbarButton(QWidget* button);
+  const TextController& query() const { return query_; }
+  const std::shared_ptr<TimerScheduler>& timers() const { return frame_.timers; }
+
+  // The search settled: the field's text as typed.
+  virtual void searchSettled(const QString& typed) = 0;
+  // Opens the add form.
+  virtual void addPressed() = 0;
+
+  void setEmptyTexts(const QString& title, const QString& hint = {});
+
+  // Asks with the delete dialog (the red "Delete", "Cancel", an outside tap cancels); "Delete"
+  // runs `confirmed`.
+  void confirmDelete(const QString& title, const QString& question,
+                     std::function<void()> confirmed);
+  // When `deleting` answers true the list is read again; false shows `failed` in a snack bar.
+  QCoro::Task<> reloadAfterDelete(QCoro::Task<bool> deleting, std::function<QString()> failed);
+  // When the sheet closes, saved or dismissed, the list is read again.
+  QCoro::Task<> reloadAfterSheet(QCoro::Task<> sheet);
+
+  void retranslate() override;
+  void showEvent(QShowEvent* event) override;
+  QWidget* firstFocus() override;
+
+ private:
+  Frame frame_;
+  KeyedDebouncer debouncer_;
+  TextController query_;
+  QString lastQuery_;
+  int lastCursor_ = -1;
+  bool started_ = false;
+
+  QVBoxLayout* body_ = nullptr;
+  QHBoxLayout* toolbar_ = nullptr;
+  SearchInputWidget* search_widget_ = nullptr;
+  ThemedLabel* addText_ = nullptr;
+  ButtonContainer* add_ = nullptr;
+  QWidget* empty_ = nullptr;
+  ThemedLabel* emptyText_ = nullptr;
+  ThemedLabel* emptyHint_ = nullptr;
+};
+
+}  // namespace zelmora
