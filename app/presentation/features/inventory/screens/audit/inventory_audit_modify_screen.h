@@ -82,6 +82,8 @@ class InventoryAuditModifyScreen : public ScreenBase {
   bool metadataExpanded() const { return expanded_; }
   bool isNarrow() const { return narrow_; }
 
+  // The shared warehouses without a deletion time, as the select offers them.
+  std::vector<SelectOption> offeredWarehouses() const;
   void openSidePanel();
   void closeSidePanel();
   QCoro::Task<> onSave(bool draft);
@@ -108,7 +110,6 @@ class InventoryAuditModifyScreen : public ScreenBase {
   bool validateForm();
   std::vector<IngredientItemModifierDataProps> listedLines() const;
   QSet<QString> selectedIds() const;
-  std::vector<SelectOption> offeredWarehouses() const;
 
   InventoryAuditModifyScreenDeps deps_;
   TabletAppBar* appBar_ = nullptr;
