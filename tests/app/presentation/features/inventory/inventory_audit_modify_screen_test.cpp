@@ -145,6 +145,10 @@ const QString kRefused = u"Error: Please fill in all required fields"_s;
 TEST(InventoryAuditModifyScreenTest, SavesAreRefusedUntilEveryLineIsCounted) {
   FormRig rig;
   rig.shoot(u"audit_form_empty_1280x800"_s);
+  rig.root->resize(960, 640);
+  rig.shoot(u"audit_form_empty_960x640"_s);
+  rig.root->resize(1280, 800);
+  QCoreApplication::processEvents();
   EXPECT_TRUE(rig.screen->warehouseHint()->isVisible());
   EXPECT_FALSE(rig.screen->nameField()->isVisible()) << "only once a warehouse is chosen";
   for (ButtonContainer* button : {rig.screen->draftButton(), rig.screen->completedButton()}) {
@@ -177,6 +181,8 @@ TEST(InventoryAuditModifyScreenTest, SavesAreRefusedUntilEveryLineIsCounted) {
   EXPECT_EQ(QApplication::focusWidget(), live->actualField()->input());
   EXPECT_EQ(live->actualField()->errorText(), u"Please enter value"_s);
   rig.shoot(u"audit_form_refused_1280x800"_s);
+  rig.root->resize(960, 640);
+  rig.shoot(u"audit_form_refused_960x640"_s);
 }
 
 TEST(InventoryAuditModifyScreenTest, ASaveSendsEveryLineWithItsDifferenceAndClosesTheForm) {
