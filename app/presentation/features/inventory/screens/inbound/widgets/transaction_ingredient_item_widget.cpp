@@ -174,6 +174,24 @@ FieldLabel::FieldLabel(const QString& icon, const QString& text, QWidget* parent
   row->addWidget(label_, 1);
 }
 
+QWidget* badgeFrame(ThemedLabel* label, QColor face, int radius, int inset) {
+  auto* frame = new QWidget;
+  frame->setObjectName(label->objectName() + u"Face"_s);
+  frame->setAttribute(Qt::WA_StyledBackground, true);
+  auto* layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(inset, inset / 3, inset, inset / 3);
+  layout->addWidget(label, 0, Qt::AlignCenter);
+  setBadgeFace(label, face, radius);
+  return frame;
+}
+
+void setBadgeFace(ThemedLabel* label, QColor face, int radius) {
+  QWidget* frame = label->parentWidget();
+  if (!frame) return;
+  frame->setStyleSheet(u"#%1 { background-color: %2; border-radius: %3px; }"_s.arg(
+      frame->objectName(), face.name(), QString::number(radius)));
+}
+
 EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   setObjectName(u"requestLinesEmpty"_s);
   auto* column = new QVBoxLayout(this);
@@ -521,8 +539,12 @@ TransactionIngredientItemWidget::TransactionIngredientItemWidget(
   badge_->setObjectName(u"requestLineNumber"_s);
   badge_->setAlignment(Qt::AlignCenter);
   const int badgeSize = Scale::px(Scale::w(28));
-  badge_->setFixedSize(badgeSize, badgeSize);
-  header->addWidget(badge_, 0, Qt::AlignTop);
+  // The number's box stays within the circle.
+  const int badgeInset = badgeSize * 3 / 16;
+  badge_->setFixedSize(badgeSize - 2 * badgeInset, badgeSize - 2 * badgeInset);
+  QWidget* numberFace = badgeFrame(badge_, color(AppColors::primary), badgeSize / 2, badgeInset);
+  numberFace->setFixedSize(badgeSize, badgeSize);
+  header->addWidget(numberFace, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
   name_ = new ThemedLabel({}, TextRole::titleSmall);
@@ -600,10 +622,8 @@ void TransactionIngredientItemWidget::redraw() {
   bannerText_->setText(u"Missing: "_s + missing.join(u", "_s));
 
   badge_->setText(QString::number(inputs_.position + 1));
-  badge_->setStyleSheet(
-      u"background-color: %1; border-radius: %2px;"_s
-          .arg(color(look_.invalid ? AppColors::error : AppColors::primary).name())
-          .arg(badge_->height() / 2));
+  setBadgeFace(badge_, color(look_.invalid ? AppColors::error : AppColors::primary),
+               badge_->parentWidget()->height() / 2);
   const QString name =
       inputs_.material && inputs_.material->name ? *inputs_.material->name : QString();
   name_->setText(name);
@@ -676,10 +696,8 @@ TransactionIngredientColumn::TransactionIngredientColumn(
   count_ = new ThemedLabel({}, TextRole::labelSmall, Qt::white);
   count_->setObjectName(u"requestLinesCount"_s);
   count_->setAlignment(Qt::AlignCenter);
-  count_->setMinimumWidth(Scale::px(Scale::w(22)));
-  count_->setStyleSheet(u"background-color: %1; border-radius: 9px; padding: 1px 6px;"_s.arg(
-      color(AppColors::primary).name()));
-  title->addWidget(count_);
+  count_->setMinimumWidth(Scale::px(Scale::w(12)));
+  title->addWidget(badgeFrame(count_, color(AppColors::primary), 9, 5));
   title->addStretch(1);
   column->addLayout(title);
   empty_ = new EmptyState;
@@ -810,7 +828,7 @@ void TransactionIngredientColumn::follow() {
     }
     swipe->show();
   }
-  count_->setVisible(!lines.empty());
+  count_->parentWidget()->setVisible(!lines.empty());
   count_->setText(QString::number(lines.size()));
   empty_->setVisible(lines.empty());
 }

@@ -96,6 +96,11 @@ class FieldLabel : public QWidget {
   ThemedLabel* label_;
 };
 
+// A count or number on a filled pill: the face is a frame around the label, `inset` pixels
+// wider on every side, so the whole of the label lies on it.
+QWidget* badgeFrame(ThemedLabel* label, QColor face, int radius, int inset);
+void setBadgeFace(ThemedLabel* label, QColor face, int radius);
+
 // The column's face while the request has no line: "Add Material", no action.
 class EmptyState : public QWidget {
   Q_OBJECT
