@@ -435,13 +435,8 @@ QCoro::Task<> RequestInboundDetailScreen::modify() {
   Navigator* navigator = Navigator::of(this);
   if (!detail || !navigator) co_return;
   QPointer<RequestInboundDetailScreen> self(this);
-  // The editor takes the request as the list knows it.
-  auto request = std::make_shared<RequestTransactionModel>();
-  request->id = detail->id;
-  request->code = detail->code;
-  request->sourceId = detail->sourceId;
-  request->destinationId = detail->destinationId;
-  request->transactionType = detail->transactionType;
+  // The editor takes the whole request, its lines included.
+  auto request = std::make_shared<const RequestTransactionDetailModel>(*detail);
   const auto result = co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(
       RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{request, {}}}));
   if (self && result == true) {
