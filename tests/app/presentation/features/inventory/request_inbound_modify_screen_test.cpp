@@ -262,6 +262,32 @@ TEST_F(RequestModifyScreenTest, ANewRequestSavesAndAnUnsendableOneSaysSo) {
   EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(), u"Create request inbound successfully"_s);
 }
 
+TEST_F(RequestModifyScreenTest, ReturnInTheScanOrSearchFieldSavesNothing) {
+  open();
+  screen->sourceField()->apply(u"v1"_s);
+  screen->destinationField()->apply(u"w2"_s);
+  settle();
+  ASSERT_NE(screen->materials(), nullptr);
+  // A scanner's code ends with Enter: the material comes, the form stays.
+  auto* scan = screen->materials()->scanPanel()->field()->input();
+  scan->setFocus();
+  QTest::keyClicks(scan, u"sku-m1"_s);
+  QTest::keyClick(scan, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(lineIds(), std::vector<QString>{u"m1"_s});
+  EXPECT_FALSE(results->done);
+  EXPECT_TRUE(repository->created.empty());
+  screen->materials()->toggleMode(request_form::Mode::search);
+  settle();
+  auto* search = screen->materials()->searchPanel()->field()->input();
+  search->setFocus();
+  QTest::keyClicks(search, u"ca"_s);
+  QTest::keyClick(search, Qt::Key_Enter);
+  settle();
+  EXPECT_FALSE(results->done);
+  EXPECT_TRUE(repository->created.empty());
+}
+
 TEST_F(RequestModifyScreenTest, CancelBackAndEscapeLeaveWithoutAResult) {
   for (const char* how : {"cancel", "back", "escape"}) {
     SCOPED_TRACE(how);

@@ -191,7 +191,7 @@ void InlineHeader::setValues(int candidates, Mode mode, bool expanded) {
 
 ScanPanel::ScanPanel(std::function<void(const QString&)> onSubmit, std::function<void()> onCamera,
                      std::function<void()> onList, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), onSubmit_(std::move(onSubmit)) {
   setObjectName(u"scanPanel"_s);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -202,8 +202,7 @@ ScanPanel::ScanPanel(std::function<void(const QString&)> onSubmit, std::function
                                .focusedBorder = InputBorder{QColor::fromRgb(kPickerBlue), 1.5, 8},
                                .fillColor = QColor::fromRgb(kPickerScanFace)});
   field_->setObjectName(u"scanField"_s);
-  connect(field_->input(), &QLineEdit::returnPressed, this,
-          [this, onSubmit = std::move(onSubmit)] { onSubmit(field_->input()->text()); });
+  field_->input()->installEventFilter(this);
   row->addWidget(field_, 1);
   camera_ = squareIconButton(u"openCamera"_s, u"assets/icons/qr_code_2.svg"_s, kPickerBlue,
                              std::move(onCamera));
@@ -217,6 +216,17 @@ ScanPanel::ScanPanel(std::function<void(const QString&)> onSubmit, std::function
     badge_->parentWidget()->hide();
     row->addWidget(list_);
   }
+}
+
+bool ScanPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_->input() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (onSubmit_) onSubmit_(field_->input()->text());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ScanPanel::setCount(int count) {
@@ -366,6 +376,7 @@ SearchPanel::SearchPanel(std::function<void(const QString&)> onSearch,
   list_->setFocusPolicy(Qt::TabFocus);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->installEventFilter(this);
+  field_->input()->installEventFilter(this);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { tap(index.row()); });
   column->addWidget(list_);
   empty_ = new ThemedLabel(u"No ingredients found"_s, TextRole::bodyMedium,
@@ -393,6 +404,11 @@ void SearchPanel::tap(int row) {
 }
 
 bool SearchPanel::eventFilter(QObject* watched, QEvent* event) {
+  // Return in the search field stays there: a query saves no form.
+  if (watched == field_->input() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {

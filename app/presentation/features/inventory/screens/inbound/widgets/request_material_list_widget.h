@@ -110,7 +110,12 @@ class ScanPanel : public QWidget {
   InkwellWidget* listButton() const { return list_; }
   ThemedLabel* listBadge() const { return badge_; }
 
+ protected:
+  // Return in the field submits its code and goes no further: a scanner's Enter saves no form.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  std::function<void(const QString&)> onSubmit_;
   CustomTextFormField* field_;
   InkwellWidget* camera_;
   InkwellWidget* list_ = nullptr;
