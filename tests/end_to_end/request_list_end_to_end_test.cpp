@@ -1,21 +1,27 @@
 // The request list and detail against the sample shop: the manager of the dong shop opens
 // "Request inbound" from the section's sidebar, pages to the end, narrows by code, status and
-// warehouse, finds an approved request's delete inert and deletes a requested one; then opens
-// requests from their rows to approve, confirm and reject them; and writes a new request from
-// the list's add button and edits it from its detail.
+// warehouse, finds an approved request's delete inert, deletes a requested one and downloads a
+// report; then opens requests from their rows to approve, confirm and reject them; and writes a
+// new request from the list's add button and edits it from its detail.
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QDesktopServices>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTextBrowser>
 
 #include "app/common/utils/money_utils.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
@@ -89,6 +95,12 @@ void openRequestList(ProgramWindow& program, zelmora_test::ScopedThrottleClock& 
       << " rows " << (screen ? screen->list()->model()->rowCount() : -1);
 }
 
+// The request of `id` as the sample shop holds it.
+RequestTransactionDetailModel storedRequest(const QString& id) {
+  auto repository = ServiceLocator::instance().get<RequestInboundRepository>();
+  return QCoro::waitFor(repository->getRequestTransactionDetail(id));
+}
+
 TEST_F(RequestListEndToEndTest, TheManagerPagesFiltersAndDeletesRequests) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request list walk";
   ShopProgram shop;
@@ -99,13 +111,10 @@ TEST_F(RequestListEndToEndTest, TheManagerPagesFiltersAndDeletesRequests) {
       << "sample shop:\n"
       << shop.output().toStdString();
   // The shop's log arrives on its own time.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        return inventoryCalls(shop.output())
-            .contains(QStringLiteral("DeleteRequestTransaction 200"));
-      },
-      5000))
-      << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
+  for (const char* call : {"DeleteRequestTransaction 200", "GetReport 200"})
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return inventoryCalls(shop.output()).contains(QString::fromLatin1(call)); }, 5000))
+        << call << ": " << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
 
@@ -249,6 +258,49 @@ TEST_F(RequestListEndToEndTest, RequestListWalkStep) {
         return list->model()->rowCount() >= 10;
       },
       10000));
+
+  // A report downloaded from a row's pane: the file in the download folder holds the request's
+  // lines, and "Open File" hands it to the system's handler for files.
+  // A text browser stands in for the system's viewer: it keeps the address it was handed.
+  QTextBrowser opened;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+  const RequestTransactionModel reported = list->rows()->rows()->at(0);
+  list->openPane(0);
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->controlRect(0, RowAction::download).center());
+  QWidget* alert = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (alert = shownWidget(QStringLiteral("downloadAlert"))) != nullptr; }, 10000));
+  auto* alertButtons = alert->findChild<ConfirmationButtonGroupWidget*>();
+  ASSERT_NE(alertButtons, nullptr);
+  EXPECT_EQ(alertButtons->confirmButton()->label()->text(), t().inventory().openFile());
+  tap(throttle, alertButtons->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.source().isEmpty(); }, 5000));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  const QString path = opened.source().toLocalFile();
+  EXPECT_EQ(
+      QFileInfo(path).absolutePath(),
+      QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  if (!rows.isEmpty() && rows.back().isEmpty()) rows.removeLast();
+  const RequestTransactionDetailModel stored = storedRequest(reported.id.value_or(QString()));
+  ASSERT_TRUE(stored.ingredients.has_value());
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(stored.ingredients->size()) + 1)
+      << rows.join(u'\n').toStdString();
+  EXPECT_TRUE(rows.front().startsWith(QStringLiteral("code,sku,ingredientName")))
+      << rows.front().toStdString();
+  for (std::size_t i = 0; i < stored.ingredients->size(); ++i) {
+    const TransactionItemModel& line = (*stored.ingredients)[i];
+    const QStringList fields = rows[static_cast<qsizetype>(i) + 1].split(u',');
+    ASSERT_EQ(fields.size(), 10) << rows[static_cast<qsizetype>(i) + 1].toStdString();
+    EXPECT_EQ(fields[0], reported.code.value_or(QString()));
+    EXPECT_EQ(fields[3], line.measureUnitCode.value_or(QString()));
+    EXPECT_EQ(fields[4], QString::number(line.requestQuantity.value_or(0)));
+    EXPECT_EQ(fields[6], QString::number(line.unitCost.value_or(0), 'f', 0)) << "cents";
+  }
 }
 
 TEST_F(RequestListEndToEndTest, TheManagerApprovesConfirmsAndRejectsFromTheDetail) {
@@ -485,12 +537,6 @@ void pickParty(zelmora_test::ScopedThrottleClock& throttle, VendorWarehouseDropd
   sheet->choose(row);
   // The closing sheet stays a child until it is deleted: the next pick must not find it.
   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
-}
-
-// The request of `id` as the sample shop holds it.
-RequestTransactionDetailModel storedRequest(const QString& id) {
-  auto repository = ServiceLocator::instance().get<RequestInboundRepository>();
-  return QCoro::waitFor(repository->getRequestTransactionDetail(id));
 }
 
 TEST_F(RequestListEndToEndTest, RequestEditorWalkStep) {
