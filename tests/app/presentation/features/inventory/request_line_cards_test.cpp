@@ -6,6 +6,7 @@
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
@@ -16,6 +17,7 @@
 #include "app/presentation/features/inventory/widgets/qr_scanner/inventory_qr_scanner_sheet.h"
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/themed_label.h"
@@ -95,7 +97,7 @@ class LineRig : public payment_test::WidgetRig {
     bloc->add(InitRequestInboundEvent{request, type});
   }
   TransactionIngredientItemWidget* card(const LineInputs& inputs) {
-    return mount(new TransactionIngredientItemWidget(bloc, inputs));
+    return mount(new TransactionIngredientItemWidget(bloc, inputs, timers));
   }
   const TransactionItemModel& line(std::size_t i) const {
     return (*bloc->state().requestIngredients)[i];
@@ -167,6 +169,39 @@ TEST(RequestLineCardsTest, WhatALineAndItsStockShow) {
                 u"In stock: "_s + InventoryUtil::formatQty(*c.inStock));
     delete card;
   }
+}
+
+TEST(RequestLineCardsTest, TheFadeRunsOnTheSchedulersTimeAndALongNameIsCut) {
+  LineRig rig;
+  LineInputs inputs{.line = fullLine("m1", 8), .material = lineMaterial("m1")};
+  inputs.material->name = QString(u"Cà phê hạt rang xay "_s).repeated(8);
+  TransactionIngredientItemWidget* card = rig.card(inputs);
+  card->setFixedWidth(360);
+  rig.settle();
+  const auto opacity = [&] {
+    return static_cast<QGraphicsOpacityEffect*>(card->graphicsEffect())->opacity();
+  };
+  EXPECT_DOUBLE_EQ(opacity(), 1.0);
+  // Two lines at most, the second one ending in an ellipsis; the whole name kept.
+  EXPECT_EQ(card->name()->maxLines(), 2);
+  EXPECT_EQ(card->name()->fullText(), *inputs.material->name);
+  EXPECT_TRUE(card->name()->text().endsWith(u'…')) << card->name()->text().toStdString();
+  EXPECT_LE(card->name()->height(), card->name()->fontMetrics().lineSpacing() * 2 + 2);
+
+  // A line that lost its ratio fades to 72 % over 180 ms of the scheduler's time, and back.
+  LineInputs missing = inputs;
+  missing.line.ratio.reset();
+  card->setInputs(missing);
+  EXPECT_DOUBLE_EQ(opacity(), 1.0) << "no time has passed";
+  rig.timers->advance(std::chrono::milliseconds(96));
+  EXPECT_GT(opacity(), 0.72);
+  EXPECT_LT(opacity(), 1.0);
+  rig.timers->advance(std::chrono::milliseconds(200));
+  EXPECT_DOUBLE_EQ(opacity(), 0.72);
+  card->setInputs(inputs);
+  rig.timers->advance(std::chrono::milliseconds(300));
+  EXPECT_DOUBLE_EQ(opacity(), 1.0);
+  delete card;
 }
 
 TEST(RequestLineCardsTest, QuantityAndCostTextsAndWhatTheySend) {

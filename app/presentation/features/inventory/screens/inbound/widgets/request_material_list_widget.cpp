@@ -482,7 +482,7 @@ RequestInboundMaterialListWidget::RequestInboundMaterialListWidget(
     column->addStretch(1);
   }
   if (displayMode_ != RequestInboundMaterialDisplayMode::pickerOnly)
-    lines_ = new TransactionIngredientColumn(bloc_);
+    lines_ = new TransactionIngredientColumn(bloc_, options_.timers);
   auto* layout = displayMode_ == RequestInboundMaterialDisplayMode::full
                      ? static_cast<QBoxLayout*>(new QHBoxLayout(content))
                      : static_cast<QBoxLayout*>(new QVBoxLayout(content));
