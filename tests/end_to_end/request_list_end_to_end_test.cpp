@@ -101,21 +101,26 @@ RequestTransactionDetailModel storedRequest(const QString& id) {
   return QCoro::waitFor(repository->getRequestTransactionDetail(id));
 }
 
-TEST_F(RequestListEndToEndTest, TheManagerPagesFiltersAndDeletesRequests) {
-  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request list walk";
+// Runs `step` as a program of its own against a fresh sample shop; every one of `calls` must
+// show in the shop's log and nothing may have been refused.
+void runWalk(const char* step, std::initializer_list<const char*> calls) {
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", "RequestListWalkStep"))
-      << "sample shop:\n"
-      << shop.output().toStdString();
+  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", step)) << "sample shop:\n"
+                                                                     << shop.output().toStdString();
   // The shop's log arrives on its own time.
-  for (const char* call : {"DeleteRequestTransaction 200", "GetReport 200"})
+  for (const char* call : calls)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return inventoryCalls(shop.output()).contains(QString::fromLatin1(call)); }, 5000))
         << call << ": " << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+TEST_F(RequestListEndToEndTest, TheManagerPagesFiltersAndDeletesRequests) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request list walk";
+  runWalk("RequestListWalkStep", {"DeleteRequestTransaction 200", "GetReport 200"});
 }
 
 TEST_F(RequestListEndToEndTest, RequestListWalkStep) {
@@ -305,19 +310,8 @@ TEST_F(RequestListEndToEndTest, RequestListWalkStep) {
 
 TEST_F(RequestListEndToEndTest, TheManagerApprovesConfirmsAndRejectsFromTheDetail) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request detail walk";
-  ShopProgram shop;
-  ASSERT_TRUE(shopStarted(shop));
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", "RequestDetailWalkStep"))
-      << "sample shop:\n"
-      << shop.output().toStdString();
-  for (const char* call :
-       {"UpdateRequestTransactionStatus 200", "ConfirmQuantityRequestTransaction 200"})
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return inventoryCalls(shop.output()).contains(QString::fromLatin1(call)); }, 5000))
-        << call << ": " << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
-  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+  runWalk("RequestDetailWalkStep",
+          {"UpdateRequestTransactionStatus 200", "ConfirmQuantityRequestTransaction 200"});
 }
 
 // The search narrowed to `code`, its row opened with Return; `detail` once it has loaded.
@@ -490,18 +484,7 @@ TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
 
 TEST_F(RequestListEndToEndTest, TheManagerWritesARequestAndEditsIt) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request editor walk";
-  ShopProgram shop;
-  ASSERT_TRUE(shopStarted(shop));
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", "RequestEditorWalkStep"))
-      << "sample shop:\n"
-      << shop.output().toStdString();
-  for (const char* call : {"CreateTransaction 200", "UpdateRequestTransaction 200"})
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return inventoryCalls(shop.output()).contains(QString::fromLatin1(call)); }, 5000))
-        << call << ": " << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
-  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+  runWalk("RequestEditorWalkStep", {"CreateTransaction 200", "UpdateRequestTransaction 200"});
 }
 
 // The editor on top of the section's pages once its pickers have their lists.
