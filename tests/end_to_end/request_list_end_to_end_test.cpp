@@ -1,32 +1,45 @@
 // The request list and detail against the sample shop: the manager of the dong shop opens
 // "Request inbound" from the section's sidebar, pages to the end, narrows by code, status and
-// warehouse, finds an approved request's delete inert and deletes a requested one; then opens
-// requests from their rows to approve, confirm and reject them.
+// warehouse, finds an approved request's delete inert, deletes a requested one and downloads a
+// report; then opens requests from their rows to approve, confirm and reject them; and writes a
+// new request from the list's add button and edits it from its detail.
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QDesktopServices>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTextBrowser>
 
+#include "app/common/utils/money_utils.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inbound/inventory_inbound_screen.h"
 #include "app/presentation/features/inventory/screens/inbound/request_inbound_detail_screen.h"
+#include "app/presentation/features/inventory/screens/inbound/request_inbound_modify_screen.h"
 #include "app/presentation/features/inventory/screens/inbound/widgets/request_inbound_item_widget.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/request_material_list_widget.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/transaction_ingredient_item_widget.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/widgets/select_warehouse_vendor_widget.h"
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
+#include "app/presentation/features/inventory/widgets/vendor_warehouse_dropdown.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"
@@ -82,24 +95,32 @@ void openRequestList(ProgramWindow& program, zelmora_test::ScopedThrottleClock& 
       << " rows " << (screen ? screen->list()->model()->rowCount() : -1);
 }
 
-TEST_F(RequestListEndToEndTest, TheManagerPagesFiltersAndDeletesRequests) {
-  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request list walk";
+// The request of `id` as the sample shop holds it.
+RequestTransactionDetailModel storedRequest(const QString& id) {
+  auto repository = ServiceLocator::instance().get<RequestInboundRepository>();
+  return QCoro::waitFor(repository->getRequestTransactionDetail(id));
+}
+
+// Runs `step` as a program of its own against a fresh sample shop; every one of `calls` must
+// show in the shop's log and nothing may have been refused.
+void runWalk(const char* step, std::initializer_list<const char*> calls) {
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", "RequestListWalkStep"))
-      << "sample shop:\n"
-      << shop.output().toStdString();
+  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", step)) << "sample shop:\n"
+                                                                     << shop.output().toStdString();
   // The shop's log arrives on its own time.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        return inventoryCalls(shop.output())
-            .contains(QStringLiteral("DeleteRequestTransaction 200"));
-      },
-      5000))
-      << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
+  for (const char* call : calls)
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return inventoryCalls(shop.output()).contains(QString::fromLatin1(call)); }, 5000))
+        << call << ": " << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+TEST_F(RequestListEndToEndTest, TheManagerPagesFiltersAndDeletesRequests) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request list walk";
+  runWalk("RequestListWalkStep", {"DeleteRequestTransaction 200", "GetReport 200"});
 }
 
 TEST_F(RequestListEndToEndTest, RequestListWalkStep) {
@@ -242,23 +263,55 @@ TEST_F(RequestListEndToEndTest, RequestListWalkStep) {
         return list->model()->rowCount() >= 10;
       },
       10000));
+
+  // A report downloaded from a row's pane: the file in the download folder holds the request's
+  // lines, and "Open File" hands it to the system's handler for files.
+  // A text browser stands in for the system's viewer: it keeps the address it was handed.
+  QTextBrowser opened;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+  const RequestTransactionModel reported = list->rows()->rows()->at(0);
+  list->openPane(0);
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->controlRect(0, RowAction::download).center());
+  QWidget* alert = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (alert = shownWidget(QStringLiteral("downloadAlert"))) != nullptr; }, 10000));
+  auto* alertButtons = alert->findChild<ConfirmationButtonGroupWidget*>();
+  ASSERT_NE(alertButtons, nullptr);
+  EXPECT_EQ(alertButtons->confirmButton()->label()->text(), t().inventory().openFile());
+  tap(throttle, alertButtons->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.source().isEmpty(); }, 5000));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  const QString path = opened.source().toLocalFile();
+  EXPECT_EQ(
+      QFileInfo(path).absolutePath(),
+      QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  if (!rows.isEmpty() && rows.back().isEmpty()) rows.removeLast();
+  const RequestTransactionDetailModel stored = storedRequest(reported.id.value_or(QString()));
+  ASSERT_TRUE(stored.ingredients.has_value());
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(stored.ingredients->size()) + 1)
+      << rows.join(u'\n').toStdString();
+  EXPECT_TRUE(rows.front().startsWith(QStringLiteral("code,sku,ingredientName")))
+      << rows.front().toStdString();
+  for (std::size_t i = 0; i < stored.ingredients->size(); ++i) {
+    const TransactionItemModel& line = (*stored.ingredients)[i];
+    const QStringList fields = rows[static_cast<qsizetype>(i) + 1].split(u',');
+    ASSERT_EQ(fields.size(), 10) << rows[static_cast<qsizetype>(i) + 1].toStdString();
+    EXPECT_EQ(fields[0], reported.code.value_or(QString()));
+    EXPECT_EQ(fields[3], line.measureUnitCode.value_or(QString()));
+    EXPECT_EQ(fields[4], QString::number(line.requestQuantity.value_or(0)));
+    EXPECT_EQ(fields[6], QString::number(line.unitCost.value_or(0), 'f', 0)) << "cents";
+  }
 }
 
 TEST_F(RequestListEndToEndTest, TheManagerApprovesConfirmsAndRejectsFromTheDetail) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request detail walk";
-  ShopProgram shop;
-  ASSERT_TRUE(shopStarted(shop));
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "RequestListEndToEndTest", "RequestDetailWalkStep"))
-      << "sample shop:\n"
-      << shop.output().toStdString();
-  for (const char* call :
-       {"UpdateRequestTransactionStatus 200", "ConfirmQuantityRequestTransaction 200"})
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return inventoryCalls(shop.output()).contains(QString::fromLatin1(call)); }, 5000))
-        << call << ": " << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
-  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+  runWalk("RequestDetailWalkStep",
+          {"UpdateRequestTransactionStatus 200", "ConfirmQuantityRequestTransaction 200"});
 }
 
 // The search narrowed to `code`, its row opened with Return; `detail` once it has loaded.
@@ -427,6 +480,136 @@ TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
   EXPECT_FALSE(detail->confirmButton()->isVisible());
   backToTheRow(throttle, screen, detail, QStringLiteral("XUAT-2001"),
                RequestTransactionStatusEnum::rejected);
+}
+
+TEST_F(RequestListEndToEndTest, TheManagerWritesARequestAndEditsIt) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request editor walk";
+  runWalk("RequestEditorWalkStep", {"CreateTransaction 200", "UpdateRequestTransaction 200"});
+}
+
+// The editor on top of the section's pages once its pickers have their lists.
+RequestInboundModifyScreen* shownEditor() {
+  auto* top = InventoryRootScreen::navigator()->top();
+  auto* editor = top ? qobject_cast<RequestInboundModifyScreen*>(top->widget()) : nullptr;
+  return editor && editor->sourceField() && editor->sourceField()->dropdown()->button()->count() > 0
+             ? editor
+             : nullptr;
+}
+
+// `id` picked in the sheet a tap on `field` opens; back once the sheet is gone.
+void pickParty(zelmora_test::ScopedThrottleClock& throttle, VendorWarehouseDropdown* field,
+               const QString& id) {
+  tap(throttle, field->dropdown()->button());
+  SelectVendorAndWarehouseBottomContent* found = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* content = qobject_cast<SelectVendorAndWarehouseBottomContent*>(w);
+              content && content->isVisible() && content->model()->rowCount() > 0)
+            found = content;
+        return found != nullptr;
+      },
+      10000))
+      << id.toStdString();
+  const QPointer<SelectVendorAndWarehouseBottomContent> sheet = found;
+  int row = -1;
+  for (std::size_t r = 0; r < sheet->model()->rows()->size(); ++r)
+    if (const auto& entry = sheet->model()->rows()->at(r); !entry.isTitle && entry.entry.id == id)
+      row = static_cast<int>(r);
+  ASSERT_GE(row, 0) << id.toStdString();
+  sheet->choose(row);
+  // The closing sheet stays a child until it is deleted: the next pick must not find it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+}
+
+TEST_F(RequestListEndToEndTest, RequestEditorWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the request editor walk";
+  using inventory::TransactionTypeEnum;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  InventoryInboundScreen* screen = nullptr;
+  openRequestList(program, throttle, screen);
+  if (HasFatalFailure()) return;
+  QStringList shown;
+
+  // A new import: a vendor, a warehouse, a scanned material and its quantity.
+  tap(throttle, screen->addButton());
+  RequestInboundModifyScreen* editor = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = shownEditor()) != nullptr; }, 10000));
+  EXPECT_EQ(editor->appBar()->titleLabel()->fullText(), t().inventory().createRequest());
+  EXPECT_EQ(editor->typeField()->dropdown()->state().value(),
+            TransactionTypeEnum::importFromVendorsToWarehouses);
+  const QString vendor = QStringLiteral("hcm-vendor-4");
+  const QString warehouse = QStringLiteral("hcm-warehouse-1");
+  const QString material = QStringLiteral("hcm-material-1");
+  pickParty(throttle, editor->sourceField(), vendor);
+  if (HasFatalFailure()) return;
+  pickParty(throttle, editor->destinationField(), warehouse);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->materials() != nullptr; }, 5000));
+  const QString code = editor->codeField()->state().value().value_or(QString());
+  EXPECT_TRUE(code.startsWith(QStringLiteral("NHAP-"))) << code.toStdString();
+  // The material area is made again when the form's width crosses the narrow layout's: each
+  // look-up starts from the editor.
+  ASSERT_NE(editor->materials()->scanPanel(), nullptr);
+  auto* scan = editor->materials()->scanPanel()->field()->input();
+  scan->setFocus();
+  QTest::keyClicks(scan, QStringLiteral("NL-0001"));
+  QTest::keyClick(scan, Qt::Key_Return);  // a scanner's Enter: the line comes, nothing is saved
+  const auto cards = [&] { return editor->materials()->lines()->cards(); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 1u; }, 5000));
+  enter(cards()[0]->form()->quantityField()->input(), QStringLiteral("3"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return cards().size() == 1u && cards()[0]->inputs().line.requestQuantity == 3.0; },
+      5000));
+  EXPECT_EQ(InventoryRootScreen::navigator()->top()->widget(), editor);
+  ASSERT_FALSE(editor->buttons()->confirmButton()->options().disabled);
+  tap(throttle, editor->buttons()->confirmButton());
+  EXPECT_TRUE(waitForToast(screen, t().inventory().invInboundCreateSuccess(), shown))
+      << shown.join(QStringLiteral(", ")).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return InventoryRootScreen::navigator()->top()->widget() == screen; }, 10000));
+
+  // The list finds it; its detail shows the line and its value to the cent.
+  RequestInboundDetailScreen* detail = nullptr;
+  openRequest(screen, code, detail);
+  if (HasFatalFailure()) return;
+  const QString id = screen->list()->rows()->rows()->front().id.value_or(QString());
+  RequestTransactionDetailModel stored = storedRequest(id);
+  EXPECT_EQ(stored.sourceId, vendor);
+  EXPECT_EQ(stored.destinationId, warehouse);
+  ASSERT_TRUE(stored.ingredients && stored.ingredients->size() == 1u);
+  EXPECT_EQ(stored.ingredients->front().ingredientId, material);
+  EXPECT_EQ(stored.ingredients->front().requestQuantity, 3.0);
+  EXPECT_EQ(stored.ingredients->front().unitCost, 25000000.0) << "250,000.00 a kilogram";
+  EXPECT_EQ(detail->table()->rowCount(), 1);
+  EXPECT_EQ(detail->totalValue()->text(), formatCurrency(3 * 25000000.0));
+
+  // Its pen opens the editor filled; a new quantity saved shows on the detail.
+  tap(throttle, detail->pen()->findChild<InkwellWidget*>());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (editor = shownEditor()) != nullptr && editor->materials(); }, 10000));
+  EXPECT_EQ(editor->appBar()->titleLabel()->fullText(), code);
+  EXPECT_EQ(editor->sourceField()->currentValue(), vendor);
+  EXPECT_EQ(editor->destinationField()->currentValue(), warehouse);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 1u; }, 5000));
+  enter(cards()[0]->form()->quantityField()->input(), QStringLiteral("4.5"));
+  tap(throttle, editor->buttons()->confirmButton());
+  EXPECT_TRUE(waitForToast(detail, t().inventory().invInboundUpdateSuccess(), shown))
+      << shown.join(QStringLiteral(", ")).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return InventoryRootScreen::navigator()->top()->widget() == detail &&
+               detail->totalValue()->text() == formatCurrency(4.5 * 25000000.0);
+      },
+      10000))
+      << detail->totalValue()->text().toStdString();
+  stored = storedRequest(id);
+  ASSERT_TRUE(stored.ingredients && stored.ingredients->size() == 1u);
+  EXPECT_EQ(stored.ingredients->front().requestQuantity, 4.5);
+  EXPECT_EQ(stored.ingredients->front().unitCost, 25000000.0);
+  EXPECT_EQ(stored.code, code);
 }
 
 }  // namespace

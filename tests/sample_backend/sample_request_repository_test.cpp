@@ -7,6 +7,7 @@
 #include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/request_material_list_widget.h"
 #include "sample_inventory_fixture.h"
 
 namespace zelmora_test {
@@ -293,6 +294,29 @@ TEST_F(SampleRequestRepositoryTest, TheEditorHolderCreatesARequestAndAnUpdateKee
   EXPECT_EQ(updated.ingredients->at(0).requestQuantity, 4.0);
   EXPECT_EQ(updated.ingredients->at(0).unitCost, sent.unitCost);
   EXPECT_EQ(updated.ingredients->at(0).discountAmount, sent.discountAmount);
+}
+
+TEST_F(SampleRequestRepositoryTest, ASampleSkuScannedInThePickerAddsItsMaterial) {
+  using namespace zelmora::inbound_edit;
+  using namespace zelmora::request_form;
+  auto editor = std::make_shared<zelmora::RequestInboundEditBloc>(
+      std::make_shared<RequestInboundRepositoryImpl>(client));
+  editor->add(
+      InitRequestInboundEvent{std::nullopt, TransactionTypeEnum::importFromVendorsToWarehouses});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->state().ingredients->empty(); }, 10000));
+  {
+    RequestInboundMaterialListWidget picker(editor, RequestInboundMaterialDisplayMode::full,
+                                            RequestInboundMaterialInitialMode::scan);
+    picker.onSkuScanned(u" nl-0001 "_s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !editor->state().requestIngredients->empty(); }, 10000));
+    EXPECT_EQ(editor->state().requestIngredients->at(0).ingredientId,
+              QString::fromLatin1(kRequestCoffee));
+    picker.onSkuScanned(u"NL-0001"_s);
+    EXPECT_EQ(editor->state().requestIngredients->size(), 1u);
+    EXPECT_EQ(editor->state().requestIngredients->at(0).requestQuantity, 2.0);
+  }
+  editor->close();
 }
 
 }  // namespace

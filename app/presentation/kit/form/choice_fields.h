@@ -38,6 +38,9 @@ QString choiceText(const T& value) {
     return value;
   else if constexpr (std::is_arithmetic_v<T>)
     return QString::number(value);
+  else if constexpr (std::is_enum_v<T>)
+    // A plain enum has no text of its own: an empty one would hide the chosen item.
+    return QString::number(static_cast<long long>(value));
   else
     return QVariant::fromValue(value).toString();
 }

@@ -477,6 +477,15 @@ TEST_F(FormFieldsTest, DropdownShowsHintOrValueTextAndErrorsOnlyWhenRequired) {
   EXPECT_TRUE(required->frame()->hasError());
   EXPECT_EQ(required->frame()->errorLine()->text(), u"No"_s);
 
+  // A plain enum's chosen item shows (its value has no text of its own).
+  enum class Side { left, right };
+  auto* sides =
+      place(new DropdownField<Side>({.initialValue = Side::right,
+                                     .items = {{Side::left, u"Left"_s}, {Side::right, u"Right"_s}},
+                                     .name = u"side"_s,
+                                     .label = u"Side"_s}));
+  EXPECT_EQ(sides->shownText(), u"Right"_s);
+
   auto* empty = place(new DropdownField<QString>({.name = u"c"_s, .label = u"C"_s}));
   EXPECT_FALSE(empty->frame()->fieldEnabled());
   EXPECT_FALSE(empty->canChoose());

@@ -1,6 +1,7 @@
 #include "app/presentation/features/inventory/modals/inventory_modal.h"
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/screens/inbound/request_inbound_detail_screen.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/widgets/select_warehouse_vendor_widget.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -56,6 +57,19 @@ QCoro::Task<> InventoryModal::showSelectVendorAndWarehouse(
                                                              .onChanged = std::move(onChanged)});
   auto shown = BaseBottomSheet::show<bool>(context, content,
                                            pickerSheet(t().inventory().selectWarehouseOrVendor()));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> InventoryModal::showConfirmQuantity(QWidget* context,
+                                                  std::shared_ptr<RequestInboundDetailBloc> bloc) {
+  auto* content = new confirm_quantity::ConfirmQuantityBottomSheet(std::move(bloc));
+  // The default sheet's width, its lines' height up to 70 % of the screen.
+  SheetOptions sheet = pickerSheet(t().inventory().invModalsConfirmQuantity());
+  BoxConstraints limits = BaseBottomSheet::constraintsFor({});
+  limits.minHeight = 0;
+  limits.maxHeight = Scale::sh(kPickerHeightShare);
+  sheet.boxConstraints = limits;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(sheet));
   co_await std::move(shown);
 }
 

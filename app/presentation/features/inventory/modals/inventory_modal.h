@@ -21,6 +21,7 @@ struct SelectOption;
 struct VendorModel;
 struct WarehouseModel;
 class TimerScheduler;
+class RequestInboundDetailBloc;
 
 class InventoryModal {
  public:
@@ -41,6 +42,11 @@ class InventoryModal {
       std::function<void(const std::optional<QString>&, std::optional<bool>)> onChanged,
       std::optional<QString> selectedId, std::vector<VendorModel> vendors,
       std::vector<WarehouseModel> warehouses);
+
+  // "Confirm quantity": the actual quantities of the request `bloc` holds, at most 70 % high;
+  // the sheet shares the holder and leaves it open when it closes.
+  static QCoro::Task<> showConfirmQuantity(QWidget* context,
+                                           std::shared_ptr<RequestInboundDetailBloc> bloc);
 
   // The frame of the picker sheets: titled, at most 70 % of the screen high.
   static SheetOptions pickerSheet(QString title);

@@ -5,6 +5,7 @@
 #include "app/presentation/features/inventory/domain/inventory_menu.h"
 #include "app/presentation/features/inventory/screens/inbound/inventory_inbound_screen.h"
 #include "app/presentation/features/inventory/screens/inbound/request_inbound_detail_screen.h"
+#include "app/presentation/features/inventory/screens/inbound/request_inbound_modify_screen.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/routes/routes.h"
@@ -47,6 +48,7 @@ InventoryRoutes& InventoryRoutes::instance() {
     InventoryRoutes built;
     registerInboundPages(built);
     registerInboundDetailPage(built);
+    registerInboundModifyPage(built);
     return built;
   }();
   return routes;

@@ -20,6 +20,7 @@
 namespace zelmora {
 
 struct RequestTransactionModel;  // the request record, with the request pages
+struct RequestTransactionDetailModel;
 
 namespace InventoryRouteName {
 inline const QString home = QStringLiteral("/");  // the phone layout's menu page
@@ -51,8 +52,8 @@ struct RequestInboundDetailArgs {
   QString code;
 };
 struct RequestInboundModifyArgs {
-  std::shared_ptr<const RequestTransactionModel> transactionDetail;  // none: a new request
-  std::optional<QString> transactionType;                            // the wire text
+  std::shared_ptr<const RequestTransactionDetailModel> transactionDetail;  // none: a new request
+  std::optional<QString> transactionType;                                  // the wire text
 };
 
 using InventoryPageBuilder = std::function<QWidget*(const RouteSettings&)>;

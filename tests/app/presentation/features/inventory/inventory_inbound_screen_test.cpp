@@ -13,6 +13,7 @@
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inbound/inventory_inbound_screen.h"
@@ -67,6 +68,12 @@ class InboundScreenTest : public ::testing::Test {
       ServiceLocator::instance().registerFactory<RequestInboundDetailBloc>([] {
         static const auto none = std::make_shared<FakeRequestRepository>();
         return std::make_shared<RequestInboundDetailBloc>(none);
+      });
+    // So does the editor the add button opens.
+    if (!ServiceLocator::instance().isRegistered<RequestInboundEditBloc>())
+      ServiceLocator::instance().registerFactory<RequestInboundEditBloc>([] {
+        static const auto none = std::make_shared<FakeRequestRepository>();
+        return std::make_shared<RequestInboundEditBloc>(none);
       });
     bloc = std::make_shared<RequestInboundBloc>(repository, rig.timers);
     rig.root->show();
@@ -442,6 +449,16 @@ TEST_F(InboundScreenTest, KeysWalkTheHeaderTheRowsAndThePaneAndTextsReadAt4_5To1
       << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
   rig.screenshot(u"request_list_1280x800.png"_s);
   list->openPane(0);
+  // The pane slides in over 200 ms of the scheduler's time; opening it again restarts nothing.
+  EXPECT_EQ(list->paneShown(), 0.0);
+  rig.timers->advance(100ms);
+  EXPECT_GT(list->paneShown(), 0.0);
+  EXPECT_LT(list->paneShown(), 1.0);
+  const double halfway = list->paneShown();
+  list->openPane(0);
+  EXPECT_EQ(list->paneShown(), halfway);
+  rig.timers->advance(150ms);
+  EXPECT_EQ(list->paneShown(), 1.0);
   rig.root->resize(960, 640);
   rig.screenshot(u"request_list_pane_960x640.png"_s);
 }

@@ -3,6 +3,7 @@
 // sheet with its outline and its Confirm.
 #include <gtest/gtest.h>
 
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
@@ -10,11 +11,13 @@
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inbound/request_inbound_detail_screen.h"
+#include "app/presentation/features/inventory/widgets/describe_trans_type_widget.h"
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "request_inbound_fake.h"
@@ -145,6 +148,10 @@ TEST_F(RequestDetailScreenTest, ThePenAndTheActionsFollowTheStatusAndTheDeletedF
     EXPECT_EQ(screen->table()->item(1, 0)->text(), u"Cà phê\n"_s) << "no material measure";
     EXPECT_EQ(screen->lineCount()->text(), u"2"_s);
     EXPECT_EQ(screen->totalValue()->text(), u"$150.00"_s) << "a missing total adds 0";
+    const TransactionRoute& route = screen->route()->route();
+    EXPECT_EQ(route.source, (RouteSide{PlaceKind::warehouse, u"From"_s, u"Kho 1"_s,
+                                       c.deletedSource.value_or(false)}));
+    EXPECT_EQ(route.destination, (RouteSide{PlaceKind::warehouse, u"To"_s, u"Kho 2"_s, false}));
     screen->appBar()->back();
     settle();
     ASSERT_TRUE(results->done);
@@ -188,8 +195,8 @@ TEST_F(RequestDetailScreenTest, TheSheetOutlinesShortLinesAndConfirmsOnlyWithinT
   EXPECT_TRUE(content->figures()[0]->isVisible());
   EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
       << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
-  EXPECT_EQ(content->figures()[0]->texts(),
-            (QStringList{u"In stock: 10000"_s, u"Requested: 0"_s, u"Lost: 0"_s, u"Defective: 0"_s}));
+  EXPECT_EQ(content->figures()[0]->texts(), (QStringList{u"In stock: 10000"_s, u"Requested: 0"_s,
+                                                         u"Lost: 0"_s, u"Defective: 0"_s}));
   // 10 kg in stock are 10000 g.
   struct Case {
     const char* text;
@@ -210,11 +217,16 @@ TEST_F(RequestDetailScreenTest, TheSheetOutlinesShortLinesAndConfirmsOnlyWithinT
   settle();
   EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(), u"Confirm quantity failed"_s);
   ASSERT_EQ(sheet(), content) << "kept open";
+  EXPECT_LE(content->window()->findChild<QWidget*>(u"sheet"_s)->height(),
+            qRound(rig.root->height() * 0.7) + 1)
+      << "at most 70 % high";
+  rig.screenshot(u"request_detail_approved_sheet_1280x800.png"_s);
   repository->writeAnswer = true;
   QTest::keyClick(content->fields()[1], Qt::Key_Return);
   settle();
   EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(), u"Confirm quantity success"_s);
   EXPECT_EQ(sheet(), nullptr);
+  EXPECT_FALSE(bloc->isClosed()) << "the sheet shares the screen's holder";
   ASSERT_EQ(repository->confirmed.size(), 2u);
   EXPECT_EQ(repository->confirmed[1]["ingredients"][0]["actualQuantity"], 9000.0);
   EXPECT_EQ(repository->confirmed[1]["ingredients"][0]["unitCost"], 1250.0);
@@ -298,6 +310,130 @@ TEST_F(RequestDetailScreenTest, TheLinesNameTheirUnitsAndKeepTheirColumnsWithinB
   rig.screenshot(u"request_detail_requested_960x640.png"_s);
   EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
       << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
+
+  // Approved, with the sheet open in the smaller window.
+  detail.status = RequestTransactionStatusEnum::approved;
+  open(detail);
+  rig.click(screen->confirmButton());
+  settle();
+  ASSERT_NE(sheet(), nullptr);
+  QWidget* box = rig.root->top()->widget()->findChild<QWidget*>(u"sheet"_s);
+  ASSERT_NE(box, nullptr);
+  EXPECT_LE(box->height(), qRound(640 * 0.7) + 1);
+  EXPECT_TRUE(box->geometry().bottom() <= rig.root->height()) << "the buttons stay in the window";
+  QTest::qWait(ModalRoute::kSheetEnterMs + 50);  // the sheet's slide
+  rig.screenshot(u"request_detail_approved_sheet_960x640.png"_s);
+}
+
+// Every type's two sides: the kind of place, the caller's name or the kind's own text, the
+// deleted marks and the labels.
+TEST(RequestRouteTest, EachTypeNamesAndColoursItsSides) {
+  using K = PlaceKind;
+  struct Case {
+    TransactionTypeEnum type;
+    K from;
+    const char* fromText;
+    K to;
+    const char* toText;
+  };
+  const std::vector<Case> cases = {
+      {TransactionTypeEnum::importFromVendorsToWarehouses, K::vendor, "A", K::warehouse, "B"},
+      {TransactionTypeEnum::importFromLostToWarehouses, K::lost, "Lost", K::warehouse, "B"},
+      {TransactionTypeEnum::importFromOrderToWarehouses, K::order, "Order #", K::warehouse, "B"},
+      {TransactionTypeEnum::importFromBalanceToWarehouses, K::balance, "Balance", K::warehouse,
+       "B"},
+      {TransactionTypeEnum::transferFromWarehousesToVendors, K::warehouse, "A", K::vendor, "B"},
+      {TransactionTypeEnum::transferFromWarehousesToWarehouses, K::warehouse, "A", K::warehouse,
+       "B"},
+      {TransactionTypeEnum::transferFromWarehousesToDestruction, K::warehouse, "A", K::destruction,
+       "Destruction"},
+      {TransactionTypeEnum::transferFromWarehousesToLost, K::warehouse, "A", K::lost, "Lost"},
+      {TransactionTypeEnum::transferFromWarehousesToOrder, K::warehouse, "A", K::order, "Order #"},
+      {TransactionTypeEnum::transferFromWarehousesToBalance, K::warehouse, "A", K::balance,
+       "Balance"},
+      {TransactionTypeEnum::transferFromLostToDestruction, K::lost, "Lost", K::destruction,
+       "Destruction"},
+      {TransactionTypeEnum::unknown, K::unknown, "A", K::unknown, "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(inventory::title(c.type).toStdString());
+    const TransactionRoute route =
+        describeTransType({.type = c.type, .sourceText = u"A"_s, .destinationText = u"B"_s});
+    EXPECT_EQ(route.source.kind, c.from);
+    EXPECT_EQ(route.source.text, QString::fromLatin1(c.fromText));
+    EXPECT_EQ(route.destination.kind, c.to);
+    EXPECT_EQ(route.destination.text, QString::fromLatin1(c.toText));
+    EXPECT_TRUE(route.source.label.isEmpty() && route.destination.label.isEmpty())
+        << "no labels without the flag";
+  }
+  const TransactionRoute sale = describeTransType(
+      {.type = TransactionTypeEnum::transferFromWarehousesToOrder, .orderNumber = u"1042"_s});
+  EXPECT_EQ(sale.destination.text, u"Order #1042"_s);
+  const TransactionRoute noType = describeTransType(
+      {.sourceText = u"Kho 1"_s, .destinationText = u"Kho 2"_s, .showLabels = true});
+  EXPECT_EQ(noType.source, (RouteSide{K::unknown, u"From"_s, u"Kho 1"_s, false}));
+  EXPECT_EQ(noType.destination, (RouteSide{K::unknown, u"To"_s, u"Kho 2"_s, false}));
+}
+
+TEST(RequestRouteTest, AGonePlaceIsStruckThroughInItsColourAndTheColoursRead) {
+  const TransactionRoute route =
+      describeTransType({.type = TransactionTypeEnum::transferFromWarehousesToVendors,
+                         .sourceText = u"Kho 1"_s,
+                         .destinationText = u"NCC Cà phê"_s,
+                         .deletedDestination = true,
+                         .showLabels = true});
+  ASSERT_TRUE(route.destination.deleted);
+  EXPECT_FALSE(route.source.deleted);
+  EXPECT_EQ(route.destination.kind, PlaceKind::vendor);
+  const auto paint = [](const RouteSide& side) {
+    QImage image(240, transactionRouteHeight(true), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintTransactionInfo(painter, image.rect(), side);
+    return image;
+  };
+  RouteSide standing = route.destination;
+  standing.deleted = false;
+  const QImage struck = paint(route.destination);
+  const QImage plain = paint(standing);
+  // The strike runs along the chip's middle, blue as the vendor's text; nothing else differs.
+  const int chipMiddle = transactionRouteHeight(true) - transactionRouteHeight(false) / 2;
+  int strikePixels = 0;
+  int otherPixels = 0;
+  for (int y = 0; y < struck.height(); ++y)
+    for (int x = 0; x < struck.width(); ++x) {
+      if (struck.pixel(x, y) == plain.pixel(x, y)) continue;
+      const QColor seen = QColor::fromRgb(struck.pixel(x, y));
+      if (std::abs(y - chipMiddle) <= 2 && seen.blue() > seen.red() + 40)
+        ++strikePixels;
+      else if (std::abs(y - chipMiddle) > 2)
+        ++otherPixels;
+    }
+  EXPECT_GT(strikePixels, 20);
+  EXPECT_EQ(otherPixels, 0);
+
+  for (const PlaceKind kind :
+       {PlaceKind::vendor, PlaceKind::warehouse, PlaceKind::lost, PlaceKind::destruction,
+        PlaceKind::balance, PlaceKind::order, PlaceKind::unknown}) {
+    SCOPED_TRACE(TypeColor::key(kind).toStdString());
+    const auto look = TypeColor::look(kind);
+    EXPECT_GE(contrastRatio(look.text, look.face), 4.5);
+    EXPECT_GE(contrastRatio(look.outline, look.face), 3.0);
+  }
+  EXPECT_GE(contrastRatio(AppColors::secondaryLabel, AppColors::surface), 4.5) << "the labels";
+  EXPECT_GE(contrastRatio(AppColors::disabledLabel, AppColors::surface), 4.5) << "the legend";
+}
+
+TEST(RequestRouteTest, TheLegendFollowsTheColourTable) {
+  TransferTypeHintWidget legend;
+  EXPECT_EQ(legend.labels(), (QStringList{u"Vendor"_s, u"Warehouse"_s, u"Lost"_s, u"Destruction"_s,
+                                          u"Balance"_s, u"Order"_s}));
+  QStringList keys;
+  for (const PlaceKind kind : TypeColor::kLegend) keys << TypeColor::key(kind);
+  EXPECT_EQ(keys, (QStringList{u"vendor"_s, u"warehouse"_s, u"lost"_s, u"destruction"_s,
+                               u"balance"_s, u"order"_s}));
+  EXPECT_EQ(TypeColor::look(PlaceKind::vendor).main, 0xFF2196F3u);
+  EXPECT_EQ(TypeColor::look(PlaceKind::order).main, 0xFF9C27B0u);
 }
 
 }  // namespace request_inbound_detail_screen_test

@@ -6,14 +6,18 @@
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/request_material_list_widget.h"
 #include "app/presentation/features/inventory/screens/inbound/widgets/transaction_ingredient_item_widget.h"
+#include "app/presentation/features/inventory/widgets/qr_scanner/inventory_qr_scanner_sheet.h"
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/themed_label.h"
@@ -93,7 +97,7 @@ class LineRig : public payment_test::WidgetRig {
     bloc->add(InitRequestInboundEvent{request, type});
   }
   TransactionIngredientItemWidget* card(const LineInputs& inputs) {
-    return mount(new TransactionIngredientItemWidget(bloc, inputs));
+    return mount(new TransactionIngredientItemWidget(bloc, inputs, timers));
   }
   const TransactionItemModel& line(std::size_t i) const {
     return (*bloc->state().requestIngredients)[i];
@@ -165,6 +169,39 @@ TEST(RequestLineCardsTest, WhatALineAndItsStockShow) {
                 u"In stock: "_s + InventoryUtil::formatQty(*c.inStock));
     delete card;
   }
+}
+
+TEST(RequestLineCardsTest, TheFadeRunsOnTheSchedulersTimeAndALongNameIsCut) {
+  LineRig rig;
+  LineInputs inputs{.line = fullLine("m1", 8), .material = lineMaterial("m1")};
+  inputs.material->name = QString(u"Cà phê hạt rang xay "_s).repeated(8);
+  TransactionIngredientItemWidget* card = rig.card(inputs);
+  card->setFixedWidth(360);
+  rig.settle();
+  const auto opacity = [&] {
+    return static_cast<QGraphicsOpacityEffect*>(card->graphicsEffect())->opacity();
+  };
+  EXPECT_DOUBLE_EQ(opacity(), 1.0);
+  // Two lines at most, the second one ending in an ellipsis; the whole name kept.
+  EXPECT_EQ(card->name()->maxLines(), 2);
+  EXPECT_EQ(card->name()->fullText(), *inputs.material->name);
+  EXPECT_TRUE(card->name()->text().endsWith(u'…')) << card->name()->text().toStdString();
+  EXPECT_LE(card->name()->height(), card->name()->fontMetrics().lineSpacing() * 2 + 2);
+
+  // A line that lost its ratio fades to 72 % over 180 ms of the scheduler's time, and back.
+  LineInputs missing = inputs;
+  missing.line.ratio.reset();
+  card->setInputs(missing);
+  EXPECT_DOUBLE_EQ(opacity(), 1.0) << "no time has passed";
+  rig.timers->advance(std::chrono::milliseconds(96));
+  EXPECT_GT(opacity(), 0.72);
+  EXPECT_LT(opacity(), 1.0);
+  rig.timers->advance(std::chrono::milliseconds(200));
+  EXPECT_DOUBLE_EQ(opacity(), 0.72);
+  card->setInputs(inputs);
+  rig.timers->advance(std::chrono::milliseconds(300));
+  EXPECT_DOUBLE_EQ(opacity(), 1.0);
+  delete card;
 }
 
 TEST(RequestLineCardsTest, QuantityAndCostTextsAndWhatTheySend) {
@@ -438,6 +475,336 @@ TEST(RequestLineCardsTest, KeyboardWalkContrastAndPictures) {
   rig.screenshot(u"request_lines_empty_1280x800.png"_s);
   rig.root->resize(960, 640);
   rig.screenshot(u"request_lines_empty_960x640.png"_s);
+}
+
+// ---- The material picker ----------------------------------------------------------------------
+
+IngredientModel pickerMaterial(const char* id, const char* name, const char* sku,
+                               bool validUnit = true) {
+  IngredientModel material = lineMaterial(id);
+  material.name = QString::fromUtf8(name);
+  material.sku = sku ? std::optional<QString>(QString::fromLatin1(sku)) : std::nullopt;
+  if (!validUnit) material.recipeMeasures = std::vector<IngredientRecipeMeasureModel>{};
+  return material;
+}
+
+// A camera that reports what the test shows it.
+class PickerFedSource final : public BarcodeFrameSource {
+ public:
+  void start() override { active_ = true; }
+  void stop() override { active_ = false; }
+  bool isActive() const override { return active_; }
+  void show(const QStringList& codes) { emit detected(codes); }
+
+ private:
+  bool active_ = false;
+};
+
+class PickerRig : public LineRig {
+ public:
+  PickerRig() {
+    repository->materials = {
+        pickerMaterial("m1", "Cà Phê Hạt", "CF-01"), pickerMaterial("m2", "Trà Xanh", "TX-02"),
+        pickerMaterial("m3", "Sữa Đặc", "SU-03", false), pickerMaterial("m4", "Đường", nullptr)};
+  }
+  RequestInboundMaterialListWidget* list(
+      RequestInboundMaterialDisplayMode display = RequestInboundMaterialDisplayMode::full,
+      RequestInboundMaterialInitialMode initial = RequestInboundMaterialInitialMode::scan) {
+    auto* widget = mount(
+        new RequestInboundMaterialListWidget(bloc, display, initial, [this] { ++pickerOpened; },
+                                             {.timers = timers, .cameraSource = [this] {
+                                                auto source = std::make_unique<PickerFedSource>();
+                                                camera = source.get();
+                                                return source;
+                                              }}));
+    settle();
+    return widget;
+  }
+  std::vector<QString> lineIds() const {
+    std::vector<QString> ids;
+    for (const auto& line : *bloc->state().requestIngredients)
+      ids.push_back(line.ingredientId.value_or(QString()));
+    return ids;
+  }
+  // Keys as a wedge reader sends them, to the window: 10 ms apart, then Return.
+  void burst(const QString& code) {
+    QWindow* window = root->windowHandle();
+    for (QChar c : code) QTest::keyClick(window, QKeySequence(QString(c))[0].key());
+    QTest::keyClick(window, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+  int pickerOpened = 0;
+  QPointer<PickerFedSource> camera;
+};
+
+TEST(RequestMaterialPickerTest, WhatACodeAndASearchMean) {
+  const auto candidates = makeSharedList(std::vector<IngredientModel>{
+      pickerMaterial("m1", "Cà Phê Hạt", "CF-01"), pickerMaterial("m2", "Trà Xanh", "TX-02"),
+      pickerMaterial("m3", "Sữa Đặc", "SU-03", false), pickerMaterial("m4", "Đường", nullptr)});
+  const MaterialPickerIndex index(candidates);
+  const auto names = [&](const QString& query) {
+    QStringList out;
+    for (int i : index.search(query)) out << *(*candidates)[static_cast<std::size_t>(i)].name;
+    return out;
+  };
+  EXPECT_EQ(names(u"  ca phe "_s), QStringList{u"Cà Phê Hạt"_s});
+  EXPECT_EQ(names(u"duong"_s), QStringList{u"Đường"_s});
+  EXPECT_EQ(names(u"tx-0"_s), QStringList{u"Trà Xanh"_s}) << "the SKU counts too";
+  EXPECT_EQ(names(QString()).size(), 4);
+
+  TransactionItemModel own = fullLine("m9", 3);  // its own SKU "SKU-m9"
+  TransactionItemModel picked = fullLine("m2", 1);
+  picked.sku.reset();  // a line added from the picker: its material's SKU stands in
+  TransactionItemModel noQuantity = fullLine("m5");
+  noQuantity.requestQuantity.reset();
+  const std::vector<TransactionItemModel> lines{own, picked, noQuantity};
+  const std::vector<IngredientModel> all = *candidates;
+  struct Case {
+    const char* code;
+    SkuScan::Outcome outcome;
+    std::optional<double> quantity;  // of the raised line
+    const char* materialOrMessage;
+  };
+  const std::vector<Case> cases = {
+      {"sku-M9", SkuScan::Outcome::raiseLine, 4, "m9"},
+      {"tx-02", SkuScan::Outcome::raiseLine, 2, "m2"},
+      {"SKU-m5", SkuScan::Outcome::raiseLine, 2, "m5"},
+      {" cf-01 ", SkuScan::Outcome::addMaterial, std::nullopt, "m1"},
+      {"SU-03", SkuScan::Outcome::invalidUnit, std::nullopt,
+       "Sữa Đặc is missing a valid unit. Please update ingredient units first."},
+      {"NOPE-1", SkuScan::Outcome::notFound, std::nullopt, "SKU \"NOPE-1\" not found"},
+      {"   ", SkuScan::Outcome::ignored, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const SkuScan scan = index.scan(QString::fromLatin1(c.code), lines, all);
+    EXPECT_EQ(scan.outcome, c.outcome);
+    if (c.outcome == SkuScan::Outcome::raiseLine) {
+      EXPECT_EQ(scan.line.ingredientId, QString::fromLatin1(c.materialOrMessage));
+      EXPECT_EQ(scan.line.requestQuantity, c.quantity);
+    } else if (c.outcome == SkuScan::Outcome::addMaterial) {
+      EXPECT_EQ(scan.materialId, QString::fromLatin1(c.materialOrMessage));
+    } else {
+      EXPECT_EQ(scan.message, QString::fromUtf8(c.materialOrMessage));
+    }
+  }
+  EXPECT_EQ(index.scan(QString(300, u'A'), lines, all).outcome, SkuScan::Outcome::ignored)
+      << "longer than any reader's code";
+  EXPECT_EQ(skuNotFoundText(QString(60, u'Z')).size(), 40 + 16) << "shown cut short";
+  EXPECT_EQ(invalidRecipeMeasureText(std::nullopt),
+            u"Material is missing a valid unit. Please update ingredient units first."_s);
+  EXPECT_EQ(candidateBadgeText(120), u"99+"_s);
+  EXPECT_EQ(candidateBadgeText(99), u"99"_s);
+  EXPECT_EQ(candidateBadgeText(0), QString());
+}
+
+TEST(RequestMaterialPickerTest, ModesSearchAndTilesOverTheHolder) {
+  PickerRig rig;
+  rig.load({fullLine("m2", 1)}, kLineTransfer);
+  rig.repository->stock[u"w1"_s] = {{.inStockQty = 5, .ingredientId = u"m1"_s, .ratio = 1},
+                                    {.inStockQty = 2, .ingredientId = u"m2"_s, .ratio = 1}};
+  rig.bloc->add(inbound_edit::GetIngredientQuantityEvent{});
+  rig.settle();
+  RequestInboundMaterialListWidget* list = rig.list();
+  EXPECT_EQ(list->mode(), Mode::scan);
+  ASSERT_NE(list->lines(), nullptr);
+
+  // Search mode: the scan text goes, the search finds across diacritics.
+  list->scanPanel()->field()->controller().setText(u"half a code"_s);
+  rig.click(list->header()->searchButton());
+  EXPECT_EQ(list->mode(), Mode::search);
+  EXPECT_TRUE(list->scanPanel()->field()->controller().text().isEmpty());
+  EXPECT_TRUE(list->searchPanel()->isVisible());
+  QTest::keyClicks(list->searchPanel()->field()->input(), u"ca phe"_s);
+  ASSERT_EQ(list->filtered().size(), 1u);
+  EXPECT_EQ(list->filtered()[0].name, u"Cà Phê Hạt"_s);
+  EXPECT_EQ(list->searchPanel()->countLine()->text(), u"1 ingredients"_s);
+  // Tapping search again keeps the mode; scan mode clears the search text and keeps the list.
+  rig.click(list->header()->searchButton());
+  EXPECT_EQ(list->mode(), Mode::search);
+  rig.click(list->header()->scanButton());
+  EXPECT_EQ(list->mode(), Mode::scan);
+  EXPECT_TRUE(list->searchPanel()->field()->controller().text().isEmpty());
+  EXPECT_TRUE(list->scanPanel()->field()->input()->hasFocus());
+  EXPECT_EQ(list->filtered().size(), 1u) << "the last filtered list stays until the next search";
+  rig.click(list->header()->searchButton());
+  list->onSearch(QString());
+  ASSERT_EQ(list->searchPanel()->model()->rowCount(), 2) << "only materials the source holds";
+
+  // The stock line shows for the warehouse source's records; the chosen tile is the line's.
+  const auto rows = *list->searchPanel()->model()->rows();
+  EXPECT_EQ(pickerTileTexts(rows[0]).stock, u"Stock: 5"_s);
+  EXPECT_EQ(pickerTileTexts(rows[0]).sku, u"CF-01"_s);
+  EXPECT_FALSE(rows[0].chosen);
+  EXPECT_TRUE(rows[1].chosen);
+  // A chosen tile removes its line; the next tap adds a fresh one at quantity 1.
+  list->searchPanel()->tap(1);
+  rig.settle();
+  EXPECT_TRUE(rig.lineIds().empty());
+  list->searchPanel()->tap(1);
+  rig.settle();
+  ASSERT_EQ(rig.lineIds(), std::vector<QString>{u"m2"_s});
+  EXPECT_EQ(rig.line(0).requestQuantity, 1.0);
+  EXPECT_NE(rig.line(0).id, u"line-m2"_s) << "a fresh line";
+  // Return on the current tile toggles it as a tap does.
+  list->searchPanel()->list()->setFocus(Qt::TabFocusReason);
+  list->searchPanel()->list()->setCurrentIndex(list->searchPanel()->model()->index(0, 0));
+  QTest::keyClick(list->searchPanel()->list(), Qt::Key_Return);
+  rig.settle();
+  EXPECT_EQ(rig.lineIds(), (std::vector<QString>{u"m2"_s, u"m1"_s}));
+
+  // An import offers every active material, none with a stock line.
+  rig.load({}, kLineImport);
+  rig.settle();
+  list->onSearch(QString());
+  ASSERT_EQ(list->searchPanel()->model()->rowCount(), 4);
+  for (const PickerRow& row : *list->searchPanel()->model()->rows())
+    EXPECT_TRUE(pickerTileTexts(row).stock.isEmpty());
+  // The invalid-unit toast, from a tile.
+  list->searchPanel()->tap(2);
+  rig.settle();
+  EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(),
+            u"Sữa Đặc is missing a valid unit. Please update ingredient units first."_s);
+  EXPECT_TRUE(rig.lineIds().empty());
+}
+
+TEST(RequestMaterialPickerTest, EveryCodeCountsOnceWhereverItComesFrom) {
+  PickerRig rig;
+  rig.load({}, kLineImport);
+  RequestInboundMaterialListWidget* list = rig.list();
+  QLineEdit* field = list->scanPanel()->field()->input();
+
+  // Typed into the scan field with Return: one scan; the listener leaves a field's keys alone.
+  field->setFocus();
+  rig.burst(u"cf-01"_s);
+  rig.settle();
+  ASSERT_EQ(rig.lineIds(), std::vector<QString>{u"m1"_s});
+  EXPECT_EQ(rig.line(0).requestQuantity, 1.0);
+  EXPECT_TRUE(field->text().isEmpty()) << "the field is cleared";
+  // The same material again (the line has no SKU of its own): its quantity becomes 2.
+  rig.burst(u"CF-01"_s);
+  rig.settle();
+  EXPECT_EQ(rig.line(0).requestQuantity, 2.0);
+
+  // With no field focused the reader's burst is taken by the listener, once.
+  field->clearFocus();
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  rig.burst(u"cf-01"_s);
+  rig.settle();
+  EXPECT_EQ(rig.line(0).requestQuantity, 3.0);
+
+  // Not found, invalid unit and blank codes change nothing.
+  const auto before = *rig.bloc->state().requestIngredients;
+  list->onSkuScanned(u"XX-9"_s);
+  EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(), u"SKU \"XX-9\" not found"_s);
+  list->onSkuScanned(u"su-03"_s);
+  EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(),
+            u"Sữa Đặc is missing a valid unit. Please update ingredient units first."_s);
+  list->onSkuScanned(u"  "_s);
+  rig.settle();
+  EXPECT_EQ(*rig.bloc->state().requestIngredients, before);
+
+  // The camera sheet hands each accepted code on once; the scan field has the focus after it.
+  rig.click(list->scanPanel()->cameraButton());
+  rig.settle();
+  ASSERT_NE(rig.camera, nullptr);
+  rig.camera->show({u""_s, u"TX-02"_s});
+  rig.settle();
+  EXPECT_EQ(rig.lineIds(), (std::vector<QString>{u"m1"_s, u"m2"_s}));
+  auto* sheet = rig.root->findChild<InventoryQrScannerSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->processedCount(), 1);
+  QPointer<InventoryQrScannerSheet> closing(sheet);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet,
+                  Qt::Key_Escape);
+  rig.settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 2000));
+  EXPECT_TRUE(field->hasFocus());
+}
+
+TEST(RequestMaterialPickerTest, PlacementsKeyboardContrastAndPictures) {
+  PickerRig rig;
+  std::vector<IngredientModel> many;
+  for (int i = 0; i < 120; ++i) many.push_back(pickerMaterial("x", "Nguyên liệu", "NL", true));
+  for (int i = 0; i < 120; ++i) many[static_cast<std::size_t>(i)].id = u"x%1"_s.arg(i);
+  struct Count {
+    int candidates;
+    const char* badge;
+  };
+  for (const Count& c : {Count{120, "99+"}, Count{99, "99"}, Count{0, ""}}) {
+    SCOPED_TRACE(c.candidates);
+    rig.repository->materials.assign(many.begin(), many.begin() + c.candidates);
+    rig.load({}, kLineImport);
+    auto* bar = rig.list(RequestInboundMaterialDisplayMode::scannerWithList);
+    ASSERT_NE(bar->scanPanel()->listBadge(), nullptr);
+    EXPECT_EQ(bar->scanPanel()->listBadge()->isVisible(), c.badge[0] != 0);
+    EXPECT_EQ(bar->scanPanel()->listBadge()->text(), QString::fromLatin1(c.badge));
+    EXPECT_EQ(bar->header(), nullptr) << "the scan bar alone above the lines";
+    rig.click(bar->scanPanel()->listButton());
+    EXPECT_EQ(rig.pickerOpened, 1);
+    rig.pickerOpened = 0;
+    delete bar;
+  }
+
+  rig.repository->materials = {pickerMaterial("m1", "Cà Phê Hạt", "CF-01"),
+                               pickerMaterial("m2", "Trà Xanh", "TX-02")};
+  rig.load({fullLine("m1", 2)}, kLineImport);
+  // The drawer: the picker alone, starting afresh in search mode.
+  auto* drawer = rig.list(RequestInboundMaterialDisplayMode::pickerOnly,
+                          RequestInboundMaterialInitialMode::search);
+  EXPECT_EQ(drawer->mode(), Mode::search);
+  EXPECT_EQ(drawer->lines(), nullptr);
+  EXPECT_EQ(drawer->searchPanel()->model()->rowCount(), 2);
+  EXPECT_TRUE(drawer->header()->searchButton()->isActive());
+  rig.root->resize(1280, 800);
+  rig.screenshot(u"request_picker_drawer_1280x800.png"_s);
+  rig.root->resize(960, 640);
+  rig.screenshot(u"request_picker_drawer_960x640.png"_s);
+  delete drawer;
+
+  auto* full = rig.list();
+  // Tab: mode buttons, arrow, the scan field, camera, then the lines.
+  const QStringList walk = payment_test::WidgetRig::tabWalk(full->header()->scanButton(), 4);
+  // (The rig names an input by the panel it sits in.)
+  EXPECT_EQ(walk.mid(0, 5), (QStringList{u"scanMode"_s, u"searchMode"_s, u"pickerExpand"_s,
+                                         u"scanPanel"_s, u"openCamera"_s}));
+  // Return on a mode button switches; in search mode the field, then the tiles follow.
+  full->header()->searchButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(full->header()->searchButton(), Qt::Key_Return);
+  EXPECT_EQ(full->mode(), Mode::search);
+  EXPECT_EQ(payment_test::WidgetRig::tabWalk(full->header()->searchButton(), 3),
+            (QStringList{u"searchMode"_s, u"pickerExpand"_s, u"searchPanel"_s,
+                         u"materialPickerTiles"_s}));
+  // Collapsed, the arrow points down and no panel shows.
+  rig.click(full->header()->arrow());
+  EXPECT_FALSE(full->isExpanded());
+  EXPECT_FALSE(full->header()->arrowUp());
+  EXPECT_FALSE(full->searchPanel()->isVisible());
+  rig.click(full->header()->arrow());
+  EXPECT_TRUE(full->searchPanel()->isVisible());
+
+  EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
+      << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
+  for (const auto& [ink, face] :
+       std::vector<std::pair<QRgb, QRgb>>{{0xFFFFFFFF, 0xFF0A6EA5},
+                                          {0xFFFFFFFF, AppColors::primary},
+                                          {0xFFFFFFFF, 0xFFC62828},
+                                          {0xFF1F6E3A, 0xFFFFFFFF},
+                                          {0xFF1F6E3A, 0xFFFFF2EB},
+                                          {AppColors::text, 0xFFFFF2EB}})
+    EXPECT_GE(contrastRatio(ink, face), 4.5) << std::hex << ink << " on " << face;
+  rig.root->resize(1280, 800);
+  rig.screenshot(u"request_picker_full_1280x800.png"_s);
+  rig.root->resize(960, 640);
+  rig.screenshot(u"request_picker_full_960x640.png"_s);
+  delete full;
+  auto* bar = rig.list(RequestInboundMaterialDisplayMode::scannerWithList);
+  rig.root->resize(1280, 800);
+  rig.screenshot(u"request_picker_scan_bar_1280x800.png"_s);
+  rig.root->resize(960, 640);
+  rig.screenshot(u"request_picker_scan_bar_960x640.png"_s);
+  delete bar;
 }
 
 }  // namespace request_line_cards_test

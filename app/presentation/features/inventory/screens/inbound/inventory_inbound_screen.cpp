@@ -258,6 +258,7 @@ InventoryInboundScreen::InventoryInboundScreen(InboundScreenDeps deps, QWidget* 
   header_ = new request_list::InboundHeaderWidget(deps_.bloc, deps_.timers);
   inner->addWidget(header_);
   list_ = new RequestInboundListView;
+  list_->setTimers(deps_.timers);
   list_->onView = [this](int row) { run(viewRequest(row), u"InventoryInboundScreen.view"_s); };
   list_->onDelete = [this](int row) {
     run(deleteRequest(row), u"InventoryInboundScreen.delete"_s);

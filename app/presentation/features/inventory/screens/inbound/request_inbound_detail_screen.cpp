@@ -15,9 +15,11 @@
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/modals/inventory_modal.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inbound/widgets/request_inbound_item_widget.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/widgets/describe_trans_type_widget.h"
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
@@ -25,8 +27,10 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/request_status_colors.h"
@@ -65,10 +69,6 @@ QString unitNameOf(const TransactionItemModel& line,
   return {};
 }
 
-QString partyText(const QString& label, const std::optional<QString>& name) {
-  return label + u": "_s + name.value_or(QString());
-}
-
 }  // namespace
 
 namespace confirm_quantity {
@@ -84,8 +84,13 @@ ConfirmQuantityBottomSheet::ConfirmQuantityBottomSheet(
     std::shared_ptr<RequestInboundDetailBloc> bloc, QWidget* parent)
     : ScreenBase(parent), bloc_(std::move(bloc)) {
   setObjectName(u"confirmQuantitySheet"_s);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The lines scroll within the sheet's 70 %; the buttons stay under them.
+  auto* rows = new QWidget;
+  auto* column = new QVBoxLayout(rows);
+  const int side = Scale::px(Scale::w(26));  // in line with the title
+  column->setContentsMargins(side, 0, side, 0);
   const RequestInboundDetailState& state = bloc_->state();
   const auto lines =
       state.transactionDetail
@@ -96,9 +101,11 @@ ConfirmQuantityBottomSheet::ConfirmQuantityBottomSheet(
   QWidget* previous = nullptr;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TransactionItemModel& line = lines[i];
+    if (i > 0) column->addWidget(new SeparatorWidget(1, color(AppColors::disabled), false));
     auto* row = new QHBoxLayout;
-    auto* name = new ThemedLabel(line.ingredientName.value_or(QString()) + u" ("_s +
-                                     unitNameOf(line, *state.ingredients) + u")"_s,
+    const QString unit = unitNameOf(line, *state.ingredients);
+    auto* name = new ThemedLabel(line.ingredientName.value_or(QString()) +
+                                     (unit.isEmpty() ? QString() : u" ("_s + unit + u")"_s),
                                  TextRole::bodyLarge);
     row->addWidget(name, 2);
     row->addWidget(new ThemedLabel(t().inventory().invStockQty() + u": "_s +
@@ -129,8 +136,11 @@ ConfirmQuantityBottomSheet::ConfirmQuantityBottomSheet(
     fields_.push_back(field);
   }
   column->addStretch(1);
+  auto* scroll = new TransparentScrollArea(rows);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  outer->addWidget(scroll, 1);
   buttons_ = new ConfirmationButtonGroupWidget([this] { confirm(); });
-  column->addWidget(buttons_);
+  outer->addWidget(buttons_);
   bindState(this, *bloc_, [this](const RequestInboundDetailState& s) { render(s); });
 }
 
@@ -237,12 +247,9 @@ RequestInboundDetailScreen::RequestInboundDetailScreen(
   head->addWidget(type_, 1);
   head->addWidget(status_);
   info->addLayout(head);
-  from_ = new ThemedLabel(QString(), TextRole::bodyLarge);
-  from_->setObjectName(u"requestFrom"_s);
-  to_ = new ThemedLabel(QString(), TextRole::bodyLarge);
-  to_->setObjectName(u"requestTo"_s);
-  info->addWidget(from_);
-  info->addWidget(to_);
+  route_ = new DescribeTransTypeWidget;
+  route_->setObjectName(u"requestRoute"_s);
+  info->addWidget(route_);
   date_ = new ThemedLabel(QString(), TextRole::bodyLarge);
   date_->setObjectName(u"requestExecDate"_s);
   info->addWidget(date_);
@@ -348,14 +355,12 @@ void RequestInboundDetailScreen::render(const RequestInboundDetailState& state) 
   badge.setColor(QPalette::Window, QColor::fromRgb(look.face));
   status_->setPalette(badge);
   status_->setTextColor(QColor::fromRgb(look.text));
-  from_->setText(partyText(t().inventory().from(), detail->sourceName));
-  to_->setText(partyText(t().inventory().to(), detail->destinationName));
-  for (auto [label, deleted] : {std::pair{from_, detail->deletedSource.value_or(false)},
-                                std::pair{to_, detail->deletedDestination.value_or(false)}}) {
-    QFont font = label->font();
-    font.setStrikeOut(deleted);
-    label->setFont(font);
-  }
+  route_->setParties({.type = detail->transactionType,
+                      .sourceText = detail->sourceName.value_or(QString()),
+                      .destinationText = detail->destinationName.value_or(QString()),
+                      .deletedSource = detail->deletedSource.value_or(false),
+                      .deletedDestination = detail->deletedDestination.value_or(false),
+                      .showLabels = true});
   QString date = u"-"_s;
   if (detail->execDate)
     if (const auto parsed = DateTime::tryParse(detail->execDate->toStdString()))
@@ -422,10 +427,7 @@ QCoro::Task<> RequestInboundDetailScreen::changeStatus(bool approve) {
 
 QCoro::Task<> RequestInboundDetailScreen::openConfirmation() {
   bloc_->add(InitIngredientActualQuantityEvent{});
-  SheetOptions options;
-  options.title = t().inventory().invModalsConfirmQuantity();
-  co_await BaseBottomSheet::show<bool>(
-      this, new confirm_quantity::ConfirmQuantityBottomSheet(bloc_), std::move(options));
+  co_await InventoryModal::showConfirmQuantity(this, bloc_);
 }
 
 QCoro::Task<> RequestInboundDetailScreen::modify() {
@@ -433,13 +435,8 @@ QCoro::Task<> RequestInboundDetailScreen::modify() {
   Navigator* navigator = Navigator::of(this);
   if (!detail || !navigator) co_return;
   QPointer<RequestInboundDetailScreen> self(this);
-  // The editor takes the request as the list knows it.
-  auto request = std::make_shared<RequestTransactionModel>();
-  request->id = detail->id;
-  request->code = detail->code;
-  request->sourceId = detail->sourceId;
-  request->destinationId = detail->destinationId;
-  request->transactionType = detail->transactionType;
+  // The editor takes the whole request, its lines included.
+  auto request = std::make_shared<const RequestTransactionDetailModel>(*detail);
   const auto result = co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(
       RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{request, {}}}));
   if (self && result == true) {

@@ -19,6 +19,7 @@ namespace zelmora {
 
 class ButtonContainer;
 class ConfirmationButtonGroupWidget;
+class DescribeTransTypeWidget;
 class InventoryRoutes;
 class RequestInboundDetailBloc;
 class TabletAppBar;
@@ -74,6 +75,7 @@ class RequestInboundDetailScreen : public ScreenBase {
   QWidget* pen() const { return pen_; }
   QTableWidget* table() const { return table_; }
   ThemedLabel* statusBadge() const { return status_; }
+  DescribeTransTypeWidget* route() const { return route_; }
   ThemedLabel* lineCount() const { return count_; }
   ThemedLabel* totalValue() const { return total_; }
   ButtonContainer* rejectButton() const { return reject_; }
@@ -100,8 +102,7 @@ class RequestInboundDetailScreen : public ScreenBase {
   QWidget* infoCard_;
   ThemedLabel* type_;
   ThemedLabel* status_;
-  ThemedLabel* from_;
-  ThemedLabel* to_;
+  DescribeTransTypeWidget* route_;
   ThemedLabel* date_;
   QTableWidget* table_;
   ThemedLabel* count_;

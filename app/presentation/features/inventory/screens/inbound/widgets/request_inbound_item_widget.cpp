@@ -6,8 +6,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/theme/request_status_colors.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -147,9 +151,14 @@ void RequestInboundItemDelegate::paint(QPainter* painter, const QStyleOptionView
     painter->drawLine(QPointF(box.left(), box.bottom()), QPointF(box.right(), box.bottom()));
 
   const bool paneOpen = openRow == index.row();
+  // The pane slides in from the row's end; the texts give way as it comes.
+  const int paneWidth = row.width() / 2;
+  const int paneOffset = paneOpen ? static_cast<int>(std::lround((1 - paneShown) * paneWidth)) : 0;
   QRect content = row.adjusted(Scale::px(Scale::w(16)), Scale::px(Scale::w(10)),
                                -Scale::px(Scale::w(16)), -Scale::px(Scale::w(10)));
-  if (paneOpen) content.setRight(row.right() - row.width() / 2 - Scale::px(Scale::w(8)));
+  if (paneOpen)
+    content.setRight(
+        std::min(content.right(), row.right() - paneWidth - Scale::px(Scale::w(8)) + paneOffset));
 
   const request_list::RowTexts texts = request_list::rowTexts(*request);
   const int half = content.height() / 2;
@@ -189,7 +198,9 @@ void RequestInboundItemDelegate::paint(QPainter* painter, const QStyleOptionView
   painter->drawText(line2, Qt::AlignRight | Qt::AlignVCenter, texts.date);
 
   if (paneOpen) {
-    const QRect pane(row.right() - row.width() / 2 + 1, row.top(), row.width() / 2, row.height());
+    painter->setClipRect(row);
+    painter->translate(paneOffset, 0);
+    const QRect pane(row.right() - paneWidth + 1, row.top(), paneWidth, row.height());
     painter->fillRect(pane.adjusted(0, 1, -1, -1), color(AppColors::fieldFill));
     const int icon = Scale::px(Scale::w(24));
     for (const RowAction action : request_list::kRowActions) {
@@ -240,14 +251,28 @@ const RequestTransactionModel* RequestInboundListView::requestAt(int row) const 
 
 void RequestInboundListView::openPane(int row) {
   if (!requestAt(row)) return;
+  const bool already = delegate_->openRow == row;
   delegate_->openRow = row;
   delegate_->chosenAction = static_cast<int>(RowAction::download);
+  if (!already) {
+    delete slide_;
+    delegate_->paneShown = 0;
+    slide_ = new TimedAnimation(std::chrono::milliseconds(kSlideMs), timers_, this);
+    connect(slide_, &TimedAnimation::valueChanged, this, [this](double value) {
+      delegate_->paneShown = value;
+      viewport()->update();
+    });
+    slide_->forward();
+  }
   viewport()->update();
 }
 
 void RequestInboundListView::closePane() {
   if (delegate_->openRow < 0) return;
+  delete slide_;
+  slide_ = nullptr;
   delegate_->openRow = -1;
+  delegate_->paneShown = 1.0;
   viewport()->update();
 }
 

@@ -15,6 +15,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/data/models/inventory/request_transaction_model.h"
@@ -22,6 +23,9 @@
 #include "app/presentation/theme/request_status_colors.h"
 
 namespace zelmora {
+
+class TimedAnimation;
+class TimerScheduler;
 
 using RequestRowModel = RecordListModel<RequestTransactionModel>;
 
@@ -68,6 +72,8 @@ class RequestInboundItemDelegate : public QStyledItemDelegate {
   // The open pane, its chosen action (by keyboard) and whether the view has the focus.
   int openRow = -1;
   int chosenAction = 0;
+  // How much of the open pane has slid in, 0 to 1.
+  double paneShown = 1.0;
   // A pane action's rectangle inside a row's rectangle.
   static QRect actionRect(const QRect& row, request_list::RowAction action);
 };
@@ -77,6 +83,7 @@ class RequestInboundListView : public QListView {
 
  public:
   static constexpr int kOpenDrag = 24;  // logical pixels towards the start
+  static constexpr int kSlideMs = 200;  // the pane sliding in from the row's end
 
   explicit RequestInboundListView(QWidget* parent = nullptr);
   RequestRowModel* rows() const;
@@ -86,6 +93,9 @@ class RequestInboundListView : public QListView {
   std::function<void(int row)> onDownload;
   std::function<void(int row)> onDelete;
 
+  // The clock of the pane's slide; none: Qt timers.
+  void setTimers(std::shared_ptr<TimerScheduler> timers) { timers_ = std::move(timers); }
+  double paneShown() const { return delegate_->paneShown; }
   int openRow() const { return delegate_->openRow; }
   int chosenAction() const { return delegate_->chosenAction; }
   void openPane(int row);
@@ -107,6 +117,8 @@ class RequestInboundListView : public QListView {
   const RequestTransactionModel* requestAt(int row) const;
 
   RequestInboundItemDelegate* delegate_;
+  std::shared_ptr<TimerScheduler> timers_;
+  TimedAnimation* slide_ = nullptr;
   std::optional<QPoint> pressAt_;
   int pressRow_ = -1;
   bool dragged_ = false;

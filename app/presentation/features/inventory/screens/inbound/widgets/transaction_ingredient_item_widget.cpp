@@ -1,6 +1,5 @@
 #include "app/presentation/features/inventory/screens/inbound/widgets/transaction_ingredient_item_widget.h"
 
-#include <QtCore/QPropertyAnimation>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
@@ -22,10 +21,12 @@
 #include "app/presentation/features/inventory/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
@@ -172,6 +173,24 @@ FieldLabel::FieldLabel(const QString& icon, const QString& text, QWidget* parent
       new SvgIcon(icon, {.width = 14, .height = 14, .tint = color(AppColors::secondaryLabel)}));
   label_ = new ThemedLabel(text, TextRole::labelMedium, color(AppColors::secondaryLabel));
   row->addWidget(label_, 1);
+}
+
+QWidget* badgeFrame(ThemedLabel* label, QColor face, int radius, int inset) {
+  auto* frame = new QWidget;
+  frame->setObjectName(label->objectName() + u"Face"_s);
+  frame->setAttribute(Qt::WA_StyledBackground, true);
+  auto* layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(inset, inset / 3, inset, inset / 3);
+  layout->addWidget(label, 0, Qt::AlignCenter);
+  setBadgeFace(label, face, radius);
+  return frame;
+}
+
+void setBadgeFace(ThemedLabel* label, QColor face, int radius) {
+  QWidget* frame = label->parentWidget();
+  if (!frame) return;
+  frame->setStyleSheet(u"#%1 { background-color: %2; border-radius: %3px; }"_s.arg(
+      frame->objectName(), face.name(), QString::number(radius)));
 }
 
 EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
@@ -495,7 +514,8 @@ bool TransactionIngredientFormWidget::eventFilter(QObject* watched, QEvent* even
 // ---- the card ----
 
 TransactionIngredientItemWidget::TransactionIngredientItemWidget(
-    std::shared_ptr<RequestInboundEditBloc> bloc, const LineInputs& inputs, QWidget* parent)
+    std::shared_ptr<RequestInboundEditBloc> bloc, const LineInputs& inputs,
+    std::shared_ptr<TimerScheduler> timers, QWidget* parent)
     : QWidget(parent), bloc_(std::move(bloc)), inputs_(inputs) {
   setObjectName(u"requestLineCard"_s);
   const int pad = Scale::px(Scale::w(12));
@@ -521,13 +541,16 @@ TransactionIngredientItemWidget::TransactionIngredientItemWidget(
   badge_->setObjectName(u"requestLineNumber"_s);
   badge_->setAlignment(Qt::AlignCenter);
   const int badgeSize = Scale::px(Scale::w(28));
-  badge_->setFixedSize(badgeSize, badgeSize);
-  header->addWidget(badge_, 0, Qt::AlignTop);
+  // The number's box stays within the circle.
+  const int badgeInset = badgeSize * 3 / 16;
+  badge_->setFixedSize(badgeSize - 2 * badgeInset, badgeSize - 2 * badgeInset);
+  QWidget* numberFace = badgeFrame(badge_, color(AppColors::primary), badgeSize / 2, badgeInset);
+  numberFace->setFixedSize(badgeSize, badgeSize);
+  header->addWidget(numberFace, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  name_ = new ThemedLabel({}, TextRole::titleSmall);
+  name_ = new ElidedLabel({}, TextRole::titleSmall, 2);
   name_->setObjectName(u"requestLineName"_s);
-  name_->setWordWrap(true);
   titles->addWidget(name_);
   skuRow_ = new QWidget;
   auto* skuLayout = new QHBoxLayout(skuRow_);
@@ -568,6 +591,10 @@ TransactionIngredientItemWidget::TransactionIngredientItemWidget(
   opacity_ = new QGraphicsOpacityEffect(this);
   opacity_->setOpacity(1.0);
   setGraphicsEffect(opacity_);
+  fade_ = new TimedAnimation(std::chrono::milliseconds(kFadeMs), std::move(timers), this);
+  connect(fade_, &TimedAnimation::valueChanged, this, [this](double value) {
+    opacity_->setOpacity(fadeFrom_ + (fadeTo_ - fadeFrom_) * value);
+  });
   redraw();
 }
 
@@ -600,15 +627,12 @@ void TransactionIngredientItemWidget::redraw() {
   bannerText_->setText(u"Missing: "_s + missing.join(u", "_s));
 
   badge_->setText(QString::number(inputs_.position + 1));
-  badge_->setStyleSheet(
-      u"background-color: %1; border-radius: %2px;"_s
-          .arg(color(look_.invalid ? AppColors::error : AppColors::primary).name())
-          .arg(badge_->height() / 2));
+  setBadgeFace(badge_, color(look_.invalid ? AppColors::error : AppColors::primary),
+               badge_->parentWidget()->height() / 2);
   const QString name =
       inputs_.material && inputs_.material->name ? *inputs_.material->name : QString();
-  name_->setText(name);
+  name_->setFullText(name);
   name_->setTextColor(color(look_.invalid ? AppColors::error : AppColors::text));
-  name_->setMaximumHeight(name_->fontMetrics().lineSpacing() * 2 + 2);
   const QString sku = inputs_.line.sku.value_or(QString());
   skuRow_->setVisible(!sku.isEmpty());
   sku_->setText(sku);
@@ -638,12 +662,13 @@ void TransactionIngredientItemWidget::redraw() {
     const bool first = !shownInvalid_.has_value();
     shownInvalid_ = look_.invalid;
     if (first) {
-      opacity_->setOpacity(targetOpacity());
+      fadeFrom_ = targetOpacity();
+      fadeTo_ = look_.invalid ? 1.0 : kInvalidOpacity;
+      opacity_->setOpacity(fadeFrom_);
+    } else if (targetOpacity() == fadeTo_) {
+      fade_->forward();
     } else {
-      auto* fade = new QPropertyAnimation(opacity_, "opacity", this);
-      fade->setDuration(kFadeMs);
-      fade->setEndValue(targetOpacity());
-      fade->start(QAbstractAnimation::DeleteWhenStopped);
+      fade_->reverse();
     }
   }
   update();
@@ -663,8 +688,9 @@ void TransactionIngredientItemWidget::paintEvent(QPaintEvent*) {
 // ---- the column ----
 
 TransactionIngredientColumn::TransactionIngredientColumn(
-    std::shared_ptr<RequestInboundEditBloc> bloc, QWidget* parent)
-    : QWidget(parent), bloc_(std::move(bloc)) {
+    std::shared_ptr<RequestInboundEditBloc> bloc, std::shared_ptr<TimerScheduler> timers,
+    QWidget* parent)
+    : QWidget(parent), bloc_(std::move(bloc)), timers_(std::move(timers)) {
   setObjectName(u"requestLines"_s);
   // Its host scrolls it: the cards are never squeezed below their height.
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -676,10 +702,8 @@ TransactionIngredientColumn::TransactionIngredientColumn(
   count_ = new ThemedLabel({}, TextRole::labelSmall, Qt::white);
   count_->setObjectName(u"requestLinesCount"_s);
   count_->setAlignment(Qt::AlignCenter);
-  count_->setMinimumWidth(Scale::px(Scale::w(22)));
-  count_->setStyleSheet(u"background-color: %1; border-radius: 9px; padding: 1px 6px;"_s.arg(
-      color(AppColors::primary).name()));
-  title->addWidget(count_);
+  count_->setMinimumWidth(Scale::px(Scale::w(12)));
+  title->addWidget(badgeFrame(count_, color(AppColors::primary), 9, 5));
   title->addStretch(1);
   column->addLayout(title);
   empty_ = new EmptyState;
@@ -774,7 +798,7 @@ void TransactionIngredientColumn::follow() {
       byMaterial_.erase(found);
       card->setInputs(inputs);
     } else {
-      card = new TransactionIngredientItemWidget(bloc_, inputs);
+      card = new TransactionIngredientItemWidget(bloc_, inputs, timers_);
       const QString id = line.ingredientId.value_or(QString());
       std::weak_ptr<RequestInboundEditBloc> holder = bloc_;
       auto* swipe = new CartItemSlidableWidget(
@@ -810,7 +834,7 @@ void TransactionIngredientColumn::follow() {
     }
     swipe->show();
   }
-  count_->setVisible(!lines.empty());
+  count_->parentWidget()->setVisible(!lines.empty());
   count_->setText(QString::number(lines.size()));
   empty_->setVisible(lines.empty());
 }

@@ -28,11 +28,14 @@ namespace zelmora {
 
 class CartItemSlidableWidget;
 class CustomTextFormField;
+class ElidedLabel;
 class InkwellWidget;
 class KeyboardShortcutAccessory;
 class MoneyMaskedTextController;
 class RequestInboundEditBloc;
 class ThemedLabel;
+class TimedAnimation;
+class TimerScheduler;
 class TransactionQuantityWidget;
 
 namespace request_form {
@@ -95,6 +98,11 @@ class FieldLabel : public QWidget {
  private:
   ThemedLabel* label_;
 };
+
+// A count or number on a filled pill: the face is a frame around the label, `inset` pixels
+// wider on every side, so the whole of the label lies on it.
+QWidget* badgeFrame(ThemedLabel* label, QColor face, int radius, int inset);
+void setBadgeFace(ThemedLabel* label, QColor face, int radius);
 
 // The column's face while the request has no line: "Add Material", no action.
 class EmptyState : public QWidget {
@@ -193,8 +201,11 @@ class TransactionIngredientItemWidget : public QWidget {
   static constexpr double kInvalidOpacity = 0.72;
   static constexpr int kFadeMs = 180;
 
+  // `timers` none: Qt timers.
   TransactionIngredientItemWidget(std::shared_ptr<RequestInboundEditBloc> bloc,
-                                  const LineInputs& inputs, QWidget* parent = nullptr);
+                                  const LineInputs& inputs,
+                                  std::shared_ptr<TimerScheduler> timers = {},
+                                  QWidget* parent = nullptr);
 
   void setInputs(const LineInputs& inputs);
   const LineInputs& inputs() const { return inputs_; }
@@ -203,7 +214,7 @@ class TransactionIngredientItemWidget : public QWidget {
   QWidget* banner() const { return banner_; }
   ThemedLabel* bannerText() const { return bannerText_; }
   ThemedLabel* badge() const { return badge_; }
-  ThemedLabel* name() const { return name_; }
+  ElidedLabel* name() const { return name_; }
   QWidget* skuRow() const { return skuRow_; }
   ThemedLabel* sku() const { return sku_; }
   QWidget* chip() const { return chip_; }
@@ -229,7 +240,7 @@ class TransactionIngredientItemWidget : public QWidget {
   QWidget* banner_;
   ThemedLabel* bannerText_;
   ThemedLabel* badge_;
-  ThemedLabel* name_;
+  ElidedLabel* name_;
   QWidget* skuRow_;
   ThemedLabel* sku_;
   QWidget* chip_;
@@ -238,6 +249,10 @@ class TransactionIngredientItemWidget : public QWidget {
   TransactionQuantityWidget* figures_;
   TransactionIngredientFormWidget* form_;
   QGraphicsOpacityEffect* opacity_;
+  // Runs from the first look's opacity (0) to the other one (1).
+  TimedAnimation* fade_;
+  double fadeFrom_ = 1.0;
+  double fadeTo_ = 1.0;
   std::optional<bool> shownInvalid_;
 };
 
@@ -248,6 +263,7 @@ class TransactionIngredientColumn : public QWidget {
 
  public:
   explicit TransactionIngredientColumn(std::shared_ptr<RequestInboundEditBloc> bloc,
+                                       std::shared_ptr<TimerScheduler> timers = {},
                                        QWidget* parent = nullptr);
 
   ThemedLabel* countBadge() const { return count_; }
@@ -266,6 +282,7 @@ class TransactionIngredientColumn : public QWidget {
   void follow();
 
   std::shared_ptr<RequestInboundEditBloc> bloc_;
+  std::shared_ptr<TimerScheduler> timers_;
   ThemedLabel* count_;
   EmptyState* empty_;
   QVBoxLayout* cardsLayout_;
