@@ -10,6 +10,7 @@
 
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/presentation/features/inventory/blocs/dashboard/inventory_dashboard_cubit.h"
+#include "tests/app/presentation/features/inventory/dashboard_fakes.h"
 #include "tests/app/presentation/features/inventory/ingredient_stock_fakes.h"
 #include "tests/app/presentation/features/inventory/request_inbound_fake.h"
 #include "tests/support/coro_gate.h"
@@ -93,29 +94,6 @@ TEST(InventoryDashboardPeriods, RangesInLocalTime) {
       << "whole seconds, the fraction dropped";
 }
 
-class DashMaterials final : public IngredientRepository {
- public:
-  struct Call {
-    int limit, start;
-    std::optional<QString> filter;
-  };
-  std::vector<Call> calls;
-  int total = 35;
-  QCoro::Task<IngredientListModel> getIngredients(int limit, int start,
-                                                  std::optional<QString> filter) override {
-    calls.push_back({limit, start, filter});
-    co_return IngredientListModel{.data = {}, .total = total};
-  }
-  QCoro::Task<bool> createIngredient(inventory_gql::CreateIngredientRequest) override {
-    co_return false;
-  }
-  QCoro::Task<bool> updateIngredient(inventory_gql::UpdateIngredientRequest) override {
-    co_return false;
-  }
-  QCoro::Task<bool> deleteIngredient(QString) override { co_return false; }
-  QCoro::Task<bool> isDuplicateSku(QString) override { co_return false; }
-};
-
 RequestTransactionListResult dashPage(int rows, int total, std::optional<double> amount = 150) {
   RequestTransactionListResult page{.total = total};
   for (int i = 0; i < rows; ++i) {
@@ -133,7 +111,8 @@ constexpr qint64 kDashNow = 1743415200000000;
 struct DashRig {
   zelmora_test::ScopedTimeZone zone{"Europe/Berlin"};
   FixedClock clock{kDashNow};
-  std::shared_ptr<DashMaterials> materials = std::make_shared<DashMaterials>();
+  std::shared_ptr<dash_test::DashMaterials> materials =
+      std::make_shared<dash_test::DashMaterials>();
   std::shared_ptr<stock_test::ScriptedReportRepository> reports =
       std::make_shared<stock_test::ScriptedReportRepository>();
   std::shared_ptr<zelmora_test::FakeRequestRepository> requests =
