@@ -25,6 +25,7 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -94,6 +95,13 @@ class DashboardBar : public QWidget {
       p.setBrush(QColor::fromRgb(dc::accent));
     }
     p.drawRoundedRect(bar, r, r);
+    if (upright_) {
+      // The open marker at the top of the track.
+      p.setBrush(Qt::white);
+      p.setPen(QPen(QColor::fromRgb(dc::accent), 1.5));
+      const double d = std::min(width(), height()) * 0.3;
+      p.drawEllipse(QPointF(width() / 2.0, d), d / 2, d / 2);
+    }
   }
 
  private:
@@ -349,7 +357,8 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
   scroll->setObjectName(u"sections"_s);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A page narrower than the cards' least widths scrolls sideways rather than cut them.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* page = new QWidget;
   auto* sections = new QVBoxLayout(page);
   const int pad = dashPx(16);
@@ -804,8 +813,15 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
     entry->setObjectName(u"transactionRow"_s);
     auto* line = new QHBoxLayout(entry);
     line->setContentsMargins(dashPx(10), dashPx(8), dashPx(10), dashPx(8));
-    line->addWidget(dashLabel(u"\U0001F4C5 "_s + v::dateBoxText(r), TextRole::labelMedium,
-                              AppColors::text, u"dateBox"_s));
+    auto* dateBox = new QVBoxLayout;
+    dateBox->setSpacing(dashPx(2));
+    dateBox->addWidget(
+        SvgIcon::passive(u"assets/icons/ic_calendar.svg"_s, 14, color(AppColors::secondaryText)), 0,
+        Qt::AlignHCenter);
+    dateBox->addWidget(
+        dashLabel(v::dateBoxText(r), TextRole::labelMedium, AppColors::text, u"dateBox"_s), 0,
+        Qt::AlignHCenter);
+    line->addLayout(dateBox);
     line->addWidget(dashChip(out ? u"\u2197"_s : u"\u2199"_s, hue, text, u"arrow"_s));
     auto* who = new QVBoxLayout;
     who->addWidget(new ElidedLabel(r.code.value_or(u"-"_s), TextRole::titleSmall));
