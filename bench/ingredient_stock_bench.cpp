@@ -6,7 +6,9 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QStyleOptionViewItem>
 
 #include <cstdio>
 #include <memory>
@@ -101,24 +103,42 @@ class InMemoryReport final : public zelmora::InvReportRepository {
   QCoro::Task<bool> updateRecreateStockReport(QString) override { co_return true; }
 };
 
+// Every card of the page is painted, each into a card-sized image: the cost of painting the
+// whole page without a canvas as tall as the page.
+void paintEveryCard(QListView* view, QImage& card) {
+  QStyleOptionViewItem option;
+  option.initFrom(view->viewport());
+  QAbstractItemModel* model = view->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    option.rect = QRect(QPoint(0, 0), card.size());
+    QPainter painter(&card);
+    view->itemDelegate()->paint(&painter, option, index);
+  }
+}
+
 void BM_PageChange(benchmark::State& state) {
   auto repo = std::make_shared<InMemoryReport>();
   auto holder = std::make_shared<zelmora::IngredientStockCubit>(repo);
   { auto size = holder->changePageSize(kPageSize); }
   zelmora::IngredientStockScreen screen(holder);
   QListView* view = screen.cards()->view();
-  // Tall enough for every card of a page to be laid out and painted.
-  screen.resize(1280, 300 * kPageSize);
+  // The window the report is designed for.
+  screen.resize(1280, 800);
   screen.show();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QImage canvas(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  const QModelIndex first = view->model()->index(0, 0);
+  QImage card(view->visualRect(first).size(), QImage::Format_ARGB32_Premultiplied);
+  if (card.isNull()) {
+    state.SkipWithError("the cards were not laid out");
+    return;
+  }
   int page = 1;
   for (auto _ : state) {
     page = page % 100 + 1;
     { auto load = holder->loadPage(page); }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QPainter painter(&canvas);
-    view->viewport()->render(&painter);
+    paintEveryCard(view, card);
   }
   if (static_cast<int>(view->model()->rowCount()) != kPageSize)
     state.SkipWithError("a page is not 100 cards");

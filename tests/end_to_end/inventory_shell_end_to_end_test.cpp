@@ -13,6 +13,7 @@
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "app/presentation/features/inventory/di/inventory_di.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/screens/dashboard/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/routes/route_names.h"
@@ -39,7 +40,17 @@ TEST_F(InventoryShellEndToEndTest, TheManagerOpensTheSectionTwiceFromTheSideMenu
                             QStringLiteral("GetVendors 200")};
   // Between the two openings the units page reads the units once more.
   const QStringList expected = once + QStringList{QStringLiteral("GetUnits 200")} + once;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return inventoryCalls(shop.output()) == expected; }, 5000))
+  // The dashboard's own reads come between: only the shared lists are counted.
+  const auto listCalls = [&] {
+    QStringList lists;
+    for (const QString& c : inventoryCalls(shop.output()))
+      if (c.startsWith(QStringLiteral("GetUnits ")) ||
+          c.startsWith(QStringLiteral("GetWarehouses ")) ||
+          c.startsWith(QStringLiteral("GetVendors ")))
+        lists << c;
+    return lists;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return listCalls() == expected; }, 5000))
       << inventoryCalls(shop.output()).join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
@@ -74,7 +85,7 @@ TEST_F(InventoryShellEndToEndTest, InventoryManagerWalkStep) {
     EXPECT_EQ(InventoryRootScreen::navigator()->top()->settings().name,
               InventoryRouteName::dashboard);
     EXPECT_TRUE(
-        InventoryRootScreen::navigator()->top()->widget()->findChild<NotAvailableScreen*>());
+        qobject_cast<InventoryDashboardScreen*>(InventoryRootScreen::navigator()->top()->widget()));
     // The three lists arrive in the shared holder, the vendors last.
     auto cubit = ServiceLocator::instance().get<InventoryCubit>();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cubit->state().vendors->empty(); }, 10000));

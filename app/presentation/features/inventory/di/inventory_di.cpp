@@ -17,6 +17,7 @@
 #include "app/data/repositories/inventory/warehouse_repository.h"
 #include "app/presentation/features/inventory/blocs/audit/audit_cubit.h"
 #include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/dashboard/inventory_dashboard_cubit.h"
 #include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/ingredient_stock/ingredient_stock_cubit.h"
@@ -139,6 +140,12 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per opening of the ingredient stock report, closed with it.
   locator_.registerFactory<IngredientStockCubit>([this] {
     return std::make_shared<IngredientStockCubit>(locator_.get<InvReportRepository>());
+  });
+  // A fresh one per opening of the dashboard, closed with it.
+  locator_.registerFactory<InventoryDashboardCubit>([this] {
+    return std::make_shared<InventoryDashboardCubit>(locator_.get<IngredientRepository>(),
+                                                     locator_.get<InvReportRepository>(),
+                                                     locator_.get<RequestInboundRepository>());
   });
   // A fresh one per vendor form and per delete.
   locator_.registerFactory<VendorDetailCubit>(

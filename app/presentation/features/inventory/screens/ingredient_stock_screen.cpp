@@ -250,12 +250,8 @@ void IngredientStockScreen::renderFilters(const IngredientStockState& s) {
   pair->addWidget(ingredient_);
   pair->addStretch(1);
   filterRow_->insertWidget(0, filters_, 1);
-  // The active look: the accent outline once a value is chosen.
-  const QString active =
-      u"QComboBox { border: 2px solid #%1; border-radius: 6px; padding: 0 8px; }"_s.arg(
-          stock_card_colors::accentText & 0xFFFFFF, 6, 16, QChar(u'0'));
-  if (s.selectedWarehouseId) warehouse_->box()->setStyleSheet(active);
-  if (s.selectedIngredientId) ingredient_->box()->setStyleSheet(active);
+  warehouse_->setActiveLook(s.selectedWarehouseId.has_value());
+  ingredient_->setActiveLook(s.selectedIngredientId.has_value());
   QWidget::setTabOrder(dateRange_->field(), warehouse_->box());
   QWidget::setTabOrder(warehouse_->box(), ingredient_->box());
   QWidget::setTabOrder(ingredient_->box(), cards_->view());
@@ -270,8 +266,8 @@ void IngredientStockScreen::render(const IngredientStockState& s) {
     const auto to = reportLocalDay((*s.selectedDateRange)[1]);
     dateRange_->setRange(QDateTime(*from, QTime(0, 0)), QDateTime(*to, QTime(0, 0)));
     dateRange_->text()->setText(*label + u"  \u2713"_s);
-    dateRange_->text()->setTextColor(QColor::fromRgba(stock_card_colors::accentText));
   }
+  dateRange_->setActiveLook(stockReportRangeLabel(s.selectedDateRange).has_value());
 
   const bool hasRows = !s.ingredientStocks.empty();
   summary_->setVisible(hasRows);

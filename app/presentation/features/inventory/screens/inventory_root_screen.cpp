@@ -17,6 +17,7 @@
 #include "app/presentation/features/inventory/di/inventory_di.h"
 #include "app/presentation/features/inventory/inventory_sidebar_notifier.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/screens/dashboard/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
 #include "app/presentation/features/inventory/screens/unit/inventory_unit_screen.h"
@@ -271,6 +272,7 @@ void registerInventoryRoutes(RouteTable& table) {
   registerAuditModifyPage(InventoryRoutes::instance());
   registerInventoryIngredientPage(InventoryRoutes::instance());
   registerIngredientStockPage();
+  registerInventoryDashboardPage();
   registerInventoryUnitPage(InventoryRoutes::instance());
   registerInventoryVendorPage(InventoryRoutes::instance());
   registerInventoryWarehousePage(InventoryRoutes::instance());

@@ -109,10 +109,12 @@ DateRangePickerWidget::DateRangePickerWidget(const QString& label,
       to_(std::move(toDate)) {
   caption_ = inventoryFilterCaption(label, this);
   auto* face = new InventoryFieldFace(this);
+  face_ = face;
   face->setFixedHeight(Scale::px(Scale::w(kHeight)));
   auto* inner = new QWidget;
   auto* icon = new SvgIcon(u"assets/icons/ic_calendar.svg"_s,
                            {.width = 18, .height = 18, .tint = color(AppColors::text)}, inner);
+  icon_ = icon;
   text_ = new ThemedLabel({}, TextRole::bodyMedium, inner);
   text_->setObjectName(u"dateRangeText"_s);
   auto* row = new QHBoxLayout(inner);
@@ -146,7 +148,23 @@ void DateRangePickerWidget::setRange(std::optional<QDateTime> fromDate,
 void DateRangePickerWidget::render() {
   const auto shown = dateRangeText(from_, to_);
   text_->setText(shown.value_or(t().inventory().invFiltersSelectDateRange()));
-  text_->setTextColor(color(shown ? AppColors::text : AppColors::secondaryText));
+  text_->setTextColor(textColour(shown.has_value()));
+}
+
+QColor DateRangePickerWidget::textColour(bool shown) const {
+  if (active_) return color(kInventoryActiveFilterText);
+  return color(shown ? AppColors::text : AppColors::secondaryText);
+}
+
+void DateRangePickerWidget::setActiveLook(bool active) {
+  active_ = active;
+  if (active)
+    face_->setLook(inventoryActiveFilterFill(), kInventoryActiveFilterText, Scale::w(1.5));
+  else
+    face_->setLook(AppColors::fieldFill);
+  icon_->setTint(color(active ? kInventoryActiveFilterText : AppColors::text));
+  // The owner may have put its own text in the field: only its colour changes.
+  text_->setTextColor(textColour(from_ && to_));
 }
 
 DateRange DateRangePickerWidget::initialRange() const {

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
@@ -15,7 +16,9 @@ class QPushButton;
 namespace zelmora {
 
 class InkwellWidget;
+class InventoryFieldFace;
 class RangeCalendar;
+class SvgIcon;
 class ThemedLabel;
 
 // "dd/MM/yyyy - dd/MM/yyyy"; none while either end is missing.
@@ -79,11 +82,18 @@ class DateRangePickerWidget : public QWidget {
   DateRange initialRange() const;
   // Opens the dialog as a tap does; the picked range is stored, shown and reported.
   void open();
+  // The chosen-value look (accent tint, outline, icon and text), or the plain one.
+  void setActiveLook(bool active);
+  bool activeLook() const { return active_; }
 
  private:
   void render();
+  QColor textColour(bool shown) const;
 
   ThemedLabel* caption_;
+  InventoryFieldFace* face_;
+  SvgIcon* icon_;
+  bool active_ = false;
   InkwellWidget* field_;
   ThemedLabel* text_;
   OnChanged onChanged_;

@@ -4,7 +4,10 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 
+#include <algorithm>
+
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -20,11 +23,30 @@ ThemedLabel* inventoryFilterCaption(const QString& text, QWidget* parent) {
   return caption;
 }
 
+QRgb inventoryActiveFilterFill() {
+  // The accent #FB7331 at 10 % over white.
+  return qRgb((0xFB * 10 + 255 * 90) / 100, (0x73 * 10 + 255 * 90) / 100,
+              (0x31 * 10 + 255 * 90) / 100);
+}
+
+void InventoryFieldFace::setLook(QRgb fill, std::optional<QRgb> border, double borderWidth) {
+  fill_ = fill;
+  border_ = border;
+  borderWidth_ = borderWidth;
+  update();
+}
+
 void InventoryFieldFace::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(color(fill_));
+  if (border_ && borderWidth_ > 0) {
+    p.setPen(QPen(color(*border_), borderWidth_));
+    const double in = borderWidth_ / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), Scale::r(8), Scale::r(8));
+    return;
+  }
   p.setPen(Qt::NoPen);
-  p.setBrush(color(AppColors::fieldFill));
   p.drawRoundedRect(rect(), Scale::r(8), Scale::r(8));
 }
 
@@ -106,6 +128,32 @@ DropdownFilterBase::DropdownFilterBase(const QString& label, const QString& hint
       onChanged_(entries_[static_cast<std::size_t>(index)].value);
   });
   captionColumn(this, caption_)->addWidget(box_);
+  // Our own arrow, so that it can take the accent.
+  arrow_ = SvgIcon::passive(u"assets/icons/ic_arrow_down.svg"_s, 16, color(AppColors::text));
+  auto* inside = new QHBoxLayout(box_);
+  inside->setContentsMargins(0, 0, Scale::px(Scale::w(10)), 0);
+  inside->addStretch(1);
+  inside->addWidget(arrow_, 0, Qt::AlignVCenter);
+  setActiveLook(false);
+}
+
+void DropdownFilterBase::setActiveLook(bool active) {
+  active_ = active;
+  const auto hex = [](QRgb c) { return u"#%1"_s.arg(c & 0xFFFFFF, 6, 16, QChar(u'0')); };
+  const int radius = Scale::px(Scale::r(8));
+  const int edge = active ? std::max(1, Scale::px(Scale::w(1.5))) : 1;
+  const QString face = active ? hex(inventoryActiveFilterFill()) : hex(AppColors::surface);
+  const QString line = active ? hex(kInventoryActiveFilterText) : hex(AppColors::outline);
+  box_->setStyleSheet(
+      u"QComboBox { background: %1; border: %2px solid %3; border-radius: %4px;"
+      " padding: 0 %5px 0 %6px; }"
+      " QComboBox:focus { border: 2px solid %7; }"
+      " QComboBox::drop-down { border: none; width: %5px; }"
+      " QComboBox::down-arrow { image: none; width: 0; height: 0; }"_s.arg(
+          face, QString::number(edge), line, QString::number(radius),
+          QString::number(Scale::px(Scale::w(32))), QString::number(Scale::px(Scale::w(12))),
+          hex(AppColors::focusFrame)));
+  arrow_->setTint(color(active ? kInventoryActiveFilterText : AppColors::text));
 }
 
 QString DropdownFilterBase::shownText() const {

@@ -17,6 +17,7 @@ class QComboBox;
 namespace zelmora {
 
 class CustomTextFormField;
+class SvgIcon;
 class TextController;
 class ThemedLabel;
 
@@ -25,16 +26,28 @@ class ThemedLabel;
 inline constexpr QRgb kInventoryCaptionOrange = 0xFFA83E08;
 ThemedLabel* inventoryFilterCaption(const QString& text, QWidget* parent);
 
-// The face of the closed picker fields: the field fill with rounded corners.
+// The face of the closed picker fields: the field fill with rounded corners, or another fill
+// with an outline (a field showing a chosen value).
 class InventoryFieldFace : public QWidget {
   Q_OBJECT
 
  public:
   using QWidget::QWidget;
+  void setLook(QRgb fill, std::optional<QRgb> border = std::nullopt, double borderWidth = 0);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRgb fill_ = 0xFFF4F5F5;
+  std::optional<QRgb> border_;
+  double borderWidth_ = 0;
 };
+
+// The look of a filter holding a chosen value: the accent tint, an accent outline of 1.5 and
+// accent marks, against a light outline of 1 without a value.
+inline constexpr QRgb kInventoryActiveFilterText = 0xFFA83E08;
+QRgb inventoryActiveFilterFill();
 
 // A 40-unit search box on the field fill: search icon, no outline, no clear button, no
 // debounce; `onChanged` gets every edit.
@@ -88,10 +101,15 @@ class DropdownFilterBase : public QWidget {
   // What the box shows: the entry of the owner's value, else the hint.
   QString shownText() const;
   bool showsHint() const;
+  // The chosen-value look, or the plain one.
+  void setActiveLook(bool active);
+  bool activeLook() const { return active_; }
 
  private:
   ThemedLabel* caption_;
   QComboBox* box_;
+  SvgIcon* arrow_ = nullptr;
+  bool active_ = false;
   std::vector<Entry> entries_;
   std::function<void(const QVariant&)> onChanged_;
 };

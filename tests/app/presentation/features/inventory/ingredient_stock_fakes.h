@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/common/json/json_codec.h"
@@ -45,6 +46,14 @@ class ScriptedReportRepository final : public InvReportRepository {
   bool failWarehouses = false;
   std::optional<bool> recreateAnswer = true;  // none: throws
   int recreateCalls = 0;
+  // The dashboard's reads.
+  WarningStockSummaryModel summary;
+  std::vector<WarningStockModel> warnings;
+  std::vector<std::pair<int, int>> warningCalls;  // limit, start
+  std::vector<WarehouseStockValueModel> values;
+  bool failValues = false;
+  std::vector<IngredientTransactionStatModel> top;
+  std::vector<std::pair<std::vector<QString>, int>> topCalls;  // range, limit
 
   QCoro::Task<IngredientStockListModel> getIngredientStock(int limit, int start,
                                                            IngredientStockQuery query) override {
@@ -70,17 +79,22 @@ class ScriptedReportRepository final : public InvReportRepository {
     co_return std::vector<WarehouseModel>{one};
   }
   QCoro::Task<WarningStockSummaryModel> getSummaryWarningStock(std::optional<QString>) override {
-    co_return WarningStockSummaryModel{};
+    co_return summary;
   }
-  QCoro::Task<WarningStockListModel> getWarningStock(int, int, WarningStockQuery) override {
-    co_return WarningStockListModel{};
+  QCoro::Task<WarningStockListModel> getWarningStock(int limit, int start,
+                                                     WarningStockQuery) override {
+    warningCalls.emplace_back(limit, start);
+    co_return WarningStockListModel{warnings, static_cast<int>(warnings.size())};
   }
   QCoro::Task<std::vector<WarehouseStockValueModel>> getWarehouseStockValues() override {
-    co_return std::vector<WarehouseStockValueModel>{};
+    if (failValues)
+      throw InventoryReportError(u"Failed to fetch warehouse stock values: timed out"_s);
+    co_return values;
   }
   QCoro::Task<std::vector<IngredientTransactionStatModel>> getTopIngredientsByTransactions(
-      std::vector<QString>, int) override {
-    co_return std::vector<IngredientTransactionStatModel>{};
+      std::vector<QString> range, int limit) override {
+    topCalls.emplace_back(range, limit);
+    co_return top;
   }
   QCoro::Task<bool> updateRecreateStockReport(QString) override {
     ++recreateCalls;

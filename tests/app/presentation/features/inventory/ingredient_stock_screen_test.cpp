@@ -179,15 +179,28 @@ TEST(IngredientStockScreen, PickedDaysCountWholeAndFiltersReloadPageOne) {
   EXPECT_EQ(rig.repo->calls.back().query.dateRange, picked);
 
   QComboBox* box = rig.screen->warehouseFilter()->box();
+  EXPECT_TRUE(rig.screen->dateRange()->activeLook());
+  EXPECT_FALSE(rig.screen->warehouseFilter()->activeLook());
+  const auto faceOf = [](QWidget* w) { return w->grab().toImage().pixel(w->width() / 3, 4); };
+  EXPECT_EQ(faceOf(box), AppColors::surface) << "plain without a value";
   emit box->activated(1);
   rig.pump();
   EXPECT_EQ(rig.holder->state().selectedWarehouseId, u"wh-1"_s);
   box = rig.screen->warehouseFilter()->box();
+  // The chosen filter: the accent tint inside an accent outline, the other one plain.
+  EXPECT_TRUE(rig.screen->warehouseFilter()->activeLook());
+  EXPECT_FALSE(rig.screen->ingredientFilter()->activeLook());
+  EXPECT_EQ(faceOf(box), inventoryActiveFilterFill());
+  const QImage boxPicture = box->grab().toImage();
+  EXPECT_EQ(boxPicture.pixel(box->width() / 2, 0), kInventoryActiveFilterText) << "the outline";
+  EXPECT_GE(contrastRatio(kInventoryActiveFilterText, inventoryActiveFilterFill()), 4.5);
+  EXPECT_GE(contrastRatio(AppColors::text, inventoryActiveFilterFill()), 4.5);
   EXPECT_EQ(rig.screen->warehouseFilter()->shownText(), t().inventory().invStockUnknown())
       << "a nameless warehouse";
   emit box->activated(0);
   rig.pump();
   EXPECT_FALSE(rig.holder->state().selectedWarehouseId) << "\"All Warehouses\" clears it";
+  EXPECT_FALSE(rig.screen->warehouseFilter()->activeLook());
   EXPECT_FALSE(rig.repo->calls.back().query.warehouseId);
   EXPECT_EQ(rig.repo->calls.back().start, 0);
   EXPECT_EQ(rig.screen->findChildren<DropdownFilterBase*>().size(), 2u)

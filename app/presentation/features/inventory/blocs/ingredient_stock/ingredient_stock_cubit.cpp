@@ -112,13 +112,14 @@ QCoro::Task<> IngredientStockCubit::load(int page) {
                                {.errorMessage = [&] { return failure; }}));
     co_return;
   }
+  // The rows and their units in one state: the cards are built once per answer.
   auto units = defaultMeasureUnits(answer.data);
   emitState(state().copyWith({.status = IngredientStockStatus::success,
                               .ingredientStocks = std::move(answer.data),
                               .total = answer.total,
-                              .currentPage = page},
+                              .currentPage = page,
+                              .selectedMeasureUnits = std::move(units)},
                              {.errorMessage = [] { return std::optional<QString>(); }}));
-  emitState(state().copyWith({.selectedMeasureUnits = std::move(units)}));
 }
 
 QCoro::Task<> IngredientStockCubit::getIngredientStock() {

@@ -23,10 +23,22 @@ int stockPx(double units) {
   return Scale::px(Scale::w(units));
 }
 
-void stockText(QPainter& p, const QRect& rect, const QString& text, TextRole role, QRgb colour,
-               int flags = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false) {
-  QFont font = Theme::font(role);
-  if (bold) font.setBold(true);
+// The card's faces, made once a paint rather than once a text.
+struct StockCardFonts {
+  QFont titleBold = bolded(TextRole::titleSmall);
+  QFont bodySmall = Theme::font(TextRole::bodySmall);
+  QFont bodyMedium = Theme::font(TextRole::bodyMedium);
+  QFont labelBold = bolded(TextRole::labelMedium);
+  QFont labelSmall = Theme::font(TextRole::labelSmall);
+  static QFont bolded(TextRole role) {
+    QFont font = Theme::font(role);
+    font.setBold(true);
+    return font;
+  }
+};
+
+void stockText(QPainter& p, const QRect& rect, const QString& text, const QFont& font, QRgb colour,
+               int flags = Qt::AlignLeft | Qt::AlignVCenter) {
   p.setFont(font);
   p.setPen(QColor::fromRgba(colour));
   const QString shown = (flags & Qt::TextWordWrap)
@@ -94,6 +106,7 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   namespace c = stock_card_colors;
   const auto& tr = t().inventory();
   QPainter& p = *painter;
+  const StockCardFonts f;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const IngredientStockCardLayout l = IngredientStockCardLayout::of(option.rect);
@@ -106,28 +119,27 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   }
   // Header.
   stockFace(p, l.tile, c::tint(c::accent), stockPx(8));
-  stockText(p, l.tile, QString::number(row.rowNumber), TextRole::titleSmall, c::accentText,
-            Qt::AlignCenter, true);
-  stockText(p, l.name, s.ingredientName.value_or(tr.invStockUnknownIngredient()),
-            TextRole::titleSmall, AppColors::text, Qt::AlignLeft | Qt::AlignVCenter, true);
-  stockText(p, l.id, s.ingredientId.value_or(tr.invTableNA()), TextRole::bodySmall,
+  stockText(p, l.tile, QString::number(row.rowNumber), f.titleBold, c::accentText, Qt::AlignCenter);
+  stockText(p, l.name, s.ingredientName.value_or(tr.invStockUnknownIngredient()), f.titleBold,
+            AppColors::text);
+  stockText(p, l.id, s.ingredientId.value_or(tr.invTableNA()), f.bodySmall,
             AppColors::secondaryText);
   const bool ending = s.amountEnd.value_or(0) > 0;
   stockFace(p, l.badge, c::tint(ending ? c::green : c::red), stockPx(14));
   stockText(p, l.badge.adjusted(stockPx(8), 0, -stockPx(8), 0),
             (ending ? u"\u2197 "_s : u"\u2198 "_s) + tr.invStockEnding() + u" "_s +
                 stock_card::moneyText(s.amountEnd),
-            TextRole::labelMedium, ending ? c::greenText : c::redText, Qt::AlignCenter, true);
+            f.labelBold, ending ? c::greenText : c::redText, Qt::AlignCenter);
   p.setPen(QColor::fromRgba(AppColors::disabled));
   p.drawLine(l.card.left() + stockPx(12), l.stockLine.top() - stockPx(6),
              l.card.right() - stockPx(12), l.stockLine.top() - stockPx(6));
   // Current stock in the effective unit.
   const QString unit = stock_card::effectiveUnit(s, row.selectedUnit);
-  stockText(p, l.stockLine, tr.invStockCurrentStock(), TextRole::bodyMedium, AppColors::text);
+  stockText(p, l.stockLine, tr.invStockCurrentStock(), f.bodyMedium, AppColors::text);
   const QRect qtyRect(l.unitChip.left() - stockPx(130), l.stockLine.top(), stockPx(122),
                       l.stockLine.height());
   stockText(p, qtyRect, stock_card::quantityText(stock_card::quantityIn(s.inStock, unit)),
-            TextRole::titleSmall, c::accentText, Qt::AlignRight | Qt::AlignVCenter, true);
+            f.titleBold, c::accentText, Qt::AlignRight | Qt::AlignVCenter);
   const auto units = stock_card::unitChoices(s);
   QString chip = tr.invTableNA();
   if (units.size() == 1) {
@@ -142,11 +154,10 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   }
   const bool choosable = units.size() > 1;
   stockFace(p, l.unitChip, choosable ? c::tint(c::accent) : AppColors::fieldFill, stockPx(13));
-  stockText(p, l.unitChip.adjusted(stockPx(6), 0, -stockPx(6), 0), chip, TextRole::labelMedium,
-            choosable ? c::accentText : AppColors::text, Qt::AlignCenter, true);
+  stockText(p, l.unitChip.adjusted(stockPx(6), 0, -stockPx(6), 0), chip, f.labelBold,
+            choosable ? c::accentText : AppColors::text, Qt::AlignCenter);
   // Stock flow.
-  stockText(p, l.flowCaption, u"\u21C4 Stock Flow"_s, TextRole::labelMedium,
-            AppColors::secondaryText, Qt::AlignLeft | Qt::AlignVCenter, true);
+  stockText(p, l.flowCaption, u"\u21C4 Stock Flow"_s, f.labelBold, AppColors::secondaryText);
   const struct {
     QString label;
     QRgb hue, text;
@@ -163,23 +174,23 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
     stockFace(p, cell, c::tint(cells[i].hue), stockPx(8));
     const QRect in = cell.adjusted(stockPx(8), stockPx(4), -stockPx(8), -stockPx(4));
     const int third = in.height() / 3;
-    stockText(p, QRect(in.left(), in.top(), in.width(), third), cells[i].label,
-              TextRole::labelSmall, cells[i].text);
+    stockText(p, QRect(in.left(), in.top(), in.width(), third), cells[i].label, f.labelSmall,
+              cells[i].text);
     stockText(p, QRect(in.left(), in.top() + third, in.width(), third),
-              stock_card::quantityText(stock_card::quantityIn(*cells[i].map, unit)),
-              TextRole::titleSmall, cells[i].text, Qt::AlignLeft | Qt::AlignVCenter, true);
+              stock_card::quantityText(stock_card::quantityIn(*cells[i].map, unit)), f.titleBold,
+              cells[i].text);
     stockText(p, QRect(in.left(), in.top() + 2 * third, in.width(), third),
-              stock_card::moneyText(cells[i].amount), TextRole::labelSmall, AppColors::text);
+              stock_card::moneyText(cells[i].amount), f.labelSmall, AppColors::text);
   }
   // Footer.
   const bool up = stock_card::netAmount(s) >= 0;
   stockFace(p, l.net, c::tint(up ? c::green : c::red), stockPx(15));
-  stockText(p, l.net, (up ? u"\u2191 "_s : u"\u2193 "_s) + stock_card::netText(s),
-            TextRole::labelMedium, up ? c::greenText : c::redText, Qt::AlignCenter, true);
+  stockText(p, l.net, (up ? u"\u2191 "_s : u"\u2193 "_s) + stock_card::netText(s), f.labelBold,
+            up ? c::greenText : c::redText, Qt::AlignCenter);
   const bool live = s.ingredientId.has_value();
   stockFace(p, l.recreate, live ? AppColors::primary : c::inert, stockPx(8));
-  stockText(p, l.recreate, u"\u21BB "_s + tr.invStockRecreate(), TextRole::labelMedium,
-            live ? AppColors::surface : c::inertText, Qt::AlignCenter, true);
+  stockText(p, l.recreate, u"\u21BB "_s + tr.invStockRecreate(), f.labelBold,
+            live ? AppColors::surface : c::inertText, Qt::AlignCenter);
   p.restore();
 }
 
