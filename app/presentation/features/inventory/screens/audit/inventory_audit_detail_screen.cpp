@@ -260,8 +260,12 @@ void InventoryAuditDetailScreen::toggle(int row) {
   const AuditDetailLineRow& line = (*rows)[static_cast<std::size_t>(row)];
   if (!line.expandable) return;
   if (!expanded_.remove(line.key)) expanded_.insert(line.key);
+  // Only this row changes: the other 1,999 rows of a large take are not made again.
+  std::vector<AuditDetailLineRow> next(*rows);
+  next[static_cast<std::size_t>(row)].expanded = expanded_.contains(line.key);
   const QModelIndex current = lines_->currentIndex();
-  render();
+  model_->setRows(makeSharedList(std::move(next)));
+  lines_->doItemsLayout();
   if (current.isValid()) lines_->setCurrentIndex(model_->index(current.row()));
 }
 
