@@ -165,6 +165,7 @@ Json toJson(const Element& e) {
   switch (element.type()) {
     case sj::element_type::ARRAY: {
       Json out = Json::array();
+      out.get_ptr<Json::array_t*>()->reserve(arrayOf(element).size());
       for (const sj::element item : arrayOf(element)) out.push_back(toJson(wrap(item)));
       return out;
     }
@@ -172,6 +173,7 @@ Json toJson(const Element& e) {
       // operator[] keeps the first position and the last value of a repeated key, as the tree
       // parser does.
       Json out = Json::object();
+      out.get_ptr<Json::object_t*>()->reserve(objectOf(element).size());
       for (const sj::key_value_pair field : objectOf(element))
         out[std::string(field.key)] = toJson(wrap(field.value));
       return out;

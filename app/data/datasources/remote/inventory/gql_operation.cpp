@@ -27,36 +27,64 @@ void printSelection(std::string& out, const std::vector<GqlFieldSpec>& fields) {
   out += " __typename }";
 }
 
-[[noreturn]] void fail(const std::string& path, const std::string& reason) {
-  throw GqlParseError(path, reason);
+// Where a value stands in the answer: a link to its parent, written out only for a failure, so
+// that a read of many rows builds no text per field.
+struct Place {
+  const Place* parent = nullptr;
+  std::string_view name;  // a member's; empty for a list element
+  std::size_t index = 0;
+
+  std::string text() const {
+    std::string out = parent ? parent->text() : std::string();
+    if (!name.empty()) {
+      if (parent) out += '.';
+      out += name;
+    } else {
+      out += '[' + std::to_string(index) + ']';
+    }
+    return out;
+  }
+};
+
+[[noreturn]] void fail(const Place& place, const std::string& reason) {
+  throw GqlParseError(place.text(), reason);
 }
 
-Json normaliseValue(const GqlFieldSpec& field, JsonView value, const std::string& path);
+// The members in the selection's order. The selection names each once, so they are appended
+// without the search for an existing key that operator[] makes.
+void append(Json& object, std::string_view name, Json value) {
+  auto& members = *object.get_ptr<Json::object_t*>();
+  static_cast<std::vector<Json::object_t::value_type>&>(members).emplace_back(std::string(name),
+                                                                              std::move(value));
+}
+
+Json normaliseValue(const GqlFieldSpec& field, JsonView value, const Place& place);
 
 Json normaliseField(const GqlFieldSpec& field, const std::optional<JsonView>& value,
-                    const std::string& path, bool nullable) {
+                    const Place& place, bool nullable) {
   if (!value || value->isNull()) {
-    if (!nullable) fail(path, value ? "a required field is null" : "a required field is missing");
+    if (!nullable) fail(place, value ? "a required field is null" : "a required field is missing");
     return Json();
   }
-  return normaliseValue(field, *value, path);
+  return normaliseValue(field, *value, place);
 }
 
-Json normaliseObject(const std::vector<GqlFieldSpec>& fields, JsonView value,
-                     const std::string& path) {
-  if (!value.isObject()) fail(path, "expected an object");
+Json normaliseObject(const std::vector<GqlFieldSpec>& fields, JsonView value, const Place& place) {
+  if (!value.isObject()) fail(place, "expected an object");
   Json out = Json::object();
+  out.get_ptr<Json::object_t*>()->reserve(fields.size() + 1);
   for (const GqlFieldSpec& field : fields)
-    out[field.name] = normaliseField(field, value.member(field.name), path + '.' + field.name,
-                                     field.nullable);
+    append(
+        out, field.name,
+        normaliseField(field, value.member(field.name), Place{&place, field.name}, field.nullable));
   const auto typeName = value.member(kTypename);
   if (!typeName || !typeName->isString())
-    fail(path + '.' + kTypename, typeName ? "expected a text" : "a required field is missing");
-  out[kTypename] = std::string(typeName->string());
+    fail(Place{&place, kTypename}, typeName ? "expected a text" : "a required field is missing");
+  append(out, kTypename, std::string(typeName->string()));
   return out;
 }
 
-Json normaliseScalar(const GqlFieldSpec& field, JsonView value, const std::string& path) {
+Json normaliseScalar(const GqlFieldSpec& field, JsonView value, const Place& path) {
   switch (field.kind) {
     case GqlKind::text:
       if (!value.isString()) fail(path, "expected a text");
@@ -86,13 +114,14 @@ Json normaliseScalar(const GqlFieldSpec& field, JsonView value, const std::strin
   return normaliseObject(field.fields, value, path);
 }
 
-Json normaliseValue(const GqlFieldSpec& field, JsonView value, const std::string& path) {
+Json normaliseValue(const GqlFieldSpec& field, JsonView value, const Place& path) {
   if (!field.isList) return normaliseScalar(field, value, path);
   if (!value.isArray()) fail(path, "expected a list");
   Json out = Json::array();
+  out.get_ptr<Json::array_t*>()->reserve(value.size());
   const auto elements = value.elements();
   for (auto it = elements.begin(); it != elements.end(); ++it) {
-    const std::string at = path + '[' + std::to_string(it.index()) + ']';
+    const Place at{&path, {}, it.index()};
     const JsonView element = *it;
     if (element.isNull()) {
       if (!field.elementsNullable) fail(at, "a list element is null");
@@ -168,12 +197,13 @@ std::string GqlOperation::document() const {
 }
 
 Json GqlOperation::normalise(JsonView data) const {
-  if (!data.isObject()) fail(root.name, "the data is not an object");
+  const Place top{nullptr, root.name};
+  if (!data.isObject()) fail(top, "the data is not an object");
   Json out = Json::object();
-  out[root.name] = normaliseField(root, data.member(root.name), root.name, root.nullable);
+  out[root.name] = normaliseField(root, data.member(root.name), top, root.nullable);
   const auto typeName = data.member(kTypename);
   if (!typeName || !typeName->isString())
-    fail(kTypename, typeName ? "expected a text" : "a required field is missing");
+    fail(Place{nullptr, kTypename}, typeName ? "expected a text" : "a required field is missing");
   out[kTypename] = std::string(typeName->string());
   return out;
 }
