@@ -1,7 +1,8 @@
 // A page change of the ingredient stock report over a report of 10,000 materials at 100 a page:
 // the page's answer decoded by the client's path, the holder's states published, the page's
-// 100 cards laid out and painted offscreen. The bare tree parse of the same answer is measured
-// beside it. The pages are served from memory by a repository in the process.
+// 100 cards laid out and the list painted offscreen as a 1280 x 800 window shows it; beside it
+// the same change with all 100 cards painted, and the bare tree parse of the same answer. The
+// pages are served from memory by a repository in the process.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -103,8 +104,7 @@ class InMemoryReport final : public zelmora::InvReportRepository {
   QCoro::Task<bool> updateRecreateStockReport(QString) override { co_return true; }
 };
 
-// Every card of the page is painted, each into a card-sized image: the cost of painting the
-// whole page without a canvas as tall as the page.
+// Every card of the page, each painted into a card-sized image.
 void paintEveryCard(QListView* view, QImage& card) {
   QStyleOptionViewItem option;
   option.initFrom(view->viewport());
@@ -117,33 +117,58 @@ void paintEveryCard(QListView* view, QImage& card) {
   }
 }
 
-void BM_PageChange(benchmark::State& state) {
-  auto repo = std::make_shared<InMemoryReport>();
-  auto holder = std::make_shared<zelmora::IngredientStockCubit>(repo);
-  { auto size = holder->changePageSize(kPageSize); }
-  zelmora::IngredientStockScreen screen(holder);
+struct StockBenchScreen {
+  StockBenchScreen() {
+    { auto size = holder->changePageSize(kPageSize); }
+    // The window the report is designed for.
+    screen.resize(1280, 800);
+    screen.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
+  ~StockBenchScreen() { holder->close(); }
+  void nextPage() {
+    page = page % 100 + 1;
+    { auto load = holder->loadPage(page); }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
+  std::shared_ptr<InMemoryReport> repo = std::make_shared<InMemoryReport>();
+  std::shared_ptr<zelmora::IngredientStockCubit> holder =
+      std::make_shared<zelmora::IngredientStockCubit>(repo);
+  zelmora::IngredientStockScreen screen{holder};
   QListView* view = screen.cards()->view();
-  // The window the report is designed for.
-  screen.resize(1280, 800);
-  screen.show();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const QModelIndex first = view->model()->index(0, 0);
-  QImage card(view->visualRect(first).size(), QImage::Format_ARGB32_Premultiplied);
+  int page = 1;
+};
+
+// What a page change costs the person waiting: the answer decoded, the states published, the
+// page's 100 cards laid out and the list painted as the window shows it (the cards in view).
+void BM_PageChange(benchmark::State& state) {
+  StockBenchScreen bench;
+  QImage window(bench.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    bench.nextPage();
+    QPainter painter(&window);
+    bench.view->viewport()->render(&painter);
+  }
+  if (static_cast<int>(bench.view->model()->rowCount()) != kPageSize)
+    state.SkipWithError("a page is not 100 cards");
+}
+
+// For comparison: the same change with every card of the page painted, none of which but the
+// first few is in view.
+void BM_PageChangePaintingEveryCard(benchmark::State& state) {
+  StockBenchScreen bench;
+  const QModelIndex first = bench.view->model()->index(0, 0);
+  QImage card(bench.view->visualRect(first).size(), QImage::Format_ARGB32_Premultiplied);
   if (card.isNull()) {
     state.SkipWithError("the cards were not laid out");
     return;
   }
-  int page = 1;
   for (auto _ : state) {
-    page = page % 100 + 1;
-    { auto load = holder->loadPage(page); }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    paintEveryCard(view, card);
+    bench.nextPage();
+    paintEveryCard(bench.view, card);
   }
-  if (static_cast<int>(view->model()->rowCount()) != kPageSize)
-    state.SkipWithError("a page is not 100 cards");
-  holder->close();
 }
+BENCHMARK(BM_PageChangePaintingEveryCard)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PageChange)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_TreeParseOfAPage(benchmark::State& state) {
@@ -160,11 +185,12 @@ int main(int argc, char** argv) {
   zelmora_bench::RatioReporter reporter;
   if (!bench.run(reporter)) return 1;
   const double change = reporter.ms("BM_PageChange/iterations:40");
+  const double every = reporter.ms("BM_PageChangePaintingEveryCard/iterations:20");
   const double parse = reporter.ms("BM_TreeParseOfAPage/iterations:40");
   if (change > 0 && parse > 0)
     std::printf(
         "a page change of 100 cards: %.1f ms (under 30), %.1fx the tree parse alone "
-        "(%.2f ms)\n",
-        change, change / parse, parse);
+        "(%.2f ms); with every card painted %.1f ms\n",
+        change, change / parse, parse, every);
   return 0;
 }

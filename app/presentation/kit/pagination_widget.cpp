@@ -97,8 +97,36 @@ PaginationWidget::PaginationWidget(PaginationParams params, std::function<void(i
 
 void PaginationWidget::setParams(PaginationParams params) {
   if (params == params_) return;
+  PaginationParams busyOnly = params_;
+  busyOnly.isLoading = params.isLoading;
   params_ = std::move(params);
+  if (busyOnly == params_ && controlsRow_->count() >= 2) {
+    applyBusy();
+    return;
+  }
   rebuild();
+}
+
+// Only the busy flag changed: the page buttons turn inert or live in place, the two arrows are
+// made again for their colours.
+void PaginationWidget::applyBusy() {
+  const auto& p = params_;
+  const int pages = PaginationWindow::pageCount(p.totalItems, p.pageSize);
+  sizeBox_->setEnabled(!p.isLoading);
+  for (int i = 1; i + 1 < controlsRow_->count(); ++i)
+    if (auto* button = qobject_cast<ButtonContainer*>(controlsRow_->itemAt(i)->widget()))
+      button->setInactive(p.isLoading);
+  const auto replace = [this](int at, QWidget* button) {
+    QLayoutItem* old = controlsRow_->takeAt(at);
+    delete old->widget();
+    delete old;
+    controlsRow_->insertWidget(at, button);
+  };
+  replace(0, buildNavigationButton(u"previous"_s, p.currentPage >= 2 && !p.isLoading,
+                                   p.currentPage - 1));
+  replace(
+      controlsRow_->count() - 1,
+      buildNavigationButton(u"next"_s, p.currentPage < pages && !p.isLoading, p.currentPage + 1));
 }
 
 QWidget* PaginationWidget::buildNavigationButton(const QString& name, bool enabled, int page) {

@@ -54,6 +54,7 @@ class PaginationWidget : public QWidget {
 
  private:
   void rebuild();
+  void applyBusy();
   void relayout();
   QWidget* buildNavigationButton(const QString& name, bool enabled, int page);
 

@@ -292,6 +292,18 @@ void IngredientStockScreen::render(const IngredientStockState& s) {
   content_->setCurrentIndex(page);
   errorText_->setText(s.errorMessage.value_or(QString()));
 
+  // While a page loads the rows shown stay as they are, numbered as the page they came from,
+  // and the paging bar stays on their page, inert.
+  if (s.status == St::loading && cards_->model()->rowCount() > 0) {
+    PaginationParams busy = pagination_->params();
+    busy.isLoading = true;
+    pagination_->setParams(busy);
+    return;
+  }
+  pagination_->setParams({.currentPage = s.currentPage,
+                          .totalItems = s.total,
+                          .pageSize = s.pageSize,
+                          .isLoading = s.status == St::loading});
   std::vector<IngredientStockCardRow> cards;
   cards.reserve(s.ingredientStocks.size());
   for (std::size_t i = 0; i < s.ingredientStocks.size(); ++i) {
@@ -302,10 +314,6 @@ void IngredientStockScreen::render(const IngredientStockState& s) {
                                                           : std::optional<QString>(unit->second)});
   }
   cards_->setRows(std::move(cards));
-  pagination_->setParams({.currentPage = s.currentPage,
-                          .totalItems = s.total,
-                          .pageSize = s.pageSize,
-                          .isLoading = s.status == St::loading});
 }
 
 void IngredientStockScreen::confirmRecreate(const QString& ingredientId) {
