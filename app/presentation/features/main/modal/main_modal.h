@@ -101,6 +101,13 @@ class MainModal {
   // creates or picks to both carts; the customer, none when dismissed.
   static QCoro::Task<std::optional<Customer>> showCreateCustomerModal(QWidget* context,
                                                                       SaleHolders holders);
+  // "Customer": the customer's detail, full screen, first at `initialIndex` (0 the overview, 1
+  // the edit tab), over the caller's customer list, else one of its own closed with the sheet;
+  // what the sheet closed with.
+  static QCoro::Task<std::optional<Customer>> showCustomerDetailModal(QWidget* context,
+                                                                      SaleHolders holders,
+                                                                      Customer customer,
+                                                                      int initialIndex = 0);
   static QCoro::Task<> showCustomerInfoModal(
       QWidget* context, std::function<void(std::optional<Customer>)> onEntered);
   static QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info);
