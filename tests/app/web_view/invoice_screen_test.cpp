@@ -194,7 +194,8 @@ struct ReportRig {
     deps.reportUrl = [this]() -> QCoro::Task<QString> {
       ++fetched;
       co_await gate.wait();
-      co_return address;
+      const QString answer = address;
+      co_return answer;
     };
     deps.makeHost = [this](QUrl url, std::function<void(webview::WebviewHandler*)> created) {
       hostUrl = url;

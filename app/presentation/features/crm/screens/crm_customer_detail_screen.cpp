@@ -365,6 +365,7 @@ void CrmCustomerDetailScreen::render(const CrmCustomerDetailState& state) {
   const QString focused = hadFocus ? QApplication::focusWidget()->objectName() : QString();
   if (content_) {
     content_->hide();
+    content_->setParent(nullptr);  // out of child look-ups until it goes
     content_->deleteLater();
     content_ = nullptr;
   }

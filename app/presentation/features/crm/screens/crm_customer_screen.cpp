@@ -61,6 +61,7 @@ constexpr QRgb kListDivider = 0xFFE9EAEC;
 constexpr QRgb kListBand = 0xFFF1F2F3;
 constexpr QRgb kListMark = 0xFFFB7331;
 constexpr double kListRowHeight = 72;
+constexpr double kKpiInHeaderWidth = 1000;  // the main area's width that holds title, totals, add
 
 double listUnits(double value) {
   return Scale::w(value);
@@ -321,6 +322,7 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   backFace.background = color(AppColors::fieldFill);
   backFace.compact = true;
   backFace.padding = QMargins(6, 8, 6, 8);
+  backFace.height = 76;  // the arrow over two lines of words
   auto* backBody = new QWidget;
   auto* backColumn = new QVBoxLayout(backBody);
   backColumn->setContentsMargins(0, 0, 0, 0);
@@ -332,6 +334,7 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
       new ThemedLabel(crm.backToMainApp(), TextRole::labelSmall, color(AppColors::text));
   backText->setAlignment(Qt::AlignCenter);
   backText->setWordWrap(true);
+  backText->setMinimumHeight(backText->fontMetrics().lineSpacing() * 2);
   backColumn->addWidget(backText);
   auto* back = new ButtonContainer(
       backBody,
@@ -370,16 +373,17 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   const int inset = listPx(24);
   column->setContentsMargins(inset, listPx(20), inset, 0);
   column->setSpacing(listPx(16));
-  auto* header = new QHBoxLayout;
-  header->setSpacing(listPx(20));
-  header->addWidget(new ThemedLabel(crm.title(), TextRole::displaySmall, color(AppColors::text)));
+  column_ = column;
+  header_ = new QHBoxLayout;
+  header_->setSpacing(listPx(20));
+  header_->addWidget(new ThemedLabel(crm.title(), TextRole::displaySmall, color(AppColors::text)));
   kpi_ = new CrmKpiStrip(bloc_->state().kpi, true, main);
-  header->addWidget(kpi_, 1);
+  header_->addWidget(kpi_, 1);
   add_ = newCrmPrimaryButton(crm.addCustomer(), u"assets/icons/ic_add.svg"_s,
                              [this] { run(create(), u"crmList.create"_s); });
   add_->setObjectName(u"crmAddCustomer"_s);
-  header->addWidget(add_);
-  column->addLayout(header);
+  header_->addWidget(add_);
+  column->addLayout(header_);
 
   search_ = new CustomTextFormField(
       {.hintText = crm.searchHint(),
@@ -535,6 +539,7 @@ void CrmCustomerScreen::renderChips(const CrmCustomerListState& s) {
   }();
   for (QWidget* chip : chips_) {
     chip->hide();
+    chip->setParent(nullptr);  // out of child look-ups until it goes
     chip->deleteLater();
   }
   chips_.clear();
@@ -571,7 +576,11 @@ void CrmCustomerScreen::renderSidebarFoot() {
   sidebarKey_ = std::make_pair(shop, staff);
   auto* column = static_cast<QVBoxLayout*>(sidebarFoot_->layout());
   while (QLayoutItem* item = column->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* gone = item->widget()) {
+      gone->hide();
+      gone->setParent(nullptr);
+      gone->deleteLater();
+    }
     delete item;
   }
   if (!shop.isEmpty()) {
@@ -667,6 +676,27 @@ void CrmCustomerScreen::onRowActivated(int row, const QString& control) {
     run(editCustomer(customer), u"crmList.edit"_s);
   else
     openCustomer(customer.id.value_or(QString()));
+}
+
+void CrmCustomerScreen::resizeEvent(QResizeEvent* event) {
+  ScreenBase::resizeEvent(event);
+  // The totals share the title's row while each card keeps room for its words; narrower, they
+  // take a row of their own under it.
+  placeKpi(width() - sidebar_->width() >= listPx(kKpiInHeaderWidth));
+}
+
+void CrmCustomerScreen::placeKpi(bool inHeader) {
+  if (inHeader == kpiInHeader_) return;
+  kpiInHeader_ = inHeader;
+  if (inHeader) {
+    column_->removeWidget(kpi_);
+    delete header_->takeAt(1);  // the stretch
+    header_->insertWidget(1, kpi_, 1);
+  } else {
+    header_->removeWidget(kpi_);
+    header_->insertStretch(1, 1);
+    column_->insertWidget(1, kpi_);
+  }
 }
 
 bool CrmCustomerScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -21,6 +21,10 @@ class QAbstractItemModel;
 class QListView;
 class QStackedLayout;
 
+class QHBoxLayout;
+class QVBoxLayout;
+class QResizeEvent;
+
 namespace zelmora {
 
 class ButtonContainer;
@@ -95,6 +99,7 @@ class CrmCustomerScreen : public ScreenBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Model;
@@ -105,6 +110,7 @@ class CrmCustomerScreen : public ScreenBase {
   void reloadFirstPage();
   QCoro::Task<> onRefresh();
   void onRowActivated(int row, const QString& control);
+  void placeKpi(bool inHeader);
 
   std::shared_ptr<CrmCustomerListBloc> bloc_;
   CrmCustomerScreenDeps deps_;
@@ -113,6 +119,9 @@ class CrmCustomerScreen : public ScreenBase {
   QWidget* back_ = nullptr;
   ButtonContainer* add_ = nullptr;
   CrmKpiStrip* kpi_ = nullptr;
+  QHBoxLayout* header_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  bool kpiInHeader_ = true;
   CustomTextFormField* search_ = nullptr;
   QWidget* chipRow_ = nullptr;
   std::vector<QWidget*> chips_;

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -14,6 +15,8 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "app/common/utils/money_utils.h"
@@ -807,13 +810,25 @@ TEST_F(CrmListScreenTest, ScreenshotsAndContrast) {
       open();
       screen->resize(size);
       pass();
-      EXPECT_TRUE(screen->grab().save(folder + u"/crm_list_"_s + QString::fromLatin1(shot.name) +
-                                      suffix));
+      const QImage shown = screen->grab().toImage();
+      EXPECT_TRUE(shown.save(folder + u"/crm_list_"_s + QString::fromLatin1(shot.name) + suffix));
+      // Each text against what is painted most under it: the page, a card, the sidebar or the
+      // filled add button.
       for (QLabel* label : screen->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(screen) || label->text().isEmpty()) continue;
         const QRgb ink = label->palette().color(QPalette::WindowText).rgba();
         if (qAlpha(ink) < 255) continue;
-        EXPECT_GE(contrastRatio(ink, 0xFFFFFFFF), 4.5) << label->text().toStdString();
+        const QRect area =
+            QRect(label->mapTo(screen, QPoint(0, 0)), label->size()).intersected(shown.rect());
+        if (area.isEmpty()) continue;
+        std::map<QRgb, int> painted;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+          for (int x = area.left(); x <= area.right(); ++x) ++painted[shown.pixel(x, y) | 0xFF000000];
+        const QRgb face = std::max_element(painted.begin(), painted.end(), [](auto a, auto b) {
+                            return a.second < b.second;
+                          })->first;
+        EXPECT_GE(contrastRatio(ink, face), label->font().pixelSize() >= 18 ? 3.0 : 4.5)
+            << label->text().toStdString();
       }
     }
     delete screen;

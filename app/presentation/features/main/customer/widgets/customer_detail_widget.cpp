@@ -263,6 +263,7 @@ void CustomerDetailWidget::renderHeader() {
   const bool hadFocus = header_ && header_->isAncestorOf(QApplication::focusWidget());
   if (header_) {
     header_->hide();
+    header_->setParent(nullptr);  // out of child look-ups until it goes
     header_->deleteLater();
   }
   header_ = new QWidget(this);
@@ -340,6 +341,7 @@ void CustomerDetailWidget::renderOverview() {
   const bool hadFocus = overview_ && overview_->isAncestorOf(QApplication::focusWidget());
   if (overview_) {
     overview_->hide();
+    overview_->setParent(nullptr);  // out of child look-ups until it goes
     overview_->deleteLater();
   }
   figures_ = nullptr;
