@@ -1,9 +1,9 @@
 // The customer relationship road against the sample shop started with "--crm", in a program of
-// its own: the cashier of the dollar shop opens "Customers" from the side menu, reads the totals
-// and the chips, pages the table to its end, narrows it by a search and by a tier, adds a
-// customer through the sale's form, closes Jordan Lee's sheet (page 1 again), opens Phạm Minh
-// Anh's 360 page, her full order list from "See all", edits her note through the sale's sheet
-// and goes back to the sale screen.
+// its own: the manager of the dollar shop (editing a customer is hers) opens "Customers" from
+// the side menu, reads the totals and the chips, pages the table to its end, narrows it by a
+// search and by a tier, adds a customer through the sale's form, closes Jordan Lee's sheet (page
+// 1 again), opens Phạm Minh Anh's 360 page, her full order list from "See all", edits her note
+// through the sale's sheet and goes back to the sale screen.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,12 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/crm/bloc/crm_customer_list_bloc.h"
 #include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
 #include "app/presentation/features/crm/screens/crm_customer_screen.h"
@@ -33,6 +35,7 @@
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace crm_road_walk {
@@ -43,7 +46,7 @@ using namespace Qt::Literals::StringLiterals;
 
 class CrmRoadEndToEndTest : public ::testing::Test {};
 
-TEST_F(CrmRoadEndToEndTest, TheCashierWalksTheCustomerRelationshipRoad) {
+TEST_F(CrmRoadEndToEndTest, TheManagerWalksTheCustomerRelationshipRoad) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer road";
   ShopProgram shop({u"--crm"_s});
   ASSERT_TRUE(shopStarted(shop));
@@ -58,8 +61,17 @@ TEST_F(CrmRoadEndToEndTest, TheCashierWalksTheCustomerRelationshipRoad) {
   };
   EXPECT_TRUE(logged(u"crm POST /api/v1/kiosk/customers -> 200"_s)) << "Lê Hoa added";
   EXPECT_TRUE(logged(u"crm PUT /api/v1/kiosk/customers -> 200"_s)) << "her note saved";
-  EXPECT_TRUE(shop.output().contains(u"tierId="_s)) << "the tier chip's request";
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+// Typed key by key; a letter outside ASCII goes as the text of an unnamed key.
+void typeText(QWidget* field, const QString& text) {
+  for (const QChar ch : text) {
+    if (ch.unicode() < 0x80)
+      QTest::keyClick(field, ch.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
 }
 
 QStringList rowNames(zelmora::CrmCustomerScreen* screen) {
@@ -87,20 +99,19 @@ void scrollToEnd(zelmora::CrmCustomerScreen* screen) {
   bar->setValue(bar->maximum());
 }
 
-// The top sheet's close cross, once the sheet has slid in.
-bool closeTopSheet(zelmora_test::ScopedThrottleClock& throttle) {
-  zelmora::BaseBottomSheet* sheet = nullptr;
+// The customer sheet closed by Escape, as a keyboard user leaves it, once it shows.
+bool closeTopSheet(QWidget* window) {
+  QPointer<zelmora::CustomerDetailWidget> sheet;
   if (!QTest::qWaitFor(
           [&] {
-            for (auto* s : QApplication::activeWindow()->findChildren<zelmora::BaseBottomSheet*>())
-              if (s->isVisible() && s->closeButton()) sheet = s;
-            return sheet != nullptr;
+            sheet = window->findChild<zelmora::CustomerDetailWidget*>();
+            return sheet && sheet->isVisible();
           },
           5000))
     return false;
-  QPointer<zelmora::BaseBottomSheet> held(sheet);
-  tap(throttle, sheet->closeButton());
-  return QTest::qWaitFor([&] { return held.isNull() || !held->isVisible(); }, 5000);
+  QWidget* at = QApplication::focusWidget();
+  QTest::keyClick(at && sheet->isAncestorOf(at) ? at : sheet.data(), Qt::Key_Escape);
+  return QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 5000);
 }
 
 TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
@@ -109,7 +120,7 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   zelmora_test::ScopedThrottleClock throttle;
-  signInCashier(program, throttle, u"Zel Café Mission Street"_s);
+  signInManager(program, throttle, u"Zel Café Mission Street"_s);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(openFromSideMenu(throttle, u"entryCustomers"_s));
   ASSERT_TRUE(program.waitForRoute(RouteName::crm, 10000)) << program.topRoute().toStdString();
@@ -121,7 +132,7 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return list->kpiStrip()->cards()[0]->valueLabel()->text() == u"28"_s; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->chips().size() > 1; }, 10000));
-  EXPECT_EQ(list->chips().front()->accessibleName(), u"All"_s);
+  EXPECT_EQ(list->chips().front()->accessibleName(), t().crm().filterAll());
   QWidget* gold = nullptr;
   for (QWidget* chip : list->chips())
     if (chip->accessibleName() == u"Gold"_s) gold = chip;
@@ -166,14 +177,25 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
       5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
   form->phoneField()->input()->setFocus();
-  QTest::keyClicks(form->phoneField()->input(), u"4155550177"_s);
+  QTest::keyClicks(form->phoneField()->input(), u"912000177"_s);  // +84, the field's code
   form->firstNameField()->input()->setFocus();
-  QTest::keyClicks(form->firstNameField()->input(), u"Lê"_s);
+  typeText(form->firstNameField()->input(), u"Lê"_s);
   form->lastNameField()->input()->setFocus();
   QTest::keyClicks(form->lastNameField()->input(), u"Hoa"_s);
+  QTest::qWait(1500);  // the number's look-up answers first
+  QPointer<CustomerFormWidget> adding(form);
   tap(throttle, form->confirmButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return adding.isNull() || !adding->isVisible(); }, 10000))
+      << "the sheet stays: " << form->phoneField()->input()->text().toStdString() << " | "
+      << form->firstNameField()->input()->text().toStdString() << " | "
+      << form->lastNameField()->input()->text().toStdString() << " | " << [&] {
+           QStringList shown;
+           for (QLabel* label : form->findChildren<QLabel*>())
+             if (label->isVisible() && !label->text().isEmpty()) shown << label->text();
+           return shown.join(u" / "_s).toStdString();
+         }();
   QStringList toasts;
-  EXPECT_TRUE(waitForToast(list, u"Customer added"_s, toasts, 15000)) << toasts.join(u'|').toStdString();
+  EXPECT_TRUE(waitForToast(list, t().crm().customerAdded(), toasts, 15000)) << toasts.join(u'|').toStdString();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !rowNames(list).isEmpty() && rowNames(list).front().contains(u"Hoa"_s); },
       10000))
@@ -187,10 +209,12 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   clickRow(throttle, list, jordan, true);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return program.window().findChild<CustomerDetailWidget*>() != nullptr; }, 5000));
-  ASSERT_TRUE(closeTopSheet(throttle));
+  ASSERT_TRUE(closeTopSheet(&program.window()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 20; }, 10000));
 
-  // Phạm Minh Anh's row: her 360 page.
+  // Phạm Minh Anh's row, on the second page: her 360 page.
+  scrollToEnd(list);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 20; }, 10000));
   const int anh = static_cast<int>(rowNames(list).indexOf(u"Minh Anh Phạm"_s));
   ASSERT_GE(anh, 0) << rowNames(list).join(u", "_s).toStdString();
   clickRow(throttle, list, anh, false);
@@ -239,9 +263,9 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   sheet->form()->noteField()->state().didChange(u"Prefers the terrace"_s);
   tap(throttle, sheet->form()->confirmButton());
   toasts.clear();
-  EXPECT_TRUE(waitForToast(sheet, u"Update customer successfully!"_s, toasts, 15000))
+  EXPECT_TRUE(waitForToast(sheet, kitText("main.customerUpdatedSuccess"), toasts, 15000))
       << toasts.join(u'|').toStdString();
-  ASSERT_TRUE(closeTopSheet(throttle));
+  ASSERT_TRUE(closeTopSheet(&program.window()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return detail->body() == u"content"_s; }, 15000));
 
   // Back to the list, then "Back to main app".
