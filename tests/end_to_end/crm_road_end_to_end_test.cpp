@@ -115,7 +115,8 @@ bool closeTopSheet(QWidget* window) {
 }
 
 TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
-  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the customer road as a program of its own";
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the customer road as a program of its own";
   using namespace zelmora;
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
@@ -126,7 +127,8 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   ASSERT_TRUE(program.waitForRoute(RouteName::crm, 10000)) << program.topRoute().toStdString();
   QPointer<CrmCustomerScreen> list = program.window().findChild<CrmCustomerScreen*>();
   ASSERT_TRUE(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->body() == u"rows"_s; }, 15000)) << list->body().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->body() == u"rows"_s; }, 15000))
+      << list->body().toStdString();
 
   // The totals of the sample data and the chips: "All", then the tiers.
   ASSERT_TRUE(QTest::qWaitFor(
@@ -143,8 +145,8 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   scrollToEnd(list);
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 28; }, 10000));
   scrollToEnd(list);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return list->footer()->status() == LoadStatus::noMore; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return list->footer()->status() == LoadStatus::noMore; }, 10000));
   EXPECT_EQ(list->model()->rowCount(), 28);
 
   // "nguyen" narrows the rows once typed.
@@ -173,8 +175,7 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   tap(throttle, list->addButton());
   CustomerFormWidget* form = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (form = program.window().findChild<CustomerFormWidget*>()) != nullptr; },
-      5000));
+      [&] { return (form = program.window().findChild<CustomerFormWidget*>()) != nullptr; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000));
   form->phoneField()->input()->setFocus();
   QTest::keyClicks(form->phoneField()->input(), u"912000177"_s);  // +84, the field's code
@@ -195,7 +196,8 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
            return shown.join(u" / "_s).toStdString();
          }();
   QStringList toasts;
-  EXPECT_TRUE(waitForToast(list, t().crm().customerAdded(), toasts, 15000)) << toasts.join(u'|').toStdString();
+  EXPECT_TRUE(waitForToast(list, t().crm().customerAdded(), toasts, 15000))
+      << toasts.join(u'|').toStdString();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !rowNames(list).isEmpty() && rowNames(list).front().contains(u"Hoa"_s); },
       10000))
@@ -218,7 +220,8 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
   const int anh = static_cast<int>(rowNames(list).indexOf(u"Minh Anh Phạm"_s));
   ASSERT_GE(anh, 0) << rowNames(list).join(u", "_s).toStdString();
   clickRow(throttle, list, anh, false);
-  ASSERT_TRUE(program.waitForRoute(RouteName::crmDetail, 10000)) << program.topRoute().toStdString();
+  ASSERT_TRUE(program.waitForRoute(RouteName::crmDetail, 10000))
+      << program.topRoute().toStdString();
   QPointer<CrmCustomerDetailScreen> detail = program.window().findChild<CrmCustomerDetailScreen*>();
   ASSERT_TRUE(detail);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -258,8 +261,8 @@ TEST_F(CrmRoadEndToEndTest, CrmRoadStep) {
       [&] { return (sheet = program.window().findChild<CustomerDetailWidget*>()) != nullptr; },
       5000));
   EXPECT_EQ(sheet->currentIndex(), CustomerDetailWidget::kEditTab);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sheet->form()->noteField()->state().isEnabled(); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return sheet->form()->noteField()->state().isEnabled(); }, 10000));
   sheet->form()->noteField()->state().didChange(u"Prefers the terrace"_s);
   tap(throttle, sheet->form()->confirmButton());
   toasts.clear();

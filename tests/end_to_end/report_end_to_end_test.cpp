@@ -61,8 +61,7 @@ QStringList filesHolding(const QString& folder, const QByteArray& needle) {
   QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-      found << file.fileName();
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) found << file.fileName();
   }
   return found;
 }
@@ -79,8 +78,8 @@ TEST_F(ReportEndToEndTest, TheManagerReadsHerSalesReportAndReloadsIt) {
                       {{u"TZ"_s, u"Asia/Ho_Chi_Minh"_s}}))
       << "sample shop:\n"
       << shop.output().toStdString();
-  (void)QTest::qWaitFor(
-      [&] { return shop.output().count(QString::fromLatin1(kReportCall)) >= 2; }, 5000);
+  (void)QTest::qWaitFor([&] { return shop.output().count(QString::fromLatin1(kReportCall)) >= 2; },
+                        5000);
   EXPECT_EQ(shop.output().count(QString::fromLatin1(kReportCall)), 2)
       << "the page and its reload\n"
       << shop.output().toStdString();

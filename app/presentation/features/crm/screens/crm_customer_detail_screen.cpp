@@ -18,6 +18,7 @@
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/crm/bloc/crm_customer_detail_bloc.h"
+#include "app/presentation/features/crm/crm_entry.h"
 #include "app/presentation/features/crm/crm_format.h"
 #include "app/presentation/features/crm/crm_palette.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
@@ -115,9 +116,10 @@ class StatCell : public QWidget {
     row->addWidget(box, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(screenUnits(2));
-    column->addWidget(
-        new ElidedLabel(text.label, TextRole::labelMedium, color(AppColors::secondaryLabel), 1, this));
-    auto* value = new ElidedLabel(text.value, TextRole::titleLarge, color(AppColors::text), 1, this);
+    column->addWidget(new ElidedLabel(text.label, TextRole::labelMedium,
+                                      color(AppColors::secondaryLabel), 1, this));
+    auto* value =
+        new ElidedLabel(text.value, TextRole::titleLarge, color(AppColors::text), 1, this);
     value->setObjectName(u"statValue"_s);
     value->setFont(Theme::font(valueSize, true));
     column->addWidget(value);
@@ -214,7 +216,9 @@ std::vector<CrmStatCellText> crmStatCells(const CrmStats& stats) {
   if (!stats.lastPurchaseAt) last.value = none;
   return {
       {crm.statTotalSpent(), money(stats.totalSpent), {}, std::nullopt},
-      {crm.statOrderCount(), stats.orderCount ? QString::number(*stats.orderCount) : none, {},
+      {crm.statOrderCount(),
+       stats.orderCount ? QString::number(*stats.orderCount) : none,
+       {},
        std::nullopt},
       {crm.statAvgOrder(), money(stats.avgOrderValue), {}, std::nullopt},
       last,
@@ -274,9 +278,9 @@ CrmQuickTiles::CrmQuickTiles(const CrmLoyalty& loyalty, bool compactLabels, QWid
   row->setSpacing(screenUnits(compactLabels ? 20 : 18));
   if (!loyalty.currentPoints) return;
   const auto& crm = t().crm();
-  auto* tile = new PointsTile(pointsText(loyalty),
-                              compactLabels ? crm.pointsAvailableShort() : crm.pointsAvailable(),
-                              this);
+  auto* tile =
+      new PointsTile(pointsText(loyalty),
+                     compactLabels ? crm.pointsAvailableShort() : crm.pointsAvailable(), this);
   row->addWidget(tile, 1);
   tiles_.push_back(tile);
 }
@@ -292,17 +296,8 @@ CrmCustomerDetailScreen::CrmCustomerDetailScreen(std::shared_ptr<CrmCustomerDeta
       AppNavigate::openNamed(RouteName::crmDetailList, args);
     };
   if (!deps_.editCustomer)
-    deps_.editCustomer = [](QWidget* context, Customer customer) -> QCoro::Task<> {
-      ServiceLocator& locator = ServiceLocator::instance();
-      SaleHolders holders;
-      holders.cart = locator.tryGet<CartBloc>();
-      holders.user = locator.tryGet<UserCubit>();
-      holders.gcCart = locator.tryGet<GCCartBloc>();
-      holders.products = locator.tryGet<ProductBloc>();
-      holders.order = locator.tryGet<OrderBloc>();
-      auto shown = MainModal::showCustomerDetailModal(context, std::move(holders),
-                                                      std::move(customer), 1);
-      co_await std::move(shown);
+    deps_.editCustomer = [](QWidget* context, Customer customer) {
+      return openSaleCustomerSheet(context, std::move(customer), 1);
     };
 
   auto* column = new QVBoxLayout(this);
@@ -324,9 +319,7 @@ CrmCustomerDetailScreen::CrmCustomerDetailScreen(std::shared_ptr<CrmCustomerDeta
                           Qt::AlignCenter);
   stack_->addWidget(progress_);
   error_ = new CrmErrorView(
-      [this] {
-        bloc_->add(LoadCrmDetailEvent{bloc_->state().customerId.value_or(QString())});
-      },
+      [this] { bloc_->add(LoadCrmDetailEvent{bloc_->state().customerId.value_or(QString())}); },
       CrmErrorView::Kind::list, this);
   stack_->addWidget(error_);
   contentHost_ = new QWidget(this);
@@ -412,14 +405,16 @@ QWidget* CrmCustomerDetailScreen::buildHero(const CrmCustomerDetail& detail) {
   contacts->setSpacing(screenUnits(22));
   const QString phone = detail.profile.phoneNumber.value_or(QString());
   const QString email = detail.profile.email.value_or(QString());
-  if (!phone.isEmpty()) contacts->addWidget(contactLine(u"assets/icons/ic_phone.svg"_s, phone, hero), 1);
-  if (!email.isEmpty()) contacts->addWidget(contactLine(u"assets/icons/ic_info.svg"_s, email, hero), 1);
+  if (!phone.isEmpty())
+    contacts->addWidget(contactLine(u"assets/icons/ic_phone.svg"_s, phone, hero), 1);
+  if (!email.isEmpty())
+    contacts->addWidget(contactLine(u"assets/icons/ic_info.svg"_s, email, hero), 1);
   if (phone.isEmpty() && email.isEmpty()) contacts->addStretch(1);
   identity->addLayout(contacts);
   if (detail.memberSince) {
-    auto* member = new ElidedLabel(
-        crm.memberSince({.date = CrmFormat::shortDate(detail.memberSince)}), TextRole::bodyMedium,
-        color(AppColors::secondaryText), 1, hero);
+    auto* member =
+        new ElidedLabel(crm.memberSince({.date = CrmFormat::shortDate(detail.memberSince)}),
+                        TextRole::bodyMedium, color(AppColors::secondaryText), 1, hero);
     member->setObjectName(u"heroMemberSince"_s);
     identity->addWidget(member);
   }
@@ -494,14 +489,13 @@ QWidget* CrmCustomerDetailScreen::buildLayout(const CrmCustomerDetailState& stat
 
   auto* cards = new QHBoxLayout;
   cards->setSpacing(screenUnits(16));
-  const auto favorites =
-      detail.favoriteProducts.value_or(std::vector<CrmFavoriteProduct>{});
+  const auto favorites = detail.favoriteProducts.value_or(std::vector<CrmFavoriteProduct>{});
   cards->addWidget(
       named(new CrmSection(state.sectionStatus(CrmDetailSection::favorites),
-                           new CrmFavoriteProducts({.products = favorites,
-                                                    .onSeeAll = seeAll(CrmDetailListKind::favorites,
-                                                                       favorites.size()),
-                                                    .balancedPreview = true}),
+                           new CrmFavoriteProducts(
+                               {.products = favorites,
+                                .onSeeAll = seeAll(CrmDetailListKind::favorites, favorites.size()),
+                                .balancedPreview = true}),
                            120),
             "favorites"),
       1, Qt::AlignTop);
@@ -518,13 +512,12 @@ QWidget* CrmCustomerDetailScreen::buildLayout(const CrmCustomerDetailState& stat
                          "orders"),
                    1, Qt::AlignTop);
   if (CrmNotesCard::hasContent(detail))
-    cards->addWidget(named(new CrmSection(state.sectionStatus(CrmDetailSection::notes),
-                                          new CrmNotesCard(detail, [this] {
-                                            run(editFlow(), u"crmDetail.edit"_s);
-                                          }),
-                                          120),
-                           "notes"),
-                     1, Qt::AlignTop);
+    cards->addWidget(
+        named(new CrmSection(
+                  state.sectionStatus(CrmDetailSection::notes),
+                  new CrmNotesCard(detail, [this] { run(editFlow(), u"crmDetail.edit"_s); }), 120),
+              "notes"),
+        1, Qt::AlignTop);
   column->addLayout(cards);
   column->addStretch(1);
   return new TransparentScrollArea(page, nullptr);

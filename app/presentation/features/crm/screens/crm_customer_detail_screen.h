@@ -54,8 +54,8 @@ class CrmSection : public QWidget {
 
 struct CrmStatCellText {
   QString label;
-  QString value;        // "—" when unknown
-  QString subValue;     // empty: none
+  QString value;              // "—" when unknown
+  QString subValue;           // empty: none
   std::optional<double> bar;  // none: no bar
   bool operator==(const CrmStatCellText&) const = default;
 };
@@ -98,8 +98,8 @@ class CrmCustomerDetailScreen : public ScreenBase {
   Q_OBJECT
 
  public:
-  CrmCustomerDetailScreen(std::shared_ptr<CrmCustomerDetailBloc> bloc, CrmDetailScreenDeps deps = {},
-                          QWidget* parent = nullptr);
+  CrmCustomerDetailScreen(std::shared_ptr<CrmCustomerDetailBloc> bloc,
+                          CrmDetailScreenDeps deps = {}, QWidget* parent = nullptr);
 
   // "loading", "content" or "error".
   QString body() const;

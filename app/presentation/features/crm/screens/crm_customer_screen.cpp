@@ -130,8 +130,9 @@ class CustomerRowDelegate final : public QStyledItemDelegate {
     const QRectF edit = cols[5];
     const double icon = listUnits(20);
     const QSize iconSize(static_cast<int>(icon), static_cast<int>(icon));
-    p->drawImage(QRectF(edit.center().x() - icon / 2, edit.center().y() - icon / 2, icon, icon),
-                 SvgIcon::render(u"assets/icons/ic_edit.svg"_s, iconSize, color(AppColors::primary)));
+    p->drawImage(
+        QRectF(edit.center().x() - icon / 2, edit.center().y() - icon / 2, icon, icon),
+        SvgIcon::render(u"assets/icons/ic_edit.svg"_s, iconSize, color(AppColors::primary)));
     p->restore();
   }
 
@@ -270,8 +271,8 @@ class CrmCustomerScreen::Model final : public RecordListModel<CrmCustomer> {
               if (role == Qt::DisplayRole || role == TitleRole) return c.name.value_or(QString());
               if (role == Qt::AccessibleTextRole) {
                 const CrmCustomerRowText text = crmCustomerRowText(c);
-                return QStringList{text.name, text.tier, text.phone, text.points, text.spending,
-                                   text.lastVisit}
+                return QStringList{text.name,   text.tier,     text.phone,
+                                   text.points, text.spending, text.lastVisit}
                     .join(u", "_s);
               }
               return {};
@@ -292,19 +293,11 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   if (!deps_.createCustomer)
     deps_.createCustomer = [](QWidget* context) { return CrmModal::showCustomerForm(context); };
   if (!deps_.editCustomer)
-    deps_.editCustomer = [](QWidget* context, Customer customer) -> QCoro::Task<> {
-      ServiceLocator& locator = ServiceLocator::instance();
-      SaleHolders holders;
-      holders.cart = locator.tryGet<CartBloc>();
-      holders.user = locator.tryGet<UserCubit>();
-      holders.gcCart = locator.tryGet<GCCartBloc>();
-      holders.products = locator.tryGet<ProductBloc>();
-      holders.order = locator.tryGet<OrderBloc>();
-      auto shown =
-          MainModal::showCustomerDetailModal(context, std::move(holders), std::move(customer));
-      co_await std::move(shown);
+    deps_.editCustomer = [](QWidget* context, Customer customer) {
+      return openSaleCustomerSheet(context, std::move(customer), 0);
     };
-  if (!deps_.openCustomer) deps_.openCustomer = [](const QString& id) { openCrmCustomerDetail(id); };
+  if (!deps_.openCustomer)
+    deps_.openCustomer = [](const QString& id) { openCrmCustomerDetail(id); };
   const auto& crm = t().crm();
 
   auto* row = new QHBoxLayout(this);
@@ -350,8 +343,8 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   side->addWidget(back);
   auto* mark = new QWidget(sidebar_);
   mark->setFixedSize(listPx(52), listPx(52));
-  mark->setStyleSheet(u"background: %1; border-radius: %2px;"_s.arg(color(kListMark).name())
-                          .arg(listPx(12)));
+  mark->setStyleSheet(
+      u"background: %1; border-radius: %2px;"_s.arg(color(kListMark).name()).arg(listPx(12)));
   auto* markLine = new QHBoxLayout(mark);
   markLine->setContentsMargins(0, 0, 0, 0);
   markLine->addWidget(crmIcon(u"assets/icons/ic_person.svg"_s, 24, QColor(Qt::white), mark), 0,
@@ -441,8 +434,11 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
     bars->addWidget(new basekit::Skeleton(listPx(72), std::nullopt, 12, shimmer_));
   bars->addStretch(1);
   stack_->addWidget(shimmer_);
-  error_ = new CrmErrorView([this] { bloc_->add(LoadCrmCustomersEvent{1, {}}); },
-                            CrmErrorView::Kind::list, table);
+  error_ = new CrmErrorView(
+      [this] {
+        bloc_->add(LoadCrmCustomersEvent{1, {}});
+      },
+      CrmErrorView::Kind::list, table);
   stack_->addWidget(error_);
   empty_ = new EmptyWidget(u"assets/images/normal_empty.png"_s, QString(), {}, table);
   empty_->setObjectName(u"crmListEmpty"_s);
@@ -466,8 +462,10 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   table_->setItemDelegate(new CustomerRowDelegate(table_));
   table_->installEventFilter(this);
   table_->viewport()->installEventFilter(this);
-  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreAtEnd(); });
-  pull_ = new PullToRefresh(table_, [this] { run(onRefresh(), u"crmList.refresh"_s); }, {}, rows_);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { loadMoreAtEnd(); });
+  pull_ = new PullToRefresh(
+      table_, [this] { run(onRefresh(), u"crmList.refresh"_s); }, {}, rows_);
   rowsColumn->addWidget(pull_, 1);
   footer_ = new LoadMoreFooter(LoadStatus::canLoading, rows_);
   footer_->setObjectName(u"crmListFooter"_s);
@@ -599,7 +597,8 @@ void CrmCustomerScreen::renderSidebarFoot() {
     lines->addWidget(name);
     column->addWidget(box);
   }
-  if (!staff.isEmpty()) column->addWidget(new StaffAvatar(staff, sidebarFoot_), 0, Qt::AlignHCenter);
+  if (!staff.isEmpty())
+    column->addWidget(new StaffAvatar(staff, sidebarFoot_), 0, Qt::AlignHCenter);
 }
 
 void CrmCustomerScreen::loadMoreAtEnd() {
@@ -755,8 +754,7 @@ void registerCrmListRoute(RouteTable& table, std::function<bool()> entryEnabled,
       auto user = ServiceLocator::instance().tryGet<UserCubit>();
       return user && crmEntryEnabled(user->state(), Config::crmEnabled().value_or(false));
     };
-  if (!makeList)
-    makeList = [] { return ServiceLocator::instance().tryGet<CrmCustomerListBloc>(); };
+  if (!makeList) makeList = [] { return ServiceLocator::instance().tryGet<CrmCustomerListBloc>(); };
   table.setPage(RouteName::crm, [entryEnabled, makeList](const RouteSettings&) -> QWidget* {
     if (!entryEnabled()) return nullptr;
     auto bloc = makeList();

@@ -656,8 +656,8 @@ TEST_F(UserFixture, APortalAddressTakesOneHostLabelAndAnEncodedToken) {
   cubit = make();
   auth->loginAnswer.data = std::vector<Shop>{shop("s1")};
   ASSERT_EQ(login("zel-cafe"), std::nullopt);
-  auth->selectShopAnswer.data = LoginRes{
-      u"a+b/c="_s, employee("u1", UserRole::host, {UserPermissionEnum::pos_report_list})};
+  auth->selectShopAnswer.data =
+      LoginRes{u"a+b/c="_s, employee("u1", UserRole::host, {UserPermissionEnum::pos_report_list})};
   runTask(cubit->selectShop(shop("s1")));
   EXPECT_EQ(runTask(cubit->getOnboardPayoutUrl()),
             u"https://zel-cafe.portal.test/pos/employee/payouts?token=a%2Bb%2Fc%3D"_s);

@@ -107,14 +107,13 @@ class DetailScript final : public CrmInteractor {
     if (failing.contains(u"orders"_s)) co_return notAnswered<std::vector<CrmOrderSummary>>();
     std::vector<CrmOrderSummary> out;
     for (int i = 0; i < orderCount; ++i)
-      out.push_back(CrmOrderSummary{.id = QString::number(i), .code = QString::number(900 - i),
-                                    .total = 1000.0 + i});
+      out.push_back(CrmOrderSummary{
+          .id = QString::number(i), .code = QString::number(900 - i), .total = 1000.0 + i});
     co_return answered(out);
   }
   QCoro::Task<BaseResponse<std::vector<CrmFavoriteProduct>>> getFavoriteProducts(QString, int,
                                                                                  int) override {
-    if (failing.contains(u"favorites"_s))
-      co_return notAnswered<std::vector<CrmFavoriteProduct>>();
+    if (failing.contains(u"favorites"_s)) co_return notAnswered<std::vector<CrmFavoriteProduct>>();
     std::vector<CrmFavoriteProduct> out;
     for (std::size_t i = 0; i < favoriteCounts.size(); ++i)
       out.push_back(CrmFavoriteProduct{.id = u"p"_s + QString::number(i),
@@ -139,7 +138,9 @@ class CrmDetailScreenTest : public ::testing::Test {
     script->profile.profile.email = u"minhanh.pham@example.com"_s;
     script->profile.memberSince = DateTime::local(2025, 3, 10, 12, 0);
     script->loyalty = CrmLoyalty{.currentPoints = 850, .tierName = u"Gold"_s};
-    script->stats = CrmStats{.totalSpent = 12345, .orderCount = 12, .avgOrderValue = 1029,
+    script->stats = CrmStats{.totalSpent = 12345,
+                             .orderCount = 12,
+                             .avgOrderValue = 1029,
                              .lastPurchaseAt = DateTime::local(2026, 5, 20, 9, 5)};
   }
   ~CrmDetailScreenTest() override {
@@ -243,15 +244,15 @@ TEST_F(CrmDetailScreenTest, TheOrdersFooterTheStatisticsAndTheRecencyBar) {
   };
   for (const Case& c : std::vector<Case>{
            {"count and total, bought today",
-            CrmStats{.totalSpent = 12345, .orderCount = 12,
-                     .lastPurchaseAt = DateTime::local(2026, 5, 20, 9, 5)},
+            CrmStats{.totalSpent = 12345,
+            .orderCount = 12,
+            .lastPurchaseAt = DateTime::local(2026, 5, 20, 9, 5)},
             u"12 orders · $123.45 total"_s, u"Today"_s, 1.0},
            {"count alone, 45 days ago",
             CrmStats{.orderCount = 12, .lastPurchaseAt = DateTime::local(2026, 4, 5, 9, 5)},
             u"12 orders"_s, u"05/04/26"_s, 0.5},
-           {"no count, 90 days ago",
-            CrmStats{.lastPurchaseAt = DateTime::local(2026, 2, 19, 9, 5)}, QString(),
-            u"19/02/26"_s, 0.0},
+           {"no count, 90 days ago", CrmStats{.lastPurchaseAt = DateTime::local(2026, 2, 19, 9, 5)},
+            QString(), u"19/02/26"_s, 0.0},
            {"a later day", CrmStats{.lastPurchaseAt = DateTime::local(2026, 5, 22, 9, 5)},
             QString(), u"22/05/26"_s, std::nullopt},
            {"nothing", CrmStats{}, QString(), none, std::nullopt},
@@ -379,21 +380,22 @@ TEST_F(CrmDetailScreenTest, RouteRefusesBlankAndForeignArgumentsAndAClosedView) 
   RouteTable table = zelmora_test::namedPages();
   registerCrmRoutes(table, {.entryEnabled = [&] { return enabled; },
                             .makeList = {},
-                            .makeDetail = [&] {
-                              ++made;
-                              held.push_back(std::make_shared<CrmCustomerDetailBloc>(script));
-                              return held.back();
-                            }});
+                            .makeDetail =
+                                [&] {
+                                  ++made;
+                                  held.push_back(std::make_shared<CrmCustomerDetailBloc>(script));
+                                  return held.back();
+                                }});
   struct Case {
     const char* name;
     std::any argument;
     bool crmOn;
     bool shown;
   };
-  for (const Case& c : {Case{"an id with blanks", std::any(u" 42 "_s), true, true},
-                        Case{"blank", std::any(u"   "_s), true, false},
-                        Case{"not text", std::any(42), true, false},
-                        Case{"switched off", std::any(u"42"_s), false, false}}) {
+  for (const Case& c :
+       {Case{"an id with blanks", std::any(u" 42 "_s), true, true},
+        Case{"blank", std::any(u"   "_s), true, false}, Case{"not text", std::any(42), true, false},
+        Case{"switched off", std::any(u"42"_s), false, false}}) {
     enabled = c.crmOn;
     const int before = made;
     std::unique_ptr<QWidget> page(
@@ -420,8 +422,8 @@ TEST_F(CrmDetailScreenTest, KeyboardContrastAndScreenshots) {
   bloc = std::make_shared<CrmCustomerDetailBloc>(script);
   RouteTable table = zelmora_test::namedPages();
   navigator.open(table.generateRoute({RouteName::home, {}}));
-  auto shown = navigator.push<bool>(std::make_unique<Route>(
-      RouteSettings{RouteName::crmDetail, {}}, [this]() -> QWidget* {
+  auto shown = navigator.push<bool>(
+      std::make_unique<Route>(RouteSettings{RouteName::crmDetail, {}}, [this]() -> QWidget* {
         return new CrmCustomerDetailScreen(
             bloc, {.editCustomer = {},
                    .openList = [this](const CrmDetailListArgs& a) { lists.push_back(a); }});
@@ -440,8 +442,8 @@ TEST_F(CrmDetailScreenTest, KeyboardContrastAndScreenshots) {
     walked << at->objectName();
     if (i < 3) QTest::keyClick(at, Qt::Key_Tab);
   }
-  EXPECT_EQ(walked.mid(1), (QStringList{u"crmDetailEdit"_s, u"crmSectionAction"_s,
-                                        u"crmSectionAction"_s}))
+  EXPECT_EQ(walked.mid(1),
+            (QStringList{u"crmDetailEdit"_s, u"crmSectionAction"_s, u"crmSectionAction"_s}))
       << walked.join(u", "_s).toStdString();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_FALSE(lists.empty()) << "Return opens a See all";
@@ -449,8 +451,8 @@ TEST_F(CrmDetailScreenTest, KeyboardContrastAndScreenshots) {
   // Texts read at 4.5:1 on white cards, the points tile's on its green.
   for (QLabel* label : page->content()->findChildren<QLabel*>()) {
     if (!label->isVisibleTo(page) || label->text().isEmpty()) continue;
-    const QRgb face = label->parentWidget()->objectName() == u"crmPointsTile"_s ? 0xFFEDF9E7
-                                                                                : 0xFFFFFFFF;
+    const QRgb face =
+        label->parentWidget()->objectName() == u"crmPointsTile"_s ? 0xFFEDF9E7 : 0xFFFFFFFF;
     const QRgb ink = label->palette().color(QPalette::WindowText).rgba();
     if (qAlpha(ink) < 255) continue;
     EXPECT_GE(contrastRatio(ink, face), label->font().pixelSize() >= 18 ? 3.0 : 4.5)
@@ -771,10 +773,11 @@ TEST_F(CrmListScreenTest, TheRouteRefusesAClosedViewAndMakesItsOwnHolder) {
   registerCrmRoutes(table, {.entryEnabled = [&] { return enabled; },
                             .makeList = {},
                             .makeDetail = {},
-                            .makeCustomers = [&] {
-                              made.push_back(std::make_shared<CrmCustomerListBloc>(script));
-                              return made.back();
-                            }});
+                            .makeCustomers =
+                                [&] {
+                                  made.push_back(std::make_shared<CrmCustomerListBloc>(script));
+                                  return made.back();
+                                }});
   std::unique_ptr<QWidget> refused(table.buildPage(RouteSettings{.name = RouteName::crm}));
   EXPECT_NE(dynamic_cast<ErrorScreen*>(refused.get()), nullptr);
   EXPECT_TRUE(made.empty());
@@ -823,7 +826,8 @@ TEST_F(CrmListScreenTest, ScreenshotsAndContrast) {
         if (area.isEmpty()) continue;
         std::map<QRgb, int> painted;
         for (int y = area.top(); y <= area.bottom(); ++y)
-          for (int x = area.left(); x <= area.right(); ++x) ++painted[shown.pixel(x, y) | 0xFF000000];
+          for (int x = area.left(); x <= area.right(); ++x)
+            ++painted[shown.pixel(x, y) | 0xFF000000];
         const QRgb face = std::max_element(painted.begin(), painted.end(), [](auto a, auto b) {
                             return a.second < b.second;
                           })->first;

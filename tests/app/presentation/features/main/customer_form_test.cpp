@@ -22,35 +22,25 @@
 
 #include "app/basekit/form_state.h"
 #include "app/basekit/phone_field_state.h"
-#include "app/common/network/http_error.h"
-#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
-#include "app/presentation/features/crm/modal/crm_modal.h"
-#include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/common/di/api_module.h"
 #include "app/common/di/crm_module.h"
+#include "app/common/network/http_error.h"
 #include "app/common/utils/money_utils.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/features/crm/bloc/crm_customer_detail_bloc.h"
 #include "app/presentation/features/crm/bloc/crm_detail_list_cubit.h"
 #include "app/presentation/features/crm/crm_entry.h"
-#include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
-#include "app/presentation/features/crm/widgets/crm_rows.h"
-#include "app/presentation/routes/app_navigate.h"
-#include "app/presentation/routes/routes.h"
-#include "tests/app/presentation/app/named_pages.h"
 #include "app/presentation/features/crm/crm_interactor.h"
+#include "app/presentation/features/crm/modal/crm_modal.h"
+#include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
+#include "app/presentation/features/crm/widgets/crm_rows.h"
+#include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/customer/widgets/customer_detail_widget.h"
 #include "app/presentation/features/main/customer/widgets/customer_favorites_card.h"
 #include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/main/customer/widgets/customer_profile_cards.h"
-#include "app/presentation/kit/modal_frames.h"
-#include "app/presentation/kit/tab_primary.h"
-#include "app/presentation/kit/themed_label.h"
-#include "app/presentation/routes/route_args.h"
-#include "app/presentation/theme/focus_frame.h"
-#include "app/presentation/theme/scale.h"
-#include "tests/support/scoped_time_zone.h"
 #include "app/presentation/features/main/interactor/customer/customer_interactor.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/buttons.h"
@@ -60,13 +50,23 @@
 #include "app/presentation/kit/form/phone_number_field.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/focus_frame.h"
+#include "app/presentation/theme/scale.h"
+#include "tests/app/presentation/app/named_pages.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/customer_service_of_sample_shop.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
 
 using namespace zelmora;
@@ -829,7 +829,9 @@ class DetailCrm final : public CrmInteractor {
     if (!stats) co_return detailRefused<CrmStats>();
     co_return detailOk(*stats);
   }
-  QCoro::Task<BaseResponse<CrmLoyalty>> getLoyalty(QString) override { co_return detailOk(loyalty); }
+  QCoro::Task<BaseResponse<CrmLoyalty>> getLoyalty(QString) override {
+    co_return detailOk(loyalty);
+  }
   QCoro::Task<BaseResponse<std::vector<CrmOrderSummary>>> getRecentOrders(QString, int,
                                                                           int) override {
     co_return detailOk(orders);
@@ -847,7 +849,8 @@ class DetailCrm final : public CrmInteractor {
   bool supportsNotes() const override { return false; }
 };
 
-CrmOrderSummary detailOrder(const char* id, std::optional<DateTime> at, std::optional<double> total) {
+CrmOrderSummary detailOrder(const char* id, std::optional<DateTime> at,
+                            std::optional<double> total) {
   return CrmOrderSummary{.id = QString::fromLatin1(id),
                          .code = QString::fromLatin1(id),
                          .createdAt = at,
@@ -945,9 +948,17 @@ TEST_F(CustomerDetailTest, TheFiguresFallBackToTheOrdersAndTheCustomerRecord) {
        false,
        true,
        {u"3.0"_s, u"3"_s, u"40"_s, u"$13.00"_s, u"$4.33"_s, u"$4.00"_s, u"$9.00"_s}},
-      {"a failed profile", CrmStats{.orderCount = 9}, {}, true, true,
+      {"a failed profile",
+       CrmStats{.orderCount = 9},
+       {},
+       true,
+       true,
        {none, none, u"40"_s, none, none, none, none}},
-      {"a customer without id", CrmStats{.orderCount = 9}, {}, false, false,
+      {"a customer without id",
+       CrmStats{.orderCount = 9},
+       {},
+       false,
+       false,
        {none, none, u"40"_s, none, none, none, none}},
   };
   for (const Case& c : cases) {
@@ -1139,9 +1150,9 @@ TEST_F(CustomerDetailTest, KeyboardWalkAndContrast) {
     walked << (at->accessibleName().isEmpty() ? at->objectName() : at->accessibleName());
     QTest::keyClick(at, Qt::Key_Tab);
   }
-  EXPECT_EQ(walked.mid(0, 6), (QStringList{u"Edit customer"_s, u"Phone number"_s,
-                                           u"Email address"_s, u"Full name"_s, u"Gender"_s,
-                                           u"Birthday"_s}))
+  EXPECT_EQ(walked.mid(0, 6),
+            (QStringList{u"Edit customer"_s, u"Phone number"_s, u"Email address"_s, u"Full name"_s,
+                         u"Gender"_s, u"Birthday"_s}))
       << walked.join(u", "_s).toStdString();
   EXPECT_GE(walked.count(u"See all"_s) + walked.count(u"crmSectionAction"_s), 2)
       << walked.join(u", "_s).toStdString();
@@ -1165,13 +1176,14 @@ TEST_F(CustomerDetailTest, Screenshots) {
   crmAnswers->loyalty = CrmLoyalty{.currentPoints = 850, .tierName = u"Gold"_s};
   crmAnswers->stats = CrmStats{.totalSpent = 184500, .orderCount = 12};
   for (int i = 0; i < 6; ++i)
-    crmAnswers->orders.push_back(
-        detailOrder(QString::number(901 - i).toLatin1().constData(),
-                    DateTime::utc(2026, 5, 18 - 3 * i, 9, 30), 1250 + 500 * i));
+    crmAnswers->orders.push_back(detailOrder(QString::number(901 - i).toLatin1().constData(),
+                                             DateTime::utc(2026, 5, 18 - 3 * i, 9, 30),
+                                             1250 + 500 * i));
   for (const char* name : {"Latte", "Bánh mì", "Cold brew", "Croissant", "Trà đào", "Mocha"})
-    crmAnswers->favorites.push_back(CrmFavoriteProduct{
-        .id = QString::fromUtf8(name), .name = QString::fromUtf8(name), .purchaseCount = 4,
-        .totalSpend = 2000});
+    crmAnswers->favorites.push_back(CrmFavoriteProduct{.id = QString::fromUtf8(name),
+                                                       .name = QString::fromUtf8(name),
+                                                       .purchaseCount = 4,
+                                                       .totalSpend = 2000});
   Customer her = anh();
   her.email = u"minhanh.pham@example.com"_s;
   her.gender = Gender::female;
@@ -1268,8 +1280,8 @@ TEST_F(CustomerDetailTest, PhamMinhAnhAtTheSampleShop) {
   zelmora_test::CustomerServiceOfSampleShop sample;
   sample.start({u"--crm"_s});
   ASSERT_FALSE(HasFatalFailure());
-  auto service = zelmora_test::clientOfSampleShop(sample.shop->customerServiceUrl(),
-                                                  sample.store.data);
+  auto service =
+      zelmora_test::clientOfSampleShop(sample.shop->customerServiceUrl(), sample.store.data);
   sample.locator.registerSingleton<HttpClient>(sample.main,
                                                QString::fromLatin1(ApiModule::kPosClient));
   sample.locator.registerSingleton<HttpClient>(service, QString::fromLatin1(ApiModule::kCrmClient));

@@ -62,7 +62,8 @@ bool detailHasAttributes(const Customer& c) {
 // The initials of the sale's record on a round face.
 class DetailAvatar : public QWidget {
  public:
-  DetailAvatar(QString initials, QWidget* parent) : QWidget(parent), initials_(std::move(initials)) {
+  DetailAvatar(QString initials, QWidget* parent)
+      : QWidget(parent), initials_(std::move(initials)) {
     setObjectName(u"detailAvatar"_s);
     setFixedSize(detailUnits(64), detailUnits(64));
     setAccessibleName(initials_);
@@ -115,16 +116,15 @@ class DetailEditIcon : public QWidget {
     setFixedSize(side, side);
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(crmIcon(u"assets/icons/ic_pencil.svg"_s, 18, color(AppColors::primary), this),
-                   0, Qt::AlignCenter);
+    box->addWidget(crmIcon(u"assets/icons/ic_pencil.svg"_s, 18, color(AppColors::primary), this), 0,
+                   Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
     activateByKeyboard(this, [this] { onTap_(); });
   }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      onTap_();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
   }
 
  private:
@@ -159,12 +159,11 @@ CustomerDetailWidget::CustomerDetailWidget(CustomerDetailDeps deps, Customer cus
   column->addLayout(headerHost_);
 
   const auto& crm = t().crm();
-  tabs_ = new TabPrimaryWidget({{detailTabId(kOverviewTab), crm.tabOverview()},
-                                {detailTabId(kEditTab), crm.editCustomer()}},
-                               [this](const QString& id) {
-                                 setCurrentIndex(id == detailTabId(kEditTab) ? kEditTab
-                                                                             : kOverviewTab);
-                               });
+  tabs_ = new TabPrimaryWidget(
+      {{detailTabId(kOverviewTab), crm.tabOverview()}, {detailTabId(kEditTab), crm.editCustomer()}},
+      [this](const QString& id) {
+        setCurrentIndex(id == detailTabId(kEditTab) ? kEditTab : kOverviewTab);
+      });
   tabs_->setObjectName(u"customerDetailTabs"_s);
   for (auto* tab : tabs_->tabs()) tab->installEventFilter(this);
   column->addWidget(tabs_);
@@ -183,8 +182,7 @@ CustomerDetailWidget::CustomerDetailWidget(CustomerDetailDeps deps, Customer cus
   pages_->addWidget(form_);
   column->addWidget(pages_, 1);
 
-  if (deps_.crm && detailIdGiven(customer_.id))
-    deps_.crm->add(LoadCrmDetailEvent{*customer_.id});
+  if (deps_.crm && detailIdGiven(customer_.id)) deps_.crm->add(LoadCrmDetailEvent{*customer_.id});
   if (deps_.crm)
     bindState(this, *deps_.crm, [this](const CrmCustomerDetailState& s) { onCrmState(s); });
   else
@@ -305,7 +303,8 @@ void CustomerDetailWidget::renderHeader() {
   divider->setPalette(line);
   row->addWidget(divider);
 
-  profileCards_ = new CustomerProfileCards(items, [this] { setCurrentIndex(kEditTab); }, header_);
+  profileCards_ = new CustomerProfileCards(
+      items, [this] { setCurrentIndex(kEditTab); }, header_);
   row->addWidget(profileCards_, 1, Qt::AlignTop);
   headerHost_->addWidget(header_);
   if (isVisible()) header_->show();
@@ -351,9 +350,8 @@ void CustomerDetailWidget::renderOverview() {
 
   if (!deps_.crm) {
     overviewBody_ = u"description"_s;
-    auto* line =
-        new ThemedLabel(customer_.descriptionInfo(), TextRole::bodyLarge,
-                        color(AppColors::secondaryText), host);
+    auto* line = new ThemedLabel(customer_.descriptionInfo(), TextRole::bodyLarge,
+                                 color(AppColors::secondaryText), host);
     line->setObjectName(u"detailDescription"_s);
     line->setAlignment(Qt::AlignCenter);
     overview_ = line;
@@ -373,9 +371,8 @@ void CustomerDetailWidget::renderOverview() {
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, detailUnits(16));
     list->setSpacing(detailUnits(16));
-    auto* title =
-        new ThemedLabel(t().crm().overviewTitle(), TextRole::titleMedium,
-                        color(AppColors::text), content);
+    auto* title = new ThemedLabel(t().crm().overviewTitle(), TextRole::titleMedium,
+                                  color(AppColors::text), content);
     title->setObjectName(u"detailOverviewTitle"_s);
     list->addWidget(title);
     figures_ = new CustomerFigureCards(customerFigures(held, customer_), content);
@@ -437,8 +434,8 @@ bool CustomerDetailWidget::tabArrow(QObject* watched, QEvent* event) {
   const auto tabs = tabs_->tabs();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     if (tabs[i] != watched) continue;
-    const std::size_t next = key == Qt::Key_Right ? std::min(i + 1, tabs.size() - 1)
-                                                  : (i == 0 ? 0 : i - 1);
+    const std::size_t next =
+        key == Qt::Key_Right ? std::min(i + 1, tabs.size() - 1) : (i == 0 ? 0 : i - 1);
     setCurrentIndex(static_cast<int>(next));
     tabs[next]->setFocus(Qt::TabFocusReason);
     return true;
