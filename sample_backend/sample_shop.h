@@ -341,6 +341,7 @@ class SampleShop {
   HttpResponse employeePayouts(const HttpRequest&, const QString&);
   // The payout onboarding stand-in: GET checks the token, POST takes the page's one-time code.
   HttpResponse payoutPortal(const HttpRequest&, const QString&);
+  HttpResponse reportPortal(const HttpRequest&, const QString&);
   void dropExpiredPayoutCodes();
   HttpResponse shiftEmployees(const HttpRequest&, const QString&);
   HttpResponse checkIn(const HttpRequest&, const QString&);

@@ -182,6 +182,8 @@ void SampleShop::addShiftRoutes() {
   const QByteArray portal = "/portal/" + data_.brandCode.toUtf8() + "/pos/employee/payouts";
   routes_[{"GET", portal}] = {&SampleShop::payoutPortal, false};
   routes_[{"POST", portal}] = {&SampleShop::payoutPortal, false};
+  routes_[{"GET", "/portal/" + data_.brandCode.toUtf8() + "/pos/embed/reports/sales"}] = {
+      &SampleShop::reportPortal, false};
   prefixRoutes_.push_back({"GET", "/api/v2/kiosk/management/shift/", &SampleShop::shiftReportV2});
   prefixRoutes_.push_back(
       {"GET", "/api/v2/kiosk/management/shift/clock-in-out/", &SampleShop::clockInOutDetail});
@@ -1156,6 +1158,39 @@ HttpResponse SampleShop::payoutPortal(const HttpRequest& request, const QString&
                        u"\"><input type=hidden name=code value=\""_s + code +
                        u"\"><button type=submit>Create payout account</button></form>"_s;
   return page(200, u"Create payout account"_s, form);
+}
+
+// The sales report the portal embeds: who the token signs in, at which shop, in which language;
+// never the token itself.
+HttpResponse SampleShop::reportPortal(const HttpRequest& request, const QString&) {
+  const auto token = request.queryValue(u"token"_s);
+  const auto found = token ? sessions_.find(token->toUtf8()) : sessions_.end();
+  const qint64 lifetime =
+      std::chrono::duration_cast<std::chrono::milliseconds>(options_.accessTokenLifetime).count();
+  const SampleUser* user = found != sessions_.end() ? findUser(found->second.userId) : nullptr;
+  QString body;
+  if (!user || now() >= found->second.issuedAt + lifetime) {
+    body = u"<p id=session>Session invalid</p>"_s;
+  } else {
+    QString shopName;
+    for (const SampleShopData& shop : data_.shops)
+      if (shop.id() == found->second.shopId) shopName = shop.shop.shopName.value_or(QString());
+    const QString name = zelmora::ShiftEmployee{user->user.id, user->user.firstname,
+                                                user->user.lastname, std::nullopt}
+                             .fullName();
+    body = u"<p id=session>Session valid</p><p id=user>"_s + name.toHtmlEscaped() +
+           u"</p><p id=shop>"_s + shopName.toHtmlEscaped() + u"</p><p id=lang>"_s +
+           request.queryValue(u"lang"_s).value_or(QString()).toHtmlEscaped() + u"</p>"_s;
+  }
+  const QString html =
+      u"<!doctype html><html lang=en><head><meta charset=utf-8><title>Sales report</title>"
+      "</head><body style=\"font-family:sans-serif;color:#22313F;margin:48px\"><h1>Sales "
+      "report</h1>"_s +
+      body + u"</body></html>"_s;
+  HttpResponse response{200, html.toUtf8(), "text/html; charset=utf-8"};
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("Referrer-Policy", "no-referrer");
+  return response;
 }
 
 }  // namespace sample_backend

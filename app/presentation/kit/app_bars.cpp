@@ -7,12 +7,15 @@
 
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/back_focus.h"
+#include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/svg_icon.h"
+#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
 
 namespace zelmora {
 
@@ -248,6 +251,30 @@ void SimpleAppBarWidget::back() {
 
 void SimpleAppBarWidget::paintEvent(QPaintEvent*) {
   paintWhite(this, 0);
+}
+
+RefreshingAppBar newRefreshingAppBar(const QString& title, const QString& tag,
+                                     std::function<void()> onReload) {
+  ButtonOptions face;
+  face.width = Theme::kIconButtonSize;
+  face.height = Theme::kIconButtonSize;
+  face.radius = 12;
+  face.compact = true;
+  face.background = color(AppColors::disabled);
+  face.throttleTag = tag;
+  auto* refresh = new ButtonContainer(
+      new SvgIcon(assetPath(QStringLiteral("assets/icons/ic_refresh.svg")),
+                  SvgIcon::Options{.width = 24, .height = 24, .tint = color(AppColors::text)}),
+      std::move(onReload), face);
+  refresh->setObjectName(tag);
+  refresh->setAccessibleName(kitText("common.retry"));
+  auto* bar = new TabletAppBar(title, {.trailing = refresh});
+  // Back, then refresh, as they read (the refresh tile was made first).
+  if (QWidget* back = bar->backButton()) {
+    auto* tap = back->findChild<InkwellWidget*>();
+    QWidget::setTabOrder(tap ? static_cast<QWidget*>(tap) : back, refresh);
+  }
+  return {bar, refresh};
 }
 
 }  // namespace zelmora

@@ -79,6 +79,17 @@ class TabletAppBar : public QWidget {
   QWidget* back_ = nullptr;
 };
 
+class ButtonContainer;
+
+// A page's tablet bar with a refresh tile on its right, reached by Tab after back.
+struct RefreshingAppBar {
+  TabletAppBar* bar = nullptr;
+  ButtonContainer* refresh = nullptr;
+};
+// `tag` names the tile and throttles its taps.
+RefreshingAppBar newRefreshingAppBar(const QString& title, const QString& tag,
+                                     std::function<void()> onReload);
+
 struct SimpleAppBarWidgetOptions {
   bool closeIcon = false;
   std::function<void()> onBack;

@@ -1,6 +1,7 @@
 #include "app/presentation/routes/routes.h"
 
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/features/crm/screens/report_screen.h"
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/invoice/invoice_screen.h"
@@ -33,6 +34,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerPayoutRoutes(table);
   registerPosOrderDetailRoutes(table);
   registerPosOrderRoutes(table);
+  registerReportRoute(table);
   registerServingOrderRoutes(table);
   registerSettingRoutes(table);
   registerShiftManagementRoutes(table);

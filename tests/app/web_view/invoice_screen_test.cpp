@@ -1,5 +1,6 @@
 // The invoice page: the portal address it builds, the refresh and the handler's end, the route,
-// the keyboard and contrast of its bar (with the real host in webview_host_test.cpp).
+// the keyboard and contrast of its bar (with the real host in webview_host_test.cpp); and the
+// sales report page, the same host over the session's report address.
 #include <gtest/gtest.h>
 
 #include <QtCore/QUrlQuery>
@@ -8,6 +9,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/presentation/features/crm/screens/report_screen.h"
 #include "app/presentation/features/invoice/invoice_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -185,6 +187,104 @@ TEST(InvoiceScreen, TheRouteOpensThePage) {
   // The production record has no portal address: the host gets the empty address.
   ASSERT_TRUE(page->pageUrl());
   EXPECT_TRUE(page->pageUrl()->isEmpty());
+}
+
+struct ReportRig {
+  ReportRig() {
+    deps.reportUrl = [this]() -> QCoro::Task<QString> {
+      ++fetched;
+      co_await gate.wait();
+      const QString answer = address;
+      co_return answer;
+    };
+    deps.makeHost = [this](QUrl url, std::function<void(webview::WebviewHandler*)> created) {
+      hostUrl = url;
+      hand = std::move(created);
+      return new QWidget;
+    };
+  }
+  ReportScreen* open() {
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    auto* column = new QVBoxLayout(window.get());
+    screen = zelmora_test::mountOnActiveWindow(column, window.get(), new ReportScreen(deps));
+    return screen;
+  }
+  void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+    throttle.clock->advance(std::chrono::milliseconds(400));
+  }
+  QString bodyShown() const {
+    return screen->findChild<QStackedLayout*>()->currentWidget()->objectName();
+  }
+
+  zelmora_test::ScopedDesignScale scale;
+  zelmora_test::ScopedThrottleClock throttle;
+  zelmora_test::CoroGate gate;
+  QString address;
+  int fetched = 0;
+  ReportScreenDeps deps;
+  std::optional<QUrl> hostUrl;
+  std::function<void(webview::WebviewHandler*)> hand;
+  FakeHandler handler;
+  std::unique_ptr<QWidget> window;
+  ReportScreen* screen = nullptr;
+};
+
+TEST(ReportScreen, BlankWithoutAnAddressElseTheHostWithItReloadedByTheTile) {
+  ReportRig r;
+  // A user without the report right: the session gives no address, the page stays blank.
+  r.open();
+  EXPECT_EQ(r.screen->findChild<ElidedLabel*>(u"appBarTitle"_s)->fullText(), u"Report"_s);
+  r.gate.open();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(r.bodyShown(), u"reportBlank"_s);
+  EXPECT_FALSE(r.hostUrl);
+  r.click(r.screen->refreshButton());  // changes nothing
+  EXPECT_EQ(r.bodyShown(), u"reportBlank"_s);
+  EXPECT_EQ(r.fetched, 1);
+
+  // Opened again: asked again, once.
+  r.address = u"http://127.0.0.1:9/portal/zel-cafe/pos/embed/reports/sales?token=a%2Bb&lang=vi"_s;
+  r.open();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(r.fetched, 2);
+  ASSERT_TRUE(r.hostUrl);
+  EXPECT_EQ(r.hostUrl->toString(QUrl::FullyEncoded), r.address);
+  EXPECT_EQ(r.bodyShown(), u"reportHost"_s);
+  r.click(r.screen->refreshButton());  // before the host handed its handler: nothing
+  r.hand(&r.handler);
+  r.click(r.screen->refreshButton());
+  EXPECT_EQ(r.handler.reloads, 1);
+  EXPECT_EQ(r.fetched, 2) << "a reload asks for no new address";
+
+  // By keyboard: back, then the refresh tile, which Return presses.
+  QWidget* back = r.screen->findChild<QWidget*>(u"backTap"_s);
+  ASSERT_NE(back, nullptr);
+  back->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), r.screen->refreshButton());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  r.throttle.clock->advance(std::chrono::milliseconds(400));
+  EXPECT_EQ(r.handler.reloads, 2);
+  EXPECT_GE(r.screen->refreshButton()->width(), Theme::kMinTouchTarget);
+  auto* title = r.screen->findChild<ElidedLabel*>(u"appBarTitle"_s);
+  EXPECT_GE(contrastRatio(title->palette().color(QPalette::WindowText).rgb(), AppColors::surface),
+            4.5);
+  r.window.reset();
+  EXPECT_EQ(r.handler.disposals, 1) << "closing the page ends the handler";
+}
+
+TEST(ReportScreen, TheRouteOpensThePageWithoutAGate) {
+  RouteTable table;
+  registerReportRoute(table);
+  EXPECT_FALSE(table.isPlaceholder(RouteName::report));
+  Navigator navigator;
+  navigator.open(table.generateRoute({RouteName::report, {}}));
+  auto* page = qobject_cast<const ReportScreen*>(navigator.top()->widget());
+  ASSERT_NE(page, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(page->reportUrl().isEmpty()) << "no session: the blank page";
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "app/presentation/features/crm/crm_entry.h"
 
+#include "app/common/di/service_locator.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
 
@@ -19,6 +25,19 @@ void openCrmCustomerList() {
 
 void openCrmCustomerDetail(const QString& customerId) {
   AppNavigate::openNamed(RouteName::crmDetail, customerId);
+}
+
+QCoro::Task<> openSaleCustomerSheet(QWidget* context, Customer customer, int initialIndex) {
+  ServiceLocator& locator = ServiceLocator::instance();
+  SaleHolders holders;
+  holders.cart = locator.tryGet<CartBloc>();
+  holders.user = locator.tryGet<UserCubit>();
+  holders.gcCart = locator.tryGet<GCCartBloc>();
+  holders.products = locator.tryGet<ProductBloc>();
+  holders.order = locator.tryGet<OrderBloc>();
+  auto shown = MainModal::showCustomerDetailModal(context, std::move(holders), std::move(customer),
+                                                  initialIndex);
+  co_await std::move(shown);
 }
 
 }  // namespace zelmora

@@ -2,8 +2,10 @@
 
 // The customer relationship view's gates and ways in.
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
+#include "app/data/models/customer.h"
 #include "app/presentation/common/user/user_cubit.h"
 
 namespace zelmora {
@@ -16,5 +18,7 @@ bool crmDrawerEntryEnabled(const UserState& session, bool crmSwitch);
 void openCrmCustomerList();
 // Pushes a customer's detail ("/crmDetail") with the id as given; the route checks it.
 void openCrmCustomerDetail(const QString& customerId);
+// The sale's customer sheet over the shared holders, on its overview (0) or edit (1) tab.
+QCoro::Task<> openSaleCustomerSheet(QWidget* context, Customer customer, int initialIndex);
 
 }  // namespace zelmora

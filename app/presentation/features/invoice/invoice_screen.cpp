@@ -74,26 +74,10 @@ InvoiceScreen::InvoiceScreen(InvoiceScreenDeps deps, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  ButtonOptions refreshFace;
-  refreshFace.width = Theme::kIconButtonSize;
-  refreshFace.height = Theme::kIconButtonSize;
-  refreshFace.radius = 12;
-  refreshFace.compact = true;
-  refreshFace.background = color(AppColors::disabled);
-  refreshFace.throttleTag = u"invoiceRefresh"_s;
-  refresh_ = new ButtonContainer(
-      new SvgIcon(assetPath(u"assets/icons/ic_refresh.svg"_s),
-                  SvgIcon::Options{.width = 24, .height = 24, .tint = color(AppColors::text)}),
-      [this] { onReload(); }, refreshFace);
-  refresh_->setObjectName(u"invoiceRefresh"_s);
-  refresh_->setAccessibleName(kitText("common.retry"));
-  auto* bar = new TabletAppBar(kitText("main.invoiceTitle"), {.trailing = refresh_});
-  column->addWidget(bar);
-  // Back, then refresh, as they read (the refresh button was made first).
-  if (QWidget* back = bar->backButton()) {
-    auto* tap = back->findChild<InkwellWidget*>();
-    QWidget::setTabOrder(tap ? static_cast<QWidget*>(tap) : back, refresh_);
-  }
+  const RefreshingAppBar top = newRefreshingAppBar(kitText("main.invoiceTitle"),
+                                                   u"invoiceRefresh"_s, [this] { onReload(); });
+  refresh_ = top.refresh;
+  column->addWidget(top.bar);
 
   auto* body = new QWidget;
   body_ = new QStackedLayout(body);

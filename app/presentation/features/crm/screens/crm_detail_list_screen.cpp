@@ -1,4 +1,6 @@
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
+#include "app/presentation/features/crm/screens/crm_customer_screen.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QAccessible>
@@ -16,6 +18,7 @@
 #include "app/data/app_config/app_config.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/crm/bloc/crm_customer_detail_bloc.h"
 #include "app/presentation/features/crm/bloc/crm_detail_list_cubit.h"
 #include "app/presentation/features/crm/crm_entry.h"
 #include "app/presentation/features/crm/crm_format.h"
@@ -246,15 +249,15 @@ class DetailDelegate final : public QStyledItemDelegate {
   }
 };
 
-// Closes the page's own list holder when the page goes.
-class DetailListCloser final : public QObject {
+// Closes the page's own holder when the page goes.
+class CrmPageHolderCloser final : public QObject {
  public:
-  DetailListCloser(std::shared_ptr<CrmDetailListCubit> cubit, QObject* page)
-      : QObject(page), cubit_(std::move(cubit)) {}
-  ~DetailListCloser() override { cubit_->close(); }
+  CrmPageHolderCloser(std::function<void()> close, QObject* page)
+      : QObject(page), close_(std::move(close)) {}
+  ~CrmPageHolderCloser() override { close_(); }
 
  private:
-  std::shared_ptr<CrmDetailListCubit> cubit_;
+  std::function<void()> close_;
 };
 
 }  // namespace
@@ -497,14 +500,28 @@ void registerCrmRoutes(RouteTable& table, CrmRouteDeps deps) {
     };
   if (!deps.makeList)
     deps.makeList = [] { return ServiceLocator::instance().tryGet<CrmDetailListCubit>(); };
+  if (!deps.makeDetail)
+    deps.makeDetail = [] { return ServiceLocator::instance().tryGet<CrmCustomerDetailBloc>(); };
   table.setPage(RouteName::crmDetailList, [deps](const RouteSettings& settings) -> QWidget* {
     const auto* args = routeArgument<CrmDetailListArgs>(settings);
     if (!args || args->customerId.trimmed().isEmpty() || !deps.entryEnabled()) return nullptr;
     auto cubit = deps.makeList();
     if (!cubit) return nullptr;
     auto* page = new CrmDetailListScreen(cubit);
-    new DetailListCloser(cubit, page);
+    new CrmPageHolderCloser([cubit] { cubit->close(); }, page);
     page->run(cubit->load(args->customerId, args->kind), u"crmList.load"_s);
+    return page;
+  });
+  registerCrmListRoute(table, deps.entryEnabled, deps.makeCustomers);
+  table.setPage(RouteName::crmDetail, [deps](const RouteSettings& settings) -> QWidget* {
+    const QString* text = routeArgument<QString>(settings);
+    const QString id = text ? *text : QString();
+    if (id.trimmed().isEmpty() || !deps.entryEnabled()) return nullptr;
+    auto bloc = deps.makeDetail();
+    if (!bloc) return nullptr;
+    auto* page = new CrmCustomerDetailScreen(bloc);
+    new CrmPageHolderCloser([bloc] { bloc->close(); }, page);
+    bloc->add(LoadCrmDetailEvent{id});
     return page;
   });
 }

@@ -19,6 +19,8 @@ class QStackedLayout;
 namespace zelmora {
 
 class ButtonContainer;
+class CrmCustomerDetailBloc;
+class CrmCustomerListBloc;
 class CrmDetailListCubit;
 class CrmErrorView;
 class MainAppBar;
@@ -91,15 +93,18 @@ class CrmDetailListScreen final : public ScreenBase {
   bool loadingMore_ = false;
 };
 
-// What the route asks of the application; none: the session holder and the feature switch, and
-// the service locator's list holder.
+// What the routes ask of the application; none: the session holder and the feature switch, and
+// the service locator's list and detail holders.
 struct CrmRouteDeps {
   std::function<bool()> entryEnabled;
   std::function<std::shared_ptr<CrmDetailListCubit>()> makeList;
+  std::function<std::shared_ptr<CrmCustomerDetailBloc>()> makeDetail;
+  std::function<std::shared_ptr<CrmCustomerListBloc>()> makeCustomers;
 };
 
-// "/crmDetailList": a customer id that is not blank, a session that may use the customer views,
-// then a list holder of its own loaded at once and closed with the page.
+// "/crm", "/crmDetail" and "/crmDetailList": a session that may use the customer views (and for
+// the last two a customer id that is not blank), then a holder of the page's own, loaded at once
+// and closed with the page.
 void registerCrmRoutes(RouteTable& table, CrmRouteDeps deps = {});
 
 }  // namespace zelmora

@@ -1,5 +1,6 @@
-// The sale's customer sheets: the picker, and the sheets that hold the customer form (the
-// sale's "Create Customer" and the relationship view's "Add customer").
+// The sale's customer sheets: the picker, the sheets that hold the customer form (the sale's
+// "Create Customer" and the relationship view's "Add customer"), and the customer's detail with
+// its edit tab.
 
 #include <QtCore/QPointer>
 
@@ -14,6 +15,8 @@
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
 #include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
+#include "app/presentation/features/crm/bloc/crm_customer_detail_bloc.h"
+#include "app/presentation/features/main/customer/widgets/customer_detail_widget.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/main/customer/widgets/customer_modal_title_widget.h"
 #include "app/presentation/features/main/modal/main_modal.h"
@@ -30,6 +33,12 @@ std::function<std::optional<Shop>()> locatorStoredShop() {
   auto data = ServiceLocator::instance().tryGet<DataManager>();
   if (!data) return {};
   return [data] { return data->getShop(); };
+}
+
+// "View details" of the form's existing-customer card.
+QCoro::Task<> openDetailFromCard(QWidget* context, SaleHolders holders, Customer customer) {
+  auto shown = MainModal::showCustomerDetailModal(context, std::move(holders), std::move(customer));
+  co_await std::move(shown);
 }
 
 // Opens the form in create mode; its metrics holder lives as long as the sheet.
@@ -57,6 +66,9 @@ QCoro::Task<std::optional<Customer>> MainModal::showCreateCustomerModal(QWidget*
   deps.gcCart = holders.gcCart;
   deps.metrics = CustomerMetricsCubit::make(ServiceLocator::instance());
   if (!deps.customers) co_return std::nullopt;
+  deps.showDetail = [holders](QWidget* from, Customer customer) {
+    return openDetailFromCard(from, holders, std::move(customer));
+  };
   auto opened = openCreateSheet(context, kitText("main.createCustomer"), std::move(deps));
   std::optional<Customer> result = co_await std::move(opened);
   co_return result;
@@ -101,12 +113,48 @@ QCoro::Task<std::optional<CrmCustomer>> CrmModal::showCustomerForm(
   deps.cart = locator.tryGet<CartBloc>();
   deps.gcCart = locator.tryGet<GCCartBloc>();
   deps.metrics = CustomerMetricsCubit::make(locator);
+  SaleHolders holders{.cart = deps.cart, .user = deps.user};
+  holders.customers = customers;
+  holders.gcCart = deps.gcCart;
+  deps.showDetail = [holders](QWidget* from, Customer customer) {
+    return openDetailFromCard(from, holders, std::move(customer));
+  };
   auto opened = openCreateSheet(context, kitText("crm.addCustomer"), std::move(deps));
   std::optional<Customer> result = co_await std::move(opened);
   if (owned) owned->close();
   if (!result) co_return std::nullopt;
   CrmCustomer mapped = CustomerToCrmCustomerMapper::toCrmCustomer(*result);
   co_return mapped;
+}
+
+QCoro::Task<std::optional<Customer>> MainModal::showCustomerDetailModal(QWidget* context,
+                                                                        SaleHolders holders,
+                                                                        Customer customer,
+                                                                        int initialIndex) {
+  ServiceLocator& locator = ServiceLocator::instance();
+  std::shared_ptr<CustomerBloc> owned;
+  if (!holders.customers) {
+    owned = locator.tryGet<CustomerBloc>();
+    holders.customers = owned;
+  }
+  if (!holders.customers) co_return std::nullopt;
+  CustomerDetailDeps deps;
+  deps.form.customers = holders.customers;
+  deps.form.user = holders.user ? holders.user : locator.tryGet<UserCubit>();
+  deps.form.cart = holders.cart;
+  deps.form.gcCart = holders.gcCart;
+  deps.form.storedShop = locatorStoredShop();
+  deps.crm = locator.tryGet<CrmCustomerDetailBloc>();
+  deps.products = holders.products;
+  deps.order = holders.order;
+  SheetOptions options;
+  options.isFullScreen = true;
+  options.title = kitText("common.customer");
+  auto* sheet = new CustomerDetailWidget(std::move(deps), std::move(customer), initialIndex);
+  auto shown = BaseBottomSheet::show<Customer>(context, sheet, std::move(options));
+  std::optional<Customer> result = co_await std::move(shown);
+  if (owned) owned->close();
+  co_return result;
 }
 
 }  // namespace zelmora

@@ -109,6 +109,13 @@ class MainModal {
   static QCoro::Task<std::optional<Customer>> showCustomerModal(QWidget* context,
                                                                 SaleHolders holders,
                                                                 std::optional<QString> selectedKey);
+  // "Customer": the customer's detail, full screen, first at `initialIndex` (0 the overview, 1
+  // the edit tab), over the caller's customer list, else one of its own closed with the sheet;
+  // what the sheet closed with.
+  static QCoro::Task<std::optional<Customer>> showCustomerDetailModal(QWidget* context,
+                                                                      SaleHolders holders,
+                                                                      Customer customer,
+                                                                      int initialIndex = 0);
   static QCoro::Task<> showCustomerInfoModal(
       QWidget* context, std::function<void(std::optional<Customer>)> onEntered);
   static QCoro::Task<> showOrderInformationModal(QWidget* context, OrderInformation info);

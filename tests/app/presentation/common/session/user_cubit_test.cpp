@@ -646,17 +646,23 @@ TEST_F(UserFixture, APortalAddressTakesOneHostLabelAndAnEncodedToken) {
     cubit = make();
     auth->loginAnswer.data = std::vector<Shop>{shop("s1")};
     ASSERT_EQ(login(brand), std::nullopt);
-    auth->selectShopAnswer.data = LoginRes{QString::fromLatin1(kToken), employee("u1")};
+    auth->selectShopAnswer.data =
+        LoginRes{QString::fromLatin1(kToken),
+                 employee("u1", UserRole::host, {UserPermissionEnum::pos_report_list})};
     runTask(cubit->selectShop(shop("s1")));
     EXPECT_EQ(runTask(cubit->getOnboardPayoutUrl()), QString()) << brand;
+    EXPECT_EQ(runTask(cubit->getReportUrl()), QString()) << brand;
   }
   cubit = make();
   auth->loginAnswer.data = std::vector<Shop>{shop("s1")};
   ASSERT_EQ(login("zel-cafe"), std::nullopt);
-  auth->selectShopAnswer.data = LoginRes{u"a+b/c="_s, employee("u1")};
+  auth->selectShopAnswer.data =
+      LoginRes{u"a+b/c="_s, employee("u1", UserRole::host, {UserPermissionEnum::pos_report_list})};
   runTask(cubit->selectShop(shop("s1")));
   EXPECT_EQ(runTask(cubit->getOnboardPayoutUrl()),
             u"https://zel-cafe.portal.test/pos/employee/payouts?token=a%2Bb%2Fc%3D"_s);
+  EXPECT_EQ(runTask(cubit->getReportUrl()),
+            u"https://zel-cafe.portal.test/pos/embed/reports/sales?token=a%2Bb%2Fc%3D&lang=en"_s);
 }
 
 TEST_F(UserFixture, IdleTimeoutFollowsTheSignedInShop) {

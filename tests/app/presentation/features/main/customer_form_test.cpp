@@ -1,6 +1,6 @@
 // The customer form over a scripted interactor, the real carts and virtual time: the phone
 // look-up and its card, create and update with their answers, the rights, the carts' attach
-// rule, the create sheet and the keyboard.
+// rule, the create sheet and the keyboard; and the customer's detail sheet around the form.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -22,11 +22,25 @@
 
 #include "app/basekit/form_state.h"
 #include "app/basekit/phone_field_state.h"
+#include "app/common/di/api_module.h"
+#include "app/common/di/crm_module.h"
 #include "app/common/network/http_error.h"
+#include "app/common/utils/money_utils.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
+#include "app/presentation/features/crm/bloc/crm_customer_detail_bloc.h"
+#include "app/presentation/features/crm/bloc/crm_detail_list_cubit.h"
+#include "app/presentation/features/crm/crm_entry.h"
+#include "app/presentation/features/crm/crm_interactor.h"
 #include "app/presentation/features/crm/modal/crm_modal.h"
+#include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
+#include "app/presentation/features/crm/widgets/crm_rows.h"
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
+#include "app/presentation/features/main/customer/widgets/customer_detail_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_favorites_card.h"
+#include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_profile_cards.h"
 #include "app/presentation/features/main/interactor/customer/customer_interactor.h"
 #include "app/presentation/features/main/modal/main_modal.h"
 #include "app/presentation/kit/buttons.h"
@@ -36,13 +50,23 @@
 #include "app/presentation/kit/form/phone_number_field.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/focus_frame.h"
+#include "app/presentation/theme/scale.h"
+#include "tests/app/presentation/app/named_pages.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/customer_service_of_sample_shop.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
 
 using namespace zelmora;
@@ -761,3 +785,572 @@ TEST_F(CustomerFormSampleShopTest, CreateMaiTranMeetPhamMinhAnhsNumberAndEditHer
 }
 
 }  // namespace
+
+// ---- the customer detail sheet ---------------------------------------------------------------
+
+template <class T>
+BaseResponse<T> detailOk(T data) {
+  return BaseResponse<T>{.data = std::move(data), .isSuccess = true};
+}
+template <class T>
+BaseResponse<T> detailRefused() {
+  return BaseResponse<T>{.errors = Json("crm_down"), .isSuccess = false};
+}
+
+// The customer-360 answers the detail test sets; a refused profile refuses the rest too.
+class DetailCrm final : public CrmInteractor {
+ public:
+  std::vector<QString> profiles;  // ids asked
+  bool profileFails = false;
+  CrmCustomerDetail profile;
+  std::optional<CrmStats> stats;  // none: refused
+  CrmLoyalty loyalty;
+  std::vector<CrmOrderSummary> orders;
+  std::vector<CrmFavoriteProduct> favorites;
+  CoroGate* profileGate = nullptr;  // holds the profile's answer while set
+
+  QCoro::Task<BaseResponse<PaginationResponse<CrmCustomer>>> getCustomers(
+      CrmCustomerQuery) override {
+    co_return detailRefused<PaginationResponse<CrmCustomer>>();
+  }
+  QCoro::Task<BaseResponse<std::vector<CrmTierInfo>>> getTiers() override {
+    co_return detailRefused<std::vector<CrmTierInfo>>();
+  }
+  QCoro::Task<BaseResponse<CrmKpi>> getSummary() override { co_return detailRefused<CrmKpi>(); }
+  QCoro::Task<BaseResponse<CrmCustomerDetail>> getProfile(QString id) override {
+    profiles.push_back(id);
+    if (profileGate) co_await profileGate->wait();
+    if (profileFails) co_return detailRefused<CrmCustomerDetail>();
+    CrmCustomerDetail answer = profile;
+    answer.profile.id = id;
+    co_return detailOk(answer);
+  }
+  QCoro::Task<BaseResponse<CrmStats>> getStats(QString) override {
+    if (!stats) co_return detailRefused<CrmStats>();
+    co_return detailOk(*stats);
+  }
+  QCoro::Task<BaseResponse<CrmLoyalty>> getLoyalty(QString) override {
+    co_return detailOk(loyalty);
+  }
+  QCoro::Task<BaseResponse<std::vector<CrmOrderSummary>>> getRecentOrders(QString, int,
+                                                                          int) override {
+    co_return detailOk(orders);
+  }
+  QCoro::Task<BaseResponse<std::vector<CrmFavoriteProduct>>> getFavoriteProducts(QString, int,
+                                                                                 int) override {
+    co_return detailOk(favorites);
+  }
+  QCoro::Task<BaseResponse<std::vector<CrmNote>>> getNotes(QString) override {
+    co_return detailOk(std::vector<CrmNote>{});
+  }
+  QCoro::Task<BaseResponse<CrmNote>> addNote(QString, QString) override {
+    co_return detailRefused<CrmNote>();
+  }
+  bool supportsNotes() const override { return false; }
+};
+
+CrmOrderSummary detailOrder(const char* id, std::optional<DateTime> at,
+                            std::optional<double> total) {
+  return CrmOrderSummary{.id = QString::fromLatin1(id),
+                         .code = QString::fromLatin1(id),
+                         .createdAt = at,
+                         .total = total};
+}
+
+// What the process-wide locator's detail holders are made by: the running test sets it.
+std::function<std::shared_ptr<CrmCustomerDetailBloc>()>& detailHolderMaker() {
+  static std::function<std::shared_ptr<CrmCustomerDetailBloc>()> make;
+  return make;
+}
+
+class CustomerDetailTest : public CustomerFormTest {
+ protected:
+  CustomerDetailWidget* mountDetail(Customer customer, int index = 0, bool withCrm = true) {
+    CustomerDetailDeps d;
+    d.form = formDeps();
+    if (withCrm) d.crm = std::make_shared<CrmCustomerDetailBloc>(crmAnswers);
+    d.seeAllEnabled = [this] { return seeAllOn; };
+    d.openList = [this](const CrmDetailListArgs& args) { lists.push_back(args); };
+    detail = mount(new CustomerDetailWidget(std::move(d), std::move(customer), index));
+    detail->resize(1100, 800);
+    settle();
+    return detail;
+  }
+  QStringList figureValues() const {
+    QStringList out;
+    if (!detail->figureCards()) return out;
+    for (auto* label : detail->figureCards()->findChildren<ThemedLabel*>(u"figureValue"_s))
+      out << label->text();
+    return out;
+  }
+  static Customer anh() {
+    Customer c = stored(u"anh"_s, u"+84912345678"_s, u"Minh Anh"_s);
+    c.pointsBalance = 40;
+    return c;
+  }
+
+  ScopedFixedClock clock{DateTime::utc(2026, 5, 20, 10, 0).microsecondsSinceEpoch()};
+  std::shared_ptr<DetailCrm> crmAnswers = std::make_shared<DetailCrm>();
+  std::vector<CrmDetailListArgs> lists;
+  bool seeAllOn = true;
+  CustomerDetailWidget* detail = nullptr;
+};
+
+// The figures as the overview shows them for each case of the customer-360 data.
+TEST_F(CustomerDetailTest, TheFiguresFallBackToTheOrdersAndTheCustomerRecord) {
+  const QString none = u"\u2014"_s;
+  const DateTime day = DateTime::utc(2026, 5, 10, 9, 0);
+  struct Case {
+    const char* name;
+    std::optional<CrmStats> stats;
+    std::vector<CrmOrderSummary> orders;
+    bool profileFails = false;
+    bool withId = true;
+    // Visit frequency, total visits, points, total spent, average, lowest, highest.
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {"stats without a visit count and three orders",
+       CrmStats{},
+       {detailOrder("3", day, 1000), detailOrder("2", day, 2000), detailOrder("1", day, 3000)},
+       false,
+       true,
+       {u"3.0"_s, u"3"_s, u"40"_s, u"$60.00"_s, u"$20.00"_s, u"$10.00"_s, u"$30.00"_s}},
+      {"a total of 10000 over 4 visits",
+       CrmStats{.totalSpent = 10000, .orderCount = 4},
+       {},
+       false,
+       true,
+       {u"4.0"_s, u"4"_s, u"40"_s, u"$100.00"_s, u"$25.00"_s, none, none}},
+      {"two orders 45 days apart",
+       CrmStats{.orderCount = 2},
+       {detailOrder("2", DateTime::utc(2026, 5, 15, 9, 0), 500),
+        detailOrder("1", DateTime::utc(2026, 3, 31, 9, 0), 700)},
+       false,
+       true,
+       {u"1.3"_s, u"2"_s, u"40"_s, u"$12.00"_s, u"$6.00"_s, u"$5.00"_s, u"$7.00"_s}},
+      {"two orders on one day",
+       CrmStats{.orderCount = 2},
+       {detailOrder("2", day, 500), detailOrder("1", day, 700)},
+       false,
+       true,
+       {u"2.0"_s, u"2"_s, u"40"_s, u"$12.00"_s, u"$6.00"_s, u"$5.00"_s, u"$7.00"_s}},
+      {"visits without any date",
+       CrmStats{.orderCount = 7},
+       {},
+       false,
+       true,
+       {u"7.0"_s, u"7"_s, u"40"_s, none, none, none, none}},
+      {"orders without a total are left out of lowest and highest",
+       CrmStats{.orderCount = 3},
+       {detailOrder("3", day, std::nullopt), detailOrder("2", day, 900),
+        detailOrder("1", day, 400)},
+       false,
+       true,
+       {u"3.0"_s, u"3"_s, u"40"_s, u"$13.00"_s, u"$4.33"_s, u"$4.00"_s, u"$9.00"_s}},
+      {"a failed profile",
+       CrmStats{.orderCount = 9},
+       {},
+       true,
+       true,
+       {none, none, u"40"_s, none, none, none, none}},
+      {"a customer without id",
+       CrmStats{.orderCount = 9},
+       {},
+       false,
+       false,
+       {none, none, u"40"_s, none, none, none, none}},
+  };
+  for (const Case& c : cases) {
+    crmAnswers->profiles.clear();
+    crmAnswers->stats = c.stats;
+    crmAnswers->orders = c.orders;
+    crmAnswers->profileFails = c.profileFails;
+    Customer customer = anh();
+    if (!c.withId) customer.id.reset();
+    mountDetail(customer);
+    EXPECT_EQ(crmAnswers->profiles.size(), c.withId ? 1u : 0u) << c.name;
+    ASSERT_EQ(detail->overviewBody(), u"content"_s) << c.name;
+    const QStringList values = figureValues();
+    ASSERT_EQ(values.size(), 8) << c.name;
+    EXPECT_EQ(values.mid(1), c.expected) << c.name;
+    if (c.profileFails || !c.withId) {
+      EXPECT_EQ(values.front(), none) << c.name;
+      EXPECT_TRUE(detail->favorites()->emptyText()) << c.name;
+      EXPECT_EQ(detail->favorites()->emptyText()->text(), u"No favorite products"_s);
+      ASSERT_TRUE(detail->recentOrders()->emptyText()) << c.name;
+      EXPECT_EQ(detail->recentOrders()->emptyText()->text(), u"No orders yet"_s);
+      EXPECT_TRUE(toasts().empty()) << "no message of the failure";
+    }
+    delete detail;
+  }
+}
+
+TEST_F(CustomerDetailTest, TheOverviewByStateAndTheHeaderFromTheProfile) {
+  zelmora_test::ScopedTimeZone west{"America/Los_Angeles"};
+  // Without a customer-360 holder: the one line of contact.
+  mountDetail(anh(), 0, false);
+  EXPECT_EQ(detail->overviewBody(), u"description"_s);
+  auto* line = detail->findChild<ThemedLabel*>(u"detailDescription"_s);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"+84 912 345 678"_s);
+  delete detail;
+
+  // Loading without a detail: the progress; the answer shows the title, figures and cards.
+  crmAnswers->profile.profile.name = u"Phạm Minh Anh"_s;
+  crmAnswers->profile.memberSince = DateTime::utc(2025, 3, 10, 12, 0);
+  crmAnswers->loyalty = CrmLoyalty{.currentPoints = 850, .tierName = u"Gold"_s};
+  crmAnswers->stats = CrmStats{.orderCount = 2};
+  Customer her = anh();
+  her.dob = DateTime::utc(1990, 9, 7, 0, 0);
+  CoroGate held;
+  crmAnswers->profileGate = &held;
+  mountDetail(her);
+  auto crmHolder = detail->crm();
+  EXPECT_EQ(detail->overviewBody(), u"loading"_s);
+  crmAnswers->profileGate = nullptr;
+  held.open();
+  settle();
+  ASSERT_EQ(detail->overviewBody(), u"content"_s);
+  EXPECT_EQ(detail->findChild<ElidedLabel*>(u"detailName"_s)->fullText(), u"Phạm Minh Anh"_s);
+  ASSERT_NE(detail->tierBadge(), nullptr);
+  EXPECT_EQ(detail->tierBadge()->accessibleName(), u"Gold"_s);
+  QStringList profile;
+  for (QWidget* card : detail->profileCards()->cards())
+    profile << card->findChild<ElidedLabel*>(u"profileValue"_s)->fullText();
+  EXPECT_EQ(profile, (QStringList{u"+84 912 345 678"_s, u"--"_s, u"Minh Anh Phạm"_s, u"--"_s,
+                                  u"07/09/90"_s, u"Gold"_s, u"10/03/25"_s}))
+      << "the birthday as stored, whatever the zone";
+  EXPECT_EQ(figureValues()[3], u"850"_s);
+
+  // A reload that keeps the detail shows it, not the progress.
+  crmHolder->add(LoadCrmDetailEvent{u"anh"_s});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(detail->overviewBody(), u"content"_s);
+  settle();
+  delete detail;
+}
+
+TEST_F(CustomerDetailTest, SeeAllOpensTheListsOnlyWithEntriesAnIdAndTheSwitch) {
+  const DateTime day = DateTime::utc(2026, 5, 10, 9, 0);
+  crmAnswers->stats = CrmStats{.orderCount = 2};
+  crmAnswers->orders = {detailOrder("2", day, 500), detailOrder("1", day, 700)};
+  crmAnswers->favorites = {CrmFavoriteProduct{.id = u"latte"_s, .name = u"Latte"_s}};
+  mountDetail(anh());
+  ASSERT_NE(detail->favorites()->seeAll(), nullptr);
+  ASSERT_NE(detail->recentOrders()->card()->action(), nullptr);
+  click(detail->favorites()->seeAll());
+  click(detail->recentOrders()->card()->action());
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0], (CrmDetailListArgs{u"anh"_s, CrmDetailListKind::favorites}));
+  EXPECT_EQ(lists[1], (CrmDetailListArgs{u"anh"_s, CrmDetailListKind::orders}));
+  EXPECT_FALSE(detail->seeAll(CrmDetailListKind::orders, 0)) << "nothing to list";
+  delete detail;
+
+  seeAllOn = false;  // the list route would refuse
+  mountDetail(anh());
+  EXPECT_EQ(detail->favorites()->seeAll(), nullptr);
+  EXPECT_EQ(detail->recentOrders()->card()->action(), nullptr);
+  delete detail;
+
+  seeAllOn = true;
+  Customer blank = anh();
+  blank.id = u"  "_s;
+  mountDetail(blank);
+  EXPECT_FALSE(detail->seeAll(CrmDetailListKind::orders, 3)) << "a blank id";
+  delete detail;
+}
+
+TEST_F(CustomerDetailTest, TheEditTabSavesReloadsAndReturnsToTheOverview) {
+  signIn({UserPermissionEnum::kiosk_create_order}, false, UserRole::manager);
+  Customer her = anh();
+  her.attributes = Json::object();
+  interactor->records[u"anh"_s] = her;
+  // Opened on the edit tab; Cancel goes to the overview.
+  mountDetail(her, CustomerDetailWidget::kEditTab);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  EXPECT_TRUE(detail->form()->isVisible());
+  click(detail->form()->cancelButton());
+  settle();
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kOverviewTab);
+  EXPECT_FALSE(detail->form()->isVisible());
+
+  // The name's edit icon opens it again; a save shows the saved customer, reloads the figures
+  // and returns to the overview with the toast, the sheet still there.
+  click(detail->nameEdit());
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  detail->form()->noteField()->state().didChange(u"Window seat"_s);
+  click(detail->form()->confirmButton());
+  settle();
+  ASSERT_EQ(interactor->updates.size(), 1u);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kOverviewTab);
+  EXPECT_EQ(detail->customer().note, u"Window seat"_s);
+  EXPECT_EQ(crmAnswers->profiles, (std::vector<QString>{u"anh"_s, u"anh"_s}));
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), u"Update customer successfully!"_s);
+  delete detail;
+}
+
+TEST_F(CustomerDetailTest, AttributesOfTheProfileCompleteTheCustomerOfTheEditTab) {
+  crmAnswers->profile.profile.attributes = Json{{"nickname", "Anh"}};
+  crmAnswers->profile.profile.code = u"VIP-7"_s;
+  crmAnswers->profile.profile.points = 99;
+  mountDetail(anh());
+  ASSERT_TRUE(detail->customer().attributes);
+  EXPECT_EQ(detail->customer().attributes->value("nickname", Json()), Json("Anh"));
+  EXPECT_EQ(detail->customer().code, u"VIP-7"_s);
+  EXPECT_EQ(detail->effectiveCustomer().pointsBalance, 99);
+  EXPECT_EQ(detail->form()->customer()->code, u"VIP-7"_s);
+  delete detail;
+}
+
+TEST_F(CustomerDetailTest, ProfileCardsThreeOrFourARowByTheBodyWidth) {
+  CustomerDetailDeps d;
+  d.form = formDeps();
+  d.crm = std::make_shared<CrmCustomerDetailBloc>(crmAnswers);
+  detail = new CustomerDetailWidget(std::move(d), anh());
+  detail->resize(1100, 800);
+  detail->show();
+  settle();
+  const double unit = Scale::w(1);
+  for (const auto& [units, perRow] : std::vector<std::pair<int, int>>{{740, 3}, {760, 4}}) {
+    // The cards take what the 200-unit block and the divider leave.
+    const int cardsWidth = static_cast<int>(units * unit);
+    detail->resize(detail->width() - detail->profileCards()->width() + cardsWidth, 800);
+    settle();
+    EXPECT_NEAR(detail->profileCards()->width(), cardsWidth, 2) << units;
+    EXPECT_EQ(detail->profileCards()->cardsPerRow(), perRow) << units;
+  }
+  delete detail;
+}
+
+TEST_F(CustomerDetailTest, KeyboardWalkAndContrast) {
+  const DateTime day = DateTime::utc(2026, 5, 10, 9, 0);
+  crmAnswers->stats = CrmStats{.orderCount = 2};
+  crmAnswers->orders = {detailOrder("2", day, 500), detailOrder("1", day, 700)};
+  crmAnswers->favorites = {CrmFavoriteProduct{.id = u"latte"_s, .name = u"Latte"_s}};
+  mountDetail(anh());
+  // The tab bar by arrows.
+  auto tabs = detail->tabBar()->tabs();
+  tabs[0]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tabs[0], Qt::Key_Right);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  EXPECT_EQ(QApplication::focusWidget(), tabs[1]);
+  QTest::keyClick(tabs[1], Qt::Key_Left);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kOverviewTab);
+  EXPECT_TRUE(showsFocusFrame(tabs[0]));
+
+  // Tab from the name's edit icon: the five editable cards, then the tabs and the overview's
+  // "See all" links.
+  detail->nameEdit()->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(showsFocusFrame(detail->nameEdit()));
+  QStringList walked;
+  for (int i = 0; i < 12; ++i) {
+    QWidget* at = QApplication::focusWidget();
+    walked << (at->accessibleName().isEmpty() ? at->objectName() : at->accessibleName());
+    QTest::keyClick(at, Qt::Key_Tab);
+  }
+  EXPECT_EQ(walked.mid(0, 6),
+            (QStringList{u"Edit customer"_s, u"Phone number"_s, u"Email address"_s, u"Full name"_s,
+                         u"Gender"_s, u"Birthday"_s}))
+      << walked.join(u", "_s).toStdString();
+  EXPECT_GE(walked.count(u"See all"_s) + walked.count(u"crmSectionAction"_s), 2)
+      << walked.join(u", "_s).toStdString();
+  // Return on a card opens the edit tab.
+  QWidget* phone = detail->profileCards()->cards()[0];
+  phone->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(phone, Qt::Key_Return);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  detail->setCurrentIndex(CustomerDetailWidget::kOverviewTab);
+  settle();
+  EXPECT_TRUE(lowContrastTexts(detail).isEmpty())
+      << lowContrastTexts(detail).join(u"; "_s).toStdString();
+  delete detail;
+}
+
+TEST_F(CustomerDetailTest, Screenshots) {
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  crmAnswers->profile.profile.name = u"Phạm Minh Anh"_s;
+  crmAnswers->profile.memberSince = DateTime::utc(2025, 3, 10, 12, 0);
+  crmAnswers->loyalty = CrmLoyalty{.currentPoints = 850, .tierName = u"Gold"_s};
+  crmAnswers->stats = CrmStats{.totalSpent = 184500, .orderCount = 12};
+  for (int i = 0; i < 6; ++i)
+    crmAnswers->orders.push_back(detailOrder(QString::number(901 - i).toLatin1().constData(),
+                                             DateTime::utc(2026, 5, 18 - 3 * i, 9, 30),
+                                             1250 + 500 * i));
+  for (const char* name : {"Latte", "Bánh mì", "Cold brew", "Croissant", "Trà đào", "Mocha"})
+    crmAnswers->favorites.push_back(CrmFavoriteProduct{.id = QString::fromUtf8(name),
+                                                       .name = QString::fromUtf8(name),
+                                                       .purchaseCount = 4,
+                                                       .totalSpend = 2000});
+  Customer her = anh();
+  her.email = u"minhanh.pham@example.com"_s;
+  her.gender = Gender::female;
+  her.dob = DateTime::utc(1990, 9, 7, 0, 0);
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    const QString suffix = u"_"_s + QString::number(size.width()) + u"x"_s +
+                           QString::number(size.height()) + u".png"_s;
+    struct Shot {
+      const char* name;
+      bool fails;
+      bool held;
+      int tab;
+    };
+    for (const Shot shot : {Shot{"loaded", false, false, 0}, Shot{"loading", false, true, 0},
+                            Shot{"failed", true, false, 0}, Shot{"edit", false, false, 1}}) {
+      CoroGate gate;
+      crmAnswers->profileFails = shot.fails;
+      crmAnswers->profileGate = shot.held ? &gate : nullptr;
+      mountDetail(her, shot.tab);
+      detail->resize(size);
+      settle();
+      EXPECT_TRUE(detail->grab().save(folder + u"/customer_detail_"_s +
+                                      QString::fromLatin1(shot.name) + suffix));
+      // The edit tab is the form's own face, checked by its tests.
+      if (!shot.held && shot.tab == 0)
+        EXPECT_TRUE(lowContrastTexts(detail).isEmpty())
+            << shot.name << ": " << lowContrastTexts(detail).join(u"; "_s).toStdString();
+      delete detail;
+      gate.open();
+      settle();
+    }
+  }
+  crmAnswers->profileGate = nullptr;
+}
+
+// The sheet the sale opens: titled, full screen, its own holders, Escape closes it and its
+// customer-360 holder goes with it; "View details" of the form's card opens it too.
+TEST_F(CustomerDetailTest, TheSheetOpensFromViewDetailsAndClosesWithEscape) {
+  ServiceLocator& global = ServiceLocator::instance();
+  if (!global.isRegistered<CrmCustomer360Api>())
+    global.registerSingleton<CrmCustomer360Api>(std::make_shared<SilentFigures>());
+  auto answers = crmAnswers;
+  auto made = std::make_shared<std::vector<std::shared_ptr<CrmCustomerDetailBloc>>>();
+  detailHolderMaker() = [answers, made] {
+    made->push_back(std::make_shared<CrmCustomerDetailBloc>(answers));
+    return made->back();
+  };
+  if (!global.isRegistered<CrmCustomerDetailBloc>())
+    global.registerFactory<CrmCustomerDetailBloc>([] {
+      auto& make = detailHolderMaker();
+      return make ? make() : nullptr;
+    });
+  interactor->remote = {anh()};
+  SaleHolders holders;
+  holders.customers = customers;
+  holders.user = user;
+  holders.cart = cart;
+  holders.gcCart = gcCart;
+  std::optional<std::optional<Customer>> created;
+  auto shown = MainModal::showCreateCustomerModal(page, holders);
+  runReporting(awaitInto(std::move(shown), &created), u"test"_s);
+  settle();
+  auto* form = root->findChild<CustomerFormWidget*>();
+  ASSERT_NE(form, nullptr);
+  form->phoneField()->state().didChange(u"+84912345678"_s);
+  timers->advance(400ms);
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->card() != nullptr; }, 2000));
+  ASSERT_NE(form->card()->viewButton(), nullptr);
+  click(form->card()->viewButton());
+  settle();
+  QPointer<CustomerDetailWidget> sheet = root->findChild<CustomerDetailWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(made->size(), 1u);
+  EXPECT_EQ(crmAnswers->profiles, std::vector<QString>{u"anh"_s});
+  QStringList titles;
+  for (auto* t : root->findChildren<ElidedLabel*>(u"sheetTitle"_s)) titles << t->fullText();
+  EXPECT_TRUE(titles.contains(u"Customer"_s)) << titles.join(u", "_s).toStdString();
+  sheet->nameEdit()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(sheet->nameEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 3000));
+  EXPECT_TRUE(made->front()->isClosed()) << "the customer-360 holder goes with the sheet";
+  EXPECT_FALSE(customers->isClosed()) << "the caller's list stays";
+  detailHolderMaker() = [] { return std::shared_ptr<CrmCustomerDetailBloc>(); };
+  root->pop();
+  settle();
+}
+
+// The detail sheet over the real holders and the dollar shop of the sample shop with "--crm":
+// Phạm Minh Anh's figures from her sample orders, her favourites and orders with "See all", and
+// her order list opened from it on the root navigator.
+TEST_F(CustomerDetailTest, PhamMinhAnhAtTheSampleShop) {
+  crm = true;
+  zelmora_test::CustomerServiceOfSampleShop sample;
+  sample.start({u"--crm"_s});
+  ASSERT_FALSE(HasFatalFailure());
+  auto service =
+      zelmora_test::clientOfSampleShop(sample.shop->customerServiceUrl(), sample.store.data);
+  sample.locator.registerSingleton<HttpClient>(sample.main,
+                                               QString::fromLatin1(ApiModule::kPosClient));
+  sample.locator.registerSingleton<HttpClient>(service, QString::fromLatin1(ApiModule::kCrmClient));
+  zelmora_test::runTask(CrmModule().provides(sample.locator));
+  auto shopCustomers = std::make_shared<CustomerBloc>(
+      sample.interactor, [data = sample.store.data] { return data->getShop(); });
+  RouteTable table = zelmora_test::namedPages();
+  std::vector<std::shared_ptr<CrmDetailListCubit>> opened;
+  registerCrmRoutes(table, {.entryEnabled = [] { return true; },
+                            .makeList =
+                                [&] {
+                                  opened.push_back(sample.locator.get<CrmDetailListCubit>());
+                                  return opened.back();
+                                }});
+  AppNavigate::setRoot(root, &table);
+
+  Customer listed;
+  listed.id = u"sf-cus-2"_s;
+  listed.firstName = u"Minh Anh"_s;
+  listed.lastName = u"Phạm"_s;
+  listed.phoneNumber = u"0912345678"_s;
+  CustomerDetailDeps d;
+  d.form = formDeps();
+  d.form.customers = shopCustomers;
+  d.form.user = sample.user;
+  d.crm = sample.locator.get<CrmCustomerDetailBloc>();
+  d.seeAllEnabled = [user = sample.user] {
+    return crmEntryEnabled(user->state(), Config::crmEnabled().value_or(false));
+  };
+  auto holder = d.crm;
+  detail = mount(new CustomerDetailWidget(std::move(d), listed));
+  detail->resize(1200, 800);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const CrmDetailSection section : kCrmDetailSections)
+          if (holder->state().sectionStatus(section) == CrmLoadStatus::loading) return false;
+        return holder->state().profileStatus == CrmLoadStatus::success;
+      },
+      15000));
+  settle();
+  const CrmCustomerDetail& held = *holder->state().detail;
+  ASSERT_TRUE(held.stats && held.stats->orderCount && held.stats->totalSpent);
+  const QStringList values = figureValues();
+  ASSERT_EQ(values.size(), 8);
+  EXPECT_EQ(values[2], QString::number(*held.stats->orderCount));
+  EXPECT_EQ(values[3], u"320"_s);
+  EXPECT_EQ(values[4], formatCurrency(*held.stats->totalSpent));
+  // The service's name: first and last name as it keeps them.
+  EXPECT_EQ(detail->findChild<ElidedLabel*>(u"detailName"_s)->fullText(), u"Minh Anh Phạm"_s);
+  ASSERT_NE(detail->tierBadge(), nullptr);
+  EXPECT_EQ(detail->tierBadge()->accessibleName(), u"VIP"_s);
+
+  EXPECT_EQ(detail->favorites()->tiles().size(), 6u);
+  EXPECT_NE(detail->favorites()->seeAll(), nullptr);
+  EXPECT_EQ(detail->recentOrders()->findChildren<CrmOrderRow*>().size(), 5);
+  ASSERT_NE(detail->recentOrders()->card()->action(), nullptr);
+
+  // "See all" of the orders: her order list, every order of hers, above the detail.
+  const int depth = root->depth();
+  click(detail->recentOrders()->card()->action());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root->depth() == depth + 1; }, 3000));
+  QPointer<CrmDetailListScreen> list = root->findChild<CrmDetailListScreen*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->body() == u"content"_s; }, 15000));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_GE(opened.front()->state().orders.size(), 5u);
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root->depth() == depth; }, 3000));
+  AppNavigate::setRoot(nullptr, nullptr);
+  delete detail;
+  shopCustomers->close();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The customer-360 page of "/crmDetail": the hero with identity, tier and points, the four
+// purchase statistics with the recency bar, the points tile, favourite products and recent
+// orders with their "See all" lists, and editing through the sale's customer sheet. Each
+// section shows its own placeholder, content or failure box.
+
+#include <QCoro/QCoroTask>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/data/models/crm_enums.h"
+#include "app/data/models/crm_records.h"
+#include "app/data/models/customer.h"
+#include "app/presentation/kit/screen_base.h"
+
+class QStackedLayout;
+
+namespace zelmora {
+
+class ButtonContainer;
+class CrmCustomerDetailBloc;
+class CrmErrorView;
+class MainAppBar;
+class ThemedLabel;
+struct CrmCustomerDetailState;
+struct CrmDetailListArgs;
+
+// The last purchase's recency: 1 − min(max(days ÷ 90, 0), 1); none without a date or for a
+// later day.
+std::optional<double> crmRecencyFraction(const std::optional<DateTime>& lastPurchase);
+
+// A section by its status: a placeholder of `placeholderHeight` units, the content, or a box
+// saying "Couldn't load". Owns `content`.
+class CrmSection : public QWidget {
+  Q_OBJECT
+
+ public:
+  CrmSection(CrmLoadStatus status, QWidget* content, double placeholderHeight,
+             QWidget* parent = nullptr);
+  // "placeholder", "content" or "failure".
+  QString shown() const { return shown_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString shown_;
+};
+
+struct CrmStatCellText {
+  QString label;
+  QString value;              // "—" when unknown
+  QString subValue;           // empty: none
+  std::optional<double> bar;  // none: no bar
+  bool operator==(const CrmStatCellText&) const = default;
+};
+
+// Total spent, orders, average order and last purchase, amounts in full.
+std::vector<CrmStatCellText> crmStatCells(const CrmStats& stats);
+
+class CrmStatsStrip : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CrmStatsStrip(const CrmStats& stats, QWidget* parent = nullptr);
+  const std::vector<QWidget*>& cells() const { return cells_; }
+
+ private:
+  std::vector<QWidget*> cells_;
+};
+
+// The points tile: one while the loyalty holds current points, else nothing.
+class CrmQuickTiles : public QWidget {
+  Q_OBJECT
+
+ public:
+  CrmQuickTiles(const CrmLoyalty& loyalty, bool compactLabels, QWidget* parent = nullptr);
+  const std::vector<QWidget*>& tiles() const { return tiles_; }
+
+ private:
+  std::vector<QWidget*> tiles_;
+};
+
+struct CrmDetailScreenDeps {
+  // Opens the sale's customer sheet on its edit tab and completes when it closes; none: the
+  // sale's sheet over the application's holders.
+  std::function<QCoro::Task<>(QWidget* context, Customer customer)> editCustomer;
+  // Opens a "See all" list; none: pushes "/crmDetailList" on the root navigator.
+  std::function<void(const CrmDetailListArgs&)> openList;
+};
+
+class CrmCustomerDetailScreen : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  CrmCustomerDetailScreen(std::shared_ptr<CrmCustomerDetailBloc> bloc,
+                          CrmDetailScreenDeps deps = {}, QWidget* parent = nullptr);
+
+  // "loading", "content" or "error".
+  QString body() const;
+  MainAppBar* appBar() const { return bar_; }
+  ButtonContainer* editButton() const { return edit_; }
+  CrmErrorView* errorView() const { return error_; }
+  QWidget* content() const { return content_; }
+  // A section's box by name ("stats", "quickTiles", "favorites", "orders", "notes").
+  CrmSection* section(const QString& name) const;
+  // "See all" of a list: none for five entries or fewer or without a customer id.
+  std::function<void()> seeAll(CrmDetailListKind kind, std::size_t count) const;
+  QCoro::Task<> editFlow();
+
+ private:
+  void render(const CrmCustomerDetailState& state);
+  QWidget* buildLayout(const CrmCustomerDetailState& state, const CrmCustomerDetail& detail);
+  QWidget* buildHero(const CrmCustomerDetail& detail);
+
+  std::shared_ptr<CrmCustomerDetailBloc> bloc_;
+  CrmDetailScreenDeps deps_;
+  MainAppBar* bar_ = nullptr;
+  ButtonContainer* edit_ = nullptr;
+  QStackedLayout* stack_ = nullptr;
+  QWidget* progress_ = nullptr;
+  CrmErrorView* error_ = nullptr;
+  QWidget* contentHost_ = nullptr;
+  QWidget* content_ = nullptr;
+};
+
+}  // namespace zelmora
