@@ -310,13 +310,42 @@ TEST(CustomerPickerRules, RowsAreAHeaderThenPairsPerNonEmptyGroup) {
        {pickerCustomer(u"c1"_s, u"Cy"_s, {}), pickerCustomer(u"c2"_s, u"Cu"_s, {}),
         pickerCustomer(u"c3"_s, u"Ca"_s, {})}}});
   const auto rows = customerPickerRows(groups);
-  EXPECT_EQ((*rows)[4].cards[0], &(*groups)[2].second[2]) << "the cards point into the groups";
   ASSERT_EQ(rows->size(), 5u);
   EXPECT_TRUE((*rows)[0].isHeader);
   EXPECT_EQ((*rows)[1].cards.size(), 1u);
   EXPECT_EQ((*rows)[2].group, u"C"_s);
   EXPECT_EQ((*rows)[3].cards.size(), 2u);
   EXPECT_EQ((*rows)[4].cards.size(), 1u);
+  EXPECT_EQ((*rows)[4].cards[0], &(*groups)[2].second[2]) << "the cards point into the groups";
+}
+
+TEST(CustomerPickerRules, ATapIsALeftPressAndReleaseThatDidNotDrag) {
+  const auto mouse = [](QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    return QMouseEvent(type, QPointF(at), QPointF(at), button,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                       Qt::NoModifier);
+  };
+  ViewportTap tap;
+  auto press = mouse(QEvent::MouseButtonPress, {10, 10});
+  auto nudge = mouse(QEvent::MouseMove, {10 + PullToRefresh::kDragSlop - 1, 10}, Qt::NoButton);
+  auto release = mouse(QEvent::MouseButtonRelease, {12, 11});
+  EXPECT_FALSE(tap.take(&press));
+  EXPECT_FALSE(tap.take(&nudge));
+  const auto taken = tap.take(&release);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->pressedAt, QPoint(10, 10));
+  EXPECT_EQ(taken->releasedAt, QPoint(12, 11));
+  EXPECT_FALSE(tap.take(&release)) << "one release, one tap";
+
+  auto drag = mouse(QEvent::MouseMove, {10, 10 + PullToRefresh::kDragSlop}, Qt::NoButton);
+  EXPECT_FALSE(tap.take(&press));
+  EXPECT_FALSE(tap.take(&drag));
+  EXPECT_FALSE(tap.take(&release)) << "a drag is no tap";
+
+  auto right = mouse(QEvent::MouseButtonPress, {10, 10}, Qt::RightButton);
+  auto rightRelease = mouse(QEvent::MouseButtonRelease, {10, 10}, Qt::RightButton);
+  EXPECT_FALSE(tap.take(&right));
+  EXPECT_FALSE(tap.take(&rightRelease)) << "only the left button taps";
 }
 
 TEST_F(CustomerPickerTest, OpeningAsksForPageOneOnlyWhileNothingIsHeldAndKeepsTheSearch) {
