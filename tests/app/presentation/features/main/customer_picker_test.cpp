@@ -106,17 +106,6 @@ QCoro::Task<> awaitPick(QCoro::Task<std::optional<T>> shown, std::optional<std::
   *out = co_await std::move(shown);
 }
 
-void pickerDrag(QWidget* viewport, QPoint from, QPoint to) {
-  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-  for (int i = 1; i <= 6; ++i) {
-    const QPointF at = from + (to - from) * (i / 6.0);
-    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-  }
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-}
-
 // The stored feature switch the hub's sheets read, from a built-in document of the test's own.
 void useStoredCrmSwitch(const QTemporaryDir& dir, bool on) {
   Config::reset();
@@ -471,8 +460,8 @@ TEST_F(CustomerPickerTest, PullingDownAfterTheEndReloadsAndPagingWorksAgain) {
   EXPECT_EQ(server->requests.size(), asked) << "nothing more after the end";
 
   picker->list()->verticalScrollBar()->setValue(0);
-  pickerDrag(picker->list()->viewport(), QPoint(100, 10),
-             QPoint(100, 10 + PullToRefresh::kThreshold + 40));
+  drag(picker->list()->viewport(), QPoint(100, 10),
+       QPoint(100, 10 + PullToRefresh::kThreshold + 40));
   loadSettles();
   EXPECT_EQ(server->requests.back(), u"/1"_s);
   EXPECT_EQ(picker->refresher()->controller()->status(), RefreshController::Status::completed);
