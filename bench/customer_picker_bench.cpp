@@ -25,6 +25,7 @@
 #include "bench/support/list_steps.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
+#include "tests/app/data/repositories/crm_fake_apis.h"
 
 namespace {
 
@@ -155,36 +156,17 @@ void BM_ScrollStep_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep_Plain)->Unit(benchmark::kMillisecond);
 
-// Answers every phone at once, with figures.
-class InstantFigures final : public CrmCustomer360Api {
- public:
-  QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(Json body) override {
-    std::vector<Customer360MetricsDto> answer;
-    for (const auto& v : body["filters"][0]["values"]) {
-      Customer360MetricsDto m;
-      m.phone = QString::fromStdString(v.get<std::string>());
-      m.points = 1;
-      answer.push_back(m);
-    }
-    co_return BaseResponse<std::vector<Customer360MetricsDto>>{
-        .data = std::move(answer), .errors = {}, .isSuccess = true};
-  }
-  QCoro::Task<BaseResponse<Customer360SummaryDto>> getSummary(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<std::vector<Customer360OrderDto>>> getOrders(QString, int,
-                                                                        int) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<std::vector<Customer360FavoriteDto>>> getFavoriteProducts(QString, int,
-                                                                                     int) override {
-    co_return {};
-  }
-};
-
 void BM_LoadFor_AllAskedBefore(benchmark::State& state) {
   std::vector<std::optional<QString>> phones;
   for (const Customer& c : generated()) phones.push_back(c.phoneNumber);
-  auto cubit = std::make_shared<CustomerMetricsCubit>(std::make_shared<InstantFigures>(),
-                                                      [] { return true; });
+  zelmora_test::CallLog log;
+  auto figures = std::make_shared<zelmora_test::FakeFigures>(log);
+  figures->metricsFor = [](const std::vector<QString>& asked) {  // every phone at once
+    std::vector<Customer360MetricsDto> answer;
+    for (const QString& phone : asked) answer.push_back({.phone = phone, .points = 1});
+    return answer;
+  };
+  auto cubit = std::make_shared<CustomerMetricsCubit>(figures, [] { return true; });
   auto first = cubit->loadFor(phones);  // every phone asked and answered before the runs
   for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
   for (auto _ : state) {
