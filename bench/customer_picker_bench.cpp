@@ -14,7 +14,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -183,19 +182,13 @@ int main(int argc, char** argv) {
   zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
   if (!bench.run(reporter)) return 1;
-  const auto line = [&](const char* what, const char* ours, const char* plain, double target) {
-    const double a = reporter.ms(ours);
-    const double b = reporter.ms(plain);
-    if (a > 0 && b > 0)
-      std::printf("%s: %.3f ms (target < %.0f ms), %.2f x the plain one\n", what, a, target, a / b);
-  };
-  line("merge a page of 20 into 4,980 customers", "BM_MergePage_Picker", "BM_MergePage_PlainVector",
-       2);
-  line("first paint of 5,000 customers", "BM_FirstPaint_Picker", "BM_FirstPaint_Plain", 50);
-  line("one page-down step", "BM_ScrollStep_Picker", "BM_ScrollStep_Plain", 16);
-  const double figures = reporter.ms("BM_LoadFor_AllAskedBefore");
-  if (figures > 0)
-    std::printf("figures for 5,000 phones asked before: %.3f ms (target < 1 ms)\n", figures);
+  reporter.printLine("merge a page of 20 into 4,980 customers", "BM_MergePage_Picker",
+                     "BM_MergePage_PlainVector", 2);
+  reporter.printLine("first paint of 5,000 customers", "BM_FirstPaint_Picker",
+                     "BM_FirstPaint_Plain", 50);
+  reporter.printLine("one page-down step", "BM_ScrollStep_Picker", "BM_ScrollStep_Plain", 16);
+  reporter.printLine("figures for 5,000 phones asked before", "BM_LoadFor_AllAskedBefore", nullptr,
+                     1);
   benchmark::Shutdown();
   return 0;
 }
