@@ -14,7 +14,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "bench/support/list_steps.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
+#include "tests/app/data/repositories/crm_fake_apis.h"
 
 namespace {
 
@@ -155,36 +155,17 @@ void BM_ScrollStep_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep_Plain)->Unit(benchmark::kMillisecond);
 
-// Answers every phone at once, with figures.
-class InstantFigures final : public CrmCustomer360Api {
- public:
-  QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(Json body) override {
-    std::vector<Customer360MetricsDto> answer;
-    for (const auto& v : body["filters"][0]["values"]) {
-      Customer360MetricsDto m;
-      m.phone = QString::fromStdString(v.get<std::string>());
-      m.points = 1;
-      answer.push_back(m);
-    }
-    co_return BaseResponse<std::vector<Customer360MetricsDto>>{
-        .data = std::move(answer), .errors = {}, .isSuccess = true};
-  }
-  QCoro::Task<BaseResponse<Customer360SummaryDto>> getSummary(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<std::vector<Customer360OrderDto>>> getOrders(QString, int,
-                                                                        int) override {
-    co_return {};
-  }
-  QCoro::Task<BaseResponse<std::vector<Customer360FavoriteDto>>> getFavoriteProducts(QString, int,
-                                                                                     int) override {
-    co_return {};
-  }
-};
-
 void BM_LoadFor_AllAskedBefore(benchmark::State& state) {
   std::vector<std::optional<QString>> phones;
   for (const Customer& c : generated()) phones.push_back(c.phoneNumber);
-  auto cubit = std::make_shared<CustomerMetricsCubit>(std::make_shared<InstantFigures>(),
-                                                      [] { return true; });
+  zelmora_test::CallLog log;
+  auto figures = std::make_shared<zelmora_test::FakeFigures>(log);
+  figures->metricsFor = [](const std::vector<QString>& asked) {  // every phone at once
+    std::vector<Customer360MetricsDto> answer;
+    for (const QString& phone : asked) answer.push_back({.phone = phone, .points = 1});
+    return answer;
+  };
+  auto cubit = std::make_shared<CustomerMetricsCubit>(figures, [] { return true; });
   auto first = cubit->loadFor(phones);  // every phone asked and answered before the runs
   for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
   for (auto _ : state) {
@@ -201,19 +182,13 @@ int main(int argc, char** argv) {
   zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
   if (!bench.run(reporter)) return 1;
-  const auto line = [&](const char* what, const char* ours, const char* plain, double target) {
-    const double a = reporter.ms(ours);
-    const double b = reporter.ms(plain);
-    if (a > 0 && b > 0)
-      std::printf("%s: %.3f ms (target < %.0f ms), %.2f x the plain one\n", what, a, target, a / b);
-  };
-  line("merge a page of 20 into 4,980 customers", "BM_MergePage_Picker", "BM_MergePage_PlainVector",
-       2);
-  line("first paint of 5,000 customers", "BM_FirstPaint_Picker", "BM_FirstPaint_Plain", 50);
-  line("one page-down step", "BM_ScrollStep_Picker", "BM_ScrollStep_Plain", 16);
-  const double figures = reporter.ms("BM_LoadFor_AllAskedBefore");
-  if (figures > 0)
-    std::printf("figures for 5,000 phones asked before: %.3f ms (target < 1 ms)\n", figures);
+  reporter.printLine("merge a page of 20 into 4,980 customers", "BM_MergePage_Picker",
+                     "BM_MergePage_PlainVector", 2);
+  reporter.printLine("first paint of 5,000 customers", "BM_FirstPaint_Picker",
+                     "BM_FirstPaint_Plain", 50);
+  reporter.printLine("one page-down step", "BM_ScrollStep_Picker", "BM_ScrollStep_Plain", 16);
+  reporter.printLine("figures for 5,000 phones asked before", "BM_LoadFor_AllAskedBefore", nullptr,
+                     1);
   benchmark::Shutdown();
   return 0;
 }

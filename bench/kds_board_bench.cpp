@@ -15,7 +15,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -204,19 +203,11 @@ int main(int argc, char** argv) {
   zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
   if (!bench.run(reporter)) return 1;
-  const auto line = [&](const char* what, const char* ours, const char* plain, double target) {
-    const double a = reporter.ms(ours);
-    const double b = plain ? reporter.ms(plain) : -1;
-    if (a <= 0) return;
-    if (b > 0)
-      std::printf("%s: %.3f ms (target < %.0f ms), %.2f x the plain one\n", what, a, target, a / b);
-    else
-      std::printf("%s: %.3f ms (target < %.0f ms)\n", what, a, target);
-  };
-  line("one clock tick over 500 tickets", "BM_Tick_Board", nullptr, 4);
-  line("merge of one changed order", "BM_Merge_Board", "BM_Merge_PlainVector", 2);
-  line("filter change with a full relayout", "BM_FilterChange_Board", nullptr, 16);
-  line("first paint of 500 tickets", "BM_FirstPaint_Board", "BM_FirstPaint_Plain", 50);
+  reporter.printLine("one clock tick over 500 tickets", "BM_Tick_Board", nullptr, 4);
+  reporter.printLine("merge of one changed order", "BM_Merge_Board", "BM_Merge_PlainVector", 2);
+  reporter.printLine("filter change with a full relayout", "BM_FilterChange_Board", nullptr, 16);
+  reporter.printLine("first paint of 500 tickets", "BM_FirstPaint_Board", "BM_FirstPaint_Plain",
+                     50);
   benchmark::Shutdown();
   return 0;
 }

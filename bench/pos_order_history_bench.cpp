@@ -16,7 +16,6 @@
 #include <QtWidgets/QListView>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -272,18 +271,13 @@ int main(int argc, char** argv) {
   zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
   if (!bench.run(reporter)) return 1;
-  const auto line = [&](const char* what, const char* ours, const char* plain, double target) {
-    const double a = reporter.ms(ours);
-    const double b = reporter.ms(plain);
-    if (a > 0 && b > 0)
-      std::printf("%s: %.2f ms (target < %.0f ms), %.2f x the plain one\n", what, a, target, a / b);
-  };
-  line("append a page of 10 to 9,990 orders", "BM_AppendPage_History", "BM_AppendPage_PlainVector",
-       2);
-  line("filter change with 10,000 listed", "BM_FilterChange_History/iterations:20",
-       "BM_FilterChange_Plain", 16);
-  line("first paint of 10,000 rows", "BM_FirstPaint_History", "BM_FirstPaint_Plain", 100);
-  line("one page-down step", "BM_ScrollStep_History", "BM_ScrollStep_Plain", 16);
+  reporter.printLine("append a page of 10 to 9,990 orders", "BM_AppendPage_History",
+                     "BM_AppendPage_PlainVector", 2);
+  reporter.printLine("filter change with 10,000 listed", "BM_FilterChange_History/iterations:20",
+                     "BM_FilterChange_Plain", 16);
+  reporter.printLine("first paint of 10,000 rows", "BM_FirstPaint_History", "BM_FirstPaint_Plain",
+                     100);
+  reporter.printLine("one page-down step", "BM_ScrollStep_History", "BM_ScrollStep_Plain", 16);
   benchmark::Shutdown();
   return 0;
 }

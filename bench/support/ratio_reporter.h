@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   double ms(const std::string& name) const {
     auto found = times_.find(name);
     return found == times_.end() ? -1 : found->second;
+  }
+  // Prints "what: <ours> ms (target < <target> ms)" and, when `plain` ran, how many times the
+  // plain one's time that is; nothing when `ours` did not run.
+  void printLine(const char* what, const char* ours, const char* plain, double target) const {
+    const double a = ms(ours);
+    const double b = plain ? ms(plain) : -1;
+    if (a <= 0) return;
+    if (b > 0)
+      std::printf("%s: %.3f ms (target < %.0f ms), %.2f x the plain one\n", what, a, target, a / b);
+    else
+      std::printf("%s: %.3f ms (target < %.0f ms)\n", what, a, target);
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/themed_label.h"
@@ -171,6 +172,24 @@ void PullToRefresh::showStatus(RefreshController::Status status) {
   setIndicatorHeight(kThreshold / 2 + 8);
   if (status == S::refreshing) return;
   fold_ = timers_->callAfter(kOutcomeShown, [this] { controller_->reset(); });
+}
+
+std::optional<ViewportTap::Tap> ViewportTap::take(const QEvent* event) {
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return std::nullopt;
+  const auto* mouse = static_cast<const QMouseEvent*>(event);
+  const QPoint at = mouse->position().toPoint();
+  if (type == QEvent::MouseButtonPress) {
+    if (mouse->button() == Qt::LeftButton) pressAt_ = at;
+  } else if (type == QEvent::MouseMove) {
+    if (pressAt_ && (at - *pressAt_).manhattanLength() >= PullToRefresh::kDragSlop)
+      pressAt_.reset();  // a drag scrolls or pulls
+  } else if (mouse->button() == Qt::LeftButton && pressAt_) {
+    return Tap{.pressedAt = *std::exchange(pressAt_, std::nullopt), .releasedAt = at};
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelmora

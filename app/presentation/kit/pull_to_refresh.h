@@ -5,6 +5,7 @@
 // the controller is told the outcome, shows it, and folds away. Mouse and touch drags elsewhere
 // scroll the view, so the grid needs no separate drag scrolling.
 
+#include <QtCore/QPoint>
 #include <QtCore/QPointF>
 #include <QtWidgets/QWidget>
 
@@ -16,6 +17,7 @@
 #include "app/common/bloc/timer_scheduler.h"
 
 class QAbstractScrollArea;
+class QEvent;
 class QStackedWidget;
 
 namespace zelmora {
@@ -97,6 +99,21 @@ class PullToRefresh : public QWidget {
   bool pulling_ = false;
   bool cancelling_ = false;
   int pull_ = 0;
+};
+
+// Tells a tap from a drag in the mouse events of a pulled view's viewport.
+class ViewportTap {
+ public:
+  struct Tap {
+    QPoint pressedAt;
+    QPoint releasedAt;
+  };
+  // Takes every viewport event; answers the tap at a left release that did not move
+  // PullToRefresh::kDragSlop or more since its press.
+  std::optional<Tap> take(const QEvent* event);
+
+ private:
+  std::optional<QPoint> pressAt_;
 };
 
 }  // namespace zelmora

@@ -320,6 +320,17 @@ bool CartViewRig::shown(QWidget* header, const char* name) {
   return target && target->isVisibleTo(header);
 }
 
+void CartViewRig::drag(QWidget* viewport, QPoint from, QPoint to) {
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 6; ++i) {
+    const QPointF at = from + (to - from) * (i / 6.0);
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+  }
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
 QStringList CartViewRig::tabWalk(QWidget* first, int tabs) {
   first->setFocus(Qt::TabFocusReason);
   QStringList names{QApplication::focusWidget() ? QApplication::focusWidget()->objectName()

@@ -182,6 +182,8 @@ class CartViewRig : public order_test::OrderFixture {
 
   // The object names focus visits: `first`, then one per Tab.
   static QStringList tabWalk(QWidget* first, int tabs);
+  // A press, six moves and a release: a drag the views and the refresher see as one.
+  static void drag(QWidget* viewport, QPoint from, QPoint to);
 
   FakeUtilsContext utils;
   zelmora_test::ScopedDesignScale scale;

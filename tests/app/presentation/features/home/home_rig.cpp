@@ -158,16 +158,6 @@ QStringList HomeRig::toastTexts() {
     for (auto* toast : host->toasts()) out << toast->messageLabel()->fullText();
   return out;
 }
-void HomeRig::drag(QWidget* viewport, QPoint from, QPoint to) {
-  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-  for (int i = 1; i <= 6; ++i) {
-    const QPointF at = from + (to - from) * (i / 6.0);
-    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-  }
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-}
 void HomeRig::typeText(QWidget* widget, const QString& text) {
   for (const QChar ch : text)
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);

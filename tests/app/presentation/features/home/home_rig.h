@@ -94,8 +94,6 @@ class HomeRig : public cart_view_test::CartViewRig {
   QString topRoute() const;
   QStringList toastTexts();
   // Types text as key events with their text (QTest's own typing knows ASCII only).
-  // A press, six moves and a release: a drag the views and the refresher see as one.
-  static void drag(QWidget* viewport, QPoint from, QPoint to);
   static void typeText(QWidget* widget, const QString& text);
   // Lets the frame's entrance end and the focus settle (virtual time for the kit's timers).
   void settle();

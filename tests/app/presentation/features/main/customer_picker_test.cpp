@@ -106,17 +106,6 @@ QCoro::Task<> awaitPick(QCoro::Task<std::optional<T>> shown, std::optional<std::
   *out = co_await std::move(shown);
 }
 
-void pickerDrag(QWidget* viewport, QPoint from, QPoint to) {
-  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-  for (int i = 1; i <= 6; ++i) {
-    const QPointF at = from + (to - from) * (i / 6.0);
-    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-  }
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-}
-
 // The stored feature switch the hub's sheets read, from a built-in document of the test's own.
 void useStoredCrmSwitch(const QTemporaryDir& dir, bool on) {
   Config::reset();
@@ -310,13 +299,42 @@ TEST(CustomerPickerRules, RowsAreAHeaderThenPairsPerNonEmptyGroup) {
        {pickerCustomer(u"c1"_s, u"Cy"_s, {}), pickerCustomer(u"c2"_s, u"Cu"_s, {}),
         pickerCustomer(u"c3"_s, u"Ca"_s, {})}}});
   const auto rows = customerPickerRows(groups);
-  EXPECT_EQ((*rows)[4].cards[0], &(*groups)[2].second[2]) << "the cards point into the groups";
   ASSERT_EQ(rows->size(), 5u);
   EXPECT_TRUE((*rows)[0].isHeader);
   EXPECT_EQ((*rows)[1].cards.size(), 1u);
   EXPECT_EQ((*rows)[2].group, u"C"_s);
   EXPECT_EQ((*rows)[3].cards.size(), 2u);
   EXPECT_EQ((*rows)[4].cards.size(), 1u);
+  EXPECT_EQ((*rows)[4].cards[0], &(*groups)[2].second[2]) << "the cards point into the groups";
+}
+
+TEST(CustomerPickerRules, ATapIsALeftPressAndReleaseThatDidNotDrag) {
+  const auto mouse = [](QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    return QMouseEvent(type, QPointF(at), QPointF(at), button,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                       Qt::NoModifier);
+  };
+  ViewportTap tap;
+  auto press = mouse(QEvent::MouseButtonPress, {10, 10});
+  auto nudge = mouse(QEvent::MouseMove, {10 + PullToRefresh::kDragSlop - 1, 10}, Qt::NoButton);
+  auto release = mouse(QEvent::MouseButtonRelease, {12, 11});
+  EXPECT_FALSE(tap.take(&press));
+  EXPECT_FALSE(tap.take(&nudge));
+  const auto taken = tap.take(&release);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->pressedAt, QPoint(10, 10));
+  EXPECT_EQ(taken->releasedAt, QPoint(12, 11));
+  EXPECT_FALSE(tap.take(&release)) << "one release, one tap";
+
+  auto drag = mouse(QEvent::MouseMove, {10, 10 + PullToRefresh::kDragSlop}, Qt::NoButton);
+  EXPECT_FALSE(tap.take(&press));
+  EXPECT_FALSE(tap.take(&drag));
+  EXPECT_FALSE(tap.take(&release)) << "a drag is no tap";
+
+  auto right = mouse(QEvent::MouseButtonPress, {10, 10}, Qt::RightButton);
+  auto rightRelease = mouse(QEvent::MouseButtonRelease, {10, 10}, Qt::RightButton);
+  EXPECT_FALSE(tap.take(&right));
+  EXPECT_FALSE(tap.take(&rightRelease)) << "only the left button taps";
 }
 
 TEST_F(CustomerPickerTest, OpeningAsksForPageOneOnlyWhileNothingIsHeldAndKeepsTheSearch) {
@@ -442,8 +460,8 @@ TEST_F(CustomerPickerTest, PullingDownAfterTheEndReloadsAndPagingWorksAgain) {
   EXPECT_EQ(server->requests.size(), asked) << "nothing more after the end";
 
   picker->list()->verticalScrollBar()->setValue(0);
-  pickerDrag(picker->list()->viewport(), QPoint(100, 10),
-             QPoint(100, 10 + PullToRefresh::kThreshold + 40));
+  drag(picker->list()->viewport(), QPoint(100, 10),
+       QPoint(100, 10 + PullToRefresh::kThreshold + 40));
   loadSettles();
   EXPECT_EQ(server->requests.back(), u"/1"_s);
   EXPECT_EQ(picker->refresher()->controller()->status(), RefreshController::Status::completed);

@@ -22,6 +22,7 @@
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/data/models/customer.h"
 #include "app/presentation/kit/list_rows.h"
+#include "app/presentation/kit/pull_to_refresh.h"
 
 class QStackedWidget;
 
@@ -32,7 +33,6 @@ class CustomTextFormField;
 class CustomerBloc;
 class CustomerMetricsCubit;
 class LoadMoreFooter;
-class PullToRefresh;
 class UserCubit;
 struct CustomerState;
 
@@ -206,8 +206,7 @@ class CustomerBottomSheet : public QWidget {
   int cursorRow_ = -1;
   int cursorSlot_ = 0;
   int lastScroll_ = 0;
-  QPoint pressAt_;
-  bool pressed_ = false;
+  ViewportTap tap_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

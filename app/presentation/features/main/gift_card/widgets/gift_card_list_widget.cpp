@@ -250,27 +250,14 @@ bool GiftCardListWidget::eventFilter(QObject* watched, QEvent* event) {
       // Pulling up at the end, also where the cards fit without scrolling.
       if (static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 && atEnd()) loadMore();
       break;
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) {
-        pressed_ = true;
-        pressAt_ = mouse->position().toPoint();
-      }
-      break;
-    }
-    case QEvent::MouseMove: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (pressed_ &&
-          (mouse->position().toPoint() - pressAt_).manhattanLength() >= PullToRefresh::kDragSlop)
-        pressed_ = false;  // a drag scrolls or pulls
-      break;
-    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton || !std::exchange(pressed_, false)) break;
-      const QPoint at = mouse->position().toPoint();
+      const auto tap = tap_.take(event);
+      if (!tap) break;
+      const QPoint at = tap->releasedAt;
       const QModelIndex index = grid_->indexAt(at);
-      if (!index.isValid() || grid_->indexAt(pressAt_) != index) break;
+      if (!index.isValid() || grid_->indexAt(tap->pressedAt) != index) break;
       const QString hit = delegate_->hitTest(QRectF(grid_->visualRect(index)), at);
       grid_->setCurrentIndex(index);
       if (hit == u"add"_s)

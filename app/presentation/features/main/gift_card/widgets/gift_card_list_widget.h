@@ -18,6 +18,7 @@
 
 #include "app/presentation/features/main/gift_card/widgets/gift_card_item_widget.h"
 #include "app/presentation/features/main/widget/catalogue_view_deps.h"
+#include "app/presentation/kit/pull_to_refresh.h"
 
 class QStackedWidget;
 class QVariantAnimation;
@@ -25,7 +26,6 @@ class QVariantAnimation;
 namespace zelmora {
 
 class LoadMoreFooter;
-class PullToRefresh;
 struct GiftCardState;
 
 class GiftCardGridView : public QListView {
@@ -91,8 +91,7 @@ class GiftCardListWidget : public QWidget {
   bool loading_ = false;
   int columns_ = 4;
   int lastScroll_ = 0;
-  QPoint pressAt_;
-  bool pressed_ = false;
+  ViewportTap tap_;
 };
 
 }  // namespace zelmora
