@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -140,8 +141,9 @@ TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
   ASSERT_FALSE(printout().images.empty()) << "the summary is the shop's drawn receipt";
   EXPECT_EQ(printout().images.front().width(), 576);
   EXPECT_EQ(zelmora_test::readEscPos(kitchen.received()).cuts, 0);
-  EXPECT_TRUE(printout().images.front().save(zelmora_test::binPath(u"screenshots") +
-                                             u"/e2e-shift-history-summary.png"_s));
+  const QString shots = zelmora_test::binPath(u"screenshots");
+  ASSERT_TRUE(QDir().mkpath(shots));  // a fresh build may run this walk before any other picture
+  EXPECT_TRUE(printout().images.front().save(shots + u"/e2e-shift-history-summary.png"_s));
 
   // The shop's print log: the summary of that shift printed.
   std::vector<Json> logged;
