@@ -161,8 +161,31 @@ void cardTwoLines(QPainter& p, const QRect& rect, const QString& text, const QFo
                metrics.elidedText(rest, Qt::ElideRight, rect.width()));
 }
 
-QFont badgeFont() {
-  return Theme::font(12, true);
+// The card's fonts, made again only when the scale changes: a font of the theme's families
+// costs more to make than a card's texts cost to draw.
+struct CardFonts {
+  double at = -1;
+  QFont name, heavy, badge, code, date, label, value;
+};
+const CardFonts& cardFonts() {
+  static CardFonts fonts;
+  const double at = Scale::sp(100);
+  if (fonts.at != at) {
+    fonts.at = at;
+    fonts.name = Theme::font(14, true);
+    fonts.heavy = fonts.name;
+    fonts.heavy.setWeight(QFont::Black);
+    fonts.badge = Theme::font(12, true);
+    fonts.code = Theme::font(13, true);
+    fonts.date = Theme::font(12, false);
+    fonts.label = Theme::font(TextRole::labelSmall);
+    fonts.value = fonts.code;
+  }
+  return fonts;
+}
+
+const QFont& badgeFont() {
+  return cardFonts().badge;
 }
 
 int badgeWidthFor(const QString& label) {
@@ -283,13 +306,14 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const double radius = cardPx(12);
-  // A faint shadow two units down.
+  // A faint shadow two units down: only its rim below the card shows, so only the rim is
+  // blended (a whole translucent card under the white one cost a full-card blend per card).
   p.setPen(Qt::NoPen);
-  for (int spread = 3; spread >= 1; --spread) {
-    p.setBrush(QColor(0, 0, 0, 4 * spread));
-    p.drawRoundedRect(QRectF(l.card).adjusted(-spread + 1, cardPx(2) - spread + 1, spread - 1,
-                                              cardPx(2) + spread - 1),
-                      radius, radius);
+  const QRectF shadowRim(l.card.left() + 1, l.card.bottom() - radius, l.card.width() - 2,
+                         radius + cardPx(2) + 1);
+  for (int spread = 2; spread >= 0; --spread) {
+    p.setBrush(QColor(0, 0, 0, 5 + 3 * (2 - spread)));
+    p.drawRoundedRect(shadowRim.adjusted(-spread, 0, spread, spread - 2), radius, radius);
   }
   p.setBrush(QColor::fromRgba(AppColors::surface));
   p.setPen(QPen(QColor::fromRgba(c::withOpacity(kind.hue, 20)), 1));
@@ -304,11 +328,9 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(c::withOpacity(kind.hue, 12)));
     p.drawRoundedRect(l.tile, cardPx(8), cardPx(8));
-    QFont heavy = Theme::font(14, true);
-    heavy.setWeight(QFont::Black);
-    cardText(p, l.tile, *look.number, heavy, kind.text, Qt::AlignCenter);
+    cardText(p, l.tile, *look.number, cardFonts().heavy, kind.text, Qt::AlignCenter);
   }
-  cardTwoLines(p, l.name, look.name, Theme::font(14, true), AppColors::text);
+  cardTwoLines(p, l.name, look.name, cardFonts().name, AppColors::text);
   p.setPen(QPen(QColor::fromRgba(c::withOpacity(kind.hue, 35)), 1));
   p.setBrush(QColor::fromRgba(c::withOpacity(kind.hue, 10)));
   p.drawRoundedRect(QRectF(l.badge).adjusted(0.5, 0.5, -0.5, -0.5), l.badge.height() / 2.0,
@@ -330,10 +352,10 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
   const int icon = cardPx(14);
   paintMoveGlyph(p, QRect(l.code.left() - cardPx(20), l.code.center().y() - icon / 2, icon, icon),
                  MoveGlyph::receipt, QColor::fromRgba(kind.text));
-  cardText(p, l.code, look.code, Theme::font(13, true), kind.text);
+  cardText(p, l.code, look.code, cardFonts().code, kind.text);
   paintMoveGlyph(p, QRect(l.date.left() - cardPx(20), l.date.center().y() - icon / 2, icon, icon),
                  MoveGlyph::calendar, QColor::fromRgba(c::dateText));
-  cardText(p, l.date, look.date, Theme::font(12, false), c::dateText);
+  cardText(p, l.date, look.date, cardFonts().date, c::dateText);
   divider(l.dividers[1]);
   // Route.
   paintMoveGlyph(p, l.routeIcon, MoveGlyph::swapArrows, QColor::fromRgba(AppColors::secondaryText));
@@ -366,11 +388,9 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
     const int textLeft = tile.right() + 1 + cardPx(8);
     const QRect text(textLeft, cell.top(), cell.right() - textLeft + 1, cell.height());
     cardText(p, QRect(text.left(), text.top(), text.width(), text.height() / 2), cells[i].label,
-             Theme::font(TextRole::labelSmall), AppColors::secondaryText,
-             Qt::AlignLeft | Qt::AlignBottom);
+             cardFonts().label, AppColors::secondaryText, Qt::AlignLeft | Qt::AlignBottom);
     cardText(p, QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
-             cells[i].value, Theme::font(13, true), cells[i].look.text,
-             Qt::AlignLeft | Qt::AlignTop);
+             cells[i].value, cardFonts().value, cells[i].look.text, Qt::AlignLeft | Qt::AlignTop);
   }
   p.restore();
 }
