@@ -21,6 +21,7 @@
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/ingredient_stock/ingredient_stock_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/blocs/lost_goods/lost_goods_cubit.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
@@ -112,6 +113,12 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per opening of the movements page, closed with it.
   locator_.registerFactory<InvInOutBloc>(
       [this] { return std::make_shared<InvInOutBloc>(locator_.get<InvInOutRepository>()); });
+  // A fresh one per opening of the lost goods page, shared by its sheets, closed with it.
+  locator_.registerFactory<LostGoodsCubit>([this] {
+    return std::make_shared<LostGoodsCubit>(locator_.get<AuditDetailRepository>(),
+                                            locator_.get<InventoryRepository>(),
+                                            locator_.get<LostGoodsRepository>());
+  });
   // A fresh one per material form, closed with its sheet.
   locator_.registerFactory<IngredientDetailCubit>([this] {
     return std::make_shared<IngredientDetailCubit>(locator_.get<IngredientRepository>());

@@ -18,6 +18,7 @@
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
+#include "app/presentation/features/inventory/screens/lost_goods/inventory_lost_goods_screen.h"
 #include "app/presentation/features/inventory/screens/managements/transactions/inv_transaction_screen.h"
 #include "app/presentation/features/inventory/screens/unit/inventory_unit_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
@@ -269,6 +270,7 @@ void registerInventoryRoutes(RouteTable& table) {
   registerInventoryIngredientPage(InventoryRoutes::instance());
   registerIngredientStockPage();
   registerInOutPage();
+  registerLostGoodsPage();
   registerInventoryUnitPage(InventoryRoutes::instance());
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
