@@ -27,6 +27,7 @@
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/blocs/unit_detail/unit_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/vendor_detail/vendor_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/warning_stock/warning_stock_cubit.h"
 
 namespace zelmora {
 
@@ -145,6 +146,10 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per opening of the ingredient stock report, closed with it.
   locator_.registerFactory<IngredientStockCubit>([this] {
     return std::make_shared<IngredientStockCubit>(locator_.get<InvReportRepository>());
+  });
+  // A fresh one per opening of the warning stock report, closed with it.
+  locator_.registerFactory<WarningStockCubit>([this] {
+    return std::make_shared<WarningStockCubit>(locator_.get<InvReportRepository>());
   });
   // A fresh one per vendor form and per delete.
   locator_.registerFactory<VendorDetailCubit>(
