@@ -21,6 +21,7 @@
 #include "app/presentation/features/inventory/screens/lost_goods/inventory_lost_goods_screen.h"
 #include "app/presentation/features/inventory/screens/managements/transactions/inv_transaction_screen.h"
 #include "app/presentation/features/inventory/screens/unit/inventory_unit_screen.h"
+#include "app/presentation/features/inventory/screens/warning_stock/warning_stock_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/loaders.h"
@@ -271,6 +272,7 @@ void registerInventoryRoutes(RouteTable& table) {
   registerIngredientStockPage();
   registerInOutPage();
   registerLostGoodsPage();
+  registerWarningStockPage();
   registerInventoryUnitPage(InventoryRoutes::instance());
   table.setPage(RouteName::inventory,
                 [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });

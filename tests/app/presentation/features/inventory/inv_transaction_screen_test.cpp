@@ -29,6 +29,7 @@ namespace zelmora {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 using in_out_test::GatedInOutRepository;
 using Answer = GatedInOutRepository::Answer;
 
@@ -304,15 +305,15 @@ TEST_F(TransactionScreenTest, DropdownsReplaceOnlyTheirFieldAndAllRemovesIt) {
   choose(bar->sourceFilter(), u"Vinamilk"_s);
   EXPECT_EQ(repository->calls.back().fromId, u"v-1"_s);
   choose(screen->filterBar()->typeFilter(),
-         inventory::title(TransactionTypeEnum::transferFromWarehousesToLost));
+         inventory::title(inventory::TransactionTypeEnum::transferFromWarehousesToLost));
   EXPECT_EQ(repository->calls.back().transactionType,
-            TransactionTypeEnum::transferFromWarehousesToLost);
+            inventory::TransactionTypeEnum::transferFromWarehousesToLost);
   EXPECT_EQ(repository->calls.back().fromId, u"v-1"_s) << "the source stays";
   EXPECT_EQ(screen->filterBar()->sourceFilter()->shownText(), u"Vinamilk"_s);
   choose(screen->filterBar()->sourceFilter(), u"All"_s);
   EXPECT_FALSE(repository->calls.back().fromId.has_value());
   EXPECT_EQ(repository->calls.back().transactionType,
-            TransactionTypeEnum::transferFromWarehousesToLost);
+            inventory::TransactionTypeEnum::transferFromWarehousesToLost);
 
   // A failed load leaves the previous filter, which the dropdowns show again.
   repository->answers.push_back({.fail = true});
