@@ -101,8 +101,8 @@ TEST_F(LostGoodsEndToEndTest, LostGoodsWalkStep) {
     bar->setValue(bar->maximum());
     ASSERT_TRUE(QTest::qWaitFor([&] { return count() == shown; }, 10000)) << count();
   }
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return screen->footer()->status() == LoadStatus::noMore; }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return screen->footer()->status() == LoadStatus::noMore; }, 5000));
 
   // A name typed without diacritics, then a warehouse.
   QWidget* search = screen->filters()->search()->field()->input();
@@ -123,12 +123,10 @@ TEST_F(LostGoodsEndToEndTest, LostGoodsWalkStep) {
   screen->filters()->warehousePicker()->open();
   SelectOptionBottomContent* options = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return options = screen->window()->findChild<SelectOptionBottomContent*>(); },
-      5000));
+      [&] { return options = screen->window()->findChild<SelectOptionBottomContent*>(); }, 5000));
   int central = -1;
   for (int i = 0; i < options->model()->rowCount(); ++i)
-    if ((*options->model()->rows())[static_cast<std::size_t>(i)].option.label ==
-        u"Kho Trung Tâm"_s)
+    if ((*options->model()->rows())[static_cast<std::size_t>(i)].option.label == u"Kho Trung Tâm"_s)
       central = i;
   ASSERT_GE(central, 0);
   options->choose(central);

@@ -131,8 +131,7 @@ TEST_F(WarningStockEndToEndTest, WarningStockWalkStep) {
       [&] {
         if (!settled() || total() >= all || !rows() || rows()->empty()) return false;
         for (const auto& r : *rows())
-          if (!r.stock.ingredientName ||
-              !r.stock.ingredientName->toLower().contains(u"sữa"_s))
+          if (!r.stock.ingredientName || !r.stock.ingredientName->toLower().contains(u"sữa"_s))
             return false;
         return true;
       },
@@ -145,8 +144,8 @@ TEST_F(WarningStockEndToEndTest, WarningStockWalkStep) {
   QComboBox* box = screen->warehouseFilter()->box();
   ASSERT_GT(box->count(), 1);
   emit box->activated(1);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return settled() && total() < all && counted() == total(); }, 10000))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return settled() && total() < all && counted() == total(); }, 10000))
       << total() << " " << counted();
 }
 

@@ -148,9 +148,8 @@ QCoro::Task<> InventoryDI::provideBlocs() {
     return std::make_shared<IngredientStockCubit>(locator_.get<InvReportRepository>());
   });
   // A fresh one per opening of the warning stock report, closed with it.
-  locator_.registerFactory<WarningStockCubit>([this] {
-    return std::make_shared<WarningStockCubit>(locator_.get<InvReportRepository>());
-  });
+  locator_.registerFactory<WarningStockCubit>(
+      [this] { return std::make_shared<WarningStockCubit>(locator_.get<InvReportRepository>()); });
   // A fresh one per vendor form and per delete.
   locator_.registerFactory<VendorDetailCubit>(
       [this] { return std::make_shared<VendorDetailCubit>(locator_.get<VendorRepository>()); });

@@ -180,8 +180,9 @@ TEST(LostGoodsHolderTest, PagesAndFilters) {
        }},
       {"a call without functions repeats the stored filters",
        [](HolderRig& r) {
-         r.load(1, [] { return std::optional<QString>(u"bo "_s); },
-                [] { return std::optional<QString>(u"w2"_s); });
+         r.load(
+             1, [] { return std::optional<QString>(u"bo "_s); },
+             [] { return std::optional<QString>(u"w2"_s); });
          r.load(1);
          EXPECT_EQ(r.lost->queries.back().filter, u"bo "_s) << "as typed";
          EXPECT_EQ(r.lost->queries.back().warehouseId, u"w2"_s);
@@ -492,8 +493,7 @@ TEST(LostGoodsScreenTest, TheEndInViewLoadsTheNextPagesAndAPullPageOne) {
   EXPECT_EQ(rig.sheet<LostGoodsTransactionWidget>(), nullptr) << "a pull opens no row";
   EXPECT_EQ(rig.data.lost->queries.back().start, 0);
   EXPECT_EQ(rig.screen->model()->rowCount(), 10);
-  EXPECT_EQ(rig.screen->refresher()->controller()->status(),
-            RefreshController::Status::completed);
+  EXPECT_EQ(rig.screen->refresher()->controller()->status(), RefreshController::Status::completed);
   EXPECT_FALSE(rig.screen->footer()->isVisible());
 
   rig.data.lost->failWith = "offline";
@@ -513,15 +513,18 @@ TEST(LostGoodsScreenTest, RowTexts) {
     LostReportRowTexts texts;
     bool makeUp;
   } cases[] = {
-      {"a plain report", reportOf(u"a"_s, u"Sữa tươi"_s, 3),
+      {"a plain report",
+       reportOf(u"a"_s, u"Sữa tươi"_s, 3),
        {u"Sữa tươi"_s, u"Kho Trung Tâm"_s, false, u"03/02/2026, 15:30"_s, u"By Nguyễn Lan"_s,
         u"3"_s, u"Kilogram"_s},
        true},
-      {"a compact quantity, no unit", reportOf(u"b"_s, u"Đường"_s, 1234, std::nullopt),
+      {"a compact quantity, no unit",
+       reportOf(u"b"_s, u"Đường"_s, 1234, std::nullopt),
        {u"Đường"_s, u"Kho Trung Tâm"_s, false, u"03/02/2026, 15:30"_s, u"By Nguyễn Lan"_s,
         u"1.23K"_s, QString()},
        true},
-      {"a deleted warehouse", gone,
+      {"a deleted warehouse",
+       gone,
        {u"Bơ"_s, u"Kho Trung Tâm"_s, true, u"03/02/2026, 15:30"_s, u"By Nguyễn Lan"_s, u"2.5"_s,
         u"Kilogram"_s},
        false},
@@ -553,16 +556,16 @@ TEST(LostGoodsScreenTest, TheMovementSheetShowsItsCellsOrStaysEmpty) {
   list->setCurrentIndex(rig.screen->model()->index(0));
   QTest::keyClick(list, Qt::Key_Return);
   LostGoodsTransactionWidget* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sheet = rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return sheet = rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
   EXPECT_TRUE(sheet->loaderVisible()) << "the overlay while the movement is read";
   EXPECT_TRUE(sheet->values().isEmpty());
   EXPECT_EQ(sheet->closeButton(), nullptr);
   answer.open();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->values().isEmpty(); }, 3000));
   EXPECT_FALSE(sheet->loaderVisible());
-  EXPECT_EQ(sheet->values(), (QStringList{u"LOST-0001"_s, u"lost_item"_s, u"2.0"_s,
-                                          u"03/02/2026, 15:30"_s}));
+  EXPECT_EQ(sheet->values(),
+            (QStringList{u"LOST-0001"_s, u"lost_item"_s, u"2.0"_s, u"03/02/2026, 15:30"_s}));
   ASSERT_NE(sheet->closeButton(), nullptr);
   EXPECT_EQ(sheet->closeButton()->text(), u"Close"_s);
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
@@ -576,8 +579,8 @@ TEST(LostGoodsScreenTest, TheMovementSheetShowsItsCellsOrStaysEmpty) {
   // The second report has no movement: the sheet stays empty, without "Close".
   rig.data.lost->transactionGate = nullptr;
   rig.tapAt(list->viewport(), list->visualRect(rig.screen->model()->index(1)).center());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sheet = rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return sheet = rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
   rig.settle();
   EXPECT_EQ(rig.data.lost->transactionQueries, (QStringList{u"r1"_s, u"r2"_s}));
   EXPECT_TRUE(sheet->values().isEmpty());
@@ -618,8 +621,8 @@ TEST(LostGoodsScreenTest, AMakeUpIsCheckedAgainstTheLostQuantityAndSentWithTheRe
     EXPECT_FALSE(pane->buttons()[0]->options().disabled);
     rig.tap(pane->buttons()[0]);
     EditLostGoodsRequestSheet* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sheet = rig.sheet<EditLostGoodsRequestSheet>(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet = rig.sheet<EditLostGoodsRequestSheet>(); }, 3000));
     EXPECT_EQ(sheet->findChild<ThemedLabel*>(u"lostMakeUpName"_s)->text(), u"Bột mì"_s);
     EXPECT_EQ(sheet->findChild<ThemedLabel*>(u"lostMakeUpLost"_s)->text(), u"Lost: 300 Gram"_s);
     QLineEdit* input = sheet->quantityField()->input();
@@ -650,8 +653,7 @@ TEST(LostGoodsScreenTest, AMakeUpIsCheckedAgainstTheLostQuantityAndSentWithTheRe
     EXPECT_EQ(sent.qtyLost, c.typed.toDouble());
     if (*c.server) {
       EXPECT_EQ(rig.toastTitle(), u"Success"_s);
-      ASSERT_TRUE(
-          QTest::qWaitFor([&] { return !rig.sheet<EditLostGoodsRequestSheet>(); }, 3000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.sheet<EditLostGoodsRequestSheet>(); }, 3000));
       EXPECT_EQ(rig.data.lost->queries.size(), loads + 1) << "page 1 again";
       EXPECT_EQ(rig.data.lost->queries.back().start, 0);
     } else {
@@ -672,10 +674,10 @@ TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {
   QAbstractItemModelTester tester(rig.screen->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
 
-  const QStringList walk = payment_test::WidgetRig::tabWalk(
-      rig.screen->filters()->search()->field()->input(), 3);
-  EXPECT_EQ(walk.mid(0, 3), (QStringList{u"lostGoodsSearch"_s, u"lostGoodsWarehouseField"_s,
-                                         u"lostGoodsList"_s}));
+  const QStringList walk =
+      payment_test::WidgetRig::tabWalk(rig.screen->filters()->search()->field()->input(), 3);
+  EXPECT_EQ(walk.mid(0, 3),
+            (QStringList{u"lostGoodsSearch"_s, u"lostGoodsWarehouseField"_s, u"lostGoodsList"_s}));
   EXPECT_FALSE(rig.screen->addButton()->isVisible()) << "until the create sheet lands";
 
   // Down to the deleted warehouse's report, Left: the pane with an inert make-up.

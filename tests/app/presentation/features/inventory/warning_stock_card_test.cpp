@@ -42,8 +42,8 @@ TEST(WarningStockCardTest, TextsByUnitStockAndWarning) {
   } cases[] = {
       {"no units", rowOf(Json::object(), Json{{"kg", 5}}, Json{{"kg", 1}}), std::nullopt, u"0"_s,
        u"In stock"_s, false, UnitControl::notAvailable, u"N/A"_s},
-      {"one unit: a fixed chip", rowOf(Json{{"kg", "Kilogram"}}, Json{{"kg", "2.5"}}),
-       std::nullopt, u"2.50"_s, u"In stock"_s, false, UnitControl::fixed, u"Kilogram"_s},
+      {"one unit: a fixed chip", rowOf(Json{{"kg", "Kilogram"}}, Json{{"kg", "2.5"}}), std::nullopt,
+       u"2.50"_s, u"In stock"_s, false, UnitControl::fixed, u"Kilogram"_s},
       {"one unit without label", rowOf(Json{{"kg", nullptr}}, Json{{"kg", 3.0}}), std::nullopt,
        u"3"_s, u"In stock"_s, false, UnitControl::fixed, QString()},
       {"a text that is no number", rowOf(Json{{"kg", "Kilogram"}}, Json{{"kg", "abc"}}),
@@ -82,8 +82,8 @@ TEST(WarningStockCardTest, TextsByUnitStockAndWarning) {
     EXPECT_EQ(texts.unitLabel, c.unitLabel);
   }
   const auto two = cardTexts(rowOf(Json{{"kg", "Kilogram"}, {"g", nullptr}}), 1, std::nullopt);
-  EXPECT_EQ(two.units, (std::vector<warning_card::UnitChoice>{{u"kg"_s, u"Kilogram"_s},
-                                                              {u"g"_s, u"g"_s}}))
+  EXPECT_EQ(two.units,
+            (std::vector<warning_card::UnitChoice>{{u"kg"_s, u"Kilogram"_s}, {u"g"_s, u"g"_s}}))
       << "the server's order, the code for a unit without label";
 }
 
@@ -95,8 +95,8 @@ TEST(WarningStockCardTest, TheSummaryShowsCountsOrPlaceholdersAndStatusTextsRead
   QCoreApplication::processEvents();
   EXPECT_FALSE(summary.showsPlaceholders());
   EXPECT_EQ(summary.counts(), (QStringList{u"0"_s, u"0"_s, u"0"_s})) << "zeros are counts";
-  summary.setSummary(
-      WarningStockSummaryModel{.amountInStock = 12, .amountWarningStock = 3, .amountOutOfStock = 1});
+  summary.setSummary(WarningStockSummaryModel{
+      .amountInStock = 12, .amountWarningStock = 3, .amountOutOfStock = 1});
   EXPECT_EQ(summary.counts(), (QStringList{u"12"_s, u"3"_s, u"1"_s}));
   summary.setSummary(std::nullopt);
   EXPECT_TRUE(summary.showsPlaceholders());
@@ -104,9 +104,9 @@ TEST(WarningStockCardTest, TheSummaryShowsCountsOrPlaceholdersAndStatusTextsRead
 
   using namespace WarningStockColors;
   for (const Look& look : {inStock, warning, outOfStock, unknown, accent}) {
-    const QRgb tint = qRgb((qRed(look.hue) * 12 + 255 * 88) / 100,
-                           (qGreen(look.hue) * 12 + 255 * 88) / 100,
-                           (qBlue(look.hue) * 12 + 255 * 88) / 100);
+    const QRgb tint =
+        qRgb((qRed(look.hue) * 12 + 255 * 88) / 100, (qGreen(look.hue) * 12 + 255 * 88) / 100,
+             (qBlue(look.hue) * 12 + 255 * 88) / 100);
     EXPECT_GE(contrastRatio(look.text, AppColors::surface), 4.5);
     EXPECT_GE(contrastRatio(look.text, tint), 4.5);
   }

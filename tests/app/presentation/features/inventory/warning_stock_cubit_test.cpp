@@ -59,8 +59,7 @@ TEST(WarningStockHolderTest, Cases) {
                        warningRow(u"b"_s, Json::object()), warningRow(u"a"_s)},
               .total = 3});
          runTask(r.holder->getWarningStock());
-         EXPECT_EQ(r.s().selectedMeasureUnits,
-                   (std::map<QString, QString>{{u"a"_s, u"kg"_s}}));
+         EXPECT_EQ(r.s().selectedMeasureUnits, (std::map<QString, QString>{{u"a"_s, u"kg"_s}}));
        }},
       {"a name of spaces is none and sends no name; a name is trimmed",
        [](WarningRig& r) {
@@ -152,11 +151,10 @@ TEST(WarningStockHolderTest, Cases) {
       {"only the last load and the last summary started apply",
        [](WarningRig& r) {
          CoroGate slowPage, slowSummary;
-         r.reports->answers.push_back({.rows = {warningRow(u"old"_s)}, .total = 1,
-                                       .gate = &slowPage});
+         r.reports->answers.push_back(
+             {.rows = {warningRow(u"old"_s)}, .total = 1, .gate = &slowPage});
          r.reports->answers.push_back({.rows = {warningRow(u"new"_s)}, .total = 1});
-         r.reports->summaries.push_back(
-             {.counts = {.amountInStock = 9}, .gate = &slowSummary});
+         r.reports->summaries.push_back({.counts = {.amountInStock = 9}, .gate = &slowSummary});
          r.reports->summaries.push_back({.counts = {.amountInStock = 1}});
          auto first = start(r.holder->refreshData());
          runTask(r.holder->refreshData());

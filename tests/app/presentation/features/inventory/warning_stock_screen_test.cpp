@@ -207,10 +207,10 @@ TEST(WarningStockScreenTest, KeyboardUnitChoiceContrastAndPictures) {
   QAbstractItemModelTester tester(rig.screen->cards()->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
   const QStringList walk = payment_test::WidgetRig::tabWalk(rig.warehouses(), 6);
-  EXPECT_EQ(walk, (QStringList{u"warningStockWarehouse"_s, u"warningStockName"_s,
-                               u"warningChip_all"_s, u"warningChip_in_stock"_s,
-                               u"warningChip_warning_stock"_s, u"warningChip_out_of_stock"_s,
-                               u"warningStockCards"_s}))
+  EXPECT_EQ(walk,
+            (QStringList{u"warningStockWarehouse"_s, u"warningStockName"_s, u"warningChip_all"_s,
+                         u"warningChip_in_stock"_s, u"warningChip_warning_stock"_s,
+                         u"warningChip_out_of_stock"_s, u"warningStockCards"_s}))
       << "the clear button is out of the walk while the field is empty";
   // Space on a card opens its unit choice; the chosen unit is read and recorded.
   QListView* cards = rig.screen->cards()->view();

@@ -41,9 +41,8 @@ LostGoodsState LostGoodsState::copyWith(const LostGoodsStateChange& change) cons
 }
 
 bool LostGoodsState::operator==(const LostGoodsState& other) const {
-  const bool sameWarehouses =
-      warehouses.has_value() == other.warehouses.has_value() &&
-      (!warehouses || sameItems(*warehouses, *other.warehouses));
+  const bool sameWarehouses = warehouses.has_value() == other.warehouses.has_value() &&
+                              (!warehouses || sameItems(*warehouses, *other.warehouses));
   return sameItems(lostReportsList, other.lostReportsList) && total == other.total &&
          pageSize == other.pageSize && pageIndex == other.pageIndex &&
          filterString == other.filterString && warehouseIdFilter == other.warehouseIdFilter &&
@@ -62,8 +61,7 @@ LostGoodsCubit::LostGoodsCubit(std::shared_ptr<AuditDetailRepository> auditDetai
 
 QCoro::Task<> LostGoodsCubit::fetchLostReports(std::optional<int> page,
                                                FilterFn<QString> filterStringFn,
-                                               FilterFn<QString> warehouseIdFn,
-                                               Callback callback) {
+                                               FilterFn<QString> warehouseIdFn, Callback callback) {
   auto self = keepAlive();
   const std::uint64_t call = ++load_;
   const int wanted = std::max(1, page.value_or(state().pageIndex + 1));
@@ -79,7 +77,8 @@ QCoro::Task<> LostGoodsCubit::fetchLostReports(std::optional<int> page,
     // A newer load started meanwhile: its page is the one shown.
     if (call == load_) {
       std::vector<LostReportModel> rows;
-      if (wanted != 1) rows.assign(state().lostReportsList->begin(), state().lostReportsList->end());
+      if (wanted != 1)
+        rows.assign(state().lostReportsList->begin(), state().lostReportsList->end());
       rows.insert(rows.end(), std::make_move_iterator(answer.reports.begin()),
                   std::make_move_iterator(answer.reports.end()));
       emitState(state().copyWith({.lostReportsList = makeSharedList(std::move(rows)),

@@ -53,7 +53,7 @@ struct WarningStockState {
   int currentPage = 1;
   int pageSize = 20;
   std::optional<QString> errorMessage;
-  std::optional<QString> selectedWarehouseId;  // none: every warehouse
+  std::optional<QString> selectedWarehouseId;       // none: every warehouse
   std::map<QString, QString> selectedMeasureUnits;  // ingredient id -> unit code
   std::vector<WarehouseModel> warehouses;
   std::vector<WarningStockStatusEnum> selectedStatuses;  // in the order chosen; empty: every one

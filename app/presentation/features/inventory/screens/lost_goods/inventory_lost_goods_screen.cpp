@@ -288,9 +288,9 @@ void LostGoodsTransactionWidget::render(const TransactionModel& transaction) {
     requested = transaction.ingredients.front().requestQuantity.value_or(0);
   values_ = {transaction.code.value_or(QString()), transaction.transactionType.value_or(QString()),
              QString::fromStdString(formatDouble(requested)),
-             transaction.createdAt
-                 ? DateTimeUtils::getDate(*transaction.createdAt, {.format = u"MM/dd/yyyy, HH:mm"_s})
-                 : QString()};
+             transaction.createdAt ? DateTimeUtils::getDate(*transaction.createdAt,
+                                                            {.format = u"MM/dd/yyyy, HH:mm"_s})
+                                   : QString()};
   const QString labels[] = {tr.transactionCode(), tr.transactionType(), tr.requestedQuantity(),
                             tr.createdAt()};
   auto* column = static_cast<QVBoxLayout*>(layout());
@@ -336,9 +336,9 @@ EditLostGoodsRequestSheet::EditLostGoodsRequestSheet(std::shared_ptr<LostGoodsCu
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(lostPx(16), lostPx(8), lostPx(16), lostPx(16));
   column->setSpacing(lostPx(12));
-  auto* name = new ThemedLabel(report_.ingredient ? report_.ingredient->name.value_or(QString())
-                                                  : QString(),
-                               TextRole::headlineMedium);
+  auto* name =
+      new ThemedLabel(report_.ingredient ? report_.ingredient->name.value_or(QString()) : QString(),
+                      TextRole::headlineMedium);
   name->setObjectName(u"lostMakeUpName"_s);
   name->setWordWrap(true);
   column->addWidget(name);
@@ -357,8 +357,8 @@ EditLostGoodsRequestSheet::EditLostGoodsRequestSheet(std::shared_ptr<LostGoodsCu
                                    .controller = &quantityText_,
                                    .placeholder = t().common().quantity()});
   quantity_->setObjectName(u"lostMakeUpQuantity"_s);
-  quantity_->input()->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(u"^\\d*\\.?\\d*$"_s), quantity_->input()));
+  quantity_->input()->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(u"^\\d*\\.?\\d*$"_s), quantity_->input()));
   quantity_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   column->addWidget(quantity_);
   column->addStretch(1);
@@ -385,8 +385,7 @@ QCoro::Task<> EditLostGoodsRequestSheet::submit() {
   // report kept in grams is made up in grams on the server too.
   const bool recorded = co_await holder->onCreateLostReport(
       report_.ingredientId.value_or(QString()), report_.measureUnitCode.value_or(QString()),
-      report_.warehouseId.value_or(QString()), quantity, report_.ratio.value_or(1),
-      u"make_up"_s);
+      report_.warehouseId.value_or(QString()), quantity, report_.ratio.value_or(1), u"make_up"_s);
   if (!self) co_return;
   hideLoading();
   if (!recorded) {
@@ -465,8 +464,8 @@ InventoryLostGoodsScreen::InventoryLostGoodsScreen(LostGoodsScreenDeps deps, QWi
   SvgIcon::Options plus;
   plus.width = plus.height = 24;
   plus.tint = color(AppColors::surface);
-  add_ = new ButtonContainer(new SvgIcon(u"assets/icons/ic_add.svg"_s, plus), [] {}, round,
-                             nullptr, this);
+  add_ = new ButtonContainer(
+      new SvgIcon(u"assets/icons/ic_add.svg"_s, plus), [] {}, round, nullptr, this);
   add_->setObjectName(u"lostGoodsAdd"_s);
   // The create sheet comes with the reporting of lost goods.
   add_->hide();

@@ -39,8 +39,8 @@ struct LostReportRowTexts {
   QString name;
   QString warehouse;
   bool warehouseDeleted = false;
-  QString created;  // "MM/dd/yyyy, HH:mm", local
-  QString by;       // "By <reporter>"
+  QString created;   // "MM/dd/yyyy, HH:mm", local
+  QString by;        // "By <reporter>"
   QString quantity;  // the compact number
   QString unit;      // the unit's name; empty without one
   bool operator==(const LostReportRowTexts&) const = default;
@@ -57,8 +57,8 @@ class LostReportItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr double kRowHeight = 104;   // .w
-  static constexpr double kRoomBelow = 80;    // .w, under the last row
+  static constexpr double kRowHeight = 104;  // .w
+  static constexpr double kRoomBelow = 80;   // .w, under the last row
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;

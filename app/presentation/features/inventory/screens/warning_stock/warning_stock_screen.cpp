@@ -40,8 +40,8 @@ int warningPx(double units) {
 }
 
 constexpr WarningStockStatusEnum kOffered[] = {WarningStockStatusEnum::inStock,
-                                              WarningStockStatusEnum::warningStock,
-                                              WarningStockStatusEnum::outOfStock};
+                                               WarningStockStatusEnum::warningStock,
+                                               WarningStockStatusEnum::outOfStock};
 
 QString hexOf(QRgb rgb) {
   return QColor::fromRgba(rgb).name(QColor::HexRgb);
@@ -132,17 +132,18 @@ WarningStockFilterWidget::WarningStockFilterWidget(std::vector<WarningStockStatu
   clear_->setVisible(!name_.text().isEmpty());
   nameRow->addWidget(clear_);
   column->addLayout(nameRow);
-  connect(&name_, &TextController::changed, this, [this, last = std::make_shared<QString>(
-                                                       name_.text())] {
-    if (name_.text() == *last) return;  // the caret alone
-    *last = name_.text();
-    clear_->setVisible(!name_.text().isEmpty());
-    if (filling_) return;
-    debouncer_.debounce(kNameTag, wait_, [this] {
-      const QString trimmed = name_.text().trimmed();
-      if (onName_) onName_(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-    });
-  });
+  connect(&name_, &TextController::changed, this,
+          [this, last = std::make_shared<QString>(name_.text())] {
+            if (name_.text() == *last) return;  // the caret alone
+            *last = name_.text();
+            clear_->setVisible(!name_.text().isEmpty());
+            if (filling_) return;
+            debouncer_.debounce(kNameTag, wait_, [this] {
+              const QString trimmed = name_.text().trimmed();
+              if (onName_)
+                onName_(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+            });
+          });
 
   column->addWidget(new ThemedLabel(tr.invWarningStockFilterStatus(), TextRole::labelLarge,
                                     QColor::fromRgba(WarningStockColors::accent.text)));
@@ -167,7 +168,8 @@ WarningStockFilterWidget::WarningStockFilterWidget(std::vector<WarningStockStatu
   });
   for (WarningStockStatusEnum status : kOffered) {
     addChip(displayTitle(status),
-            u"warningChip_"_s + QString::fromLatin1(warningStockStatusValue(status)), [this, status] {
+            u"warningChip_"_s + QString::fromLatin1(warningStockStatusValue(status)),
+            [this, status] {
               std::vector<WarningStockStatusEnum> next = statuses_;
               const auto found = std::find(next.begin(), next.end(), status);
               if (found == next.end())
@@ -209,16 +211,18 @@ void WarningStockFilterWidget::paintChips() {
             : std::find(statuses_.begin(), statuses_.end(), kOffered[i - 1]) != statuses_.end();
     QPushButton* chip = chips_[i];
     chip->setChecked(chosen);
-    QString label = all ? t().inventory().invWarningStockFilterAll()
-                        : displayTitle(kOffered[i - 1]);
+    QString label =
+        all ? t().inventory().invWarningStockFilterAll() : displayTitle(kOffered[i - 1]);
     chip->setText(chosen ? u"\u2713 "_s + label : label);
     // A chosen chip is filled with the deepened hue so that its white label reads.
     chip->setStyleSheet(
         chosen ? u"QPushButton { background: %1; color: white; border: 1px solid %1;"
-                 " border-radius: 16px; padding: 0 14px; margin: 0; min-height: 30px; font-weight: 600; }"
+                 " border-radius: 16px; padding: 0 14px; margin: 0; min-height: 30px; font-weight: "
+                 "600; }"
                  "QPushButton:focus { border: 2px solid #22313F; }"_s.arg(hexOf(look.text))
                : u"QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                 " border-radius: 16px; padding: 0 14px; margin: 0; min-height: 30px; font-weight: 600; }"
+                 " border-radius: 16px; padding: 0 14px; margin: 0; min-height: 30px; font-weight: "
+                 "600; }"
                  "QPushButton:focus { border: 2px solid #22313F; }"_s.arg(
                      tintOf(look.hue, 8), hexOf(look.text), tintOf(look.hue, 40)));
   }
@@ -245,8 +249,9 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
   auto* panel = new QWidget;
   panel->setObjectName(u"warningStockFilterPanel"_s);
   panel->setAttribute(Qt::WA_StyledBackground);
-  panel->setStyleSheet(u"QWidget#warningStockFilterPanel { background: white;"
-                       " border-radius: 12px; }"_s);
+  panel->setStyleSheet(
+      u"QWidget#warningStockFilterPanel { background: white;"
+      " border-radius: 12px; }"_s);
   auto* panelColumn = new QVBoxLayout(panel);
   panelColumn->setContentsMargins(pad, warningPx(12), pad, warningPx(12));
   panelColumn->setSpacing(warningPx(8));
@@ -273,7 +278,8 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
 
   content_ = new QStackedWidget;
   content_->addWidget(warningPlaceholders());
-  errorText_ = new ThemedLabel({}, TextRole::bodyMedium, QColor::fromRgba(AppColors::secondaryText));
+  errorText_ =
+      new ThemedLabel({}, TextRole::bodyMedium, QColor::fromRgba(AppColors::secondaryText));
   errorText_->setObjectName(u"errorText"_s);
   errorText_->setWordWrap(true);
   retry_ = new ButtonContainer(u"\u21BB "_s + kitText("common.retry"), [this] {
@@ -281,10 +287,9 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
   });
   retry_->setObjectName(u"retry"_s);
   content_->addWidget(warningCentred(
-      u"error"_s,
-      {new ThemedLabel(u"\u2601"_s, TextRole::displaySmall,
-                       QColor::fromRgba(WarningStockColors::outOfStock.text)),
-       new ThemedLabel(tr.error(), TextRole::titleMedium), errorText_, retry_}));
+      u"error"_s, {new ThemedLabel(u"\u2601"_s, TextRole::displaySmall,
+                                   QColor::fromRgba(WarningStockColors::outOfStock.text)),
+                   new ThemedLabel(tr.error(), TextRole::titleMedium), errorText_, retry_}));
   content_->addWidget(warningCentred(
       u"empty"_s, {new ThemedLabel(u"\u25A3"_s, TextRole::displaySmall,
                                    QColor::fromRgba(WarningStockColors::accent.text)),
@@ -300,9 +305,7 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
   rowsColumn->addWidget(cards_, 1);
   pagination_ = new PaginationWidget(
       {.pageSize = 20},
-      [this](int page) {
-        runFieldTask(holder_->loadPage(page), u"WarningStockScreen.loadPage"_s);
-      },
+      [this](int page) { runFieldTask(holder_->loadPage(page), u"WarningStockScreen.loadPage"_s); },
       [this](int size) {
         runFieldTask(holder_->changePageSize(size), u"WarningStockScreen.changePageSize"_s);
       });

@@ -35,7 +35,7 @@ struct WarningStockCardTexts {
   QString warning;  // its quantity text, or the "in stock" fallback
   bool hasWarning = false;
   UnitControl unitControl = UnitControl::notAvailable;
-  QString unitLabel;  // "N/A", the one unit's label, or the chosen one's
+  QString unitLabel;              // "N/A", the one unit's label, or the chosen one's
   std::vector<UnitChoice> units;  // in the server's order
   bool operator==(const WarningStockCardTexts&) const = default;
 };

@@ -70,8 +70,8 @@ WarningStockCardLayout WarningStockCardLayout::of(const QRect& rect) {
   const int lineTop = l.divider.bottom() + warnPx(10);
   const int lineHeight = warnPx(44);
   const int chipWidth = warnPx(120);
-  l.unitChip = QRect(in.right() - chipWidth + 1, lineTop + (lineHeight - warnPx(28)) / 2,
-                     chipWidth, warnPx(28));
+  l.unitChip = QRect(in.right() - chipWidth + 1, lineTop + (lineHeight - warnPx(28)) / 2, chipWidth,
+                     warnPx(28));
   const int partWidth = (l.unitChip.left() - in.left() - 2 * pad) / 2;
   l.stockPart = QRect(in.left(), lineTop, partWidth, lineHeight);
   l.warningPart = QRect(l.stockPart.right() + pad, lineTop, partWidth, lineHeight);
@@ -90,8 +90,8 @@ void WarningStockItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
   QPainter& p = *painter;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  const bool current = option.state & QStyle::State_HasFocus ||
-                       (option.state & QStyle::State_Selected);
+  const bool current =
+      option.state & QStyle::State_HasFocus || (option.state & QStyle::State_Selected);
   p.setBrush(QColor::fromRgba(AppColors::surface));
   p.setPen(current ? QPen(QColor::fromRgba(AppColors::focusFrame), 2)
                    : QPen(warnWithAlpha(look.hue, 25), 1));
@@ -111,8 +111,7 @@ void WarningStockItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QFontMetrics m(bold);
     QString shown = texts.name;
     const int most = m.lineSpacing() * 2;
-    while (shown.size() > 1 &&
-           m.boundingRect(l.name, Qt::TextWordWrap, shown).height() > most)
+    while (shown.size() > 1 && m.boundingRect(l.name, Qt::TextWordWrap, shown).height() > most)
       shown.chop(1);
     if (shown.size() < texts.name.size()) {
       shown.chop(1);
@@ -133,8 +132,8 @@ void WarningStockItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
            WarningStockColors::accent.hue, WarningStockColors::accent.text);
   const WarningStockColors::Look warn =
       texts.hasWarning ? WarningStockColors::warning : WarningStockColors::unknown;
-  warnPart(p, l.warningPart, u"!"_s, tr.invWarningStockTableWarningStock(), texts.warning,
-           warn.hue, warn.text);
+  warnPart(p, l.warningPart, u"!"_s, tr.invWarningStockTableWarningStock(), texts.warning, warn.hue,
+           warn.text);
   p.fillRect(QRect(l.stockPart.right() + warnPx(6), l.stockPart.top() + warnPx(6), 1,
                    l.stockPart.height() - warnPx(12)),
              QColor::fromRgba(AppColors::switchTrackOff));
@@ -151,9 +150,10 @@ void WarningStockItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
   warnText(p, label, texts.unitLabel, TextRole::labelMedium, WarningStockColors::accent.text,
            choice ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter, true);
   if (choice)
-    warnText(p, QRect(l.unitChip.right() - warnPx(20), l.unitChip.top(), warnPx(16),
-                      l.unitChip.height()),
-             u"\u25BE"_s, TextRole::labelMedium, WarningStockColors::accent.text, Qt::AlignCenter);
+    warnText(
+        p,
+        QRect(l.unitChip.right() - warnPx(20), l.unitChip.top(), warnPx(16), l.unitChip.height()),
+        u"\u25BE"_s, TextRole::labelMedium, WarningStockColors::accent.text, Qt::AlignCenter);
   p.restore();
 }
 
@@ -170,8 +170,7 @@ WarningStockItemWidget::WarningStockItemWidget(OnUnit onUnit, QWidget* parent)
         return {};
       },
       [](const WarningStockCardRow& row) {
-        return row.stock.ingredientId.value_or(QString()) + u'#' +
-               QString::number(row.rowNumber);
+        return row.stock.ingredientId.value_or(QString()) + u'#' + QString::number(row.rowNumber);
       },
       this);
   view_ = new QListView(this);
@@ -227,7 +226,8 @@ bool WarningStockItemWidget::eventFilter(QObject* watched, QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
     const QModelIndex index = view_->indexAt(at);
-    if (index.isValid() && WarningStockCardLayout::of(view_->visualRect(index)).unitChip.contains(at))
+    if (index.isValid() &&
+        WarningStockCardLayout::of(view_->visualRect(index)).unitChip.contains(at))
       openUnits(index.row());
     return false;
   }

@@ -69,8 +69,9 @@ void WarningStockSummaryWidget::rebuild() {
     column->setSpacing(summaryPx(4));
     if (!summary_) {
       card->setObjectName(u"warningSummaryPlaceholder"_s);
-      card->setStyleSheet(u"QFrame#warningSummaryPlaceholder { background: #E9ECEF;"
-                          " border-radius: 8px; }"_s);
+      card->setStyleSheet(
+          u"QFrame#warningSummaryPlaceholder { background: #E9ECEF;"
+          " border-radius: 8px; }"_s);
     } else {
       card->setObjectName(u"warningSummaryCard"_s);
       const QColor hue = QColor::fromRgba(cards[i].look.hue);

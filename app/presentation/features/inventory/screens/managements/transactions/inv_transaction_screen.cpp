@@ -256,8 +256,8 @@ void TransactionFilterWidget::setParties(const std::vector<VendorModel>& vendors
 }
 
 std::vector<QWidget*> TransactionFilterWidget::tabStops() const {
-  return {dateRange_->field(), code_->field(), name_->field(), type_->box(), source_->box(),
-          destination_->box()};
+  return {dateRange_->field(), code_->field(), name_->field(),
+          type_->box(),        source_->box(), destination_->box()};
 }
 
 void TransactionFilterWidget::rebuildDropdowns() {
