@@ -28,6 +28,7 @@
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -568,6 +569,9 @@ TEST(LostGoodsScreenTest, TheMovementSheetShowsItsCellsOrStaysEmpty) {
             (QStringList{u"LOST-0001"_s, u"lost_item"_s, u"2.0"_s, u"03/02/2026, 15:30"_s}));
   ASSERT_NE(sheet->closeButton(), nullptr);
   EXPECT_EQ(sheet->closeButton()->text(), u"Close"_s);
+  QWidget* frame = rig.root->findChild<QWidget*>(u"sheet"_s);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_LE(frame->height(), Scale::sh(0.7) + 1) << "at most 70 % of the height";
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
   rig.shoot(u"lost_goods_transaction_1280x800"_s);
   rig.root->resize(960, 640);

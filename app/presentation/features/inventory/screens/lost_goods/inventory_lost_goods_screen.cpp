@@ -561,6 +561,7 @@ QCoro::Task<> InventoryLostGoodsScreen::onViewItem(QString id) {
   options.title = t().inventory().transactionDetail();
   // The default sheet width, bounded in height.
   BoxConstraints limits = BaseBottomSheet::constraintsFor({});
+  limits.minHeight = 0;
   limits.maxHeight = Scale::sh(0.7);
   options.boxConstraints = limits;
   auto shown = BaseBottomSheet::show<bool>(
@@ -575,6 +576,7 @@ QCoro::Task<> InventoryLostGoodsScreen::balanceItem(LostReportModel report) {
   options.title = t().inventory().menuLostGoods();
   // The default sheet width, bounded in height.
   BoxConstraints limits = BaseBottomSheet::constraintsFor({});
+  limits.minHeight = 0;
   limits.maxHeight = Scale::sh(0.72);
   options.boxConstraints = limits;
   auto* sheet = new EditLostGoodsRequestSheet(deps_.holder, std::move(report), [self] {
