@@ -74,6 +74,8 @@ TEST(WarningStockScreenTest, TheWarehousesNameAndStatusesReload) {
   EXPECT_EQ(rig.reports->summaryCalls.size(), 1u);
   ASSERT_EQ(rig.warehouses()->count(), 2) << "every warehouse, then Kho Trung Tâm";
   EXPECT_EQ(rig.warehouses()->itemText(0), u"All Warehouses"_s);
+  EXPECT_GT(rig.warehouses()->width(), 600) << "full width";
+  EXPECT_LT(rig.screen->minimumSizeHint().width(), 960) << "the screen still fits 960";
 
   // The shown entry picked again reloads too; a warehouse reloads the summary.
   emit rig.warehouses()->activated(0);

@@ -353,9 +353,13 @@ void WarningStockScreen::renderWarehouses(const WarningStockState& s) {
         runFieldTask(holder_->filterByWarehouse(std::move(id)),
                      u"WarningStockScreen.filterByWarehouse"_s);
       },
-      10000);
+      150);
   warehouse_->setObjectName(u"warehouseFilter"_s);
   warehouse_->box()->setObjectName(u"warningStockWarehouse"_s);
+  // Full width: the box follows the panel instead of its fixed design width.
+  warehouse_->box()->setMinimumWidth(0);
+  warehouse_->box()->setMaximumWidth(QWIDGETSIZE_MAX);
+  warehouse_->box()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   warehouseSlot_->addWidget(warehouse_);
   const QRgb accent = WarningStockColors::accent.text;
   if (s.selectedWarehouseId)
