@@ -102,10 +102,12 @@ class RecordingLostGoods final : public LostGoodsRepository {
     co_return std::optional<TransactionModel>(found->second);
   }
   QCoro::Task<bool> createLostReport(LostReportModel report) override {
+    const bool refused = refuse.contains(report.ingredientId.value_or(QString()));
     created.push_back(std::move(report));
     if (!createAnswer) throw std::runtime_error("transport");
-    co_return *createAnswer;
+    co_return *createAnswer && !refused;
   }
+  QStringList refuse;  // materials whose report the server refuses
 };
 
 struct HolderRig {
@@ -313,6 +315,86 @@ TEST(LostGoodsHolderTest, WarehousesStockPicksAndWrites) {
     SCOPED_TRACE(c.what);
     HolderRig rig;
     c.run(rig);
+  }
+}
+
+IngredientItemModifierDataProps pickOf(
+    const QString& id, std::optional<double> quantity, QString unit = u"kg"_s,
+    std::vector<IngredientRecipeMeasureDetailModel> measures = {}) {
+  IngredientItemModifierDataProps pick;
+  pick.ingredientId = id;
+  pick.name = u"Material "_s + id;
+  pick.measureUnitCode = std::move(unit);
+  pick.actualQty = quantity;
+  pick.recipeMeasures = std::move(measures);
+  return pick;
+}
+
+TEST(LostGoodsHolderTest, ThePickRatioIsItsUnitsMeasure) {
+  const struct {
+    const char* what;
+    IngredientItemModifierDataProps pick;
+    double ratio;
+  } cases[] = {
+      {"a pick in g with a measure of ratio 1000",
+       pickOf(u"a"_s, 1, u"g"_s,
+              {{.measureUnitCode = u"kg"_s, .ratio = 1},
+               {.measureUnitCode = u"g"_s, .ratio = 1000},
+               {.measureUnitCode = u"g"_s, .ratio = 5}}),
+       1000},
+      {"a unit not among the measures",
+       pickOf(u"a"_s, 1, u"ml"_s, {{.measureUnitCode = u"g"_s, .ratio = 1000}}), 1},
+      {"a measure without ratio", pickOf(u"a"_s, 1, u"g"_s, {{.measureUnitCode = u"g"_s}}), 1},
+      {"no measures", pickOf(u"a"_s, 1), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(lostPickRatio(c.pick), c.ratio);
+  }
+}
+
+TEST(LostGoodsHolderTest, ReportsOnePerPickAndKeepsOnlyTheRefused) {
+  const auto pickAll = [](HolderRig& r, std::vector<IngredientItemModifierDataProps> picks) {
+    for (const auto& p : picks) {
+      r.holder->addSelectedIngredientQuantity(stockOf(p.ingredientId));
+      r.holder->updateSelectedIngredientQuantity(p);
+    }
+  };
+  {
+    SCOPED_TRACE("nothing is sent without a warehouse, a pick or a quantity above 0");
+    HolderRig r;
+    EXPECT_EQ(runTask(r.holder->createLostReports(u"w1"_s)), LostReportsOutcome::invalid);
+    pickAll(r, {pickOf(u"a"_s, 2), pickOf(u"b"_s, std::nullopt)});
+    EXPECT_EQ(runTask(r.holder->createLostReports(u"w1"_s)), LostReportsOutcome::invalid);
+    r.holder->updateSelectedIngredientQuantity(pickOf(u"b"_s, 0));
+    EXPECT_EQ(runTask(r.holder->createLostReports(u"w1"_s)), LostReportsOutcome::invalid);
+    r.holder->updateSelectedIngredientQuantity(pickOf(u"b"_s, 1));
+    EXPECT_EQ(runTask(r.holder->createLostReports(std::nullopt)), LostReportsOutcome::invalid);
+    EXPECT_TRUE(r.lost->created.empty());
+  }
+  {
+    SCOPED_TRACE("the second refused: the first reported once, the second kept for a retry");
+    HolderRig r;
+    pickAll(r, {pickOf(u"a"_s, 1.5, u"g"_s, {{.measureUnitCode = u"g"_s, .ratio = 1000}}),
+                pickOf(u"b"_s, 4)});
+    r.lost->refuse = {u"b"_s};
+    EXPECT_EQ(runTask(r.holder->createLostReports(u"w1"_s)), LostReportsOutcome::failed);
+    ASSERT_EQ(r.lost->created.size(), 2u) << "every pick is sent";
+    EXPECT_EQ(r.lost->created[0].ingredientId, u"a"_s);
+    EXPECT_EQ(r.lost->created[0].ratio, 1000);
+    EXPECT_EQ(r.lost->created[0].measureUnitCode, u"g"_s);
+    EXPECT_EQ(r.lost->created[0].qtyLost, 1.5);
+    EXPECT_EQ(r.lost->created[0].status, u"lost"_s);
+    EXPECT_EQ(r.lost->created[0].warehouseId, u"w1"_s);
+    ASSERT_EQ(r.holder->state().selectedIngredientQuantities->size(), 1u);
+    const auto& left = (*r.holder->state().selectedIngredientQuantities)[0];
+    EXPECT_EQ(left.ingredientId, u"b"_s);
+    EXPECT_EQ(left.actualQty, 4) << "with its quantity";
+    r.lost->refuse.clear();
+    EXPECT_EQ(runTask(r.holder->createLostReports(u"w1"_s)), LostReportsOutcome::created);
+    ASSERT_EQ(r.lost->created.size(), 3u);
+    EXPECT_EQ(r.lost->created[2].ingredientId, u"b"_s) << "only the refused one again";
+    EXPECT_TRUE(r.holder->state().selectedIngredientQuantities->empty());
   }
 }
 

@@ -162,6 +162,35 @@ QCoro::Task<bool> LostGoodsCubit::onCreateLostReport(QString ingredientId, QStri
   co_return false;
 }
 
+double lostPickRatio(const IngredientItemModifierDataProps& pick) {
+  for (const IngredientRecipeMeasureDetailModel& measure : pick.recipeMeasures)
+    if (measure.measureUnitCode == pick.measureUnitCode) return measure.ratio.value_or(1);
+  return 1;
+}
+
+QCoro::Task<LostReportsOutcome> LostGoodsCubit::createLostReports(
+    std::optional<QString> warehouseId) {
+  auto self = keepAlive();
+  const std::vector<IngredientItemModifierDataProps> picks(
+      state().selectedIngredientQuantities->begin(), state().selectedIngredientQuantities->end());
+  const bool valid = warehouseId && !warehouseId->isEmpty() && !picks.empty() &&
+                     std::all_of(picks.begin(), picks.end(),
+                                 [](const auto& pick) { return pick.actualQty.value_or(0) > 0; });
+  if (!valid) co_return LostReportsOutcome::invalid;
+  bool all = true;
+  for (const IngredientItemModifierDataProps& pick : picks) {
+    const bool made =
+        co_await onCreateLostReport(pick.ingredientId, pick.measureUnitCode, *warehouseId,
+                                    *pick.actualQty, lostPickRatio(pick), u"lost"_s);
+    if (isClosed()) co_return made&& all ? LostReportsOutcome::created : LostReportsOutcome::failed;
+    if (made)
+      removeSelectedIngredientQuantity(pick.ingredientId);
+    else
+      all = false;
+  }
+  co_return all ? LostReportsOutcome::created : LostReportsOutcome::failed;
+}
+
 void LostGoodsCubit::addSelectedIngredientQuantity(const IngredientQuantityModel& stock) {
   std::vector<IngredientItemModifierDataProps> picks(state().selectedIngredientQuantities->begin(),
                                                      state().selectedIngredientQuantities->end());

@@ -59,6 +59,16 @@ struct LostGoodsState {
   bool operator==(const LostGoodsState& other) const;
 };
 
+// The ratio a pick's quantity goes with: that of the first recipe measure of the pick's unit; 1
+// when none matches or it has no ratio.
+double lostPickRatio(const IngredientItemModifierDataProps& pick);
+
+enum class LostReportsOutcome {
+  invalid,  // no warehouse, no pick, or a quantity of 0 or none: nothing sent
+  created,  // every pick reported
+  failed,   // some refused: they are still picked, the reported ones are not
+};
+
 class LostGoodsCubit : public Cubit<LostGoodsState> {
  public:
   // None on success, else the error's text.
@@ -84,6 +94,10 @@ class LostGoodsCubit : public Cubit<LostGoodsState> {
   QCoro::Task<bool> onCreateLostReport(QString ingredientId, QString measureUnitCode,
                                        QString warehouseId, double quantity, double ratio,
                                        QString status = QStringLiteral("lost"));
+
+  // One "lost" report per pick, in order, each sent even after a refusal; a reported pick leaves
+  // the picks at once, so that a second try sends only the refused ones.
+  QCoro::Task<LostReportsOutcome> createLostReports(std::optional<QString> warehouseId);
 
   void addSelectedIngredientQuantity(const IngredientQuantityModel& stock);
   // Replaces the pick of the same material; nothing when it is not picked.
