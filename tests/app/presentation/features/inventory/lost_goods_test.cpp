@@ -17,6 +17,7 @@
 #include "app/presentation/features/inventory/blocs/lost_goods/lost_goods_cubit.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/lost_goods/inventory_lost_goods_screen.h"
+#include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
@@ -748,6 +749,62 @@ TEST(LostGoodsScreenTest, AMakeUpIsCheckedAgainstTheLostQuantityAndSentWithTheRe
       EXPECT_EQ(rig.data.lost->queries.size(), loads);
     }
   }
+}
+
+TEST(LostGoodsScreenTest, TheSelectedPanelListsEditsAndRemovesPicks) {
+  ScopedThrottleClock throttle;
+  ScopedDesignScale scale;
+  auto timers = std::make_shared<ManualTimerScheduler>();
+  QStringList removed;
+  std::vector<IngredientItemModifierDataProps> updated;
+  TextController query;
+  LostGoodsSelectedPanel panel(
+      {.onRemove = [&](const QString& id) { removed << id; },
+       .onUpdate = [&](const IngredientItemModifierDataProps& p) { updated.push_back(p); },
+       .timers = timers},
+      &query);
+  panel.resize(600, 500);
+  panel.show();
+  EXPECT_TRUE(panel.showsEmpty());
+  EXPECT_TRUE(panel.search()->isHidden()) << "no search without picks";
+
+  auto milk = pickOf(u"m1"_s, 2);
+  milk.name = u"Sữa Tươi"_s;
+  auto sugar = pickOf(u"m2"_s, std::nullopt);
+  sugar.name = u"Đường cát"_s;
+  panel.setPicks(makeSharedList(std::vector{milk, sugar}));
+  ASSERT_EQ(panel.lines().size(), 2u);
+  EXPECT_EQ(panel.lines()[0]->key(), u"m1-0"_s);
+  EXPECT_EQ(panel.lines()[1]->key(), u"m2-1"_s);
+  EXPECT_FALSE(panel.showsEmpty());
+  EXPECT_FALSE(panel.search()->isHidden());
+
+  // The same picks with a new quantity keep their editors.
+  IngredientItemModifierWidget* first = panel.lines()[0];
+  milk.actualQty = 3;
+  panel.setPicks(makeSharedList(std::vector{milk, sugar}));
+  EXPECT_EQ(panel.lines()[0], first);
+
+  // The search in any case; nothing matching: "Select ingredient", the search still there.
+  query.setText(u"SỮA"_s);
+  ASSERT_EQ(panel.lines().size(), 1u);
+  EXPECT_EQ(panel.lines()[0]->data().ingredientId, u"m1"_s);
+  query.setText(u"bơ"_s);
+  EXPECT_TRUE(panel.lines().empty());
+  EXPECT_TRUE(panel.showsEmpty());
+  EXPECT_FALSE(panel.search()->isHidden());
+  query.setText(QString());
+
+  // An accepted edit and a remove go to the holder.
+  panel.lines()[1]->onChangeActualQuantity(1.5);
+  panel.lines()[1]->flush();
+  ASSERT_FALSE(updated.empty());
+  EXPECT_EQ(updated.back().ingredientId, u"m2"_s);
+  EXPECT_EQ(updated.back().actualQty, 1.5);
+  throttle.clock->advance(300ms);
+  QTest::mouseClick(panel.lines()[0]->removeButton(), Qt::LeftButton);
+  EXPECT_EQ(removed, QStringList{u"m1"_s});
+  EXPECT_EQ(listedLostPicks({milk, sugar}, u"ĐƯỜNG"_s).size(), 1u);
 }
 
 TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {

@@ -21,6 +21,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/lost_goods/lost_goods_cubit.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
@@ -396,6 +397,87 @@ QCoro::Task<> EditLostGoodsRequestSheet::submit() {
   if (Navigator* nav = Navigator::of(this)) nav->pop(true);
   if (onDone_) onDone_();
   ToastContainer::showSuccess(context ? context : this, tr.updateSuccessfully(), tr.success());
+}
+
+// ---- selected panel -----------------------------------------------------------------------------
+
+std::vector<IngredientItemModifierDataProps> listedLostPicks(
+    const std::vector<IngredientItemModifierDataProps>& picks, const QString& text) {
+  const QString wanted = text.toLower();
+  std::vector<IngredientItemModifierDataProps> listed;
+  for (const auto& pick : picks)
+    if (pick.name.toLower().contains(wanted)) listed.push_back(pick);
+  return listed;
+}
+
+LostGoodsSelectedPanel::LostGoodsSelectedPanel(Options options, TextController* search,
+                                               QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), query_(search) {
+  setObjectName(u"lostGoodsSelectedPanel"_s);
+  const auto& tr = t().inventory();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(lostPx(8));
+  column->addWidget(new ThemedLabel(tr.selectIngredient(), TextRole::titleMedium));
+  search_ = new SearchInputWidget(tr.search(), query_);
+  search_->setObjectName(u"lostGoodsSelectedSearch"_s);
+  column->addWidget(search_);
+  linesBox_ = new QWidget;
+  auto* lines = new QVBoxLayout(linesBox_);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(lostPx(8));
+  column->addWidget(linesBox_);
+  empty_ = new ThemedLabel(tr.selectIngredient(), TextRole::bodyMedium,
+                           QColor::fromRgba(AppColors::secondaryText));
+  empty_->setObjectName(u"lostGoodsSelectedEmpty"_s);
+  static_cast<QLabel*>(empty_)->setAlignment(Qt::AlignCenter);
+  column->addWidget(empty_, 1);
+  column->addStretch(0);
+  connect(query_, &TextController::changed, this, [this] { relist(); });
+  relist();
+}
+
+void LostGoodsSelectedPanel::setPicks(SharedList<IngredientItemModifierDataProps> picks) {
+  picks_ = std::move(picks);
+  relist();
+}
+
+bool LostGoodsSelectedPanel::showsEmpty() const {
+  return !empty_->isHidden();
+}
+
+void LostGoodsSelectedPanel::relist() {
+  search_->setVisible(!picks_->empty());
+  const auto listed = listedLostPicks(*picks_, query_->text());
+  QStringList keys;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    keys << listed[i].ingredientId + u'-' + QString::number(i);
+  empty_->setVisible(listed.empty());
+  linesBox_->setVisible(!listed.empty());
+  if (keys == listedKeys_) return;
+  listedKeys_ = keys;
+  for (IngredientItemModifierWidget* line : lines_) {
+    line->hide();
+    line->deleteLater();
+  }
+  lines_.clear();
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const QString id = listed[i].ingredientId;
+    auto* line =
+        new IngredientItemModifierWidget({.line = listed[i],
+                                          .onRemove =
+                                              [this, id] {
+                                                if (options_.onRemove) options_.onRemove(id);
+                                              },
+                                          .onChanged =
+                                              [this](const IngredientItemModifierDataProps& pick) {
+                                                if (options_.onUpdate) options_.onUpdate(pick);
+                                              },
+                                          .key = keys[static_cast<int>(i)],
+                                          .timers = options_.timers});
+    linesBox_->layout()->addWidget(line);
+    lines_.push_back(line);
+  }
 }
 
 // ---- screen -------------------------------------------------------------------------------------

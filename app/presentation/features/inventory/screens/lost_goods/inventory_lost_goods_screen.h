@@ -14,7 +14,9 @@
 #include <optional>
 
 #include "app/basekit/text_controller.h"
+#include "app/common/bloc/shared_list.h"
 #include "app/common/utils/keyed_timers.h"
+#include "app/data/models/inventory/audit_models.h"
 #include "app/data/models/inventory/movement_models.h"
 #include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/screen_base.h"
@@ -24,6 +26,7 @@ class QListView;
 namespace zelmora {
 
 class ButtonContainer;
+class IngredientItemModifierWidget;
 class LoadMoreFooter;
 class LostGoodsCubit;
 class PullToRefresh;
@@ -133,6 +136,44 @@ class EditLostGoodsRequestSheet : public ScreenBase {
   TextController quantityText_;
   SingleTextField* quantity_;
   ButtonContainer* complete_;
+};
+
+// The picks whose lower-cased name contains the lower-cased `text`; all of them for none.
+std::vector<IngredientItemModifierDataProps> listedLostPicks(
+    const std::vector<IngredientItemModifierDataProps>& picks, const QString& text);
+
+// The picks of the create sheet: the heading, a search while there are picks, one line editor
+// per listed pick keyed "<ingredientId>-<index>", else the centred "Select ingredient". The
+// editors stay while the same picks are listed, so typing in one is not interrupted.
+class LostGoodsSelectedPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::function<void(const QString& ingredientId)> onRemove;
+    std::function<void(const IngredientItemModifierDataProps&)> onUpdate;
+    std::shared_ptr<TimerScheduler> timers;  // the editors' typing wait; none: Qt timers
+  };
+  // `search` is the sheet's: its text survives the panel being built again.
+  LostGoodsSelectedPanel(Options options, TextController* search, QWidget* parent = nullptr);
+
+  void setPicks(SharedList<IngredientItemModifierDataProps> picks);
+  const std::vector<IngredientItemModifierWidget*>& lines() const { return lines_; }
+  SearchInputWidget* search() const { return search_; }
+  bool showsEmpty() const;
+
+ private:
+  void relist();
+
+  Options options_;
+  TextController* query_;
+  SharedList<IngredientItemModifierDataProps> picks_ =
+      makeSharedList<IngredientItemModifierDataProps>();
+  SearchInputWidget* search_;
+  QWidget* linesBox_;
+  QWidget* empty_;
+  std::vector<IngredientItemModifierWidget*> lines_;
+  QStringList listedKeys_;
 };
 
 struct LostGoodsScreenDeps {
