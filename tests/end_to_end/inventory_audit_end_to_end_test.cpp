@@ -1,6 +1,7 @@
-// The stock-take list against the sample shop: the manager opens "Inventory audit" from the
+// The stock takes against the sample shop: the manager opens "Inventory audit" from the
 // section's sidebar, sees page 1 of the twelve takes with the summary, filters the drafts and
-// deletes one, then filters the completed ones and balances one from its card's pane.
+// deletes one, then filters the completed ones and balances one from its card's pane; opens a
+// take and balances it from its page; and sets up, counts, edits and balances a new take.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,16 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/screens/audit/inventory_audit_detail_screen.h"
+#include "app/presentation/features/inventory/screens/audit/inventory_audit_modify_screen.h"
 #include "app/presentation/features/inventory/screens/audit/inventory_audit_screen.h"
+#include "app/presentation/features/inventory/widgets/audit/audit_quick_add_widget.h"
+#include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_list.h"
+#include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
+#include "app/presentation/features/inventory/widgets/audit/scan_panel.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -303,6 +310,209 @@ TEST_F(InventoryAuditEndToEndTest, AuditDetailWalkStep) {
         return row && row->status == StatusAuditEnum::balance && row->balanced.has_value();
       },
       10000));
+}
+
+TEST_F(InventoryAuditEndToEndTest, TheManagerSetsUpCountsEditsAndBalancesANewTake) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the audit form walk";
+  runAuditWalk("AuditFormWalkStep", {u"CreateInventoryAudit 200"_s, u"UpdateInventoryAudit 200"_s,
+                                     u"GetInventoryAudit 200"_s, u"UpdateBalanceAudit 200"_s});
+}
+
+TEST_F(InventoryAuditEndToEndTest, AuditFormWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the audit form walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, kDongShop);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openFromSideMenu(throttle, QStringLiteral("entryInventory")));
+  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000));
+  for (const QString& name : {u"sidebarToggleButton"_s, u"inventoryMenu_audit"_s}) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
+        << name.toStdString();
+    tap(throttle, w);
+  }
+  InventoryAuditScreen* list = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        list = qobject_cast<InventoryAuditScreen*>(shownWidget(u"inventoryAuditScreen"_s));
+        return list && list->model()->rowCount() == 10;
+      },
+      20000));
+  const auto toastSays = [&](const QString& text) {
+    return QTest::qWaitFor(
+        [&] {
+          for (ToastWidget* toast : ToastHost::of(list)->toasts())
+            if (toast->messageLabel()->fullText() == text) return true;
+          return false;
+        },
+        10000);
+  };
+  const auto waitForForm = [&](QPointer<InventoryAuditModifyScreen>& form) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          form = qobject_cast<InventoryAuditModifyScreen*>(
+              shownWidget(u"inventoryAuditModifyScreen"_s));
+          return !form.isNull();
+        },
+        20000));
+  };
+  // Counts the line of `name` with `typed`, through its editor.
+  const auto countLine = [&](InventoryAuditModifyScreen* form, const QString& name,
+                             const QString& typed) {
+    IngredientItemModifierList* lines = form->lines();
+    int row = -1;
+    for (int r = 0; r < lines->model()->rowCount(); ++r)
+      if (lines->model()->index(r).data().toString() == name) row = r;
+    ASSERT_GE(row, 0) << name.toStdString();
+    throttle.clock->advance(std::chrono::milliseconds(400));
+    QTest::mouseClick(lines->view()->viewport(), Qt::LeftButton, {},
+                      lines->view()->visualRect(lines->model()->index(row)).center());
+    ASSERT_NE(lines->liveEditor(), nullptr);
+    QLineEdit* input = lines->liveEditor()->actualField()->input();
+    input->selectAll();
+    QTest::keyClicks(input, typed);
+  };
+
+  // A new take: the add button, the warehouse, the name.
+  tap(throttle, list->addButton());
+  QPointer<InventoryAuditModifyScreen> form;
+  waitForForm(form);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->offeredWarehouses().empty(); }, 20000));
+  tap(throttle, form->warehouseSelect()->field());
+  SelectOptionBottomContent* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (sheet = form->window()->findChild<SelectOptionBottomContent*>()) &&
+               sheet->isVisible();
+      },
+      5000));
+  const QPointer<SelectOptionBottomContent> open = sheet;
+  QTest::qWait(400);
+  ASSERT_FALSE(open.isNull());
+  int kho = -1;
+  for (int r = 0; r < open->list()->model()->rowCount(); ++r)
+    if (open->list()->model()->index(r, 0).data().toString() == u"Kho Trung Tâm"_s) kho = r;
+  ASSERT_GE(kho, 0) << open->list()->model()->rowCount();
+  QTest::mouseClick(open->list()->viewport(), Qt::LeftButton, {},
+                    open->list()->visualRect(open->list()->model()->index(kho, 0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 5000));
+  AuditQuickAddWidget* quick = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        quick = form->quickAdd();
+        return quick && quick->tileModel() && quick->tileModel()->rowCount() == 14;
+      },
+      20000))
+      << "every stock line of the warehouse, beyond the first ten";
+  QLineEdit* name = form->nameField()->input();
+  name->setFocus();
+  for (QChar c : u"Kiểm kho tháng 3"_s)  // QTest's key table has no key for "ể"
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_FALSE(form->metadataExpanded());
+
+  // A SKU typed into the scan field, then "ca phe" found and tapped.
+  QLineEdit* scan = quick->scanPanel()->field()->input();
+  scan->setFocus();
+  QTest::keyClicks(scan, u"NL-0007"_s);
+  QTest::keyClick(scan, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->lines()->model()->rowCount() == 1; }, 5000));
+  QLineEdit* find = quick->searchField()->input();
+  find->setFocus();
+  QTest::keyClicks(find, u"ca phe"_s);
+  ASSERT_EQ(quick->tileModel()->rowCount(), 2);
+  ASSERT_EQ(quick->tileModel()->index(0).data().toString(), u"Cà phê hạt"_s);
+  throttle.clock->advance(std::chrono::milliseconds(400));
+  QTest::mouseClick(quick->tiles()->viewport(), Qt::LeftButton, {},
+                    quick->tiles()->visualRect(quick->tileModel()->index(0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->lines()->model()->rowCount() == 2; }, 5000));
+  countLine(form, u"Trà đen"_s, u"3"_s);
+  if (HasFatalFailure()) return;
+  countLine(form, u"Cà phê hạt"_s, u"40"_s);
+  if (HasFatalFailure()) return;
+  tap(throttle, form->completedButton());
+  ASSERT_TRUE(toastSays(t().inventory().createSuccessfully()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 10000));
+
+  // The list shows it; its page, then the pen: the stored name is there; one count changes.
+  int row = -1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        row = -1;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+          if (const auto* card =
+                  list->model()->index(r).data(AuditCardRowRole).value<const AuditCardRow*>();
+              card && card->name == u"Kiểm kho tháng 3"_s && card->lineCount == 2)
+            row = r;
+        return row >= 0;
+      },
+      10000));
+  QTest::qWait(450);  // the cards' fade-in
+  list->list()->scrollTo(list->model()->index(row));
+  throttle.clock->advance(std::chrono::milliseconds(400));
+  QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
+                    list->list()->visualRect(list->model()->index(row)).center());
+  InventoryAuditDetailScreen* detail = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        detail =
+            qobject_cast<InventoryAuditDetailScreen*>(shownWidget(u"inventoryAuditDetailScreen"_s));
+        return detail && detail->model()->rowCount() == 2 && detail->pen()->isVisible();
+      },
+      20000));
+  const auto editTake = [&](bool draft, const QString& changeTo) {
+    tap(throttle, detail->pen());
+    QPointer<InventoryAuditModifyScreen> edit;
+    waitForForm(edit);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return edit->lines() && edit->lines()->model()->rowCount() == 2; }, 20000));
+    EXPECT_EQ(edit->nameField()->input()->text(), u"Kiểm kho tháng 3"_s);
+    if (!changeTo.isEmpty()) countLine(edit, u"Trà đen"_s, changeTo);
+    if (HasFatalFailure()) return;
+    tap(throttle, draft ? edit->draftButton() : edit->completedButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.isNull(); }, 10000));
+  };
+  editTake(true, u"5"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(toastSays(t().inventory().updateSuccessfully()));
+  // The page reloads the take: the changed count is stored, the other kept.
+  const auto actualOf = [&](const QString& name) {
+    for (const AuditDetailLineRow& line : *detail->model()->rows())
+      if (line.name == name) return line.actual;
+    return QString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return actualOf(u"Trà đen"_s).startsWith(u"5"_s); }, 10000))
+      << actualOf(u"Trà đen"_s).toStdString();
+  EXPECT_TRUE(actualOf(u"Cà phê hạt"_s).startsWith(u"40"_s))
+      << actualOf(u"Cà phê hạt"_s).toStdString();
+  // A draft cannot be balanced: completed first, then balanced from its page.
+  editTake(false, QString());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !detail->balanceButton()->options().disabled; }, 10000));
+  tap(throttle, detail->balanceButton());
+  QWidget* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (confirm = shownWidget(u"confirmButton"_s)) != nullptr; }, 5000));
+  tap(throttle, confirm);
+  ASSERT_TRUE(toastSays(t().inventory().balanceSuccessfully()));
+  // The warehouse's stock now holds the counted quantities (the reloaded page's panel).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return detail->findChild<ThemedLabel*>(u"auditDetailBadge"_s)->text() ==
+               title(StatusAuditEnum::balance);
+      },
+      10000));
+  for (int r = 0; r < detail->model()->rowCount(); ++r) {
+    const AuditDetailLineRow& line = (*detail->model()->rows())[static_cast<std::size_t>(r)];
+    SCOPED_TRACE(line.name.toStdString());
+    EXPECT_TRUE(line.panel[0].startsWith(line.name == u"Trà đen"_s ? u"5"_s : u"40"_s))
+        << line.panel[0].toStdString();
+  }
 }
 
 }  // namespace

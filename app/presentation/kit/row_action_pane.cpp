@@ -103,8 +103,14 @@ void RowActionPane::build() {
     QWidget::setTabOrder(buttons_[i - 1], buttons_[i]);
 }
 
+void RowActionPane::setRowInsets(int left, int right) {
+  insetLeft_ = left;
+  insetRight_ = right;
+  if (isOpen()) place();
+}
+
 void RowActionPane::place() {
-  const QRect rect = view_->visualRect(index_);
+  const QRect rect = view_->visualRect(index_).adjusted(insetLeft_, 0, -insetRight_, 0);
   const int width = qRound(rect.width() * widthFraction_);
   setGeometry(rect.right() - width + 1, rect.top(), width, rect.height());
 }

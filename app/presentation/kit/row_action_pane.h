@@ -43,6 +43,9 @@ class RowActionPane : public QWidget {
   const std::vector<ButtonContainer*>& buttons() const { return buttons_; }
   // The open row's actions again (their rules changed).
   void refresh();
+  // The part of a row outside the painted card, in pixels: the pane ends at the card's edge and
+  // its width is the fraction of the card's.
+  void setRowInsets(int left, int right);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +59,8 @@ class RowActionPane : public QWidget {
   QAbstractItemView* view_;
   ActionsFor actionsFor_;
   double widthFraction_;
+  int insetLeft_ = 0;
+  int insetRight_ = 0;
   QPersistentModelIndex index_;
   std::vector<ButtonContainer*> buttons_;
   std::vector<RowAction> actions_;

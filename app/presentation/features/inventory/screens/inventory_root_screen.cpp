@@ -1,5 +1,6 @@
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/screens/audit/inventory_audit_detail_screen.h"
+#include "app/presentation/features/inventory/screens/audit/inventory_audit_modify_screen.h"
 #include "app/presentation/features/inventory/screens/audit/inventory_audit_screen.h"
 
 #include <QtCore/QEasingCurve>
@@ -268,6 +269,7 @@ void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
 void registerInventoryRoutes(RouteTable& table) {
   registerAuditListPage(InventoryRoutes::instance());
   registerAuditDetailPage(InventoryRoutes::instance());
+  registerAuditModifyPage(InventoryRoutes::instance());
   registerInventoryIngredientPage(InventoryRoutes::instance());
   registerIngredientStockPage();
   registerInOutPage();

@@ -88,7 +88,8 @@ class RecordingAuditDetail final : public AuditDetailRepository {
   std::map<QString, std::vector<IngredientQuantityModel>> stock;
   std::map<QString, zelmora_test::CoroGate*> stockGates;
   QStringList stockQueries;
-  std::optional<bool> writeAnswer = true;  // none: the write throws
+  std::optional<bool> writeAnswer = true;       // none: the write throws
+  zelmora_test::CoroGate* writeGate = nullptr;  // holds creates and updates while set
   std::vector<RecordedWrite> creates, updates;
   QStringList balances;
 
@@ -110,6 +111,7 @@ class RecordingAuditDetail final : public AuditDetailRepository {
   QCoro::Task<bool> createAudit(std::vector<InventoryAuditItemModel> items, QString name,
                                 StatusAuditEnum status, QString warehouseId) override {
     creates.push_back({{}, std::move(items), std::move(name), status, std::move(warehouseId)});
+    if (writeGate) co_await writeGate->wait();
     co_return answer();
   }
   QCoro::Task<bool> updateAudit(QString id, std::vector<InventoryAuditItemModel> items,
@@ -117,6 +119,7 @@ class RecordingAuditDetail final : public AuditDetailRepository {
                                 QString warehouseId) override {
     updates.push_back(
         {std::move(id), std::move(items), std::move(name), status, std::move(warehouseId)});
+    if (writeGate) co_await writeGate->wait();
     co_return answer();
   }
   QCoro::Task<bool> updateBalanceAudit(QString id) override {

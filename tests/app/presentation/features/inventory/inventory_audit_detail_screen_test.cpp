@@ -146,6 +146,18 @@ struct DetailRig {
     QDir().mkpath(binPath(u"screenshots"_s));
     screen->grab().save(binPath(u"screenshots/"_s + name + u".png"_s));
   }
+  // The page at 1280x800 and at 960x640, then back at the first size.
+  void shootBothSizes(const QString& name) {
+    const QSize was = root->size();
+    for (QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+      root->resize(size);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+      shoot(name + u"_%1x%2"_s.arg(size.width()).arg(size.height()));
+    }
+    root->resize(was);
+    QCoreApplication::processEvents();
+  }
 };
 
 TEST(InventoryAuditDetailScreenTest, ThePenAndBalanceFollowTheStatusAndTheSharedWarehouse) {
@@ -156,14 +168,20 @@ TEST(InventoryAuditDetailScreenTest, ThePenAndBalanceFollowTheStatusAndTheShared
     bool pen, balance;
     std::optional<QString> badge;
     bool balanceDate;
+    const char* picture;
   };
   const std::vector<Case> cases = {
-      {"draft, live warehouse", u"draft"_s, u"w1"_s, true, false, u"Draft"_s, false},
-      {"success, warehouse not listed", u"success"_s, u"w9"_s, false, false, u"Success"_s, false},
-      {"balanced with a date", u"balance"_s, u"w1"_s, false, false, u"Balanced"_s, true},
-      {"success, warehouse deleted", u"success"_s, u"w3"_s, false, false, u"Success"_s, false},
-      {"success, live warehouse", u"success"_s, u"w1"_s, true, true, u"Success"_s, false},
-      {"an unknown status", u"archived"_s, u"w1"_s, false, false, std::nullopt, false},
+      {"draft, live warehouse", u"draft"_s, u"w1"_s, true, false, u"Draft"_s, false, "draft"},
+      {"success, warehouse not listed", u"success"_s, u"w9"_s, false, false, u"Success"_s, false,
+       "success_unlisted_warehouse"},
+      {"balanced with a date", u"balance"_s, u"w1"_s, false, false, u"Balanced"_s, true,
+       "balanced"},
+      {"success, warehouse deleted", u"success"_s, u"w3"_s, false, false, u"Success"_s, false,
+       "success_deleted_warehouse"},
+      {"success, live warehouse", u"success"_s, u"w1"_s, true, true, u"Success"_s, false,
+       "success"},
+      {"an unknown status", u"archived"_s, u"w1"_s, false, false, std::nullopt, false,
+       "unknown_status"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,6 +203,7 @@ TEST(InventoryAuditDetailScreenTest, ThePenAndBalanceFollowTheStatusAndTheShared
     }
     EXPECT_EQ(rig.text("auditDetailName"), u"Kiểm kho tháng 3"_s);
     EXPECT_EQ(rig.text("auditDetailWarehouse"), u"Kho Trung Tâm"_s);
+    rig.shootBothSizes(u"inventory_audit_detail_state_"_s + QString::fromLatin1(c.picture));
     // A disabled "Balance" sends nothing.
     if (!c.balance) {
       rig.tap(rig.screen->balanceButton());
@@ -226,7 +245,7 @@ TEST(InventoryAuditDetailScreenTest, RowsTotalsPanelsAndUnitTitles) {
   QTest::keyClick(lines, Qt::Key_Return);
   EXPECT_TRUE(rig.row(0).expanded);
   EXPECT_GT(lines->visualRect(rig.screen->model()->index(0)).height(), closedHeight);
-  rig.shoot(u"inventory_audit_detail_expanded_1280x800"_s);
+  rig.shootBothSizes(u"inventory_audit_detail_expanded"_s);
   QTest::keyClick(lines, Qt::Key_Space);
   EXPECT_FALSE(rig.row(0).expanded);
   QTest::keyClick(lines, Qt::Key_Down);
@@ -275,7 +294,7 @@ TEST(InventoryAuditDetailScreenTest, BalancingConfirmsReloadsAndTheFormReloadsWh
       EXPECT_EQ(rig.text("auditDetailBadge"), u"Balanced"_s);
       EXPECT_FALSE(rig.screen->pen()->isVisible());
       EXPECT_TRUE(rig.screen->balanceButton()->options().disabled);
-      rig.shoot(u"inventory_audit_detail_balanced_1280x800"_s);
+      rig.shootBothSizes(u"inventory_audit_detail_balanced_now"_s);
     }
   }
 

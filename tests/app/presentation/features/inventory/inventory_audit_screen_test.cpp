@@ -9,10 +9,12 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
 
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/audit/audit_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/audit/inventory_audit_screen.h"
+#include "app/presentation/features/inventory/widgets/audit/inv_audit_item_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
@@ -133,6 +135,11 @@ TEST(InventoryAuditScreenTest, TheSearchWaitsForTheLastKeyAndThePickersFilterPag
   EXPECT_EQ(rig.area(), u"auditEmpty"_s) << "before the first load";
   EXPECT_EQ(rig.screen->findChild<ThemedLabel*>(u"auditEmptyText"_s)->text(), u"No data"_s);
   rig.shoot(u"inventory_audit_empty_1280x800"_s);
+  rig.root->resize(960, 640);
+  QCoreApplication::processEvents();
+  rig.shoot(u"inventory_audit_empty_960x640"_s);
+  rig.root->resize(1280, 800);
+  QCoreApplication::processEvents();
   rig.show();
   ASSERT_EQ(rig.audits->queries.size(), 1u) << "the first page after the first layout";
   EXPECT_EQ(rig.area(), u"auditContent"_s);
@@ -179,6 +186,11 @@ TEST(InventoryAuditScreenTest, AFailureWithNoRowsOffersARetryOfPageOneWithTheFil
   EXPECT_EQ(rig.area(), u"auditError"_s);
   EXPECT_EQ(rig.screen->findChild<ThemedLabel*>(u"auditErrorText"_s)->text(), u"server down"_s);
   rig.shoot(u"inventory_audit_error_1280x800"_s);
+  rig.root->resize(960, 640);
+  QCoreApplication::processEvents();
+  rig.shoot(u"inventory_audit_error_960x640"_s);
+  rig.root->resize(1280, 800);
+  QCoreApplication::processEvents();
   runTask(rig.holder->fetchAudit(
       1, {.warehouseIdFn = [] { return std::optional(u"w2"_s); }}));  // fails too: not stored
   rig.audits->failWith = nullptr;
@@ -350,7 +362,9 @@ TEST(InventoryAuditScreenTest, ThePaneOpensByDragOrKeyAndADisabledActionDoesNoth
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second.center() - QPoint(120, 0));
   ASSERT_TRUE(pane->isOpen());
   EXPECT_EQ(pane->row().row(), 1);
-  EXPECT_NEAR(pane->width(), second.width() * 0.38, 1);
+  // 38 % of the card, which is painted 16 units inside its row, and ending at its edge.
+  EXPECT_NEAR(pane->width(), (second.width() - 32) * 0.38, 1);
+  EXPECT_EQ(pane->geometry().right(), second.right() - 16);
   EXPECT_TRUE(rig.opened.empty());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(pane->isOpen());
@@ -404,6 +418,33 @@ TEST(InventoryAuditScreenTest, ThePaneOpensByDragOrKeyAndADisabledActionDoesNoth
   rig.tap(rig.screen->addButton());
   EXPECT_EQ(rig.opened.back().name, InventoryRouteName::auditModify);
   EXPECT_FALSE(std::any_cast<InventoryAuditModifyArgs>(rig.opened.back().arguments).id);
+
+  rig.root->resize(960, 640);
+  QCoreApplication::processEvents();
+  pane->openAt(rig.screen->model()->index(1));
+  ASSERT_TRUE(pane->isOpen());
+  EXPECT_EQ(pane->geometry().right(), list->visualRect(rig.screen->model()->index(1)).right() - 16);
+  rig.shoot(u"inventory_audit_pane_960x640"_s);
+}
+
+TEST(InventoryAuditScreenTest, TheLineCountChipInBothLanguages) {
+  struct Case {
+    int lines;
+    const char* english;
+    const char* vietnamese;
+  };
+  const std::vector<Case> cases = {{0, "0 ingredient", "0 thành phần"},
+                                   {1, "1 ingredient", "1 thành phần"},
+                                   {5, "5 ingredients", "5 thành phần"}};
+  for (const char* locale : {"en", "vi"}) {
+    runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(locale)));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(locale);
+      EXPECT_EQ(cutAuditChipText(t().inventory().numberIngredients({.n = c.lines})),
+                QString::fromUtf8(QByteArrayView(locale) == "en" ? c.english : c.vietnamese));
+    }
+  }
+  runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
 }
 
 TEST(InventoryAuditScreenTest, TabWalksSearchPickersAddListAndPagination) {

@@ -171,6 +171,8 @@ InventoryAuditScreen::InventoryAuditScreen(InventoryAuditScreenDeps deps, QWidge
         return actions;
       },
       0.38);
+  // The cards are painted 16 units inside their rows.
+  pane_->setRowInsets(qRound(16_w), qRound(16_w));
   contentColumn->addWidget(list_, 1);
   pagination_ = new PaginationWidget(
       PaginationParams{}, [this](int page) { run(deps_.audits->loadPage(page), u"audit page"_s); },
@@ -412,6 +414,7 @@ void InventoryAuditScreen::resizeEvent(QResizeEvent* event) {
   fab_->adjustSize();
   fab_->move(width() - fab_->width() - margin, height() - fab_->height() - margin - qRound(56_w));
   fab_->raise();
+  pane_->setRowInsets(qRound(16_w), qRound(16_w));
 }
 
 bool InventoryAuditScreen::eventFilter(QObject* watched, QEvent* event) {

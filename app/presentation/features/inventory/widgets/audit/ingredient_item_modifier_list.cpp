@@ -137,6 +137,9 @@ IngredientItemModifierList::IngredientItemModifierList(IngredientItemModifierLis
   view_->setObjectName(u"countedLinesView"_s);
   view_->setFrameShape(QFrame::NoFrame);
   view_->setUniformItemSizes(true);
+  // Rows take the view's width, also after it narrows.
+  view_->setResizeMode(QListView::Adjust);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view_->setSelectionMode(QAbstractItemView::NoSelection);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
