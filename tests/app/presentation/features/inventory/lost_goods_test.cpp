@@ -17,12 +17,15 @@
 #include "app/presentation/features/inventory/blocs/lost_goods/lost_goods_cubit.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/lost_goods/inventory_lost_goods_screen.h"
+#include "app/presentation/features/inventory/widgets/audit/audit_quick_add_widget.h"
 #include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
+#include "app/presentation/features/inventory/widgets/audit/scan_panel.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/pull_to_refresh.h"
@@ -821,7 +824,7 @@ TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {
       payment_test::WidgetRig::tabWalk(rig.screen->filters()->search()->field()->input(), 3);
   EXPECT_EQ(walk.mid(0, 3),
             (QStringList{u"lostGoodsSearch"_s, u"lostGoodsWarehouseField"_s, u"lostGoodsList"_s}));
-  EXPECT_FALSE(rig.screen->addButton()->isVisible()) << "until the create sheet lands";
+  EXPECT_TRUE(rig.screen->addButton()->isVisible());
 
   // Down to the deleted warehouse's report, Left: the pane with an inert make-up.
   list->setFocus();
@@ -852,6 +855,251 @@ TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+}
+
+// ---- create sheet -------------------------------------------------------------------------------
+
+IngredientQuantityModel lostStock(const QString& id, const QString& name) {
+  IngredientQuantityModel line = stockOf(id);
+  line.ingredient->name = name;
+  line.ingredient->sku = u"SKU-"_s + id;
+  line.ingredient->recipeMeasures = std::vector<IngredientRecipeMeasureDetailModel>{
+      {.measureUnitCode = u"kg"_s, .ratio = 1, .measureUnit = UnitModel{.name = u"Kilogram"_s}},
+      {.measureUnitCode = u"g"_s, .ratio = 1000, .measureUnit = UnitModel{.name = u"Gram"_s}}};
+  return line;
+}
+
+struct CreateSheetRig : LostScreenRig {
+  explicit CreateSheetRig(QSize size = QSize(1280, 800)) : LostScreenRig(size) {
+    data.stores->warehouses.push_back(
+        {.id = u"w3"_s, .name = u"Kho cũ"_s, .deletedAt = DateTime::parse("2026-01-01T00:00:00Z")});
+    data.detail->stock[u"w1"_s] = {lostStock(u"A"_s, u"Sữa Tươi"_s),
+                                   lostStock(u"B"_s, u"Đường cát"_s),
+                                   lostStock(u"C"_s, u"Bột mì"_s)};
+    data.detail->stock[u"w2"_s] = {lostStock(u"D"_s, u"Trà xanh"_s)};
+    show();
+  }
+  CreateLostGoodsRequestSheet* open() {
+    // A closing sheet stays a child until it is deleted: wait for it to go first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet<CreateLostGoodsRequestSheet>(); }, 3000));
+    tap(screen->addButton());
+    CreateLostGoodsRequestSheet* found = nullptr;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return found = sheet<CreateLostGoodsRequestSheet>(); }, 3000));
+    settle();
+    return found;
+  }
+  void choose(CreateLostGoodsRequestSheet* s, const QString& id) {
+    runTask(s->onWarehouseChanged(id));
+    settle();
+  }
+  void typeQuantity(IngredientItemModifierWidget* line, const QString& typed) {
+    QLineEdit* input = line->actualField()->input();
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClicks(input, typed);
+    timers->advance(400ms);
+    settle();
+  }
+  // Texts of the sheet's frame below the contrast bar; the page behind its barrier is dimmed
+  // on purpose.
+  QStringList sheetLowContrast(CreateLostGoodsRequestSheet* s) const {
+    QWidget* frame = s;
+    while (frame && !qobject_cast<BaseBottomSheet*>(frame)) frame = frame->parentWidget();
+    EXPECT_NE(frame, nullptr);
+    return frame ? payment_test::lowContrastTexts(static_cast<BaseBottomSheet*>(frame)->box())
+                 : QStringList{u"(no sheet)"_s};
+  }
+  QStringList pickIds() const {
+    QStringList ids;
+    for (const auto& p : *data.holder->state().selectedIngredientQuantities) ids << p.ingredientId;
+    return ids;
+  }
+};
+
+TEST(LostGoodsCreateSheetTest, AWarehouseShowsItsStockAndPicksComeFromScanOrTile) {
+  CreateSheetRig rig;
+  ASSERT_TRUE(rig.screen->addButton()->isVisible());
+  CreateLostGoodsRequestSheet* sheet = rig.open();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->noWarehouse()->isVisible());
+  EXPECT_FALSE(sheet->panes()->isVisible()) << "only \"Select warehouse\" without a warehouse";
+  EXPECT_EQ(static_cast<QLabel*>(sheet->noWarehouse())->text(), u"Select warehouse"_s);
+  EXPECT_EQ(sheet->offeredWarehouseIds(), (std::vector<QString>{u"w1"_s, u"w2"_s}))
+      << "the deleted one is not offered";
+  EXPECT_EQ(rig.sheetLowContrast(sheet), QStringList());
+  rig.shoot(u"lost_goods_create_empty_1280x800"_s);
+  rig.root->resize(960, 640);
+  rig.shoot(u"lost_goods_create_empty_960x640"_s);
+  rig.root->resize(1280, 800);
+
+  // The warehouse through its select; the overlay while its stock loads, the picks emptied.
+  rig.data.holder->addSelectedIngredientQuantity(stockOf(u"stale"_s));
+  CoroGate gate;
+  rig.data.detail->stockGates[u"w1"_s] = &gate;
+  sheet->warehouseSelect()->open();
+  SelectOptionBottomContent* options = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return options = rig.sheet<SelectOptionBottomContent>(); }, 3000));
+  EXPECT_EQ(options->model()->rowCount(), 2);
+  options->choose(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.hasWaiters(); }, 3000));
+  EXPECT_TRUE(sheet->loaderVisible());
+  gate.open();
+  rig.settle();
+  EXPECT_FALSE(sheet->loaderVisible());
+  EXPECT_EQ(sheet->warehouseId(), u"w1"_s);
+  EXPECT_TRUE(sheet->panes()->isVisible());
+  EXPECT_FALSE(sheet->noWarehouse()->isVisible());
+  EXPECT_EQ(sheet->quickAdd()->tileModel()->rowCount(), 3);
+  EXPECT_TRUE(rig.pickIds().isEmpty());
+
+  // A SKU typed with Return, then a tile tapped: both on the right.
+  QLineEdit* scan = sheet->quickAdd()->scanPanel()->field()->input();
+  scan->setFocus();
+  QTest::keyClicks(scan, u"SKU-A"_s);
+  QTest::keyClick(scan, Qt::Key_Return);
+  rig.settle();
+  EXPECT_EQ(rig.pickIds(), QStringList{u"A"_s});
+  QListView* tiles = sheet->quickAdd()->tiles();
+  rig.tapAt(tiles->viewport(), tiles->visualRect(tiles->model()->index(1, 0)).center());
+  EXPECT_EQ(rig.pickIds(), (QStringList{u"A"_s, u"B"_s}));
+  ASSERT_EQ(sheet->selectedPanel()->lines().size(), 2u);
+
+  // The panel's search in any case; nothing matching: "Select ingredient", the search kept.
+  QLineEdit* find = sheet->selectedPanel()->search()->field()->input();
+  const auto typeFind = [&](const QString& text) {
+    find->setFocus();
+    find->selectAll();
+    QTest::keyClick(find, Qt::Key_Backspace);
+    for (QChar c : text)  // QTest's key table has no key for "Đ"
+      QTest::sendKeyEvent(QTest::Click, find, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    rig.settle();
+  };
+  typeFind(u"ĐƯỜNG"_s);
+  ASSERT_EQ(sheet->selectedPanel()->lines().size(), 1u);
+  EXPECT_EQ(sheet->selectedPanel()->lines()[0]->data().ingredientId, u"B"_s);
+  typeFind(u"zz"_s);
+  EXPECT_TRUE(sheet->selectedPanel()->showsEmpty());
+  EXPECT_TRUE(sheet->selectedPanel()->search()->isVisible());
+  typeFind(QString());
+  ASSERT_EQ(sheet->selectedPanel()->lines().size(), 2u);
+
+  // One quantity left empty: refused, nothing sent.
+  rig.typeQuantity(sheet->selectedPanel()->lines()[0], u"2"_s);
+  rig.tap(sheet->completeButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toastText().isEmpty(); }, 3000));
+  EXPECT_EQ(rig.toastText(), u"Please fill in all required fields"_s);
+  EXPECT_EQ(rig.toastTitle(), u"Error"_s);
+  EXPECT_TRUE(rig.data.lost->created.empty());
+  rig.timers->advance(10s);  // the toast gone from over the sheet
+  QTest::qWait(400);
+
+  // The keyboard: warehouse, the quick-add panel, each line's unit, quantity and remove, the
+  // panel's search, "Completed".
+  AuditQuickAddWidget* quick = sheet->quickAdd();
+  std::vector<QWidget*> expected = {sheet->warehouseSelect()->field(),
+                                    quick->scanPanel()->field()->input(),
+                                    quick->scanPanel()->cameraButton()};
+  for (QWidget* w :
+       {static_cast<QWidget*>(quick->scanPanel()->listButton()),
+        static_cast<QWidget*>(quick->searchToggle()), static_cast<QWidget*>(quick->arrowToggle())})
+    if (w && w->isVisible()) expected.push_back(w);
+  expected.push_back(quick->searchField()->input());
+  expected.push_back(quick->tiles());
+  for (IngredientItemModifierWidget* line : sheet->selectedPanel()->lines()) {
+    if (line->unitSelect()) expected.push_back(line->unitSelect()->field());
+    expected.push_back(line->actualField()->input());
+    expected.push_back(line->removeButton());
+  }
+  expected.push_back(sheet->selectedPanel()->search()->field()->input());
+  expected.push_back(sheet->completeButton());
+  sheet->warehouseSelect()->field()->setFocus(Qt::TabFocusReason);
+  std::vector<QWidget*> walked{QApplication::focusWidget()};
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(rig.sheetLowContrast(sheet), QStringList());
+  rig.shoot(u"lost_goods_create_two_picks_1280x800"_s);
+  rig.root->resize(960, 640);
+  rig.shoot(u"lost_goods_create_two_picks_960x640"_s);
+
+  // Another warehouse empties the picks; none clears them and hides the panes.
+  rig.choose(sheet, u"w2"_s);
+  EXPECT_TRUE(rig.pickIds().isEmpty());
+  EXPECT_EQ(sheet->quickAdd()->tileModel()->rowCount(), 1);
+  rig.data.holder->addSelectedIngredientQuantity(lostStock(u"D"_s, u"Trà xanh"_s));
+  runTask(sheet->onWarehouseChanged(std::nullopt));
+  EXPECT_TRUE(rig.pickIds().isEmpty());
+  EXPECT_FALSE(sheet->panes()->isVisible());
+
+  // Escape closes; the next opening starts without picks or warehouse.
+  rig.choose(sheet, u"w1"_s);
+  sheet->quickAdd()->onSkuScanned(u"SKU-C"_s);
+  ASSERT_EQ(rig.pickIds(), QStringList{u"C"_s});
+  QPointer<CreateLostGoodsRequestSheet> closing(sheet);
+  sheet->completeButton()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closing; }, 3000));
+  EXPECT_TRUE(rig.pickIds().isEmpty());
+  sheet = rig.open();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(sheet->warehouseId());
+  EXPECT_TRUE(sheet->selectedPanel()->lines().empty());
+}
+
+TEST(LostGoodsCreateSheetTest, CompletedReportsEachPickOnceAndKeepsOnlyTheRefused) {
+  CreateSheetRig rig;
+  CreateLostGoodsRequestSheet* sheet = rig.open();
+  ASSERT_NE(sheet, nullptr);
+  rig.choose(sheet, u"w1"_s);
+  sheet->quickAdd()->onSkuScanned(u"SKU-A"_s);
+  sheet->quickAdd()->onSkuScanned(u"SKU-B"_s);
+  rig.settle();
+  ASSERT_EQ(sheet->selectedPanel()->lines().size(), 2u);
+  // The first in grams: sent with the gram measure's ratio.
+  ASSERT_TRUE(sheet->selectedPanel()->lines()[0]->onChangeMeasureUnit(u"g"_s));
+  rig.settle();
+  rig.typeQuantity(sheet->selectedPanel()->lines()[0], u"250"_s);
+  rig.typeQuantity(sheet->selectedPanel()->lines()[1], u"1.5"_s);
+  rig.data.lost->refuse = {u"B"_s};
+  const std::size_t loads = rig.data.lost->queries.size();
+
+  sheet->completeButton()->setFocus();
+  QTest::keyClick(sheet->completeButton(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.toastText().isEmpty(); }, 3000));
+  EXPECT_EQ(rig.toastText(), u"Create failed"_s);
+  EXPECT_EQ(rig.toastTitle(), u"Error"_s);
+  ASSERT_EQ(rig.data.lost->created.size(), 2u);
+  const LostReportModel& grams = rig.data.lost->created[0];
+  EXPECT_EQ(grams.ingredientId, u"A"_s);
+  EXPECT_EQ(grams.measureUnitCode, u"g"_s);
+  EXPECT_EQ(grams.ratio, 1000);
+  EXPECT_EQ(grams.qtyLost, 250);
+  EXPECT_EQ(grams.warehouseId, u"w1"_s);
+  EXPECT_EQ(grams.status, u"lost"_s);
+  EXPECT_EQ(rig.data.lost->created[1].ratio, 1);
+  EXPECT_EQ(rig.sheet<CreateLostGoodsRequestSheet>(), sheet) << "the sheet stays open";
+  ASSERT_EQ(sheet->selectedPanel()->lines().size(), 1u);
+  EXPECT_EQ(sheet->selectedPanel()->lines()[0]->data().ingredientId, u"B"_s);
+  EXPECT_EQ(sheet->selectedPanel()->lines()[0]->actualField()->input()->text(), u"1.5"_s);
+  EXPECT_EQ(rig.data.lost->queries.size(), loads) << "no reload yet";
+
+  rig.data.lost->refuse.clear();
+  rig.timers->advance(10s);  // the refusal's toast gone
+  QTest::qWait(400);
+  QPointer<CreateLostGoodsRequestSheet> closing(sheet);
+  rig.tap(sheet->completeButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.toastText() == u"Create successfully"_s; }, 3000))
+      << rig.toastText().toStdString();
+  EXPECT_EQ(rig.toastTitle(), u"Success"_s);
+  ASSERT_EQ(rig.data.lost->created.size(), 3u);
+  EXPECT_EQ(rig.data.lost->created[2].ingredientId, u"B"_s) << "only the refused one again";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closing; }, 3000));
+  ASSERT_EQ(rig.data.lost->queries.size(), loads + 1) << "page 1 again";
+  EXPECT_EQ(rig.data.lost->queries.back().start, 0);
 }
 
 }  // namespace lost_goods_test

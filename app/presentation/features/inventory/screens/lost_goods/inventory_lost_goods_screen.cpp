@@ -6,10 +6,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
 #include "app/common/bloc/timer_scheduler.h"
@@ -21,7 +23,9 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/lost_goods/lost_goods_cubit.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/widgets/audit/audit_quick_add_widget.h"
 #include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
+#include "app/presentation/features/inventory/widgets/audit/scan_panel.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
@@ -399,6 +403,206 @@ QCoro::Task<> EditLostGoodsRequestSheet::submit() {
   ToastContainer::showSuccess(context ? context : this, tr.updateSuccessfully(), tr.success());
 }
 
+// ---- create sheet -------------------------------------------------------------------------------
+
+CreateLostGoodsRequestSheet::CreateLostGoodsRequestSheet(const LostGoodsScreenDeps& deps,
+                                                         std::function<void()> onCreated,
+                                                         QWidget* parent)
+    : ScreenBase(parent), deps_(deps), onCreated_(std::move(onCreated)) {
+  setObjectName(u"createLostGoodsSheet"_s);
+  setMaximumHeight(qRound(Scale::sh(0.78)));
+  const auto& tr = t().inventory();
+  auto* column = new QVBoxLayout(this);
+  const int pad = lostPx(16);
+  column->setContentsMargins(pad, lostPx(8), pad, pad);
+  column->setSpacing(lostPx(12));
+  warehouseSlot_ = new QWidget;
+  auto* slot = new QHBoxLayout(warehouseSlot_);
+  slot->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(warehouseSlot_);
+
+  noWarehouse_ = new ThemedLabel(tr.selectWarehouse(), TextRole::bodyMedium,
+                                 QColor::fromRgba(AppColors::secondaryText));
+  noWarehouse_->setObjectName(u"createLostNoWarehouse"_s);
+  static_cast<QLabel*>(noWarehouse_)->setAlignment(Qt::AlignCenter);
+  noWarehouse_->setMinimumHeight(lostPx(160));
+  column->addWidget(noWarehouse_, 1);
+
+  panes_ = new QWidget;
+  panes_->setObjectName(u"createLostPanes"_s);
+  auto* row = new QHBoxLayout(panes_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(lostPx(16));
+  const LostGoodsState& state = deps_.holder->state();
+  quickAdd_ = new AuditQuickAddWidget(
+      {.ingredientQuantities = state.ingredientQuantities,
+       .onSelectIngredient = [this](const QString& id) { selectIngredient(id); },
+       .onRemoveIngredient =
+           [this](const QString& id) { deps_.holder->removeSelectedIngredientQuantity(id); },
+       .frameSource = deps_.frameSource});
+  row->addWidget(quickAdd_, 1);
+  selected_ = new LostGoodsSelectedPanel(
+      {.onRemove =
+           [this](const QString& id) { deps_.holder->removeSelectedIngredientQuantity(id); },
+       .onUpdate =
+           [this](const IngredientItemModifierDataProps& pick) {
+             deps_.holder->updateSelectedIngredientQuantity(pick);
+           },
+       .timers = deps_.timers},
+      &search_);
+  // Many picks scroll inside their pane; the sheet keeps its height.
+  auto* scroller = new QScrollArea;
+  scroller->setObjectName(u"createLostSelectedScroll"_s);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setFocusPolicy(Qt::NoFocus);
+  scroller->setWidget(selected_);
+  row->addWidget(scroller, 1);
+  column->addWidget(panes_, 1);
+
+  ButtonOptions wide;
+  wide.height = 48;
+  complete_ = new ButtonContainer(
+      t().common().completed(), [this] { run(onCreate(), u"CreateLostGoods.create"_s); }, wide);
+  complete_->setObjectName(u"createLostComplete"_s);
+  column->addWidget(complete_);
+
+  rebuildWarehouseSelect();
+  bindSlice(
+      this, *deps_.holder, [](const LostGoodsState& s) { return s.warehouses; },
+      [this](const auto&) { rebuildWarehouseSelect(); });
+  bindState(this, *deps_.holder, [this](const LostGoodsState& s) { render(s); });
+}
+
+std::vector<QString> CreateLostGoodsRequestSheet::offeredWarehouseIds() const {
+  std::vector<QString> ids;
+  if (const auto& all = deps_.holder->state().warehouses)
+    for (const WarehouseModel& w : **all)
+      if (!w.deletedAt) ids.push_back(w.id.value_or(QString()));
+  return ids;
+}
+
+void CreateLostGoodsRequestSheet::rebuildWarehouseSelect() {
+  const bool focused = warehouse_ && warehouse_->isAncestorOf(QApplication::focusWidget());
+  // The old select may be the caller: it goes at the next turn of the loop.
+  if (warehouse_) {
+    warehouse_->hide();
+    warehouse_->setParent(nullptr);
+    warehouse_->deleteLater();
+  }
+  SelectBottomSheetOptions options;
+  options.hintText = t().inventory().selectWarehouse();
+  if (const auto& all = deps_.holder->state().warehouses)
+    for (const WarehouseModel& w : **all)
+      if (!w.deletedAt)
+        options.options.push_back({w.name.value_or(QString()), w.id.value_or(QString())});
+  if (warehouseId_) options.value = *warehouseId_;
+  options.showSearch = true;
+  options.searchHint = t().inventory().search();
+  options.clearable = true;
+  options.height = 48;
+  options.onChanged = [this](const QVariant& value) {
+    std::optional<QString> id;
+    if (value.isValid()) id = value.toString();
+    run(onWarehouseChanged(std::move(id)), u"CreateLostGoods.warehouse"_s);
+  };
+  warehouse_ = new SelectBottomSheetWidget(std::move(options));
+  warehouse_->setObjectName(u"createLostWarehouse"_s);
+  warehouse_->field()->setObjectName(u"createLostWarehouseField"_s);
+  warehouseSlot_->layout()->addWidget(warehouse_);
+  if (focused) warehouse_->field()->setFocus(Qt::OtherFocusReason);
+  chainTabOrder();
+}
+
+QWidget* CreateLostGoodsRequestSheet::firstFocus() {
+  return warehouse_->field();
+}
+
+void CreateLostGoodsRequestSheet::render(const LostGoodsState& state) {
+  const bool chosen = warehouseId_.has_value();
+  noWarehouse_->setVisible(!chosen);
+  panes_->setVisible(chosen);
+  QSet<QString> ids;
+  for (const auto& pick : *state.selectedIngredientQuantities) ids.insert(pick.ingredientId);
+  quickAdd_->update(state.ingredientQuantities, std::move(ids));
+  selected_->setPicks(state.selectedIngredientQuantities);
+  chainTabOrder();
+}
+
+void CreateLostGoodsRequestSheet::chainTabOrder() {
+  if (!warehouse_ || !selected_) return;
+  QWidget* last = warehouse_->field();
+  const auto next = [&last](QWidget* w) {
+    if (!w) return;
+    setTabOrder(last, w);
+    last = w;
+  };
+  next(quickAdd_->scanPanel()->field()->input());
+  next(quickAdd_->scanPanel()->cameraButton());
+  next(quickAdd_->scanPanel()->listButton());
+  if (quickAdd_->searchToggle()) next(quickAdd_->searchToggle());
+  if (quickAdd_->arrowToggle()) next(quickAdd_->arrowToggle());
+  if (quickAdd_->searchField()) next(quickAdd_->searchField()->input());
+  next(quickAdd_->tiles());
+  for (IngredientItemModifierWidget* line : selected_->lines()) {
+    next(line->unitSelect() ? line->unitSelect()->field() : nullptr);
+    next(line->actualField()->input());
+    next(line->removeButton());
+  }
+  next(selected_->search()->field()->input());
+  next(complete_);
+}
+
+void CreateLostGoodsRequestSheet::selectIngredient(const QString& id) {
+  // The first stock line of the material is the one picked.
+  for (const IngredientQuantityModel& line : *deps_.holder->state().ingredientQuantities) {
+    if (line.ingredientId.value_or(QString()) != id) continue;
+    deps_.holder->addSelectedIngredientQuantity(line);
+    return;
+  }
+}
+
+QCoro::Task<> CreateLostGoodsRequestSheet::onWarehouseChanged(std::optional<QString> warehouseId) {
+  QPointer<CreateLostGoodsRequestSheet> self(this);
+  auto holder = deps_.holder;
+  warehouseId_ = warehouseId;
+  // The select shows what was chosen only once made again.
+  rebuildWarehouseSelect();
+  if (!warehouseId) {
+    holder->clearSelectedIngredientQuantities();
+    render(holder->state());
+    co_return;
+  }
+  render(holder->state());
+  showLoading();
+  co_await holder->getIngredientQuantityByWarehouseId(*warehouseId);
+  if (!self) co_return;
+  hideLoading();
+}
+
+QCoro::Task<> CreateLostGoodsRequestSheet::onCreate() {
+  QPointer<CreateLostGoodsRequestSheet> self(this);
+  const auto& tr = t().inventory();
+  auto holder = deps_.holder;
+  showLoading();
+  const LostReportsOutcome outcome = co_await holder->createLostReports(warehouseId_);
+  if (!self) co_return;
+  hideLoading();
+  if (outcome == LostReportsOutcome::invalid) {
+    ToastContainer::showError(this, tr.pleaseFillInAllRequiredFields(), tr.error());
+    co_return;
+  }
+  if (outcome == LostReportsOutcome::failed) {
+    ToastContainer::showError(this, tr.createFailed(), tr.error());
+    co_return;
+  }
+  QWidget* context = parentWidget();
+  if (Navigator* nav = Navigator::of(this)) nav->pop(true);
+  if (onCreated_) onCreated_();
+  ToastContainer::showSuccess(context ? context : this, tr.createSuccessfully(), tr.success());
+}
+
 // ---- selected panel -----------------------------------------------------------------------------
 
 std::vector<IngredientItemModifierDataProps> listedLostPicks(
@@ -547,10 +751,10 @@ InventoryLostGoodsScreen::InventoryLostGoodsScreen(LostGoodsScreenDeps deps, QWi
   plus.width = plus.height = 24;
   plus.tint = color(AppColors::surface);
   add_ = new ButtonContainer(
-      new SvgIcon(u"assets/icons/ic_add.svg"_s, plus), [] {}, round, nullptr, this);
+      new SvgIcon(u"assets/icons/ic_add.svg"_s, plus),
+      [this] { run(addNewItem(), u"LostGoods.add"_s); }, round, nullptr, this);
   add_->setObjectName(u"lostGoodsAdd"_s);
-  // The create sheet comes with the reporting of lost goods.
-  add_->hide();
+  add_->setAccessibleName(t().inventory().menuLostGoods());
 
   // The end of the list in view asks for the next page.
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -666,6 +870,24 @@ QCoro::Task<> InventoryLostGoodsScreen::balanceItem(LostReportModel report) {
   });
   auto shown = BaseBottomSheet::show<bool>(this, sheet, options);
   co_await std::move(shown);
+}
+
+QCoro::Task<> InventoryLostGoodsScreen::addNewItem() {
+  QPointer<InventoryLostGoodsScreen> self(this);
+  SheetOptions options;
+  options.title = t().inventory().menuLostGoods();
+  BoxConstraints limits = BaseBottomSheet::constraintsFor({});
+  limits.minHeight = 0;
+  limits.maxHeight = Scale::sh(0.86);
+  options.boxConstraints = limits;
+  auto holder = deps_.holder;
+  auto* sheet = new CreateLostGoodsRequestSheet(deps_, [self] {
+    if (self) unawaited(self->deps_.holder->fetchLostReports(1));
+  });
+  auto shown = BaseBottomSheet::show<bool>(this, sheet, options);
+  co_await std::move(shown);
+  // However it closed, the next opening starts without picks.
+  if (!holder->isClosed()) holder->clearSelectedIngredientQuantities();
 }
 
 bool InventoryLostGoodsScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,8 @@
 
 // Lost goods on "/lostGoods": the name search and warehouse filter, the painted reports (pull
 // down to refresh, the next page when the end comes into view), the movement behind a report
-// in a sheet, and the make-up of a report from its row's pane. The route gives it a new
+// in a sheet, the make-up of a report from its row's pane, and new reports of lost materials
+// from the add button. The route gives it a new
 // LostGoodsCubit, closed with it; its sheets share it.
 
 #include <QCoro/QCoroTask>
@@ -10,8 +11,10 @@
 #include <QtWidgets/QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/basekit/text_controller.h"
 #include "app/common/bloc/shared_list.h"
@@ -25,6 +28,8 @@ class QListView;
 
 namespace zelmora {
 
+class AuditQuickAddWidget;
+class BarcodeFrameSource;
 class ButtonContainer;
 class IngredientItemModifierWidget;
 class LoadMoreFooter;
@@ -179,6 +184,54 @@ class LostGoodsSelectedPanel : public QWidget {
 struct LostGoodsScreenDeps {
   std::shared_ptr<LostGoodsCubit> holder;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  // The scanner sheet's frames; none: the camera.
+  std::function<std::unique_ptr<BarcodeFrameSource>()> frameSource;
+};
+
+// New lost reports: the warehouse, then its stock picked by scan or search on the left and the
+// picks with their quantities on the right; "Completed" reports each pick. The picks live in
+// the holder; the search text and the chosen warehouse are the sheet's own.
+class CreateLostGoodsRequestSheet : public ScreenBase {
+  Q_OBJECT
+
+ public:
+  // `onCreated` reloads the list after every pick was reported.
+  CreateLostGoodsRequestSheet(const LostGoodsScreenDeps& deps, std::function<void()> onCreated,
+                              QWidget* parent = nullptr);
+
+  SelectBottomSheetWidget* warehouseSelect() const { return warehouse_; }
+  QWidget* noWarehouse() const { return noWarehouse_; }
+  QWidget* panes() const { return panes_; }
+  AuditQuickAddWidget* quickAdd() const { return quickAdd_; }
+  LostGoodsSelectedPanel* selectedPanel() const { return selected_; }
+  ButtonContainer* completeButton() const { return complete_; }
+  const std::optional<QString>& warehouseId() const { return warehouseId_; }
+  // The warehouses the select offers: those not deleted.
+  std::vector<QString> offeredWarehouseIds() const;
+
+  QCoro::Task<> onWarehouseChanged(std::optional<QString> warehouseId);
+  QCoro::Task<> onCreate();
+
+ protected:
+  QWidget* firstFocus() override;
+
+ private:
+  void rebuildWarehouseSelect();
+  void render(const LostGoodsState& state);
+  void chainTabOrder();
+  void selectIngredient(const QString& id);
+
+  LostGoodsScreenDeps deps_;
+  std::function<void()> onCreated_;
+  TextController search_;
+  std::optional<QString> warehouseId_;
+  QWidget* warehouseSlot_ = nullptr;
+  SelectBottomSheetWidget* warehouse_ = nullptr;
+  QWidget* noWarehouse_ = nullptr;
+  QWidget* panes_ = nullptr;
+  AuditQuickAddWidget* quickAdd_ = nullptr;
+  LostGoodsSelectedPanel* selected_ = nullptr;
+  ButtonContainer* complete_ = nullptr;
 };
 
 class InventoryLostGoodsScreen : public ScreenBase {
@@ -200,6 +253,8 @@ class InventoryLostGoodsScreen : public ScreenBase {
   void onLoading();
   QCoro::Task<> onViewItem(QString id);
   QCoro::Task<> balanceItem(LostReportModel report);
+  // The create sheet; the picks are cleared however it closes.
+  QCoro::Task<> addNewItem();
 
  protected:
   QWidget* firstFocus() override;
