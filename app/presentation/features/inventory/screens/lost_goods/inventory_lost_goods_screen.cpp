@@ -796,6 +796,7 @@ void InventoryLostGoodsScreen::resizeEvent(QResizeEvent* event) {
 
 void InventoryLostGoodsScreen::placeAddButton() {
   const int gap = lostPx(24);
+  add_->adjustSize();  // a free child: its own size, not the default one
   add_->move(width() - add_->width() - gap, height() - add_->height() - gap);
   add_->raise();
 }
