@@ -2,6 +2,9 @@
 // sidebar, reads ten reports newest first, scrolls the rest in, narrows by a name typed without
 // diacritics and by a warehouse, reads a report's movement, and makes up part of a report kept
 // in grams: the list then shows what is left and the warehouse holds that part more, in kg.
+// Then the manager reports losses from the add button: one material scanned, one found by name,
+// one loss in kg and one in g, and the shop's stock lower by both; then a loss above the stock
+// refused while the other of the two is reported once.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,9 @@
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/screens/lost_goods/inventory_lost_goods_screen.h"
+#include "app/presentation/features/inventory/widgets/audit/audit_quick_add_widget.h"
+#include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
+#include "app/presentation/features/inventory/widgets/audit/scan_panel.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
@@ -36,6 +42,46 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 class LostGoodsEndToEndTest : public ::testing::Test {};
+
+// From the drawer: the inventory, its sidebar, "Lost Goods".
+zelmora::InventoryLostGoodsScreen* openLostGoods(zelmora_test::ScopedThrottleClock& throttle) {
+  using namespace zelmora;
+  for (const QString& name : {u"drawerMenuButton"_s, u"entryInventory"_s, u"sidebarToggleButton"_s,
+                              u"inventoryMenu_lostGoods"_s}) {
+    QWidget* w = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 20000))
+        << name.toStdString();
+    if (!w) return nullptr;
+    tap(throttle, w);
+  }
+  InventoryLostGoodsScreen* screen = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        Navigator* nav = InventoryRootScreen::navigator();
+        return nav && nav->top() &&
+               (screen = qobject_cast<InventoryLostGoodsScreen*>(nav->top()->widget()));
+      },
+      10000));
+  return screen;
+}
+
+// The option labelled (or valued) `wanted` of the option sheet that opens now.
+bool chooseOption(QWidget* window, const QString& wanted, bool byValue = false) {
+  using namespace zelmora;
+  SelectOptionBottomContent* options = nullptr;
+  if (!QTest::qWaitFor([&] { return options = window->findChild<SelectOptionBottomContent*>(); },
+                       5000))
+    return false;
+  QPointer<SelectOptionBottomContent> open(options);
+  for (int i = 0; i < options->model()->rowCount(); ++i) {
+    const SelectOption& option = (*options->model()->rows())[static_cast<std::size_t>(i)].option;
+    if ((byValue ? option.value.toString() : option.label) != wanted) continue;
+    options->choose(i);
+    // Gone before the next sheet is looked for.
+    return QTest::qWaitFor([&] { return open.isNull(); }, 5000);
+  }
+  return false;
+}
 
 TEST_F(LostGoodsEndToEndTest, TheManagerReadsNarrowsAndMakesUpLostGoods) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the lost goods walk";
@@ -60,30 +106,8 @@ TEST_F(LostGoodsEndToEndTest, LostGoodsWalkStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInManager(program, throttle, kDongShop);
   if (HasFatalFailure()) return;
-  const auto tapShownNamed = [&](const QString& name) {
-    QWidget* w = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
-        << name.toStdString();
-    tap(throttle, w);
-  };
-  tapShownNamed(u"drawerMenuButton"_s);
-  if (HasFatalFailure()) return;
-  tapShownNamed(u"entryInventory"_s);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000));
-  tapShownNamed(u"sidebarToggleButton"_s);
-  if (HasFatalFailure()) return;
-  tapShownNamed(u"inventoryMenu_lostGoods"_s);
-  if (HasFatalFailure()) return;
-
-  InventoryLostGoodsScreen* screen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        Navigator* nav = InventoryRootScreen::navigator();
-        return nav && nav->top() &&
-               (screen = qobject_cast<InventoryLostGoodsScreen*>(nav->top()->widget()));
-      },
-      10000));
+  InventoryLostGoodsScreen* screen = openLostGoods(throttle);
+  ASSERT_NE(screen, nullptr);
   const auto rows = [&] { return screen->model()->rows(); };
   const auto count = [&] { return screen->model()->rowCount(); };
   ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 10; }, 10000)) << count();
@@ -207,6 +231,171 @@ TEST_F(LostGoodsEndToEndTest, LostGoodsWalkStep) {
       10000))
       << (rows()->empty() ? -1 : rows()->front().qtyLost.value_or(-1));
   EXPECT_NEAR(stockOfCoffee(), before + 0.1, 1e-9) << "100 g back, counted in kg";
+}
+
+TEST_F(LostGoodsEndToEndTest, TheManagerReportsLostMaterials) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the lost report walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "LostGoodsEndToEndTest", "ReportLostWalkStep"))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return inventoryCalls(shop.output()).count(u"CreateLostReport 200"_s) >= 3; }, 5000))
+      << inventoryCalls(shop.output()).join(u", "_s).toStdString();
+}
+
+TEST_F(LostGoodsEndToEndTest, ReportLostWalkStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the lost report walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 800));
+  ASSERT_TRUE(program.started());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, kDongShop);
+  if (HasFatalFailure()) return;
+  InventoryLostGoodsScreen* screen = openLostGoods(throttle);
+  ASSERT_NE(screen, nullptr);
+  const auto rows = [&] { return screen->model()->rows(); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 10; }, 10000));
+
+  auto repository = ServiceLocator::instance().get<AuditDetailRepository>();
+  const auto stockOf = [&](const QString& id) {
+    const auto all =
+        zelmora_test::runTask(repository->getIngredientQuantityByWarehouseId(u"hcm-warehouse-1"_s));
+    for (const auto& row : all)
+      if (row.ingredientId == id) return row.inStockQty.value_or(0);
+    return -1.0;
+  };
+  const QString blackTea = u"hcm-material-7"_s, cocoa = u"hcm-material-10"_s,
+                greenTea = u"hcm-material-8"_s, coconut = u"hcm-material-29"_s;
+  const double blackTeaBefore = stockOf(blackTea), cocoaBefore = stockOf(cocoa),
+               greenTeaBefore = stockOf(greenTea), coconutBefore = stockOf(coconut);
+  ASSERT_GE(blackTeaBefore, 1);
+  ASSERT_GE(cocoaBefore, 1);
+  ASSERT_GE(greenTeaBefore, 1);
+  ASSERT_LT(coconutBefore, 5);
+
+  QPointer<CreateLostGoodsRequestSheet> sheet;
+  const auto openSheet = [&] {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !screen->window()->findChild<CreateLostGoodsRequestSheet*>(); }, 10000));
+    ASSERT_TRUE(screen->addButton()->isVisible());
+    tap(throttle, screen->addButton());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet = screen->window()->findChild<CreateLostGoodsRequestSheet*>(); },
+        10000));
+    QTest::qWait(300);
+    EXPECT_TRUE(sheet->selectedPanel()->lines().empty()) << "each opening starts empty";
+    tap(throttle, sheet->warehouseSelect()->field());
+    ASSERT_TRUE(chooseOption(screen->window(), u"Kho Trung Tâm"_s));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !sheet->loaderVisible() && sheet->quickAdd()->tileModel()->rowCount() == 14; },
+        20000))
+        << "every stock line of the warehouse";
+  };
+  const auto pickByName = [&](const QString& typed, const QString& name) {
+    AuditQuickAddWidget* quick = sheet->quickAdd();
+    QLineEdit* find = quick->searchField()->input();
+    find->setFocus();
+    find->selectAll();
+    QTest::keyClicks(find, typed);
+    int row = -1;
+    for (int r = 0; r < quick->tileModel()->rowCount(); ++r)
+      if (quick->tileModel()->index(r).data().toString() == name) row = r;
+    ASSERT_GE(row, 0) << name.toStdString();
+    throttle.clock->advance(std::chrono::milliseconds(400));
+    QTest::mouseClick(quick->tiles()->viewport(), Qt::LeftButton, {},
+                      quick->tiles()->visualRect(quick->tileModel()->index(row)).center());
+  };
+  const auto lineOf = [&](const QString& id) -> IngredientItemModifierWidget* {
+    for (IngredientItemModifierWidget* line : sheet->selectedPanel()->lines())
+      if (line->data().ingredientId == id) return line;
+    return nullptr;
+  };
+  const auto enter = [&](const QString& id, const QString& typed) {
+    IngredientItemModifierWidget* line = lineOf(id);
+    ASSERT_NE(line, nullptr);
+    QLineEdit* input = line->actualField()->input();
+    input->setFocus();
+    QTest::keyClicks(input, typed);
+    QTest::keyClick(input, Qt::Key_Tab);  // leaving the field applies it at once
+  };
+  const auto complete = [&](const QString& toast) {
+    sheet->completeButton()->setFocus();
+    QTest::keyClick(sheet->completeButton(), Qt::Key_Return);
+    QStringList toasts;
+    ASSERT_TRUE(waitForToast(screen, toast, toasts)) << toasts.join(u", "_s).toStdString();
+  };
+
+  // Black tea scanned by a reader (keys in a burst, then Return), cocoa found by name.
+  openSheet();
+  if (HasFatalFailure()) return;
+  sheet->quickAdd()->scanPanel()->field()->input()->setFocus();
+  QTest::keyClicks(sheet->quickAdd()->scanPanel()->field()->input(), u"NL-0007"_s);
+  QTest::keyClick(sheet->quickAdd()->scanPanel()->field()->input(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(blackTea) != nullptr; }, 5000));
+  pickByName(u"bot cacao"_s, u"Bột cacao"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(cocoa) != nullptr; }, 5000));
+  // Cocoa counted in grams through its unit select.
+  tap(throttle, lineOf(cocoa)->unitSelect()->field());
+  ASSERT_TRUE(chooseOption(screen->window(), u"g"_s, true));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return lineOf(cocoa)->data().measureUnitCode == u"g"_s; }, 5000));
+  enter(blackTea, u"0.5"_s);
+  if (HasFatalFailure()) return;
+  enter(cocoa, u"250"_s);
+  if (HasFatalFailure()) return;
+  complete(t().inventory().createSuccessfully());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (rows()->size() < 2) return false;
+        const QStringList firstTwo{(*rows())[0].ingredientId.value_or(QString()),
+                                   (*rows())[1].ingredientId.value_or(QString())};
+        return firstTwo.contains(blackTea) && firstTwo.contains(cocoa);
+      },
+      10000))
+      << "the two new reports first";
+  for (std::size_t i = 0; i < 2; ++i) {
+    const LostReportModel& r = (*rows())[i];
+    if (r.ingredientId == cocoa) {
+      EXPECT_EQ(r.qtyLost, 250);
+      EXPECT_EQ(r.measureUnitCode, u"g"_s);
+    } else {
+      EXPECT_EQ(r.qtyLost, 0.5);
+      EXPECT_EQ(r.measureUnitCode, u"kg"_s);
+    }
+  }
+  EXPECT_NEAR(stockOf(blackTea), blackTeaBefore - 0.5, 1e-9);
+  EXPECT_NEAR(stockOf(cocoa), cocoaBefore - 0.25, 1e-9) << "250 g counted in kg";
+
+  // Green tea within its stock, coconut jelly above it: the first reported once, the sheet
+  // holding only the refused one with its quantity.
+  openSheet();
+  if (HasFatalFailure()) return;
+  pickByName(u"tra xanh"_s, u"Trà xanh"_s);
+  if (HasFatalFailure()) return;
+  pickByName(u"thach dua"_s, u"Thạch dừa"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(greenTea) && lineOf(coconut); }, 5000));
+  enter(greenTea, u"1"_s);
+  if (HasFatalFailure()) return;
+  enter(coconut, u"5"_s);
+  if (HasFatalFailure()) return;
+  complete(t().inventory().createFailed());
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(sheet.isNull()) << "the sheet stays open";
+  ASSERT_EQ(sheet->selectedPanel()->lines().size(), 1u);
+  EXPECT_EQ(sheet->selectedPanel()->lines()[0]->data().ingredientId, coconut);
+  EXPECT_EQ(sheet->selectedPanel()->lines()[0]->data().actualQty, 5);
+  EXPECT_NEAR(stockOf(greenTea), greenTeaBefore - 1, 1e-9) << "reported once";
+  EXPECT_NEAR(stockOf(coconut), coconutBefore, 1e-9);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 10000));
 }
 
 }  // namespace
