@@ -1,7 +1,8 @@
 // Lost goods: the holder over recording repositories (paging, stored filters, the picks, the
 // stale page), then the "/lostGoods" screen: the debounced search and the warehouse picker, the
 // pages on scrolling, the row texts, the movement sheet, the make-up sheet with its checks and
-// ratio, the row pane, the keyboard, the contrast and pictures.
+// ratio, the row pane, the keyboard, the contrast and pictures; and the create sheet over the
+// real quick-add panel and count line editors: warehouse, picks, "Completed" and its retry.
 #include <gtest/gtest.h>
 
 #include <QtTest/QAbstractItemModelTester>
