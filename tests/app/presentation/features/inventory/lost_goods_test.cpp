@@ -826,6 +826,7 @@ TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {
   EXPECT_EQ(walk.mid(0, 3),
             (QStringList{u"lostGoodsSearch"_s, u"lostGoodsWarehouseField"_s, u"lostGoodsList"_s}));
   EXPECT_TRUE(rig.screen->addButton()->isVisible());
+  EXPECT_EQ(rig.screen->addButton()->width(), rig.screen->addButton()->height()) << "round";
 
   // Down to the deleted warehouse's report, Left: the pane with an inert make-up.
   list->setFocus();
