@@ -11,6 +11,7 @@
 #include "app/presentation/theme/print_status_colors.h"
 #include "app/presentation/theme/request_status_colors.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/stock_move_colors.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,6 +75,12 @@ double contrastRatio(QRgb a, QRgb b) {
   const double lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+namespace {
+QRgb moveTint(StockMoveColors::Look look, int percent) {
+  return StockMoveColors::tintOverWhite(look.hue, percent);
+}
+}  // namespace
 
 const std::vector<ContrastPair>& Theme::contrastPairs() {
   using namespace AppColors;
@@ -153,6 +160,37 @@ const std::vector<ContrastPair>& Theme::contrastPairs() {
       {"customer today icon", CrmColors::kpiToday.drawn, CrmColors::kpiToday.background, true},
       {"customer birthday icon", CrmColors::kpiBirthday.drawn, CrmColors::kpiBirthday.background,
        true},
+      {"movement import on its tile", StockMoveColors::importKind.text,
+       moveTint(StockMoveColors::importKind, 12)},
+      {"movement import on a card", StockMoveColors::importKind.text, surface},
+      {"movement export on its tile", StockMoveColors::exportKind.text,
+       moveTint(StockMoveColors::exportKind, 12)},
+      {"movement export on a card", StockMoveColors::exportKind.text, surface},
+      {"movement transfer on its tile", StockMoveColors::warehouseKind.text,
+       moveTint(StockMoveColors::warehouseKind, 12)},
+      {"movement transfer on a card", StockMoveColors::warehouseKind.text, surface},
+      {"movement destruction on its tile", StockMoveColors::destructionKind.text,
+       moveTint(StockMoveColors::destructionKind, 12)},
+      {"movement destruction on a card", StockMoveColors::destructionKind.text, surface},
+      {"movement lost on its tile", StockMoveColors::lostKind.text,
+       moveTint(StockMoveColors::lostKind, 12)},
+      {"movement lost on a card", StockMoveColors::lostKind.text, surface},
+      {"movement balance on its tile", StockMoveColors::balanceKind.text,
+       moveTint(StockMoveColors::balanceKind, 12)},
+      {"movement balance on a card", StockMoveColors::balanceKind.text, surface},
+      {"movement unknown on its tile", StockMoveColors::unknownKind.text,
+       moveTint(StockMoveColors::unknownKind, 12)},
+      {"movement unknown on a card", StockMoveColors::unknownKind.text, surface},
+      {"movement quantity", StockMoveColors::quantityMetric.text, surface},
+      {"movement unit cost", StockMoveColors::unitCostMetric.text, surface},
+      {"movement total", StockMoveColors::totalMetric.text, surface},
+      {"movement date", StockMoveColors::dateText, surface},
+      {"movement legend", StockMoveColors::legendText, StockMoveColors::page},
+      {"movement text on the page", text, StockMoveColors::page},
+      {"movement receive action", StockMoveColors::receiveAction.text,
+       moveTint(StockMoveColors::receiveAction, 8)},
+      {"movement return action", StockMoveColors::returnAction.text,
+       moveTint(StockMoveColors::returnAction, 8)},
   };
   return pairs;
 }

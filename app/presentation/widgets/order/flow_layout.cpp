@@ -6,7 +6,8 @@
 
 namespace zelmora {
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing)
+    : QLayout(parent), gap_(spacing), lineGap_(spacing) {
   setContentsMargins(0, 0, 0, 0);
 }
 
@@ -73,6 +74,12 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 void FlowLayout::setGap(int gap) {
   gap_ = gap;
+  lineGap_ = gap;
+  invalidate();
+}
+
+void FlowLayout::setLineGap(int gap) {
+  lineGap_ = gap;
   invalidate();
 }
 
@@ -90,7 +97,7 @@ int FlowLayout::place(const QRect& rect, bool apply) const {
     size.setWidth(std::min(size.width(), std::max(area.width(), 1)));
     if (x > area.x() && x + size.width() > area.right() + 1) {
       x = area.x();
-      y += lineHeight + gap_;
+      y += lineHeight + lineGap_;
       lineHeight = 0;
     }
     if (apply) item->setGeometry(QRect(QPoint(x, y), size));

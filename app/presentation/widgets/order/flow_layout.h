@@ -1,6 +1,7 @@
 #pragma once
 
-// Items placed left to right, wrapping to further lines; `spacing` apart in both directions.
+// Items placed left to right, wrapping to further lines; `spacing` apart in both directions
+// unless the lines are given a gap of their own.
 // The height follows the width (the option and linked-product texts of order lines).
 
 #include <QtWidgets/QLayout>
@@ -25,13 +26,15 @@ class FlowLayout : public QLayout {
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
 
-  void setGap(int gap);
+  void setGap(int gap);  // across and between lines
+  void setLineGap(int gap);
 
  private:
   int place(const QRect& rect, bool apply) const;
 
   std::vector<QLayoutItem*> items_;
   int gap_;
+  int lineGap_;
 };
 
 }  // namespace zelmora

@@ -22,12 +22,14 @@
 #include "app/presentation/features/inventory/blocs/ingredient_detail/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/ingredient_stock/ingredient_stock_cubit.h"
 #include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/blocs/lost_goods/lost_goods_cubit.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/blocs/unit_detail/unit_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/vendor_detail/vendor_detail_cubit.h"
 #include "app/presentation/features/inventory/blocs/warehouse_detail/warehouse_detail_cubit.h"
+#include "app/presentation/features/inventory/blocs/warning_stock/warning_stock_cubit.h"
 
 namespace zelmora {
 
@@ -114,6 +116,12 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per opening of the movements page, closed with it.
   locator_.registerFactory<InvInOutBloc>(
       [this] { return std::make_shared<InvInOutBloc>(locator_.get<InvInOutRepository>()); });
+  // A fresh one per opening of the lost goods page, shared by its sheets, closed with it.
+  locator_.registerFactory<LostGoodsCubit>([this] {
+    return std::make_shared<LostGoodsCubit>(locator_.get<AuditDetailRepository>(),
+                                            locator_.get<InventoryRepository>(),
+                                            locator_.get<LostGoodsRepository>());
+  });
   // A fresh one per material form, closed with its sheet.
   locator_.registerFactory<IngredientDetailCubit>([this] {
     return std::make_shared<IngredientDetailCubit>(locator_.get<IngredientRepository>());
@@ -147,6 +155,9 @@ QCoro::Task<> InventoryDI::provideBlocs() {
                                                      locator_.get<InvReportRepository>(),
                                                      locator_.get<RequestInboundRepository>());
   });
+  // A fresh one per opening of the warning stock report, closed with it.
+  locator_.registerFactory<WarningStockCubit>(
+      [this] { return std::make_shared<WarningStockCubit>(locator_.get<InvReportRepository>()); });
   // A fresh one per vendor form and per delete.
   locator_.registerFactory<VendorDetailCubit>(
       [this] { return std::make_shared<VendorDetailCubit>(locator_.get<VendorRepository>()); });

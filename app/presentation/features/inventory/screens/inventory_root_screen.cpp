@@ -20,9 +20,12 @@
 #include "app/presentation/features/inventory/screens/dashboard/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient/inventory_ingredient_screen.h"
 #include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
+#include "app/presentation/features/inventory/screens/lost_goods/inventory_lost_goods_screen.h"
+#include "app/presentation/features/inventory/screens/managements/transactions/inv_transaction_screen.h"
 #include "app/presentation/features/inventory/screens/unit/inventory_unit_screen.h"
 #include "app/presentation/features/inventory/screens/vendor/inventory_vendor_screen.h"
 #include "app/presentation/features/inventory/screens/warehouse/inventory_warehouse_screen.h"
+#include "app/presentation/features/inventory/screens/warning_stock/warning_stock_screen.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/loaders.h"
@@ -273,6 +276,9 @@ void registerInventoryRoutes(RouteTable& table) {
   registerInventoryIngredientPage(InventoryRoutes::instance());
   registerIngredientStockPage();
   registerInventoryDashboardPage();
+  registerInOutPage();
+  registerLostGoodsPage();
+  registerWarningStockPage();
   registerInventoryUnitPage(InventoryRoutes::instance());
   registerInventoryVendorPage(InventoryRoutes::instance());
   registerInventoryWarehousePage(InventoryRoutes::instance());

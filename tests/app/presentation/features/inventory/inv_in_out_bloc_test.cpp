@@ -12,6 +12,7 @@
 
 #include "app/data/repositories/inventory/movement_repositories.h"
 #include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
+#include "tests/app/presentation/features/inventory/in_out_fakes.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
@@ -92,57 +93,8 @@ TEST(InvInOutFilter, CopyWithKeepsAndCopyWithNullableClears) {
   EXPECT_EQ(InvInOutFilter{}.copyWithNullable({}), InvInOutFilter{});
 }
 
-struct InOutCall {
-  std::optional<std::vector<QString>> dateRange;
-  std::optional<QString> fromId;
-  std::optional<QString> ingredientName;
-  int limit = 0;
-  QString sort;
-  int start = 0;
-  std::optional<QString> toId;
-  std::optional<QString> transactionCode;
-  std::optional<TransactionTypeEnum> transactionType;
-};
-
-// Answers each call from a queue: items named after the call's start, a failure, or held by a
-// gate.
-class GatedInOutRepository final : public InvInOutRepository {
- public:
-  struct Answer {
-    int count = 1;
-    int total = 30;
-    bool fail = false;
-    std::shared_ptr<zelmora_test::CoroGate> gate;
-  };
-
-  QCoro::Task<InvInOutResult> getTransactions(
-      std::optional<std::vector<QString>> dateRange, std::optional<QString> fromId,
-      std::optional<QString> ingredientName, int limit, QString sort, int start,
-      std::optional<QString> toId, std::optional<QString> transactionCode,
-      std::optional<TransactionTypeEnum> transactionType) override {
-    calls.push_back({dateRange, fromId, ingredientName, limit, sort, start, toId, transactionCode,
-                     transactionType});
-    Answer answer;
-    if (!answers.empty()) {
-      answer = answers.front();
-      answers.pop_front();
-    }
-    if (answer.gate) co_await answer.gate->wait();
-    if (answer.fail) throw std::runtime_error("GraphQL error");
-    InvInOutResult result;
-    for (int i = 0; i < answer.count; ++i) {
-      InOutTransactionItemModel item;
-      item.transactionId = u"t-%1"_s.arg(start + i);
-      result.items.push_back(item);
-    }
-    result.total = answer.total;
-    result.hasReachedMax = start + answer.count >= answer.total;
-    co_return result;
-  }
-
-  std::vector<InOutCall> calls;
-  std::deque<Answer> answers;
-};
+using in_out_test::GatedInOutRepository;
+using in_out_test::InOutCall;
 
 class InvInOutBlocTest : public ::testing::Test {
  protected:
