@@ -46,6 +46,12 @@ struct DashScreenRig : payment_test::WidgetRig {
       });
     holder = std::make_shared<ShownDashboard>(std::make_shared<dash_test::DashMaterials>(), reports,
                                               requests);
+    // "Import / Transfer" opens the request editor, whose page takes its holder from here.
+    if (!ServiceLocator::instance().isRegistered<RequestInboundEditBloc>())
+      ServiceLocator::instance().registerFactory<RequestInboundEditBloc>([] {
+        static const auto none = std::make_shared<zelmora_test::FakeRequestRepository>();
+        return std::make_shared<RequestInboundEditBloc>(none);
+      });
     screen = mount(new InventoryDashboardScreen(holder));
     QCoreApplication::processEvents();
   }
@@ -186,8 +192,17 @@ TEST(InventoryDashboardScreen, WarehouseBarsScaleScrollAndShare) {
   s.warehouseStockTotals.clear();
   for (int i = 0; i < 12; ++i)
     s.warehouseStockTotals.push_back({u"wh-%1"_s.arg(i), u"Kho %1"_s.arg(i), 1, 0});
+  const QString longName = u"Kho nguyên liệu tầng hai phía sau nhà hàng chính <b>cũ</b>"_s;
+  s.warehouseStockTotals[0].name = longName;
   rig.show(s);
   ASSERT_EQ(rig.screen->warehouseSlots().size(), 12u);
+  const auto names = rig.named<ElidedLabel>(rig.screen->warehouseSection(), u"warehouseName"_s);
+  ASSERT_EQ(names.size(), 12u);
+  EXPECT_EQ(names[0]->fullText(), longName);
+  EXPECT_EQ(names[0]->textFormat(), Qt::PlainText);
+  EXPECT_EQ(names[0]->text().count(u'\n'), 1) << names[0]->text().toStdString();
+  EXPECT_TRUE(names[0]->text().endsWith(u"\u2026"_s)) << "cut after two lines";
+  EXPECT_EQ(names[1]->text(), u"Kho 1"_s) << "a short name stays whole";
   EXPECT_EQ(rig.screen->warehouseSlots()[0]->width(), Scale::px(Scale::w(100)));
   EXPECT_GT(rig.screen->warehouseScroll()->horizontalScrollBar()->maximum(), 0)
       << "twelve on a narrow page scroll sideways";
@@ -288,6 +303,27 @@ TEST(InventoryDashboardScreen, AlertsTopTenAndRequests) {
   EXPECT_EQ(rows[1]->findChild<ElidedLabel*>(u"counterparty"_s)->fullText(), u"\u2190 Vendor An"_s);
   EXPECT_TRUE(rowTexts(1, u"amount"_s).isEmpty()) << "no amount, no AMOUNT";
   EXPECT_EQ(rowTexts(1, u"items"_s), QStringList{u"ITEMS 3"_s});
+
+  // STATUS and AMOUNT are dark chips with light text; ITEMS is a light one.
+  const struct {
+    int row;
+    QString chip;
+    QRgb face, ink;
+  } chips[] = {
+      {0, u"status"_s, AppColors::text, AppColors::surface},
+      {0, u"amount"_s, AppColors::text, AppColors::surface},
+      {1, u"status"_s, AppColors::text, AppColors::surface},
+      {1, u"items"_s, AppColors::disabled, AppColors::text},
+  };
+  for (const auto& c : chips) {
+    SCOPED_TRACE(c.chip.toStdString());
+    auto* chip = rows[c.row]->findChild<ThemedLabel*>(c.chip);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->grab().toImage().pixel(3, chip->height() / 2), c.face);
+    EXPECT_EQ(chip->palette().color(QPalette::WindowText).rgba(), c.ink);
+  }
+  EXPECT_EQ(rowTexts(0, u"status"_s), QStringList{u"STATUS APPROVED"_s});
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
 }
 
 TEST(InventoryDashboardScreen, PeriodsRoutesKeyboardAndViews) {
@@ -393,6 +429,44 @@ TEST(InventoryDashboardScreen, PicturesOfTheDashboard) {
       rig.settle();
       EXPECT_TRUE(rig.screen->compactTopBar()) << "below 620 units";
       rig.screenshot(u"inventory_dashboard_compact_top_bar.png"_s);
+      // In a window of each size, with the scale following it, the page narrower than 620
+      // units (beside a wide pane) takes the compact bar; at the window's width, one row.
+      auto* live = rig.screen->findChild<QWidget*>(u"live"_s);
+      const auto top = [&](QWidget* w) { return w->mapTo(rig.screen, QPoint()).y(); };
+      for (const QSize window : {QSize(1280, 800), QSize(960, 640)}) {
+        const QString size = u"%1x%2"_s.arg(window.width()).arg(window.height());
+        SCOPED_TRACE(size.toStdString());
+        Scale::instance().setWindowSize(window);
+        rig.root->resize(window);
+        rig.screen->setMaximumWidth(window.width() * 45 / 100);
+        rig.settle();
+        EXPECT_TRUE(rig.screen->compactTopBar());
+        QWidget* first = rig.screen->segment(DashboardPeriod::last7Days);
+        EXPECT_GE(top(first), top(live) + live->height()) << "the controls below the title";
+        EXPECT_LT(first->mapTo(rig.screen, QPoint()).x(), rig.screen->width() / 4)
+            << "aligned left";
+        const QRect restock(rig.screen->restockButton()->mapTo(rig.screen, QPoint()),
+                            rig.screen->restockButton()->size());
+        EXPECT_TRUE(rig.screen->rect().contains(restock)) << "nothing cut off";
+        // The sections below keep their widths and scroll sideways; the bar itself fits.
+        EXPECT_EQ(payment_test::lowContrastTexts(live->parentWidget()->parentWidget()),
+                  QStringList());
+        // A scale change keeps the chip's face and the button's orange text.
+        EXPECT_EQ(live->grab().toImage().pixel(3, live->height() / 2),
+                  dashboard_colors::tint(dashboard_colors::green));
+        EXPECT_EQ(
+            rig.screen->restockButton()->label()->palette().color(QPalette::WindowText).rgba(),
+            dashboard_colors::accentText);
+        rig.screenshot(u"inventory_dashboard_compact_top_bar_%1.png"_s.arg(size));
+        rig.screen->setMaximumWidth(QWIDGETSIZE_MAX);
+        rig.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_FALSE(rig.screen->compactTopBar());
+        EXPECT_LT(std::abs(top(first) + first->height() / 2 - top(live) - live->height() / 2),
+                  live->height())
+            << "one row";
+      }
+      Scale::instance().setWindowSize(Scale::kDesignSize);
       InventoryDashboardState loading;
       loading.isLoading = true;
       rig.root->resize(1280, 800);

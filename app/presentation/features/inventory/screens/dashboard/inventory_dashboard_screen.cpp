@@ -29,6 +29,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/order/flow_layout.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -202,9 +203,15 @@ QString dashHex(QRgb c) {
 // A label on a face of its own; the text colour is kept in the style sheet, which would
 // otherwise replace it.
 void dashFace(ThemedLabel* label, QRgb text, QRgb face, int radius, const QString& padding) {
+  const QString sheet = u"color: %1; background: %2; border-radius: %3px; padding: %4;"_s.arg(
+      dashHex(text), dashHex(face), QString::number(radius), padding);
   label->setTextColor(QColor::fromRgb(text));
-  label->setStyleSheet(u"color: %1; background: %2; border-radius: %3px; padding: %4;"_s.arg(
-      dashHex(text), dashHex(face), QString::number(radius), padding));
+  label->setStyleSheet(sheet);
+  label->setProperty("dashFace", sheet);
+  if (label->property("dashFaceFollows").toBool()) return;
+  label->setProperty("dashFaceFollows", true);
+  // A scale change restyles the label bare: its face goes back on after that.
+  followScale(label, [label] { label->setStyleSheet(label->property("dashFace").toString()); });
 }
 
 // A small chip: text in `text` on the tint of `hue`.
@@ -376,7 +383,8 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
   titleLine->addWidget(dashChip(tr.invDashboardLive(), dc::green, dc::greenText, u"live"_s));
   titleLine->addStretch(1);
   controls_ = new QWidget;
-  auto* controlLine = new QHBoxLayout(controls_);
+  // The picker and the restock report wrap on a narrow page.
+  auto* controlLine = new FlowLayout(controls_, dashPx(8));
   controlLine->setContentsMargins(0, 0, 0, 0);
   auto* picker = new DashboardFace(AppColors::disabled);
   auto* pickerLine = new QHBoxLayout(picker);
@@ -405,7 +413,12 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
                                                               .radius = 8},
                                   .padding = QMargins(dashPx(12), 0, dashPx(12), 0)});
   restock_->setObjectName(u"restockReport"_s);
-  if (restock_->label()) restock_->label()->setTextColor(color(dc::accentText));
+  // The button whitens its label on a scale change; this one keeps its orange.
+  const auto restockInk = [this] {
+    if (restock_->label()) restock_->label()->setTextColor(color(dc::accentText));
+  };
+  restockInk();
+  followScale(restock_, restockInk);
   controlLine->addWidget(restock_);
   auto* topLine = new QGridLayout(topBar_);
   topLine->setContentsMargins(0, 0, 0, 0);
@@ -692,10 +705,10 @@ void InventoryDashboardScreen::renderWarehouses(const InventoryDashboardState& s
     bar->setMinimumHeight(dashPx(60));
     bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     column->addWidget(bar, 1, Qt::AlignHCenter);
-    auto* name = dashLabel(w.name, TextRole::labelSmall, AppColors::text);
+    // Outside text: at most two lines, the second cut with an ellipsis.
+    auto* name = new ElidedLabel(w.name, TextRole::labelSmall, 2);
+    name->setObjectName(u"warehouseName"_s);
     name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2);
     column->addWidget(name);
     auto* slot = new ButtonContainer(
         body, [this] { open(InventoryRouteName::warehouses); },
@@ -830,19 +843,32 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
         new ElidedLabel((out ? u"\u2192 "_s : u"\u2190 "_s) + party, TextRole::bodySmall);
     counterparty->setObjectName(u"counterparty"_s);
     who->addWidget(counterparty);
+    // The detail chips wrap below the code when the entry is narrow.
+    auto* details = new QWidget;
+    details->setObjectName(u"transactionMeta"_s);
+    auto* flow = new FlowLayout(details, dashPx(6));
+    flow->setContentsMargins(0, dashPx(2), 0, 0);
+    who->addWidget(details);
     line->addLayout(who, 1);
     line->addWidget(
         dashChip(r.transactionType ? inventory::title(*r.transactionType).toUpper() : u"UNK"_s, hue,
-                 text, u"typeChip"_s));
-    const auto meta = [&](const QString& caption, const QString& value, const QString& name) {
-      line->addWidget(dashChip(caption + u" "_s + value, AppColors::text, AppColors::text, name));
+                 text, u"typeChip"_s),
+        0, Qt::AlignTop);
+    const auto meta = [&](const QString& caption, const QString& value, const QString& name,
+                          bool dark) {
+      auto* chip = dashLabel(caption + u" "_s + value, TextRole::labelSmall, AppColors::text, name);
+      if (dark)
+        dashFace(chip, AppColors::surface, AppColors::text, dashPx(8), u"2px 8px"_s);
+      else
+        dashFace(chip, AppColors::text, AppColors::disabled, dashPx(8), u"2px 8px"_s);
+      flow->addWidget(chip);
     };
     meta(tr.invDashboardTableStatus(), r.status ? inventory::title(*r.status).toUpper() : u"-"_s,
-         u"status"_s);
+         u"status"_s, true);
     if (r.totalAmount)
-      meta(tr.invDashboardTableAmount(), formatCurrency(*r.totalAmount), u"amount"_s);
+      meta(tr.invDashboardTableAmount(), formatCurrency(*r.totalAmount), u"amount"_s, true);
     if (r.ingredients && !r.ingredients->empty())
-      meta(u"ITEMS"_s, QString::number(r.ingredients->size()), u"items"_s);
+      meta(u"ITEMS"_s, QString::number(r.ingredients->size()), u"items"_s, false);
     list->addWidget(entry);
   }
 }
