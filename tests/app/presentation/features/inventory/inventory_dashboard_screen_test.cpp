@@ -46,12 +46,6 @@ struct DashScreenRig : payment_test::WidgetRig {
       });
     holder = std::make_shared<ShownDashboard>(std::make_shared<dash_test::DashMaterials>(), reports,
                                               requests);
-    // "Import / Transfer" opens the request editor, whose page takes its holder from here.
-    if (!ServiceLocator::instance().isRegistered<RequestInboundEditBloc>())
-      ServiceLocator::instance().registerFactory<RequestInboundEditBloc>([] {
-        static const auto none = std::make_shared<zelmora_test::FakeRequestRepository>();
-        return std::make_shared<RequestInboundEditBloc>(none);
-      });
     screen = mount(new InventoryDashboardScreen(holder));
     QCoreApplication::processEvents();
   }
