@@ -459,6 +459,25 @@ TEST_F(InboundScreenTest, KeysWalkTheHeaderTheRowsAndThePaneAndTextsReadAt4_5To1
   EXPECT_EQ(list->paneShown(), halfway);
   rig.timers->advance(150ms);
   EXPECT_EQ(list->paneShown(), 1.0);
+  // Closing slides it out the same way; opened again meanwhile it comes back from there.
+  list->closePane();
+  EXPECT_EQ(list->openRow(), -1);
+  EXPECT_EQ(list->closingRow(), 0);
+  rig.timers->advance(100ms);
+  const double leaving = list->paneShown();
+  EXPECT_GT(leaving, 0.0);
+  EXPECT_LT(leaving, 1.0);
+  rig.timers->advance(150ms);
+  EXPECT_EQ(list->closingRow(), -1);
+  list->openPane(0);
+  rig.timers->advance(250ms);
+  list->closePane();
+  rig.timers->advance(100ms);
+  list->openPane(0);
+  EXPECT_EQ(list->closingRow(), -1);
+  EXPECT_EQ(list->paneShown(), leaving);
+  rig.timers->advance(250ms);
+  EXPECT_EQ(list->paneShown(), 1.0);
   rig.root->resize(960, 640);
   rig.screenshot(u"request_list_pane_960x640.png"_s);
 }

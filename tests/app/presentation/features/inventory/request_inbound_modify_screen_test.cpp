@@ -4,6 +4,7 @@
 // the narrow form with its side panel, keyboard, contrast and pictures.
 #include <gtest/gtest.h>
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -27,6 +28,7 @@
 using namespace zelmora;
 using namespace zelmora_test;
 using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace request_inbound_modify_screen_test {
 
@@ -80,6 +82,13 @@ class RequestModifyScreenTest : public ::testing::Test {
       rig.settle();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Keys as a wedge reader sends them, to the window, then Return.
+  void burst(const QString& code) {
+    QWindow* window = rig.root->windowHandle();
+    for (QChar c : code) QTest::keyClick(window, QKeySequence(QString(c))[0].key());
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
   }
   QString fieldCode() const { return screen->codeField()->state().value().value_or(QString()); }
   std::vector<QString> lineIds() const {
@@ -151,6 +160,10 @@ TEST_F(RequestModifyScreenTest, ANewRequestStartsAsAnImportAndTypesSourcesAndDat
   EXPECT_TRUE(screen->metadata()->content()->isVisible());
   EXPECT_FALSE(screen->metadata()->arrow()->isVisible()) << "nothing to fold before a source";
   EXPECT_TRUE(screen->buttons()->confirmButton()->options().disabled);
+  // The server dates a new request itself: the form says so under the date.
+  ASSERT_NE(screen->dateNote(), nullptr);
+  EXPECT_EQ(screen->dateNote()->text(), u"The request is dated when it is created"_s);
+  EXPECT_TRUE(screen->dateNote()->isVisible());
   // Vendors to warehouses; each side leaves out the other's choice.
   screen->sourceField()->apply(u"v1"_s);
   settle();
@@ -220,6 +233,7 @@ TEST_F(RequestModifyScreenTest, AnEditIsFilledFromTheRequestAndSaves) {
   EXPECT_EQ(screen->destinationField()->currentValue(), u"w2"_s);
   EXPECT_EQ(lineIds(), std::vector<QString>{u"m1"_s}) << "patched fields clear no lines";
   EXPECT_TRUE(screen->isMetadataExpanded()) << "open until the first change";
+  EXPECT_EQ(screen->dateNote(), nullptr) << "an update sends its date";
 
   // A failed save keeps every value; a good one closes with true.
   repository->writeAnswer = false;
@@ -284,6 +298,15 @@ TEST_F(RequestModifyScreenTest, ReturnInTheScanOrSearchFieldSavesNothing) {
   QTest::keyClicks(search, u"ca"_s);
   QTest::keyClick(search, Qt::Key_Enter);
   settle();
+  EXPECT_FALSE(results->done);
+  EXPECT_TRUE(repository->created.empty());
+
+  // On a dropdown the reader's code is read by the listener and its Enter presses nothing.
+  QWidget* dropdown = screen->destinationField()->dropdown()->button();
+  dropdown->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), dropdown);
+  burst(u"sku-m2"_s);
+  EXPECT_EQ(lineIds(), (std::vector<QString>{u"m1"_s, u"m2"_s}));
   EXPECT_FALSE(results->done);
   EXPECT_TRUE(repository->created.empty());
 }
@@ -369,10 +392,83 @@ TEST_F(RequestModifyScreenTest, TheNarrowFormCardOpensThePickerPanelAndKeysWalkT
   EXPECT_EQ(screen->panelPicker()->mode(), request_form::Mode::search);
   EXPECT_EQ(screen->sidePanel()->width(), std::min(560, Scale::px(Scale::w(360))));
   rig.screenshot(u"request_modify_compact_panel_560x640.png"_s);
+  // The panel's content rises with an on-screen keyboard over 180 ms, and comes down again.
+  const int margin = Scale::px(Scale::w(16));
+  screen->setKeyboardInset(300);
+  EXPECT_EQ(screen->panelLift(), 0);
+  rig.timers->advance(90ms);
+  EXPECT_GT(screen->panelLift(), 0);
+  EXPECT_LT(screen->panelLift(), 300);
+  rig.timers->advance(120ms);
+  EXPECT_EQ(screen->panelLift(), 300);
+  EXPECT_EQ(screen->sidePanel()->layout()->contentsMargins().bottom(), margin + 300);
+  screen->setKeyboardInset(0);
+  rig.timers->advance(200ms);
+  EXPECT_EQ(screen->sidePanel()->layout()->contentsMargins().bottom(), margin);
   QTest::keyClick(screen, Qt::Key_Escape);
   settle();
   EXPECT_EQ(screen->sidePanel(), nullptr) << "Escape closes the panel first";
   ASSERT_FALSE(results->done);
+}
+
+// Crossing the narrow width rebuilds the material area; the field being typed in keeps the focus
+// and what it held.
+TEST_F(RequestModifyScreenTest, CrossingTheNarrowWidthKeepsTheFocusedField) {
+  enum class Field { scan, search, cost };
+  struct Case {
+    const char* name;
+    Field field;
+    int from, to;
+  };
+  const auto costOf = [this]() -> QLineEdit* {
+    const auto cards = screen->materials()->lines()->cards();
+    if (cards.empty()) return nullptr;
+    auto* cost = cards.front()->findChild<CustomTextFormField*>(u"requestLineCost"_s);
+    return cost ? cost->input() : nullptr;
+  };
+  for (const Case& c : {Case{"scan, wide to narrow", Field::scan, 1280, 560},
+                        Case{"scan, narrow to wide", Field::scan, 560, 1280},
+                        Case{"search, wide to the narrow form's panel", Field::search, 1280, 560},
+                        Case{"a line's cost, wide to narrow", Field::cost, 1280, 560},
+                        Case{"a line's cost, narrow to wide", Field::cost, 560, 1280}}) {
+    SCOPED_TRACE(c.name);
+    rig.root->resize(c.from, 800);
+    open();
+    screen->sourceField()->apply(u"v1"_s);
+    screen->destinationField()->apply(u"w2"_s);
+    settle();
+    screen->materials()->onSkuScanned(u"sku-m1"_s);
+    settle();
+    QLineEdit* input = nullptr;
+    if (c.field == Field::scan) {
+      input = screen->materials()->scanPanel()->field()->input();
+    } else if (c.field == Field::search) {
+      screen->materials()->toggleMode(request_form::Mode::search);
+      input = screen->materials()->searchPanel()->field()->input();
+    } else {
+      input = costOf();
+    }
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    QTest::keyClicks(input, c.field == Field::cost ? u"12"_s : u"ca"_s);
+    const QString typed = input->text();
+    rig.root->resize(c.to, 800);
+    settle();
+    ASSERT_EQ(screen->isCompact(), c.to < RequestInboundModifyScreen::kCompactWidth);
+    QLineEdit* expected = nullptr;
+    if (c.field == Field::scan) {
+      expected = screen->materials()->scanPanel()->field()->input();
+    } else if (c.field == Field::search) {
+      ASSERT_NE(screen->panelPicker(), nullptr) << "the narrow form searches in its panel";
+      expected = screen->panelPicker()->searchPanel()->field()->input();
+    } else {
+      expected = costOf();
+    }
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), expected);
+    EXPECT_EQ(expected->text(), typed);
+    EXPECT_EQ(lineIds(), std::vector<QString>{u"m1"_s});
+  }
 }
 
 }  // namespace request_inbound_modify_screen_test

@@ -642,7 +642,16 @@ TEST(RequestMaterialPickerTest, ModesSearchAndTilesOverTheHolder) {
   list->searchPanel()->tap(1);
   rig.settle();
   EXPECT_TRUE(rig.lineIds().empty());
+  EXPECT_EQ(list->searchPanel()->chosenShown(u"m2"_s), 0.0);
+  // The tile turns chosen over 150 ms of the scheduler's time.
   list->searchPanel()->tap(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->searchPanel()->chosenShown(u"m2"_s), 0.0);
+  rig.timers->advance(std::chrono::milliseconds(80));
+  EXPECT_GT(list->searchPanel()->chosenShown(u"m2"_s), 0.0);
+  EXPECT_LT(list->searchPanel()->chosenShown(u"m2"_s), 1.0);
+  rig.timers->advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(list->searchPanel()->chosenShown(u"m2"_s), 1.0);
   rig.settle();
   ASSERT_EQ(rig.lineIds(), std::vector<QString>{u"m2"_s});
   EXPECT_EQ(rig.line(0).requestQuantity, 1.0);

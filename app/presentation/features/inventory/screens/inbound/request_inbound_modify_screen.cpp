@@ -1,16 +1,22 @@
 #include "app/presentation/features/inventory/screens/inbound/request_inbound_modify_screen.h"
 
+#include <QtGui/QInputMethod>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/basekit/form_state.h"
 #include "app/common/json/date_time.h"
+#include "app/common/utils/clock.h"
 #include "app/common/utils/validator.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
@@ -20,6 +26,7 @@
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/back_focus.h"
+#include "app/presentation/kit/barcode_keyboard_listener.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
@@ -233,7 +240,10 @@ RequestInboundModifyScreen::RequestInboundModifyScreen(
       detail_(std::move(transactionDetail)),
       argumentType_(transactionType),
       bloc_(std::move(bloc)),
-      materialOptions_(std::move(materialOptions)) {
+      materialOptions_(std::move(materialOptions)),
+      scanGuard_(std::make_unique<BarcodeBuffer>(
+          BarcodeKeyboardListener::kDefaultBufferDuration,
+          [] { return Clock::instance().nowMicroseconds() / 1000; })) {
   setObjectName(u"requestInboundModifyScreen"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -283,6 +293,14 @@ RequestInboundModifyScreen::RequestInboundModifyScreen(
                              .form = form_});
   date_->setObjectName(u"invoiceDateField"_s);
   fieldColumn->addWidget(date_);
+  // A new request is dated by the server when it is created, whatever the field holds.
+  if (!isUpdate()) {
+    dateNote_ = new ThemedLabel(t().inventory().invRequestDatedOnCreate(), TextRole::bodySmall,
+                                color(AppColors::secondaryText));
+    dateNote_->setObjectName(u"invoiceDateNote"_s);
+    dateNote_->setWordWrap(true);
+    fieldColumn->addWidget(dateNote_);
+  }
   refresh_ = new InkwellWidget(
       SvgIcon::passive(u"assets/icons/ic_refresh.svg"_s, 20, color(AppColors::disabledLabel)),
       [this] {
@@ -332,10 +350,59 @@ RequestInboundModifyScreen::RequestInboundModifyScreen(
   buttons_->setObjectName(u"inboundButtons"_s);
   buttons_->confirmButton()->setDefaultFor(this);
   column->addWidget(buttons_);
+  if (QInputMethod* im = QGuiApplication::inputMethod()) {
+    const auto follow = [this, im] {
+      setKeyboardInset(im->isVisible() ? qRound(im->keyboardRectangle().height()) : 0);
+    };
+    connect(im, &QInputMethod::visibleChanged, this, follow);
+    connect(im, &QInputMethod::keyboardRectangleChanged, this, follow);
+  }
   bindState(this, *bloc_, [this](const RequestInboundEditState& s) { render(s); });
+  qApp->installEventFilter(this);
 }
 
-RequestInboundModifyScreen::~RequestInboundModifyScreen() = default;
+RequestInboundModifyScreen::~RequestInboundModifyScreen() {
+  qApp->removeEventFilter(this);
+}
+
+bool RequestInboundModifyScreen::isScannerEnter(QEvent* event) {
+  // Keys reach their window before the focused widget: each is seen once, there.
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !isAncestorOf(focused)) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (event->type() == QEvent::KeyRelease) {
+    if (const auto item = barcodeItemOf(*key); item && *item != BarcodeBuffer::kEndMarker)
+      scanGuard_->feed(*item);
+    return false;
+  }
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  const QString code = scanGuard_->feed(BarcodeBuffer::kEndMarker).value_or(QString());
+  // A text input takes a reader's Enter itself (the scan field submits its code); on any other
+  // control the Enter that ends a burst belongs to the code the listener reads, not to Confirm.
+  return !code.isEmpty() && !focused->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void RequestInboundModifyScreen::setKeyboardInset(int inset) {
+  inset = std::max(0, inset);
+  if (inset == keyboardInset_) return;
+  keyboardInset_ = inset;
+  // From wherever the lift stands now, so a keyboard that closes while opening turns back.
+  const int from = panelLift_;
+  delete keyboardMove_;
+  keyboardMove_ =
+      new TimedAnimation(std::chrono::milliseconds(kKeyboardMs), materialOptions_.timers, this);
+  connect(keyboardMove_, &TimedAnimation::valueChanged, this, [this, from](double value) {
+    panelLift_ = static_cast<int>(std::lround(from + (keyboardInset_ - from) * value));
+    placePanelContent();
+  });
+  keyboardMove_->forward();
+}
+
+void RequestInboundModifyScreen::placePanelContent() {
+  if (!panel_) return;
+  const int margin = Scale::px(Scale::w(16));
+  panel_->layout()->setContentsMargins(margin, margin, margin, margin + panelLift_);
+}
 
 void RequestInboundModifyScreen::showEvent(QShowEvent* event) {
   ScreenBase::showEvent(event);
@@ -367,8 +434,91 @@ void RequestInboundModifyScreen::resizeEvent(QResizeEvent* event) {
   }
   if (compact == compact_) return;
   compact_ = compact;
-  if (hadSource_) rebuildMaterialArea(true);
+  if (hadSource_) {
+    const MaterialFocus focus = materialFocus();
+    rebuildMaterialArea(true);
+    restoreMaterialFocus(focus);
+  }
   renderMetadata();
+}
+
+RequestInboundModifyScreen::MaterialFocus RequestInboundModifyScreen::materialFocus() const {
+  MaterialFocus focus;
+  QWidget* focused = QApplication::focusWidget();
+  if (!materials_ || !focused || !materials_->isAncestorOf(focused)) return focus;
+  // The scan or the search field, when it holds the focus.
+  const auto takes = [&](CustomTextFormField* field, MaterialFocus::Kind kind) {
+    QLineEdit* input = field ? field->input() : nullptr;
+    if (!input || (input != focused && !input->isAncestorOf(focused))) return false;
+    focus.kind = kind;
+    focus.text = input->text();
+    return true;
+  };
+  if (takes(materials_->scanPanel() ? materials_->scanPanel()->field() : nullptr,
+            MaterialFocus::Kind::scan) ||
+      takes(materials_->searchPanel() ? materials_->searchPanel()->field() : nullptr,
+            MaterialFocus::Kind::search))
+    return focus;
+  if (materials_->lines()) {
+    const auto cards = materials_->lines()->cards();
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      if (!cards[i]->isAncestorOf(focused)) continue;
+      // The cards of the new area are built alike: the same field is the same-named one at the
+      // same place among its namesakes.
+      focus.kind = MaterialFocus::Kind::line;
+      focus.card = static_cast<int>(i);
+      focus.name = focused->objectName();
+      for (QWidget* child : cards[i]->findChildren<QWidget*>(focus.name)) {
+        if (child == focused) break;
+        ++focus.nth;
+      }
+      return focus;
+    }
+  }
+  focus.kind = MaterialFocus::Kind::other;
+  return focus;
+}
+
+void RequestInboundModifyScreen::restoreMaterialFocus(const MaterialFocus& focus) {
+  if (focus.kind == MaterialFocus::Kind::none || !materials_) return;
+  const auto focusText = [&focus](CustomTextFormField* field) {
+    if (field->input()->text() != focus.text) field->controller().setText(focus.text);
+    field->input()->setFocus(Qt::OtherFocusReason);
+  };
+  switch (focus.kind) {
+    case MaterialFocus::Kind::search:
+      // The narrow form searches in its side panel.
+      if (!materials_->searchPanel()) {
+        openSidePanel();
+        if (panelPicker_ && panelPicker_->searchPanel())
+          focusText(panelPicker_->searchPanel()->field());
+        return;
+      }
+      materials_->toggleMode(request_form::Mode::search);
+      focusText(materials_->searchPanel()->field());
+      return;
+    case MaterialFocus::Kind::line:
+      if (materials_->lines()) {
+        const auto cards = materials_->lines()->cards();
+        if (focus.card < static_cast<int>(cards.size())) {
+          const auto namesakes =
+              cards[static_cast<std::size_t>(focus.card)]->findChildren<QWidget*>(focus.name);
+          if (focus.nth < namesakes.size()) {
+            namesakes[focus.nth]->setFocus(Qt::OtherFocusReason);
+            return;
+          }
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  if (request_form::ScanPanel* scan = materials_->scanPanel()) {
+    if (focus.kind == MaterialFocus::Kind::scan)
+      focusText(scan->field());
+    else
+      scan->field()->input()->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 std::optional<inventory::TransactionTypeEnum> RequestInboundModifyScreen::selectedType() const {
@@ -551,6 +701,7 @@ void RequestInboundModifyScreen::openSidePanel() {
       request_form::RequestInboundMaterialInitialMode::search, {}, materialOptions_);
   column->addWidget(panelPicker_);
   column->addStretch(1);
+  placePanelContent();
   const int panelWidth = std::min(width(), Scale::px(Scale::w(kPanelWidth)));
   panelBarrier_->setGeometry(rect());
   panel_->setGeometry(width() - panelWidth, 0, panelWidth, height());
@@ -648,6 +799,9 @@ void RequestInboundModifyScreen::refreshGeneratedCode() {
 }
 
 bool RequestInboundModifyScreen::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+      qobject_cast<QWindow*>(watched))
+    return isScannerEnter(event);
   if (watched == code_->input() && event->type() == QEvent::FocusOut) syncMetadataCollapsed();
   return ScreenBase::eventFilter(watched, event);
 }

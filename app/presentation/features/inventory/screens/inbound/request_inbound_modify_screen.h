@@ -28,6 +28,7 @@ class QVBoxLayout;
 
 namespace zelmora {
 
+class BarcodeBuffer;
 class ConfirmationButtonGroupWidget;
 class DateTimeField;
 class FormState;
@@ -37,6 +38,7 @@ class RequestInboundEditBloc;
 class SingleTextField;
 class SvgIcon;
 class TabletAppBar;
+class TimedAnimation;
 class ThemedLabel;
 class VendorWarehouseDropdown;
 struct RequestInboundEditState;
@@ -184,6 +186,7 @@ class RequestInboundModifyScreen : public ScreenBase {
  public:
   static constexpr int kCompactWidth = 600;
   static constexpr double kPanelWidth = 360;
+  static constexpr int kKeyboardMs = 180;  // the side panel's content following the keyboard
 
   RequestInboundModifyScreen(std::shared_ptr<const RequestTransactionDetailModel> transactionDetail,
                              std::optional<inventory::TransactionTypeEnum> transactionType,
@@ -202,6 +205,8 @@ class RequestInboundModifyScreen : public ScreenBase {
   VendorWarehouseDropdown* sourceField() const { return source_; }
   VendorWarehouseDropdown* destinationField() const { return destination_; }
   DateTimeField* dateField() const { return date_; }
+  // "The request is dated when it is created", under the date of a new request only.
+  ThemedLabel* dateNote() const { return dateNote_; }
   SingleTextField* codeField() const { return code_; }
   InkwellWidget* refreshCode() const { return refresh_; }
   request_form::InboundMetadataSection* metadata() const { return section_; }
@@ -222,6 +227,11 @@ class RequestInboundModifyScreen : public ScreenBase {
   void openSidePanel();
   void closeSidePanel();
   QCoro::Task<> onSubmit();
+  // The on-screen keyboard's height (0: closed); follows the input method. The side panel's
+  // content moves up over it.
+  void setKeyboardInset(int inset);
+  // How far the side panel's content stands lifted now.
+  int panelLift() const { return panelLift_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -230,6 +240,16 @@ class RequestInboundModifyScreen : public ScreenBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The material area's focused field, found again after the area is rebuilt for a new width.
+  struct MaterialFocus {
+    enum class Kind { none, scan, search, line, other } kind = Kind::none;
+    QString text;  // what the scan or search field held
+    int card = -1;
+    QString name;
+    qsizetype nth = 0;
+  };
+  MaterialFocus materialFocus() const;
+  void restoreMaterialFocus(const MaterialFocus& focus);
   void render(const RequestInboundEditState& state);
   void rebuildParties(const RequestInboundEditState& state);
   void rebuildMaterialArea(bool hasSource);
@@ -240,11 +260,16 @@ class RequestInboundModifyScreen : public ScreenBase {
   std::optional<inventory::TransactionTypeEnum> selectedType() const;
   QDateTime selectedDate() const;
   void leave();
+  void placePanelContent();
+  // True for the Enter that ends a reader's burst while a control other than a text input has
+  // the focus: it must not press Confirm.
+  bool isScannerEnter(QEvent* event);
 
   std::shared_ptr<const RequestTransactionDetailModel> detail_;
   std::optional<inventory::TransactionTypeEnum> argumentType_;
   std::shared_ptr<RequestInboundEditBloc> bloc_;
   request_form::MaterialListOptions materialOptions_;
+  std::unique_ptr<BarcodeBuffer> scanGuard_;
   bool started_ = false;
   bool compact_ = false;
   bool metadataExpanded_ = true;
@@ -264,6 +289,7 @@ class RequestInboundModifyScreen : public ScreenBase {
   VendorWarehouseDropdown* source_ = nullptr;
   VendorWarehouseDropdown* destination_ = nullptr;
   DateTimeField* date_;
+  ThemedLabel* dateNote_ = nullptr;
   SingleTextField* code_;
   InkwellWidget* refresh_;
   request_form::InboundMetadataSection* section_;
@@ -275,6 +301,9 @@ class RequestInboundModifyScreen : public ScreenBase {
   QWidget* panel_ = nullptr;
   request_form::RequestInboundMaterialListWidget* panelPicker_ = nullptr;
   ConfirmationButtonGroupWidget* buttons_;
+  int keyboardInset_ = 0;
+  int panelLift_ = 0;
+  TimedAnimation* keyboardMove_ = nullptr;
 };
 
 // "/inbound/modify" in the section's table.

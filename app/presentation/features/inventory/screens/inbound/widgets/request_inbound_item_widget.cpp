@@ -150,7 +150,7 @@ void RequestInboundItemDelegate::paint(QPainter* painter, const QStyleOptionView
   if (!last)
     painter->drawLine(QPointF(box.left(), box.bottom()), QPointF(box.right(), box.bottom()));
 
-  const bool paneOpen = openRow == index.row();
+  const bool paneOpen = openRow == index.row() || closingRow == index.row();
   // The pane slides in from the row's end; the texts give way as it comes.
   const int paneWidth = row.width() / 2;
   const int paneOffset = paneOpen ? static_cast<int>(std::lround((1 - paneShown) * paneWidth)) : 0;
@@ -237,6 +237,17 @@ RequestInboundListView::RequestInboundListView(QWidget* parent) : QListView(pare
   setFocusPolicy(Qt::StrongFocus);
   setResizeMode(QListView::Adjust);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A pane sliding out belongs to a row that may have moved or gone.
+  const auto dropClosing = [this] {
+    if (delegate_->closingRow < 0) return;
+    delete slide_;
+    slide_ = nullptr;
+    delegate_->closingRow = -1;
+    delegate_->paneShown = 1.0;
+  };
+  connect(model(), &QAbstractItemModel::modelReset, this, dropClosing);
+  connect(model(), &QAbstractItemModel::rowsInserted, this, dropClosing);
+  connect(model(), &QAbstractItemModel::rowsRemoved, this, dropClosing);
 }
 
 RequestRowModel* RequestInboundListView::rows() const {
@@ -252,28 +263,39 @@ const RequestTransactionModel* RequestInboundListView::requestAt(int row) const 
 void RequestInboundListView::openPane(int row) {
   if (!requestAt(row)) return;
   const bool already = delegate_->openRow == row;
+  // A pane opened again while it slides out comes back from where it stands.
+  const double from = delegate_->closingRow == row ? delegate_->paneShown : 0.0;
+  delegate_->closingRow = -1;
   delegate_->openRow = row;
   delegate_->chosenAction = static_cast<int>(RowAction::download);
-  if (!already) {
-    delete slide_;
-    delegate_->paneShown = 0;
-    slide_ = new TimedAnimation(std::chrono::milliseconds(kSlideMs), timers_, this);
-    connect(slide_, &TimedAnimation::valueChanged, this, [this](double value) {
-      delegate_->paneShown = value;
-      viewport()->update();
-    });
-    slide_->forward();
-  }
+  if (!already) slidePane(from, 1.0);
   viewport()->update();
 }
 
 void RequestInboundListView::closePane() {
   if (delegate_->openRow < 0) return;
-  delete slide_;
-  slide_ = nullptr;
+  delegate_->closingRow = delegate_->openRow;
   delegate_->openRow = -1;
-  delegate_->paneShown = 1.0;
+  slidePane(delegate_->paneShown, 0.0);
   viewport()->update();
+}
+
+void RequestInboundListView::slidePane(double from, double to) {
+  delete slide_;
+  delegate_->paneShown = from;
+  slide_ = new TimedAnimation(std::chrono::milliseconds(kSlideMs), timers_, this);
+  connect(slide_, &TimedAnimation::valueChanged, this, [this, from, to](double value) {
+    delegate_->paneShown = from + (to - from) * value;
+    viewport()->update();
+  });
+  connect(slide_, &TimedAnimation::finished, this, [this] {
+    if (delegate_->closingRow >= 0) {
+      delegate_->closingRow = -1;
+      delegate_->paneShown = 1.0;
+    }
+    viewport()->update();
+  });
+  slide_->forward();
 }
 
 void RequestInboundListView::trigger(int row, RowAction action) {

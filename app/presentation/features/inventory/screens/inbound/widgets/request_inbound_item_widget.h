@@ -74,6 +74,8 @@ class RequestInboundItemDelegate : public QStyledItemDelegate {
   int chosenAction = 0;
   // How much of the open pane has slid in, 0 to 1.
   double paneShown = 1.0;
+  // The pane sliding out after it closed; it takes no clicks.
+  int closingRow = -1;
   // A pane action's rectangle inside a row's rectangle.
   static QRect actionRect(const QRect& row, request_list::RowAction action);
 };
@@ -83,7 +85,7 @@ class RequestInboundListView : public QListView {
 
  public:
   static constexpr int kOpenDrag = 24;  // logical pixels towards the start
-  static constexpr int kSlideMs = 200;  // the pane sliding in from the row's end
+  static constexpr int kSlideMs = 200;  // the pane sliding in from the row's end, or out
 
   explicit RequestInboundListView(QWidget* parent = nullptr);
   RequestRowModel* rows() const;
@@ -97,6 +99,8 @@ class RequestInboundListView : public QListView {
   void setTimers(std::shared_ptr<TimerScheduler> timers) { timers_ = std::move(timers); }
   double paneShown() const { return delegate_->paneShown; }
   int openRow() const { return delegate_->openRow; }
+  // The row whose pane still slides out; -1 when none.
+  int closingRow() const { return delegate_->closingRow; }
   int chosenAction() const { return delegate_->chosenAction; }
   void openPane(int row);
   void closePane();
@@ -115,6 +119,7 @@ class RequestInboundListView : public QListView {
 
  private:
   const RequestTransactionModel* requestAt(int row) const;
+  void slidePane(double from, double to);
 
   RequestInboundItemDelegate* delegate_;
   std::shared_ptr<TimerScheduler> timers_;

@@ -264,10 +264,16 @@ void IngredientPickerTileDelegate::paint(QPainter* painter, const QStyleOptionVi
   const QRectF tile = QRectF(option.rect).adjusted(1, Scale::w(3), -1, -Scale::w(3));
   QPainterPath face;
   face.addRoundedRect(tile, Scale::r(8), Scale::r(8));
-  painter->fillPath(face, row.chosen ? QColor::fromRgb(kPickerChosenFace) : QColor(Qt::white));
-  if (row.chosen) {
+  const double shown = chosenShown ? chosenShown(row) : (row.chosen ? 1.0 : 0.0);
+  const QColor chosenFace = QColor::fromRgb(kPickerChosenFace);
+  const auto blend = [shown](int plain, int chosen) {
+    return static_cast<int>(std::lround(plain + (chosen - plain) * shown));
+  };
+  painter->fillPath(face, QColor(blend(255, chosenFace.red()), blend(255, chosenFace.green()),
+                                 blend(255, chosenFace.blue())));
+  if (shown > 0) {
     QColor border = color(AppColors::primary);
-    border.setAlphaF(0.5);
+    border.setAlphaF(0.5 * shown);
     painter->setPen(QPen(border, Scale::w(1.5)));
     painter->drawPath(face);
   }
@@ -337,8 +343,9 @@ void IngredientPickerTileDelegate::paint(QPainter* painter, const QStyleOptionVi
 // ---------------------------------------------------------------------------------------------
 
 SearchPanel::SearchPanel(std::function<void(const QString&)> onSearch,
-                         std::function<void(const QString&, bool)> onTap, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap)) {
+                         std::function<void(const QString&, bool)> onTap,
+                         std::shared_ptr<TimerScheduler> timers, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)), timers_(std::move(timers)) {
   setObjectName(u"searchPanel"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -369,7 +376,11 @@ SearchPanel::SearchPanel(std::function<void(const QString&)> onSearch,
   list_ = new QListView;
   list_->setObjectName(u"materialPickerTiles"_s);
   list_->setModel(model_);
-  list_->setItemDelegate(new IngredientPickerTileDelegate(list_));
+  auto* tiles = new IngredientPickerTileDelegate(list_);
+  tiles->chosenShown = [this](const PickerRow& row) {
+    return chosenShown(row.material.id.value_or(QString()));
+  };
+  list_->setItemDelegate(tiles);
   list_->setUniformItemSizes(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -389,11 +400,48 @@ SearchPanel::SearchPanel(std::function<void(const QString&)> onSearch,
 
 void SearchPanel::setRows(std::shared_ptr<const std::vector<PickerRow>> rows) {
   const int count = rows ? static_cast<int>(rows->size()) : 0;
+  if (rows)
+    for (const PickerRow& row : *rows) {
+      const QString id = row.material.id.value_or(QString());
+      const auto known = chosen_.find(id);
+      const bool changed = known != chosen_.end() && known->second != row.chosen;
+      // From where the tile stands now, so a quick second tap turns it back smoothly.
+      const double from = chosenShown(id);
+      chosen_[id] = row.chosen;
+      if (!changed) continue;
+      if (auto running = changing_.find(id); running != changing_.end()) {
+        delete running->second;
+        changing_.erase(running);
+      }
+      auto* change = new TimedAnimation(std::chrono::milliseconds(kTileChangeMs), timers_, this);
+      changing_[id] = change;
+      shown_[id] = from;
+      const double to = row.chosen ? 1.0 : 0.0;
+      connect(change, &TimedAnimation::valueChanged, this, [this, id, from, to](double value) {
+        shown_[id] = from + (to - from) * value;
+        list_->viewport()->update();
+      });
+      connect(change, &TimedAnimation::finished, this, [this, id] {
+        if (auto running = changing_.find(id); running != changing_.end()) {
+          running->second->deleteLater();
+          changing_.erase(running);
+        }
+        shown_.erase(id);
+        list_->viewport()->update();
+      });
+      change->forward();
+    }
   model_->setRows(std::move(rows));
   count_->setText(QString::number(count) + u" ingredients"_s);
   list_->setVisible(count > 0);
   empty_->setVisible(count == 0);
   if (count > 0 && !list_->currentIndex().isValid()) list_->setCurrentIndex(model_->index(0, 0));
+}
+
+double SearchPanel::chosenShown(const QString& id) const {
+  if (const auto now = shown_.find(id); now != shown_.end()) return now->second;
+  const auto known = chosen_.find(id);
+  return known != chosen_.end() && known->second ? 1.0 : 0.0;
 }
 
 void SearchPanel::tap(int row) {
@@ -475,7 +523,8 @@ RequestInboundMaterialListWidget::RequestInboundMaterialListWidget(
                                          addIngredient(m);
                                          return;
                                        }
-                                   });
+                                   },
+                                   options_.timers);
     panels->addWidget(pickerScan_);
     panels->addWidget(searchPanel_);
     column->addWidget(panelBox_);

@@ -12,6 +12,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -146,6 +147,9 @@ class IngredientPickerTileDelegate : public QStyledItemDelegate {
  public:
   static constexpr double kTileHeight = 68;
   using QStyledItemDelegate::QStyledItemDelegate;
+  // How chosen a tile looks now, 0 to 1 (its face and border change over a short time); none:
+  // as the row says.
+  std::function<double(const PickerRow& row)> chosenShown;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -156,9 +160,14 @@ class SearchPanel : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kTileChangeMs = 150;
+
   SearchPanel(std::function<void(const QString&)> onSearch,
-              std::function<void(const QString& id, bool chosen)> onTap, QWidget* parent = nullptr);
+              std::function<void(const QString& id, bool chosen)> onTap,
+              std::shared_ptr<TimerScheduler> timers = {}, QWidget* parent = nullptr);
   void setRows(std::shared_ptr<const std::vector<PickerRow>> rows);
+  // 0 (plain) to 1 (chosen): how the material's tile is drawn now.
+  double chosenShown(const QString& id) const;
 
   CustomTextFormField* field() const { return field_; }
   ThemedLabel* countLine() const { return count_; }
@@ -176,6 +185,12 @@ class SearchPanel : public QWidget {
   void fitList();
 
   std::function<void(const QString&, bool)> onTap_;
+  std::shared_ptr<TimerScheduler> timers_;
+  // Each material's chosen flag as last shown, and the tiles changing now (towards chosen or
+  // not).
+  std::map<QString, bool> chosen_;
+  std::map<QString, TimedAnimation*> changing_;
+  std::map<QString, double> shown_;
   CustomTextFormField* field_;
   ThemedLabel* count_;
   QListView* list_;
