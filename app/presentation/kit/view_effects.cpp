@@ -86,7 +86,8 @@ FadeReveal::FadeReveal(QWidget* view, std::chrono::milliseconds duration, bool s
       animation_(new TimedAnimation(duration, std::move(timers), this)),
       shown_(shown) {
   animation_->settle(shown_);
-  view_->setVisible(shown_);
+  // Not shown here: the view may not have its parent yet and would open as a window.
+  if (!shown_) view_->hide();
   connect(animation_, &TimedAnimation::valueChanged, this, &FadeReveal::apply);
   connect(animation_, &TimedAnimation::finished, this, &FadeReveal::settled);
 }
