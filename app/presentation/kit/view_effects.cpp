@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -18,6 +19,13 @@ TimedAnimation::TimedAnimation(std::chrono::milliseconds duration,
 
 TimedAnimation::~TimedAnimation() {
   frame_.cancel();
+}
+
+void TimedAnimation::settle(bool atEnd) {
+  frame_.cancel();
+  direction_ = 0;
+  elapsed_ = atEnd ? duration_ : std::chrono::milliseconds(0);
+  value_ = atEnd ? 1 : 0;
 }
 
 void TimedAnimation::runTo(int direction) {
@@ -44,8 +52,8 @@ void TimedAnimation::schedule() {
 void TimedAnimation::step(std::chrono::milliseconds by) {
   elapsed_ = std::clamp(elapsed_ + direction_ * by, std::chrono::milliseconds(0), duration_);
   value_ = double(elapsed_.count()) / double(duration_.count());
-  const bool done = (direction_ > 0 && elapsed_ >= duration_) ||
-                    (direction_ < 0 && elapsed_.count() <= 0);
+  const bool done =
+      (direction_ > 0 && elapsed_ >= duration_) || (direction_ < 0 && elapsed_.count() <= 0);
   if (done) direction_ = 0;
   emit valueChanged(value_);
   if (done) {
@@ -69,6 +77,46 @@ void FadeSlideEffect::draw(QPainter* painter) {
   painter->translate(0, -(1 - progress_) * offset_);
   drawSource(painter);
   painter->restore();
+}
+
+FadeReveal::FadeReveal(QWidget* view, std::chrono::milliseconds duration, bool shown,
+                       std::shared_ptr<TimerScheduler> timers)
+    : QObject(view),
+      view_(view),
+      animation_(new TimedAnimation(duration, std::move(timers), this)),
+      shown_(shown) {
+  animation_->settle(shown_);
+  // Not shown here: the view may not have its parent yet and would open as a window.
+  if (!shown_) view_->hide();
+  connect(animation_, &TimedAnimation::valueChanged, this, &FadeReveal::apply);
+  connect(animation_, &TimedAnimation::finished, this, &FadeReveal::settled);
+}
+
+void FadeReveal::setShown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (!qobject_cast<QGraphicsOpacityEffect*>(view_->graphicsEffect()))
+    view_->setGraphicsEffect(new QGraphicsOpacityEffect(view_));
+  apply(animation_->value());
+  view_->show();
+  if (shown)
+    animation_->forward();
+  else
+    animation_->reverse();
+  if (!animation_->isRunning()) settled();  // already at that end
+}
+
+void FadeReveal::apply(double value) {
+  if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view_->graphicsEffect()))
+    effect->setOpacity(value);
+  view_->setMaximumHeight(qRound(view_->sizeHint().height() * value));
+}
+
+void FadeReveal::settled() {
+  // A settled view is as if it had never faded: no effect, no height limit.
+  view_->setGraphicsEffect(nullptr);
+  view_->setMaximumHeight(QWIDGETSIZE_MAX);
+  view_->setVisible(shown_);
 }
 
 void fadeSlideIn(QWidget* view, std::chrono::milliseconds duration, double offset,

@@ -28,6 +28,8 @@ class TimedAnimation : public QObject {
   // `duration`.
   void forward() { runTo(1); }
   void reverse() { runTo(-1); }
+  // Stands at the end (true) or the start without running or signalling.
+  void settle(bool atEnd);
   double value() const { return value_; }
   bool isRunning() const { return direction_ != 0; }
 
@@ -64,6 +66,30 @@ class FadeSlideEffect : public QGraphicsEffect {
  private:
   double offset_;
   double progress_ = 0;
+};
+
+// Shows and hides `view` by a cross-fade with an empty box: its opacity and height run between
+// nothing and its own over `duration`, and it is hidden once the fade ends.
+class FadeReveal : public QObject {
+  Q_OBJECT
+
+ public:
+  // `shown`: how it starts, without a fade.
+  FadeReveal(QWidget* view, std::chrono::milliseconds duration, bool shown,
+             std::shared_ptr<TimerScheduler> timers = {});
+  // From where it stands; the target it already has does nothing.
+  void setShown(bool shown);
+  bool shown() const { return shown_; }
+  // 0 hidden, 1 shown.
+  double progress() const { return animation_->value(); }
+
+ private:
+  void apply(double value);
+  void settled();
+
+  QWidget* view_;
+  TimedAnimation* animation_;
+  bool shown_;
 };
 
 // Fades `view` in and slides it down into place by `offset` design units; the effect is taken

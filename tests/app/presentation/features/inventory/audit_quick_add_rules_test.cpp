@@ -7,6 +7,7 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>
@@ -27,6 +28,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace zelmora_test;
+using namespace std::chrono_literals;
 
 namespace zelmora {
 namespace quick_add_rules_test {
@@ -144,7 +146,8 @@ struct QuickAddRig {
                                    auto source = std::make_unique<HeldCodesSource>();
                                    camera = source.get();
                                    return source;
-                                 }};
+                                 },
+                                 .timers = timers};
     if (withList) options.onOpenIngredientList = [this] { ++listOpened; };
     panel = mountOnActiveWindow(column, root, new AuditQuickAddWidget(std::move(options)));
   }
@@ -317,6 +320,76 @@ TEST(AuditQuickAddWidgetTest, WithoutTheSearchOnlyTheScanRowAndTheListButtonWhen
   EXPECT_EQ(rig.listOpened, 1);
 }
 
+TEST(AuditQuickAddWidgetTest, TheToggleColourSearchFadeAndTileFacesRunOnThePanelsTimer) {
+  QuickAddRig rig;
+  AuditQuickAddWidget* panel = rig.panel;
+  QWidget* search = panel->searchPanel();
+  QCoreApplication::processEvents();
+  const int full = search->height();
+  const QColor orange = color(AppColors::primary);
+  const QColor grey = QColor::fromRgba(0xFFE9EAEC);
+  const auto opacity = [&]() -> std::optional<double> {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(search->graphicsEffect());
+    return effect ? std::optional(effect->opacity()) : std::nullopt;
+  };
+  EXPECT_EQ(panel->searchToggleColour(), orange);
+  EXPECT_EQ(opacity(), std::nullopt);
+
+  // Folding: the toggle turns grey over 180 ms, the search fades to an empty box over 220 ms.
+  panel->setSearchExpanded(false);
+  rig.timers->advance(96ms);
+  QCoreApplication::processEvents();
+  const double toggleAt = 1 - 96.0 / 180;
+  EXPECT_NEAR(panel->searchToggleColour().red(),
+              grey.red() + (orange.red() - grey.red()) * toggleAt, 1);
+  EXPECT_NEAR(panel->searchToggleColour().blue(),
+              grey.blue() + (orange.blue() - grey.blue()) * toggleAt, 1);
+  EXPECT_TRUE(search->isVisible());
+  EXPECT_NEAR(opacity().value_or(-1), 1 - 96.0 / 220, 1e-6);
+  EXPECT_LT(search->height(), full);
+  rig.timers->advance(84ms);
+  EXPECT_EQ(panel->searchToggleColour(), grey);
+  EXPECT_TRUE(search->isVisible()) << "the fade takes 220 ms";
+  rig.timers->advance(40ms);
+  EXPECT_FALSE(search->isVisible());
+  EXPECT_EQ(opacity(), std::nullopt);
+  // Opening and folding again half way runs back from where it stands.
+  panel->setSearchExpanded(true);
+  EXPECT_TRUE(search->isVisible());
+  rig.timers->advance(64ms);
+  panel->setSearchExpanded(false);
+  rig.timers->advance(63ms);
+  EXPECT_TRUE(search->isVisible());
+  rig.timers->advance(1ms);
+  EXPECT_FALSE(search->isVisible());
+  panel->setSearchExpanded(true);
+  rig.timers->advance(AuditQuickAddWidget::kSearchFade);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(search->maximumHeight(), QWIDGETSIZE_MAX);
+  EXPECT_EQ(search->height(), full);
+  EXPECT_EQ(panel->searchToggleColour(), orange);
+
+  // A tile's face turns chosen over 150 ms; the others stay as they are.
+  panel->toggleTile(0);
+  ASSERT_EQ(rig.picks, QStringList{u"a"_s});
+  EXPECT_DOUBLE_EQ(panel->tileMixAt(0), 0);
+  rig.timers->advance(96ms);
+  EXPECT_NEAR(panel->tileMixAt(0), 96.0 / 150, 1e-6);
+  EXPECT_DOUBLE_EQ(panel->tileMixAt(1), 0);
+  rig.timers->advance(54ms);
+  EXPECT_DOUBLE_EQ(panel->tileMixAt(0), 1);
+  // Removed, then picked again half way: it turns back from the face it shows.
+  panel->toggleTile(0);
+  rig.timers->advance(48ms);
+  const double between = panel->tileMixAt(0);
+  EXPECT_NEAR(between, 1 - 48.0 / 150, 1e-6);
+  panel->toggleTile(0);
+  EXPECT_NEAR(panel->tileMixAt(0), between, 1e-6);
+  rig.timers->advance(AuditQuickAddWidget::kTileFade);
+  EXPECT_DOUBLE_EQ(panel->tileMixAt(0), 1);
+  EXPECT_EQ(rig.removals, QStringList{u"a"_s});
+}
+
 TEST(AuditQuickAddWidgetTest, KeyboardContrastAndPictures) {
   QuickAddRig rig;
   // Tab: the scan field, the QR button, the search, the tiles; Return on a tile toggles it.
@@ -336,6 +409,7 @@ TEST(AuditQuickAddWidgetTest, KeyboardContrastAndPictures) {
   rig.throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(rig.panel->searchToggle(), Qt::LeftButton);
   EXPECT_FALSE(rig.panel->searchExpanded());
+  rig.timers->advance(AuditQuickAddWidget::kSearchFade);
   EXPECT_FALSE(rig.panel->searchPanel()->isVisible());
   rig.throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(rig.panel->arrowToggle(), Qt::LeftButton);
@@ -352,6 +426,7 @@ TEST(AuditQuickAddWidgetTest, KeyboardContrastAndPictures) {
 
   rig.chosen = {u"a"_s};
   rig.panel->update(rig.candidates, rig.chosen);
+  rig.timers->advance(AuditQuickAddWidget::kTileFade);
   QDir().mkpath(binPath(u"screenshots"_s));
   for (QSize size : {QSize(1280, 800), QSize(960, 640)}) {
     rig.root->resize(size);

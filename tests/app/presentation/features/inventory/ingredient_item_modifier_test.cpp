@@ -2,6 +2,7 @@
 // with and without ratios, the difference line, and no typed value lost on leaving the field.
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -13,6 +14,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -242,6 +244,25 @@ TEST(IngredientItemModifierTest, TheDifferenceLineAndTheFieldsStartingText) {
   EXPECT_GE(contrastRatio(0xFF1F6E3A, AppColors::fieldFill), 4.5);
   QDir().mkpath(binPath(u"screenshots"_s));
   rig.editor->grab().save(binPath(u"screenshots/ingredient_item_modifier.png"_s));
+}
+
+TEST(IngredientItemModifierTest, EscapeClosesTheUnitSelectWithoutAChange) {
+  EditorRig rig(lineOf({measure(u"kg"_s, 1), measure(u"g"_s, 1000)}, 3));
+  InkwellWidget* select = rig.editor->unitSelect()->field();
+  select->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(select, Qt::Key_Space);
+  const auto sheet = [&] { return rig.root->findChild<SelectOptionBottomContent*>(); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() && sheet()->isVisible(); }, 3000));
+  QPointer<SelectOptionBottomContent> open = sheet();
+  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
+  EXPECT_TRUE(rig.changes.empty());
+  EXPECT_EQ(rig.editor->data().measureUnitCode, u"kg"_s);
+  EXPECT_EQ(rig.editor->data().inStockQty, 2);
+  EXPECT_EQ(rig.editor->unitSelect()->selectedLabel(), u"Unit kg"_s);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == select; }, 2000))
+      << "the focus is back on the select";
 }
 
 }  // namespace ingredient_modifier_test

@@ -6,6 +6,7 @@
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
@@ -376,6 +377,49 @@ TEST(InventoryAuditModifyScreenTest, TheLinesSearchComparesNamesOnlyAndTheBadgeC
   }
 }
 
+TEST(InventoryAuditModifyScreenTest, TheSetUpFieldsCrossFadeOnTheFormsTimer) {
+  FormRig rig;
+  rig.chooseWarehouse(u"w1"_s);
+  rig.typeName(u"Kiểm kho"_s);
+  QWidget* fields = rig.screen->fields();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fields->height() > 0; }, 2000));
+  const int full = fields->height();
+  const auto opacity = [&]() -> std::optional<double> {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(fields->graphicsEffect());
+    return effect ? std::optional(effect->opacity()) : std::nullopt;
+  };
+  // Folding fades the fields out and shrinks them, hidden only once the 180 ms are over.
+  QTest::keyClick(rig.screen->nameField()->input(), Qt::Key_Return);
+  rig.timers->advance(96ms);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fields->isVisible());
+  EXPECT_NEAR(opacity().value_or(-1), 1 - 96.0 / 180, 1e-6);
+  EXPECT_LT(fields->height(), full);
+  rig.timers->advance(83ms);
+  EXPECT_TRUE(fields->isVisible());
+  rig.timers->advance(1ms);
+  EXPECT_FALSE(fields->isVisible());
+  EXPECT_EQ(opacity(), std::nullopt);
+  // Opening shows them at once from nothing; opening and folding again half way runs back
+  // from where it stands.
+  rig.screen->summaryRow()->setFocus();
+  QTest::keyClick(rig.screen->summaryRow(), Qt::Key_Return);
+  EXPECT_TRUE(fields->isVisible());
+  EXPECT_NEAR(opacity().value_or(-1), 0, 1e-6);
+  rig.timers->advance(64ms);
+  QTest::keyClick(rig.screen->summaryRow(), Qt::Key_Return);
+  rig.timers->advance(63ms);
+  EXPECT_TRUE(fields->isVisible());
+  rig.timers->advance(1ms);
+  EXPECT_FALSE(fields->isVisible());
+  QTest::keyClick(rig.screen->summaryRow(), Qt::Key_Return);
+  rig.timers->advance(InventoryAuditModifyScreen::kFieldsFade);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opacity(), std::nullopt) << "a settled view carries no effect";
+  EXPECT_EQ(fields->maximumHeight(), QWIDGETSIZE_MAX);
+  EXPECT_EQ(fields->height(), full);
+}
+
 TEST(InventoryAuditModifyScreenTest, KeyboardHeaderFoldContrastAndPictures) {
   FormRig rig;
   rig.chooseWarehouse(u"w1"_s);
@@ -385,6 +429,7 @@ TEST(InventoryAuditModifyScreenTest, KeyboardHeaderFoldContrastAndPictures) {
   EXPECT_TRUE(rig.screen->fields()->isVisible());
   QTest::keyClick(rig.screen->nameField()->input(), Qt::Key_Return);
   EXPECT_FALSE(rig.screen->metadataExpanded());
+  rig.timers->advance(InventoryAuditModifyScreen::kFieldsFade);
   EXPECT_FALSE(rig.screen->fields()->isVisible());
   EXPECT_EQ(rig.screen->summarySubtitle()->text(), u"Kho Trung Tâm • 0 items"_s);
   rig.screen->summaryRow()->setFocus();

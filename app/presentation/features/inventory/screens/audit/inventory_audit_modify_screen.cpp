@@ -27,6 +27,7 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
@@ -163,6 +164,7 @@ InventoryAuditModifyScreen::InventoryAuditModifyScreen(InventoryAuditModifyScree
   name_->setObjectName(u"auditName"_s);
   fieldsRow_->addWidget(name_, 1, Qt::AlignTop);
   header->addWidget(fields_);
+  fieldsReveal_ = new FadeReveal(fields_, kFieldsFade, true, deps_.timers);
   page->addWidget(auditFormCard(header, u"auditSetupHeader"_s));
 
   // The body: the warehouse hint, or the quick-add panel beside (or above) the counted lines.
@@ -323,7 +325,8 @@ void InventoryAuditModifyScreen::rebuildQuickAdd() {
       .onSelectIngredient = [this](const QString& id) { selectIngredient(id); },
       .onRemoveIngredient = [this](const QString& id) { removeSelectedItem(id); },
       .showSearchPanel = !narrow_,
-      .frameSource = deps_.frameSource};
+      .frameSource = deps_.frameSource,
+      .timers = deps_.timers};
   if (narrow_) options.onOpenIngredientList = [this] { openSidePanel(); };
   quickAdd_ = new AuditQuickAddWidget(std::move(options));
   quickAddSlot_->layout()->addWidget(quickAdd_);
@@ -421,7 +424,7 @@ void InventoryAuditModifyScreen::renderHeader() {
   summary_->setFocusPolicy(chosen ? Qt::StrongFocus : Qt::NoFocus);
   summaryArrow_->setVisible(chosen.has_value());
   summaryArrow_->setRotation(expanded_ ? 180 : 0);
-  fields_->setVisible(expanded_ || !chosen);
+  fieldsReveal_->setShown(expanded_ || !chosen);
   name_->setVisible(chosen.has_value());
 }
 
@@ -476,7 +479,8 @@ void InventoryAuditModifyScreen::openSidePanel() {
        .onSelectIngredient = [this](const QString& id) { selectIngredient(id); },
        .onRemoveIngredient = [this](const QString& id) { removeSelectedItem(id); },
        .showSearchPanel = true,
-       .frameSource = deps_.frameSource});
+       .frameSource = deps_.frameSource,
+       .timers = deps_.timers});
   column->addWidget(sideQuickAdd_);
   const int w = std::min(width(), qRound(kSidePanelWidth * 1_w));
   side_->setGeometry(width() - w, 0, w, height());

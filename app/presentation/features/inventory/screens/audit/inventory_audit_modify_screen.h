@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ class AuditQuickAddWidget;
 class BarcodeFrameSource;
 class ButtonContainer;
 class CustomTextFormField;
+class FadeReveal;
 class IngredientItemModifierList;
 class InkwellWidget;
 class InventoryCubit;
@@ -41,7 +43,8 @@ struct InventoryAuditModifyScreenDeps {
   std::optional<QString> auditId;  // none: a new take
   std::shared_ptr<AuditDetailCubit> audit;
   std::shared_ptr<InventoryCubit> inventory;  // the shared warehouses
-  std::shared_ptr<TimerScheduler> timers;     // the lines' typing wait; none: Qt timers
+  // The lines' typing wait and the form's animations; none: Qt timers.
+  std::shared_ptr<TimerScheduler> timers;
   // The scanner sheet's frames; none: the camera.
   std::function<std::unique_ptr<BarcodeFrameSource>()> frameSource;
 };
@@ -56,6 +59,7 @@ class InventoryAuditModifyScreen : public ScreenBase {
  public:
   static constexpr int kNarrowWidth = 600;        // logical pixels of the screen's width
   static constexpr double kSidePanelWidth = 360;  // .w
+  static constexpr std::chrono::milliseconds kFieldsFade{180};
 
   explicit InventoryAuditModifyScreen(InventoryAuditModifyScreenDeps deps,
                                       QWidget* parent = nullptr);
@@ -66,6 +70,7 @@ class InventoryAuditModifyScreen : public ScreenBase {
   ThemedLabel* summaryTitle() const { return summaryTitle_; }
   ThemedLabel* summarySubtitle() const { return summarySubtitle_; }
   QWidget* fields() const { return fields_; }
+  FadeReveal* fieldsReveal() const { return fieldsReveal_; }
   SelectBottomSheetWidget* warehouseSelect() const { return warehouse_; }
   CustomTextFormField* nameField() const { return name_; }
   QWidget* warehouseHint() const { return hint_; }
@@ -120,6 +125,7 @@ class InventoryAuditModifyScreen : public ScreenBase {
   SvgIcon* summaryArrow_ = nullptr;
   QWidget* fields_ = nullptr;
   QBoxLayout* fieldsRow_ = nullptr;
+  FadeReveal* fieldsReveal_ = nullptr;
   QWidget* warehouseSlot_ = nullptr;
   SelectBottomSheetWidget* warehouse_ = nullptr;
   CustomTextFormField* name_ = nullptr;

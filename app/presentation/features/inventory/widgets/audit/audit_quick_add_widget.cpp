@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/widgets/audit/audit_quick_add_widget.h"
 
+#include <algorithm>
+
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -19,6 +21,7 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
@@ -29,10 +32,16 @@ namespace zelmora {
 
 namespace {
 
-enum { QuickAddTileRole = Qt::UserRole + 90 };
+enum { QuickAddTileRole = Qt::UserRole + 90, QuickAddTileMixRole };
 
 constexpr QRgb kTileStockGreen = 0xFF1F6E3A;
 constexpr QRgb kToggleGrey = 0xFFE9EAEC;
+
+QColor quickAddBlend(QRgb from, QRgb to, double at) {
+  const auto channel = [at](int a, int b) { return qRound(a + (b - a) * at); };
+  return QColor(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
+                channel(qBlue(from), qBlue(to)), channel(qAlpha(from), qAlpha(to)));
+}
 
 // A tile per shown candidate: the check mark, name and SKU, the in-stock figure with its unit
 // and the plus or minus control; chosen tiles on the light orange face with an orange border.
@@ -45,12 +54,13 @@ class QuickAddTileDelegate : public QStyledItemDelegate {
     const auto* row = index.data(QuickAddTileRole).value<const QuickAddTileRow*>();
     if (!row || !row->line) return;
     const IngredientQuantityModel& line = *row->line;
+    const double mix = index.data(QuickAddTileMixRole).toDouble();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF tile =
         QRectF(option.rect).adjusted(1, 1, -1, -AuditQuickAddWidget::kTileGap * 1_w - 1);
-    p->setPen(row->chosen ? QPen(color(AppColors::primary), 1) : QPen(color(AppColors::disabled)));
-    p->setBrush(color(row->chosen ? AppColors::primaryLight : AppColors::surface));
+    p->setPen(QPen(quickAddBlend(AppColors::disabled, AppColors::primary, mix), 1));
+    p->setBrush(quickAddBlend(AppColors::surface, AppColors::primaryLight, mix));
     p->drawRoundedRect(tile, 10_r, 10_r);
 
     const qreal mid = tile.center().y();
@@ -146,6 +156,9 @@ ButtonContainer* toggleButton(const QString& icon, QWidget** face, SvgIcon** gly
 AuditQuickAddWidget::AuditQuickAddWidget(AuditQuickAddOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), index_(options_.ingredientQuantities) {
   setObjectName(u"auditQuickAdd"_s);
+  toggleColour_ = new TimedAnimation(kToggleColour, options_.timers, this);
+  toggleColour_->settle(expanded_);
+  connect(toggleColour_, &TimedAnimation::valueChanged, this, [this] { restyleToggles(); });
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* content = new QWidget;
@@ -223,11 +236,12 @@ AuditQuickAddWidget::AuditQuickAddWidget(AuditQuickAddOptions options, QWidget* 
     tiles_->setStyleSheet(u"QListView { background: transparent; }"_s);
     tiles_->setMaximumHeight(qRound(kListMaxHeight * 1_w));
     model_ = new QuickAddTileModel(
-        [](const QuickAddTileRow& row, int role) -> QVariant {
+        [this](const QuickAddTileRow& row, int role) -> QVariant {
           if (role == TitleRole)
             return row.line && row.line->ingredient ? row.line->ingredient->name.value_or(QString())
                                                     : QString();
           if (role == QuickAddTileRole) return QVariant::fromValue(&row);
+          if (role == QuickAddTileMixRole) return tileMix(row);
           return {};
         },
         [](const QuickAddTileRow& row) { return row.id; }, this);
@@ -243,6 +257,7 @@ AuditQuickAddWidget::AuditQuickAddWidget(AuditQuickAddOptions options, QWidget* 
     empty_->setAlignment(Qt::AlignCenter);
     panel->addWidget(empty_);
     column->addWidget(searchPanel_);
+    searchReveal_ = new FadeReveal(searchPanel_, kSearchFade, expanded_, options_.timers);
     setTabOrder(scan_->cameraButton(), search_->input());
     setTabOrder(search_->input(), tiles_);
   }
@@ -285,7 +300,11 @@ void AuditQuickAddWidget::onSearch(const QString& text) {
 
 void AuditQuickAddWidget::setSearchExpanded(bool expanded) {
   expanded_ = expanded;
-  if (searchPanel_) searchPanel_->setVisible(expanded_);
+  if (searchReveal_) searchReveal_->setShown(expanded_);
+  if (expanded_)
+    toggleColour_->forward();
+  else
+    toggleColour_->reverse();
   restyleToggles();
 }
 
@@ -311,6 +330,31 @@ void AuditQuickAddWidget::showTiles() {
     const QString id = line.ingredientId.value_or(QString());
     rows.push_back({&line, id, options_.selectedIngredientIds.contains(id)});
   }
+  // A shown tile whose chosen state changed fades to its new face from where it is drawn now;
+  // tiles that come into view start on theirs.
+  QHash<QString, double> from;
+  QHash<QString, bool> drawn;
+  for (const QuickAddTileRow& row : rows) {
+    drawn.insert(row.id, row.chosen);
+    const auto before = drawnChosen_.constFind(row.id);
+    if (before == drawnChosen_.cend()) continue;
+    if (*before != row.chosen || tileFrom_.contains(row.id))
+      from.insert(row.id, tileMix({row.line, row.id, *before}));
+  }
+  const bool changed = std::any_of(rows.begin(), rows.end(), [&](const QuickAddTileRow& row) {
+    const auto before = drawnChosen_.constFind(row.id);
+    return before != drawnChosen_.cend() && *before != row.chosen;
+  });
+  drawnChosen_ = std::move(drawn);
+  if (changed) {
+    tileFrom_ = std::move(from);
+    delete tileFade_;
+    tileFade_ = new TimedAnimation(kTileFade, options_.timers, this);
+    connect(tileFade_, &TimedAnimation::valueChanged, tiles_->viewport(),
+            [this] { tiles_->viewport()->update(); });
+    connect(tileFade_, &TimedAnimation::finished, this, [this] { tileFrom_.clear(); });
+    tileFade_->forward();
+  }
   const int current = tiles_->currentIndex().row();
   model_->setRows(makeSharedList(std::move(rows)));
   if (current >= 0 && current < model_->rowCount()) tiles_->setCurrentIndex(model_->index(current));
@@ -322,11 +366,29 @@ void AuditQuickAddWidget::showTiles() {
       std::min(qRound(kListMaxHeight * 1_w), qRound(shown * (kTileHeight + kTileGap) * 1_w)) + 2);
 }
 
+double AuditQuickAddWidget::tileMix(const QuickAddTileRow& row) const {
+  const double target = row.chosen ? 1 : 0;
+  const auto from = tileFrom_.constFind(row.id);
+  if (from == tileFrom_.cend() || !tileFade_) return target;
+  return *from + (target - *from) * tileFade_->value();
+}
+
+double AuditQuickAddWidget::tileMixAt(int row) const {
+  const auto& rows = model_ ? model_->rows() : nullptr;
+  if (!rows || row < 0 || row >= static_cast<int>(rows->size())) return 0;
+  return tileMix((*rows)[static_cast<std::size_t>(row)]);
+}
+
+QColor AuditQuickAddWidget::searchToggleColour() const {
+  return quickAddBlend(kToggleGrey, AppColors::primary, toggleColour_->value());
+}
+
 void AuditQuickAddWidget::restyleToggles() {
   if (!searchToggle_) return;
-  searchFace_->setStyleSheet(u"background: %1; border-radius: 8px;"_s.arg(
-      QColor::fromRgba(expanded_ ? AppColors::primary : kToggleGrey).name()));
-  searchGlyph_->setTint(color(expanded_ ? AppColors::surface : AppColors::disabledLabel));
+  searchFace_->setStyleSheet(
+      u"background: %1; border-radius: 8px;"_s.arg(searchToggleColour().name()));
+  searchGlyph_->setTint(
+      quickAddBlend(AppColors::disabledLabel, AppColors::surface, toggleColour_->value()));
   arrowGlyph_->setTint(color(AppColors::text));
   arrowGlyph_->setRotation(expanded_ ? 180 : 0);
 }

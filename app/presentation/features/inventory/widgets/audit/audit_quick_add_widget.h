@@ -5,9 +5,11 @@
 // that picks or removes it. It holds no list of its own: the owner passes the candidates and
 // the chosen ids again after each pick or removal (update()).
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -24,9 +26,12 @@ class BarcodeFrameSource;
 class BarcodeKeyboardListener;
 class ButtonContainer;
 class CustomTextFormField;
+class FadeReveal;
 class ScanPanel;
 class SvgIcon;
 class ThemedLabel;
+class TimedAnimation;
+class TimerScheduler;
 
 struct QuickAddTileRow {
   const IngredientQuantityModel* line = nullptr;
@@ -45,6 +50,7 @@ struct AuditQuickAddOptions {
   std::function<void()> onOpenIngredientList;  // none: no list button
   // The scanner sheet's frames; none: the camera.
   std::function<std::unique_ptr<BarcodeFrameSource>()> frameSource;
+  std::shared_ptr<TimerScheduler> timers;  // the panel's animations; none: Qt timers
 };
 
 class AuditQuickAddWidget : public QWidget {
@@ -54,6 +60,9 @@ class AuditQuickAddWidget : public QWidget {
   static constexpr double kTileHeight = 64;      // .w
   static constexpr double kTileGap = 6;          // .w
   static constexpr double kListMaxHeight = 260;  // .w
+  static constexpr std::chrono::milliseconds kToggleColour{180};
+  static constexpr std::chrono::milliseconds kSearchFade{220};
+  static constexpr std::chrono::milliseconds kTileFade{150};
 
   explicit AuditQuickAddWidget(AuditQuickAddOptions options, QWidget* parent = nullptr);
   ~AuditQuickAddWidget() override;
@@ -81,6 +90,11 @@ class AuditQuickAddWidget : public QWidget {
   ThemedLabel* emptyLine() const { return empty_; }
   QListView* tiles() const { return tiles_; }
   QuickAddTileModel* tileModel() const { return model_; }
+  FadeReveal* searchReveal() const { return searchReveal_; }
+  // The search toggle's face now: grey folded, orange open, blended while it changes.
+  QColor searchToggleColour() const;
+  // How far the tile at `row` is drawn chosen: 0 plain, 1 chosen, between while it changes.
+  double tileMixAt(int row) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +102,7 @@ class AuditQuickAddWidget : public QWidget {
 
  private:
   void showTiles();
+  double tileMix(const QuickAddTileRow& row) const;
   void restyleToggles();
   void retranslate();
 
@@ -112,6 +127,13 @@ class AuditQuickAddWidget : public QWidget {
   ThemedLabel* empty_ = nullptr;
   QListView* tiles_ = nullptr;
   QuickAddTileModel* model_ = nullptr;
+  TimedAnimation* toggleColour_ = nullptr;
+  FadeReveal* searchReveal_ = nullptr;
+  // The tiles' chosen faces: the state each shown tile was last drawn in, and where each
+  // changing one started from.
+  TimedAnimation* tileFade_ = nullptr;
+  QHash<QString, bool> drawnChosen_;
+  QHash<QString, double> tileFrom_;
 };
 
 }  // namespace zelmora
