@@ -2,9 +2,10 @@
 // the dollar shop opens the picker from the cart footer's "Customer", pages through the grouped
 // cards, finds Jordan Lee by search and puts him on the cart; creates from the picker with his
 // number (the existing-customer card picks him, and the cart keeps him) and with a new one
-// ("Mai Trần", created at the shop and put on the cart); and places a to-go order that carries
-// his id and phone. Without the customer service the picker lists the main host's customers and
-// offers no "Create".
+// ("Mai Trần", created at the shop and put on the cart); opens his detail from the card's
+// "View details" and from his pencil (his figures, "See all" on his orders and back); and places
+// a to-go order that carries his id and phone. Without the customer service the picker lists the
+// main host's customers and offers no "Create".
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,21 @@
 #include "app/common/di/service_locator.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
+#include "app/presentation/features/main/customer/widgets/customer_detail_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/phone_number_field.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
@@ -103,8 +111,41 @@ void tapPickerCard(zelmora_test::ScopedThrottleClock& throttle,
   QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, box.center());
 }
 
+// The customer's detail once it shows, in front of the sheets below it; null when none did.
+zelmora::CustomerDetailWidget* shownDetail(ProgramWindow& program) {
+  zelmora::CustomerDetailWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (auto* sheet : program.window().findChildren<zelmora::CustomerDetailWidget*>())
+          if (sheet->isVisible()) found = sheet;
+        return found != nullptr;
+      },
+      10000);
+  QTest::qWait(400);
+  return found;
+}
+
+// Every text the widget shows in labels.
+QStringList shownTexts(QWidget* widget) {
+  QStringList texts;
+  for (auto* label : widget->findChildren<zelmora::ThemedLabel*>())
+    if (auto* elided = qobject_cast<zelmora::ElidedLabel*>(label))
+      texts << elided->fullText();
+    else
+      texts << label->text();
+  return texts;
+}
+
 bool gone(const QPointer<QWidget>& widget) {
   return QTest::qWaitFor([&] { return widget.isNull() || !widget->isVisible(); }, 10000);
+}
+
+// Escape, as a keyboard user leaves the detail; true once it went.
+bool escapeDetail(const QPointer<zelmora::CustomerDetailWidget>& detail) {
+  if (!detail) return false;
+  QWidget* at = QApplication::focusWidget();
+  QTest::keyClick(at && detail->isAncestorOf(at) ? at : detail.data(), Qt::Key_Escape);
+  return gone(QPointer<QWidget>(detail.data()));
 }
 
 // The create sheet opened from the picker's "Create", with the dial code of the US.
@@ -228,6 +269,15 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
       << "no existing-customer card";
   ASSERT_TRUE(form->foundCustomer());
   EXPECT_EQ(form->foundCustomer()->id, u"sf-cus-1"_s);
+  // "View details" on the card: his detail over the form; Escape leaves the form as it was.
+  ASSERT_TRUE(form->card()->viewButton());
+  tap(throttle, form->card()->viewButton());
+  QPointer<CustomerDetailWidget> detail = shownDetail(program);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->customer().id, u"sf-cus-1"_s);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kOverviewTab);
+  ASSERT_TRUE(escapeDetail(detail));
+  ASSERT_TRUE(form->isVisible() && form->card());
   QPointer<QWidget> formShown = form;
   shown = picker;
   tap(throttle, form->card()->selectButton());
@@ -280,6 +330,48 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   ASSERT_TRUE(picker);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return picker->positionOf(u"sf-cus-1"_s).has_value(); }, 10000));
+
+  // ---- his pencil: the detail on "Edit customer", his figures, "See all" on his orders ----
+  {
+    const auto at = *picker->positionOf(u"sf-cus-1"_s);
+    picker->list()->scrollTo(picker->model()->index(at.first));
+    QApplication::processEvents();
+    const QRect pencil = picker->controlRect(at.first, at.second, u"edit"_s);
+    ASSERT_FALSE(pencil.isEmpty()) << "the cards offer their edit button";
+    throttle.clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, pencil.center());
+  }
+  detail = shownDetail(program);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->customer().id, u"sf-cus-1"_s);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  EXPECT_TRUE(detail->form()->isVisible());
+  tap(throttle, detail->tabBar()->tabs().front());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return detail->currentIndex() == CustomerDetailWidget::kOverviewTab &&
+               detail->overviewBody() == u"content"_s && detail->recentOrders() &&
+               detail->recentOrders()->card()->action();
+      },
+      15000))
+      << detail->overviewBody().toStdString();
+  // His three completed orders of $1.16, $3.00 and $3.00.
+  const QStringList figures = shownTexts(detail->figureCards());
+  EXPECT_TRUE(figures.contains(u"$7.16"_s)) << figures.join(u" | "_s).toStdString();
+  tap(throttle, detail->recentOrders()->card()->action());
+  ASSERT_TRUE(program.waitForRoute(RouteName::crmDetailList, 10000))
+      << program.topRoute().toStdString();
+  QPointer<CrmDetailListScreen> orderList = program.window().findChild<CrmDetailListScreen*>();
+  ASSERT_TRUE(orderList);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return orderList->body() == u"content"_s; }, 15000));
+  EXPECT_GT(orderList->model()->rowCount(), 0);
+  Navigator::popOf(orderList);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return orderList.isNull() || !orderList->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detail && detail->isVisible(); }, 5000));
+  ASSERT_TRUE(escapeDetail(detail));
+  ASSERT_TRUE(picker->isVisible()) << "closing the detail leaves the picker";
+  EXPECT_EQ(cartCustomerId(), maiId) << "the detail changed nobody on the cart";
+
   shown = picker;
   tapPickerCard(throttle, picker, u"sf-cus-1"_s);
   if (HasFatalFailure()) return;
