@@ -9,20 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
 
 #include "app/common/di/service_locator.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/crm/bloc/crm_customer_detail_bloc.h"
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
+#include "app/presentation/features/crm/widgets/crm_rows.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
 #include "app/presentation/features/main/customer/widgets/customer_detail_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_favorites_card.h"
 #include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
@@ -67,6 +72,11 @@ TEST_F(CustomerPickerEndToEndTest, TheCashierPicksAndCreatesCustomersFromTheCart
   walkTheRoad({u"--crm"_s}, u"crm"_s);
 }
 
+TEST_F(CustomerPickerEndToEndTest, AFavouriteAndAReorderFromHerDetailFillTheCart) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
+  walkTheRoad({u"--crm"_s}, u"reorder"_s);
+}
+
 TEST_F(CustomerPickerEndToEndTest, WithoutTheCustomerServiceThePickerOffersNoCreate) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
   walkTheRoad({}, u"pos"_s);
@@ -100,17 +110,6 @@ QStringList pickerGroups(zelmora::CustomerBottomSheet* picker) {
   return keys;
 }
 
-void tapPickerCard(zelmora_test::ScopedThrottleClock& throttle,
-                   zelmora::CustomerBottomSheet* picker, const QString& id) {
-  const auto at = picker->positionOf(id);
-  ASSERT_TRUE(at) << id.toStdString();
-  picker->list()->scrollTo(picker->model()->index(at->first));
-  QApplication::processEvents();
-  const QRect box = picker->controlRect(at->first, at->second, u"card"_s);
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, box.center());
-}
-
 // The customer's detail once it shows, in front of the sheets below it; null when none did.
 zelmora::CustomerDetailWidget* shownDetail(ProgramWindow& program) {
   zelmora::CustomerDetailWidget* found = nullptr;
@@ -134,6 +133,20 @@ QStringList shownTexts(QWidget* widget) {
     else
       texts << label->text();
   return texts;
+}
+
+// Taps the painted control ("card", "edit") of the customer `id` in the picker.
+void tapPickerControl(zelmora_test::ScopedThrottleClock& throttle,
+                      zelmora::CustomerBottomSheet* picker, const QString& id,
+                      const QString& control) {
+  const auto at = picker->positionOf(id);
+  ASSERT_TRUE(at) << id.toStdString();
+  picker->list()->scrollTo(picker->model()->index(at->first));
+  QApplication::processEvents();
+  const QRect box = picker->controlRect(at->first, at->second, control);
+  ASSERT_FALSE(box.isEmpty()) << control.toStdString();
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 bool gone(const QPointer<QWidget>& widget) {
@@ -178,10 +191,136 @@ zelmora::CustomerFormWidget* openCreate(ProgramWindow& program,
   return form;
 }
 
+// Phạm Minh Anh's detail from the picker's pencil: her favourite "Cà phê lon" by a tap, then
+// "Reorder" on #905 (a line gone from the catalogue, 2 cans and a third voided, a water
+// voided) brings 2 cans and puts her on the cart; placed, the order holds 3 cans
+// at today's 60 cents, new lines only, and her id.
+void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                          zelmora::CartInfoWidget* panel) {
+  using namespace zelmora;
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  tap(throttle, panel->footer()->panel()->customerChip());
+  CustomerBottomSheet* picker = shownPicker(program);
+  ASSERT_TRUE(picker);
+  picker->search()->input()->setFocus();
+  QTest::keyClicks(picker->search()->input(), u"anh"_s);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return picker->positionOf(u"sf-cus-2"_s) && !pickerCards(picker).contains(u"Jordan Lee"_s);
+      },
+      10000))
+      << pickerCards(picker).join(u", "_s).toStdString();
+  tapPickerControl(throttle, picker, u"sf-cus-2"_s, u"edit"_s);
+  if (::testing::Test::HasFatalFailure()) return;
+  QPointer<CustomerDetailWidget> detail = shownDetail(program);
+  ASSERT_TRUE(detail);
+  tap(throttle, detail->tabBar()->tabs().front());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return detail->overviewBody() == u"content"_s && detail->favorites() &&
+               !detail->favorites()->tiles().empty() && detail->recentOrders() &&
+               !detail->recentOrders()->findChildren<CrmOrderRow*>().isEmpty();
+      },
+      15000));
+  QTest::qWait(300);
+
+  // The favourite needing no choices: one can, "Added …", her not yet on the cart.
+  const std::vector<CrmFavoriteProduct> favourites =
+      detail->crm()->state().detail->favoriteProducts.value_or(std::vector<CrmFavoriteProduct>{});
+  QStringList favouriteNames;
+  int can = -1;
+  for (std::size_t i = 0; i < favourites.size(); ++i) {
+    favouriteNames << favourites[i].name.value_or(QString());
+    if (favourites[i].id == u"sf-p070"_s) can = static_cast<int>(i);
+  }
+  ASSERT_GE(can, 0) << favouriteNames.join(u", "_s).toStdString();
+  ASSERT_LT(can, static_cast<int>(detail->favorites()->tiles().size()));
+  tap(throttle, detail->favorites()->tiles()[static_cast<std::size_t>(can)]);
+  QStringList toasts;
+  EXPECT_TRUE(
+      waitForToast(detail, t().crm().addedFavoriteToOrder({.name = u"Cà phê lon"_s}), toasts))
+      << toasts.join(u'|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 5000));
+  EXPECT_FALSE(cart->activeCart().customer) << "a favourite attaches nobody";
+
+  // "Reorder" on #905.
+  CrmOrderRow* past = nullptr;
+  QStringList rowIds;
+  for (CrmOrderRow* row : detail->recentOrders()->findChildren<CrmOrderRow*>()) {
+    rowIds << row->orderId();
+    if (row->orderId() == u"sf-past-8"_s) past = row;
+  }
+  ASSERT_TRUE(past && past->reorderButton()) << rowIds.join(u", "_s).toStdString();
+  QPointer<ButtonContainer> reorder = past->reorderButton();
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(reorder, Qt::LeftButton);
+  // The order is still on its way: the button shows its progress.
+  EXPECT_TRUE(reorder && reorder->isLoading());
+  if (reorder && reorder->isLoading())
+    for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+      program.window().resize(size);
+      EXPECT_TRUE(program.window().grab().save(
+          folder +
+          u"/customer_detail_reordering_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+    }
+  program.window().resize(QSize(1280, 800));
+  toasts.clear();
+  EXPECT_TRUE(waitForToast(detail, t().crm().reorderSuccess({.code = u"905"_s}), toasts, 15000))
+      << toasts.join(u'|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::optional<Customer>& c = cart->activeCart().customer;
+        return c && c->id == u"sf-cus-2"_s;
+      },
+      5000));
+  ASSERT_EQ(cart->activeCart().items->size(), 1u) << "the cans merged into one line";
+  const Product& cans = cart->activeCart().items->front();
+  EXPECT_EQ(cans.id, u"sf-p070"_s);
+  EXPECT_EQ(cans.quantity, 3)
+      << "1 by the favourite, 2 by the reorder (the voided can and water left)";
+  EXPECT_EQ(cans.totalPrice, 60.0) << "today's price, not the old 55";
+  EXPECT_FALSE(cans.orderItemId);
+
+  // Out of both sheets: the cart shows the cans at today's price, and her.
+  ASSERT_TRUE(escapeDetail(detail));
+  QPointer<QWidget> shown = picker;
+  QTest::keyClick(picker->search()->input(), Qt::Key_Escape);
+  ASSERT_TRUE(gone(shown));
+  BottomOrderInfoWidgetV2* footer = panel->footer()->panel();
+  EXPECT_TRUE(footer->customerText().contains(u"Minh Anh"_s))
+      << footer->customerText().toStdString();
+  QTest::qWait(300);
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    program.window().resize(size);
+    QTest::qWait(200);
+    EXPECT_TRUE(program.window().grab().save(
+        folder + u"/cart_after_reorder_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+  }
+  program.window().resize(QSize(1280, 800));
+  QTest::qWait(200);
+
+  ASSERT_TRUE(placeToPayment(program, throttle, panel, u"32"_s));
+  const QString orderId = paymentOrderId(program);
+  ASSERT_FALSE(orderId.isEmpty());
+  const Json placed = managerGet(kSfShop, u"/api/v1/kiosk/orders/"_s + orderId);
+  EXPECT_EQ(placed.value("customerId", std::string()), "sf-cus-2") << placed.dump();
+  const Json lines = placed.value("orderItems", Json::array());
+  ASSERT_EQ(lines.size(), 1u) << placed.dump();
+  EXPECT_EQ(lines[0].value("productId", std::string()), "sf-p070");
+  EXPECT_EQ(lines[0].value("qty", 0), 3);
+  EXPECT_EQ(lines[0].value("price", 0.0), 60) << placed.dump();
+  EXPECT_EQ(lines[0].value("id", std::string()).rfind("sf-past", 0), std::string::npos)
+      << "a new line, not the old order's";
+  EXPECT_EQ(placed.dump().find("sf-past"), std::string::npos) << placed.dump();
+}
+
 TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the customer walk on its own";
   using namespace zelmora;
-  const bool crm = qEnvironmentVariable("ZELMORA_E2E_STEP") == u"crm"_s;
+  const QString step = qEnvironmentVariable("ZELMORA_E2E_STEP");
+  const bool crm = step == u"crm"_s;
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   ProgramEndToEndTest::program = &program;
@@ -198,9 +337,11 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
       QTest::qWaitFor([&] { return list->rowOf(u"sf-p070"_s) && list->isVisible(); }, 20000));
   cart->add(UpdateCartTypeEvent{CartType::toGo});
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
-  tapGridTile(throttle, list, "sf-p070");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
+  if (step != u"reorder"_s) {
+    tapGridTile(throttle, list, "sf-p070");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
+  }
   auto* panel = dynamic_cast<CartInfoWidget*>(screen->rightPanel());
   ASSERT_TRUE(panel);
   BottomOrderInfoWidgetV2* footer = panel->footer()->panel();
@@ -208,6 +349,10 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
     const std::optional<Customer>& c = cart->activeCart().customer;
     return c ? c->id.value_or(QString()) : QString();
   };
+  if (step == u"reorder"_s) {
+    reorderFromHerDetail(program, throttle, panel);
+    return;
+  }
 
   // ---- the picker: 20 cards in sections, the other 8 at the end, then no more ----
   tap(throttle, footer->customerChip());
@@ -237,7 +382,7 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
       QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
       << pickerCards(picker).join(u", "_s).toStdString();
   QPointer<QWidget> shown = picker;
-  tapPickerCard(throttle, picker, u"sf-cus-1"_s);
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(gone(shown));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));
@@ -332,15 +477,8 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
       QTest::qWaitFor([&] { return picker->positionOf(u"sf-cus-1"_s).has_value(); }, 10000));
 
   // ---- his pencil: the detail on "Edit customer", his figures, "See all" on his orders ----
-  {
-    const auto at = *picker->positionOf(u"sf-cus-1"_s);
-    picker->list()->scrollTo(picker->model()->index(at.first));
-    QApplication::processEvents();
-    const QRect pencil = picker->controlRect(at.first, at.second, u"edit"_s);
-    ASSERT_FALSE(pencil.isEmpty()) << "the cards offer their edit button";
-    throttle.clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, pencil.center());
-  }
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"edit"_s);
+  if (HasFatalFailure()) return;
   detail = shownDetail(program);
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->customer().id, u"sf-cus-1"_s);
@@ -373,7 +511,7 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   EXPECT_EQ(cartCustomerId(), maiId) << "the detail changed nobody on the cart";
 
   shown = picker;
-  tapPickerCard(throttle, picker, u"sf-cus-1"_s);
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(gone(shown));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));
