@@ -368,8 +368,13 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
     EXPECT_TRUE(sections[i][0].isLetter()) << sections.join(u' ').toStdString();
   EXPECT_EQ(picker->createButton() != nullptr, crm);
   QScrollBar* bar = picker->list()->verticalScrollBar();
-  bar->setValue(bar->maximum());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pickerCards(picker).size() == 28; }, 10000));
+  // Scrolled to the end until the next page came: the list may still be laying out the first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bar->setValue(bar->maximum());
+        return pickerCards(picker).size() == 28;
+      },
+      10000));
   QTest::qWait(100);
   bar->setValue(bar->maximum());
   EXPECT_TRUE(QTest::qWaitFor([&] { return picker->noMoreData(); }, 10000));
