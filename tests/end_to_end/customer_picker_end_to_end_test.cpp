@@ -16,6 +16,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
@@ -301,11 +302,13 @@ void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   program.window().resize(QSize(1280, 800));
   QTest::qWait(200);
 
+  const QString cartTotal = footer->totalText();
   ASSERT_TRUE(placeToPayment(program, throttle, panel, u"32"_s));
   const QString orderId = paymentOrderId(program);
   ASSERT_FALSE(orderId.isEmpty());
   const Json placed = managerGet(kSfShop, u"/api/v1/kiosk/orders/"_s + orderId);
   EXPECT_EQ(placed.value("customerId", std::string()), "sf-cus-2") << placed.dump();
+  EXPECT_EQ(formatCurrency(placed.value("grandTotal", 0.0)), cartTotal) << placed.dump();
   const Json lines = placed.value("orderItems", Json::array());
   ASSERT_EQ(lines.size(), 1u) << placed.dump();
   EXPECT_EQ(lines[0].value("productId", std::string()), "sf-p070");
