@@ -1494,6 +1494,11 @@ HttpResponse SampleShop::uniqueTicket(const HttpRequest& request, const QString&
 
 HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderId) {
   const Json* found = findOrder(orderId);
+  // The customers' past orders are read like any other (a reorder loads them); nothing else
+  // reaches them.
+  if (const auto past = pastOrders_.find(session_->shopId); !found && past != pastOrders_.end())
+    for (const Json& order : past->second)
+      if (order.value("id", std::string()) == orderId.toStdString()) found = &order;
   if (!found) return fail(request, 404, "order_not_found");
   return ok(*found);
 }

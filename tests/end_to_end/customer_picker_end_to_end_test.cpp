@@ -2,28 +2,42 @@
 // the dollar shop opens the picker from the cart footer's "Customer", pages through the grouped
 // cards, finds Jordan Lee by search and puts him on the cart; creates from the picker with his
 // number (the existing-customer card picks him, and the cart keeps him) and with a new one
-// ("Mai Trần", created at the shop and put on the cart); and places a to-go order that carries
-// his id and phone. Without the customer service the picker lists the main host's customers and
-// offers no "Create".
+// ("Mai Trần", created at the shop and put on the cart); opens his detail from the card's
+// "View details" and from his pencil (his figures, "See all" on his orders and back); and places
+// a to-go order that carries his id and phone. Without the customer service the picker lists the
+// main host's customers and offers no "Create".
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
 
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/money_utils.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/crm/bloc/crm_customer_detail_bloc.h"
+#include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
+#include "app/presentation/features/crm/widgets/crm_rows.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/main/cart/cart_info_widget.h"
 #include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
+#include "app/presentation/features/main/customer/widgets/customer_detail_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_favorites_card.h"
+#include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/phone_number_field.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
@@ -59,6 +73,11 @@ TEST_F(CustomerPickerEndToEndTest, TheCashierPicksAndCreatesCustomersFromTheCart
   walkTheRoad({u"--crm"_s}, u"crm"_s);
 }
 
+TEST_F(CustomerPickerEndToEndTest, AFavouriteAndAReorderFromHerDetailFillTheCart) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
+  walkTheRoad({u"--crm"_s}, u"reorder"_s);
+}
+
 TEST_F(CustomerPickerEndToEndTest, WithoutTheCustomerServiceThePickerOffersNoCreate) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
   walkTheRoad({}, u"pos"_s);
@@ -92,19 +111,55 @@ QStringList pickerGroups(zelmora::CustomerBottomSheet* picker) {
   return keys;
 }
 
-void tapPickerCard(zelmora_test::ScopedThrottleClock& throttle,
-                   zelmora::CustomerBottomSheet* picker, const QString& id) {
+// The customer's detail once it shows, in front of the sheets below it; null when none did.
+zelmora::CustomerDetailWidget* shownDetail(ProgramWindow& program) {
+  zelmora::CustomerDetailWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (auto* sheet : program.window().findChildren<zelmora::CustomerDetailWidget*>())
+          if (sheet->isVisible()) found = sheet;
+        return found != nullptr;
+      },
+      10000);
+  QTest::qWait(400);
+  return found;
+}
+
+// Every text the widget shows in labels.
+QStringList shownTexts(QWidget* widget) {
+  QStringList texts;
+  for (auto* label : widget->findChildren<zelmora::ThemedLabel*>())
+    if (auto* elided = qobject_cast<zelmora::ElidedLabel*>(label))
+      texts << elided->fullText();
+    else
+      texts << label->text();
+  return texts;
+}
+
+// Taps the painted control ("card", "edit") of the customer `id` in the picker.
+void tapPickerControl(zelmora_test::ScopedThrottleClock& throttle,
+                      zelmora::CustomerBottomSheet* picker, const QString& id,
+                      const QString& control) {
   const auto at = picker->positionOf(id);
   ASSERT_TRUE(at) << id.toStdString();
   picker->list()->scrollTo(picker->model()->index(at->first));
   QApplication::processEvents();
-  const QRect box = picker->controlRect(at->first, at->second, u"card"_s);
+  const QRect box = picker->controlRect(at->first, at->second, control);
+  ASSERT_FALSE(box.isEmpty()) << control.toStdString();
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 bool gone(const QPointer<QWidget>& widget) {
   return QTest::qWaitFor([&] { return widget.isNull() || !widget->isVisible(); }, 10000);
+}
+
+// Escape, as a keyboard user leaves the detail; true once it went.
+bool escapeDetail(const QPointer<zelmora::CustomerDetailWidget>& detail) {
+  if (!detail) return false;
+  QWidget* at = QApplication::focusWidget();
+  QTest::keyClick(at && detail->isAncestorOf(at) ? at : detail.data(), Qt::Key_Escape);
+  return gone(QPointer<QWidget>(detail.data()));
 }
 
 // The create sheet opened from the picker's "Create", with the dial code of the US.
@@ -137,10 +192,138 @@ zelmora::CustomerFormWidget* openCreate(ProgramWindow& program,
   return form;
 }
 
+// Phạm Minh Anh's detail from the picker's pencil: her favourite "Cà phê lon" by a tap, then
+// "Reorder" on #905 (a line gone from the catalogue, 2 cans and a third voided, a water
+// voided) brings 2 cans and puts her on the cart; placed, the order holds 3 cans
+// at today's 60 cents, new lines only, and her id.
+void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                          zelmora::CartInfoWidget* panel) {
+  using namespace zelmora;
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  const QString folder = zelmora_test::binPath(u"screenshots");
+  QDir().mkpath(folder);
+  tap(throttle, panel->footer()->panel()->customerChip());
+  CustomerBottomSheet* picker = shownPicker(program);
+  ASSERT_TRUE(picker);
+  picker->search()->input()->setFocus();
+  QTest::keyClicks(picker->search()->input(), u"anh"_s);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return picker->positionOf(u"sf-cus-2"_s) && !pickerCards(picker).contains(u"Jordan Lee"_s);
+      },
+      10000))
+      << pickerCards(picker).join(u", "_s).toStdString();
+  tapPickerControl(throttle, picker, u"sf-cus-2"_s, u"edit"_s);
+  if (::testing::Test::HasFatalFailure()) return;
+  QPointer<CustomerDetailWidget> detail = shownDetail(program);
+  ASSERT_TRUE(detail);
+  tap(throttle, detail->tabBar()->tabs().front());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return detail->overviewBody() == u"content"_s && detail->favorites() &&
+               !detail->favorites()->tiles().empty() && detail->recentOrders() &&
+               !detail->recentOrders()->findChildren<CrmOrderRow*>().isEmpty();
+      },
+      15000));
+  QTest::qWait(300);
+
+  // The favourite needing no choices: one can, "Added …", her not yet on the cart.
+  const std::vector<CrmFavoriteProduct> favourites =
+      detail->crm()->state().detail->favoriteProducts.value_or(std::vector<CrmFavoriteProduct>{});
+  QStringList favouriteNames;
+  int can = -1;
+  for (std::size_t i = 0; i < favourites.size(); ++i) {
+    favouriteNames << favourites[i].name.value_or(QString());
+    if (favourites[i].id == u"sf-p070"_s) can = static_cast<int>(i);
+  }
+  ASSERT_GE(can, 0) << favouriteNames.join(u", "_s).toStdString();
+  ASSERT_LT(can, static_cast<int>(detail->favorites()->tiles().size()));
+  tap(throttle, detail->favorites()->tiles()[static_cast<std::size_t>(can)]);
+  QStringList toasts;
+  EXPECT_TRUE(
+      waitForToast(detail, t().crm().addedFavoriteToOrder({.name = u"Cà phê lon"_s}), toasts))
+      << toasts.join(u'|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 5000));
+  EXPECT_FALSE(cart->activeCart().customer) << "a favourite attaches nobody";
+
+  // "Reorder" on #905.
+  CrmOrderRow* past = nullptr;
+  QStringList rowIds;
+  for (CrmOrderRow* row : detail->recentOrders()->findChildren<CrmOrderRow*>()) {
+    rowIds << row->orderId();
+    if (row->orderId() == u"sf-past-8"_s) past = row;
+  }
+  ASSERT_TRUE(past && past->reorderButton()) << rowIds.join(u", "_s).toStdString();
+  QPointer<ButtonContainer> reorder = past->reorderButton();
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(reorder, Qt::LeftButton);
+  // The order is still on its way: the button shows its progress.
+  EXPECT_TRUE(reorder && reorder->isLoading());
+  if (reorder && reorder->isLoading())
+    for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+      program.window().resize(size);
+      EXPECT_TRUE(program.window().grab().save(
+          folder +
+          u"/customer_detail_reordering_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+    }
+  program.window().resize(QSize(1280, 800));
+  toasts.clear();
+  EXPECT_TRUE(waitForToast(detail, t().crm().reorderSuccess({.code = u"905"_s}), toasts, 15000))
+      << toasts.join(u'|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::optional<Customer>& c = cart->activeCart().customer;
+        return c && c->id == u"sf-cus-2"_s;
+      },
+      5000));
+  ASSERT_EQ(cart->activeCart().items->size(), 1u) << "the cans merged into one line";
+  const Product& cans = cart->activeCart().items->front();
+  EXPECT_EQ(cans.id, u"sf-p070"_s);
+  EXPECT_EQ(cans.quantity, 3)
+      << "1 by the favourite, 2 by the reorder (the voided can and water left)";
+  EXPECT_EQ(cans.totalPrice, 60.0) << "today's price, not the old 55";
+  EXPECT_FALSE(cans.orderItemId);
+
+  // Out of both sheets: the cart shows the cans at today's price, and her.
+  ASSERT_TRUE(escapeDetail(detail));
+  QPointer<QWidget> shown = picker;
+  QTest::keyClick(picker->search()->input(), Qt::Key_Escape);
+  ASSERT_TRUE(gone(shown));
+  BottomOrderInfoWidgetV2* footer = panel->footer()->panel();
+  EXPECT_TRUE(footer->customerText().contains(u"Minh Anh"_s))
+      << footer->customerText().toStdString();
+  QTest::qWait(300);
+  for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    program.window().resize(size);
+    QTest::qWait(200);
+    EXPECT_TRUE(program.window().grab().save(
+        folder + u"/cart_after_reorder_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+  }
+  program.window().resize(QSize(1280, 800));
+  QTest::qWait(200);
+
+  const QString cartTotal = footer->totalText();
+  ASSERT_TRUE(placeToPayment(program, throttle, panel, u"32"_s));
+  const QString orderId = paymentOrderId(program);
+  ASSERT_FALSE(orderId.isEmpty());
+  const Json placed = managerGet(kSfShop, u"/api/v1/kiosk/orders/"_s + orderId);
+  EXPECT_EQ(placed.value("customerId", std::string()), "sf-cus-2") << placed.dump();
+  EXPECT_EQ(formatCurrency(placed.value("grandTotal", 0.0)), cartTotal) << placed.dump();
+  const Json lines = placed.value("orderItems", Json::array());
+  ASSERT_EQ(lines.size(), 1u) << placed.dump();
+  EXPECT_EQ(lines[0].value("productId", std::string()), "sf-p070");
+  EXPECT_EQ(lines[0].value("qty", 0), 3);
+  EXPECT_EQ(lines[0].value("price", 0.0), 60) << placed.dump();
+  EXPECT_EQ(lines[0].value("id", std::string()).rfind("sf-past", 0), std::string::npos)
+      << "a new line, not the old order's";
+  EXPECT_EQ(placed.dump().find("sf-past"), std::string::npos) << placed.dump();
+}
+
 TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the customer walk on its own";
   using namespace zelmora;
-  const bool crm = qEnvironmentVariable("ZELMORA_E2E_STEP") == u"crm"_s;
+  const QString step = qEnvironmentVariable("ZELMORA_E2E_STEP");
+  const bool crm = step == u"crm"_s;
   ProgramWindow program(QSize(1280, 800));
   ASSERT_TRUE(program.started());
   ProgramEndToEndTest::program = &program;
@@ -157,9 +340,11 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
       QTest::qWaitFor([&] { return list->rowOf(u"sf-p070"_s) && list->isVisible(); }, 20000));
   cart->add(UpdateCartTypeEvent{CartType::toGo});
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
-  tapGridTile(throttle, list, "sf-p070");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
+  if (step != u"reorder"_s) {
+    tapGridTile(throttle, list, "sf-p070");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
+  }
   auto* panel = dynamic_cast<CartInfoWidget*>(screen->rightPanel());
   ASSERT_TRUE(panel);
   BottomOrderInfoWidgetV2* footer = panel->footer()->panel();
@@ -167,6 +352,10 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
     const std::optional<Customer>& c = cart->activeCart().customer;
     return c ? c->id.value_or(QString()) : QString();
   };
+  if (step == u"reorder"_s) {
+    reorderFromHerDetail(program, throttle, panel);
+    return;
+  }
 
   // ---- the picker: 20 cards in sections, the other 8 at the end, then no more ----
   tap(throttle, footer->customerChip());
@@ -182,8 +371,13 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
     EXPECT_TRUE(sections[i][0].isLetter()) << sections.join(u' ').toStdString();
   EXPECT_EQ(picker->createButton() != nullptr, crm);
   QScrollBar* bar = picker->list()->verticalScrollBar();
-  bar->setValue(bar->maximum());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pickerCards(picker).size() == 28; }, 10000));
+  // Scrolled to the end until the next page came: the list may still be laying out the first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bar->setValue(bar->maximum());
+        return pickerCards(picker).size() == 28;
+      },
+      10000));
   QTest::qWait(100);
   bar->setValue(bar->maximum());
   EXPECT_TRUE(QTest::qWaitFor([&] { return picker->noMoreData(); }, 10000));
@@ -196,7 +390,7 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
       QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
       << pickerCards(picker).join(u", "_s).toStdString();
   QPointer<QWidget> shown = picker;
-  tapPickerCard(throttle, picker, u"sf-cus-1"_s);
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(gone(shown));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));
@@ -228,6 +422,15 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
       << "no existing-customer card";
   ASSERT_TRUE(form->foundCustomer());
   EXPECT_EQ(form->foundCustomer()->id, u"sf-cus-1"_s);
+  // "View details" on the card: his detail over the form; Escape leaves the form as it was.
+  ASSERT_TRUE(form->card()->viewButton());
+  tap(throttle, form->card()->viewButton());
+  QPointer<CustomerDetailWidget> detail = shownDetail(program);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->customer().id, u"sf-cus-1"_s);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kOverviewTab);
+  ASSERT_TRUE(escapeDetail(detail));
+  ASSERT_TRUE(form->isVisible() && form->card());
   QPointer<QWidget> formShown = form;
   shown = picker;
   tap(throttle, form->card()->selectButton());
@@ -280,8 +483,43 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   ASSERT_TRUE(picker);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return picker->positionOf(u"sf-cus-1"_s).has_value(); }, 10000));
+
+  // ---- his pencil: the detail on "Edit customer", his figures, "See all" on his orders ----
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"edit"_s);
+  if (HasFatalFailure()) return;
+  detail = shownDetail(program);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->customer().id, u"sf-cus-1"_s);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  EXPECT_TRUE(detail->form()->isVisible());
+  tap(throttle, detail->tabBar()->tabs().front());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return detail->currentIndex() == CustomerDetailWidget::kOverviewTab &&
+               detail->overviewBody() == u"content"_s && detail->recentOrders() &&
+               detail->recentOrders()->card()->action();
+      },
+      15000))
+      << detail->overviewBody().toStdString();
+  // His three completed orders of $1.16, $3.00 and $3.00.
+  const QStringList figures = shownTexts(detail->figureCards());
+  EXPECT_TRUE(figures.contains(u"$7.16"_s)) << figures.join(u" | "_s).toStdString();
+  tap(throttle, detail->recentOrders()->card()->action());
+  ASSERT_TRUE(program.waitForRoute(RouteName::crmDetailList, 10000))
+      << program.topRoute().toStdString();
+  QPointer<CrmDetailListScreen> orderList = program.window().findChild<CrmDetailListScreen*>();
+  ASSERT_TRUE(orderList);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return orderList->body() == u"content"_s; }, 15000));
+  EXPECT_GT(orderList->model()->rowCount(), 0);
+  Navigator::popOf(orderList);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return orderList.isNull() || !orderList->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detail && detail->isVisible(); }, 5000));
+  ASSERT_TRUE(escapeDetail(detail));
+  ASSERT_TRUE(picker->isVisible()) << "closing the detail leaves the picker";
+  EXPECT_EQ(cartCustomerId(), maiId) << "the detail changed nobody on the cart";
+
   shown = picker;
-  tapPickerCard(throttle, picker, u"sf-cus-1"_s);
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(gone(shown));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));

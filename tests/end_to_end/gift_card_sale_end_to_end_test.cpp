@@ -1,15 +1,18 @@
 // A gift-card sale against the sample shop, in a program of its own: the cashier of the dollar
 // shop opens the shift, turns the sale screen to gift cards from the side menu, puts cards in
-// the gift-card cart from the grid and from a card's sheet, steps a line down, places the order
-// and pays it in exact cash with the buyer named at payment. Every figure agrees to the cent on
-// the panel, at payment and in the shop.
+// the gift-card cart from the grid and from a card's sheet, steps a line down, picks Jordan Lee
+// as the buyer through "Customer", places the order and pays it in exact cash, the buyer panel
+// arriving filled from the cart's buyer. Every figure agrees to the cent on the panel, at
+// payment and in the shop.
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/features/cart/widgets/cart_item_widget.h"
+#include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
 #include "app/presentation/features/main/gift_card/gift_card_info_widget.h"
 #include "app/presentation/features/main/gift_card/widgets/gc_cart_item_widget.h"
 #include "app/presentation/features/main/gift_card/widgets/gift_card_detail_widget.h"
@@ -139,6 +142,39 @@ TEST_F(GiftCardSaleEndToEndTest, GiftCardSaleWalkStep) {
   EXPECT_EQ(footer->totalText(), u"$210.00"_s);
   EXPECT_EQ(panel->lines()[0]->amountLabel()->fullText(), u"$50.00"_s);
 
+  // "Customer": the picker; "jordan" leaves Jordan Lee, and a tap makes him the buyer.
+  tap(throttle, footer->customerChip());
+  CustomerBottomSheet* picker = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (picker = shownOf<CustomerBottomSheet>(program)) != nullptr; }, 10000));
+  QTest::qWait(400);  // the sheet slides in
+  picker->search()->input()->setFocus();
+  QTest::keyClicks(picker->search()->input(), u"jordan"_s);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto at = picker->positionOf(u"sf-cus-1"_s);
+        return at && picker->model()->rowCount() == 2;  // his section's header and his row
+      },
+      10000));
+  const auto at = *picker->positionOf(u"sf-cus-1"_s);
+  picker->list()->scrollTo(picker->model()->index(at.first));
+  QApplication::processEvents();
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {},
+                    picker->controlRect(at.first, at.second, u"card"_s).center());
+  const auto gcCart = ServiceLocator::instance().get<GCCartBloc>();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::optional<Customer>& buyer = gcCart->state().customer;
+        return buyer && buyer->id == u"sf-cus-1"_s;
+      },
+      10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return shownOf<CustomerBottomSheet>(program) == nullptr; }, 10000));
+  EXPECT_TRUE(footer->customerText().contains(u"Jordan Lee"_s))
+      << footer->customerText().toStdString();
+  EXPECT_EQ(footer->totalText(), u"$210.00"_s) << "the buyer changes no figure";
+
   tap(throttle, footer->mainButton());
   QStringList toasts;
   EXPECT_TRUE(waitForToast(panel, kitText("common.orderSuccess"), toasts))
@@ -165,10 +201,9 @@ TEST_F(GiftCardSaleEndToEndTest, GiftCardSaleWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return payment->summary()->row(u"total"_s)->amount()->text() == u"$210.00"_s; }, 10000))
       << payment->summary()->row(u"total"_s)->amount()->text().toStdString();
-  buyer->nameField()->input()->setFocus();
-  QTest::keyClicks(buyer->nameField()->input(), u"Jordan Lee"_s);
-  buyer->emailField()->input()->setFocus();
-  QTest::keyClicks(buyer->emailField()->input(), u"jordan.lee@example.test"_s);
+  // The buyer panel arrives filled from the cart's buyer.
+  EXPECT_EQ(buyer->nameField()->input()->text(), u"Jordan Lee"_s);
+  EXPECT_EQ(buyer->emailField()->input()->text(), u"jordan.lee@example.com"_s);
   ButtonContainer* confirm = payment->summary()->confirmButton();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
   tap(throttle, confirm);
@@ -182,7 +217,8 @@ TEST_F(GiftCardSaleEndToEndTest, GiftCardSaleWalkStep) {
   EXPECT_EQ(sale.value("orderItemType", std::string()), "gift_card");
   EXPECT_EQ(sale.value("grandTotal", 0.0), 21000);
   EXPECT_EQ(sale.value("customerName", std::string()), "Jordan Lee");
-  EXPECT_EQ(sale.value("customerEmail", std::string()), "jordan.lee@example.test");
+  EXPECT_EQ(sale.value("customerEmail", std::string()), "jordan.lee@example.com");
+  EXPECT_EQ(sale.value("customerId", std::string()), "sf-cus-1");
   const Json items = sale.value("orderItems", Json::array());
   ASSERT_EQ(items.size(), 2u) << sale.dump();
   EXPECT_EQ(items[0].value("productName", std::string()), "Gift card $50");

@@ -47,6 +47,10 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   holders.setting = l.get<SettingCubit>();
   holders.customers = l.tryGet<CustomerBloc>();
   holders.gcCart = l.tryGet<GCCartBloc>();
+  // A card's edit in the picker opens the customer on the detail's edit tab (1).
+  holders.customerDetail = [holders](QWidget* from, Customer customer) {
+    return MainModal::showCustomerDetailModal(from, holders, std::move(customer), 1);
+  };
 
   ProductActions::Deps actionDeps;
   actionDeps.products = holders.products;

@@ -252,6 +252,13 @@ CrmRecentOrders::CrmRecentOrders(Options o, QWidget* parent) : QWidget(parent) {
   outer->addWidget(card_);
 }
 
+void CrmRecentOrders::showReordering(
+    const std::function<bool(const QString& orderId)>& isReordering) {
+  for (CrmOrderRow* row : findChildren<CrmOrderRow*>())
+    if (ButtonContainer* button = row->reorderButton())
+      button->setLoading(!row->orderId().isEmpty() && isReordering(row->orderId()));
+}
+
 CrmFavoriteProducts::CrmFavoriteProducts(Options o, QWidget* parent) : QWidget(parent) {
   setObjectName(u"crmFavoriteProducts"_s);
   auto* outer = new QVBoxLayout(this);

@@ -135,6 +135,8 @@ class CrmRecentOrders : public QWidget {
     const SettingCubit* settings = nullptr;
   };
   explicit CrmRecentOrders(Options options, QWidget* parent = nullptr);
+  // Redraws the reorder buttons' progress from `isReordering` (by order id).
+  void showReordering(const std::function<bool(const QString& orderId)>& isReordering);
   CrmCard* card() const { return card_; }
   CrmSummaryFooter* footer() const { return footer_; }  // none without totals
   ThemedLabel* emptyText() const { return empty_; }

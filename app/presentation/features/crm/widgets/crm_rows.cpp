@@ -144,7 +144,8 @@ QString crmOrderTotal(const CrmOrderSummary& order) {
   return order.total ? formatCurrency(*order.total) : u"—"_s;
 }
 
-CrmOrderRow::CrmOrderRow(Options o, QWidget* parent) : QWidget(parent) {
+CrmOrderRow::CrmOrderRow(Options o, QWidget* parent)
+    : QWidget(parent), orderId_(o.order.id.value_or(QString())) {
   setObjectName(u"crmOrderRow"_s);
   auto* column = new QVBoxLayout(this);
   const int inset = rowUnits(o.compact ? 14 : 20);

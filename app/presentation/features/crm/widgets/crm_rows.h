@@ -56,8 +56,10 @@ class CrmOrderRow : public QWidget {
   ThemedLabel* totalLabel() const { return total_; }
   ThemedLabel* metaLabel() const { return meta_; }
   ButtonContainer* reorderButton() const { return reorder_; }  // none without an action
+  const QString& orderId() const { return orderId_; }
 
  private:
+  QString orderId_;
   ThemedLabel* code_ = nullptr;
   ThemedLabel* payment_ = nullptr;
   ThemedLabel* total_ = nullptr;

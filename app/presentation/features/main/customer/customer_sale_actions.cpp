@@ -92,6 +92,7 @@ std::optional<Product> matchOrderLineProduct(const std::vector<Product>& candida
 }
 
 std::int64_t reorderUnits(const OrderItem& line) {
+  if (line.deletedAt) return 0;  // a line voided whole keeps its quantity, marked
   return line.qty.value_or(1) - line.deleteQty.value_or(0);
 }
 

@@ -44,7 +44,8 @@ std::vector<Product> customerSaleCandidates(const CustomerSaleDeps& deps);
 // equal), or whose name equals the line's (both trimmed and lower-cased).
 std::optional<Product> matchOrderLineProduct(const std::vector<Product>& candidates,
                                              const OrderItem& line);
-// The units a reorder takes again: the quantity (1 when absent) less the voided ones.
+// The units a reorder takes again: the quantity (1 when absent) less the voided ones; none of a
+// line marked voided as a whole.
 std::int64_t reorderUnits(const OrderItem& line);
 // The new sale line for a past line and its catalogue item: the line's choices priced by
 // today's catalogue, with no tie to the old order; the item itself when the choices no longer

@@ -147,6 +147,9 @@ QCoro::Task<std::optional<Customer>> MainModal::showCustomerDetailModal(QWidget*
   deps.crm = locator.tryGet<CrmCustomerDetailBloc>();
   deps.products = holders.products;
   deps.order = holders.order;
+  deps.openProduct = [holders](QWidget* from, Product item) {
+    return MainModal::showProductModal(from, holders, std::move(item));
+  };
   SheetOptions options;
   options.isFullScreen = true;
   options.title = kitText("common.customer");

@@ -7,6 +7,8 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -17,6 +19,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/crm_api.h"
 #include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
+#include "app/presentation/features/main/customer/customer_sale_actions.h"
 #include "app/presentation/features/main/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
 #include "tests/support/test_paths.h"
 
@@ -62,6 +65,7 @@
 #include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/app/named_pages.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/main/catalogue_fakes.h"
 #include "tests/app/presentation/features/main/customer_service_of_sample_shop.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
@@ -1162,9 +1166,105 @@ TEST_F(CustomerDetailTest, KeyboardWalkAndContrast) {
   QTest::keyClick(phone, Qt::Key_Return);
   EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
   detail->setCurrentIndex(CustomerDetailWidget::kOverviewTab);
+  // The walk scrolled the overview down to the reorder buttons; the texts are read unscrolled.
+  if (auto* scroll = detail->findChild<QScrollArea*>(u"detailOverviewScroll"_s))
+    scroll->verticalScrollBar()->setValue(0);
   settle();
   EXPECT_TRUE(lowContrastTexts(detail).isEmpty())
       << lowContrastTexts(detail).join(u"; "_s).toStdString();
+  delete detail;
+}
+
+// The overview's favourites and "Reorder" reach the sale: a tile's tap (or Return on it) adds
+// the item through the catalogue, "Reorder" shows its progress while the order loads, then
+// rebuilds the lines and attaches the customer; the sheet stays.
+TEST_F(CustomerDetailTest, FavouritesAndReorderPutTheirItemsIntoTheCart) {
+  catalogue_test::CatalogueFixture catalogue;
+  Product latte = catalogue_test::item("latte", "Latte", 1500);
+  latte.isCreateQuickly = true;
+  Product cake = catalogue_test::item("cake", "Cheese cake", 2500);
+  cake.isCreateQuickly = true;
+  catalogue.fake->server = {latte, cake};
+  catalogue.bloc->add(GetProductsEvent{});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return catalogue.bloc->state().products->size() == 2; }, 2000));
+  crmAnswers->favorites = {CrmFavoriteProduct{.id = u"latte"_s, .name = u"Latte"_s}};
+  crmAnswers->orders = {detailOrder("o-9", DateTime::utc(2026, 5, 18, 9, 0), 5000)};
+  Order past;
+  OrderItem line;
+  line.productId = u"cake"_s;
+  line.productName = u"Cheese cake"_s;
+  line.qty = 2;
+  line.price = 900;  // what it cost then
+  line.productType = ProductType::simple;
+  past.orderItems = {line};
+  CoroGate gate;
+  std::vector<QString> loaded;
+
+  CustomerDetailDeps d;
+  d.form = formDeps();
+  d.crm = std::make_shared<CrmCustomerDetailBloc>(crmAnswers);
+  d.products = catalogue.bloc;
+  d.order = bloc;
+  d.seeAllEnabled = [] { return true; };
+  d.openList = [](const CrmDetailListArgs&) {};
+  d.loadOrder = [&](QString id) -> QCoro::Task<std::optional<Order>> {
+    loaded.push_back(id);
+    co_await gate.wait();
+    co_return past;
+  };
+  detail = mount(new CustomerDetailWidget(std::move(d), anh()));
+  detail->resize(1100, 800);
+  settle();
+  ASSERT_EQ(detail->overviewBody(), u"content"_s);
+
+  // The tile by pointer, then by Return: two lattes, the toast each time, the cart's customer
+  // left alone.
+  ASSERT_EQ(detail->favorites()->tiles().size(), 1u);
+  QWidget* tile = detail->favorites()->tiles().front();
+  click(tile);
+  settle();
+  tile->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tile, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(cart->activeCart().items->size(), 1u);
+  EXPECT_EQ(cart->activeCart().items->front().id, u"latte"_s);
+  EXPECT_EQ(cart->activeCart().items->front().quantity, 2);
+  EXPECT_FALSE(cart->customer());
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), u"Added \"Latte\" to order"_s);
+
+  // "Reorder": progress while the order loads, none after; the cake at today's price and her on
+  // the cart.
+  auto reorderButton = [&]() -> ButtonContainer* {
+    auto rows = detail->recentOrders()->findChildren<CrmOrderRow*>();
+    return rows.isEmpty() ? nullptr : rows.front()->reorderButton();
+  };
+  ASSERT_TRUE(reorderButton());
+  EXPECT_FALSE(reorderButton()->isLoading());
+  click(reorderButton());
+  settle();
+  EXPECT_EQ(loaded, std::vector<QString>{u"o-9"_s});
+  EXPECT_TRUE(detail->saleActions().isReordering(u"o-9"_s));
+  EXPECT_TRUE(reorderButton()->isLoading());
+  click(reorderButton());  // running: a second tap starts nothing
+  settle();
+  EXPECT_EQ(loaded.size(), 1u);
+  gate.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !reorderButton()->isLoading(); }, 2000));
+  settle();
+  ASSERT_EQ(cart->activeCart().items->size(), 2u);
+  const Product& cakeLine = cart->activeCart().items->back();
+  EXPECT_EQ(cakeLine.id, u"cake"_s);
+  EXPECT_EQ(cakeLine.quantity, 2);
+  EXPECT_EQ(cakeLine.totalPrice, 2500.0) << "priced now, not at the old line's 900";
+  EXPECT_FALSE(cakeLine.orderItemId);
+  ASSERT_TRUE(cart->customer());
+  EXPECT_EQ(cart->customer()->id, u"anh"_s);
+  const std::vector<QString> shown = toasts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), u"Added items from order #o-9 to order"_s),
+            shown.end())
+      << QStringList(shown.begin(), shown.end()).join(u" | "_s).toStdString();
+  EXPECT_TRUE(detail->isVisible()) << "the sheet stays open";
   delete detail;
 }
 

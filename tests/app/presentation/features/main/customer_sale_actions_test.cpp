@@ -180,8 +180,11 @@ TEST_F(CustomerSaleActionsTest, AReorderRebuildsTheLinesItFindsAndAttachesTheCus
   cart->add(AddItemEvent{earlier, false, {}});
   settle();
   Order past;
+  OrderItem voidedWhole = pastLine("latte", "Latte", 2);
+  voidedWhole.deletedAt = DateTime::utc(2026, 5, 1, 9, 0);  // marked, its quantity kept
   past.orderItems = {pastLine("latte", "Latte", 4), pastLine("gone", "Old scone", 1),
-                     pastLine("cake", "Cheese cake", 3, 1), pastLine("cake", "Cheese cake", 2, 2)};
+                     pastLine("cake", "Cheese cake", 3, 1), pastLine("cake", "Cheese cake", 2, 2),
+                     voidedWhole};
   orders[u"o-7"_s] = past;
   CustomerSaleActions actions(saleDeps());
   runReorder(actions, summary("o-7", "1042"));
@@ -190,7 +193,8 @@ TEST_F(CustomerSaleActionsTest, AReorderRebuildsTheLinesItFindsAndAttachesTheCus
   EXPECT_EQ(lines()[0].id, u"latte"_s);
   EXPECT_EQ(lines()[0].quantity, 5) << "4 merged into the latte already there";
   EXPECT_EQ(lines()[1].id, u"cake"_s);
-  EXPECT_EQ(lines()[1].quantity, 2) << "3 less the voided one; the line voided in full is left";
+  EXPECT_EQ(lines()[1].quantity, 2)
+      << "3 less the voided one; the lines voided in full (by quantity or marked) are left";
   for (const Product& line : lines()) {
     EXPECT_FALSE(line.orderItemId) << "a new sale line";
     EXPECT_NE(line.totalPrice, 900.0) << "priced now";

@@ -9,6 +9,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/error_routing.h"
 #include "app/common/utils/string_utils.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/remote/crm_mappers.h"
@@ -19,6 +20,7 @@
 #include "app/presentation/features/crm/crm_entry.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/main/customer/customer_sale_actions.h"
 #include "app/presentation/features/main/customer/widgets/customer_favorites_card.h"
 #include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 #include "app/presentation/features/main/customer/widgets/customer_profile_cards.h"
@@ -149,6 +151,17 @@ CustomerDetailWidget::CustomerDetailWidget(CustomerDetailDeps deps, Customer cus
     deps_.openList = [](const CrmDetailListArgs& args) {
       AppNavigate::openNamed(RouteName::crmDetailList, args);
     };
+  sale_ = std::make_unique<CustomerSaleActions>(CustomerSaleDeps{.cart = deps_.form.cart,
+                                                                 .order = deps_.order,
+                                                                 .products = deps_.products,
+                                                                 .user = deps_.form.user,
+                                                                 .openDetail = deps_.openProduct,
+                                                                 .loadOrder = deps_.loadOrder});
+  sale_->onReorderingChanged = [this] {
+    if (!recent_) return;
+    const CustomerSaleActions* sale = sale_.get();
+    recent_->showReordering([sale](const QString& id) { return sale->isReordering(id); });
+  };
 
   auto* column = new QVBoxLayout(this);
   const int side = detailUnits(24);
@@ -385,7 +398,7 @@ void CustomerDetailWidget::renderOverview() {
         {.favorites = favorites,
          .candidates = favoriteCandidates(),
          .onSeeAll = seeAll(CrmDetailListKind::favorites, favorites.size()),
-         .onTap = {}},
+         .onTap = [this](const CrmFavoriteProduct& f) { sale_->addFavorite(this, f); }},
         content);
     list->addWidget(favorites_);
 
@@ -400,6 +413,11 @@ void CustomerDetailWidget::renderOverview() {
     recent.onSeeAll = seeAll(CrmDetailListKind::orders, orders.size());
     recent.showTotals = true;
     recent.balancedPreview = true;
+    recent.onReorder = [this](const CrmOrderSummary& order) {
+      unawaited(sale_->reorder(this, order, customer_));
+    };
+    const CustomerSaleActions* sale = sale_.get();
+    recent.isReordering = [sale](const QString& id) { return sale->isReordering(id); };
     recent_ = new CrmRecentOrders(std::move(recent), content);
     list->addWidget(recent_);
     list->addStretch(1);

@@ -4,6 +4,7 @@
 // customer-360 figures, favourite products and recent orders, and the edit tab holding the
 // customer form. The customer-360 holder is the widget's own and goes with it.
 
+#include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "app/data/models/crm_enums.h"
 #include "app/data/models/crm_records.h"
 #include "app/data/models/customer.h"
+#include "app/data/models/order.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
 #include "app/presentation/kit/screen_base.h"
 
@@ -25,6 +27,7 @@ class CrmCustomerDetailBloc;
 class CrmRecentOrders;
 class CustomerFavoriteProductsCard;
 class CustomerFigureCards;
+class CustomerSaleActions;
 class CustomerProfileCards;
 class OrderBloc;
 class ProductBloc;
@@ -43,6 +46,10 @@ struct CustomerDetailDeps {
   std::function<bool()> seeAllEnabled;
   // Opens a "See all" list; none: pushes "/crmDetailList" on the root navigator.
   std::function<void(const CrmDetailListArgs&)> openList;
+  // The product detail, for a favourite that needs choices.
+  std::function<QCoro::Task<>(QWidget*, Product)> openProduct;
+  // A past order by id for "Reorder"; none: the registered order repository's.
+  std::function<QCoro::Task<std::optional<Order>>(QString id)> loadOrder;
 };
 
 class CustomerDetailWidget : public ScreenBase {
@@ -74,6 +81,8 @@ class CustomerDetailWidget : public ScreenBase {
   CustomerFigureCards* figureCards() const { return figures_; }
   CustomerFavoriteProductsCard* favorites() const { return favorites_; }
   CrmRecentOrders* recentOrders() const { return recent_; }
+  // What a favourite's tap and "Reorder" put into the sale.
+  CustomerSaleActions& saleActions() const { return *sale_; }
   const std::shared_ptr<CrmCustomerDetailBloc>& crm() const { return deps_.crm; }
 
  private:
@@ -89,6 +98,7 @@ class CustomerDetailWidget : public ScreenBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   CustomerDetailDeps deps_;
+  std::unique_ptr<CustomerSaleActions> sale_;
   Customer customer_;
   int index_ = kOverviewTab;
   QVBoxLayout* headerHost_ = nullptr;
